@@ -1,0 +1,61 @@
+# Shared compiler settings and helpers for every target of the project.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Release CACHE STRING "" FORCE)
+endif()
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
+
+find_program(VELKOR_CCACHE ccache)
+if(VELKOR_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VELKOR_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELKOR_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(VELKOR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VELKOR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VELKOR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown VELKOR_SANITIZE value '${VELKOR_SANITIZE}'")
+endif()
+
+# Code that touches RDRAM the way recompiled code does: byte-lane aliasing, wrapping
+# integer arithmetic and exact float results. Never fast-math.
+function(velkor_game_code_flags target)
+  target_compile_options(${target} PRIVATE -fno-strict-aliasing -fwrapv -ffp-contract=off)
+endfunction()
+
+# velkor_add_gtest(NAME SOURCES... [LIBS libs...] [PROPERTIES ctest properties...])
+# Builds a GoogleTest executable and registers each test as its own ctest test, so
+# each runs in a process of its own. Its main runs headless: SDL_VIDEODRIVER=offscreen,
+# SDL_AUDIODRIVER=dummy and VELKOR_NO_MESSAGE_BOX=1 unless already set.
+function(velkor_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS}
+    ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${ARG_LIBS})
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+# Environment for ctest tests that run programs directly (set_tests_properties ENVIRONMENT).
+set(VELKOR_TEST_ENV SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELKOR_NO_MESSAGE_BOX=1)
+
+# velkor_add_benchmark(NAME SOURCES... [LIBS libs...]): a Google Benchmark program, not a test.
+function(velkor_add_benchmark name)
+  if(NOT VELKOR_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+namespace velkor::platform {
+
+/// A shared library opened at run time; closed when the object is destroyed.
+class DynamicLibrary {
+public:
+    DynamicLibrary() = default;
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+    DynamicLibrary(DynamicLibrary&& other) noexcept;
+    DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;
+
+    /// Opens the library at `path` (a file path or a soname). Returns false and sets
+    /// `error()` to a text naming the library when it cannot be opened.
+    bool open(const std::string& path);
+    /// Returns the address of `name`, or null with `error()` naming the symbol.
+    void* symbol(const char* name);
+    template <typename T> T symbol_as(const char* name) { return reinterpret_cast<T>(symbol(name)); }
+    void close();
+    bool is_open() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string path_;
+    std::string error_;
+};
+
+} // namespace velkor::platform

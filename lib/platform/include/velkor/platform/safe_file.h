@@ -1,0 +1,40 @@
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <ios>
+#include <string>
+#include <string_view>
+
+// Safe file writing: new content goes to "<path>.temp", the previous file is kept as
+// "<path>.bak", and the temporary file replaces the file with one atomic rename.
+namespace velkor {
+
+/// Opens an output stream on "<path>.temp" (the suffix appended to the path as text).
+std::ofstream open_output_file_with_backup(const std::filesystem::path& path,
+                                           std::ios_base::openmode mode = std::ios_base::out | std::ios_base::binary);
+
+/// Called after the stream on "<path>.temp" is closed: syncs it, keeps the old file as
+/// "<path>.bak" and renames the temporary over the file. Returns false, removing
+/// "<path>.temp" and leaving the file and its backup as they were, on any failure.
+bool finalize_output_file_with_backup(const std::filesystem::path& path);
+
+/// Removes "<path>.temp" after a failed write, leaving the file and its backup alone.
+void discard_output_file_with_backup(const std::filesystem::path& path);
+
+/// Writes `data` through the whole scheme; returns true only when it is on disk.
+bool write_file_with_backup(const std::filesystem::path& path, std::string_view data);
+
+/// Opens <path>, or "<path>.bak" when <path> cannot be opened; the stream may be bad.
+std::ifstream open_input_file_with_backup(const std::filesystem::path& path,
+                                          std::ios_base::openmode mode = std::ios_base::in | std::ios_base::binary);
+/// Opens "<path>.bak".
+std::ifstream open_backup_input_file(const std::filesystem::path& path,
+                                     std::ios_base::openmode mode = std::ios_base::in | std::ios_base::binary);
+
+/// Reads the whole of <path>, falling back to "<path>.bak"; false when neither can be read.
+bool read_file_with_backup(const std::filesystem::path& path, std::string& out);
+
+/// "<path><suffix>" with the suffix appended as text.
+std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::string_view suffix);
+
+} // namespace velkor

@@ -1,0 +1,59 @@
+#include "velkor/platform/dynamic_library.h"
+
+#include <dlfcn.h>
+
+#include <utility>
+
+namespace velkor::platform {
+
+DynamicLibrary::~DynamicLibrary() { close(); }
+
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
+
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, nullptr);
+        path_ = std::move(other.path_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+bool DynamicLibrary::open(const std::string& path) {
+    close();
+    path_ = path;
+    error_.clear();
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* why = dlerror();
+        error_ = "Failed to open library \"" + path + "\": " + (why != nullptr ? why : "unknown error");
+        return false;
+    }
+    return true;
+}
+
+void* DynamicLibrary::symbol(const char* name) {
+    if (handle_ == nullptr) {
+        error_ = std::string("Failed to find symbol \"") + name + "\": no library is open";
+        return nullptr;
+    }
+    dlerror();
+    void* address = dlsym(handle_, name);
+    if (address == nullptr) {
+        const char* why = dlerror();
+        error_ = std::string("Failed to find symbol \"") + name + "\" in \"" + path_ + "\"" +
+                 (why != nullptr ? std::string(": ") + why : std::string());
+    }
+    return address;
+}
+
+void DynamicLibrary::close() {
+    if (handle_ != nullptr) {
+        dlclose(handle_);
+        handle_ = nullptr;
+    }
+}
+
+} // namespace velkor::platform

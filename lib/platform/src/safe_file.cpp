@@ -1,0 +1,136 @@
+#include "velkor/platform/safe_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace velkor {
+
+namespace {
+
+bool sync_path(const fs::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void sync_parent_directory(const fs::path& path) {
+    fs::path parent = path.parent_path();
+    if (parent.empty()) {
+        parent = ".";
+    }
+    // Best effort: some file systems refuse fsync on directories.
+    sync_path(parent, O_RDONLY | O_DIRECTORY);
+}
+
+// Copies `from` over `to` and syncs the copy.
+bool copy_and_sync(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) {
+        return false;
+    }
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+        return false;
+    }
+    return sync_path(to, O_RDONLY);
+}
+
+} // namespace
+
+fs::path path_with_suffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+std::ofstream open_output_file_with_backup(const fs::path& path, std::ios_base::openmode mode) {
+    return std::ofstream(path_with_suffix(path, ".temp"), mode | std::ios_base::out | std::ios_base::trunc);
+}
+
+void discard_output_file_with_backup(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path_with_suffix(path, ".temp"), ec);
+}
+
+bool finalize_output_file_with_backup(const fs::path& path) {
+    const fs::path temp = path_with_suffix(path, ".temp");
+    std::error_code ec;
+    if (!fs::is_regular_file(temp, ec) || !sync_path(temp, O_RDONLY)) {
+        discard_output_file_with_backup(path);
+        return false;
+    }
+    if (fs::exists(path, ec)) {
+        if (!copy_and_sync(path, path_with_suffix(path, ".bak"))) {
+            discard_output_file_with_backup(path);
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        discard_output_file_with_backup(path);
+        return false;
+    }
+    sync_parent_directory(path);
+    return true;
+}
+
+bool write_file_with_backup(const fs::path& path, std::string_view data) {
+    {
+        std::ofstream out = open_output_file_with_backup(path);
+        if (!out.good()) {
+            discard_output_file_with_backup(path);
+            return false;
+        }
+        out.write(data.data(), std::streamsize(data.size()));
+        out.flush();
+        if (!out.good()) {
+            out.close();
+            discard_output_file_with_backup(path);
+            return false;
+        }
+        out.close();
+        if (out.fail()) {
+            discard_output_file_with_backup(path);
+            return false;
+        }
+    }
+    return finalize_output_file_with_backup(path);
+}
+
+std::ifstream open_backup_input_file(const fs::path& path, std::ios_base::openmode mode) {
+    return std::ifstream(path_with_suffix(path, ".bak"), mode | std::ios_base::in);
+}
+
+std::ifstream open_input_file_with_backup(const fs::path& path, std::ios_base::openmode mode) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        std::ifstream in(path, mode | std::ios_base::in);
+        if (in.good()) {
+            return in;
+        }
+    }
+    return open_backup_input_file(path, mode);
+}
+
+bool read_file_with_backup(const fs::path& path, std::string& out) {
+    std::ifstream in = open_input_file_with_backup(path);
+    if (!in.good()) {
+        return false;
+    }
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return false;
+    }
+    out = std::move(data);
+    return true;
+}
+
+} // namespace velkor
