@@ -49,7 +49,9 @@ void read_command_line(int argc, char** argv) {
 
 void load_controller_mappings() {
     const fs::path path = velkorui::get_program_path() / "velkorcontrollerdb.txt";
-    if (SDL_GameControllerAddMappingsFromFile(path.string().c_str()) < 0) {
+    // Opened here so that a missing file is reported as such, not as a bad stream.
+    SDL_RWops* file = SDL_RWFromFile(path.string().c_str(), "rb");
+    if (file == nullptr || SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
         std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
     }
 }

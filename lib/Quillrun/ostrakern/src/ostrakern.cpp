@@ -30,8 +30,7 @@ void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer,
     s.thread_callbacks = thread_name;
 }
 
-// The event threads, the Timer Thread and the thread cleaner start here once the
-// console OS runtime exists; until then there is nothing to start.
+// This build has no event threads, Timer Thread or thread cleaner to start.
 void init(uint8_t*, renderer::WindowHandle) {}
 
 void set_event_retry_flags(const EventRetryFlags& flags) { detail::state().retry_flags = flags; }
