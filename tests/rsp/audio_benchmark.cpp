@@ -24,8 +24,8 @@ static void BM_AudioFrame24Voices(benchmark::State& state) {
     }
     f.set_buffers(0, 0x480, 0x170);
     f.command(SAVEBUFF, 0, 0x900000);
-    ostrakern::rsp::set_ucode_lookup_callback(&gvda::rsp::lookup_microcode);
-    ostrakern::rsp::OSTask task = f.task();
+    ostrakern::rsp::set_ucode_lookup_callback(&gvda::get_rsp_microcode);
+    ostrakern::OSTask task = f.task();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ostrakern::rsp::run_task(f.rdram.data(), &task));
     }

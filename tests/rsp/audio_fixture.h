@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app_callbacks.h"
 #include "gvda/rsp/aspMain.h"
 #include "ostrakern/rsp.h"
 
@@ -93,22 +94,22 @@ struct AudioFixture {
     void set_buffers(uint16_t in, uint16_t out, uint16_t count) { command(SETBUFF, in, (uint32_t(out) << 16) | count); }
     void set_segment(uint8_t segment, uint32_t base) { command(SEGMENT, 0, (uint32_t(segment) << 24) | base); }
 
-    ostrakern::rsp::OSTask task(uint32_t type = 2) {
+    ostrakern::OSTask task(uint32_t type = 2) {
         for (size_t i = 0; i < list.size(); i++) {
             put32(k_list_address + uint32_t(i) * 4, list[i]);
         }
-        ostrakern::rsp::OSTask t{};
-        t.words[0] = type;
-        t.words[0x18 / 4] = k_image_address;
-        t.words[0x30 / 4] = k_list_address;
-        t.words[0x34 / 4] = uint32_t(list.size() * 4);
+        ostrakern::OSTask t{};
+        t.type = type;
+        t.ucode_dmem_image = k_image_address;
+        t.command_list = k_list_address;
+        t.command_list_size = uint32_t(list.size() * 4);
         return t;
     }
 
     // Runs the list through the runner with the application's lookup.
     bool run() {
-        ostrakern::rsp::set_ucode_lookup_callback(&gvda::rsp::lookup_microcode);
-        ostrakern::rsp::OSTask t = task();
+        ostrakern::rsp::set_ucode_lookup_callback(&gvda::get_rsp_microcode);
+        ostrakern::OSTask t = task();
         return ostrakern::rsp::run_task(rdram.data(), &t);
     }
 };

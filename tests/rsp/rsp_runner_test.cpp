@@ -33,8 +33,8 @@ int snapshot_ucode(uint8_t*, uint32_t) {
     return g_exit_reason;
 }
 
-rsp::UcodeFunc lookup_snapshot(const rsp::OSTask*) { return &snapshot_ucode; }
-rsp::UcodeFunc lookup_none(const rsp::OSTask*) { return nullptr; }
+rsp::ucode_func_t* lookup_snapshot(const ostrakern::OSTask*) { return &snapshot_ucode; }
+rsp::ucode_func_t* lookup_none(const ostrakern::OSTask*) { return nullptr; }
 
 } // namespace
 
@@ -44,27 +44,29 @@ TEST(RspRunner, PreparesDmemAndKeepsTheScratchAreaBetweenTasks) {
     rsp::set_ucode_lookup_callback(&lookup_snapshot);
     g_exit_reason = 1;
 
-    rsp::OSTask task{};
-    for (uint32_t i = 0; i < 16; i++) task.words[i] = 0x11110000u + i;
+    ostrakern::OSTask task{};
+    uint32_t words[16];
+    for (uint32_t i = 0; i < 16; i++) words[i] = 0x11110000u + i;
+    std::memcpy(&task, words, sizeof(task));
     // Segment bits and low bits of the image address are dropped.
-    task.words[0x18 / 4] = 0xA0300005;
+    task.ucode_dmem_image = 0xA0300005;
     ASSERT_TRUE(rsp::run_task(f.rdram.data(), &task));
     for (uint32_t j = 0; j < 0xF80; j++) {
         ASSERT_EQ(g_seen_dmem[j ^ 3], uint8_t(j * 7 + 1)) << "image byte " << j;
     }
-    EXPECT_EQ(std::memcmp(g_seen_dmem.data() + 0xFC0, task.words, 64), 0);
+    EXPECT_EQ(std::memcmp(g_seen_dmem.data() + 0xFC0, &task, 64), 0);
 
-    rsp::OSTask second = task;
-    second.words[1] = 0xDEADBEEF;
+    ostrakern::OSTask second = task;
+    second.flags = 0xDEADBEEF;
     ASSERT_TRUE(rsp::run_task(f.rdram.data(), &second));
     for (uint32_t a = 0xF80; a < 0xFC0; a++) ASSERT_EQ(g_seen_dmem[a], uint8_t(a));
-    EXPECT_EQ(std::memcmp(g_seen_dmem.data() + 0xFC0, second.words, 64), 0);
+    EXPECT_EQ(std::memcmp(g_seen_dmem.data() + 0xFC0, &second, 64), 0);
 }
 
 TEST(RspRunner, UnknownTaskTypeIsReportedAndFails) {
     AudioFixture f;
-    rsp::set_ucode_lookup_callback(&gvda::rsp::lookup_microcode);
-    rsp::OSTask task = f.task(3);
+    rsp::set_ucode_lookup_callback(&gvda::get_rsp_microcode);
+    ostrakern::OSTask task = f.task(3);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(rsp::run_task(f.rdram.data(), &task));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -75,7 +77,7 @@ TEST(RspRunner, MissingLookupLeavesDmemUntouched) {
     AudioFixture f;
     rsp::dmem()[0x100] = 0x5A;
     rsp::set_ucode_lookup_callback(&lookup_none);
-    rsp::OSTask task = f.task(7);
+    ostrakern::OSTask task = f.task(7);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(rsp::run_task(f.rdram.data(), &task));
     testing::internal::GetCapturedStderr();
@@ -86,7 +88,7 @@ TEST(RspRunner, NonzeroExitReasonIsAFailure) {
     AudioFixture f;
     rsp::set_ucode_lookup_callback(&lookup_snapshot);
     g_exit_reason = 5;
-    rsp::OSTask task = f.task(2);
+    ostrakern::OSTask task = f.task(2);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(rsp::run_task(f.rdram.data(), &task));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "RSP ucode 2 exited unexpectedly. exit_reason: 5\n");
@@ -101,7 +103,7 @@ TEST(RspRunner, CallbackRecordForwards) {
 
     AudioFixture f;
     f.command(NOOP, 0, 0);
-    rsp::set_ucode_lookup_callback(&gvda::rsp::lookup_microcode);
-    rsp::OSTask task = f.task();
+    rsp::set_ucode_lookup_callback(&gvda::get_rsp_microcode);
+    ostrakern::OSTask task = f.task();
     EXPECT_TRUE(rsp::call_run_task(f.rdram.data(), &task));
 }

@@ -11,16 +11,17 @@ namespace ostrakern::rsp {
 namespace {
 
 State g_state{};
-UcodeLookupCallback g_ucode_lookup = nullptr;
-Callbacks g_callbacks{};
+ucode_lookup_t g_ucode_lookup = nullptr;
+callbacks_t g_callbacks{};
 
-constexpr Callbacks k_runtime_callbacks{&init_tables, &run_task};
+constexpr callbacks_t k_runtime_callbacks{&init_tables, &run_task};
 
 } // namespace
 
 State& state() { return g_state; }
 
-void set_ucode_lookup_callback(UcodeLookupCallback callback) { g_ucode_lookup = callback; }
+void set_ucode_lookup_callback(ucode_lookup_t callback) { g_ucode_lookup = callback; }
+ucode_lookup_t get_ucode_lookup_callback() { return g_ucode_lookup; }
 
 void init_tables() {
     g_state.rcp_table[0] = 0xFFFF;
@@ -44,27 +45,27 @@ void init_tables() {
 }
 
 bool run_task(uint8_t* rdram, const OSTask* task) {
-    UcodeFunc ucode = g_ucode_lookup != nullptr ? g_ucode_lookup(task) : nullptr;
+    ucode_func_t* ucode = g_ucode_lookup != nullptr ? g_ucode_lookup(task) : nullptr;
     if (ucode == nullptr) {
-        std::fprintf(stderr, "No registered RSP ucode for %u (returned `nullptr`)\n", task->type());
+        std::fprintf(stderr, "No registered RSP ucode for %u (returned `nullptr`)\n", task->type);
         return false;
     }
-    std::memcpy(g_state.dmem + task_dmem_address, task->words, sizeof(task->words));
-    mem::dma_read(g_state.dmem, rdram, 0, task->ucode_dmem_image(), ucode_data_image_size);
+    std::memcpy(g_state.dmem + task_dmem_address, task, sizeof(OSTask));
+    mem::dma_read(g_state.dmem, rdram, 0, task->ucode_dmem_image, ucode_data_image_size);
 
-    const int exit_reason = ucode(rdram, task->ucode());
+    const int exit_reason = ucode(rdram, task->ucode);
     if (exit_reason == 1) {
         return true;
     }
-    std::fprintf(stderr, "RSP ucode %u exited unexpectedly. exit_reason: %i\n", task->type(), exit_reason);
+    std::fprintf(stderr, "RSP ucode %u exited unexpectedly. exit_reason: %i\n", task->type, exit_reason);
     return false;
 }
 
 void task_start_hook(uint8_t*, uint32_t) {}
 
-const Callbacks& runtime_callbacks() { return k_runtime_callbacks; }
+const callbacks_t& runtime_callbacks() { return k_runtime_callbacks; }
 
-void set_callbacks(const Callbacks& callbacks) { g_callbacks = callbacks; }
+void set_callbacks(const callbacks_t& callbacks) { g_callbacks = callbacks; }
 
 void call_init() {
     if (g_callbacks.init != nullptr) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ostrakern/os_task.h"
+
 // The signal processor's task runner: one non-graphics task at a time runs through
 // the host function that implements its microcode, on a process-wide DMEM.
 namespace ostrakern::rsp {
@@ -9,27 +11,15 @@ constexpr uint32_t dmem_size = 0x1000;
 constexpr uint32_t task_dmem_address = 0xFC0;
 constexpr uint32_t ucode_data_image_size = 0xF80;
 
-/// The console's 64-byte task record as sixteen 32-bit words in RDRAM word order.
-struct OSTask {
-    uint32_t words[16];
-
-    uint32_t type() const { return words[0x00 / 4]; }
-    uint32_t ucode() const { return words[0x10 / 4]; }
-    uint32_t ucode_dmem_image() const { return words[0x18 / 4]; }
-    uint32_t command_list() const { return words[0x30 / 4]; }
-    uint32_t command_list_size() const { return words[0x34 / 4]; }
-};
-static_assert(sizeof(OSTask) == 64);
-
 /// A translated microcode: (rdram base, the task's ucode word) -> exit reason, 1 = ran to its end.
-using UcodeFunc = int (*)(uint8_t* rdram, uint32_t ucode);
-/// Returns the microcode function serving `task`, or null when none is registered for it.
-using UcodeLookupCallback = UcodeFunc (*)(const OSTask* task);
+using ucode_func_t = int(uint8_t* rdram, uint32_t ucode);
+/// Returns the microcode serving `task`, or null when none is registered for it.
+using ucode_lookup_t = ucode_func_t* (*)(const OSTask* task);
 
 /// The runtime's RSP entry points, handed to the console OS runtime at pre-init.
-struct Callbacks {
-    void (*init)();
-    bool (*run_task)(uint8_t* rdram, const OSTask* task);
+struct callbacks_t {
+    void (*init)() = nullptr;
+    bool (*run_task)(uint8_t* rdram, const OSTask* task) = nullptr;
 };
 
 /// DMEM followed by the vector unit's reciprocal and inverse-square-root tables.
@@ -44,7 +34,8 @@ static_assert(sizeof(State) == dmem_size + 2048);
 State& state();
 inline uint8_t* dmem() { return state().dmem; }
 
-void set_ucode_lookup_callback(UcodeLookupCallback callback);
+void set_ucode_lookup_callback(ucode_lookup_t callback);
+ucode_lookup_t get_ucode_lookup_callback();
 /// Builds the reciprocal and inverse-square-root tables.
 void init_tables();
 /// Prepares DMEM for `task` and runs its microcode; false (with a message) on failure.
@@ -53,9 +44,9 @@ bool run_task(uint8_t* rdram, const OSTask* task);
 void task_start_hook(uint8_t* rdram, uint32_t task_address);
 
 /// The runtime's callback record (init_tables, run_task).
-const Callbacks& runtime_callbacks();
+const callbacks_t& runtime_callbacks();
 /// The copy kept by the console OS runtime.
-void set_callbacks(const Callbacks& callbacks);
+void set_callbacks(const callbacks_t& callbacks);
 /// Calls the init slot when it is set.
 void call_init();
 /// Forwards to the run_task slot.
