@@ -9,10 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "velkor/config.h"
-
-namespace velkor {
-void set_config_path(const std::filesystem::path& path);
-}
+#include "velkor/game.h"
+#include "velkor/version.h"
 
 using namespace velkor::config;
 namespace fs = std::filesystem;
@@ -34,13 +32,15 @@ void write_text(const fs::path& p, const std::string& text) {
 class ConfigFile : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("config_test_" + std::to_string(::getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        // The application folder sits one level down, so that escapes above it stay inside the sandbox.
+        sandbox = fs::temp_directory_path() / ("config_test_" + std::to_string(::getpid()) + "_" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = sandbox / "app";
+        fs::remove_all(sandbox);
         fs::create_directories(dir);
         velkor::set_config_path(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(sandbox); }
 
     static Config graphics(int* callbacks = nullptr) {
         Config c("Graphics", "graphics", true);
@@ -58,6 +58,7 @@ protected:
         return c;
     }
 
+    fs::path sandbox;
     fs::path dir;
 };
 
@@ -192,8 +193,10 @@ TEST_F(ConfigFile, ModConfigFileForm) {
     EXPECT_EQ(contexts, std::vector<OptionChangeContext>{OptionChangeContext::Load});
     ASSERT_TRUE(c.save_config());
     nlohmann::json written = nlohmann::json::parse(read_text(dir / "mod_config" / "my_mod.json"));
-    EXPECT_EQ(written, nlohmann::json::parse(
-                           R"({"mod_id":"my_mod","mod_version":"1.2.3","velkor_version":"0.1.16","storage":{"on":true}})"));
+    nlohmann::json expected =
+        nlohmann::json::parse(R"({"mod_id":"my_mod","mod_version":"1.2.3","storage":{"on":true}})");
+    expected["velkor_version"] = velkor::get_project_version().to_string();
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(ConfigFile, ModConfigIdMustNameOneFile) {
@@ -207,7 +210,7 @@ TEST_F(ConfigFile, ModConfigIdMustNameOneFile) {
         EXPECT_NE(testing::internal::GetCapturedStderr().find("[ERROR]"), std::string::npos);
     }
     std::vector<fs::path> written;
-    for (const auto& entry : fs::recursive_directory_iterator(dir.parent_path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(sandbox)) {
         if (entry.path().filename() == "evil.json") written.push_back(entry.path());
     }
     EXPECT_TRUE(written.empty());

@@ -9,11 +9,8 @@
 #include "velkor/config.h"
 #include "velkor/platform/path_component.h"
 #include "velkor/platform/safe_file.h"
+#include "velkor/game.h"
 #include "velkor/version.h"
-
-namespace velkor {
-std::filesystem::path get_config_path();
-}
 
 namespace velkor::config {
 
