@@ -57,8 +57,12 @@ std::ofstream open_output_file_with_backup(const fs::path& path, std::ios_base::
 }
 
 void discard_output_file_with_backup(const fs::path& path) {
+    const fs::path temp = path_with_suffix(path, ".temp");
     std::error_code ec;
-    fs::remove(path_with_suffix(path, ".temp"), ec);
+    // Only our own temporary file goes; a folder of that name is not ours to remove.
+    if (!fs::is_directory(fs::symlink_status(temp, ec))) {
+        fs::remove(temp, ec);
+    }
 }
 
 bool finalize_output_file_with_backup(const fs::path& path) {

@@ -1,0 +1,26 @@
+#pragma once
+#include "velkor/recomp.h"
+#include "velkor/sections.h"
+#include "gvda/rsp/aspMain.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The recompiled game: its section tables, the patch data and the entry points the
+// runtime calls directly.
+namespace gvda::generated {
+
+extern velkor::SectionTableEntry* const section_table;
+extern const size_t section_table_size;
+extern const size_t num_sections; // slots of the section-address array
+
+extern velkor::SectionTableEntry* const patch_section_table;
+extern const size_t patch_section_table_size;
+
+constexpr size_t patch_data_size = 64000;
+extern const uint8_t patch_data[patch_data_size];
+
+} // namespace gvda::generated
+
+/// The game's entry function, at 0x80246000.
+extern "C" velkor_func_t func_80246000;

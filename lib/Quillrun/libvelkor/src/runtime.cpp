@@ -1,0 +1,275 @@
+#include "velkor/runtime.h"
+
+#include "internal.h"
+#include "velkor/game.h"
+#include "velkor/mods.h"
+
+#include "velkor/platform/host.h"
+#include "velkor/platform/thread.h"
+#include "velkor/platform/virtual_memory.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace velkor {
+
+namespace {
+
+constexpr uint32_t start_idle = 0;
+constexpr uint32_t start_requested = 1;
+constexpr uint32_t start_cancelled = 2;
+
+// The start flag and exit flag are read and written from any thread; the selection
+// mutex guards the selected game and mode.
+std::atomic<uint32_t> start_flag{start_idle};
+std::atomic<uint8_t> exit_flag{0};
+std::mutex selection_mutex;
+std::optional<std::string> selected_game;
+std::string selected_game_mode;
+
+// Waits for a start request; true when the Game Start Thread should end.
+bool wait_for_game_start() {
+    start_flag.wait(start_idle);
+    if (start_flag.load() != start_requested) {
+        return true;
+    }
+    std::optional<std::string> game;
+    {
+        std::lock_guard lock(selection_mutex);
+        game = selected_game;
+    }
+    // Launching needs the console OS runtime and the recompiled game, which this
+    // build does not hold: say so and wait for the next request.
+    std::fprintf(stderr, "Starting \"%s\" is not available in this build.\n", game ? game->c_str() : "");
+    uint32_t expected = start_requested;
+    start_flag.compare_exchange_strong(expected, start_idle);
+    return false;
+}
+
+void game_start_thread(uint8_t* rdram, ostrakern::renderer::WindowHandle window) {
+    // Nothing may escape a thread entry into std::terminate.
+    try {
+        platform::set_current_thread_name("Game Start Thread");
+        ostrakern::init(rdram, window);
+        while (!wait_for_game_start()) {
+        }
+    } catch (const std::exception& e) {
+        ostrakern::report_error(std::string("Game Start Thread failed: ") + e.what());
+        OSTRAKERN_EXIT_WITH_STATUS(1);
+    } catch (...) {
+        ostrakern::report_error("Game Start Thread failed with an unknown error.");
+        OSTRAKERN_EXIT_WITH_STATUS(1);
+    }
+}
+
+void print_game_list() {
+    for (const GameEntry& game : get_registered_games()) {
+        std::fprintf(stderr, "\"%s\" (%s)%s\n", game.mod_game_id.c_str(), game.display_name.c_str(),
+                     is_rom_valid(game.game_id) ? "" : " (No ROM)");
+    }
+}
+
+void print_game_mode_list(const std::vector<mods::ModDetails>& details) {
+    for (const mods::ModDetails& mod : details) {
+        if (mod.custom_gamemode) {
+            const bool enabled =
+                mods::mod_context().is_mod_enabled(mod.mod_id) || mods::mod_context().is_mod_auto_enabled(mod.mod_id);
+            std::fprintf(stderr, "\"%s\" (%s)%s\n", mod.mod_id.c_str(), mod.display_name.c_str(),
+                         enabled ? "" : " (Disabled)");
+        }
+    }
+}
+
+// Reserves the address space and commits RDRAM at its start; null on failure.
+uint8_t* allocate_rdram() {
+    void* base = platform::reserve_memory(rdram_reserve_size);
+    if (base == nullptr) {
+        return nullptr;
+    }
+    if (!platform::commit_memory(base, rdram_commit_size, platform::MemoryAccess::read_write)) {
+        platform::release_memory(base, rdram_reserve_size);
+        return nullptr;
+    }
+    return static_cast<uint8_t*>(base);
+}
+
+} // namespace
+
+void start_game(const std::string& game_id, const std::string& game_mode) {
+    {
+        std::lock_guard lock(selection_mutex);
+        selected_game_mode = game_mode;
+        selected_game = game_id;
+        start_flag.store(start_requested);
+    }
+    start_flag.notify_all();
+    std::lock_guard lock(mods::mod_context_mutex());
+    mods::mod_context().set_latest_game_mode(game_mode);
+}
+
+void quit() {
+    exit_flag.fetch_or(1);
+    uint32_t expected = start_idle;
+    start_flag.compare_exchange_strong(expected, start_cancelled);
+    start_flag.notify_all();
+    std::lock_guard lock(selection_mutex);
+    selected_game.reset();
+}
+
+bool is_game_started() { return start_flag.load() != start_idle; }
+
+bool exit_requested() { return (exit_flag.load() & 1) != 0; }
+
+void handle_command_line(int argc, char** argv) {
+    std::optional<std::string> game_arg;
+    std::optional<std::string> mode_arg;
+    bool mode_missing = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--game") {
+            if (i + 1 < argc) {
+                game_arg = argv[++i];
+            } else {
+                std::fprintf(stderr, "No argument was specified for the game. Possible options are:\n");
+                print_game_list();
+            }
+        } else if (arg == "--game-mode") {
+            if (i + 1 < argc) {
+                mode_arg = argv[++i];
+            } else {
+                mode_missing = true;
+            }
+        }
+    }
+
+    if (!game_arg) {
+        if (mode_missing) {
+            std::fprintf(stderr, "No argument was specified for the game mode. The game must be specified first "
+                                 "to show the options.\n");
+        }
+        return;
+    }
+
+    std::optional<GameEntry> taken;
+    for (const GameEntry& game : get_registered_games()) {
+        if (game.mod_game_id == *game_arg) {
+            if (is_rom_valid(game.game_id)) {
+                taken = game;
+            } else {
+                std::fprintf(stderr, "Game \"%s\" does not have a valid ROM. Please select a ROM on the launcher "
+                                     "first.\n", game_arg->c_str());
+            }
+            break;
+        }
+    }
+    if (!taken) {
+        std::fprintf(stderr, "Game \"%s\" is not available. Possible options are:\n", game_arg->c_str());
+        print_game_list();
+        return;
+    }
+
+    std::string mode;
+    if (mode_arg || mode_missing) {
+        std::lock_guard lock(mods::mod_context_mutex());
+        const std::vector<mods::ModDetails> details = mods::mod_context().get_mod_details(*game_arg);
+        if (mode_missing) {
+            std::fprintf(stderr, "No argument was specified for the game mode. Possible options are:\n");
+            print_game_mode_list(details);
+            return;
+        }
+        bool found = false;
+        for (const mods::ModDetails& mod : details) {
+            if (mod.custom_gamemode && mod.mod_id == *mode_arg) {
+                found = true;
+                if (mods::mod_context().is_mod_enabled(mod.mod_id) ||
+                    mods::mod_context().is_mod_auto_enabled(mod.mod_id)) {
+                    mode = mod.mod_id;
+                } else {
+                    std::fprintf(stderr, "Game mode \"%s\" is disabled. Please enable it on the mods menu first.\n",
+                                 mode_arg->c_str());
+                    return;
+                }
+                break;
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "Game mode \"%s\" is not available. Possible options are:\n", mode_arg->c_str());
+            print_game_mode_list(details);
+            return;
+        }
+    }
+    start_game(taken->game_id, mode);
+}
+
+int start(const StartConfig& config) {
+    detail::set_project_version(config.project_version);
+
+    ostrakern::rsp::set_ucode_lookup_callback(config.rsp_ucode_lookup);
+    ostrakern::preinit(ostrakern::rsp::runtime_callbacks(), config.renderer_callbacks, config.audio_callbacks,
+                       config.input_callbacks, config.gfx_callbacks, config.events_callbacks,
+                       config.error_handling_callbacks, config.threads_callbacks);
+    ostrakern::runtime_hooks hooks;
+    hooks.is_game_started = is_game_started;
+    hooks.exit_requested = exit_requested;
+    ostrakern::set_runtime_hooks(hooks);
+
+    ostrakern::gfx_callbacks::gfx_data_t gfx = nullptr;
+    if (config.gfx_callbacks.create_gfx != nullptr) {
+        gfx = config.gfx_callbacks.create_gfx();
+    }
+    ostrakern::renderer::WindowHandle window = config.window_handle;
+    if (window.window == nullptr && window.thread_id == -1 && config.gfx_callbacks.create_window != nullptr) {
+        window = config.gfx_callbacks.create_window(gfx);
+    }
+
+    ostrakern::set_event_retry_flags(config.event_retry_flags);
+    try {
+        mods::init_mod_paths();
+    } catch (const std::filesystem::filesystem_error& e) {
+        ostrakern::report_error(std::string("Failed to create the mod folders: ") + e.what());
+        return 1;
+    }
+    mods::scan_mods();
+
+    uint8_t* rdram = allocate_rdram();
+    if (rdram == nullptr) {
+        ostrakern::report_error("Failed to allocate memory!");
+        return 1;
+    }
+
+    std::thread game_start;
+    try {
+        game_start = std::thread(game_start_thread, rdram, window);
+    } catch (const std::system_error& e) {
+        ostrakern::report_error(std::string("Failed to start the Game Start Thread: ") + e.what());
+        platform::release_memory(rdram, rdram_reserve_size);
+        return 1;
+    }
+
+    handle_command_line(config.argc, config.argv);
+
+    while (!exit_requested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (platform::quit_signal_received()) {
+            quit();
+            break;
+        }
+        if (config.gfx_callbacks.update_gfx != nullptr) {
+            config.gfx_callbacks.update_gfx(gfx);
+        }
+    }
+
+    game_start.join();
+    if (!platform::release_memory(rdram, rdram_reserve_size)) {
+        std::printf("Failed to free rdram\n");
+    }
+    return 0;
+}
+
+} // namespace velkor

@@ -1,0 +1,36 @@
+#include "ostrakern/ostrakern.h"
+
+#include "state.h"
+
+namespace ostrakern {
+
+namespace detail {
+State& state() {
+    static State instance;
+    return instance;
+}
+} // namespace detail
+
+void set_runtime_hooks(const runtime_hooks& hooks) { detail::state().hooks = hooks; }
+const runtime_hooks& get_runtime_hooks() { return detail::state().hooks; }
+
+void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer, const audio_callbacks& audio,
+             const input_callbacks& input, const gfx_callbacks&, const events_callbacks& events,
+             const error_handling::callbacks_t& error, const threads::callbacks_t& thread_name) {
+    detail::State& s = detail::state();
+    rsp::set_callbacks(rsp);
+    s.renderer_callbacks = renderer;
+    s.audio = audio;
+    s.input = input;
+    s.events = events;
+    s.error_callbacks = error;
+    s.thread_callbacks = thread_name;
+}
+
+// This build has no event threads, Timer Thread or thread cleaner to start.
+void init(uint8_t*, renderer::WindowHandle) {}
+
+void set_event_retry_flags(const EventRetryFlags& flags) { detail::state().retry_flags = flags; }
+EventRetryFlags get_event_retry_flags() { return detail::state().retry_flags; }
+
+} // namespace ostrakern

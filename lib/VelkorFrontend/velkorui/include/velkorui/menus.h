@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The launcher and settings pages as the runtime sees them. The menus are not drawn
+// in this build: entries are recorded and the settings read their defaults.
+namespace velkorui {
+
+enum class LauncherOption { StartGameOrLoadRom, SetupControls, Settings, Mods, Exit };
+
+class GameOptionsMenu {
+public:
+    explicit GameOptionsMenu(std::string mod_game_id) : mod_game_id_(std::move(mod_game_id)) {}
+    void add_start_game_or_load_rom_option() { options_.push_back(LauncherOption::StartGameOrLoadRom); }
+    void add_setup_controls_option() { options_.push_back(LauncherOption::SetupControls); }
+    void add_settings_option() { options_.push_back(LauncherOption::Settings); }
+    void add_mods_option() { options_.push_back(LauncherOption::Mods); }
+    void add_exit_option() { options_.push_back(LauncherOption::Exit); }
+
+    const std::string& mod_game_id() const { return mod_game_id_; }
+    const std::vector<LauncherOption>& options() const { return options_; }
+
+private:
+    std::string mod_game_id_;
+    std::vector<LauncherOption> options_;
+};
+
+class LauncherMenu {
+public:
+    /// Makes the option menu for a mod game id; the menu lives as long as the launcher.
+    GameOptionsMenu* init_game_options_menu(const std::string& mod_game_id);
+    const std::vector<std::unique_ptr<GameOptionsMenu>>& game_options_menus() const { return menus_; }
+
+private:
+    std::vector<std::unique_ptr<GameOptionsMenu>> menus_;
+};
+
+using launcher_callback_t = std::function<void(LauncherMenu&)>;
+/// Runs once, when the launcher is made.
+void register_launcher_init_callback(launcher_callback_t callback);
+/// Runs on every launcher update.
+void register_launcher_update_callback(launcher_callback_t callback);
+/// One launcher update, once per frame on the main thread; the first also makes the launcher.
+void update_launcher();
+
+void queue_mod_menu_update();
+void close_assign_players_modal();
+
+namespace config {
+void create_general_tab();
+void create_controls_tab();
+void create_sound_tab();
+void create_mods_tab();
+void create_graphics_tab();
+/// Names of the tabs made so far, in order.
+std::vector<std::string> get_created_tabs();
+
+/// Loads every registered configuration once; a second call throws std::runtime_error.
+void finalize();
+
+bool has_rumble_strength();
+double get_rumble_strength();
+bool has_mouse_sensitivity();
+double get_mouse_sensitivity();
+double get_joystick_deadzone();
+double get_main_volume();
+void toggle_fullscreen();
+} // namespace config
+
+} // namespace velkorui

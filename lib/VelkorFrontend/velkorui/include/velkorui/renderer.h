@@ -1,0 +1,68 @@
+#pragma once
+#include "ostrakern/renderer_context.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The renderer as the runtime sees it. The renderer's context here draws nothing: it
+// is always ready, counts what it is asked to do and reports a 60 Hz display.
+namespace velkorui::renderer {
+
+void on_screen_update_noop();
+void on_dma_noop(uint32_t address);
+
+/// The flag copied into each renderer context made afterwards.
+void set_developer_mode(bool enabled);
+bool get_developer_mode();
+
+/// The calls a null context received, for tests and diagnostics.
+struct NullContextCalls {
+    std::atomic<uint32_t> apply_graphics_config{0};
+    std::atomic<uint32_t> set_instant_present{0};
+    std::atomic<uint32_t> process_display_list{0};
+    std::atomic<uint32_t> run_idle_workload{0};
+    std::atomic<uint32_t> present_vi_frame{0};
+    std::atomic<uint32_t> stop{0};
+    std::atomic<uint32_t> on_game_prepare{0};
+};
+
+class NullRendererContext final : public ostrakern::renderer::RendererContext {
+public:
+    explicit NullRendererContext(bool developer_mode) : developer_mode_(developer_mode) {}
+    bool is_ready() override { return true; }
+    uint32_t get_setup_result() override { return 0; }
+    uint32_t get_graphics_api() override { return 0; }
+    bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig&,
+                               const ostrakern::renderer::GraphicsConfig&) override {
+        ++calls_.apply_graphics_config;
+        return true;
+    }
+    void set_instant_present() override { ++calls_.set_instant_present; }
+    void process_display_list(const ostrakern::OSTask&) override { ++calls_.process_display_list; }
+    void run_idle_workload(uint32_t) override { ++calls_.run_idle_workload; }
+    void present_vi_frame() override { ++calls_.present_vi_frame; }
+    void stop() override { ++calls_.stop; }
+    int32_t get_refresh_rate() override { return 60; }
+    float get_resolution_factor() override { return 1.0f; }
+    void on_game_prepare() override { ++calls_.on_game_prepare; }
+
+    bool developer_mode() const { return developer_mode_; }
+    const NullContextCalls& calls() const { return calls_; }
+
+private:
+    bool developer_mode_;
+    NullContextCalls calls_;
+};
+
+/// The application's `create_render_context` callback.
+std::unique_ptr<ostrakern::renderer::RendererContext> create_qeld_context(uint8_t* rdram,
+                                                                          ostrakern::renderer::WindowHandle window,
+                                                                          bool developer_mode);
+
+void trigger_texture_pack_update();
+void enable_texture_pack(const std::string& mod_id);
+void disable_texture_pack(const std::string& mod_id);
+
+} // namespace velkorui::renderer

@@ -1,0 +1,47 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The interface core as the runtime and the input layer see it. This build has no
+// documents yet: no context is ever shown or captures input.
+namespace velkorui {
+
+/// The window the interface draws in; set once by the window-creation callback.
+void set_main_window(SDL_Window* window);
+/// The program window's size in pixels; 0 x 0 when there is no window.
+void get_window_size(int& width, int& height);
+
+/// The current folder when "portable.txt" is there, else the per-user
+/// application-data folder named by the program id.
+std::filesystem::path get_app_folder_path();
+/// The folder of the program's own files (an empty relative path).
+std::filesystem::path get_program_path();
+
+void queue_event(const SDL_Event& event);
+bool is_context_capturing_input();
+bool is_mouse_active();
+void activate_mouse_mode();
+/// Asks before quitting a running game; here it quits at once.
+void open_quit_game_prompt();
+/// Installs dropped files as mods; says that mod installation is not available.
+void drop_files(const std::vector<std::filesystem::path>& paths);
+
+void register_primary_font(const std::string& font_file, const std::string& family_name);
+void register_extra_font(const std::string& font_file);
+std::string get_primary_font_family();
+std::vector<std::string> get_registered_font_files();
+
+void register_ui_exports();
+void hide_all_contexts();
+
+namespace programconfig {
+void set_program_name(const std::string& name);
+void set_program_id(const std::string& id);
+std::string get_program_name();
+std::string get_program_id();
+} // namespace programconfig
+
+} // namespace velkorui

@@ -1,0 +1,125 @@
+#include "velkorui/ui.h"
+
+#include "velkor/platform/host.h"
+#include "velkor/runtime.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace velkorui {
+
+namespace {
+
+// Guards every field; the window pointer is also read from other threads.
+struct UiState {
+    std::mutex mutex;
+    SDL_Window* window = nullptr;
+    std::string program_name;
+    std::string program_id;
+    std::string primary_font_file;
+    std::string primary_font_family;
+    std::vector<std::string> extra_font_files;
+};
+
+UiState& ui_state() {
+    static UiState state;
+    return state;
+}
+
+} // namespace
+
+void set_main_window(SDL_Window* window) {
+    std::lock_guard lock(ui_state().mutex);
+    ui_state().window = window;
+}
+
+void get_window_size(int& width, int& height) {
+    width = 0;
+    height = 0;
+    std::lock_guard lock(ui_state().mutex);
+    if (ui_state().window != nullptr) {
+        SDL_GetWindowSizeInPixels(ui_state().window, &width, &height);
+    }
+}
+
+fs::path get_app_folder_path() {
+    std::error_code ec;
+    fs::path current = fs::current_path(ec);
+    if (!ec && fs::exists(current / "portable.txt", ec)) {
+        return current;
+    }
+    return velkor::platform::user_app_data_folder(programconfig::get_program_id());
+}
+
+fs::path get_program_path() { return {}; }
+
+void queue_event(const SDL_Event&) {}
+bool is_context_capturing_input() { return false; }
+bool is_mouse_active() { return false; }
+void activate_mouse_mode() {}
+
+void open_quit_game_prompt() { velkor::quit(); }
+
+void drop_files(const std::vector<fs::path>& paths) {
+    if (!paths.empty()) {
+        std::fprintf(stderr, "Mod installation is not available yet; %zu dropped file(s) ignored.\n", paths.size());
+    }
+}
+
+void register_primary_font(const std::string& font_file, const std::string& family_name) {
+    std::lock_guard lock(ui_state().mutex);
+    ui_state().primary_font_file = font_file;
+    ui_state().primary_font_family = family_name;
+}
+
+void register_extra_font(const std::string& font_file) {
+    std::lock_guard lock(ui_state().mutex);
+    ui_state().extra_font_files.push_back(font_file);
+}
+
+std::string get_primary_font_family() {
+    std::lock_guard lock(ui_state().mutex);
+    return ui_state().primary_font_family;
+}
+
+std::vector<std::string> get_registered_font_files() {
+    std::lock_guard lock(ui_state().mutex);
+    std::vector<std::string> files;
+    if (!ui_state().primary_font_file.empty()) {
+        files.push_back(ui_state().primary_font_file);
+    }
+    files.insert(files.end(), ui_state().extra_font_files.begin(), ui_state().extra_font_files.end());
+    return files;
+}
+
+void register_ui_exports() {}
+void hide_all_contexts() {}
+
+namespace programconfig {
+
+void set_program_name(const std::string& name) {
+    std::lock_guard lock(ui_state().mutex);
+    ui_state().program_name = name;
+}
+
+void set_program_id(const std::string& id) {
+    std::lock_guard lock(ui_state().mutex);
+    ui_state().program_id = id;
+}
+
+std::string get_program_name() {
+    std::lock_guard lock(ui_state().mutex);
+    return ui_state().program_name;
+}
+
+std::string get_program_id() {
+    std::lock_guard lock(ui_state().mutex);
+    return ui_state().program_id;
+}
+
+} // namespace programconfig
+
+} // namespace velkorui

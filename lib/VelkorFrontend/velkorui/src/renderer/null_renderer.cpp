@@ -1,0 +1,24 @@
+#include "velkorui/renderer.h"
+
+namespace velkorui::renderer {
+
+namespace {
+std::atomic<bool> developer_mode{false};
+} // namespace
+
+void on_screen_update_noop() {}
+void on_dma_noop(uint32_t) {}
+
+void set_developer_mode(bool enabled) { developer_mode.store(enabled); }
+bool get_developer_mode() { return developer_mode.load(); }
+
+std::unique_ptr<ostrakern::renderer::RendererContext> create_qeld_context(uint8_t*, ostrakern::renderer::WindowHandle,
+                                                                          bool) {
+    return std::make_unique<NullRendererContext>(get_developer_mode());
+}
+
+void trigger_texture_pack_update() {}
+void enable_texture_pack(const std::string&) {}
+void disable_texture_pack(const std::string&) {}
+
+} // namespace velkorui::renderer

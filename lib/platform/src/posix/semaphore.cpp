@@ -1,0 +1,125 @@
+#include "velkor/platform/semaphore.h"
+
+#include <cerrno>
+#include <ctime>
+#include <system_error>
+
+namespace velkor::platform {
+
+namespace {
+
+timespec monotonic_deadline(uint64_t timeout_ns) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t ns = uint64_t(now.tv_nsec) + timeout_ns % 1000000000ull;
+    timespec deadline{};
+    deadline.tv_sec = now.tv_sec + time_t(timeout_ns / 1000000000ull + ns / 1000000000ull);
+    deadline.tv_nsec = long(ns % 1000000000ull);
+    return deadline;
+}
+
+} // namespace
+
+Semaphore::Semaphore(unsigned initial) {
+    if (sem_init(&sem_, 0, initial) != 0) {
+        throw std::system_error(errno, std::generic_category(), "sem_init");
+    }
+}
+
+Semaphore::~Semaphore() { sem_destroy(&sem_); }
+
+void Semaphore::wait() {
+    while (sem_wait(&sem_) != 0) {
+        // Only EINTR can end a wait on a valid semaphore early.
+    }
+}
+
+bool Semaphore::try_wait() {
+    while (sem_trywait(&sem_) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Semaphore::wait_for(uint64_t timeout_ns) {
+    // sem_timedwait measures on the wall clock, which can jump; sem_clockwait does not.
+    const timespec deadline = monotonic_deadline(timeout_ns);
+    while (sem_clockwait(&sem_, CLOCK_MONOTONIC, &deadline) != 0) {
+        if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Semaphore::signal(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+        sem_post(&sem_);
+    }
+}
+
+LightweightSemaphore::LightweightSemaphore(int64_t initial, int spin_count)
+    : count_(initial), spin_count_(spin_count) {}
+
+bool LightweightSemaphore::try_wait() {
+    int64_t old = count_.load(std::memory_order_relaxed);
+    while (old > 0) {
+        if (count_.compare_exchange_weak(old, old - 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// timeout_ns < 0 waits without limit.
+bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
+    for (int spin = 0; spin < spin_count_; ++spin) {
+        if (try_wait()) {
+            return true;
+        }
+        __builtin_ia32_pause();
+    }
+    int64_t old = count_.fetch_sub(1, std::memory_order_acquire);
+    if (old > 0) {
+        return true;
+    }
+    if (timeout_ns < 0) {
+        sem_.wait();
+        return true;
+    }
+    if (sem_.wait_for(uint64_t(timeout_ns))) {
+        return true;
+    }
+    // Timed out: undo our claim, unless a signal raced in and posted for us.
+    while (true) {
+        old = count_.load(std::memory_order_acquire);
+        if (old >= 0 && sem_.try_wait()) {
+            return true;
+        }
+        if (old < 0 && count_.compare_exchange_strong(old, old + 1, std::memory_order_relaxed)) {
+            return false;
+        }
+    }
+}
+
+void LightweightSemaphore::wait() {
+    if (!try_wait()) {
+        wait_with_partial_spinning(-1);
+    }
+}
+
+bool LightweightSemaphore::wait_for(uint64_t timeout_ns) {
+    return try_wait() || wait_with_partial_spinning(int64_t(timeout_ns));
+}
+
+void LightweightSemaphore::signal(int64_t count) {
+    int64_t old = count_.fetch_add(count, std::memory_order_release);
+    int64_t to_release = -old < count ? -old : count;
+    if (to_release > 0) {
+        sem_.signal(unsigned(to_release));
+    }
+}
+
+} // namespace velkor::platform

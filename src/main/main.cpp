@@ -1,0 +1,158 @@
+#include "app_callbacks.h"
+#include "supported_games.h"
+
+#include "velkor/game.h"
+#include "velkor/message_box.h"
+#include "velkor/mods.h"
+#include "velkor/platform/host.h"
+#include "velkor/runtime.h"
+#include "velkor/version.h"
+#include "velkorui/menus.h"
+#include "velkorui/renderer.h"
+#include "velkorui/ui.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* project_version_string = "0.1.16";
+constexpr const char* program_name = "Gorvanda: Velkored";
+constexpr const char* program_id = "GorvandaVelkored";
+
+void read_command_line(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--boot") == 0) {
+            gvda::set_boot_flag(true);
+        } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+            const char* size = argv[++i];
+            int width = 0, height = 0;
+            if (gvda::parse_window_size(size, width, height)) {
+                gvda::set_requested_window_size(width, height);
+            } else {
+                std::fprintf(stderr,
+                             "[WARN] Invalid window size \"%s\": expected WIDTHxHEIGHT with each in 1..%d; "
+                             "using %dx%d\n",
+                             size, gvda::max_window_dimension, gvda::default_window_width,
+                             gvda::default_window_height);
+            }
+        }
+    }
+}
+
+void load_controller_mappings() {
+    const fs::path path = velkorui::get_program_path() / "velkorcontrollerdb.txt";
+    // Opened here so that a missing file is reported as such, not as a bad stream.
+    SDL_RWops* file = SDL_RWFromFile(path.string().c_str(), "rb");
+    if (file == nullptr || SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
+        std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());
+    }
+}
+
+// Finds and creates the application folder; false (reported) when it cannot be made.
+bool prepare_config_folder() {
+    const fs::path folder = velkorui::get_app_folder_path();
+    if (folder.empty()) {
+        velkor::show_fatal_message("Could not find a folder for the program's files: no home folder is set.");
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+        const std::string text = "Could not create the program's folder \"" + folder.string() + "\": " +
+                                 (ec ? ec.message() : std::string("not a folder"));
+        velkor::show_fatal_message(text.c_str());
+        return false;
+    }
+    velkor::set_config_path(folder);
+    return true;
+}
+
+void register_texture_packs() {
+    velkor::mods::ModContentType texture_pack;
+    texture_pack.content_filename = "qeld.json";
+    texture_pack.allow_runtime_toggle = true;
+    texture_pack.on_enabled = velkorui::renderer::enable_texture_pack;
+    texture_pack.on_disabled = velkorui::renderer::disable_texture_pack;
+    const velkor::mods::ModContentTypeId id = velkor::mods::register_content_type(texture_pack);
+    velkor::mods::register_container_type("qdz", {id}, false);
+}
+
+int run(int argc, char** argv) {
+    read_command_line(argc, argv);
+
+    velkor::Version version;
+    if (!velkor::Version::from_string(project_version_string, version)) {
+        velkor::show_fatal_message((std::string("Invalid version string: ") + project_version_string).c_str());
+        return 1;
+    }
+
+    velkor::platform::TimerResolutionScope timer_resolution;
+    velkor::platform::set_console_utf8();
+    velkor::platform::init_com();
+
+    velkorui::programconfig::set_program_name(program_name);
+    velkorui::programconfig::set_program_id(program_id);
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "SDL error opening audio device: %s\n", SDL_GetError());
+        OSTRAKERN_EXIT_WITH_STATUS(1);
+    }
+    gvda::open_audio_output();
+
+    load_controller_mappings();
+
+    velkorui::register_primary_font("VelkorSans-Regular.ttf", "Velkor Sans");
+    velkorui::register_extra_font("VelkorSans-Bold.ttf");
+
+    if (!prepare_config_folder()) {
+        return 1;
+    }
+
+    gvda::register_supported_games();
+    velkorui::register_ui_exports();
+
+    velkorui::register_launcher_init_callback(gvda::build_launcher_menu);
+    velkorui::register_launcher_update_callback(gvda::on_launcher_update);
+
+    register_texture_packs();
+
+    velkor::StartConfig config;
+    config.argc = argc;
+    config.argv = argv;
+    config.project_version = version;
+    config.rsp_ucode_lookup = gvda::get_rsp_microcode;
+    config.renderer_callbacks.create_render_context = velkorui::renderer::create_qeld_context;
+    config.audio_callbacks = {gvda::queue_samples, gvda::get_frames_remaining, gvda::set_frequency};
+    config.gfx_callbacks = {gvda::create_gfx, gvda::create_window, gvda::update_gfx};
+    config.error_handling_callbacks.message_box = gvda::show_error_message;
+    config.threads_callbacks.get_game_thread_name = gvda::get_game_thread_name;
+    config.event_retry_flags = {true, true, true, false, false, false, true};
+
+    const int status = velkor::start(config);
+
+    gvda::close_audio_output();
+    gvda::destroy_window();
+    SDL_Quit();
+    velkor::platform::uninit_com();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    velkor::platform::install_quit_signal_handlers();
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        velkor::show_fatal_message(e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,262 @@
+// Runs the built program headless in a temporary folder and checks what a user sees.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+extern "C" char** environ;
+
+struct RunOptions {
+    std::vector<std::string> args;
+    std::vector<std::string> env; // "NAME=value" entries added to (or replacing) the test's environment
+    rlim_t address_space_limit = 0;
+};
+
+// One run of the program with its standard output and error read from one pipe.
+class ProgramRun {
+public:
+    ProgramRun(const fs::path& cwd, const RunOptions& options) {
+        std::vector<std::string> argv_storage = {PROGRAM_PATH};
+        argv_storage.insert(argv_storage.end(), options.args.begin(), options.args.end());
+        std::vector<std::string> env_storage;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& extra : options.env) {
+                replaced |= extra.substr(0, extra.find('=')) == name;
+            }
+            if (!replaced) {
+                env_storage.push_back(entry);
+            }
+        }
+        env_storage.insert(env_storage.end(), options.env.begin(), options.env.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : argv_storage) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        for (std::string& e : env_storage) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return;
+        }
+        const std::string dir = cwd.string();
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            dup2(fds[1], STDERR_FILENO);
+            if (chdir(dir.c_str()) != 0) {
+                _exit(126);
+            }
+            if (options.address_space_limit != 0) {
+                rlimit limit{options.address_space_limit, options.address_space_limit};
+                setrlimit(RLIMIT_AS, &limit);
+            }
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        fd_ = fds[0];
+    }
+
+    ~ProgramRun() {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+
+    /// Reads output until it contains `text`; false on time-out or end of output.
+    bool wait_for_output(const std::string& text, std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (output_.find(text) == std::string::npos) {
+            if (!read_some(deadline)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void signal(int sig) { kill(pid_, sig); }
+
+    /// Waits for the exit; the exit code, -signal when killed, or -1000 on time-out.
+    int wait_exit(std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (read_some(deadline)) {
+        }
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return -1000;
+    }
+
+    const std::string& output() const { return output_; }
+
+private:
+    bool read_some(Clock::time_point deadline) {
+        if (fd_ < 0) {
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, int(left)) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fd_, buffer, sizeof(buffer));
+        if (n <= 0) {
+            close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        output_.append(buffer, size_t(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool exited_ = false;
+    std::string output_;
+};
+
+class Program : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "gvda_program_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    void make_portable() { std::ofstream(dir_ / "portable.txt") << ""; }
+
+    fs::path dir_;
+};
+
+const std::string game_list = "\"gvda\" (Gorvanda) (No ROM)\n";
+
+} // namespace
+
+TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
+    make_portable();
+    ProgramRun run(dir_, {});
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    // The mod folders exist before the main loop runs.
+    const auto deadline = Clock::now() + 10s;
+    while (!(fs::is_directory(dir_ / "mods") && fs::is_directory(dir_ / "mod_config")) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "mods"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "mod_config"));
+    std::this_thread::sleep_for(200ms);
+    const auto signalled = Clock::now();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_LT(Clock::now() - signalled, 2s);
+}
+
+TEST_F(Program, PrintsTheGameListingsOfItsCommandLine) {
+    make_portable();
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"--game", "gvda"},
+         "Game \"gvda\" does not have a valid ROM. Please select a ROM on the launcher first.\n"
+         "Game \"gvda\" is not available. Possible options are:\n" + game_list},
+        {{"--game"}, "No argument was specified for the game. Possible options are:\n" + game_list},
+        {{"--game-mode"},
+         "No argument was specified for the game mode. The game must be specified first to show the options.\n"},
+        {{"--game", "other"}, "Game \"other\" is not available. Possible options are:\n" + game_list},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0];
+        ProgramRun run(dir_, RunOptions{c.args, {}, 0});
+        EXPECT_TRUE(run.wait_for_output(c.expected, 20s)) << name << "\n" << run.output();
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait_exit(10s), 0) << name << "\n" << run.output();
+    }
+}
+
+TEST_F(Program, BadWindowSizeWarnsAndKeepsTheDefault) {
+    make_portable();
+    ProgramRun run(dir_, RunOptions{{"--window", "abc"}, {}, 0});
+    EXPECT_TRUE(run.wait_for_output("[WARN] Invalid window size \"abc\"", 20s)) << run.output();
+    EXPECT_TRUE(run.wait_for_output("using 1600x1200\n", 1s)) << run.output();
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+}
+
+TEST_F(Program, FailedMemoryReservationExitsWithOne) {
+#ifdef VELKOR_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+    make_portable();
+    RunOptions options;
+    options.address_space_limit = rlim_t(2) << 30; // far below the 4 GiB reservation
+    ProgramRun run(dir_, options);
+    EXPECT_EQ(run.wait_exit(20s), 1) << run.output();
+    EXPECT_NE(run.output().find("Failed to allocate memory!\n"), std::string::npos) << run.output();
+}
+
+TEST_F(Program, AppFolderThatCannotBeMadeExitsWithOne) {
+    std::ofstream(dir_ / "data") << "a file where the folder should be";
+    RunOptions options;
+    options.env = {"XDG_DATA_HOME=" + (dir_ / "data").string()};
+    ProgramRun run(dir_, options);
+    EXPECT_EQ(run.wait_exit(20s), 1) << run.output();
+    EXPECT_NE(run.output().find("Could not create the program's folder \"" + (dir_ / "data").string() +
+                                "/GorvandaVelkored\""),
+              std::string::npos)
+        << run.output();
+}
+
+TEST_F(Program, PerUserFolderIsUsedWithoutPortableTxt) {
+    RunOptions options;
+    options.env = {"XDG_DATA_HOME=" + (dir_ / "data").string()};
+    ProgramRun run(dir_, options);
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    const auto deadline = Clock::now() + 10s;
+    while (!fs::is_directory(dir_ / "data" / "GorvandaVelkored" / "mod_config") && Clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "data" / "GorvandaVelkored" / "mods"));
+    EXPECT_FALSE(fs::exists(dir_ / "mods"));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+}

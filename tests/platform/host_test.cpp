@@ -1,0 +1,68 @@
+#include "velkor/platform/host.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace vp = velkor::platform;
+
+namespace {
+
+// Sets or clears an environment variable for one test and puts it back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        old_ = had_ ? old : "";
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
+} // namespace
+
+TEST(AppDataFolder, FollowsXdgDataHomeThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/data/xdg", "/home/u", "/data/xdg/GorvandaVelkored"},
+        {nullptr, "/home/u", "/home/u/.local/share/GorvandaVelkored"},
+        {"", "/home/u", "/home/u/.local/share/GorvandaVelkored"},
+        {"relative/dir", "/home/u", "/home/u/.local/share/GorvandaVelkored"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(vp::user_app_data_folder("GorvandaVelkored"), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+TEST(ExecutablePath, NamesThisTestProgram) {
+    EXPECT_EQ(vp::executable_path().filename(), "platform_tests");
+}
+
+TEST(QuitSignals, SigtermBecomesAQuitRequest) {
+    vp::install_quit_signal_handlers();
+    EXPECT_FALSE(vp::quit_signal_received());
+    raise(SIGTERM);
+    EXPECT_TRUE(vp::quit_signal_received());
+}
+
+TEST(TimerResolution, ScopeSetsTheFinestSlackAndRestoresIt) {
+    const long before = vp::current_timer_slack_ns();
+    {
+        vp::TimerResolutionScope scope;
+        EXPECT_EQ(vp::current_timer_slack_ns(), 1);
+    }
+    EXPECT_EQ(vp::current_timer_slack_ns(), before);
+}

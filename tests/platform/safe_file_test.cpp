@@ -1,0 +1,121 @@
+#include "velkor/platform/safe_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SafeFile : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "safe_file_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+        file_ = dir_ / "settings.json";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+    fs::path with(const char* suffix) const { return velkor::path_with_suffix(file_, suffix); }
+
+    fs::path dir_, file_;
+};
+
+} // namespace
+
+TEST_F(SafeFile, FirstWriteMakesNoBackupAndLeavesNoTemp) {
+    ASSERT_TRUE(velkor::write_file_with_backup(file_, "one"));
+    EXPECT_EQ(contents(file_), "one");
+    EXPECT_FALSE(fs::exists(with(".bak")));
+    EXPECT_FALSE(fs::exists(with(".temp")));
+}
+
+TEST_F(SafeFile, SecondWriteKeepsTheFirstAsBackup) {
+    ASSERT_TRUE(velkor::write_file_with_backup(file_, "one"));
+    ASSERT_TRUE(velkor::write_file_with_backup(file_, "two"));
+    EXPECT_EQ(contents(file_), "two");
+    EXPECT_EQ(contents(with(".bak")), "one");
+    EXPECT_FALSE(fs::exists(with(".temp")));
+}
+
+TEST_F(SafeFile, StreamInterfaceGoesThroughTheSameScheme) {
+    put(file_, "old");
+    {
+        std::ofstream out = velkor::open_output_file_with_backup(file_);
+        ASSERT_TRUE(out.good());
+        out << "new";
+    }
+    ASSERT_TRUE(velkor::finalize_output_file_with_backup(file_));
+    EXPECT_EQ(contents(file_), "new");
+    EXPECT_EQ(contents(with(".bak")), "old");
+    EXPECT_FALSE(fs::exists(with(".temp")));
+}
+
+TEST_F(SafeFile, ReadingFallsBackToTheBackup) {
+    ASSERT_TRUE(velkor::write_file_with_backup(file_, "one"));
+    ASSERT_TRUE(velkor::write_file_with_backup(file_, "two"));
+    fs::remove(file_);
+    std::string text;
+    ASSERT_TRUE(velkor::read_file_with_backup(file_, text));
+    EXPECT_EQ(text, "one");
+    std::ifstream in = velkor::open_input_file_with_backup(file_);
+    EXPECT_TRUE(in.good());
+}
+
+TEST_F(SafeFile, ReadingNothingFailsWithoutThrowing) {
+    std::string text = "untouched";
+    EXPECT_FALSE(velkor::read_file_with_backup(file_, text));
+    EXPECT_EQ(text, "untouched");
+    EXPECT_FALSE(velkor::open_input_file_with_backup(file_).good());
+}
+
+TEST_F(SafeFile, FolderInPlaceOfTheFileFailsAndChangesNothing) {
+    fs::create_directory(file_);
+    put(file_ / "inside", "kept");
+    put(with(".bak"), "backup");
+    EXPECT_FALSE(velkor::write_file_with_backup(file_, "new"));
+    EXPECT_TRUE(fs::is_directory(file_));
+    EXPECT_EQ(contents(file_ / "inside"), "kept");
+    EXPECT_EQ(contents(with(".bak")), "backup");
+    EXPECT_FALSE(fs::exists(with(".temp")));
+}
+
+TEST_F(SafeFile, FolderInPlaceOfTheTempFileFailsAndChangesNothing) {
+    put(file_, "current");
+    put(with(".bak"), "backup");
+    fs::create_directory(with(".temp"));
+    EXPECT_FALSE(velkor::write_file_with_backup(file_, "new"));
+    EXPECT_EQ(contents(file_), "current");
+    EXPECT_EQ(contents(with(".bak")), "backup");
+    EXPECT_TRUE(fs::is_directory(with(".temp")));
+}
+
+TEST_F(SafeFile, FullDiskFailsAndChangesNothing) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    put(file_, "current");
+    put(with(".bak"), "backup");
+    // Every write to /dev/full fails with "no space left on device".
+    fs::create_symlink("/dev/full", with(".temp"));
+    EXPECT_FALSE(velkor::write_file_with_backup(file_, std::string(1 << 16, 'x')));
+    EXPECT_EQ(contents(file_), "current");
+    EXPECT_EQ(contents(with(".bak")), "backup");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(with(".temp"))));
+}
+
+TEST_F(SafeFile, FinalizeWithoutATempFileFails) {
+    put(file_, "current");
+    EXPECT_FALSE(velkor::finalize_output_file_with_backup(file_));
+    EXPECT_EQ(contents(file_), "current");
+    EXPECT_FALSE(fs::exists(with(".bak")));
+}

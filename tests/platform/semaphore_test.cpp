@@ -1,0 +1,109 @@
+#include "velkor/platform/blocking_queue.h"
+#include "velkor/platform/clock.h"
+#include "velkor/platform/semaphore.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace vp = velkor::platform;
+
+namespace {
+
+constexpr uint64_t ms = 1000000;
+
+template <typename Sem>
+class SemaphoreTest : public testing::Test {};
+using SemaphoreKinds = testing::Types<vp::Semaphore, vp::LightweightSemaphore>;
+TYPED_TEST_SUITE(SemaphoreTest, SemaphoreKinds);
+
+} // namespace
+
+TYPED_TEST(SemaphoreTest, TimedWaitOnAnEmptySemaphoreTimesOut) {
+    TypeParam sem(0);
+    const uint64_t start = vp::monotonic_ns();
+    EXPECT_FALSE(sem.wait_for(10 * ms));
+    const uint64_t elapsed = vp::monotonic_ns() - start;
+    EXPECT_GE(elapsed, 8 * ms);
+    EXPECT_LE(elapsed, 40 * ms);
+    // The timed-out wait must not have consumed or lost a count.
+    sem.signal();
+    EXPECT_TRUE(sem.try_wait());
+    EXPECT_FALSE(sem.try_wait());
+}
+
+TYPED_TEST(SemaphoreTest, SignalFromAnotherThreadWakesABlockedWaiter) {
+    TypeParam sem(0);
+    std::thread signaller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        sem.signal();
+    });
+    EXPECT_TRUE(sem.wait_for(5000 * ms));
+    signaller.join();
+}
+
+TYPED_TEST(SemaphoreTest, CountsAreKept) {
+    TypeParam sem(2);
+    sem.signal(3);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(sem.try_wait()) << i;
+    }
+    EXPECT_FALSE(sem.try_wait());
+}
+
+TEST(LightweightSemaphore, HandsOverBetweenTwoThreadsWithoutLoss) {
+    vp::LightweightSemaphore ping(0), pong(0);
+    constexpr int rounds = 20000;
+    std::thread other([&] {
+        for (int i = 0; i < rounds; ++i) {
+            ping.wait();
+            pong.signal();
+        }
+    });
+    for (int i = 0; i < rounds; ++i) {
+        ping.signal();
+        pong.wait();
+    }
+    other.join();
+    EXPECT_FALSE(ping.try_wait());
+    EXPECT_FALSE(pong.try_wait());
+}
+
+TEST(BlockingQueue, TimedDequeueOnAnEmptyQueueTimesOut) {
+    vp::BlockingQueue<int> queue;
+    int value = -1;
+    const uint64_t start = vp::monotonic_ns();
+    EXPECT_FALSE(queue.wait_dequeue_timed(value, 10 * ms));
+    EXPECT_GE(vp::monotonic_ns() - start, 8 * ms);
+    EXPECT_EQ(value, -1);
+}
+
+TEST(BlockingQueue, EveryItemOfSeveralProducersArrivesOnceInProducerOrder) {
+    vp::BlockingQueue<int> queue(192);
+    constexpr int producers = 4, per_producer = 5000;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([&, p] {
+            for (int i = 0; i < per_producer; ++i) {
+                queue.enqueue(p * per_producer + i);
+            }
+        });
+    }
+    std::vector<int> last(producers, -1);
+    for (int n = 0; n < producers * per_producer; ++n) {
+        int value = 0;
+        ASSERT_TRUE(queue.wait_dequeue_timed(value, 5000 * ms));
+        const int p = value / per_producer, i = value % per_producer;
+        EXPECT_GT(i, last[p]);
+        last[p] = i;
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    int extra = 0;
+    EXPECT_FALSE(queue.try_dequeue(extra));
+    for (int p = 0; p < producers; ++p) {
+        EXPECT_EQ(last[p], per_producer - 1);
+    }
+}

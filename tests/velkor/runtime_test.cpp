@@ -1,0 +1,113 @@
+#include "velkor/game.h"
+#include "velkor/runtime.h"
+#include "velkor/version.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int gfx_created = 0;
+int windows_created = 0;
+int frames = 0;
+ostrakern::gfx_callbacks::gfx_data_t gfx_seen_by_window = nullptr;
+int gfx_token = 0;
+
+ostrakern::gfx_callbacks::gfx_data_t fake_create_gfx() {
+    ++gfx_created;
+    return &gfx_token;
+}
+ostrakern::renderer::WindowHandle fake_create_window(ostrakern::gfx_callbacks::gfx_data_t gfx) {
+    ++windows_created;
+    gfx_seen_by_window = gfx;
+    return {&gfx_token, 1};
+}
+void fake_update_gfx(ostrakern::gfx_callbacks::gfx_data_t) { ++frames; }
+
+class RuntimeStart : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "velkor_start_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        velkor::set_config_path(root_);
+        config_.gfx_callbacks = {fake_create_gfx, fake_create_window, fake_update_gfx};
+        ASSERT_TRUE(velkor::Version::from_string("3.4.5-test", config_.project_version));
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs `action` on another thread after a short delay, then quits.
+    static std::thread later(std::function<void()> action) {
+        return std::thread([action] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            action();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            velkor::quit();
+        });
+    }
+
+    fs::path root_;
+    velkor::StartConfig config_;
+};
+
+} // namespace
+
+TEST_F(RuntimeStart, RunsTheLoopUntilQuitThenReturnsZero) {
+    std::thread quitter = later([] {});
+    EXPECT_EQ(velkor::start(config_), 0);
+    quitter.join();
+    EXPECT_EQ(gfx_created, 1);
+    EXPECT_EQ(windows_created, 1);
+    EXPECT_EQ(gfx_seen_by_window, &gfx_token);
+    EXPECT_GT(frames, 5);
+    EXPECT_TRUE(fs::is_directory(root_ / "mods"));
+    EXPECT_TRUE(fs::is_directory(root_ / "mod_config"));
+    EXPECT_EQ(velkor::get_project_version(), (velkor::Version{3, 4, 5, "-test"}));
+}
+
+TEST_F(RuntimeStart, AGivenWindowIsUsedWithoutCreatingOne) {
+    int native = 0;
+    config_.window_handle = {&native, 77};
+    std::thread quitter = later([] {});
+    EXPECT_EQ(velkor::start(config_), 0);
+    quitter.join();
+    EXPECT_EQ(windows_created, 0);
+}
+
+TEST_F(RuntimeStart, QuitBeforeStartEndsAtOnce) {
+    velkor::quit();
+    EXPECT_EQ(velkor::start(config_), 0);
+    EXPECT_EQ(frames, 0);
+}
+
+TEST_F(RuntimeStart, AStartRequestIsRefusedAndTheLoopGoesOn) {
+    testing::internal::CaptureStderr();
+    std::thread quitter = later([] { velkor::start_game("some.game", ""); });
+    EXPECT_EQ(velkor::start(config_), 0);
+    quitter.join();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Starting \"some.game\" is not available in this build."),
+              std::string::npos);
+}
+
+TEST_F(RuntimeStart, ModFoldersThatCannotBeMadeEndStartUpWithOne) {
+    std::ofstream(root_ / "blocked") << "a file where the folder should be";
+    velkor::set_config_path(root_ / "blocked");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(velkor::start(config_), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Failed to create the mod folders"), std::string::npos);
+}
+
+TEST(RuntimeFlags, QuitCancelsAPendingStartOnly) {
+    EXPECT_FALSE(velkor::is_game_started());
+    EXPECT_FALSE(velkor::exit_requested());
+    velkor::quit();
+    EXPECT_TRUE(velkor::exit_requested());
+    EXPECT_TRUE(velkor::is_game_started()); // cancelled counts as not idle
+}

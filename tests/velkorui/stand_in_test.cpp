@@ -1,0 +1,120 @@
+#include "velkor/runtime.h"
+#include "velkorui/menus.h"
+#include "velkorui/renderer.h"
+#include "velkorui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "velkorui_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        previous_ = fs::current_path();
+        fs::current_path(root_);
+        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+        velkorui::programconfig::set_program_id("GorvandaVelkored");
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+    fs::path root_, previous_;
+};
+
+} // namespace
+
+TEST_F(AppFolder, IsTheCurrentFolderInPortableMode) {
+    std::ofstream("portable.txt") << "";
+    EXPECT_EQ(velkorui::get_app_folder_path(), root_);
+}
+
+TEST_F(AppFolder, IsThePerUserFolderOtherwise) {
+    EXPECT_EQ(velkorui::get_app_folder_path(), root_ / "data" / "GorvandaVelkored");
+}
+
+TEST(Menus, FinalizeLoadsOnce) {
+    EXPECT_NO_THROW(velkorui::config::finalize());
+    try {
+        velkorui::config::finalize();
+        FAIL() << "second finalize did not throw";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Configurations have already been loaded.");
+    }
+}
+
+TEST(Menus, SettingsReadTheirDefaults) {
+    EXPECT_EQ(velkorui::config::get_main_volume(), 100.0);
+    EXPECT_EQ(velkorui::config::get_rumble_strength(), 100.0);
+    EXPECT_EQ(velkorui::config::get_joystick_deadzone(), 5.0);
+    EXPECT_EQ(velkorui::config::get_mouse_sensitivity(), 0.0);
+}
+
+TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
+    int inits = 0, updates = 0;
+    velkorui::register_launcher_init_callback([&](velkorui::LauncherMenu& launcher) {
+        ++inits;
+        launcher.init_game_options_menu("gvda")->add_exit_option();
+    });
+    velkorui::register_launcher_update_callback([&](velkorui::LauncherMenu& launcher) {
+        ++updates;
+        EXPECT_EQ(launcher.game_options_menus().size(), 1u);
+    });
+    for (int frame = 0; frame < 3; ++frame) {
+        velkorui::update_launcher();
+    }
+    EXPECT_EQ(inits, 1);
+    EXPECT_EQ(updates, 3);
+}
+
+TEST(UiCore, QuitPromptQuits) {
+    EXPECT_FALSE(velkor::exit_requested());
+    velkorui::open_quit_game_prompt();
+    EXPECT_TRUE(velkor::exit_requested());
+}
+
+TEST(UiCore, WindowSizeComesFromSdl) {
+    int w = -1, h = -1;
+    velkorui::get_window_size(w, h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 640, 360, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    velkorui::set_main_window(window);
+    velkorui::get_window_size(w, h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
+    velkorui::set_main_window(nullptr);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+TEST(NullRenderer, IsReadyAndCountsWhatItIsAsked) {
+    velkorui::renderer::set_developer_mode(true);
+    auto context = velkorui::renderer::create_qeld_context(nullptr, {}, false);
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->is_ready());
+    EXPECT_EQ(context->get_setup_result(), 0u);
+    EXPECT_EQ(context->get_graphics_api(), 0u);
+    EXPECT_TRUE(context->apply_graphics_config({}, {}));
+    EXPECT_EQ(context->get_refresh_rate(), 60);
+    EXPECT_EQ(context->get_resolution_factor(), 1.0f);
+    context->process_display_list(ostrakern::OSTask{});
+    context->process_display_list(ostrakern::OSTask{});
+    context->present_vi_frame();
+    auto& null_context = static_cast<velkorui::renderer::NullRendererContext&>(*context);
+    EXPECT_TRUE(null_context.developer_mode());
+    EXPECT_EQ(null_context.calls().process_display_list, 2u);
+    EXPECT_EQ(null_context.calls().present_vi_frame, 1u);
+    EXPECT_EQ(null_context.calls().apply_graphics_config, 1u);
+}
