@@ -12,5 +12,6 @@ void generate_textures(uint8_t* rdram, velkor_context* ctx);
 /// The ".dds" files already in the "hires_font" texture-pack folder.
 std::vector<std::filesystem::path> scan_pack_folder();
 void set_enabled(bool enabled);
+bool is_enabled();
 
 } // namespace gvda::hires_font

@@ -1,4 +1,5 @@
 #include "app_callbacks.h"
+#include "game_options.h"
 #include "supported_games.h"
 
 #include "velkor/game.h"
@@ -118,6 +119,7 @@ int run(int argc, char** argv) {
 
     gvda::register_supported_games();
     velkorui::register_ui_exports();
+    gvda::init_config();
 
     velkorui::register_launcher_init_callback(gvda::build_launcher_menu);
     velkorui::register_launcher_update_callback(gvda::on_launcher_update);

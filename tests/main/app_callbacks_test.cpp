@@ -8,6 +8,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "velkorui/menus.h"
+
 TEST(WindowSize, AcceptsOnlyTwoWholeNumbersInRange) {
     struct Case {
         const char* text;
@@ -88,6 +90,7 @@ TEST(AudioOutput, RemainingFramesAndQueuePressure) {
 }
 
 TEST(AudioOutput, QueuesConvertedSamplesOnTheDummyDevice) {
+    velkorui::config::create_sound_tab("Sound");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     gvda::open_audio_output();
     gvda::set_frequency(32000);

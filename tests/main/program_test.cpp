@@ -182,6 +182,10 @@ TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
     }
     EXPECT_TRUE(fs::is_directory(dir_ / "mods"));
     EXPECT_TRUE(fs::is_directory(dir_ / "mod_config"));
+    // The settings were loaded before the loop; with no files, their defaults were written.
+    for (const char* file : {"general.json", "graphics.json", "sound.json"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir_ / file)) << file;
+    }
     std::this_thread::sleep_for(200ms);
     const auto signalled = Clock::now();
     run.signal(SIGTERM);

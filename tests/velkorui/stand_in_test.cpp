@@ -42,23 +42,6 @@ TEST_F(AppFolder, IsThePerUserFolderOtherwise) {
     EXPECT_EQ(velkorui::get_app_folder_path(), root_ / "data" / "GorvandaVelkored");
 }
 
-TEST(Menus, FinalizeLoadsOnce) {
-    EXPECT_NO_THROW(velkorui::config::finalize());
-    try {
-        velkorui::config::finalize();
-        FAIL() << "second finalize did not throw";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Configurations have already been loaded.");
-    }
-}
-
-TEST(Menus, SettingsReadTheirDefaults) {
-    EXPECT_EQ(velkorui::config::get_main_volume(), 100.0);
-    EXPECT_EQ(velkorui::config::get_rumble_strength(), 100.0);
-    EXPECT_EQ(velkorui::config::get_joystick_deadzone(), 5.0);
-    EXPECT_EQ(velkorui::config::get_mouse_sensitivity(), 0.0);
-}
-
 TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
     int inits = 0, updates = 0;
     velkorui::register_launcher_init_callback([&](velkorui::LauncherMenu& launcher) {

@@ -30,6 +30,8 @@ void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer,
 // This build has no event threads, Timer Thread or thread cleaner to start.
 void init(uint8_t*, renderer::WindowHandle) {}
 
+bool is_handheld_device() { return false; }
+
 void set_event_retry_flags(const EventRetryFlags& flags) { detail::state().retry_flags = flags; }
 EventRetryFlags get_event_retry_flags() { return detail::state().retry_flags; }
 

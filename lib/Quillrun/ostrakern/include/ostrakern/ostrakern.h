@@ -77,6 +77,9 @@ void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer,
 /// Starts the console OS runtime on the Game Start Thread.
 void init(uint8_t* rdram, renderer::WindowHandle window);
 
+/// Whether the host is a handheld device; never on this platform.
+bool is_handheld_device();
+
 void set_event_retry_flags(const EventRetryFlags& flags);
 EventRetryFlags get_event_retry_flags();
 

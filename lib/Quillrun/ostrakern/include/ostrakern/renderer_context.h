@@ -55,6 +55,11 @@ public:
     virtual void on_game_prepare() = 0;
 };
 
+/// Stores a copy of the graphics settings for the renderer; safe from any thread.
+void set_graphics_config(const GraphicsConfig& config);
+/// A copy of the stored graphics settings.
+GraphicsConfig get_graphics_config();
+
 using create_render_context_t = std::unique_ptr<RendererContext> (*)(uint8_t* rdram, WindowHandle window,
                                                                      bool developer_mode);
 using get_graphics_api_name_t = std::string (*)(uint32_t api);

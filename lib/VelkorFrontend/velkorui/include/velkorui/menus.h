@@ -48,25 +48,9 @@ void update_launcher();
 void queue_mod_menu_update();
 void close_assign_players_modal();
 
-namespace config {
-void create_general_tab();
-void create_controls_tab();
-void create_sound_tab();
-void create_mods_tab();
-void create_graphics_tab();
-/// Names of the tabs made so far, in order.
-std::vector<std::string> get_created_tabs();
-
-/// Loads every registered configuration once; a second call throws std::runtime_error.
-void finalize();
-
-bool has_rumble_strength();
-double get_rumble_strength();
-bool has_mouse_sensitivity();
-double get_mouse_sensitivity();
-double get_joystick_deadzone();
-double get_main_volume();
-void toggle_fullscreen();
-} // namespace config
+/// Refreshes the mod menu's list; `rescan` also scans the mods folder again.
+void refresh_mod_menu(bool rescan);
 
 } // namespace velkorui
+
+#include "velkorui/config_tabs.h"

@@ -17,6 +17,9 @@ void on_dma_noop(uint32_t address);
 void set_developer_mode(bool enabled);
 bool get_developer_mode();
 
+/// The device's multisampling level: 0 none, 1 up to 2x, 2 up to 4x, 3 up to 8x.
+int get_display_format_mode();
+
 /// The calls a null context received, for tests and diagnostics.
 struct NullContextCalls {
     std::atomic<uint32_t> apply_graphics_config{0};

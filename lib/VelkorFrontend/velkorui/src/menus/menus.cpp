@@ -1,22 +1,15 @@
 #include "velkorui/menus.h"
 
-#include <atomic>
-#include <mutex>
-#include <stdexcept>
 
 namespace velkorui {
 
 namespace {
 
-// Main-thread state of the launcher; the tab list and the finalize flag are guarded
-// by the mutex because settings may be made from other threads.
+// Main-thread state of the launcher.
 struct MenuState {
-    std::mutex mutex;
     std::vector<launcher_callback_t> init_callbacks;
     std::vector<launcher_callback_t> update_callbacks;
     std::unique_ptr<LauncherMenu> launcher;
-    std::vector<std::string> tabs;
-    bool finalized = false;
 };
 
 MenuState& menu_state() {
@@ -24,10 +17,6 @@ MenuState& menu_state() {
     return state;
 }
 
-void add_tab(const char* name) {
-    std::lock_guard lock(menu_state().mutex);
-    menu_state().tabs.emplace_back(name);
-}
 
 } // namespace
 
@@ -60,35 +49,6 @@ void update_launcher() {
 void queue_mod_menu_update() {}
 void close_assign_players_modal() {}
 
-namespace config {
-
-void create_general_tab() { add_tab("general"); }
-void create_controls_tab() { add_tab("controls"); }
-void create_sound_tab() { add_tab("sound"); }
-void create_mods_tab() { add_tab("mods"); }
-void create_graphics_tab() { add_tab("graphics"); }
-
-std::vector<std::string> get_created_tabs() {
-    std::lock_guard lock(menu_state().mutex);
-    return menu_state().tabs;
-}
-
-void finalize() {
-    std::lock_guard lock(menu_state().mutex);
-    if (menu_state().finalized) {
-        throw std::runtime_error("Configurations have already been loaded.");
-    }
-    menu_state().finalized = true;
-}
-
-bool has_rumble_strength() { return true; }
-double get_rumble_strength() { return 100.0; }
-bool has_mouse_sensitivity() { return true; }
-double get_mouse_sensitivity() { return 0.0; }
-double get_joystick_deadzone() { return 5.0; }
-double get_main_volume() { return 100.0; }
-void toggle_fullscreen() {}
-
-} // namespace config
+void refresh_mod_menu(bool) {}
 
 } // namespace velkorui

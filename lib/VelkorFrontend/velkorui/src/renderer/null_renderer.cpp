@@ -12,6 +12,9 @@ void on_dma_noop(uint32_t) {}
 void set_developer_mode(bool enabled) { developer_mode.store(enabled); }
 bool get_developer_mode() { return developer_mode.load(); }
 
+// No device, so no multisampling.
+int get_display_format_mode() { return 0; }
+
 std::unique_ptr<ostrakern::renderer::RendererContext> create_qeld_context(uint8_t*, ostrakern::renderer::WindowHandle,
                                                                           bool) {
     return std::make_unique<NullRendererContext>(get_developer_mode());

@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "velkor/config.h"
+
+// The settings tabs and their configurations: the registry that loads them once at
+// start, and the general, graphics, sound, controls and mods tabs.
+namespace velkorui {
+
+/// Why a tab is being left: the user picked another tab, or the modal is closing.
+enum class TabCloseContext : uint32_t { SwitchTab = 0, CloseModal = 1 };
+
+namespace config {
+
+struct ConfigEntry {
+    std::string id;
+    velkor::config::Config config;
+};
+
+struct TabDefinition {
+    std::string name;
+    std::string id;
+    /// Whether the tab may be left now; empty: always.
+    std::function<bool(TabCloseContext)> can_close;
+    /// Run when the tab is left; may be empty.
+    std::function<void(TabCloseContext)> close;
+};
+
+/// Registers a configuration and its tab; the reference stays valid for the program's life.
+velkor::config::Config& create_config_tab(const std::string& name, const std::string& id,
+                                          bool requires_confirmation);
+/// Registers a tab with a page of its own and no configuration.
+void create_custom_tab(const std::string& name, const std::string& id, std::function<bool(TabCloseContext)> can_close,
+                       std::function<void(TabCloseContext)> close);
+/// The first registered configuration with this id; throws std::runtime_error otherwise.
+velkor::config::Config& get_config(const std::string& id);
+/// The tab definitions in registration order.
+const std::vector<TabDefinition>& get_tabs();
+/// Ids of the tabs made so far, in order.
+std::vector<std::string> get_created_tabs();
+/// Loads every registered configuration in order, then "controls.json"; a second call
+/// throws std::runtime_error "Configurations have already been loaded.".
+void finalize();
+bool is_loaded();
+
+// General tab ("general").
+struct GeneralTabOptions {
+    bool has_rumble = true;
+    bool has_gyro = true;
+    bool has_mouse = true;
+};
+velkor::config::Config& create_general_tab(const GeneralTabOptions& options, const std::string& name);
+bool has_rumble_strength();
+/// Percent, kept within 0 to 100 whatever the file holds.
+double get_rumble_strength();
+bool has_mouse_sensitivity();
+double get_mouse_sensitivity();
+/// Percent, kept within 0 to 99 so that the input code never divides by zero.
+double get_joystick_deadzone();
+bool get_background_input_mode();
+bool get_debug_mode_enabled();
+
+// Graphics tab ("graphics", requires confirmation).
+velkor::config::Config& create_graphics_tab(const std::string& name);
+/// Sends the applied graphics values to the runtime.
+void apply_graphics_config();
+void update_msaa_availability(bool sample_positions_supported);
+void set_detected_refresh_rate(uint32_t rate_hz);
+void toggle_fullscreen();
+std::string make_framerate_description(uint32_t rate_hz);
+velkor::config::ConfigValueVariant get_graphics_option_value(const std::string& option_id,
+                                                             velkor::config::OptionChangeContext context);
+void update_downsampling_note(uint32_t resolution, velkor::config::OptionChangeContext context);
+
+// Sound, controls and mods tabs.
+velkor::config::Config& create_sound_tab(const std::string& name);
+/// Percent, never below 0.
+double get_main_volume();
+void create_controls_tab(const std::string& name);
+void create_mods_tab(const std::string& name);
+
+} // namespace config
+} // namespace velkorui

@@ -1,0 +1,87 @@
+#include <deque>
+#include <stdexcept>
+
+#include "velkor/game.h"
+#include "velkorinput/profiles.h"
+#include "velkorui/config_tabs.h"
+
+namespace velkorui::config {
+
+namespace {
+
+// Filled at start-up before `finalize`; a deque keeps every returned reference valid.
+struct Registry {
+    std::deque<ConfigEntry> configs;
+    std::vector<TabDefinition> tabs;
+    bool loaded = false;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
+
+velkor::config::Config& create_config_tab(const std::string& name, const std::string& id,
+                                          bool requires_confirmation) {
+    Registry& r = registry();
+    r.configs.push_back(ConfigEntry{id, velkor::config::Config(name, id, requires_confirmation)});
+    TabDefinition tab;
+    tab.name = name;
+    tab.id = id;
+    // A config that needs confirmation keeps its tab while changes are unapplied; the
+    // others are written whenever their tab is left.
+    tab.can_close = [id](TabCloseContext) {
+        velkor::config::Config& config = get_config(id);
+        return !config.get_requires_confirmation() || !config.has_unapplied_changes();
+    };
+    tab.close = [id](TabCloseContext) {
+        velkor::config::Config& config = get_config(id);
+        if (!config.get_requires_confirmation()) {
+            config.save_config();
+        }
+    };
+    r.tabs.push_back(std::move(tab));
+    return r.configs.back().config;
+}
+
+void create_custom_tab(const std::string& name, const std::string& id, std::function<bool(TabCloseContext)> can_close,
+                       std::function<void(TabCloseContext)> close) {
+    registry().tabs.push_back(TabDefinition{name, id, std::move(can_close), std::move(close)});
+}
+
+velkor::config::Config& get_config(const std::string& id) {
+    for (ConfigEntry& entry : registry().configs) {
+        if (entry.id == id) {
+            return entry.config;
+        }
+    }
+    throw std::runtime_error("Could not find config with ID '" + id + "'.");
+}
+
+const std::vector<TabDefinition>& get_tabs() { return registry().tabs; }
+
+std::vector<std::string> get_created_tabs() {
+    std::vector<std::string> ids;
+    for (const TabDefinition& tab : registry().tabs) {
+        ids.push_back(tab.id);
+    }
+    return ids;
+}
+
+void finalize() {
+    Registry& r = registry();
+    if (r.loaded) {
+        throw std::runtime_error("Configurations have already been loaded.");
+    }
+    for (ConfigEntry& entry : r.configs) {
+        entry.config.load_config();
+    }
+    velkorinput::load_controls(velkor::get_config_path() / "controls.json");
+    r.loaded = true;
+}
+
+bool is_loaded() { return registry().loaded; }
+
+} // namespace velkorui::config

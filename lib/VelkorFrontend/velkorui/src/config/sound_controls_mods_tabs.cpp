@@ -1,0 +1,41 @@
+#include <algorithm>
+#include <stdexcept>
+
+#include "velkor/game.h"
+#include "velkorinput/profiles.h"
+#include "velkorui/config_tabs.h"
+#include "velkorui/menus.h"
+
+namespace velkorui::config {
+
+namespace {
+bool g_sound_created = false;
+} // namespace
+
+velkor::config::Config& create_sound_tab(const std::string& name) {
+    g_sound_created = true;
+    velkor::config::Config& config = create_config_tab(name, "sound", false);
+    config.add_percent_number_option("main_volume", "Main Volume", "Controls the main volume of the game.", 100.0);
+    return config;
+}
+
+double get_main_volume() {
+    if (!g_sound_created) {
+        throw std::runtime_error("sound config has not been created yet. Call create_sound_tab() first.");
+    }
+    // A hand-edited file may hold a negative volume, which would invert the output.
+    return std::max(0.0, std::get<double>(get_config("sound").get_option_value("main_volume")));
+}
+
+void create_controls_tab(const std::string& name) {
+    create_custom_tab(name, "controls", {}, [](TabCloseContext) {
+        velkorinput::save_controls(velkor::get_config_path() / "controls.json");
+    });
+}
+
+void create_mods_tab(const std::string& name) {
+    create_custom_tab(name, "mods", {}, {});
+    velkorui::refresh_mod_menu(false);
+}
+
+} // namespace velkorui::config
