@@ -738,7 +738,7 @@ void Compiler::emit_fop1(Op op, Operand dst, Operand src) {
             m.a.emit(x86::Inst::kIdCvtsd2ss, work, xmm_or_mem(src, 8));
         else
             m.a.emit(x86::Inst::kIdCvtss2sd, work, xmm_or_mem(src, 4));
-        store_float(work, !single);
+        store_float(work, single);
         return;
     case CONV_SW_FROM_F64:
     case CONV_S32_FROM_F64: {
