@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -269,4 +271,36 @@ TEST(JitControlDeathTest, GeneratedCodeIsNotWritable) {
     Rewritable r(1);
     // The code pages are read+execute; a store into them faults.
     EXPECT_DEATH(*static_cast<volatile std::uint8_t*>(r.code) = 0x90, "");
+}
+
+namespace {
+
+bool is_mapped(std::uintptr_t address) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::uintptr_t begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &begin, &end) == 2 && address >= begin && address < end)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(JitControl, FreeCodeUnmapsTheBlock) {
+    void* code = nullptr;
+    std::uintptr_t slot = 0;
+    {
+        Rewritable r(1);
+        code = r.code;
+        slot = r.slot;
+        r.code = nullptr;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(code);
+    ASSERT_TRUE(is_mapped(address));
+    ASSERT_TRUE(is_mapped(slot));
+    free_code(code);
+    EXPECT_FALSE(is_mapped(address));
+    EXPECT_FALSE(is_mapped(slot));
 }
