@@ -1,4 +1,5 @@
-// Emission speed: a synthetic function of 10,000 operations, generated and freed.
+// Emission speed: a synthetic function of 10,000 emitted instructions, generated and
+// freed; reports emitted bytes and instructions per second.
 #include "velkor/jit/jit.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ void BM_EmitAndGenerate(benchmark::State& state) {
         free_code(code);
     }
     state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
-    state.counters["operations/s"] = benchmark::Counter(
+    state.counters["instructions/s"] = benchmark::Counter(
         static_cast<double>(kOperations) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes/function"] =
         static_cast<double>(bytes) / static_cast<double>(state.iterations() ? state.iterations() : 1);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace velkor::jit;
@@ -100,12 +101,13 @@ __attribute__((noinline)) void record_other(void* a, void* b) {
 std::int64_t times_three(std::uint32_t v) { return 3 * static_cast<std::int64_t>(static_cast<std::int32_t>(v)); }
 float half(float f) { return f / 2; }
 std::int32_t floor_to_int(double d) { return static_cast<std::int32_t>(std::floor(d)); }
+double root(double d) { return std::sqrt(d); }
 
 }  // namespace
 
 TEST(JitControl, CallsToImmediateAddressesPassArgumentsAndResults) {
     std::int64_t input[2] = {-5, 0};
-    std::int64_t output[4] = {};
+    std::int64_t output[5] = {};
     g_record = {};
     Generated g([&](Compiler& c) {
         c.emit_op1(MOV, reg(S2), imm(11));
@@ -121,6 +123,9 @@ TEST(JitControl, CallsToImmediateAddressesPassArgumentsAndResults) {
         c.emit_icall(CALL, args(ARG_32, ARG_F64), imm(reinterpret_cast<std::intptr_t>(&floor_to_int)));
         c.emit_op1(MOV_S32, reg(R0), reg(R0));
         c.emit_op1(MOV, out(2), reg(R0));
+        c.emit_fop1(CONV_F64_FROM_S32, freg(FR0), imm(81));
+        c.emit_icall(CALL, args(ARG_F64, ARG_F64), imm(reinterpret_cast<std::intptr_t>(&root)));
+        c.emit_fop1(MOV_F64, out(4), freg(FR0));
         c.emit_op1(MOV, reg(R0), reg(S0));
         c.emit_op1(MOV, reg(R1), reg(S1));
         c.emit_op1(MOV, reg(R2), imm(0x123456789LL));
@@ -134,28 +139,103 @@ TEST(JitControl, CallsToImmediateAddressesPassArgumentsAndResults) {
     EXPECT_EQ(output[1], 4);
     EXPECT_EQ(output[2], -3);
     EXPECT_EQ(output[3], 66);
+    double r = 0;
+    std::memcpy(&r, &output[4], sizeof r);
+    EXPECT_EQ(r, 9.0);
     EXPECT_EQ(g_record.a, input);
     EXPECT_EQ(g_record.b, reinterpret_cast<std::uintptr_t>(output));
     EXPECT_EQ(g_record.c, 0x123456789ull);
     EXPECT_EQ(g_record.frame % 16, 0u) << "the stack was not 16-byte aligned at the call";
 }
 
-TEST(JitControl, CallThroughR3KeepsItsTargetWhileArgumentsMove) {
+TEST(JitControl, CallThroughARegisterOrMemoryReadsTheTargetBeforeArgumentsMove) {
+    // R1 points at a cell holding the target and is also the second argument; with three
+    // arguments its host register receives the third one before the call.
+    std::uintptr_t cell[1] = {reinterpret_cast<std::uintptr_t>(&record3)};
+    struct Case {
+        const char* name;
+        Operand target;
+        bool three_args;
+    };
+    const Case cases[] = {
+        {"R3, arguments in R0 and R1", reg(R3), false},
+        {"R3, three arguments", reg(R3), true},
+        {"[R1], three arguments", mem(R1, 0), true},
+        {"S2", reg(S2), true},
+        {"absolute cell", mem_abs(cell), true},
+    };
+    for (const Case& k : cases) {
+        std::int64_t output[1] = {};
+        g_record = {};
+        Generated g([&](Compiler& c) {
+            c.emit_op1(MOV, reg(R3), imm(static_cast<std::int64_t>(cell[0])));
+            c.emit_op1(MOV, reg(S2), reg(R3));
+            c.emit_op1(MOV, reg(R0), reg(S1));
+            c.emit_op1(MOV, reg(R1), imm(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(cell))));
+            c.emit_op1(MOV, reg(R2), imm(88));
+            if (k.three_args)
+                c.emit_icall(CALL, args_v(ARG_P, ARG_P, ARG_W), k.target);
+            else
+                c.emit_icall(CALL, args_v(ARG_P, ARG_P), k.target);
+        });
+        g(nullptr, output);
+        EXPECT_EQ(g_record.calls, 1) << k.name;
+        EXPECT_EQ(g_record.a, output) << k.name;
+        EXPECT_EQ(g_record.b, reinterpret_cast<std::uintptr_t>(cell)) << k.name;
+        if (k.three_args) {
+            EXPECT_EQ(g_record.c, 88u) << k.name;
+        }
+    }
+}
+
+TEST(JitControl, SavedRegistersAreRestoredForTheCaller) {
+    // f keeps values in S2-S4 across a call of g, which overwrites all five saved
+    // registers; f then stores them.
+    Compiler c;
+    Label* f = c.emit_label();
+    c.emit_enter(0, args_v(ARG_P, ARG_P), 4, 5, 1, 0);
+    c.emit_op1(MOV, reg(S2), imm(0x2222));
+    c.emit_op1(MOV, reg(S3), imm(-0x3333));
+    c.emit_op1(MOV, reg(S4), imm(0x4444444444LL));
+    c.emit_op1(MOV, reg(R0), reg(S0));
+    c.emit_op1(MOV, reg(R1), reg(S1));
+    Jump* call = c.emit_call(CALL, args_v(ARG_P, ARG_P));
+    c.emit_op1(MOV, mem(S1, 0), reg(S0));
+    c.emit_op1(MOV, mem(S1, 8), reg(S2));
+    c.emit_op1(MOV, mem(S1, 16), reg(S3));
+    c.emit_op1(MOV, mem(S1, 24), reg(S4));
+    c.emit_return_void();
+    Label* g = c.emit_label();
+    c.emit_enter(0, args_v(ARG_P, ARG_P), 4, 5, 1, 0);
+    c.emit_op1(MOV, mem(S1, 32), imm(1));
+    for (Reg r : {S0, S1, S2, S3, S4}) c.emit_op1(MOV, reg(r), imm(-1));
+    c.emit_return_void();
+    set_label(call, g);
+    void* code = c.generate_code();
+    ASSERT_NE(code, nullptr);
     std::int64_t input[1] = {};
-    std::int64_t output[1] = {};
-    g_record = {};
-    Generated g([&](Compiler& c) {
-        c.emit_op1(MOV, reg(R3), imm(reinterpret_cast<std::intptr_t>(&record3)));
-        c.emit_op1(MOV, reg(R0), reg(S1));
-        c.emit_op1(MOV, reg(R1), imm(77));
-        c.emit_op1(MOV, reg(R2), imm(88));
-        c.emit_icall(CALL, args_v(ARG_P, ARG_P, ARG_W), reg(R3));
-    });
-    g(input, output);
-    EXPECT_EQ(g_record.calls, 1);
-    EXPECT_EQ(g_record.a, output);
-    EXPECT_EQ(g_record.b, 77u);
-    EXPECT_EQ(g_record.c, 88u);
+    std::int64_t output[5] = {};
+    reinterpret_cast<jit_test::Fn>(get_label_addr(f))(input, output);
+    EXPECT_EQ(output[4], 1) << "g did not run";
+    EXPECT_EQ(output[0], reinterpret_cast<std::intptr_t>(input));
+    EXPECT_EQ(output[1], 0x2222);
+    EXPECT_EQ(output[2], -0x3333);
+    EXPECT_EQ(output[3], 0x4444444444LL);
+    free_code(code);
+}
+
+TEST(JitControl, CompilerFreedWithoutGeneratingReleasesEverything) {
+    // Checked by the leak checkers of the ASan and valgrind runs.
+    Compiler c;
+    for (int i = 0; i < 100; ++i) {
+        Label* entry = c.emit_label();
+        c.emit_enter(0, args_v(ARG_P, ARG_P), 4, 5, 1, 0);
+        set_label(c.emit_jump(JUMP), entry);
+        set_target(c.emit_call(CALL | REWRITABLE_JUMP, args_v(ARG_P, ARG_P)), static_cast<std::uintptr_t>(-1));
+        c.emit_fop1(NEG_F64, freg(FR0), freg(FR0));
+        c.emit_return_void();
+    }
+    EXPECT_EQ(c.get_generated_code_size(), 0u);
 }
 
 TEST(JitControl, CallsBetweenFunctionsOfOneCompilerBindToEntryLabels) {

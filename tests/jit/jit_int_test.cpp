@@ -33,6 +33,9 @@ const std::vector<Pair> kPairs = {
     {5, 63},
     {-5, 32},
     {INT64_MIN, INT64_MAX},
+    // The edges of a sign-extended 32-bit immediate: INT32_MIN fits, 2^31 does not.
+    {3, INT32_MIN},
+    {-3, 0x80000000LL},
 };
 
 std::int64_t sext32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
