@@ -153,6 +153,11 @@ inline constexpr Op SET_LESS = set_flag(LESS);
 inline constexpr Op SET_GREATER = set_flag(GREATER);
 inline constexpr Op SET_SIG_LESS = set_flag(SIG_LESS);
 inline constexpr Op SET_SIG_GREATER = set_flag(SIG_GREATER);
+// A request also allows the inverse condition, so these name the same requests.
+inline constexpr Op SET_GREATER_EQUAL = SET_LESS;
+inline constexpr Op SET_LESS_EQUAL = SET_GREATER;
+inline constexpr Op SET_SIG_GREATER_EQUAL = SET_SIG_LESS;
+inline constexpr Op SET_SIG_LESS_EQUAL = SET_SIG_GREATER;
 inline constexpr Op SET_F_EQUAL = set_flag(F_EQUAL);
 inline constexpr Op SET_F_LESS = set_flag(F_LESS);
 inline constexpr Op SET_F_LESS_EQUAL = set_flag(F_LESS_EQUAL);
