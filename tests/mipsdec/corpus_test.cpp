@@ -1,4 +1,4 @@
-// The decoder against a committed reference disassembly (scripts/dev/make-mips-corpus).
+// The decoder against a committed reference disassembly (make_corpus.py).
 #include "mipsdec/decoder.h"
 
 #include <gtest/gtest.h>

@@ -291,6 +291,14 @@ static_assert(id_index(InstrId::bc2tl) == id_index(InstrId::bc2f) + 3);
 
 } // namespace
 
+namespace detail {
+constinit const std::array<std::uint8_t, instr_id_count> instr_flags = [] {
+    std::array<std::uint8_t, instr_id_count> flags{};
+    for (std::size_t i = 0; i < instr_id_count; ++i) flags[i] = static_cast<std::uint8_t>(info_table[i].flags);
+    return flags;
+}();
+} // namespace detail
+
 void set_pseudo_options(const PseudoOptions& o) {
     std::uint8_t bits = 0;
     if (o.b) bits |= pseudo_b;
@@ -342,12 +350,6 @@ InstrId decode_id(std::uint32_t w) {
 }
 
 const char* instr_name(InstrId id) { return detail::info(id).name; }
-bool instr_is_branch(InstrId id) { return detail::info(id).flags & detail::f_branch; }
-bool instr_is_jump(InstrId id) { return detail::info(id).flags & detail::f_jump; }
-bool instr_writes_rd(InstrId id) { return detail::info(id).flags & detail::f_writes_rd; }
-bool instr_writes_rt(InstrId id) { return detail::info(id).flags & detail::f_writes_rt; }
-bool instr_is_system_only(InstrId id) { return detail::info(id).flags & detail::f_system; }
-
 const char* gpr_name(unsigned n) {
     static constexpr const char* names[32] = {
         "$zero", "$at", "$v0", "$v1", "$a0", "$a1", "$a2", "$a3", "$t0", "$t1", "$t2",

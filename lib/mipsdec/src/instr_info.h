@@ -3,17 +3,16 @@
 #include <array>
 #include <cstdint>
 
-#include "mipsdec/instr_id.h"
+#include "mipsdec/decoder.h"
 
 namespace mipsdec::detail {
 
-enum Flag : std::uint8_t {
-    f_branch = 1 << 0,
-    f_jump = 1 << 1,
-    f_writes_rd = 1 << 2,
-    f_writes_rt = 1 << 3,
-    f_system = 1 << 4,
-};
+// The flag bits of the public header under shorter names.
+inline constexpr unsigned f_branch = flag_branch;
+inline constexpr unsigned f_jump = flag_jump;
+inline constexpr unsigned f_writes_rd = flag_writes_rd;
+inline constexpr unsigned f_writes_rt = flag_writes_rt;
+inline constexpr unsigned f_system = flag_system;
 
 /// Operand layout of the disassembly text.
 enum class Format : std::uint8_t {

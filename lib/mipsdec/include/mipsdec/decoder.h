@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,19 +34,32 @@ InstrId decode_id(std::uint32_t word);
 
 /// Mnemonic of an identity ("addu", "c.eq.s", "invalid").
 const char* instr_name(InstrId id);
+namespace detail {
+enum InstrFlag : std::uint8_t {
+    flag_branch = 1 << 0,
+    flag_jump = 1 << 1,
+    flag_writes_rd = 1 << 2,
+    flag_writes_rt = 1 << 3,
+    flag_system = 1 << 4,
+};
+/// InstrFlag bits of every identity, indexed by identity.
+extern const std::array<std::uint8_t, instr_id_count> instr_flags;
+inline bool has_flag(InstrId id, InstrFlag flag) { return (instr_flags[static_cast<std::size_t>(id)] & flag) != 0; }
+} // namespace detail
+
 /// True for the conditional branches: likely, linking, bc0x, bc1x and bc2x forms, and the
 /// pseudo-instructions b, bal, beqz and bnez. Not j, jal, jr or jalr.
-bool instr_is_branch(InstrId id);
+inline bool instr_is_branch(InstrId id) { return detail::has_flag(id, detail::flag_branch); }
 /// True for j, jal, jr and jalr.
-bool instr_is_jump(InstrId id);
+inline bool instr_is_jump(InstrId id) { return detail::has_flag(id, detail::flag_jump); }
 /// True when the instruction writes general register rd.
-bool instr_writes_rd(InstrId id);
+inline bool instr_writes_rd(InstrId id) { return detail::has_flag(id, detail::flag_writes_rd); }
 /// True when the instruction writes general register rt (FPU loads, mtc1 and stores do not).
-bool instr_writes_rt(InstrId id);
+inline bool instr_writes_rt(InstrId id) { return detail::has_flag(id, detail::flag_writes_rt); }
 /// True for valid instructions that only system software uses and that the recompiler has no
 /// translation for: traps, sync, cache, linked loads and stores, TLB operations, eret, the
 /// COP0 branches and all of COP2.
-bool instr_is_system_only(InstrId id);
+inline bool instr_is_system_only(InstrId id) { return detail::has_flag(id, detail::flag_system); }
 
 /// Conventional name of general register n, with its dollar sign ("$sp"); n is taken modulo 32.
 const char* gpr_name(unsigned n);
