@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,16 +32,22 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-std::string lower_hex(std::string text) {
-    static const std::regex label("L_([0-9A-F]{8})");
-    std::smatch m;
-    while (std::regex_search(text, m, label)) {
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "0x%lx", std::stoul(m[1].str(), nullptr, 16));
-        text.replace(m.position(0), m.length(0), buffer);
+// Rewrites "L_XXXXXXXX" labels as "0x..." without leading zeros and lower-cases the text.
+std::string lower_hex(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "L_") == 0 && i + 10 <= text.size() &&
+            text.find_first_not_of("0123456789ABCDEF", i + 2) >= i + 10) {
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "0x%lx", std::stoul(text.substr(i + 2, 8), nullptr, 16));
+            out += buffer;
+            i += 10;
+        } else {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            ++i;
+        }
     }
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return out;
 }
 
 // Our disassembly in the reference's shape: "mnemonic op,op,op" with hex in lower case.
