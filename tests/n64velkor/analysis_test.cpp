@@ -138,6 +138,24 @@ TEST_F(Analysis, TwoTablesInOneFunction) {
     EXPECT_EQ(tables[1].section_index, 0u);
 }
 
+// The dispatch duplicated: two jr through one table both get its entries, in jr order.
+TEST_F(Analysis, TwoJumpsThroughOneTable) {
+    const std::vector<std::uint32_t> code = {
+        lui(t0, 0x8040), addu(t0, t0, t1), lw(t0, 0x28, t0), jr(t0), nop,
+        lui(t2, 0x8040), addu(t2, t2, t1), lw(t2, 0x28, t2), jr(t2), nop,
+    };
+    const Mod mod(base, code, {base + 0x10, base + 0x24, 0});
+    std::vector<JumpTable> tables;
+    ASSERT_TRUE(N64Velkor::analyze_function(mod.context, mod.function(), mod.instructions, tables));
+    ASSERT_EQ(tables.size(), 2u);
+    for (const JumpTable& table : tables) {
+        EXPECT_EQ(table.vram, base + 0x28);
+        EXPECT_EQ(table.entries, (std::vector<std::uint32_t>{base + 0x10, base + 0x24}));
+    }
+    EXPECT_EQ(tables[0].jr_vram, base + 0x0C);
+    EXPECT_EQ(tables[1].jr_vram, base + 0x20);
+}
+
 TEST_F(Analysis, TableInAnotherSection) {
     const std::vector<std::uint32_t> code = {lui(t0, 0x8050), addu(t0, t0, t1), lw(t0, 8, t0), jr(t0), nop, jr(ra), nop};
     Mod mod(base, code);

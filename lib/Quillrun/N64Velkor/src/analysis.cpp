@@ -165,8 +165,8 @@ bool analyze_function(const SymbolContext& context, const SymbolFunction& functi
         if (!analyze_instruction(instruction, tables, tracks, stack_tracks)) return false;
     }
 
-    std::sort(tables.begin(), tables.end(),
-              [](const JumpTable& a, const JumpTable& b) { return a.vram < b.vram; });
+    std::stable_sort(tables.begin(), tables.end(),
+                     [](const JumpTable& a, const JumpTable& b) { return a.vram < b.vram; });
 
     const std::uint64_t function_start = function.vram;
     const std::uint64_t function_end = function_start + 4 * std::uint64_t{function.words.size()};
@@ -176,8 +176,11 @@ bool analyze_function(const SymbolContext& context, const SymbolFunction& functi
 
     for (std::size_t i = 0; i < tables.size(); ++i) {
         JumpTable& table = tables[i];
-        // Stop at the next table, or at the end of the address space for the last one.
-        const std::uint64_t end = i + 1 < tables.size() ? tables[i + 1].vram : 0xFFFFFFFFull;
+        // Stop at the next table, or at the end of the address space for the last one. Two jr
+        // through the same table share its entries, so the next table is the next one above.
+        std::size_t next = i + 1;
+        while (next < tables.size() && tables[next].vram == table.vram) ++next;
+        const std::uint64_t end = next < tables.size() ? tables[next].vram : 0xFFFFFFFFull;
 
         table.section_index = function.section_index;
         std::uint32_t delta = function.rom - function.vram;
