@@ -34,6 +34,7 @@ InstrId decode_id(std::uint32_t word);
 
 /// Mnemonic of an identity ("addu", "c.eq.s", "invalid").
 const char* instr_name(InstrId id);
+
 namespace detail {
 enum InstrFlag : std::uint8_t {
     flag_branch = 1 << 0,
