@@ -63,6 +63,8 @@ bool run_task(uint8_t* rdram, const OSTask* task) {
 
 void task_start_hook(uint8_t*, uint32_t) {}
 
+void empty_game_routine(uint8_t*, velkor_context*) {}
+
 const callbacks_t& runtime_callbacks() { return k_runtime_callbacks; }
 
 void set_callbacks(const callbacks_t& callbacks) { g_callbacks = callbacks; }

@@ -3,6 +3,8 @@
 
 #include "ostrakern/os_task.h"
 
+struct velkor_context;
+
 // The signal processor's task runner: one non-graphics task at a time runs through
 // the host function that implements its microcode, on a process-wide DMEM.
 namespace ostrakern::rsp {
@@ -42,6 +44,8 @@ void init_tables();
 bool run_task(uint8_t* rdram, const OSTask* task);
 /// Called with the task's game address just before a task is submitted; has no effect.
 void task_start_hook(uint8_t* rdram, uint32_t task_address);
+/// A game routine with nothing left to do on the host; has the recompiled-function signature.
+void empty_game_routine(uint8_t* rdram, velkor_context* ctx);
 
 /// The runtime's callback record (init_tables, run_task).
 const callbacks_t& runtime_callbacks();
