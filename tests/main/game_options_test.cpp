@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkorui/menus.h"
 #include "velkorui/renderer.h"
@@ -22,9 +23,6 @@ namespace {
 class GameOptions : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "game_options_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         previous = fs::current_path();
         fs::current_path(dir);
         std::ofstream("portable.txt") << "";
@@ -33,7 +31,6 @@ protected:
     }
     void TearDown() override {
         fs::current_path(previous);
-        fs::remove_all(dir);
     }
     void write_graphics(const std::string& text) { std::ofstream(dir / "graphics.json") << text; }
     nlohmann::json read_graphics() {
@@ -41,7 +38,9 @@ protected:
         return nlohmann::json::parse(in);
     }
 
-    fs::path dir, previous;
+    velkor::test::TempFolder folder{"game_options"};
+    const fs::path& dir = folder.path();
+    fs::path previous;
 };
 
 struct StoredCase {

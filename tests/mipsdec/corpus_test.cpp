@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "recompiler_options.h"
+
 #include <cctype>
 #include <cstdint>
 #include <fstream>
@@ -129,19 +131,7 @@ std::vector<CorpusEntry> read_corpus() {
     return entries;
 }
 
-class Corpus : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = mipsdec::pseudo_options();
-        mipsdec::PseudoOptions recompiler;
-        recompiler.bal = recompiler.beqz = recompiler.bnez = recompiler.move = recompiler.not_ = false;
-        mipsdec::set_pseudo_options(recompiler);
-    }
-    void TearDown() override { mipsdec::set_pseudo_options(saved_); }
-
-private:
-    mipsdec::PseudoOptions saved_;
-};
+class Corpus : public mipsdec_test::RecompilerOptions {};
 
 TEST_F(Corpus, EveryWordAgreesWithTheReference) {
     const std::vector<CorpusEntry> corpus = read_corpus();

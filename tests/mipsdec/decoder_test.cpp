@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "recompiler_options.h"
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -11,21 +13,7 @@ namespace {
 using mipsdec::InstrId;
 using mipsdec::Instruction;
 
-// Runs each test under the pseudo-instruction settings of the recompiler (b and negu only)
-// and restores the process-wide options afterwards.
-class Decoder : public testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = mipsdec::pseudo_options();
-        mipsdec::PseudoOptions recompiler;
-        recompiler.bal = recompiler.beqz = recompiler.bnez = recompiler.move = recompiler.not_ = false;
-        mipsdec::set_pseudo_options(recompiler);
-    }
-    void TearDown() override { mipsdec::set_pseudo_options(saved_); }
-
-private:
-    mipsdec::PseudoOptions saved_;
-};
+class Decoder : public mipsdec_test::RecompilerOptions {};
 
 struct PseudoCase {
     std::uint32_t word;

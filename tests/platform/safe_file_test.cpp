@@ -6,19 +6,15 @@
 #include <fstream>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class SafeFile : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "safe_file_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-        file_ = dir_ / "settings.json";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { file_ = dir_ / "settings.json"; }
 
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -27,7 +23,9 @@ protected:
     static void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     fs::path with(const char* suffix) const { return velkor::path_with_suffix(file_, suffix); }
 
-    fs::path dir_, file_;
+    velkor::test::TempFolder folder_{"safe_file"};
+    const fs::path& dir_ = folder_.path();
+    fs::path file_;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ostrakern/renderer_context.h"
+#include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkorui/menus.h"
 
@@ -21,13 +22,7 @@ namespace {
 // Each test runs in a process of its own, so the tab registry starts empty.
 class ConfigTabs : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "config_tabs_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        velkor::set_config_path(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { velkor::set_config_path(dir); }
 
     void write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
     nlohmann::json read(const std::string& file) {
@@ -42,7 +37,8 @@ protected:
         cfg::create_mods_tab("Mods");
     }
 
-    fs::path dir;
+    velkor::test::TempFolder folder{"config_tabs"};
+    const fs::path& dir = folder.path();
 };
 
 std::string message_of(const std::function<void()>& call) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,9 +18,6 @@ namespace {
 class AppFolder : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "velkorui_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
         previous_ = fs::current_path();
         fs::current_path(root_);
         setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
@@ -26,9 +25,10 @@ protected:
     }
     void TearDown() override {
         fs::current_path(previous_);
-        fs::remove_all(root_);
     }
-    fs::path root_, previous_;
+    velkor::test::TempFolder folder_{"velkorui"};
+    const fs::path& root_ = folder_.path();
+    fs::path previous_;
 };
 
 } // namespace
