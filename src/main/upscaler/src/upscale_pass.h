@@ -1,0 +1,335 @@
+// The scan loop shared by the fifteen passes: edge analysis of every 2x2 square,
+// the per-corner blend decision and the output blocks, fixed per factor and format.
+#pragma once
+
+#include "color_math.h"
+#include "edge_kernels.h"
+#include "upscaler/pixel_art_upscaler.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace gvda::upscaler {
+
+enum class CornerBlend : std::uint8_t { None = 0, Normal = 1, Strong = 2 };
+
+/// Four corner classes of one source pixel, 2 bits each: top-left (bits 0-1),
+/// top-right (2-3), bottom-right (4-5), bottom-left (6-7).
+using PixelBlendInfo = std::uint8_t;
+
+template <UpscaleColorFormat F>
+struct FormatTraits;
+
+template <>
+struct FormatTraits<UpscaleColorFormat::Rgb> {
+    static constexpr bool kRepeatBorder = true;
+    using Mix = RgbMix;
+    static double distance(std::uint32_t a, std::uint32_t b) { return distance_rgb(a, b); }
+};
+
+template <>
+struct FormatTraits<UpscaleColorFormat::Argb> {
+    static constexpr bool kRepeatBorder = false;
+    using Mix = ArgbMix;
+    static double distance(std::uint32_t a, std::uint32_t b) { return distance_argb(a, b); }
+};
+
+template <>
+struct FormatTraits<UpscaleColorFormat::ArgbDirect> {
+    static constexpr bool kRepeatBorder = false;
+    using Mix = ArgbMix;
+    static double distance(std::uint32_t a, std::uint32_t b) { return distance_direct(a, b); }
+};
+
+/// Source rows y - 1 to y + 2 of the current scan position: clamped into the image
+/// when the border repeats, null outside it otherwise.
+using SourceRows = const std::uint32_t* [4];
+
+/// Reads P(x + dx, y + dy), dx and dy from -1 to 2, where the whole 4x4 window
+/// lies inside the image.
+struct InteriorReader {
+    const SourceRows& rows;
+    std::ptrdiff_t x;
+    std::uint32_t get(int dx, int dy) const { return rows[dy + 1][x + dx]; }
+};
+
+/// Reads P(x + dx, y + dy) anywhere, by the format's rule for outside pixels.
+template <bool RepeatBorder>
+struct BorderReader {
+    const SourceRows& rows;
+    std::int64_t x;
+    std::int64_t width;
+    std::uint32_t get(int dx, int dy) const {
+        const std::uint32_t* row = rows[dy + 1];
+        const std::int64_t column = x + dx;
+        if constexpr (RepeatBorder) {
+            return row[std::clamp<std::int64_t>(column, 0, width - 1)];
+        } else {
+            return row != nullptr && column >= 0 && column < width ? row[column] : 0u;
+        }
+    }
+};
+
+/// Classes that one square gives, each already in its field of the receiving pixel.
+struct SquareClasses {
+    PixelBlendInfo top_left_pixel = 0;     // TL's bottom-right corner
+    PixelBlendInfo top_right_pixel = 0;    // TR's bottom-left corner
+    PixelBlendInfo bottom_left_pixel = 0;  // BL's top-right corner
+    PixelBlendInfo bottom_right_pixel = 0; // BR's top-left corner
+};
+
+/// Edge analysis of the square whose top-left pixel is q's (0, 0).
+template <class Traits, class Reader>
+inline SquareClasses analyse_square(const Reader& q, const UpscaleSettings& settings) {
+    SquareClasses out;
+    const std::uint32_t tl = q.get(0, 0);
+    const std::uint32_t tr = q.get(1, 0);
+    const std::uint32_t bl = q.get(0, 1);
+    const std::uint32_t br = q.get(1, 1);
+    if ((tl == tr && bl == br) || (tl == bl && tr == br)) {
+        return out;
+    }
+    const double a1 = Traits::distance(q.get(-1, 1), tl);
+    const double a2 = Traits::distance(tl, q.get(1, -1));
+    const double a3 = Traits::distance(q.get(0, 2), br);
+    const double a4 = Traits::distance(br, q.get(2, 0));
+    const double a_center = Traits::distance(bl, tr);
+    const double m1 = Traits::distance(q.get(-1, 0), bl);
+    const double m2 = Traits::distance(bl, q.get(1, 2));
+    const double m3 = Traits::distance(q.get(0, -1), tr);
+    const double m4 = Traits::distance(tr, q.get(2, 1));
+    const double m_center = Traits::distance(tl, br);
+    const double anti = (((a1 + a2) + a3) + a4) + settings.center_weight * a_center;
+    const double main = (((m1 + m2) + m3) + m4) + settings.center_weight * m_center;
+    if (main > anti) {
+        // The edge runs along the anti-diagonal, between TL and BR.
+        const auto blend = static_cast<PixelBlendInfo>(
+            main > anti * settings.strong_edge_ratio ? CornerBlend::Strong : CornerBlend::Normal);
+        if (!(tl == tr || tl == bl)) {
+            out.top_left_pixel = static_cast<PixelBlendInfo>(blend << 4);
+        }
+        if (!(br == bl || br == tr)) {
+            out.bottom_right_pixel = blend;
+        }
+    } else if (anti > main) {
+        const auto blend = static_cast<PixelBlendInfo>(
+            anti > main * settings.strong_edge_ratio ? CornerBlend::Strong : CornerBlend::Normal);
+        if (!(tr == tl || tr == br)) {
+            out.top_right_pixel = static_cast<PixelBlendInfo>(blend << 6);
+        }
+        if (!(bl == br || bl == tl)) {
+            out.bottom_left_pixel = static_cast<PixelBlendInfo>(blend << 2);
+        }
+    }
+    return out;
+}
+
+/// Frame neighbour F(dx, dy) of rotation R: the neighbourhood turned clockwise R times.
+template <int R, class Reader>
+inline std::uint32_t frame_pixel(const Reader& q, int dx, int dy) {
+    if constexpr (R == 0) {
+        return q.get(dx, dy);
+    } else if constexpr (R == 1) {
+        return q.get(dy, -dx);
+    } else if constexpr (R == 2) {
+        return q.get(-dx, -dy);
+    } else {
+        return q.get(-dy, dx);
+    }
+}
+
+struct KernelChoice {
+    bool blend = false;
+    EdgeKernel kind = EdgeKernel::Corner;
+    std::uint32_t color = 0;
+};
+
+/// Blend decision for the corner that rotation R serves; reads source pixels only.
+template <int R, class Traits, class Reader>
+inline KernelChoice choose_edge_kernel(PixelBlendInfo info, const Reader& q, double same_color_limit,
+                                       double steep_ratio) {
+    const unsigned b = (static_cast<unsigned>(info) << (2 * R) | static_cast<unsigned>(info) >> (8 - 2 * R)) & 0xFFu;
+    if ((b & 0x30u) == 0) {
+        return {};
+    }
+    const std::uint32_t center = q.get(0, 0);
+    const std::uint32_t top = frame_pixel<R>(q, 0, -1);
+    const std::uint32_t top_right = frame_pixel<R>(q, 1, -1);
+    const std::uint32_t left = frame_pixel<R>(q, -1, 0);
+    const std::uint32_t right = frame_pixel<R>(q, 1, 0);
+    const std::uint32_t bottom_left = frame_pixel<R>(q, -1, 1);
+    const std::uint32_t bottom = frame_pixel<R>(q, 0, 1);
+    const std::uint32_t bottom_right = frame_pixel<R>(q, 1, 1);
+    const auto same = [same_color_limit](std::uint32_t x, std::uint32_t y) {
+        return Traits::distance(x, y) < same_color_limit;
+    };
+
+    bool line_blend;
+    if ((b & 0x20u) != 0) {
+        line_blend = true;
+    } else if ((b & 0x0Cu) != 0 && !same(center, bottom_left)) {
+        line_blend = false;
+    } else if (b >= 0x40u && !same(center, top_right)) {
+        line_blend = false;
+    } else if (same(center, bottom_right)) {
+        line_blend = true;
+    } else {
+        line_blend = !(same(bottom_left, bottom) && same(bottom, bottom_right) && same(bottom_right, right) &&
+                       same(right, top_right));
+    }
+
+    const double to_right = Traits::distance(center, right);
+    const double to_bottom = Traits::distance(center, bottom);
+    KernelChoice choice{true, EdgeKernel::Corner, to_right <= to_bottom ? right : bottom};
+    if (!line_blend) {
+        return choice;
+    }
+    const double shallow_pair = Traits::distance(right, bottom_left);
+    const double steep_pair = Traits::distance(bottom, top_right);
+    const bool steep = steep_ratio * steep_pair <= shallow_pair && center != top_right && top != top_right;
+    const bool shallow = steep_ratio * shallow_pair <= steep_pair && center != bottom_left && left != bottom_left;
+    choice.kind = shallow && steep ? EdgeKernel::SteepAndShallow
+                  : shallow        ? EdgeKernel::Shallow
+                  : steep          ? EdgeKernel::Steep
+                                   : EdgeKernel::Diagonal;
+    return choice;
+}
+
+template <int N, class Traits, int R, class Reader>
+inline void paint_corner(const Reader& q, PixelBlendInfo info, const OutputBlock& block,
+                         const UpscaleSettings& settings) {
+    const KernelChoice choice = choose_edge_kernel<R, Traits>(info, q, settings.same_color_limit, settings.steep_ratio);
+    if (!choice.blend) {
+        return;
+    }
+    using Mix = typename Traits::Mix;
+    switch (choice.kind) {
+    case EdgeKernel::Shallow: apply_edge_kernel<N, Mix, EdgeKernel::Shallow, R>(choice.color, block); break;
+    case EdgeKernel::Steep: apply_edge_kernel<N, Mix, EdgeKernel::Steep, R>(choice.color, block); break;
+    case EdgeKernel::SteepAndShallow:
+        apply_edge_kernel<N, Mix, EdgeKernel::SteepAndShallow, R>(choice.color, block);
+        break;
+    case EdgeKernel::Diagonal: apply_edge_kernel<N, Mix, EdgeKernel::Diagonal, R>(choice.color, block); break;
+    case EdgeKernel::Corner:
+    case EdgeKernel::Count: apply_edge_kernel<N, Mix, EdgeKernel::Corner, R>(choice.color, block); break;
+    }
+}
+
+/// Fills the block of q's (0, 0) pixel and paints its blended corners, rotations 0 to 3.
+template <int N, class Traits, class Reader>
+inline void write_output_block(const Reader& q, PixelBlendInfo info, const OutputBlock& block,
+                               const UpscaleSettings& settings) {
+    const std::uint32_t pixel = q.get(0, 0);
+    for (int j = 0; j < N; ++j) {
+        std::uint32_t* row = block.cells + j * block.stride;
+        for (int i = 0; i < N; ++i) {
+            row[i] = pixel;
+        }
+    }
+    if (info == 0) {
+        return;
+    }
+    paint_corner<N, Traits, 0>(q, info, block, settings);
+    paint_corner<N, Traits, 1>(q, info, block, settings);
+    paint_corner<N, Traits, 2>(q, info, block, settings);
+    paint_corner<N, Traits, 3>(q, info, block, settings);
+}
+
+template <bool RepeatBorder>
+inline const std::uint32_t* source_row(const std::uint32_t* source, std::int64_t y, std::int32_t width,
+                                       std::int32_t height) {
+    if constexpr (RepeatBorder) {
+        y = std::clamp<std::int64_t>(y, 0, height - 1);
+    } else if (y < 0 || y >= height) {
+        return nullptr;
+    }
+    return source + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
+/// Calls body(x, reader) for x = 0 to width - 1 in order, with the unchecked reader
+/// where the square's whole window lies inside the image.
+template <bool RepeatBorder, class Body>
+inline void scan_columns(const SourceRows& rows, bool rows_inside, std::int32_t width, Body&& body) {
+    const std::int32_t fast_begin = rows_inside ? std::min(1, width) : width;
+    const std::int32_t fast_end = rows_inside ? std::max(width - 2, fast_begin) : width;
+    for (std::int32_t x = 0; x < fast_begin; ++x) {
+        body(x, BorderReader<RepeatBorder>{rows, x, width});
+    }
+    for (std::int32_t x = fast_begin; x < fast_end; ++x) {
+        body(x, InteriorReader{rows, x});
+    }
+    for (std::int32_t x = fast_end; x < width; ++x) {
+        body(x, BorderReader<RepeatBorder>{rows, x, width});
+    }
+}
+
+/// One pass of factor N in format F over source rows [first_row, last_row), clamped.
+template <int N, UpscaleColorFormat F>
+void run_upscale_pass(const std::uint32_t* source, std::uint32_t* target, std::int32_t width, std::int32_t height,
+                      const UpscaleSettings& settings, std::int32_t first_row, std::int32_t last_row) {
+    using Traits = FormatTraits<F>;
+    constexpr bool kRepeat = Traits::kRepeatBorder;
+    const std::int32_t first = std::max(first_row, 0);
+    const std::int32_t end = std::min(last_row, height);
+    if (width <= 0 || first >= end) {
+        return;
+    }
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(N) * width;
+    const std::size_t block_row_pixels = static_cast<std::size_t>(stride) * N;
+
+    // Blend classes of the row being scanned live in the tail of the last target row
+    // of this call; entry x is overwritten only by the blocks of pixels at or right
+    // of x, after its last use.
+    unsigned char* scratch = reinterpret_cast<unsigned char*>(target + block_row_pixels * static_cast<std::size_t>(end)) - w;
+
+    SourceRows rows;
+    const auto set_rows = [&](std::int64_t y) {
+        for (int k = 0; k < 4; ++k) {
+            rows[k] = source_row<kRepeat>(source, y - 1 + k, width, height);
+        }
+        return kRepeat || (y - 1 >= 0 && y + 2 < height);
+    };
+
+    // Pre-pass: the squares of the row above give row `first` its top corners.
+    std::memset(scratch, 0, w);
+    bool rows_inside = set_rows(static_cast<std::int64_t>(first) - 1);
+    if constexpr (!kRepeat) {
+        scratch[0] |= analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings).bottom_right_pixel;
+    }
+    scan_columns<kRepeat>(rows, rows_inside, width, [&](std::int32_t x, const auto& q) {
+        const SquareClasses classes = analyse_square<Traits>(q, settings);
+        scratch[x] |= classes.bottom_left_pixel;
+        if (x + 1 < width) {
+            scratch[x + 1] |= classes.bottom_right_pixel;
+        }
+    });
+
+    for (std::int32_t y = first; y < end; ++y) {
+        rows_inside = set_rows(y);
+        std::uint32_t* block_row = target + block_row_pixels * static_cast<std::size_t>(y);
+        PixelBlendInfo pending = 0; // corners for pixel (x, y + 1)
+        if constexpr (!kRepeat) {
+            const SquareClasses classes = analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings);
+            scratch[0] |= classes.top_right_pixel;
+            pending = classes.bottom_right_pixel;
+        }
+        scan_columns<kRepeat>(rows, rows_inside, width, [&](std::int32_t x, const auto& q) {
+            PixelBlendInfo info = scratch[x];
+            const SquareClasses classes = analyse_square<Traits>(q, settings);
+            info |= classes.top_left_pixel;
+            pending |= classes.bottom_left_pixel;
+            scratch[x] = pending;
+            if (x + 1 < width) {
+                scratch[x + 1] |= classes.top_right_pixel;
+                pending = classes.bottom_right_pixel;
+            }
+            const OutputBlock block{block_row + static_cast<std::size_t>(x) * N, stride};
+            write_output_block<N, Traits>(q, info, block, settings);
+        });
+    }
+}
+
+} // namespace gvda::upscaler
