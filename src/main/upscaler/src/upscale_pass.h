@@ -45,24 +45,26 @@ struct FormatTraits<UpscaleColorFormat::ArgbDirect> {
 
 /// Source rows y - 1 to y + 2 of the current scan position: clamped into the image
 /// when the border repeats, null outside it otherwise.
-using SourceRows = const std::uint32_t* [4];
+struct SourceRows {
+    const std::uint32_t* row[4];
+};
 
 /// Reads P(x + dx, y + dy), dx and dy from -1 to 2, where the whole 4x4 window
 /// lies inside the image.
 struct InteriorReader {
-    const SourceRows& rows;
+    SourceRows rows;
     std::ptrdiff_t x;
-    std::uint32_t get(int dx, int dy) const { return rows[dy + 1][x + dx]; }
+    std::uint32_t get(int dx, int dy) const { return rows.row[dy + 1][x + dx]; }
 };
 
 /// Reads P(x + dx, y + dy) anywhere, by the format's rule for outside pixels.
 template <bool RepeatBorder>
 struct BorderReader {
-    const SourceRows& rows;
+    SourceRows rows;
     std::int64_t x;
     std::int64_t width;
     std::uint32_t get(int dx, int dy) const {
-        const std::uint32_t* row = rows[dy + 1];
+        const std::uint32_t* row = rows.row[dy + 1];
         const std::int64_t column = x + dx;
         if constexpr (RepeatBorder) {
             return row[std::clamp<std::int64_t>(column, 0, width - 1)];
@@ -80,17 +82,14 @@ struct SquareClasses {
     PixelBlendInfo bottom_right_pixel = 0; // BR's top-left corner
 };
 
-/// Edge analysis of the square whose top-left pixel is q's (0, 0).
+/// Scores of a square that the shortcut did not skip; out of line, flat areas never get here.
 template <class Traits, class Reader>
-inline SquareClasses analyse_square(const Reader& q, const UpscaleSettings& settings) {
+[[gnu::noinline]] SquareClasses score_square(const Reader q, const UpscaleSettings& settings) {
     SquareClasses out;
     const std::uint32_t tl = q.get(0, 0);
     const std::uint32_t tr = q.get(1, 0);
     const std::uint32_t bl = q.get(0, 1);
     const std::uint32_t br = q.get(1, 1);
-    if ((tl == tr && bl == br) || (tl == bl && tr == br)) {
-        return out;
-    }
     const double a1 = Traits::distance(q.get(-1, 1), tl);
     const double a2 = Traits::distance(tl, q.get(1, -1));
     const double a3 = Traits::distance(q.get(0, 2), br);
@@ -124,6 +123,19 @@ inline SquareClasses analyse_square(const Reader& q, const UpscaleSettings& sett
         }
     }
     return out;
+}
+
+/// Edge analysis of the square whose top-left pixel is q's (0, 0).
+template <class Traits, class Reader>
+[[gnu::always_inline]] inline SquareClasses analyse_square(const Reader& q, const UpscaleSettings& settings) {
+    const std::uint32_t tl = q.get(0, 0);
+    const std::uint32_t tr = q.get(1, 0);
+    const std::uint32_t bl = q.get(0, 1);
+    const std::uint32_t br = q.get(1, 1);
+    if ((tl == tr && bl == br) || (tl == bl && tr == br)) [[likely]] {
+        return {};
+    }
+    return score_square<Traits>(q, settings);
 }
 
 /// Frame neighbour F(dx, dy) of rotation R: the neighbourhood turned clockwise R times.
@@ -217,10 +229,20 @@ inline void paint_corner(const Reader& q, PixelBlendInfo info, const OutputBlock
     }
 }
 
-/// Fills the block of q's (0, 0) pixel and paints its blended corners, rotations 0 to 3.
+/// Paints the blended corners of a filled block, rotations 0 to 3 in order.
 template <int N, class Traits, class Reader>
-inline void write_output_block(const Reader& q, PixelBlendInfo info, const OutputBlock& block,
-                               const UpscaleSettings& settings) {
+[[gnu::noinline]] void paint_corners(const Reader q, PixelBlendInfo info, const OutputBlock block,
+                                     const UpscaleSettings& settings) {
+    paint_corner<N, Traits, 0>(q, info, block, settings);
+    paint_corner<N, Traits, 1>(q, info, block, settings);
+    paint_corner<N, Traits, 2>(q, info, block, settings);
+    paint_corner<N, Traits, 3>(q, info, block, settings);
+}
+
+/// Fills the block of q's (0, 0) pixel and paints its blended corners.
+template <int N, class Traits, class Reader>
+[[gnu::always_inline]] inline void write_output_block(const Reader& q, PixelBlendInfo info, const OutputBlock& block,
+                                                      const UpscaleSettings& settings) {
     const std::uint32_t pixel = q.get(0, 0);
     for (int j = 0; j < N; ++j) {
         std::uint32_t* row = block.cells + j * block.stride;
@@ -228,13 +250,9 @@ inline void write_output_block(const Reader& q, PixelBlendInfo info, const Outpu
             row[i] = pixel;
         }
     }
-    if (info == 0) {
-        return;
+    if (info != 0) {
+        paint_corners<N, Traits>(q, info, block, settings);
     }
-    paint_corner<N, Traits, 0>(q, info, block, settings);
-    paint_corner<N, Traits, 1>(q, info, block, settings);
-    paint_corner<N, Traits, 2>(q, info, block, settings);
-    paint_corner<N, Traits, 3>(q, info, block, settings);
 }
 
 template <bool RepeatBorder>
@@ -248,20 +266,56 @@ inline const std::uint32_t* source_row(const std::uint32_t* source, std::int64_t
     return source + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
 }
 
-/// Calls body(x, reader) for x = 0 to width - 1 in order, with the unchecked reader
-/// where the square's whole window lies inside the image.
-template <bool RepeatBorder, class Body>
-inline void scan_columns(const SourceRows& rows, bool rows_inside, std::int32_t width, Body&& body) {
+template <bool RepeatBorder>
+inline SourceRows source_rows(const std::uint32_t* source, std::int64_t y, std::int32_t width, std::int32_t height) {
+    SourceRows rows;
+    for (int k = 0; k < 4; ++k) {
+        rows.row[k] = source_row<RepeatBorder>(source, y - 1 + k, width, height);
+    }
+    return rows;
+}
+
+/// Columns [begin, end) of one row, where the square of column x has the whole 4x4
+/// window inside the image exactly when `interior` holds. Row-scan step of x:
+/// pending collects the corners for pixel (x, y + 1).
+struct RowScan {
+    std::uint8_t* scratch;
+    std::uint32_t* block_row;
+    std::ptrdiff_t stride;
+    std::int32_t width;
+};
+
+template <int N, class Traits, class Reader>
+[[gnu::always_inline]] inline void scan_pixel(const Reader& q, std::int32_t x, const RowScan& scan,
+                                              PixelBlendInfo& pending, const UpscaleSettings& settings) {
+    PixelBlendInfo info = scan.scratch[x];
+    const SquareClasses classes = analyse_square<Traits>(q, settings);
+    info |= classes.top_left_pixel;
+    pending |= classes.bottom_left_pixel;
+    scan.scratch[x] = pending;
+    if (x + 1 < scan.width) {
+        scan.scratch[x + 1] |= classes.top_right_pixel;
+        pending = classes.bottom_right_pixel;
+    }
+    write_output_block<N, Traits>(q, info, OutputBlock{scan.block_row + static_cast<std::ptrdiff_t>(x) * N, scan.stride},
+                                  settings);
+}
+
+template <int N, class Traits>
+void scan_row(const SourceRows rows, bool rows_inside, const RowScan scan, PixelBlendInfo pending,
+              const UpscaleSettings& settings) {
+    constexpr bool kRepeat = Traits::kRepeatBorder;
+    const std::int32_t width = scan.width;
     const std::int32_t fast_begin = rows_inside ? std::min(1, width) : width;
     const std::int32_t fast_end = rows_inside ? std::max(width - 2, fast_begin) : width;
     for (std::int32_t x = 0; x < fast_begin; ++x) {
-        body(x, BorderReader<RepeatBorder>{rows, x, width});
+        scan_pixel<N, Traits>(BorderReader<kRepeat>{rows, x, width}, x, scan, pending, settings);
     }
     for (std::int32_t x = fast_begin; x < fast_end; ++x) {
-        body(x, InteriorReader{rows, x});
+        scan_pixel<N, Traits>(InteriorReader{rows, x}, x, scan, pending, settings);
     }
     for (std::int32_t x = fast_end; x < width; ++x) {
-        body(x, BorderReader<RepeatBorder>{rows, x, width});
+        scan_pixel<N, Traits>(BorderReader<kRepeat>{rows, x, width}, x, scan, pending, settings);
     }
 }
 
@@ -276,59 +330,45 @@ void run_upscale_pass(const std::uint32_t* source, std::uint32_t* target, std::i
     if (width <= 0 || first >= end) {
         return;
     }
+    // Sizes and offsets in size_t: a target can exceed 2^32 pixels.
     const std::size_t w = static_cast<std::size_t>(width);
     const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(N) * width;
     const std::size_t block_row_pixels = static_cast<std::size_t>(stride) * N;
+    const auto inside = [height](std::int64_t y) { return kRepeat || (y - 1 >= 0 && y + 2 < height); };
 
     // Blend classes of the row being scanned live in the tail of the last target row
     // of this call; entry x is overwritten only by the blocks of pixels at or right
     // of x, after its last use.
-    unsigned char* scratch = reinterpret_cast<unsigned char*>(target + block_row_pixels * static_cast<std::size_t>(end)) - w;
-
-    SourceRows rows;
-    const auto set_rows = [&](std::int64_t y) {
-        for (int k = 0; k < 4; ++k) {
-            rows[k] = source_row<kRepeat>(source, y - 1 + k, width, height);
-        }
-        return kRepeat || (y - 1 >= 0 && y + 2 < height);
-    };
+    auto* const scratch =
+        reinterpret_cast<std::uint8_t*>(target + block_row_pixels * static_cast<std::size_t>(end)) - w;
 
     // Pre-pass: the squares of the row above give row `first` its top corners.
     std::memset(scratch, 0, w);
-    bool rows_inside = set_rows(static_cast<std::int64_t>(first) - 1);
-    if constexpr (!kRepeat) {
-        scratch[0] |= analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings).bottom_right_pixel;
-    }
-    scan_columns<kRepeat>(rows, rows_inside, width, [&](std::int32_t x, const auto& q) {
-        const SquareClasses classes = analyse_square<Traits>(q, settings);
-        scratch[x] |= classes.bottom_left_pixel;
-        if (x + 1 < width) {
-            scratch[x + 1] |= classes.bottom_right_pixel;
+    {
+        const std::int64_t y0 = static_cast<std::int64_t>(first) - 1;
+        const SourceRows rows = source_rows<kRepeat>(source, y0, width, height);
+        if constexpr (!kRepeat) {
+            scratch[0] |= analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings).bottom_right_pixel;
         }
-    });
+        for (std::int32_t x = 0; x < width; ++x) {
+            const SquareClasses classes = analyse_square<Traits>(BorderReader<kRepeat>{rows, x, width}, settings);
+            scratch[x] |= classes.bottom_left_pixel;
+            if (x + 1 < width) {
+                scratch[x + 1] |= classes.bottom_right_pixel;
+            }
+        }
+    }
 
     for (std::int32_t y = first; y < end; ++y) {
-        rows_inside = set_rows(y);
-        std::uint32_t* block_row = target + block_row_pixels * static_cast<std::size_t>(y);
-        PixelBlendInfo pending = 0; // corners for pixel (x, y + 1)
+        const SourceRows rows = source_rows<kRepeat>(source, y, width, height);
+        PixelBlendInfo pending = 0;
         if constexpr (!kRepeat) {
             const SquareClasses classes = analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings);
             scratch[0] |= classes.top_right_pixel;
             pending = classes.bottom_right_pixel;
         }
-        scan_columns<kRepeat>(rows, rows_inside, width, [&](std::int32_t x, const auto& q) {
-            PixelBlendInfo info = scratch[x];
-            const SquareClasses classes = analyse_square<Traits>(q, settings);
-            info |= classes.top_left_pixel;
-            pending |= classes.bottom_left_pixel;
-            scratch[x] = pending;
-            if (x + 1 < width) {
-                scratch[x + 1] |= classes.top_right_pixel;
-                pending = classes.bottom_right_pixel;
-            }
-            const OutputBlock block{block_row + static_cast<std::size_t>(x) * N, stride};
-            write_output_block<N, Traits>(q, info, block, settings);
-        });
+        const RowScan scan{scratch, target + block_row_pixels * static_cast<std::size_t>(y), stride, width};
+        scan_row<N, Traits>(rows, inside(y), scan, pending, settings);
     }
 }
 
