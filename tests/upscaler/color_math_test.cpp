@@ -1,5 +1,7 @@
 #include "upscaler/pixel_art_upscaler.h"
 
+#include "reference_upscaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +68,20 @@ TEST(ColorDistance, IsSymmetricAndZeroOnItself) {
             EXPECT_EQ(distance_of(distance, a, b), distance_of(distance, b, a)) << std::hex << a << " " << b;
             EXPECT_EQ(distance_of(distance, a, a), 0.0) << std::hex << a;
         }
+    }
+}
+
+TEST(ColorDistance, EqualsThePlainFormulaToTheLastBit) {
+    std::mt19937 random(17);
+    for (int n = 0; n < 20000; ++n) {
+        std::uint32_t a = random();
+        std::uint32_t b = random();
+        if (n % 4 == 0) {
+            b = a ^ (random() & 0x03030303u); // small differences, odd and even
+        }
+        EXPECT_EQ(color_distance_direct(a, b), ref::distance(ref::Format::ArgbDirect, a, b)) << std::hex << a << " " << b;
+        EXPECT_EQ(color_distance_argb(a, b), ref::distance(ref::Format::Argb, a, b)) << std::hex << a << " " << b;
+        EXPECT_EQ(color_distance_rgb(a, b), ref::distance(ref::Format::Rgb, a, b)) << std::hex << a << " " << b;
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -22,7 +23,7 @@ static_assert(kKg == (1.0 - kKb) - kKr, "Kg is formed in double arithmetic, not 
 static_assert(kSb == 0.5 / (1.0 - kKb) && kSr == 0.5 / (1.0 - kKr));
 
 /// Length of the colour difference (dr, dg, db) in YCbCr; the association is fixed.
-inline double ycbcr_magnitude(double dr, double dg, double db) {
+[[gnu::always_inline]] inline double ycbcr_magnitude(double dr, double dg, double db) {
     const double y = (dr * kKr + dg * kKg) + db * kKb;
     const double cb = (db - y) * kSb;
     const double cr = (dr - y) * kSr;
@@ -65,23 +66,33 @@ inline std::uint32_t table_code(std::uint32_t a, std::uint32_t b, int shift) {
     return static_cast<std::uint32_t>(channel_difference(a, b, shift) / 2) & 0xFFu;
 }
 
-inline double distance_rgb(std::uint32_t a, std::uint32_t b) {
+[[gnu::always_inline]] inline double distance_rgb(std::uint32_t a, std::uint32_t b) {
     const std::uint32_t index = table_code(a, b, 16) << 16 | table_code(a, b, 8) << 8 | table_code(a, b, 0);
     return static_cast<double>(ycbcr_difference_table()[index]);
 }
 
-inline double alpha_weighted(std::uint32_t a, std::uint32_t b, double color_distance) {
-    const double alpha_a = static_cast<double>(a >> 24) / kAlphaScale;
-    const double alpha_b = static_cast<double>(b >> 24) / kAlphaScale;
+/// alpha / 255.0 for every alpha byte, divided at build time: the same correctly
+/// rounded quotients as a run-time division, without its latency.
+inline constexpr auto kAlphaFraction = [] {
+    std::array<double, 256> fractions{};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        fractions[alpha] = static_cast<double>(alpha) / kAlphaScale;
+    }
+    return fractions;
+}();
+
+[[gnu::always_inline]] inline double alpha_weighted(std::uint32_t a, std::uint32_t b, double color_distance) {
+    const double alpha_a = kAlphaFraction[a >> 24];
+    const double alpha_b = kAlphaFraction[b >> 24];
     const double alpha_difference = alpha_a >= alpha_b ? alpha_a - alpha_b : alpha_b - alpha_a;
     return alpha_difference * kAlphaScale + std::min(alpha_a, alpha_b) * color_distance;
 }
 
-inline double distance_argb(std::uint32_t a, std::uint32_t b) {
+[[gnu::always_inline]] inline double distance_argb(std::uint32_t a, std::uint32_t b) {
     return alpha_weighted(a, b, distance_rgb(a, b));
 }
 
-inline double distance_direct(std::uint32_t a, std::uint32_t b) {
+[[gnu::always_inline]] inline double distance_direct(std::uint32_t a, std::uint32_t b) {
     const double d = ycbcr_magnitude(static_cast<double>(channel_difference(a, b, 16)),
                                      static_cast<double>(channel_difference(a, b, 8)),
                                      static_cast<double>(channel_difference(a, b, 0)));

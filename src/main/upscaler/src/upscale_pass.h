@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace gvda::upscaler {
 
@@ -74,6 +75,18 @@ struct BorderReader {
     }
 };
 
+/// The reader of column x; out-of-line helpers rebuild theirs from the row table so
+/// that the scan loop hands them only a pointer and the column.
+template <class Reader>
+inline Reader make_reader(const SourceRows& rows, std::int64_t x, std::int64_t width) {
+    if constexpr (std::is_same_v<Reader, InteriorReader>) {
+        (void)width;
+        return InteriorReader{rows, static_cast<std::ptrdiff_t>(x)};
+    } else {
+        return Reader{rows, x, width};
+    }
+}
+
 /// Classes that one square gives, each already in its field of the receiving pixel.
 struct SquareClasses {
     PixelBlendInfo top_left_pixel = 0;     // TL's bottom-right corner
@@ -84,7 +97,9 @@ struct SquareClasses {
 
 /// Scores of a square that the shortcut did not skip; out of line, flat areas never get here.
 template <class Traits, class Reader>
-[[gnu::noinline]] SquareClasses score_square(const Reader q, const UpscaleSettings& settings) {
+[[gnu::noinline]] SquareClasses score_square(const SourceRows& rows, std::int64_t x, std::int64_t width,
+                                             const UpscaleSettings& settings) {
+    const Reader q = make_reader<Reader>(rows, x, width);
     SquareClasses out;
     const std::uint32_t tl = q.get(0, 0);
     const std::uint32_t tr = q.get(1, 0);
@@ -125,9 +140,11 @@ template <class Traits, class Reader>
     return out;
 }
 
-/// Edge analysis of the square whose top-left pixel is q's (0, 0).
+/// Edge analysis of the square whose top-left pixel is q's (0, 0), q reading column x
+/// of `rows`.
 template <class Traits, class Reader>
-[[gnu::always_inline]] inline SquareClasses analyse_square(const Reader& q, const UpscaleSettings& settings) {
+[[gnu::always_inline]] inline SquareClasses analyse_square(const Reader& q, const SourceRows& rows, std::int64_t x,
+                                                           std::int64_t width, const UpscaleSettings& settings) {
     const std::uint32_t tl = q.get(0, 0);
     const std::uint32_t tr = q.get(1, 0);
     const std::uint32_t bl = q.get(0, 1);
@@ -135,7 +152,7 @@ template <class Traits, class Reader>
     if ((tl == tr && bl == br) || (tl == bl && tr == br)) [[likely]] {
         return {};
     }
-    return score_square<Traits>(q, settings);
+    return score_square<Traits, Reader>(rows, x, width, settings);
 }
 
 /// Frame neighbour F(dx, dy) of rotation R: the neighbourhood turned clockwise R times.
@@ -231,8 +248,9 @@ inline void paint_corner(const Reader& q, PixelBlendInfo info, const OutputBlock
 
 /// Paints the blended corners of a filled block, rotations 0 to 3 in order.
 template <int N, class Traits, class Reader>
-[[gnu::noinline]] void paint_corners(const Reader q, PixelBlendInfo info, const OutputBlock block,
-                                     const UpscaleSettings& settings) {
+[[gnu::noinline]] void paint_corners(const SourceRows& rows, std::int64_t x, std::int64_t width, PixelBlendInfo info,
+                                     const OutputBlock block, const UpscaleSettings& settings) {
+    const Reader q = make_reader<Reader>(rows, x, width);
     paint_corner<N, Traits, 0>(q, info, block, settings);
     paint_corner<N, Traits, 1>(q, info, block, settings);
     paint_corner<N, Traits, 2>(q, info, block, settings);
@@ -241,9 +259,11 @@ template <int N, class Traits, class Reader>
 
 /// Fills the block of q's (0, 0) pixel and paints its blended corners.
 template <int N, class Traits, class Reader>
-[[gnu::always_inline]] inline void write_output_block(const Reader& q, PixelBlendInfo info, const OutputBlock& block,
-                                                      const UpscaleSettings& settings) {
+[[gnu::always_inline]] inline void write_output_block(const Reader& q, const SourceRows& rows, std::int64_t x,
+                                                      std::int64_t width, PixelBlendInfo info,
+                                                      const OutputBlock& block, const UpscaleSettings& settings) {
     const std::uint32_t pixel = q.get(0, 0);
+#pragma GCC unroll 6
     for (int j = 0; j < N; ++j) {
         std::uint32_t* row = block.cells + j * block.stride;
         for (int i = 0; i < N; ++i) {
@@ -251,7 +271,7 @@ template <int N, class Traits, class Reader>
         }
     }
     if (info != 0) {
-        paint_corners<N, Traits>(q, info, block, settings);
+        paint_corners<N, Traits, Reader>(rows, x, width, info, block, settings);
     }
 }
 
@@ -286,10 +306,11 @@ struct RowScan {
 };
 
 template <int N, class Traits, class Reader>
-[[gnu::always_inline]] inline void scan_pixel(const Reader& q, std::int32_t x, const RowScan& scan,
+[[gnu::always_inline]] inline void scan_pixel(const SourceRows& rows, std::int32_t x, const RowScan& scan,
                                               PixelBlendInfo& pending, const UpscaleSettings& settings) {
+    const Reader q = make_reader<Reader>(rows, x, scan.width);
     PixelBlendInfo info = scan.scratch[x];
-    const SquareClasses classes = analyse_square<Traits>(q, settings);
+    const SquareClasses classes = analyse_square<Traits>(q, rows, x, scan.width, settings);
     info |= classes.top_left_pixel;
     pending |= classes.bottom_left_pixel;
     scan.scratch[x] = pending;
@@ -297,7 +318,8 @@ template <int N, class Traits, class Reader>
         scan.scratch[x + 1] |= classes.top_right_pixel;
         pending = classes.bottom_right_pixel;
     }
-    write_output_block<N, Traits>(q, info, OutputBlock{scan.block_row + static_cast<std::ptrdiff_t>(x) * N, scan.stride},
+    write_output_block<N, Traits>(q, rows, x, scan.width, info,
+                                  OutputBlock{scan.block_row + static_cast<std::ptrdiff_t>(x) * N, scan.stride},
                                   settings);
 }
 
@@ -309,13 +331,13 @@ void scan_row(const SourceRows rows, bool rows_inside, const RowScan scan, Pixel
     const std::int32_t fast_begin = rows_inside ? std::min(1, width) : width;
     const std::int32_t fast_end = rows_inside ? std::max(width - 2, fast_begin) : width;
     for (std::int32_t x = 0; x < fast_begin; ++x) {
-        scan_pixel<N, Traits>(BorderReader<kRepeat>{rows, x, width}, x, scan, pending, settings);
+        scan_pixel<N, Traits, BorderReader<kRepeat>>(rows, x, scan, pending, settings);
     }
     for (std::int32_t x = fast_begin; x < fast_end; ++x) {
-        scan_pixel<N, Traits>(InteriorReader{rows, x}, x, scan, pending, settings);
+        scan_pixel<N, Traits, InteriorReader>(rows, x, scan, pending, settings);
     }
     for (std::int32_t x = fast_end; x < width; ++x) {
-        scan_pixel<N, Traits>(BorderReader<kRepeat>{rows, x, width}, x, scan, pending, settings);
+        scan_pixel<N, Traits, BorderReader<kRepeat>>(rows, x, scan, pending, settings);
     }
 }
 
@@ -348,10 +370,12 @@ void run_upscale_pass(const std::uint32_t* source, std::uint32_t* target, std::i
         const std::int64_t y0 = static_cast<std::int64_t>(first) - 1;
         const SourceRows rows = source_rows<kRepeat>(source, y0, width, height);
         if constexpr (!kRepeat) {
-            scratch[0] |= analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings).bottom_right_pixel;
+            scratch[0] |=
+                analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, rows, -1, width, settings).bottom_right_pixel;
         }
         for (std::int32_t x = 0; x < width; ++x) {
-            const SquareClasses classes = analyse_square<Traits>(BorderReader<kRepeat>{rows, x, width}, settings);
+            const SquareClasses classes =
+                analyse_square<Traits>(BorderReader<kRepeat>{rows, x, width}, rows, x, width, settings);
             scratch[x] |= classes.bottom_left_pixel;
             if (x + 1 < width) {
                 scratch[x + 1] |= classes.bottom_right_pixel;
@@ -363,7 +387,8 @@ void run_upscale_pass(const std::uint32_t* source, std::uint32_t* target, std::i
         const SourceRows rows = source_rows<kRepeat>(source, y, width, height);
         PixelBlendInfo pending = 0;
         if constexpr (!kRepeat) {
-            const SquareClasses classes = analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, settings);
+            const SquareClasses classes =
+                analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, rows, -1, width, settings);
             scratch[0] |= classes.top_right_pixel;
             pending = classes.bottom_right_pixel;
         }
