@@ -306,17 +306,32 @@ struct RowScan {
 };
 
 template <int N, class Traits, class Reader>
-[[gnu::always_inline]] inline void scan_pixel(const SourceRows& rows, std::int32_t x, const RowScan& scan,
-                                              PixelBlendInfo& pending, const UpscaleSettings& settings) {
+[[gnu::always_inline]] inline void scan_pixel(const std::uint32_t* r0, const std::uint32_t* r1,
+                                              const std::uint32_t* r2, const std::uint32_t* r3, std::int32_t x,
+                                              const RowScan& scan, PixelBlendInfo& pending,
+                                              const UpscaleSettings& settings) {
+    // The row pointers arrive as plain values: the byte stores into the scratch row
+    // could otherwise alias a row table in memory and force reloads every pixel.
+    const SourceRows rows{{r0, r1, r2, r3}};
     const Reader q = make_reader<Reader>(rows, x, scan.width);
     PixelBlendInfo info = scan.scratch[x];
-    const SquareClasses classes = analyse_square<Traits>(q, rows, x, scan.width, settings);
-    info |= classes.top_left_pixel;
-    pending |= classes.bottom_left_pixel;
-    scan.scratch[x] = pending;
-    if (x + 1 < scan.width) {
-        scan.scratch[x + 1] |= classes.top_right_pixel;
-        pending = classes.bottom_right_pixel;
+    const std::uint32_t tl = q.get(0, 0);
+    const std::uint32_t tr = q.get(1, 0);
+    const std::uint32_t bl = q.get(0, 1);
+    const std::uint32_t br = q.get(1, 1);
+    if ((tl == tr && bl == br) || (tl == bl && tr == br)) [[likely]] {
+        // The square gives no corner; the pending corners of pixel x + 1 start empty.
+        scan.scratch[x] = pending;
+        pending = 0;
+    } else {
+        const SquareClasses classes = score_square<Traits, Reader>(rows, x, scan.width, settings);
+        info |= classes.top_left_pixel;
+        pending |= classes.bottom_left_pixel;
+        scan.scratch[x] = pending;
+        if (x + 1 < scan.width) {
+            scan.scratch[x + 1] |= classes.top_right_pixel;
+            pending = classes.bottom_right_pixel;
+        }
     }
     write_output_block<N, Traits>(q, rows, x, scan.width, info,
                                   OutputBlock{scan.block_row + static_cast<std::ptrdiff_t>(x) * N, scan.stride},
@@ -328,16 +343,20 @@ void scan_row(const SourceRows rows, bool rows_inside, const RowScan scan, Pixel
               const UpscaleSettings& settings) {
     constexpr bool kRepeat = Traits::kRepeatBorder;
     const std::int32_t width = scan.width;
+    const std::uint32_t* const r0 = rows.row[0];
+    const std::uint32_t* const r1 = rows.row[1];
+    const std::uint32_t* const r2 = rows.row[2];
+    const std::uint32_t* const r3 = rows.row[3];
     const std::int32_t fast_begin = rows_inside ? std::min(1, width) : width;
     const std::int32_t fast_end = rows_inside ? std::max(width - 2, fast_begin) : width;
     for (std::int32_t x = 0; x < fast_begin; ++x) {
-        scan_pixel<N, Traits, BorderReader<kRepeat>>(rows, x, scan, pending, settings);
+        scan_pixel<N, Traits, BorderReader<kRepeat>>(r0, r1, r2, r3, x, scan, pending, settings);
     }
     for (std::int32_t x = fast_begin; x < fast_end; ++x) {
-        scan_pixel<N, Traits, InteriorReader>(rows, x, scan, pending, settings);
+        scan_pixel<N, Traits, InteriorReader>(r0, r1, r2, r3, x, scan, pending, settings);
     }
     for (std::int32_t x = fast_end; x < width; ++x) {
-        scan_pixel<N, Traits, BorderReader<kRepeat>>(rows, x, scan, pending, settings);
+        scan_pixel<N, Traits, BorderReader<kRepeat>>(r0, r1, r2, r3, x, scan, pending, settings);
     }
 }
 
