@@ -257,24 +257,6 @@ template <int N, class Traits, class Reader>
     paint_corner<N, Traits, 3>(q, info, block, settings);
 }
 
-/// Fills the block of q's (0, 0) pixel and paints its blended corners.
-template <int N, class Traits, class Reader>
-[[gnu::always_inline]] inline void write_output_block(const Reader& q, const SourceRows& rows, std::int64_t x,
-                                                      std::int64_t width, PixelBlendInfo info,
-                                                      const OutputBlock& block, const UpscaleSettings& settings) {
-    const std::uint32_t pixel = q.get(0, 0);
-#pragma GCC unroll 6
-    for (int j = 0; j < N; ++j) {
-        std::uint32_t* row = block.cells + j * block.stride;
-        for (int i = 0; i < N; ++i) {
-            row[i] = pixel;
-        }
-    }
-    if (info != 0) {
-        paint_corners<N, Traits, Reader>(rows, x, width, info, block, settings);
-    }
-}
-
 template <bool RepeatBorder>
 inline const std::uint32_t* source_row(const std::uint32_t* source, std::int64_t y, std::int32_t width,
                                        std::int32_t height) {
@@ -324,7 +306,8 @@ template <int N, class Traits, class Reader>
         scan.scratch[x] = pending;
         pending = 0;
     } else {
-        const SquareClasses classes = score_square<Traits, Reader>(rows, x, scan.width, settings);
+        const SourceRows table{{r0, r1, r2, r3}};
+        const SquareClasses classes = score_square<Traits, Reader>(table, x, scan.width, settings);
         info |= classes.top_left_pixel;
         pending |= classes.bottom_left_pixel;
         scan.scratch[x] = pending;
@@ -333,9 +316,19 @@ template <int N, class Traits, class Reader>
             pending = classes.bottom_right_pixel;
         }
     }
-    write_output_block<N, Traits>(q, rows, x, scan.width, info,
-                                  OutputBlock{scan.block_row + static_cast<std::ptrdiff_t>(x) * N, scan.stride},
-                                  settings);
+    const std::uint32_t pixel = tl;
+    std::uint32_t* const cells = scan.block_row + static_cast<std::ptrdiff_t>(x) * N;
+#pragma GCC unroll 6
+    for (int j = 0; j < N; ++j) {
+        std::uint32_t* row = cells + j * scan.stride;
+        for (int i = 0; i < N; ++i) {
+            row[i] = pixel;
+        }
+    }
+    if (info != 0) {
+        const SourceRows table{{r0, r1, r2, r3}};
+        paint_corners<N, Traits, Reader>(table, x, scan.width, info, OutputBlock{cells, scan.stride}, settings);
+    }
 }
 
 template <int N, class Traits>
