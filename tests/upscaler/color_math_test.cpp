@@ -1,5 +1,6 @@
 #include "upscaler/pixel_art_upscaler.h"
 
+#include "color_math.h"
 #include "reference_upscaler.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,17 @@ TEST(ColorDistance, EqualsThePlainFormulaToTheLastBit) {
         EXPECT_EQ(color_distance_direct(a, b), ref::distance(ref::Format::ArgbDirect, a, b)) << std::hex << a << " " << b;
         EXPECT_EQ(color_distance_argb(a, b), ref::distance(ref::Format::Argb, a, b)) << std::hex << a << " " << b;
         EXPECT_EQ(color_distance_rgb(a, b), ref::distance(ref::Format::Rgb, a, b)) << std::hex << a << " " << b;
+    }
+}
+
+TEST(ColorDistance, VectorLanesEqualTheScalarDistance) {
+    std::mt19937 random(19);
+    for (int n = 0; n < 20000; ++n) {
+        const std::uint32_t a0 = random(), b0 = random(), a1 = random();
+        const std::uint32_t b1 = n % 3 == 0 ? a1 ^ (random() & 0x01010101u) : random();
+        const gvda::upscaler::DistancePair pair = gvda::upscaler::distance_direct_pair(a0, b0, a1, b1);
+        EXPECT_EQ(pair.first, color_distance_direct(a0, b0)) << std::hex << a0 << " " << b0;
+        EXPECT_EQ(pair.second, color_distance_direct(a1, b1)) << std::hex << a1 << " " << b1;
     }
 }
 

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gvda::upscaler {
 
 // BT.2020 luma weights and colour-difference scales, bit-exact.
@@ -98,6 +102,43 @@ inline constexpr auto kAlphaFraction = [] {
                                      static_cast<double>(channel_difference(a, b, 0)));
     return alpha_weighted(a, b, d);
 }
+
+/// Two direct distances at once, d(a0, b0) and d(a1, b1), one per vector lane. Each
+/// lane runs the scalar sequence of operations and gives its result bit for bit.
+struct DistancePair {
+    double first;
+    double second;
+};
+
+#if defined(__SSE2__)
+[[gnu::always_inline]] inline DistancePair distance_direct_pair(std::uint32_t a0, std::uint32_t b0, std::uint32_t a1,
+                                                                std::uint32_t b1) {
+    const auto lanes = [&](int shift) {
+        return _mm_set_pd(static_cast<double>(channel_difference(a1, b1, shift)),
+                          static_cast<double>(channel_difference(a0, b0, shift)));
+    };
+    const __m128d dr = lanes(16);
+    const __m128d dg = lanes(8);
+    const __m128d db = lanes(0);
+    const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dr, _mm_set1_pd(kKr)), _mm_mul_pd(dg, _mm_set1_pd(kKg))),
+                                 _mm_mul_pd(db, _mm_set1_pd(kKb)));
+    const __m128d cb = _mm_mul_pd(_mm_sub_pd(db, y), _mm_set1_pd(kSb));
+    const __m128d cr = _mm_mul_pd(_mm_sub_pd(dr, y), _mm_set1_pd(kSr));
+    const __m128d d =
+        _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(y, y), _mm_mul_pd(cb, cb)), _mm_mul_pd(cr, cr)));
+    const __m128d alpha_a = _mm_set_pd(kAlphaFraction[a1 >> 24], kAlphaFraction[a0 >> 24]);
+    const __m128d alpha_b = _mm_set_pd(kAlphaFraction[b1 >> 24], kAlphaFraction[b0 >> 24]);
+    // x - y and y - x are exact negations, so their maximum is the non-negative one.
+    const __m128d alpha_difference = _mm_max_pd(_mm_sub_pd(alpha_a, alpha_b), _mm_sub_pd(alpha_b, alpha_a));
+    const __m128d result = _mm_add_pd(_mm_mul_pd(alpha_difference, _mm_set1_pd(kAlphaScale)),
+                                      _mm_mul_pd(_mm_min_pd(alpha_a, alpha_b), d));
+    return {_mm_cvtsd_f64(result), _mm_cvtsd_f64(_mm_unpackhi_pd(result, result))};
+}
+#else
+inline DistancePair distance_direct_pair(std::uint32_t a0, std::uint32_t b0, std::uint32_t a1, std::uint32_t b1) {
+    return {distance_direct(a0, b0), distance_direct(a1, b1)};
+}
+#endif
 
 /// Channel-wise m/n of front over back, rounded to nearest; top byte 0.
 constexpr std::uint32_t mix_rgb_value(std::uint32_t front, std::uint32_t back, std::uint32_t m,

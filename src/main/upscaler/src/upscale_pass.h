@@ -27,21 +27,33 @@ template <>
 struct FormatTraits<UpscaleColorFormat::Rgb> {
     static constexpr bool kRepeatBorder = true;
     using Mix = RgbMix;
-    static double distance(std::uint32_t a, std::uint32_t b) { return distance_rgb(a, b); }
+    [[gnu::always_inline]] static double distance(std::uint32_t a, std::uint32_t b) { return distance_rgb(a, b); }
+    [[gnu::always_inline]] static DistancePair distance_pair(std::uint32_t a0, std::uint32_t b0, std::uint32_t a1,
+                                                             std::uint32_t b1) {
+        return {distance(a0, b0), distance(a1, b1)};
+    }
 };
 
 template <>
 struct FormatTraits<UpscaleColorFormat::Argb> {
     static constexpr bool kRepeatBorder = false;
     using Mix = ArgbMix;
-    static double distance(std::uint32_t a, std::uint32_t b) { return distance_argb(a, b); }
+    [[gnu::always_inline]] static double distance(std::uint32_t a, std::uint32_t b) { return distance_argb(a, b); }
+    [[gnu::always_inline]] static DistancePair distance_pair(std::uint32_t a0, std::uint32_t b0, std::uint32_t a1,
+                                                             std::uint32_t b1) {
+        return {distance(a0, b0), distance(a1, b1)};
+    }
 };
 
 template <>
 struct FormatTraits<UpscaleColorFormat::ArgbDirect> {
     static constexpr bool kRepeatBorder = false;
     using Mix = ArgbMix;
-    static double distance(std::uint32_t a, std::uint32_t b) { return distance_direct(a, b); }
+    [[gnu::always_inline]] static double distance(std::uint32_t a, std::uint32_t b) { return distance_direct(a, b); }
+    [[gnu::always_inline]] static DistancePair distance_pair(std::uint32_t a0, std::uint32_t b0, std::uint32_t a1,
+                                                             std::uint32_t b1) {
+        return distance_direct_pair(a0, b0, a1, b1);
+    }
 };
 
 /// Source rows y - 1 to y + 2 of the current scan position: clamped into the image
@@ -105,16 +117,13 @@ template <class Traits, class Reader>
     const std::uint32_t tr = q.get(1, 0);
     const std::uint32_t bl = q.get(0, 1);
     const std::uint32_t br = q.get(1, 1);
-    const double a1 = Traits::distance(q.get(-1, 1), tl);
-    const double a2 = Traits::distance(tl, q.get(1, -1));
-    const double a3 = Traits::distance(q.get(0, 2), br);
-    const double a4 = Traits::distance(br, q.get(2, 0));
-    const double a_center = Traits::distance(bl, tr);
-    const double m1 = Traits::distance(q.get(-1, 0), bl);
-    const double m2 = Traits::distance(bl, q.get(1, 2));
-    const double m3 = Traits::distance(q.get(0, -1), tr);
-    const double m4 = Traits::distance(tr, q.get(2, 1));
-    const double m_center = Traits::distance(tl, br);
+    const DistancePair a12 = Traits::distance_pair(q.get(-1, 1), tl, tl, q.get(1, -1));
+    const DistancePair a34 = Traits::distance_pair(q.get(0, 2), br, br, q.get(2, 0));
+    const DistancePair m12 = Traits::distance_pair(q.get(-1, 0), bl, bl, q.get(1, 2));
+    const DistancePair m34 = Traits::distance_pair(q.get(0, -1), tr, tr, q.get(2, 1));
+    const DistancePair centers = Traits::distance_pair(bl, tr, tl, br);
+    const double a1 = a12.first, a2 = a12.second, a3 = a34.first, a4 = a34.second, a_center = centers.first;
+    const double m1 = m12.first, m2 = m12.second, m3 = m34.first, m4 = m34.second, m_center = centers.second;
     const double anti = (((a1 + a2) + a3) + a4) + settings.center_weight * a_center;
     const double main = (((m1 + m2) + m3) + m4) + settings.center_weight * m_center;
     if (main > anti) {
@@ -209,14 +218,16 @@ inline KernelChoice choose_edge_kernel(PixelBlendInfo info, const Reader& q, dou
                        same(right, top_right));
     }
 
-    const double to_right = Traits::distance(center, right);
-    const double to_bottom = Traits::distance(center, bottom);
+    const DistancePair to_neighbour = Traits::distance_pair(center, right, center, bottom);
+    const double to_right = to_neighbour.first;
+    const double to_bottom = to_neighbour.second;
     KernelChoice choice{true, EdgeKernel::Corner, to_right <= to_bottom ? right : bottom};
     if (!line_blend) {
         return choice;
     }
-    const double shallow_pair = Traits::distance(right, bottom_left);
-    const double steep_pair = Traits::distance(bottom, top_right);
+    const DistancePair cross = Traits::distance_pair(right, bottom_left, bottom, top_right);
+    const double shallow_pair = cross.first;
+    const double steep_pair = cross.second;
     const bool steep = steep_ratio * steep_pair <= shallow_pair && center != top_right && top != top_right;
     const bool shallow = steep_ratio * shallow_pair <= steep_pair && center != bottom_left && left != bottom_left;
     choice.kind = shallow && steep ? EdgeKernel::SteepAndShallow
