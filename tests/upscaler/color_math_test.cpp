@@ -80,7 +80,8 @@ TEST(ColorDistance, EqualsThePlainFormulaToTheLastBit) {
         if (n % 4 == 0) {
             b = a ^ (random() & 0x03030303u); // small differences, odd and even
         }
-        EXPECT_EQ(color_distance_direct(a, b), ref::distance(ref::Format::ArgbDirect, a, b)) << std::hex << a << " " << b;
+        EXPECT_EQ(color_distance_direct(a, b), ref::distance(ref::Format::ArgbDirect, a, b))
+            << std::hex << a << " " << b;
         EXPECT_EQ(color_distance_argb(a, b), ref::distance(ref::Format::Argb, a, b)) << std::hex << a << " " << b;
         EXPECT_EQ(color_distance_rgb(a, b), ref::distance(ref::Format::Rgb, a, b)) << std::hex << a << " " << b;
     }

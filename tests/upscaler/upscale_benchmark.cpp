@@ -28,7 +28,8 @@ std::vector<std::uint32_t> font_atlas() {
             const int bar = 3 + static_cast<int>(random() % 8);
             for (int y = 2; y < 14; ++y) {
                 for (int x = 2; x < 14; ++x) {
-                    const bool stroke = (x >= stem && x < stem + 2) || (y >= bar && y < bar + 2) || (x - 2 == y - 2 && random() % 2);
+                    const bool stroke =
+                        (x >= stem && x < stem + 2) || (y >= bar && y < bar + 2) || (x == y && random() % 2);
                     if (stroke) {
                         pixels[(cell_y + y) * kSize + cell_x + x] = 0xFFFFFFFF;
                     }

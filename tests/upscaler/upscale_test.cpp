@@ -81,6 +81,9 @@ struct Target {
     std::vector<std::uint32_t> pixels() const {
         return {buffer.begin() + kGuard, buffer.begin() + static_cast<std::ptrdiff_t>(kGuard + size)};
     }
+    bool untouched() const {
+        return std::all_of(buffer.begin(), buffer.end(), [](std::uint32_t v) { return v == kCanary; });
+    }
     bool guards_intact() const {
         return std::all_of(buffer.begin(), buffer.begin() + kGuard, [](std::uint32_t v) { return v == kCanary; }) &&
                std::all_of(buffer.end() - kGuard, buffer.end(), [](std::uint32_t v) { return v == kCanary; });
@@ -163,7 +166,7 @@ TEST(UpscalePixelArt, UnsupportedFactorOrFormatWritesNothing) {
         Target target(6 * 6 * 4);
         gvda::upscale_pixel_art(c.factor, image.pixels.data(), target.data(), 2, 2,
                                 static_cast<UpscaleColorFormat>(c.format), kFontSettings, 0, kAllRows);
-        EXPECT_TRUE(std::all_of(target.buffer.begin(), target.buffer.end(), [](std::uint32_t v) { return v == kCanary; }))
+        EXPECT_TRUE(target.untouched())
             << "factor " << c.factor << " format " << c.format;
     }
 }
@@ -216,8 +219,7 @@ TEST(UpscalePixelArt, EmptyRangesAndWidthsWriteNothing) {
                 Target target(factor * factor * 6);
                 gvda::upscale_pixel_art(factor, image.pixels.data(), target.data(), c.width, c.height, format,
                                         kFontSettings, c.first, c.last);
-                EXPECT_TRUE(
-                    std::all_of(target.buffer.begin(), target.buffer.end(), [](std::uint32_t v) { return v == kCanary; }))
+                EXPECT_TRUE(target.untouched())
                     << "factor " << factor << " " << format_name(format) << " width " << c.width << " height "
                     << c.height << " rows " << c.first << " to " << c.last;
             }
@@ -335,11 +337,13 @@ TEST(UpscalePixelArt, FlatAndSingleColumnRgbImagesAreReplicated) {
     const ref::Image column = image_from_rows(1, 5, {0xFF000000, 0x00FFFFFF, 0xFF000000, 0x12345678, 0xFFFFFFFF});
     for (int factor = 2; factor <= 6; ++factor) {
         for (const ref::Image* image : {&flat, &column}) {
-            const std::vector<std::uint32_t> got = upscale(*image, static_cast<std::size_t>(factor), UpscaleColorFormat::Rgb);
+            const std::vector<std::uint32_t> got =
+                upscale(*image, static_cast<std::size_t>(factor), UpscaleColorFormat::Rgb);
             const int tw = factor * image->width;
             for (std::size_t i = 0; i < got.size(); ++i) {
                 const int x = static_cast<int>(i % tw), y = static_cast<int>(i / tw);
-                ASSERT_EQ(got[i], image->at(x / factor, y / factor)) << "factor " << factor << " (" << x << ", " << y << ")";
+                ASSERT_EQ(got[i], image->at(x / factor, y / factor))
+                    << "factor " << factor << " (" << x << ", " << y << ")";
             }
         }
     }
@@ -397,7 +401,8 @@ std::vector<std::uint32_t> rotate90(const std::vector<std::uint32_t>& pixels, in
     std::vector<std::uint32_t> out(pixels.size());
     for (int y = 0; y < width; ++y) {
         for (int x = 0; x < height; ++x) {
-            out[static_cast<std::size_t>(y) * height + x] = pixels[static_cast<std::size_t>(height - 1 - x) * width + y];
+            out[static_cast<std::size_t>(y) * height + x] =
+                pixels[static_cast<std::size_t>(height - 1 - x) * width + y];
         }
     }
     return out;
@@ -426,7 +431,8 @@ TEST(UpscalePixelArt, TurningCommutesWhereNoPixelHasTwoBlendedCorners) {
         for (UpscaleColorFormat format : kFormats) {
             for (std::size_t k = 0; k < std::size(images); ++k) {
                 const ref::Image& image = images[k];
-                SCOPED_TRACE(testing::Message() << "image " << k << ", factor " << factor << ", " << format_name(format));
+                SCOPED_TRACE(testing::Message()
+                             << "image " << k << ", factor " << factor << ", " << format_name(format));
                 const ref::Image turned{image.height, image.width, rotate90(image.pixels, image.width, image.height)};
                 // The property holds only when every pixel has at most one blended corner.
                 for (const ref::Image* candidate : {&image, &turned}) {

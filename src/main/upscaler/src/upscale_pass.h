@@ -393,8 +393,9 @@ void run_upscale_pass(const std::uint32_t* source, std::uint32_t* target, std::i
         const std::int64_t y0 = static_cast<std::int64_t>(first) - 1;
         const SourceRows rows = source_rows<kRepeat>(source, y0, width, height);
         if constexpr (!kRepeat) {
-            scratch[0] |=
-                analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, rows, -1, width, settings).bottom_right_pixel;
+            const SquareClasses classes =
+                analyse_square<Traits>(BorderReader<kRepeat>{rows, -1, width}, rows, -1, width, settings);
+            scratch[0] |= classes.bottom_right_pixel;
         }
         for (std::int32_t x = 0; x < width; ++x) {
             const SquareClasses classes =
