@@ -13,6 +13,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +207,19 @@ TEST(UpscalePixelArt, FactorOneCopiesRowsToTheTargetStart) {
     }
 }
 
+TEST(UpscalePixelArt, FactorOneCopiesWithinOneBuffer) {
+    std::vector<std::uint32_t> buffer(4 * 6);
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        buffer[i] = static_cast<std::uint32_t>(i) * 0x01010101u;
+    }
+    const std::vector<std::uint32_t> original = buffer;
+    // Rows 2 to 5 move to the start of the same buffer; the rows after them stay.
+    gvda::upscale_pixel_art(1, buffer.data(), buffer.data(), 4, 6, UpscaleColorFormat::Rgb, kFontSettings, 2, 6);
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        EXPECT_EQ(buffer[i], i < 16 ? original[i + 8] : original[i]) << "pixel " << i;
+    }
+}
+
 TEST(UpscalePixelArt, EmptyRangesAndWidthsWriteNothing) {
     const ref::Image image = image_from_rows(2, 3, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0, 0xFF0000FF});
     struct Case {
@@ -278,6 +292,32 @@ TEST_P(UpscaleInstance, BandsWriteOnlyTheirRowsAndAddUpToOneCall) {
         ASSERT_TRUE(banded.guards_intact());
         ASSERT_TRUE(same_target(banded.pixels(), whole, factor * image.width));
     }
+}
+
+TEST_P(UpscaleInstance, BandsOnSeveralThreadsShareOneTarget) {
+    const auto [factor, format] = GetParam();
+    std::mt19937 random(40 + factor);
+    ref::Image image = random_image(random, format == UpscaleColorFormat::Rgb);
+    image.width = 7;
+    image.height = 12;
+    image.pixels.resize(7 * 12);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = (i * i + i / 7) % 5 < 2 ? 0xFFE0E0E0 : 0xFF202020;
+    }
+    const std::vector<std::uint32_t> whole = upscale(image, static_cast<std::size_t>(factor), format);
+    Target target(whole.size());
+    std::vector<std::thread> threads;
+    for (std::int32_t first = 0; first < 12; first += 3) {
+        threads.emplace_back([&, first] {
+            gvda::upscale_pixel_art(static_cast<std::size_t>(factor), image.pixels.data(), target.data(), 7, 12,
+                                    format, kFontSettings, first, first + 3);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_TRUE(target.guards_intact());
+    EXPECT_TRUE(same_target(target.pixels(), whole, factor * 7));
 }
 
 TEST_P(UpscaleInstance, MatchesTheReferenceOnRandomImages) {
