@@ -288,9 +288,8 @@ inline SourceRows source_rows(const std::uint32_t* source, std::int64_t y, std::
     return rows;
 }
 
-/// Columns [begin, end) of one row, where the square of column x has the whole 4x4
-/// window inside the image exactly when `interior` holds. Row-scan step of x:
-/// pending collects the corners for pixel (x, y + 1).
+/// What the scan of one source row writes: the scratch row of blend classes, the
+/// first target row of the row's blocks, the target stride and the source width.
 struct RowScan {
     std::uint8_t* scratch;
     std::uint32_t* block_row;
@@ -298,6 +297,8 @@ struct RowScan {
     std::int32_t width;
 };
 
+/// Step x of a row scan: completes pixel x's classes, hands the next row its corners
+/// (pending collects those of pixel (x, y + 1)) and writes pixel x's block.
 template <int N, class Traits, class Reader>
 [[gnu::always_inline]] inline void scan_pixel(const std::uint32_t* r0, const std::uint32_t* r1,
                                               const std::uint32_t* r2, const std::uint32_t* r3, std::int32_t x,
@@ -342,6 +343,7 @@ template <int N, class Traits, class Reader>
     }
 }
 
+/// Scans one source row, with unchecked reads where the square's window lies inside.
 template <int N, class Traits>
 void scan_row(const SourceRows rows, bool rows_inside, const RowScan scan, PixelBlendInfo pending,
               const UpscaleSettings& settings) {
