@@ -456,6 +456,8 @@ private:
 
 bool specialize(const SpirvSpecializer& specializer, const std::vector<SpecConstant>& constants,
                 std::vector<uint8_t>& output, bool optimize, std::string* error) {
+    // A failed run leaves nothing in `output`, so a partly patched module is never used.
+    output.clear();
     if (!specializer.isLoaded()) {
         const char* message = "The SPIR-V specialiser has no module loaded.\n";
         std::fputs(message, stderr);
