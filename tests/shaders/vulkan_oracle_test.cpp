@@ -54,7 +54,9 @@ protected:
             ASSERT_TRUE(QELD::specialize(specializer, constants, bytes, optimize, &error)) << error;
             const std::vector<uint32_t> folded = qeld_test::toWords(bytes);
             ASSERT_EQ(qeld_test::validationError(folded), "") << label;
-            if (optimize) EXPECT_LT(folded.size(), module.size()) << label;
+            if (optimize) {
+                EXPECT_LT(folded.size(), module.size()) << label;
+            }
             std::vector<uint32_t> actual;
             ASSERT_TRUE(compute_->run(folded, {}, groups, words, actual)) << compute_->error();
             EXPECT_EQ(actual, expected) << fixture << " " << label << (optimize ? " folded" : " patched");
