@@ -30,10 +30,11 @@ std::vector<QELD::RenderParams> oracleKeys() {
 
 class VulkanOracle : public testing::Test {
 protected:
-    static void SetUpTestSuite() { compute_ = new qeld_test::VulkanCompute(); }
-    static void TearDownTestSuite() {
-        delete compute_;
-        compute_ = nullptr;
+    // One device for the whole run, never destroyed: the driver keeps allocations of
+    // its own past vkDestroyInstance, which the leak checker would report once the
+    // driver library is unloaded and its frames can no longer be matched.
+    static void SetUpTestSuite() {
+        if (compute_ == nullptr) compute_ = new qeld_test::VulkanCompute();
     }
     void SetUp() override {
         if (!compute_->available()) GTEST_SKIP() << "no Vulkan device: " << compute_->error();
