@@ -147,6 +147,29 @@ TEST(SpirvLoad, OrderIsByLevelThenModulePosition) {
     EXPECT_EQ(specializer.switchConstantId, 2u);
 }
 
+TEST(SpirvLoad, SwitchReplacementIsTheFirst32BitIntegerConstant) {
+    auto module = [](bool with32) {
+        ModuleBuilder builder;
+        builder.bound(10)
+            .add(op(spv::Op::OpTypeInt), {1, 64, 0})
+            .add(op(spv::Op::OpConstant), {1, 2, 5, 0})
+            .add(op(spv::Op::OpTypeInt), {3, 16, 1})
+            .add(op(spv::Op::OpConstant), {3, 4, 5})
+            .add(op(spv::Op::OpTypeFloat), {5, 32})
+            .add(op(spv::Op::OpConstant), {5, 6, 0x3F800000u});
+        if (with32) builder.add(op(spv::Op::OpTypeInt), {7, 32, 1}).add(op(spv::Op::OpConstant), {7, 8, 3});
+        builder.add(op(spv::Op::OpLabel), {9}).add(op(spv::Op::OpSwitch), {4, 9});
+        return builder.words;
+    };
+    EXPECT_EQ(loadError(module(false)),
+              "Unable to find an OpConstantInt to use as replacement for switches. Adding this instruction "
+              "automatically is not supported yet.\n");
+    const std::vector<uint32_t> words = module(true);
+    SpirvSpecializer specializer;
+    ASSERT_TRUE(specializer.load(words.data(), words.size() * 4)) << specializer.error();
+    EXPECT_EQ(specializer.switchConstantId, 8u);
+}
+
 TEST(SpirvLoad, RecordsDecorationsPhisAndSpecConstantsOfARealModule) {
     const std::vector<uint32_t> words = qeld_test::readFixture("switch");
     SpirvSpecializer specializer;

@@ -46,6 +46,12 @@ public:
         resolutions_.assign(s_.results.size(), Resolution{});
         labels_.clear();
         prune_.clear();
+        // Bounds on the worklists over a whole run (each erased instruction hands on its
+        // ID operands once, each folded branch its condition), so that capacity depends
+        // on the module alone and a thread that has seen a module allocates no more.
+        labels_.reserve(s_.edges.size() + 1);
+        prune_.reserve(s_.edges.size() + s_.instructions.size());
+        lost_.reserve(s_.spirvWordCount);
 
         for (const SpecConstant& constant : constants) {
             if (!patch(constant)) return false;
