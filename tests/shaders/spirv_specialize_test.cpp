@@ -64,7 +64,8 @@ size_t casesLeft(const std::vector<uint32_t>& words) {
     return cases;
 }
 
-const char* const allFixtures[] = {"branch", "switch", "constant_folding", "raster_like_pixel", "oracle_compute"};
+const char* const allFixtures[] = {"branch",           "switch",         "constant_folding",
+                                   "raster_like_pixel", "oracle_compute", "switch_merge_through_case"};
 
 TEST(SpirvSpecialize, NothingToDoGivesTheInputBackByteForByte) {
     for (const char* name : allFixtures) {
@@ -137,6 +138,21 @@ TEST(SpirvSpecialize, FoldedSwitchGoesToTheMatchingCaseOrTheDefault) {
         EXPECT_EQ(idsOnLine(phis[0]), 4u) << phis[0];
         EXPECT_EQ(qeld_test::countOpcode(words, op(spv::Op::OpBitwiseAnd)), 0u);
     }
+}
+
+TEST(SpirvSpecialize, MergeBlockLeftWithoutBranchesBecomesUnreachable) {
+    const auto loaded = loadFixture("switch_merge_through_case");
+    // Mode 1 takes the default, which returns: the merge block then has no branch to it
+    // and must not keep its use of the erased case's value.
+    const std::vector<uint32_t> skipped = specialized(loaded->specializer, {{0, {1}}});
+    const std::string text = qeld_test::disassemble(skipped);
+    EXPECT_EQ(qeld_test::countOpcode(skipped, op(spv::Op::OpUnreachable)), 1u) << text;
+    EXPECT_EQ(qeld_test::countOpcode(skipped, op(spv::Op::OpStore)), 0u) << text;
+    EXPECT_EQ(qeld_test::countOpcode(skipped, op(spv::Op::OpIAdd)), 0u) << text;
+
+    const std::vector<uint32_t> taken = specialized(loaded->specializer, {{0, {0}}});
+    EXPECT_EQ(qeld_test::countOpcode(taken, op(spv::Op::OpUnreachable)), 0u);
+    EXPECT_EQ(qeld_test::countOpcode(taken, op(spv::Op::OpStore)), 1u);
 }
 
 TEST(SpirvSpecialize, DivisionsWithoutADefinedResultStayToRunTime) {

@@ -79,6 +79,7 @@ TEST_F(VulkanOracle, BranchAndSwitchFixturesGiveTheDriversResults) {
     for (uint32_t value : {0u, 1u, 2u, 3u, 8u, 9u, 0xFFFFFFFFu, 0x80000000u}) {
         expectSameResults("branch", {{4, {value}}}, 1, 1, "flags " + std::to_string(value));
         expectSameResults("switch", {{0, {value}}}, 1, 1, "mode " + std::to_string(value));
+        expectSameResults("switch_merge_through_case", {{0, {value}}}, 1, 1, "mode " + std::to_string(value));
     }
 }
 

@@ -124,6 +124,52 @@ private:
                 foldSwitch(index);
             }
         }
+        emptyUnreachableMergeBlocks();
+        return true;
+    }
+
+    // A folded switch keeps its selection header, so its merge block can be left with no
+    // branch to it, only the header's declaration, while it still uses values of blocks
+    // the folding erased. Such a block is reduced to OpLabel and OpUnreachable.
+    void emptyUnreachableMergeBlocks() {
+        const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (uint32_t index = 0; index < instructionCount; ++index) {
+                if (erased(index) || !is(opcode(index), Op::OpSelectionMerge)) continue;
+                const uint32_t label = definer(at(index)[1]);
+                if (label == None || erased(label) || degreeIn_[label] != 1) continue;
+                changed |= emptyBlock(label);
+            }
+        }
+    }
+
+    /// Erases everything in the block between its label and its terminator, which becomes
+    /// OpUnreachable; false when there was nothing to do.
+    bool emptyBlock(uint32_t label) {
+        const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
+        uint32_t terminator = None;
+        bool hasBody = false;
+        for (uint32_t index = label + 1; index < instructionCount; ++index) {
+            if (erased(index)) continue;
+            const uint32_t op = opcode(index);
+            if (is(op, Op::OpLabel) || is(op, Op::OpFunctionEnd)) return false;
+            if (isBlockTerminator(op)) {
+                terminator = index;
+                break;
+            }
+            hasBody = true;
+        }
+        if (terminator == None || (!hasBody && is(opcode(terminator), Op::OpUnreachable))) return false;
+        for (uint32_t index = label + 1; index <= terminator; ++index) {
+            if (erased(index)) continue;
+            const uint32_t* instruction = at(index);
+            if (isLabelOperandBranch(opcodeOf(instruction[0]))) pushBranchLabels(instruction);
+            forEachIdOperand(instruction, [&](uint32_t id) { prune_.push_back(id); });
+            erase(index);
+        }
+        at(terminator)[0] = makeFirstWord(1, Op::OpUnreachable);
+        processLostPredecessors();
         return true;
     }
 
@@ -325,6 +371,11 @@ private:
     /// are the blocks only it led to.
     void losePredecessor(uint32_t labelId) {
         labels_.push_back(labelId);
+        processLostPredecessors();
+    }
+
+    /// Each label on the worklist loses one predecessor, depth first.
+    void processLostPredecessors() {
         while (!labels_.empty()) {
             const uint32_t label = definer(labels_.back());
             labels_.pop_back();
