@@ -262,6 +262,30 @@ TEST(SpirvSpecialize, RasterModuleShrinksForEveryKeyAndStaysValid) {
     }
 }
 
+TEST(SpirvSpecialize, ManyKeysAllGiveValidModules) {
+    uint32_t state = 0xC0FFEE11u;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    for (const char* name : {"raster_like_pixel", "oracle_compute"}) {
+        const auto loaded = loadFixture(name);
+        for (int i = 0; i < 300; ++i) {
+            // Sparse words too, so that zero selectors and default cases come up often.
+            const uint32_t mask = i % 2 ? 0xFFFFFFFFu : 0x00F0000Fu;
+            const QELD::RenderParams key{next() & mask, next() & mask, next() & mask, next() & mask, next() & mask};
+            std::vector<uint8_t> output;
+            std::string error;
+            ASSERT_TRUE(QELD::specialize(loaded->specializer, qeld_test::keyConstants(key), output, true, &error))
+                << error;
+            const std::string invalid = qeld_test::validationError(qeld_test::toWords(output));
+            ASSERT_EQ(invalid, "") << name << " " << QELD::printRenderParams(key);
+        }
+    }
+}
+
 TEST(SpirvSpecialize, ThreadsShareOneSpecializer) {
     const auto loaded = loadFixture("raster_like_pixel");
     std::vector<std::vector<uint32_t>> expected;
