@@ -100,6 +100,9 @@ TEST(SpirvLoad, MalformedInstructionsAreRefused) {
         {"unknown opcode", with({(1u << 16) | 0x7FFFu}), "Unknown opcode 32767 is not supported yet.\n"},
         {"unsupported opcode", with({(2u << 16) | op(spv::Op::OpTypeForwardPointer), 1}),
          "OpTypeForwardPointer is not supported yet.\n"},
+        {"boolean specialisation constant",
+         with({(2u << 16) | op(spv::Op::OpTypeBool), 1, (3u << 16) | op(spv::Op::OpSpecConstantFalse), 1, 2}),
+         "OpSpecConstantFalse is not supported yet.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(loadError(c.words), c.message) << c.name;
 }
@@ -180,10 +183,10 @@ TEST(SpirvLoad, RecordsDecorationsPhisAndSpecConstantsOfARealModule) {
     ASSERT_EQ(specializer.phis.size(), 1u);
     EXPECT_EQ(words[specializer.instructions[specializer.phis[0]].wordIndex] & 0xFFFF, op(spv::Op::OpPhi));
     ASSERT_EQ(specializer.specializations.size(), 1u);
-    const auto& spec = specializer.specializations[0];
-    EXPECT_EQ(words[specializer.instructions[spec.constantInstructionIndex].wordIndex] & 0xFFFF,
+    const auto& slot = specializer.specializations[0];
+    EXPECT_EQ(words[specializer.instructions[slot.constantInstructionIndex].wordIndex] & 0xFFFF,
               op(spv::Op::OpSpecConstant));
-    EXPECT_EQ(words[specializer.instructions[spec.decorationInstructionIndex].wordIndex] & 0xFFFF,
+    EXPECT_EQ(words[specializer.instructions[slot.decorationInstructionIndex].wordIndex] & 0xFFFF,
               op(spv::Op::OpDecorate));
     // Every edge goes forward in the visiting order.
     std::vector<uint32_t> position(specializer.order.size());
