@@ -75,7 +75,7 @@ private:
 /// and boolean arithmetic is folded, branches and switches on folded conditions made
 /// unconditional, unreachable blocks and unused results removed and debug names
 /// dropped. Returns false with a message on standard error (and in `error` when given)
-/// when the module cannot be specialised; `output` must not be used then.
+/// when the module cannot be specialised; `output` is then left empty.
 /// Scratch state is per thread and reused from call to call.
 bool specialize(const SpirvSpecializer& specializer, const std::vector<SpecConstant>& constants,
                 std::vector<uint8_t>& output, bool optimize, std::string* error = nullptr);
