@@ -65,7 +65,8 @@ size_t casesLeft(const std::vector<uint32_t>& words) {
 }
 
 const char* const allFixtures[] = {"branch",           "switch",         "constant_folding",
-                                   "raster_like_pixel", "oracle_compute", "switch_merge_through_case"};
+                                   "raster_like_pixel", "oracle_compute", "switch_merge_through_case",
+                                   "unreachable_block"};
 
 TEST(SpirvSpecialize, NothingToDoGivesTheInputBackByteForByte) {
     for (const char* name : allFixtures) {
@@ -153,6 +154,18 @@ TEST(SpirvSpecialize, MergeBlockLeftWithoutBranchesBecomesUnreachable) {
     const std::vector<uint32_t> taken = specialized(loaded->specializer, {{0, {0}}});
     EXPECT_EQ(qeld_test::countOpcode(taken, op(spv::Op::OpUnreachable)), 0u);
     EXPECT_EQ(qeld_test::countOpcode(taken, op(spv::Op::OpStore)), 1u);
+}
+
+TEST(SpirvSpecialize, BlocksNoBranchReachesGoWhenOptimizing) {
+    const auto loaded = loadFixture("unreachable_block");
+    for (uint32_t flag : {0u, 1u}) {
+        const std::vector<uint32_t> words = specialized(loaded->specializer, {{0, {flag}}});
+        EXPECT_EQ(qeld_test::countOpcode(words, op(spv::Op::OpLabel)), flag ? 3u : 2u) << qeld_test::disassemble(words);
+        EXPECT_EQ(qeld_test::countOpcode(words, op(spv::Op::OpStore)), flag ? 1u : 0u);
+    }
+    // Without optimising nothing but the constant changes.
+    const std::vector<uint32_t> patched = specialized(loaded->specializer, {{0, {0}}}, false);
+    EXPECT_EQ(qeld_test::countOpcode(patched, op(spv::Op::OpLabel)), 4u);
 }
 
 TEST(SpirvSpecialize, DivisionsWithoutADefinedResultStayToRunTime) {

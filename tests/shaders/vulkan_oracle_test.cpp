@@ -80,6 +80,7 @@ TEST_F(VulkanOracle, BranchAndSwitchFixturesGiveTheDriversResults) {
         expectSameResults("branch", {{4, {value}}}, 1, 1, "flags " + std::to_string(value));
         expectSameResults("switch", {{0, {value}}}, 1, 1, "mode " + std::to_string(value));
         expectSameResults("switch_merge_through_case", {{0, {value}}}, 1, 1, "mode " + std::to_string(value));
+        expectSameResults("unreachable_block", {{0, {value}}}, 1, 1, "flag " + std::to_string(value));
     }
 }
 

@@ -31,13 +31,15 @@ struct Scratch {
     std::vector<uint32_t> labelWorklist;
     std::vector<uint32_t> pruneList;
     std::vector<uint32_t> lostLabels;
+    std::vector<uint32_t> selectionMerges;
 };
 
 class Specialization {
 public:
     Specialization(const SpirvSpecializer& specializer, Scratch& scratch, std::string* error)
         : s_(specializer), words_(scratch.words), degreeIn_(scratch.degreeIn), degreeOut_(scratch.degreeOut),
-          resolutions_(scratch.resolutions), labels_(scratch.labelWorklist), prune_(scratch.pruneList), lost_(scratch.lostLabels), error_(error) {}
+          resolutions_(scratch.resolutions), labels_(scratch.labelWorklist), prune_(scratch.pruneList),
+          lost_(scratch.lostLabels), merges_(scratch.selectionMerges), error_(error) {}
 
     bool run(const std::vector<SpecConstant>& constants, std::vector<uint8_t>& output, bool optimize) {
         words_.assign(s_.spirvWords, s_.spirvWords + s_.spirvWordCount);
@@ -52,6 +54,8 @@ public:
         labels_.reserve(s_.edges.size() + 1);
         prune_.reserve(s_.edges.size() + s_.instructions.size());
         lost_.reserve(s_.spirvWordCount);
+        merges_.reserve(s_.instructions.size());
+        resultErased_ = false;
 
         for (const SpecConstant& constant : constants) {
             if (!patch(constant)) return false;
@@ -61,6 +65,7 @@ public:
             if (!erased(phi) && !fixUpPhi(phi)) return false;
         }
         eraseOrphanDecorations();
+        if (resultErased_ && !checkNoUseOfErased()) return false;
         compact(output, optimize);
         return true;
     }
@@ -85,6 +90,7 @@ private:
 
     void erase(uint32_t index) {
         uint32_t* instruction = at(index);
+        if (const OpcodeInfo* info = findOpcode(opcodeOf(instruction[0])); info && info->hasResult) resultErased_ = true;
         std::fill(instruction, instruction + wordCountOf(instruction[0]), erasedWord);
     }
 
@@ -112,19 +118,33 @@ private:
     // --- Folding -------------------------------------------------------------------
 
     bool fold() {
+        merges_.clear();
+        const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
+        for (uint32_t index = 0; index < instructionCount; ++index) {
+            if (erased(index)) continue;
+            const uint32_t op = opcode(index);
+            if (is(op, Op::OpSelectionMerge)) merges_.push_back(index);
+            // A block no branch reaches may use values of blocks that folding removes.
+            if (is(op, Op::OpLabel) && degreeIn_[index] == 0 && !isEntryLabel(index)) {
+                eraseBlock(index);
+                processLostPredecessors();
+            }
+        }
         for (uint32_t index : s_.order) {
             if (erased(index)) continue;
             const uint32_t op = opcode(index);
             const OpcodeInfo* info = findOpcode(op);
+            bool folded = false;
             if (info && info->hasResult) {
                 if (!resolve(index, *info)) return false;
             } else if (is(op, Op::OpBranchConditional)) {
-                foldBranchConditional(index);
+                folded = foldBranchConditional(index);
             } else if (is(op, Op::OpSwitch)) {
-                foldSwitch(index);
+                folded = foldSwitch(index);
             }
+            // At once, so that instructions of such a block still to be visited are gone.
+            if (folded) emptyUnreachableMergeBlocks();
         }
-        emptyUnreachableMergeBlocks();
         return true;
     }
 
@@ -132,10 +152,9 @@ private:
     // branch to it, only the header's declaration, while it still uses values of blocks
     // the folding erased. Such a block is reduced to OpLabel and OpUnreachable.
     void emptyUnreachableMergeBlocks() {
-        const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
         for (bool changed = true; changed;) {
             changed = false;
-            for (uint32_t index = 0; index < instructionCount; ++index) {
+            for (uint32_t index : merges_) {
                 if (erased(index) || !is(opcode(index), Op::OpSelectionMerge)) continue;
                 const uint32_t label = definer(at(index)[1]);
                 if (label == None || erased(label) || degreeIn_[label] != 1) continue;
@@ -269,10 +288,11 @@ private:
         return &resolutions_[id];
     }
 
-    void foldBranchConditional(uint32_t index) {
+    /// True when the branch was made unconditional.
+    bool foldBranchConditional(uint32_t index) {
         uint32_t* instruction = at(index);
         const Resolution* condition = knownCondition(instruction[1]);
-        if (!condition) return;
+        if (!condition) return false;
         const uint32_t conditionId = instruction[1];
         const uint32_t taken = condition->value != 0 ? instruction[2] : instruction[3];
         const uint32_t untaken = condition->value != 0 ? instruction[3] : instruction[2];
@@ -294,12 +314,14 @@ private:
         }
         prune_.push_back(conditionId);
         processPruneList();
+        return true;
     }
 
-    void foldSwitch(uint32_t index) {
+    /// True when the switch was reduced to its one target.
+    bool foldSwitch(uint32_t index) {
         uint32_t* instruction = at(index);
         const Resolution* selector = knownCondition(instruction[1]);
-        if (!selector) return;
+        if (!selector) return false;
         const uint32_t selectorId = instruction[1];
         const uint32_t count = wordCount(index);
         const uint32_t defaultLabel = instruction[2];
@@ -320,7 +342,7 @@ private:
             target = defaultLabel;
         }
         for (uint32_t label : lost) losePredecessor(label);
-        if (erased(index)) return; // erased with its own block
+        if (erased(index)) return true; // erased with its own block
         instruction = at(index);
         // The switch keeps its selection header valid; its selector becomes the module's
         // integer constant so that the old selector's computation can go.
@@ -333,6 +355,7 @@ private:
         std::fill(instruction + 3, instruction + count, erasedWord);
         prune_.push_back(selectorId);
         processPruneList();
+        return true;
     }
 
     void restore(uint32_t index) {
@@ -381,19 +404,35 @@ private:
             labels_.pop_back();
             if (label == None || degreeIn_[label] == 0) continue;
             if (--degreeIn_[label] != 0 || erased(label)) continue;
-            const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
-            for (uint32_t index = label; index < instructionCount; ++index) {
-                if (erased(index)) continue;
-                const uint32_t op = opcode(index);
-                if (index != label && (is(op, Op::OpLabel) || is(op, Op::OpFunctionEnd))) break;
-                const uint32_t* instruction = at(index);
-                if (isLabelOperandBranch(op)) pushBranchLabels(instruction);
-                forEachIdOperand(instruction, [&](uint32_t id) { prune_.push_back(id); });
-                erase(index);
-                if (isBlockTerminator(op)) break;
-            }
+            eraseBlock(label);
         }
         processPruneList();
+    }
+
+    /// Erases the block from its label to its terminator; the labels it branches to go on
+    /// the worklist, the IDs it used on the pruning list.
+    void eraseBlock(uint32_t label) {
+        const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
+        for (uint32_t index = label; index < instructionCount; ++index) {
+            if (erased(index)) continue;
+            const uint32_t op = opcode(index);
+            if (index != label && (is(op, Op::OpLabel) || is(op, Op::OpFunctionEnd))) break;
+            const uint32_t* instruction = at(index);
+            if (isLabelOperandBranch(op)) pushBranchLabels(instruction);
+            forEachIdOperand(instruction, [&](uint32_t id) { prune_.push_back(id); });
+            erase(index);
+            if (isBlockTerminator(op)) break;
+        }
+    }
+
+    /// True for the first block of a function, which nothing branches to.
+    bool isEntryLabel(uint32_t label) {
+        for (uint32_t index = label; index-- > 0;) {
+            if (erased(index)) continue;
+            const uint32_t op = opcode(index);
+            return is(op, Op::OpFunction) || is(op, Op::OpFunctionParameter);
+        }
+        return false;
     }
 
     // Instructions whose removal would break the module or drop side effects even when
@@ -473,6 +512,21 @@ private:
         return false;
     }
 
+    /// A module that still uses a removed result is never handed out as a success.
+    bool checkNoUseOfErased() {
+        const uint32_t instructionCount = static_cast<uint32_t>(s_.instructions.size());
+        for (uint32_t index = 0; index < instructionCount; ++index) {
+            if (erased(index)) continue;
+            uint32_t missing = None;
+            forEachIdOperand(at(index), [&](uint32_t id) {
+                const uint32_t target = definer(id);
+                if (missing == None && (target == None || erased(target))) missing = id;
+            });
+            if (missing != None) return fail("Optimization error. Result %u is used after its removal.\n", missing);
+        }
+        return true;
+    }
+
     void eraseOrphanDecorations() {
         for (uint32_t decoration : s_.decorations) {
             if (erased(decoration)) continue;
@@ -506,7 +560,9 @@ private:
     std::vector<uint32_t>& labels_;
     std::vector<uint32_t>& prune_;
     std::vector<uint32_t>& lost_;
+    std::vector<uint32_t>& merges_;
     std::string* error_;
+    bool resultErased_ = false;
 };
 
 } // namespace
