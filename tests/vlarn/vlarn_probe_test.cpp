@@ -15,7 +15,9 @@ struct ProbeRun {
 
 ProbeRun runProbe(const std::string& arguments) {
     ProbeRun run;
-    const std::string command = std::string("'") + VLARN_PROBE_PATH + "' " + arguments + " 2>&1";
+    // Under the address sanitizer the driver's leaks would decide the exit code; the probe's
+    // own paths are leak-checked by the in-process tests.
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + VLARN_PROBE_PATH + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return run;

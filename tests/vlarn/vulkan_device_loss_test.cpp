@@ -52,16 +52,23 @@ struct Scenario {
             _exit(2);
         }
         buffers.push_back(devices.back()->createBuffer(RenderBufferDescription::UploadBuffer(64)));
-        ok &= !devices.back()->isLost();
         void* mapped = buffers.back()->map();
         ok &= mapped != nullptr;
         if (mapped) buffers.back()->unmap();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The first question arms the deadline of each device.
+    const auto armed = std::chrono::steady_clock::now();
     for (auto& device : devices) {
         ok &= !device->isLost();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Only asserted while the delay surely has not passed, however slow the machine.
+    if (std::chrono::steady_clock::now() - armed < std::chrono::milliseconds(250)) {
+        for (auto& device : devices) {
+            ok &= !device->isLost();
+        }
+    }
+    std::this_thread::sleep_until(armed + std::chrono::milliseconds(450));
     int lost = 0;
     for (int i = 0; i < scenario.deviceCount; i++) {
         // Asked twice: the line is printed once per device.

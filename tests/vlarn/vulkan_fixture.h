@@ -3,6 +3,8 @@
 // layer on; any validation error fails the running test.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <string>
 
@@ -10,6 +12,18 @@
 #include "vlarn/vulkan_interface.h"
 
 namespace vlarn::test {
+
+// The loader unloads the driver and the layers when the instance goes; the leak checker then
+// can no longer tell their leaks from ours, nor match them to its suppressions. Keeping them
+// mapped for the life of the test process leaves only our own leaks reported.
+inline bool pinDriverLibraries() {
+    for (const char* name : {"libvulkan.so.1", "libvulkan_lvp.so", "libVkLayer_khronos_validation.so",
+                             "libVkLayer_MESA_device_select.so"}) {
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+}
+inline const bool driverLibrariesPinned = pinDriverLibraries();
 
 inline VKAPI_ATTR VkBool32 VKAPI_CALL validationCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
                                                          VkDebugUtilsMessageTypeFlagsEXT,
