@@ -330,6 +330,14 @@ TEST_F(UserConfigurationFile, ReadsAreValidatedAndFallBackToTheBackup) {
     EXPECT_FALSE(std::filesystem::exists(path)) << "a configuration was found, so no defaults are written";
 }
 
+TEST_F(UserConfigurationFile, WithoutAPathNothingIsReadOrWritten) {
+    Config config;
+    config.developerMode = true;
+    EXPECT_EQ(loadOrCreateUserConfigurationFile({}, config), UserConfigurationFileState::Missing);
+    EXPECT_EQ(config, Config());
+    EXPECT_FALSE(saveUserConfigurationFile({}, config));
+}
+
 TEST_F(UserConfigurationFile, AnUnwritablePlaceFailsTheSave) {
     std::filesystem::create_directories(folder);
     writeFile(folder / "nested", "a file where the folder should be");

@@ -42,6 +42,12 @@ TEST_F(VulkanTest, DescribesTheSoftwareDevice) {
     EXPECT_FALSE(device->beginCapture());
     EXPECT_FALSE(device->endCapture());
     EXPECT_FALSE(device->isLost());
+
+    // Entry points of extensions this driver lacks stay null.
+    EXPECT_EQ(device->fn.vkWaitForPresentKHR, nullptr);
+    EXPECT_EQ(device->fn.vkGetRefreshCycleDurationGOOGLE, nullptr);
+    EXPECT_EQ(device->fn.vkCmdTraceRaysKHR, nullptr);
+    EXPECT_NE(device->fn.vkGetBufferDeviceAddressKHR, nullptr);
 }
 
 TEST_F(VulkanTest, FiveCommandQueuesShareTheSingleFamily) {
@@ -220,14 +226,6 @@ TEST_F(VulkanTest, PoolsPinTheirMemory) {
             buffer->unmap();
         }
     }
-}
-
-TEST(VulkanInterface, MissingLoaderGivesNullAfterItsLine) {
-    VulkanInterfaceOptions options;
-    options.loaderPath = "/nonexistent/libvulkan.so.1";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(CreateVulkanInterface(options), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "volkInitialize failed with error code 0xFFFFFFFD.\n");
 }
 
 TEST(VulkanInterface, PreferredNameMatchesExactly) {

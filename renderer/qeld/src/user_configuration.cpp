@@ -301,6 +301,9 @@ bool writeUserConfiguration(const UserConfiguration& config, std::ostream& strea
 
 UserConfigurationFileState loadUserConfigurationFile(const std::filesystem::path& path, UserConfiguration& out) {
     out = UserConfiguration();
+    if (path.empty()) {
+        return UserConfigurationFileState::Missing;
+    }
     std::ifstream stream = velkor::open_input_file_with_backup(path);
     if (!stream.is_open()) {
         std::error_code error;
@@ -324,6 +327,9 @@ UserConfigurationFileState loadUserConfigurationFile(const std::filesystem::path
 }
 
 bool saveUserConfigurationFile(const std::filesystem::path& path, const UserConfiguration& config) {
+    if (path.empty()) {
+        return false;
+    }
     std::error_code error;
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path(), error);
@@ -347,7 +353,7 @@ bool saveUserConfigurationFile(const std::filesystem::path& path, const UserConf
 UserConfigurationFileState loadOrCreateUserConfigurationFile(const std::filesystem::path& path,
                                                              UserConfiguration& out) {
     const UserConfigurationFileState state = loadUserConfigurationFile(path, out);
-    if (state == UserConfigurationFileState::Missing) {
+    if (state == UserConfigurationFileState::Missing && !path.empty()) {
         saveUserConfigurationFile(path, out);
     }
     return state;

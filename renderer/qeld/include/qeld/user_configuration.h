@@ -81,8 +81,10 @@ enum class UserConfigurationFileState {
 };
 
 /// Reads and validates the configuration at `path`; `out` holds the defaults unless Loaded.
+/// An empty path is a missing file.
 UserConfigurationFileState loadUserConfigurationFile(const std::filesystem::path& path, UserConfiguration& out);
-/// Writes the configuration through the safe-file scheme, creating the parent folders.
+/// Writes the configuration through the safe-file scheme, creating the parent folders; false
+/// for an empty path or any failure.
 bool saveUserConfigurationFile(const std::filesystem::path& path, const UserConfiguration& config);
 /// Start-up load: reads the file, and writes the defaults only when no file exists, so that a
 /// file that fails to parse is kept for the user to mend while the renderer runs on defaults.
