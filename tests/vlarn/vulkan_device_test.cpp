@@ -158,6 +158,12 @@ TEST_F(VulkanTest, FormattedViewOfABuffer) {
         RenderBufferDescription::DefaultBuffer(256, RenderBufferFlag::FORMATTED | RenderBufferFlag::STORAGE));
     auto view = buffer->createBufferFormattedView(RenderFormat::R32_UINT);
     EXPECT_NE(static_cast<VulkanBufferFormattedView*>(view.get())->vk, VK_NULL_HANDLE);
+    for (RenderFormat refused : {RenderFormat::UNKNOWN, RenderFormat::COUNT}) {
+        testing::internal::CaptureStderr();
+        auto none = buffer->createBufferFormattedView(refused);
+        EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(static_cast<VulkanBufferFormattedView*>(none.get())->vk, VK_NULL_HANDLE);
+    }
 }
 
 TEST_F(VulkanTest, TexturesAndViews) {

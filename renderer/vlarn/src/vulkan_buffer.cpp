@@ -147,9 +147,16 @@ uint64_t VulkanBuffer::getDeviceAddress() const {
 }
 
 VulkanBufferFormattedView::VulkanBufferFormattedView(VulkanBuffer* bufferIn, RenderFormat format) : buffer(bufferIn) {
+    if (buffer->vk == VK_NULL_HANDLE) {
+        return;
+    }
     VkBufferViewCreateInfo info = makeVk<VkBufferViewCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_VIEW_CREATE_INFO);
     info.buffer = buffer->vk;
     info.format = toVk(format);
+    if (info.format == VK_FORMAT_UNDEFINED) {
+        fprintf(stderr, "vlarn: a buffer view with the format %u cannot be made.\n", uint32_t(format));
+        return;
+    }
     info.offset = 0;
     info.range = buffer->desc.size;
     VkResult res = buffer->device->fn.vkCreateBufferView(buffer->device->vk, &info, nullptr, &vk);
