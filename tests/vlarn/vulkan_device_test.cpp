@@ -81,17 +81,24 @@ TEST_F(VulkanTest, FiveCommandQueuesShareTheSingleFamily) {
 TEST_F(VulkanTest, SubmitsAndWaitsForAFence) {
     auto queue = device->createCommandQueue(RenderCommandListType::DIRECT);
     auto fence = device->createCommandFence();
-    auto semaphore = device->createCommandSemaphore();
     ASSERT_NE(static_cast<VulkanCommandFence*>(fence.get())->vk, VK_NULL_HANDLE);
-    ASSERT_NE(static_cast<VulkanCommandSemaphore*>(semaphore.get())->vk, VK_NULL_HANDLE);
-    RenderCommandSemaphore* semaphores[] = {semaphore.get()};
-    // Signal the semaphore, then wait on it; the fence closes each submission.
+    std::vector<std::unique_ptr<RenderCommandSemaphore>> owned;
+    std::vector<RenderCommandSemaphore*> semaphores;
+    for (int i = 0; i < 3; i++) {
+        owned.push_back(device->createCommandSemaphore());
+        ASSERT_NE(static_cast<VulkanCommandSemaphore*>(owned.back().get())->vk, VK_NULL_HANDLE);
+        semaphores.push_back(owned.back().get());
+    }
+    // Signal the semaphores, then wait on all three; the fence closes each submission and is
+    // reset by each wait, so it can be used again.
     for (int round = 0; round < 2; round++) {
-        queue->executeCommandLists(nullptr, 0, nullptr, 0, semaphores, 1, fence.get());
+        queue->executeCommandLists(nullptr, 0, nullptr, 0, semaphores.data(), 3, fence.get());
         queue->waitForCommandFence(fence.get());
-        queue->executeCommandLists(nullptr, 0, semaphores, 1, nullptr, 0, fence.get());
+        queue->executeCommandLists(nullptr, 0, semaphores.data(), 3, nullptr, 0, fence.get());
         queue->waitForCommandFence(fence.get());
     }
+    auto* vulkanFence = static_cast<VulkanCommandFence*>(fence.get());
+    EXPECT_EQ(device->fn.vkGetFenceStatus(device->vk, vulkanFence->vk), VK_NOT_READY);
     EXPECT_FALSE(device->isLost());
 }
 
