@@ -152,7 +152,6 @@ struct RenderPoolDescription {
     uint32_t minBlockCount = 0;
     uint32_t maxBlockCount = 0;
     bool useLinearAlgorithm = false;
-    bool allowOnlyBuffers = false;
 };
 
 struct RenderBufferDescription {
