@@ -12,8 +12,8 @@ struct float3 {
 
 struct float4 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-    float& operator[](int i) { return (&x)[i]; }
-    const float& operator[](int i) const { return (&x)[i]; }
+    float& operator[](int i) { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
+    const float& operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : w; }
     bool operator==(const float4&) const = default;
 };
 
