@@ -2,6 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -100,6 +101,37 @@ TEST_F(VulkanTest, SubmitsAndWaitsForAFence) {
     auto* vulkanFence = static_cast<VulkanCommandFence*>(fence.get());
     EXPECT_EQ(device->fn.vkGetFenceStatus(device->vk, vulkanFence->vk), VK_NOT_READY);
     EXPECT_FALSE(device->isLost());
+}
+
+TEST_F(VulkanTest, CommandQueuesSharingAHardwareQueueSubmitFromManyThreads) {
+    // Six command queues on at most four hardware queues: some share one and its mutex.
+    constexpr int Threads = 6;
+    constexpr int Rounds = 40;
+    std::vector<std::thread> threads;
+    std::atomic<int> completed{0};
+    for (int t = 0; t < Threads; t++) {
+        threads.emplace_back([&, t] {
+            auto queue = device->createCommandQueue(t % 2 ? RenderCommandListType::COPY : RenderCommandListType::DIRECT);
+            auto fence = device->createCommandFence();
+            auto semaphore = device->createCommandSemaphore();
+            RenderCommandSemaphore* semaphores[] = {semaphore.get()};
+            for (int round = 0; round < Rounds; round++) {
+                queue->executeCommandLists(nullptr, 0, nullptr, 0, semaphores, 1, nullptr);
+                queue->executeCommandLists(nullptr, 0, semaphores, 1, nullptr, 0, fence.get());
+                queue->waitForCommandFence(fence.get());
+                device->isLost();
+            }
+            completed++;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(completed.load(), Threads);
+    EXPECT_FALSE(device->isLost());
+    for (const VulkanQueue& queue : device->queueFamilies[0].queues) {
+        EXPECT_TRUE(queue.virtualQueues.empty());
+    }
 }
 
 TEST_F(VulkanTest, UploadBufferKeepsItsBytesAcrossMaps) {
