@@ -79,7 +79,8 @@ Walk check_heap(velkor::HeapHeader* heap) {
 }
 
 struct AlignedBuffer {
-    explicit AlignedBuffer(size_t size) : data(static_cast<uint8_t*>(std::aligned_alloc(64, size))), size(size) {}
+    explicit AlignedBuffer(size_t size)
+        : data(static_cast<uint8_t*>(std::aligned_alloc(64, (size + 63) & ~size_t{63}))), size(size) {}
     ~AlignedBuffer() { std::free(data); }
     uint8_t* data;
     size_t size;
