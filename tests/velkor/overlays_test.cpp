@@ -106,6 +106,16 @@ TEST_F(Overlays, SecondLoadElsewhereKeepsOldEntriesAndMovesTheSection) {
     EXPECT_EQ(ov::section_addresses[2], static_cast<int32_t>(0x80500000));
 }
 
+TEST_F(Overlays, AddedFunctionReplacesTheLoadedOne) {
+    ov::load_overlays(0x1000, static_cast<int32_t>(0x80246000), 0x100);
+    ov::add_loaded_function(static_cast<int32_t>(0x80246000), menu_c1);
+    ov::add_loaded_function(static_cast<int32_t>(0x80600000), menu_c0);
+    EXPECT_EQ(get_function(static_cast<int32_t>(0x80246000)), menu_c1);
+    EXPECT_EQ(get_function(static_cast<int32_t>(0x80600000)), menu_c0);
+    // The section table itself is unchanged.
+    EXPECT_EQ(ov::get_function_by_section_offset(0, 0x0), main_a0);
+}
+
 TEST_F(Overlays, LookupsBySectionAndManualPatchSymbols) {
     EXPECT_EQ(ov::get_function_by_section_offset(0, 0x80), main_a1);
     EXPECT_EQ(ov::get_function_by_section_offset(0, 0x20), nullptr);  // no function there

@@ -174,9 +174,14 @@ TEST_F(RomStore, LoadingAWrongStoredRomDeletesIt) {
     EXPECT_FALSE(velkor::load_stored_rom("unknown.game"));
 }
 
-TEST_F(RomStore, StartCheckMarksGoodStoredRoms) {
-    write_file(velkor::stored_rom_path(game_id_), good_);
+TEST_F(RomStore, StartCheckMarksGoodStoredRomsAndDropsTruncatedOnes) {
+    const fs::path stored = velkor::stored_rom_path(game_id_);
+    write_file(stored, std::vector<uint8_t>(good_.begin(), good_.end() - 1));
+    velkor::check_all_stored_roms();
+    EXPECT_FALSE(fs::exists(stored));
     EXPECT_FALSE(velkor::is_rom_valid(game_id_));
+
+    write_file(stored, good_);
     velkor::check_all_stored_roms();
     EXPECT_TRUE(velkor::is_rom_valid(game_id_));
 }

@@ -263,6 +263,33 @@ TEST_F(Cartridge, SecondWriteKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(read_file(save_path())[0], 0x22);
 }
 
+TEST_F(Cartridge, FailedFileWriteIsReportedAndTheNextOneSucceeds) {
+    start_saving(velkor::SaveType::Eep4k);
+    put_bytes(std::vector<uint8_t>(8, 0x11));
+    eeprom(osEepromWrite_velkor, 0);
+    ASSERT_TRUE(wait_for_file(save_path(), 2000ms));
+    velkor::join_saving_thread();
+
+    // A folder where the temporary file goes: the write cannot be made.
+    const fs::path temp = save_path().string() + ".temp";
+    fs::create_directories(temp / "blocker");
+    start_saving(velkor::SaveType::Eep4k);
+    testing::internal::CaptureStderr();
+    put_bytes(std::vector<uint8_t>(8, 0x22));
+    eeprom(osEepromWrite_velkor, 0);
+    std::this_thread::sleep_for(100ms);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Failed to write to the save file."), std::string::npos) << err;
+    EXPECT_EQ(read_file(save_path())[0], 0x11);
+
+    fs::remove_all(temp);
+    eeprom(osEepromWrite_velkor, 1);
+    velkor::join_saving_thread();
+    const std::vector<uint8_t> file = read_file(save_path());
+    EXPECT_EQ(file[0], 0x22);
+    EXPECT_EQ(file[8], 0x22);
+}
+
 TEST_F(Cartridge, QuitJustAfterAWriteStillSavesIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // quit() sets the process's exit flag for good: run it in a child.

@@ -41,7 +41,7 @@ namespace velkor {
 
 /// Host address of the 4-aligned word (or of a natively read unit) at game address `vram`.
 inline uint8_t* rdram_ptr(uint8_t* rdram, uint64_t vram) {
-    return rdram + static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(vram))) + 0x80000000LL;
+    return rdram + (static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(vram))) + 0x80000000LL);
 }
 
 inline uint8_t load_u8(uint8_t* rdram, uint64_t vram) { return *rdram_ptr(rdram, static_cast<uint32_t>(vram) ^ 3); }
