@@ -126,6 +126,27 @@ TEST_F(Cartridge, RomReadKeepsTheConsoleByteOrder) {
     EXPECT_EQ(posted_messages[0], (std::pair<int32_t, uint32_t>{static_cast<int32_t>(0x80200000), 0}));
 }
 
+TEST_F(Cartridge, PiStartDmaTakesItsArgumentsFromRegistersAndStack) {
+    velkor::set_rom_contents(counting_rom(0x200));
+    constexpr uint32_t sp = 0x80008000;
+    velkor::store_u32(rdram(), sp + 16, buffer_vram); // vram
+    velkor::store_u32(rdram(), sp + 20, 4);           // size
+    velkor::store_u32(rdram(), sp + 24, 0x80300000);  // queue
+    velkor_context ctx;
+    velkor::init_context(&ctx);
+    ctx.gpr[velkor::reg::sp] = velkor::sign_extend(sp);
+    ctx.gpr[velkor::reg::a2] = 0;                                 // cartridge to RDRAM
+    ctx.gpr[velkor::reg::a3] = velkor::sign_extend(0xB0000100); // cartridge address, uncached
+    ctx.gpr[velkor::reg::v0] = 77;
+    osPiStartDma_velkor(rdram(), &ctx);
+    EXPECT_EQ(ctx.gpr[velkor::reg::v0], 0u);
+    const std::vector<uint8_t> rom = counting_rom(0x200);
+    EXPECT_EQ(get_bytes(4), std::vector<uint8_t>(rom.begin() + 0x100, rom.begin() + 0x104));
+    EXPECT_EQ(velkor::load_u8(rdram(), buffer_vram + 4), 0xAA);
+    ASSERT_EQ(posted_messages.size(), 1u);
+    EXPECT_EQ(posted_messages[0].first, static_cast<int32_t>(0x80300000));
+}
+
 TEST_F(Cartridge, ReadPastTheRomsEndGivesZerosAndOneWarning) {
     velkor::set_rom_contents(counting_rom(16));
     testing::internal::CaptureStderr();
