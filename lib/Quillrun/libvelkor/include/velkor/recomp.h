@@ -73,7 +73,8 @@ inline uint32_t stack_arg(uint8_t* rdram, const velkor_context* ctx, int index) 
     return load_u32(rdram, static_cast<uint32_t>(ctx->gpr[reg::sp]) + 16 + 4 * index);
 }
 
-/// The low 4 bytes of float register `n` as a single, with FR = 0 pairing for odd registers.
+/// Float register `n` as a single: the low 4 bytes of an even slot; an odd register is
+/// the word at `odd_fpr` + 8 * (n - 1) bytes, so it follows the FR mode.
 inline float get_f32(const velkor_context* ctx, int n) {
     float value;
     if (n & 1) {
