@@ -308,7 +308,10 @@ bool Element::IsVisible() {
 // Focus.
 
 bool Element::Focus(bool focus_visible) {
-    Context* context = GetContext();
+    const Element* root = this;
+    while (root->parent_) root = root->parent_;
+    const auto* document = dynamic_cast<const ElementDocument*>(root);
+    Context* context = document ? document->GetContext() : nullptr;
     if (!context || is_text_) return false;
     if (GetComputedValues().focus == Style::Focus::None) return false;
     for (Element* e = this; e; e = e->parent_)

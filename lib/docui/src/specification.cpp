@@ -78,7 +78,7 @@ struct Table {
         Add(Id::RowGap, kLength);
         Add(Id::ColumnGap, kLength);
         Add(Id::FontFamily, P::AcceptString, {}, inherit);
-        Add(Id::FontSize, P::AcceptLength, {}, inherit);
+        Add(Id::FontSize, kLength, {}, inherit); // percent of the parent's size
         Add(Id::FontWeight, P::AcceptNumericKeyword, {"normal", "bold"}, inherit);
         properties[static_cast<size_t>(Id::FontWeight)].keyword_values = {400, 700};
         Add(Id::FontStyle, 0, {"normal", "italic"}, inherit);
