@@ -137,8 +137,9 @@ void Element::AttributesChanged(const Dictionary& changed) {
             id_ = value.IsNone() ? std::string() : value.Get<std::string>();
         } else if (name == "class") {
             classes_.clear();
+            const std::string names = value.Get<std::string>();
             if (!value.IsNone())
-                for (std::string_view token : detail::SplitTokens(value.Get<std::string>()))
+                for (std::string_view token : detail::SplitTokens(names))
                     if (std::find(classes_.begin(), classes_.end(), token) == classes_.end())
                         classes_.emplace_back(token);
         } else if (name == "disabled") {
