@@ -5,6 +5,8 @@
 
 namespace docui {
 
+Property::Property(Variant v, Unit u, int spec) : value(std::move(v)), unit(u), specificity(spec) {}
+
 bool operator==(const TransformPrimitive& a, const TransformPrimitive& b) {
     if (a.type != b.type) return false;
     const int count = a.type == TransformPrimitive::Type::Rotate2d ? 1 : 2;

@@ -128,11 +128,22 @@ public:
 };
 } // namespace
 
+namespace {
+// An input's type ("text" when it has none) also counts as a class, so that input.password
+// selects password inputs.
+bool HasClass(const Element& element, const std::string& name) {
+    if (element.IsClassSet(name)) return true;
+    if (element.GetTagName() != "input") return false;
+    const Variant* type = element.GetAttribute("type");
+    return (type ? type->Get<std::string>() : std::string("text")) == name;
+}
+} // namespace
+
 bool Selector::Compound::Matches(const Element& element) const {
     if (!tag.empty() && element.GetTagName() != tag) return false;
     if (!id.empty() && element.GetId() != id) return false;
     for (const auto& c : classes)
-        if (!element.IsClassSet(c)) return false;
+        if (!HasClass(element, c)) return false;
     for (const auto& p : pseudo_classes)
         if (!element.IsPseudoClassSet(p)) return false;
     for (const auto& a : attributes) {
