@@ -148,3 +148,28 @@ TEST(Cascade, IsVisibleLooksAtTheElementOnly) {
 
 } // namespace
 } // namespace docui
+
+namespace docui {
+namespace {
+
+TEST(Cascade, LongSelectorsOnDeepTreesFinish) {
+    test::Library library;
+    ElementDocument* document = CreateContext("main", {100, 100})->CreateDocument();
+    Element* e = document;
+    for (int i = 0; i < 2000; ++i) e = e->AppendChild(document->CreateElement("div"));
+    Element* leaf = e->AppendChild(document->CreateElement("span"));
+    std::string descendants = "p", mixed = "p";
+    for (int i = 0; i < 28; ++i) {
+        descendants += " div";
+        mixed += i % 2 ? " > div" : " div";
+    }
+    // Neither can match (there is no p), and trying every placement of the parts would never end.
+    document->SetStyleSheetContainer(Factory::InstanceStyleSheetString(
+        descendants + " span { width: 1px; } " + mixed + " span { width: 2px; } body div > div span { height: 3px; }",
+        "t"));
+    EXPECT_EQ(leaf->GetComputedValues().width, Style::Length::MakeAuto());
+    EXPECT_EQ(leaf->GetComputedValues().height, Style::Length::Px(3));
+}
+
+} // namespace
+} // namespace docui

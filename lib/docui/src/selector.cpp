@@ -6,6 +6,7 @@
 #include <docui/style_sheet.h>
 
 #include <algorithm>
+#include <map>
 
 namespace docui {
 
@@ -195,6 +196,8 @@ std::optional<Selector> Selector::Parse(std::string_view text, std::string& erro
     const auto clamp = [](int v) { return std::min(v, 1023); };
     selector.specificity_ = clamp(parser.ids) << 20 | clamp(parser.classes) << 10 | clamp(parser.types);
     selector.never_matches_ = parser.pseudo_element;
+    selector.has_child_combinator_ = std::find(selector.combinators_.begin(), selector.combinators_.end(),
+                                               Combinator::Child) != selector.combinators_.end();
     // Normalised text: runs of whitespace collapsed to one space.
     for (size_t i = 0; i < text.size(); ++i) {
         if (detail::IsSpace(text[i])) {
@@ -207,19 +210,63 @@ std::optional<Selector> Selector::Parse(std::string_view text, std::string& erro
     return selector;
 }
 
-bool Selector::MatchFrom(size_t index, const Element& element) const {
-    if (!compounds_[index].Matches(element)) return false;
-    if (index == 0) return true;
-    const Element* ancestor = element.GetParentNode();
-    if (combinators_[index - 1] == Combinator::Child) return ancestor && MatchFrom(index - 1, *ancestor);
-    for (; ancestor; ancestor = ancestor->GetParentNode())
-        if (MatchFrom(index - 1, *ancestor)) return true;
-    return false;
+// Results per (compound index, element) of one match, so that a selector with child combinators
+// costs time linear in the depth of the tree instead of trying every way to place its parts.
+struct Selector::Memo {
+    std::map<std::pair<size_t, const Element*>, bool> compound; // compound i matches here, with the parts left of it
+    std::map<std::pair<size_t, const Element*>, bool> ancestor; // ... here or at an ancestor
+};
+
+bool Selector::MatchCompound(size_t index, const Element& element, Memo& memo) const {
+    const auto key = std::make_pair(index, &element);
+    if (auto it = memo.compound.find(key); it != memo.compound.end()) return it->second;
+    bool result = compounds_[index].Matches(element);
+    if (result && index > 0) {
+        const Element* parent = element.GetParentNode();
+        result = combinators_[index - 1] == Combinator::Child ? parent && MatchCompound(index - 1, *parent, memo)
+                                                              : MatchAncestor(index - 1, parent, memo);
+    }
+    memo.compound[key] = result;
+    return result;
+}
+
+bool Selector::MatchAncestor(size_t index, const Element* from, Memo& memo) const {
+    std::vector<const Element*> visited;
+    bool result = false;
+    for (const Element* e = from; e; e = e->GetParentNode()) {
+        if (auto it = memo.ancestor.find({index, e}); it != memo.ancestor.end()) {
+            result = it->second;
+            break;
+        }
+        visited.push_back(e);
+        if (MatchCompound(index, *e, memo)) {
+            result = true;
+            break;
+        }
+    }
+    // Every element on the way up shares the answer.
+    for (const Element* e : visited) memo.ancestor[{index, e}] = result;
+    return result;
 }
 
 bool Selector::Matches(const Element& element) const {
     if (never_matches_ || compounds_.empty() || element.IsTextNode()) return false;
-    return MatchFrom(compounds_.size() - 1, element);
+    size_t index = compounds_.size() - 1;
+    if (!compounds_[index].Matches(element)) return false;
+    if (!has_child_combinator_) {
+        // Descendant combinators only: the nearest ancestor that matches each part is always
+        // a safe choice, so one walk up the tree decides.
+        const Element* e = element.GetParentNode();
+        while (index > 0) {
+            while (e && !compounds_[index - 1].Matches(*e)) e = e->GetParentNode();
+            if (!e) return false;
+            --index;
+            e = e->GetParentNode();
+        }
+        return true;
+    }
+    Memo memo;
+    return MatchCompound(index, element, memo);
 }
 
 bool StyleRule::Matches(const Element& element) const { return compiled && compiled->Matches(element); }

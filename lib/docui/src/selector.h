@@ -37,12 +37,15 @@ public:
     const std::string& GetText() const { return text_; }
 
 private:
-    bool MatchFrom(size_t index, const Element& element) const;
+    struct Memo;
+    bool MatchCompound(size_t index, const Element& element, Memo& memo) const;
+    bool MatchAncestor(size_t index, const Element* from, Memo& memo) const;
 
     std::vector<Compound> compounds_;     // left to right
     std::vector<Combinator> combinators_; // combinators_[i] joins compounds_[i] and compounds_[i + 1]
     int specificity_ = 0;
     bool never_matches_ = false;
+    bool has_child_combinator_ = false;
     std::string text_;
 };
 
