@@ -230,6 +230,15 @@ TEST_F(ElementTest, FocusFollowsFocusPropertyDisplayAndShow) {
     EXPECT_EQ(context->GetFocusElement(), document);
     wanted->Blur();
     EXPECT_EQ(context->GetFocusElement(), document);
+
+    // Hiding the document that has the focus hands it to the front-most shown document.
+    second->Show();
+    EXPECT_EQ(context->GetFocusElement(), wanted);
+    EXPECT_EQ(context->GetDocument(context->GetNumDocuments() - 1), second);
+    second->Hide();
+    EXPECT_EQ(context->GetFocusElement(), document);
+    document->PullToFront();
+    EXPECT_EQ(context->GetDocument(context->GetNumDocuments() - 1), document);
 }
 
 TEST(Core, LifecycleHooksAndFactory) {

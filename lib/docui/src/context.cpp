@@ -11,10 +11,7 @@ namespace docui {
 
 Context::Context(std::string name, Vector2i dimensions) : name_(std::move(name)), dimensions_(dimensions) {}
 
-Context::~Context() {
-    // Front to back, so that no document outlives the ones above it.
-    while (!documents_.empty()) documents_.pop_back();
-}
+Context::~Context() = default;
 
 void Context::SetDimensions(Vector2i dimensions) {
     if (dimensions == dimensions_) return;

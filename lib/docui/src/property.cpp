@@ -5,7 +5,8 @@
 
 namespace docui {
 
-Property::Property(Variant v, Unit u, int spec) : value(std::move(v)), unit(u), specificity(spec) {}
+Property::Property(Variant v, Unit u, int specificity)
+    : value(std::move(v)), unit(u), specificity(specificity) {}
 
 bool operator==(const TransformPrimitive& a, const TransformPrimitive& b) {
     if (a.type != b.type) return false;

@@ -81,7 +81,7 @@ struct PropertySource {
 /// their value and unit are equal.
 struct Property {
     Property() = default;
-    Property(Variant v, Unit u, int spec = -1);
+    Property(Variant v, Unit u, int specificity = -1);
 
     Variant value;
     Unit unit = Unit::Unknown;
