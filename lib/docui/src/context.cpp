@@ -9,11 +9,13 @@
 
 namespace docui {
 
-Context::Context(std::string name, Vector2i dimensions) : name_(std::move(name)), dimensions_(dimensions) {}
+Context::Context(std::string name, Vector2i dimensions)
+    : name_(std::move(name)), dimensions_{std::max(dimensions.x, 0), std::max(dimensions.y, 0)} {}
 
 Context::~Context() = default;
 
 void Context::SetDimensions(Vector2i dimensions) {
+    dimensions = {std::max(dimensions.x, 0), std::max(dimensions.y, 0)};
     if (dimensions == dimensions_) return;
     dimensions_ = dimensions;
     for (auto& document : documents_) document->SetLayoutDirty(true);

@@ -19,6 +19,7 @@ public:
 
     const std::string& GetName() const { return name_; }
 
+    /// Size of the surface in pixels; negative sizes count as 0.
     void SetDimensions(Vector2i dimensions);
     Vector2i GetDimensions() const { return dimensions_; }
     /// Multiplier of dp lengths (framebuffer height / 1080 in the program); restyles everything.
@@ -42,8 +43,8 @@ private:
     friend class Element;
     friend class ElementDocument;
 
-    /// Moves the focus to element (null: nobody), with blur and focus events; false when the
-    /// element was destroyed by a listener on the way.
+    /// Moves the focus to element (null: nobody), with blur and focus events; false when a
+    /// blur listener destroyed the element or moved the focus elsewhere.
     bool SetFocus(Element* element, bool focus_visible);
     /// A subtree is leaving document: a focus inside it falls back to the document, quietly.
     void OnElementDetached(Element* subtree, ElementDocument* document);
