@@ -69,31 +69,61 @@ protected:
 TEST_F(InnerMarkupTest, HelpTextsGiveTheirTrees) {
     struct Case {
         const char* markup;
-        const char* tree;
+        std::vector<std::string> nodes; // the label's children, in order
     };
     const Case cases[] = {
         {"Controls the strength of rumble when using a controller that supports it. <b>Setting this to zero will "
          "disable rumble.</b>",
-         "\"Controls the strength of rumble when using a controller that supports it. \" b(\"Setting this to zero "
-         "will disable rumble.\")"},
+         {"\"Controls the strength of rumble when using a controller that supports it. \"",
+          "b(\"Setting this to zero will disable rumble.\")"}},
+        {"Controls the sensitivity of gyro aiming when using items in first person for controllers that support "
+         "it.<b>Setting this to zero will disable gyro.</b><br /><br /><b>Note: To recalibrate controller gyro, set "
+         "the controller down on a still, flat surface for 5 seconds.</b>",
+         {"\"Controls the sensitivity of gyro aiming when using items in first person for controllers that support "
+          "it.\"",
+          "b(\"Setting this to zero will disable gyro.\")", "br", "br",
+          "b(\"Note: To recalibrate controller gyro, set the controller down on a still, flat surface for 5 "
+          "seconds.\")"}},
+        {"Controls the sensitivity of mouse aiming when using items in first person. <b>Setting this to zero will "
+         "disable mouse aiming.</b><br /><br /><b>Note: This option does not allow mouse buttons to activate items. "
+         "Mouse aiming is intended to be used with inputs that are mapped to mouse movement, such as gyro on Steam "
+         "Deck.</b>",
+         {"\"Controls the sensitivity of mouse aiming when using items in first person. \"",
+          "b(\"Setting this to zero will disable mouse aiming.\")", "br", "br",
+          "b(\"Note: This option does not allow mouse buttons to activate items. Mouse aiming is intended to be "
+          "used with inputs that are mapped to mouse movement, such as gyro on Steam Deck.\")"}},
         {"Allows the game to read controller input when out of focus.<br/><b>This setting does not affect keyboard "
          "input.</b>",
-         "\"Allows the game to read controller input when out of focus.\" br b(\"This setting does not affect "
-         "keyboard input.\")"},
-        {"for controllers that support it.<b>Setting this to zero will disable gyro.</b><br /><br /><b>Note: To "
-         "recalibrate controller gyro, set the controller down on a still, flat surface for 5 seconds.</b>",
-         "\"for controllers that support it.\" b(\"Setting this to zero will disable gyro.\") br br b(\"Note: To "
-         "recalibrate controller gyro, set the controller down on a still, flat surface for 5 seconds.\")"},
-        {"Sets the output resolution of the game. <velkor-color primary>Original</velkor-color> matches the game's "
-         "original 240p resolution.",
-         "\"Sets the output resolution of the game. \" velkor-color[primary](\"Original\") \" matches the game's "
-         "original 240p resolution.\""},
-        {"<velkor-color primary>4x</velkor-color> downsampling may cause the game to render <velkor-color "
-         "warning>at almost 4k internal resolution</velkor-color>.",
-         "velkor-color[primary](\"4x\") \" downsampling may cause the game to render \" "
-         "velkor-color[warning](\"at almost 4k internal resolution\") \".\""},
+         {"\"Allows the game to read controller input when out of focus.\"", "br",
+          "b(\"This setting does not affect keyboard input.\")"}},
+        {"Renders at a higher resolution and scales it down to the output resolution for increased quality. Only "
+         "available in <velkor-color primary>Original</velkor-color> and <velkor-color primary>Original "
+         "2x</velkor-color> resolution.<br /><br />Note: <velkor-color primary>4x</velkor-color> downsampling "
+         "quality at <velkor-color primary>Original 2x</velkor-color> resolution may cause performance issues on low "
+         "end devices, as it will cause the game to render <velkor-color warning>at almost 4k internal "
+         "resolution</velkor-color>.",
+         {"\"Renders at a higher resolution and scales it down to the output resolution for increased quality. "
+          "Only available in \"",
+          "velkor-color[primary](\"Original\")", "\" and \"", "velkor-color[primary](\"Original 2x\")",
+          "\" resolution.\"", "br", "br", "\"Note: \"", "velkor-color[primary](\"4x\")",
+          "\" downsampling quality at \"", "velkor-color[primary](\"Original 2x\")",
+          "\" resolution may cause performance issues on low end devices, as it will cause the game to render \"",
+          "velkor-color[warning](\"at almost 4k internal resolution\")", "\".\""}},
+        {"Sets the multisample anti-aliasing (MSAA) quality level. This reduces jagged edges in the final image at "
+         "the expense of rendering performance.<br /><br /><velkor-color primary>Note: This option won't be "
+         "available if your GPU does not support programmable MSAA sample positions, as it is currently required to "
+         "avoid rendering glitches.</velkor-color>",
+         {"\"Sets the multisample anti-aliasing (MSAA) quality level. This reduces jagged edges in the final image "
+          "at the expense of rendering performance.\"",
+          "br", "br",
+          "velkor-color[primary](\"Note: This option won't be available if your GPU does not support programmable "
+          "MSAA sample positions, as it is currently required to avoid rendering glitches.\")"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Parse(c.markup), c.tree) << c.markup;
+    for (const Case& c : cases) {
+        std::string expected;
+        for (const std::string& node : c.nodes) expected += (expected.empty() ? "" : " ") + node;
+        EXPECT_EQ(Parse(c.markup), expected) << c.markup;
+    }
 
     // The custom instancer made the colour element, which saw its attribute.
     Parse("<velkor-color primary>Original</velkor-color>");
