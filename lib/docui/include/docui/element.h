@@ -53,8 +53,10 @@ public:
     /// Takes a child out of the tree and hands it back; null when child is not a child here.
     ElementPtr RemoveChild(Element* child);
     /// Replaces the DOM children with the parsed inline markup (elements, attributes, text and
-    /// the entities &lt; &gt; &amp; &quot; &apos; &nbsp; &#N; &#xN;). Never fails: broken markup
-    /// becomes text.
+    /// the entities &lt; &gt; &amp; &quot; &apos; &nbsp; &#N; &#xN;). Never fails: a tag that is
+    /// unfinished, unknown (neither a built-in tag nor one with an instancer), a closing tag
+    /// without its opener, or nesting deeper than 128 is kept as text; an element left open
+    /// ends with the markup. Inline event attributes (onclick ...) are plain attributes.
     void SetInnerRML(std::string_view rml);
     /// Whether ancestor is this element or one of its ancestors.
     bool IsAncestorOrSelf(const Element* ancestor) const;
