@@ -2,6 +2,9 @@
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
+// Picks the widest vector unit of the running CPU; the results equal the plain functions'.
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,14 +15,18 @@ namespace {
 // All state of one hash; lives on the caller's stack.
 class HashFeeder {
 public:
+    static constexpr size_t kDirectLength = 1024;
+
     HashFeeder(const uint8_t* tmem, uint32_t version, bool markUsage)
         : tmem_(tmem), version_(version), markUsage_(markUsage) {}
 
     void append(const uint8_t* bytes, size_t length) {
-        if (fill_ + length > sizeof(buffer_)) {
+        // Long runs go to the streaming state straight from TMEM: the digest is the same and the
+        // copy into the staging buffer would cost as much as the hashing.
+        if (fill_ + length > sizeof(buffer_) || length >= kDirectLength) {
             flush();
-            if (length > sizeof(buffer_)) {
-                XXH3_64bits_update(&state_, bytes, length);
+            if (length > sizeof(buffer_) || length >= kDirectLength) {
+                XXH3_64bits_update_dispatch(&state_, bytes, length);
                 return;
             }
         }
@@ -75,7 +82,7 @@ public:
 
     uint64_t digest() {
         if (!streaming_) {
-            return XXH3_64bits(buffer_, fill_);
+            return XXH3_64bits_dispatch(buffer_, fill_);
         }
         flush();
         return XXH3_64bits_digest(&state_);
@@ -88,7 +95,7 @@ private:
             XXH3_64bits_reset_withSeed(&state_, 0);
             streaming_ = true;
         }
-        XXH3_64bits_update(&state_, buffer_, fill_);
+        XXH3_64bits_update_dispatch(&state_, buffer_, fill_);
         fill_ = 0;
     }
 
@@ -135,24 +142,31 @@ uint64_t TMEMHasher::hash(const uint8_t* tmem, const TileDescriptor& tile, uint1
         const uint32_t paletteBase = tile.siz == 0 ? 2048 + (tile.palette & 0xFu) * 128 : 2048;
         if (version < 5) {
             feeder.append(tmem + paletteBase, tile.siz == 0 ? 128 : 2048);
-        } else if (tile.siz == 0) {
-            bool used[16] = {};
+        } else {
+            bool used[256] = {};
+            const uint32_t entries = tile.siz == 0 ? 16 : 256;
             for (uint32_t value = 0; value < 256; value++) {
                 if (feeder.marked(value)) {
-                    used[value >> 4] = true;
-                    used[value & 0xF] = true;
+                    if (tile.siz == 0) {
+                        used[value >> 4] = true;
+                        used[value & 0xF] = true;
+                    } else {
+                        used[value] = true;
+                    }
                 }
             }
-            for (uint32_t k = 0; k < 16; k++) {
-                if (used[k]) {
-                    feeder.append(tmem + paletteBase + k * 8, 8);
+            // Runs of consecutive used entries are fed in one piece.
+            for (uint32_t k = 0; k < entries;) {
+                if (!used[k]) {
+                    k++;
+                    continue;
                 }
-            }
-        } else if (feeder.anyMarked()) {
-            for (uint32_t k = 0; k < 256; k++) {
-                if (feeder.marked(k)) {
-                    feeder.append(tmem + paletteBase + k * 8, 8);
+                uint32_t end = k + 1;
+                while (end < entries && used[end]) {
+                    end++;
                 }
+                feeder.append(tmem + paletteBase + k * 8, (end - k) * 8);
+                k = end;
             }
         }
     }
