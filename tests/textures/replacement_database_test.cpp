@@ -68,6 +68,15 @@ TEST(ReplacementDatabase, WrongShapesRaiseTheLibraryError) {
     }
 }
 
+TEST(ReplacementDatabase, VersionNumbersOutOfRangeSaturate) {
+    const ReplacementDatabase big(json::parse(R"({"configuration":{"configurationVersion":-1.5,"hashVersion":3e38}})"));
+    EXPECT_EQ(big.configuration.hashVersion, UINT32_MAX);
+    EXPECT_EQ(big.configuration.defaultShift, ReplacementShift::None) << "version read as 0";
+    const ReplacementDatabase fraction(json::parse(R"({"configuration":{"configurationVersion":3.5,"hashVersion":4.9}})"));
+    EXPECT_EQ(fraction.configuration.hashVersion, 4u);
+    EXPECT_EQ(fraction.configuration.defaultShift, ReplacementShift::Half);
+}
+
 TEST(ReplacementDatabase, WildcardTable) {
     struct Case {
         const char* text;

@@ -62,19 +62,22 @@ TEST(ZipArchive, ReadsEverySupportedMethodByteExact) {
         const auto bytes = writeTestZip({{.name = "stored.bin", .data = big, .method = 0, .zip64 = zip64},
                                          {.name = "deflate.bin", .data = big, .method = 8, .zip64 = zip64},
                                          {.name = "zstd.bin", .data = big, .method = 93, .zip64 = zip64},
-                                         {.name = "empty.txt", .data = {}, .method = 8, .zip64 = zip64}},
+                                         {.name = "empty.txt", .data = {}, .method = 8, .zip64 = zip64},
+                                         {.name = "empty.bin", .data = {}, .method = 0, .zip64 = zip64}},
                                         {.zip64EndRecord = zip64, .comment = "pack"});
         auto archive = openBytes(bytes);
         ASSERT_NE(archive, nullptr);
-        ASSERT_EQ(archive->entries().size(), 4u);
+        ASSERT_EQ(archive->entries().size(), 5u);
         for (const char* name : {"stored.bin", "deflate.bin", "zstd.bin"}) {
             ZipError error;
             EXPECT_EQ(readEntry(*archive, name, &error), big) << name;
             EXPECT_EQ(error, ZipError::None) << name;
         }
         ZipError error;
-        EXPECT_TRUE(readEntry(*archive, "empty.txt", &error).empty());
-        EXPECT_EQ(error, ZipError::None);
+        for (const char* name : {"empty.txt", "empty.bin"}) {
+            EXPECT_TRUE(readEntry(*archive, name, &error).empty());
+            EXPECT_EQ(error, ZipError::None) << name;
+        }
     }
 }
 

@@ -105,7 +105,9 @@ public:
             return -1;
         }
         const size_t count = size_t(std::min<uint64_t>(buffer.size(), source_.size() - produced_));
-        memcpy(buffer.data(), source_.data() + produced_, count);
+        if (count > 0) {
+            memcpy(buffer.data(), source_.data() + produced_, count);
+        }
         produced_ += count;
         return int64_t(count);
     }

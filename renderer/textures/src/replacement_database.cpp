@@ -57,6 +57,19 @@ std::vector<json> arrayMember(const json& object, const char* key) {
     return value != nullptr ? value->get<std::vector<json>>() : std::vector<json>();
 }
 
+// The library's conversion to a 32-bit number, except that floating-point values outside the
+// range saturate instead of converting with undefined behaviour.
+uint32_t numberOf(const json& value) {
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!(number >= 0.0)) {
+            return 0;
+        }
+        return number >= 4294967296.0 ? UINT32_MAX : uint32_t(number);
+    }
+    return value.get<uint32_t>();
+}
+
 std::string withSlashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -105,7 +118,7 @@ bool wildcardMatch(const std::string& text, const std::string& pattern) {
 ReplacementDatabase::ReplacementDatabase(const json& value) {
     if (const json* config = member(value, "configuration")) {
         const json* version = member(*config, "configurationVersion");
-        configuration.configurationVersion = version != nullptr ? version->get<uint32_t>() : 1;
+        configuration.configurationVersion = version != nullptr ? numberOf(*version) : 1;
         if (const json* autoPath = member(*config, "autoPath")) {
             configuration.autoPath = enumOf<ReplacementAutoPath>(*autoPath, kAutoPathTexts);
         } else {
@@ -123,7 +136,7 @@ ReplacementDatabase::ReplacementDatabase(const json& value) {
                 configuration.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None;
         }
         const json* hashVersion = member(*config, "hashVersion");
-        configuration.hashVersion = hashVersion != nullptr ? hashVersion->get<uint32_t>() : 1;
+        configuration.hashVersion = hashVersion != nullptr ? numberOf(*hashVersion) : 1;
     }
     for (const json& entry : arrayMember(value, "textures")) {
         ReplacementTexture texture;
