@@ -171,6 +171,7 @@ TEST(PackChecker, ReportsFailures) {
     TempDir dir;
     writePack(dir);
     dir.write("pack/world/rock.dds", makeDDS({.width = 8, .height = 8, .mipCount = 9, .data = Bytes(32)}));
+    dir.write("pack/unlisted.PNG", std::string("junk"));
     Bytes archive = writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)}});
     archive.resize(archive.size() / 2);
     dir.write("truncated.qdz", archive);
@@ -181,6 +182,8 @@ TEST(PackChecker, ReportsFailures) {
     EXPECT_EQ(badImage.status, 1);
     EXPECT_NE(badImage.out.find("world/rock.dds: more mips than the dimensions allow\n"), std::string::npos)
         << badImage.out;
+    EXPECT_NE(badImage.out.find("unlisted.PNG: missing PNG signature\n"), std::string::npos) << badImage.out;
+    EXPECT_NE(badImage.out.find("images checked 3, failed 2\n"), std::string::npos) << badImage.out;
 
     const CheckerRun truncated = runChecker((dir.path() / "truncated.qdz").string());
     EXPECT_EQ(truncated.status, 1);

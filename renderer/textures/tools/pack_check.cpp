@@ -47,9 +47,7 @@ const char* checkImage(QELD::FileSystem& fileSystem, const std::string& path) {
     return checkPng(bytes);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2 || argc > 3 || strcmp(argv[1], "--help") == 0) {
         fprintf(stderr, "Usage: %s PACK [BASE_PATH]\n"
                         "  PACK is a texture pack folder or archive; BASE_PATH is the folder inside an archive\n"
@@ -88,9 +86,18 @@ int main(int argc, char** argv) {
                texture->height, texture->format, texture->mipCount, texture->byteSize);
     }
 
+    // Every image the pack holds, and every image the database names.
     std::vector<std::string> images;
     for (const auto& [hash, entry] : sorted) {
         images.push_back(entry->relativePath);
+    }
+    for (QELD::FileSystemIterator it = pack.fileSystem->begin(), end = pack.fileSystem->end(); it != end; ++it) {
+        std::string extension = std::filesystem::path(*it).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+        if (extension == ".dds" || extension == ".png") {
+            images.push_back(*it);
+        }
     }
     std::sort(images.begin(), images.end());
     images.erase(std::unique(images.begin(), images.end()), images.end());
@@ -103,4 +110,15 @@ int main(int argc, char** argv) {
     }
     printf("images checked %zu, failed %zu\n", images.size(), bad);
     return failed || bad != 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }
