@@ -104,7 +104,23 @@ TEST(ReplacementDatabase, FiltersResolveAutoValues) {
     EXPECT_EQ(db.resolveOperation("ui/x", ReplacementOperation::Stream), ReplacementOperation::Stream);
     EXPECT_EQ(db.resolveShift("ui/x", ReplacementShift::Auto), ReplacementShift::None);
     EXPECT_EQ(db.resolveShift("y", ReplacementShift::Auto), ReplacementShift::Half);
+
+    // A changed default reaches the entries of a layer that were declared auto.
+    ReplacementLayerMap layer;
+    layer[1] = {.relativePath = "y", .declaredOperation = ReplacementOperation::Auto,
+                .declaredShift = ReplacementShift::Auto};
+    layer[2] = {.relativePath = "y", .declaredOperation = ReplacementOperation::Stream,
+                .declaredShift = ReplacementShift::Half};
     db.operationFilters.clear();
+    db.configuration.defaultOperation = ReplacementOperation::Preload;
+    db.configuration.defaultShift = ReplacementShift::None;
+    db.resolveOperations(layer);
+    db.resolveShifts(layer);
+    EXPECT_EQ(layer[1].operation, ReplacementOperation::Preload);
+    EXPECT_EQ(layer[1].shift, ReplacementShift::None);
+    EXPECT_EQ(layer[2].operation, ReplacementOperation::Stream);
+    EXPECT_EQ(layer[2].shift, ReplacementShift::Half);
+
     db.configuration.defaultOperation = ReplacementOperation::Auto;
     EXPECT_EQ(db.resolveOperation("y", ReplacementOperation::Auto), ReplacementOperation::Auto);
 }

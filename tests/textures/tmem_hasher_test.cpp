@@ -174,6 +174,8 @@ TEST(TMEMHasher, NamedByteSequences) {
          bytes({{0, 128}, {2048, 2048}}, trailer(rgba16, 32, 2, 0x8000))},
         {"height 0 in one span with a wide stride feeds the whole window", odd, 13, 0, 0, 1,
          bytes({{0, 4096}}, trailer(odd, 13, 0, 0))},
+        {"height 0 from a later start wraps once", tile(4, 1, 4, 8), 13, 0, 0, 1,
+         bytes({{64, 4032}, {0, 64}}, trailer(tile(4, 1, 4, 8), 13, 0, 0))},
         {"height 0 with rows as wide as the stride feeds no texels", rgba16, 32, 0, 0, 5,
          bytes({}, trailer(rgba16, 32, 0, 0))},
     };
