@@ -1,7 +1,6 @@
 #include <qeld/textures/file_system.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 
 namespace QELD {

@@ -2,9 +2,16 @@
 
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
+#if defined(__x86_64__)
 // Picks the widest vector unit of the running CPU; the results equal the plain functions'.
 #define XXH_DISPATCH_DISABLE_REPLACE
 #include <xxh_x86dispatch.h>
+#define QELD_XXH3_64 XXH3_64bits_dispatch
+#define QELD_XXH3_64_UPDATE XXH3_64bits_update_dispatch
+#else
+#define QELD_XXH3_64 XXH3_64bits
+#define QELD_XXH3_64_UPDATE XXH3_64bits_update
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -23,10 +30,10 @@ public:
     void append(const uint8_t* bytes, size_t length) {
         // Long runs go to the streaming state straight from TMEM: the digest is the same and the
         // copy into the staging buffer would cost as much as the hashing.
-        if (fill_ + length > sizeof(buffer_) || length >= kDirectLength) {
+        if (length >= kDirectLength || fill_ + length > sizeof(buffer_)) {
             flush();
-            if (length > sizeof(buffer_) || length >= kDirectLength) {
-                XXH3_64bits_update_dispatch(&state_, bytes, length);
+            if (length >= kDirectLength) {
+                QELD_XXH3_64_UPDATE(&state_, bytes, length);
                 return;
             }
         }
@@ -82,7 +89,7 @@ public:
 
     uint64_t digest() {
         if (!streaming_) {
-            return XXH3_64bits_dispatch(buffer_, fill_);
+            return QELD_XXH3_64(buffer_, fill_);
         }
         flush();
         return XXH3_64bits_digest(&state_);
@@ -95,7 +102,7 @@ private:
             XXH3_64bits_reset_withSeed(&state_, 0);
             streaming_ = true;
         }
-        XXH3_64bits_update_dispatch(&state_, buffer_, fill_);
+        QELD_XXH3_64_UPDATE(&state_, buffer_, fill_);
         fill_ = 0;
     }
 
