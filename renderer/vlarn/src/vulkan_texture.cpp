@@ -51,6 +51,12 @@ bool makeTextureCreateSettings(const RenderTextureDescription& description, VkIm
         fprintf(stderr, "vlarn: a texture with %u samples cannot be made.\n", description.multisampling.sampleCount);
         return false;
     }
+    if (description.width == 0 || description.height == 0 || description.depth == 0 || description.mipLevels == 0 ||
+        description.arraySize == 0) {
+        fprintf(stderr, "vlarn: a texture of %ux%ux%u with %u mips and %u layers cannot be made.\n", description.width,
+                description.height, description.depth, description.mipLevels, description.arraySize);
+        return false;
+    }
     imageInfo.extent = {description.width, description.height, description.depth};
     imageInfo.mipLevels = description.mipLevels;
     imageInfo.arrayLayers = description.arraySize;

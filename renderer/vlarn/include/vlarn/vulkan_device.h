@@ -64,8 +64,9 @@ struct VulkanDeviceLossSettings {
     int64_t afterNs = -1;
 };
 
-/// Parses "VLARN_LOSE_DEVICE_AFTER" (seconds) and "VLARN_LOSE_DEVICES" (count); null means
-/// unset. A value that is not a whole non-negative number is ignored with one warning.
+/// Parses "VLARN_LOSE_DEVICE_AFTER" (decimal seconds) and "VLARN_LOSE_DEVICES" (a count; below 2
+/// means 1); null means unset. A value that does not parse fully, or a negative delay, is
+/// ignored with one warning.
 VulkanDeviceLossSettings parseVulkanDeviceLossSettings(const char* loseDeviceAfter, const char* loseDevices);
 
 /// Arms `deadline` for a device when the process-wide settings (read once from the

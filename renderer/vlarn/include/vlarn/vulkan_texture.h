@@ -11,7 +11,7 @@ class VulkanDevice;
 class VulkanPool;
 
 /// Create settings of a texture image; false (with a message) for an unknown dimension,
-/// arrangement or format.
+/// arrangement, format or sample count, or an empty extent.
 bool makeTextureCreateSettings(const RenderTextureDescription& description, VkImageCreateInfo& imageInfo,
                                VulkanAllocationCreateInfo& allocationInfo);
 /// The view type of a texture's full view.
