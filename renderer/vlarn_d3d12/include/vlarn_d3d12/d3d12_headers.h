@@ -2,6 +2,7 @@
 // The D3D12 headers with the Win32 adapter types they need on this platform.
 #include <wsl/winadapter.h>
 #include <directx/d3d12.h>
+#include <dxguids/dxguids.h>
 
 namespace vlarn {
 /// The GPU-upload heap type, newer than these headers.
