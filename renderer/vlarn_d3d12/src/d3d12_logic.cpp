@@ -608,14 +608,18 @@ bool isD3D12HardwareAdapter(uint32_t adapterFlags) {
     return (adapterFlags & (DXGI_ADAPTER_FLAG_REMOTE | DXGI_ADAPTER_FLAG_SOFTWARE)) == 0;
 }
 
+bool d3d12AdapterWins(bool chosenYet, uint64_t chosenMemory, const D3D12AdapterCandidate& candidate,
+                      const std::string& preferredName) {
+    return !chosenYet || candidate.dedicatedVideoMemory > chosenMemory || candidate.name == preferredName;
+}
+
 int chooseD3D12Adapter(const std::vector<D3D12AdapterCandidate>& candidates, const std::string& preferredName) {
     int chosen = -1;
     for (size_t i = 0; i < candidates.size(); i++) {
-        const bool preferred = candidates[i].name == preferredName;
-        if (chosen < 0 || preferred ||
-            candidates[i].dedicatedVideoMemory > candidates[size_t(chosen)].dedicatedVideoMemory) {
+        const uint64_t chosenMemory = chosen >= 0 ? candidates[size_t(chosen)].dedicatedVideoMemory : 0;
+        if (d3d12AdapterWins(chosen >= 0, chosenMemory, candidates[i], preferredName)) {
             chosen = int(i);
-            if (preferred) {
+            if (candidates[i].name == preferredName) {
                 break;
             }
         }

@@ -204,6 +204,10 @@ struct D3D12AdapterCandidate {
     std::string name;
     uint64_t dedicatedVideoMemory = 0;
 };
+/// True when an adapter replaces the current choice: there is none yet, it has strictly more
+/// dedicated memory, or its name is the preferred one.
+bool d3d12AdapterWins(bool chosenYet, uint64_t chosenMemory, const D3D12AdapterCandidate& candidate,
+                      const std::string& preferredName);
 /// The preferred adapter wherever it stands, else the one with the most dedicated memory
 /// (the first on ties); -1 for an empty list.
 int chooseD3D12Adapter(const std::vector<D3D12AdapterCandidate>& candidates, const std::string& preferredName);
