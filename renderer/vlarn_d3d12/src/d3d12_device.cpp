@@ -9,6 +9,7 @@
 #include "vlarn_d3d12/d3d12_command_queue.h"
 #include "vlarn_d3d12/d3d12_interface.h"
 #include "vlarn_d3d12/d3d12_pipeline_layout.h"
+#include "vlarn_d3d12/d3d12_query_pool.h"
 #include "vlarn_d3d12/d3d12_resource.h"
 
 namespace vlarn {
@@ -252,6 +253,10 @@ std::unique_ptr<RenderPool> D3D12Device::createPool(const RenderPoolDescription&
     return std::make_unique<D3D12Pool>(this, description, uma_);
 }
 
+std::unique_ptr<RenderQueryPool> D3D12Device::createQueryPool(uint32_t queryCount) {
+    return std::make_unique<D3D12QueryPool>(this, queryCount);
+}
+
 std::unique_ptr<RenderCommandFence> D3D12Device::createCommandFence() {
     return std::make_unique<D3D12CommandFence>(this);
 }
@@ -278,7 +283,6 @@ std::unique_ptr<RenderAccelerationStructure> D3D12Device::createAccelerationStru
     return nullptr;
 }
 std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFramebufferDescription&) { return nullptr; }
-std::unique_ptr<RenderQueryPool> D3D12Device::createQueryPool(uint32_t) { return nullptr; }
 void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo&, const RenderBottomLevelASMesh*, uint32_t,
                                             bool, bool) {}
 void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo&, const RenderTopLevelASInstance*, uint32_t, bool,
