@@ -6,6 +6,7 @@
 #include "vlarn_d3d12/d3d12_command_queue.h"
 #include "vlarn_d3d12/d3d12_event.h"
 #include "vlarn_d3d12/d3d12_interface.h"
+#include "fake_dxgi.h"
 
 namespace vlarn {
 namespace {
@@ -42,11 +43,42 @@ TEST(D3D12Event, FenceWaitGivesUpOnceTheDeviceIsLost) {
 }
 
 TEST(D3D12Interface, WithoutDxgiTheFactoryFailureIsPrintedAndNoInterfaceIsMade) {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     std::unique_ptr<RenderInterface> renderInterface = CreateD3D12Interface();
-    const std::string printed = testing::internal::GetCapturedStderr();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(renderInterface, nullptr);
     EXPECT_EQ(printed, "CreateDXGIFactory2 failed with error code 0x887A0004.\n");
+}
+
+TEST(D3D12Interface, ListsOnlyHardwareAdaptersAndReleasesEveryOne) {
+    int aliveAdapters = 0;
+    auto* factory = new testing::FakeFactory({{L"Remote", DXGI_ADAPTER_FLAG_REMOTE, 1u << 30},
+                                              {L"Card \u00e9", 0, 2u << 30},
+                                              {L"Basic Render", DXGI_ADAPTER_FLAG_SOFTWARE, 0},
+                                              {L"Second", 0, 1u << 20}},
+                                             &aliveAdapters);
+    D3D12Interface renderInterface(factory);
+    EXPECT_TRUE(renderInterface.isValid());
+    EXPECT_EQ(renderInterface.getDeviceNames(), (std::vector<std::string>{"Card \xC3\xA9", "Second"}));
+    EXPECT_EQ(renderInterface.getCapabilities().shaderFormat, RenderShaderFormat::DXIL);
+    EXPECT_FALSE(renderInterface.tearingSupported());
+    EXPECT_EQ(aliveAdapters, 0);
+}
+
+TEST(D3D12Interface, WithoutAUsableAdapterNoDeviceIsMade) {
+    // Software and remote adapters are skipped; this platform's runtime makes no device for
+    // the hardware one either, so the device reports that none has the required features.
+    for (uint32_t hardwareFlags : {uint32_t(DXGI_ADAPTER_FLAG_SOFTWARE), 0u}) {
+        int aliveAdapters = 0;
+        auto* factory = new testing::FakeFactory({{L"Remote", DXGI_ADAPTER_FLAG_REMOTE, 1u << 30},
+                                                  {L"Other", hardwareFlags, 1u << 30}},
+                                                 &aliveAdapters);
+        D3D12Interface renderInterface(factory);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(renderInterface.createDevice("Other"), nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to create a D3D12 device with the required features.\n");
+        EXPECT_EQ(aliveAdapters, 0);
+    }
 }
 
 // The DXGI layer keeps the published field order and packing of the records the backend reads

@@ -23,11 +23,9 @@ D3D12Device::D3D12Device(D3D12Interface* renderInterface, const std::string& pre
     uint64_t chosenMemory = 0;
     for (UINT i = 0;; i++) {
         IDXGIAdapter1* adapter = nullptr;
-        if (factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND) {
+        // The list ends with DXGI_ERROR_NOT_FOUND; any other failure ends it as well.
+        if (FAILED(factory->EnumAdapters1(i, &adapter)) || adapter == nullptr) {
             break;
-        }
-        if (adapter == nullptr) {
-            continue;
         }
         DXGI_ADAPTER_DESC1 desc{};
         if (FAILED(adapter->GetDesc1(&desc)) || !isD3D12HardwareAdapter(desc.Flags)) {

@@ -13,6 +13,16 @@ D3D12Interface::D3D12Interface() {
         factory_ = nullptr;
         return;
     }
+    listAdapters();
+}
+
+D3D12Interface::D3D12Interface(IDXGIFactory4* factory) : factory_(factory) {
+    if (factory_ != nullptr) {
+        listAdapters();
+    }
+}
+
+void D3D12Interface::listAdapters() {
     IDXGIFactory5* factory5 = nullptr;
     if (SUCCEEDED(factory_->QueryInterface(IID_PPV_ARGS(&factory5)))) {
         uint32_t allowTearing = 0;
@@ -24,11 +34,9 @@ D3D12Interface::D3D12Interface() {
     capabilities_.shaderFormat = RenderShaderFormat::DXIL;
     for (UINT i = 0;; i++) {
         IDXGIAdapter1* adapter = nullptr;
-        if (factory_->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND) {
+        // The list ends with DXGI_ERROR_NOT_FOUND; any other failure ends it as well.
+        if (FAILED(factory_->EnumAdapters1(i, &adapter)) || adapter == nullptr) {
             break;
-        }
-        if (adapter == nullptr) {
-            continue;
         }
         DXGI_ADAPTER_DESC1 desc{};
         if (SUCCEEDED(adapter->GetDesc1(&desc)) && isD3D12HardwareAdapter(desc.Flags)) {

@@ -11,7 +11,10 @@ namespace vlarn {
 
 class D3D12Interface : public RenderInterface {
 public:
+    /// Makes the DXGI factory; the interface is invalid when that fails.
     D3D12Interface();
+    /// Uses `factory` (its reference is taken over); a null factory gives an invalid interface.
+    explicit D3D12Interface(IDXGIFactory4* factory);
     ~D3D12Interface() override;
     std::unique_ptr<RenderDevice> createDevice(const std::string& preferredDeviceName) override;
     const std::vector<std::string>& getDeviceNames() const override { return deviceNames_; }
@@ -23,6 +26,8 @@ public:
     bool tearingSupported() const { return tearingSupported_; }
 
 private:
+    void listAdapters();
+
     IDXGIFactory4* factory_ = nullptr;
     RenderInterfaceCapabilities capabilities_;
     std::vector<std::string> deviceNames_;
