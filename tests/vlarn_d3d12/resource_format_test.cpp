@@ -84,13 +84,37 @@ TEST(D3D12Resources, BufferFlagsStatesAndHeaps) {
 TEST(D3D12Resources, PoolsCommitWithTheirHeapProperties) {
     D3D12MA::ALLOCATION_DESC plain;
     plain.HeapType = D3D12_HEAP_TYPE_READBACK;
-    EXPECT_EQ(D3D12MA::committedHeapFor(plain).properties.Type, D3D12_HEAP_TYPE_READBACK);
+    plain.ExtraHeapFlags = D3D12_HEAP_FLAG_SHARED;
+    const D3D12MA::CommittedHeap plainHeap = D3D12MA::committedHeapFor(plain);
+    EXPECT_EQ(plainHeap.properties.Type, D3D12_HEAP_TYPE_READBACK);
+    EXPECT_EQ(plainHeap.flags, D3D12_HEAP_FLAG_SHARED);
 
-    // A pool is only a heap choice, so it can be made without a device.
     D3D12MA::ALLOCATOR_DESC allocatorDesc;
     D3D12MA::Allocator* allocator = nullptr;
-    EXPECT_EQ(D3D12MA::CreateAllocator(&allocatorDesc, &allocator), E_INVALIDARG);
+    EXPECT_EQ(D3D12MA::CreateAllocator(&allocatorDesc, &allocator), E_INVALIDARG); // no device
     EXPECT_EQ(allocator, nullptr);
+
+    // Pools only choose the heap, so the allocator never touches the device here.
+    alignas(8) char deviceStandIn[8] = {};
+    allocatorDesc.pDevice = reinterpret_cast<ID3D12Device*>(deviceStandIn);
+    ASSERT_EQ(D3D12MA::CreateAllocator(&allocatorDesc, &allocator), S_OK);
+    D3D12MA::POOL_DESC poolDesc;
+    poolDesc.HeapProperties.Type = D3D12_HEAP_TYPE_CUSTOM;
+    poolDesc.HeapProperties.CPUPageProperty = D3D12_CPU_PAGE_PROPERTY_WRITE_BACK;
+    poolDesc.HeapProperties.MemoryPoolPreference = D3D12_MEMORY_POOL_L0;
+    poolDesc.HeapFlags = D3D12_HEAP_FLAG_ALLOW_ONLY_BUFFERS;
+    D3D12MA::Pool* pool = nullptr;
+    ASSERT_EQ(allocator->CreatePool(&poolDesc, &pool), S_OK);
+    D3D12MA::ALLOCATION_DESC pooled;
+    pooled.HeapType = D3D12_HEAP_TYPE_DEFAULT; // the pool's heap wins
+    pooled.CustomPool = pool;
+    const D3D12MA::CommittedHeap pooledHeap = D3D12MA::committedHeapFor(pooled);
+    EXPECT_EQ(pooledHeap.properties.Type, D3D12_HEAP_TYPE_CUSTOM);
+    EXPECT_EQ(pooledHeap.properties.CPUPageProperty, D3D12_CPU_PAGE_PROPERTY_WRITE_BACK);
+    EXPECT_EQ(pooledHeap.properties.MemoryPoolPreference, D3D12_MEMORY_POOL_L0);
+    EXPECT_EQ(uint32_t(pooledHeap.flags), 0xC0u);
+    pool->Release();
+    allocator->Release();
 }
 
 TEST(D3D12Resources, TextureDescriptions) {

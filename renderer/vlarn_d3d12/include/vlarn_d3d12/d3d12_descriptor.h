@@ -17,8 +17,8 @@ public:
     D3D12DescriptorHeapAllocator(const D3D12DescriptorHeapAllocator&) = delete;
     D3D12DescriptorHeapAllocator& operator=(const D3D12DescriptorHeapAllocator&) = delete;
 
-    /// Start of a run of `count` descriptors, or -1.
-    int64_t allocate(uint32_t count) { return runs_.allocate(count); }
+    /// Start of a run of `count` descriptors, or -1 (always without a heap).
+    int64_t allocate(uint32_t count) { return heap_ != nullptr ? runs_.allocate(count) : -1; }
     void free(uint32_t start, uint32_t count) { runs_.free(start, count); }
     D3D12_CPU_DESCRIPTOR_HANDLE getCPUHandleAt(uint32_t index) const;
     D3D12_GPU_DESCRIPTOR_HANDLE getGPUHandleAt(uint32_t index) const;
