@@ -178,3 +178,37 @@ TEST_F(Polling, DeviceInfoFollowsThePlayerCount) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Polling, MultiplayerReadsEachPlayersOwnController) {
+    VirtualPad second;
+    second.attach(0x5678, 0x0002);
+    pump();
+    set_single_player_mode(false);
+    start_player_assignment();
+    handle_player_assignment_event(button_down(second.instance_id(), 0));
+    handle_player_assignment_event(button_down(pad.instance_id(), 0));
+    commit_player_assignment();
+    second.set_button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.set_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    poll_input();
+    uint16_t buttons[3];
+    float x[3], y[3];
+    for (uint32_t p = 0; p < 3; p++) get_n64_input(p, &buttons[p], &x[p], &y[p]);
+    EXPECT_EQ(buttons[0], 0x8000);
+    EXPECT_EQ(x[0], 0.0f);
+    EXPECT_EQ(buttons[1], 0);
+    EXPECT_NEAR(x[1], 1.0f, 1e-4f);
+    EXPECT_EQ(buttons[2], 0); // no player, no profile
+    EXPECT_EQ(x[2], 0.0f);
+
+    // Rumble goes only to the player's own pad.
+    set_rumble(1, true);
+    update_rumble();
+    for (const Rumble& r : second.rumbles) EXPECT_EQ(r.high, 0);
+    ASSERT_EQ(pad.rumbles.size(), 1u);
+    EXPECT_GT(pad.rumbles.back().high, 0);
+}
+
+} // namespace

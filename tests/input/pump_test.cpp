@@ -171,3 +171,82 @@ TEST_F(Pump, MouseAndWheelAccumulateForThePoll) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Pump, UnopenedControllerGetsNoIdentityOrProfile) {
+    SDL_Event added{};
+    added.type = SDL_CONTROLLERDEVICEADDED;
+    added.cdevice.which = 57; // no such device
+    for (bool single : {true, false}) {
+        set_single_player_mode(single);
+        testing::internal::CaptureStdout();
+        handle_event(added);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Controller added: 57\n");
+        EXPECT_EQ(get_pending_identity_count(), 0u);
+        EXPECT_TRUE(get_controller_profile_entries().empty());
+    }
+    EXPECT_EQ(find_profile_index(controller_guid_to_string(ControllerGuid{})), -1);
+}
+
+TEST_F(Pump, SensorUpdatesFeedTheGyroAim) {
+    auto sensor = [](SDL_SensorType type, uint32_t timestamp, float x, float y, float z) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERSENSORUPDATE;
+        e.csensor.which = 77; // not registered: a record is made for it
+        e.csensor.sensor = type;
+        e.csensor.timestamp = timestamp;
+        e.csensor.data[0] = x;
+        e.csensor.data[1] = y;
+        e.csensor.data[2] = z;
+        return e;
+    };
+    handle_event(sensor(SDL_SENSOR_ACCEL, 0, 0, 9.80665f, 0));
+    std::shared_ptr<ControllerState> state = get_controller_state(77);
+    EXPECT_FLOAT_EQ(state->accel[1], 1.0f);
+    // 0.5 rad/s about x: pitch in degrees per second.
+    handle_event(sensor(SDL_SENSOR_GYRO, 1000, 0.5f, 0, 0));
+    handle_event(sensor(SDL_SENSOR_GYRO, 1010, 0.5f, 0, 0));
+    EXPECT_EQ(state->previous_gyro_timestamp, 1010u);
+    EXPECT_EQ(get_gyro_aim(77), (std::array<float, 2>{0, 0})); // published only by the poll
+    poll_input();
+    const std::array<float, 2> aim = get_gyro_aim(77);
+    EXPECT_NEAR(aim[0], 2 * 0.5f * 57.29578f, 0.5f);
+    EXPECT_NEAR(aim[1], 0.0f, 1e-3f);
+}
+
+TEST_F(Pump, DroppedFilesReachTheInterfaceTogether) {
+    static std::vector<std::filesystem::path> received;
+    HostHooks hooks = Host::hooks();
+    hooks.drop_files = [](const std::vector<std::filesystem::path>& paths) { received = paths; };
+    set_host_hooks(hooks);
+    SDL_Event e{};
+    e.type = SDL_DROPBEGIN;
+    handle_event(e);
+    for (const char* name : {"/tmp/a.nvm", "/tmp/\xC3\xA9.zip"}) {
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(name);
+        handle_event(e);
+    }
+    EXPECT_TRUE(received.empty());
+    e.type = SDL_DROPCOMPLETE;
+    e.drop.file = nullptr;
+    handle_event(e);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].string(), std::string("/tmp/\xC3\xA9.zip"));
+}
+
+TEST_F(Pump, ModMenuRefreshesOnceTheGameHasStarted) {
+    static int updates = 0;
+    HostHooks hooks = Host::hooks();
+    hooks.queue_mod_menu_update = [] { updates++; };
+    set_host_hooks(hooks);
+    poll_events();
+    EXPECT_EQ(updates, 0);
+    Host::game_started = true;
+    poll_events();
+    poll_events();
+    EXPECT_EQ(updates, 1);
+}
+
+} // namespace
