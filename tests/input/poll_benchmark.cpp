@@ -10,7 +10,10 @@
 #include "velkorinput/polling.h"
 #include "velkorinput/profiles.h"
 
-static void BM_PollAndFourReads(benchmark::State& state) {
+static void set_up_once() {
+    static bool done = false;
+    if (done) return;
+    done = true;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     velkorinput::load_controls("/nonexistent/controls.json");
@@ -27,6 +30,10 @@ static void BM_PollAndFourReads(benchmark::State& state) {
         SDL_JoystickAttachVirtualEx(&desc);
     }
     velkorinput::poll_events();
+}
+
+static void BM_PollAndFourReads(benchmark::State& state) {
+    set_up_once();
     for (auto _ : state) {
         velkorinput::poll_input();
         for (uint32_t port = 0; port < 4; port++) {
@@ -36,7 +43,6 @@ static void BM_PollAndFourReads(benchmark::State& state) {
             benchmark::DoNotOptimize(buttons);
         }
     }
-    SDL_Quit();
 }
 BENCHMARK(BM_PollAndFourReads);
 BENCHMARK_MAIN();
