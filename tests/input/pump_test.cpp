@@ -250,3 +250,22 @@ TEST_F(Pump, ModMenuRefreshesOnceTheGameHasStarted) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Pump, AssigningPlayersKeepsEventsFromTheInterface) {
+    start_player_assignment();
+    handle_event(key_down(SDL_SCANCODE_F11));
+    EXPECT_TRUE(Host::ui_events.empty());
+    EXPECT_EQ(get_player_count(true), 1u); // the key joined the keyboard player
+    SDL_Event up{};
+    up.type = SDL_CONTROLLERBUTTONUP;
+    handle_event(up); // button releases always reach the interface
+    EXPECT_EQ(Host::ui_events.size(), 1u);
+    stop_player_assignment();
+    handle_event(key_down(SDL_SCANCODE_X)); // reaches the interface and closes the modal
+    handle_event(key_down(SDL_SCANCODE_X));
+    EXPECT_EQ(Host::ui_events.size(), 3u);
+}
+
+} // namespace
