@@ -181,7 +181,8 @@ D3D12Pool::D3D12Pool(D3D12Device* device, const RenderPoolDescription& descripti
     } else {
         poolDesc.HeapProperties.Type = toD3D12HeapType(description.heapType);
     }
-    poolDesc.HeapFlags = description.allowOnlyBuffers ? D3D12_HEAP_FLAG_ALLOW_ONLY_BUFFERS : D3D12_HEAP_FLAG_NONE;
+    // The render interface makes no buffer-only pools.
+    poolDesc.HeapFlags = D3D12_HEAP_FLAG_NONE;
     poolDesc.MinBlockCount = description.minBlockCount;
     poolDesc.MaxBlockCount = description.maxBlockCount;
     const HRESULT result = device->allocator() != nullptr ? device->allocator()->CreatePool(&poolDesc, &d3d) : E_FAIL;
