@@ -49,7 +49,7 @@ TEST(SpirvLoad, FixturesRejectedWithTheirMessages) {
         {"switch_without_int_constant",
          "Unable to find an OpConstantInt to use as replacement for switches. Adding this instruction automatically "
          "is not supported yet.\n"},
-        {"spec_constant_true", "OpSpecConstantTrue is not supported yet.\n"},
+        {"boolean_constant_true", "OpSpecConstantTrue is not supported yet.\n"},
         {"loop_phi", "Sorting shader failed, possibly due to a cyclic dependency in the instruction graph (possibly "
                      "from loop operations).\n"},
     };
