@@ -15,7 +15,22 @@ namespace {
 // Descriptor counts per type, shared by the ranges of one type.
 thread_local std::map<VkDescriptorType, uint32_t> poolSizeCounts;
 
+uint32_t variableDescriptorCount(const RenderDescriptorSetDescription& description) {
+    return description.boundlessRangeSize > 0 ? description.boundlessRangeSize : 1;
+}
+
 } // namespace
+
+uint32_t writableDescriptorCount(const RenderDescriptorSetDescription& description) {
+    const uint32_t rangeCount = description.descriptorRangesCount;
+    const bool boundless = description.lastRangeIsBoundless && rangeCount > 0;
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < rangeCount; i++) {
+        count += (boundless && i + 1 == rangeCount) ? variableDescriptorCount(description)
+                                                    : description.descriptorRanges[i].count;
+    }
+    return count;
+}
 
 VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* deviceIn, const RenderDescriptorSetDescription& description)
     : device(deviceIn) {
@@ -25,7 +40,7 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* deviceIn, const RenderDes
     }
     const uint32_t rangeCount = description.descriptorRangesCount;
     const bool boundless = description.lastRangeIsBoundless && rangeCount > 0;
-    const uint32_t variableCount = description.boundlessRangeSize > 0 ? description.boundlessRangeSize : 1;
+    const uint32_t variableCount = variableDescriptorCount(description);
 
     std::map<VkDescriptorType, uint32_t>& counts = poolSizeCounts;
     counts.clear();
@@ -33,8 +48,8 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* deviceIn, const RenderDes
         const VkDescriptorType type = setLayout->setBindings[i].descriptorType;
         const uint32_t count = (boundless && i + 1 == rangeCount) ? variableCount : description.descriptorRanges[i].count;
         counts[type] += count;
-        descriptorCount += count;
     }
+    descriptorCount = writableDescriptorCount(description);
     std::vector<VkDescriptorPoolSize> poolSizes;
     poolSizes.reserve(counts.size());
     for (const auto& [type, count] : counts) {
@@ -118,7 +133,6 @@ void VulkanDescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer
     const auto* vulkanBuffer = static_cast<const VulkanBuffer*>(buffer);
     VkDescriptorBufferInfo bufferInfo = {};
     bufferInfo.buffer = vulkanBuffer->vk;
-    bufferInfo.range = bufferSize > 0 ? bufferSize : vulkanBuffer->desc.size;
     VkBufferView texelView = VK_NULL_HANDLE;
     if (bufferFormattedView != nullptr) {
         texelView = static_cast<const VulkanBufferFormattedView*>(bufferFormattedView)->vk;
@@ -127,6 +141,15 @@ void VulkanDescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer
         const auto* structured = static_cast<const RenderBufferStructuredView*>(bufferStructuredView);
         bufferInfo.offset = uint64_t(structured->firstElement) * structured->structureByteStride;
     }
+    const uint64_t bufferBytes = vulkanBuffer->desc.size;
+    if (bufferInfo.offset >= bufferBytes) {
+        fprintf(stderr, "vlarn: descriptor %u would start at byte %llu of a buffer of %llu bytes; nothing is written.\n",
+                descriptorIndex, static_cast<unsigned long long>(bufferInfo.offset),
+                static_cast<unsigned long long>(bufferBytes));
+        return;
+    }
+    // Without a size the descriptor covers the rest of the buffer from its offset.
+    bufferInfo.range = bufferSize > 0 ? bufferSize : bufferBytes - bufferInfo.offset;
     write.pBufferInfo = &bufferInfo;
     device->fn.vkUpdateDescriptorSets(device->vk, 1, &write, 0, nullptr);
 }

@@ -9,6 +9,10 @@ namespace vlarn {
 
 class VulkanDevice;
 
+/// The descriptors a set of this description can be written at: every range's count, but
+/// for a boundless last range the count allocated for it (its size, at least 1).
+uint32_t writableDescriptorCount(const RenderDescriptorSetDescription& description);
+
 /// A descriptor set with its own layout and a pool sized for exactly this set. Descriptors are
 /// addressed by flat index across the ranges in order.
 class VulkanDescriptorSet : public RenderDescriptorSet {
