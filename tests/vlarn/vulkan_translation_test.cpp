@@ -103,6 +103,18 @@ TEST(VulkanEnumerations, RangeTypesAndPushConstantStages) {
               VkShaderStageFlags(VK_SHADER_STAGE_INTERSECTION_BIT_KHR | VK_SHADER_STAGE_CALLABLE_BIT_KHR));
 }
 
+TEST(VulkanSampleLocations, TheGridSpansTheDeviceRange) {
+    const VkSampleLocationEXT lowest = toVkSampleLocation({-8, -8}, 0.0f, 0.9375f);
+    EXPECT_FLOAT_EQ(lowest.x, 0.0f);
+    EXPECT_FLOAT_EQ(lowest.y, 0.0f);
+    const VkSampleLocationEXT highest = toVkSampleLocation({7, 7}, 0.0f, 0.9375f);
+    EXPECT_FLOAT_EQ(highest.x, 0.9375f);
+    EXPECT_FLOAT_EQ(highest.y, 0.9375f);
+    const VkSampleLocationEXT centre = toVkSampleLocation({0, -1}, 0.125f, 0.875f);
+    EXPECT_FLOAT_EQ(centre.x, 0.125f + 8 * 0.05f);
+    EXPECT_FLOAT_EQ(centre.y, 0.125f + 7 * 0.05f);
+}
+
 TEST(VulkanEnumerations, TextureLayouts) {
     const VkImageLayout layouts[] = {
         VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,

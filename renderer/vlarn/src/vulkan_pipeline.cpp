@@ -567,6 +567,11 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats
 
 // Graphics pipeline.
 
+VkSampleLocationEXT toVkSampleLocation(RenderMultisamplingLocation location, float minimum, float maximum) {
+    const float step = (maximum - minimum) / 15.0f;
+    return {(location.x + 8) * step + minimum, (location.y + 8) * step + minimum};
+}
+
 uint32_t graphicsPipelineViewportCount(const RenderGraphicsPipelineDescription& description) {
     return description.renderTargetCount > 0 ? description.renderTargetCount : 1;
 }
@@ -716,12 +721,10 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* deviceIn,
         const uint32_t count = description.multisampling.sampleCount;
         const float minimum = device->sampleLocationProperties.sampleLocationCoordinateRange[0];
         const float maximum = device->sampleLocationProperties.sampleLocationCoordinateRange[1];
-        const float step = (maximum - minimum) / 15.0f;
         scratch.sampleLocations.clear();
         for (uint32_t i = 0; i < count; i++) {
-            const RenderMultisamplingLocation& location = description.multisampling.sampleLocations[i];
             scratch.sampleLocations.push_back(
-                {(location.x + 8) * step + minimum, (location.y + 8) * step + minimum});
+                toVkSampleLocation(description.multisampling.sampleLocations[i], minimum, maximum));
         }
         sampleLocationsState.sampleLocationsEnable = VK_TRUE;
         sampleLocationsState.sampleLocationsInfo =

@@ -109,6 +109,10 @@ public:
 VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats, uint32_t colorCount,
                               VkFormat depthFormat, VkSampleCountFlagBits sampleCount);
 
+/// A sample location of the 16 x 16 grid (-8..7 in each axis) in the device's coordinate range:
+/// -8 lands on `minimum` and 7 on `maximum`.
+VkSampleLocationEXT toVkSampleLocation(RenderMultisamplingLocation location, float minimum, float maximum);
+
 /// The viewport and scissor count of a graphics pipeline: one per render target, and one
 /// when it has none, so that depth-only and attachment-less pipelines have a viewport.
 uint32_t graphicsPipelineViewportCount(const RenderGraphicsPipelineDescription& description);
