@@ -36,7 +36,7 @@ std::unique_ptr<RenderBuffer> wordsBuffer(RenderDevice& device, const std::vecto
     return buffer;
 }
 
-TEST_F(VulkanRenderTest, FlatIndexSevenIsElementThreeOfTheSecondRangeAtTheStructuredOffset) {
+TEST_F(VulkanRenderTest, ComputeReadsFlatIndexSevenAsElementThreeOfTheSecondRangeAtTheStructuredOffset) {
     const RenderDescriptorSetDescription setDescription = bufferSetDescription();
     RenderPipelineLayoutDescription layoutDescription;
     layoutDescription.descriptorSetDescs = &setDescription;
@@ -47,6 +47,9 @@ TEST_F(VulkanRenderTest, FlatIndexSevenIsElementThreeOfTheSecondRangeAtTheStruct
     RenderComputePipelineDescription pipelineDescription;
     pipelineDescription.pipelineLayout = computeLayout.get();
     pipelineDescription.computeShader = shader.get();
+    const RenderSpecConstant added = {0, 5};
+    pipelineDescription.specConstants = &added;
+    pipelineDescription.specConstantsCount = 1;
     auto pipeline = device->createComputePipeline(pipelineDescription);
     ASSERT_NE(static_cast<VulkanPipeline*>(pipeline.get())->vk, VK_NULL_HANDLE);
     auto set = device->createDescriptorSet(setDescription);
@@ -64,6 +67,8 @@ TEST_F(VulkanRenderTest, FlatIndexSevenIsElementThreeOfTheSecondRangeAtTheStruct
     set->setBuffer(10, output.get());
 
     list->begin();
+    const RenderBufferBarrier toShader = {output.get(), 0};
+    list->barriers(RenderBarrierStage::COMPUTE, &toShader, 1, nullptr, 0);
     list->setPipeline(pipeline.get());
     list->setComputePipelineLayout(computeLayout.get());
     list->setComputeDescriptorSet(set.get(), 0);
@@ -74,7 +79,7 @@ TEST_F(VulkanRenderTest, FlatIndexSevenIsElementThreeOfTheSecondRangeAtTheStruct
 
     const auto words = contents<uint32_t>(output.get(), 2);
     EXPECT_EQ(words[0], 104u);
-    EXPECT_EQ(words[1], 0xAAAAu);
+    EXPECT_EQ(words[1], 0xAAAAu + 5) << "with the specialization constant";
 }
 
 TEST_F(VulkanRenderTest, IndicesPastTheSetWriteNothing) {

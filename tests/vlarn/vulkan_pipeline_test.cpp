@@ -109,12 +109,32 @@ TEST_F(PipelineTest, UnknownEnumerationValuesRefuseThePipeline) {
     const std::pair<const char*, Change> cases[] = {
         {"primitive topology", [](auto& d) { d.primitiveTopology = RenderPrimitiveTopology(7); }},
         {"cull mode", [](auto& d) { d.cullMode = RenderCullMode(0); }},
-        {"depth comparison", [](auto& d) { d.depthEnabled = true; d.depthFunction = RenderComparisonFunction(9); }},
-        {"stencil", [](auto& d) { d.stencilEnabled = true; d.stencilFrontFace.failOp = RenderStencilOp(0); }},
-        {"blend", [](auto& d) { d.renderTargetBlend[0].blendEnabled = true; d.renderTargetBlend[0].dstBlend = RenderBlend(18); }},
-        {"logic operation", [](auto& d) { d.logicOpEnabled = true; d.logicOp = RenderLogicOperation(17); }},
-        {"input-slot classification", [](auto& d) { const_cast<RenderInputSlot*>(d.inputSlots)->classification = RenderInputSlotClassification(3); }},
-        {"input-element format", [](auto& d) { const_cast<RenderInputElement*>(d.inputElements)->format = RenderFormat(75); }},
+        {"depth comparison",
+         [](auto& d) {
+             d.depthEnabled = true;
+             d.depthFunction = RenderComparisonFunction(9);
+         }},
+        {"stencil",
+         [](auto& d) {
+             d.stencilEnabled = true;
+             d.stencilFrontFace.failOp = RenderStencilOp(0);
+         }},
+        {"blend",
+         [](auto& d) {
+             d.renderTargetBlend[0].blendEnabled = true;
+             d.renderTargetBlend[0].dstBlend = RenderBlend(18);
+         }},
+        {"logic operation",
+         [](auto& d) {
+             d.logicOpEnabled = true;
+             d.logicOp = RenderLogicOperation(17);
+         }},
+        {"input-slot classification",
+         [](auto& d) {
+             const_cast<RenderInputSlot*>(d.inputSlots)->classification = RenderInputSlotClassification(3);
+         }},
+        {"input-element format",
+         [](auto& d) { const_cast<RenderInputElement*>(d.inputElements)->format = RenderFormat(75); }},
         {"render-target format", [](auto& d) { d.renderTargetFormat[0] = RenderFormat(80); }},
         {"sample count", [](auto& d) { d.multisampling.sampleCount = 3; }},
         {"render-target count", [](auto& d) { d.renderTargetCount = 9; }},

@@ -42,9 +42,19 @@ TEST(VulkanSamplerSettings, UnknownValuesThatVulkanReadsAreRefused) {
         {"mip mode", [](auto& d) { d.mipmapMode = RenderMipmapMode(3); }, false},
         {"address U", [](auto& d) { d.addressU = RenderTextureAddressMode(0); }, false},
         {"address W", [](auto& d) { d.addressW = RenderTextureAddressMode(6); }, false},
-        {"comparison on", [](auto& d) { d.comparisonEnabled = true; d.comparisonFunc = RenderComparisonFunction(9); }, false},
+        {"comparison on",
+         [](auto& d) {
+             d.comparisonEnabled = true;
+             d.comparisonFunc = RenderComparisonFunction(9);
+         },
+         false},
         {"comparison off", [](auto& d) { d.comparisonFunc = RenderComparisonFunction(9); }, true},
-        {"border used", [](auto& d) { d.addressV = RenderTextureAddressMode::BORDER; d.borderColor = RenderBorderColor(4); }, false},
+        {"border used",
+         [](auto& d) {
+             d.addressV = RenderTextureAddressMode::BORDER;
+             d.borderColor = RenderBorderColor(4);
+         },
+         false},
         {"border unused", [](auto& d) { d.borderColor = RenderBorderColor(4); }, true},
     };
     for (const Case& c : cases) {

@@ -515,11 +515,8 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLo
     } else if (dstIsBuffer && srcIsTexture) {
         VkOffset3D offset = {0, 0, 0};
         if (srcBox != nullptr) offset = {srcBox->left, srcBox->top, srcBox->front};
-        VkBufferImageCopy region = footprintRegion(dstLocation, srcTexture, srcLocation.subresource.index, offset);
-        region.bufferOffset += uint64_t(dstZ) * dstLocation.placedFootprint.rowWidth * dstLocation.placedFootprint.height *
-                               RenderFormatSize(dstLocation.placedFootprint.format);
-        region.bufferOffset += (uint64_t(dstY) * dstLocation.placedFootprint.rowWidth + dstX) *
-                               RenderFormatSize(dstLocation.placedFootprint.format);
+        const VkBufferImageCopy region =
+            footprintRegion(dstLocation, srcTexture, srcLocation.subresource.index, offset);
         fn().vkCmdCopyImageToBuffer(vk, srcTexture->vk, toVk(srcTexture->textureLayout), dstBuffer->vk, 1, &region);
     } else if (dstIsTexture && srcIsTexture) {
         VkImageCopy region = {};
