@@ -56,9 +56,7 @@ std::unique_lock<std::mutex> lockQueue(std::mutex& mutex) {
 
 } // namespace
 
-// The command list's class is completed by its own source file; until it is linked in, the
-// sanitizer's dynamic-type check of the cast below has no type information to compare with.
-__attribute__((no_sanitize("vptr"))) void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* commandLists, uint32_t commandListCount,
+void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* commandLists, uint32_t commandListCount,
                                              RenderCommandSemaphore* const* waitSemaphores, uint32_t waitSemaphoreCount,
                                              RenderCommandSemaphore* const* signalSemaphores,
                                              uint32_t signalSemaphoreCount, RenderCommandFence* signalFence) {

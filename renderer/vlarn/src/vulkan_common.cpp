@@ -46,6 +46,22 @@ VkFormat toVk(RenderFormat format) {
     return index < VkFormatTable.size() ? VkFormatTable[index] : VK_FORMAT_UNDEFINED;
 }
 
+VkImageLayout toVk(RenderTextureLayout layout) {
+    switch (layout) {
+    case RenderTextureLayout::GENERAL: return VK_IMAGE_LAYOUT_GENERAL;
+    case RenderTextureLayout::SHADER_READ: return VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    case RenderTextureLayout::COLOR_WRITE: return VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    case RenderTextureLayout::DEPTH_WRITE: return VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
+    case RenderTextureLayout::DEPTH_READ: return VK_IMAGE_LAYOUT_DEPTH_STENCIL_READ_ONLY_OPTIMAL;
+    case RenderTextureLayout::COPY_SOURCE:
+    case RenderTextureLayout::RESOLVE_SOURCE: return VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    case RenderTextureLayout::COPY_DEST:
+    case RenderTextureLayout::RESOLVE_DEST: return VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    case RenderTextureLayout::PRESENT: return VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    default: return VK_IMAGE_LAYOUT_UNDEFINED;
+    }
+}
+
 void printVulkanFailure(const char* call, VkResult result) {
     fprintf(stderr, "%s failed with error code 0x%X.\n", call, uint32_t(result));
 }

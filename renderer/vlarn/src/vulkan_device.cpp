@@ -249,6 +249,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
     const bool hasRaytracing = isOptionalExtensionEnabled("VK_KHR_ray_tracing_pipeline") &&
                                isOptionalExtensionEnabled("VK_KHR_acceleration_structure");
     const bool hasSampleLocations = isOptionalExtensionEnabled("VK_EXT_sample_locations");
+    const bool hasIndexTypeUint8 = isOptionalExtensionEnabled("VK_EXT_index_type_uint8");
 
     // Feature query over the records whose extensions are enabled.
     VkPhysicalDeviceFeatures2 features = makeVk<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2);
@@ -261,6 +262,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
     VkPhysicalDevicePortabilitySubsetFeaturesKHR portabilityFeatures = makeVk<VkPhysicalDevicePortabilitySubsetFeaturesKHR>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PORTABILITY_SUBSET_FEATURES_KHR);
     VkPhysicalDeviceRayTracingPipelineFeaturesKHR rtPipelineFeatures = makeVk<VkPhysicalDeviceRayTracingPipelineFeaturesKHR>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RAY_TRACING_PIPELINE_FEATURES_KHR);
     VkPhysicalDeviceAccelerationStructureFeaturesKHR accelerationFeatures = makeVk<VkPhysicalDeviceAccelerationStructureFeaturesKHR>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ACCELERATION_STRUCTURE_FEATURES_KHR);
+    VkPhysicalDeviceIndexTypeUint8FeaturesEXT indexTypeUint8Features = makeVk<VkPhysicalDeviceIndexTypeUint8FeaturesEXT>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_INDEX_TYPE_UINT8_FEATURES_EXT);
     {
         void** next = &features.pNext;
         if (hasDescriptorIndexing) chain(next, indexingFeatures);
@@ -276,6 +278,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
             chain(next, rtPipelineFeatures);
             chain(next, accelerationFeatures);
         }
+        if (hasIndexTypeUint8) chain(next, indexTypeUint8Features);
         ifn.vkGetPhysicalDeviceFeatures2(physicalDevice, &features);
     }
     coreFeatures = features.features;
@@ -301,6 +304,11 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
     const bool presentWaitSupported = hasPresentWait && presentIdFeatures.presentId && presentWaitFeatures.presentWait;
     nullDescriptorSupported = hasRobustness2 && robustnessFeatures.nullDescriptor;
     const bool bufferDeviceAddressSupported = hasBufferDeviceAddress && addressFeatures.bufferDeviceAddress;
+    indexTypeUint8Supported = hasIndexTypeUint8 && indexTypeUint8Features.indexTypeUint8;
+    if (descriptorIndexingSupported) {
+        descriptorIndexingFeatures = indexingFeatures;
+        descriptorIndexingFeatures.pNext = nullptr;
+    }
 
     VkDeviceCreateInfo createInfo = makeVk<VkDeviceCreateInfo>(VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO);
     VkPhysicalDeviceRobustness2FeaturesEXT robustnessEnabled = makeVk<VkPhysicalDeviceRobustness2FeaturesEXT>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ROBUSTNESS_2_FEATURES_EXT);
@@ -320,6 +328,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
         if (nullDescriptorSupported) chain(next, robustnessEnabled);
         if (bufferDeviceAddressSupported) chain(next, addressFeatures);
         if (hasPortabilitySubset) chain(next, portabilityFeatures);
+        if (indexTypeUint8Supported) chain(next, indexTypeUint8Features);
     }
     createInfo.pEnabledFeatures = &coreFeatures;
 

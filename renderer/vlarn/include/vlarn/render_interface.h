@@ -156,7 +156,7 @@ public:
     virtual void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) = 0;
     virtual void traceRays(uint32_t width, uint32_t height, uint32_t depth,
                            const RenderBufferReference& shaderBindingTable,
-                           const RenderShaderBindingGroups& shaderBindingGroups) = 0;
+                           const RenderShaderBindingGroupsInfo& shaderBindingGroups) = 0;
     virtual void drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
                                uint32_t startInstanceLocation) = 0;
     virtual void drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount,

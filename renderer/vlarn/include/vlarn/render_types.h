@@ -327,29 +327,355 @@ struct PipelineLayoutSetup {
     uint32_t addDescriptorSet(const DescriptorSetSetup& set);
 };
 
-// Records consumed by the pipeline, descriptor, swap-chain, framebuffer and ray-tracing
-// operations; they are defined with those operations.
-struct RenderSamplerDescription;
-struct RenderComputePipelineDescription;
-struct RenderGraphicsPipelineDescription;
+// Sampler, pipeline, framebuffer, barrier and command records.
+class RenderBuffer;
+class RenderTexture;
+class RenderTextureView;
+class RenderShader;
+class RenderPipelineLayout;
+
+/// Descriptor range types (the `type` of a `RenderDescriptorRange`).
+namespace RenderDescriptorRangeType {
+enum : uint32_t {
+    UNKNOWN = 0, CONSTANT_BUFFER = 1, FORMATTED_BUFFER = 2, READ_WRITE_FORMATTED_BUFFER = 3, TEXTURE = 4,
+    READ_WRITE_TEXTURE = 5, SAMPLER = 6, STRUCTURED_BUFFER = 7, READ_WRITE_STRUCTURED_BUFFER = 8,
+    BYTE_ADDRESS_BUFFER = 9, READ_WRITE_BYTE_ADDRESS_BUFFER = 10, ACCELERATION_STRUCTURE = 11, COUNT
+};
+}
+
+enum class RenderFilter : uint32_t { UNKNOWN = 0, NEAREST = 1, LINEAR = 2 };
+enum class RenderMipmapMode : uint32_t { UNKNOWN = 0, NEAREST = 1, LINEAR = 2 };
+enum class RenderTextureAddressMode : uint32_t { UNKNOWN = 0, WRAP = 1, MIRROR = 2, CLAMP = 3, BORDER = 4, MIRROR_ONCE = 5 };
+enum class RenderBorderColor : uint32_t { UNKNOWN = 0, TRANSPARENT_BLACK = 1, OPAQUE_BLACK = 2, OPAQUE_WHITE = 3 };
+enum class RenderComparisonFunction : uint32_t {
+    UNKNOWN = 0, NEVER = 1, LESS = 2, EQUAL = 3, LESS_EQUAL = 4, GREATER = 5, NOT_EQUAL = 6, GREATER_EQUAL = 7,
+    ALWAYS = 8
+};
+enum class RenderStencilOp : uint32_t {
+    UNKNOWN = 0, KEEP = 1, ZERO = 2, REPLACE = 3, INCREMENT_AND_CLAMP = 4, DECREMENT_AND_CLAMP = 5, INVERT = 6,
+    INCREMENT = 7, DECREMENT = 8
+};
+enum class RenderPrimitiveTopology : uint32_t {
+    UNKNOWN = 0, POINT_LIST = 1, LINE_LIST = 2, LINE_STRIP = 3, TRIANGLE_LIST = 4, TRIANGLE_STRIP = 5,
+    TRIANGLE_FAN = 6
+};
+enum class RenderCullMode : uint32_t { UNKNOWN = 0, NONE = 1, FRONT = 2, BACK = 3 };
+/// COUNTER_CLOCKWISE (2) selects counter-clockwise front faces; every other value clockwise.
+enum class RenderFrontFace : uint32_t { UNKNOWN = 0, CLOCKWISE = 1, COUNTER_CLOCKWISE = 2 };
+enum class RenderBlend : uint32_t {
+    UNKNOWN = 0, ZERO, ONE, SRC_COLOR, INV_SRC_COLOR, SRC_ALPHA, INV_SRC_ALPHA, DEST_ALPHA, INV_DEST_ALPHA,
+    DEST_COLOR, INV_DEST_COLOR, SRC_ALPHA_SAT, BLEND_FACTOR, INV_BLEND_FACTOR, SRC1_COLOR, INV_SRC1_COLOR,
+    SRC1_ALPHA, INV_SRC1_ALPHA
+};
+enum class RenderBlendOperation : uint32_t { UNKNOWN = 0, ADD = 1, SUBTRACT = 2, REV_SUBTRACT = 3, MIN = 4, MAX = 5 };
+enum class RenderLogicOperation : uint32_t {
+    UNKNOWN = 0, CLEAR, SET, COPY, COPY_INVERTED, NOOP, INVERT, AND, NAND, OR, NOR, XOR, EQUIV, AND_REVERSE,
+    AND_INVERTED, OR_REVERSE, OR_INVERTED
+};
+enum class RenderInputSlotClassification : uint32_t { UNKNOWN = 0, PER_VERTEX_DATA = 1, PER_INSTANCE_DATA = 2 };
+
+namespace RenderColorWriteEnable {
+enum : uint8_t { RED = 0x1, GREEN = 0x2, BLUE = 0x4, ALPHA = 0x8, ALL = 0xF };
+}
+
+struct RenderSamplerDescription {
+    RenderFilter minFilter = RenderFilter::LINEAR;
+    RenderFilter magFilter = RenderFilter::LINEAR;
+    RenderMipmapMode mipmapMode = RenderMipmapMode::LINEAR;
+    RenderTextureAddressMode addressU = RenderTextureAddressMode::WRAP;
+    RenderTextureAddressMode addressV = RenderTextureAddressMode::WRAP;
+    RenderTextureAddressMode addressW = RenderTextureAddressMode::WRAP;
+    float mipLODBias = 0.0f;
+    bool anisotropyEnabled = false;
+    uint32_t maxAnisotropy = 16;
+    bool comparisonEnabled = false;
+    RenderComparisonFunction comparisonFunc = RenderComparisonFunction::LESS_EQUAL;
+    float minLOD = 0.0f;
+    float maxLOD = 1000.0f;
+    RenderBorderColor borderColor = RenderBorderColor::OPAQUE_BLACK;
+};
+
+/// A specialization constant: the constant id and its 32-bit value.
+struct RenderSpecConstant {
+    uint32_t index = 0;
+    uint32_t value = 0;
+};
+
+struct RenderComputePipelineDescription {
+    const RenderPipelineLayout* pipelineLayout = nullptr;
+    const RenderShader* computeShader = nullptr;
+    const RenderSpecConstant* specConstants = nullptr;
+    uint32_t specConstantsCount = 0;
+};
+
+struct RenderStencilOpDescription {
+    RenderStencilOp passOp = RenderStencilOp::KEEP;
+    RenderStencilOp failOp = RenderStencilOp::KEEP;
+    RenderStencilOp depthFailOp = RenderStencilOp::KEEP;
+    RenderComparisonFunction stencilFunc = RenderComparisonFunction::ALWAYS;
+};
+
+struct RenderBlendDescription {
+    bool blendEnabled = false;
+    RenderBlend srcBlend = RenderBlend::ONE;
+    RenderBlend dstBlend = RenderBlend::ZERO;
+    RenderBlendOperation blendOp = RenderBlendOperation::ADD;
+    RenderBlend srcBlendAlpha = RenderBlend::ONE;
+    RenderBlend dstBlendAlpha = RenderBlend::ZERO;
+    RenderBlendOperation blendOpAlpha = RenderBlendOperation::ADD;
+    uint8_t renderTargetWriteMask = RenderColorWriteEnable::ALL;
+
+    static RenderBlendDescription Copy() { return {}; }
+    static RenderBlendDescription AlphaBlend() {
+        RenderBlendDescription d;
+        d.blendEnabled = true;
+        d.srcBlend = RenderBlend::SRC_ALPHA;
+        d.dstBlend = RenderBlend::INV_SRC_ALPHA;
+        d.srcBlendAlpha = RenderBlend::ONE;
+        d.dstBlendAlpha = RenderBlend::INV_SRC_ALPHA;
+        return d;
+    }
+};
+
+/// A vertex buffer binding slot.
+struct RenderInputSlot {
+    uint32_t index = 0;
+    uint32_t stride = 0;
+    RenderInputSlotClassification classification = RenderInputSlotClassification::PER_VERTEX_DATA;
+};
+
+/// A vertex attribute; the semantic name and index are read only by the Direct3D 12 backend.
+struct RenderInputElement {
+    const char* semanticName = nullptr;
+    uint32_t semanticIndex = 0;
+    uint32_t location = 0;
+    RenderFormat format = RenderFormat::UNKNOWN;
+    uint32_t slotIndex = 0;
+    uint32_t alignedByteOffset = 0;
+};
+
+struct RenderGraphicsPipelineDescription {
+    static constexpr uint32_t MaxRenderTargets = 8;
+    const RenderPipelineLayout* pipelineLayout = nullptr;
+    const RenderShader* vertexShader = nullptr;
+    const RenderShader* geometryShader = nullptr;
+    const RenderShader* pixelShader = nullptr;
+    RenderComparisonFunction depthFunction = RenderComparisonFunction::LESS;
+    bool depthClipEnabled = true;
+    int32_t depthBias = 0;
+    float depthBiasClamp = 0.0f;
+    float slopeScaledDepthBias = 0.0f;
+    bool dynamicDepthBiasEnabled = false;
+    bool depthEnabled = false;
+    bool depthWriteEnabled = false;
+    bool stencilEnabled = false;
+    uint32_t stencilReadMask = 0xFF;
+    uint32_t stencilWriteMask = 0xFF;
+    uint32_t stencilReference = 0;
+    RenderStencilOpDescription stencilFrontFace;
+    RenderStencilOpDescription stencilBackFace;
+    RenderMultisampling multisampling;
+    bool alphaToCoverageEnabled = false;
+    RenderPrimitiveTopology primitiveTopology = RenderPrimitiveTopology::TRIANGLE_LIST;
+    RenderCullMode cullMode = RenderCullMode::NONE;
+    RenderFrontFace frontFace = RenderFrontFace::CLOCKWISE;
+    RenderFormat renderTargetFormat[MaxRenderTargets] = {};
+    RenderBlendDescription renderTargetBlend[MaxRenderTargets] = {};
+    uint32_t renderTargetCount = 0;
+    bool logicOpEnabled = false;
+    RenderLogicOperation logicOp = RenderLogicOperation::NOOP;
+    RenderFormat depthTargetFormat = RenderFormat::UNKNOWN;
+    const RenderInputSlot* inputSlots = nullptr;
+    uint32_t inputSlotsCount = 0;
+    const RenderInputElement* inputElements = nullptr;
+    uint32_t inputElementsCount = 0;
+    const RenderSpecConstant* specConstants = nullptr;
+    uint32_t specConstantsCount = 0;
+};
+
+/// Colour attachments (views parallel to the textures; the list or an entry may be null) and
+/// an optional depth attachment.
+struct RenderFramebufferDescription {
+    const RenderTexture* const* colorAttachments = nullptr;
+    const RenderTextureView* const* colorAttachmentViews = nullptr;
+    uint32_t colorAttachmentsCount = 0;
+    const RenderTexture* depthAttachment = nullptr;
+    const RenderTextureView* depthAttachmentView = nullptr;
+    bool depthAttachmentReadOnly = false;
+};
+
+/// A buffer and a byte offset into it.
+struct RenderBufferReference {
+    const RenderBuffer* ref = nullptr;
+    uint64_t offset = 0;
+
+    RenderBufferReference() = default;
+    RenderBufferReference(const RenderBuffer* buffer, uint64_t byteOffset = 0) : ref(buffer), offset(byteOffset) {}
+};
+
+/// A structured view of a buffer: elements of `structureByteStride` bytes from `firstElement`.
+struct RenderBufferStructuredView {
+    uint32_t structureByteStride = 0;
+    uint32_t firstElement = 0;
+};
+
+struct RenderIndexBufferView {
+    RenderBufferReference buffer;
+    uint32_t size = 0;
+    RenderFormat format = RenderFormat::UNKNOWN;
+};
+
+struct RenderVertexBufferView {
+    RenderBufferReference buffer;
+    uint32_t size = 0;
+};
+
+/// The layout of a Vulkan viewport.
+struct RenderViewport {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float minDepth = 0.0f;
+    float maxDepth = 1.0f;
+};
+
+struct RenderBox {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t front = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t back = 0;
+};
+
+struct RenderBufferBarrier {
+    const RenderBuffer* buffer = nullptr;
+    uint32_t accessBits = 0;
+};
+
+struct RenderTextureBarrier {
+    const RenderTexture* texture = nullptr;
+    RenderTextureLayout layout = RenderTextureLayout::UNKNOWN;
+};
+
+enum class RenderTextureCopyType : uint32_t { UNKNOWN = 0, SUBRESOURCE = 1, PLACED_FOOTPRINT = 2 };
+
+/// One side of a texture region copy: a texture subresource (index = mip + layer x mip count),
+/// or a buffer holding rows of `rowWidth` texels.
+struct RenderTextureCopyLocation {
+    const RenderTexture* texture = nullptr;
+    const RenderBuffer* buffer = nullptr;
+    RenderTextureCopyType type = RenderTextureCopyType::UNKNOWN;
+    struct {
+        uint32_t index = 0;
+    } subresource;
+    struct {
+        uint64_t offset = 0;
+        RenderFormat format = RenderFormat::UNKNOWN;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t depth = 0;
+        uint32_t rowWidth = 0;
+    } placedFootprint;
+
+    static RenderTextureCopyLocation Subresource(const RenderTexture* texture, uint32_t index = 0) {
+        RenderTextureCopyLocation location;
+        location.texture = texture;
+        location.type = RenderTextureCopyType::SUBRESOURCE;
+        location.subresource.index = index;
+        return location;
+    }
+    static RenderTextureCopyLocation PlacedFootprint(const RenderBuffer* buffer, RenderFormat format, uint32_t width,
+                                                     uint32_t height, uint32_t depth, uint32_t rowWidth,
+                                                     uint64_t offset = 0) {
+        RenderTextureCopyLocation location;
+        location.buffer = buffer;
+        location.type = RenderTextureCopyType::PLACED_FOOTPRINT;
+        location.placedFootprint = {offset, format, width, height, depth, rowWidth};
+        return location;
+    }
+};
+
+// Acceleration-structure and shader-binding-table records.
+struct RenderBottomLevelASMesh {
+    RenderBufferReference indexBuffer;
+    RenderBufferReference vertexBuffer;
+    RenderFormat indexFormat = RenderFormat::UNKNOWN;
+    RenderFormat vertexFormat = RenderFormat::UNKNOWN;
+    uint32_t indexCount = 0;
+    uint32_t vertexCount = 0;
+    uint32_t vertexStride = 0;
+    bool isOpaque = false;
+};
+
+struct RenderBottomLevelASBuildInfo {
+    uint32_t meshCount = 0;
+    uint32_t primitiveCount = 0;
+    bool preferFastBuild = false;
+    bool preferFastTrace = false;
+    uint64_t scratchSize = 0;
+    uint64_t accelerationStructureSize = 0;
+    /// The backend's geometry descriptions, kept for the build.
+    std::vector<uint8_t> buildData;
+};
+
+struct RenderTopLevelASInstance {
+    RenderBufferReference bottomLevelAS;
+    uint32_t instanceID = 0;
+    uint32_t instanceMask = 0;
+    uint32_t instanceContributionToHitGroupIndex = 0;
+    uint32_t instanceFlags = 0;
+    /// Row-major 3 x 4 transform.
+    float transform[3][4] = {};
+};
+
+struct RenderTopLevelASBuildInfo {
+    /// 64 bytes per instance.
+    std::vector<uint8_t> instancesBufferData;
+    uint32_t instanceCount = 0;
+    bool preferFastBuild = false;
+    bool preferFastTrace = false;
+    uint64_t scratchSize = 0;
+    uint64_t accelerationStructureSize = 0;
+};
+
+/// The shader group indices of one region of a shader binding table.
+struct RenderShaderBindingGroup {
+    const uint32_t* pipelineProgramIndices = nullptr;
+    uint32_t pipelineProgramsCount = 0;
+};
+
+struct RenderShaderBindingGroups {
+    RenderShaderBindingGroup rayGen;
+    RenderShaderBindingGroup miss;
+    RenderShaderBindingGroup hitGroup;
+    RenderShaderBindingGroup callable;
+};
+
+/// One region of a laid-out shader binding table.
+struct RenderShaderBindingGroupInfo {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint32_t stride = 0;
+    uint32_t startIndex = 0;
+};
+
+struct RenderShaderBindingGroupsInfo {
+    RenderShaderBindingGroupInfo rayGen;
+    RenderShaderBindingGroupInfo miss;
+    RenderShaderBindingGroupInfo hitGroup;
+    RenderShaderBindingGroupInfo callable;
+};
+
+struct RenderShaderBindingTableInfo {
+    std::vector<uint8_t> tableBufferData;
+    RenderShaderBindingGroupsInfo groups;
+};
+
+// Records of operations built elsewhere.
 struct RenderRaytracingPipelineDescription;
 struct RenderAccelerationStructureDescription;
-struct RenderFramebufferDescription;
 struct RenderSwapChainDescription;
-struct RenderBottomLevelASMesh;
-struct RenderBottomLevelASBuildInfo;
-struct RenderTopLevelASInstance;
-struct RenderTopLevelASBuildInfo;
-struct RenderShaderBindingGroups;
-struct RenderShaderBindingTableInfo;
-struct RenderBufferBarrier;
-struct RenderTextureBarrier;
-struct RenderViewport;
-struct RenderBufferReference;
-struct RenderIndexBufferView;
-struct RenderVertexBufferView;
-struct RenderInputSlot;
-struct RenderTextureCopyLocation;
-struct RenderBox;
 
 } // namespace vlarn

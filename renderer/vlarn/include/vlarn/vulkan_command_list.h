@@ -4,6 +4,7 @@
 
 namespace vlarn {
 
+struct VulkanDeviceFunctions;
 class VulkanCommandQueue;
 class VulkanFramebuffer;
 class VulkanPipelineLayout;
@@ -20,7 +21,7 @@ public:
                   const RenderTextureBarrier* textureBarriers, uint32_t textureBarriersCount) override;
     void dispatch(uint32_t threadGroupCountX, uint32_t threadGroupCountY, uint32_t threadGroupCountZ) override;
     void traceRays(uint32_t width, uint32_t height, uint32_t depth, const RenderBufferReference& shaderBindingTable,
-                   const RenderShaderBindingGroups& shaderBindingGroups) override;
+                   const RenderShaderBindingGroupsInfo& shaderBindingGroups) override;
     void drawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertexLocation,
                        uint32_t startInstanceLocation) override;
     void drawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndexLocation,
@@ -75,6 +76,21 @@ public:
     const VulkanPipelineLayout* activeGraphicsPipelineLayout = nullptr;
     const VulkanPipelineLayout* activeRaytracingPipelineLayout = nullptr;
     VkRenderPass activeRenderPass = VK_NULL_HANDLE;
+
+private:
+    const VulkanDeviceFunctions& fn() const;
+    /// Begins the current framebuffer's render pass unless one is open.
+    void checkActiveRenderPass();
+    /// Ends an open render pass, before work that may not run inside one.
+    void endActiveRenderPass();
+    /// False (with a message) when no usable framebuffer is set for `operation`.
+    bool framebufferSet(const char* operation) const;
+    VkPipelineStageFlags stageMask(RenderBarrierStages stages) const;
+    void pushConstants(const VulkanPipelineLayout* layout, VkShaderStageFlags stages, uint32_t rangeIndex,
+                       const void* data, uint32_t offset, uint32_t size);
+    void bindDescriptorSet(const VulkanPipelineLayout* layout, VkPipelineBindPoint bindPoint,
+                           RenderDescriptorSet* descriptorSet, uint32_t setIndex);
+    void clearAttachment(const VkClearAttachment& attachment, const RenderRect* clearRects, uint32_t clearRectsCount);
 };
 
 } // namespace vlarn

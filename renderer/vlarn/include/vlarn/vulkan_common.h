@@ -8,6 +8,9 @@ namespace vlarn {
 /// The Vulkan format of a render format; VK_FORMAT_UNDEFINED out of range.
 VkFormat toVk(RenderFormat format);
 
+/// The image layout of a texture layout; VK_IMAGE_LAYOUT_UNDEFINED for UNKNOWN and out of range.
+VkImageLayout toVk(RenderTextureLayout layout);
+
 /// Prints "<call> failed with error code 0x%X.\n" to standard error.
 void printVulkanFailure(const char* call, VkResult result);
 

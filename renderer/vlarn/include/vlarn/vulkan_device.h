@@ -146,6 +146,10 @@ public:
     std::unique_ptr<VulkanBuffer> nullBuffer;
     bool loadStoreOpNoneSupported = false;
     bool nullDescriptorSupported = false;
+    /// 8-bit indices may be bound (VK_EXT_index_type_uint8 and its feature).
+    bool indexTypeUint8Supported = false;
+    /// The descriptor-indexing features enabled on the device; all false when they are not.
+    VkPhysicalDeviceDescriptorIndexingFeatures descriptorIndexingFeatures = {};
 
     std::atomic<bool> lost{false};
     std::atomic<uint64_t> loseDeadlineNs{0};
