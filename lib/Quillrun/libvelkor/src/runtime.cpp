@@ -2,7 +2,10 @@
 
 #include "internal.h"
 #include "velkor/game.h"
+#include "velkor/heap.h"
 #include "velkor/mods.h"
+#include "velkor/rom.h"
+#include "velkor/save.h"
 
 #include "velkor/platform/host.h"
 #include "velkor/platform/thread.h"
@@ -209,6 +212,11 @@ void handle_command_line(int argc, char** argv) {
 
 int start(const StartConfig& config) {
     detail::set_project_version(config.project_version);
+    try {
+        check_all_stored_roms();
+    } catch (const std::filesystem::filesystem_error& e) {
+        ostrakern::report_error(std::string("Failed to check the stored ROMs: ") + e.what());
+    }
 
     ostrakern::rsp::set_ucode_lookup_callback(config.rsp_ucode_lookup);
     ostrakern::preinit(ostrakern::rsp::runtime_callbacks(), config.renderer_callbacks, config.audio_callbacks,
@@ -243,6 +251,8 @@ int start(const StartConfig& config) {
         return 1;
     }
 
+    register_heap_exports();
+
     std::thread game_start;
     try {
         game_start = std::thread(game_start_thread, rdram, window);
@@ -266,6 +276,7 @@ int start(const StartConfig& config) {
     }
 
     game_start.join();
+    join_saving_thread();
     if (!platform::release_memory(rdram, rdram_reserve_size)) {
         std::printf("Failed to free rdram\n");
     }

@@ -13,6 +13,7 @@ struct FuncEntry {
     uint32_t rom_size; // bytes of MIPS code; 0 for a host replacement
 };
 static_assert(sizeof(FuncEntry) == 16);
+static_assert(offsetof(FuncEntry, func) == 0);
 static_assert(offsetof(FuncEntry, offset) == 8);
 static_assert(offsetof(FuncEntry, rom_size) == 12);
 
@@ -24,6 +25,9 @@ struct RelocEntry {
     uint32_t type;           // 4: MIPS 26-bit jump target
 };
 static_assert(sizeof(RelocEntry) == 16);
+static_assert(offsetof(RelocEntry, offset) == 0);
+static_assert(offsetof(RelocEntry, target_offset) == 4);
+static_assert(offsetof(RelocEntry, padding) == 10);
 static_assert(offsetof(RelocEntry, target_section) == 8);
 static_assert(offsetof(RelocEntry, type) == 12);
 
@@ -44,5 +48,24 @@ static_assert(offsetof(SectionTableEntry, num_funcs) == 24);
 static_assert(offsetof(SectionTableEntry, relocs) == 32);
 static_assert(offsetof(SectionTableEntry, num_relocs) == 40);
 static_assert(offsetof(SectionTableEntry, index) == 48);
+static_assert(offsetof(SectionTableEntry, rom_addr) == 0);
+static_assert(offsetof(SectionTableEntry, ram_addr) == 4);
+static_assert(offsetof(SectionTableEntry, size) == 8);
+static_assert(offsetof(SectionTableEntry, padding) == 12);
+
+/// A host function the program's patch code reaches at a fixed game address
+/// (0x8F000000 + 4k). Tables end with an all-zero row.
+struct ManualPatchSymbol {
+    uint64_t addr;
+    velkor_func_t* func;
+};
+static_assert(sizeof(ManualPatchSymbol) == 16);
+static_assert(offsetof(ManualPatchSymbol, addr) == 0);
+static_assert(offsetof(ManualPatchSymbol, func) == 8);
+
+/// `RelocEntry::target_section` of a relocation aimed at a manual patch symbol.
+constexpr uint16_t manual_patch_symbol_section = 0xFFFE;
+/// `RelocEntry::type` of a MIPS 26-bit jump target.
+constexpr uint32_t reloc_type_mips_26 = 4;
 
 } // namespace velkor
