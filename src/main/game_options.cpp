@@ -1,12 +1,12 @@
 #include "game_options.h"
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <variant>
 
 #include "hires_font.h"
 #include "velkor/config.h"
+#include "velkor/patch_symbols.h"
 #include "velkorui/menus.h"
 #include "velkorui/renderer.h"
 #include "velkorui/ui.h"
@@ -18,11 +18,6 @@ namespace {
 using velkor::config::ConfigOptionEnumOption;
 using velkor::config::ConfigValueVariant;
 using velkor::config::OptionChangeContext;
-
-// Written by the UI thread's callbacks, read by the game's threads.
-std::atomic<bool> g_input_lag_reduced{true};
-std::atomic<uint32_t> g_level_of_detail{1};
-std::atomic<uint32_t> g_draw_distance{1};
 
 constexpr const char* input_lag_id = "input_lag";
 constexpr const char* level_of_detail_id = "level_of_detail";
@@ -61,7 +56,7 @@ void init_config() {
         "console, which keeps one frame drawn ahead.",
         std::vector<ConfigOptionEnumOption>{{0, "Reduced", "Reduced"}, {1, "Original", "Original"}}, 0);
     graphics.set_option_change_callback(input_lag_id, on_enum_change(input_lag_id, [](uint32_t value) {
-                                            g_input_lag_reduced.store(value == 0);
+                                            velkor::patches::set_input_lag_reduced(value == 0);
                                         }));
 
     graphics.add_enum_option(
@@ -72,7 +67,7 @@ void init_config() {
         std::vector<ConfigOptionEnumOption>{{0, "Original", "Original"}, {1, "High", "High"}, {2, "Highest", "Highest"}},
         1);
     graphics.set_option_change_callback(level_of_detail_id, on_enum_change(level_of_detail_id, [](uint32_t value) {
-                                            g_level_of_detail.store(value);
+                                            velkor::patches::set_level_of_detail(value);
                                         }));
 
     graphics.add_enum_option(
@@ -83,7 +78,7 @@ void init_config() {
         "distances.",
         std::vector<ConfigOptionEnumOption>{{0, "Original", "Original"}, {1, "High", "High"}}, 1);
     graphics.set_option_change_callback(draw_distance_id, on_enum_change(draw_distance_id, [](uint32_t value) {
-                                            g_draw_distance.store(value);
+                                            velkor::patches::set_draw_distance(value);
                                         }));
 
     hires_font::scan_pack_folder();
@@ -113,22 +108,5 @@ void init_config() {
     velkorui::config::create_mods_tab("Mods");
     velkorui::config::finalize();
 }
-
-namespace game_options {
-
-uint32_t input_lag_reduced() { return g_input_lag_reduced.load() ? 1 : 0; }
-
-uint32_t level_of_detail() {
-    switch (g_level_of_detail.load()) {
-        case 0: return 1;
-        case 1: return 4;
-        case 2: return 0;
-        default: return 1;
-    }
-}
-
-uint32_t draw_distance_scale() { return g_draw_distance.load() == 1 ? 4 : 1; }
-
-} // namespace game_options
 
 } // namespace gvda

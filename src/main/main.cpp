@@ -1,10 +1,12 @@
 #include "app_callbacks.h"
+#include "game_code.h"
 #include "game_options.h"
 #include "supported_games.h"
 
 #include "velkor/game.h"
 #include "velkor/message_box.h"
 #include "velkor/mods.h"
+#include "velkor/pi.h"
 #include "velkor/platform/host.h"
 #include "velkor/runtime.h"
 #include "velkor/version.h"
@@ -119,6 +121,9 @@ int run(int argc, char** argv) {
 
     gvda::register_supported_games();
     velkorui::register_ui_exports();
+    gvda::register_overlays();
+    gvda::register_patches();
+    velkor::set_pi_hooks({velkorui::renderer::on_dma_noop, nullptr});
     gvda::init_config();
 
     velkorui::register_launcher_init_callback(gvda::build_launcher_menu);

@@ -10,6 +10,7 @@
 
 #include "temp_folder.h"
 #include "velkor/game.h"
+#include "velkor/patch_symbols.h"
 #include "velkorui/menus.h"
 #include "velkorui/renderer.h"
 #include "velkorui/ui.h"
@@ -74,9 +75,9 @@ TEST_F(GameOptions, AreAddedAfterTheRendererOptionsAndWrittenWithTheirDefaults) 
     EXPECT_EQ(written["copy_frames_to_ram"], "Off");
     for (const char* file : {"general.json", "sound.json"}) EXPECT_TRUE(fs::exists(dir / file)) << file;
 
-    EXPECT_EQ(gvda::game_options::input_lag_reduced(), 1u);
-    EXPECT_EQ(gvda::game_options::level_of_detail(), 4u);
-    EXPECT_EQ(gvda::game_options::draw_distance_scale(), 4u);
+    EXPECT_EQ(uint32_t(velkor::patches::input_lag_reduced()), 1u);
+    EXPECT_EQ(velkor::patches::level_of_detail_scale(), 4u);
+    EXPECT_EQ(velkor::patches::draw_distance_scale(), 4u);
     EXPECT_FALSE(gvda::hires_font::is_enabled());
     EXPECT_FALSE(velkorui::renderer::get_developer_mode());
 }
@@ -85,9 +86,9 @@ TEST_P(GameOptionsFromFile, ReachTheValuesThePatchedGameReads) {
     const StoredCase& c = GetParam();
     write_graphics(c.file);
     gvda::init_config();
-    EXPECT_EQ(gvda::game_options::input_lag_reduced(), c.input_lag_reduced);
-    EXPECT_EQ(gvda::game_options::level_of_detail(), c.level_of_detail);
-    EXPECT_EQ(gvda::game_options::draw_distance_scale(), c.draw_distance_scale);
+    EXPECT_EQ(uint32_t(velkor::patches::input_lag_reduced()), c.input_lag_reduced);
+    EXPECT_EQ(velkor::patches::level_of_detail_scale(), c.level_of_detail);
+    EXPECT_EQ(velkor::patches::draw_distance_scale(), c.draw_distance_scale);
     EXPECT_EQ(gvda::hires_font::is_enabled(), c.hires_font);
     EXPECT_EQ(velkorui::renderer::get_developer_mode(), c.copy_frames);
 }
@@ -108,11 +109,11 @@ TEST_F(GameOptions, StagedChoicesTakeEffectAtOnceAndRevertThroughTheSameCallback
     graphics.set_option_value("hires_font", uint32_t(0));
     graphics.set_option_value("level_of_detail", uint32_t(2));
     EXPECT_TRUE(gvda::hires_font::is_enabled());
-    EXPECT_EQ(gvda::game_options::level_of_detail(), 0u);
+    EXPECT_EQ(velkor::patches::level_of_detail_scale(), 0u);
     EXPECT_TRUE(graphics.has_unapplied_changes());
     graphics.revert_temp_values();
     EXPECT_FALSE(gvda::hires_font::is_enabled());
-    EXPECT_EQ(gvda::game_options::level_of_detail(), 4u);
+    EXPECT_EQ(velkor::patches::level_of_detail_scale(), 4u);
 }
 
 TEST_F(GameOptions, AnUnreadableFileKeepsTheInitialStateAndIsKeptAside) {
@@ -120,9 +121,9 @@ TEST_F(GameOptions, AnUnreadableFileKeepsTheInitialStateAndIsKeptAside) {
     testing::internal::CaptureStderr();
     gvda::init_config();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gvda::game_options::input_lag_reduced(), 1u);
-    EXPECT_EQ(gvda::game_options::level_of_detail(), 4u);
-    EXPECT_EQ(gvda::game_options::draw_distance_scale(), 4u);
+    EXPECT_EQ(uint32_t(velkor::patches::input_lag_reduced()), 1u);
+    EXPECT_EQ(velkor::patches::level_of_detail_scale(), 4u);
+    EXPECT_EQ(velkor::patches::draw_distance_scale(), 4u);
     EXPECT_FALSE(gvda::hires_font::is_enabled());
     EXPECT_EQ(read_graphics()["level_of_detail"], "High");
     std::ifstream kept(dir / "graphics.json.invalid");

@@ -1,8 +1,11 @@
 #include "velkor/game.h"
+#include "velkor/heap.h"
+#include "velkor/overlays.h"
 #include "velkor/runtime.h"
 #include "velkor/version.h"
 
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -70,6 +73,30 @@ TEST_F(RuntimeStart, RunsTheLoopUntilQuitThenReturnsZero) {
     EXPECT_TRUE(fs::is_directory(root_ / "mods"));
     EXPECT_TRUE(fs::is_directory(root_ / "mod_config"));
     EXPECT_EQ(velkor::get_project_version(), (velkor::Version{3, 4, 5, "-test"}));
+}
+
+TEST_F(RuntimeStart, ChecksStoredRomsAndRegistersTheHeapExports) {
+    const std::string rom = "stored rom bytes";
+    velkor::GameEntry good;
+    good.rom_hash = XXH3_64bits(rom.data(), rom.size());
+    good.display_name = "Good";
+    good.game_id = "good.start.game";
+    velkor::register_game(good);
+    velkor::GameEntry bad = good;
+    bad.display_name = "Bad";
+    bad.game_id = "bad.start.game";
+    velkor::register_game(bad);
+    std::ofstream(root_ / "good.start.game.z64", std::ios::binary) << rom;
+    std::ofstream(root_ / "bad.start.game.z64", std::ios::binary) << rom << "x";
+
+    std::thread quitter = later([] {});
+    EXPECT_EQ(velkor::start(config_), 0);
+    quitter.join();
+    EXPECT_TRUE(velkor::is_rom_valid("good.start.game"));
+    EXPECT_FALSE(velkor::is_rom_valid("bad.start.game"));
+    EXPECT_FALSE(fs::exists(root_ / "bad.start.game.z64"));
+    EXPECT_EQ(velkor::overlays::get_base_export("velkor_alloc"), velkor_alloc);
+    EXPECT_EQ(velkor::overlays::get_base_export("velkor_free"), velkor_free);
 }
 
 TEST_F(RuntimeStart, AGivenWindowIsUsedWithoutCreatingOne) {

@@ -253,12 +253,12 @@ uint32_t get_section_ram_addr(uint16_t section) { return state().sections.code_s
 
 int64_t get_patch_section_ram_addr(uint16_t section) {
     State& s = state();
-    return section < s.num_patch_sections ? s.patch_sections[section].ram_addr : -1;
+    return section < s.num_patch_sections ? static_cast<int64_t>(s.patch_sections[section].ram_addr) : -1;
 }
 
 int64_t get_patch_section_rom_addr(uint16_t section) {
     State& s = state();
-    return section < s.num_patch_sections ? s.patch_sections[section].rom_addr : -1;
+    return section < s.num_patch_sections ? static_cast<int64_t>(s.patch_sections[section].rom_addr) : -1;
 }
 
 std::span<const RelocEntry> get_section_relocs(uint16_t section) {

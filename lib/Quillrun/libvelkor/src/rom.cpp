@@ -38,9 +38,13 @@ ReadResult read_whole_file(const fs::path& path, std::vector<uint8_t>& out, std:
                            std::optional<uint64_t> limit = std::nullopt) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (!fs::exists(status)) {
+    if (status.type() == fs::file_type::not_found) {
         reason = "no such file";
         return ReadResult::Missing;
+    }
+    if (ec) {
+        reason = ec.message();
+        return ReadResult::Unreadable;
     }
     if (!fs::is_regular_file(status)) {
         reason = "not a regular file";

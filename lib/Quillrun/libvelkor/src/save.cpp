@@ -75,7 +75,17 @@ void writer_thread() {
         if (pending) {
             write_save_file();
         }
-        answer_flush_request();
+        if (s.flush_requests.load() > 0) {
+            // A write signalled since the round ended belongs to the file being flushed.
+            bool late = false;
+            while (s.write_sem.try_wait()) {
+                late = true;
+            }
+            if (late) {
+                write_save_file();
+            }
+            answer_flush_request();
+        }
     }
     // A write signalled after the last round is written before the writer ends.
     bool pending = false;

@@ -41,7 +41,7 @@ namespace velkor {
 
 /// Host address of the 4-aligned word (or of a natively read unit) at game address `vram`.
 inline uint8_t* rdram_ptr(uint8_t* rdram, uint64_t vram) {
-    return rdram + static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(vram))) + 0x80000000LL;
+    return rdram + (static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(vram))) + 0x80000000LL);
 }
 
 inline uint8_t load_u8(uint8_t* rdram, uint64_t vram) { return *rdram_ptr(rdram, static_cast<uint32_t>(vram) ^ 3); }
@@ -73,7 +73,8 @@ inline uint32_t stack_arg(uint8_t* rdram, const velkor_context* ctx, int index) 
     return load_u32(rdram, static_cast<uint32_t>(ctx->gpr[reg::sp]) + 16 + 4 * index);
 }
 
-/// The low 4 bytes of float register `n` as a single, with FR = 0 pairing for odd registers.
+/// Float register `n` as a single: the low 4 bytes of an even slot; an odd register is
+/// the word at `odd_fpr` + 8 * (n - 1) bytes, so it follows the FR mode.
 inline float get_f32(const velkor_context* ctx, int n) {
     float value;
     if (n & 1) {

@@ -1,0 +1,61 @@
+#pragma once
+#include <docui/element_document.h>
+#include <docui/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace docui {
+
+/// A set of documents drawn together on one surface, with one focus. Owns its documents.
+/// Single-threaded: whoever calls into a context must hold the caller's lock for it.
+class Context {
+public:
+    Context(std::string name, Vector2i dimensions);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    const std::string& GetName() const { return name_; }
+
+    /// Size of the surface in pixels; negative sizes count as 0.
+    void SetDimensions(Vector2i dimensions);
+    Vector2i GetDimensions() const { return dimensions_; }
+    /// Multiplier of dp lengths (framebuffer height / 1080 in the program); restyles everything.
+    void SetDensityIndependentPixelRatio(float ratio);
+    float GetDensityIndependentPixelRatio() const { return dp_ratio_; }
+
+    /// Creates an empty document with the element factory's instancer for tag (a plain
+    /// ElementDocument unless one is registered), hidden, and calls the document-created hook.
+    ElementDocument* CreateDocument(const std::string& tag = "body");
+    int GetNumDocuments() const { return static_cast<int>(documents_.size()); }
+    /// Documents in paint order, back to front.
+    ElementDocument* GetDocument(int index) const;
+
+    /// Brings the styles of every shown document up to date.
+    void Update();
+
+    /// The element that has the focus, or null.
+    Element* GetFocusElement() const { return focus_.Get(); }
+
+private:
+    friend class Element;
+    friend class ElementDocument;
+
+    /// Moves the focus to element (null: nobody), with blur and focus events; false when a
+    /// blur listener destroyed the element or moved the focus elsewhere.
+    bool SetFocus(Element* element, bool focus_visible);
+    /// A subtree is leaving document: a focus inside it falls back to the document, quietly.
+    void OnElementDetached(Element* subtree, ElementDocument* document);
+    void PullToFront(ElementDocument* document);
+    void OnDocumentHidden(ElementDocument* document);
+
+    std::string name_;
+    Vector2i dimensions_;
+    float dp_ratio_ = 1.0f;
+    std::vector<std::unique_ptr<ElementDocument>> documents_; // back to front
+    ObserverPtr<Element> focus_;
+};
+
+} // namespace docui

@@ -1,0 +1,101 @@
+#include "core_internal.h"
+
+#include <docui/context.h>
+#include <docui/element_document.h>
+#include <docui/factory.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace docui {
+
+Context::Context(std::string name, Vector2i dimensions)
+    : name_(std::move(name)), dimensions_{std::max(dimensions.x, 0), std::max(dimensions.y, 0)} {}
+
+Context::~Context() = default;
+
+void Context::SetDimensions(Vector2i dimensions) {
+    dimensions = {std::max(dimensions.x, 0), std::max(dimensions.y, 0)};
+    if (dimensions == dimensions_) return;
+    dimensions_ = dimensions;
+    for (auto& document : documents_) document->SetLayoutDirty(true);
+}
+
+void Context::SetDensityIndependentPixelRatio(float ratio) {
+    if (!std::isfinite(ratio) || ratio <= 0) return;
+    if (ratio == dp_ratio_) return;
+    dp_ratio_ = ratio;
+    for (auto& document : documents_) document->DirtyStyle();
+}
+
+ElementDocument* Context::CreateDocument(const std::string& tag) {
+    std::unique_ptr<ElementDocument> document = Factory::InstanceDocument(tag.empty() ? "body" : tag);
+    document->context_ = this;
+    document->owner_document_ = document->GetObserverPtr();
+    ElementDocument* raw = document.get();
+    documents_.insert(documents_.begin(), std::move(document)); // hidden documents stay at the back
+    detail::NotifyDocumentCreated(raw);
+    return raw;
+}
+
+ElementDocument* Context::GetDocument(int index) const {
+    if (index < 0 || index >= static_cast<int>(documents_.size())) return nullptr;
+    return documents_[static_cast<size_t>(index)].get();
+}
+
+void Context::Update() {
+    for (auto& document : documents_)
+        if (document->IsShown()) document->UpdateStyle();
+}
+
+bool Context::SetFocus(Element* element, bool focus_visible) {
+    (void)focus_visible;
+    Element* old = focus_.Get();
+    if (old == element) return true;
+    ObserverPtr<Element> target = element ? element->GetObserverPtr() : ObserverPtr<Element>();
+    focus_ = target;
+    if (old) {
+        old->SetPseudoClass("focus", false);
+        old->DispatchEvent("blur", {}, false);
+    }
+    Element* now = target.Get();
+    if (element && !now) return false;
+    if (focus_.Get() != now) return false; // a blur listener moved the focus elsewhere
+    if (!now) return true;
+    if (ElementDocument* document = now->GetOwnerDocument()) {
+        document->focus_leaf_ = target;
+    }
+    now->SetPseudoClass("focus", true);
+    now->DispatchEvent("focus", {}, false);
+    return target.Get() != nullptr;
+}
+
+void Context::OnElementDetached(Element* subtree, ElementDocument* document) {
+    Element* focused = focus_.Get();
+    if (!focused || !focused->IsAncestorOrSelf(subtree)) return;
+    focused->SetPseudoClass("focus", false);
+    focus_ = document && !document->IsAncestorOrSelf(subtree) ? document->GetObserverPtr() : ObserverPtr<Element>();
+    if (Element* now = focus_.Get()) now->SetPseudoClass("focus", true);
+}
+
+void Context::PullToFront(ElementDocument* document) {
+    auto it = std::find_if(documents_.begin(), documents_.end(),
+                           [&](const std::unique_ptr<ElementDocument>& d) { return d.get() == document; });
+    if (it == documents_.end() || it + 1 == documents_.end()) return;
+    std::rotate(it, it + 1, documents_.end());
+}
+
+void Context::OnDocumentHidden(ElementDocument* document) {
+    Element* focused = focus_.Get();
+    if (!focused || focused->GetOwnerDocument() != document) return;
+    // The focus moves to the front-most shown document.
+    for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
+        if ((*it)->IsShown() && it->get() != document) {
+            SetFocus((*it)->GetFocusLeafNode(), false);
+            return;
+        }
+    }
+    SetFocus(nullptr, false);
+}
+
+} // namespace docui

@@ -1,0 +1,12 @@
+#pragma once
+#include <docui/element.h>
+
+namespace docui {
+class ElementDocument;
+namespace detail {
+/// Runs the document-created hook for a new document.
+void NotifyDocumentCreated(ElementDocument* document);
+/// Holds an element that could not be placed or destroyed safely until Shutdown.
+void KeepUntilShutdown(ElementPtr element);
+} // namespace detail
+} // namespace docui

@@ -1,0 +1,80 @@
+#include <docui/context.h>
+#include <docui/element_document.h>
+#include <docui/factory.h>
+#include <docui/style_sheet.h>
+
+#include <vector>
+
+namespace docui {
+
+ElementDocument::ElementDocument(const std::string& tag) : Element(tag) {}
+
+ElementDocument::~ElementDocument() = default;
+
+ElementPtr ElementDocument::CreateElement(const std::string& tag) {
+    ElementPtr element = Factory::InstanceElement(tag);
+    element->SetOwnerDocumentRecursive(this);
+    return element;
+}
+
+ElementPtr ElementDocument::CreateTextNode(std::string text) {
+    ElementPtr element = std::make_unique<ElementText>(std::move(text));
+    element->SetOwnerDocumentRecursive(this);
+    return element;
+}
+
+void ElementDocument::SetStyleSheetContainer(std::shared_ptr<StyleSheetContainer> container) {
+    if (container == style_sheet_) return;
+    style_sheet_ = std::move(container);
+    DirtyStyle();
+}
+
+void ElementDocument::Show(FocusFlag focus) {
+    shown_ = true;
+    layout_dirty_ = true;
+    PullToFront();
+    if (!context_ || focus == FocusFlag::None) return;
+    if (focus == FocusFlag::Auto) {
+        std::vector<Element*> stack{this};
+        while (!stack.empty()) {
+            Element* e = stack.back();
+            stack.pop_back();
+            if (e != this && e->HasAttribute("autofocus") && e->Focus()) return;
+            for (int i = e->GetNumChildren() - 1; i >= 0; --i) stack.push_back(e->GetChild(i));
+        }
+    }
+    if (focus != FocusFlag::Document) {
+        Element* leaf = focus_leaf_.Get();
+        if (leaf && leaf != this && leaf->GetOwnerDocument() == this && leaf->Focus()) return;
+    }
+    Element::Focus();
+}
+
+void ElementDocument::Hide() {
+    if (!shown_) return;
+    shown_ = false;
+    if (context_) context_->OnDocumentHidden(this);
+}
+
+void ElementDocument::PullToFront() {
+    if (context_) context_->PullToFront(this);
+}
+
+Element* ElementDocument::GetElementById(const std::string& id) {
+    if (id.empty()) return nullptr;
+    std::vector<Element*> stack{this};
+    while (!stack.empty()) {
+        Element* e = stack.back();
+        stack.pop_back();
+        if (e->GetId() == id) return e;
+        for (int i = e->GetNumChildren() - 1; i >= 0; --i) stack.push_back(e->GetChild(i));
+    }
+    return nullptr;
+}
+
+Element* ElementDocument::GetFocusLeafNode() {
+    Element* leaf = focus_leaf_.Get();
+    return leaf && leaf->GetOwnerDocument() == this ? leaf : this;
+}
+
+} // namespace docui

@@ -1,0 +1,67 @@
+# Runs qeld-spirv-specialize the way a user does and checks what it writes.
+# Inputs: TOOL, SPIRV_VAL, INPUT (the switch test module), WORK (scratch folder).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run_tool expected_code)
+  execute_process(COMMAND ${TOOL} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL expected_code)
+    message(FATAL_ERROR "qeld-spirv-specialize ${ARGN}: exit ${code}, expected ${expected_code}\n${out}${err}")
+  endif()
+  set(tool_stderr "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_valid path)
+  execute_process(COMMAND ${SPIRV_VAL} --target-env vulkan1.0 ${path} RESULT_VARIABLE code ERROR_VARIABLE err)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "${path} is not valid SPIR-V: ${err}")
+  endif()
+endfunction()
+
+# Folding with a constant: a valid, smaller module that keeps one switch arm.
+run_tool(0 ${INPUT} ${WORK}/mode1.spv 0=1)
+expect_valid(${WORK}/mode1.spv)
+file(SIZE ${INPUT} input_size)
+file(SIZE ${WORK}/mode1.spv folded_size)
+if(NOT folded_size LESS input_size)
+  message(FATAL_ERROR "folded module is not smaller: ${folded_size} >= ${input_size}")
+endif()
+
+# Hexadecimal values and a different key give a different module.
+run_tool(0 ${INPUT} ${WORK}/mode3.spv 0=0x3)
+expect_valid(${WORK}/mode3.spv)
+file(SHA256 ${WORK}/mode1.spv hash1)
+file(SHA256 ${WORK}/mode3.spv hash3)
+if(hash1 STREQUAL hash3)
+  message(FATAL_ERROR "different constants gave the same module")
+endif()
+
+# No constants and no optimisation: the input comes back unchanged.
+run_tool(0 --no-optimize ${INPUT} ${WORK}/same.spv)
+file(SHA256 ${INPUT} input_hash)
+file(SHA256 ${WORK}/same.spv same_hash)
+if(NOT input_hash STREQUAL same_hash)
+  message(FATAL_ERROR "unoptimised copy differs from the input")
+endif()
+
+# Bad use: usage errors exit 2, failures exit 1 and write nothing.
+run_tool(2 ${INPUT})
+run_tool(2 ${INPUT} ${WORK}/bad.spv 0=)
+run_tool(2 ${INPUT} ${WORK}/bad.spv 0=-1)
+run_tool(2 ${INPUT} ${WORK}/bad.spv x=1)
+run_tool(2 ${INPUT} ${WORK}/bad.spv 0=4294967296)
+run_tool(1 ${WORK}/missing.spv ${WORK}/bad.spv)
+run_tool(1 ${INPUT} ${WORK}/bad.spv 0=1,2)
+if(NOT tool_stderr MATCHES "Value count for specialization constant 0 differs")
+  message(FATAL_ERROR "missing specialiser message: ${tool_stderr}")
+endif()
+file(WRITE ${WORK}/odd.spv "abcde")
+run_tool(1 ${WORK}/odd.spv ${WORK}/bad.spv)
+file(WRITE ${WORK}/short.spv "abcdefgh")
+run_tool(1 ${WORK}/short.spv ${WORK}/bad.spv)
+if(NOT tool_stderr MATCHES "Not enough words in SPIR-V")
+  message(FATAL_ERROR "missing load message: ${tool_stderr}")
+endif()
+if(EXISTS ${WORK}/bad.spv)
+  message(FATAL_ERROR "a failed run wrote its output")
+endif()

@@ -1,0 +1,58 @@
+// The developer probe, run as a developer runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct ProbeRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProbeRun runProbe(const std::string& arguments) {
+    ProbeRun run;
+    // Under the address sanitizer the driver's leaks would decide the exit code; the probe's
+    // own paths are leak-checked by the in-process tests.
+    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + VLARN_PROBE_PATH + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char chunk[4096];
+    size_t read = 0;
+    while ((read = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
+        run.output.append(chunk, read);
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(VlarnProbe, PrintsTheSoftwareDeviceAndWhatItCanDo) {
+    const ProbeRun run = runProbe("");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"Adapters:\n  llvmpipe", "  name: llvmpipe", "  type: CPU\n", "  vendorId: 0x10005\n",
+                             "  descriptorIndexing: false\n", "  presentWait: false\n", "  displayTiming: false\n",
+                             "  sampleLocations: false\n", "  R8G8B8A8_UNORM: 1 4\n"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << run.output;
+    }
+}
+
+TEST(VlarnProbe, MissingLoaderFails) {
+    const ProbeRun run = runProbe("--loader /nonexistent/libvulkan.so.1");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("volkInitialize failed with error code 0xFFFFFFFD.\n"), std::string::npos)
+        << run.output;
+}
+
+TEST(VlarnProbe, UnknownArgumentShowsUsage) {
+    const ProbeRun run = runProbe("--bogus");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("Usage: "), std::string::npos) << run.output;
+}
+
+} // namespace
