@@ -114,12 +114,12 @@ TEST_F(RuntimeStart, QuitBeforeStartEndsAtOnce) {
     EXPECT_EQ(frames, 0);
 }
 
-TEST_F(RuntimeStart, AStartRequestIsRefusedAndTheLoopGoesOn) {
+TEST_F(RuntimeStart, AStartWithoutAStoredRomIsRefusedAndTheLoopGoesOn) {
     testing::internal::CaptureStderr();
     std::thread quitter = later([] { velkor::start_game("some.game", ""); });
     EXPECT_EQ(velkor::start(config_), 0);
     quitter.join();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Starting \"some.game\" is not available in this build."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening stored ROM! Please restart this program."),
               std::string::npos);
 }
 
