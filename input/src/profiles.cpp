@@ -16,8 +16,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr size_t k_player_count = 4;
-
 struct Registry {
     std::vector<ControlsProfile> profiles;
     std::unordered_map<std::string, int> by_key;
@@ -297,8 +295,6 @@ bool can_clear_input(GameInput input) {
 }
 
 bool player_can_switch_input_type(size_t) { return false; }
-
-size_t get_configured_player_count() { return k_player_count; }
 
 bool load_mappings_from_json(const json& object, int profile, InputDevice device, const std::string& member) {
     if (!object.is_object()) {

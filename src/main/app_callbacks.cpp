@@ -8,6 +8,11 @@
 #include "velkor/runtime.h"
 #include "velkorui/menus.h"
 #include "velkorui/ui.h"
+#include "velkorinput/events.h"
+#include "velkorinput/host.h"
+#include "velkorinput/players.h"
+#include "velkorinput/polling.h"
+#include "ostrakern/controller.h"
 
 #include <SDL2/SDL.h>
 
@@ -103,29 +108,7 @@ void destroy_window() {
 }
 
 void update_gfx(ostrakern::gfx_callbacks::gfx_data_t) {
-    SDL_Event event;
-    std::vector<std::filesystem::path> dropped;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
-            if (velkor::is_game_started()) {
-                velkorui::open_quit_game_prompt();
-            } else {
-                velkor::quit();
-            }
-            break;
-        case SDL_DROPFILE:
-            dropped.emplace_back(event.drop.file);
-            SDL_free(event.drop.file);
-            break;
-        default:
-            velkorui::queue_event(event);
-            break;
-        }
-    }
-    if (!dropped.empty()) {
-        velkorui::drop_files(dropped);
-    }
+    velkorinput::poll_events();
     velkorui::update_launcher();
 }
 
@@ -328,6 +311,51 @@ ostrakern::rsp::ucode_func_t* get_rsp_microcode(const ostrakern::OSTask* task) {
     }
     std::fprintf(stderr, "Unknown task: %u\n", task->type);
     return nullptr;
+}
+
+namespace {
+
+// The settings getters throw until the general tab exists; until then the option is absent.
+template <typename T, typename F>
+T setting_or(T fallback, F getter) {
+    try {
+        return getter();
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+void register_input() {
+    velkorinput::HostHooks hooks;
+    hooks.queue_ui_event = velkorui::queue_event;
+    hooks.is_ui_capturing_input = velkorui::is_context_capturing_input;
+    hooks.is_mouse_active = velkorui::is_mouse_active;
+    hooks.activate_mouse_mode = velkorui::activate_mouse_mode;
+    hooks.open_quit_game_prompt = velkorui::open_quit_game_prompt;
+    hooks.drop_files = velkorui::drop_files;
+    hooks.toggle_fullscreen = velkorui::config::toggle_fullscreen;
+    hooks.queue_mod_menu_update = velkorui::queue_mod_menu_update;
+    hooks.close_assign_players_modal = velkorui::close_assign_players_modal;
+    hooks.is_game_started = velkor::is_game_started;
+    hooks.quit = velkor::quit;
+    hooks.has_mouse_sensitivity = [] { return setting_or(false, velkorui::config::has_mouse_sensitivity); };
+    hooks.get_mouse_sensitivity = [] { return setting_or(0.0, velkorui::config::get_mouse_sensitivity); };
+    hooks.has_rumble_strength = [] { return setting_or(false, velkorui::config::has_rumble_strength); };
+    hooks.get_rumble_strength = [] { return setting_or(0.0, velkorui::config::get_rumble_strength); };
+    hooks.get_joystick_deadzone = [] { return setting_or(0.0, velkorui::config::get_joystick_deadzone); };
+    velkorinput::set_host_hooks(hooks);
+    velkorinput::set_single_player_mode(true);
+}
+
+ostrakern::input_callbacks get_input_callbacks() {
+    ostrakern::input_callbacks callbacks;
+    callbacks.poll_input = velkorinput::poll_input;
+    callbacks.get_input = velkorinput::get_n64_input;
+    callbacks.set_rumble = velkorinput::set_rumble;
+    callbacks.get_connected_device_info = velkorinput::get_connected_device_info;
+    return callbacks;
 }
 
 } // namespace gvda

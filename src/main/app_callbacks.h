@@ -25,6 +25,11 @@ ostrakern::renderer::WindowHandle create_window(ostrakern::gfx_callbacks::gfx_da
 void update_gfx(ostrakern::gfx_callbacks::gfx_data_t gfx);
 void destroy_window();
 
+/// Connects the input layer to the interface, the settings and the runtime, in single-player mode.
+void register_input();
+/// The input callbacks of the runtime's controller reads and rumble.
+ostrakern::input_callbacks get_input_callbacks();
+
 // Audio output.
 constexpr uint32_t output_sample_rate = 48000;
 void open_audio_output();

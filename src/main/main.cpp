@@ -13,6 +13,8 @@
 #include "velkorui/menus.h"
 #include "velkorui/renderer.h"
 #include "velkorui/ui.h"
+#include "velkorinput/polling.h"
+#include "ostrakern/controller.h"
 
 #include <SDL2/SDL.h>
 
@@ -124,6 +126,7 @@ int run(int argc, char** argv) {
     gvda::register_overlays();
     gvda::register_patches();
     velkor::set_pi_hooks({velkorui::renderer::on_dma_noop, nullptr});
+    gvda::register_input();
     gvda::init_config();
 
     velkorui::register_launcher_init_callback(gvda::build_launcher_menu);
@@ -138,7 +141,10 @@ int run(int argc, char** argv) {
     config.rsp_ucode_lookup = gvda::get_rsp_microcode;
     config.renderer_callbacks.create_render_context = velkorui::renderer::create_qeld_context;
     config.audio_callbacks = {gvda::queue_samples, gvda::get_frames_remaining, gvda::set_frequency};
+    config.input_callbacks = gvda::get_input_callbacks();
+    ostrakern::set_input_callbacks(config.input_callbacks);
     config.gfx_callbacks = {gvda::create_gfx, gvda::create_window, gvda::update_gfx};
+    config.events_callbacks.on_vi = velkorinput::update_rumble;
     config.error_handling_callbacks.message_box = gvda::show_error_message;
     config.threads_callbacks.get_game_thread_name = gvda::get_game_thread_name;
     config.event_retry_flags = {true, true, true, false, false, false, true};

@@ -1,0 +1,122 @@
+#pragma once
+// Read-only zip archives: the central directory (with ZIP64) is indexed once; entries are read
+// from the mapped bytes, stored, raw deflate or zstd. Every offset and size taken from the
+// archive is checked against the mapped size before use.
+#include <velkor/zip/mapped_file.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velkor::zip {
+
+enum class ZipError : uint32_t {
+    None,
+    OpenFailed,           // the file could not be mapped
+    NotAZip,              // no end-of-central-directory record
+    BadCentralDirectory,  // central directory out of range or malformed
+    NotFound,
+    UnsupportedMethod,
+    BufferTooSmall,
+    BadLocalHeader,
+    DataOutOfRange,
+    DecompressFailed,
+    SizeMismatch,         // the data decodes to another size than the entry declares
+    Count
+};
+
+/// The text of an error code.
+const char* zipErrorText(ZipError error);
+
+enum class ZipMethod : uint16_t { Stored = 0, Deflate = 8, Zstd = 93 };
+
+struct ZipEntry {
+    std::string name;             // "/" separators
+    uint64_t localHeaderOffset = 0;
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
+    uint32_t crc32 = 0;           // as recorded; reads do not compare it
+    uint16_t method = 0;          // raw method number of the central header
+    /// True for stored, deflate and zstd.
+    bool supported() const;
+};
+
+struct ZipOpenOptions {
+    /// Entries that declare more uncompressed bytes than this are left out of the index.
+    uint64_t maxEntrySize = uint64_t(1) << 30;
+};
+
+class ZipEntryReader;
+
+class ZipArchive {
+public:
+    /// Maps and indexes the archive at a path; null (with `error` set) on failure.
+    static std::unique_ptr<ZipArchive> open(const std::filesystem::path& path, ZipError* error = nullptr,
+                                            const ZipOpenOptions& options = {});
+    /// Indexes archive bytes that the caller keeps alive for the archive's life.
+    static std::unique_ptr<ZipArchive> fromMemory(const uint8_t* data, size_t size, ZipError* error = nullptr,
+                                                  const ZipOpenOptions& options = {});
+
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+    ~ZipArchive();
+
+    /// Indexed file entries in central-directory order, one per name (a later entry with the same
+    /// name replaces the earlier one in place). Directories, encrypted entries, entries over the
+    /// size cap, stored entries whose sizes disagree, entries whose data cannot lie in the archive
+    /// and names that are absolute or step out with ".." are left out.
+    const std::vector<ZipEntry>& entries() const { return entries_; }
+    /// The entry with exactly this name, or null.
+    const ZipEntry* find(std::string_view name) const;
+
+    /// Decodes the whole entry into `destination`, which must hold at least uncompressedSize bytes.
+    /// Succeeds only when exactly uncompressedSize bytes were produced.
+    ZipError read(const ZipEntry& entry, std::span<uint8_t> destination) const;
+    /// Decodes the whole entry into `out` (resized to the entry's size).
+    ZipError readAll(const ZipEntry& entry, std::vector<uint8_t>& out) const;
+    /// A reader that decodes the entry in caller-sized chunks.
+    std::unique_ptr<ZipEntryReader> openReader(const ZipEntry& entry, ZipError* error = nullptr) const;
+
+    /// The entry's stored bytes inside the archive, after checking its local header; empty on error.
+    std::span<const uint8_t> rawData(const ZipEntry& entry, ZipError* error = nullptr) const;
+
+    const uint8_t* archiveData() const { return data_; }
+    uint64_t archiveSize() const { return size_; }
+
+private:
+    ZipArchive() = default;
+    ZipError index(const ZipOpenOptions& options);
+
+    MappedFile mapped_;
+    const uint8_t* data_ = nullptr;
+    uint64_t size_ = 0;
+    std::vector<ZipEntry> entries_;
+    std::unordered_map<std::string, size_t> byName_;
+};
+
+/// Streams one entry. Not thread-safe; several readers of one archive may run at once.
+class ZipEntryReader {
+public:
+    virtual ~ZipEntryReader() = default;
+    /// Writes up to `buffer.size()` bytes; returns the count, 0 once the whole entry was read, or
+    /// -1 on error (see `error`). The end is reported only after exactly uncompressedSize bytes.
+    virtual int64_t read(std::span<uint8_t> buffer) = 0;
+    ZipError error() const { return error_; }
+    uint64_t produced() const { return produced_; }
+
+protected:
+    ZipError error_ = ZipError::None;
+    uint64_t produced_ = 0;
+};
+
+/// True when a relative "/"-separated name is safe to resolve under a root: not empty, not
+/// absolute (no leading "/" and no drive letter) and without a ".." component.
+bool isSafeRelativeName(std::string_view name);
+
+} // namespace velkor::zip

@@ -1,0 +1,533 @@
+#include <velkor/zip/zip_archive.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include <zlib.h>
+#include <zstd.h>
+#include <zstd_errors.h>
+
+namespace velkor::zip {
+namespace {
+
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint64_t kLocalHeaderSize = 30;
+constexpr uint64_t kCentralHeaderSize = 46;
+constexpr uint64_t kEndSize = 22;
+constexpr uint64_t kZip64LocatorSize = 20;
+constexpr uint64_t kZip64EndSize = 56;
+
+uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t u32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint64_t u64(const uint8_t* p) { return uint64_t(u32(p)) | (uint64_t(u32(p + 4)) << 32); }
+
+// True when [offset, offset + length) lies inside [0, size).
+bool inRange(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
+
+struct EndRecord {
+    uint64_t entryCount = 0;
+    uint64_t directorySize = 0;
+    uint64_t directoryOffset = 0;
+    uint64_t recordOffset = 0; // where the (ZIP64) end record starts; the directory must end before it
+};
+
+bool findEndRecord(const uint8_t* data, uint64_t size, EndRecord& out) {
+    if (size < kEndSize) {
+        return false;
+    }
+    const uint64_t lowest = size > kEndSize + 0xFFFF ? size - kEndSize - 0xFFFF : 0;
+    for (uint64_t pos = size - kEndSize + 1; pos-- > lowest;) {
+        const uint8_t* p = data + pos;
+        if (u32(p) != kEndSignature || !inRange(pos + kEndSize, u16(p + 20), size)) {
+            continue;
+        }
+        out.entryCount = u16(p + 10);
+        out.directorySize = u32(p + 12);
+        out.directoryOffset = u32(p + 16);
+        out.recordOffset = pos;
+        if (pos >= kZip64LocatorSize && u32(p - kZip64LocatorSize) == kZip64LocatorSignature) {
+            const uint64_t zip64Offset = u64(p - kZip64LocatorSize + 8);
+            if (!inRange(zip64Offset, kZip64EndSize, pos - kZip64LocatorSize) ||
+                u32(data + zip64Offset) != kZip64EndSignature) {
+                return false;
+            }
+            const uint8_t* z = data + zip64Offset;
+            out.entryCount = u64(z + 32);
+            out.directorySize = u64(z + 40);
+            out.directoryOffset = u64(z + 48);
+            out.recordOffset = zip64Offset;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Replaces saturated central-header fields from the ZIP64 extra field; false when a needed field is missing.
+bool applyZip64Extra(const uint8_t* extra, uint64_t length, ZipEntry& entry, bool needUncompressed,
+                     bool needCompressed, bool needOffset) {
+    uint64_t pos = 0;
+    while (pos + 4 <= length) {
+        const uint16_t id = u16(extra + pos);
+        const uint16_t fieldSize = u16(extra + pos + 2);
+        pos += 4;
+        if (fieldSize > length - pos) {
+            return false;
+        }
+        if (id == 0x0001) {
+            const uint8_t* f = extra + pos;
+            uint64_t used = 0;
+            auto take = [&](uint64_t& value) {
+                if (used + 8 > fieldSize) {
+                    return false;
+                }
+                value = u64(f + used);
+                used += 8;
+                return true;
+            };
+            return (!needUncompressed || take(entry.uncompressedSize)) && (!needCompressed || take(entry.compressedSize)) &&
+                   (!needOffset || take(entry.localHeaderOffset));
+        }
+        pos += fieldSize;
+    }
+    return !needUncompressed && !needCompressed && !needOffset;
+}
+
+class StoredReader final : public ZipEntryReader {
+public:
+    StoredReader(std::span<const uint8_t> source) : source_(source) {}
+    int64_t read(std::span<uint8_t> buffer) override {
+        if (error_ != ZipError::None) {
+            return -1;
+        }
+        const size_t count = size_t(std::min<uint64_t>(buffer.size(), source_.size() - produced_));
+        if (count > 0) {
+            memcpy(buffer.data(), source_.data() + produced_, count);
+        }
+        produced_ += count;
+        return int64_t(count);
+    }
+
+private:
+    std::span<const uint8_t> source_;
+};
+
+class DeflateReader final : public ZipEntryReader {
+public:
+    DeflateReader(std::span<const uint8_t> source, uint64_t expected) : source_(source), expected_(expected) {
+        if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
+            error_ = ZipError::DecompressFailed;
+        } else {
+            initialised_ = true;
+        }
+    }
+    ~DeflateReader() override {
+        if (initialised_) {
+            inflateEnd(&stream_);
+        }
+    }
+
+    int64_t read(std::span<uint8_t> buffer) override {
+        if (error_ != ZipError::None) {
+            return -1;
+        }
+        if (finished_) {
+            return 0;
+        }
+        const uint64_t remaining = expected_ - produced_;
+        if (remaining == 0) {
+            // Everything declared was produced: the stream must end here without further output.
+            uint8_t scratch = 0;
+            const int64_t extra = step(&scratch, 1);
+            if (extra < 0) {
+                return -1;
+            }
+            if (extra > 0 || !ended_) {
+                return fail(ZipError::SizeMismatch);
+            }
+            finished_ = true;
+            return 0;
+        }
+        if (buffer.empty()) {
+            return 0;
+        }
+        const uint64_t want = std::min<uint64_t>({buffer.size(), remaining, UINT_MAX});
+        const int64_t count = step(buffer.data(), want);
+        if (count < 0) {
+            return -1;
+        }
+        produced_ += uint64_t(count);
+        if (ended_ && produced_ != expected_) {
+            return fail(ZipError::SizeMismatch);
+        }
+        return count;
+    }
+
+private:
+    int64_t fail(ZipError error) {
+        error_ = error;
+        return -1;
+    }
+
+    // Inflates into [out, out + capacity) until it is full or the stream ends.
+    int64_t step(uint8_t* out, uint64_t capacity) {
+        stream_.next_out = out;
+        stream_.avail_out = uInt(capacity);
+        while (stream_.avail_out > 0 && !ended_) {
+            if (stream_.avail_in == 0 && consumed_ < source_.size()) {
+                const uint64_t chunk = std::min<uint64_t>(source_.size() - consumed_, UINT_MAX);
+                stream_.next_in = const_cast<Bytef*>(source_.data() + consumed_);
+                stream_.avail_in = uInt(chunk);
+                consumed_ += chunk;
+            }
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) {
+                ended_ = true;
+            } else if (result == Z_BUF_ERROR && stream_.avail_in == 0 && consumed_ == source_.size()) {
+                return fail(ZipError::DecompressFailed); // truncated stream
+            } else if (result != Z_OK && result != Z_BUF_ERROR) {
+                return fail(ZipError::DecompressFailed);
+            }
+        }
+        return int64_t(capacity - stream_.avail_out);
+    }
+
+    std::span<const uint8_t> source_;
+    uint64_t expected_;
+    z_stream stream_{};
+    uint64_t consumed_ = 0;
+    bool initialised_ = false;
+    bool ended_ = false;
+    bool finished_ = false;
+};
+
+class ZstdReader final : public ZipEntryReader {
+public:
+    ZstdReader(std::span<const uint8_t> source, uint64_t expected)
+        : source_(source), expected_(expected), stream_(ZSTD_createDStream()) {
+        if (stream_ == nullptr || ZSTD_isError(ZSTD_initDStream(stream_))) {
+            error_ = ZipError::DecompressFailed;
+        }
+    }
+    ~ZstdReader() override { ZSTD_freeDStream(stream_); }
+
+    int64_t read(std::span<uint8_t> buffer) override {
+        if (error_ != ZipError::None) {
+            return -1;
+        }
+        if (finished_) {
+            return 0;
+        }
+        const uint64_t remaining = expected_ - produced_;
+        if (remaining == 0) {
+            uint8_t scratch = 0;
+            ZSTD_outBuffer out{&scratch, 1, 0};
+            while (input_.pos < input_.size || !frameDone_) {
+                const size_t before = input_.pos;
+                if (!decode(out)) {
+                    return -1;
+                }
+                if (out.pos > 0) {
+                    return fail(ZipError::SizeMismatch);
+                }
+                if (input_.pos == before) {
+                    if (frameDone_) {
+                        break;
+                    }
+                    return fail(ZipError::DecompressFailed); // truncated frame
+                }
+            }
+            finished_ = true;
+            return 0;
+        }
+        if (buffer.empty()) {
+            return 0;
+        }
+        ZSTD_outBuffer out{buffer.data(), size_t(std::min<uint64_t>(buffer.size(), remaining)), 0};
+        while (out.pos < out.size) {
+            const size_t before = input_.pos;
+            const size_t produced = out.pos;
+            if (!decode(out)) {
+                return -1;
+            }
+            if (input_.pos == before && out.pos == produced) {
+                // No progress: the input is used up before the declared size was reached.
+                return fail(frameDone_ ? ZipError::SizeMismatch : ZipError::DecompressFailed);
+            }
+        }
+        produced_ += out.pos;
+        return int64_t(out.pos);
+    }
+
+private:
+    int64_t fail(ZipError error) {
+        error_ = error;
+        return -1;
+    }
+    bool decode(ZSTD_outBuffer& out) {
+        const size_t result = ZSTD_decompressStream(stream_, &out, &input_);
+        if (ZSTD_isError(result)) {
+            error_ = ZipError::DecompressFailed;
+            return false;
+        }
+        frameDone_ = result == 0;
+        return true;
+    }
+
+    std::span<const uint8_t> source_;
+    uint64_t expected_;
+    ZSTD_DStream* stream_;
+    ZSTD_inBuffer input_{source_.data(), source_.size(), 0};
+    bool frameDone_ = false;
+    bool finished_ = false;
+};
+
+} // namespace
+
+const char* zipErrorText(ZipError error) {
+    static constexpr const char* kTexts[] = {
+        "no error",
+        "the archive could not be opened",
+        "not a zip archive",
+        "the central directory is damaged",
+        "no such entry",
+        "unsupported compression method",
+        "the destination is too small",
+        "bad local file header",
+        "entry data lies outside the archive",
+        "the entry data could not be decompressed",
+        "the entry data does not match its declared size",
+    };
+    static_assert(std::size(kTexts) == size_t(ZipError::Count));
+    const auto index = size_t(error);
+    return index < std::size(kTexts) ? kTexts[index] : "unknown error";
+}
+
+bool ZipEntry::supported() const {
+    return method == uint16_t(ZipMethod::Stored) || method == uint16_t(ZipMethod::Deflate) ||
+           method == uint16_t(ZipMethod::Zstd);
+}
+
+bool isSafeRelativeName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') {
+        return false;
+    }
+    if (name.size() >= 2 && name[1] == ':') {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::open(const std::filesystem::path& path, ZipError* error,
+                                             const ZipOpenOptions& options) {
+    std::unique_ptr<ZipArchive> archive(new ZipArchive());
+    if (!archive->mapped_.open(path)) {
+        if (error != nullptr) {
+            *error = ZipError::OpenFailed;
+        }
+        return nullptr;
+    }
+    archive->data_ = archive->mapped_.data();
+    archive->size_ = uint64_t(archive->mapped_.size());
+    const ZipError result = archive->index(options);
+    if (error != nullptr) {
+        *error = result;
+    }
+    return result == ZipError::None ? std::move(archive) : nullptr;
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::fromMemory(const uint8_t* data, size_t size, ZipError* error,
+                                                   const ZipOpenOptions& options) {
+    std::unique_ptr<ZipArchive> archive(new ZipArchive());
+    archive->data_ = data;
+    archive->size_ = data != nullptr ? size : 0;
+    const ZipError result = archive->index(options);
+    if (error != nullptr) {
+        *error = result;
+    }
+    return result == ZipError::None ? std::move(archive) : nullptr;
+}
+
+ZipArchive::~ZipArchive() = default;
+
+ZipError ZipArchive::index(const ZipOpenOptions& options) {
+    EndRecord end;
+    if (!findEndRecord(data_, size_, end)) {
+        return ZipError::NotAZip;
+    }
+    if (!inRange(end.directoryOffset, end.directorySize, end.recordOffset)) {
+        return ZipError::BadCentralDirectory;
+    }
+    const uint64_t directoryEnd = end.directoryOffset + end.directorySize;
+    entries_.reserve(size_t(std::min<uint64_t>(end.entryCount, end.directorySize / kCentralHeaderSize)));
+    uint64_t pos = end.directoryOffset;
+    for (uint64_t i = 0; i < end.entryCount; i++) {
+        if (!inRange(pos, kCentralHeaderSize, directoryEnd) || u32(data_ + pos) != kCentralSignature) {
+            return ZipError::BadCentralDirectory;
+        }
+        const uint8_t* h = data_ + pos;
+        const uint64_t nameLength = u16(h + 28), extraLength = u16(h + 30), commentLength = u16(h + 32);
+        const uint64_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
+        if (!inRange(pos, recordSize, directoryEnd)) {
+            return ZipError::BadCentralDirectory;
+        }
+        pos += recordSize;
+
+        const uint16_t flags = u16(h + 8);
+        ZipEntry entry;
+        entry.method = u16(h + 10);
+        entry.crc32 = u32(h + 16);
+        entry.compressedSize = u32(h + 20);
+        entry.uncompressedSize = u32(h + 24);
+        entry.localHeaderOffset = u32(h + 42);
+        if (!applyZip64Extra(h + kCentralHeaderSize + nameLength, extraLength, entry,
+                             entry.uncompressedSize == 0xFFFFFFFF, entry.compressedSize == 0xFFFFFFFF,
+                             entry.localHeaderOffset == 0xFFFFFFFF)) {
+            continue;
+        }
+        entry.name.assign(reinterpret_cast<const char*>(h + kCentralHeaderSize), size_t(nameLength));
+        std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+
+        const bool directory = entry.name.empty() || entry.name.back() == '/';
+        const bool encrypted = (flags & 0x1) != 0;
+        const bool storedSizesDisagree = entry.method == uint16_t(ZipMethod::Stored) &&
+                                         entry.compressedSize != entry.uncompressedSize;
+        const bool dataOutside = !inRange(entry.localHeaderOffset, kLocalHeaderSize, size_) ||
+                                 !inRange(entry.localHeaderOffset + kLocalHeaderSize, entry.compressedSize, size_);
+        if (directory || encrypted || storedSizesDisagree || dataOutside ||
+            entry.uncompressedSize > options.maxEntrySize || !isSafeRelativeName(entry.name)) {
+            continue;
+        }
+        auto [it, inserted] = byName_.try_emplace(entry.name, entries_.size());
+        if (inserted) {
+            entries_.push_back(std::move(entry));
+        } else {
+            entries_[it->second] = std::move(entry);
+        }
+    }
+    return ZipError::None;
+}
+
+const ZipEntry* ZipArchive::find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it != byName_.end() ? &entries_[it->second] : nullptr;
+}
+
+std::span<const uint8_t> ZipArchive::rawData(const ZipEntry& entry, ZipError* error) const {
+    auto failWith = [&](ZipError e) {
+        if (error != nullptr) {
+            *error = e;
+        }
+        return std::span<const uint8_t>();
+    };
+    const uint64_t offset = entry.localHeaderOffset;
+    if (!inRange(offset, kLocalHeaderSize, size_)) {
+        return failWith(ZipError::DataOutOfRange);
+    }
+    if (u32(data_ + offset) != kLocalSignature) {
+        return failWith(ZipError::BadLocalHeader);
+    }
+    const uint64_t dataStart = offset + kLocalHeaderSize + u16(data_ + offset + 26) + u16(data_ + offset + 28);
+    if (!inRange(dataStart, entry.compressedSize, size_)) {
+        return failWith(ZipError::DataOutOfRange);
+    }
+    if (error != nullptr) {
+        *error = ZipError::None;
+    }
+    return {data_ + dataStart, size_t(entry.compressedSize)};
+}
+
+std::unique_ptr<ZipEntryReader> ZipArchive::openReader(const ZipEntry& entry, ZipError* error) const {
+    auto failWith = [&](ZipError e) -> std::unique_ptr<ZipEntryReader> {
+        if (error != nullptr) {
+            *error = e;
+        }
+        return nullptr;
+    };
+    if (!entry.supported()) {
+        return failWith(ZipError::UnsupportedMethod);
+    }
+    if (entry.method == uint16_t(ZipMethod::Stored) && entry.compressedSize != entry.uncompressedSize) {
+        return failWith(ZipError::SizeMismatch);
+    }
+    ZipError rawError = ZipError::None;
+    const std::span<const uint8_t> source = rawData(entry, &rawError);
+    if (rawError != ZipError::None) {
+        return failWith(rawError);
+    }
+    std::unique_ptr<ZipEntryReader> reader;
+    switch (ZipMethod(entry.method)) {
+    case ZipMethod::Stored: reader = std::make_unique<StoredReader>(source); break;
+    case ZipMethod::Deflate: reader = std::make_unique<DeflateReader>(source, entry.uncompressedSize); break;
+    case ZipMethod::Zstd: reader = std::make_unique<ZstdReader>(source, entry.uncompressedSize); break;
+    }
+    if (reader->error() != ZipError::None) {
+        return failWith(reader->error());
+    }
+    if (error != nullptr) {
+        *error = ZipError::None;
+    }
+    return reader;
+}
+
+ZipError ZipArchive::read(const ZipEntry& entry, std::span<uint8_t> destination) const {
+    if (destination.size() < entry.uncompressedSize) {
+        return ZipError::BufferTooSmall;
+    }
+    destination = destination.first(size_t(entry.uncompressedSize));
+    if (entry.method == uint16_t(ZipMethod::Zstd)) {
+        ZipError rawError = ZipError::None;
+        const std::span<const uint8_t> source = rawData(entry, &rawError);
+        if (rawError != ZipError::None) {
+            return rawError;
+        }
+        const size_t result = ZSTD_decompress(destination.data(), destination.size(), source.data(), source.size());
+        if (ZSTD_isError(result)) {
+            return ZSTD_getErrorCode(result) == ZSTD_error_dstSize_tooSmall ? ZipError::SizeMismatch
+                                                                            : ZipError::DecompressFailed;
+        }
+        return result == destination.size() ? ZipError::None : ZipError::SizeMismatch;
+    }
+    ZipError error = ZipError::None;
+    std::unique_ptr<ZipEntryReader> reader = openReader(entry, &error);
+    if (reader == nullptr) {
+        return error;
+    }
+    // Deflate writes straight into the destination; the last call confirms that the stream ends.
+    while (true) {
+        const int64_t count = reader->read(destination.subspan(size_t(reader->produced())));
+        if (count < 0) {
+            return reader->error();
+        }
+        if (count == 0 && reader->produced() == entry.uncompressedSize) {
+            const int64_t last = reader->read(destination.subspan(destination.size()));
+            return last == 0 ? ZipError::None : reader->error();
+        }
+    }
+}
+
+ZipError ZipArchive::readAll(const ZipEntry& entry, std::vector<uint8_t>& out) const {
+    out.resize(size_t(entry.uncompressedSize));
+    const ZipError error = read(entry, out);
+    if (error != ZipError::None) {
+        out.clear();
+    }
+    return error;
+}
+
+} // namespace velkor::zip

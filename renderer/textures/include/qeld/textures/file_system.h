@@ -1,0 +1,129 @@
+#pragma once
+// Read-only views of a texture pack: a directory on disk or a zip archive, with relative UTF-8
+// paths and "/" separators. Paths that are absolute or whose canonical form leaves the pack's
+// root are refused by every call.
+#include <velkor/zip/zip_archive.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace QELD {
+
+class FileSystemIteratorImplementation {
+public:
+    virtual ~FileSystemIteratorImplementation() = default;
+    /// The current file's relative path; valid until the iterator moves.
+    virtual const std::string& value() = 0;
+    virtual void next() = 0;
+    /// Compares with another implementation of the same kind.
+    virtual bool equals(const FileSystemIteratorImplementation& other) const = 0;
+};
+
+class FileSystemIterator {
+public:
+    explicit FileSystemIterator(std::shared_ptr<FileSystemIteratorImplementation> implementation)
+        : implementation_(std::move(implementation)) {}
+    const std::string& operator*() const { return implementation_->value(); }
+    FileSystemIterator& operator++() {
+        implementation_->next();
+        return *this;
+    }
+    bool operator==(const FileSystemIterator& other) const { return implementation_->equals(*other.implementation_); }
+    bool operator!=(const FileSystemIterator& other) const { return !(*this == other); }
+
+private:
+    std::shared_ptr<FileSystemIteratorImplementation> implementation_;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    /// Iterates every file once, in an order of the implementation's choosing.
+    virtual FileSystemIterator begin() = 0;
+    virtual FileSystemIterator end() = 0;
+    /// Reads `size` bytes of the file into `destination`; false when the file is absent or
+    /// yields fewer than `size` bytes (a zip entry also needs `size` >= its size). The
+    /// destination may hold partial data after a failure.
+    virtual bool load(const std::string& path, uint8_t* destination, uint64_t size) = 0;
+    /// The file's size in bytes, or 0 when it is absent.
+    virtual uint64_t getSize(const std::string& path) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    /// The canonical relative form of the path, empty when there is none.
+    virtual std::string makeCanonical(const std::string& path) = 0;
+
+    /// Reads a whole file; false when it is absent or cannot be read.
+    bool loadAll(const std::string& path, std::vector<uint8_t>& out);
+};
+
+/// A pack directory. Lookups that miss fall back to a case-insensitive match of each path
+/// component, as on disks that fold case; `makeCanonical` gives the names as stored.
+class FileSystemDirectory final : public FileSystem {
+public:
+    /// Does not check the root; the caller checks that it is a directory.
+    explicit FileSystemDirectory(const std::filesystem::path& rootPath);
+
+    FileSystemIterator begin() override;
+    FileSystemIterator end() override;
+    bool load(const std::string& path, uint8_t* destination, uint64_t size) override;
+    uint64_t getSize(const std::string& path) override;
+    /// Raises std::filesystem::filesystem_error on failures other than "does not exist".
+    bool exists(const std::string& path) override;
+    std::string makeCanonical(const std::string& path) override;
+
+    const std::filesystem::path& rootPath() const { return rootPath_; }
+
+private:
+    // The file on disk that a relative path names, inside the root; empty when there is none.
+    std::filesystem::path resolve(const std::string& path) const;
+
+    std::filesystem::path rootPath_;
+    std::filesystem::path canonicalRoot_;
+    FileSystemIterator endIterator_;
+};
+
+/// A zip archive, possibly with the pack in a folder inside it. Names are compared exactly.
+class FileSystemZip final : public FileSystem {
+public:
+    struct Entry {
+        uint64_t localHeaderOffset = 0;
+        uint64_t compressedSize = 0;
+        uint64_t uncompressedSize = 0;
+        uint32_t crc32 = 0;
+        uint16_t compression = 0; // 0 stored, 1 deflate, 2 zstd
+    };
+
+    /// Opens the archive, indexing only the entries under `basePath` (listed relative to it);
+    /// null when the archive cannot be mapped or is not a zip.
+    static std::unique_ptr<FileSystemZip> create(const std::filesystem::path& archivePath,
+                                                 const std::string& basePath = {});
+
+    FileSystemIterator begin() override;
+    FileSystemIterator end() override;
+    bool load(const std::string& path, uint8_t* destination, uint64_t size) override;
+    uint64_t getSize(const std::string& path) override;
+    bool exists(const std::string& path) override;
+    /// The path unchanged when it is a safe relative name, else empty.
+    std::string makeCanonical(const std::string& path) override;
+
+    /// The indexed entry, or null.
+    const Entry* findEntry(const std::string& path) const;
+
+private:
+    FileSystemZip();
+
+    std::unique_ptr<velkor::zip::ZipArchive> archive_;
+    std::string basePath_;
+    struct IndexedEntry {
+        Entry entry;
+        const velkor::zip::ZipEntry* source = nullptr;
+    };
+    std::vector<std::string> names_; // iteration order
+    std::unordered_map<std::string, IndexedEntry> entries_;
+    FileSystemIterator endIterator_;
+};
+
+} // namespace QELD

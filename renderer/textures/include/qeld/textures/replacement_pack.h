@@ -1,0 +1,36 @@
+#pragma once
+// Opening one texture pack on the CPU: its file system, its database resolved into a layer map,
+// and its low-mip cache records.
+#include <qeld/textures/file_system.h>
+#include <qeld/textures/low_mip_cache.h>
+#include <qeld/textures/replacement_database.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace QELD {
+
+struct ReplacementPack {
+    std::unique_ptr<FileSystem> fileSystem;
+    bool isArchive = false;
+    std::optional<ReplacementDatabase> database; // absent without a readable "qeld.json"
+    bool databaseFailed = false;                 // "qeld.json" was there but could not be read
+    uint32_t hashVersion = 0;                    // 0 when the layer answers no hash
+    ReplacementLayerMap layerMap;
+    std::set<std::string> requestedPaths;
+    LowMipMap lowMipTextures;
+    uint64_t lowMipBytes = 0;
+    bool lowMipCacheFailed = false;
+};
+
+/// Opens a pack directory or archive (`zipBasePath` selects a folder inside an archive) as layer
+/// `layerIndex`. Failures are one line on stderr: a pack that cannot be opened, or a file-system
+/// error (naming the path and the error), returns false with `out` untouched; an unreadable
+/// database or low-mip cache leaves the layer without entries or placeholders and returns true.
+bool loadReplacementPack(const std::filesystem::path& path, const std::string& zipBasePath, uint32_t layerIndex,
+                         ReplacementPack& out);
+
+} // namespace QELD

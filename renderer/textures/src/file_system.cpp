@@ -1,0 +1,284 @@
+#include <qeld/textures/file_system.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace QELD {
+// Paths are UTF-8 bytes on this platform, so native strings are the pack's UTF-8 names.
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isAbsoluteName(const std::string& path) {
+    return path.empty() || path.front() == '/' || path.front() == '\\' || (path.size() >= 2 && path[1] == ':');
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// True when `path` lies strictly below `root` (both canonical).
+bool isInside(const fs::path& path, const fs::path& root) {
+    auto [r, p] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+    return r == root.end() && p != path.end();
+}
+
+bool isNotFound(const std::error_code& ec) {
+    return ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory ||
+           ec == std::errc::filename_too_long;
+}
+
+class DirectoryIterator final : public FileSystemIteratorImplementation {
+public:
+    DirectoryIterator() = default;
+    DirectoryIterator(const fs::path& root, const fs::path& canonicalRoot)
+        : it_(root), root_(root), canonicalRoot_(canonicalRoot) {
+        skipToFile();
+    }
+
+    const std::string& value() override {
+        if (!cached_) {
+            cache_ = it_->path().lexically_relative(root_).generic_string();
+            cached_ = true;
+        }
+        return cache_;
+    }
+    void next() override {
+        cached_ = false;
+        ++it_;
+        skipToFile();
+    }
+    bool equals(const FileSystemIteratorImplementation& other) const override {
+        const auto* o = dynamic_cast<const DirectoryIterator*>(&other);
+        return o != nullptr && it_ == o->it_;
+    }
+
+private:
+    // Regular files only; links whose target leaves the root are not listed.
+    void skipToFile() {
+        for (; it_ != fs::recursive_directory_iterator(); ++it_) {
+            if (!it_->is_regular_file()) {
+                continue;
+            }
+            if (it_->is_symlink()) {
+                std::error_code ec;
+                const fs::path target = fs::canonical(it_->path(), ec);
+                if (ec || !isInside(target, canonicalRoot_)) {
+                    continue;
+                }
+            }
+            return;
+        }
+    }
+
+    fs::recursive_directory_iterator it_;
+    fs::path root_;
+    fs::path canonicalRoot_;
+    std::string cache_;
+    bool cached_ = false;
+};
+
+class ZipIterator final : public FileSystemIteratorImplementation {
+public:
+    ZipIterator(const std::vector<std::string>& names, size_t index) : names_(names), index_(index) {}
+    const std::string& value() override { return names_[index_]; }
+    void next() override { index_++; }
+    bool equals(const FileSystemIteratorImplementation& other) const override {
+        const auto* o = dynamic_cast<const ZipIterator*>(&other);
+        return o != nullptr && &o->names_ == &names_ && o->index_ == index_;
+    }
+
+private:
+    const std::vector<std::string>& names_;
+    size_t index_;
+};
+
+} // namespace
+
+bool FileSystem::loadAll(const std::string& path, std::vector<uint8_t>& out) {
+    out.clear();
+    if (!exists(path)) {
+        return false;
+    }
+    out.resize(size_t(getSize(path)));
+    if (!load(path, out.data(), out.size())) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+FileSystemDirectory::FileSystemDirectory(const fs::path& rootPath)
+    : rootPath_(rootPath), endIterator_(std::make_shared<DirectoryIterator>()) {
+    std::error_code ec;
+    canonicalRoot_ = fs::weakly_canonical(fs::absolute(rootPath_, ec), ec);
+}
+
+FileSystemIterator FileSystemDirectory::begin() {
+    return FileSystemIterator(std::make_shared<DirectoryIterator>(rootPath_, canonicalRoot_));
+}
+
+FileSystemIterator FileSystemDirectory::end() { return endIterator_; }
+
+fs::path FileSystemDirectory::resolve(const std::string& path) const {
+    if (isAbsoluteName(path)) {
+        return {};
+    }
+    const fs::path relative = fs::path(path);
+    std::error_code ec;
+    fs::path found = fs::canonical(canonicalRoot_ / relative, ec);
+    if (ec) {
+        // Case-folding fallback: match each missing component against the stored names.
+        fs::path current = canonicalRoot_;
+        for (const fs::path& part : relative) {
+            const std::string name = part.string();
+            if (name.empty() || name == ".") {
+                continue;
+            }
+            if (name == "..") {
+                current = current.parent_path();
+                continue;
+            }
+            if (fs::exists(fs::symlink_status(current / part, ec))) {
+                current /= part;
+                continue;
+            }
+            std::string best;
+            for (fs::directory_iterator it(current, ec), endIt; !ec && it != endIt; it.increment(ec)) {
+                const std::string candidate = it->path().filename().string();
+                if (equalsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+                    best = candidate;
+                }
+            }
+            if (best.empty()) {
+                return {};
+            }
+            current /= fs::path(best);
+        }
+        found = fs::canonical(current, ec);
+        if (ec) {
+            return {};
+        }
+    }
+    return isInside(found, canonicalRoot_) ? found : fs::path();
+}
+
+bool FileSystemDirectory::load(const std::string& path, uint8_t* destination, uint64_t size) {
+    const fs::path file = resolve(path);
+    if (file.empty()) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(destination), std::streamsize(size));
+    return !in.bad() && uint64_t(in.gcount()) == size;
+}
+
+uint64_t FileSystemDirectory::getSize(const std::string& path) {
+    const fs::path file = resolve(path);
+    if (file.empty()) {
+        return 0;
+    }
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(file, ec);
+    return ec ? 0 : uint64_t(size);
+}
+
+bool FileSystemDirectory::exists(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    if (!resolve(path).empty()) {
+        return true;
+    }
+    if (isAbsoluteName(path)) {
+        return false;
+    }
+    // Report what kept the path from being found, unless it simply is not there.
+    const fs::path joined = rootPath_ / fs::path(path);
+    std::error_code ec;
+    (void)fs::status(joined, ec);
+    if (ec && !isNotFound(ec)) {
+        throw fs::filesystem_error("exists", joined, ec);
+    }
+    return false;
+}
+
+std::string FileSystemDirectory::makeCanonical(const std::string& path) {
+    const fs::path file = resolve(path);
+    return file.empty() ? std::string() : file.lexically_relative(canonicalRoot_).generic_string();
+}
+
+FileSystemZip::FileSystemZip() : endIterator_(std::make_shared<ZipIterator>(names_, SIZE_MAX)) {}
+
+std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath, const std::string& basePath) {
+    std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip());
+    fileSystem->archive_ = velkor::zip::ZipArchive::open(archivePath);
+    if (fileSystem->archive_ == nullptr) {
+        return nullptr;
+    }
+    std::string base = basePath;
+    std::replace(base.begin(), base.end(), '\\', '/');
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    fileSystem->basePath_ = base.empty() ? std::string() : base + "/";
+    for (const velkor::zip::ZipEntry& source : fileSystem->archive_->entries()) {
+        if (!source.supported() || source.name.compare(0, fileSystem->basePath_.size(), fileSystem->basePath_) != 0) {
+            continue;
+        }
+        std::string name = source.name.substr(fileSystem->basePath_.size());
+        if (name.empty()) {
+            continue;
+        }
+        const uint16_t compression = source.method == uint16_t(velkor::zip::ZipMethod::Deflate) ? 1
+                                     : source.method == uint16_t(velkor::zip::ZipMethod::Zstd) ? 2
+                                                                                                : 0;
+        IndexedEntry indexed{{source.localHeaderOffset, source.compressedSize, source.uncompressedSize, source.crc32,
+                              compression},
+                             &source};
+        auto [it, inserted] = fileSystem->entries_.insert_or_assign(name, indexed);
+        if (inserted) {
+            fileSystem->names_.push_back(std::move(name));
+        }
+    }
+    // The end iterator stands one past the last name.
+    fileSystem->endIterator_ = FileSystemIterator(std::make_shared<ZipIterator>(fileSystem->names_,
+                                                                                fileSystem->names_.size()));
+    return fileSystem;
+}
+
+FileSystemIterator FileSystemZip::begin() { return FileSystemIterator(std::make_shared<ZipIterator>(names_, 0)); }
+
+FileSystemIterator FileSystemZip::end() { return endIterator_; }
+
+const FileSystemZip::Entry* FileSystemZip::findEntry(const std::string& path) const {
+    auto it = entries_.find(path);
+    return it != entries_.end() ? &it->second.entry : nullptr;
+}
+
+bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t size) {
+    auto it = entries_.find(path);
+    if (it == entries_.end() || size < it->second.entry.uncompressedSize) {
+        return false;
+    }
+    return archive_->read(*it->second.source, {destination, size_t(size)}) == velkor::zip::ZipError::None;
+}
+
+uint64_t FileSystemZip::getSize(const std::string& path) {
+    const Entry* entry = findEntry(path);
+    return entry != nullptr ? entry->uncompressedSize : 0;
+}
+
+bool FileSystemZip::exists(const std::string& path) { return findEntry(path) != nullptr; }
+
+std::string FileSystemZip::makeCanonical(const std::string& path) {
+    return velkor::zip::isSafeRelativeName(path) ? path : std::string();
+}
+
+} // namespace QELD

@@ -1,0 +1,389 @@
+#include <qeld/textures/replacement_database.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+namespace QELD {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kAutoPathTexts[] = {"qeld", "rice"};
+constexpr const char* kOperationTexts[] = {"preload", "stream", "stall", "auto"};
+constexpr const char* kShiftTexts[] = {"none", "half", "auto"};
+static_assert(std::size(kAutoPathTexts) == size_t(ReplacementAutoPath::Count));
+static_assert(std::size(kOperationTexts) == size_t(ReplacementOperation::Count));
+static_assert(std::size(kShiftTexts) == size_t(ReplacementShift::Count));
+
+template <typename Enum, size_t N>
+const char* textOf(Enum value, const char* const (&texts)[N]) {
+    const auto index = size_t(value);
+    return index < N ? texts[index] : texts[0];
+}
+
+// Exact, case-sensitive match; anything else reads as the first value.
+template <typename Enum, size_t N>
+Enum enumOf(const json& value, const char* const (&texts)[N]) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        for (size_t i = 0; i < N; i++) {
+            if (text == texts[i]) {
+                return Enum(i);
+            }
+        }
+    }
+    return Enum(0);
+}
+
+// The member of an object, or null when it is absent; a value that is not an object raises the
+// library's type error.
+const json* member(const json& object, const char* key) {
+    if (!object.is_object()) {
+        (void)object.at(key);
+    }
+    auto it = object.find(key);
+    return it != object.end() ? &*it : nullptr;
+}
+
+std::string stringMember(const json& object, const char* key, const std::string& fallback = {}) {
+    const json* value = member(object, key);
+    return value != nullptr ? value->get<std::string>() : fallback;
+}
+
+// Array members raise the library's type error when they are not arrays.
+std::vector<json> arrayMember(const json& object, const char* key) {
+    const json* value = member(object, key);
+    return value != nullptr ? value->get<std::vector<json>>() : std::vector<json>();
+}
+
+// The library's conversion to a 32-bit number, except that floating-point values outside the
+// range saturate instead of converting with undefined behaviour.
+uint32_t numberOf(const json& value) {
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!(number >= 0.0)) {
+            return 0;
+        }
+        return number >= 4294967296.0 ? UINT32_MAX : uint32_t(number);
+    }
+    return value.get<uint32_t>();
+}
+
+std::string withSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string asciiLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+    return text;
+}
+
+} // namespace
+
+const char* toString(ReplacementAutoPath value) { return textOf(value, kAutoPathTexts); }
+const char* toString(ReplacementOperation value) { return textOf(value, kOperationTexts); }
+const char* toString(ReplacementShift value) { return textOf(value, kShiftTexts); }
+
+bool wildcardMatch(const std::string& text, const std::string& pattern) {
+    auto onlyStars = [&](size_t from) {
+        return std::all_of(pattern.begin() + std::ptrdiff_t(std::min(from, pattern.size())), pattern.end(),
+                           [](char c) { return c == '*'; });
+    };
+    if (text.empty()) {
+        return onlyStars(0);
+    }
+    size_t t = 0, p = 0;
+    size_t starPattern = std::string::npos, starText = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            t++;
+            p++;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starPattern = p;
+            starText = t;
+            p++;
+        } else if (starPattern == std::string::npos) {
+            return false;
+        } else {
+            t = ++starText;
+            p = starPattern + 1;
+        }
+    }
+    return onlyStars(p);
+}
+
+ReplacementDatabase::ReplacementDatabase(const json& value) {
+    if (const json* config = member(value, "configuration")) {
+        const json* version = member(*config, "configurationVersion");
+        configuration.configurationVersion = version != nullptr ? numberOf(*version) : 1;
+        if (const json* autoPath = member(*config, "autoPath")) {
+            configuration.autoPath = enumOf<ReplacementAutoPath>(*autoPath, kAutoPathTexts);
+        } else {
+            configuration.autoPath = ReplacementAutoPath::Qeld;
+        }
+        if (const json* operation = member(*config, "defaultOperation")) {
+            configuration.defaultOperation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
+        } else {
+            configuration.defaultOperation = ReplacementOperation::Stream;
+        }
+        if (const json* shift = member(*config, "defaultShift")) {
+            configuration.defaultShift = enumOf<ReplacementShift>(*shift, kShiftTexts);
+        } else {
+            configuration.defaultShift =
+                configuration.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None;
+        }
+        const json* hashVersion = member(*config, "hashVersion");
+        configuration.hashVersion = hashVersion != nullptr ? numberOf(*hashVersion) : 1;
+    }
+    for (const json& entry : arrayMember(value, "textures")) {
+        ReplacementTexture texture;
+        texture.path = stringMember(entry, "path");
+        if (const json* hashes = member(entry, "hashes")) {
+            const std::string older = stringMember(*hashes, "qeldv1");
+            texture.hashes.qeld = stringMember(*hashes, "qeld", older);
+            texture.hashes.rice = stringMember(*hashes, "rice");
+        }
+        if (const json* operation = member(entry, "operation")) {
+            texture.operation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
+        }
+        if (const json* shift = member(entry, "shift")) {
+            texture.shift = enumOf<ReplacementShift>(*shift, kShiftTexts);
+        }
+        textures.push_back(std::move(texture));
+    }
+    for (const json& entry : arrayMember(value, "operationFilters")) {
+        ReplacementOperationFilter filter;
+        filter.wildcard = withSlashes(stringMember(entry, "wildcard"));
+        if (const json* operation = member(entry, "operation")) {
+            filter.operation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
+        }
+        operationFilters.push_back(std::move(filter));
+    }
+    for (const json& entry : arrayMember(value, "shiftFilters")) {
+        ReplacementShiftFilter filter;
+        filter.wildcard = withSlashes(stringMember(entry, "wildcard"));
+        if (const json* shift = member(entry, "shift")) {
+            filter.shift = enumOf<ReplacementShift>(*shift, kShiftTexts);
+        }
+        shiftFilters.push_back(std::move(filter));
+    }
+    for (const json& entry : arrayMember(value, "extraFiles")) {
+        extraFiles.push_back(entry.get<std::string>());
+    }
+    rebuildHashIndex();
+    configuration.configurationVersion = 3;
+}
+
+json ReplacementDatabase::toJson() const {
+    json out = json::object();
+    out["configuration"] = {
+        {"configurationVersion", 3},
+        {"autoPath", toString(configuration.autoPath)},
+        {"defaultOperation", toString(configuration.defaultOperation)},
+        {"defaultShift", toString(configuration.defaultShift)},
+        {"hashVersion", configuration.hashVersion},
+    };
+    json texturesJson = json::array();
+    for (const ReplacementTexture& texture : textures) {
+        json entry = {{"path", texture.path}, {"hashes", {{"qeld", texture.hashes.qeld}, {"rice", texture.hashes.rice}}}};
+        if (texture.operation != ReplacementOperation::Auto) {
+            entry["operation"] = toString(texture.operation);
+        }
+        if (texture.shift != ReplacementShift::Auto) {
+            entry["shift"] = toString(texture.shift);
+        }
+        texturesJson.push_back(std::move(entry));
+    }
+    out["textures"] = std::move(texturesJson);
+    json operationsJson = json::array();
+    for (const ReplacementOperationFilter& filter : operationFilters) {
+        operationsJson.push_back({{"wildcard", filter.wildcard}, {"operation", toString(filter.operation)}});
+    }
+    out["operationFilters"] = std::move(operationsJson);
+    json shiftsJson = json::array();
+    for (const ReplacementShiftFilter& filter : shiftFilters) {
+        shiftsJson.push_back({{"wildcard", filter.wildcard}, {"shift", toString(filter.shift)}});
+    }
+    out["shiftFilters"] = std::move(shiftsJson);
+    out["extraFiles"] = extraFiles;
+    return out;
+}
+
+std::string ReplacementDatabase::hashToString(uint64_t hash) {
+    char text[17];
+    snprintf(text, sizeof(text), "%016" PRIx64, hash);
+    return text;
+}
+
+uint64_t ReplacementDatabase::stringToHash(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        i++;
+    }
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        i += 2;
+    }
+    uint64_t value = 0;
+    for (; i < text.size(); i++) {
+        const char c = text[i];
+        uint64_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = uint64_t(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = uint64_t(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = uint64_t(c - 'A' + 10);
+        } else {
+            break;
+        }
+        if (value > (UINT64_MAX >> 4)) {
+            return UINT64_MAX;
+        }
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+std::string ReplacementDatabase::removeKnownExtension(const std::string& path) {
+    if (path.size() >= 4) {
+        const std::string tail = asciiLower(path.substr(path.size() - 4));
+        if (tail == ".dds" || tail == ".png") {
+            return path.substr(0, path.size() - 4);
+        }
+    }
+    return path;
+}
+
+uint32_t ReplacementDatabase::addTexture(const ReplacementTexture& texture) {
+    const uint64_t hash = stringToHash(texture.hashes.qeld);
+    auto it = hashToIndex.find(hash);
+    if (it != hashToIndex.end()) {
+        textures[it->second] = texture;
+        return it->second;
+    }
+    const auto index = uint32_t(textures.size());
+    textures.push_back(texture);
+    hashToIndex[hash] = index;
+    return index;
+}
+
+ReplacementTexture ReplacementDatabase::findTexture(uint64_t hash) const {
+    auto it = hashToIndex.find(hash);
+    return it != hashToIndex.end() ? textures[it->second] : ReplacementTexture();
+}
+
+void ReplacementDatabase::rebuildHashIndex() {
+    hashToIndex.clear();
+    for (size_t i = 0; i < textures.size(); i++) {
+        if (!textures[i].hashes.qeld.empty()) {
+            hashToIndex[stringToHash(textures[i].hashes.qeld)] = uint32_t(i);
+        }
+    }
+}
+
+ReplacementOperation ReplacementDatabase::resolveOperation(const std::string& path,
+                                                           ReplacementOperation operation) const {
+    if (operation != ReplacementOperation::Auto) {
+        return operation;
+    }
+    ReplacementOperation result = configuration.defaultOperation;
+    for (const ReplacementOperationFilter& filter : operationFilters) {
+        if (wildcardMatch(path, filter.wildcard)) {
+            result = filter.operation;
+        }
+    }
+    return result;
+}
+
+ReplacementShift ReplacementDatabase::resolveShift(const std::string& path, ReplacementShift shift) const {
+    if (shift != ReplacementShift::Auto) {
+        return shift;
+    }
+    ReplacementShift result = configuration.defaultShift;
+    for (const ReplacementShiftFilter& filter : shiftFilters) {
+        if (wildcardMatch(path, filter.wildcard)) {
+            result = filter.shift;
+        }
+    }
+    return result;
+}
+
+void ReplacementDatabase::resolveOperations(ReplacementLayerMap& layerMap) const {
+    for (auto& [hash, entry] : layerMap) {
+        entry.operation = resolveOperation(entry.relativePath, entry.declaredOperation);
+    }
+}
+
+void ReplacementDatabase::resolveShifts(ReplacementLayerMap& layerMap) const {
+    for (auto& [hash, entry] : layerMap) {
+        entry.shift = resolveShift(entry.relativePath, entry.declaredShift);
+    }
+}
+
+void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerIndex, ReplacementLayerMap& layerMap,
+                                       std::set<std::string>& requestedPaths) const {
+    std::unordered_map<std::string, std::string> autoPaths;
+    if (configuration.autoPath == ReplacementAutoPath::Qeld || configuration.autoPath == ReplacementAutoPath::Rice) {
+        for (FileSystemIterator it = fileSystem.begin(), end = fileSystem.end(); it != end; ++it) {
+            const std::string path = withSlashes(*it);
+            const std::filesystem::path name = std::filesystem::path(path).filename();
+            const std::string extension = asciiLower(name.extension().string());
+            if (extension != ".dds" && extension != ".png") {
+                continue;
+            }
+            const std::string filename = name.string();
+            std::string key;
+            if (configuration.autoPath == ReplacementAutoPath::Qeld) {
+                key = filename.substr(0, filename.find('.'));
+            } else {
+                const size_t hashMark = filename.find('#');
+                const size_t underscore = filename.rfind('_');
+                if (hashMark == std::string::npos || underscore == std::string::npos || underscore <= hashMark) {
+                    continue;
+                }
+                key = filename.substr(hashMark + 1, underscore - hashMark - 1);
+            }
+            autoPaths[asciiLower(key)] = path;
+        }
+    }
+
+    auto registerPath = [&](uint64_t hash, const std::string& path, ReplacementOperation operation,
+                            ReplacementShift shift) {
+        // Only names inside the pack: never an absolute path or one that steps out of the root.
+        if (!velkor::zip::isSafeRelativeName(path) || layerMap.count(hash) != 0) {
+            return;
+        }
+        ReplacementResolvedPath entry{layerIndex, hash, path, resolveOperation(path, operation), operation,
+                                      resolveShift(path, shift), shift};
+        if (entry.operation == ReplacementOperation::Preload) {
+            requestedPaths.insert(path);
+        }
+        layerMap.emplace(hash, std::move(entry));
+    };
+
+    for (const ReplacementTexture& texture : textures) {
+        const uint64_t hash = stringToHash(texture.hashes.qeld);
+        if (!texture.path.empty()) {
+            const std::string base = removeKnownExtension(withSlashes(texture.path));
+            for (const char* extension : kImageExtensions) {
+                const std::string canonical = fileSystem.makeCanonical(base + extension);
+                if (!canonical.empty() && fileSystem.exists(canonical)) {
+                    registerPath(hash, withSlashes(canonical), texture.operation, texture.shift);
+                    break;
+                }
+            }
+        } else {
+            const std::string& key =
+                configuration.autoPath == ReplacementAutoPath::Qeld ? texture.hashes.qeld : texture.hashes.rice;
+            auto it = autoPaths.find(key);
+            if (it != autoPaths.end()) {
+                registerPath(hash, it->second, texture.operation, texture.shift);
+            }
+        }
+    }
+}
+
+} // namespace QELD

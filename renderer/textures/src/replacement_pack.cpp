@@ -1,0 +1,93 @@
+#include <qeld/textures/replacement_pack.h>
+
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace QELD {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool openFileSystem(const fs::path& path, const std::string& zipBasePath, ReplacementPack& pack) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        throw fs::filesystem_error("status", path, ec);
+    }
+    if (fs::is_regular_file(status)) {
+        pack.fileSystem = FileSystemZip::create(path, zipBasePath);
+        pack.isArchive = true;
+        if (pack.fileSystem == nullptr) {
+            fprintf(stderr, "Failed to load file system as a pack for replacements.\n");
+            return false;
+        }
+        return true;
+    }
+    if (fs::is_directory(status)) {
+        pack.fileSystem = std::make_unique<FileSystemDirectory>(path);
+        return true;
+    }
+    fprintf(stderr, "Failed to identify what type of filesystem the path is.\n");
+    return false;
+}
+
+void loadDatabase(ReplacementPack& pack, uint32_t layerIndex) {
+    std::vector<uint8_t> bytes;
+    if (!pack.fileSystem->exists(kDatabaseFilename)) {
+        return;
+    }
+    try {
+        if (!pack.fileSystem->loadAll(kDatabaseFilename, bytes)) {
+            throw std::runtime_error("could not read qeld.json");
+        }
+        const nlohmann::json value = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
+        pack.database.emplace(value);
+    } catch (const std::exception& e) {
+        if (dynamic_cast<const fs::filesystem_error*>(&e) != nullptr) {
+            throw;
+        }
+        fprintf(stderr, "JSON parsing error: %s\n", e.what());
+        pack.databaseFailed = true;
+        pack.database.reset();
+        return;
+    }
+    if (pack.database->configuration.hashVersion <= 5) {
+        pack.database->resolvePaths(*pack.fileSystem, layerIndex, pack.layerMap, pack.requestedPaths);
+        pack.hashVersion = pack.database->configuration.hashVersion;
+    }
+}
+
+void loadLowMipCache(ReplacementPack& pack) {
+    if (!pack.fileSystem->exists(kLowMipCacheFilename)) {
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    if (!pack.fileSystem->loadAll(kLowMipCacheFilename, bytes) ||
+        !LowMipCache::load(bytes.data(), bytes.size(), pack.lowMipTextures, pack.lowMipBytes)) {
+        fprintf(stderr, "Failed to load low mip cache.\n");
+        pack.lowMipCacheFailed = true;
+    }
+}
+
+} // namespace
+
+bool loadReplacementPack(const fs::path& path, const std::string& zipBasePath, uint32_t layerIndex,
+                         ReplacementPack& out) {
+    ReplacementPack pack;
+    try {
+        if (!openFileSystem(path, zipBasePath, pack)) {
+            return false;
+        }
+        loadDatabase(pack, layerIndex);
+        loadLowMipCache(pack);
+    } catch (const fs::filesystem_error& e) {
+        fprintf(stderr, "Failed to load texture pack %s: %s\n", path.string().c_str(),
+                e.what());
+        return false;
+    }
+    out = std::move(pack);
+    return true;
+}
+
+} // namespace QELD

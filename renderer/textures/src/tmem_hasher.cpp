@@ -1,0 +1,190 @@
+#include <qeld/textures/tmem_hasher.h>
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+#if defined(__x86_64__)
+// Picks the widest vector unit of the running CPU; the results equal the plain functions'.
+#define XXH_DISPATCH_DISABLE_REPLACE
+#include <xxh_x86dispatch.h>
+#define QELD_XXH3_64 XXH3_64bits_dispatch
+#define QELD_XXH3_64_UPDATE XXH3_64bits_update_dispatch
+#else
+#define QELD_XXH3_64 XXH3_64bits
+#define QELD_XXH3_64_UPDATE XXH3_64bits_update
+#endif
+
+#include <algorithm>
+#include <cstring>
+
+namespace QELD {
+namespace {
+
+// All state of one hash; lives on the caller's stack.
+class HashFeeder {
+public:
+    static constexpr size_t kDirectLength = 1024;
+
+    HashFeeder(const uint8_t* tmem, uint32_t version, bool markUsage)
+        : tmem_(tmem), version_(version), markUsage_(markUsage) {}
+
+    void append(const uint8_t* bytes, size_t length) {
+        // Long runs go to the streaming state straight from TMEM: the digest is the same and the
+        // copy into the staging buffer would cost as much as the hashing.
+        if (length >= kDirectLength || fill_ + length > sizeof(buffer_)) {
+            flush();
+            if (length >= kDirectLength) {
+                QELD_XXH3_64_UPDATE(&state_, bytes, length);
+                return;
+            }
+        }
+        memcpy(buffer_ + fill_, bytes, length);
+        fill_ += length;
+    }
+
+    // Texel bytes: these also mark which palette entries are in use.
+    void appendTexels(uint32_t address, uint32_t length) {
+        if (length == 0) {
+            return;
+        }
+        const uint8_t* bytes = tmem_ + address;
+        if (markUsage_) {
+            if (!marksCleared_) {
+                memset(marks_, 0, sizeof(marks_));
+                marksCleared_ = true;
+            }
+            for (uint32_t i = 0; i < length; i++) {
+                marks_[bytes[i]] = 1;
+            }
+        }
+        append(bytes, length);
+    }
+
+    // One span of the window [base, base + window): wraps once to offset 0, never feeding more
+    // than the window; odd rows of version 4 and later take a partial last word from its swapped half.
+    void feedSpan(uint32_t offset, uint32_t length, uint32_t base, bool oddRow, uint32_t window) {
+        // 64-bit test: a length near 2^32 (height 0 in the single-span layout) must not wrap the sum.
+        if (uint64_t(offset) + length > window) {
+            appendTexels(base + offset, window - offset);
+            length = std::min(length - (window - offset), offset);
+            offset = 0;
+        }
+        if (!oddRow || version_ < 4) {
+            appendTexels(base + offset, length);
+            return;
+        }
+        const uint32_t full = length & ~7u;
+        const uint32_t rest = length - full;
+        appendTexels(base + offset, full);
+        const uint32_t p = base + offset + full;
+        if (rest >= 5) {
+            appendTexels(p, rest - 4);
+            appendTexels(p + 4, 4);
+        } else if (rest >= 1) {
+            appendTexels(p + 4, rest);
+        }
+    }
+
+    bool anyMarked() const { return marksCleared_; }
+    bool marked(uint32_t value) const { return marksCleared_ && marks_[value] != 0; }
+
+    uint64_t digest() {
+        if (!streaming_) {
+            return QELD_XXH3_64(buffer_, fill_);
+        }
+        flush();
+        return XXH3_64bits_digest(&state_);
+    }
+
+private:
+    void flush() {
+        if (!streaming_) {
+            XXH3_INITSTATE(&state_);
+            XXH3_64bits_reset_withSeed(&state_, 0);
+            streaming_ = true;
+        }
+        QELD_XXH3_64_UPDATE(&state_, buffer_, fill_);
+        fill_ = 0;
+    }
+
+    const uint8_t* tmem_;
+    uint32_t version_;
+    bool markUsage_;
+    bool marksCleared_ = false;
+    bool streaming_ = false;
+    size_t fill_ = 0;
+    uint8_t marks_[256];
+    uint8_t buffer_[8192];
+    XXH3_state_t state_;
+};
+
+} // namespace
+
+uint64_t TMEMHasher::hash(const uint8_t* tmem, const TileDescriptor& tile, uint16_t width, uint16_t height,
+                          uint32_t tlut, uint32_t version) {
+    const bool rgba32 = tile.fmt == 0 && tile.siz == 3;
+    const uint32_t shift = rgba32 ? 2 : tile.siz;
+    const uint32_t window = (rgba32 || (version >= 3 && tlut != 0)) ? 2048 : 4096;
+    uint32_t rowBytes = (uint32_t(width) << shift) >> 1;
+    if (rowBytes == 0) {
+        rowBytes = 1;
+    }
+    const uint32_t stride = uint32_t(tile.line) * 8;
+    const uint32_t start = (uint32_t(tile.tmem) * 8) & (window - 1);
+
+    HashFeeder feeder(tmem, version, version >= 5 && tlut != 0);
+    const int halves = rgba32 ? 2 : 1;
+    for (int half = 0; half < halves; half++) {
+        const uint32_t base = half == 0 ? 0 : 2048;
+        if (version < 2 || stride <= rowBytes) {
+            feeder.feedSpan(start, stride * (uint32_t(height) - 1) + rowBytes, base, false, window);
+        } else {
+            for (uint32_t row = 0; row < height; row++) {
+                feeder.feedSpan((start + row * stride) & (window - 1), rowBytes, base, (row & 1) != 0, window);
+            }
+        }
+    }
+
+    if (tlut != 0) {
+        // The palette number has 4 bits; masking keeps the palette inside TMEM.
+        const uint32_t paletteBase = tile.siz == 0 ? 2048 + (tile.palette & 0xFu) * 128 : 2048;
+        if (version < 5) {
+            feeder.append(tmem + paletteBase, tile.siz == 0 ? 128 : 2048);
+        } else {
+            bool used[256] = {};
+            const uint32_t entries = tile.siz == 0 ? 16 : 256;
+            for (uint32_t value = 0; value < 256; value++) {
+                if (feeder.marked(value)) {
+                    if (tile.siz == 0) {
+                        used[value >> 4] = true;
+                        used[value & 0xF] = true;
+                    } else {
+                        used[value] = true;
+                    }
+                }
+            }
+            // Runs of consecutive used entries are fed in one piece.
+            for (uint32_t k = 0; k < entries;) {
+                if (!used[k]) {
+                    k++;
+                    continue;
+                }
+                uint32_t end = k + 1;
+                while (end < entries && used[end]) {
+                    end++;
+                }
+                feeder.append(tmem + paletteBase + k * 8, (end - k) * 8);
+                k = end;
+            }
+        }
+    }
+
+    const uint8_t trailer[12] = {
+        uint8_t(width),       uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
+        uint8_t(tlut),        uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
+        uint8_t(tile.line),   uint8_t(tile.line >> 8), tile.siz,         tile.fmt,
+    };
+    feeder.append(trailer, sizeof(trailer));
+    return feeder.digest();
+}
+
+} // namespace QELD

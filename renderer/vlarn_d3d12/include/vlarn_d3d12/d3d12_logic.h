@@ -1,0 +1,242 @@
+#pragma once
+// The device-independent rules of the Direct3D 12 backend: descriptor runs and set layouts,
+// barrier states, root-signature layout, sampler and pipeline translation, formats, adapter
+// choice, presentation and timestamps. Everything here is a pure function or a plain object.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vlarn/render_interface.h"
+#include "vlarn_d3d12/dxgi_layer.h"
+
+namespace vlarn {
+
+// ---- Descriptor runs ----------------------------------------------------------------------
+
+/// Best-fit allocator of runs of consecutive descriptors inside a heap of `size` descriptors.
+/// Free runs never overlap or touch. Thread-safe: `mutex_` guards both maps and the free count.
+class D3D12DescriptorRuns {
+public:
+    explicit D3D12DescriptorRuns(uint32_t size);
+    /// Start of a run of `count` descriptors, or -1 when no free run is long enough (or count is 0).
+    int64_t allocate(uint32_t count);
+    /// Returns a run; false (and nothing changes) when it leaves the heap or overlaps a free run.
+    bool free(uint32_t start, uint32_t count);
+    uint32_t freeCount() const;
+    /// The free runs as (start, length), in address order.
+    std::vector<std::pair<uint32_t, uint32_t>> freeRuns() const;
+
+private:
+    using SizeMap = std::multimap<uint32_t, uint32_t>;               // length -> start
+    using OffsetMap = std::map<uint32_t, std::pair<uint32_t, SizeMap::iterator>>; // start -> (length, size entry)
+    void insertRun(uint32_t start, uint32_t length);
+    void eraseRun(OffsetMap::iterator run);
+
+    mutable std::mutex mutex_;
+    uint32_t size_;
+    uint32_t freeCount_;
+    OffsetMap offsets_;
+    SizeMap sizes_;
+};
+
+// ---- Descriptor sets ----------------------------------------------------------------------
+
+/// Range types of `RenderDescriptorRange::type`.
+namespace D3D12RangeType {
+enum : uint32_t {
+    CONSTANT_BUFFER = 1, FORMATTED_BUFFER = 2, READ_WRITE_FORMATTED_BUFFER = 3, TEXTURE = 4, READ_WRITE_TEXTURE = 5,
+    SAMPLER = 6, STRUCTURED_BUFFER = 7, READ_WRITE_STRUCTURED_BUFFER = 8, BYTE_ADDRESS_BUFFER = 9,
+    READ_WRITE_BYTE_ADDRESS_BUFFER = 10, ACCELERATION_STRUCTURE = 11
+};
+}
+
+/// Where each binding index of a set lives inside the set's view and sampler runs.
+struct D3D12SetLayout {
+    std::vector<uint32_t> types;        // range type per entry
+    std::vector<uint32_t> heapIndices;  // index inside the view or sampler run per entry
+    std::vector<bool> inSamplerHeap;    // per entry
+    uint32_t viewCount = 0;
+    uint32_t samplerCount = 0;
+    uint32_t lastBindingIndex = 0;
+    bool boundless = false;
+};
+
+D3D12SetLayout buildD3D12SetLayout(const RenderDescriptorSetDescription& description);
+
+struct D3D12DescriptorSlot {
+    uint32_t type;
+    bool samplerHeap;
+    uint32_t runIndex; // offset from the run's start
+};
+
+/// The slot of binding `index`, or nullopt when it lies outside the set's runs (or the set has
+/// no run of that kind), so that a write there must not happen.
+std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& layout, uint32_t index,
+                                                         uint32_t viewRunLength, uint32_t samplerRunLength);
+
+// ---- Barrier states -----------------------------------------------------------------------
+
+enum class D3D12Access : uint32_t { READ = 1, WRITE = 2 };
+
+D3D12_RESOURCE_STATES d3d12BufferState(RenderBarrierStages stages, RenderBufferFlags bufferFlags, bool writeAccess);
+D3D12_RESOURCE_STATES d3d12TextureState(RenderBarrierStages stages, RenderTextureLayout layout,
+                                        RenderTextureFlags textureFlags);
+
+enum class D3D12BarrierKind { NONE, UAV, TRANSITION };
+/// What a barrier from `current` to `next` records: nothing on a copy queue or without a
+/// resource; a UAV barrier when the state is unchanged on an unordered-access resource.
+D3D12BarrierKind d3d12BarrierKind(D3D12_RESOURCE_STATES current, D3D12_RESOURCE_STATES next, bool hasResource,
+                                  bool copyQueue, bool unorderedAccess);
+
+// ---- Root signatures ----------------------------------------------------------------------
+
+/// A static sampler's source: what a sampler object keeps for root signatures.
+struct D3D12SamplerRecord {
+    D3D12_SAMPLER_DESC desc{};
+    uint32_t borderColor = 0;
+    uint32_t shaderVisibility = 0;
+};
+
+/// A root signature's parameters and the maps the command list binds through. The descriptor
+/// ranges are owned here; `parameters` point into `viewRanges` and `samplerRanges`.
+struct D3D12RootLayout {
+    std::vector<D3D12_ROOT_PARAMETER> parameters;
+    std::vector<D3D12_DESCRIPTOR_RANGE> viewRanges;
+    std::vector<D3D12_DESCRIPTOR_RANGE> samplerRanges;
+    std::vector<D3D12_STATIC_SAMPLER_DESC> staticSamplers;
+    std::vector<uint32_t> setViewTable;
+    std::vector<uint32_t> setSamplerTable;
+    std::vector<std::pair<uint32_t, uint32_t>> rootDescriptors; // (root parameter, type)
+    D3D12_ROOT_SIGNATURE_FLAGS flags = D3D12_ROOT_SIGNATURE_FLAG_NONE;
+};
+
+/// Lays out a root signature. `samplerRecord` gives the record of an immutable sampler.
+D3D12RootLayout buildD3D12RootLayout(const RenderPipelineLayoutDescription& description,
+                                     const D3D12SamplerRecord* (*samplerRecord)(const RenderSampler*));
+
+D3D12_DESCRIPTOR_RANGE_TYPE d3d12DescriptorRangeType(uint32_t rangeType);
+
+// ---- Samplers -----------------------------------------------------------------------------
+
+/// The sampler description fields the backend reads.
+struct D3D12SamplerFields {
+    uint32_t minFilter = 1, magFilter = 1, mipmapMode = 1; // 2 = linear
+    uint32_t addressU = 1, addressV = 1, addressW = 1;
+    float mipLODBias = 0.0f;
+    uint32_t maxAnisotropy = 1;
+    bool anisotropyEnabled = false;
+    uint32_t comparisonFunc = 1;
+    bool comparisonEnabled = false;
+    uint32_t borderColor = 0; // 1 transparent black, 2 opaque black, 3 opaque white
+    float minLOD = 0.0f, maxLOD = 0.0f;
+    uint32_t shaderVisibility = 0;
+};
+
+D3D12SamplerRecord toD3D12Sampler(const D3D12SamplerFields& fields);
+
+// ---- Graphics pipelines -------------------------------------------------------------------
+
+struct D3D12Topology {
+    D3D12_PRIMITIVE_TOPOLOGY_TYPE type;
+    D3D12_INDEX_BUFFER_STRIP_CUT_VALUE stripCut;
+};
+/// Topology 1..6; nullopt otherwise.
+std::optional<D3D12Topology> toD3D12Topology(uint32_t topology);
+/// Cull mode 1..3 (none, front, back); nullopt otherwise.
+std::optional<D3D12_CULL_MODE> toD3D12CullMode(uint32_t cullMode);
+/// Comparison 1..8 (1 and 2..8 as D3D12); nullopt otherwise.
+std::optional<D3D12_COMPARISON_FUNC> toD3D12ComparisonFunc(uint32_t func);
+/// Stencil operation 1..8 (keep .. decrement); nullopt otherwise.
+std::optional<D3D12_STENCIL_OP> toD3D12StencilOp(uint32_t op);
+/// Blend factor 1..17; nullopt otherwise.
+std::optional<D3D12_BLEND> toD3D12Blend(uint32_t factor);
+/// Blend operation 1..5; nullopt otherwise.
+std::optional<D3D12_BLEND_OP> toD3D12BlendOp(uint32_t op);
+/// Logic op 1..16; nullopt otherwise.
+std::optional<D3D12_LOGIC_OP> toD3D12LogicOp(uint32_t op);
+
+/// One face's stencil operations in the render interface's order.
+struct D3D12StencilFields {
+    uint32_t passOp = 1;
+    uint32_t failOp = 1;
+    uint32_t depthFailOp = 1;
+    uint32_t func = 8;
+};
+/// The face's D3D12 record, mapped field by field; nullopt for an out-of-range member.
+std::optional<D3D12_DEPTH_STENCILOP_DESC> toD3D12StencilOpDesc(const D3D12StencilFields& fields);
+
+/// The DXGI format of a depth target (the float depth with stencil format becomes its depth form).
+DXGI_FORMAT d3d12DepthTargetFormat(RenderFormat format);
+
+// ---- Resources and formats ----------------------------------------------------------------
+
+D3D12_HEAP_TYPE toD3D12HeapType(RenderHeapType type);
+D3D12_RESOURCE_DESC d3d12BufferResourceDesc(const RenderBufferDescription& description);
+D3D12_RESOURCE_STATES d3d12BufferInitialState(const RenderBufferDescription& description);
+D3D12_RESOURCE_DESC d3d12TextureResourceDesc(const RenderTextureDescription& description);
+/// Size of a constant-buffer view: rounded up to a multiple of 256.
+uint64_t d3d12ConstantBufferSize(uint64_t size);
+/// Shader-view format of a texture (depth formats read as their colour forms).
+DXGI_FORMAT d3d12TextureViewFormat(RenderFormat format);
+
+struct D3D12ViewRange {
+    uint32_t mipLevels;
+    uint32_t arraySize;
+};
+/// Requested mip and array counts clamped to what remains after the first ones.
+D3D12ViewRange d3d12TextureViewRange(const RenderTextureViewDescription& view, uint32_t textureMipLevels,
+                                     uint32_t textureArraySize);
+uint32_t d3d12ComponentMapping(const RenderComponentMapping& mapping);
+
+/// Row pitch of a copy footprint (block-compressed formats count rows of 4x4 blocks).
+uint32_t d3d12FootprintRowPitch(RenderFormat format, uint32_t width);
+
+// ---- Adapters, capabilities, presentation, timestamps -------------------------------------
+
+/// Remote and software adapters are never used.
+bool isD3D12HardwareAdapter(uint32_t adapterFlags);
+
+struct D3D12AdapterCandidate {
+    std::string name;
+    uint64_t dedicatedVideoMemory = 0;
+};
+/// True when an adapter replaces the current choice: there is none yet, it has strictly more
+/// dedicated memory, or its name is the preferred one.
+bool d3d12AdapterWins(bool chosenYet, uint64_t chosenMemory, const D3D12AdapterCandidate& candidate,
+                      const std::string& preferredName);
+/// The preferred adapter wherever it stands, else the one with the most dedicated memory
+/// (the first on ties); -1 for an empty list.
+int chooseD3D12Adapter(const std::vector<D3D12AdapterCandidate>& candidates, const std::string& preferredName);
+
+struct D3D12FeatureResults {
+    bool options2 = false;
+    uint32_t programmableSamplePositionsTier = 0;
+    bool options5 = false;
+    uint32_t raytracingTier = 0; // D3D12_RAYTRACING_TIER value
+    bool architecture1 = false;
+    bool uma = false;
+    uint64_t dedicatedVideoMemory = 0;
+};
+RenderDeviceCapabilities d3d12DeviceCapabilities(const D3D12FeatureResults& features);
+
+struct D3D12PresentParameters {
+    uint32_t syncInterval;
+    uint32_t flags;
+};
+D3D12PresentParameters d3d12PresentParameters(bool vsyncEnabled, bool presentWait, bool tearingAllowed);
+uint32_t d3d12SwapChainFlags(bool tearingSupported);
+
+/// Timestamp ticks at `frequency` per second as nanoseconds.
+uint64_t d3d12TicksToNanoseconds(uint64_t ticks, uint64_t frequency);
+
+/// Name of a device-removed reason, "unknown" for others.
+const char* d3d12RemovedReasonName(HRESULT reason);
+
+/// UTF-16 (or the platform's wide text) to UTF-8.
+std::string narrowD3D12Name(const WCHAR* text, size_t maxLength);
+
+} // namespace vlarn

@@ -1,0 +1,719 @@
+#include "vlarn_d3d12/d3d12_logic.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace vlarn {
+
+// ---- Descriptor runs ----------------------------------------------------------------------
+
+D3D12DescriptorRuns::D3D12DescriptorRuns(uint32_t size) : size_(size), freeCount_(size) {
+    if (size > 0) {
+        insertRun(0, size);
+    }
+}
+
+void D3D12DescriptorRuns::insertRun(uint32_t start, uint32_t length) {
+    const auto sizeEntry = sizes_.emplace(length, start);
+    offsets_.emplace(start, std::make_pair(length, sizeEntry));
+}
+
+void D3D12DescriptorRuns::eraseRun(OffsetMap::iterator run) {
+    sizes_.erase(run->second.second);
+    offsets_.erase(run);
+}
+
+int64_t D3D12DescriptorRuns::allocate(uint32_t count) {
+    std::lock_guard lock(mutex_);
+    if (count == 0 || freeCount_ < count) {
+        return -1;
+    }
+    // The shortest run that fits; equal lengths keep insertion order in the multimap.
+    const auto best = sizes_.lower_bound(count);
+    if (best == sizes_.end()) {
+        return -1;
+    }
+    const uint32_t start = best->second;
+    const uint32_t length = best->first;
+    eraseRun(offsets_.find(start));
+    if (length > count) {
+        insertRun(start + count, length - count);
+    }
+    freeCount_ -= count;
+    return start;
+}
+
+bool D3D12DescriptorRuns::free(uint32_t start, uint32_t count) {
+    std::lock_guard lock(mutex_);
+    if (count == 0 || start >= size_ || count > size_ - start) {
+        return false;
+    }
+    auto successor = offsets_.upper_bound(start);
+    // A run returned twice, or overlapping a free run, would break the maps: ignore it.
+    if (successor != offsets_.end() && successor->first < start + count) {
+        return false;
+    }
+    auto predecessor = successor == offsets_.begin() ? offsets_.end() : std::prev(successor);
+    if (predecessor != offsets_.end() && predecessor->first + predecessor->second.first > start) {
+        return false;
+    }
+    freeCount_ += count;
+    uint32_t runStart = start;
+    uint32_t runLength = count;
+    if (predecessor != offsets_.end() && predecessor->first + predecessor->second.first == start) {
+        runStart = predecessor->first;
+        runLength += predecessor->second.first;
+        eraseRun(predecessor);
+    }
+    if (successor != offsets_.end() && successor->first == start + count) {
+        runLength += successor->second.first;
+        eraseRun(successor);
+    }
+    insertRun(runStart, runLength);
+    return true;
+}
+
+uint32_t D3D12DescriptorRuns::freeCount() const {
+    std::lock_guard lock(mutex_);
+    return freeCount_;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> D3D12DescriptorRuns::freeRuns() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<uint32_t, uint32_t>> runs;
+    for (const auto& [start, entry] : offsets_) {
+        runs.emplace_back(start, entry.first);
+    }
+    return runs;
+}
+
+// ---- Descriptor sets ----------------------------------------------------------------------
+
+D3D12SetLayout buildD3D12SetLayout(const RenderDescriptorSetDescription& description) {
+    D3D12SetLayout layout;
+    uint32_t rangeCount = description.descriptorRangesCount;
+    if (description.descriptorRanges == nullptr) {
+        rangeCount = 0;
+    }
+    layout.boundless = description.lastRangeIsBoundless && rangeCount > 0;
+    const uint32_t boundedCount = layout.boundless ? rangeCount - 1 : rangeCount;
+    auto append = [&layout](const RenderDescriptorRange& range) {
+        const bool sampler = range.type == D3D12RangeType::SAMPLER && range.immutableSamplers == nullptr;
+        layout.types.push_back(range.type);
+        layout.inSamplerHeap.push_back(sampler);
+        layout.heapIndices.push_back(sampler ? layout.samplerCount : layout.viewCount);
+        return sampler;
+    };
+    for (uint32_t r = 0; r < boundedCount; r++) {
+        const RenderDescriptorRange& range = description.descriptorRanges[r];
+        for (uint32_t i = 0; i < range.count; i++) {
+            if (append(range)) {
+                layout.samplerCount++;
+            } else {
+                layout.viewCount++;
+            }
+        }
+    }
+    if (layout.boundless) {
+        const bool sampler = append(description.descriptorRanges[rangeCount - 1]);
+        (sampler ? layout.samplerCount : layout.viewCount) += description.boundlessRangeSize;
+    }
+    layout.lastBindingIndex = layout.types.empty() ? 0 : uint32_t(layout.types.size() - 1);
+    return layout;
+}
+
+std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& layout, uint32_t index,
+                                                         uint32_t viewRunLength, uint32_t samplerRunLength) {
+    if (layout.types.empty() || (!layout.boundless && index > layout.lastBindingIndex)) {
+        return std::nullopt;
+    }
+    const uint32_t m = std::min(index, layout.lastBindingIndex);
+    const bool sampler = layout.inSamplerHeap[m];
+    const uint64_t runIndex = uint64_t(layout.heapIndices[m]) + (index - m);
+    if (runIndex >= (sampler ? samplerRunLength : viewRunLength)) {
+        return std::nullopt;
+    }
+    return D3D12DescriptorSlot{layout.types[m], sampler, uint32_t(runIndex)};
+}
+
+// ---- Barrier states -----------------------------------------------------------------------
+
+D3D12_RESOURCE_STATES d3d12BufferState(RenderBarrierStages stages, RenderBufferFlags flags, bool writeAccess) {
+    if (flags & RenderBufferFlag::ACCELERATION_STRUCTURE) {
+        return D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE;
+    }
+    if (stages == RenderBarrierStage::COPY) {
+        return writeAccess ? D3D12_RESOURCE_STATE_COPY_DEST : D3D12_RESOURCE_STATE_COPY_SOURCE;
+    }
+    if ((flags & RenderBufferFlag::UNORDERED_ACCESS) && writeAccess) {
+        return D3D12_RESOURCE_STATE_UNORDERED_ACCESS;
+    }
+    if (!writeAccess) {
+        if (stages == (RenderBarrierStage::GRAPHICS | RenderBarrierStage::COMPUTE)) {
+            return D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE |
+                                         D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+        }
+        if (stages == RenderBarrierStage::GRAPHICS) {
+            if (flags & (RenderBufferFlag::VERTEX | RenderBufferFlag::CONSTANT)) {
+                return D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER;
+            }
+            if (flags & RenderBufferFlag::INDEX) {
+                return D3D12_RESOURCE_STATE_INDEX_BUFFER;
+            }
+            return D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE;
+        }
+    }
+    return D3D12_RESOURCE_STATE_COMMON;
+}
+
+D3D12_RESOURCE_STATES d3d12TextureState(RenderBarrierStages stages, RenderTextureLayout layout,
+                                        RenderTextureFlags flags) {
+    switch (layout) {
+    case RenderTextureLayout::GENERAL:
+        return (flags & RenderTextureFlag::UNORDERED_ACCESS) ? D3D12_RESOURCE_STATE_UNORDERED_ACCESS
+                                                              : D3D12_RESOURCE_STATE_COMMON;
+    case RenderTextureLayout::SHADER_READ:
+        if (stages == RenderBarrierStage::GRAPHICS) {
+            return D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE;
+        }
+        if (stages == RenderBarrierStage::COMPUTE) {
+            return D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE;
+        }
+        return D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE |
+                                     D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    case RenderTextureLayout::COLOR_WRITE:
+        return D3D12_RESOURCE_STATE_RENDER_TARGET;
+    case RenderTextureLayout::DEPTH_WRITE:
+        return D3D12_RESOURCE_STATE_DEPTH_WRITE;
+    case RenderTextureLayout::DEPTH_READ:
+        return D3D12_RESOURCE_STATES(D3D12_RESOURCE_STATE_DEPTH_READ | D3D12_RESOURCE_STATE_NON_PIXEL_SHADER_RESOURCE |
+                                     D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+    case RenderTextureLayout::COPY_SOURCE:
+        return D3D12_RESOURCE_STATE_COPY_SOURCE;
+    case RenderTextureLayout::COPY_DEST:
+        return D3D12_RESOURCE_STATE_COPY_DEST;
+    case RenderTextureLayout::RESOLVE_SOURCE:
+        return D3D12_RESOURCE_STATE_RESOLVE_SOURCE;
+    case RenderTextureLayout::RESOLVE_DEST:
+        return D3D12_RESOURCE_STATE_RESOLVE_DEST;
+    default:
+        return D3D12_RESOURCE_STATE_COMMON;
+    }
+}
+
+D3D12BarrierKind d3d12BarrierKind(D3D12_RESOURCE_STATES current, D3D12_RESOURCE_STATES next, bool hasResource,
+                                  bool copyQueue, bool unorderedAccess) {
+    if (!hasResource || copyQueue) {
+        return D3D12BarrierKind::NONE;
+    }
+    if (current == next) {
+        return unorderedAccess ? D3D12BarrierKind::UAV : D3D12BarrierKind::NONE;
+    }
+    return D3D12BarrierKind::TRANSITION;
+}
+
+// ---- Root signatures ----------------------------------------------------------------------
+
+D3D12_DESCRIPTOR_RANGE_TYPE d3d12DescriptorRangeType(uint32_t rangeType) {
+    switch (rangeType) {
+    case D3D12RangeType::CONSTANT_BUFFER:
+        return D3D12_DESCRIPTOR_RANGE_TYPE_CBV;
+    case D3D12RangeType::SAMPLER:
+        return D3D12_DESCRIPTOR_RANGE_TYPE_SAMPLER;
+    case D3D12RangeType::READ_WRITE_FORMATTED_BUFFER:
+    case D3D12RangeType::READ_WRITE_TEXTURE:
+    case D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER:
+    case D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER:
+        return D3D12_DESCRIPTOR_RANGE_TYPE_UAV;
+    default:
+        return D3D12_DESCRIPTOR_RANGE_TYPE_SRV;
+    }
+}
+
+namespace {
+
+D3D12_STATIC_SAMPLER_DESC staticSampler(const D3D12SamplerRecord& record, uint32_t shaderRegister,
+                                        uint32_t registerSpace) {
+    D3D12_STATIC_SAMPLER_DESC s{};
+    s.Filter = record.desc.Filter;
+    s.AddressU = record.desc.AddressU;
+    s.AddressV = record.desc.AddressV;
+    s.AddressW = record.desc.AddressW;
+    s.MipLODBias = record.desc.MipLODBias;
+    s.MaxAnisotropy = record.desc.MaxAnisotropy;
+    s.ComparisonFunc = record.desc.ComparisonFunc;
+    s.MinLOD = record.desc.MinLOD;
+    s.MaxLOD = record.desc.MaxLOD;
+    s.BorderColor = record.borderColor == 3   ? D3D12_STATIC_BORDER_COLOR_OPAQUE_WHITE
+                    : record.borderColor == 2 ? D3D12_STATIC_BORDER_COLOR_OPAQUE_BLACK
+                                              : D3D12_STATIC_BORDER_COLOR_TRANSPARENT_BLACK;
+    s.ShaderRegister = shaderRegister;
+    s.RegisterSpace = registerSpace;
+    switch (record.shaderVisibility) {
+    case 2: s.ShaderVisibility = D3D12_SHADER_VISIBILITY_VERTEX; break;
+    case 3: s.ShaderVisibility = D3D12_SHADER_VISIBILITY_GEOMETRY; break;
+    case 4: s.ShaderVisibility = D3D12_SHADER_VISIBILITY_PIXEL; break;
+    default: s.ShaderVisibility = D3D12_SHADER_VISIBILITY_ALL; break;
+    }
+    return s;
+}
+
+} // namespace
+
+D3D12RootLayout buildD3D12RootLayout(const RenderPipelineLayoutDescription& description,
+                                     const D3D12SamplerRecord* (*samplerRecord)(const RenderSampler*)) {
+    D3D12RootLayout layout;
+    for (uint32_t i = 0; i < description.pushConstantRangesCount; i++) {
+        const RenderPushConstantRange& range = description.pushConstantRanges[i];
+        D3D12_ROOT_PARAMETER parameter{};
+        parameter.ParameterType = D3D12_ROOT_PARAMETER_TYPE_32BIT_CONSTANTS;
+        parameter.Constants.ShaderRegister = range.binding;
+        parameter.Constants.RegisterSpace = range.set;
+        parameter.Constants.Num32BitValues = (range.size + 3) / 4;
+        parameter.ShaderVisibility = D3D12_SHADER_VISIBILITY_ALL;
+        layout.parameters.push_back(parameter);
+    }
+
+    // Size the range lists first: the table parameters point into them.
+    size_t viewTotal = 0;
+    size_t samplerTotal = 0;
+    for (uint32_t s = 0; s < description.descriptorSetDescsCount; s++) {
+        const RenderDescriptorSetDescription& set = description.descriptorSetDescs[s];
+        for (uint32_t r = 0; r < set.descriptorRangesCount; r++) {
+            const RenderDescriptorRange& range = set.descriptorRanges[r];
+            if (range.immutableSamplers != nullptr) {
+                continue;
+            }
+            (range.type == D3D12RangeType::SAMPLER ? samplerTotal : viewTotal)++;
+        }
+    }
+    layout.viewRanges.reserve(viewTotal);
+    layout.samplerRanges.reserve(samplerTotal);
+
+    for (uint32_t s = 0; s < description.descriptorSetDescsCount; s++) {
+        const RenderDescriptorSetDescription& set = description.descriptorSetDescs[s];
+        const size_t firstView = layout.viewRanges.size();
+        const size_t firstSampler = layout.samplerRanges.size();
+        uint32_t viewOffset = 0;
+        uint32_t samplerOffset = 0;
+        for (uint32_t r = 0; r < set.descriptorRangesCount; r++) {
+            const RenderDescriptorRange& range = set.descriptorRanges[r];
+            if (range.immutableSamplers != nullptr) {
+                // Each sampler of the range takes its own register, counted from the binding.
+                for (uint32_t i = 0; i < range.count; i++) {
+                    const D3D12SamplerRecord* record =
+                        samplerRecord != nullptr ? samplerRecord(range.immutableSamplers[i]) : nullptr;
+                    if (record != nullptr) {
+                        layout.staticSamplers.push_back(staticSampler(*record, range.binding + i, s));
+                    }
+                }
+                continue;
+            }
+            const bool sampler = range.type == D3D12RangeType::SAMPLER;
+            const bool boundless = set.lastRangeIsBoundless && r + 1 == set.descriptorRangesCount;
+            D3D12_DESCRIPTOR_RANGE d3dRange{};
+            d3dRange.RangeType = d3d12DescriptorRangeType(range.type);
+            d3dRange.NumDescriptors = boundless ? UINT_MAX : range.count;
+            d3dRange.BaseShaderRegister = range.binding;
+            d3dRange.RegisterSpace = s;
+            uint32_t& offset = sampler ? samplerOffset : viewOffset;
+            d3dRange.OffsetInDescriptorsFromTableStart = offset;
+            offset += range.count;
+            (sampler ? layout.samplerRanges : layout.viewRanges).push_back(d3dRange);
+        }
+        auto appendTable = [&layout](std::vector<D3D12_DESCRIPTOR_RANGE>& ranges, size_t first) {
+            D3D12_ROOT_PARAMETER parameter{};
+            parameter.ParameterType = D3D12_ROOT_PARAMETER_TYPE_DESCRIPTOR_TABLE;
+            parameter.DescriptorTable.NumDescriptorRanges = UINT(ranges.size() - first);
+            parameter.DescriptorTable.pDescriptorRanges = ranges.data() + first;
+            parameter.ShaderVisibility = D3D12_SHADER_VISIBILITY_ALL;
+            layout.parameters.push_back(parameter);
+        };
+        layout.setViewTable.push_back(uint32_t(layout.parameters.size()));
+        if (layout.viewRanges.size() > firstView) {
+            appendTable(layout.viewRanges, firstView);
+        }
+        layout.setSamplerTable.push_back(uint32_t(layout.parameters.size()));
+        if (layout.samplerRanges.size() > firstSampler) {
+            appendTable(layout.samplerRanges, firstSampler);
+        }
+    }
+
+    for (uint32_t i = 0; i < description.rootDescriptorDescsCount; i++) {
+        const RenderRootDescriptorDesc& root = description.rootDescriptorDescs[i];
+        layout.rootDescriptors.emplace_back(uint32_t(layout.parameters.size()), root.type);
+        D3D12_ROOT_PARAMETER parameter{};
+        parameter.ParameterType = root.type == 2   ? D3D12_ROOT_PARAMETER_TYPE_SRV
+                                  : root.type == 3 ? D3D12_ROOT_PARAMETER_TYPE_UAV
+                                                   : D3D12_ROOT_PARAMETER_TYPE_CBV;
+        parameter.Descriptor.ShaderRegister = root.shaderRegister;
+        parameter.Descriptor.RegisterSpace = root.registerSpace;
+        parameter.ShaderVisibility = D3D12_SHADER_VISIBILITY_ALL;
+        layout.parameters.push_back(parameter);
+    }
+
+    uint32_t flags = D3D12_ROOT_SIGNATURE_FLAG_NONE;
+    if (description.isLocal) {
+        flags |= D3D12_ROOT_SIGNATURE_FLAG_LOCAL_ROOT_SIGNATURE;
+    }
+    if (description.allowInputLayout) {
+        flags |= D3D12_ROOT_SIGNATURE_FLAG_ALLOW_INPUT_ASSEMBLER_INPUT_LAYOUT;
+    }
+    layout.flags = D3D12_ROOT_SIGNATURE_FLAGS(flags);
+    return layout;
+}
+
+// ---- Samplers -----------------------------------------------------------------------------
+
+D3D12SamplerRecord toD3D12Sampler(const D3D12SamplerFields& f) {
+    D3D12SamplerRecord record;
+    D3D12_SAMPLER_DESC& d = record.desc;
+    constexpr uint32_t comparison = 0x80;
+    if (f.anisotropyEnabled) {
+        d.Filter = D3D12_FILTER(0x55 | (f.comparisonEnabled ? comparison : 0));
+    } else {
+        uint32_t filter = 0;
+        filter |= f.minFilter == 2 ? 0x10 : 0;
+        filter |= f.magFilter == 2 ? 0x4 : 0;
+        filter |= f.mipmapMode == 2 ? 0x1 : 0;
+        filter |= f.comparisonEnabled ? comparison : 0;
+        d.Filter = D3D12_FILTER(filter);
+    }
+    auto address = [](uint32_t mode) {
+        return (mode >= 2 && mode <= 5) ? D3D12_TEXTURE_ADDRESS_MODE(mode) : D3D12_TEXTURE_ADDRESS_MODE_WRAP;
+    };
+    d.AddressU = address(f.addressU);
+    d.AddressV = address(f.addressV);
+    d.AddressW = address(f.addressW);
+    d.MipLODBias = f.mipLODBias;
+    d.MaxAnisotropy = f.anisotropyEnabled ? f.maxAnisotropy : 1;
+    d.ComparisonFunc = (f.comparisonEnabled && f.comparisonFunc >= 2 && f.comparisonFunc <= 8)
+                           ? D3D12_COMPARISON_FUNC(f.comparisonFunc)
+                           : D3D12_COMPARISON_FUNC_NEVER;
+    const float alpha = f.borderColor == 2 || f.borderColor == 3 ? 1.0f : 0.0f;
+    const float colour = f.borderColor == 3 ? 1.0f : 0.0f;
+    d.BorderColor[0] = d.BorderColor[1] = d.BorderColor[2] = colour;
+    d.BorderColor[3] = alpha;
+    d.MinLOD = f.minLOD;
+    d.MaxLOD = f.maxLOD;
+    record.borderColor = f.borderColor;
+    record.shaderVisibility = f.shaderVisibility;
+    return record;
+}
+
+// ---- Graphics pipelines -------------------------------------------------------------------
+
+std::optional<D3D12Topology> toD3D12Topology(uint32_t topology) {
+    const auto none = D3D12_INDEX_BUFFER_STRIP_CUT_VALUE_DISABLED;
+    const auto cut = D3D12_INDEX_BUFFER_STRIP_CUT_VALUE_0xFFFF;
+    switch (topology) {
+    case 1: return D3D12Topology{D3D12_PRIMITIVE_TOPOLOGY_TYPE_POINT, none};
+    case 2: return D3D12Topology{D3D12_PRIMITIVE_TOPOLOGY_TYPE_LINE, none};
+    case 3: return D3D12Topology{D3D12_PRIMITIVE_TOPOLOGY_TYPE_LINE, cut};
+    case 4:
+    case 6: return D3D12Topology{D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE, none};
+    case 5: return D3D12Topology{D3D12_PRIMITIVE_TOPOLOGY_TYPE_TRIANGLE, cut};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<D3D12_CULL_MODE> toD3D12CullMode(uint32_t cullMode) {
+    if (cullMode < 1 || cullMode > 3) {
+        return std::nullopt;
+    }
+    return D3D12_CULL_MODE(cullMode);
+}
+
+std::optional<D3D12_COMPARISON_FUNC> toD3D12ComparisonFunc(uint32_t func) {
+    if (func < 1 || func > 8) {
+        return std::nullopt;
+    }
+    return D3D12_COMPARISON_FUNC(func);
+}
+
+std::optional<D3D12_STENCIL_OP> toD3D12StencilOp(uint32_t op) {
+    if (op < 1 || op > 8) {
+        return std::nullopt;
+    }
+    return D3D12_STENCIL_OP(op);
+}
+
+std::optional<D3D12_BLEND> toD3D12Blend(uint32_t factor) {
+    if (factor == 1) {
+        return D3D12_BLEND_ZERO;
+    }
+    if (factor >= 2 && factor <= 11) {
+        return D3D12_BLEND(factor);
+    }
+    if (factor >= 12 && factor <= 17) {
+        return D3D12_BLEND(factor + 2);
+    }
+    return std::nullopt;
+}
+
+std::optional<D3D12_BLEND_OP> toD3D12BlendOp(uint32_t op) {
+    if (op < 1 || op > 5) {
+        return std::nullopt;
+    }
+    return D3D12_BLEND_OP(op);
+}
+
+std::optional<D3D12_LOGIC_OP> toD3D12LogicOp(uint32_t op) {
+    if (op < 1 || op > 16) {
+        return std::nullopt;
+    }
+    return D3D12_LOGIC_OP(op - 1);
+}
+
+std::optional<D3D12_DEPTH_STENCILOP_DESC> toD3D12StencilOpDesc(const D3D12StencilFields& fields) {
+    const auto fail = toD3D12StencilOp(fields.failOp);
+    const auto depthFail = toD3D12StencilOp(fields.depthFailOp);
+    const auto pass = toD3D12StencilOp(fields.passOp);
+    const auto func = toD3D12ComparisonFunc(fields.func);
+    if (!fail || !depthFail || !pass || !func) {
+        return std::nullopt;
+    }
+    return D3D12_DEPTH_STENCILOP_DESC{*fail, *depthFail, *pass, *func};
+}
+
+DXGI_FORMAT d3d12DepthTargetFormat(RenderFormat format) {
+    const auto dxgi = DXGI_FORMAT(toDXGI(format));
+    return dxgi == DXGI_FORMAT_R32G8X24_TYPELESS ? DXGI_FORMAT_D32_FLOAT_S8X24_UINT : dxgi;
+}
+
+// ---- Resources and formats ----------------------------------------------------------------
+
+D3D12_HEAP_TYPE toD3D12HeapType(RenderHeapType type) {
+    switch (type) {
+    case RenderHeapType::UPLOAD: return D3D12_HEAP_TYPE_UPLOAD;
+    case RenderHeapType::READBACK: return D3D12_HEAP_TYPE_READBACK;
+    case RenderHeapType::GPU_UPLOAD: return D3D12HeapTypeGpuUpload;
+    default: return D3D12_HEAP_TYPE_DEFAULT;
+    }
+}
+
+uint64_t d3d12ConstantBufferSize(uint64_t size) {
+    return (size + 255) & ~uint64_t(255);
+}
+
+D3D12_RESOURCE_DESC d3d12BufferResourceDesc(const RenderBufferDescription& description) {
+    D3D12_RESOURCE_DESC d{};
+    d.Dimension = D3D12_RESOURCE_DIMENSION_BUFFER;
+    d.Alignment = 0;
+    d.Width = (description.flags & RenderBufferFlag::CONSTANT) ? d3d12ConstantBufferSize(description.size)
+                                                                : description.size;
+    d.Height = 1;
+    d.DepthOrArraySize = 1;
+    d.MipLevels = 1;
+    d.Format = DXGI_FORMAT_UNKNOWN;
+    d.SampleDesc.Count = 1;
+    d.Layout = D3D12_TEXTURE_LAYOUT_ROW_MAJOR;
+    constexpr uint32_t unordered = RenderBufferFlag::ACCELERATION_STRUCTURE |
+                                   RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH | RenderBufferFlag::UNORDERED_ACCESS;
+    d.Flags = (description.flags & unordered) ? D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS : D3D12_RESOURCE_FLAG_NONE;
+    return d;
+}
+
+D3D12_RESOURCE_STATES d3d12BufferInitialState(const RenderBufferDescription& description) {
+    uint32_t state = (description.flags & RenderBufferFlag::ACCELERATION_STRUCTURE)
+                         ? D3D12_RESOURCE_STATE_RAYTRACING_ACCELERATION_STRUCTURE
+                         : D3D12_RESOURCE_STATE_COMMON;
+    if (description.heapType == RenderHeapType::UPLOAD) {
+        state |= D3D12_RESOURCE_STATE_GENERIC_READ;
+    } else if (description.heapType == RenderHeapType::READBACK) {
+        state |= D3D12_RESOURCE_STATE_COPY_DEST;
+    }
+    return D3D12_RESOURCE_STATES(state);
+}
+
+D3D12_RESOURCE_DESC d3d12TextureResourceDesc(const RenderTextureDescription& description) {
+    D3D12_RESOURCE_DESC d{};
+    switch (description.dimension) {
+    case RenderTextureDimension::TEXTURE_1D: d.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE1D; break;
+    case RenderTextureDimension::TEXTURE_2D: d.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D; break;
+    case RenderTextureDimension::TEXTURE_3D: d.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE3D; break;
+    default: d.Dimension = D3D12_RESOURCE_DIMENSION_UNKNOWN; break;
+    }
+    d.Width = description.width;
+    d.Height = description.height;
+    d.DepthOrArraySize = UINT16(description.dimension == RenderTextureDimension::TEXTURE_3D ? description.depth
+                                                                                           : description.arraySize);
+    d.MipLevels = UINT16(description.mipLevels);
+    d.Format = DXGI_FORMAT(toDXGI(description.format));
+    d.SampleDesc.Count = description.multisampling.sampleCount;
+    d.SampleDesc.Quality = 0;
+    d.Layout = description.textureArrangement == RenderTextureArrangement::ROW_MAJOR ? D3D12_TEXTURE_LAYOUT_ROW_MAJOR
+                                                                                     : D3D12_TEXTURE_LAYOUT_UNKNOWN;
+    uint32_t flags = D3D12_RESOURCE_FLAG_NONE;
+    if (description.flags & RenderTextureFlag::RENDER_TARGET) {
+        flags |= D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET;
+    }
+    if (description.flags & RenderTextureFlag::DEPTH_TARGET) {
+        flags |= D3D12_RESOURCE_FLAG_ALLOW_DEPTH_STENCIL;
+    }
+    if (description.flags & RenderTextureFlag::UNORDERED_ACCESS) {
+        flags |= D3D12_RESOURCE_FLAG_ALLOW_UNORDERED_ACCESS;
+    }
+    d.Flags = D3D12_RESOURCE_FLAGS(flags);
+    return d;
+}
+
+DXGI_FORMAT d3d12TextureViewFormat(RenderFormat format) {
+    const auto dxgi = DXGI_FORMAT(toDXGI(format));
+    if (dxgi == DXGI_FORMAT_D32_FLOAT) {
+        return DXGI_FORMAT_R32_FLOAT;
+    }
+    if (dxgi == DXGI_FORMAT_R32G8X24_TYPELESS) {
+        return DXGI_FORMAT_R32_FLOAT_X8X24_TYPELESS;
+    }
+    return dxgi;
+}
+
+D3D12ViewRange d3d12TextureViewRange(const RenderTextureViewDescription& view, uint32_t textureMipLevels,
+                                     uint32_t textureArraySize) {
+    const uint32_t mipsLeft = textureMipLevels > view.mipSlice ? textureMipLevels - view.mipSlice : 0;
+    const uint32_t layersLeft = textureArraySize > view.arrayIndex ? textureArraySize - view.arrayIndex : 0;
+    return {std::min(view.mipLevels, mipsLeft), std::min(view.arraySize, layersLeft)};
+}
+
+uint32_t d3d12ComponentMapping(const RenderComponentMapping& mapping) {
+    auto component = [](RenderSwizzle swizzle, uint32_t own) -> uint32_t {
+        switch (swizzle) {
+        case RenderSwizzle::IDENTITY: return own;
+        case RenderSwizzle::ZERO: return D3D12_SHADER_COMPONENT_MAPPING_FORCE_VALUE_0;
+        case RenderSwizzle::ONE: return D3D12_SHADER_COMPONENT_MAPPING_FORCE_VALUE_1;
+        case RenderSwizzle::R: return 0;
+        case RenderSwizzle::G: return 1;
+        case RenderSwizzle::B: return 2;
+        case RenderSwizzle::A: return 3;
+        }
+        return own;
+    };
+    return D3D12_ENCODE_SHADER_4_COMPONENT_MAPPING(component(mapping.r, 0), component(mapping.g, 1),
+                                                   component(mapping.b, 2), component(mapping.a, 3));
+}
+
+uint32_t d3d12FootprintRowPitch(RenderFormat format, uint32_t width) {
+    const uint32_t value = uint32_t(format);
+    const bool blockCompressed = value >= uint32_t(RenderFormat::BC1_TYPELESS) && value <= uint32_t(RenderFormat::BC7_UNORM_SRGB);
+    if (blockCompressed) {
+        return ((width + 3) / 4) * RenderFormatSize(format);
+    }
+    return width * RenderFormatSize(format);
+}
+
+// ---- Adapters, capabilities, presentation, timestamps -------------------------------------
+
+bool isD3D12HardwareAdapter(uint32_t adapterFlags) {
+    return (adapterFlags & (DXGI_ADAPTER_FLAG_REMOTE | DXGI_ADAPTER_FLAG_SOFTWARE)) == 0;
+}
+
+bool d3d12AdapterWins(bool chosenYet, uint64_t chosenMemory, const D3D12AdapterCandidate& candidate,
+                      const std::string& preferredName) {
+    return !chosenYet || candidate.dedicatedVideoMemory > chosenMemory || candidate.name == preferredName;
+}
+
+int chooseD3D12Adapter(const std::vector<D3D12AdapterCandidate>& candidates, const std::string& preferredName) {
+    int chosen = -1;
+    for (size_t i = 0; i < candidates.size(); i++) {
+        const uint64_t chosenMemory = chosen >= 0 ? candidates[size_t(chosen)].dedicatedVideoMemory : 0;
+        if (d3d12AdapterWins(chosen >= 0, chosenMemory, candidates[i], preferredName)) {
+            chosen = int(i);
+            if (candidates[i].name == preferredName) {
+                break;
+            }
+        }
+    }
+    return chosen;
+}
+
+RenderDeviceCapabilities d3d12DeviceCapabilities(const D3D12FeatureResults& features) {
+    RenderDeviceCapabilities c;
+    c.geometryShader = true;
+    c.raytracing = features.options5 && features.raytracingTier >= D3D12_RAYTRACING_TIER_1_0;
+    c.raytracingStateUpdate = features.options5 && features.raytracingTier > D3D12_RAYTRACING_TIER_1_0;
+    c.sampleLocations = features.options2 && features.programmableSamplePositionsTier > 0;
+    c.resolveModes = features.options2;
+    c.programmableSamplePositions = c.sampleLocations;
+    c.descriptorIndexing = true;
+    c.scalarBlockLayout = true;
+    c.bufferDeviceAddress = true;
+    c.samplerMirrorClampToEdge = true;
+    c.depthBounds = true;
+    c.presentWait = true;
+    c.displayTiming = false;
+    c.preferredSwapChainFormat = RenderFormat::B8G8R8A8_UNORM;
+    c.triangleFan = true;
+    c.maxTextureSize = 16384;
+    c.preferHDR = features.dedicatedVideoMemory > 0x20000000ull;
+    c.dynamicDepthBias = false;
+    c.gpuUploadHeapFallback = false;
+    c.uma = features.architecture1 && features.uma;
+    c.cacheCoherentUMA = c.uma;
+    c.queryPools = true;
+    return c;
+}
+
+D3D12PresentParameters d3d12PresentParameters(bool vsyncEnabled, bool presentWait, bool tearingAllowed) {
+    const uint32_t syncInterval = vsyncEnabled && !presentWait ? 1 : 0;
+    const uint32_t flags = tearingAllowed && !vsyncEnabled ? DXGI_PRESENT_ALLOW_TEARING : 0;
+    return {syncInterval, flags};
+}
+
+uint32_t d3d12SwapChainFlags(bool tearingSupported) {
+    return DXGI_SWAP_CHAIN_FLAG_FRAME_LATENCY_WAITABLE_OBJECT | (tearingSupported ? DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING : 0);
+}
+
+uint64_t d3d12TicksToNanoseconds(uint64_t ticks, uint64_t frequency) {
+    if (frequency == 0) {
+        return 0;
+    }
+    return uint64_t(double(ticks) / double(frequency) * 1e9);
+}
+
+const char* d3d12RemovedReasonName(HRESULT reason) {
+    switch (uint32_t(reason)) {
+    case 0x887A0001u: return "DXGI_ERROR_INVALID_CALL";
+    case 0x887A0005u: return "DXGI_ERROR_DEVICE_REMOVED";
+    case 0x887A0006u: return "DXGI_ERROR_DEVICE_HUNG";
+    case 0x887A0007u: return "DXGI_ERROR_DEVICE_RESET";
+    case 0x887A0020u: return "DXGI_ERROR_DRIVER_INTERNAL_ERROR";
+    case 0x8007000Eu: return "E_OUTOFMEMORY";
+    default: return "unknown";
+    }
+}
+
+std::string narrowD3D12Name(const WCHAR* text, size_t maxLength) {
+    std::string out;
+    for (size_t i = 0; i < maxLength && text[i] != 0; i++) {
+        uint32_t c = uint32_t(text[i]);
+        if constexpr (sizeof(WCHAR) == 2) {
+            // UTF-16 surrogate pair.
+            if (c >= 0xD800 && c < 0xDC00 && i + 1 < maxLength) {
+                const uint32_t low = uint32_t(text[i + 1]);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i++;
+                }
+            }
+        }
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace vlarn

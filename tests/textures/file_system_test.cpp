@@ -1,0 +1,160 @@
+#include "pack_fixtures.h"
+#include "zip_writer.h"
+
+#include <qeld/textures/file_system.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using namespace QELD;
+using QELD::test::Bytes;
+using QELD::test::TempDir;
+using velkor::zip::test::bytesOf;
+using velkor::zip::test::sampleBytes;
+using velkor::zip::test::TestZipEntry;
+using velkor::zip::test::writeTestZip;
+namespace fs = std::filesystem;
+
+std::vector<std::string> listed(FileSystem& fileSystem) {
+    std::vector<std::string> names;
+    for (FileSystemIterator it = fileSystem.begin(), end = fileSystem.end(); it != end; ++it) {
+        names.push_back(*it);
+    }
+    return names;
+}
+
+std::unique_ptr<FileSystemZip> zipOf(const TempDir& dir, const std::vector<TestZipEntry>& entries,
+                                     const std::string& basePath = {}) {
+    dir.write("pack.qdz", writeTestZip(entries));
+    return FileSystemZip::create(dir.path() / "pack.qdz", basePath);
+}
+
+TEST(FileSystemZip, ListsThePackUnderItsBasePath) {
+    TempDir dir;
+    auto zip = zipOf(dir,
+                     {{.name = "pack/a.dds", .data = bytesOf("a")},
+                      {.name = "pack\\sub\\b.png", .data = bytesOf("b"), .method = 8},
+                      {.name = "packed/b.dds", .data = bytesOf("x")},
+                      {.name = "c.dds", .data = bytesOf("c")},
+                      {.name = "pack/odd.bin", .data = bytesOf("o"), .method = 14}},
+                     "pack");
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(listed(*zip), (std::vector<std::string>{"a.dds", "sub/b.png"}));
+    EXPECT_TRUE(zip->exists("sub/b.png"));
+    EXPECT_FALSE(zip->exists("odd.bin")) << "unsupported method";
+    EXPECT_EQ(zip->getSize("odd.bin"), 0u);
+    EXPECT_FALSE(zip->exists("c.dds"));
+    EXPECT_FALSE(zip->exists("A.dds")) << "archives compare names exactly";
+    Bytes out(1);
+    EXPECT_TRUE(zip->load("sub/b.png", out.data(), out.size()));
+    EXPECT_EQ(out, bytesOf("b"));
+    EXPECT_EQ(zip->findEntry("sub/b.png")->compression, 1);
+}
+
+TEST(FileSystemZip, LoadFailsInsteadOfReturningStaleBytes) {
+    TempDir dir;
+    const Bytes data = sampleBytes(1000, 1);
+    auto zip = zipOf(dir, {{.name = "ok.dds", .data = data, .method = 93},
+                           {.name = "short.dds", .data = data, .method = 93, .declaredUncompressedSize = 1001},
+                           {.name = "deflate-short.dds", .data = data, .method = 8, .declaredUncompressedSize = 1001},
+                           {.name = "twice.dds", .data = bytesOf("first")},
+                           {.name = "twice.dds", .data = bytesOf("later")}});
+    ASSERT_NE(zip, nullptr);
+    Bytes out(1001, 0xEE);
+    EXPECT_FALSE(zip->load("ok.dds", out.data(), 999)) << "destination one byte short";
+    EXPECT_EQ(out[0], 0xEE) << "nothing read";
+    EXPECT_TRUE(zip->load("ok.dds", out.data(), 1000));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+    EXPECT_FALSE(zip->load("short.dds", out.data(), out.size()));
+    EXPECT_FALSE(zip->load("deflate-short.dds", out.data(), out.size()));
+    EXPECT_FALSE(zip->load("missing.dds", out.data(), out.size()));
+    EXPECT_TRUE(zip->load("twice.dds", out.data(), 5));
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), bytesOf("later"));
+}
+
+TEST(FileSystemZip, CanonicalFormsStayInsideThePack) {
+    TempDir dir;
+    auto zip = zipOf(dir, {{.name = "a.dds", .data = bytesOf("a")}});
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->makeCanonical("missing/B.png"), "missing/B.png");
+    EXPECT_EQ(zip->makeCanonical("../x"), "");
+    EXPECT_EQ(zip->makeCanonical("/etc/hostname"), "");
+    EXPECT_EQ(zip->makeCanonical("a/../../x"), "");
+}
+
+TEST(FileSystemZip, ArchivesThatDoNotOpen) {
+    TempDir dir;
+    dir.write("empty.qdz", Bytes{});
+    dir.write("text.qdz", std::string("not a zip"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FileSystemZip::create(dir.path() / "empty.qdz"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("CreateFileMappingW failed with error ", 0), 0u);
+    EXPECT_EQ(FileSystemZip::create(dir.path() / "text.qdz"), nullptr);
+    EXPECT_EQ(FileSystemZip::create(dir.path() / "missing.qdz"), nullptr);
+}
+
+TEST(FileSystemDirectory, IteratesRegularFilesOnly) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "only/dirs");
+    EXPECT_TRUE(FileSystemDirectory(dir.path()).begin() == FileSystemDirectory(dir.path()).end());
+    dir.write("a.dds", std::string("a"));
+    dir.write("sub/deeper/b.png", std::string("b"));
+    FileSystemDirectory directory(dir.path());
+    std::vector<std::string> names = listed(directory);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.dds", "sub/deeper/b.png"}));
+}
+
+TEST(FileSystemDirectory, FoldsCaseLikeACaseInsensitiveDisk) {
+    TempDir dir;
+    dir.write("Textures/a.dds", std::string("abc"));
+    FileSystemDirectory directory(dir.path());
+    EXPECT_TRUE(directory.exists("textures/A.DDS"));
+    EXPECT_EQ(directory.makeCanonical("textures/A.DDS"), "Textures/a.dds");
+    EXPECT_EQ(directory.getSize("TEXTURES/a.dds"), 3u);
+    Bytes out(3);
+    EXPECT_TRUE(directory.load("textures/a.DDS", out.data(), 3));
+    EXPECT_EQ(out, bytesOf("abc"));
+    EXPECT_EQ(directory.makeCanonical("textures/missing.dds"), "");
+    EXPECT_FALSE(directory.exists("textures/missing.dds"));
+    EXPECT_FALSE(directory.exists(""));
+}
+
+TEST(FileSystemDirectory, ShortReadsFail) {
+    TempDir dir;
+    dir.write("a.dds", std::string("abc"));
+    FileSystemDirectory directory(dir.path());
+    Bytes out(4, 0);
+    EXPECT_FALSE(directory.load("a.dds", out.data(), 4));
+    EXPECT_TRUE(directory.load("a.dds", out.data(), 3));
+    EXPECT_FALSE(directory.load("missing.dds", out.data(), 1));
+}
+
+TEST(FileSystemDirectory, RefusesPathsThatLeaveTheRoot) {
+    TempDir dir;
+    dir.write("outside.dds", std::string("secret"));
+    dir.write("pack/inside.dds", std::string("fine"));
+    fs::create_symlink(dir.path() / "outside.dds", dir.path() / "pack/link-out.dds");
+    fs::create_symlink("inside.dds", dir.path() / "pack/link-in.dds");
+    fs::create_directory_symlink(dir.path(), dir.path() / "pack/up");
+    FileSystemDirectory directory(dir.path() / "pack");
+    Bytes out(6);
+    for (const std::string& path : std::vector<std::string>{"../outside.dds", "/etc/hostname", dir.path().string() + "/outside.dds",
+                                   "link-out.dds", "up/outside.dds", "sub/../../outside.dds"}) {
+        EXPECT_FALSE(directory.exists(path)) << path;
+        EXPECT_EQ(directory.getSize(path), 0u) << path;
+        EXPECT_FALSE(directory.load(path, out.data(), 1)) << path;
+        EXPECT_EQ(directory.makeCanonical(path), "") << path;
+    }
+    EXPECT_EQ(directory.makeCanonical("link-in.dds"), "inside.dds");
+    EXPECT_EQ(directory.makeCanonical("../pack/inside.dds"), "inside.dds");
+    std::vector<std::string> names = listed(directory);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"inside.dds", "link-in.dds"}));
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "pack_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace QELD::test {
+namespace fs = std::filesystem;
+
+namespace {
+void put32(Bytes& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) {
+        out[at + i] = uint8_t(v >> (8 * i));
+    }
+}
+void push32(Bytes& out, uint32_t v) {
+    out.resize(out.size() + 4);
+    put32(out, out.size() - 4, v);
+}
+} // namespace
+
+TempDir::TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("qeld_textures_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& relative, const Bytes& bytes) const {
+    const fs::path file = path_ / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void TempDir::write(const std::string& relative, const std::string& text) const {
+    write(relative, Bytes(text.begin(), text.end()));
+}
+
+Bytes makeDDS(const DDSFile& f) {
+    Bytes out(f.extended ? 148 : 128, 0);
+    put32(out, 0, 0x20534444);
+    put32(out, 4, 124);
+    put32(out, 8, f.flags);
+    put32(out, 12, f.height);
+    put32(out, 16, f.width);
+    put32(out, 24, f.depth);
+    put32(out, 28, f.mipCount);
+    put32(out, 76, 32);
+    put32(out, 80, f.pixelFlags);
+    put32(out, 84, f.extended ? 0x30315844 : f.fourCC);
+    put32(out, 88, f.bitCount);
+    put32(out, 92, f.red);
+    put32(out, 96, f.green);
+    put32(out, 100, f.blue);
+    put32(out, 104, f.alpha);
+    put32(out, 108, 0x1000);
+    put32(out, 112, f.caps2);
+    if (f.extended) {
+        put32(out, 80, f.pixelFlags | 0x4);
+        put32(out, 128, f.dxgiFormat);
+        put32(out, 132, f.resourceDimension);
+        put32(out, 136, f.miscFlags);
+        put32(out, 140, f.arraySize);
+    }
+    out.insert(out.end(), f.data.begin(), f.data.end());
+    return out;
+}
+
+void appendLowMipRecord(Bytes& file, const LowMipRecord& r) {
+    push32(file, r.magic);
+    push32(file, r.version);
+    push32(file, r.width);
+    push32(file, r.height);
+    push32(file, r.format);
+    push32(file, uint32_t(r.mipSizes.size()));
+    push32(file, uint32_t(r.path.size()));
+    for (uint32_t size : r.mipSizes) {
+        push32(file, size);
+    }
+    for (uint32_t pitch : r.rowPitches) {
+        push32(file, pitch);
+    }
+    file.insert(file.end(), r.path.begin(), r.path.end());
+    for (uint32_t size : r.mipSizes) {
+        file.resize((file.size() + 511) / 512 * 512, 0);
+        file.insert(file.end(), size, uint8_t(r.fill));
+    }
+}
+
+} // namespace QELD::test

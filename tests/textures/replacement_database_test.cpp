@@ -1,0 +1,257 @@
+#include "pack_fixtures.h"
+#include "zip_writer.h"
+
+#include <qeld/textures/replacement_database.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace QELD;
+using nlohmann::json;
+using QELD::test::TempDir;
+using velkor::zip::test::bytesOf;
+using velkor::zip::test::TestZipEntry;
+using velkor::zip::test::writeTestZip;
+
+std::string roundTrip(const std::string& text) { return ReplacementDatabase(json::parse(text)).toJson().dump(); }
+
+const std::string kEmptyLists = R"("extraFiles":[],"operationFilters":[],"shiftFilters":[])";
+
+TEST(ReplacementDatabase, JsonRoundTripGoldens) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"no configuration", "{}",
+         R"({"configuration":{"autoPath":"qeld","configurationVersion":3,"defaultOperation":"stream","defaultShift":"half","hashVersion":5},)" +
+             kEmptyLists + R"(,"textures":[]})"},
+        {"version 2 without a default shift", R"({"configuration":{"configurationVersion":2}})",
+         R"({"configuration":{"autoPath":"qeld","configurationVersion":3,"defaultOperation":"stream","defaultShift":"none","hashVersion":1},)" +
+             kEmptyLists + R"(,"textures":[]})"},
+        {"version 3 without a default shift", R"({"configuration":{"configurationVersion":3,"hashVersion":4}})",
+         R"({"configuration":{"autoPath":"qeld","configurationVersion":3,"defaultOperation":"stream","defaultShift":"half","hashVersion":4},)" +
+             kEmptyLists + R"(,"textures":[]})"},
+        {"only the first hash key",
+         R"({"textures":[{"path":"a/b","hashes":{"qeldv1":"00000000000000ab"}}]})",
+         R"({"configuration":{"autoPath":"qeld","configurationVersion":3,"defaultOperation":"stream","defaultShift":"half","hashVersion":5},)" +
+             kEmptyLists + R"(,"textures":[{"hashes":{"qeld":"00000000000000ab","rice":""},"path":"a/b"}]})"},
+        {"a capitalised operation",
+         R"({"configuration":{"configurationVersion":3,"defaultOperation":"Stream","autoPath":"rice","hashVersion":5}})",
+         R"({"configuration":{"autoPath":"rice","configurationVersion":3,"defaultOperation":"preload","defaultShift":"half","hashVersion":5},)" +
+             kEmptyLists + R"(,"textures":[]})"},
+        {"filters, extra files and declared values",
+         R"({"operationFilters":[{"wildcard":"ui\\*","operation":"stall"},{"wildcard":"x"}],
+             "shiftFilters":[{"wildcard":"*","shift":"none"},{"wildcard":"y"}],
+             "extraFiles":["readme.txt"],
+             "textures":[{"path":"p","hashes":{"qeld":"1","rice":"r"},"operation":"preload","shift":"none"},
+                         {"operation":7,"shift":"sideways"}]})",
+         R"({"configuration":{"autoPath":"qeld","configurationVersion":3,"defaultOperation":"stream","defaultShift":"half","hashVersion":5},)"
+         R"("extraFiles":["readme.txt"],"operationFilters":[{"operation":"stall","wildcard":"ui/*"},{"operation":"stream","wildcard":"x"}],)"
+         R"("shiftFilters":[{"shift":"none","wildcard":"*"},{"shift":"half","wildcard":"y"}],)"
+         R"("textures":[{"hashes":{"qeld":"1","rice":"r"},"operation":"preload","path":"p","shift":"none"},)"
+         R"({"hashes":{"qeld":"","rice":""},"operation":"preload","path":"","shift":"none"}]})"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(roundTrip(c.input), c.output) << c.what;
+        EXPECT_EQ(roundTrip(c.output), c.output) << c.what << ": written form reads back the same";
+    }
+}
+
+TEST(ReplacementDatabase, WrongShapesRaiseTheLibraryError) {
+    for (const char* text : {R"([])", R"({"configuration":[]})", R"({"configuration":{"hashVersion":"5"}})",
+                             R"({"textures":{}})", R"({"textures":[{"path":5}]})", R"({"textures":[3]})",
+                             R"({"extraFiles":[1]})", R"({"textures":[{"hashes":{"qeld":1}}]})"}) {
+        EXPECT_THROW(ReplacementDatabase(json::parse(text)), json::exception) << text;
+    }
+}
+
+TEST(ReplacementDatabase, VersionNumbersOutOfRangeSaturate) {
+    const ReplacementDatabase big(json::parse(R"({"configuration":{"configurationVersion":-1.5,"hashVersion":3e38}})"));
+    EXPECT_EQ(big.configuration.hashVersion, UINT32_MAX);
+    EXPECT_EQ(big.configuration.defaultShift, ReplacementShift::None) << "version read as 0";
+    const ReplacementDatabase fraction(json::parse(R"({"configuration":{"configurationVersion":3.5,"hashVersion":4.9}})"));
+    EXPECT_EQ(fraction.configuration.hashVersion, 4u);
+    EXPECT_EQ(fraction.configuration.defaultShift, ReplacementShift::Half);
+}
+
+TEST(ReplacementDatabase, WildcardTable) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool match;
+    };
+    const Case cases[] = {
+        {"textures/a/b", "textures/*", true}, {"Textures/a", "textures/*", false}, {"abc", "a?c", true},
+        {"ac", "a?c", false},                 {"", "", true},                      {"a", "", false},
+        {"", "**", true},                     {"", "?", false},                    {"anything/at/all", "*", true},
+        {"abcbd", "a*b?", true},              {"abcbde", "a*b?", false},           {"ab", "ab*", true},
+        {"xaby", "*ab*", true},               {"aab", "*ab", true},                {"abc", "abc", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wildcardMatch(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;
+    }
+}
+
+TEST(ReplacementDatabase, FiltersResolveAutoValues) {
+    ReplacementDatabase db(json::parse(R"({"operationFilters":[{"wildcard":"*","operation":"stall"},
+                                                               {"wildcard":"ui/*","operation":"preload"}],
+                                           "shiftFilters":[{"wildcard":"ui/*","shift":"none"}]})"));
+    EXPECT_EQ(db.resolveOperation("ui/x", ReplacementOperation::Auto), ReplacementOperation::Preload);
+    EXPECT_EQ(db.resolveOperation("y", ReplacementOperation::Auto), ReplacementOperation::Stall);
+    EXPECT_EQ(db.resolveOperation("ui/x", ReplacementOperation::Stream), ReplacementOperation::Stream);
+    EXPECT_EQ(db.resolveShift("ui/x", ReplacementShift::Auto), ReplacementShift::None);
+    EXPECT_EQ(db.resolveShift("y", ReplacementShift::Auto), ReplacementShift::Half);
+
+    // A changed default reaches the entries of a layer that were declared auto.
+    ReplacementLayerMap layer;
+    layer[1] = {.relativePath = "y", .declaredOperation = ReplacementOperation::Auto,
+                .declaredShift = ReplacementShift::Auto};
+    layer[2] = {.relativePath = "y", .declaredOperation = ReplacementOperation::Stream,
+                .declaredShift = ReplacementShift::Half};
+    db.operationFilters.clear();
+    db.configuration.defaultOperation = ReplacementOperation::Preload;
+    db.configuration.defaultShift = ReplacementShift::None;
+    db.resolveOperations(layer);
+    db.resolveShifts(layer);
+    EXPECT_EQ(layer[1].operation, ReplacementOperation::Preload);
+    EXPECT_EQ(layer[1].shift, ReplacementShift::None);
+    EXPECT_EQ(layer[2].operation, ReplacementOperation::Stream);
+    EXPECT_EQ(layer[2].shift, ReplacementShift::Half);
+
+    db.configuration.defaultOperation = ReplacementOperation::Auto;
+    EXPECT_EQ(db.resolveOperation("y", ReplacementOperation::Auto), ReplacementOperation::Auto);
+}
+
+TEST(ReplacementDatabase, HashTexts) {
+    const std::pair<const char*, uint64_t> cases[] = {
+        {"", 0},
+        {"0123456789abcdef", 0x0123456789abcdefull},
+        {"  0x00FFaa", 0xFFAA},
+        {"12zz34", 0x12},
+        {"zz", 0},
+        {"ffffffffffffffff", UINT64_MAX},
+        {"1ffffffffffffffff", UINT64_MAX},
+    };
+    for (auto [text, value] : cases) {
+        EXPECT_EQ(ReplacementDatabase::stringToHash(text), value) << text;
+    }
+    EXPECT_EQ(ReplacementDatabase::hashToString(0), "0000000000000000");
+    EXPECT_EQ(ReplacementDatabase::hashToString(0xABCull), "0000000000000abc");
+    EXPECT_EQ(ReplacementDatabase::removeKnownExtension("a/B.PNG"), "a/B");
+    EXPECT_EQ(ReplacementDatabase::removeKnownExtension("a.Dds"), "a");
+    EXPECT_EQ(ReplacementDatabase::removeKnownExtension("a.tga"), "a.tga");
+    EXPECT_EQ(ReplacementDatabase::removeKnownExtension("dds"), "dds");
+}
+
+TEST(ReplacementDatabase, AddAndFindTextures) {
+    ReplacementDatabase db;
+    ReplacementTexture a{.path = "a", .hashes = {"00000000000000aa", ""}};
+    ReplacementTexture b{.path = "b", .hashes = {"bb", ""}};
+    EXPECT_EQ(db.addTexture(a), 0u);
+    EXPECT_EQ(db.addTexture(b), 1u);
+    a.path = "a2";
+    EXPECT_EQ(db.addTexture(a), 0u) << "same hash replaces in place";
+    EXPECT_EQ(db.textures.size(), 2u);
+    EXPECT_EQ(db.findTexture(0xAA).path, "a2");
+    EXPECT_TRUE(db.findTexture(0xCC).hashes.qeld.empty());
+}
+
+class ResolvePaths : public ::testing::Test {
+protected:
+    ReplacementLayerMap resolve(FileSystem& fileSystem, const std::string& database) {
+        ReplacementLayerMap map;
+        ReplacementDatabase(json::parse(database)).resolvePaths(fileSystem, 2, map, requested);
+        return map;
+    }
+    std::set<std::string> requested;
+};
+
+TEST_F(ResolvePaths, ExplicitPathsTryDdsFirst) {
+    TempDir dir;
+    dir.write("a/B.dds", std::string("d"));
+    dir.write("a/B.png", std::string("p"));
+    dir.write("c/d.png", std::string("p"));
+    dir.write("E/f.dds", std::string("p"));
+    FileSystemDirectory directory(dir.path());
+    const auto map = resolve(directory, R"({"textures":[
+        {"path":"a/B.PNG","hashes":{"qeld":"1"},"operation":"preload"},
+        {"path":"c\\d","hashes":{"qeld":"2"},"shift":"none"},
+        {"path":"e/F","hashes":{"qeld":"3"}},
+        {"path":"missing","hashes":{"qeld":"4"}},
+        {"path":"c/d","hashes":{"qeld":"1"}}]})");
+    ASSERT_EQ(map.size(), 3u);
+    const ReplacementResolvedPath& first = map.at(1);
+    EXPECT_EQ(first.relativePath, "a/B.dds");
+    EXPECT_EQ(first.layerIndex, 2u);
+    EXPECT_EQ(first.operation, ReplacementOperation::Preload);
+    EXPECT_EQ(first.shift, ReplacementShift::Half);
+    EXPECT_EQ(first.declaredShift, ReplacementShift::Auto);
+    EXPECT_EQ(map.at(2).relativePath, "c/d.png");
+    EXPECT_EQ(map.at(2).operation, ReplacementOperation::Stream);
+    EXPECT_EQ(map.at(3).relativePath, "E/f.dds") << "found by folding case, named as stored";
+    EXPECT_EQ(requested, (std::set<std::string>{"a/B.dds"}));
+}
+
+TEST_F(ResolvePaths, PathsOutsideThePackAreNotRegistered) {
+    TempDir dir;
+    dir.write("outside.dds", std::string("x"));
+    dir.write("pack/in.dds", std::string("x"));
+    FileSystemDirectory directory(dir.path() / "pack");
+    const std::string database = R"({"textures":[{"path":"../outside","hashes":{"qeld":"1"}},
+        {"path":"/etc/hostname","hashes":{"qeld":"2"}}, {"path":"in","hashes":{"qeld":"3"}}]})";
+    const auto map = resolve(directory, database);
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.count(3), 1u);
+
+    dir.write("pack.qdz", writeTestZip({{.name = "in.dds", .data = bytesOf("x")}}));
+    auto zip = FileSystemZip::create(dir.path() / "pack.qdz");
+    ASSERT_NE(zip, nullptr);
+    const auto zipMap = resolve(*zip, database);
+    EXPECT_EQ(zipMap.size(), 1u);
+    EXPECT_EQ(zipMap.count(3), 1u);
+}
+
+TEST_F(ResolvePaths, AutoPathByQeldHash) {
+    TempDir dir;
+    dir.write("pack.qdz", writeTestZip({{.name = "0123456789abcdef.dds", .data = bytesOf("x")},
+                                        {.name = "sub/0123456789ABCDEF.png", .data = bytesOf("y")},
+                                        {.name = "00000000000000ff.txt", .data = bytesOf("z")}}));
+    auto zip = FileSystemZip::create(dir.path() / "pack.qdz");
+    ASSERT_NE(zip, nullptr);
+    const auto map = resolve(*zip, R"({"textures":[{"hashes":{"qeld":"0123456789abcdef"}},
+                                                  {"hashes":{"qeld":"0123456789ABCDEF"}},
+                                                  {"hashes":{"qeld":"00000000000000ff"}}]})");
+    ASSERT_EQ(map.size(), 1u) << "the upper-case text does not find the key and .txt is passed over";
+    EXPECT_EQ(map.at(0x0123456789abcdefull).relativePath, "sub/0123456789ABCDEF.png") << "the later file wins";
+    EXPECT_TRUE(resolve(*zip, R"({"textures":[{"hashes":{"qeld":"0123456789ABCDEF"}}]})").empty());
+}
+
+TEST_F(ResolvePaths, AutoPathByRiceKey) {
+    TempDir dir;
+    dir.write("pack.qdz", writeTestZip({{.name = "GAME#1234ABCD#3#1_all.png", .data = bytesOf("x")},
+                                        {.name = "nohash_all.png", .data = bytesOf("y")},
+                                        {.name = "a_b#c.png", .data = bytesOf("z")}}));
+    auto zip = FileSystemZip::create(dir.path() / "pack.qdz");
+    ASSERT_NE(zip, nullptr);
+    const auto map = resolve(*zip, R"({"configuration":{"autoPath":"rice","hashVersion":5},
+        "textures":[{"hashes":{"qeld":"77","rice":"1234abcd#3#1"}}, {"hashes":{"qeld":"78","rice":"b#c"}},
+                    {"hashes":{"qeld":"79","rice":"1234ABCD#3#1"}}]})");
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.at(0x77).relativePath, "GAME#1234ABCD#3#1_all.png") << "registered under its qeld hash";
+}
+
+TEST_F(ResolvePaths, FirstRegistrationOfAHashWins) {
+    TempDir dir;
+    dir.write("one.png", std::string("1"));
+    dir.write("two.png", std::string("2"));
+    FileSystemDirectory directory(dir.path());
+    const std::string text = R"({"textures":[{"path":"one","hashes":{"qeld":"5"}},{"path":"two","hashes":{"qeld":"5"}}]})";
+    const auto map = resolve(directory, text);
+    EXPECT_EQ(map.at(5).relativePath, "one.png");
+    EXPECT_EQ(ReplacementDatabase(json::parse(text)).findTexture(5).path, "two");
+}
+
+} // namespace

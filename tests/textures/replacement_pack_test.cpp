@@ -1,0 +1,200 @@
+#include "pack_fixtures.h"
+#include "zip_writer.h"
+
+#include <qeld/textures/replacement_pack.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace QELD;
+using QELD::test::appendLowMipRecord;
+using QELD::test::Bytes;
+using QELD::test::makeDDS;
+using QELD::test::TempDir;
+using velkor::zip::test::bytesOf;
+using velkor::zip::test::TestZipEntry;
+using velkor::zip::test::writeTestZip;
+namespace fs = std::filesystem;
+
+const char* kDatabase = R"({"configuration":{"configurationVersion":3,"hashVersion":5,"defaultOperation":"stream"},
+    "operationFilters":[{"wildcard":"ui/*","operation":"preload"}],
+    "textures":[{"path":"ui/button","hashes":{"qeld":"00000000000000b1"}},
+                {"path":"world/rock.dds","hashes":{"qeld":"00000000000000a2"},"shift":"none"}]})";
+
+Bytes validImage() { return makeDDS({.width = 8, .height = 8, .data = Bytes(32, 1)}); }
+
+Bytes lowMipCache() {
+    Bytes file;
+    appendLowMipRecord(file, {.width = 4, .height = 4, .mipSizes = {8}, .rowPitches = {8}, .path = "world\\rock.dds"});
+    return file;
+}
+
+void writePack(const TempDir& dir, const std::string& database = kDatabase) {
+    dir.write("pack/qeld.json", database);
+    dir.write("pack/ui/button.dds", validImage());
+    dir.write("pack/world/rock.dds", validImage());
+    dir.write("pack/qeld-low-mip-cache.bin", lowMipCache());
+}
+
+struct Loaded {
+    bool ok;
+    std::string err;
+    ReplacementPack pack;
+};
+
+Loaded load(const fs::path& path, const std::string& base = {}) {
+    Loaded out;
+    testing::internal::CaptureStderr();
+    out.ok = loadReplacementPack(path, base, 1, out.pack);
+    out.err = testing::internal::GetCapturedStderr();
+    return out;
+}
+
+TEST(ReplacementPack, LoadsADirectoryPack) {
+    TempDir dir;
+    writePack(dir);
+    Loaded r = load(dir.path() / "pack");
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(r.pack.isArchive);
+    EXPECT_EQ(r.pack.hashVersion, 5u);
+    ASSERT_EQ(r.pack.layerMap.size(), 2u);
+    EXPECT_EQ(r.pack.layerMap.at(0xb1).relativePath, "ui/button.dds");
+    EXPECT_EQ(r.pack.layerMap.at(0xb1).layerIndex, 1u);
+    EXPECT_EQ(r.pack.requestedPaths, (std::set<std::string>{"ui/button.dds"}));
+    EXPECT_EQ(r.pack.lowMipTextures.count("world/rock.dds"), 1u);
+    EXPECT_EQ(r.pack.lowMipBytes, 8u);
+}
+
+TEST(ReplacementPack, LoadsAnArchiveWithABasePath) {
+    TempDir dir;
+    dir.write("pack.qdz", writeTestZip({{.name = "inner/qeld.json", .data = bytesOf(kDatabase), .method = 8},
+                                        {.name = "inner/ui/button.png", .data = bytesOf("png"), .method = 93},
+                                        {.name = "ui/button.dds", .data = validImage()}}));
+    Loaded r = load(dir.path() / "pack.qdz", "inner");
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_TRUE(r.pack.isArchive);
+    ASSERT_EQ(r.pack.layerMap.size(), 1u);
+    EXPECT_EQ(r.pack.layerMap.at(0xb1).relativePath, "ui/button.png");
+}
+
+TEST(ReplacementPack, FailuresAndTheirMessages) {
+    TempDir dir;
+    writePack(dir);
+    Bytes archive = writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)}});
+    archive.resize(archive.size() - 30);
+    dir.write("truncated.qdz", archive);
+    dir.write("badjson/qeld.json", std::string("{\"textures\":[{\"path\":5}]}"));
+    dir.write("syntax/qeld.json", std::string("{ nope"));
+    dir.write("future/qeld.json", std::string(R"({"configuration":{"hashVersion":6},"textures":[{"path":"a","hashes":{"qeld":"1"}}]})"));
+    dir.write("future/a.dds", validImage());
+    dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
+
+    struct Case {
+        const char* what;
+        fs::path path;
+        bool ok;
+        std::string messageStart;
+    };
+    const Case cases[] = {
+        {"truncated archive", dir.path() / "truncated.qdz", false, "Failed to load file system as a pack for replacements.\n"},
+        {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
+        {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
+        {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
+        {"hash version 6", dir.path() / "future", true, ""},
+        {"bad low-mip cache", dir.path() / "badlowmip", true, "Failed to load low mip cache.\n"},
+    };
+    for (const Case& c : cases) {
+        Loaded r = load(c.path);
+        EXPECT_EQ(r.ok, c.ok) << c.what;
+        EXPECT_EQ(r.err.rfind(c.messageStart, 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.messageStart.empty() ? 0 : 1) << c.what;
+        EXPECT_TRUE(r.pack.layerMap.empty()) << c.what;
+        EXPECT_TRUE(r.pack.lowMipTextures.empty()) << c.what;
+    }
+}
+
+TEST(ReplacementPack, FileSystemErrorsAreCaught) {
+    TempDir dir;
+    writePack(dir, R"({"textures":[{"path":"loop","hashes":{"qeld":"1"}}]})");
+    fs::create_symlink("loop.dds", dir.path() / "pack/loop.dds"); // resolving it fails with a loop
+    ReplacementPack pack;
+    pack.hashVersion = 77;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadReplacementPack(dir.path() / "pack", "", 0, pack));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Failed to load texture pack " + (dir.path() / "pack").string() + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_EQ(pack.hashVersion, 77u) << "nothing installed";
+}
+
+// The checker, run as a user runs it.
+struct CheckerRun {
+    int status;
+    std::string out;
+};
+
+CheckerRun runChecker(const std::string& arguments) {
+    const std::string command = std::string(QELD_PACK_CHECK) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    CheckerRun run{-1, {}};
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::array<char, 4096> buffer{};
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.out.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(PackChecker, ListsAGoodPack) {
+    TempDir dir;
+    writePack(dir);
+    const CheckerRun run = runChecker((dir.path() / "pack").string());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("00000000000000a2 world/rock.dds stream none\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("00000000000000b1 ui/button.dds preload half\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("low-mip world/rock.dds 4x4 format 71 mips 1 bytes 8\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("images checked 2, failed 0\n"), std::string::npos) << run.out;
+}
+
+TEST(PackChecker, ReportsFailures) {
+    TempDir dir;
+    writePack(dir);
+    dir.write("pack/world/rock.dds", makeDDS({.width = 8, .height = 8, .mipCount = 9, .data = Bytes(32)}));
+    dir.write("pack/unlisted.PNG", std::string("junk"));
+    Bytes archive = writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)}});
+    archive.resize(archive.size() / 2);
+    dir.write("truncated.qdz", archive);
+    dir.write("zipped.qdz", writeTestZip({{.name = "p/qeld.json", .data = bytesOf(kDatabase)},
+                                          {.name = "p/ui/button.png", .data = bytesOf("not a png")}}));
+
+    const CheckerRun badImage = runChecker((dir.path() / "pack").string());
+    EXPECT_EQ(badImage.status, 1);
+    EXPECT_NE(badImage.out.find("world/rock.dds: more mips than the dimensions allow\n"), std::string::npos)
+        << badImage.out;
+    EXPECT_NE(badImage.out.find("unlisted.PNG: missing PNG signature\n"), std::string::npos) << badImage.out;
+    EXPECT_NE(badImage.out.find("images checked 3, failed 2\n"), std::string::npos) << badImage.out;
+
+    const CheckerRun truncated = runChecker((dir.path() / "truncated.qdz").string());
+    EXPECT_EQ(truncated.status, 1);
+    EXPECT_NE(truncated.out.find("Failed to load file system as a pack for replacements.\n"), std::string::npos)
+        << truncated.out;
+
+    const CheckerRun zipped = runChecker((dir.path() / "zipped.qdz").string() + " p");
+    EXPECT_EQ(zipped.status, 1);
+    EXPECT_NE(zipped.out.find("ui/button.png: missing PNG signature\n"), std::string::npos) << zipped.out;
+
+    EXPECT_EQ(runChecker("").status, 2);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+// The fuzz entries on deterministic mutations of sound inputs: none may crash (run under ASan too).
+#include "pack_fixtures.h"
+#include "textures_fuzz.h"
+#include "zip_fuzz.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using QELD::test::appendLowMipRecord;
+using QELD::test::Bytes;
+using QELD::test::makeDDS;
+
+void runMutations(int (*entry)(const uint8_t*, size_t), const Bytes& seed, uint32_t rngSeed) {
+    entry(seed.data(), seed.size());
+    for (const Bytes& mutation : velkorFuzzMutations(seed, 3000, rngSeed)) {
+        entry(mutation.data(), mutation.size());
+    }
+}
+
+TEST(TextureFuzzEntries, SurviveMutatedDDSFiles) {
+    runMutations(velkorFuzzDDS, makeDDS({.width = 8, .height = 8, .mipCount = 4, .data = Bytes(56, 7)}), 1);
+    runMutations(velkorFuzzDDS,
+                 makeDDS({.width = 6, .height = 3, .mipCount = 2, .extended = true, .dxgiFormat = 28, .data = Bytes(96, 9)}),
+                 2);
+}
+
+TEST(TextureFuzzEntries, SurviveMutatedLowMipCaches) {
+    Bytes file;
+    appendLowMipRecord(file, {.width = 8, .height = 8, .mipSizes = {32, 8}, .rowPitches = {16, 8}, .path = "a\\b"});
+    appendLowMipRecord(file, {.width = 4, .height = 4, .format = 28, .mipSizes = {}, .rowPitches = {}, .path = "known"});
+    appendLowMipRecord(file, {.width = 2, .height = 2, .format = 28, .mipSizes = {16}, .rowPitches = {8}, .path = "c"});
+    runMutations(velkorFuzzLowMipCache, file, 3);
+}
+
+TEST(TextureFuzzEntries, SurviveMutatedDatabases) {
+    const std::string text = R"({"configuration":{"configurationVersion":3,"autoPath":"rice","hashVersion":5},
+        "textures":[{"path":"a/b","hashes":{"qeld":"0123456789abcdef","rice":"12ab#3#1"},"operation":"stall"},
+                    {"hashes":{"qeldv1":"ff"}}],
+        "operationFilters":[{"wildcard":"a/*","operation":"preload"}],"shiftFilters":[{"wildcard":"*?*","shift":"none"}],
+        "extraFiles":["x"]})";
+    runMutations(velkorFuzzDatabase, Bytes(text.begin(), text.end()), 4);
+}
+
+} // namespace

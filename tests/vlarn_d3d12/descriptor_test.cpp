@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "vlarn_d3d12/d3d12_logic.h"
+
+namespace vlarn {
+namespace {
+
+using Runs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+TEST(D3D12DescriptorRuns, WholeHeapOnceThenRefusal) {
+    D3D12DescriptorRuns runs(1024);
+    EXPECT_EQ(runs.allocate(1024), 0);
+    EXPECT_EQ(runs.freeCount(), 0u);
+    EXPECT_EQ(runs.allocate(1), -1);
+    EXPECT_EQ(runs.allocate(0), -1);
+}
+
+TEST(D3D12DescriptorRuns, FreesMergeBackIntoOneRunInAnyOrder) {
+    // Outer, outer, middle; and middle first, then the outer ones.
+    for (const auto& order : {std::vector<int>{0, 2, 1}, std::vector<int>{1, 0, 2}, std::vector<int>{2, 1, 0}}) {
+        D3D12DescriptorRuns runs(300);
+        const int64_t starts[3] = {runs.allocate(100), runs.allocate(100), runs.allocate(100)};
+        ASSERT_EQ(starts[0], 0);
+        ASSERT_EQ(starts[1], 100);
+        ASSERT_EQ(starts[2], 200);
+        for (int i : order) {
+            EXPECT_TRUE(runs.free(uint32_t(starts[i]), 100));
+        }
+        EXPECT_EQ(runs.freeRuns(), (Runs{{0, 300}}));
+        EXPECT_EQ(runs.freeCount(), 300u);
+        EXPECT_EQ(runs.allocate(300), 0);
+    }
+}
+
+TEST(D3D12DescriptorRuns, BestFitTakesTheShortestRunThatFitsAndTheFirstOfEqualOnes) {
+    D3D12DescriptorRuns runs(100);
+    // Carve free runs of 10 (at 0), 5 (at 20), 5 (at 30) and the rest (at 40).
+    ASSERT_EQ(runs.allocate(10), 0);
+    ASSERT_EQ(runs.allocate(10), 10);
+    ASSERT_EQ(runs.allocate(5), 20);
+    ASSERT_EQ(runs.allocate(5), 25);
+    ASSERT_EQ(runs.allocate(5), 30);
+    ASSERT_EQ(runs.allocate(5), 35);
+    ASSERT_TRUE(runs.free(0, 10));
+    ASSERT_TRUE(runs.free(30, 5));
+    ASSERT_TRUE(runs.free(20, 5));
+    EXPECT_EQ(runs.freeRuns(), (Runs{{0, 10}, {20, 5}, {30, 5}, {40, 60}}));
+    EXPECT_EQ(runs.allocate(4), 30); // the 5-run freed first of the two
+    EXPECT_EQ(runs.allocate(5), 20);
+    EXPECT_EQ(runs.allocate(6), 0);  // 10 beats 60
+    EXPECT_EQ(runs.freeRuns(), (Runs{{6, 4}, {34, 1}, {40, 60}}));
+}
+
+TEST(D3D12DescriptorRuns, DoubleAndOverlappingFreesAreIgnored) {
+    D3D12DescriptorRuns runs(64);
+    ASSERT_EQ(runs.allocate(16), 0);
+    ASSERT_EQ(runs.allocate(16), 16);
+    ASSERT_TRUE(runs.free(0, 16));
+    const Runs before = runs.freeRuns();
+    const struct { uint32_t start, count; } bad[] = {
+        {0, 16},  // the same run again
+        {8, 16},  // reaches into the allocated run from a free one
+        {20, 20}, // runs into the free tail
+        {4, 4},   // inside a free run
+        {60, 8},  // past the heap
+        {16, 0},  // empty
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(runs.free(b.start, b.count)) << b.start << "+" << b.count;
+    }
+    EXPECT_EQ(runs.freeRuns(), before);
+    EXPECT_EQ(runs.freeCount(), 48u);
+    EXPECT_TRUE(runs.free(16, 16));
+    EXPECT_EQ(runs.freeRuns(), (Runs{{0, 64}}));
+}
+
+TEST(D3D12DescriptorRuns, ConcurrentAllocateAndFreeKeepTheHeapWhole) {
+    D3D12DescriptorRuns runs(4096);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; t++) {
+        threads.emplace_back([&runs, t] {
+            for (int i = 0; i < 500; i++) {
+                const uint32_t count = uint32_t(1 + (i + t) % 7);
+                const int64_t start = runs.allocate(count);
+                ASSERT_GE(start, 0);
+                ASSERT_TRUE(runs.free(uint32_t(start), count));
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(runs.freeRuns(), (Runs{{0, 4096}}));
+}
+
+RenderDescriptorSetDescription setOf(const std::vector<RenderDescriptorRange>& ranges, bool boundless = false,
+                                     uint32_t boundlessSize = 0) {
+    return {ranges.data(), uint32_t(ranges.size()), boundless, boundlessSize};
+}
+
+TEST(D3D12SetLayout, UnboundedRangeTakesItsSizeAndIndicesLandInsideIt) {
+    const std::vector<RenderDescriptorRange> ranges = {{D3D12RangeType::TEXTURE, 1, 0, nullptr}};
+    const D3D12SetLayout layout = buildD3D12SetLayout(setOf(ranges, true, 100));
+    EXPECT_EQ(layout.viewCount, 100u);
+    EXPECT_EQ(layout.samplerCount, 0u);
+    EXPECT_EQ(layout.lastBindingIndex, 0u);
+    const auto slot = locateD3D12Descriptor(layout, 57, 100, 0);
+    ASSERT_TRUE(slot.has_value());
+    EXPECT_EQ(slot->runIndex, 57u);
+    EXPECT_FALSE(slot->samplerHeap);
+    EXPECT_FALSE(locateD3D12Descriptor(layout, 100, 100, 0).has_value());
+}
+
+TEST(D3D12SetLayout, SamplersAndViewsCountSeparatelyAndImmutableSamplersTakeViewSlots) {
+    const RenderSampler* immutable[2] = {nullptr, nullptr};
+    const std::vector<RenderDescriptorRange> ranges = {
+        {D3D12RangeType::CONSTANT_BUFFER, 2, 0, nullptr},
+        {D3D12RangeType::SAMPLER, 2, 2, nullptr},
+        {D3D12RangeType::SAMPLER, 2, 4, immutable},
+        {D3D12RangeType::TEXTURE, 1, 6, nullptr},
+    };
+    const D3D12SetLayout layout = buildD3D12SetLayout(setOf(ranges));
+    EXPECT_EQ(layout.heapIndices, (std::vector<uint32_t>{0, 1, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(layout.inSamplerHeap, (std::vector<bool>{false, false, true, true, false, false, false}));
+    EXPECT_EQ(layout.viewCount, 5u);
+    EXPECT_EQ(layout.samplerCount, 2u);
+    EXPECT_EQ(layout.lastBindingIndex, 6u);
+
+    const auto sampler = locateD3D12Descriptor(layout, 3, 5, 2);
+    ASSERT_TRUE(sampler.has_value());
+    EXPECT_TRUE(sampler->samplerHeap);
+    EXPECT_EQ(sampler->runIndex, 1u);
+    EXPECT_EQ(sampler->type, D3D12RangeType::SAMPLER);
+}
+
+TEST(D3D12SetLayout, WritesOutsideTheRunsOrWithoutARunAreRefused) {
+    const std::vector<RenderDescriptorRange> ranges = {
+        {D3D12RangeType::CONSTANT_BUFFER, 2, 0, nullptr},
+        {D3D12RangeType::SAMPLER, 1, 2, nullptr},
+    };
+    const D3D12SetLayout layout = buildD3D12SetLayout(setOf(ranges));
+    EXPECT_TRUE(locateD3D12Descriptor(layout, 2, 2, 1).has_value());
+    EXPECT_FALSE(locateD3D12Descriptor(layout, 3, 2, 1).has_value());  // past a bounded set
+    EXPECT_FALSE(locateD3D12Descriptor(layout, 2, 2, 0).has_value());  // sampler run failed
+    EXPECT_FALSE(locateD3D12Descriptor(layout, 0, 0, 1).has_value());  // view run failed
+    const D3D12SetLayout empty = buildD3D12SetLayout(setOf({}));
+    EXPECT_EQ(empty.viewCount + empty.samplerCount, 0u);
+    EXPECT_FALSE(locateD3D12Descriptor(empty, 0, 0, 0).has_value());
+}
+
+} // namespace
+} // namespace vlarn

@@ -1,0 +1,292 @@
+#include "zip_fuzz.h"
+#include "zip_writer.h"
+
+#include <velkor/zip/zip_archive.h>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace velkor::zip;
+using namespace velkor::zip::test;
+namespace fs = std::filesystem;
+
+std::unique_ptr<ZipArchive> openBytes(const std::vector<uint8_t>& bytes, ZipError* error = nullptr) {
+    return ZipArchive::fromMemory(bytes.data(), bytes.size(), error);
+}
+
+std::vector<uint8_t> readEntry(const ZipArchive& archive, const std::string& name, ZipError* error) {
+    const ZipEntry* entry = archive.find(name);
+    if (entry == nullptr) {
+        *error = ZipError::NotFound;
+        return {};
+    }
+    std::vector<uint8_t> out;
+    *error = archive.readAll(*entry, out);
+    return out;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        path_ = fs::temp_directory_path() / ("velkor_zip_" + std::to_string(getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(ZipArchive, ReadsEverySupportedMethodByteExact) {
+    const std::vector<uint8_t> big = sampleBytes(300000, 1);
+    for (const bool zip64 : {false, true}) {
+        SCOPED_TRACE(zip64 ? "zip64" : "plain");
+        const auto bytes = writeTestZip({{.name = "stored.bin", .data = big, .method = 0, .zip64 = zip64},
+                                         {.name = "deflate.bin", .data = big, .method = 8, .zip64 = zip64},
+                                         {.name = "zstd.bin", .data = big, .method = 93, .zip64 = zip64},
+                                         {.name = "empty.txt", .data = {}, .method = 8, .zip64 = zip64},
+                                         {.name = "empty.bin", .data = {}, .method = 0, .zip64 = zip64}},
+                                        {.zip64EndRecord = zip64, .comment = "pack"});
+        auto archive = openBytes(bytes);
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->entries().size(), 5u);
+        for (const char* name : {"stored.bin", "deflate.bin", "zstd.bin"}) {
+            ZipError error;
+            EXPECT_EQ(readEntry(*archive, name, &error), big) << name;
+            EXPECT_EQ(error, ZipError::None) << name;
+        }
+        ZipError error;
+        for (const char* name : {"empty.txt", "empty.bin"}) {
+            EXPECT_TRUE(readEntry(*archive, name, &error).empty());
+            EXPECT_EQ(error, ZipError::None) << name;
+        }
+    }
+}
+
+TEST(ZipArchive, ChunkedReaderMatchesWholeRead) {
+    const std::vector<uint8_t> data = sampleBytes(70001, 2);
+    for (const uint16_t method : {0, 8, 93}) {
+        const auto bytes = writeTestZip({{.name = "a", .data = data, .method = method}});
+        auto archive = openBytes(bytes);
+        ASSERT_NE(archive, nullptr);
+        auto reader = archive->openReader(*archive->find("a"));
+        ASSERT_NE(reader, nullptr);
+        std::vector<uint8_t> out;
+        std::array<uint8_t, 4093> chunk{};
+        int64_t n = 0;
+        while ((n = reader->read(chunk)) > 0) {
+            out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+        }
+        EXPECT_EQ(n, 0) << zipErrorText(reader->error());
+        EXPECT_EQ(out, data) << "method " << method;
+    }
+}
+
+// Damaged entries: each one is either left out of the index or fails to read; none crashes.
+TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
+    const std::vector<uint8_t> data = sampleBytes(5000, 3);
+    std::vector<uint8_t> truncatedZstd = zstdFrame(data);
+    truncatedZstd.resize(truncatedZstd.size() / 2);
+    std::vector<uint8_t> truncatedDeflate = rawDeflate(data);
+    truncatedDeflate.resize(truncatedDeflate.size() / 2);
+
+    struct Case {
+        const char* what;
+        TestZipEntry entry;
+        bool listed;
+        ZipError readError;
+    };
+    const std::vector<Case> cases = {
+        {"unsupported method", {.name = "x", .data = data, .method = 12}, true, ZipError::UnsupportedMethod},
+        {"bad local signature", {.name = "x", .data = data, .localSignature = 0x04034b51}, true, ZipError::BadLocalHeader},
+        {"truncated zstd frame", {.name = "x", .data = data, .method = 93, .rawPayload = truncatedZstd}, true,
+         ZipError::DecompressFailed},
+        {"truncated deflate stream", {.name = "x", .data = data, .method = 8, .rawPayload = truncatedDeflate}, true,
+         ZipError::DecompressFailed},
+        {"zstd frame shorter than declared", {.name = "x", .data = data, .method = 93, .declaredUncompressedSize = 5001},
+         true, ZipError::SizeMismatch},
+        {"deflate shorter than declared", {.name = "x", .data = data, .method = 8, .declaredUncompressedSize = 5001},
+         true, ZipError::SizeMismatch},
+        {"deflate longer than declared", {.name = "x", .data = data, .method = 8, .declaredUncompressedSize = 4999},
+         true, ZipError::SizeMismatch},
+        {"stored sizes disagree", {.name = "x", .data = data, .declaredUncompressedSize = 4000}, false, ZipError::NotFound},
+        {"offset past the end", {.name = "x", .data = data, .declaredOffset = 1u << 20}, false, ZipError::NotFound},
+        {"compressed size past the end", {.name = "x", .data = data, .method = 8, .declaredCompressedSize = 1u << 20},
+         false, ZipError::NotFound},
+        {"declared size 2^40", {.name = "x", .data = data, .method = 8, .declaredUncompressedSize = uint64_t(1) << 40},
+         false, ZipError::NotFound},
+        {"encrypted", {.name = "x", .data = data, .flags = 1}, false, ZipError::NotFound},
+        {"parent directory", {.name = "../x", .data = data}, false, ZipError::NotFound},
+        {"absolute", {.name = "/x", .data = data}, false, ZipError::NotFound},
+        {"drive letter", {.name = "C:/x", .data = data}, false, ZipError::NotFound},
+        {"directory", {.name = "x/", .data = {}}, false, ZipError::NotFound},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestZipEntry good{.name = "good", .data = data, .method = 8};
+        const auto bytes = writeTestZip({c.entry, good});
+        auto archive = openBytes(bytes);
+        ASSERT_NE(archive, nullptr);
+        const std::string name = c.entry.name == "../x" || c.entry.name == "/x" || c.entry.name == "C:/x" ||
+                                         c.entry.name == "x/"
+                                     ? c.entry.name
+                                     : "x";
+        EXPECT_EQ(archive->find(name) != nullptr, c.listed);
+        EXPECT_EQ(archive->entries().size(), c.listed ? 2u : 1u);
+        ZipError error;
+        const auto out = readEntry(*archive, name, &error);
+        EXPECT_EQ(error, c.readError) << zipErrorText(error);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(readEntry(*archive, "good", &error), data);
+    }
+}
+
+TEST(ZipArchive, DuplicateNamesKeepTheLaterAndBackslashesBecomeSlashes) {
+    const auto bytes = writeTestZip({{.name = "dir\\a.dds", .data = bytesOf("first")},
+                                     {.name = "b", .data = bytesOf("b")},
+                                     {.name = "dir/a.dds", .data = bytesOf("second"), .method = 8}});
+    auto archive = openBytes(bytes);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(archive->entries().size(), 2u);
+    EXPECT_EQ(archive->entries()[0].name, "dir/a.dds");
+    EXPECT_EQ(archive->find("dir\\a.dds"), nullptr);
+    ZipError error;
+    EXPECT_EQ(readEntry(*archive, "dir/a.dds", &error), bytesOf("second"));
+}
+
+TEST(ZipArchive, DestinationMustHoldTheWholeEntry) {
+    const auto data = sampleBytes(100, 4);
+    const auto bytes = writeTestZip({{.name = "a", .data = data, .method = 8}});
+    auto archive = openBytes(bytes);
+    ASSERT_NE(archive, nullptr);
+    std::vector<uint8_t> small(99, 0xAA);
+    EXPECT_EQ(archive->read(*archive->find("a"), small), ZipError::BufferTooSmall);
+    EXPECT_EQ(small, std::vector<uint8_t>(99, 0xAA));
+}
+
+TEST(ZipArchive, RejectsWhatIsNotAnArchive) {
+    const auto good = writeTestZip({{.name = "a", .data = bytesOf("abc")}});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ZipError error;
+    };
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 10);
+    std::vector<uint8_t> badDirectory = good;
+    badDirectory[good.size() - 22 + 16] = 0xF0; // directory offset past the end record
+    std::vector<uint8_t> badCount = good;
+    badCount[good.size() - 22 + 10] = 5; // more entries than the directory holds
+    const std::vector<Case> cases = {
+        {"empty", {}, ZipError::NotAZip},
+        {"text", bytesOf("not a zip file at all, just text"), ZipError::NotAZip},
+        {"truncated end record", truncated, ZipError::NotAZip},
+        {"directory out of range", badDirectory, ZipError::BadCentralDirectory},
+        {"entry count too large", badCount, ZipError::BadCentralDirectory},
+    };
+    for (const Case& c : cases) {
+        ZipError error = ZipError::None;
+        EXPECT_EQ(openBytes(c.bytes, &error), nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+TEST(ZipArchive, ReadsAnArchiveWrittenByLibzip) {
+    TempDir dir;
+    const fs::path path = dir.path() / "other.zip";
+    const std::vector<uint8_t> big = sampleBytes(200000, 5);
+    const std::vector<uint8_t> small = bytesOf("hello pack");
+    int zipError = 0;
+    zip_t* writer = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+    ASSERT_NE(writer, nullptr);
+    auto add = [&](const char* name, const std::vector<uint8_t>& data, int32_t method) {
+        zip_source_t* source = zip_source_buffer(writer, data.data(), data.size(), 0);
+        ASSERT_NE(source, nullptr);
+        const zip_int64_t index = zip_file_add(writer, name, source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        ASSERT_EQ(zip_set_file_compression(writer, zip_uint64_t(index), method, 9), 0);
+    };
+    add("textures/big.dds", big, ZIP_CM_DEFLATE);
+    add("small.txt", small, ZIP_CM_STORE);
+    ASSERT_GE(zip_dir_add(writer, "empty", ZIP_FL_ENC_UTF_8), 0);
+    ASSERT_EQ(zip_close(writer), 0);
+
+    ZipError error = ZipError::None;
+    auto archive = ZipArchive::open(path, &error);
+    ASSERT_NE(archive, nullptr) << zipErrorText(error);
+    EXPECT_EQ(archive->entries().size(), 2u);
+    EXPECT_EQ(readEntry(*archive, "textures/big.dds", &error), big);
+    EXPECT_EQ(readEntry(*archive, "small.txt", &error), small);
+    EXPECT_EQ(archive->find("textures/big.dds")->crc32, uint32_t(crc32(0, big.data(), uInt(big.size()))));
+}
+
+TEST(MappedFile, ReportsFilesThatCannotBeMapped) {
+    TempDir dir;
+    writeFile(dir.path() / "empty.zip", {});
+    struct Case {
+        fs::path path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir.path() / "missing.zip", "CreateFileW for "},
+        {dir.path() / "empty.zip", "CreateFileMappingW failed with error "},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        MappedFile file;
+        EXPECT_FALSE(file.open(c.path));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_FALSE(file.isOpen());
+    }
+}
+
+TEST(ZipArchive, OpensFromDiskAndKeepsTheMapping) {
+    TempDir dir;
+    const auto data = sampleBytes(1000, 6);
+    writeFile(dir.path() / "a.zip", writeTestZip({{.name = "a", .data = data, .method = 93}}));
+    auto archive = ZipArchive::open(dir.path() / "a.zip");
+    ASSERT_NE(archive, nullptr);
+    fs::remove(dir.path() / "a.zip"); // the mapping outlives the name
+    ZipError error;
+    EXPECT_EQ(readEntry(*archive, "a", &error), data);
+}
+
+TEST(ZipArchive, SurvivesMutatedArchives) {
+    const auto seed = writeTestZip({{.name = "s", .data = sampleBytes(3000, 7)},
+                                    {.name = "d", .data = sampleBytes(3000, 8), .method = 8},
+                                    {.name = "z", .data = sampleBytes(3000, 9), .method = 93, .zip64 = true}},
+                                   {.zip64EndRecord = true});
+    for (const auto& mutation : velkorFuzzMutations(seed, 3000, 17)) {
+        velkorFuzzZipArchive(mutation.data(), mutation.size());
+    }
+}
+
+TEST(SafeRelativeName, Table) {
+    const std::pair<const char*, bool> cases[] = {
+        {"a/b.dds", true}, {"a..b/c", true}, {"..a", true},    {"", false},       {"/etc/hostname", false},
+        {"..", false},     {"a/../b", false}, {"a\\..\\b", false}, {"C:/x", false}, {"\\x", false},
+    };
+    for (const auto& [name, safe] : cases) {
+        EXPECT_EQ(isSafeRelativeName(name), safe) << name;
+    }
+}
+
+} // namespace
