@@ -4,10 +4,12 @@
 #include "velkor/game.h"
 #include "velkor/heap.h"
 #include "velkor/mods.h"
+#include "velkor/os_replacements.h"
 #include "velkor/overlays.h"
 #include "velkor/pi.h"
 #include "velkor/rom.h"
 #include "velkor/save.h"
+#include "ostrakern/controller.h"
 #include "ostrakern/threads.h"
 
 #include "velkor/platform/host.h"
@@ -319,6 +321,7 @@ int start(const StartConfig& config) {
     hooks.exit_requested = exit_requested;
     hooks.run_thread_entry = run_thread_entry;
     ostrakern::set_runtime_hooks(hooks);
+    ostrakern::set_si_message_sender(post_si_message);
 
     ostrakern::gfx_callbacks::gfx_data_t gfx = nullptr;
     if (config.gfx_callbacks.create_gfx != nullptr) {
@@ -369,6 +372,7 @@ int start(const StartConfig& config) {
     }
 
     game_start.join();
+    ostrakern::join_event_threads();
     ostrakern::join_thread_cleaner();
     join_saving_thread();
     // RDRAM stays mapped: game threads blocked in the runtime may still wake before the
