@@ -23,20 +23,19 @@ protected:
     using Body = std::function<void(uint8_t* rdram, uint32_t arg)>;
 
     void SetUp() override {
-        instance_ = this;
         ostrakern::runtime_hooks hooks;
         hooks.run_thread_entry = [](uint8_t* rdram, uint32_t entry, uint32_t, uint32_t arg) {
             Body body;
             {
-                std::lock_guard lock(instance_->mutex_);
-                body = instance_->bodies_.at(entry);
+                std::lock_guard lock(shared().mutex);
+                body = shared().bodies.at(entry);
             }
             body(rdram, arg);
         };
         ostrakern::set_runtime_hooks(hooks);
     }
 
-    uint8_t* rdram() { return memory_->data(); }
+    uint8_t* rdram() { return shared().memory.data(); }
 
     static uint32_t thread_address(uint32_t id) { return 0x80100000 + id * 0x100; }
     static uint32_t queue_address(uint32_t n) { return 0x80200000 + n * 0x100; }
@@ -45,8 +44,8 @@ protected:
     uint32_t make_thread(uint32_t id, int32_t priority, Body body) {
         const uint32_t entry = 0x80400000 + id * 4;
         {
-            std::lock_guard lock(mutex_);
-            bodies_[entry] = std::move(body);
+            std::lock_guard lock(shared().mutex);
+            shared().bodies[entry] = std::move(body);
         }
         const uint32_t thread = thread_address(id);
         ostrakern::create_thread(rdram(), thread, id, entry, 0, 0x80700000 - id * 0x1000, priority);
@@ -70,12 +69,12 @@ protected:
     uint32_t word(uint32_t address) { return velkor::load_u32(rdram(), address); }
 
     void log(const std::string& what) {
-        std::lock_guard lock(mutex_);
-        log_.push_back(what);
+        std::lock_guard lock(shared().mutex);
+        shared().log.push_back(what);
     }
     std::vector<std::string> logged() {
-        std::lock_guard lock(mutex_);
-        return log_;
+        std::lock_guard lock(shared().mutex);
+        return shared().log;
     }
 
     /// Starts the first thread from this (non-game) thread, as the Game Start Thread does,
@@ -84,17 +83,23 @@ protected:
         ostrakern::start_thread(rdram(), first_thread);
         return wait_finished();
     }
-    bool wait_finished() { return done_.wait_for(10'000'000'000ull); }
-    void finish() { done_.signal(); }
+    bool wait_finished() { return shared().done.wait_for(10'000'000'000ull); }
+    void finish() { shared().done.signal(); }
 
 private:
-    static inline GameFixture* instance_ = nullptr;
-    // Game threads outlive the test body, so nothing they touch is ever freed.
-    std::vector<uint8_t>* memory_ = new std::vector<uint8_t>(16 << 20);
-    std::mutex& mutex_ = *new std::mutex();
-    std::map<uint32_t, Body>& bodies_ = *new std::map<uint32_t, Body>();
-    std::vector<std::string>& log_ = *new std::vector<std::string>();
-    velkor::platform::Semaphore& done_ = *new velkor::platform::Semaphore();
+    // Game threads outlive the test body (the idle thread never ends), so what they reach
+    // lives until the process ends.
+    struct Shared {
+        std::vector<uint8_t> memory = std::vector<uint8_t>(16 << 20);
+        std::mutex mutex;
+        std::map<uint32_t, Body> bodies;
+        std::vector<std::string> log;
+        velkor::platform::Semaphore done;
+    };
+    static Shared& shared() {
+        static Shared* instance = new Shared();
+        return *instance;
+    }
 };
 
 } // namespace ostrakern_test
