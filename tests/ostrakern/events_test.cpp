@@ -73,9 +73,11 @@ protected:
         ostrakern::set_runtime_hooks(hooks);
     }
 
+    // Shuts down in the runtime's order.
     void TearDown() override {
         g_exit = true;
         ostrakern::join_event_threads();
+        ostrakern::join_thread_cleaner();
     }
 
     /// Starts the runtime as the Game Start Thread does, with `renderer` making the context.
@@ -109,8 +111,16 @@ protected:
         return mode;
     }
 
+    /// Ends the test body's wait and blocks for good: a game thread that ended after the
+    /// thread cleaner stopped would never be joined.
+    void finish_and_block(uint8_t* r) {
+        const uint32_t never_fed = make_queue(15, 1);
+        finish();
+        ostrakern::recv_mesg(r, never_fed, 0, ostrakern::mesg_block);
+    }
+
     uint32_t recv(uint8_t* r, uint32_t queue) {
-        const uint32_t out = queue + 0x80;
+        const uint32_t out = queue + 0xF0; // past the slots of every queue here
         EXPECT_EQ(ostrakern::recv_mesg(r, queue, out, ostrakern::mesg_block), 0);
         return word(out);
     }
@@ -137,7 +147,7 @@ TEST_F(EventThreads, AGraphicsTaskReachesTheRendererFollowedBySpAndDpMessages) {
         received.push_back(recv(r, q));
         received.push_back(recv(r, q));
         lists_at_dp = null_calls().process_display_list.load();
-        finish();
+        finish_and_block(r);
     });
     ASSERT_TRUE(run(a));
     EXPECT_EQ(received, (std::vector<uint32_t>{sp_message, dp_message}));
@@ -163,7 +173,7 @@ TEST_F(EventThreads, AnAudioTaskRunsOnlyOnTheSpTaskThreadFromACopy) {
         first = recv(r, q);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         second = ostrakern::recv_mesg(r, q, 0, 0);
-        finish();
+        finish_and_block(r);
     });
     ASSERT_TRUE(run(a));
     EXPECT_EQ(first, sp_message);
@@ -198,7 +208,7 @@ TEST_F(EventThreads, RetraceCountTwoSendsTheViMessageEverySecondTickAndAiEveryTi
                 while (ostrakern::recv_mesg(r, ai_queue, 0, 0) == 0) ++ai_messages;
             }
         }
-        finish();
+        finish_and_block(r);
     });
     ASSERT_TRUE(run(a));
     EXPECT_EQ(values, std::vector<uint32_t>(messages, 0x7E));

@@ -51,8 +51,8 @@ constexpr uint32_t idle_control = 0x311E;
 constexpr uint32_t idle_framebuffers[2] = {0x80700000, 0x80725800};
 
 struct Events {
-    // Guards the event messages and both VI states. No other lock is taken while it is
-    // held except the Gfx action queue's.
+    // Guards the event messages and both VI states; nothing else is locked while it is
+    // held. (The configuration mutex is taken before the Gfx action queue's, never after.)
     std::mutex mutex;
     EventMessage sp, si, ai, dp;
     vi_state vi[2];
@@ -62,7 +62,6 @@ struct Events {
     std::mutex registers_mutex;
     vi_registers current_registers;
 
-    uint8_t* rdram = nullptr;
     velkor::platform::Semaphore gfx_ready;
     velkor::platform::Semaphore sp_ready;
     // Non-graphics task copies for the SP Task Thread; an empty one means "stop".
@@ -383,7 +382,6 @@ void send_dp_message() {
 
 void init_events(uint8_t* rdram, renderer::WindowHandle window) {
     Events& e = events();
-    e.rdram = rdram;
     e.stop = false;
     e.gfx_thread = std::thread(gfx_thread_func, rdram, window);
     e.sp_thread = std::thread(task_thread_func, rdram);
