@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -83,8 +85,17 @@ protected:
         ostrakern::start_thread(rdram(), first_thread);
         return wait_finished();
     }
-    bool wait_finished() { return shared().done.wait_for(10'000'000'000ull); }
-    void finish() { shared().done.signal(); }
+    bool wait_finished() {
+        std::unique_lock lock(shared().mutex);
+        return shared().done_cv.wait_for(lock, std::chrono::seconds(10), [] { return shared().done > 0; });
+    }
+    void finish() {
+        {
+            std::lock_guard lock(shared().mutex);
+            shared().done++;
+        }
+        shared().done_cv.notify_all();
+    }
 
 private:
     // Game threads outlive the test body (the idle thread never ends), so what they reach
@@ -94,7 +105,8 @@ private:
         std::mutex mutex;
         std::map<uint32_t, Body> bodies;
         std::vector<std::string> log;
-        velkor::platform::Semaphore done;
+        std::condition_variable done_cv;
+        int done = 0;
     };
     static Shared& shared() {
         static Shared* instance = new Shared();

@@ -24,7 +24,8 @@ TEST_F(Timers, TheTimeBaseCountsFromTheStartAndSetTimeMovesOnlyTheOsTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(ostrakern::get_time(), 20 * ticks_per_ms);
     EXPECT_GE(ostrakern::get_count(), count + 20 * ticks_per_ms);
-    EXPECT_GE(ostrakern::get_count() - ostrakern::get_time(), count);
+    const uint64_t os_time = ostrakern::get_time();
+    EXPECT_LE(os_time + count, ostrakern::get_count()) << "the OS time restarted at the set_time call";
 }
 
 TEST_F(Timers, AZeroCountdownFirstFiresAfterTheInterval) {

@@ -96,7 +96,7 @@ void osGetThreadPri_velkor(uint8_t* rdram, velkor_context* ctx) {
 }
 
 void osViSetMode_velkor(uint8_t* rdram, velkor_context* ctx) { ostrakern::vi_set_mode(rdram, arg(ctx, reg::a0)); }
-void osViBlack_velkor(uint8_t*, velkor_context* ctx) { ostrakern::vi_black(arg(ctx, reg::a0) != 0); }
+void osViBlack_velkor(uint8_t*, velkor_context* ctx) { ostrakern::vi_black((arg(ctx, reg::a0) & 0xFF) != 0); }
 void osViSetSpecialFeatures_velkor(uint8_t*, velkor_context* ctx) {
     ostrakern::vi_set_special_features(arg(ctx, reg::a0));
 }

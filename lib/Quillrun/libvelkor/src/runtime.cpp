@@ -13,6 +13,7 @@
 #include "ostrakern/threads.h"
 
 #include "velkor/platform/host.h"
+#include "velkor/platform/semaphore.h"
 #include "velkor/platform/thread.h"
 #include "velkor/platform/virtual_memory.h"
 
@@ -40,6 +41,14 @@ std::atomic<uint8_t> exit_flag{0};
 std::mutex selection_mutex;
 std::optional<std::string> selected_game;
 std::string selected_game_mode;
+
+// Signalled once at shutdown; the Gfx Thread waits on it before it stops the renderer.
+platform::Semaphore& exit_semaphore() {
+    static auto* semaphore = new platform::Semaphore(0);
+    return *semaphore;
+}
+
+void wait_for_shutdown() { exit_semaphore().wait(); }
 
 // The running game's thread-start callback, read by every later game thread's entry.
 std::atomic<void (*)(uint8_t*, velkor_context*)> thread_create_callback{nullptr};
@@ -320,6 +329,7 @@ int start(const StartConfig& config) {
     hooks.is_game_started = is_game_started;
     hooks.exit_requested = exit_requested;
     hooks.run_thread_entry = run_thread_entry;
+    hooks.wait_for_shutdown = wait_for_shutdown;
     ostrakern::set_runtime_hooks(hooks);
     ostrakern::set_si_message_sender(post_si_message);
 
@@ -371,6 +381,7 @@ int start(const StartConfig& config) {
         }
     }
 
+    exit_semaphore().signal();
     game_start.join();
     ostrakern::join_event_threads();
     ostrakern::join_thread_cleaner();

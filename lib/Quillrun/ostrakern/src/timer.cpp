@@ -22,21 +22,26 @@ const int64_t g_start_time = int64_t(velkor::platform::monotonic_ns());
 std::atomic<int64_t> g_time_offset{0};
 
 enum class TimerActionKind : uint8_t { Add, Remove };
+
+// A timer as armed: the action carries a copy of the record's fields, so the Timer Thread
+// never reads a record that the game may be re-arming at the same moment.
+struct ArmedTimer {
+    uint64_t fire_time = 0;
+    uint64_t interval = 0;
+    uint32_t queue = 0;
+    uint32_t message = 0;
+};
+
 struct TimerAction {
     TimerActionKind kind;
     uint32_t timer;
+    ArmedTimer armed;
 };
 
-// The Timer Thread runs until the process ends, so its queue is never destroyed.
 velkor::platform::BlockingQueue<TimerAction>& timer_actions() {
+    // The Timer Thread runs until the process ends, so its queue is never destroyed.
     static auto* queue = new velkor::platform::BlockingQueue<TimerAction>(192);
     return *queue;
-}
-
-uint64_t load_u64(uint8_t* rdram, uint32_t address) {
-    uint64_t value;
-    std::memcpy(&value, velkor::rdram_ptr(rdram, address), sizeof(value));
-    return value;
 }
 
 void store_u64(uint8_t* rdram, uint32_t address, uint64_t value) {
@@ -45,15 +50,14 @@ void store_u64(uint8_t* rdram, uint32_t address, uint64_t value) {
 
 uint64_t ticks_to_ns(uint64_t ticks) { return ticks * 1000 / 46875 * 1000; }
 
-// The pending timers, keyed by (fire time, address) as copied when each was armed, so a
-// record the game changes afterwards cannot break the order; re-arming moves a timer.
+// The pending timers in firing order, keyed by (fire time, address); re-arming a pending
+// timer moves it.
 class ActiveTimers {
 public:
-    void add(uint8_t* rdram, uint32_t timer) {
+    void add(uint32_t timer, const ArmedTimer& armed) {
         remove(timer);
-        const uint64_t fire = load_u64(rdram, timer + os_timer::fire_time);
-        by_time_.emplace(std::make_pair(fire, timer), timer);
-        fire_time_of_[timer] = fire;
+        by_time_.emplace(std::make_pair(armed.fire_time, timer), armed);
+        fire_time_of_[timer] = armed.fire_time;
     }
     void remove(uint32_t timer) {
         auto it = fire_time_of_.find(timer);
@@ -63,32 +67,28 @@ public:
         }
     }
     bool empty() const { return by_time_.empty(); }
-    std::pair<uint64_t, uint32_t> take_first() {
+    std::pair<uint32_t, ArmedTimer> take_first() {
         auto first = by_time_.begin();
-        const std::pair<uint64_t, uint32_t> key = first->first;
+        const std::pair<uint32_t, ArmedTimer> taken{first->first.second, first->second};
+        fire_time_of_.erase(taken.first);
         by_time_.erase(first);
-        fire_time_of_.erase(key.second);
-        return key;
-    }
-    void put_back(uint64_t fire, uint32_t timer) {
-        by_time_.emplace(std::make_pair(fire, timer), timer);
-        fire_time_of_[timer] = fire;
+        return taken;
     }
 
 private:
-    std::map<std::pair<uint64_t, uint32_t>, uint32_t> by_time_;
+    std::map<std::pair<uint64_t, uint32_t>, ArmedTimer> by_time_;
     std::unordered_map<uint32_t, uint64_t> fire_time_of_;
 };
 
-void apply(uint8_t* rdram, ActiveTimers& active, const TimerAction& action) {
+void apply(ActiveTimers& active, const TimerAction& action) {
     if (action.kind == TimerActionKind::Add) {
-        active.add(rdram, action.timer);
+        active.add(action.timer, action.armed);
     } else {
         active.remove(action.timer);
     }
 }
 
-void timer_thread_loop(uint8_t* rdram) {
+void timer_thread_loop() {
     set_native_thread_name("Timer Thread");
     set_native_thread_priority(3);
     velkor::platform::TimerResolutionScope fine_waits;
@@ -96,31 +96,29 @@ void timer_thread_loop(uint8_t* rdram) {
     TimerAction action;
     for (;;) {
         while (timer_actions().try_dequeue(action)) {
-            apply(rdram, active, action);
+            apply(active, action);
         }
         while (active.empty()) {
             timer_actions().wait_dequeue(action);
-            apply(rdram, active, action);
+            apply(active, action);
         }
-        const auto [fire, timer] = active.take_first();
-        const int64_t due = g_start_time + int64_t(ticks_to_ns(fire));
+        auto [timer, armed] = active.take_first();
+        const int64_t due = g_start_time + int64_t(ticks_to_ns(armed.fire_time));
         const int64_t remaining = due - int64_t(velkor::platform::monotonic_ns());
         if (remaining > 0 && timer_actions().wait_dequeue_timed(action, uint64_t(remaining))) {
-            active.put_back(fire, timer);
-            apply(rdram, active, action);
+            active.add(timer, armed);
+            apply(active, action);
             continue;
         }
-        enqueue_external_message(velkor::load_u32(rdram, timer + os_timer::queue),
-                                 velkor::load_u32(rdram, timer + os_timer::message), false, EventKind::Timer);
-        const uint64_t interval = load_u64(rdram, timer + os_timer::interval);
-        if (interval != 0) {
+        enqueue_external_message(armed.queue, armed.message, false, EventKind::Timer);
+        if (armed.interval != 0) {
             // The next period follows the due time while the timer keeps up, so wake-up
             // latency does not add up; a timer that fell a whole period behind restarts
             // from now instead of firing in a burst.
             const uint64_t now = get_count();
-            const uint64_t next = fire + interval > now ? fire + interval : now + interval;
-            store_u64(rdram, timer + os_timer::fire_time, next);
-            active.put_back(next, timer);
+            armed.fire_time = armed.fire_time + armed.interval > now ? armed.fire_time + armed.interval
+                                                                     : now + armed.interval;
+            active.add(timer, armed);
         }
     }
 }
@@ -136,16 +134,16 @@ void set_time(uint64_t time) { g_time_offset.store(int64_t(get_count() - time));
 
 int32_t set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t interval, uint32_t queue,
                   uint32_t message) {
-    const uint64_t fire = get_count() + (countdown != 0 ? countdown : interval);
-    store_u64(rdram, timer + os_timer::fire_time, fire);
+    const ArmedTimer armed{get_count() + (countdown != 0 ? countdown : interval), interval, queue, message};
+    store_u64(rdram, timer + os_timer::fire_time, armed.fire_time);
     store_u64(rdram, timer + os_timer::interval, interval);
     velkor::store_u32(rdram, timer + os_timer::queue, queue);
     velkor::store_u32(rdram, timer + os_timer::message, message);
-    timer_actions().enqueue({TimerActionKind::Add, timer});
+    timer_actions().enqueue({TimerActionKind::Add, timer, armed});
     return 0;
 }
 
-void start_timer_thread(uint8_t* rdram) { std::thread(timer_thread_loop, rdram).detach(); }
+void start_timer_thread(uint8_t*) { std::thread(timer_thread_loop).detach(); }
 
 void sleep_milliseconds(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
