@@ -15,20 +15,23 @@ namespace {
 
 constexpr uint32_t main_section_rom = 0x1000;
 
-// Rows for the routines of the console OS runtime (0x8F000004 osRecvMesg, 0x8F000010
-// yield, 0x8F000024 osViSwapBuffer, 0x8F000034-0x8F00003C the motor routines) belong
-// here beside them.
 const velkor::ManualPatchSymbol manual_patch_symbols[] = {
     {0x8F000000, velkor_load_overlays},
+    {0x8F000004, osRecvMesg_velkor},
     {0x8F000008, osPiStartDma_velkor},
     {0x8F00000C, osInvalDCache_velkor},
+    {0x8F000010, velkor_yield},
     {0x8F000014, velkor_get_target_aspect_ratio},
     {0x8F000018, velkor_get_hud_aspect_ratio},
     {0x8F00001C, velkor_get_input_lag_reduced},
     {0x8F000020, velkor_get_level_of_detail},
+    {0x8F000024, osViSwapBuffer_velkor},
     {0x8F000028, hires_font::generate_textures},
     {0x8F00002C, velkor_get_draw_distance_scale},
     {0x8F000030, velkor_get_screen_border_size},
+    {0x8F000034, osMotorInit_velkor},
+    {0x8F000038, osMotorStart_velkor},
+    {0x8F00003C, osMotorStop_velkor},
     {0, nullptr},
 };
 

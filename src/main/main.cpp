@@ -6,6 +6,7 @@
 #include "velkor/game.h"
 #include "velkor/message_box.h"
 #include "velkor/mods.h"
+#include "velkor/os_replacements.h"
 #include "velkor/pi.h"
 #include "velkor/platform/host.h"
 #include "velkor/runtime.h"
@@ -125,7 +126,8 @@ int run(int argc, char** argv) {
     velkorui::register_ui_exports();
     gvda::register_overlays();
     gvda::register_patches();
-    velkor::set_pi_hooks({velkorui::renderer::on_dma_noop, nullptr});
+    velkor::set_pi_hooks({velkorui::renderer::on_dma_noop, velkor::post_pi_completion});
+    velkor::set_screen_update_hook(velkorui::renderer::on_screen_update_noop);
     gvda::register_input();
     gvda::init_config();
 

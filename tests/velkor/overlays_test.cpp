@@ -212,5 +212,5 @@ TEST(OsReplacementsDeathTest, RoutineWithoutAnEntryIsFatal) {
     std::vector<velkor::FuncEntry> funcs = {{main_a0, 0x0, 0x40}};
     velkor::SectionTableEntry main{0x1000, 0x80246000, 0xF4580, 0, funcs.data(), funcs.size(), nullptr, 0, 0};
     EXPECT_EXIT(ov::enter_os_replacements(main, velkor::os_replacements()), testing::ExitedWithCode(1),
-                "No function entry for the OS routine osSpTaskLoad_velkor at 0x80322A5C");
+                "No function entry for the OS routine osSetTime_velkor at 0x803223B0");
 }

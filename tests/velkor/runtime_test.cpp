@@ -3,6 +3,7 @@
 #include "velkor/overlays.h"
 #include "velkor/runtime.h"
 #include "velkor/version.h"
+#include "velkorui/renderer.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -42,6 +43,7 @@ protected:
         root_ = tmpl;
         velkor::set_config_path(root_);
         config_.gfx_callbacks = {fake_create_gfx, fake_create_window, fake_update_gfx};
+        config_.renderer_callbacks.create_render_context = velkorui::renderer::create_qeld_context;
         ASSERT_TRUE(velkor::Version::from_string("3.4.5-test", config_.project_version));
     }
     void TearDown() override { fs::remove_all(root_); }
@@ -114,12 +116,12 @@ TEST_F(RuntimeStart, QuitBeforeStartEndsAtOnce) {
     EXPECT_EQ(frames, 0);
 }
 
-TEST_F(RuntimeStart, AStartRequestIsRefusedAndTheLoopGoesOn) {
+TEST_F(RuntimeStart, AStartWithoutAStoredRomIsRefusedAndTheLoopGoesOn) {
     testing::internal::CaptureStderr();
     std::thread quitter = later([] { velkor::start_game("some.game", ""); });
     EXPECT_EQ(velkor::start(config_), 0);
     quitter.join();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Starting \"some.game\" is not available in this build."),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening stored ROM! Please restart this program."),
               std::string::npos);
 }
 

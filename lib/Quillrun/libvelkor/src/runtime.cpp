@@ -4,10 +4,16 @@
 #include "velkor/game.h"
 #include "velkor/heap.h"
 #include "velkor/mods.h"
+#include "velkor/os_replacements.h"
+#include "velkor/overlays.h"
+#include "velkor/pi.h"
 #include "velkor/rom.h"
 #include "velkor/save.h"
+#include "ostrakern/controller.h"
+#include "ostrakern/threads.h"
 
 #include "velkor/platform/host.h"
+#include "velkor/platform/semaphore.h"
 #include "velkor/platform/thread.h"
 #include "velkor/platform/virtual_memory.h"
 
@@ -36,23 +42,108 @@ std::mutex selection_mutex;
 std::optional<std::string> selected_game;
 std::string selected_game_mode;
 
-// Waits for a start request; true when the Game Start Thread should end.
-bool wait_for_game_start() {
+// Signalled once at shutdown; the Gfx Thread waits on it before it stops the renderer.
+platform::Semaphore& exit_semaphore() {
+    static auto* semaphore = new platform::Semaphore(0);
+    return *semaphore;
+}
+
+void wait_for_shutdown() { exit_semaphore().wait(); }
+
+// The running game's thread-start callback, read by every later game thread's entry.
+std::atomic<void (*)(uint8_t*, velkor_context*)> thread_create_callback{nullptr};
+
+// Puts a failed start back to idle so that the launcher can ask again.
+void reset_start_request() {
+    uint32_t expected = start_requested;
+    start_flag.compare_exchange_strong(expected, start_idle);
+    start_flag.notify_all();
+}
+
+std::string mod_load_error_text(const GameEntry& game, const std::vector<mods::ModLoadErrorDetails>& errors) {
+    const std::vector<mods::ModDetails> details = mods::mod_context().get_mod_details(game.mod_game_id);
+    std::string text = "Error loading mods:\n\n";
+    for (const mods::ModLoadErrorDetails& error : errors) {
+        std::string name = error.mod_id;
+        for (const mods::ModDetails& mod : details) {
+            if (mod.mod_id == error.mod_id) {
+                name = mod.display_name;
+                break;
+            }
+        }
+        text += name + ": " + mods::error_to_string(error.error);
+        if (!error.error_param.empty()) {
+            text += " (" + error.error_param + ")";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Waits for a start request and launches the game; true when the Game Start Thread
+// should end (the game runs, or the program quits), false to wait for another request.
+bool wait_for_game_start(uint8_t* rdram, velkor_context* ctx) {
     start_flag.wait(start_idle);
     if (start_flag.load() != start_requested) {
         return true;
     }
-    std::optional<std::string> game;
+    std::optional<std::string> key;
+    std::string mode;
     {
         std::lock_guard lock(selection_mutex);
-        game = selected_game;
+        key = selected_game;
+        mode = selected_game_mode;
     }
-    // Launching needs the console OS runtime and the recompiled game, which this
-    // build does not hold: say so and wait for the next request.
-    std::fprintf(stderr, "Starting \"%s\" is not available in this build.\n", game ? game->c_str() : "");
-    uint32_t expected = start_requested;
-    start_flag.compare_exchange_strong(expected, start_idle);
-    return false;
+    const std::optional<GameEntry> game = key ? get_game_entry(*key) : std::nullopt;
+    // Nothing is copied from a ROM image that failed to load.
+    if (!game || !load_stored_rom(game->game_id)) {
+        ostrakern::report_error("Error opening stored ROM! Please restart this program.");
+        reset_start_request();
+        return false;
+    }
+
+    const int32_t entry = int32_t(game->entrypoint_address);
+    overlays::init_overlays();
+    overlays::load_overlays(0x1000, entry, 0x100000);
+    do_rom_read(rdram, entry, 0x10001000, 0x100000);
+    overlays::read_patch_data(rdram, int32_t(0x80801000));
+
+    init_context(ctx);
+    store_u32(rdram, 0x80000300, 1);          // television type
+    store_u32(rdram, 0x80000308, 0xB0000000); // ROM base, low word of a host-order 64-bit store
+    store_u32(rdram, 0x8000030C, 0);
+    store_u32(rdram, 0x80000318, 0x800000);   // memory size
+    if (game->on_init_callback != nullptr) {
+        game->on_init_callback(rdram, ctx);
+    }
+
+    uint32_t heap_start = 0x81000000;
+    if (!game->mod_game_id.empty()) {
+        std::lock_guard lock(mods::mod_context_mutex());
+        uint32_t used = 0;
+        const std::vector<mods::ModLoadErrorDetails> errors =
+            mods::mod_context().load_mods(*game, mode, rdram, int32_t(0x81000000), used);
+        if (!errors.empty()) {
+            ostrakern::report_error(mod_load_error_text(*game, errors));
+            reset_start_request();
+            return false;
+        }
+        heap_start += used;
+    }
+    if (!init_heap(rdram, heap_start)) {
+        ostrakern::report_error("The game cannot start: its mods leave no room for the heap.");
+        reset_start_request();
+        return false;
+    }
+    set_save_type(game->save_type);
+    init_saving(rdram, game->game_id);
+
+    thread_create_callback.store(game->thread_create_callback);
+    try {
+        game->entrypoint(rdram, ctx);
+    } catch (const ostrakern::thread_terminated&) {
+    }
+    return true;
 }
 
 void game_start_thread(uint8_t* rdram, ostrakern::renderer::WindowHandle window) {
@@ -60,7 +151,8 @@ void game_start_thread(uint8_t* rdram, ostrakern::renderer::WindowHandle window)
     try {
         platform::set_current_thread_name("Game Start Thread");
         ostrakern::init(rdram, window);
-        while (!wait_for_game_start()) {
+        velkor_context ctx{};
+        while (!wait_for_game_start(rdram, &ctx)) {
         }
     } catch (const std::exception& e) {
         ostrakern::report_error(std::string("Game Start Thread failed: ") + e.what());
@@ -126,6 +218,17 @@ void quit() {
 }
 
 bool is_game_started() { return start_flag.load() != start_idle; }
+
+void run_thread_entry(uint8_t* rdram, uint32_t entry, uint32_t stack_pointer, uint32_t argument) {
+    velkor_context ctx;
+    init_context(&ctx);
+    ctx.gpr[reg::sp] = sign_extend(stack_pointer);
+    ctx.gpr[reg::a0] = sign_extend(argument);
+    if (auto callback = thread_create_callback.load()) {
+        callback(rdram, &ctx);
+    }
+    get_function(int32_t(entry))(rdram, &ctx);
+}
 
 bool exit_requested() { return (exit_flag.load() & 1) != 0; }
 
@@ -225,7 +328,10 @@ int start(const StartConfig& config) {
     ostrakern::runtime_hooks hooks;
     hooks.is_game_started = is_game_started;
     hooks.exit_requested = exit_requested;
+    hooks.run_thread_entry = run_thread_entry;
+    hooks.wait_for_shutdown = wait_for_shutdown;
     ostrakern::set_runtime_hooks(hooks);
+    ostrakern::set_si_message_sender(post_si_message);
 
     ostrakern::gfx_callbacks::gfx_data_t gfx = nullptr;
     if (config.gfx_callbacks.create_gfx != nullptr) {
@@ -275,11 +381,13 @@ int start(const StartConfig& config) {
         }
     }
 
+    exit_semaphore().signal();
     game_start.join();
+    ostrakern::join_event_threads();
+    ostrakern::join_thread_cleaner();
     join_saving_thread();
-    if (!platform::release_memory(rdram, rdram_reserve_size)) {
-        std::printf("Failed to free rdram\n");
-    }
+    // RDRAM stays mapped: game threads blocked in the runtime may still wake before the
+    // process ends, and must never touch unmapped memory.
     return 0;
 }
 

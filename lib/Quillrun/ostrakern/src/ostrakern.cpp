@@ -1,5 +1,7 @@
 #include "ostrakern/ostrakern.h"
 
+#include "ostrakern/threads.h"
+#include "ostrakern/timer.h"
 #include "state.h"
 
 namespace ostrakern {
@@ -19,16 +21,21 @@ void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer,
              const error_handling::callbacks_t& error, const threads::callbacks_t& thread_name) {
     detail::State& s = detail::state();
     rsp::set_callbacks(rsp);
-    s.renderer_callbacks = renderer;
-    s.audio = audio;
+    renderer::set_callbacks(renderer);
+    set_audio_callbacks(audio);
     s.input = input;
     s.events = events;
     s.error_callbacks = error;
     s.thread_callbacks = thread_name;
 }
 
-// This build has no event threads, Timer Thread or thread cleaner to start.
-void init(uint8_t*, renderer::WindowHandle) {}
+void init(uint8_t* rdram, renderer::WindowHandle window) {
+    mark_game_thread();
+    init_events(rdram, window);
+    start_timer_thread(rdram);
+    init_audio();
+    start_thread_cleaner();
+}
 
 bool is_handheld_device() { return false; }
 

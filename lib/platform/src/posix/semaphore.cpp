@@ -4,6 +4,18 @@
 #include <ctime>
 #include <system_error>
 
+// The thread sanitizer does not intercept sem_clockwait, so the hand-over through a timed
+// wait is described to it by hand.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#define VELKOR_TSAN_ACQUIRE(address) __tsan_acquire(address)
+#define VELKOR_TSAN_RELEASE(address) __tsan_release(address)
+#else
+#define VELKOR_TSAN_ACQUIRE(address) ((void)0)
+#define VELKOR_TSAN_RELEASE(address) ((void)0)
+#endif
+
 namespace velkor::platform {
 
 namespace {
@@ -51,11 +63,13 @@ bool Semaphore::wait_for(uint64_t timeout_ns) {
             return false;
         }
     }
+    VELKOR_TSAN_ACQUIRE(&sem_);
     return true;
 }
 
 void Semaphore::signal(unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
+        VELKOR_TSAN_RELEASE(&sem_);
         sem_post(&sem_);
     }
 }

@@ -26,6 +26,40 @@ velkor_func_t osEepromRead_velkor;
 velkor_func_t osEepromLongRead_velkor;
 velkor_func_t osPiStartDma_velkor;
 
+// Routines forwarded to the console OS runtime.
+velkor_func_t osSetTime_velkor;
+velkor_func_t osCreateMesgQueue_velkor;
+velkor_func_t osSetEventMesg_velkor;
+velkor_func_t osViSetEvent_velkor;
+velkor_func_t osCreateThread_velkor;
+velkor_func_t osRecvMesg_velkor;
+velkor_func_t osSendMesg_velkor;
+velkor_func_t osJamMesg_velkor;
+velkor_func_t osSpTaskStartGo_velkor;
+velkor_func_t osStartThread_velkor;
+velkor_func_t osDestroyThread_velkor;
+velkor_func_t osSetThreadPri_velkor;
+velkor_func_t osGetThreadPri_velkor;
+velkor_func_t osViSetMode_velkor;
+velkor_func_t osViBlack_velkor;
+velkor_func_t osViSetSpecialFeatures_velkor;
+velkor_func_t osViSwapBuffer_velkor;
+velkor_func_t osContStartReadData_velkor;
+velkor_func_t osContGetReadData_velkor;
+velkor_func_t osContInit_velkor;
+velkor_func_t osMotorInit_velkor; // called through the manual patch symbols
+velkor_func_t osMotorStart_velkor;
+velkor_func_t osMotorStop_velkor;
+velkor_func_t osGetTime_velkor;
+velkor_func_t osGetCount_velkor;
+velkor_func_t osSetTimer_velkor;
+velkor_func_t osAiSetFrequency_velkor;
+velkor_func_t osAiGetLength_velkor;
+velkor_func_t osAiSetNextBuffer_velkor;
+velkor_func_t osVirtualToPhysical_velkor;
+/// The patch code's yield point: delivers host messages, then yields to a higher priority.
+velkor_func_t velkor_yield;
+
 // Routines whose work the host does elsewhere (or not at all).
 velkor_func_t osSpTaskLoad_velkor;
 velkor_func_t osSpTaskYield_velkor;
@@ -45,6 +79,13 @@ velkor_func_t func_8032AE10_velkor;
 }
 
 namespace velkor {
+
+/// Called for every graphics task the game starts, before it is submitted.
+void set_screen_update_hook(void (*hook)());
+/// Posts a peripheral DMA's completion message through the console OS runtime.
+void post_pi_completion(int32_t queue, uint32_t message);
+/// Posts the game's SI message when a controller read completes.
+void post_si_message(uint8_t* rdram, uint32_t queue);
 
 /// The replacements this library holds, by the vram of the routine they replace, for
 /// `overlays::enter_os_replacements` on the main code section.

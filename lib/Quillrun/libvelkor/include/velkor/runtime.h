@@ -39,6 +39,9 @@ void start_game(const std::string& game_id, const std::string& game_mode);
 void quit();
 /// True while a start was requested or cancelled (the start flag is not 0).
 bool is_game_started();
+/// Runs a game thread's entry (every one after the first) on a fresh register context
+/// with `stack_pointer` in sp and `argument` in a0.
+void run_thread_entry(uint8_t* rdram, uint32_t entry, uint32_t stack_pointer, uint32_t argument);
 /// True once `quit` was called.
 bool exit_requested();
 

@@ -1,5 +1,7 @@
 #pragma once
+#include "ostrakern/audio.h"
 #include "ostrakern/error_handling.h"
+#include "ostrakern/events.h"
 #include "ostrakern/os_task.h"
 #include "ostrakern/renderer_context.h"
 #include "ostrakern/rsp.h"
@@ -10,12 +12,6 @@
 // The console OS runtime's start-up interface and the callback records the
 // application and the runtime hand it.
 namespace ostrakern {
-
-struct audio_callbacks {
-    void (*queue_samples)(int16_t* samples, uint32_t count) = nullptr;
-    uint32_t (*get_frames_remaining)() = nullptr;
-    void (*set_frequency)(uint32_t frequency) = nullptr;
-};
 
 struct input_callbacks {
     void (*poll_input)() = nullptr;
@@ -32,11 +28,6 @@ struct gfx_callbacks {
     gfx_data_t (*create_gfx)() = nullptr;
     renderer::WindowHandle (*create_window)(gfx_data_t gfx) = nullptr;
     void (*update_gfx)(gfx_data_t gfx) = nullptr;
-};
-
-struct events_callbacks {
-    void (*on_vi)() = nullptr;
-    void (*on_gfx_ready)() = nullptr;
 };
 
 namespace threads {
@@ -58,12 +49,15 @@ struct EventRetryFlags {
 };
 
 /// What the runtime lends the console OS layer, so that neither library links the
-/// other both ways: the runner of a game thread's entry, the game-started flag and
-/// the exit flag.
+/// other both ways: the runner of a game thread's entry, the game-started flag, the
+/// exit flag and the wait for the end of the main loop.
 struct runtime_hooks {
     void (*run_thread_entry)(uint8_t* rdram, uint32_t entry_vram, uint32_t stack_pointer, uint32_t argument) = nullptr;
     bool (*is_game_started)() = nullptr;
     bool (*exit_requested)() = nullptr;
+    /// Blocks until the main loop has ended (the runtime's shutdown semaphore); the Gfx
+    /// Thread waits on it before it stops the renderer. Null: no wait.
+    void (*wait_for_shutdown)() = nullptr;
 };
 
 void set_runtime_hooks(const runtime_hooks& hooks);
@@ -74,7 +68,8 @@ void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer,
              const input_callbacks& input, const gfx_callbacks& window, const events_callbacks& events,
              const error_handling::callbacks_t& error, const threads::callbacks_t& thread_name);
 
-/// Starts the console OS runtime on the Game Start Thread.
+/// Starts the console OS runtime on the Game Start Thread: marks it a game thread, starts
+/// the event threads, the Timer Thread and the thread cleaner, and sets 48000 Hz audio.
 void init(uint8_t* rdram, renderer::WindowHandle window);
 
 /// Whether the host is a handheld device; never on this platform.

@@ -34,7 +34,10 @@ struct GraphicsConfig {
 };
 
 /// What the console OS runtime drives a renderer through; every call is made on the
-/// Gfx Thread. Operations in slot order.
+/// Gfx Thread. Operations in slot order. The renderer side knows the same slots as:
+/// destructor, valid, get_setup_result, get_chosen_api, update_config,
+/// enable_instant_present, send_dl, send_dummy_workload, update_screen, shutdown,
+/// get_display_framerate, get_resolution_scale, and one empty operation.
 class RendererContext {
 public:
     virtual ~RendererContext() = default;
@@ -55,7 +58,8 @@ public:
     virtual void on_game_prepare() = 0;
 };
 
-/// Stores a copy of the graphics settings for the renderer; safe from any thread.
+/// Stores a copy of the graphics settings and asks the Gfx Thread to apply them; safe
+/// from any thread.
 void set_graphics_config(const GraphicsConfig& config);
 /// A copy of the stored graphics settings.
 GraphicsConfig get_graphics_config();
@@ -66,7 +70,16 @@ using get_graphics_api_name_t = std::string (*)(uint32_t api);
 
 struct callbacks_t {
     create_render_context_t create_render_context = nullptr;
+    /// Optional; without it the built-in names are used.
     get_graphics_api_name_t get_graphics_api_name = nullptr;
 };
+
+void set_callbacks(const callbacks_t& callbacks);
+/// Makes a context through the registered callback; without one, reports the missing
+/// callback and ends the process with status 1.
+std::unique_ptr<RendererContext> create_render_context(uint8_t* rdram, WindowHandle window, bool developer_mode);
+/// The callback's name when one is registered, else "Auto", "D3D12", "Vulkan", "Metal"
+/// for 0 to 3 and "[Unknown graphics API]" for anything else.
+std::string get_graphics_api_name(uint32_t api);
 
 } // namespace ostrakern::renderer

@@ -7,7 +7,8 @@
 #include <string>
 
 // The renderer as the runtime sees it. The renderer's context here draws nothing: it
-// is always ready, counts what it is asked to do and reports a 60 Hz display.
+// is ready unless a test asks it to fail, counts what it is asked to do and reports a
+// 60 Hz display.
 namespace velkorui::renderer {
 
 void on_screen_update_noop();
@@ -29,21 +30,31 @@ struct NullContextCalls {
     std::atomic<uint32_t> present_vi_frame{0};
     std::atomic<uint32_t> stop{0};
     std::atomic<uint32_t> on_game_prepare{0};
+    /// The command-list word of the last graphics task.
+    std::atomic<uint32_t> last_command_list{0};
 };
+
+/// Test switch: contexts made afterwards fail their set-up with `setup_result` (0: they
+/// are ready) and report `graphics_api` as the API chosen.
+void set_null_context_setup(uint32_t setup_result, uint32_t graphics_api = 0);
 
 class NullRendererContext final : public ostrakern::renderer::RendererContext {
 public:
-    explicit NullRendererContext(bool developer_mode) : developer_mode_(developer_mode) {}
-    bool is_ready() override { return true; }
-    uint32_t get_setup_result() override { return 0; }
-    uint32_t get_graphics_api() override { return 0; }
+    explicit NullRendererContext(bool developer_mode, uint32_t setup_result = 0, uint32_t graphics_api = 0)
+        : developer_mode_(developer_mode), setup_result_(setup_result), graphics_api_(graphics_api) {}
+    bool is_ready() override { return setup_result_ == 0; }
+    uint32_t get_setup_result() override { return setup_result_; }
+    uint32_t get_graphics_api() override { return graphics_api_; }
     bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig&,
                                const ostrakern::renderer::GraphicsConfig&) override {
         ++calls_.apply_graphics_config;
         return true;
     }
     void set_instant_present() override { ++calls_.set_instant_present; }
-    void process_display_list(const ostrakern::OSTask&) override { ++calls_.process_display_list; }
+    void process_display_list(const ostrakern::OSTask& task) override {
+        calls_.last_command_list = task.command_list;
+        ++calls_.process_display_list;
+    }
     void run_idle_workload(uint32_t) override { ++calls_.run_idle_workload; }
     void present_vi_frame() override { ++calls_.present_vi_frame; }
     void stop() override { ++calls_.stop; }
@@ -56,6 +67,8 @@ public:
 
 private:
     bool developer_mode_;
+    uint32_t setup_result_;
+    uint32_t graphics_api_;
     NullContextCalls calls_;
 };
 

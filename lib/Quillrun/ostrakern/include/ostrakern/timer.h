@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+// The console's time base (46.875 MHz ticks from the program's start) and the game's
+// timers, run on the Timer Thread.
+namespace ostrakern {
+
+namespace os_timer {
+constexpr uint32_t interval = 0x08;
+constexpr uint32_t fire_time = 0x10;
+constexpr uint32_t queue = 0x18;
+constexpr uint32_t message = 0x1C;
+} // namespace os_timer
+
+constexpr uint64_t count_rate_hz = 46'875'000;
+
+/// Monotonic nanoseconds since the program was loaded.
+int64_t time_since_start();
+/// The monotonic clock's value (nanoseconds) when the program was loaded.
+int64_t get_start_time();
+/// Ticks since start; the game's count register holds the low 32 bits.
+uint64_t get_count();
+/// Ticks since start minus the offset of `set_time`.
+uint64_t get_time();
+void set_time(uint64_t time);
+/// Arms a timer: fires after `countdown` ticks (or `interval` when it is 0), then every
+/// `interval` ticks unless that is 0. Returns 0.
+int32_t set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t interval, uint32_t queue,
+                  uint32_t message);
+void start_timer_thread(uint8_t* rdram);
+void sleep_milliseconds(uint32_t milliseconds);
+/// Sleeps until the monotonic time `time_point_ns` (rounded up to whole milliseconds).
+void sleep_until(int64_t time_point_ns);
+/// The factor of frame pacing: 1.
+double time_scale();
+
+} // namespace ostrakern

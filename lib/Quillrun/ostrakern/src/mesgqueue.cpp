@@ -1,0 +1,232 @@
+#include "ostrakern/mesgqueue.h"
+
+#include <mutex>
+#include <vector>
+
+#include "ostrakern/ostrakern.h"
+#include "ostrakern/threads.h"
+#include "state.h"
+#include "velkor/platform/blocking_queue.h"
+#include "velkor/recomp.h"
+
+namespace ostrakern {
+
+namespace {
+
+using velkor::load_u32;
+using velkor::store_u32;
+
+struct QueuedMessage {
+    uint32_t queue;
+    uint32_t message;
+    uint8_t jam;
+    uint8_t retry;
+};
+
+// Host threads may still post while the process exits, so the queue is never destroyed.
+velkor::platform::BlockingQueue<QueuedMessage>& external_queue() {
+    static auto* queue = new velkor::platform::BlockingQueue<QueuedMessage>(192);
+    return *queue;
+}
+
+struct EventWaiter {
+    uint32_t queue;
+    uint32_t message;
+    uint32_t id;
+    uint32_t kind;
+};
+
+std::mutex g_waiters_mutex;
+std::vector<EventWaiter>& g_waiters = *new std::vector<EventWaiter>();
+
+constexpr uint64_t ns_per_ms = 1'000'000;
+
+bool retry_bit(EventKind kind) {
+    const EventRetryFlags& flags = detail::state().retry_flags;
+    switch (kind) {
+        case EventKind::Timer: return flags.timer;
+        case EventKind::SP: return flags.sp;
+        case EventKind::SI: return flags.si;
+        case EventKind::AI: return flags.ai;
+        case EventKind::VI: return flags.vi;
+        case EventKind::PI: return flags.pi;
+        case EventKind::DP: return flags.dp;
+    }
+    return false;
+}
+
+uint32_t valid_count(uint8_t* rdram, uint32_t queue) { return load_u32(rdram, queue + os_mesg_queue::valid_count); }
+uint32_t msg_count(uint8_t* rdram, uint32_t queue) { return load_u32(rdram, queue + os_mesg_queue::msg_count); }
+
+// A queue without slots is both full and empty.
+bool is_full(uint8_t* rdram, uint32_t queue) { return valid_count(rdram, queue) >= msg_count(rdram, queue); }
+bool is_empty(uint8_t* rdram, uint32_t queue) {
+    return valid_count(rdram, queue) == 0 || msg_count(rdram, queue) == 0;
+}
+
+// Stores into a queue known not to be full and wakes its first receiver.
+void store_message(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam) {
+    const uint32_t count = msg_count(rdram, queue);
+    const uint32_t valid = valid_count(rdram, queue);
+    uint32_t first = load_u32(rdram, queue + os_mesg_queue::first);
+    uint32_t slot;
+    if (jam) {
+        first = (first + count - 1) % count;
+        store_u32(rdram, queue + os_mesg_queue::first, first);
+        slot = first;
+    } else {
+        slot = (first + valid) % count;
+    }
+    store_u32(rdram, load_u32(rdram, queue + os_mesg_queue::msg) + slot * 4, message);
+    store_u32(rdram, queue + os_mesg_queue::valid_count, valid + 1);
+    const uint32_t receivers = queue + os_mesg_queue::receivers;
+    if (!thread_queue_empty(rdram, receivers)) {
+        schedule_thread(rdram, thread_queue_pop(rdram, receivers));
+    }
+}
+
+// Delivers one posted message; false when it must be kept for a retry.
+bool deliver(uint8_t* rdram, const QueuedMessage& m) {
+    if (m.queue == 0) {
+        return true;
+    }
+    if (!is_full(rdram, m.queue)) {
+        store_message(rdram, m.queue, m.message, m.jam != 0);
+        return true;
+    }
+    return m.retry == 0;
+}
+
+void post(const QueuedMessage& m) { external_queue().enqueue(m); }
+
+// Delivers one message taken from the queue; a kept one waits up to 1 ms for other
+// traffic before it goes back, so an idle thread does not spin on a full queue.
+void deliver_taken(uint8_t* rdram, const QueuedMessage& m) {
+    if (deliver(rdram, m)) {
+        return;
+    }
+    QueuedMessage other;
+    if (external_queue().wait_dequeue_timed(other, ns_per_ms)) {
+        post(m);
+        if (!deliver(rdram, other)) {
+            post(other);
+        }
+        return;
+    }
+    post(m);
+}
+
+int32_t send_or_jam(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags, bool jam) {
+    if (!is_game_thread() || current_thread() == 0) {
+        post({queue, message, uint8_t(jam ? 1 : 0), 0});
+        return 0;
+    }
+    dequeue_external_messages(rdram);
+    const bool ok = mesg_queue_push(rdram, queue, message, jam, flags == mesg_block);
+    check_running_queue(rdram);
+    return ok ? 0 : -1;
+}
+
+} // namespace
+
+bool mesg_queue_push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block) {
+    if (queue == 0) {
+        return true;
+    }
+    while (is_full(rdram, queue)) {
+        if (!block || msg_count(rdram, queue) == 0) {
+            return false;
+        }
+        thread_queue_insert(rdram, queue + os_mesg_queue::senders, current_thread());
+        run_next_thread_and_wait(rdram);
+    }
+    store_message(rdram, queue, message, jam);
+    return true;
+}
+
+bool mesg_queue_pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
+    while (is_empty(rdram, queue)) {
+        if (!block) {
+            return false;
+        }
+        thread_queue_insert(rdram, queue + os_mesg_queue::receivers, current_thread());
+        run_next_thread_and_wait(rdram);
+    }
+    const uint32_t count = msg_count(rdram, queue);
+    const uint32_t first = load_u32(rdram, queue + os_mesg_queue::first);
+    if (out != 0) {
+        store_u32(rdram, out, load_u32(rdram, load_u32(rdram, queue + os_mesg_queue::msg) + first * 4));
+    }
+    store_u32(rdram, queue + os_mesg_queue::first, (first + 1) % count);
+    store_u32(rdram, queue + os_mesg_queue::valid_count, valid_count(rdram, queue) - 1);
+    const uint32_t senders = queue + os_mesg_queue::senders;
+    if (!thread_queue_empty(rdram, senders)) {
+        schedule_thread(rdram, thread_queue_pop(rdram, senders));
+    }
+    return true;
+}
+
+int32_t send_mesg(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags) {
+    return send_or_jam(rdram, queue, message, flags, false);
+}
+
+int32_t jam_mesg(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags) {
+    return send_or_jam(rdram, queue, message, flags, true);
+}
+
+int32_t recv_mesg(uint8_t* rdram, uint32_t queue, uint32_t out, int32_t flags) {
+    dequeue_external_messages(rdram);
+    const bool ok = mesg_queue_pop(rdram, queue, out, flags == mesg_block);
+    check_running_queue(rdram);
+    return ok ? 0 : -1;
+}
+
+void enqueue_external_message(uint32_t queue, uint32_t message, bool jam, EventKind kind) {
+    post({queue, message, uint8_t(jam ? 1 : 0), uint8_t(retry_bit(kind) ? 1 : 0)});
+}
+
+void dequeue_external_messages(uint8_t* rdram) {
+    std::vector<QueuedMessage> kept;
+    QueuedMessage m;
+    while (external_queue().try_dequeue(m)) {
+        if (!deliver(rdram, m)) {
+            kept.push_back(m);
+        }
+    }
+    for (const QueuedMessage& k : kept) {
+        post(k);
+    }
+}
+
+void wait_for_external_message(uint8_t* rdram) {
+    QueuedMessage m;
+    external_queue().wait_dequeue(m);
+    deliver_taken(rdram, m);
+}
+
+void wait_for_external_message_timed(uint8_t* rdram, uint32_t milliseconds) {
+    QueuedMessage m;
+    if (external_queue().wait_dequeue_timed(m, uint64_t(milliseconds) * ns_per_ms)) {
+        deliver_taken(rdram, m);
+    }
+}
+
+void send_event_for_id(uint32_t id, uint32_t kind) {
+    std::lock_guard lock(g_waiters_mutex);
+    std::vector<EventWaiter> remaining;
+    for (const EventWaiter& w : g_waiters) {
+        if (w.id == id && w.kind == kind) {
+            enqueue_external_message(w.queue, w.message, false, EventKind::SP);
+        } else {
+            remaining.push_back(w);
+        }
+    }
+    g_waiters.swap(remaining);
+}
+
+void add_event_waiter(uint32_t queue, uint32_t message, uint32_t id, uint32_t kind) {
+    std::lock_guard lock(g_waiters_mutex);
+    g_waiters.push_back({queue, message, id, kind});
+}
+
+} // namespace ostrakern

@@ -1,0 +1,135 @@
+#include "game_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+using ostrakern_test::GameFixture;
+using Log = std::vector<std::string>;
+namespace mq = ostrakern::os_mesg_queue;
+
+namespace {
+class MessageQueues : public GameFixture {
+protected:
+    uint32_t slot(uint32_t q, uint32_t i) { return word(word(q + mq::msg) + i * 4); }
+};
+} // namespace
+
+TEST_F(MessageQueues, JamGoesBeforeTheFirstAndSendAfterTheLast) {
+    const uint32_t q = make_queue(0, 8);
+    ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 11, false, false));
+    ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 22, true, false));
+    EXPECT_EQ(word(q + mq::first), 7u);
+    EXPECT_EQ(slot(q, 7), 22u);
+    EXPECT_EQ(slot(q, 0), 11u);
+    EXPECT_EQ(word(q + mq::valid_count), 2u);
+
+    const uint32_t out = 0x80300000;
+    ASSERT_TRUE(ostrakern::mesg_queue_pop(rdram(), q, out, false));
+    EXPECT_EQ(word(out), 22u);
+    EXPECT_EQ(word(q + mq::first), 0u);
+}
+
+TEST_F(MessageQueues, FullAndEmptyQueuesFailWithoutBlocking) {
+    const uint32_t q = make_queue(0, 1);
+    const uint32_t out = 0x80300000;
+    velkor::store_u32(rdram(), out, 0xAAAA);
+    EXPECT_FALSE(ostrakern::mesg_queue_pop(rdram(), q, out, false));
+    EXPECT_EQ(word(out), 0xAAAAu);
+    EXPECT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 1, false, false));
+    EXPECT_FALSE(ostrakern::mesg_queue_push(rdram(), q, 2, false, false));
+    EXPECT_TRUE(ostrakern::mesg_queue_push(rdram(), 0, 3, false, true)) << "queue 0 takes anything";
+
+    // A queue without slots is full and empty, and nothing divides by its size.
+    const uint32_t none = make_queue(1, 0);
+    EXPECT_FALSE(ostrakern::mesg_queue_push(rdram(), none, 1, true, false));
+    EXPECT_FALSE(ostrakern::mesg_queue_pop(rdram(), none, out, false));
+    EXPECT_FALSE(ostrakern::mesg_queue_push(rdram(), none, 1, false, true));
+}
+
+TEST_F(MessageQueues, ABlockedSenderWakesOnlyWhenAReceiverPops) {
+    const uint32_t q = make_queue(0, 1);
+    const uint32_t park = make_queue(1, 1);
+    const uint32_t out = 0x80300000;
+    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+        ostrakern::start_thread(r, make_idle_thread());
+        ostrakern::send_mesg(r, q, 1, 0);
+        ostrakern::start_thread(r, make_thread(2, 20, [&](uint8_t* r, uint32_t) {
+                                    log("sender blocks");
+                                    ostrakern::send_mesg(r, q, 2, ostrakern::mesg_block);
+                                    log("sender stored");
+                                }));
+        EXPECT_EQ(ostrakern::send_mesg(r, q, 3, 0), -1);
+        log("A pops");
+        ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);
+        log("A resumed");
+        finish();
+        ostrakern::recv_mesg(r, park, 0, ostrakern::mesg_block);
+    });
+    ASSERT_TRUE(run(a));
+    EXPECT_EQ(logged(), (Log{"sender blocks", "A pops", "sender stored", "A resumed"}));
+    EXPECT_EQ(word(out), 1u);
+    EXPECT_EQ(slot(q, word(q + mq::first)), 2u);
+}
+
+TEST_F(MessageQueues, TheLaterOfTwoEqualReceiversIsWokenFirst) {
+    const uint32_t q = make_queue(0, 2);
+    const uint32_t park = make_queue(1, 1);
+    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+        ostrakern::start_thread(r, make_idle_thread());
+        for (uint32_t id : {2u, 3u}) {
+            ostrakern::start_thread(r, make_thread(id, 20, [&, id](uint8_t* r, uint32_t) {
+                                        const uint32_t out = 0x80300000 + id * 4;
+                                        ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);
+                                        log("receiver " + std::to_string(id) + " got " + std::to_string(word(out)));
+                                    }));
+        }
+        ostrakern::send_mesg(r, q, 100, 0);
+        ostrakern::send_mesg(r, q, 200, 0);
+        finish();
+        ostrakern::recv_mesg(r, park, 0, ostrakern::mesg_block);
+    });
+    ASSERT_TRUE(run(a));
+    EXPECT_EQ(logged(), (Log{"receiver 3 got 100", "receiver 2 got 200"}));
+}
+
+TEST_F(MessageQueues, HostMessagesToAFullQueueAreKeptOrLostByTheirKind) {
+    const uint32_t q = make_queue(0, 1);
+    const uint32_t other = make_queue(1, 4);
+    const uint32_t out = 0x80300000;
+    ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 1, false, false));
+    // Posted from this host thread: sending never blocks and always succeeds.
+    EXPECT_EQ(ostrakern::send_mesg(rdram(), q, 99, ostrakern::mesg_block), 0);
+    ostrakern::enqueue_external_message(q, 4, false, ostrakern::EventKind::VI);
+    ostrakern::enqueue_external_message(q, 5, false, ostrakern::EventKind::Timer);
+    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+        std::vector<uint32_t> got;
+        for (int i = 0; i < 2; i++) {
+            ostrakern::recv_mesg(r, q, out, 0);
+            got.push_back(word(out));
+        }
+        EXPECT_EQ(got, (std::vector<uint32_t>{1, 5}));
+        EXPECT_EQ(ostrakern::recv_mesg(r, q, out, 0), -1);
+        EXPECT_EQ(ostrakern::recv_mesg(r, other, out, 0), -1);
+        finish();
+        ostrakern::idle_loop(r);
+    });
+    ASSERT_TRUE(run(a));
+}
+
+TEST_F(MessageQueues, TheIdleLoopDeliversAndSwitchesToTheWokenReceiver) {
+    const uint32_t q = make_queue(0, 2);
+    const uint32_t out = 0x80300000;
+    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+        ostrakern::start_thread(r, make_idle_thread());
+        log("waiting");
+        ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);
+        log("got " + std::to_string(word(out)));
+        finish();
+        ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);
+    });
+    ostrakern::start_thread(rdram(), a);
+    while (logged().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ostrakern::enqueue_external_message(q, 42, false, ostrakern::EventKind::SP);
+    ASSERT_TRUE(wait_finished());
+    EXPECT_EQ(logged(), (Log{"waiting", "got 42"}));
+}
