@@ -230,18 +230,18 @@ struct HiLo {
     uint32_t lo;
 };
 
-inline HiLo mult(int32_t a, int32_t b) {
+inline HiLo mult32(int32_t a, int32_t b) {
     const uint64_t p = static_cast<uint64_t>(static_cast<int64_t>(a) * static_cast<int64_t>(b));
     return {static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p)};
 }
-inline HiLo multu(uint32_t a, uint32_t b) {
+inline HiLo multu32(uint32_t a, uint32_t b) {
     const uint64_t p = static_cast<uint64_t>(a) * b;
     return {static_cast<uint32_t>(p >> 32), static_cast<uint32_t>(p)};
 }
 
 /// Signed division with the console's results: by 0 the quotient is -1 (dividend >= 0)
 /// or 1 and the remainder the dividend; INT_MIN / -1 gives INT_MIN and 0. hi = remainder.
-inline HiLo div(int32_t n, int32_t d) {
+inline HiLo div32(int32_t n, int32_t d) {
     if (d == 0) {
         return {static_cast<uint32_t>(n), n >= 0 ? 0xFFFFFFFFu : 1u};
     }
@@ -251,7 +251,7 @@ inline HiLo div(int32_t n, int32_t d) {
     return {static_cast<uint32_t>(n % d), static_cast<uint32_t>(n / d)};
 }
 /// Unsigned division; by 0 the quotient is all ones and the remainder the dividend.
-inline HiLo divu(uint32_t n, uint32_t d) {
+inline HiLo divu32(uint32_t n, uint32_t d) {
     if (d == 0) {
         return {n, 0xFFFFFFFFu};
     }
