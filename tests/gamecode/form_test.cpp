@@ -59,7 +59,7 @@ TEST(GameMemory, CheckedModeEndsWithTheGameAddress) {
         "outside RDRAM at 0x82000000");
 }
 
-TEST(Registers, EveryLoadAndResultIsSignExtended) {
+TEST(GameRegisters, EveryLoadAndResultIsSignExtended) {
     struct Case {
         const char* what;
         uint32_t value;
@@ -90,7 +90,7 @@ TEST(Registers, EveryLoadAndResultIsSignExtended) {
     EXPECT_EQ(ctx->gpr[0], 0u);
 }
 
-TEST(FloatRegisters, DoublesSpanTheOddSlot) {
+TEST(GameFloatRegisters, DoublesSpanTheOddSlot) {
     Rdram mem;
     Context ctx;
     // The game builds 1.0: high word to the odd register, low word to the even one.
@@ -113,7 +113,7 @@ TEST(FloatRegisters, DoublesSpanTheOddSlot) {
     EXPECT_EQ(get_f32(ctx.get(), 14), 1.5f);
 }
 
-TEST(UnalignedWords, LeftAndRightPairsMoveTheFourBytesAtAnyAddress) {
+TEST(GameUnalignedWords, LeftAndRightPairsMoveTheFourBytesAtAnyAddress) {
     for (uint32_t skew = 0; skew < 4; ++skew) {
         Rdram mem;
         uint8_t* rdram = mem.data();
@@ -133,7 +133,7 @@ TEST(UnalignedWords, LeftAndRightPairsMoveTheFourBytesAtAnyAddress) {
     }
 }
 
-TEST(Division, ConsoleResultsForZeroAndOverflow) {
+TEST(GameDivision, ConsoleResultsForZeroAndOverflow) {
     struct Case {
         int32_t n, d, quotient, remainder;
     };
@@ -159,7 +159,7 @@ TEST(Division, ConsoleResultsForZeroAndOverflow) {
     EXPECT_EQ(multu32(0xFFFFFFFFu, 2).hi, 1u);
 }
 
-TEST(Division, GuardsBreakAtTheirAddresses) {
+TEST(GameDivision, GuardsBreakAtTheirAddresses) {
     division_guard(7, 2, 0x80001000, 0x80001010); // no break
     division_guard(INT32_MIN, -1, 0x80001000, 0);  // no overflow guard in this routine
     EXPECT_GAME_EXIT(division_guard(7, 0, 0x802894D0, 0x802894E0), "Encountered break at original vram 0x802894D0");
@@ -167,7 +167,7 @@ TEST(Division, GuardsBreakAtTheirAddresses) {
                      "Encountered break at original vram 0x802894E0");
 }
 
-TEST(FloatConversion, RoundingModeOfTheControlRegister) {
+TEST(GameFloatConversion, RoundingModeOfTheControlRegister) {
     struct Case {
         uint32_t mode;
         double value;
@@ -200,7 +200,7 @@ TEST(FloatConversion, RoundingModeOfTheControlRegister) {
     ctc1(0);
 }
 
-TEST(JumpTables, AnIndexPastTheLastEntryEndsTheProgram) {
+TEST(GameJumpTables, AnIndexPastTheLastEntryEndsTheProgram) {
     EXPECT_EQ(jump_table_entry(3 * 4, 4, "render_menus_and_dialogs", 0x80804CF0, 0x8081066C), 3u);
     EXPECT_EQ(jump_table_entry(0, 4, "render_menus_and_dialogs", 0x80804CF0, 0x8081066C), 0u);
     EXPECT_GAME_EXIT(jump_table_entry(4 * 4, 4, "render_menus_and_dialogs", 0x80804CF0, 0x8081066C),
@@ -210,7 +210,7 @@ TEST(JumpTables, AnIndexPastTheLastEntryEndsTheProgram) {
                      "Switch-case out of bounds in draw_distance_coins");
 }
 
-TEST(Calls, AnUnknownIndirectTargetEndsInTheLookup) {
+TEST(GameCalls, AnUnknownIndirectTargetEndsInTheLookup) {
     EXPECT_GAME_EXIT(
         {
             Rdram mem;
@@ -220,7 +220,7 @@ TEST(Calls, AnUnknownIndirectTargetEndsInTheLookup) {
         "Failed to find function at 0x80123450");
 }
 
-TEST(Calls, IndirectCallsReachTheLoadedFunction) {
+TEST(GameCalls, IndirectCallsReachTheLoadedFunction) {
     static int calls = 0;
     velkor::overlays::add_loaded_function(static_cast<int32_t>(0x80801000u),
                                           [](uint8_t*, velkor_context* ctx) {
@@ -234,7 +234,7 @@ TEST(Calls, IndirectCallsReachTheLoadedFunction) {
     EXPECT_EQ(gpr(ctx.get(), reg::v0), 42u);
 }
 
-TEST(Calls, AFakeTakesTheCalleeSlotForItsLifetime) {
+TEST(GameCalls, AFakeTakesTheCalleeSlotForItsLifetime) {
     velkor_func_t* const real = callee_slots[fn::func_80246E70];
     EXPECT_EQ(real, &func_80246E70);
     {
@@ -252,7 +252,7 @@ TEST(Calls, AFakeTakesTheCalleeSlotForItsLifetime) {
     EXPECT_EQ(callee_slots[fn::func_80246E70], real);
 }
 
-TEST(StackFrames, LowerSpForTheirLifetimeAndAddressTheirSlots) {
+TEST(GameStackFrames, LowerSpForTheirLifetimeAndAddressTheirSlots) {
     Context ctx;
     {
         StackFrame frame(ctx.get(), 0x28);
@@ -268,7 +268,7 @@ TEST(StackFrames, LowerSpForTheirLifetimeAndAddressTheirSlots) {
     EXPECT_EQ(ctx->gpr[reg::sp], 0xFFFFFFFF80400000ull);
 }
 
-TEST(Harness, NoticesUnpreservedRegistersAndUndeclaredWrites) {
+TEST(GameTestHarness, NoticesUnpreservedRegistersAndUndeclaredWrites) {
     gvda::testing::Harness h;
     EXPECT_NONFATAL_FAILURE(h.call([](uint8_t*, velkor_context* ctx) { ctx->gpr[reg::s3] = 1; }),
                             "general register 19 not preserved");
@@ -285,7 +285,7 @@ TEST(Harness, NoticesUnpreservedRegistersAndUndeclaredWrites) {
         {{0x80100000, 4}});
 }
 
-TEST(UnwrittenFunctions, EndTheProgramWithTheirName) {
+TEST(GameUnwrittenFunctions, EndTheProgramWithTheirName) {
     if (generated::num_unwritten_functions == 0) {
         GTEST_SKIP() << "every game function is written";
     }
@@ -316,7 +316,7 @@ TEST(UnwrittenFunctions, EndTheProgramWithTheirName) {
         "not implemented: " + name);
 }
 
-TEST(OsReplacements, TheRuntimesDefinitionsReplaceTheFallbacks) {
+TEST(GameOsReplacements, TheRuntimesDefinitionsReplaceTheFallbacks) {
     for (const auto& replacement : velkor::os_replacements()) {
         for (size_t i = 0; generated::os_fallbacks[i] != nullptr; ++i) {
             EXPECT_NE(replacement.func, generated::os_fallbacks[i]) << replacement.name;

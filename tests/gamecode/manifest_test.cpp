@@ -38,7 +38,7 @@ const SectionBounds& bounds_of(Segment segment) {
 
 } // namespace
 
-TEST(Manifest, EachTableHoldsTheFunctionsOfItsSubsystems) {
+TEST(GameManifest, EachTableHoldsTheFunctionsOfItsSubsystems) {
     const std::map<std::string, size_t> expected = {
         {"10_patch", 151}, {"11_menu", 584},  {"12_main1", 568}, {"13_main2", 616},         {"14_main3", 589},
         {"15_main4", 598}, {"16_main5", 554}, {"os", 54},        {"17_18_main6_7", 751},
@@ -55,7 +55,7 @@ TEST(Manifest, EachTableHoldsTheFunctionsOfItsSubsystems) {
     EXPECT_EQ(kinds[Kind::Os], 54u);
 }
 
-TEST(Manifest, AddressesAreUniqueAndInsideTheirSections) {
+TEST(GameManifest, AddressesAreUniqueAndInsideTheirSections) {
     std::set<uint32_t> seen;
     std::set<std::string> names;
     for (const Entry& e : gvda::manifest::entries()) {
@@ -74,7 +74,7 @@ TEST(Manifest, AddressesAreUniqueAndInsideTheirSections) {
     }
 }
 
-TEST(Manifest, EveryNameTheGameCodeRefersToIsKnown) {
+TEST(GameManifest, EveryNameTheGameCodeRefersToIsKnown) {
     std::set<std::string> names;
     std::set<uint32_t> addresses;
     for (const Entry& e : gvda::manifest::entries()) {
@@ -100,7 +100,7 @@ TEST(Manifest, EveryNameTheGameCodeRefersToIsKnown) {
     EXPECT_GT(checked, 4400u);
 }
 
-TEST(SectionTables, EntriesInAddressOrderWithTheSectionCounts) {
+TEST(GameSectionTables, EntriesInAddressOrderWithTheSectionCounts) {
     namespace gen = gvda::generated;
     ASSERT_EQ(gen::section_table_size, 3u);
     ASSERT_EQ(gen::patch_section_table_size, 2u);
@@ -123,7 +123,7 @@ TEST(SectionTables, EntriesInAddressOrderWithTheSectionCounts) {
     EXPECT_EQ(gen::patch_section_table[1].rom_addr, 0x1860u);
 }
 
-TEST(SectionTables, OsRoutinesHaveNoMipsSize) {
+TEST(GameSectionTables, OsRoutinesHaveNoMipsSize) {
     const velkor::SectionTableEntry& main = gvda::generated::section_table[0];
     for (const Entry& e : gvda::manifest::entries()) {
         if (e.kind != Kind::Os) {
@@ -140,7 +140,7 @@ TEST(SectionTables, OsRoutinesHaveNoMipsSize) {
     }
 }
 
-TEST(SectionTables, AReplacedGameFunctionRunsThePatch) {
+TEST(GameSectionTables, AReplacedGameFunctionRunsThePatch) {
     namespace gen = gvda::generated;
     namespace ov = velkor::overlays;
     ov::register_overlays({gen::section_table, gen::section_table_size, gen::num_sections}, {});
