@@ -159,3 +159,21 @@ TEST(GameSectionTables, AReplacedGameFunctionRunsThePatch) {
     EXPECT_GT(entry.rom_size, 0u);
     EXPECT_EQ(get_function(static_cast<int32_t>(0x80246C10u)), &func_80246C10);
 }
+
+TEST(GameSectionTables, EveryEntryHasAHostFunctionOfItsOwn) {
+    // No two game functions share host code (mods patch the start of one), and each
+    // starts on a 16-byte boundary.
+    std::set<velkor_func_t*> seen;
+    size_t entries = 0;
+    for (size_t s = 0; s < gvda::generated::section_table_size; ++s) {
+        const velkor::SectionTableEntry& section = gvda::generated::section_table[s];
+        for (size_t i = 0; i < section.num_funcs; ++i) {
+            ++entries;
+            EXPECT_TRUE(seen.insert(section.funcs[i].func).second)
+                << std::hex << section.ram_addr + section.funcs[i].offset;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(section.funcs[i].func) % 16, 0u)
+                << std::hex << section.ram_addr + section.funcs[i].offset;
+        }
+    }
+    EXPECT_EQ(entries, 3464u + 284u + 699u);
+}
