@@ -110,10 +110,8 @@ HEAD_LIST = re.compile(r"^\s*(?:[-*]|\|)\s*((?:`?func_[0-9A-F]{8}`?(?:\s*(?:,|an
 HEAD_DEF = re.compile(
     r"^\s*(?:[-*]\s*|\d+\.\s*|\|\s*)?(?:\*\*)?`?func_([0-9A-F]{8})`?(?:\*\*)?\s*(?:\(|:|\||—|-|,|\bis\b|\bwith\b)")
 TABLE_ROW_FUNC = re.compile(r"^\|\s*`?func_([0-9A-F]{8})`?\s*\|")
-GROUP_HEADING = re.compile(r"^# (?:Part )?([0-9]+)\.([0-9]+)")
+GROUP_HEADING = re.compile(r"^# (?:[A-Za-z]+ )?([0-9]+)\.([0-9]+)")
 
-# Subsystem -> the document that describes it (17 and 18 share a table).
-DOCS = {"04": 10, "05": 11, "06": 12, "07": 13, "08": 14, "09": 15, "10": 16, "11": 17, "12": 18}
 BUCKET = {10: "10_patch", 11: "11_menu", 12: "12_main1", 13: "13_main2", 14: "14_main3",
           15: "15_main4", 16: "16_main5", 17: "17_18_main6_7", 18: "17_18_main6_7"}
 
@@ -156,15 +154,32 @@ def split_groups(text):
     return out
 
 
+def group_text(groups, wanted):
+    return "".join("".join(lines) for group, _, lines in groups if group == wanted)
+
+
 def extract(docs, out):
-    text1 = open(os.path.join(docs, "piece-01.md")).read()
+    texts = {}
+    for name in sorted(os.listdir(docs)):
+        if name.endswith(".md"):
+            with open(os.path.join(docs, name)) as f:
+                texts[name] = f.read()
+    split = {name: split_groups(text) for name, text in texts.items()}
+    # Each document describes the game code of the subsystems its groups are numbered by.
+    doc_bucket = {}
+    for name, groups in split.items():
+        subs = {int(g.split(".")[0]) for g, _, _ in groups} & set(BUCKET)
+        if subs:
+            doc_bucket[name] = BUCKET[min(subs)]
+    os_text = "".join(group_text(groups, "1.113") for groups in split.values())
+    patch_doc = next(name for name, groups in split.items() if any(g == "10.101" for g, _, _ in groups))
     os_rows = []
-    for m in re.finditer(r"^\| 0x(80[0-9A-F]{6}) \| `([A-Za-z_0-9]+_velkor)`", text1, re.M):
+    for m in re.finditer(r"^\| 0x(80[0-9A-F]{6}) \| `([A-Za-z_0-9]+_velkor)`", os_text, re.M):
         os_rows.append({"vram": int(m.group(1), 16), "name": m.group(2), "segment": "main", "group": "1.113",
                         "kind": "os", "size": 0, "size_from": "host", "replaces": None})
     os_addrs = {f"{r['vram']:08X}" for r in os_rows}
 
-    text4 = open(os.path.join(docs, "piece-04.md")).read()
+    text4 = group_text(split[patch_doc], "10.101")
     patch_rows = []
     patch_group = {}
     row_re = re.compile(r"^\| 0x([0-9A-F]{8}) \| `([a-z_0-9A-F]+)` \| ([AB]) \| (\d+) \| "
@@ -186,28 +201,28 @@ def extract(docs, out):
     algo = collections.defaultdict(list)
     sizes = {}
     referenced = set()
-    for doc, sub in DOCS.items():
-        text = open(os.path.join(docs, f"piece-{doc}.md")).read()
+    for doc, bucket in doc_bucket.items():
+        text = texts[doc]
         referenced |= set(FN.findall(text))
         for m in re.finditer(r"`func_([0-9A-F]{8})` \(game address 0x[0-9A-F]{8}, (\d+) bytes of MIPS code", text):
             sizes[m.group(1)] = int(m.group(2))
-        for group, section, lines in split_groups(text):
+        for group, section, lines in split[doc]:
             major, minor = (int(x) for x in group.split("."))
             body = "".join(lines)
             if major == 0:
                 if minor not in BUCKET:
                     continue
                 for f in BACKTICKED.findall(body):
-                    not_here[f].add(BUCKET[sub])
+                    not_here[f].add(bucket)
                 for line in lines:
                     m = HEAD_LIST.match(line)
                     if m:
                         for f in FN.findall(m.group(1)):
                             claims[f][BUCKET[minor]] += 1
                 continue
-            if BUCKET.get(major) != BUCKET[sub]:
+            if BUCKET.get(major) != bucket:
                 continue
-            b = BUCKET[sub]
+            b = bucket
             for f in FN.findall(body):
                 mention[f].append((b, group))
             size_col = None
@@ -282,7 +297,7 @@ def extract(docs, out):
                          "kind": "game", "size": sizes.get(f, 0), "size_from": "mips" if f in sizes else "gap",
                          "replaces": None})
 
-    text4_groups = split_groups(text4)
+    text4_groups = split[patch_doc]
     for r in patch_rows:
         key = r["name"][5:] if r["name"].startswith("func_") else None
         r["group"] = "10.101"
