@@ -534,17 +534,6 @@ def generate(mdir, out, sources):
           "} // namespace gvda::generated", ""]
     write_if_changed(os.path.join(out, "stubs.cpp"), "\n".join(s))
 
-    # OS replacements the runtime library does not define yet: weak fallbacks that end
-    # the program by name. The library's own definitions take their place.
-    o = ["// Generated: fallbacks of the OS replacements.", '#include "gvda/game.h"', '#include "gvda/generated.h"',
-         "", 'extern "C" {']
-    for n in os_names:
-        o.append(f'void gvda_fallback_{n}(uint8_t*, velkor_context*) {{ gvda::not_implemented("{n}"); }}')
-        o.append(f'[[gnu::weak, gnu::alias("gvda_fallback_{n}")]] void {n}(uint8_t*, velkor_context*);')
-    o += ["}", "", "namespace gvda::generated {", "", "velkor_func_t* const os_fallbacks[] = {"]
-    o += [f"    gvda_fallback_{n}," for n in os_names]
-    o += ["    nullptr,", "};", "", "} // namespace gvda::generated", ""]
-    write_if_changed(os.path.join(out, "os_fallbacks.cpp"), "\n".join(o))
 
 
 def game_sources(root):

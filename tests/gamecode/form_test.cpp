@@ -316,10 +316,3 @@ TEST(GameUnwrittenFunctions, EndTheProgramWithTheirName) {
         "not implemented: " + name);
 }
 
-TEST(GameOsReplacements, TheRuntimesDefinitionsReplaceTheFallbacks) {
-    for (const auto& replacement : velkor::os_replacements()) {
-        for (size_t i = 0; generated::os_fallbacks[i] != nullptr; ++i) {
-            EXPECT_NE(replacement.func, generated::os_fallbacks[i]) << replacement.name;
-        }
-    }
-}

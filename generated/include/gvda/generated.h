@@ -25,10 +25,6 @@ extern const uint8_t patch_data[patch_data_size];
 extern const char* const unwritten_functions[];
 extern const size_t num_unwritten_functions;
 
-/// The fallbacks that stand for OS replacements the runtime does not define, up to a
-/// null entry.
-extern velkor_func_t* const os_fallbacks[];
-
 } // namespace gvda::generated
 
 // The game's entry function, at 0x80246000, is declared with the others in
