@@ -310,6 +310,17 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     const bool scrolls = v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible;
     float sb_v = v.overflow_y == Style::Overflow::Scroll ? ScrollbarThickness(e, 0, in.final) : 0;
     float sb_h = v.overflow_x == Style::Overflow::Scroll ? ScrollbarThickness(e, 1, in.final) : 0;
+    // An auto scrollbar that the last layout showed is tried first: content rarely stops
+    // overflowing, and guessing right saves a second layout of the content.
+    bool guessed_v = false, guessed_h = false;
+    if (v.overflow_y == Style::Overflow::Auto && e->layout_.scroll_container && e->layout_.scrollbar_size.x > 0) {
+        sb_v = ScrollbarThickness(e, 0, in.final);
+        guessed_v = sb_v > 0;
+    }
+    if (v.overflow_x == Style::Overflow::Auto && e->layout_.scroll_container && e->layout_.scrollbar_size.y > 0) {
+        sb_h = ScrollbarThickness(e, 1, in.final);
+        guessed_h = sb_h > 0;
+    }
     Baselines baselines;
     float content_h = 0;
     const Limits ch_limits{std::max(0.0f, hl.min - pv), std::max(0.0f, hl.max - pv)};
@@ -334,6 +345,20 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
             const float extent_w = std::max(inner_w, right - origin.x);
             const float extent_h = std::max(content_h, bottom - origin.y);
             bool again = false;
+            // A guessed bar goes when the content fits without it.
+            if (guessed_v && extent_h <= client_h + 0.5f) {
+                sb_v = 0;
+                again = true;
+            }
+            if (guessed_h && extent_w <= client_w + 0.5f) {
+                sb_h = 0;
+                again = true;
+            }
+            guessed_v = guessed_h = false;
+            if (again) {
+                if (abs_sink_) abs_sink_->resize(absolute_before);
+                continue;
+            }
             if (sb_v == 0 && v.overflow_y == Style::Overflow::Auto && extent_h > client_h + 0.5f) {
                 sb_v = ScrollbarThickness(e, 0, in.final);
                 again = sb_v > 0;
@@ -431,27 +456,21 @@ float LayoutEngine::ScrollbarThickness(Element* e, int axis, bool create) {
     return size.type == LengthType::Pixels ? std::max(0.0f, Sane(size.value)) : 0;
 }
 
-float LayoutEngine::Measure(Element* e, const Input& in, int depth, Baselines* baselines) {
+LayoutEngine::Measured LayoutEngine::Measure(Element* e, const Input& in, int depth) {
     LayoutState& s = e->layout_;
-    if (in.force_h < 0 && s.measure_pass == pass_ && s.measure_width == in.force_w &&
-        s.measure_height == in.cb_h && in.force_w >= 0) {
-        if (baselines) *baselines = {s.measured_first_baseline, s.measured_last_baseline};
-        return s.measured_height;
-    }
+    const float key[5] = {in.cb_w, in.cb_h, in.avail_w, in.force_w, in.force_h};
+    if (s.measure_pass == pass_ && s.measure_shrink == in.shrink && std::equal(key, key + 5, s.measure_key))
+        return {s.measured_size, {s.measured_first_baseline, s.measured_last_baseline}};
     Input measuring = in;
     measuring.final = false;
     LayoutBox(e, measuring, depth);
-    const float height = e->box_.GetSize(BoxArea::Border).y;
-    if (in.force_h < 0 && in.force_w >= 0) {
-        s.measure_pass = pass_;
-        s.measure_width = in.force_w;
-        s.measure_height = in.cb_h;
-        s.measured_height = height;
-        s.measured_first_baseline = s.first_baseline;
-        s.measured_last_baseline = s.last_baseline;
-    }
-    if (baselines) *baselines = {s.first_baseline, s.last_baseline};
-    return height;
+    s.measure_pass = pass_;
+    s.measure_shrink = in.shrink;
+    std::copy(key, key + 5, s.measure_key);
+    s.measured_size = e->is_text_ ? e->box_.GetSize(BoxArea::Content) : e->box_.GetSize(BoxArea::Border);
+    s.measured_first_baseline = s.first_baseline;
+    s.measured_last_baseline = s.last_baseline;
+    return {s.measured_size, {s.first_baseline, s.last_baseline}};
 }
 
 float LayoutEngine::LayoutContent(Element* e, Vector2f origin, float cw, float ch, Limits ch_limits, bool final,
@@ -511,8 +530,14 @@ float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, 
         ci.cb_h = ch;
         ci.avail_w = cw;
         ci.final = final;
-        LayoutBox(c, ci, depth + 1);
-        const Vector2f size = c->box_.GetSize(BoxArea::Border);
+        Measured result;
+        if (final) {
+            LayoutBox(c, ci, depth + 1);
+            result = {c->box_.GetSize(BoxArea::Border), {c->layout_.first_baseline, c->layout_.last_baseline}};
+        } else {
+            result = Measure(c, ci, depth + 1);
+        }
+        const Vector2f size = result.size;
         float ml = ce.margin[3], mr = ce.margin[1];
         const float free = cw - size.x - ml - mr;
         if (ce.margin_auto[3] && ce.margin_auto[1]) {
@@ -527,8 +552,8 @@ float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, 
         c->box_.SetEdge(BoxArea::Margin, BoxEdge::Right, mr);
         const float mt = ce.margin[0], mb = ce.margin[2];
         c->layout_.offset = {origin.x + ml, origin.y + y + mt};
-        if (c->layout_.first_baseline >= 0 && baselines.first < 0) baselines.first = y + mt + c->layout_.first_baseline;
-        if (c->layout_.last_baseline >= 0) baselines.last = y + mt + c->layout_.last_baseline;
+        if (result.baselines.first >= 0 && baselines.first < 0) baselines.first = y + mt + result.baselines.first;
+        if (result.baselines.last >= 0) baselines.last = y + mt + result.baselines.last;
         y += mt + size.y + mb;
         ApplyRelative(c, cw, ch);
     }
@@ -566,6 +591,7 @@ struct LayoutEngine::InlineNode {
     FontMetrics metrics;
     Rectangle rect; // border box in the container's content coordinates
     bool placed = false;
+    Vector2f size;  // atomics: border-box size
 };
 
 void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std::vector<InlineNode>& nodes,
@@ -584,7 +610,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     }
     const ComputedValues& v = e->computed_;
     const int index = static_cast<int>(nodes.size());
-    nodes.push_back({e, parent_node, Outer::Inline, -1, -1, {}, {}, {}, false});
+    nodes.push_back({e, parent_node, Outer::Inline, -1, -1, {}, {}, {}, false, {}});
     if (!intrinsic) e->layout_.rendered = true;
 
     if (IsAbsolute(e)) {
@@ -698,12 +724,19 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
             in.avail_w = cw;
             in.shrink = kind == Outer::Atomic;
             in.final = final;
-            LayoutBox(e, in, depth);
-            const Vector2f size = e->box_.GetSize(BoxArea::Border);
+            Measured result;
+            if (final) {
+                LayoutBox(e, in, depth);
+                result = {e->box_.GetSize(BoxArea::Border), {e->layout_.first_baseline, e->layout_.last_baseline}};
+            } else {
+                result = Measure(e, in, depth);
+            }
+            const Vector2f size = result.size;
+            nodes[index].size = size;
             item.width = size.x + margins_h;
             const float outer_h = ed.margin[0] + size.y + ed.margin[2];
-            const bool has_baseline = e->layout_.last_baseline >= 0 && e->computed_.overflow_y == Style::Overflow::Visible;
-            item.above = has_baseline ? ed.margin[0] + e->layout_.last_baseline : outer_h;
+            const bool has_baseline = result.baselines.last >= 0 && e->computed_.overflow_y == Style::Overflow::Visible;
+            item.above = has_baseline ? ed.margin[0] + result.baselines.last : outer_h;
             item.below = outer_h - item.above;
         }
         nodes[index].edges = ed;
@@ -944,8 +977,7 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
         }
         case Kind::Atomic: {
             const Edges& ed = node.edges;
-            const Vector2f size = node.element->box_.GetSize(BoxArea::Border);
-            node.rect = {{it.x + ed.margin[3], line.baseline - it.above + ed.margin[0]}, size};
+            node.rect = {{it.x + ed.margin[3], line.baseline - it.above + ed.margin[0]}, node.size};
             node.placed = true;
             break;
         }
@@ -1194,6 +1226,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         bool cs_auto = false, ce_auto = false;
         float cross = 0;
         float baseline = 0;
+        float first_baseline = -1, last_baseline = -1;
         bool stretched = false;
         float main_pos = 0, cross_pos = 0;
     };
@@ -1293,7 +1326,10 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
                 in.cb_h = ch;
                 in.avail_w = cw;
                 in.force_w = it.cross;
-                it.base = Measure(c, in, depth + 1);
+                const Measured m = Measure(c, in, depth + 1);
+                it.base = m.size.y;
+                it.first_baseline = m.baselines.first;
+                it.last_baseline = m.baselines.last;
             }
         }
         it.hyp = std::max(Clamp(it.base, it.main_limits), c->is_text_ ? 0.0f : it.pad_main);
@@ -1382,9 +1418,11 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         in.cb_h = ch;
         in.avail_w = cw;
         in.force_w = it.target;
-        Baselines b;
-        it.cross = Measure(it.e, in, depth + 1, &b);
-        it.baseline = b.first >= 0 ? b.first : it.cross;
+        const Measured m = Measure(it.e, in, depth + 1);
+        it.cross = m.size.y;
+        it.baseline = m.baselines.first >= 0 ? m.baselines.first : it.cross;
+        it.first_baseline = m.baselines.first;
+        it.last_baseline = m.baselines.last;
     }
     float cross_inner = cross_definite;
     if (cross_inner < 0) {
@@ -1422,12 +1460,23 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
             in.force_w = it.cross;
             in.force_h = it.target;
         }
+        if (!final) {
+            // Measuring: the sizes are known; the items' insides are not needed.
+            if (!row && c->computed_.display != Display::None && it.first_baseline < 0 && it.last_baseline < 0) {
+                Input probe = in;
+                probe.force_h = -1;
+                const Measured m = Measure(c, probe, depth + 1);
+                it.first_baseline = m.baselines.first;
+                it.last_baseline = m.baselines.last;
+            }
+            continue;
+        }
         LayoutBox(c, in, depth + 1);
         const Vector2f size = c->is_text_ ? c->box_.GetSize(BoxArea::Content) : c->box_.GetSize(BoxArea::Border);
         it.cross = row ? size.y : size.x;
-        if (row) {
-            it.baseline = c->layout_.first_baseline >= 0 ? c->layout_.first_baseline : it.cross;
-        }
+        it.first_baseline = c->layout_.first_baseline;
+        it.last_baseline = c->layout_.last_baseline;
+        if (row) it.baseline = it.first_baseline >= 0 ? it.first_baseline : it.cross;
     }
 
     // Main axis: auto margins, then justify-content.
@@ -1528,12 +1577,10 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
             const Item& first = items.front();
             baselines.first = baselines.last = first.cross_pos + first.baseline;
         } else {
-            const Element* first = items.front().e;
-            const Element* last = items.back().e;
-            if (first->layout_.first_baseline >= 0)
-                baselines.first = first->layout_.offset.y - origin.y + first->layout_.first_baseline;
-            if (last->layout_.last_baseline >= 0)
-                baselines.last = last->layout_.offset.y - origin.y + last->layout_.last_baseline;
+            const Item& first = items.front();
+            const Item& last = items.back();
+            if (first.first_baseline >= 0) baselines.first = first.main_pos + first.first_baseline;
+            if (last.last_baseline >= 0) baselines.last = last.main_pos + last.last_baseline;
         }
     }
     return row ? cross_inner : main_inner;

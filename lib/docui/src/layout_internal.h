@@ -86,8 +86,12 @@ private:
     float LayoutFlex(Element* e, Vector2f origin, float cw, float ch, Limits ch_limits, bool final, int depth,
                      Baselines& baselines);
     void LayoutAbsolute(const AbsEntry& entry, Element* cb, int depth);
-    /// Border-box height and baselines of e laid out (measuring) with the given input.
-    float Measure(Element* e, const Input& in, int depth, Baselines* baselines = nullptr);
+    struct Measured {
+        Vector2f size; // border box
+        Baselines baselines;
+    };
+    /// Lays e out without placing anything, once per input and pass.
+    Measured Measure(Element* e, const Input& in, int depth);
     Intrinsic GetIntrinsic(Element* e, int depth);
     Intrinsic InlineIntrinsic(Element* container, const std::vector<Element*>& run, int depth);
     Intrinsic Contribution(Element* e, int depth);

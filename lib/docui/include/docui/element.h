@@ -44,7 +44,9 @@ struct LayoutState {
     uint32_t intrinsic_pass = 0;
     float min_content = 0, max_content = 0;
     uint32_t measure_pass = 0;
-    float measure_width = -1, measure_height = -1, measured_height = 0;
+    float measure_key[5] = {};
+    bool measure_shrink = false;
+    Vector2f measured_size;
     float measured_first_baseline = -1, measured_last_baseline = -1;
 };
 } // namespace detail
