@@ -79,6 +79,48 @@ TEST(BlockLayout, AutoHeightWrapsTheChildrenAndPercentHeightsNeedADefiniteParent
     EXPECT_EQ(half->GetOffsetTop(), 45);
 }
 
+TEST(BlockLayout, ContentAndPaddingBoxQueries) {
+    LayoutDocument doc;
+    Element* box = doc.Div(doc.document, "width: 100px; height: 50px; margin: 7px 0 0 3px; border: 2px; padding: 5px");
+    doc.Update();
+    const Vector2f content = box->GetAbsoluteOffset(BoxArea::Content);
+    EXPECT_EQ(content, (Vector2f{3 + 2 + 5, 7 + 2 + 5}));
+    EXPECT_EQ(box->GetBox().GetSize(BoxArea::Content), (Vector2f{100, 50}));
+    EXPECT_EQ(box->GetAbsoluteOffset(BoxArea::Padding), (Vector2f{5, 9}));
+    EXPECT_FLOAT_EQ(box->GetClientWidth(), 110);
+    EXPECT_FLOAT_EQ(box->GetClientHeight(), 60);
+    EXPECT_FLOAT_EQ(box->GetClientLeft(), 2);
+    EXPECT_FLOAT_EQ(box->GetOffsetWidth(), 114);
+}
+
+// An element with a natural size, as images are.
+class Picture : public Element {
+public:
+    explicit Picture(const std::string& tag) : Element(tag) {}
+    bool GetIntrinsicDimensions(Vector2f& dimensions) override {
+        dimensions = {40, 20};
+        return true;
+    }
+};
+
+TEST(BlockLayout, ReplacedElementsUseTheirNaturalSize) {
+    ElementInstancerGeneric<Picture> pictures;
+    LayoutDocument doc;
+    Factory::RegisterElementInstancer("picture", &pictures);
+    Element* line = doc.Div(doc.document, "width: 300px; font-size: 10px; line-height: 10px");
+    doc.Text(line, "a");
+    Element* natural = doc.Add(line, "picture");
+    Element* scaled = doc.Add(line, "picture", "width: 80px");
+    Element* row = doc.Div(doc.document, "display: flex; width: 300px; height: 100px; align-items: flex-start");
+    Element* item = doc.Add(row, "picture", "height: 10px");
+    doc.Update();
+    // Inline, on the baseline (8 below the top of a text line) with their bottom edges.
+    EXPECT_TRUE(Near(LayoutDocument::Within(natural, line), {5, 20, 40, 20})) << LayoutDocument::Within(natural, line);
+    EXPECT_TRUE(Near(LayoutDocument::Within(scaled, line), {45, 0, 80, 40})) << LayoutDocument::Within(scaled, line);
+    EXPECT_FLOAT_EQ(line->GetOffsetHeight(), 42);
+    EXPECT_TRUE(Near(LayoutDocument::Within(item, row), {0, 0, 20, 10})) << LayoutDocument::Within(item, row);
+}
+
 // Inline formatting. Text: every character is half the font size wide, ascent 0.8 and descent
 // 0.2 of the font size. The block is 50px wide, font 10px, line-height 10px.
 struct InlineCase {

@@ -402,8 +402,8 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
             overflow = Union(overflow, r);
         }
     e->layout_.overflow = overflow;
-    FinishScrollContainer(e, ed, scrolls ? sb_v : 0, scrolls ? sb_h : 0, content_h);
-    if (!scrolls) e->layout_.scroll_container = false;
+    // Scroll state belongs to the final layout: a measuring pass may see other sizes.
+    if (in.final) FinishScrollContainer(e, ed, scrolls ? sb_v : 0, scrolls ? sb_h : 0, content_h);
 }
 
 void LayoutEngine::FinishScrollContainer(Element* e, const Edges& ed, float sb_v, float sb_h, float content_h) {
@@ -509,13 +509,9 @@ float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, 
             continue;
         }
         if (IsAbsolute(c)) {
-            if (!run.empty()) {
-                run.push_back(c);
-            } else {
-                c->layout_.rendered = true;
-                if (abs_sink_) abs_sink_->push_back({c, {origin.x, origin.y + y}});
-                else Hide(c);
-            }
+            // Absolute boxes are placed by their containing block in the final layout only.
+            if (!run.empty()) run.push_back(c);
+            else if (abs_sink_) abs_sink_->push_back({c, {origin.x, origin.y + y}});
             continue;
         }
         const Outer kind = OuterKind(c);
@@ -1025,7 +1021,6 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
         const Vector2f offset{base.x + node.rect.position.x, base.y + node.rect.position.y};
         if (IsAbsolute(e)) {
             if (abs_sink_) abs_sink_->push_back({e, offset});
-            else Hide(e);
             continue;
         }
         if (self_container) {
@@ -1139,8 +1134,10 @@ LayoutEngine::Intrinsic LayoutEngine::GetIntrinsic(Element* e, int depth) {
         const float w = ToBorder(v, Sane(v.width.value), ph);
         result = {w, w};
     } else if (e->GetIntrinsicDimensions(natural)) {
-        const float w = std::max(0.0f, Sane(natural.x)) + ph;
-        result = {w, w};
+        float w = std::max(0.0f, Sane(natural.x));
+        if (v.height.type == LengthType::Pixels && natural.y > 0)
+            w = (ToBorder(v, Sane(v.height.value), ed.V()) - ed.V()) * w / Sane(natural.y);
+        result = {w + ph, w + ph};
     } else if (depth + 1 > kMaxLayoutDepth) {
         result = {ph, ph};
     } else if (IsFlex(v)) {
@@ -1239,9 +1236,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
             continue;
         }
         if (IsAbsolute(c)) {
-            c->layout_.rendered = true;
             if (abs_sink_) abs_sink_->push_back({c, origin});
-            else Hide(c);
             continue;
         }
         if (c->is_text_) {
@@ -1317,9 +1312,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         }
         if (!done) {
             if (row) {
-                Vector2f natural;
-                if (!c->is_text_ && c->GetIntrinsicDimensions(natural)) it.base = std::max(0.0f, Sane(natural.x)) + it.pad_main;
-                else it.base = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1).max : GetIntrinsic(c, depth + 1).max;
+                it.base = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1).max : GetIntrinsic(c, depth + 1).max;
             } else {
                 Input in;
                 in.cb_w = cw;
