@@ -120,6 +120,20 @@ TEST_F(ScrollTest, SmoothReachesTheSameOffsetWithoutLayout) {
     EXPECT_FLOAT_EQ(list->GetScrollTop(), 100);
 }
 
+TEST_F(ScrollTest, ARemovedScrollbarIsMadeAgain) {
+    Element* bar = ScrollbarOf(list, "scrollbarvertical");
+    ASSERT_NE(bar, nullptr);
+    ElementPtr taken = list->RemoveChild(bar);
+    taken.reset();
+    list->SetScrollTop(100);
+    doc.Update();
+    Element* again = ScrollbarOf(list, "scrollbarvertical");
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsRendered());
+    EXPECT_FLOAT_EQ(list->GetClientWidth(), 288);
+    EXPECT_FLOAT_EQ(list->GetScrollTop(), 100);
+}
+
 TEST_F(ScrollTest, OffsetsAreKeptWithinTheContentAfterItShrinks) {
     list->SetScrollTop(5000);
     for (int i = 299; i >= 20; --i) list->RemoveChild(items[static_cast<size_t>(i)]);

@@ -102,6 +102,8 @@ ElementPtr Element::RemoveChild(Element* child) {
     if (document && document->focus_leaf_.Get() && document->focus_leaf_.Get()->IsAncestorOrSelf(child))
         document->focus_leaf_ = ObserverPtr<Element>();
     const bool non_dom = static_cast<int>(it - children_.begin()) >= GetNumChildren(false);
+    for (Element*& bar : layout_.scrollbars)
+        if (bar == child) bar = nullptr; // made again by the next layout that needs it
     ElementPtr removed = std::move(*it);
     children_.erase(it);
     if (non_dom) --num_non_dom_children_;
