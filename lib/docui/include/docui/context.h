@@ -40,9 +40,10 @@ public:
     /// Number of document layout passes run so far.
     uint64_t GetLayoutCount() const { return layout_count_; }
 
-    /// The front-most element under a context point in the shown documents (transforms and
-    /// clipping applied; pointer-events: none and hidden elements let the point through), or
-    /// null. Text nodes answer with their parent.
+    /// The front-most element under a context point in the shown documents, or null, from the
+    /// last layout: transforms and clipping apply, positioned children lie above their in-flow
+    /// siblings, pointer-events: none and hidden elements let the point through, and text nodes
+    /// are never answered (their parents are).
     Element* GetElementAtPoint(Vector2f point) const;
 
     /// The element that has the focus, or null.
