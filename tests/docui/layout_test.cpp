@@ -252,6 +252,25 @@ TEST(InlineLayout, InlineBlockShrinksToItsTextAndAlignsItsLastLine) {
     EXPECT_FLOAT_EQ(after->GetAbsoluteLeft(), 19);
 }
 
+TEST(InlineLayout, WrappedInlineElementsAndShrinkingBoxes) {
+    LayoutDocument doc;
+    Element* block = doc.Div(doc.document, "width: 50px; font-size: 10px; line-height: 10px");
+    doc.Text(block, "aaaa ");
+    Element* span = doc.Add(block, "span");
+    ElementText* inside = doc.Text(span, "bbbb cccc");
+    Element* box = doc.Add(block, "span", "display: inline-block");
+    doc.Text(box, "dddd eeee ffff");
+    doc.Update();
+    // The span starts after "aaaa " and ends after "cccc" on the next line: its box covers both.
+    EXPECT_TRUE(Near(LayoutDocument::Within(span, block), {0, 0, 45, 20})) << LayoutDocument::Within(span, block);
+    ASSERT_EQ(inside->GetFragments().size(), 2u);
+    EXPECT_FLOAT_EQ(inside->GetAbsoluteLeft() + inside->GetFragments()[0].position.x, 25);
+    EXPECT_FLOAT_EQ(inside->GetAbsoluteTop() + inside->GetFragments()[1].position.y, 10);
+    // The inline-block wants 70px, gets the 50 of the line and wraps inside; it starts a line.
+    EXPECT_TRUE(Near(LayoutDocument::Within(box, block), {0, 20, 50, 20})) << LayoutDocument::Within(box, block);
+    EXPECT_FLOAT_EQ(block->GetOffsetHeight(), 40);
+}
+
 TEST(InlineLayout, TextMeasurerCanBeReplaced) {
     struct Wide : SimpleTextMeasurer {
         float GetStringWidth(const FontDescription& font, std::string_view text, float spacing) override {
@@ -527,6 +546,9 @@ TEST(Degenerate, DeepNestingHugeAndNegativeSizesFinish) {
         chain.push_back(parent);
     }
     doc.Text(parent, "deep");
+    Element* spans = doc.Div(doc.document);
+    for (int i = 0; i < 5000; ++i) spans = doc.Add(spans, "span", i % 3 ? "" : "position: absolute");
+    doc.Text(spans, "deepest");
     Element* huge = doc.Div(doc.document, "display: flex");
     huge->SetProperty(PropertyId::Width, Property(Variant(1e30f), Unit::Px));
     Element* grows = doc.Div(huge);

@@ -803,11 +803,18 @@ LayoutEngine::Intrinsic LayoutEngine::InlineIntrinsic(Element* container, const 
             }
             break;
         case Kind::Absolute: break;
+        case Kind::Atomic:
+            line += it.width;
+            line_content = line;
+            result.min = std::max({result.min, word, it.min_width});
+            word = 0;
+            content = true;
+            break;
         default:
             line += it.width;
             line_content = line;
-            word += it.kind == Kind::Atomic ? it.min_width : it.width;
-            if (it.kind == Kind::Word || it.kind == Kind::Atomic) content = true;
+            word += it.width;
+            if (it.kind == Kind::Word) content = true;
             break;
         }
     }
@@ -858,6 +865,10 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
                 it.skipped = true;
                 continue;
             }
+            // Atomic boxes may start a line: there is a break opportunity on both sides of them.
+            if (it.kind == Kind::Atomic && content && it.node >= 0 &&
+                nodes[static_cast<size_t>(it.node)].kind == Outer::Atomic)
+                last_break = j - 1;
             const bool fits_anywhere = it.kind == Kind::Space || it.kind == Kind::Close ||
                                        it.kind == Kind::Absolute;
             if (!fits_anywhere && content && last_break != SIZE_MAX && x + it.width > cw + 0.01f) {
@@ -867,7 +878,7 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
             x += it.width;
             if (it.kind == Kind::Word || it.kind == Kind::Atomic || (it.kind == Kind::Space && !it.collapsible))
                 content = true;
-            if (it.kind == Kind::Space && it.breakable) last_break = j;
+            if ((it.kind == Kind::Space && it.breakable) || it.kind == Kind::Atomic) last_break = j;
         }
         line.end = j;
         line.exists = line.exists || content;
