@@ -1,6 +1,6 @@
 #include "style_internal.h"
 
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 
 #include <algorithm>
 #include <cmath>

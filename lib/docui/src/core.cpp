@@ -4,7 +4,7 @@
 #include <docui/core.h>
 #include <docui/factory.h>
 #include <docui/log.h>
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 #include <docui/system_interface.h>
 
 #include <atomic>

@@ -8,7 +8,7 @@
 #include <docui/element_document.h>
 #include <docui/log.h>
 #include <docui/style_sheet.h>
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include <docui/property.h>
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <docui/factory.h>
 #include <docui/log.h>
 #include <docui/style_sheet.h>
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 
 #include <algorithm>
 

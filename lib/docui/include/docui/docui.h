@@ -13,7 +13,7 @@
 #include <docui/property.h>
 #include <docui/render_interface.h>
 #include <docui/style_sheet.h>
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 #include <docui/system_interface.h>
 #include <docui/text_measurer.h>
 #include <docui/variant.h>

@@ -14,7 +14,7 @@ struct KeywordCase {
     const char* keyword;
 };
 
-TEST(Specification, KeywordIndicesMatchTheInterfaceEnums) {
+TEST(PropertyRegistry, KeywordIndicesMatchTheInterfaceEnums) {
     const KeywordCase cases[] = {
         {"visibility", 0, "visible"}, {"visibility", 1, "hidden"},
         // Position: Absolute and Relative map to keywords 2 and 1.
@@ -68,7 +68,7 @@ TEST(Specification, KeywordIndicesMatchTheInterfaceEnums) {
     EXPECT_EQ(StyleSheetSpecification::GetKeywords(PropertyId::WhiteSpace).size(), 5u);
 }
 
-TEST(Specification, KeywordPropertiesSetByNumberComputeToTheirEnum) {
+TEST(PropertyRegistry, KeywordPropertiesSetByNumberComputeToTheirEnum) {
     test::Library library;
     ElementDocument* document = CreateContext("main", {10, 10})->CreateDocument();
     Element* e = document->AppendChild(document->CreateElement("div"));
@@ -81,7 +81,7 @@ TEST(Specification, KeywordPropertiesSetByNumberComputeToTheirEnum) {
     EXPECT_EQ(v.justify_content, Style::JustifyContent::FlexStart);
 }
 
-TEST(Specification, PropertyIdsFitAByteAndNamesRoundTrip) {
+TEST(PropertyRegistry, PropertyIdsFitAByteAndNamesRoundTrip) {
     for (size_t i = 1; i < kNumPropertyIds; ++i) {
         const auto id = static_cast<PropertyId>(i);
         EXPECT_EQ(StyleSheetSpecification::GetPropertyId(StyleSheetSpecification::GetPropertyName(id)), id);
@@ -95,7 +95,7 @@ struct ColourCase {
     std::optional<Colourb> expected;
 };
 
-TEST(Specification, ColourHookParsesTheInterfaceForms) {
+TEST(PropertyRegistry, ColourHookParsesTheInterfaceForms) {
     test::Library library;
     StyleSheetSpecification::SetColourParser(test::ThemeColourParser);
     const Colourb primary{0x1D, 0x5D, 0xE2, 0xFF};
@@ -156,7 +156,7 @@ struct DeclarationCase {
     std::vector<std::pair<PropertyId, std::string>> expected; // property, value text
 };
 
-TEST(Specification, ShorthandsAndValueForms) {
+TEST(PropertyRegistry, ShorthandsAndValueForms) {
     using Id = PropertyId;
     const DeclarationCase cases[] = {
         {"margin", "0", {{Id::MarginTop, "0px"}, {Id::MarginRight, "0px"}, {Id::MarginBottom, "0px"},
@@ -196,7 +196,7 @@ TEST(Specification, ShorthandsAndValueForms) {
     }
 }
 
-TEST(Specification, BadValuesAreRefusedWithAReason) {
+TEST(PropertyRegistry, BadValuesAreRefusedWithAReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"width", "10"},        {"width", "-1px"},        {"width", "10em"},   {"display", "grid"},
         {"margin", "1px 2px 3px 4px 5px"},               {"flex", "a b"},     {"opacity", "1px"},

@@ -1,6 +1,6 @@
 #include "parse_util.h"
 
-#include <docui/style_sheet_specification.h>
+#include <docui/property_registry.h>
 
 #include <cmath>
 #include <mutex>
