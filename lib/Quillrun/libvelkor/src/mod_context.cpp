@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <system_error>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -326,12 +327,92 @@ void ModContext::close_mods() {
 
 // Loading.
 
-std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view, uint8_t*, int32_t,
-                                                       uint32_t& ram_used) {
-    // Taking up mods, placing their code in RDRAM and linking it are still to be built.
+std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode, uint8_t*,
+                                                       int32_t, uint32_t& ram_used) {
+    // Selection, the version check and the dependency checks. Applying ROM patches and
+    // placing, linking and hooking mod code are not built yet: code mods are selected but
+    // their code is not placed, and no RDRAM is used.
     ram_used = 0;
-    loaded_game_index = game_index_of(game.mod_game_id);
+    num_events = 0;
+    loaded_code_mods.clear();
+
+    const int64_t game_index = game_index_of(game.mod_game_id);
+    if (game_index == -1) {
+        return {{game.mod_game_id, ModLoadError::InvalidGame, ""}};
+    }
+
+    std::vector<ModLoadErrorDetails> errors;
+    std::vector<size_t> selected;
+    for (size_t mod_index = 0; mod_index < opened_mods.size(); mod_index++) {
+        ModHandle& mod = opened_mods[mod_index];
+        const ModManifest& manifest = mod.manifest;
+        const bool for_game = std::find(mod.game_indices.begin(), mod.game_indices.end(), size_t(game_index)) !=
+                              mod.game_indices.end();
+        const bool enabled = enabled_mods.contains(manifest.mod_id) || auto_enabled_mods.contains(manifest.mod_id);
+        if (!for_game || !enabled || (manifest.custom_gamemode && game_mode != manifest.mod_id)) {
+            continue;
+        }
+        selected.push_back(mod_index);
+        loaded_mods_by_id.try_emplace(manifest.mod_id, mod_index);
+        std::printf("Loading mod %s\n", manifest.mod_id.c_str());
+        std::string error_param;
+        const ModLoadError result = load_mod(mod, error_param);
+        if (result != ModLoadError::Good) {
+            errors.push_back({manifest.mod_id, result, error_param});
+        }
+    }
+    std::fflush(stdout);
+
+    if (errors.empty()) {
+        for (size_t mod_index : selected) {
+            std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
+            check_mod_dependencies(opened_mods[mod_index], dependency_errors);
+            for (auto& [code, text] : dependency_errors) {
+                errors.push_back({opened_mods[mod_index].manifest.mod_id, code, std::move(text)});
+            }
+        }
+    }
+    if (!errors.empty()) {
+        unload_mods();
+        return errors;
+    }
+    loaded_game_index = game_index;
     return {};
+}
+
+void ModContext::unload_mods() {
+    loaded_mods_by_id.clear();
+    loaded_code_mods.clear();
+    num_events = 0;
+    loaded_game_index = -1;
+}
+
+void ModContext::check_mod_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors) {
+    errors.clear();
+    if (!mod.manifest.dependencies.empty()) {
+        mod.runtime_toggleable = false;
+    }
+    for (const Dependency& dependency : mod.manifest.dependencies) {
+        if (dependency.optional || is_reserved_dependency_id(dependency.mod_id)) {
+            continue;
+        }
+        auto loaded = loaded_mods_by_id.find(dependency.mod_id);
+        if (loaded == loaded_mods_by_id.end()) {
+            errors.emplace_back(ModLoadError::MissingDependency, dependency.mod_id);
+            continue;
+        }
+        ModHandle& present = opened_mods[loaded->second];
+        const Version& have = present.manifest.version;
+        const Version& need = dependency.version;
+        if (std::tie(have.major, have.minor, have.patch) < std::tie(need.major, need.minor, need.patch)) {
+            errors.emplace_back(ModLoadError::WrongDependencyVersion,
+                                "requires mod \"" + dependency.mod_id + "\" " + std::to_string(need.major) + "." +
+                                    std::to_string(need.minor) + "." + std::to_string(need.patch) + ", got " +
+                                    std::to_string(have.major) + "." + std::to_string(have.minor) + "." +
+                                    std::to_string(have.patch));
+        }
+        present.runtime_toggleable = false;
+    }
 }
 
 ModLoadError ModContext::load_mod(ModHandle& mod, std::string& error_param) {

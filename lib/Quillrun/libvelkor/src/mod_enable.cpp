@@ -20,6 +20,8 @@ void ModContext::queue_save(ModConfigQueueItem item) {
     mod_configuration_thread_queue.enqueue(std::move(item));
 }
 
+void ModContext::queue_mod_config_save(const std::string& mod_id) { queue_save(ModConfigQueueSaveMod{mod_id}); }
+
 void ModContext::walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled,
                                    bool run_callbacks) {
     std::vector<std::string> stack{mod_id};

@@ -213,13 +213,19 @@ public:
     void close_mods();
     /// Reads "mods.json" and applies its order, enabled mods and latest game mode.
     void load_mods_config();
+    /// Asks the save thread to write the configuration file of one mod.
+    void queue_mod_config_save(const std::string& mod_id);
 
     // Loading.
-    /// Loads the enabled mods of `game`; `ram_used` gets the bytes placed from `load_address`.
-    /// Placing and linking mod code is not built yet: this records the game whose mods count
-    /// as loaded (so that only runtime-toggleable mods can be switched) and places nothing.
+    /// Loads the enabled mods of `game` and `game_mode`; `ram_used` gets the bytes placed
+    /// from `load_address`. An empty result is success; otherwise nothing stays loaded.
+    /// Placing mod code is not built yet: code mods are checked and selected, nothing is placed.
     std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game, std::string_view game_mode, uint8_t* rdram,
                                                int32_t load_address, uint32_t& ram_used);
+    /// Returns the context to the state without loaded mods.
+    void unload_mods();
+    /// The unmet required dependencies of a loaded mod.
+    void check_mod_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors);
     /// Checks the program version against the mod's minimum and runs its content types'
     /// `on_enabled` callbacks.
     ModLoadError load_mod(ModHandle& mod, std::string& error_param);
