@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// The replaced operators below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <malloc.h>
 
 #include <atomic>

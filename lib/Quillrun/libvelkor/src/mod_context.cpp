@@ -50,6 +50,9 @@ ModContext::ModContext() {
     rom_patch_content_type_id = register_content_type(rom_patch);
 
     register_container_type("nvm", {}, true);
+    // The save thread reads the config folder until the context goes: make its store first,
+    // so that it is destroyed after the context at exit.
+    (void)get_config_path();
     mod_configuration_thread = std::thread([this] { mod_configuration_thread_func(); });
 }
 

@@ -41,6 +41,7 @@ struct ModInstallation {
 std::filesystem::path staged_path(const std::filesystem::path& final_path);
 
 /// Checks and stages the dropped files; the outcome is in `installation`, reset first.
+/// Takes the mod-context lock for the known-issue lookups: call it without holding it.
 void prepare_mod_installation(const std::list<std::filesystem::path>& file_paths, ModInstallation& installation);
 /// Moves every staged file into place; `errors` gets a text per file that could not be moved.
 void finish_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors);
