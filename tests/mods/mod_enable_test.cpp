@@ -213,3 +213,52 @@ TEST(ModEnabling, CustomGameModesAreCounted) {
     EXPECT_EQ(fixture.context->count_custom_gamemodes("", true), 3u);
     EXPECT_EQ(fixture.context->count_custom_gamemodes("nogame", true), 0u);
 }
+
+namespace velkor::detail {
+void set_project_version(const Version& version);
+}
+
+TEST(ModLoading, TheProgramVersionMustReachTheMinimum) {
+    struct Case {
+        velkor::Version program;
+        bool loads;
+    } cases[] = {
+        {{1, 2, 3, ""}, true},
+        {{1, 3, 0, ""}, true},
+        {{1, 2, 3, "-rc"}, true},
+        {{1, 2, 2, ""}, false},
+    };
+    for (const Case& c : cases) {
+        velkor::detail::set_project_version(c.program);
+        EnableFixture fixture({{"needy"}});
+        nlohmann::json manifest = manifest_json("picky");
+        manifest["minimum_velkor_version"] = "1.2.3";
+        write_folder(fixture.folder.root() / "picky", {{"mod.json", manifest.dump()}});
+        std::string param;
+        ASSERT_EQ(fixture.context->open_mod(fixture.folder.root() / "picky", param, {}, true), ModOpenError::Good);
+        fixture.context->enable_mod("picky", true, false);
+        velkor::GameEntry game;
+        game.mod_game_id = test_game;
+        uint32_t used = 0;
+        testing::internal::CaptureStdout();
+        const std::vector<ModLoadErrorDetails> errors =
+            fixture.context->load_mods(game, "", nullptr, int32_t(0x81000000), used);
+        testing::internal::GetCapturedStdout();
+        if (c.loads) {
+            EXPECT_TRUE(errors.empty()) << c.program.to_string();
+        } else {
+            ASSERT_EQ(errors.size(), 1u) << c.program.to_string();
+            EXPECT_EQ(errors[0].mod_id, "picky");
+            EXPECT_EQ(errors[0].error, ModLoadError::MinimumVelkorVersionNotMet);
+            EXPECT_EQ(errors[0].error_param, "1.2.3");
+        }
+    }
+    velkor::GameEntry unknown;
+    unknown.mod_game_id = "nogame";
+    uint32_t used = 0;
+    EnableFixture fixture({});
+    const std::vector<ModLoadErrorDetails> errors = fixture.context->load_mods(unknown, "", nullptr, 0, used);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].error, ModLoadError::InvalidGame);
+    EXPECT_EQ(errors[0].mod_id, "nogame");
+}

@@ -161,9 +161,10 @@ TEST(ModFileHandles, ReadMembersAndRefuseNamesOutsideThePackage) {
     ZipModFileHandle zipped(archive.data(), archive.size(), error);
     ASSERT_EQ(error, ModOpenError::Good);
 
+    const std::string absolute = (root / "secret.txt").string();
     struct Case {
         ModFileHandle* handle;
-        const char* name;
+        std::string name;
         bool exists;
         std::string content;
     } cases[] = {
@@ -171,7 +172,7 @@ TEST(ModFileHandles, ReadMembersAndRefuseNamesOutsideThePackage) {
         {&loose, "sub/x.bin", true, "x"},
         {&loose, "dir.bin", false, ""},
         {&loose, "../secret.txt", false, ""},
-        {&loose, (root / "secret.txt").c_str(), false, ""},
+        {&loose, absolute, false, ""},
         {&loose, "sub\\..\\..\\secret.txt", false, ""},
         {&zipped, "sub/x.bin", true, "x"},
         {&zipped, "SUB/x.bin", false, ""},
@@ -185,7 +186,7 @@ TEST(ModFileHandles, ReadMembersAndRefuseNamesOutsideThePackage) {
         const std::vector<char> bytes = c.handle->read_file(c.name, exists);
         EXPECT_EQ(exists, c.exists) << c.name;
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name;
-        if (std::string(c.name) != "crc.bin") {
+        if (c.name != "crc.bin") {
             EXPECT_EQ(c.handle->file_exists(c.name), c.exists) << c.name;
         }
     }

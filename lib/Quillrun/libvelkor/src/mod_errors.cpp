@@ -1,12 +1,12 @@
 #include "velkor/mod_errors.h"
 
-#include <array>
+#include <iterator>
 
 namespace velkor::mods {
 
 namespace {
 
-constexpr std::array<const char*, size_t(ModOpenError::Count)> open_error_texts = {
+constexpr const char* open_error_texts[] = {
     "Good",
     "Mod does not exist",
     "Mod is not a file or folder",
@@ -30,7 +30,7 @@ constexpr std::array<const char*, size_t(ModOpenError::Count)> open_error_texts 
     "Duplicate enum strings found in mod.json (enum strings are case insensitive)",
 };
 
-constexpr std::array<const char*, size_t(ModLoadError::Count)> load_error_texts = {
+constexpr const char* load_error_texts[] = {
     "Good",
     "Invalid game",
     "Mod requires a newer version of this project",
@@ -41,7 +41,7 @@ constexpr std::array<const char*, size_t(ModLoadError::Count)> load_error_texts 
     "Invalid ROM patch",
 };
 
-constexpr std::array<const char*, size_t(CodeModLoadError::Count)> code_error_texts = {
+constexpr const char* code_error_texts[] = {
     "Good",
     "Code mod loading internal error",
     "Mod has a symbol file but no binary file",
@@ -68,11 +68,15 @@ constexpr std::array<const char*, size_t(CodeModLoadError::Count)> code_error_te
     "Mod DLL has an unsupported API version",
 };
 
+static_assert(std::size(open_error_texts) == size_t(ModOpenError::Count));
+static_assert(std::size(load_error_texts) == size_t(ModLoadError::Count));
+static_assert(std::size(code_error_texts) == size_t(CodeModLoadError::Count));
+
 } // namespace
 
 std::string error_to_string(ModOpenError error) {
     const auto index = size_t(error);
-    if (index < open_error_texts.size()) {
+    if (index < std::size(open_error_texts)) {
         return open_error_texts[index];
     }
     return "Unknown mod opening error: " + std::to_string(uint32_t(error));
@@ -80,7 +84,7 @@ std::string error_to_string(ModOpenError error) {
 
 std::string error_to_string(ModLoadError error) {
     const auto index = size_t(error);
-    if (index < load_error_texts.size()) {
+    if (index < std::size(load_error_texts)) {
         return load_error_texts[index];
     }
     return "Unknown mod loading error " + std::to_string(uint32_t(error));
@@ -88,7 +92,7 @@ std::string error_to_string(ModLoadError error) {
 
 std::string error_to_string(CodeModLoadError error) {
     const auto index = size_t(error);
-    return index < code_error_texts.size() ? code_error_texts[index] : "Code mod loading internal error";
+    return index < std::size(code_error_texts) ? code_error_texts[index] : "Code mod loading internal error";
 }
 
 } // namespace velkor::mods
