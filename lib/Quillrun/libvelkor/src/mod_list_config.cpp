@@ -162,7 +162,9 @@ bool ModContext::write_mods_config_now() {
         mode = latest_game_mode;
     }
     // A failed write is not reported; the next batch writes the whole file again.
-    save_mods_config(mods_config_path_, mode, enabled, order);
+    if (!mods_config_path_.empty()) {
+        save_mods_config(mods_config_path_, mode, enabled, order);
+    }
     return true;
 }
 
