@@ -190,6 +190,11 @@ TEST(ModFileHandles, ReadMembersAndRefuseNamesOutsideThePackage) {
             EXPECT_EQ(c.handle->file_exists(c.name), c.exists) << c.name;
         }
     }
+    // A pipe in a folder package is not read: opening it would wait for a writer.
+    ASSERT_EQ(::mkfifo((root / "pkg" / "pipe.bin").c_str(), 0644), 0);
+    bool exists = true;
+    EXPECT_TRUE(loose.read_file("pipe.bin", exists).empty());
+    EXPECT_FALSE(exists);
 }
 
 TEST(ModOpening, PackagesWithoutManifestAndThumbnailsAndStoredConfigs) {

@@ -106,7 +106,8 @@ std::vector<char> LooseModFileHandle::read_file(const std::string& relative_path
     const fs::path path = root_path / fs::path(relative_path);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec || fs::is_directory(status)) {
+    // Only regular files: opening a pipe or a device could block or never end.
+    if (ec || !fs::is_regular_file(status)) {
         return {};
     }
     std::ifstream in(path, std::ios::binary);

@@ -14,11 +14,7 @@
 namespace velkor::mods {
 
 /// The extension of native libraries on this platform.
-#ifdef _WIN32
-inline constexpr const char* native_library_extension = ".dll";
-#else
 inline constexpr const char* native_library_extension = ".so";
-#endif
 
 struct ModInstallEntry {
     std::string mod_id;
