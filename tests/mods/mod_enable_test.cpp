@@ -12,7 +12,7 @@ using namespace velkor::mods::test;
 
 namespace {
 
-struct ModSpec {
+struct TestMod {
     std::string id;
     std::vector<std::string> dependencies;
     std::vector<std::string> optional_dependencies;
@@ -25,7 +25,7 @@ struct ModSpec {
 // Opens the given mods (folder packages, opened in this order) in a fresh context.
 class EnableFixture {
 public:
-    explicit EnableFixture(const std::vector<ModSpec>& mods) {
+    explicit EnableFixture(const std::vector<TestMod>& mods) {
         context = std::make_unique<ModContext>();
         context->register_game(test_game);
         context->register_game("othergame");
@@ -35,19 +35,19 @@ public:
              [this](const std::string& id) { calls.push_back("off:" + id); },
              [this](ModContext&) { calls.push_back("reordered"); }});
         for (size_t i = 0; i < mods.size(); i++) {
-            const ModSpec& spec = mods[i];
-            nlohmann::json manifest = manifest_json(spec.id);
-            manifest["game_id"] = spec.game;
-            manifest["version"] = spec.version;
-            manifest["dependencies"] = spec.dependencies;
-            manifest["optional_dependencies"] = spec.optional_dependencies;
-            manifest["custom_gamemode"] = spec.custom_gamemode;
-            Files files = spec.extra_files;
+            const TestMod& wanted = mods[i];
+            nlohmann::json manifest = manifest_json(wanted.id);
+            manifest["game_id"] = wanted.game;
+            manifest["version"] = wanted.version;
+            manifest["dependencies"] = wanted.dependencies;
+            manifest["optional_dependencies"] = wanted.optional_dependencies;
+            manifest["custom_gamemode"] = wanted.custom_gamemode;
+            Files files = wanted.extra_files;
             files.emplace_back("mod.json", manifest.dump());
-            const fs::path path = folder.root() / (std::to_string(10 + i) + spec.id);
+            const fs::path path = folder.root() / (std::to_string(10 + i) + wanted.id);
             write_folder(path, files);
             std::string param;
-            EXPECT_EQ(context->open_mod(path, param, {}, true), ModOpenError::Good) << spec.id << " " << param;
+            EXPECT_EQ(context->open_mod(path, param, {}, true), ModOpenError::Good) << wanted.id << " " << param;
         }
     }
 
@@ -85,7 +85,7 @@ public:
     std::vector<std::string> calls;
 };
 
-const std::vector<ModSpec> dependency_graph = {
+const std::vector<TestMod> dependency_graph = {
     {"m", {"d", "*", "."}, {"e"}},
     {"d", {"f"}, {}},
     {"f", {}, {}},
