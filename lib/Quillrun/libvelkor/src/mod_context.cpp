@@ -1,65 +1,561 @@
 #include "velkor/mod_context.h"
 
+#include "n64velkor/symbol_context.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <tuple>
+
+namespace fs = std::filesystem;
+
 namespace velkor::mods {
 
-std::string error_to_string(ModOpenError error) {
-    switch (error) {
-    case ModOpenError::Good: return "Good";
+const std::string& mod_id_of(const ModHandle& handle) { return handle.manifest.mod_id; }
+
+ModHandle::ModHandle(const ModContext& context, ModManifest&& manifest_in, config::Config&& config_in,
+                     std::vector<size_t>&& game_indices_in, std::vector<ModContentTypeId>&& content_types_in,
+                     std::vector<char>&& thumbnail_in)
+    : manifest(std::move(manifest_in)), config(std::move(config_in)),
+      recompiler_context(std::make_unique<N64Velkor::SymbolContext>()), content_types(std::move(content_types_in)),
+      thumbnail(std::move(thumbnail_in)), game_indices(std::move(game_indices_in)) {
+    for (ModContentTypeId id : content_types) {
+        if (!context.content_types_[id].allow_runtime_toggle) {
+            runtime_toggleable = false;
+        }
     }
-    return "Unknown mod opening error: " + std::to_string(uint32_t(error));
 }
 
-std::string error_to_string(ModLoadError error) {
-    switch (error) {
-    case ModLoadError::Good: return "Good";
-    }
-    return "Unknown mod loading error: " + std::to_string(uint32_t(error));
+ModHandle::ModHandle(ModHandle&&) noexcept = default;
+ModHandle& ModHandle::operator=(ModHandle&&) noexcept = default;
+ModHandle::~ModHandle() = default;
+
+ModContext::ModContext() {
+    ModContentType code;
+    code.content_filename = "mod_syms.bin";
+    code.allow_runtime_toggle = false;
+    code.on_enabled = [](ModContext& context, ModHandle& mod) {
+        auto it = context.loaded_mods_by_id.find(mod.manifest.mod_id);
+        if (it != context.loaded_mods_by_id.end()) {
+            context.loaded_code_mods.push_back(it->second);
+        }
+    };
+    code_content_type_id = register_content_type(code);
+
+    ModContentType rom_patch;
+    rom_patch.content_filename = "patch.bps";
+    rom_patch.allow_runtime_toggle = false;
+    rom_patch_content_type_id = register_content_type(rom_patch);
+
+    register_container_type("nvm", {}, true);
+    // The save thread reads the config folder until the context goes: make its store first,
+    // so that it is destroyed after the context at exit.
+    (void)get_config_path();
+    mod_configuration_thread = std::thread([this] { mod_configuration_thread_func(); });
 }
 
-void ModContext::register_game(const std::string& mod_game_id) { mod_game_ids_.push_back(mod_game_id); }
+ModContext::~ModContext() {
+    mod_configuration_thread_queue.enqueue(ModConfigQueueEnd{});
+    if (mod_configuration_thread.joinable()) {
+        mod_configuration_thread.join();
+    }
+}
+
+void ModContext::register_game(const std::string& mod_game_id) {
+    if (mod_game_ids.try_emplace(mod_game_id, mod_game_ids.size()).second) {
+        mod_game_ids_in_order.push_back(mod_game_id);
+    }
+}
+
+std::vector<std::string> ModContext::registered_games() const { return mod_game_ids_in_order; }
 
 ModContentTypeId ModContext::register_content_type(const ModContentType& type) {
     content_types_.push_back(type);
     return content_types_.size() - 1;
 }
 
-bool ModContext::register_container_type(const std::string& extension, const std::vector<ModContentTypeId>&, bool) {
-    container_extensions_.push_back(extension);
-    return true;
+bool ModContext::register_container_type(const std::string& extension,
+                                         const std::vector<ModContentTypeId>& content_types,
+                                         bool requires_manifest) {
+    for (ModContentTypeId id : content_types) {
+        if (id >= content_types_.size()) {
+            return false;
+        }
+    }
+    if (extension.find('.') != std::string::npos) {
+        return false;
+    }
+    return container_types.try_emplace("." + extension, ModContainerType{content_types, requires_manifest}).second;
 }
 
-void ModContext::set_mods_config_path(const std::filesystem::path& path) { mods_config_path_ = path; }
+void ModContext::set_mods_config_path(const fs::path& path) { mods_config_path_ = path; }
 
-void ModContext::set_mod_config_directory(const std::filesystem::path& path) { mod_config_directory_ = path; }
+void ModContext::set_mod_config_directory(const fs::path& path) { mod_config_directory_ = path; }
 
-std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const std::filesystem::path&) { return {}; }
+int64_t ModContext::game_index_of(const std::string& mod_game_id) const {
+    auto it = mod_game_ids.find(mod_game_id);
+    return it != mod_game_ids.end() ? int64_t(it->second) : -1;
+}
 
-void ModContext::load_mods_config() {}
+// Opening.
 
-std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry&, std::string_view, uint8_t*, int32_t,
-                                                       uint32_t& ram_used) {
+std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod_folder) {
+    // A change queued before the rescan is written first: applying "mods.json" after the
+    // scan must not bring back an older state.
+    if (mods_config_save_requested) {
+        write_mods_config_now();
+    }
+    {
+        std::lock_guard lock(mod_ops_mutex);
+        rescan_pending = true;
+    }
+    close_mods();
+
+    std::vector<fs::directory_entry> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(mod_folder)) {
+        entries.push_back(entry);
+    }
+    // Sorted, so that which duplicate is refused and the first order of new mods do not
+    // depend on the file system's listing order.
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().native() < b.path().filename().native();
+    });
+
+    std::vector<ModOpenErrorDetails> errors;
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code ec;
+        const fs::file_status status = entry.status(ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            throw fs::filesystem_error("directory_entry::status", entry.path(), ec);
+        }
+        std::vector<ModContentTypeId> supported;
+        bool requires_manifest = true;
+        if (fs::is_regular_file(status)) {
+            auto container = container_types.find(entry.path().extension().string());
+            if (container == container_types.end()) {
+                std::printf("Skipping non-mod %s%s\n", entry.path().stem().c_str(), entry.path().extension().c_str());
+                continue;
+            }
+            supported = container->second.supported_content_types;
+            requires_manifest = container->second.requires_manifest;
+        } else if (!fs::is_directory(status)) {
+            std::printf("Skipping non-mod %s%s\n", entry.path().stem().c_str(), entry.path().extension().c_str());
+            continue;
+        }
+        std::printf("Opening mod %s\n", entry.path().stem().c_str());
+        std::string error_param;
+        const ModOpenError result = open_mod(entry.path(), error_param, supported, requires_manifest);
+        if (result != ModOpenError::Good) {
+            errors.push_back({entry.path(), result, error_param});
+        }
+    }
+
+    for (const auto& [mod_id, bytes] : embedded_mods) {
+        if (opened_mods_by_id.contains(mod_id)) {
+            continue;
+        }
+        std::string error_param;
+        const ModOpenError result = open_mod_from_memory(bytes.first, bytes.second, error_param, {}, true);
+        if (result != ModOpenError::Good) {
+            errors.push_back({fs::path(mod_id), result, error_param});
+        }
+    }
+    std::fflush(stdout);
+    return errors;
+}
+
+ModOpenError ModContext::open_mod(const fs::path& mod_path, std::string& error_param,
+                                  const std::vector<ModContentTypeId>& supported_content_types,
+                                  bool requires_manifest) {
+    ModManifest manifest;
+    manifest.mod_root_path = mod_path;
+    error_param.clear();
+
+    std::error_code ec;
+    fs::file_status status = fs::status(mod_path, ec);
+    if (ec || !fs::exists(status)) {
+        return ModOpenError::DoesNotExist;
+    }
+    status = fs::status(mod_path, ec);
+    if (ec) {
+        return ModOpenError::FileError;
+    }
+    ModOpenError handle_error = ModOpenError::Good;
+    if (fs::is_regular_file(status)) {
+        manifest.file_handle = std::make_unique<ZipModFileHandle>(mod_path, handle_error);
+    } else if (fs::is_directory(status)) {
+        manifest.file_handle = std::make_unique<LooseModFileHandle>(mod_path, handle_error);
+    } else {
+        return ModOpenError::NotAFileOrFolder;
+    }
+    if (handle_error != ModOpenError::Good) {
+        return handle_error;
+    }
+    return open_mod_from_manifest(manifest, error_param, supported_content_types, requires_manifest);
+}
+
+ModOpenError ModContext::open_mod_from_memory(const uint8_t* data, size_t size, std::string& error_param,
+                                              const std::vector<ModContentTypeId>& supported_content_types,
+                                              bool requires_manifest) {
+    ModManifest manifest;
+    ModOpenError handle_error = ModOpenError::Good;
+    manifest.file_handle = std::make_unique<ZipModFileHandle>(data, size, handle_error);
+    if (handle_error != ModOpenError::Good) {
+        return ModOpenError::InvalidZip;
+    }
+    return open_mod_from_manifest(manifest, error_param, supported_content_types, requires_manifest);
+}
+
+namespace {
+
+// Accepts a stored mod configuration only when it belongs to this mod.
+bool parse_mod_config_storage(const std::string& mod_id, config::Config& config) {
+    return config.load_config([&mod_id](nlohmann::json& document) {
+        if (!document.is_object()) {
+            return false;
+        }
+        auto id = document.find("mod_id");
+        auto storage = document.find("storage");
+        return id != document.end() && id->is_string() && id->get_ref<const std::string&>() == mod_id &&
+               storage != document.end() && storage->is_object();
+    });
+}
+
+} // namespace
+
+ModOpenError ModContext::open_mod_from_manifest(ModManifest& manifest, std::string& error_param,
+                                                const std::vector<ModContentTypeId>& supported_content_types,
+                                                bool requires_manifest) {
+    config::Config config;
+    bool exists = false;
+    const std::vector<char> manifest_bytes = manifest.file_handle->read_file("mod.json", exists);
+    if (exists) {
+        const ModOpenError result = parse_manifest(manifest, manifest_bytes, error_param, &config);
+        if (result != ModOpenError::Good) {
+            return result;
+        }
+    } else if (requires_manifest) {
+        return ModOpenError::NoManifest;
+    } else {
+        ModManifest defaults;
+        defaults.file_handle = std::move(manifest.file_handle);
+        defaults.mod_root_path = std::move(manifest.mod_root_path);
+        manifest = std::move(defaults);
+        manifest.mod_game_ids = mod_game_ids_in_order;
+        manifest.mod_id = manifest.mod_root_path.stem().string();
+        manifest.display_name = manifest.mod_id;
+        manifest.authors = {"Unknown"};
+        if (!is_plain_file_name(manifest.mod_id)) {
+            error_param = "id";
+            return ModOpenError::InvalidManifestSchema;
+        }
+    }
+
+    if (opened_mod_ids.contains(manifest.mod_id)) {
+        error_param = manifest.mod_id;
+        return ModOpenError::DuplicateMod;
+    }
+    opened_mod_ids.insert(manifest.mod_id);
+
+    std::vector<size_t> game_indices;
+    for (const std::string& game_id : manifest.mod_game_ids) {
+        auto it = mod_game_ids.find(game_id);
+        if (it == mod_game_ids.end()) {
+            error_param = game_id;
+            return ModOpenError::WrongGame;
+        }
+        game_indices.push_back(it->second);
+    }
+
+    std::vector<ModContentTypeId> found_types;
+    auto test_type = [&](ModContentTypeId id) {
+        if (manifest.file_handle->file_exists(content_types_[id].content_filename)) {
+            found_types.push_back(id);
+        }
+    };
+    if (supported_content_types.empty()) {
+        for (ModContentTypeId id = 0; id < content_types_.size(); id++) {
+            test_type(id);
+        }
+    } else {
+        for (ModContentTypeId id : supported_content_types) {
+            test_type(id);
+        }
+    }
+
+    config.set_id(manifest.mod_id);
+    config.set_mod_version(manifest.version.to_string());
+    parse_mod_config_storage(manifest.mod_id, config);
+
+    bool thumbnail_exists = false;
+    std::vector<char> thumbnail = manifest.file_handle->read_file("thumb.dds", thumbnail_exists);
+    if (!thumbnail_exists) {
+        thumbnail = manifest.file_handle->read_file("thumb.png", thumbnail_exists);
+    }
+
+    add_opened_mod(std::move(manifest), std::move(config), std::move(game_indices), std::move(found_types),
+                   std::move(thumbnail));
+    return ModOpenError::Good;
+}
+
+void ModContext::add_opened_mod(ModManifest&& manifest, config::Config&& config, std::vector<size_t>&& game_indices,
+                                std::vector<ModContentTypeId>&& content_types,
+                                std::vector<char>&& thumbnail) {
+    std::lock_guard lock(mod_ops_mutex);
+    const size_t index = opened_mods.size();
+    opened_mods_by_id.try_emplace(manifest.mod_id, index);
+    opened_mods_by_filename.try_emplace(manifest.mod_root_path.filename().native(), index);
+    opened_mods.emplace_back(*this, std::move(manifest), std::move(config), std::move(game_indices),
+                             std::move(content_types), std::move(thumbnail));
+    opened_mods_order.push_back(index);
+}
+
+void ModContext::close_mods() {
+    std::lock_guard lock(mod_ops_mutex);
+    opened_mods_by_id.clear();
+    opened_mods_by_filename.clear();
+    {
+        // The save thread reads configurations under this lock.
+        std::lock_guard storage_lock(mod_config_storage_mutex);
+        opened_mods.clear();
+    }
+    opened_mods_order.clear();
+    mod_order_lookup.clear();
+    opened_mod_ids.clear();
+    enabled_mods.clear();
+    auto_enabled_mods.clear();
+}
+
+// Loading.
+
+std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode, uint8_t*,
+                                                       int32_t, uint32_t& ram_used) {
+    // Selection, the version check and the dependency checks. Applying ROM patches and
+    // placing, linking and hooking mod code are not built yet: code mods are selected but
+    // their code is not placed, and no RDRAM is used.
     ram_used = 0;
+    num_events = 0;
+    loaded_code_mods.clear();
+
+    const int64_t game_index = game_index_of(game.mod_game_id);
+    if (game_index == -1) {
+        return {{game.mod_game_id, ModLoadError::InvalidGame, ""}};
+    }
+
+    std::vector<ModLoadErrorDetails> errors;
+    std::vector<size_t> selected;
+    for (size_t mod_index = 0; mod_index < opened_mods.size(); mod_index++) {
+        ModHandle& mod = opened_mods[mod_index];
+        const ModManifest& manifest = mod.manifest;
+        const bool for_game = std::find(mod.game_indices.begin(), mod.game_indices.end(), size_t(game_index)) !=
+                              mod.game_indices.end();
+        const bool enabled = enabled_mods.contains(manifest.mod_id) || auto_enabled_mods.contains(manifest.mod_id);
+        if (!for_game || !enabled || (manifest.custom_gamemode && game_mode != manifest.mod_id)) {
+            continue;
+        }
+        selected.push_back(mod_index);
+        loaded_mods_by_id.try_emplace(manifest.mod_id, mod_index);
+        std::printf("Loading mod %s\n", manifest.mod_id.c_str());
+        std::string error_param;
+        const ModLoadError result = load_mod(mod, error_param);
+        if (result != ModLoadError::Good) {
+            errors.push_back({manifest.mod_id, result, error_param});
+        }
+    }
+    std::fflush(stdout);
+
+    if (errors.empty()) {
+        for (size_t mod_index : selected) {
+            std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
+            check_mod_dependencies(opened_mods[mod_index], dependency_errors);
+            for (auto& [code, text] : dependency_errors) {
+                errors.push_back({opened_mods[mod_index].manifest.mod_id, code, std::move(text)});
+            }
+        }
+    }
+    if (!errors.empty()) {
+        unload_mods();
+        return errors;
+    }
+    loaded_game_index = game_index;
     return {};
 }
 
-std::vector<ModDetails> ModContext::get_mod_details(const std::string&) { return {}; }
+void ModContext::unload_mods() {
+    loaded_mods_by_id.clear();
+    loaded_code_mods.clear();
+    num_events = 0;
+    loaded_game_index = -1;
+}
 
-bool ModContext::is_mod_enabled(const std::string&) { return false; }
+void ModContext::check_mod_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors) {
+    errors.clear();
+    if (!mod.manifest.dependencies.empty()) {
+        mod.runtime_toggleable = false;
+    }
+    for (const Dependency& dependency : mod.manifest.dependencies) {
+        if (dependency.optional || is_reserved_dependency_id(dependency.mod_id)) {
+            continue;
+        }
+        auto loaded = loaded_mods_by_id.find(dependency.mod_id);
+        if (loaded == loaded_mods_by_id.end()) {
+            errors.emplace_back(ModLoadError::MissingDependency, dependency.mod_id);
+            continue;
+        }
+        ModHandle& present = opened_mods[loaded->second];
+        const Version& have = present.manifest.version;
+        const Version& need = dependency.version;
+        if (std::tie(have.major, have.minor, have.patch) < std::tie(need.major, need.minor, need.patch)) {
+            errors.emplace_back(ModLoadError::WrongDependencyVersion,
+                                "requires mod \"" + dependency.mod_id + "\" " + std::to_string(need.major) + "." +
+                                    std::to_string(need.minor) + "." + std::to_string(need.patch) + ", got " +
+                                    std::to_string(have.major) + "." + std::to_string(have.minor) + "." +
+                                    std::to_string(have.patch));
+        }
+        present.runtime_toggleable = false;
+    }
+}
 
-bool ModContext::is_mod_auto_enabled(const std::string&) { return false; }
+ModLoadError ModContext::load_mod(ModHandle& mod, std::string& error_param) {
+    mod.section_load_addresses.clear();
+    const Version& have = get_project_version();
+    const Version& need = mod.manifest.minimum_velkor_version;
+    if (std::tie(have.major, have.minor, have.patch) < std::tie(need.major, need.minor, need.patch)) {
+        error_param = need.to_string();
+        return ModLoadError::MinimumVelkorVersionNotMet;
+    }
+    run_on_enabled(mod);
+    return ModLoadError::Good;
+}
 
-void ModContext::set_latest_game_mode(const std::string& mode) { latest_game_mode_ = mode; }
+void ModContext::run_on_enabled(ModHandle& mod) {
+    for (ModContentTypeId id : mod.content_types) {
+        if (content_types_[id].on_enabled) {
+            content_types_[id].on_enabled(*this, mod);
+        }
+    }
+}
 
-std::string ModContext::get_latest_game_mode() { return latest_game_mode_; }
+void ModContext::run_on_disabled(ModHandle& mod) {
+    for (ModContentTypeId id : mod.content_types) {
+        if (content_types_[id].on_disabled) {
+            content_types_[id].on_disabled(*this, mod);
+        }
+    }
+}
+
+// Queries.
+
+ModDetails ModContext::make_details(const ModHandle& mod) {
+    const ModManifest& m = mod.manifest;
+    return ModDetails{m.mod_id,
+                      m.display_name,
+                      m.description,
+                      m.short_description,
+                      m.version,
+                      m.authors,
+                      m.dependencies,
+                      mod.runtime_toggleable,
+                      m.enabled_by_default,
+                      m.custom_gamemode};
+}
+
+std::string ModContext::get_mod_display_name(size_t mod_index) { return opened_mods[mod_index].manifest.display_name; }
+
+std::string ModContext::get_mod_id(size_t mod_index) { return opened_mods[mod_index].manifest.mod_id; }
+
+fs::path ModContext::get_mod_path(size_t mod_index) { return opened_mods[mod_index].manifest.mod_root_path; }
+
+Version ModContext::get_mod_version(size_t mod_index) { return opened_mods[mod_index].manifest.version; }
+
+std::pair<std::string, std::string> ModContext::get_mod_import_info(size_t mod_index, size_t import_index) {
+    const N64Velkor::SymbolContext& symbols = *opened_mods[mod_index].recompiler_context;
+    if (import_index >= symbols.imports.size()) {
+        return {};
+    }
+    const N64Velkor::SymbolImport& import = symbols.imports[import_index];
+    const std::string dependency = import.dependency_index < symbols.dependency_names.size()
+                                       ? symbols.dependency_names[size_t(import.dependency_index)]
+                                       : std::string();
+    return {dependency, import.name};
+}
+
+config::ConfigValueVariant ModContext::get_mod_config_value(size_t mod_index, const std::string& option_id) {
+    if (mod_index >= opened_mods.size()) {
+        return std::monostate{};
+    }
+    std::lock_guard lock(mod_config_storage_mutex);
+    return opened_mods[mod_index].config.get_option_value(option_id);
+}
+
+config::ConfigValueVariant ModContext::get_mod_config_value_by_id(const std::string& mod_id,
+                                                                  const std::string& option_id) {
+    auto it = opened_mods_by_id.find(mod_id);
+    return it != opened_mods_by_id.end() ? get_mod_config_value(it->second, option_id) : std::monostate{};
+}
+
+std::optional<ModDetails> ModContext::get_details_for_mod(const std::string& mod_id) {
+    auto it = opened_mods_by_id.find(mod_id);
+    if (it == opened_mods_by_id.end()) {
+        return std::nullopt;
+    }
+    return make_details(opened_mods[it->second]);
+}
+
+fs::path ModContext::get_mod_path_by_id(const std::string& mod_id) {
+    auto it = opened_mods_by_id.find(mod_id);
+    return it != opened_mods_by_id.end() ? opened_mods[it->second].manifest.mod_root_path : fs::path();
+}
+
+const config::ConfigSchema& ModContext::get_mod_config_schema(const std::string& mod_id) {
+    auto it = opened_mods_by_id.find(mod_id);
+    return it != opened_mods_by_id.end() ? opened_mods[it->second].config.get_config_schema() : empty_config_schema;
+}
+
+config::Config* ModContext::get_mod_config(const std::string& mod_id) {
+    auto it = opened_mods_by_id.find(mod_id);
+    return it != opened_mods_by_id.end() ? &opened_mods[it->second].config : nullptr;
+}
+
+const std::vector<char>& ModContext::get_mod_thumbnail(const std::string& mod_id) {
+    auto it = opened_mods_by_id.find(mod_id);
+    return it != opened_mods_by_id.end() ? opened_mods[it->second].thumbnail : empty_bytes;
+}
+
+std::vector<ModDetails> ModContext::get_mod_details(const std::string& mod_game_id) {
+    const int64_t game_index = game_index_of(mod_game_id);
+    std::vector<ModDetails> details;
+    for (size_t mod_index : opened_mods_order) {
+        const ModHandle& mod = opened_mods[mod_index];
+        if (!mod_game_id.empty() &&
+            std::find(mod.game_indices.begin(), mod.game_indices.end(), size_t(game_index)) == mod.game_indices.end()) {
+            continue;
+        }
+        details.push_back(make_details(mod));
+    }
+    return details;
+}
+
+std::string ModContext::get_mod_id_from_path(const fs::path& file_name) {
+    auto it = opened_mods_by_filename.find(file_name.native());
+    return it != opened_mods_by_filename.end() ? opened_mods[it->second].manifest.mod_id : std::string();
+}
 
 ModContext& mod_context() {
-    static ModContext context;
-    return context;
+    static const std::unique_ptr<ModContext> context = std::make_unique<ModContext>();
+    return *context;
 }
 
 std::mutex& mod_context_mutex() {
     static std::mutex mutex;
     return mutex;
 }
+
+namespace {
+// Makes the context during static initialisation, before `main`.
+[[maybe_unused]] ModContext& static_mod_context = mod_context();
+} // namespace
 
 } // namespace velkor::mods

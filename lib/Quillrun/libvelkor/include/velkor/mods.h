@@ -3,8 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+// The program's access to the one mod context: each function takes the mod-context lock,
+// forwards one call and releases it. Code that already holds the lock calls the context.
 namespace velkor::mods {
 
 enum class KnownIssue : uint32_t {
@@ -18,16 +23,41 @@ enum class KnownIssue : uint32_t {
 /// them and at "mods.json". Throws std::filesystem::filesystem_error when a folder
 /// cannot be made.
 void init_mod_paths();
-/// Opens every mod of the mods folder, printing one line per mod that failed, then
-/// reads "mods.json".
+/// Opens every mod of the mods folder and applies "mods.json", then prints one line per
+/// mod that failed to open.
 void scan_mods();
-/// The "mods" folder of the config folder.
+/// The "mods" folder of the config folder; takes no lock.
 std::filesystem::path get_mods_directory();
 std::string known_issue_to_string(KnownIssue issue);
 
-/// Lock-taking forwards to the mod context.
+void close_mods();
 ModContentTypeId register_content_type(const ModContentType& type);
 bool register_container_type(const std::string& extension, const std::vector<ModContentTypeId>& content_types,
                              bool requires_manifest);
+std::string get_mod_display_name(size_t mod_index);
+std::filesystem::path get_mod_path(size_t mod_index);
+std::pair<std::string, std::string> get_mod_import_info(size_t mod_index, size_t import_index);
+int is_dependency_met(size_t mod_index, const std::string& dependency_id);
+/// Enables or disables a mod and asks for "mods.json" to be saved.
+void enable_mod(const std::string& mod_id, bool enabled);
+bool is_mod_enabled(const std::string& mod_id);
+bool is_mod_auto_enabled(const std::string& mod_id);
+bool has_known_issue(const std::string& mod_id, const Version& version);
+int32_t get_known_issue(const std::string& mod_id);
+/// References stay valid until the next scan or close of the mods.
+const config::ConfigSchema& get_mod_config_schema(const std::string& mod_id);
+config::Config* get_mod_config(const std::string& mod_id);
+const std::vector<char>& get_mod_thumbnail(const std::string& mod_id);
+config::ConfigValueVariant get_mod_config_value(size_t mod_index, const std::string& option_id);
+std::string get_latest_game_mode();
+std::string get_mod_id_from_path(const std::filesystem::path& file_name);
+std::filesystem::path get_mod_path_by_id(const std::string& mod_id);
+uint64_t get_mod_order_index(const std::string& mod_id);
+std::optional<ModDetails> get_details_for_mod(const std::string& mod_id);
+std::vector<ModDetails> get_mod_details(const std::string& mod_game_id);
+uint64_t count_custom_gamemodes(const std::string& mod_game_id, bool all);
+Version get_mod_version(size_t mod_index);
+std::string get_mod_id(size_t mod_index);
+void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, uint64_t index);
 
 } // namespace velkor::mods

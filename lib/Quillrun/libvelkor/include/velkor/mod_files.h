@@ -1,0 +1,73 @@
+#pragma once
+#include "velkor/mod_errors.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velkor::zip {
+class ZipArchive;
+struct ZipEntry;
+} // namespace velkor::zip
+
+// Read access to the member files of one mod package, a zip archive or a folder. Member
+// names are relative, "/"-separated; absolute names and names with a ".." component are
+// never resolved. A handle has no lock: one thread uses it at a time.
+namespace velkor::mods {
+
+class ModFileHandle {
+public:
+    virtual ~ModFileHandle() = default;
+    /// The whole member; `exists` is false and the result empty when it is absent or unreadable.
+    virtual std::vector<char> read_file(const std::string& relative_path, bool& exists) = 0;
+    /// Whether the member exists as a file.
+    virtual bool file_exists(const std::string& relative_path) = 0;
+};
+
+/// A package that is one zip archive: a file, or bytes that outlive the handle.
+class ZipModFileHandle final : public ModFileHandle {
+public:
+    /// Members larger than this are never read into memory.
+    static constexpr uint64_t max_read_size = uint64_t(1) << 30;
+
+    /// Opens the archive at `path`: `FileError` when it cannot be read, `InvalidZip` when it
+    /// is not a zip archive, else `Good`. Members that declare more than `max_member_size`
+    /// bytes are left out.
+    ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error,
+                     uint64_t max_member_size = max_read_size);
+    /// Indexes bytes held in memory; `InvalidZip` when they are not a zip archive.
+    ZipModFileHandle(const uint8_t* data, size_t size, ModOpenError& error);
+    ~ZipModFileHandle() override;
+
+    std::vector<char> read_file(const std::string& relative_path, bool& exists) override;
+    bool file_exists(const std::string& relative_path) override;
+
+    /// The reader, or null when construction failed.
+    const zip::ZipArchive* archive() const { return archive_.get(); }
+
+private:
+    std::unique_ptr<zip::ZipArchive> archive_;
+};
+
+/// A package that is a folder.
+class LooseModFileHandle final : public ModFileHandle {
+public:
+    /// `FileError` when the folder's status cannot be read, `NotAFileOrFolder` when `root`
+    /// names no folder, else `Good`.
+    LooseModFileHandle(const std::filesystem::path& root, ModOpenError& error);
+
+    std::vector<char> read_file(const std::string& relative_path, bool& exists) override;
+    bool file_exists(const std::string& relative_path) override;
+
+private:
+    std::filesystem::path root_path;
+};
+
+/// True when a member name may be resolved inside a package: not empty, not absolute
+/// (after '\\' became '/'), no drive prefix and no ".." component.
+bool is_safe_member_name(const std::string& name);
+
+} // namespace velkor::mods

@@ -1,0 +1,59 @@
+#pragma once
+#include "velkor/mod_files.h"
+#include "velkor/version.h"
+
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+// Installation of dropped files into the mods folder, in two phases: prepare checks every
+// dropped item and stages each accepted package as "<final name>.new"; finish moves the
+// staged copies into place, cancel deletes them. Installed files are never written before
+// finish. Nothing here loads or runs mod code.
+namespace velkor::mods {
+
+/// The extension of native libraries on this platform.
+inline constexpr const char* native_library_extension = ".so";
+
+struct ModInstallEntry {
+    std::string mod_id;
+    std::string display_name;
+    Version version{-1, -1, -1, {}};
+    /// Final path in the mods folder, without the staging suffix.
+    std::filesystem::path mod_path;
+    /// Final paths of the native libraries staged with this package.
+    std::list<std::filesystem::path> extra_files;
+    /// True when `mod_path` or one of `extra_files` already existed.
+    bool replaces_existing = false;
+};
+
+struct ModInstallation {
+    std::list<std::string> error_messages;
+    std::list<ModInstallEntry> entries;
+};
+
+/// "<final path>.new".
+std::filesystem::path staged_path(const std::filesystem::path& final_path);
+
+/// Checks and stages the dropped files; the outcome is in `installation`, reset first.
+/// Takes the mod-context lock for the known-issue lookups: call it without holding it.
+void prepare_mod_installation(const std::list<std::filesystem::path>& file_paths, ModInstallation& installation);
+/// Moves every staged file into place; `errors` gets a text per file that could not be moved.
+void finish_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors);
+/// Deletes every staged file; reports nothing.
+void cancel_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors);
+/// Replaces `final_path` by its staged copy with one atomic rename; on failure the old file
+/// stays, the staged copy is deleted and "Unable to rename <name>." is added.
+void move_staged_file_into_place(const std::filesystem::path& final_path, std::vector<std::string>& errors);
+
+/// Stages a dropped ".nvm" or ".qdz" package whole.
+void stage_mod_package(const std::filesystem::path& file_path, ZipModFileHandle& handle,
+                       ModInstallation& installation);
+/// Stages the ".nvm" and ".qdz" members of a dropped zip archive and its native libraries,
+/// which go with its first ".nvm" package. Members land under their last name component
+/// directly in the mods folder.
+void stage_mods_from_zip(const std::filesystem::path& file_path, ZipModFileHandle& handle,
+                         ModInstallation& installation);
+
+} // namespace velkor::mods

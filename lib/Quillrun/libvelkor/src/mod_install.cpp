@@ -1,0 +1,419 @@
+#include "velkor/mod_install.h"
+
+#include "velkor/mod_manifest.h"
+#include "velkor/mods.h"
+
+#include <velkor/zip/zip_archive.h>
+
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace velkor::mods {
+
+namespace {
+
+constexpr size_t copy_chunk_size = size_t(1) << 20;
+
+// Members of an archive being installed are streamed to disk and may be large texture packs.
+constexpr uint64_t install_member_size_limit = uint64_t(1) << 36;
+
+std::string file_name_of(const fs::path& path) { return path.filename().string(); }
+
+std::optional<struct stat> lstat_of(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return st;
+}
+
+// "Exists" without following a symbolic link: a link in the way counts as existing.
+bool exists_no_follow(const fs::path& path) { return lstat_of(path).has_value(); }
+
+bool is_own_regular_file(const fs::path& path) {
+    const std::optional<struct stat> st = lstat_of(path);
+    return st && S_ISREG(st->st_mode) && st->st_uid == ::getuid();
+}
+
+// Whether this drop has already staged something for `final_path`.
+bool staged_in_drop(const ModInstallation& installation, const fs::path& final_path,
+                    const std::vector<fs::path>& pending_libraries) {
+    for (const ModInstallEntry& entry : installation.entries) {
+        if (entry.mod_path == final_path ||
+            std::find(entry.extra_files.begin(), entry.extra_files.end(), final_path) != entry.extra_files.end()) {
+            return true;
+        }
+    }
+    return std::find(pending_libraries.begin(), pending_libraries.end(), final_path) != pending_libraries.end();
+}
+
+// Deletes a staged copy that we made (a regular file of ours); links and folders stay.
+void remove_own_staged_file(const fs::path& staged) {
+    if (is_own_regular_file(staged)) {
+        ::unlink(staged.c_str());
+    }
+}
+
+// A new staging file, created exclusively; a link or any other file in the way makes it fail.
+int create_staging_file(const fs::path& staged) {
+    return ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+bool copy_file_into(const fs::path& source, int fd) {
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[copy_chunk_size]);
+    bool ok = true;
+    while (true) {
+        const ssize_t count = ::read(in, buffer.get(), copy_chunk_size);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        if (count == 0) {
+            break;
+        }
+        if (!write_all(fd, buffer.get(), size_t(count))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok;
+}
+
+// Streams one member to the file in chunks and checks it against its CRC-32.
+bool extract_member_into(const zip::ZipArchive& archive, const zip::ZipEntry& entry, int fd) {
+    std::unique_ptr<zip::ZipEntryReader> reader = archive.openReader(entry);
+    if (reader == nullptr) {
+        return false;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[copy_chunk_size]);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (true) {
+        const int64_t count = reader->read(std::span<uint8_t>(buffer.get(), copy_chunk_size));
+        if (count < 0) {
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        crc = crc32(crc, buffer.get(), uInt(count));
+        if (!write_all(fd, buffer.get(), size_t(count))) {
+            return false;
+        }
+    }
+    return reader->produced() == entry.uncompressedSize && uint32_t(crc) == entry.crc32;
+}
+
+bool close_file(int fd) { return ::close(fd) == 0; }
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// A member "qeld.json" at the archive's root, letter case ignored.
+bool has_root_texture_database(const zip::ZipArchive& archive) {
+    for (const zip::ZipEntry& entry : archive.entries()) {
+        if (equals_ignoring_ascii_case(entry.name, "qeld.json")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fills the entry's identity from the package; true when it is a mod or a texture pack.
+bool identify_package(ZipModFileHandle& handle, const std::string& extension, const fs::path& final_path,
+                      ModInstallEntry& entry, bool texture_pack_version_zero) {
+    bool exists = false;
+    const std::vector<char> bytes = handle.read_file("mod.json", exists);
+    if (exists) {
+        ModManifest manifest;
+        std::string error_param;
+        if (parse_manifest(manifest, bytes, error_param, nullptr) != ModOpenError::Good) {
+            return false;
+        }
+        entry.mod_id = manifest.mod_id;
+        entry.display_name = manifest.display_name;
+        entry.version = manifest.version;
+        entry.mod_path = final_path;
+        return true;
+    }
+    if (extension == ".qdz" && handle.archive() != nullptr && has_root_texture_database(*handle.archive())) {
+        entry.mod_id = final_path.stem().string();
+        entry.display_name = entry.mod_id;
+        if (texture_pack_version_zero) {
+            entry.version = Version{0, 0, 0, {}};
+        }
+        entry.mod_path = final_path;
+        return true;
+    }
+    return false;
+}
+
+// The text of the entry's known issue, or nothing.
+std::optional<std::string> known_issue_text(const ModInstallEntry& entry) {
+    if (!has_known_issue(entry.mod_id, entry.version)) {
+        return std::nullopt;
+    }
+    return known_issue_to_string(KnownIssue(get_known_issue(entry.mod_id)));
+}
+
+bool is_package_extension(const std::string& extension) { return extension == ".nvm" || extension == ".qdz"; }
+
+} // namespace
+
+fs::path staged_path(const fs::path& final_path) { return fs::path(final_path.string() + ".new"); }
+
+void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModInstallation& installation) {
+    const fs::path final_path = get_mods_directory() / file_path.filename();
+    const fs::path staged = staged_path(final_path);
+    const std::string name = file_name_of(file_path);
+
+    ModInstallEntry entry;
+    const bool valid = identify_package(handle, file_path.extension().string(), final_path, entry, true);
+    if (std::optional<std::string> issue = known_issue_text(entry)) {
+        installation.error_messages.push_back("Ignoring " + name + " for installation. " + *issue);
+        return;
+    }
+    if (!valid) {
+        installation.error_messages.push_back(file_path.string() + " is not a mod.");
+        if (!staged_in_drop(installation, final_path, {})) {
+            remove_own_staged_file(staged);
+        }
+        return;
+    }
+    const std::string unable = "Unable to install " + name + " to mod directory.";
+    if (staged_in_drop(installation, final_path, {})) {
+        installation.error_messages.push_back(unable);
+        return;
+    }
+    remove_own_staged_file(staged);
+    const int fd = create_staging_file(staged);
+    if (fd < 0) {
+        installation.error_messages.push_back(unable);
+        return;
+    }
+    const bool copied = copy_file_into(file_path, fd);
+    if (!close_file(fd) || !copied) {
+        ::unlink(staged.c_str());
+        installation.error_messages.push_back(unable);
+        return;
+    }
+    entry.replaces_existing = exists_no_follow(final_path);
+    installation.entries.push_back(std::move(entry));
+}
+
+void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, ModInstallation& installation) {
+    const std::string archive_name = file_name_of(file_path);
+    const std::string failed = "Failed to install " + archive_name + " to mod directory.";
+    const fs::path mods_directory = get_mods_directory();
+    const zip::ZipArchive* archive = handle.archive();
+    if (archive == nullptr) {
+        installation.error_messages.push_back("No mods found in " + archive_name + ".");
+        return;
+    }
+
+    bool package_seen = false;
+    ModInstallEntry* first_nvm = nullptr;
+    std::vector<fs::path> libraries;
+
+    // Extracts a member to its staging file; false (with the file removed) on failure.
+    auto extract = [&](const zip::ZipEntry& member, int fd, const fs::path& staged) {
+        const bool ok = extract_member_into(*archive, member, fd);
+        if (!close_file(fd) || !ok) {
+            ::unlink(staged.c_str());
+            return false;
+        }
+        return true;
+    };
+
+    for (const zip::ZipEntry& member : archive->entries()) {
+        // The reader has turned '\\' into '/' and left out absolute names and "..".
+        if (!is_safe_member_name(member.name)) {
+            continue;
+        }
+        const std::string leaf = member.name.substr(member.name.find_last_of('/') + 1);
+        if (!is_plain_file_name(leaf)) {
+            continue;
+        }
+        const fs::path final_path = mods_directory / leaf;
+        const fs::path staged = staged_path(final_path);
+        const std::string extension = fs::path(leaf).extension().string();
+
+        if (is_package_extension(extension)) {
+            package_seen = true;
+            if (staged_in_drop(installation, final_path, libraries)) {
+                installation.error_messages.push_back("Unable to install " + leaf + " to mod directory.");
+                continue;
+            }
+            remove_own_staged_file(staged);
+            const int fd = create_staging_file(staged);
+            if (fd < 0) {
+                installation.error_messages.push_back("Unable to write to mod directory.");
+                continue;
+            }
+            if (!extract(member, fd, staged)) {
+                installation.error_messages.push_back(failed);
+                continue;
+            }
+            const std::string invalid = "Invalid mod (" + leaf + ") in " + archive_name + ".";
+            ModInstallEntry entry;
+            bool valid = false;
+            {
+                ModOpenError error = ModOpenError::Good;
+                ZipModFileHandle staged_handle(staged, error);
+                if (error != ModOpenError::Good) {
+                    installation.error_messages.push_back(invalid);
+                    ::unlink(staged.c_str());
+                    continue;
+                }
+                valid = identify_package(staged_handle, extension, final_path, entry, false);
+            }
+            if (std::optional<std::string> issue = known_issue_text(entry)) {
+                installation.error_messages.push_back("Ignoring " + leaf + " for installation. " + *issue);
+                if (valid) {
+                    ::unlink(staged.c_str());
+                    continue;
+                }
+            }
+            if (!valid) {
+                installation.error_messages.push_back(invalid);
+                ::unlink(staged.c_str());
+                continue;
+            }
+            entry.replaces_existing = exists_no_follow(final_path);
+            installation.entries.push_back(std::move(entry));
+            if (first_nvm == nullptr && extension == ".nvm") {
+                first_nvm = &installation.entries.back();
+            }
+        } else if (extension == native_library_extension) {
+            if (staged_in_drop(installation, final_path, libraries)) {
+                installation.error_messages.push_back("Unable to install " + leaf + " to mod directory.");
+                continue;
+            }
+            remove_own_staged_file(staged);
+            const int fd = create_staging_file(staged);
+            if (fd < 0 || !extract(member, fd, staged)) {
+                installation.error_messages.push_back(failed);
+                continue;
+            }
+            libraries.push_back(final_path);
+        }
+    }
+
+    for (const fs::path& library : libraries) {
+        if (first_nvm != nullptr) {
+            first_nvm->extra_files.push_back(library);
+            if (exists_no_follow(library)) {
+                first_nvm->replaces_existing = true;
+            }
+        } else {
+            ::unlink(staged_path(library).c_str());
+        }
+    }
+    if (!package_seen) {
+        installation.error_messages.push_back("No mods found in " + archive_name + ".");
+    }
+}
+
+void prepare_mod_installation(const std::list<fs::path>& file_paths, ModInstallation& installation) {
+    installation.error_messages.clear();
+    installation.entries.clear();
+    for (const fs::path& path : file_paths) {
+        const std::string extension = path.extension().string();
+        if (extension == ".dll" || extension == native_library_extension) {
+            installation.error_messages.push_back(
+                "The provided mod(s) must be installed without extracting the ZIP file(s). Please install the mod "
+                "ZIP file(s) directly.");
+            return;
+        }
+    }
+    for (const fs::path& path : file_paths) {
+        ModOpenError error = ModOpenError::Good;
+        std::error_code ec;
+        std::optional<ZipModFileHandle> handle;
+        if (fs::is_regular_file(path, ec)) {
+            handle.emplace(path, error, install_member_size_limit);
+        } else {
+            error = ModOpenError::NotAFileOrFolder;
+        }
+        if (error != ModOpenError::Good) {
+            installation.error_messages.push_back(file_name_of(path) + " is not a valid zip or mod.");
+            continue;
+        }
+        if (is_package_extension(path.extension().string())) {
+            stage_mod_package(path, *handle, installation);
+        } else {
+            stage_mods_from_zip(path, *handle, installation);
+        }
+    }
+}
+
+void move_staged_file_into_place(const fs::path& final_path, std::vector<std::string>& errors) {
+    const fs::path staged = staged_path(final_path);
+    const std::optional<struct stat> st = lstat_of(staged);
+    // rename() replaces the final name itself, never what a link there points to.
+    if (st && S_ISREG(st->st_mode) && ::rename(staged.c_str(), final_path.c_str()) == 0) {
+        return;
+    }
+    if (st && S_ISREG(st->st_mode)) {
+        ::unlink(staged.c_str());
+    }
+    errors.push_back("Unable to rename " + file_name_of(final_path) + ".");
+}
+
+void finish_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors) {
+    errors.clear();
+    for (const ModInstallEntry& entry : installation.entries) {
+        move_staged_file_into_place(entry.mod_path, errors);
+        for (const fs::path& extra : entry.extra_files) {
+            move_staged_file_into_place(extra, errors);
+        }
+    }
+}
+
+void cancel_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors) {
+    errors.clear();
+    for (const ModInstallEntry& entry : installation.entries) {
+        remove_own_staged_file(staged_path(entry.mod_path));
+        for (const fs::path& extra : entry.extra_files) {
+            remove_own_staged_file(staged_path(extra));
+        }
+    }
+}
+
+} // namespace velkor::mods

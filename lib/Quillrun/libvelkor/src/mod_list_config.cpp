@@ -1,0 +1,233 @@
+#include "velkor/mod_context.h"
+#include "velkor/platform/safe_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+
+namespace fs = std::filesystem;
+
+namespace velkor::mods {
+
+using json = nlohmann::json;
+
+namespace {
+
+// How long the save thread keeps gathering items after the last one.
+constexpr uint64_t batch_time_ns = 1'000'000'000;
+
+bool parse_json_stream(std::ifstream& in, json& out) {
+    if (!in.is_open()) {
+        return false;
+    }
+    out = json::parse(in, nullptr, false);
+    return !out.is_discarded();
+}
+
+// The strings of an array member; a non-string element leaves `out` untouched.
+template <typename Insert>
+void read_string_array(const json& root, const char* key, Insert insert) {
+    auto it = root.find(key);
+    if (it == root.end() || !it->is_array()) {
+        return;
+    }
+    for (const json& element : *it) {
+        if (!element.is_string()) {
+            return;
+        }
+    }
+    for (const json& element : *it) {
+        insert(element.get<std::string>());
+    }
+}
+
+} // namespace
+
+bool parse_mods_config(const fs::path& path, std::string& latest_game_mode, std::set<std::string>& enabled,
+                       std::vector<std::string>& order) {
+    json root;
+    bool parsed = false;
+    {
+        std::ifstream in(path, std::ios::binary);
+        parsed = parse_json_stream(in, root);
+    }
+    if (!parsed) {
+        std::ifstream backup = open_backup_input_file(path);
+        parsed = parse_json_stream(backup, root);
+    }
+    if (!parsed) {
+        return false;
+    }
+    latest_game_mode.clear();
+    if (!root.is_object()) {
+        return true;
+    }
+    read_string_array(root, "enabled_mods", [&](std::string id) { enabled.insert(std::move(id)); });
+    read_string_array(root, "mod_order", [&](std::string id) { order.push_back(std::move(id)); });
+    if (auto mode = root.find("latest_game_mode"); mode != root.end() && mode->is_string()) {
+        latest_game_mode = mode->get<std::string>();
+    }
+    return true;
+}
+
+bool save_mods_config(const fs::path& path, const std::string& latest_game_mode, const std::set<std::string>& enabled,
+                      const std::vector<std::string>& order) {
+    // Keys in this order: nlohmann's ordered_json keeps insertion order.
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root["enabled_mods"] = nlohmann::ordered_json::array();
+    for (const std::string& id : enabled) {
+        root["enabled_mods"].push_back(id);
+    }
+    root["mod_order"] = nlohmann::ordered_json::array();
+    for (const std::string& id : order) {
+        root["mod_order"].push_back(id);
+    }
+    root["latest_game_mode"] = latest_game_mode;
+    {
+        std::ofstream out = open_output_file_with_backup(path);
+        if (!out.is_open()) {
+            return false;
+        }
+        out << root.dump(4);
+        out.close();
+        if (out.fail()) {
+            discard_output_file_with_backup(path);
+            return false;
+        }
+    }
+    return finalize_output_file_with_backup(path);
+}
+
+void ModContext::load_mods_config() {
+    std::set<std::string> enabled;
+    std::vector<std::string> order;
+    std::vector<std::string> to_enable;
+    {
+        std::lock_guard lock(mod_ops_mutex);
+        std::string mode = latest_game_mode;
+        if (parse_mods_config(mods_config_path_, mode, enabled, order)) {
+            latest_game_mode = mode;
+        }
+
+        const size_t n = opened_mods.size();
+        std::vector<uint64_t> keys(n);
+        std::iota(keys.begin(), keys.end(), uint64_t(0));
+        std::vector<bool> listed(n, false);
+        for (size_t i = 0; i < order.size(); i++) {
+            auto it = opened_mods_by_id.find(order[i]);
+            if (it != opened_mods_by_id.end()) {
+                // Wraps above every plain index, so listed mods follow the new ones.
+                keys[it->second] = uint64_t(i) - uint64_t(n);
+                listed[it->second] = true;
+            }
+        }
+        opened_mods_order.resize(n);
+        std::iota(opened_mods_order.begin(), opened_mods_order.end(), size_t(0));
+        std::stable_sort(opened_mods_order.begin(), opened_mods_order.end(),
+                         [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        rebuild_order_lookup();
+
+        for (size_t m = 0; m < n; m++) {
+            const ModManifest& manifest = opened_mods[m].manifest;
+            if (enabled.contains(manifest.mod_id) || (!listed[m] && manifest.enabled_by_default)) {
+                to_enable.push_back(manifest.mod_id);
+            }
+        }
+    }
+    for (const std::string& id : to_enable) {
+        enable_mod(id, true, false);
+    }
+    std::lock_guard lock(mod_ops_mutex);
+    rescan_pending = false;
+}
+
+bool ModContext::write_mods_config_now() {
+    std::lock_guard write_lock(mods_config_write_mutex);
+    std::set<std::string> enabled;
+    std::vector<std::string> order;
+    std::string mode;
+    {
+        std::lock_guard lock(mod_ops_mutex);
+        if (rescan_pending) {
+            return false;
+        }
+        mods_config_save_requested = false;
+        enabled = enabled_mods;
+        order.reserve(opened_mods_order.size());
+        for (size_t mod_index : opened_mods_order) {
+            order.push_back(opened_mods[mod_index].manifest.mod_id);
+        }
+        mode = latest_game_mode;
+    }
+    // A failed write is not reported; the next batch writes the whole file again.
+    if (!mods_config_path_.empty()) {
+        save_mods_config(mods_config_path_, mode, enabled, order);
+    }
+    return true;
+}
+
+void ModContext::mod_configuration_thread_func() {
+    std::set<std::string> mods_to_save;
+    bool dirty = false;
+    bool ending = false;
+
+    auto apply = [&](ModConfigQueueItem& item) {
+        switch (item.index()) {
+        case 0: mods_to_save.insert(std::get<ModConfigQueueSaveMod>(item).mod_id); break;
+        case 1:
+        case 3: dirty = true; break;
+        case 2: ending = true; break;
+        }
+    };
+
+    while (true) {
+        ModConfigQueueItem item;
+        if (dirty) {
+            // A write put off by a rescan is tried again after the batch time.
+            if (!mod_configuration_thread_queue.wait_dequeue_timed(item, batch_time_ns)) {
+                dirty = !write_mods_config_now();
+                continue;
+            }
+        } else {
+            mod_configuration_thread_queue.wait_dequeue(item);
+        }
+        apply(item);
+        // An end item closes the batch: what was gathered is still written.
+        while (!ending && mod_configuration_thread_queue.wait_dequeue_timed(item, batch_time_ns)) {
+            apply(item);
+        }
+
+        if (!mods_to_save.empty()) {
+            std::vector<std::pair<fs::path, json>> snapshots;
+            {
+                std::lock_guard lock(mod_ops_mutex);
+                for (const std::string& id : mods_to_save) {
+                    auto it = opened_mods_by_id.find(id);
+                    if (it == opened_mods_by_id.end()) {
+                        continue;
+                    }
+                    std::lock_guard storage_lock(mod_config_storage_mutex);
+                    const config::Config& config = opened_mods[it->second].config;
+                    snapshots.emplace_back(config.get_file_path(), config.get_json_config());
+                }
+            }
+            mods_to_save.clear();
+            // Written by path: a rescan may destroy the mods while the files are written.
+            for (const auto& [path, snapshot] : snapshots) {
+                std::error_code ec;
+                fs::create_directories(path.parent_path(), ec);
+                write_file_with_backup(path, snapshot.dump(4));
+            }
+        }
+        if (dirty) {
+            dirty = !write_mods_config_now();
+        }
+        if (ending) {
+            return;
+        }
+    }
+}
+
+} // namespace velkor::mods

@@ -1,0 +1,204 @@
+#include "mod_test_support.h"
+
+#include "velkor/mod_context.h"
+#include "velkor/platform/safe_file.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace velkor::mods;
+using namespace velkor::mods::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Longer than the save thread's batch time of one second.
+constexpr auto past_a_batch = 1500ms;
+
+void add_mod(const ConfigFolder& folder, const std::string& id, bool enabled_by_default) {
+    nlohmann::json manifest = manifest_json(id);
+    manifest["enabled_by_default"] = enabled_by_default;
+    write_zip(folder.mods() / (id + ".nvm"), {{"mod.json", manifest.dump()}});
+}
+
+std::unique_ptr<ModContext> scanned_context(const ConfigFolder& folder) {
+    auto context = std::make_unique<ModContext>();
+    context->register_game(test_game);
+    context->set_mods_config_path(folder.mods_json());
+    context->scan_mod_folder(folder.mods());
+    context->load_mods_config();
+    return context;
+}
+
+std::vector<std::string> order_of(ModContext& context) {
+    std::vector<std::string> ids;
+    for (const ModDetails& d : context.get_mod_details("")) {
+        ids.push_back(d.mod_id);
+    }
+    return ids;
+}
+
+std::vector<std::string> enabled_of(ModContext& context) {
+    std::vector<std::string> ids;
+    for (const std::string& id : order_of(context)) {
+        if (context.is_mod_enabled(id)) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
+nlohmann::json read_json(const fs::path& path) { return nlohmann::json::parse(read_text(path)); }
+
+} // namespace
+
+TEST(ModsJson, OrderPutsNewModsFirstThenTheListedOnes) {
+    ConfigFolder folder;
+    for (const char* id : {"alpha", "beta", "gamma"}) {
+        add_mod(folder, id, false);
+    }
+    write_file(folder.mods_json(), R"({"mod_order": ["beta", "ghost", "alpha"], "extra": 1})");
+    auto context = scanned_context(folder);
+    EXPECT_EQ(order_of(*context), (std::vector<std::string>{"gamma", "beta", "alpha"}));
+    EXPECT_EQ(context->get_mod_order_index("alpha"), 2u);
+    EXPECT_EQ(context->get_mod_order_position(0), 2u);  // alpha was opened first
+    EXPECT_EQ(context->get_mod_order_position(2), 0u);
+}
+
+TEST(ModsJson, EnabledModsAndLatestModeAreReadStrictly) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> enabled;
+        std::string mode;
+    } cases[] = {
+        {R"({"enabled_mods": ["alpha"], "mod_order": ["alpha", "beta"], "latest_game_mode": "m"})", {"alpha"}, "m"},
+        {R"({"enabled_mods": ["alpha", 5], "mod_order": ["alpha", "beta"]})", {}, ""},
+        {R"({"enabled_mods": "alpha", "mod_order": ["alpha", "beta"], "latest_game_mode": 5})", {}, ""},
+        // Not listed in "mod_order": new, so "enabled_by_default" counts.
+        {R"({"enabled_mods": [], "mod_order": ["alpha"]})", {"beta"}, ""},
+        {R"([1, 2])", {"beta"}, ""},
+    };
+    for (const Case& c : cases) {
+        ConfigFolder folder;
+        add_mod(folder, "alpha", false);
+        add_mod(folder, "beta", true);
+        write_file(folder.mods_json(), c.file);
+        auto context = scanned_context(folder);
+        EXPECT_EQ(enabled_of(*context), c.enabled) << c.file;
+        EXPECT_EQ(context->get_latest_game_mode(), c.mode) << c.file;
+    }
+}
+
+TEST(ModsJson, IsWrittenWithItsKeysInOrderAndFourSpaces) {
+    ConfigFolder folder;
+    add_mod(folder, "alpha", false);
+    add_mod(folder, "beta", false);
+    {
+        auto context = scanned_context(folder);
+        context->enable_mod("beta", true, true);
+        context->set_latest_game_mode("mode");
+    }  // the context writes what it gathered before it goes
+    EXPECT_EQ(read_text(folder.mods_json()),
+              "{\n"
+              "    \"enabled_mods\": [\n"
+              "        \"beta\"\n"
+              "    ],\n"
+              "    \"mod_order\": [\n"
+              "        \"alpha\",\n"
+              "        \"beta\"\n"
+              "    ],\n"
+              "    \"latest_game_mode\": \"mode\"\n"
+              "}");
+    auto reread = scanned_context(folder);
+    EXPECT_EQ(enabled_of(*reread), std::vector<std::string>{"beta"});
+    EXPECT_EQ(reread->get_latest_game_mode(), "mode");
+}
+
+TEST(ModsJson, ABurstOfChangesIsOneWrite) {
+    ConfigFolder folder;
+    add_mod(folder, "alpha", false);
+    add_mod(folder, "beta", false);
+    auto context = scanned_context(folder);
+    context->enable_mod("alpha", true, true);
+    context->set_mod_index("", "beta", 0);
+    context->enable_mod("beta", true, true);
+    EXPECT_FALSE(fs::exists(folder.mods_json()));  // not before the batch time has passed
+    std::this_thread::sleep_for(past_a_batch);
+    ASSERT_TRUE(fs::exists(folder.mods_json()));
+    // A second write would have kept the first file as ".bak".
+    std::this_thread::sleep_for(past_a_batch);
+    EXPECT_FALSE(fs::exists(velkor::path_with_suffix(folder.mods_json(), ".bak")));
+    const nlohmann::json saved = read_json(folder.mods_json());
+    EXPECT_EQ(saved["enabled_mods"], nlohmann::json({"alpha", "beta"}));
+    EXPECT_EQ(saved["mod_order"], nlohmann::json({"beta", "alpha"}));
+}
+
+TEST(ModsJson, BrokenFilesFallBackToTheBackupThenToDefaults) {
+    const std::string good = R"({"enabled_mods": ["alpha"], "mod_order": ["beta", "alpha"]})";
+    struct Case {
+        const char* what;
+        std::string main_file;
+        std::string backup;
+        std::vector<std::string> order;
+        std::vector<std::string> enabled;
+    } cases[] = {
+        {"corrupt file, good backup", "{\"enabled_mods\": [", good, {"beta", "alpha"}, {"alpha"}},
+        {"both corrupt", "{\"enabled_mods\": [", "not json", {"alpha", "beta"}, {"beta"}},
+    };
+    for (const Case& c : cases) {
+        ConfigFolder folder;
+        add_mod(folder, "alpha", false);
+        add_mod(folder, "beta", true);
+        const fs::path backup = velkor::path_with_suffix(folder.mods_json(), ".bak");
+        write_file(folder.mods_json(), c.main_file);
+        write_file(backup, c.backup);
+        auto context = scanned_context(folder);
+        EXPECT_EQ(order_of(*context), c.order) << c.what;
+        EXPECT_EQ(enabled_of(*context), c.enabled) << c.what;
+        EXPECT_EQ(read_text(folder.mods_json()), c.main_file) << c.what;
+        EXPECT_EQ(read_text(backup), c.backup) << c.what;
+    }
+}
+
+TEST(ModsJson, AChangeJustBeforeTheContextGoesIsWritten) {
+    ConfigFolder folder;
+    add_mod(folder, "alpha", false);
+    scanned_context(folder)->enable_mod("alpha", true, true);
+    ASSERT_TRUE(fs::exists(folder.mods_json()));
+    EXPECT_EQ(read_json(folder.mods_json())["enabled_mods"], nlohmann::json({"alpha"}));
+}
+
+TEST(ModsJson, ARescanWhileABatchIsPendingLosesNothing) {
+    ConfigFolder folder;
+    add_mod(folder, "alpha", false);
+    add_mod(folder, "beta", false);
+    write_file(folder.mods_json(), R"({"enabled_mods": ["alpha"], "mod_order": ["alpha", "beta"]})");
+    auto context = scanned_context(folder);
+    context->enable_mod("beta", true, true);
+    // The scan forgets the enabled mods; "mods.json" is applied only later.
+    context->scan_mod_folder(folder.mods());
+    std::this_thread::sleep_for(past_a_batch);
+    EXPECT_EQ(read_json(folder.mods_json())["enabled_mods"], nlohmann::json({"alpha", "beta"}));
+    context->load_mods_config();
+    EXPECT_EQ(enabled_of(*context), (std::vector<std::string>{"alpha", "beta"}));
+    context.reset();
+    EXPECT_EQ(read_json(folder.mods_json())["enabled_mods"], nlohmann::json({"alpha", "beta"}));
+}
+
+TEST(ModsJson, AQueuedModConfigurationIsWrittenToItsFile) {
+    ConfigFolder folder;
+    nlohmann::json manifest = manifest_json("opts");
+    manifest["config_schema"] = {{"options", {{{"id", "on"}, {"name", "On"}, {"type", "Bool"}}}}};
+    write_zip(folder.mods() / "opts.nvm", {{"mod.json", manifest.dump()}});
+    {
+        auto context = scanned_context(folder);
+        context->get_mod_config("opts")->set_option_value("on", true);
+        context->queue_mod_config_save("opts");
+    }
+    const nlohmann::json saved = read_json(folder.config() / "mod_config" / "opts.json");
+    EXPECT_EQ(saved["mod_id"], "opts");
+    EXPECT_EQ(saved["storage"]["on"], true);
+}

@@ -1,0 +1,86 @@
+// Runs the mod developer tool as a developer would.
+#include "mod_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+
+using namespace velkor::mods::test;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun run_tool(const std::string& arguments) {
+    const std::string command = std::string(TOOL_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, count);
+    }
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string package(const std::string& id, std::vector<std::string> dependencies = {}) {
+    nlohmann::json manifest = manifest_json(id);
+    manifest["game_id"] = "gvda";
+    manifest["enabled_by_default"] = false;
+    manifest["dependencies"] = dependencies;
+    return zip_text({{"mod.json", manifest.dump()}});
+}
+
+} // namespace
+
+TEST(ModTool, ChecksScansOrdersEnablesMovesAndInstalls) {
+    velkor::test::TempFolder root("velkor_mod_tool");
+    const fs::path config = root.path() / "config";
+    const std::string base = "--config " + config.string() + " ";
+    write_file(root.path() / "a.nvm", package("a", {"b"}));
+    write_file(root.path() / "bundle.zip", zip_text({{"b.nvm", package("b")}, {"c.nvm", package("c")}}));
+    nlohmann::json broken = manifest_json("broken");
+    broken.erase("version");
+    write_file(root.path() / "broken" / "mod.json", broken.dump());
+
+    ToolRun run = run_tool(base + "check " + (root.path() / "a.nvm").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("a \"a Display\" 1.0.0 for gvda"), std::string::npos) << run.output;
+    run = run_tool(base + "check " + (root.path() / "broken").string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Missing required field in mod.json (version)"), std::string::npos) << run.output;
+
+    run = run_tool(base + "install " + (root.path() / "a.nvm").string() + " " + (root.path() / "bundle.zip").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(listing(config / "mods"), (std::vector<std::string>{"a.nvm", "b.nvm", "c.nvm"}));
+
+    run = run_tool(base + "enable a");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "0 a 1.0.0 enabled\n1 b 1.0.0 auto\n2 c 1.0.0 off\n");
+    run = run_tool(base + "move c 0");
+    EXPECT_EQ(run.output, "0 c 1.0.0 off\n1 a 1.0.0 enabled\n2 b 1.0.0 auto\n");
+    run = run_tool(base + "order");
+    EXPECT_EQ(run.output, "0 c 1.0.0 off\n1 a 1.0.0 enabled\n2 b 1.0.0 auto\n");
+    const nlohmann::json saved = nlohmann::json::parse(read_text(config / "mods.json"));
+    EXPECT_EQ(saved["enabled_mods"], nlohmann::json({"a"}));
+    EXPECT_EQ(saved["mod_order"], nlohmann::json({"c", "a", "b"}));
+    run = run_tool(base + "disable a");
+    EXPECT_EQ(run.output, "0 c 1.0.0 off\n1 a 1.0.0 off\n2 b 1.0.0 off\n");
+
+    write_file(config / "mods" / "junk.nvm", "not a zip");
+    run = run_tool(base + "scan");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("Opening mod a\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("junk.nvm: Mod is an invalid zip file ()"), std::string::npos) << run.output;
+
+    for (const std::string& failing :
+         std::vector<std::string>{"enable nobody", "install " + (root.path() / "broken").string(), "frobnicate"}) {
+        EXPECT_EQ(run_tool(base + failing).status, 1) << failing;
+    }
+}
