@@ -20,6 +20,7 @@
 #include "velkor/os_replacements.h"
 #include "velkor/overlays.h"
 #include "velkor/pi.h"
+#include "velkor/platform/host.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: fixture_game FOLDER ROM\n");
         return 2;
     }
+    velkor::platform::install_quit_signal_handlers();
     std::ifstream in(argv[2], std::ios::binary);
     const std::vector<uint8_t> rom((std::istreambuf_iterator<char>(in)), {});
 

@@ -41,3 +41,23 @@ TEST(FixtureGame, RunsItsFramesWritesItsSaveAndQuits) {
     for (size_t i = 0; i < 8; i++) EXPECT_EQ(bytes[16 + i], 0xA0 + i) << i;
     EXPECT_EQ(bytes[0], 0);
 }
+
+TEST(FixtureGame, AModLoadErrorIsReportedAndTheStartWaitsForAnotherRequest) {
+    velkor::test::TempFolder folder("fixture_game_mods");
+    write_rom(folder.path() / "fixture.z64");
+    fs::create_directories(folder.path() / "mods" / "needy");
+    std::ofstream(folder.path() / "mods" / "needy" / "mod.json")
+        << R"({"game_id": "fixture", "id": "needy", "display_name": "Needy Mod", "version": "1.0.0",
+              "authors": ["Someone"], "minimum_velkor_version": "0.0.0", "dependencies": ["absent:1.0.0"]})";
+    std::ofstream(folder.path() / "mods.json") << R"({"enabled_mods": ["needy"], "mod_order": ["needy"]})";
+
+    velkor::test::ProgramRun run(FIXTURE_GAME_PATH, folder.path(),
+                                 {{folder.path().string(), (folder.path() / "fixture.z64").string()}, {}, 0});
+    ASSERT_TRUE(run.wait_for_output("Error loading mods:\n\nNeedy Mod: ", 20s)) << run.output();
+    // The game did not start; the program waits for the next start request until it is closed.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run.output().find("VI messages"), std::string::npos);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_FALSE(fs::exists(folder.path() / "saves" / "fixture.bin"));
+}
