@@ -147,9 +147,31 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
         uav.Buffer.NumElements = UINT(size / 4);
         d3d->CreateUnorderedAccessView(d3dBuffer->d3d, nullptr, &uav, handle);
         return;
+    case D3D12RangeType::STRUCTURED_BUFFER:
+    case D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER: {
+        const auto* structured = static_cast<const RenderBufferStructuredView*>(bufferStructuredView);
+        if (structured == nullptr || structured->structureByteStride == 0) {
+            fprintf(stderr, "D3D12: a structured buffer descriptor needs a structured view with a stride; nothing is "
+                            "written.\n");
+            return;
+        }
+        const UINT elements = UINT(size / structured->structureByteStride);
+        if (slot->first.type == D3D12RangeType::STRUCTURED_BUFFER) {
+            srv.Format = DXGI_FORMAT_UNKNOWN;
+            srv.Buffer.FirstElement = structured->firstElement;
+            srv.Buffer.NumElements = elements;
+            srv.Buffer.StructureByteStride = structured->structureByteStride;
+            d3d->CreateShaderResourceView(d3dBuffer->d3d, &srv, handle);
+        } else {
+            uav.Format = DXGI_FORMAT_UNKNOWN;
+            uav.Buffer.FirstElement = structured->firstElement;
+            uav.Buffer.NumElements = elements;
+            uav.Buffer.StructureByteStride = structured->structureByteStride;
+            d3d->CreateUnorderedAccessView(d3dBuffer->d3d, nullptr, &uav, handle);
+        }
+        return;
+    }
     default:
-        // Structured views need the structured-view record of the render interface.
-        (void)bufferStructuredView;
         fprintf(stderr, "D3D12: descriptor %u does not take this buffer; nothing is written.\n", descriptorIndex);
         return;
     }
