@@ -47,6 +47,9 @@ D3D12CommandQueue::D3D12CommandQueue(D3D12Device* device, RenderCommandListType 
     case RenderCommandListType::COPY: desc.Type = D3D12_COMMAND_LIST_TYPE_COPY; break;
     default: return;
     }
+    if (device->d3d() == nullptr) {
+        return;
+    }
     const HRESULT result = device->d3d()->CreateCommandQueue(&desc, IID_PPV_ARGS(&queue_));
     if (FAILED(result)) {
         printD3D12Failure("CreateCommandQueue", result);

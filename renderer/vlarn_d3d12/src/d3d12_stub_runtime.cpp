@@ -26,14 +26,3 @@ extern "C" HRESULT WINAPI D3D12SerializeRootSignature(const D3D12_ROOT_SIGNATURE
     }
     return E_NOTIMPL;
 }
-
-namespace vlarn::d3d12 {
-
-// No native windows exist for a DXGI swap chain on this platform.
-bool windowClientSize(DXGIWindow, uint32_t& width, uint32_t& height) {
-    width = 0;
-    height = 0;
-    return false;
-}
-
-} // namespace vlarn::d3d12

@@ -19,7 +19,7 @@ D3D12SwapChain::D3D12SwapChain(D3D12CommandQueue* queue, const D3D12SwapChainSet
     format_ = DXGI_FORMAT(toDXGI(settings.format));
     d3d12::windowClientSize(settings.window, width_, height_);
     flags_ = d3d12SwapChainFlags(device->renderInterface()->tearingSupported());
-    if (factory == nullptr || queue->queue() == nullptr) {
+    if (factory == nullptr) {
         return;
     }
     const DXGI_SWAP_CHAIN_DESC1 desc = d3d12SwapChainDesc(width_, height_, settings.format, settings.textureCount, flags_);
