@@ -58,10 +58,11 @@ private:
     int* alive_;
 };
 
-/// A back buffer: only its reference count matters.
+/// A resource: only its reference count and GPU address are real.
 class FakeResource : public ID3D12Resource {
 public:
     explicit FakeResource(int* alive) : alive_(alive) { ++*alive_; }
+    D3D12_GPU_VIRTUAL_ADDRESS address = 0;
     virtual ~FakeResource() { --*alive_; }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
         *object = nullptr;
@@ -83,7 +84,7 @@ public:
     HRESULT STDMETHODCALLTYPE Map(UINT, const D3D12_RANGE*, void**) override { return E_NOTIMPL; }
     void STDMETHODCALLTYPE Unmap(UINT, const D3D12_RANGE*) override {}
     D3D12_RESOURCE_DESC STDMETHODCALLTYPE GetDesc() override { return {}; }
-    D3D12_GPU_VIRTUAL_ADDRESS STDMETHODCALLTYPE GetGPUVirtualAddress() override { return 0; }
+    D3D12_GPU_VIRTUAL_ADDRESS STDMETHODCALLTYPE GetGPUVirtualAddress() override { return address; }
     HRESULT STDMETHODCALLTYPE WriteToSubresource(UINT, const D3D12_BOX*, const void*, UINT, UINT) override {
         return E_NOTIMPL;
     }

@@ -80,13 +80,25 @@ D3D12CommandList::D3D12CommandList(D3D12CommandQueue* queue) : queue_(queue) {
         d3d = nullptr;
         return;
     }
+    queryNewerInterfaces();
+    d3d->Close();
+}
+
+D3D12CommandList::D3D12CommandList(D3D12CommandQueue* queue, ID3D12GraphicsCommandList* list,
+                                   ID3D12CommandAllocator* allocator)
+    : d3d(list), commandAllocator(allocator), queue_(queue) {
+    if (d3d != nullptr) {
+        queryNewerInterfaces();
+    }
+}
+
+void D3D12CommandList::queryNewerInterfaces() {
     if (FAILED(d3d->QueryInterface(IID_PPV_ARGS(&d3d1)))) {
         d3d1 = nullptr;
     }
     if (FAILED(d3d->QueryInterface(IID_PPV_ARGS(&d3d4)))) {
         d3d4 = nullptr;
     }
-    d3d->Close();
 }
 
 D3D12CommandList::~D3D12CommandList() {
@@ -104,7 +116,9 @@ void D3D12CommandList::begin() {
     if (d3d == nullptr) {
         return;
     }
-    commandAllocator->Reset();
+    if (commandAllocator != nullptr) {
+        commandAllocator->Reset();
+    }
     d3d->Reset(commandAllocator, nullptr);
     open_ = true;
 }

@@ -135,14 +135,15 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device* device, const RenderFramebufferD
             height = texture->desc.height;
         }
         colorTargets.push_back(texture);
-        const int64_t index = device->colorTargetHeapAllocator()->allocate(1);
+        D3D12DescriptorHeapAllocator* heap = device->colorTargetHeapAllocator();
+        const int64_t index = heap != nullptr ? heap->allocate(1) : -1;
         colorHeapIndices.push_back(index);
         if (index < 0) {
             fprintf(stderr, "Allocator was unable to find free space for the set.\n");
             colorHandles.push_back({});
             continue;
         }
-        const D3D12_CPU_DESCRIPTOR_HANDLE handle = device->colorTargetHeapAllocator()->getCPUHandleAt(uint32_t(index));
+        const D3D12_CPU_DESCRIPTOR_HANDLE handle = heap->getCPUHandleAt(uint32_t(index));
         colorHandles.push_back(handle);
         const D3D12_RENDER_TARGET_VIEW_DESC viewDesc = d3d12RenderTargetViewDesc(*texture, view);
         d3d->CreateRenderTargetView(texture->d3d, &viewDesc, handle);
@@ -158,12 +159,13 @@ D3D12Framebuffer::D3D12Framebuffer(D3D12Device* device, const RenderFramebufferD
         width = depthTarget->desc.width;
         height = depthTarget->desc.height;
     }
-    depthHeapIndex = device->depthTargetHeapAllocator()->allocate(1);
+    D3D12DescriptorHeapAllocator* depthHeap = device->depthTargetHeapAllocator();
+    depthHeapIndex = depthHeap != nullptr ? depthHeap->allocate(1) : -1;
     if (depthHeapIndex < 0) {
         fprintf(stderr, "Allocator was unable to find free space for the set.\n");
         return;
     }
-    depthHandle = device->depthTargetHeapAllocator()->getCPUHandleAt(uint32_t(depthHeapIndex));
+    depthHandle = depthHeap->getCPUHandleAt(uint32_t(depthHeapIndex));
     const D3D12_DEPTH_STENCIL_VIEW_DESC viewDesc =
         d3d12DepthStencilViewDesc(*depthTarget, depthView, description.depthAttachmentReadOnly);
     d3d->CreateDepthStencilView(depthTarget->d3d, &viewDesc, depthHandle);

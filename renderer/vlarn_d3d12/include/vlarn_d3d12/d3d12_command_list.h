@@ -17,6 +17,9 @@ class D3D12CommandList : public RenderCommandList {
 public:
     /// Starts closed. Creates nothing for a queue of unknown type.
     explicit D3D12CommandList(D3D12CommandQueue* queue);
+    /// Records into a list made elsewhere (closed), taking over its reference and that of its
+    /// allocator (which may be null).
+    D3D12CommandList(D3D12CommandQueue* queue, ID3D12GraphicsCommandList* list, ID3D12CommandAllocator* allocator);
     ~D3D12CommandList() override;
 
     void begin() override;
@@ -77,6 +80,7 @@ public:
     ID3D12CommandAllocator* commandAllocator = nullptr;
 
 private:
+    void queryNewerInterfaces();
     D3D12Device* device() const;
     void bindDescriptorHeaps();
     void setDescriptorTables(RenderDescriptorSet* descriptorSet, uint32_t setIndex, const D3D12PipelineLayout* layout,
