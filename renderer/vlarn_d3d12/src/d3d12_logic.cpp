@@ -136,6 +136,73 @@ std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& l
     return D3D12DescriptorSlot{layout.types[m], sampler, uint32_t(runIndex)};
 }
 
+std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t address, uint64_t size,
+                                                   const RenderBufferStructuredView* structuredView,
+                                                   const RenderFormat* formattedViewFormat, std::string& error) {
+    D3D12BufferView view{};
+    view.srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+    view.srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    view.uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    const bool readWrite = rangeType == D3D12RangeType::READ_WRITE_FORMATTED_BUFFER ||
+                           rangeType == D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER ||
+                           rangeType == D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER;
+    view.kind = readWrite ? D3D12BufferView::Kind::UNORDERED_ACCESS : D3D12BufferView::Kind::SHADER_RESOURCE;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    UINT64 firstElement = 0;
+    UINT elements = 0;
+    UINT stride = 0;
+    bool raw = false;
+    switch (rangeType) {
+    case D3D12RangeType::CONSTANT_BUFFER:
+        view.kind = D3D12BufferView::Kind::CONSTANT_BUFFER;
+        view.cbv.BufferLocation = address;
+        view.cbv.SizeInBytes = UINT(d3d12ConstantBufferSize(size));
+        return view;
+    case D3D12RangeType::FORMATTED_BUFFER:
+    case D3D12RangeType::READ_WRITE_FORMATTED_BUFFER:
+        if (formattedViewFormat == nullptr) {
+            error = "a formatted buffer descriptor needs a formatted view";
+            return std::nullopt;
+        }
+        format = DXGI_FORMAT(toDXGI(*formattedViewFormat));
+        elements = UINT(size / RenderFormatSize(*formattedViewFormat));
+        break;
+    case D3D12RangeType::STRUCTURED_BUFFER:
+    case D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER:
+        if (structuredView == nullptr || structuredView->structureByteStride == 0) {
+            error = "a structured buffer descriptor needs a structured view with a stride";
+            return std::nullopt;
+        }
+        firstElement = structuredView->firstElement;
+        stride = structuredView->structureByteStride;
+        elements = UINT(size / stride);
+        break;
+    case D3D12RangeType::BYTE_ADDRESS_BUFFER:
+    case D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER:
+        format = DXGI_FORMAT_R32_TYPELESS;
+        elements = UINT(size / 4);
+        raw = true;
+        break;
+    default:
+        error = "the descriptor does not take a buffer";
+        return std::nullopt;
+    }
+    if (readWrite) {
+        view.uav.Format = format;
+        view.uav.Buffer.FirstElement = firstElement;
+        view.uav.Buffer.NumElements = elements;
+        view.uav.Buffer.StructureByteStride = stride;
+        view.uav.Buffer.Flags = raw ? D3D12_BUFFER_UAV_FLAG_RAW : D3D12_BUFFER_UAV_FLAG_NONE;
+    } else {
+        view.srv.Format = format;
+        view.srv.Buffer.FirstElement = firstElement;
+        view.srv.Buffer.NumElements = elements;
+        view.srv.Buffer.StructureByteStride = stride;
+        view.srv.Buffer.Flags = raw ? D3D12_BUFFER_SRV_FLAG_RAW : D3D12_BUFFER_SRV_FLAG_NONE;
+    }
+    return view;
+}
+
 // ---- Barrier states -----------------------------------------------------------------------
 
 D3D12_RESOURCE_STATES d3d12BufferState(RenderBarrierStages stages, RenderBufferFlags flags, bool writeAccess) {

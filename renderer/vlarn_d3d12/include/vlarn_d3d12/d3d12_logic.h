@@ -78,6 +78,19 @@ struct D3D12DescriptorSlot {
 std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& layout, uint32_t index,
                                                          uint32_t viewRunLength, uint32_t samplerRunLength);
 
+/// The view a buffer descriptor of a range type gets.
+struct D3D12BufferView {
+    enum class Kind { CONSTANT_BUFFER, SHADER_RESOURCE, UNORDERED_ACCESS } kind;
+    D3D12_CONSTANT_BUFFER_VIEW_DESC cbv;
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv;
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav;
+};
+/// The view of `size` bytes of a buffer at `address` for a binding of `rangeType`; nullopt,
+/// with the reason in `error`, when the type takes no buffer or the view it needs is missing.
+std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t address, uint64_t size,
+                                                   const RenderBufferStructuredView* structuredView,
+                                                   const RenderFormat* formattedViewFormat, std::string& error);
+
 // ---- Barrier states -----------------------------------------------------------------------
 
 enum class D3D12Access : uint32_t { READ = 1, WRITE = 2 };
