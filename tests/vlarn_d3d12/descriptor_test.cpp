@@ -150,5 +150,76 @@ TEST(D3D12SetLayout, WritesOutsideTheRunsOrWithoutARunAreRefused) {
     EXPECT_FALSE(locateD3D12Descriptor(empty, 0, 0, 0).has_value());
 }
 
+TEST(D3D12BufferViews, EachRangeTypeGetsItsView) {
+    using K = D3D12BufferView::Kind;
+    const RenderBufferStructuredView structured{24, 3};
+    const RenderFormat rgba = RenderFormat::R32G32B32A32_FLOAT;
+    const struct {
+        uint32_t type;
+        uint64_t size;
+        K kind;
+        DXGI_FORMAT format;
+        uint32_t elements, first, stride;
+        bool raw;
+    } cases[] = {
+        {D3D12RangeType::FORMATTED_BUFFER, 100, K::SHADER_RESOURCE, DXGI_FORMAT_R32G32B32A32_FLOAT, 6, 0, 0, false},
+        {D3D12RangeType::READ_WRITE_FORMATTED_BUFFER, 64, K::UNORDERED_ACCESS, DXGI_FORMAT_R32G32B32A32_FLOAT, 4, 0, 0,
+         false},
+        {D3D12RangeType::STRUCTURED_BUFFER, 240, K::SHADER_RESOURCE, DXGI_FORMAT_UNKNOWN, 10, 3, 24, false},
+        {D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER, 50, K::UNORDERED_ACCESS, DXGI_FORMAT_UNKNOWN, 2, 3, 24, false},
+        {D3D12RangeType::BYTE_ADDRESS_BUFFER, 18, K::SHADER_RESOURCE, DXGI_FORMAT_R32_TYPELESS, 4, 0, 0, true},
+        {D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER, 16, K::UNORDERED_ACCESS, DXGI_FORMAT_R32_TYPELESS, 4, 0, 0,
+         true},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto view = d3d12BufferViewDesc(c.type, 0x5000, c.size, &structured, &rgba, error);
+        ASSERT_TRUE(view.has_value()) << c.type << " " << error;
+        EXPECT_EQ(view->kind, c.kind) << c.type;
+        if (c.kind == K::SHADER_RESOURCE) {
+            EXPECT_EQ(view->srv.ViewDimension, D3D12_SRV_DIMENSION_BUFFER);
+            EXPECT_EQ(view->srv.Shader4ComponentMapping, UINT(D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING));
+            EXPECT_EQ(view->srv.Format, c.format) << c.type;
+            EXPECT_EQ(view->srv.Buffer.NumElements, c.elements) << c.type;
+            EXPECT_EQ(view->srv.Buffer.FirstElement, c.first) << c.type;
+            EXPECT_EQ(view->srv.Buffer.StructureByteStride, c.stride) << c.type;
+            EXPECT_EQ(view->srv.Buffer.Flags == D3D12_BUFFER_SRV_FLAG_RAW, c.raw) << c.type;
+        } else {
+            EXPECT_EQ(view->uav.ViewDimension, D3D12_UAV_DIMENSION_BUFFER);
+            EXPECT_EQ(view->uav.Format, c.format) << c.type;
+            EXPECT_EQ(view->uav.Buffer.NumElements, c.elements) << c.type;
+            EXPECT_EQ(view->uav.Buffer.FirstElement, c.first) << c.type;
+            EXPECT_EQ(view->uav.Buffer.StructureByteStride, c.stride) << c.type;
+            EXPECT_EQ(view->uav.Buffer.Flags == D3D12_BUFFER_UAV_FLAG_RAW, c.raw) << c.type;
+        }
+    }
+
+    std::string error;
+    const auto constant = d3d12BufferViewDesc(D3D12RangeType::CONSTANT_BUFFER, 0x5000, 1, nullptr, nullptr, error);
+    ASSERT_TRUE(constant.has_value());
+    EXPECT_EQ(constant->kind, K::CONSTANT_BUFFER);
+    EXPECT_EQ(constant->cbv.BufferLocation, 0x5000u);
+    EXPECT_EQ(constant->cbv.SizeInBytes, 256u);
+}
+
+TEST(D3D12BufferViews, MissingOrStridelessViewsAndNonBufferTypesWriteNothing) {
+    const RenderBufferStructuredView strideless{0, 0};
+    const struct {
+        uint32_t type;
+        const RenderBufferStructuredView* structured;
+    } cases[] = {
+        {D3D12RangeType::STRUCTURED_BUFFER, nullptr},
+        {D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER, &strideless},
+        {D3D12RangeType::FORMATTED_BUFFER, nullptr},
+        {D3D12RangeType::TEXTURE, nullptr},
+        {D3D12RangeType::SAMPLER, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(d3d12BufferViewDesc(c.type, 0x5000, 64, c.structured, nullptr, error).has_value()) << c.type;
+        EXPECT_FALSE(error.empty()) << c.type;
+    }
+}
+
 } // namespace
 } // namespace vlarn

@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include <cstdio>
+
 #include "vlarn_d3d12/d3d12_com.h"
+#include "vlarn_d3d12/d3d12_command_list.h"
 #include "vlarn_d3d12/d3d12_device.h"
 #include "vlarn_d3d12/d3d12_event.h"
+#include "vlarn_d3d12/d3d12_swap_chain.h"
 
 namespace vlarn {
 
@@ -43,6 +47,9 @@ D3D12CommandQueue::D3D12CommandQueue(D3D12Device* device, RenderCommandListType 
     case RenderCommandListType::COPY: desc.Type = D3D12_COMMAND_LIST_TYPE_COPY; break;
     default: return;
     }
+    if (device->d3d() == nullptr) {
+        return;
+    }
     const HRESULT result = device->d3d()->CreateCommandQueue(&desc, IID_PPV_ARGS(&queue_));
     if (FAILED(result)) {
         printD3D12Failure("CreateCommandQueue", result);
@@ -55,14 +62,20 @@ D3D12CommandQueue::~D3D12CommandQueue() {
 }
 
 std::unique_ptr<RenderCommandList> D3D12CommandQueue::createCommandList() {
-    return nullptr; // command lists are not built in this backend yet
+    return std::make_unique<D3D12CommandList>(this);
 }
 
 std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDescription&) {
-    return nullptr; // swap chains take a description the render interface does not define yet
+    // The render interface's swap-chain description has no fields to read yet.
+    fprintf(stderr, "D3D12: the swap-chain description cannot be read; no swap chain is made.\n");
+    return nullptr;
 }
 
-void D3D12CommandQueue::executeCommandLists(const RenderCommandList* const*, uint32_t commandListCount,
+std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createD3D12SwapChain(const D3D12SwapChainSettings& settings) {
+    return std::make_unique<D3D12SwapChain>(this, settings);
+}
+
+void D3D12CommandQueue::executeCommandLists(const RenderCommandList* const* commandLists, uint32_t commandListCount,
                                             RenderCommandSemaphore* const* waitSemaphores, uint32_t waitSemaphoreCount,
                                             RenderCommandSemaphore* const* signalSemaphores,
                                             uint32_t signalSemaphoreCount, RenderCommandFence* signalFence) {
@@ -73,8 +86,19 @@ void D3D12CommandQueue::executeCommandLists(const RenderCommandList* const*, uin
         auto* semaphore = static_cast<D3D12CommandSemaphore*>(waitSemaphores[i]);
         queue_->Wait(semaphore->fence, semaphore->semaphoreValue);
     }
-    // No command list of this backend exists yet, so there is nothing to execute.
-    (void)commandListCount;
+    if (commandListCount > 0 && commandLists != nullptr) {
+        thread_local std::vector<ID3D12CommandList*> lists;
+        lists.clear();
+        for (uint32_t i = 0; i < commandListCount; i++) {
+            const auto* list = static_cast<const D3D12CommandList*>(commandLists[i]);
+            if (list != nullptr && list->d3d != nullptr) {
+                lists.push_back(list->d3d);
+            }
+        }
+        if (!lists.empty()) {
+            queue_->ExecuteCommandLists(UINT(lists.size()), lists.data());
+        }
+    }
     for (uint32_t i = 0; i < signalSemaphoreCount; i++) {
         auto* semaphore = static_cast<D3D12CommandSemaphore*>(signalSemaphores[i]);
         semaphore->semaphoreValue++;

@@ -99,59 +99,27 @@ void D3D12DescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer*
     if (!slot) {
         return;
     }
-    ID3D12Device8* d3d = device_->d3d();
     const uint64_t size = bufferSize != 0 ? bufferSize : d3dBuffer->desc.size;
     const auto* formatted = static_cast<const D3D12BufferFormattedView*>(bufferFormattedView);
-    const D3D12_CPU_DESCRIPTOR_HANDLE handle = slot->second;
-    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
-    srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
-    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
-    D3D12_UNORDERED_ACCESS_VIEW_DESC uav{};
-    uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
-    switch (slot->first.type) {
-    case D3D12RangeType::CONSTANT_BUFFER: {
-        D3D12_CONSTANT_BUFFER_VIEW_DESC cbv{};
-        cbv.BufferLocation = d3dBuffer->d3d->GetGPUVirtualAddress();
-        cbv.SizeInBytes = UINT(d3d12ConstantBufferSize(size));
-        d3d->CreateConstantBufferView(&cbv, handle);
+    std::string error;
+    const auto view = d3d12BufferViewDesc(slot->first.type, d3dBuffer->d3d->GetGPUVirtualAddress(), size,
+                                          static_cast<const RenderBufferStructuredView*>(bufferStructuredView),
+                                          formatted != nullptr ? &formatted->format : nullptr, error);
+    if (!view) {
+        fprintf(stderr, "D3D12: descriptor %u: %s; nothing is written.\n", descriptorIndex, error.c_str());
         return;
     }
-    case D3D12RangeType::FORMATTED_BUFFER:
-    case D3D12RangeType::READ_WRITE_FORMATTED_BUFFER: {
-        if (formatted == nullptr) {
-            fprintf(stderr, "D3D12: a formatted buffer descriptor needs a formatted view; nothing is written.\n");
-            return;
-        }
-        const DXGI_FORMAT format = DXGI_FORMAT(toDXGI(formatted->format));
-        const UINT elements = UINT(size / RenderFormatSize(formatted->format));
-        if (slot->first.type == D3D12RangeType::FORMATTED_BUFFER) {
-            srv.Format = format;
-            srv.Buffer.NumElements = elements;
-            d3d->CreateShaderResourceView(d3dBuffer->d3d, &srv, handle);
-        } else {
-            uav.Format = format;
-            uav.Buffer.NumElements = elements;
-            d3d->CreateUnorderedAccessView(d3dBuffer->d3d, nullptr, &uav, handle);
-        }
-        return;
-    }
-    case D3D12RangeType::BYTE_ADDRESS_BUFFER:
-        srv.Format = DXGI_FORMAT_R32_TYPELESS;
-        srv.Buffer.Flags = D3D12_BUFFER_SRV_FLAG_RAW;
-        srv.Buffer.NumElements = UINT(size / 4);
-        d3d->CreateShaderResourceView(d3dBuffer->d3d, &srv, handle);
-        return;
-    case D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER:
-        uav.Format = DXGI_FORMAT_R32_TYPELESS;
-        uav.Buffer.Flags = D3D12_BUFFER_UAV_FLAG_RAW;
-        uav.Buffer.NumElements = UINT(size / 4);
-        d3d->CreateUnorderedAccessView(d3dBuffer->d3d, nullptr, &uav, handle);
-        return;
-    default:
-        // Structured views need the structured-view record of the render interface.
-        (void)bufferStructuredView;
-        fprintf(stderr, "D3D12: descriptor %u does not take this buffer; nothing is written.\n", descriptorIndex);
-        return;
+    ID3D12Device8* d3d = device_->d3d();
+    switch (view->kind) {
+    case D3D12BufferView::Kind::CONSTANT_BUFFER:
+        d3d->CreateConstantBufferView(&view->cbv, slot->second);
+        break;
+    case D3D12BufferView::Kind::SHADER_RESOURCE:
+        d3d->CreateShaderResourceView(d3dBuffer->d3d, &view->srv, slot->second);
+        break;
+    case D3D12BufferView::Kind::UNORDERED_ACCESS:
+        d3d->CreateUnorderedAccessView(d3dBuffer->d3d, nullptr, &view->uav, slot->second);
+        break;
     }
 }
 

@@ -7,7 +7,9 @@
 #include "vlarn/vulkan_device.h"
 #include "vlarn_d3d12/d3d12_com.h"
 #include "vlarn_d3d12/d3d12_command_queue.h"
+#include "vlarn_d3d12/d3d12_framebuffer.h"
 #include "vlarn_d3d12/d3d12_interface.h"
+#include "vlarn_d3d12/d3d12_pipeline.h"
 #include "vlarn_d3d12/d3d12_pipeline_layout.h"
 #include "vlarn_d3d12/d3d12_query_pool.h"
 #include "vlarn_d3d12/d3d12_resource.h"
@@ -263,15 +265,24 @@ std::unique_ptr<RenderCommandSemaphore> D3D12Device::createCommandSemaphore() {
     return std::make_unique<D3D12CommandSemaphore>(this);
 }
 
+std::unique_ptr<RenderSampler> D3D12Device::createSampler(const RenderSamplerDescription& description) {
+    return std::make_unique<D3D12Sampler>(this, d3d12SamplerFields(description));
+}
+
+std::unique_ptr<RenderPipeline> D3D12Device::createComputePipeline(const RenderComputePipelineDescription& description) {
+    return std::make_unique<D3D12ComputePipeline>(this, description);
+}
+
+std::unique_ptr<RenderPipeline> D3D12Device::createGraphicsPipeline(const RenderGraphicsPipelineDescription& description) {
+    return std::make_unique<D3D12GraphicsPipeline>(this, description);
+}
+
+std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFramebufferDescription& description) {
+    return std::make_unique<D3D12Framebuffer>(this, description);
+}
+
 // The operations below take records the render interface does not define yet, or objects this
 // backend does not build yet; they make nothing.
-std::unique_ptr<RenderSampler> D3D12Device::createSampler(const RenderSamplerDescription&) { return nullptr; }
-std::unique_ptr<RenderPipeline> D3D12Device::createComputePipeline(const RenderComputePipelineDescription&) {
-    return nullptr;
-}
-std::unique_ptr<RenderPipeline> D3D12Device::createGraphicsPipeline(const RenderGraphicsPipelineDescription&) {
-    return nullptr;
-}
 std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const RenderRaytracingPipelineDescription&,
                                                                       const RenderPipeline*) {
     return nullptr;
@@ -280,7 +291,6 @@ std::unique_ptr<RenderAccelerationStructure> D3D12Device::createAccelerationStru
     const RenderAccelerationStructureDescription&) {
     return nullptr;
 }
-std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFramebufferDescription&) { return nullptr; }
 void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo&, const RenderBottomLevelASMesh*, uint32_t,
                                             bool, bool) {}
 void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo&, const RenderTopLevelASInstance*, uint32_t, bool,

@@ -136,6 +136,73 @@ std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& l
     return D3D12DescriptorSlot{layout.types[m], sampler, uint32_t(runIndex)};
 }
 
+std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t address, uint64_t size,
+                                                   const RenderBufferStructuredView* structuredView,
+                                                   const RenderFormat* formattedViewFormat, std::string& error) {
+    D3D12BufferView view{};
+    view.srv.ViewDimension = D3D12_SRV_DIMENSION_BUFFER;
+    view.srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    view.uav.ViewDimension = D3D12_UAV_DIMENSION_BUFFER;
+    const bool readWrite = rangeType == D3D12RangeType::READ_WRITE_FORMATTED_BUFFER ||
+                           rangeType == D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER ||
+                           rangeType == D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER;
+    view.kind = readWrite ? D3D12BufferView::Kind::UNORDERED_ACCESS : D3D12BufferView::Kind::SHADER_RESOURCE;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    UINT64 firstElement = 0;
+    UINT elements = 0;
+    UINT stride = 0;
+    bool raw = false;
+    switch (rangeType) {
+    case D3D12RangeType::CONSTANT_BUFFER:
+        view.kind = D3D12BufferView::Kind::CONSTANT_BUFFER;
+        view.cbv.BufferLocation = address;
+        view.cbv.SizeInBytes = UINT(d3d12ConstantBufferSize(size));
+        return view;
+    case D3D12RangeType::FORMATTED_BUFFER:
+    case D3D12RangeType::READ_WRITE_FORMATTED_BUFFER:
+        if (formattedViewFormat == nullptr) {
+            error = "a formatted buffer descriptor needs a formatted view";
+            return std::nullopt;
+        }
+        format = DXGI_FORMAT(toDXGI(*formattedViewFormat));
+        elements = UINT(size / RenderFormatSize(*formattedViewFormat));
+        break;
+    case D3D12RangeType::STRUCTURED_BUFFER:
+    case D3D12RangeType::READ_WRITE_STRUCTURED_BUFFER:
+        if (structuredView == nullptr || structuredView->structureByteStride == 0) {
+            error = "a structured buffer descriptor needs a structured view with a stride";
+            return std::nullopt;
+        }
+        firstElement = structuredView->firstElement;
+        stride = structuredView->structureByteStride;
+        elements = UINT(size / stride);
+        break;
+    case D3D12RangeType::BYTE_ADDRESS_BUFFER:
+    case D3D12RangeType::READ_WRITE_BYTE_ADDRESS_BUFFER:
+        format = DXGI_FORMAT_R32_TYPELESS;
+        elements = UINT(size / 4);
+        raw = true;
+        break;
+    default:
+        error = "the descriptor does not take a buffer";
+        return std::nullopt;
+    }
+    if (readWrite) {
+        view.uav.Format = format;
+        view.uav.Buffer.FirstElement = firstElement;
+        view.uav.Buffer.NumElements = elements;
+        view.uav.Buffer.StructureByteStride = stride;
+        view.uav.Buffer.Flags = raw ? D3D12_BUFFER_UAV_FLAG_RAW : D3D12_BUFFER_UAV_FLAG_NONE;
+    } else {
+        view.srv.Format = format;
+        view.srv.Buffer.FirstElement = firstElement;
+        view.srv.Buffer.NumElements = elements;
+        view.srv.Buffer.StructureByteStride = stride;
+        view.srv.Buffer.Flags = raw ? D3D12_BUFFER_SRV_FLAG_RAW : D3D12_BUFFER_SRV_FLAG_NONE;
+    }
+    return view;
+}
+
 // ---- Barrier states -----------------------------------------------------------------------
 
 D3D12_RESOURCE_STATES d3d12BufferState(RenderBarrierStages stages, RenderBufferFlags flags, bool writeAccess) {
@@ -401,6 +468,26 @@ D3D12SamplerRecord toD3D12Sampler(const D3D12SamplerFields& f) {
     return record;
 }
 
+D3D12SamplerFields d3d12SamplerFields(const RenderSamplerDescription& d) {
+    D3D12SamplerFields f;
+    f.minFilter = uint32_t(d.minFilter);
+    f.magFilter = uint32_t(d.magFilter);
+    f.mipmapMode = uint32_t(d.mipmapMode);
+    f.addressU = uint32_t(d.addressU);
+    f.addressV = uint32_t(d.addressV);
+    f.addressW = uint32_t(d.addressW);
+    f.mipLODBias = d.mipLODBias;
+    f.maxAnisotropy = d.maxAnisotropy;
+    f.anisotropyEnabled = d.anisotropyEnabled;
+    f.comparisonFunc = uint32_t(d.comparisonFunc);
+    f.comparisonEnabled = d.comparisonEnabled;
+    f.borderColor = uint32_t(d.borderColor);
+    f.minLOD = d.minLOD;
+    f.maxLOD = d.maxLOD;
+    f.shaderVisibility = 0;
+    return f;
+}
+
 // ---- Graphics pipelines -------------------------------------------------------------------
 
 std::optional<D3D12Topology> toD3D12Topology(uint32_t topology) {
@@ -479,6 +566,276 @@ std::optional<D3D12_DEPTH_STENCILOP_DESC> toD3D12StencilOpDesc(const D3D12Stenci
 DXGI_FORMAT d3d12DepthTargetFormat(RenderFormat format) {
     const auto dxgi = DXGI_FORMAT(toDXGI(format));
     return dxgi == DXGI_FORMAT_R32G8X24_TYPELESS ? DXGI_FORMAT_D32_FLOAT_S8X24_UINT : dxgi;
+}
+
+namespace {
+
+bool validDXGI(RenderFormat format) {
+    return uint32_t(format) < uint32_t(RenderFormat::COUNT);
+}
+
+D3D12StencilFields stencilFields(const RenderStencilOpDescription& face) {
+    return {uint32_t(face.passOp), uint32_t(face.failOp), uint32_t(face.depthFailOp), uint32_t(face.stencilFunc)};
+}
+
+} // namespace
+
+bool buildD3D12GraphicsPipelineState(const RenderGraphicsPipelineDescription& description,
+                                     ID3D12RootSignature* rootSignature,
+                                     D3D12_SHADER_BYTECODE (*byteCode)(const RenderShader*),
+                                     D3D12GraphicsPipelineState& state, std::string& error) {
+    D3D12_GRAPHICS_PIPELINE_STATE_DESC& d = state.desc;
+    d = {};
+    state.inputElements.clear();
+    state.inputSlots.clear();
+
+    const auto topology = toD3D12Topology(uint32_t(description.primitiveTopology));
+    const auto cullMode = toD3D12CullMode(uint32_t(description.cullMode));
+    const auto depthFunc = toD3D12ComparisonFunc(uint32_t(description.depthFunction));
+    const auto frontFace = toD3D12StencilOpDesc(stencilFields(description.stencilFrontFace));
+    const auto backFace = toD3D12StencilOpDesc(stencilFields(description.stencilBackFace));
+    const auto logicOp = toD3D12LogicOp(uint32_t(description.logicOp));
+    if (!topology) {
+        error = "primitive topology";
+    } else if (!cullMode) {
+        error = "cull mode";
+    } else if (!depthFunc) {
+        error = "depth function";
+    } else if (!frontFace) {
+        error = "front-face stencil operations";
+    } else if (!backFace) {
+        error = "back-face stencil operations";
+    } else if (!logicOp) {
+        error = "logic operation";
+    } else if (description.renderTargetCount > RenderGraphicsPipelineDescription::MaxRenderTargets) {
+        error = "render-target count";
+    } else if (!validDXGI(description.depthTargetFormat)) {
+        error = "depth-target format";
+    }
+    if (!error.empty()) {
+        return false;
+    }
+
+    d.pRootSignature = rootSignature;
+    if (byteCode != nullptr) {
+        d.VS = description.vertexShader != nullptr ? byteCode(description.vertexShader) : D3D12_SHADER_BYTECODE{};
+        d.GS = description.geometryShader != nullptr ? byteCode(description.geometryShader) : D3D12_SHADER_BYTECODE{};
+        d.PS = description.pixelShader != nullptr ? byteCode(description.pixelShader) : D3D12_SHADER_BYTECODE{};
+    }
+    d.SampleMask = 0xFFFFFFFFu;
+    d.SampleDesc.Count = description.multisampling.sampleCount;
+    d.SampleDesc.Quality = 0;
+    d.PrimitiveTopologyType = topology->type;
+    d.IBStripCutValue = topology->stripCut;
+    // The D3D_PRIMITIVE_TOPOLOGY values of the five list and strip kinds equal ours; the
+    // sixth kind is drawn as a triangle list.
+    state.topology = description.primitiveTopology == RenderPrimitiveTopology::TRIANGLE_FAN
+                         ? uint32_t(D3D_PRIMITIVE_TOPOLOGY_TRIANGLELIST)
+                         : uint32_t(description.primitiveTopology);
+
+    D3D12_RASTERIZER_DESC& r = d.RasterizerState;
+    r.FillMode = D3D12_FILL_MODE_SOLID;
+    r.CullMode = *cullMode;
+    r.FrontCounterClockwise = description.frontFace == RenderFrontFace::COUNTER_CLOCKWISE;
+    r.DepthBias = description.depthBias;
+    r.DepthBiasClamp = description.depthBiasClamp;
+    r.SlopeScaledDepthBias = description.slopeScaledDepthBias;
+    r.DepthClipEnable = description.depthClipEnabled;
+
+    D3D12_DEPTH_STENCIL_DESC& ds = d.DepthStencilState;
+    ds.DepthEnable = description.depthEnabled;
+    ds.DepthWriteMask = description.depthWriteEnabled ? D3D12_DEPTH_WRITE_MASK_ALL : D3D12_DEPTH_WRITE_MASK_ZERO;
+    ds.DepthFunc = *depthFunc;
+    ds.StencilEnable = description.stencilEnabled;
+    ds.StencilReadMask = UINT8(description.stencilReadMask);
+    ds.StencilWriteMask = UINT8(description.stencilWriteMask);
+    ds.FrontFace = *frontFace;
+    ds.BackFace = *backFace;
+    state.stencilReference = description.stencilReference;
+
+    D3D12_BLEND_DESC& blend = d.BlendState;
+    blend.AlphaToCoverageEnable = description.alphaToCoverageEnabled;
+    // Each target blends by its own record, as in the Vulkan backend; logic ops need the
+    // shared form.
+    blend.IndependentBlendEnable = description.renderTargetCount > 1 && !description.logicOpEnabled;
+    d.NumRenderTargets = description.renderTargetCount;
+    for (uint32_t i = 0; i < description.renderTargetCount; i++) {
+        const RenderBlendDescription& target = description.renderTargetBlend[i];
+        const auto srcBlend = toD3D12Blend(uint32_t(target.srcBlend));
+        const auto dstBlend = toD3D12Blend(uint32_t(target.dstBlend));
+        const auto blendOp = toD3D12BlendOp(uint32_t(target.blendOp));
+        const auto srcBlendAlpha = toD3D12Blend(uint32_t(target.srcBlendAlpha));
+        const auto dstBlendAlpha = toD3D12Blend(uint32_t(target.dstBlendAlpha));
+        const auto blendOpAlpha = toD3D12BlendOp(uint32_t(target.blendOpAlpha));
+        if (!srcBlend || !dstBlend || !blendOp || !srcBlendAlpha || !dstBlendAlpha || !blendOpAlpha) {
+            error = "blend of render target " + std::to_string(i);
+            return false;
+        }
+        if (!validDXGI(description.renderTargetFormat[i])) {
+            error = "format of render target " + std::to_string(i);
+            return false;
+        }
+        d.RTVFormats[i] = DXGI_FORMAT(toDXGI(description.renderTargetFormat[i]));
+        D3D12_RENDER_TARGET_BLEND_DESC& b = blend.RenderTarget[i];
+        b.BlendEnable = target.blendEnabled;
+        b.LogicOpEnable = description.logicOpEnabled;
+        b.SrcBlend = *srcBlend;
+        b.DestBlend = *dstBlend;
+        b.BlendOp = *blendOp;
+        b.SrcBlendAlpha = *srcBlendAlpha;
+        b.DestBlendAlpha = *dstBlendAlpha;
+        b.BlendOpAlpha = *blendOpAlpha;
+        b.LogicOp = *logicOp;
+        b.RenderTargetWriteMask = target.renderTargetWriteMask;
+    }
+    d.DSVFormat = d3d12DepthTargetFormat(description.depthTargetFormat);
+
+    if (description.inputSlots != nullptr) {
+        state.inputSlots.assign(description.inputSlots, description.inputSlots + description.inputSlotsCount);
+    }
+    for (uint32_t i = 0; description.inputElements != nullptr && i < description.inputElementsCount; i++) {
+        const RenderInputElement& element = description.inputElements[i];
+        if (!validDXGI(element.format)) {
+            error = "format of input element " + std::to_string(i);
+            state.inputElements.clear();
+            return false;
+        }
+        bool perInstance = false;
+        for (const RenderInputSlot& slot : state.inputSlots) {
+            if (slot.index == element.slotIndex) {
+                perInstance = slot.classification == RenderInputSlotClassification::PER_INSTANCE_DATA;
+                break;
+            }
+        }
+        D3D12_INPUT_ELEMENT_DESC e{};
+        e.SemanticName = element.semanticName;
+        e.SemanticIndex = element.semanticIndex;
+        e.Format = DXGI_FORMAT(toDXGI(element.format));
+        e.InputSlot = element.slotIndex;
+        e.AlignedByteOffset = element.alignedByteOffset;
+        e.InputSlotClass = perInstance ? D3D12_INPUT_CLASSIFICATION_PER_INSTANCE_DATA
+                                       : D3D12_INPUT_CLASSIFICATION_PER_VERTEX_DATA;
+        e.InstanceDataStepRate = perInstance ? 1 : 0;
+        state.inputElements.push_back(e);
+    }
+    d.InputLayout.pInputElementDescs = state.inputElements.empty() ? nullptr : state.inputElements.data();
+    d.InputLayout.NumElements = UINT(state.inputElements.size());
+    return true;
+}
+
+// ---- Command lists ------------------------------------------------------------------------
+
+std::optional<D3D12_COMMAND_LIST_TYPE> toD3D12CommandListType(RenderCommandListType type) {
+    switch (type) {
+    case RenderCommandListType::DIRECT: return D3D12_COMMAND_LIST_TYPE_DIRECT;
+    case RenderCommandListType::COMPUTE: return D3D12_COMMAND_LIST_TYPE_COMPUTE;
+    case RenderCommandListType::COPY: return D3D12_COMMAND_LIST_TYPE_COPY;
+    default: return std::nullopt;
+    }
+}
+
+void collectD3D12Barrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES& current, D3D12_RESOURCE_STATES next,
+                         bool copyQueue, bool unorderedAccess, std::vector<D3D12_RESOURCE_BARRIER>& barriers) {
+    D3D12_RESOURCE_BARRIER barrier{};
+    switch (d3d12BarrierKind(current, next, resource != nullptr, copyQueue, unorderedAccess)) {
+    case D3D12BarrierKind::NONE:
+        break;
+    case D3D12BarrierKind::UAV:
+        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_UAV;
+        barrier.UAV.pResource = resource;
+        barriers.push_back(barrier);
+        break;
+    case D3D12BarrierKind::TRANSITION:
+        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        barrier.Transition.pResource = resource;
+        barrier.Transition.Subresource = D3D12_RESOURCE_BARRIER_ALL_SUBRESOURCES;
+        barrier.Transition.StateBefore = current;
+        barrier.Transition.StateAfter = next;
+        barriers.push_back(barrier);
+        break;
+    }
+    current = next;
+}
+
+D3D12_DISPATCH_RAYS_DESC d3d12DispatchRaysDesc(uint64_t tableAddress, const RenderShaderBindingGroupsInfo& groups,
+                                               uint32_t width, uint32_t height, uint32_t depth) {
+    auto start = [tableAddress](const RenderShaderBindingGroupInfo& group) -> uint64_t {
+        return group.size != 0 ? tableAddress + group.offset + uint64_t(group.startIndex) * group.stride : 0;
+    };
+    D3D12_DISPATCH_RAYS_DESC d{};
+    d.RayGenerationShaderRecord = {start(groups.rayGen), groups.rayGen.size};
+    d.MissShaderTable = {start(groups.miss), groups.miss.size, groups.miss.stride};
+    d.HitGroupTable = {start(groups.hitGroup), groups.hitGroup.size, groups.hitGroup.stride};
+    d.CallableShaderTable = {start(groups.callable), groups.callable.size, groups.callable.stride};
+    d.Width = width;
+    d.Height = height;
+    d.Depth = depth;
+    return d;
+}
+
+uint32_t d3d12InputSlotStride(uint32_t slot, const RenderInputSlot* inputSlots, uint32_t count) {
+    for (uint32_t i = 0; inputSlots != nullptr && i < count; i++) {
+        if (inputSlots[i].index == slot) {
+            return inputSlots[i].stride;
+        }
+    }
+    return 0;
+}
+
+D3D12PushConstantWrite d3d12PushConstantWrite(uint32_t rangeSize, uint32_t offset, uint32_t size) {
+    const uint64_t bytes = size != 0 ? size : rangeSize;
+    return {uint32_t((bytes + 3) / 4), uint32_t((uint64_t(offset) + 3) / 4)};
+}
+
+D3D12_RESOLVE_MODE toD3D12ResolveMode(uint32_t mode) {
+    switch (mode) {
+    case 0: return D3D12_RESOLVE_MODE_AVERAGE;
+    case 1: return D3D12_RESOLVE_MODE_MIN;
+    default: return D3D12_RESOLVE_MODE_MAX;
+    }
+}
+
+D3D12_TEXTURE_COPY_LOCATION d3d12FootprintCopyLocation(ID3D12Resource* resource,
+                                                       const RenderTextureCopyLocation& location) {
+    const auto& f = location.placedFootprint;
+    const uint32_t value = uint32_t(f.format);
+    const bool blockCompressed =
+        value >= uint32_t(RenderFormat::BC1_TYPELESS) && value <= uint32_t(RenderFormat::BC7_UNORM_SRGB);
+    D3D12_TEXTURE_COPY_LOCATION l{};
+    l.pResource = resource;
+    l.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
+    l.PlacedFootprint.Offset = f.offset;
+    l.PlacedFootprint.Footprint.Format = DXGI_FORMAT(toDXGI(f.format));
+    l.PlacedFootprint.Footprint.Width = blockCompressed ? (f.width + 3) & ~3u : f.width;
+    l.PlacedFootprint.Footprint.Height = blockCompressed ? (f.height + 3) & ~3u : f.height;
+    l.PlacedFootprint.Footprint.Depth = f.depth;
+    l.PlacedFootprint.Footprint.RowPitch = d3d12FootprintRowPitch(f.format, f.rowWidth);
+    return l;
+}
+
+// ---- Swap chains --------------------------------------------------------------------------
+
+DXGI_SWAP_CHAIN_DESC1 d3d12SwapChainDesc(uint32_t width, uint32_t height, RenderFormat format, uint32_t bufferCount,
+                                         uint32_t flags) {
+    DXGI_SWAP_CHAIN_DESC1 d{};
+    d.Width = width;
+    d.Height = height;
+    d.Format = DXGI_FORMAT(toDXGI(format));
+    d.Stereo = FALSE;
+    d.SampleDesc.Count = 1;
+    d.SampleDesc.Quality = 0;
+    d.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    d.BufferCount = bufferCount;
+    d.Scaling = DXGI_SCALING_STRETCH;
+    d.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+    d.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
+    d.Flags = flags;
+    return d;
+}
+
+bool d3d12SwapChainNeedsResize(bool hasSwapChain, uint32_t width, uint32_t height, uint32_t clientWidth,
+                               uint32_t clientHeight) {
+    return !hasSwapChain || width != clientWidth || height != clientHeight;
 }
 
 // ---- Resources and formats ----------------------------------------------------------------

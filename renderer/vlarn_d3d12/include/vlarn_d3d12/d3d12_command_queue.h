@@ -8,6 +8,7 @@
 namespace vlarn {
 
 class D3D12Device;
+struct D3D12SwapChainSettings;
 
 class D3D12CommandFence : public RenderCommandFence {
 public:
@@ -42,7 +43,11 @@ public:
                              RenderCommandFence* signalFence) override;
     void waitForCommandFence(RenderCommandFence* fence) override;
 
+    /// The swap chain of a window; `createSwapChain` gives one once its description can be read.
+    std::unique_ptr<RenderSwapChain> createD3D12SwapChain(const D3D12SwapChainSettings& settings);
+
     ID3D12CommandQueue* queue() const { return queue_; }
+    D3D12Device* device() const { return device_; }
     RenderCommandListType type() const { return type_; }
 
 private:

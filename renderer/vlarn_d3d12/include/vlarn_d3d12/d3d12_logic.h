@@ -78,6 +78,19 @@ struct D3D12DescriptorSlot {
 std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& layout, uint32_t index,
                                                          uint32_t viewRunLength, uint32_t samplerRunLength);
 
+/// The view a buffer descriptor of a range type gets.
+struct D3D12BufferView {
+    enum class Kind { CONSTANT_BUFFER, SHADER_RESOURCE, UNORDERED_ACCESS } kind;
+    D3D12_CONSTANT_BUFFER_VIEW_DESC cbv;
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv;
+    D3D12_UNORDERED_ACCESS_VIEW_DESC uav;
+};
+/// The view of `size` bytes of a buffer at `address` for a binding of `rangeType`; nullopt,
+/// with the reason in `error`, when the type takes no buffer or the view it needs is missing.
+std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t address, uint64_t size,
+                                                   const RenderBufferStructuredView* structuredView,
+                                                   const RenderFormat* formattedViewFormat, std::string& error);
+
 // ---- Barrier states -----------------------------------------------------------------------
 
 enum class D3D12Access : uint32_t { READ = 1, WRITE = 2 };
@@ -137,6 +150,8 @@ struct D3D12SamplerFields {
 };
 
 D3D12SamplerRecord toD3D12Sampler(const D3D12SamplerFields& fields);
+/// The fields of a render-interface sampler description (visible to every stage).
+D3D12SamplerFields d3d12SamplerFields(const RenderSamplerDescription& description);
 
 // ---- Graphics pipelines -------------------------------------------------------------------
 
@@ -171,6 +186,69 @@ std::optional<D3D12_DEPTH_STENCILOP_DESC> toD3D12StencilOpDesc(const D3D12Stenci
 
 /// The DXGI format of a depth target (the float depth with stencil format becomes its depth form).
 DXGI_FORMAT d3d12DepthTargetFormat(RenderFormat format);
+
+/// Everything a graphics pipeline state is made from. `desc.InputLayout` points into
+/// `inputElements`, so the record is neither copied nor moved once built.
+struct D3D12GraphicsPipelineState {
+    D3D12GraphicsPipelineState() = default;
+    D3D12GraphicsPipelineState(const D3D12GraphicsPipelineState&) = delete;
+    D3D12GraphicsPipelineState& operator=(const D3D12GraphicsPipelineState&) = delete;
+
+    D3D12_GRAPHICS_PIPELINE_STATE_DESC desc{};
+    std::vector<D3D12_INPUT_ELEMENT_DESC> inputElements;
+    std::vector<RenderInputSlot> inputSlots;
+    /// The D3D_PRIMITIVE_TOPOLOGY the command list sets with the pipeline.
+    uint32_t topology = 0;
+    uint32_t stencilReference = 0;
+};
+
+/// Fills `state` from a description. False, with the offending member named in `error`,
+/// when an enumeration or format is out of range or there are more than eight targets.
+bool buildD3D12GraphicsPipelineState(const RenderGraphicsPipelineDescription& description,
+                                     ID3D12RootSignature* rootSignature,
+                                     D3D12_SHADER_BYTECODE (*byteCode)(const RenderShader*),
+                                     D3D12GraphicsPipelineState& state, std::string& error);
+
+// ---- Command lists ------------------------------------------------------------------------
+
+/// Direct, compute and copy lists; nullopt for any other type.
+std::optional<D3D12_COMMAND_LIST_TYPE> toD3D12CommandListType(RenderCommandListType type);
+
+/// Moves one resource to `next`: appends the barrier that takes (a transition, or a UAV
+/// barrier when the state is unchanged on an unordered-access resource; nothing without a
+/// resource or on a copy queue) and records `next` as the current state.
+void collectD3D12Barrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES& current, D3D12_RESOURCE_STATES next,
+                         bool copyQueue, bool unorderedAccess, std::vector<D3D12_RESOURCE_BARRIER>& barriers);
+
+/// The four tables of a ray dispatch inside the table buffer at `tableAddress`.
+D3D12_DISPATCH_RAYS_DESC d3d12DispatchRaysDesc(uint64_t tableAddress, const RenderShaderBindingGroupsInfo& groups,
+                                               uint32_t width, uint32_t height, uint32_t depth);
+
+/// Stride of the input slot with index `slot` among the first `count` slots; 0 when none has it.
+uint32_t d3d12InputSlotStride(uint32_t slot, const RenderInputSlot* inputSlots, uint32_t count);
+
+struct D3D12PushConstantWrite {
+    uint32_t valueCount;        // 32-bit values
+    uint32_t destinationOffset; // in 32-bit values
+};
+/// A size of 0 writes the whole range.
+D3D12PushConstantWrite d3d12PushConstantWrite(uint32_t rangeSize, uint32_t offset, uint32_t size);
+
+/// 0 average, 1 minimum, anything else maximum.
+D3D12_RESOLVE_MODE toD3D12ResolveMode(uint32_t mode);
+
+/// The footprint side of a texture copy: rows of `rowWidth` texels (4x4 blocks for
+/// block-compressed formats, whose width and height round up to whole blocks).
+D3D12_TEXTURE_COPY_LOCATION d3d12FootprintCopyLocation(ID3D12Resource* resource,
+                                                       const RenderTextureCopyLocation& location);
+
+// ---- Swap chains --------------------------------------------------------------------------
+
+DXGI_SWAP_CHAIN_DESC1 d3d12SwapChainDesc(uint32_t width, uint32_t height, RenderFormat format, uint32_t bufferCount,
+                                         uint32_t flags);
+/// True without a swap chain or when the window's client size differs from the buffers'.
+bool d3d12SwapChainNeedsResize(bool hasSwapChain, uint32_t width, uint32_t height, uint32_t clientWidth,
+                               uint32_t clientHeight);
 
 // ---- Resources and formats ----------------------------------------------------------------
 

@@ -213,3 +213,11 @@ __CRT_UUID_DECL(IDXGIFactory4, 0x1bc6ea02, 0xef36, 0x464f, 0xbf, 0x0c, 0x21, 0xc
 __CRT_UUID_DECL(IDXGIFactory5, 0x7632e1f5, 0xee65, 0x4dca, 0x87, 0xfd, 0x84, 0xcd, 0x75, 0xf8, 0x83, 0x8d)
 
 extern "C" HRESULT CreateDXGIFactory2(UINT flags, REFIID riid, void** factory);
+
+namespace vlarn::d3d12 {
+using WindowClientSizeQuery = bool (*)(DXGIWindow window, uint32_t& width, uint32_t& height);
+/// The window layer that owns the windows tells how their client size is read; null forgets it.
+void setWindowClientSizeQuery(WindowClientSizeQuery query);
+/// The size of a window's client area; false, with 0 x 0, when it cannot be read.
+bool windowClientSize(DXGIWindow window, uint32_t& width, uint32_t& height);
+} // namespace vlarn::d3d12

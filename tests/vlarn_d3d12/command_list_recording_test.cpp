@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "vlarn_d3d12/d3d12_command_list.h"
+#include "vlarn_d3d12/d3d12_command_queue.h"
+#include "vlarn_d3d12/d3d12_device.h"
+#include "vlarn_d3d12/d3d12_framebuffer.h"
+#include "vlarn_d3d12/d3d12_interface.h"
+#include "vlarn_d3d12/d3d12_pipeline.h"
+#include "vlarn_d3d12/d3d12_pipeline_layout.h"
+#include "vlarn_d3d12/d3d12_resource.h"
+#include "fake_command_list.h"
+#include "fake_dxgi.h"
+
+namespace vlarn {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// Command lists recording into an in-memory list. The device has no Direct3D 12 device on this
+// platform, so its queues, buffers and textures are given fake resources where a test needs them.
+class D3D12CommandListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderInterface = std::make_unique<D3D12Interface>(new testing::FakeFactory({}, &aliveAdapters));
+        ::testing::internal::CaptureStderr();
+        device = std::make_unique<D3D12Device>(renderInterface.get(), "");
+        directQueue = std::make_unique<D3D12CommandQueue>(device.get(), RenderCommandListType::DIRECT);
+        copyQueue = std::make_unique<D3D12CommandQueue>(device.get(), RenderCommandListType::COPY);
+        depth.desc = RenderTextureDescription::Texture2D(320, 240, 1, RenderFormat::D32_FLOAT,
+                                                         RenderTextureFlag::DEPTH_TARGET);
+        depth.desc.multisampling.sampleCount = 4;
+        depth.desc.multisampling.sampleLocationsEnabled = true;
+        const RenderMultisamplingLocation locations[4] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
+        std::copy(locations, locations + 4, depth.desc.multisampling.sampleLocations);
+        depth.d3d = resource(0x3000);
+        color.desc = RenderTextureDescription::Texture2D(320, 240, 1, RenderFormat::R8G8B8A8_UNORM,
+                                                         RenderTextureFlag::RENDER_TARGET);
+        color.desc.multisampling.sampleCount = 1;
+        color.d3d = resource(0x4000);
+        vertices = std::make_unique<D3D12Buffer>(device.get(), nullptr,
+                                                 RenderBufferDescription::DefaultBuffer(256, RenderBufferFlag::VERTEX));
+        vertices->d3d = resource(0x1000);
+        printed = ::testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override {
+        vertices.reset();
+        for (testing::FakeResource* r : resources) {
+            r->Release();
+        }
+    }
+
+    ID3D12Resource* resource(D3D12_GPU_VIRTUAL_ADDRESS address) {
+        resources.push_back(new testing::FakeResource(&aliveResources));
+        resources.back()->address = address;
+        return resources.back();
+    }
+    // The list takes the fake's reference; the fake lives as long as the list.
+    std::unique_ptr<D3D12CommandList> makeList(D3D12CommandQueue* queue, testing::FakeCommandList*& fake) {
+        fake = new testing::FakeCommandList;
+        return std::make_unique<D3D12CommandList>(queue, fake, nullptr);
+    }
+
+    int aliveAdapters = 0;
+    int aliveResources = 0;
+    std::vector<testing::FakeResource*> resources;
+    std::unique_ptr<D3D12Interface> renderInterface;
+    std::unique_ptr<D3D12Device> device;
+    std::unique_ptr<D3D12CommandQueue> directQueue;
+    std::unique_ptr<D3D12CommandQueue> copyQueue;
+    D3D12Texture depth;
+    D3D12Texture color;
+    std::unique_ptr<D3D12Buffer> vertices;
+    std::string printed;
+};
+
+TEST_F(D3D12CommandListTest, DrawStateIsSetOnlyWhenThePipelineChangesIt) {
+    RenderGraphicsPipelineDescription description;
+    description.primitiveTopology = RenderPrimitiveTopology::TRIANGLE_STRIP;
+    description.stencilReference = 7;
+    D3D12GraphicsPipeline strip(device.get(), description);
+    description.stencilReference = 0;
+    D3D12GraphicsPipeline unreferenced(device.get(), description);
+
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    list->begin();
+    list->setPipeline(&strip);
+    list->drawInstanced(3, 1, 0, 0);
+    list->drawIndexedInstanced(3, 1, 0, 0, 0);
+    list->setPipeline(&unreferenced);
+    list->setDepthBias(1.0f, 2.0f, 3.0f); // part of the pipeline state: records nothing
+    list->resetQueryPool(nullptr, 0, 4);  // timestamps need no reset: records nothing
+    list->drawInstanced(3, 1, 0, 0);
+    list->end();
+    list->begin();
+    list->setPipeline(&strip);
+    list->drawInstanced(3, 1, 0, 0);
+
+    // Pipelines without a pipeline state (no device here) bind nothing but keep their draw state.
+    EXPECT_EQ(fake->calls, (Calls{"Reset", "IASetPrimitiveTopology", "OMSetStencilRef", "DrawInstanced",
+                                  "DrawIndexedInstanced", "OMSetStencilRef", "DrawInstanced", "Close", "Reset",
+                                  "IASetPrimitiveTopology", "OMSetStencilRef", "DrawInstanced"}));
+    EXPECT_EQ(fake->topologies, (std::vector<D3D12_PRIMITIVE_TOPOLOGY>{D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP,
+                                                                       D3D_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP}));
+    EXPECT_EQ(fake->stencilRefs, (std::vector<UINT>{7, 0, 7}));
+}
+
+TEST_F(D3D12CommandListTest, MultisampledDepthPositionsAreSetOnceAndResetAtTheEnd) {
+    ::testing::internal::CaptureStderr();
+    RenderFramebufferDescription description;
+    description.depthAttachment = &depth;
+    D3D12Framebuffer framebuffer(device.get(), description);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(framebuffer.getWidth(), 320u); // a depth-only framebuffer has the depth target's size
+
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    list->begin();
+    list->setFramebuffer(&framebuffer);
+    list->drawInstanced(3, 1, 0, 0);
+    list->drawInstanced(3, 1, 0, 0);
+    list->end();
+    EXPECT_EQ(fake->calls, (Calls{"Reset", "OMSetRenderTargets", "SetSamplePositions", "DrawInstanced",
+                                  "DrawInstanced", "SetSamplePositions", "Close"}));
+    ASSERT_EQ(fake->samplePositions.size(), 2u);
+    ASSERT_EQ(fake->samplePositions[0].size(), 4u);
+    EXPECT_EQ(fake->samplePositions[0][1].X, 6);
+    EXPECT_EQ(fake->samplePositions[0][1].Y, -2);
+    EXPECT_TRUE(fake->samplePositions[1].empty()); // the reset passes no positions
+}
+
+TEST_F(D3D12CommandListTest, CopyQueueBarriersRecordStatesThatTheNextQueueStartsFrom) {
+    testing::FakeCommandList* copyFake = nullptr;
+    auto copyList = makeList(copyQueue.get(), copyFake);
+    const RenderBufferBarrier write{vertices.get(), uint32_t(D3D12Access::WRITE)};
+    const RenderTextureBarrier destination{&color, RenderTextureLayout::COPY_DEST};
+    copyList->barriers(RenderBarrierStage::COPY, &write, 1, &destination, 1);
+    EXPECT_TRUE(copyFake->calls.empty());
+    EXPECT_EQ(vertices->resourceStates, D3D12_RESOURCE_STATE_COPY_DEST);
+    EXPECT_EQ(color.resourceStates, D3D12_RESOURCE_STATE_COPY_DEST);
+    EXPECT_EQ(color.layout, RenderTextureLayout::COPY_DEST);
+
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    const RenderBufferBarrier read{vertices.get(), uint32_t(D3D12Access::READ)};
+    const RenderTextureBarrier shaderRead{&color, RenderTextureLayout::SHADER_READ};
+    list->barriers(RenderBarrierStage::GRAPHICS, &read, 1, &shaderRead, 1);
+    ASSERT_EQ(fake->barrierBatches.size(), 1u);
+    const auto& batch = fake->barrierBatches[0];
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[0].Transition.pResource, vertices->d3d);
+    EXPECT_EQ(batch[0].Transition.StateBefore, D3D12_RESOURCE_STATE_COPY_DEST);
+    EXPECT_EQ(batch[0].Transition.StateAfter, D3D12_RESOURCE_STATE_VERTEX_AND_CONSTANT_BUFFER);
+    EXPECT_EQ(batch[1].Transition.pResource, color.d3d);
+    EXPECT_EQ(batch[1].Transition.StateBefore, D3D12_RESOURCE_STATE_COPY_DEST);
+    EXPECT_EQ(batch[1].Transition.StateAfter, D3D12_RESOURCE_STATE_PIXEL_SHADER_RESOURCE);
+}
+
+TEST_F(D3D12CommandListTest, MultisampledDepthBarrierIsIssuedAloneUnderItsPositions) {
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    const RenderTextureBarrier targets[2] = {{&color, RenderTextureLayout::COLOR_WRITE},
+                                             {&depth, RenderTextureLayout::DEPTH_WRITE}};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, targets, 2);
+    EXPECT_EQ(fake->calls, (Calls{"SetSamplePositions", "ResourceBarrier", "SetSamplePositions", "ResourceBarrier"}));
+    ASSERT_EQ(fake->barrierBatches.size(), 2u);
+    EXPECT_EQ(fake->barrierBatches[0].size(), 1u);
+    EXPECT_EQ(fake->barrierBatches[0][0].Transition.pResource, depth.d3d);
+    EXPECT_EQ(fake->barrierBatches[0][0].Transition.StateAfter, D3D12_RESOURCE_STATE_DEPTH_WRITE);
+    EXPECT_EQ(fake->barrierBatches[1][0].Transition.pResource, color.d3d);
+
+    // The same layout again changes nothing and needs no barrier.
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, targets, 2);
+    EXPECT_EQ(fake->calls.size(), 4u);
+}
+
+TEST_F(D3D12CommandListTest, VertexBuffersAndPushConstants) {
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    const RenderVertexBufferView views[2] = {{{vertices.get(), 16}, 64}, {{nullptr, 8}, 32}};
+    const RenderInputSlot slots[2] = {{2, 24, {}}, {1, 12, {}}};
+    list->setVertexBuffers(1, views, 2, slots);
+    ASSERT_EQ(fake->vertexBuffers.size(), 2u);
+    EXPECT_EQ(fake->vertexBuffers[0].BufferLocation, 0x1000u + 16);
+    EXPECT_EQ(fake->vertexBuffers[0].SizeInBytes, 64u);
+    EXPECT_EQ(fake->vertexBuffers[0].StrideInBytes, 12u);
+    EXPECT_EQ(fake->vertexBuffers[1].BufferLocation, 0u); // no buffer
+    EXPECT_EQ(fake->vertexBuffers[1].StrideInBytes, 24u);
+
+    // This platform's runtime serialises no root signature; the layout keeps its ranges.
+    const RenderPushConstantRange ranges[2] = {{0, 0, 0, 16, 0}, {1, 0, 0, 10, 0}};
+    RenderPipelineLayoutDescription description;
+    description.pushConstantRanges = ranges;
+    description.pushConstantRangesCount = 2;
+    ::testing::internal::CaptureStderr();
+    D3D12PipelineLayout layout(device.get(), description);
+    ::testing::internal::GetCapturedStderr();
+    const uint32_t data[4] = {};
+    RenderCommandList& render = *list;
+    render.setGraphicsPushConstants(0, data); // no layout yet: nothing
+    render.setGraphicsPipelineLayout(&layout);
+    render.setGraphicsPushConstants(0, data, 4, 0);
+    render.setGraphicsPushConstants(1, data);
+    render.setGraphicsPushConstants(2, data); // no such range: nothing
+    EXPECT_EQ(fake->calls, (Calls{"IASetVertexBuffers", "SetGraphicsRootSignature", "SetGraphicsRoot32BitConstants",
+                                  "SetGraphicsRoot32BitConstants"}));
+    EXPECT_EQ(fake->constants, (std::vector<UINT>{4, 1, 3, 0}));
+}
+
+} // namespace
+} // namespace vlarn
