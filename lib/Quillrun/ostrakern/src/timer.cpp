@@ -112,12 +112,13 @@ void timer_thread_loop() {
         }
         enqueue_external_message(armed.queue, armed.message, false, EventKind::Timer);
         if (armed.interval != 0) {
-            // The next period follows the due time while the timer keeps up, so wake-up
-            // latency does not add up; a timer that fell a whole period behind restarts
-            // from now instead of firing in a burst.
+            // The next period follows the due time, so wake-up latency does not add up; a
+            // timer that fell more than a few periods behind (the host stalled) restarts from
+            // now instead of firing in a long burst.
+            constexpr uint64_t max_periods_behind = 8;
             const uint64_t now = get_count();
-            armed.fire_time = armed.fire_time + armed.interval > now ? armed.fire_time + armed.interval
-                                                                     : now + armed.interval;
+            const uint64_t next = armed.fire_time + armed.interval;
+            armed.fire_time = next + max_periods_behind * armed.interval > now ? next : now + armed.interval;
             active.add(timer, armed);
         }
     }
