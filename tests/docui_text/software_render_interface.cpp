@@ -1,5 +1,7 @@
 #include "software_render_interface.h"
 
+#include <docui/font_engine.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,10 @@ SoftwareRenderInterface::SoftwareRenderInterface(int width, int height)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4, 0) {
     SetTransform(nullptr);
 }
+
+SoftwareRenderInterface::~SoftwareRenderInterface() { FontEngine::ReleaseTextures(); }
+
+CountingRenderInterface::~CountingRenderInterface() { FontEngine::ReleaseTextures(); }
 
 void SoftwareRenderInterface::Clear(Colourb c) {
     for (size_t i = 0; i < pixels_.size(); i += 4) {

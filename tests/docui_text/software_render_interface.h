@@ -13,6 +13,8 @@ namespace docui::testing {
 class SoftwareRenderInterface : public RenderInterface {
 public:
     SoftwareRenderInterface(int width, int height);
+    /// Gives back the glyph atlas textures first, as every interface must before it goes.
+    ~SoftwareRenderInterface() override;
 
     void Clear(Colourb colour);
     int GetWidth() const { return width_; }
@@ -59,6 +61,7 @@ private:
 /// Counts what a frame sends and draws nothing.
 class CountingRenderInterface : public RenderInterface {
 public:
+    ~CountingRenderInterface() override;
     int draw_calls = 0;
     long long vertices = 0, indices = 0;
     int textures_made = 0, textures_released = 0, transforms = 0, scissors = 0;

@@ -1,5 +1,6 @@
 #include "test_fonts.h"
 
+#include <docui/docui.h>
 #include <docui/text_shaper.h>
 
 #include <gtest/gtest.h>
@@ -194,6 +195,45 @@ TEST_F(TextLayoutTest, TransformAndLetterSpacingTakePartInLayout) {
     EXPECT_EQ(layout.lines[0].text, "APPLY");
     style.letter_spacing = 0;
     EXPECT_NEAR(layout.lines[0].width, Width("APPLY") + 5 * 2.8f, 1e-3f);
+}
+
+} // namespace
+} // namespace docui::testing
+
+namespace docui::testing {
+namespace {
+
+// An element's text style: face by family, weight and style at font-size dp times the
+// density ratio; a new ratio gives a face rasterised at the new size.
+TEST_F(FontTest, ElementTextStyleFollowsTheCascadeAndTheDensityRatio) {
+    ASSERT_TRUE(LoadFontFace(kDejaVuSans));
+    ASSERT_TRUE(LoadFontFace(kDejaVuSansBold));
+    Initialise();
+    Context* context = CreateContext("main", {1920, 1080});
+    context->SetDensityIndependentPixelRatio(1.5f);
+    ElementDocument* document = context->CreateDocument();
+    document->SetStyleSheetContainer(Factory::InstanceStyleSheetString(
+        "body { font-family: \"DejaVu Sans\"; font-size: 20dp; letter-spacing: 2dp; }"
+        " strong { font-weight: bold; } em { font-style: italic; text-transform: uppercase; }",
+        "text style test"));
+    document->SetInnerRML("<p>plain <strong id=\"b\">bold <em id=\"i\">both</em></strong></p>");
+    const TextStyle bold = TextStyle::FromComputedValues(document->GetElementById("b")->GetComputedValues());
+    const TextStyle both = TextStyle::FromComputedValues(document->GetElementById("i")->GetComputedValues());
+    EXPECT_EQ(FontEngine::GetWeight(bold.font), 700);
+    EXPECT_FALSE(FontEngine::IsSyntheticItalic(bold.font));
+    EXPECT_EQ(FontEngine::GetMetrics(bold.font).size, 30.0f);
+    EXPECT_FLOAT_EQ(bold.letter_spacing, 3.0f);
+    EXPECT_EQ(FontEngine::GetWeight(both.font), 700);
+    EXPECT_TRUE(FontEngine::IsSyntheticItalic(both.font));
+    EXPECT_EQ(TextShaper::PrepareText("both", both), "BOTH");
+
+    context->SetDensityIndependentPixelRatio(2.0f);
+    const TextStyle resized = TextStyle::FromComputedValues(document->GetElementById("b")->GetComputedValues());
+    EXPECT_NE(resized.font, bold.font);
+    EXPECT_EQ(FontEngine::GetMetrics(resized.font).size, 40.0f);
+    EXPECT_NEAR(FontEngine::GetStringWidth(resized.font, "Bold"), 4.0f / 3 * FontEngine::GetStringWidth(bold.font, "Bold"),
+                1.0f);
+    Shutdown();
 }
 
 } // namespace

@@ -93,13 +93,13 @@ float GenerateString(FontFaceHandle face, std::string_view text, Vector2f origin
 bool GetAtlasTexture(uint32_t atlas_page, RenderInterface& render, TextureHandle& texture);
 
 /// Releases every atlas texture through the interface that made it; atlases are uploaded
-/// again when next drawn.
+/// again when next drawn. An interface must outlive the textures made through it: call this
+/// (or Shutdown) before destroying one.
 void ReleaseTextures();
 /// Forgets every face, size and glyph and releases the atlas textures.
 void Shutdown();
 
-/// Number of sized faces and of atlas textures currently held (for diagnostics).
-int GetNumSizedFaces();
+/// Number of atlas textures currently held.
 int GetNumAtlasTextures();
 
 } // namespace FontEngine

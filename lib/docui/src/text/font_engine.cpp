@@ -90,7 +90,6 @@ public:
         for (auto& sized : sized_) sized->atlas.ReleaseTextures();
     }
     void ShutdownLocked();
-    int NumSized() const { return static_cast<int>(sized_.size()); }
     int NumTextures() const {
         int n = 0;
         for (const auto& sized : sized_) n += sized->atlas.GetNumTextures();
@@ -596,12 +595,6 @@ void Shutdown() {
     Engine& engine = GetEngine();
     std::lock_guard lock(engine.mutex);
     engine.ShutdownLocked();
-}
-
-int GetNumSizedFaces() {
-    Engine& engine = GetEngine();
-    std::lock_guard lock(engine.mutex);
-    return engine.NumSized();
 }
 
 int GetNumAtlasTextures() {
