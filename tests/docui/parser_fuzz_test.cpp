@@ -3,6 +3,8 @@
 #include "base_sheet.h"
 #include "fuzz/parser_fuzz_targets.h"
 
+#include <docui/docui.h>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -51,7 +53,10 @@ TEST(ParserFuzz, StyleSheetSurvivesMutatedSheets) {
     const std::vector<std::string> tokens = {"{", "}", ";", ":", "/*", "*/", "\"", "'", "(", ")", ",", "@x",
                                              ":not(", "::", "#", ".", "[", "]", "=", ">", "rgba(", "#1234",
                                              "1e38dp", "-", "%", "\n", std::string(1, '\0')};
+    const uint64_t layouts = GetContext("fuzz") ? GetContext("fuzz")->GetLayoutCount() : 0;
     Sweep(fuzz::StyleSheet, seeds, tokens, 4000);
+    // The targets lay their documents out too.
+    EXPECT_GT(GetContext("fuzz")->GetLayoutCount(), layouts + 1000);
 }
 
 TEST(ParserFuzz, InnerMarkupSurvivesMutatedMarkup) {
@@ -62,7 +67,9 @@ TEST(ParserFuzz, InnerMarkupSurvivesMutatedMarkup) {
     const std::vector<std::string> tokens = {"<", ">", "</", "/>", "&", ";", "&#", "&#x", "\"", "'", "=",
                                              "<b>", "</b>", "<span>", "<br/>", "<!--", "-->", "<velkor-color ",
                                              "&amp;", std::string(1, '\0'), "\xC3"};
+    const uint64_t layouts = GetContext("fuzz") ? GetContext("fuzz")->GetLayoutCount() : 0;
     Sweep(fuzz::InnerMarkup, seeds, tokens, 4000);
+    EXPECT_GT(GetContext("fuzz")->GetLayoutCount(), layouts + 1000);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
+#include "gvda/functions.h"
+#include "gvda/rsp/aspMain.h"
 #include "velkor/recomp.h"
 #include "velkor/sections.h"
-#include "gvda/rsp/aspMain.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,11 @@ extern const size_t patch_section_table_size;
 constexpr size_t patch_data_size = 64000;
 extern const uint8_t patch_data[patch_data_size];
 
+/// Names of the game functions still to be written, up to a null entry.
+extern const char* const unwritten_functions[];
+extern const size_t num_unwritten_functions;
+
 } // namespace gvda::generated
 
-/// The game's entry function, at 0x80246000.
-extern "C" velkor_func_t func_80246000;
+// The game's entry function, at 0x80246000, is declared with the others in
+// gvda/functions.h.

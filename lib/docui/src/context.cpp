@@ -44,8 +44,9 @@ ElementDocument* Context::GetDocument(int index) const {
 }
 
 void Context::Update() {
-    for (auto& document : documents_)
-        if (document->IsShown()) document->UpdateStyle();
+    for (size_t i = 0; i < documents_.size(); ++i)
+        if (ElementDocument* document = documents_[i].get(); document->IsShown()) document->UpdateLayout();
+    AdvanceSmoothScrolls();
 }
 
 bool Context::SetFocus(Element* element, bool focus_visible) {

@@ -1,4 +1,5 @@
 #include "core_internal.h"
+#include "layout_internal.h"
 #include "parse_util.h"
 #include "style_internal.h"
 
@@ -101,6 +102,8 @@ ElementPtr Element::RemoveChild(Element* child) {
     if (document && document->focus_leaf_.Get() && document->focus_leaf_.Get()->IsAncestorOrSelf(child))
         document->focus_leaf_ = ObserverPtr<Element>();
     const bool non_dom = static_cast<int>(it - children_.begin()) >= GetNumChildren(false);
+    for (Element*& bar : layout_.scrollbars)
+        if (bar == child) bar = nullptr; // made again by the next layout that needs it
     ElementPtr removed = std::move(*it);
     children_.erase(it);
     if (non_dom) --num_non_dom_children_;
@@ -251,14 +254,14 @@ void Element::DirtyStyle() {
         for (auto& child : e->children_) stack.push_back(child.get());
     }
     for (Element* a = parent_; a && !a->child_style_dirty_; a = a->parent_) a->child_style_dirty_ = true;
-    DirtyLayout();
+    // Layout is dirtied by the restyle itself, and only when a value that layout reads changed.
 }
 
 void Element::DirtyLayout() {
     if (ElementDocument* document = GetOwnerDocument()) document->SetLayoutDirty(true);
 }
 
-void Element::UpdateStyleRecursive(const ComputedValues* parent, const StyleSheetContainer* sheet, float dp_ratio) {
+bool Element::UpdateStyleRecursive(const ComputedValues* parent, const StyleSheetContainer* sheet, float dp_ratio) {
     // Iterative: documents may be deep, and a deep recursion would exhaust the stack.
     struct Item {
         Element* element;
@@ -266,6 +269,8 @@ void Element::UpdateStyleRecursive(const ComputedValues* parent, const StyleShee
     };
     std::vector<Item> stack{{this, parent}};
     const Property* matched[kNumPropertyIds];
+    ComputedValues fresh;
+    bool layout_changed = false;
     while (!stack.empty()) {
         const Item item = stack.back();
         stack.pop_back();
@@ -273,8 +278,9 @@ void Element::UpdateStyleRecursive(const ComputedValues* parent, const StyleShee
         if (e->style_dirty_) {
             const bool match = sheet && !e->is_text_;
             if (match) sheet->MatchProperties(*e, matched);
-            detail::ComputeValues(e->computed_, item.parent, e->local_properties_, match ? matched : nullptr,
-                                  dp_ratio);
+            detail::ComputeValues(fresh, item.parent, e->local_properties_, match ? matched : nullptr, dp_ratio);
+            if (!layout_changed && detail::LayoutValuesDiffer(fresh, e->computed_)) layout_changed = true;
+            std::swap(fresh, e->computed_);
             e->style_dirty_ = false;
         }
         if (!e->child_style_dirty_) continue;
@@ -282,6 +288,7 @@ void Element::UpdateStyleRecursive(const ComputedValues* parent, const StyleShee
         for (auto it = e->children_.rbegin(); it != e->children_.rend(); ++it)
             stack.push_back({it->get(), &e->computed_});
     }
+    return layout_changed;
 }
 
 void Element::UpdateStyle() {
@@ -293,7 +300,7 @@ void Element::UpdateStyle() {
     const StyleSheetContainer* sheet = document ? document->GetStyleSheetContainer().get() : nullptr;
     Context* context = document ? document->GetContext() : nullptr;
     const float dp_ratio = context ? context->GetDensityIndependentPixelRatio() : 1.0f;
-    root->UpdateStyleRecursive(nullptr, sheet, dp_ratio);
+    if (root->UpdateStyleRecursive(nullptr, sheet, dp_ratio) && document) document->SetLayoutDirty(true);
 }
 
 const ComputedValues& Element::GetComputedValues() {

@@ -1,3 +1,5 @@
+#include "layout_internal.h"
+
 #include <docui/context.h>
 #include <docui/element_document.h>
 #include <docui/factory.h>
@@ -70,6 +72,17 @@ Element* ElementDocument::GetElementById(const std::string& id) {
         for (int i = e->GetNumChildren() - 1; i >= 0; --i) stack.push_back(e->GetChild(i));
     }
     return nullptr;
+}
+
+void ElementDocument::UpdateLayout() {
+    UpdateStyle();
+    if (!layout_dirty_) return;
+    const Vector2i size = context_ ? context_->GetDimensions() : Vector2i{};
+    detail::LayoutEngine engine;
+    engine.Layout(this, {static_cast<float>(size.x), static_cast<float>(size.y)});
+    // Scrollbars made during the pass dirty the flag; the pass has placed them.
+    layout_dirty_ = false;
+    if (context_) ++context_->layout_count_;
 }
 
 Element* ElementDocument::GetFocusLeafNode() {

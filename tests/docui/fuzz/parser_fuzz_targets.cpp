@@ -40,6 +40,7 @@ struct Fixture {
             "<div id=\"window\" class=\"a b\" mouse-active><p><span class=\"x\">t</span><b>u</b></p>"
             "<input class=\"radio\" type=\"password\" disabled/><button>v</button></div>");
         host = document->AppendChild(document->CreateElement("label"));
+        document->Show();
     }
 
     static void Touch(Element* root) {
@@ -51,6 +52,13 @@ struct Fixture {
             e->IsVisible();
             for (int i = 0; i < e->GetNumChildren(true); ++i) stack.push_back(e->GetChild(i));
         }
+    }
+
+    // Lays the document out and asks the geometry questions the interface asks.
+    void LayOut(Element* probe) {
+        document->GetContext()->Update();
+        (void)document->GetContext()->GetElementAtPoint({probe->GetAbsoluteLeft() + 1, probe->GetAbsoluteTop() + 1});
+        probe->ScrollIntoView({ScrollAlignment::Nearest, ScrollAlignment::Nearest, ScrollBehaviour::Instant});
     }
 };
 
@@ -79,15 +87,19 @@ void StyleSheet(const uint8_t* data, size_t size) {
     f.document->SetStyleSheetContainer(sheet->CombineStyleSheetContainer(*sheet));
     f.document->GetChild(0)->SetPseudoClass("hover", size % 2 == 0);
     f.Touch(f.document);
+    f.LayOut(f.host);
     f.document->SetStyleSheetContainer(nullptr);
 }
 
 void InnerMarkup(const uint8_t* data, size_t size) {
     Fixture& f = GetFixture();
+    f.host->SetProperty("white-space", size % 3 == 0 ? "pre-wrap" : "normal");
+    f.host->SetProperty("display", size % 5 == 0 ? "flex" : "block");
     QuietScope quiet(&f.silent);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     f.host->SetInnerRML(text);
     f.Touch(f.host);
+    f.LayOut(f.host->GetNumChildren() > 0 ? f.host->GetChild(f.host->GetNumChildren() - 1) : f.host);
     if (Element* e = f.document->GetElementById("t")) e->Focus();
     f.host->SetInnerRML({});
 }

@@ -2,6 +2,7 @@
 #include <docui/element_document.h>
 #include <docui/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +34,17 @@ public:
     /// Documents in paint order, back to front.
     ElementDocument* GetDocument(int index) const;
 
-    /// Brings the styles of every shown document up to date.
+    /// Brings the styles and layout of every shown document up to date and advances smooth
+    /// scrolling.
     void Update();
+    /// Number of document layout passes run so far.
+    uint64_t GetLayoutCount() const { return layout_count_; }
+
+    /// The front-most element under a context point in the shown documents, or null, from the
+    /// last layout: transforms and clipping apply, positioned children lie above their in-flow
+    /// siblings, pointer-events: none and hidden elements let the point through, and text nodes
+    /// are never answered (their parents are).
+    Element* GetElementAtPoint(Vector2f point) const;
 
     /// The element that has the focus, or null.
     Element* GetFocusElement() const { return focus_.Get(); }
@@ -50,12 +60,18 @@ private:
     void OnElementDetached(Element* subtree, ElementDocument* document);
     void PullToFront(ElementDocument* document);
     void OnDocumentHidden(ElementDocument* document);
+    void StartSmoothScroll(Element* element);
+    static Element* HitTest(Element* e, Vector2f point, const Matrix2D& parent_transform, Vector2f position,
+                            int depth);
+    void AdvanceSmoothScrolls();
 
     std::string name_;
     Vector2i dimensions_;
     float dp_ratio_ = 1.0f;
     std::vector<std::unique_ptr<ElementDocument>> documents_; // back to front
     ObserverPtr<Element> focus_;
+    uint64_t layout_count_ = 0;
+    std::vector<ObserverPtr<Element>> smooth_scrolls_;
 };
 
 } // namespace docui

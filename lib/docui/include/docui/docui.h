@@ -8,10 +8,12 @@
 #include <docui/element_document.h>
 #include <docui/event.h>
 #include <docui/factory.h>
+#include <docui/geometry.h>
 #include <docui/log.h>
 #include <docui/property.h>
 #include <docui/render_interface.h>
 #include <docui/style_sheet.h>
 #include <docui/style_sheet_specification.h>
 #include <docui/system_interface.h>
+#include <docui/text_measurer.h>
 #include <docui/variant.h>

@@ -2,6 +2,7 @@
 #include <docui/box.h>
 #include <docui/computed_values.h>
 #include <docui/event.h>
+#include <docui/geometry.h>
 #include <docui/observer_ptr.h>
 #include <docui/property.h>
 #include <docui/variant.h>
@@ -18,6 +19,37 @@ class Element;
 class ElementDocument;
 class StyleSheetContainer;
 using ElementPtr = std::unique_ptr<Element>;
+
+namespace detail {
+class LayoutEngine;
+/// What layout keeps on every element.
+struct LayoutState {
+    Vector2f offset;           // border box, relative to the parent's border box, before scrolling
+    Rectangle overflow;        // border box and the visible overflow of descendants, own coordinates
+    float first_baseline = -1; // from the border-box top; negative: none
+    float last_baseline = -1;
+    bool rendered = false;     // took part in the last layout
+    bool is_scrollbar = false; // a scrollbar part made by layout
+    bool scroll_container = false;
+    Vector2f scroll;           // scroll offset
+    Vector2f scroll_size;      // scrollable area (at least the client area)
+    Vector2f client_size;      // padding box minus scrollbars
+    Vector2f scrollbar_size;   // width of the vertical bar, height of the horizontal one (0: none)
+    Element* scrollbars[2] = {nullptr, nullptr}; // vertical, horizontal
+    // Smooth scrolling.
+    bool scrolling = false;
+    Vector2f scroll_from, scroll_to;
+    double scroll_start = 0;
+    // Caches of one layout pass.
+    uint32_t intrinsic_pass = 0;
+    float min_content = 0, max_content = 0;
+    uint32_t measure_pass = 0;
+    float measure_key[5] = {};
+    bool measure_shrink = false;
+    Vector2f measured_size;
+    float measured_first_baseline = -1, measured_last_baseline = -1;
+};
+} // namespace detail
 
 /// A node of a document tree: tag, attributes, classes, pseudo-classes, local properties,
 /// event listeners and children. Children are owned by their parent; an element outside any
@@ -116,9 +148,67 @@ public:
     /// Sends an event through the tree (capture, target, bubble); false when a listener stopped it.
     bool DispatchEvent(const std::string& type, const Dictionary& parameters, bool interruptible = true);
 
-    // Geometry, filled in by layout.
+    // Geometry of the last layout (Context::Update, ElementDocument::UpdateLayout), in context
+    // pixels with y growing downwards. Transforms are not applied (see GetAccumulatedTransform).
     const Box& GetBox() const { return box_; }
     void SetBox(const Box& box) { box_ = box; }
+    /// Whether the element took part in the last layout (not display: none, not an unused
+    /// scrollbar, not nested beyond the layout depth limit).
+    bool IsRendered() const { return layout_.rendered; }
+    /// Top-left of an area relative to the parent's border box, before any scrolling.
+    Vector2f GetRelativeOffset(BoxArea area = BoxArea::Border) const;
+    /// Top-left of an area in the context, the scroll offsets of the ancestors applied.
+    Vector2f GetAbsoluteOffset(BoxArea area = BoxArea::Border) const;
+    float GetAbsoluteLeft() const { return GetAbsoluteOffset().x; }
+    float GetAbsoluteTop() const { return GetAbsoluteOffset().y; }
+    /// The nearest positioned ancestor, else the document (null for the document itself).
+    Element* GetOffsetParent() const;
+    /// Border-box position relative to the offset parent's padding box, before scrolling.
+    float GetOffsetLeft() const;
+    float GetOffsetTop() const;
+    float GetOffsetWidth() const { return box_.GetSize(BoxArea::Border).x; }
+    float GetOffsetHeight() const { return box_.GetSize(BoxArea::Border).y; }
+    /// The padding box minus the scrollbars.
+    float GetClientLeft() const { return box_.GetEdge(BoxArea::Border, BoxEdge::Left); }
+    float GetClientTop() const { return box_.GetEdge(BoxArea::Border, BoxEdge::Top); }
+    float GetClientWidth() const { return layout_.client_size.x; }
+    float GetClientHeight() const { return layout_.client_size.y; }
+    /// First and last line baselines from the border-box top; negative when there is none.
+    float GetFirstBaseline() const { return layout_.first_baseline; }
+    float GetLastBaseline() const { return layout_.last_baseline; }
+
+    // Scrolling. Every element whose overflow-x or overflow-y is not visible scrolls; auto and
+    // scroll also show scrollbars (non-DOM children "scrollbarvertical" / "scrollbarhorizontal").
+    bool IsScrollContainer() const { return layout_.scroll_container; }
+    float GetScrollLeft() const { return layout_.scroll.x; }
+    float GetScrollTop() const { return layout_.scroll.y; }
+    /// Size of the scrollable area, at least the client size.
+    float GetScrollWidth() const { return layout_.scroll_size.x; }
+    float GetScrollHeight() const { return layout_.scroll_size.y; }
+    /// Scroll offsets are kept within 0 .. scroll size - client size. Instant changes stop a
+    /// smooth scroll and cost no layout.
+    void SetScrollLeft(float left);
+    void SetScrollTop(float top);
+    void ScrollTo(Vector2f offset, ScrollBehaviour behaviour = ScrollBehaviour::Instant);
+    /// Scrolls every scrolling ancestor so that the border box comes into view (laying the
+    /// document out first when it is out of date). Smooth scrolls advance in Context::Update.
+    void ScrollIntoView(const ScrollIntoViewOptions& options);
+    void ScrollIntoView(bool align_with_top = true);
+
+    // Transforms, clipping and hit-testing.
+    /// Maps this element's layout coordinates (GetAbsoluteOffset) to the context: the
+    /// transforms of the element and its ancestors, each about its border box's centre.
+    Matrix2D GetAccumulatedTransform() const;
+    /// Whether a context point falls on the border box, transforms applied.
+    bool IsPointWithinElement(Vector2f point) const;
+    /// The intersection of the client areas of the ancestors that clip (overflow not
+    /// visible), in layout coordinates; false when no ancestor clips.
+    bool GetClippingRegion(Rectangle& region) const;
+    /// Replaced elements (images) report their natural size in pixels here.
+    virtual bool GetIntrinsicDimensions(Vector2f& dimensions) {
+        (void)dimensions;
+        return false;
+    }
 
 protected:
     /// Called after attributes changed, with the changed names and their new values (a removed
@@ -132,6 +222,7 @@ protected:
 private:
     friend class ElementDocument;
     friend class Context;
+    friend class detail::LayoutEngine;
 
     struct ListenerEntry {
         std::string type;
@@ -146,7 +237,8 @@ private:
     void SyncClassAttribute();
     void DirtyStyle();
     void DirtyLayout();
-    void UpdateStyleRecursive(const ComputedValues* parent, const StyleSheetContainer* sheet, float dp_ratio);
+    /// True when a restyled element's layout values changed.
+    bool UpdateStyleRecursive(const ComputedValues* parent, const StyleSheetContainer* sheet, float dp_ratio);
     void CompactListeners();
     void DetachListeners();
 
@@ -166,6 +258,10 @@ private:
     std::vector<ListenerEntry> listeners_;
     int dispatch_depth_ = 0;
     Box box_;
+    detail::LayoutState layout_;
+
+    void UpdateScrollbarParts();
+    void ApplyScroll(Vector2f offset);
 };
 
 /// A run of text; its style is inherited from its parent.
@@ -174,9 +270,13 @@ public:
     explicit ElementText(std::string text = {});
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);
+    /// The pieces of the text on each line, from the last layout.
+    const std::vector<TextFragment>& GetFragments() const { return fragments_; }
 
 private:
+    friend class detail::LayoutEngine;
     std::string text_;
+    std::vector<TextFragment> fragments_;
 };
 
 } // namespace docui

@@ -53,9 +53,13 @@ public:
     /// none has.
     Element* GetFocusLeafNode();
 
-    /// Whether a property change since the last layout needs a new layout.
+    /// Whether a change since the last layout needs a new layout. Paint-only properties
+    /// (colours, opacity, transform, image-color, radii, cursor ...) never set it.
     bool IsLayoutDirty() const { return layout_dirty_; }
     void SetLayoutDirty(bool dirty) { layout_dirty_ = dirty; }
+    /// Brings styles up to date and lays the document out when it is dirty, against its
+    /// context's dimensions. Shown documents are laid out by Context::Update.
+    void UpdateLayout();
 
 private:
     friend class Context;

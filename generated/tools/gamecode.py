@@ -1,0 +1,572 @@
+#!/usr/bin/env python3
+"""Function manifest of the recompiled game code.
+
+  extract DOCS OUT      build the manifest tables and the referenced-name list from the
+                        description documents of the game code (run once; the output is
+                        committed and checked by hand)
+  check MANIFEST        check counts, duplicates and section bounds
+  generate MANIFEST OUT SOURCE...
+                        write the declarations header, the section tables, the callee
+                        slots and a stub for every function no source defines
+  unwritten MANIFEST SOURCE_ROOT [-v]
+                        print how many game functions are still unwritten
+"""
+
+import collections
+import os
+import re
+import sys
+
+# ---------------------------------------------------------------------------
+# Sections and counts
+
+SEGMENTS = {
+    # name: (rom, ram, size, expected function entries, section index)
+    "main": (0x1000, 0x80246000, 0xF4580, 3464, 0),
+    "engine": (0xF5580, 0x80378800, 0x13490, 284, 1),
+    "menu": (0x21F4C0, 0x8016F000, 0x4A9E0, 699, 2),
+}
+PATCH_SEGMENTS = {
+    "patch_a": (0x0, 0x80801000, 0x1860, 18, 1),
+    "patch_b": (0x1860, 0x80802860, 0xDAAC, 133, 2),
+}
+MENU_CODE_END = 0x801A7830
+
+# Manifest tables: file stem, subsystem numbers of its groups, functions it holds.
+TABLES = [
+    ("10_patch", (10,), 151),
+    ("11_menu", (11,), 584),
+    ("12_main1", (12,), 568),
+    ("13_main2", (13,), 616),
+    ("14_main3", (14,), 589),
+    ("15_main4", (15,), 598),
+    ("16_main5", (16,), 554),
+    ("17_18_main6_7", (17, 18), 751),
+]
+OS_TABLE = "os"
+OS_COUNT = 54
+
+COLUMNS = ["vram", "name", "segment", "group", "kind", "size", "size_from", "replaces"]
+KINDS = ("game", "patch-new", "patch-replacement", "os")
+
+
+def segment_of(vram):
+    for name, (_, ram, size, _, _) in list(SEGMENTS.items()) + list(PATCH_SEGMENTS.items()):
+        if ram <= vram < ram + size:
+            return name
+    return None
+
+
+# ---------------------------------------------------------------------------
+# Manifest files
+
+def read_table(path):
+    rows = []
+    with open(path) as f:
+        header = None
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if header is None:
+                header = cells
+                if header != COLUMNS:
+                    sys.exit(f"{path}: unexpected columns {header}")
+                continue
+            row = dict(zip(header, cells))
+            row["vram"] = int(row["vram"], 16)
+            row["size"] = int(row["size"])
+            row["replaces"] = int(row["replaces"], 16) if row["replaces"] != "-" else None
+            rows.append(row)
+    return rows
+
+
+def write_table(path, rows, note):
+    with open(path, "w") as f:
+        f.write(f"# {note}\n")
+        f.write("\t".join(COLUMNS) + "\n")
+        for r in sorted(rows, key=lambda r: r["vram"]):
+            f.write("\t".join([
+                f"{r['vram']:08X}", r["name"], r["segment"], r["group"], r["kind"], str(r["size"]),
+                r["size_from"], f"{r['replaces']:08X}" if r["replaces"] is not None else "-",
+            ]) + "\n")
+
+
+def read_manifest(mdir):
+    tables = collections.OrderedDict()
+    for stem, _, _ in TABLES:
+        tables[stem] = read_table(os.path.join(mdir, stem + ".tsv"))
+    tables[OS_TABLE] = read_table(os.path.join(mdir, OS_TABLE + ".tsv"))
+    return tables
+
+
+# ---------------------------------------------------------------------------
+# extract
+
+FN = re.compile(r"func_([0-9A-F]{8})(?![0-9A-Za-z_])")
+BACKTICKED = re.compile(r"`func_([0-9A-F]{8})`")
+HEAD_LIST = re.compile(r"^\s*(?:[-*]|\|)\s*((?:`?func_[0-9A-F]{8}`?(?:\s*(?:,|and|to|\.\.|-)\s*)?)+)")
+HEAD_DEF = re.compile(
+    r"^\s*(?:[-*]\s*|\d+\.\s*|\|\s*)?(?:\*\*)?`?func_([0-9A-F]{8})`?(?:\*\*)?\s*(?:\(|:|\||—|-|,|\bis\b|\bwith\b)")
+TABLE_ROW_FUNC = re.compile(r"^\|\s*`?func_([0-9A-F]{8})`?\s*\|")
+GROUP_HEADING = re.compile(r"^# (?:[A-Za-z]+ )?([0-9]+)\.([0-9]+)")
+
+BUCKET = {10: "10_patch", 11: "11_menu", 12: "12_main1", 13: "13_main2", 14: "14_main3",
+          15: "15_main4", 16: "16_main5", 17: "17_18_main6_7", 18: "17_18_main6_7"}
+
+# Decided by reading: these routines are described in one table and only listed as
+# callees (or in a table of parameters) in another.
+OWNER_BY_READING = {
+    "80293488": "12_main1", "8029369C": "12_main1", "802936DC": "12_main1",
+    "80297300": "12_main1", "80297384": "12_main1", "802BDB3C": "12_main1",
+    "80290E74": "13_main2", "802917E4": "13_main2", "80292C00": "13_main2",
+    "802934B4": "13_main2", "80297148": "13_main2", "802BDBAC": "13_main2",
+    "8029184C": "14_main3", "802934D8": "14_main3", "80293624": "14_main3", "80293734": "14_main3",
+    "80292D80": "15_main4", "80292F98": "15_main4", "80292FE4": "15_main4",
+    "8029720C": "15_main4", "80297290": "15_main4", "802BDB74": "15_main4",
+    "802F1714": "16_main5", "802F2768": "16_main5", "802F55A4": "16_main5", "802F3D30": "16_main5",
+    "802F1E5C": "16_main5", "802F1F3C": "16_main5", "802F20AC": "16_main5",
+    "802F105C": "17_18_main6_7",
+}
+
+
+def split_groups(text):
+    """(group "a.b", section heading, lines) for every group of a document."""
+    out = []
+    group, section, lines = None, None, []
+    for line in text.splitlines(keepends=True):
+        m = GROUP_HEADING.match(line)
+        if m or line.startswith("# "):
+            if group:
+                out.append((group, section, lines))
+            group = f"{m.group(1)}.{m.group(2)}" if m else None
+            section, lines = "head", []
+            continue
+        m = re.match(r"^\*\*([^*]+)\*\*\s*$", line.strip())
+        if m and group:
+            out.append((group, section, lines))
+            section, lines = m.group(1), []
+            continue
+        lines.append(line)
+    if group:
+        out.append((group, section, lines))
+    return out
+
+
+def group_text(groups, wanted):
+    return "".join("".join(lines) for group, _, lines in groups if group == wanted)
+
+
+def extract(docs, out):
+    texts = {}
+    for name in sorted(os.listdir(docs)):
+        if name.endswith(".md"):
+            with open(os.path.join(docs, name)) as f:
+                texts[name] = f.read()
+    split = {name: split_groups(text) for name, text in texts.items()}
+    # Each document describes the game code of the subsystems its groups are numbered by.
+    doc_bucket = {}
+    for name, groups in split.items():
+        subs = {int(g.split(".")[0]) for g, _, _ in groups} & set(BUCKET)
+        if subs:
+            doc_bucket[name] = BUCKET[min(subs)]
+    os_text = "".join(group_text(groups, "1.113") for groups in split.values())
+    patch_doc = next(name for name, groups in split.items() if any(g == "10.101" for g, _, _ in groups))
+    os_rows = []
+    for m in re.finditer(r"^\| 0x(80[0-9A-F]{6}) \| `([A-Za-z_0-9]+_velkor)`", os_text, re.M):
+        os_rows.append({"vram": int(m.group(1), 16), "name": m.group(2), "segment": "main", "group": "1.113",
+                        "kind": "os", "size": 0, "size_from": "host", "replaces": None})
+    os_addrs = {f"{r['vram']:08X}" for r in os_rows}
+
+    text4 = group_text(split[patch_doc], "10.101")
+    patch_rows = []
+    patch_group = {}
+    row_re = re.compile(r"^\| 0x([0-9A-F]{8}) \| `([a-z_0-9A-F]+)` \| ([AB]) \| (\d+) \| "
+                        r"(new|0x([0-9A-F]{8}) \((main|menu|engine)\)) \|", re.M)
+    for m in row_re.finditer(text4):
+        vram, name, sec, size, _, repl, _ = m.groups()
+        patch_rows.append({"vram": int(vram, 16), "name": name, "segment": "patch_" + sec.lower(),
+                           "group": None, "kind": "patch-new" if repl is None else "patch-replacement",
+                           "size": int(size), "size_from": "mips",
+                           "replaces": int(repl, 16) if repl else None})
+    patch_names = {r["name"][5:] for r in patch_rows if r["name"].startswith("func_")}
+    patch_names |= {f"{r['replaces']:08X}" for r in patch_rows if r["replaces"]}
+    patch_names |= {f"{r['vram']:08X}" for r in patch_rows}
+
+    claims = collections.defaultdict(collections.Counter)
+    not_here = collections.defaultdict(set)
+    mention = collections.defaultdict(list)   # name -> [(bucket, group)]
+    defined = collections.defaultdict(list)   # name -> [(bucket, group)]
+    algo = collections.defaultdict(list)
+    sizes = {}
+    referenced = set()
+    for doc, bucket in doc_bucket.items():
+        text = texts[doc]
+        referenced |= set(FN.findall(text))
+        for m in re.finditer(r"`func_([0-9A-F]{8})` \(game address 0x[0-9A-F]{8}, (\d+) bytes of MIPS code", text):
+            sizes[m.group(1)] = int(m.group(2))
+        for group, section, lines in split[doc]:
+            major, minor = (int(x) for x in group.split("."))
+            body = "".join(lines)
+            if major == 0:
+                if minor not in BUCKET:
+                    continue
+                for f in BACKTICKED.findall(body):
+                    not_here[f].add(bucket)
+                for line in lines:
+                    m = HEAD_LIST.match(line)
+                    if m:
+                        for f in FN.findall(m.group(1)):
+                            claims[f][BUCKET[minor]] += 1
+                continue
+            if BUCKET.get(major) != bucket:
+                continue
+            b = bucket
+            for f in FN.findall(body):
+                mention[f].append((b, group))
+            size_col = None
+            for line in lines:
+                if line.startswith("|") and ("MIPS bytes" in line or "MIPS size" in line):
+                    cells = [c.strip() for c in line.strip().strip("|").split("|")]
+                    size_col = next(i for i, c in enumerate(cells) if c.startswith("MIPS"))
+                elif not line.startswith("|"):
+                    size_col = None
+                elif size_col is not None:
+                    cells = [c.strip() for c in line.strip().strip("|").split("|")]
+                    m = re.fullmatch(r"`?func_([0-9A-F]{8})`?", cells[0])
+                    if m and size_col < len(cells) and cells[size_col].isdigit():
+                        sizes[m.group(1)] = int(cells[size_col])
+            if section.startswith("Algorithms") or section.startswith("Interfaces"):
+                for f in FN.findall(body):
+                    algo[f].append((b, group))
+                for line in lines:
+                    m = HEAD_DEF.match(line)
+                    if m:
+                        defined[m.group(1)].append((b, group))
+                    m = HEAD_LIST.match(line)
+                    if m and section.startswith("Interfaces"):
+                        for f in FN.findall(m.group(1)):
+                            defined[f].append((b, group))
+            elif section == "Data model":
+                for line in lines:
+                    m = TABLE_ROW_FUNC.match(line)
+                    if m:
+                        defined[m.group(1)].append((b, group))
+
+    def owner(f):
+        if f in OWNER_BY_READING:
+            return OWNER_BY_READING[f]
+        cands = {b for b, _ in mention[f]} | set(claims[f])
+        cands.discard("10_patch")
+        votes = claims[f].copy()
+        votes.pop("10_patch", None)
+        if votes:
+            best = votes.most_common()
+            if len(best) == 1 or best[0][1] > best[1][1]:
+                return best[0][0]
+            cands = {k for k, v in best if v == best[0][1]}
+        for signal in (defined, algo):
+            if len(cands) > 1:
+                narrowed = {b for b, _ in signal[f]} & cands
+                if narrowed:
+                    cands = narrowed
+        if len(cands) > 1 and cands - not_here[f]:
+            cands -= not_here[f]
+        if len(cands) != 1:
+            sys.exit(f"func_{f}: owner undecided among {sorted(cands)}")
+        return cands.pop()
+
+    def group_of(f, bucket):
+        for source in (defined, algo, mention):
+            for b, g in source[f]:
+                if b == bucket:
+                    return g
+        return "-"
+
+    games = collections.defaultdict(list)
+    for f in sorted(set(mention) | set(claims)):
+        if f in os_addrs or f in patch_names:
+            continue
+        vram = int(f, 16)
+        seg = segment_of(vram)
+        if seg not in SEGMENTS:
+            sys.exit(f"func_{f}: outside the game sections")
+        b = owner(f)
+        games[b].append({"vram": vram, "name": "func_" + f, "segment": seg, "group": group_of(f, b),
+                         "kind": "game", "size": sizes.get(f, 0), "size_from": "mips" if f in sizes else "gap",
+                         "replaces": None})
+
+    text4_groups = split[patch_doc]
+    for r in patch_rows:
+        key = r["name"][5:] if r["name"].startswith("func_") else None
+        r["group"] = "10.101"
+        name_re = re.compile(r"`" + re.escape(r["name"]) + r"`")
+        heads, mentions = [], []
+        for group, section, lines in text4_groups:
+            if not group.startswith("10.") or group == "10.101":
+                continue
+            for line in lines:
+                if name_re.search(line):
+                    mentions.append(group)
+                    if re.match(r"^\s*(?:[-*|]\s*)?" + name_re.pattern, line):
+                        heads.append(group)
+        if heads or mentions:
+            r["group"] = (heads or mentions)[0]
+        del key
+    games["10_patch"] = patch_rows
+
+    fill_gaps([r for rows in games.values() for r in rows] + os_rows)
+    os.makedirs(out, exist_ok=True)
+    for stem, subs, count in TABLES:
+        note = f"Game functions of subsystem{'s' if len(subs) > 1 else ''} {' and '.join(map(str, subs))}"
+        write_table(os.path.join(out, stem + ".tsv"), games[stem], note)
+    write_table(os.path.join(out, OS_TABLE + ".tsv"), os_rows, "Host replacements of the console OS routines")
+    with open(os.path.join(out, "referenced_names.txt"), "w") as f:
+        f.write("# Every routine name that the descriptions of subsystems 10 to 18 use\n")
+        for name in sorted(referenced):
+            f.write(f"func_{name}\n")
+
+
+def fill_gaps(rows):
+    """Entries with no known MIPS size get the distance to the next function of their section."""
+    starts = collections.defaultdict(set)
+    for r in rows:
+        if r["kind"] in ("game", "os"):
+            starts[r["segment"]].add(r["vram"])
+        if r["kind"] == "patch-replacement":
+            starts[segment_of(r["replaces"])].add(r["replaces"])
+    for r in rows:
+        if r["size_from"] != "gap":
+            continue
+        seg = r["segment"]
+        _, ram, size, _, _ = SEGMENTS[seg]
+        end = MENU_CODE_END if seg == "menu" else ram + size
+        later = [s for s in starts[seg] if s > r["vram"]]
+        r["size"] = (min(later) if later else end) - r["vram"]
+
+
+# ---------------------------------------------------------------------------
+# check
+
+def section_entries(tables):
+    """{segment: [(offset, host name, rom size)]} in address order."""
+    entries = collections.defaultdict(list)
+    game_sizes = {}
+    for stem, rows in tables.items():
+        for r in rows:
+            if r["kind"] in ("game", "os"):
+                seg = r["segment"]
+                entries[seg].append((r["vram"] - SEGMENTS[seg][1], r["name"], r["size"]))
+            else:
+                seg = r["segment"]
+                entries[seg].append((r["vram"] - PATCH_SEGMENTS[seg][1], r["name"], r["size"]))
+    # The game's entry of a replaced function keeps the game's size and runs the patch.
+    gaps = {}
+    for rows in tables.values():
+        for r in rows:
+            if r["kind"] == "patch-replacement":
+                gaps[r["replaces"]] = r
+    all_rows = [dict(r) for rows in tables.values() for r in rows]
+    starts = collections.defaultdict(set)
+    for r in all_rows:
+        if r["kind"] in ("game", "os"):
+            starts[r["segment"]].add(r["vram"])
+    for vram in gaps:
+        starts[segment_of(vram)].add(vram)
+    for vram, r in gaps.items():
+        seg = segment_of(vram)
+        _, ram, size, _, _ = SEGMENTS[seg]
+        end = MENU_CODE_END if seg == "menu" else ram + size
+        later = [s for s in starts[seg] if s > vram]
+        entries[seg].append((vram - ram, r["name"], (min(later) if later else end) - vram))
+        game_sizes[vram] = entries[seg][-1][2]
+    for seg in entries:
+        entries[seg].sort()
+    return entries
+
+
+def check(mdir):
+    tables = read_manifest(mdir)
+    problems = []
+    for stem, _, count in TABLES:
+        if len(tables[stem]) != count:
+            problems.append(f"{stem}: {len(tables[stem])} functions, expected {count}")
+    if len(tables[OS_TABLE]) != OS_COUNT:
+        problems.append(f"os: {len(tables[OS_TABLE])} replacements, expected {OS_COUNT}")
+    seen = {}
+    for stem, rows in tables.items():
+        for r in rows:
+            if r["kind"] not in KINDS:
+                problems.append(f"{r['name']}: unknown kind {r['kind']}")
+            if r["vram"] in seen:
+                problems.append(f"{r['vram']:08X} in {stem} and {seen[r['vram']]}")
+            seen[r["vram"]] = stem
+            if segment_of(r["vram"]) != r["segment"]:
+                problems.append(f"{r['name']}: 0x{r['vram']:08X} not in section {r['segment']}")
+            if r["replaces"] is not None and segment_of(r["replaces"]) not in SEGMENTS:
+                problems.append(f"{r['name']}: replaced address outside the game sections")
+    entries = section_entries(tables)
+    for seg, (_, _, size, count, _) in list(SEGMENTS.items()) + list(PATCH_SEGMENTS.items()):
+        if len(entries[seg]) != count:
+            problems.append(f"section {seg}: {len(entries[seg])} entries, expected {count}")
+        for off, name, _ in entries[seg]:
+            if off >= size:
+                problems.append(f"section {seg}: {name} at offset 0x{off:X} past the end")
+    for p in problems:
+        print(p)
+    if problems:
+        sys.exit(1)
+    print("manifest consistent")
+
+
+# ---------------------------------------------------------------------------
+# generate / unwritten
+
+DEFINITION = re.compile(r"\bGVDA_FUNC\(\s*([A-Za-z_][A-Za-z_0-9]*)\s*\)")
+
+
+def host_functions(tables):
+    """Every host function of the game code (game and patch), in address order."""
+    names = []
+    seen = set()
+    for stem, rows in tables.items():
+        if stem == OS_TABLE:
+            continue
+        for r in rows:
+            if r["name"] not in seen:
+                seen.add(r["name"])
+                names.append((r["vram"], r["name"]))
+    return [n for _, n in sorted(names)]
+
+
+def written_functions(sources):
+    found = collections.defaultdict(list)
+    for path in sources:
+        with open(path) as f:
+            for m in DEFINITION.finditer(f.read()):
+                found[m.group(1)].append(path)
+    return found
+
+
+def generate(mdir, out, sources):
+    tables = read_manifest(mdir)
+    funcs = host_functions(tables)
+    known = set(funcs)
+    found = written_functions(sources)
+    for name, paths in found.items():
+        if name not in known:
+            sys.exit(f"{paths[0]}: {name} is not a game function of the manifest")
+        if len(paths) > 1:
+            sys.exit(f"{name} defined twice: {', '.join(paths)}")
+    os_names = [r["name"] for r in tables[OS_TABLE]] + ["__ll_lshift_velkor", "osMotorInit_velkor",
+                                                         "osMotorStart_velkor", "osMotorStop_velkor"]
+    callables = funcs + os_names
+    os.makedirs(os.path.join(out, "include", "gvda"), exist_ok=True)
+
+    def write_if_changed(path, text):
+        if os.path.exists(path) and open(path).read() == text:
+            return
+        with open(path, "w") as f:
+            f.write(text)
+
+    h = ["// Generated from the function manifest; do not edit.", "#pragma once",
+         '#include "velkor/recomp.h"', "", "#include <cstddef>", "#include <cstdint>", "",
+         'extern "C" {']
+    h += [f"velkor_func_t {n};" for n in callables]
+    h += ["}", "", "namespace gvda::fn {", "", "/// Callee slot of every game function and OS replacement.",
+          "enum Id : uint16_t {"]
+    h += [f"    {n}," for n in callables]
+    h += ["    count", "};", "", "} // namespace gvda::fn", "",
+          "namespace gvda::generated {", "",
+          f"constexpr size_t num_game_functions = {len(funcs)};",
+          "",
+          "} // namespace gvda::generated", ""]
+    write_if_changed(os.path.join(out, "include", "gvda", "functions.h"), "\n".join(h))
+
+    c = ["// Generated from the function manifest; do not edit.", '#include "gvda/functions.h"',
+         '#include "gvda/game.h"', '#include "gvda/generated.h"', '#include "gvda/manifest.h"', '#include "velkor/os_replacements.h"', '#include "velkor/sections.h"', "", "#include <iterator>", "",
+         "namespace gvda {", "", "velkor_func_t* callee_slots[fn::count] = {"]
+    c += [f"    {n}," for n in callables]
+    c += ["};", "", "} // namespace gvda", "", "namespace {", "",
+          "// Links the runtime's OS replacements, whose definitions replace the fallbacks.",
+          "[[gnu::used]] const auto keep_os_replacements = &velkor::os_replacements;", ""]
+    entries = section_entries(tables)
+    for seg in list(SEGMENTS) + list(PATCH_SEGMENTS):
+        c.append(f"velkor::FuncEntry funcs_{seg}[] = {{")
+        c += [f"    {{{n}, 0x{off:X}, {size}}}," for off, n, size in entries[seg]]
+        c.append("};")
+    c += ["", "velkor::SectionTableEntry game_sections[] = {"]
+    for seg, (rom, ram, size, _, index) in SEGMENTS.items():
+        c.append(f"    {{0x{rom:X}, 0x{ram:X}, 0x{size:X}, 0, funcs_{seg}, std::size(funcs_{seg}), nullptr, 0, {index}}},")
+    c += ["};", "", "velkor::SectionTableEntry patch_sections[] = {"]
+    for seg, (rom, ram, size, _, index) in PATCH_SEGMENTS.items():
+        c.append(f"    {{0x{rom:X}, 0x{ram:X}, 0x{size:X}, 0, funcs_{seg}, std::size(funcs_{seg}), nullptr, 0, {index}}},")
+    c += ["};", "", "constexpr gvda::manifest::Entry manifest_entries[] = {"]
+    kinds = {"game": "Game", "patch-new": "PatchNew", "patch-replacement": "PatchReplacement", "os": "Os"}
+    segs = {"main": "Main", "engine": "Engine", "menu": "Menu", "patch_a": "PatchA", "patch_b": "PatchB"}
+    for stem, rows in tables.items():
+        for r in rows:
+            repl = f"0x{r['replaces']:08X}" if r["replaces"] is not None else "0"
+            c.append(f'    {{0x{r["vram"]:08X}, "{r["name"]}", gvda::manifest::Segment::{segs[r["segment"]]}, '
+                     f'"{r["group"]}", gvda::manifest::Kind::{kinds[r["kind"]]}, {r["size"]}, '
+                     f'{"true" if r["size_from"] == "mips" else "false"}, {repl}, "{stem}"}},')
+    c += ["};", "", "} // namespace", "", "namespace gvda::generated {", "",
+          "velkor::SectionTableEntry* const section_table = game_sections;",
+          "const size_t section_table_size = std::size(game_sections);",
+          "const size_t num_sections = std::size(game_sections);",
+          "velkor::SectionTableEntry* const patch_section_table = patch_sections;",
+          "const size_t patch_section_table_size = std::size(patch_sections);", "",
+          "} // namespace gvda::generated", "",
+          "namespace gvda::manifest {", "",
+          "std::span<const Entry> entries() { return manifest_entries; }", "",
+          "} // namespace gvda::manifest", ""]
+    write_if_changed(os.path.join(out, "tables.cpp"), "\n".join(c))
+
+    s = ["// Generated: a stub for every game function that no source defines yet.",
+         '#include "gvda/game.h"', '#include "gvda/generated.h"', "", 'extern "C" {']
+    for n in funcs:
+        if n not in found:
+            s.append(f'void {n}(uint8_t*, velkor_context*) {{ gvda::not_implemented("{n}"); }}')
+    s += ["}", "", "namespace gvda::generated {", "", "const char* const unwritten_functions[] = {"]
+    s += [f'    "{n}",' for n in funcs if n not in found]
+    s += ["    nullptr,", "};", f"const size_t num_unwritten_functions = {len(known - set(found))};", "",
+          "} // namespace gvda::generated", ""]
+    write_if_changed(os.path.join(out, "stubs.cpp"), "\n".join(s))
+
+
+
+def game_sources(root):
+    out = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames[:] = [d for d in dirnames if d not in ("rsp", "tools", "manifest")]
+        out += [os.path.join(dirpath, f) for f in filenames if f.endswith(".cpp")]
+    return sorted(out)
+
+
+def unwritten(mdir, root, verbose):
+    tables = read_manifest(mdir)
+    funcs = host_functions(tables)
+    found = written_functions(game_sources(root))
+    missing = [n for n in funcs if n not in found]
+    if verbose:
+        for n in missing:
+            print(n)
+    print(f"{len(missing)} of {len(funcs)} game functions unwritten")
+
+
+def main(argv):
+    if len(argv) >= 3 and argv[0] == "extract":
+        extract(argv[1], argv[2])
+    elif len(argv) == 2 and argv[0] == "check":
+        check(argv[1])
+    elif len(argv) >= 3 and argv[0] == "generate":
+        generate(argv[1], argv[2], argv[3:])
+    elif len(argv) >= 3 and argv[0] == "unwritten":
+        unwritten(argv[1], argv[2], "-v" in argv[3:])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -1,0 +1,194 @@
+#include "game_test_kit.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace gvda::testing {
+
+namespace {
+
+constexpr int preserved_gprs[] = {reg::s0, reg::s1, reg::s2, reg::s3, reg::s4, reg::s5,
+                                  reg::s6, reg::s7, reg::gp, reg::sp, reg::fp, reg::ra};
+
+uint32_t read_word(const uint8_t* rdram, uint32_t vram) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+        value = (value << 8) | rdram[Rdram::offset_of(vram + i)];
+    }
+    return value;
+}
+
+std::string hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof(text), "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+} // namespace
+
+Rdram::Rdram() : bytes_(rdram_size, 0) { set_checked_rdram_size(rdram_size); }
+
+Rdram::~Rdram() { set_checked_rdram_size(0); }
+
+size_t Rdram::offset_of(uint32_t vram) {
+    const uint32_t physical = vram - 0x80000000u;
+    const size_t word = physical & ~3u;
+    return word + (3 - (physical & 3)); // the console's big-endian byte in a host word
+}
+
+void Rdram::write(uint32_t vram, std::span<const uint8_t> image) {
+    for (size_t i = 0; i < image.size(); ++i) {
+        bytes_.at(offset_of(vram + static_cast<uint32_t>(i))) = image[i];
+    }
+}
+
+void Rdram::write_words(uint32_t vram, std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> image;
+    for (uint32_t w : words) {
+        image.insert(image.end(), {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16),
+                                   static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)});
+    }
+    write(vram, image);
+}
+
+void Rdram::write_f32(uint32_t vram, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    write_words(vram, {bits});
+}
+
+std::vector<uint8_t> Rdram::read(uint32_t vram, size_t count) const {
+    std::vector<uint8_t> out(count);
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = bytes_.at(offset_of(vram + static_cast<uint32_t>(i)));
+    }
+    return out;
+}
+
+uint32_t Rdram::word(uint32_t vram) const { return read_word(bytes_.data(), vram); }
+
+uint16_t Rdram::half(uint32_t vram) const {
+    return static_cast<uint16_t>((bytes_.at(offset_of(vram)) << 8) | bytes_.at(offset_of(vram + 1)));
+}
+
+float Rdram::f32(uint32_t vram) const {
+    const uint32_t bits = word(vram);
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+Context::Context() {
+    velkor::init_context(&ctx_);
+    for (int r : preserved_gprs) {
+        ctx_.gpr[r] = sentinel(r);
+    }
+    ctx_.gpr[reg::sp] = velkor::sign_extend(stack_top);
+    for (int f = 20; f < 32; f += 2) {
+        ctx_.fpr[f] = 0x5EE0000000000000ull | (static_cast<uint64_t>(f) << 32) | (0xF00Du + f);
+    }
+}
+
+uint64_t Context::sentinel(int reg) { return 0xFFFFFFFFA5A50000ull | static_cast<uint64_t>(reg); }
+
+std::vector<Call>& call_log() {
+    static std::vector<Call> log;
+    return log;
+}
+
+Call record_call(fn::Id callee, uint8_t* rdram, const velkor_context* ctx) {
+    Call call{};
+    call.callee = callee;
+    for (int i = 0; i < 4; ++i) {
+        call.a[i] = static_cast<uint32_t>(ctx->gpr[reg::a0 + i]);
+    }
+    call.sp = static_cast<uint32_t>(ctx->gpr[reg::sp]);
+    for (uint32_t i = 0; i < 4; ++i) {
+        call.stack[i] = read_word(rdram, call.sp + 16 + 4 * i);
+    }
+    call.f12 = velkor::get_f32(ctx, 12);
+    call.f14 = velkor::get_f32(ctx, 14);
+    call_log().push_back(call);
+    return call;
+}
+
+Harness& Harness::args(std::initializer_list<uint32_t> a) {
+    int r = reg::a0;
+    for (uint32_t value : a) {
+        ctx->gpr[r++] = velkor::sign_extend(value);
+    }
+    return *this;
+}
+
+Harness& Harness::float_args(float f12, float f14) {
+    velkor::set_f32(ctx.get(), 12, f12);
+    velkor::set_f32(ctx.get(), 14, f14);
+    return *this;
+}
+
+Harness& Harness::stack_args(std::initializer_list<uint32_t> words) {
+    stack_args_.assign(words);
+    return *this;
+}
+
+void Harness::call(velkor_func_t* func, std::initializer_list<Range> may_change) {
+    const uint32_t sp = static_cast<uint32_t>(ctx->gpr[reg::sp]);
+    for (size_t i = 0; i < stack_args_.size(); ++i) {
+        const uint32_t w = stack_args_[i];
+        rdram.write(sp + 16 + 4 * static_cast<uint32_t>(i),
+                    {static_cast<uint8_t>(w >> 24), static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8),
+                     static_cast<uint8_t>(w)});
+    }
+    const std::vector<uint8_t> before = rdram.bytes();
+    velkor_context saved;
+    std::memcpy(&saved, ctx.get(), sizeof(saved));
+    call_log().clear();
+
+    func(rdram.data(), ctx.get());
+
+    for (int r : preserved_gprs) {
+        EXPECT_EQ(hex(ctx->gpr[r]), hex(saved.gpr[r])) << "general register " << r << " not preserved";
+    }
+    for (int f = 20; f < 32; f += 2) {
+        EXPECT_EQ(hex(ctx->fpr[f]), hex(saved.fpr[f])) << "float register " << f << " not preserved";
+    }
+    EXPECT_EQ(ctx->gpr[0], 0u);
+
+    auto allowed = [&](uint32_t vram) {
+        if (vram >= sp - stack_window && vram < sp + 16) {
+            return true; // the stack below sp and the caller's argument home area
+        }
+        for (const Range& range : may_change) {
+            if (vram - range.vram < range.size) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int reported = 0;
+    const std::vector<uint8_t>& after = rdram.bytes();
+    constexpr size_t block = 4096;
+    for (size_t off = 0; off < after.size() && reported < 8; ++off) {
+        if (off % block == 0 && std::memcmp(&after[off], &before[off], block) == 0) {
+            off += block - 1;
+            continue;
+        }
+        if (after[off] != before[off]) {
+            const uint32_t vram = 0x80000000u + static_cast<uint32_t>((off & ~size_t{3}) + (3 - (off & 3)));
+            if (!allowed(vram)) {
+                ADD_FAILURE() << "undeclared change of the byte at " << hex(vram) << ": " << hex(before[off]) << " -> "
+                              << hex(after[off]);
+                ++reported;
+            }
+        }
+    }
+}
+
+void join_stdout_to_stderr() {
+    std::fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+} // namespace gvda::testing

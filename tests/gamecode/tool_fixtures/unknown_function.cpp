@@ -1,0 +1,2 @@
+// A definition of an address that holds no game function.
+GVDA_FUNC(func_80000000) {}
