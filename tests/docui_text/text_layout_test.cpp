@@ -169,7 +169,7 @@ TEST_F(TextLayoutTest, TextAlign) {
 }
 
 TEST_F(TextLayoutTest, LineHeightAndBaselines) {
-    const FontMetrics metrics = FontEngine::GetMetrics(style.font);
+    const FaceMetrics metrics = FontEngine::GetMetrics(style.font);
     struct Case {
         Style::Length line_height;
         float expected;

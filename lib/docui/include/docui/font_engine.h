@@ -16,14 +16,16 @@ inline constexpr int kFontWeightAuto = 0;
 /// Registers every face of a font file (a collection gives several). Family and style are read
 /// from the face, and so is the weight when weight is kFontWeightAuto. A fallback face also
 /// serves the glyphs that the chosen face lacks, in the order the fallback faces were loaded.
-/// False, with a logged error, when the file is missing, unreadable or not a font.
+/// False, with a logged error, when the file is missing, unreadable or not a font. The first
+/// face loaded makes layout measure text with the loaded faces (SetTextMeasurer), unless a
+/// measurer of the program's own is installed.
 bool LoadFontFace(const std::string& file_path, bool fallback_face = false, int weight = kFontWeightAuto);
 
 /// A face at one pixel size. 0 names no face: its text measures 0 and draws nothing.
 using FontFaceHandle = uint32_t;
 
 /// Vertical metrics of a sized face, in pixels.
-struct FontMetrics {
+struct FaceMetrics {
     float size = 0;        ///< the pixel size asked for
     float ascent = 0;      ///< from the baseline up
     float descent = 0;     ///< from the baseline down, positive
@@ -66,7 +68,7 @@ namespace FontEngine {
 /// with a synthetic slant. 0 when no face is loaded or the size is not positive.
 FontFaceHandle GetFaceHandle(const std::string& family, Style::FontStyle style, int weight, float size_px);
 /// Metrics of a sized face; all zero for handle 0.
-FontMetrics GetMetrics(FontFaceHandle face);
+FaceMetrics GetMetrics(FontFaceHandle face);
 /// Family, weight and style of the face behind a handle ("" for none).
 std::string GetFamily(FontFaceHandle face);
 int GetWeight(FontFaceHandle face);
@@ -96,7 +98,8 @@ bool GetAtlasTexture(uint32_t atlas_page, RenderInterface& render, TextureHandle
 /// again when next drawn. An interface must outlive the textures made through it: call this
 /// (or Shutdown) before destroying one.
 void ReleaseTextures();
-/// Forgets every face, size and glyph and releases the atlas textures.
+/// Forgets every face, size and glyph, releases the atlas textures and gives layout back its
+/// simple measurer.
 void Shutdown();
 
 /// Number of atlas textures currently held.

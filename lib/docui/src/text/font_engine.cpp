@@ -3,6 +3,7 @@
 
 #include <docui/font_engine.h>
 #include <docui/log.h>
+#include <docui/text_measurer.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -54,7 +55,7 @@ struct SizedFace {
     bool slant = false;
     FT_Size ft_size = nullptr;
     float bitmap_scale = 1; // fixed-size faces: the chosen strike scaled to the size asked for
-    FontMetrics metrics;
+    FaceMetrics metrics;
     std::unordered_map<uint32_t, Glyph> glyphs;
     std::unordered_map<char32_t, GlyphSource> sources;
     text::GlyphAtlas atlas;
@@ -228,7 +229,7 @@ FontFaceHandle Engine::GetSized(int face_index, int size_26_6, bool slant) {
     if (FT_New_Size(face, &sized->ft_size) != 0) return 0;
     FT_Activate_Size(sized->ft_size);
     const float size = size_26_6 / 64.0f;
-    FontMetrics& m = sized->metrics;
+    FaceMetrics& m = sized->metrics;
     m.size = size;
     if (FT_IS_SCALABLE(face)) {
         FT_Set_Char_Size(face, 0, size_26_6, 72, 72);
@@ -427,12 +428,38 @@ void Engine::ShutdownLocked() {
     library_ = nullptr;
 }
 
+// Layout measures with the loaded faces once there are any.
+class EngineTextMeasurer : public TextMeasurer {
+public:
+    ::docui::FontMetrics GetMetrics(const FontDescription& font) override {
+        const FontFaceHandle face = FontEngine::GetFaceHandle(font.family, font.style, font.weight, font.size);
+        if (face == 0) return {font.size * 0.8f, font.size * 0.2f};
+        const FaceMetrics metrics = FontEngine::GetMetrics(face);
+        return {metrics.ascent, metrics.descent};
+    }
+    float GetStringWidth(const FontDescription& font, std::string_view utf8, float letter_spacing) override {
+        const FontFaceHandle face = FontEngine::GetFaceHandle(font.family, font.style, font.weight, font.size);
+        return FontEngine::GetStringWidth(face, utf8, letter_spacing);
+    }
+};
+
+EngineTextMeasurer& GetEngineTextMeasurer() {
+    static EngineTextMeasurer measurer;
+    return measurer;
+}
+
 } // namespace
 
 bool LoadFontFace(const std::string& file_path, bool fallback_face, int weight) {
     Engine& engine = GetEngine();
-    std::lock_guard lock(engine.mutex);
-    return engine.Load(file_path, fallback_face, weight);
+    bool loaded;
+    {
+        std::lock_guard lock(engine.mutex);
+        loaded = engine.Load(file_path, fallback_face, weight);
+    }
+    // Installed unless the program installed a measurer of its own.
+    if (loaded && dynamic_cast<SimpleTextMeasurer*>(&GetTextMeasurer())) SetTextMeasurer(&GetEngineTextMeasurer());
+    return loaded;
 }
 
 void TextGeometry::Render(RenderInterface& render, Vector2f translation) const {
@@ -452,11 +479,11 @@ FontFaceHandle GetFaceHandle(const std::string& family, Style::FontStyle style, 
     return engine.GetHandle(family, style, weight, size_px);
 }
 
-FontMetrics GetMetrics(FontFaceHandle face) {
+FaceMetrics GetMetrics(FontFaceHandle face) {
     Engine& engine = GetEngine();
     std::lock_guard lock(engine.mutex);
     const SizedFace* sized = engine.Get(face);
-    return sized ? sized->metrics : FontMetrics{};
+    return sized ? sized->metrics : FaceMetrics{};
 }
 
 std::string GetFamily(FontFaceHandle face) {
@@ -592,6 +619,7 @@ void ReleaseTextures() {
 }
 
 void Shutdown() {
+    if (&GetTextMeasurer() == &GetEngineTextMeasurer()) SetTextMeasurer(nullptr);
     Engine& engine = GetEngine();
     std::lock_guard lock(engine.mutex);
     engine.ShutdownLocked();

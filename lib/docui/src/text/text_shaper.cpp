@@ -130,7 +130,7 @@ float GetLineHeight(const TextStyle& style) {
 }
 
 float GetBaselineOffset(const TextStyle& style, float line_height) {
-    FontMetrics metrics = FontEngine::GetMetrics(style.font);
+    FaceMetrics metrics = FontEngine::GetMetrics(style.font);
     if (style.font == 0) {
         metrics.ascent = 0.8f * style.font_size;
         metrics.descent = 0.2f * style.font_size;
