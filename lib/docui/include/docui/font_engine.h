@@ -44,6 +44,10 @@ struct TextGeometryBatch {
 struct TextGeometry {
     std::vector<TextGeometryBatch> batches;
     void Clear() { batches.clear(); }
+    /// Empties every batch but keeps their memory, for geometry made anew every frame.
+    void Reset() {
+        for (TextGeometryBatch& batch : batches) batch.vertices.clear(), batch.indices.clear();
+    }
     bool Empty() const { return batches.empty(); }
     /// Sends every batch to the render interface, first uploading the atlas pages that are
     /// new or changed since (glyphs added later by other text). A page whose texture cannot

@@ -27,7 +27,9 @@ Colourb Fade(Colourb c, float opacity) {
 // Paints one frame: every element's geometry is made and sent anew.
 class Painter {
 public:
-    explicit Painter(RenderInterface& render) : render_(render) {
+    Painter(RenderInterface& render, Vector2i viewport) : render_(render) {
+        // Boxes wholly outside the context or their clip send nothing.
+        viewport_ = {true, 0, 0, static_cast<float>(viewport.x), static_cast<float>(viewport.y)};
         render_.SetTransform(nullptr);
         render_.EnableScissorRegion(false);
     }
@@ -48,6 +50,7 @@ private:
     void Flush(TextureHandle texture);
 
     RenderInterface& render_;
+    Clip viewport_;
     bool transform_identity_ = true;
     Matrix2D transform_;
     bool scissor_on_ = false;
@@ -124,7 +127,7 @@ void Painter::PaintText(ElementText* text, const ComputedValues& v, Vector2f pos
     if (style.font == 0) return;
     const Colourb colour = Fade(v.color, opacity);
     if (colour.alpha == 0) return;
-    text_.Clear();
+    text_.Reset();
     for (const TextFragment& f : fragments)
         FontEngine::GenerateString(style.font, f.text,
                                    {position.x + f.position.x, position.y + f.position.y + f.baseline}, colour,
@@ -149,6 +152,18 @@ void Painter::PaintImage(ElementImage* image, const ComputedValues& v, Vector2f 
     Flush(texture);
 }
 
+// Whether a border box lies wholly outside the clip (scrolled out of view): then it sends nothing.
+bool OutsideClip(const Clip& clip, const Matrix2D& transform, Vector2f position, Vector2f size) {
+    if (!clip.on) return false;
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (Vector2f corner : {position, Vector2f{position.x + size.x, position.y},
+                            Vector2f{position.x + size.x, position.y + size.y}, Vector2f{position.x, position.y + size.y}}) {
+        const Vector2f q = transform.Apply(corner);
+        left = std::min(left, q.x), top = std::min(top, q.y), right = std::max(right, q.x), bottom = std::max(bottom, q.y);
+    }
+    return right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom;
+}
+
 bool IsScrollbar(const Element* e) {
     const std::string& tag = e->GetTagName();
     return tag == "scrollbarvertical" || tag == "scrollbarhorizontal";
@@ -164,7 +179,8 @@ void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transf
     Matrix2D transform = parent_transform;
     if (v.transform) transform = transform * detail::LocalTransform(v, position, size);
 
-    if (v.visibility == Style::Visibility::Visible) {
+    if (v.visibility == Style::Visibility::Visible && !OutsideClip(clip, transform, position, size) &&
+        !OutsideClip(viewport_, transform, position, size)) {
         SetTransform(transform);
         SetClip(clip);
         if (e->IsTextNode()) {
@@ -224,7 +240,7 @@ void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transf
 void Context::Render() {
     RenderInterface* render = GetRenderInterface();
     if (!render) return;
-    Painter painter(*render);
+    Painter painter(*render, dimensions_);
     for (const auto& document : documents_) {
         if (!document->IsShown()) continue;
         painter.Paint(document.get(), document->GetRelativeOffset(BoxArea::Border), {}, {}, 1.0f, 0);
