@@ -262,6 +262,15 @@ TEST_F(PaintTest, ImagesGiveBackTheirTextures) {
     EXPECT_EQ(target_->GetNumTextures(), before - 1);
 }
 
+TEST_F(PaintTest, LayoutMeasuresWithTheLoadedFaces) {
+    Paint("p { font-size: 20dp; letter-spacing: 1px; }", R"(<p id="p">Settings &amp; more</p>)", 1.5f);
+    auto* text = static_cast<ElementText*>(document_->GetElementById("p")->GetChild(0));
+    ASSERT_EQ(text->GetFragments().size(), 1u);
+    const FontFaceHandle face = FontEngine::GetFaceHandle("DejaVu Sans", Style::FontStyle::Normal, 400, 30);
+    EXPECT_NEAR(text->GetFragments()[0].width, FontEngine::GetStringWidth(face, "Settings & more", 1), 0.01f);
+    EXPECT_NEAR(text->GetFragments()[0].baseline, FontEngine::GetMetrics(face).ascent, 0.01f);
+}
+
 TEST_F(PaintTest, TextWithoutAnyFontDrawsNothing) {
     FontEngine::Shutdown();
     Paint("", "<p>No font at all</p>");
