@@ -271,6 +271,31 @@ TEST_F(PaintTest, LayoutMeasuresWithTheLoadedFaces) {
     EXPECT_NEAR(text->GetFragments()[0].baseline, FontEngine::GetMetrics(face).ascent, 0.01f);
 }
 
+TEST_F(PaintTest, DocumentTextWrapsAt200PixelsWithTheFaceWidths) {
+    const std::string words = "Every controller keeps its own profile of bindings for the game";
+    Paint("p { width: 200px; font-size: 20dp; }", "<p id=\"p\">" + words + "</p>");
+    auto* text = static_cast<ElementText*>(document_->GetElementById("p")->GetChild(0));
+    const FontFaceHandle face = FontEngine::GetFaceHandle("DejaVu Sans", Style::FontStyle::Normal, 400, 20);
+    const auto& fragments = text->GetFragments();
+    ASSERT_GE(fragments.size(), 3u);
+    std::string joined;
+    for (const TextFragment& f : fragments) {
+        std::string line = f.text;
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        EXPECT_LE(FontEngine::GetStringWidth(face, line), 200.0f) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, words);
+    // Painted: ink on as many text rows as there are lines.
+    int ink_rows = 0;
+    for (int y = 0; y < target_->GetHeight(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < 200 && !ink; ++x) ink = Pixel(x, y).red > 128;
+        ink_rows += ink;
+    }
+    EXPECT_GT(ink_rows, static_cast<int>(fragments.size()) * 10);
+}
+
 TEST_F(PaintTest, TextWithoutAnyFontDrawsNothing) {
     FontEngine::Shutdown();
     Paint("", "<p>No font at all</p>");
