@@ -223,6 +223,34 @@ TEST_F(PaintTest, PositionedChildrenPaintAboveLaterInFlowSiblings) {
     EXPECT_EQ(Pixel(80, 50), (Colourb{0, 255, 0, 255}));
 }
 
+TEST_F(PaintTest, DocumentsPaintInFrontOrderAndHiddenOnesNotAtAll) {
+    Paint("div { width: 50px; height: 50px; background-color: #FF0000; }", "<div/>");
+    ElementDocument* red = document_;
+    ElementDocument* green = context_->CreateDocument();
+    green->SetStyleSheetContainer(Factory::InstanceStyleSheetString(
+        "body, div { display: block; } div { width: 50px; height: 50px; background-color: #00FF00; }", "green"));
+    green->SetInnerRML("<div/>");
+    green->Show();
+    Repaint();
+    EXPECT_EQ(Pixel(25, 25), (Colourb{0, 255, 0, 255}));
+    red->PullToFront();
+    Repaint();
+    EXPECT_EQ(Pixel(25, 25), (Colourb{255, 0, 0, 255}));
+    red->Hide();
+    Repaint();
+    EXPECT_EQ(Pixel(25, 25), (Colourb{0, 255, 0, 255}));
+}
+
+TEST_F(PaintTest, VisibilityHiddenHidesTheBoxButNotVisibleChildren) {
+    Paint(R"(
+#outer { visibility: hidden; width: 100px; height: 60px; background-color: #FF0000; }
+#inner { visibility: visible; width: 40px; height: 20px; background-color: #00FF00; }
+)",
+          R"(<div id="outer"><div id="inner"/></div>)");
+    EXPECT_EQ(Pixel(10, 10), (Colourb{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(80, 40), (Colourb{8, 9, 12, 255}));
+}
+
 TEST_F(PaintTest, EveryFrameSendsItsGeometryAgainAndPaintOnlyChangesNeedNoLayout) {
     Paint("#box { width: 50px; height: 50px; background-color: #FF0000; }", R"(<div id="box"/>)");
     const int draws = target_->GetNumDrawCalls();
