@@ -140,6 +140,10 @@ public:
     virtual RenderTexture* getTexture(uint32_t textureIndex) = 0;
     virtual uint32_t getTextureCount() const = 0;
     virtual bool acquireTexture(RenderCommandSemaphore* signalSemaphore, uint32_t* textureIndex) = 0;
+    /// An acquire that gives up after `timeoutNs` (for shutdown, when no present may follow).
+    virtual bool tryAcquireTexture(RenderCommandSemaphore* signalSemaphore, uint32_t* textureIndex, uint64_t) {
+        return acquireTexture(signalSemaphore, textureIndex);
+    }
     virtual const void* getWindow() const = 0;
     virtual bool isEmpty() const = 0;
     virtual uint32_t getRefreshRate() const = 0;
