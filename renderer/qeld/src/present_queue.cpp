@@ -17,9 +17,24 @@ uint64_t microsecondsBetween(uint64_t a, uint64_t b) { return b > a ? (b - a) / 
 
 } // namespace
 
-PresentQueue::PresentQueue() : presentProfiler_(120) {}
+PresentQueue::PresentQueue() : presentProfiler_(120) {
+    context_.clock = &velkor::platform::monotonic_ns;
+    context_.sleepUntil = &preciseSleepUntil;
+}
 
 PresentQueue::~PresentQueue() {
+    stop();
+    {
+        std::lock_guard lock(inspectorMutex);
+        inspector.reset();
+    }
+    screenPass_.reset();
+    presentSemaphores_.clear();
+    acquireSemaphore_.reset();
+    swapChainFramebuffers_.clear();
+}
+
+void PresentQueue::stop() {
     {
         std::lock_guard lock(cursorMutex_);
         running_ = false;
@@ -35,14 +50,6 @@ PresentQueue::~PresentQueue() {
         std::lock_guard lock(presentedIdMutex_);
     }
     presentedIdCondition_.notify_all();
-    {
-        std::lock_guard lock(inspectorMutex);
-        inspector.reset();
-    }
-    screenPass_.reset();
-    presentSemaphores_.clear();
-    acquireSemaphore_.reset();
-    swapChainFramebuffers_.clear();
 }
 
 void PresentQueue::setup(const PresentQueueContext& context) {

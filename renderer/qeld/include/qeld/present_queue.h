@@ -77,13 +77,16 @@ public:
     };
 
     PresentQueue();
-    /// Stops the thread (whatever it waits on), joins it and frees the queue's resources.
+    /// Stops the thread and frees the queue's resources.
     ~PresentQueue();
     PresentQueue(const PresentQueue&) = delete;
     PresentQueue& operator=(const PresentQueue&) = delete;
 
     /// Copies the context and starts the thread.
     void setup(const PresentQueueContext& context);
+    /// Stops the thread, whatever it waits on, and joins it; waiters for present ids and a
+    /// producer waiting on a full ring return.
+    void stop();
 
     /// The slot the producer fills next.
     Present& writeSlot();
