@@ -38,7 +38,6 @@ protected:
         context.appWindow = &window;
         context.device = &device;
         context.swapChain = swapChain.get();
-        context.swapChainFormat = vlarn::RenderFormat::B8G8R8A8_UNORM;
         context.presentWorker = worker.get();
         context.workloadQueue = &workloads;
         context.sharedResources = &shared;

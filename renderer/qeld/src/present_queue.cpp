@@ -386,8 +386,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                                                                 vlarn::RenderTextureLayout::SHADER_READ};
                     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
                 }
-                screenPass_->draw(list, params, swapChainTexture, context_.swapChainFormat, swapChain->getWidth(),
-                                  swapChain->getHeight());
+                screenPass_->draw(list, params, swapChainTexture, swapChain->getWidth(), swapChain->getHeight());
                 list->setFramebuffer(swapChainFramebuffers_[index].get());
                 if (const RenderHookDraw& drawHook = getRenderHookDraw()) {
                     drawHook(list, swapChainFramebuffers_[index].get());

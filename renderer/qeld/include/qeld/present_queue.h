@@ -36,7 +36,6 @@ struct PresentQueueContext {
     PresentWindow* appWindow = nullptr;
     vlarn::RenderDevice* device = nullptr;
     vlarn::RenderSwapChain* swapChain = nullptr;
-    vlarn::RenderFormat swapChainFormat = vlarn::RenderFormat::UNKNOWN;
     vlarn::RenderWorker* presentWorker = nullptr;
     WorkloadProgress* workloadQueue = nullptr;
     SharedQueueResources* sharedResources = nullptr;

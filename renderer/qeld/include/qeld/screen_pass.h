@@ -1,7 +1,7 @@
 #pragma once
-// The screen pass: puts a picture's source texture into the swap-chain image. This form copies
-// the picture's region, centred, into an image of the same format (other formats are left
-// cleared); filtering and scaling come with the framebuffer renderer.
+// The screen pass: puts a picture's source texture into the swap-chain image. This form blits
+// the picture's region, scaled to the largest centred rectangle of its aspect (linear filtering
+// when the filtering byte is set); shader-based filtering comes with the framebuffer renderer.
 #include <cstdint>
 
 #include "qeld/vi.h"
@@ -31,13 +31,22 @@ struct ScreenPassParams {
 /// within the texture; (0, 0) when there is nothing to show.
 VISize screenPassSourceSize(const ScreenPassParams& params);
 
+struct RenderRectFit {
+    uint32_t left = 0;
+    uint32_t top = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+/// The centred rectangle of the source's aspect that fills as much of the target as it can.
+RenderRectFit screenPassFit(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t targetWidth, uint32_t targetHeight);
+
 class ScreenPass {
 public:
-    /// Records the picture into `swapChainTexture` (in the colour-target layout, of
-    /// `swapChainFormat`); the source must be in the shader-read layout and is left there.
+    /// Records the picture into `swapChainTexture` (in the colour-target layout, and left in
+    /// it); the source must be in the shader-read layout and is left there.
     void draw(vlarn::RenderCommandList* commandList, const ScreenPassParams& params,
-              vlarn::RenderTexture* swapChainTexture, vlarn::RenderFormat swapChainFormat, uint32_t swapChainWidth,
-              uint32_t swapChainHeight);
+              vlarn::RenderTexture* swapChainTexture, uint32_t swapChainWidth, uint32_t swapChainHeight);
     uint64_t drawnPictures() const { return drawnPictures_; }
 
 private:
