@@ -207,7 +207,7 @@ public:
 
 class FakeCommandQueue : public vlarn::RenderCommandQueue {
 public:
-    explicit FakeCommandQueue(FakeLog* log) : log(log) {}
+    FakeCommandQueue(FakeLog* log, const std::function<void()>* onExecute) : log(log), onExecute(onExecute) {}
     std::unique_ptr<vlarn::RenderCommandList> createCommandList() override {
         return std::make_unique<FakeCommandList>(log);
     }
@@ -218,10 +218,12 @@ public:
                              uint32_t, vlarn::RenderCommandSemaphore* const*, uint32_t,
                              vlarn::RenderCommandFence*) override {
         log->add("execute");
+        if (*onExecute) (*onExecute)();
     }
     void waitForCommandFence(vlarn::RenderCommandFence*) override { log->add("waitFence"); }
 
     FakeLog* log;
+    const std::function<void()>* onExecute;
 };
 
 class FakeDevice : public vlarn::RenderDevice {
@@ -248,7 +250,7 @@ public:
         return nullptr;
     }
     std::unique_ptr<vlarn::RenderCommandQueue> createCommandQueue(vlarn::RenderCommandListType) override {
-        return std::make_unique<FakeCommandQueue>(&log);
+        return std::make_unique<FakeCommandQueue>(&log, &onExecute);
     }
     std::unique_ptr<vlarn::RenderBuffer> createBuffer(const vlarn::RenderBufferDescription& description) override {
         log.add("createBuffer " + std::to_string(description.size));
@@ -289,6 +291,8 @@ public:
     bool isLost() override { return false; }
 
     FakeLog log;
+    /// Called on every submission, from the submitting thread (set before queues are made).
+    std::function<void()> onExecute;
     std::atomic<bool> mapFails{false};
     vlarn::RenderDeviceCapabilities capabilities;
     vlarn::RenderDeviceDescription description;
