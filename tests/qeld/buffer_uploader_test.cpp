@@ -109,6 +109,14 @@ TEST_F(BufferUploaderTest, FailedMapSkipsTheCopyAndStillGoesIdle) {
     EXPECT_EQ(destination(pair, 25), std::vector<uint32_t>(25, 6));
 }
 
+TEST_F(BufferUploaderTest, ViewsAreReleasedBeforeTheirBuffers) {
+    BufferPair pair;
+    upload(std::vector<uint32_t>(25, 1), 0, pair);
+    upload(std::vector<uint32_t>(250, 2), 0, pair); // re-created
+    pair = BufferPair();                           // replaced
+    upload(std::vector<uint32_t>(25, 3), 0, pair);
+}
+
 TEST(RenderWorker, ScopedExecutionBeginsEndsSubmitsAndWaits) {
     FakeDevice device;
     {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "vlarn/render_interface.h"
 
 namespace QELD::test {
@@ -36,12 +38,19 @@ private:
     std::vector<std::string> calls_;
 };
 
-class FakeBufferView : public vlarn::RenderBufferFormattedView {};
+/// Fails the test when its buffer went first.
+class FakeBufferView : public vlarn::RenderBufferFormattedView {
+public:
+    explicit FakeBufferView(std::shared_ptr<bool> bufferAlive) : bufferAlive(std::move(bufferAlive)) {}
+    ~FakeBufferView() override { EXPECT_TRUE(*bufferAlive) << "a buffer view outlived its buffer"; }
+    std::shared_ptr<bool> bufferAlive;
+};
 
 class FakeBuffer : public vlarn::RenderBuffer {
 public:
     FakeBuffer(FakeLog* log, const vlarn::RenderBufferDescription& description, const std::atomic<bool>* mapFails)
         : log(log), desc(description), storage(description.size), mapFails(mapFails) {}
+    ~FakeBuffer() override { *alive = false; }
     void* map(uint32_t, const vlarn::RenderRange*) override {
         log->add("map");
         return mapFails->load() ? nullptr : storage.data();
@@ -51,7 +60,7 @@ public:
         if (writtenRange != nullptr) lastWritten = *writtenRange;
     }
     std::unique_ptr<vlarn::RenderBufferFormattedView> createBufferFormattedView(vlarn::RenderFormat) override {
-        return std::make_unique<FakeBufferView>();
+        return std::make_unique<FakeBufferView>(alive);
     }
     void setName(const std::string&) override {}
     uint64_t getDeviceAddress() const override { return 0; }
@@ -61,6 +70,7 @@ public:
     std::vector<uint8_t> storage;
     const std::atomic<bool>* mapFails;
     vlarn::RenderRange lastWritten;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 class FakeTexture : public vlarn::RenderTexture {

@@ -8,6 +8,7 @@
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdio>
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate]\n");
         return 2;
     }
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker can neither name nor suppress frames of a driver that was unloaded with
+    // its instance; sanitized builds keep the driver mapped until the process ends.
+    for (const char* name : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "QELD demo: no display (%s).\n", SDL_GetError());
         return 3;

@@ -13,8 +13,22 @@
 
 namespace QELD {
 
-/// The buffers of one array, kept across uploads.
+/// The buffers of one array, kept across uploads. The views go before the buffer they view,
+/// also when a pair is replaced.
 struct BufferPair {
+    BufferPair() = default;
+    BufferPair(BufferPair&&) noexcept = default;
+    BufferPair& operator=(BufferPair&& other) noexcept {
+        formattedViews.clear();
+        uploadBuffer = std::move(other.uploadBuffer);
+        defaultBuffer = std::move(other.defaultBuffer);
+        formattedViews = std::move(other.formattedViews);
+        capacity = other.capacity;
+        stamp = other.stamp;
+        return *this;
+    }
+    ~BufferPair() { formattedViews.clear(); }
+
     std::unique_ptr<vlarn::RenderBuffer> uploadBuffer;
     std::unique_ptr<vlarn::RenderBuffer> defaultBuffer;
     std::vector<std::unique_ptr<vlarn::RenderBufferFormattedView>> formattedViews;
