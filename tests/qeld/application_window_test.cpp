@@ -1,6 +1,9 @@
 // The window's refresh-rate rounding and the application's function keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "qeld/application_window.h"
 
 namespace QELD::test {
@@ -74,6 +77,48 @@ TEST(ApplicationWindow, OwnWindowIsCentredAndItsFirstMoveCheckReportsAMove) {
     EXPECT_EQ(h, 720);
     EXPECT_TRUE(window.windowMoved());
     EXPECT_FALSE(window.windowMoved());
+}
+
+class ConsumingListener : public ApplicationWindow::Listener {
+public:
+    bool usesWindowMessageFilter() override { return false; }
+    bool sdlEventFilter(SDL_Event* event) override {
+        seen++;
+        return event->type == SDL_KEYDOWN;
+    }
+    bool windowMessageFilter(uint32_t, uint64_t, int64_t) override { return false; }
+    int seen = 0;
+};
+
+TEST(ApplicationWindow, EventFilterOnlyInDeveloperModeAndConsumedEventsAreDropped) {
+    ConsumingListener listener;
+    {
+        ApplicationWindow window;
+        ASSERT_TRUE(window.setup("QELD test", &listener));
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        window.installSdlEventFilter(false);
+        SDL_Event key = keyDown(SDL_SCANCODE_A);
+        SDL_PushEvent(&key);
+        EXPECT_EQ(listener.seen, 0);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+        window.installSdlEventFilter(true);
+        window.installSdlEventFilter(true); // once only
+        SDL_PushEvent(&key);
+        SDL_Event user = {};
+        user.type = SDL_USEREVENT;
+        SDL_PushEvent(&user);
+        EXPECT_EQ(listener.seen, 2);
+        SDL_Event event;
+        std::vector<uint32_t> queued;
+        while (SDL_PollEvent(&event)) queued.push_back(event.type);
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), uint32_t(SDL_KEYDOWN)), 0);
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), uint32_t(SDL_USEREVENT)), 1);
+    }
+    // The previous filter (none) is back once the window is gone.
+    SDL_EventFilter filter = nullptr;
+    void* userData = nullptr;
+    EXPECT_FALSE(SDL_GetEventFilter(&filter, &userData));
 }
 
 } // namespace

@@ -58,6 +58,18 @@ TEST(SwapChainChoice, CompositeAlphaOpaqueThenInherit) {
     EXPECT_EQ(chooseCompositeAlpha(VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR), 0);
 }
 
+TEST(SwapChainChoice, PresentWaitTrailsByTheFrameLatency) {
+    struct Case {
+        uint64_t presents;
+        uint32_t latency;
+        uint64_t waitId;
+    };
+    for (const Case& c : {Case{1, 2, 0}, Case{2, 2, 1}, Case{5, 2, 4}, Case{1, 1, 1}, Case{3, 3, 1}, Case{9, 0, 0},
+                          Case{0, 1, 0}}) {
+        EXPECT_EQ(swapChainPresentWaitId(c.presents, c.latency), c.waitId) << c.presents << " / " << c.latency;
+    }
+}
+
 TEST(SwapChainChoice, ExtentAndRefreshRate) {
     EXPECT_EQ(clampSwapChainExtent(5000, 1, 4096), 4096u);
     EXPECT_EQ(clampSwapChainExtent(640, 1, 4096), 640u);

@@ -48,6 +48,11 @@ uint32_t clampSwapChainExtent(uint32_t windowSize, uint32_t minSize, uint32_t ma
     return minSize;
 }
 
+uint64_t swapChainPresentWaitId(uint64_t presentCount, uint32_t maxFrameLatency) {
+    if (maxFrameLatency == 0 || presentCount < maxFrameLatency) return 0;
+    return presentCount - (maxFrameLatency - 1);
+}
+
 uint32_t refreshRateFromDuration(uint64_t refreshDurationNs) {
     if (refreshDurationNs == 0) return 0;
     return uint32_t(std::lround(1000000000.0 / double(refreshDurationNs)));
@@ -313,11 +318,10 @@ bool VulkanSwapChain::present(uint32_t textureIndex, RenderCommandSemaphore** wa
 
 void VulkanSwapChain::wait() {
     VulkanDevice* dev = device();
-    if (vk == VK_NULL_HANDLE || dev->fn.vkWaitForPresentKHR == nullptr || desc.maxFrameLatency == 0 ||
-        currentPresentId < desc.maxFrameLatency) {
+    const uint64_t waitId = swapChainPresentWaitId(currentPresentId, desc.maxFrameLatency);
+    if (vk == VK_NULL_HANDLE || dev->fn.vkWaitForPresentKHR == nullptr || waitId == 0) {
         return;
     }
-    const uint64_t waitId = currentPresentId - (desc.maxFrameLatency - 1);
     VkResult res = dev->fn.vkWaitForPresentKHR(dev->vk, vk, waitId, 100000000);
     if (res == VK_ERROR_DEVICE_LOST) {
         dev->reportDeviceLost("vkWaitForPresentKHR");

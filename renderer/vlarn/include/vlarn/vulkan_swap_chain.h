@@ -28,6 +28,10 @@ VkCompositeAlphaFlagBitsKHR chooseCompositeAlpha(VkCompositeAlphaFlagsKHR suppor
 /// One side of the swap-chain extent: the window's size limited by the surface's range.
 uint32_t clampSwapChainExtent(uint32_t windowSize, uint32_t minSize, uint32_t maxSize);
 
+/// The present id `wait` waits for after `presentCount` presents: presentCount - (latency - 1)
+/// once presentCount reached the latency; 0 (no wait) before that or for a latency of 0.
+uint64_t swapChainPresentWaitId(uint64_t presentCount, uint32_t maxFrameLatency);
+
 /// Whole frames per second of a refresh duration in nanoseconds, rounded; 0 for a zero duration.
 uint32_t refreshRateFromDuration(uint64_t refreshDurationNs);
 
