@@ -91,12 +91,15 @@ TEST(ApplicationPaths, EmptyBaseChangesNothing) {
 TEST(ApplicationPaths, LocalAppDataHonoursXdgDataHome) {
     const char* saved = getenv("XDG_DATA_HOME");
     const std::string previous = saved ? saved : "";
+    const char* savedHome = getenv("HOME");
+    const std::string previousHome = savedHome ? savedHome : "";
     setenv("XDG_DATA_HOME", "/xdg/data", 1);
     EXPECT_EQ(localAppDataPath("GorvandaVelkored"), "/xdg/data/GorvandaVelkored");
     setenv("XDG_DATA_HOME", "relative", 1); // not absolute: ignored
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(localAppDataPath("GorvandaVelkored"), "/home/someone/.local/share/GorvandaVelkored");
     if (saved) setenv("XDG_DATA_HOME", previous.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (savedHome) setenv("HOME", previousHome.c_str(), 1); else unsetenv("HOME");
 }
 
 TEST(FileDialogs, ChooserArguments) {
