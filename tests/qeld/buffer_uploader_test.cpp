@@ -66,6 +66,7 @@ TEST_F(BufferUploaderTest, CopiesTheArrayIntoItsDestination) {
     EXPECT_EQ(destination(pair, data.size()), data);
     EXPECT_EQ(device.log.count("copyBufferRegion"), 1u);
     EXPECT_EQ(device.log.count("barriers 1 0"), 2u);
+    EXPECT_EQ(static_cast<const FakeBuffer*>(pair.uploadBuffer.get())->mapThreadName, "QELD Buffer");
 }
 
 TEST_F(BufferUploaderTest, UnchangedArrayKeepsItsBuffersAndCopiesOnlyFromFirst) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <velkor/platform/thread.h>
+
 #include "vlarn/render_interface.h"
 
 namespace QELD::test {
@@ -53,6 +55,7 @@ public:
     ~FakeBuffer() override { *alive = false; }
     void* map(uint32_t, const vlarn::RenderRange*) override {
         log->add("map");
+        mapThreadName = velkor::platform::get_current_thread_name();
         return mapFails->load() ? nullptr : storage.data();
     }
     void unmap(uint32_t, const vlarn::RenderRange* writtenRange) override {
@@ -70,6 +73,7 @@ public:
     std::vector<uint8_t> storage;
     const std::atomic<bool>* mapFails;
     vlarn::RenderRange lastWritten;
+    std::string mapThreadName;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
@@ -166,6 +170,7 @@ public:
     bool present(uint32_t, vlarn::RenderCommandSemaphore**, uint32_t) override {
         log->add("present");
         std::lock_guard lock(mutex);
+        presentThreadName = velkor::platform::get_current_thread_name();
         presentTimes.push_back(clock ? clock() : 0);
         return true;
     }
@@ -213,6 +218,7 @@ public:
     uint32_t nextIndex = 0;
     std::mutex mutex;
     std::vector<uint64_t> presentTimes;
+    std::string presentThreadName;
 };
 
 class FakeCommandQueue : public vlarn::RenderCommandQueue {

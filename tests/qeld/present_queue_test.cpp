@@ -278,6 +278,7 @@ TEST_F(PresentQueueTest, TheLastTurnPutsAnImageIntoThePresentLayoutWithAFiniteAc
     ASSERT_TRUE(presentedWithin(1));
     queue->stop();
     EXPECT_EQ(device.log.count("tryAcquire"), 1u);
+    EXPECT_EQ(swapChain->presentThreadName, "QELD Present");
     EXPECT_EQ(device.log.calls().back(), "waitFence");
 }
 
