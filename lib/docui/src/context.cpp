@@ -1,4 +1,5 @@
 #include "core_internal.h"
+#include "input_internal.h"
 
 #include <docui/context.h>
 #include <docui/element_document.h>
@@ -10,7 +11,8 @@
 namespace docui {
 
 Context::Context(std::string name, Vector2i dimensions)
-    : name_(std::move(name)), dimensions_{std::max(dimensions.x, 0), std::max(dimensions.y, 0)} {}
+    : name_(std::move(name)), dimensions_{std::max(dimensions.x, 0), std::max(dimensions.y, 0)},
+      input_(std::make_unique<detail::InputState>()) {}
 
 Context::~Context() = default;
 
