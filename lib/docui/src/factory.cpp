@@ -2,6 +2,7 @@
 #include <docui/factory.h>
 #include <docui/log.h>
 
+#include "controls/builtin_elements.h"
 #include "parse_util.h"
 
 #include <mutex>
@@ -43,6 +44,7 @@ ElementPtr Factory::InstanceElement(const std::string& tag) {
     // The instancer runs outside the lock: it may create elements itself.
     if (ElementInstancer* instancer = FindInstancer(name))
         if (ElementPtr element = instancer->InstanceElement(name)) return element;
+    if (ElementPtr element = detail::InstanceBuiltinElement(name)) return element;
     return std::make_unique<Element>(name);
 }
 
