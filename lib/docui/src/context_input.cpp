@@ -66,6 +66,26 @@ Vector2f Centre(Element* e) {
 
 } // namespace
 
+void Context::AddOverlay(Element* element) {
+    if (!element) return;
+    RemoveOverlay(element);
+    input_->overlays.push_back(element->GetObserverPtr());
+}
+
+void Context::RemoveOverlay(Element* element) {
+    std::erase_if(input_->overlays, [&](const ObserverPtr<Element>& p) { return !p.Get() || p.Get() == element; });
+}
+
+std::vector<Element*> Context::GetOverlays() const {
+    std::vector<Element*> out;
+    for (const auto& p : input_->overlays)
+        if (Element* e = p.Get(); e && e->IsRendered()) {
+            ElementDocument* document = e->GetOwnerDocument();
+            if (document && document->IsShown() && document->GetContext() == this) out.push_back(e);
+        }
+    return out;
+}
+
 Element* Context::GetHoverElement() const { return input_->hover.empty() ? nullptr : input_->hover.front().Get(); }
 
 Vector2f Context::GetMousePosition() const { return input_->mouse; }

@@ -30,6 +30,7 @@ struct InputState {
     int scroll_axis = 0;
     float scroll_start_mouse = 0;
     float scroll_start_offset = 0;
+    std::vector<ObserverPtr<Element>> overlays;
     std::string cursor;
     bool cursor_sent = false;
 };

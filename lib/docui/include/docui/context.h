@@ -78,6 +78,12 @@ public:
     bool ProcessMouseWheel(float delta, int modifiers = 0);
     /// The pointer left the surface: hover is cleared.
     void ProcessMouseLeave();
+    /// Overlays lie above everything else of the shown documents, the last added on top, for
+    /// hit-testing and painting, out of their ancestors' clipping: an open select's list is one.
+    void AddOverlay(Element* element);
+    void RemoveOverlay(Element* element);
+    /// The overlays that still exist and are rendered, bottom first.
+    std::vector<Element*> GetOverlays() const;
     /// The deepest hovered element, or null.
     Element* GetHoverElement() const;
     Vector2f GetMousePosition() const;

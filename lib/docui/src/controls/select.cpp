@@ -1,3 +1,4 @@
+#include <docui/context.h>
 #include <docui/controls.h>
 #include <docui/element_document.h>
 #include <docui/factory.h>
@@ -160,6 +161,7 @@ void ElementFormControlSelect::Open() {
     // A press anywhere outside the select closes it.
     Element* root = this;
     while (root->GetParentNode()) root = root->GetParentNode();
+    if (Context* context = GetContext()) context->AddOverlay(box_part_);
     if (root != this) {
         root->AddEventListener("mousedown", outside_handler_.get(), true);
         listening_document_ = root->GetObserverPtr();
@@ -172,6 +174,7 @@ void ElementFormControlSelect::Close() {
     box_part_->SetProperty("display", "none");
     value_part_->SetPseudoClass("checked", false);
     SetHighlight(-1);
+    if (Context* context = GetContext()) context->RemoveOverlay(box_part_);
     if (Element* document = listening_document_.Get())
         document->RemoveEventListener("mousedown", outside_handler_.get(), true);
     listening_document_ = {};
