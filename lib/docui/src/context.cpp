@@ -1,4 +1,5 @@
 #include "core_internal.h"
+#include "debugger_internal.h"
 #include "input_internal.h"
 
 #include <docui/context.h>
@@ -49,6 +50,7 @@ void Context::Update() {
     for (size_t i = 0; i < documents_.size(); ++i)
         if (ElementDocument* document = documents_[i].get(); document->IsShown()) document->UpdateLayout();
     AdvanceSmoothScrolls();
+    detail::UpdateDebugger(this);
 }
 
 bool Context::SetFocus(Element* element, bool focus_visible) {
