@@ -1,7 +1,7 @@
 #include "layout_support.h"
 
 #include <docui/controls.h>
-#include <docui/textures.h>
+#include <docui/element_image.h>
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,7 @@ protected:
 TEST_F(ImageTest, ImagesShareOneTexturePerSourceAndReleaseIt) {
     auto* a = static_cast<ElementImage*>(Image("?/mod_api/17"));
     auto* b = static_cast<ElementImage*>(Image("?/mod_api/17"));
-    Element* sized = Image("thumb");
-    sized->SetAttribute("width", 10);
-    sized->SetAttribute("height", 20);
+    Element* sized = Image("thumb", "width: 10px; height: 20px");
     doc.Update();
     EXPECT_EQ(render.loads, (std::vector<std::string>{"?/mod_api/17", "thumb"}));
     EXPECT_EQ(a->GetBox().GetSize(BoxArea::Border), (Vector2f{32, 16}));
@@ -80,7 +78,8 @@ TEST_F(ImageTest, ImagesShareOneTexturePerSourceAndReleaseIt) {
     EXPECT_EQ(ha, hb);
 
     // Released by source, the texture loads again when next asked for.
-    ReleaseTexture("?/mod_api/17");
+    EXPECT_TRUE(ReleaseTexture("?/mod_api/17"));
+    EXPECT_FALSE(ReleaseTexture("?/mod_api/18"));
     EXPECT_EQ(render.released, (std::vector<TextureHandle>{ha}));
     ASSERT_TRUE(a->GetTexture(ha, size));
     EXPECT_EQ(render.loads.size(), 3u);
@@ -152,7 +151,7 @@ TEST_F(SvgTest, RasterisedAtTheElementSizeAndAgainWhenItChanges) {
     EXPECT_EQ(render.generated.size(), 2u);
     EXPECT_EQ(render.released, (std::vector<TextureHandle>{first}));
     // Released by its file, it is rasterised again on the next draw.
-    ReleaseTexture(svg->GetResolvedPath());
+    EXPECT_TRUE(ReleaseTexture(svg->GetResolvedPath()));
     ASSERT_TRUE(svg->GetTexture(handle, size));
     EXPECT_EQ(render.generated.size(), 3u);
     EXPECT_TRUE(log.messages.empty());

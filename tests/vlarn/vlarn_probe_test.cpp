@@ -1,9 +1,9 @@
 // The developer probe, run as a developer runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "command_run.h"
 
-#include <cstdio>
+
 #include <string>
 
 namespace {
@@ -14,22 +14,11 @@ struct ProbeRun {
 };
 
 ProbeRun runProbe(const std::string& arguments) {
-    ProbeRun run;
     // Under the address sanitizer the driver's leaks would decide the exit code; the probe's
     // own paths are leak-checked by the in-process tests.
-    const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + VLARN_PROBE_PATH + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char chunk[4096];
-    size_t read = 0;
-    while ((read = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
-        run.output.append(chunk, read);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const velkor::test::CommandRun run =
+        velkor::test::run_command(std::string("ASAN_OPTIONS=detect_leaks=0 '") + VLARN_PROBE_PATH + "' " + arguments);
+    return {run.exit_code, run.output};
 }
 
 TEST(VlarnProbe, PrintsTheSoftwareDeviceAndWhatItCanDo) {

@@ -2,6 +2,8 @@
 // back through a copy into a read-back buffer.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "vlarn/vulkan_framebuffer.h"
 #include "vulkan_render_fixture.h"
 
@@ -219,6 +221,44 @@ TEST_F(VulkanRenderTest, TimestampsAroundADrawAreOrdered) {
     const uint64_t* results = pool->getResults();
     EXPECT_GT(results[1], 0u);
     EXPECT_GE(results[1], results[0]);
+}
+
+} // namespace
+} // namespace vlarn
+
+namespace vlarn {
+namespace {
+
+// A blit scales the region and converts between channel orders.
+TEST_F(VulkanRenderTest, BlitScalesARegionAcrossChannelOrders) {
+    auto source = target(RenderFormat::R8G8B8A8_UNORM, RenderTextureFlag::RENDER_TARGET, 1, 16);
+    auto destination = target(RenderFormat::B8G8R8A8_UNORM, RenderTextureFlag::RENDER_TARGET);
+    auto sourceFramebuffer = framebuffer(source.get());
+    auto destinationFramebuffer = framebuffer(destination.get());
+
+    list->begin();
+    const RenderTextureBarrier toTargets[] = {{source.get(), RenderTextureLayout::COLOR_WRITE},
+                                              {destination.get(), RenderTextureLayout::COLOR_WRITE}};
+    list->barriers(RenderBarrierStage::GRAPHICS, nullptr, 0, toTargets, 2);
+    list->setFramebuffer(sourceFramebuffer.get());
+    list->clearColor(0, Red, nullptr, 0);
+    list->setFramebuffer(destinationFramebuffer.get());
+    list->clearColor(0, Blue, nullptr, 0);
+    const RenderTextureBarrier toCopy[] = {{source.get(), RenderTextureLayout::COPY_SOURCE},
+                                           {destination.get(), RenderTextureLayout::COPY_DEST}};
+    list->barriers(RenderBarrierStage::COPY, nullptr, 0, toCopy, 2);
+    list->blitTexture(destination.get(), {16, 16, 48, 48}, source.get(), {0, 0, 16, 16}, true);
+    auto readback = recordReadback(destination.get(), 4);
+    submitAndWait();
+
+    // Bytes in B, G, R, A order.
+    const auto texels = contents<Rgba>(readback.get(), 64 * 64);
+    for (auto [x, y, red] : {std::tuple{32, 32, true}, {16, 16, true}, {47, 47, true}, {15, 32, false},
+                             {48, 48, false}, {2, 60, false}}) {
+        const Rgba texel = pixel(texels, x, y);
+        EXPECT_EQ(texel.r, red ? 0 : 255) << x << "," << y;
+        EXPECT_EQ(texel.b, red ? 255 : 0) << x << "," << y;
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The start-up choice run as a developer runs it, on the machine's Vulkan driver.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include "command_run.h"
 
-#include <cstdio>
+
 #include <string>
 
 namespace {
@@ -14,20 +14,9 @@ struct ChoiceRun {
 };
 
 ChoiceRun runChoice(const std::string& arguments) {
-    ChoiceRun run;
-    const std::string command = std::string("'") + VLARN_D3D12_CHOICE_PATH + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char chunk[4096];
-    size_t read = 0;
-    while ((read = fread(chunk, 1, sizeof(chunk), pipe)) > 0) {
-        run.output.append(chunk, read);
-    }
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const velkor::test::CommandRun run =
+        velkor::test::run_command(std::string("'") + VLARN_D3D12_CHOICE_PATH + "' " + arguments);
+    return {run.exit_code, run.output};
 }
 
 TEST(D3D12InterfaceChoice, FallsBackToVulkanAndItsDevice) {

@@ -3,6 +3,7 @@
 #include <docui/context.h>
 #include <docui/core.h>
 #include <docui/factory.h>
+#include <docui/font_engine.h>
 #include <docui/log.h>
 #include <docui/property_registry.h>
 #include <docui/system_interface.h>
@@ -84,6 +85,7 @@ void Shutdown() {
     kept.clear();
     Factory::ClearInstancers();
     StyleSheetSpecification::SetColourParser(nullptr);
+    FontEngine::Shutdown();
 }
 
 bool IsInitialised() {

@@ -1,4 +1,5 @@
 #include <docui/element_document.h>
+#include <docui/element_image.h>
 #include <docui/factory.h>
 #include <docui/log.h>
 
@@ -44,6 +45,7 @@ ElementPtr Factory::InstanceElement(const std::string& tag) {
     // The instancer runs outside the lock: it may create elements itself.
     if (ElementInstancer* instancer = FindInstancer(name))
         if (ElementPtr element = instancer->InstanceElement(name)) return element;
+    if (name == "img") return std::make_unique<ElementImage>(name);
     if (ElementPtr element = detail::InstanceBuiltinElement(name)) return element;
     return std::make_unique<Element>(name);
 }

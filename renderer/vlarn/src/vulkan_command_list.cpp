@@ -482,6 +482,22 @@ void VulkanCommandList::copyBufferRegion(const RenderBufferReference& dstBuffer,
     fn().vkCmdCopyBuffer(vk, src->vk, dst->vk, 1, &region);
 }
 
+void VulkanCommandList::blitTexture(const RenderTexture* dstTexture, const RenderRect& dstRect,
+                                    const RenderTexture* srcTexture, const RenderRect& srcRect, bool linearFilter) {
+    endActiveRenderPass();
+    const auto* dst = static_cast<const VulkanTexture*>(dstTexture);
+    const auto* src = static_cast<const VulkanTexture*>(srcTexture);
+    VkImageBlit region = {};
+    region.srcSubresource = subresourceLayers(src, 0);
+    region.dstSubresource = subresourceLayers(dst, 0);
+    region.srcOffsets[0] = {srcRect.left, srcRect.top, 0};
+    region.srcOffsets[1] = {srcRect.right, srcRect.bottom, 1};
+    region.dstOffsets[0] = {dstRect.left, dstRect.top, 0};
+    region.dstOffsets[1] = {dstRect.right, dstRect.bottom, 1};
+    fn().vkCmdBlitImage(vk, src->vk, toVk(src->textureLayout), dst->vk, toVk(dst->textureLayout), 1, &region,
+                        linearFilter ? VK_FILTER_LINEAR : VK_FILTER_NEAREST);
+}
+
 void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLocation,
                                           const RenderTextureCopyLocation& srcLocation, uint32_t dstX, uint32_t dstY,
                                           uint32_t dstZ, const RenderBox* srcBox) {

@@ -9,6 +9,7 @@
 #include "vlarn/vulkan_command_list.h"
 #include "vlarn/vulkan_common.h"
 #include "vlarn/vulkan_device.h"
+#include "vlarn/vulkan_swap_chain.h"
 #include "vlarn/vulkan_texture.h"
 
 namespace vlarn {
@@ -55,6 +56,10 @@ std::unique_lock<std::mutex> lockQueue(std::mutex& mutex) {
 }
 
 } // namespace
+
+std::unique_ptr<RenderSwapChain> VulkanCommandQueue::createSwapChain(const RenderSwapChainDescription& description) {
+    return std::make_unique<VulkanSwapChain>(this, description);
+}
 
 void VulkanCommandQueue::executeCommandLists(const RenderCommandList* const* commandLists, uint32_t commandListCount,
                                              RenderCommandSemaphore* const* waitSemaphores, uint32_t waitSemaphoreCount,

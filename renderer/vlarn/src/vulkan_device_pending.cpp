@@ -1,10 +1,9 @@
 // Operations of objects that the Vulkan backend does not make yet (ray-tracing pipelines,
-// acceleration structures and swap chains). Each reports the missing operation and makes
+// acceleration structures). Each reports the missing operation and makes
 // nothing, so that a caller's handle test fails instead of using an object without its API
 // handle.
 #include <cstdio>
 
-#include "vlarn/vulkan_command_queue.h"
 #include "vlarn/vulkan_device.h"
 
 namespace vlarn {
@@ -26,11 +25,6 @@ std::unique_ptr<RenderPipeline> VulkanDevice::createRaytracingPipeline(const Ren
 std::unique_ptr<RenderAccelerationStructure> VulkanDevice::createAccelerationStructure(
     const RenderAccelerationStructureDescription&) {
     reportUnavailable("createAccelerationStructure");
-    return nullptr;
-}
-
-std::unique_ptr<RenderSwapChain> VulkanCommandQueue::createSwapChain(const RenderSwapChainDescription&) {
-    reportUnavailable("createSwapChain");
     return nullptr;
 }
 

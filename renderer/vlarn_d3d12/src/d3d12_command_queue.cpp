@@ -65,10 +65,15 @@ std::unique_ptr<RenderCommandList> D3D12CommandQueue::createCommandList() {
     return std::make_unique<D3D12CommandList>(this);
 }
 
-std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDescription&) {
-    // The render interface's swap-chain description has no fields to read yet.
-    fprintf(stderr, "D3D12: the swap-chain description cannot be read; no swap chain is made.\n");
-    return nullptr;
+std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createSwapChain(const RenderSwapChainDescription& description) {
+    D3D12SwapChainSettings settings;
+    // The native window handle travels in the description's window word.
+    settings.window = reinterpret_cast<DXGIWindow>(static_cast<uintptr_t>(description.window.window));
+    settings.format = description.format;
+    settings.textureCount = description.textureCount;
+    settings.presentWait = description.presentWait;
+    settings.maxFrameLatency = description.maxFrameLatency;
+    return createD3D12SwapChain(settings);
 }
 
 std::unique_ptr<RenderSwapChain> D3D12CommandQueue::createD3D12SwapChain(const D3D12SwapChainSettings& settings) {

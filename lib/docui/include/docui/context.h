@@ -42,6 +42,9 @@ public:
     /// Brings the styles and layout of every shown document up to date and advances smooth
     /// scrolling.
     void Update();
+    /// Paints every shown document, back to front, through the render interface: geometry is
+    /// made and sent anew every frame. Call after Update.
+    void Render();
     /// Number of document layout passes run so far.
     uint64_t GetLayoutCount() const { return layout_count_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <docui/element.h>
+#include <docui/geometry.h>
 #include <docui/render_interface.h>
 
 #include <algorithm>
@@ -40,6 +41,8 @@ public:
     std::string GetDisplayText() const;
     /// The non-DOM text node that shows GetDisplayText().
     ElementText* GetTextElement() const { return text_; }
+    /// Where the caret is drawn, relative to the element's border box (from the last layout).
+    Rectangle GetCaretRectangle();
 
 protected:
     void OnAttributeChange(const Dictionary& changed_attributes) override;
@@ -115,23 +118,6 @@ private:
     int highlight_ = -1;
     bool open_ = false;
     bool syncing_ = false;
-};
-
-/// "img": draws the texture that the render interface loads for its "src", passed as it stands.
-/// Its natural size is the texture's, unless "width" and "height" attributes give one.
-class ElementImage : public Element {
-public:
-    explicit ElementImage(const std::string& tag = "img");
-    ~ElementImage() override;
-    bool GetIntrinsicDimensions(Vector2f& dimensions) override;
-    /// The texture to draw over the content box (loaded on first use); false: draw nothing.
-    bool GetTexture(TextureHandle& handle, Vector2i& dimensions);
-
-protected:
-    void OnAttributeChange(const Dictionary& changed_attributes) override;
-
-private:
-    std::unique_ptr<detail::TextureReference> texture_;
 };
 
 /// "svg": the file named by "src", resolved against the document's source URL, rasterised at

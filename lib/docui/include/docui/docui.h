@@ -6,8 +6,10 @@
 #include <docui/core.h>
 #include <docui/element.h>
 #include <docui/element_document.h>
+#include <docui/element_image.h>
 #include <docui/event.h>
 #include <docui/factory.h>
+#include <docui/font_engine.h>
 #include <docui/geometry.h>
 #include <docui/log.h>
 #include <docui/property.h>
@@ -15,5 +17,6 @@
 #include <docui/style_sheet.h>
 #include <docui/property_registry.h>
 #include <docui/system_interface.h>
+#include <docui/text_shaper.h>
 #include <docui/text_measurer.h>
 #include <docui/variant.h>

@@ -7,7 +7,6 @@ namespace docui::detail {
 ElementPtr InstanceBuiltinElement(const std::string& tag) {
     if (tag == "input") return std::make_unique<ElementFormControlInput>(tag);
     if (tag == "select") return std::make_unique<ElementFormControlSelect>(tag);
-    if (tag == "img") return std::make_unique<ElementImage>(tag);
     if (tag == "svg") return std::make_unique<ElementSvg>(tag);
     return nullptr;
 }

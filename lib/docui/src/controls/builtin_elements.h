@@ -4,6 +4,6 @@
 #include <string>
 
 namespace docui::detail {
-/// The library's own element classes (input, select, img, svg); null for other tags.
+/// The library's own element classes (input, select, svg); null for other tags.
 ElementPtr InstanceBuiltinElement(const std::string& tag);
 } // namespace docui::detail

@@ -1,7 +1,6 @@
 #include "texture_cache.h"
 
 #include <docui/core.h>
-#include <docui/textures.h>
 
 #include <mutex>
 #include <unordered_map>
@@ -90,17 +89,22 @@ bool detail::TextureReference::Get(TextureHandle& handle, Vector2i& dimensions, 
     return true;
 }
 
-void ReleaseTextures() {
+void detail::ReleaseCachedTextures() {
     Cache& cache = GetCache();
     std::lock_guard lock(cache.mutex);
     for (auto& [key, entry] : cache.entries) Unload(entry);
 }
 
-void ReleaseTexture(const std::string& source) {
+bool detail::ReleaseCachedTextures(const std::string& source) {
     Cache& cache = GetCache();
     std::lock_guard lock(cache.mutex);
+    bool any = false;
     for (auto& [key, entry] : cache.entries)
-        if (entry.source == source) Unload(entry);
+        if (entry.source == source) {
+            Unload(entry);
+            any = true;
+        }
+    return any;
 }
 
 } // namespace docui

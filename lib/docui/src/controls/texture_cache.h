@@ -32,3 +32,10 @@ private:
 };
 
 } // namespace docui::detail
+
+namespace docui::detail {
+/// Releases every cached texture, or those of one source (true when there were any); they are
+/// made again when next asked for.
+void ReleaseCachedTextures();
+bool ReleaseCachedTextures(const std::string& source);
+} // namespace docui::detail

@@ -2,6 +2,7 @@
 // The render interface: the only way the renderer reaches the GPU. Every class is abstract;
 // the Vulkan and Direct3D 12 backends hold all state. Objects are returned as sole owners
 // and must be destroyed before the object that made them.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,6 +141,10 @@ public:
     virtual RenderTexture* getTexture(uint32_t textureIndex) = 0;
     virtual uint32_t getTextureCount() const = 0;
     virtual bool acquireTexture(RenderCommandSemaphore* signalSemaphore, uint32_t* textureIndex) = 0;
+    /// An acquire that gives up after `timeoutNs` (for shutdown, when no present may follow).
+    virtual bool tryAcquireTexture(RenderCommandSemaphore* signalSemaphore, uint32_t* textureIndex, uint64_t) {
+        return acquireTexture(signalSemaphore, textureIndex);
+    }
     virtual const void* getWindow() const = 0;
     virtual bool isEmpty() const = 0;
     virtual uint32_t getRefreshRate() const = 0;
@@ -192,6 +197,22 @@ public:
     virtual void copyTextureRegion(const RenderTextureCopyLocation& dstLocation,
                                    const RenderTextureCopyLocation& srcLocation, uint32_t dstX, uint32_t dstY,
                                    uint32_t dstZ, const RenderBox* srcBox) = 0;
+    /// Copies `srcRect` of mip 0 of `srcTexture` (in the copy-source layout) into `dstRect` of
+    /// `dstTexture` (copy destination), scaling and converting the format. Backends without
+    /// blits copy the unscaled overlap instead.
+    virtual void blitTexture(const RenderTexture* dstTexture, const RenderRect& dstRect, const RenderTexture* srcTexture,
+                             const RenderRect& srcRect, bool linearFilter) {
+        (void)linearFilter;
+        RenderBox box;
+        box.left = srcRect.left;
+        box.top = srcRect.top;
+        box.right = srcRect.left + std::min(srcRect.right - srcRect.left, dstRect.right - dstRect.left);
+        box.bottom = srcRect.top + std::min(srcRect.bottom - srcRect.top, dstRect.bottom - dstRect.top);
+        box.back = 1;
+        copyTextureRegion(RenderTextureCopyLocation::Subresource(dstTexture),
+                          RenderTextureCopyLocation::Subresource(srcTexture), uint32_t(dstRect.left),
+                          uint32_t(dstRect.top), 0, &box);
+    }
     virtual void copyBuffer(const RenderBuffer* dstBuffer, const RenderBuffer* srcBuffer) = 0;
     virtual void copyTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) = 0;
     virtual void resolveTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) = 0;

@@ -676,6 +676,28 @@ struct RenderShaderBindingTableInfo {
 // Records of operations built elsewhere.
 struct RenderRaytracingPipelineDescription;
 struct RenderAccelerationStructureDescription;
-struct RenderSwapChainDescription;
+
+/// The window system a native window belongs to.
+enum class RenderWindowSystem : uint32_t { UNKNOWN = 0, XLIB = 1, WAYLAND = 2 };
+
+/// A native window: the X display and window, or the Wayland display and surface.
+struct RenderWindow {
+    RenderWindowSystem system = RenderWindowSystem::UNKNOWN;
+    void* display = nullptr;
+    /// The X window id, or the wl_surface pointer.
+    uint64_t window = 0;
+    /// The client area in pixels; false when it cannot be told. Without it a swap chain uses
+    /// the surface's current extent (which Wayland does not report).
+    bool (*clientSize)(void* userData, uint32_t* width, uint32_t* height) = nullptr;
+    void* userData = nullptr;
+};
+
+struct RenderSwapChainDescription {
+    RenderWindow window;
+    RenderFormat format = RenderFormat::UNKNOWN;
+    uint32_t textureCount = 2;
+    bool presentWait = false;
+    uint32_t maxFrameLatency = 1;
+};
 
 } // namespace vlarn

@@ -52,6 +52,8 @@ public:
                           uint64_t size) override;
     void copyTextureRegion(const RenderTextureCopyLocation& dstLocation, const RenderTextureCopyLocation& srcLocation,
                            uint32_t dstX, uint32_t dstY, uint32_t dstZ, const RenderBox* srcBox) override;
+    void blitTexture(const RenderTexture* dstTexture, const RenderRect& dstRect, const RenderTexture* srcTexture,
+                     const RenderRect& srcRect, bool linearFilter) override;
     void copyBuffer(const RenderBuffer* dstBuffer, const RenderBuffer* srcBuffer) override;
     void copyTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) override;
     void resolveTexture(const RenderTexture* dstTexture, const RenderTexture* srcTexture) override;

@@ -121,6 +121,7 @@ namespace vlarn {
     X(vkCmdDispatch)                                                                                                   \
     X(vkCmdCopyBuffer)                                                                                                 \
     X(vkCmdCopyImage)                                                                                                  \
+    X(vkCmdBlitImage)                                                                                                  \
     X(vkCmdCopyBufferToImage)                                                                                          \
     X(vkCmdCopyImageToBuffer)                                                                                          \
     X(vkCmdFillBuffer)                                                                                                 \

@@ -15,57 +15,6 @@ void DirtyLayoutOf(Element* e) {
 }
 } // namespace
 
-// img.
-
-ElementImage::ElementImage(const std::string& tag)
-    : Element(tag), texture_(std::make_unique<detail::TextureReference>()) {}
-
-ElementImage::~ElementImage() = default;
-
-void ElementImage::OnAttributeChange(const Dictionary& changed) {
-    if (changed.count("src")) {
-        const std::string source = GetAttribute<std::string>("src", "");
-        if (source.empty()) {
-            texture_->Reset();
-        } else {
-            texture_->Set(source, "img\n" + source, [source](TextureHandle& handle, Vector2i& size, std::string&) {
-                RenderInterface* render = GetRenderInterface();
-                return render && render->LoadTexture(handle, size, source);
-            });
-        }
-        DirtyLayoutOf(this);
-    }
-    if (changed.count("width") || changed.count("height")) DirtyLayoutOf(this);
-}
-
-bool ElementImage::GetTexture(TextureHandle& handle, Vector2i& dimensions) {
-    std::string error;
-    if (texture_->Get(handle, dimensions, &error)) return true;
-    if (!error.empty()) Log::Message(LogType::Warning, "img: " + error);
-    return false;
-}
-
-bool ElementImage::GetIntrinsicDimensions(Vector2f& dimensions) {
-    const float width = GetAttribute<float>("width", -1), height = GetAttribute<float>("height", -1);
-    TextureHandle handle = 0;
-    Vector2i size;
-    const bool has_texture = GetTexture(handle, size);
-    if (width >= 0 && height >= 0) {
-        dimensions = {width, height};
-        return true;
-    }
-    if (!has_texture) {
-        dimensions = {width >= 0 ? width : 0, height >= 0 ? height : 0};
-        return true;
-    }
-    // One given side keeps the texture's aspect ratio.
-    const float tw = static_cast<float>(size.x), th = static_cast<float>(size.y);
-    if (width >= 0) dimensions = {width, tw > 0 ? width * th / tw : th};
-    else if (height >= 0) dimensions = {th > 0 ? height * tw / th : tw, height};
-    else dimensions = {tw, th};
-    return true;
-}
-
 // svg.
 
 ElementSvg::ElementSvg(const std::string& tag) : Element(tag), texture_(std::make_unique<detail::TextureReference>()) {}

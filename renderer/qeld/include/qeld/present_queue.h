@@ -1,0 +1,168 @@
+#pragma once
+// The present queue carries finished screen updates from the game side to the "QELD Present"
+// thread, which waits for the workload that drew the picture, puts it into the swap chain and
+// presents it. Four slots bound the latency; a present already behind another is skipped.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "qeld/inspector.h"
+#include "qeld/profiler.h"
+#include "qeld/render_worker.h"
+#include "qeld/screen_pass.h"
+#include "qeld/shared_queue_resources.h"
+#include "qeld/vi.h"
+
+namespace QELD {
+
+class FrameDump;
+
+/// What the present side asks of the window.
+class PresentWindow {
+public:
+    virtual ~PresentWindow() = default;
+    /// Measures the display's refresh rate (Hz) and returns it.
+    virtual uint32_t detectRefreshRate() = 0;
+    /// True once after the window moved.
+    virtual bool windowMoved() = 0;
+};
+
+struct PresentQueueContext {
+    PresentWindow* appWindow = nullptr;
+    vlarn::RenderDevice* device = nullptr;
+    vlarn::RenderSwapChain* swapChain = nullptr;
+    vlarn::RenderWorker* presentWorker = nullptr;
+    WorkloadProgress* workloadQueue = nullptr;
+    SharedQueueResources* sharedResources = nullptr;
+    const void* shaderLibrary = nullptr;
+    FrameDump* frameDump = nullptr;
+    /// Nanoseconds of a steady clock, and a sleep until such a time (tests inject both).
+    std::function<uint64_t()> clock;
+    std::function<void(uint64_t)> sleepUntil;
+};
+
+class PresentQueue {
+public:
+    static constexpr uint32_t SlotCount = 4;
+    /// How long the last acquire at shutdown may wait for an image.
+    static constexpr uint64_t ShutdownAcquireTimeoutNs = 100000000;
+
+    struct Present {
+        VI vi;
+        std::vector<uint8_t> workloadData;
+        /// Framebuffer operations the screen pass applies first, by operation id.
+        std::vector<uint64_t> fbOperations;
+        uint32_t fallbackAddress = 0;
+        bool useFallback = false;
+        bool repeated = false;
+        uint64_t presentId = 0;
+        uint64_t workloadId = 0;
+        uint64_t waitWorkloadId = 0;
+    };
+
+    /// Counters of what the present thread did, for tests and diagnostics.
+    struct Statistics {
+        uint64_t resizes = 0;
+        uint64_t idleWaits = 0;
+        uint64_t skippedPresents = 0;
+        uint64_t drawnPictures = 0;
+        uint64_t presentCalls = 0;
+        uint64_t droppedReports = 0;
+    };
+
+    PresentQueue();
+    /// Stops the thread and frees the queue's resources.
+    ~PresentQueue();
+    PresentQueue(const PresentQueue&) = delete;
+    PresentQueue& operator=(const PresentQueue&) = delete;
+
+    /// Copies the context and starts the thread.
+    void setup(const PresentQueueContext& context);
+    /// Stops the thread, whatever it waits on, and joins it; waiters for present ids and a
+    /// producer waiting on a full ring return.
+    void stop();
+
+    /// The slot the producer fills next.
+    Present& writeSlot();
+    /// Publishes the slot at the write cursor; blocks while the ring is full.
+    void commitPresent();
+    uint32_t latestPresentIndex();
+    Present& slot(uint32_t index) { return presents_[index & 3]; }
+    /// Presents the newest slot again.
+    void repeatLatestPresent();
+    /// Returns once no present is in progress.
+    void waitForPresentThread();
+    /// Returns once `presentId` was shown (or skipped), or at once after the queue stopped.
+    void waitForPresentId(uint64_t presentId);
+    uint64_t presentedId();
+    bool isRunning() const { return running_.load(); }
+
+    Statistics statistics();
+    std::atomic<bool> profilingEnabled{false};
+    /// Flipped by the F3 key.
+    std::atomic<bool> diagnosticFlag{false};
+
+    /// Created and destroyed under `inspectorMutex`, which the present thread holds to draw it.
+    std::mutex inspectorMutex;
+    std::unique_ptr<Inspector> inspector;
+
+private:
+    void threadLoop();
+    void finalTransition();
+    void resizeSwapChain(bool& swapChainValid);
+    void storeRefreshRate(uint32_t rateLimit);
+    void presentScreen(const Present& present, bool& swapChainValid);
+    void setPresentedId(uint64_t id);
+    void reportDroppedPresent(uint32_t index, uint32_t nextIndex);
+    uint64_t now() const { return context_.clock(); }
+
+    PresentQueueContext context_;
+    Present presents_[SlotCount];
+
+    std::mutex cursorMutex_;
+    std::condition_variable cursorCondition_;
+    uint32_t cursor_ = 0;
+    uint32_t writeCursor_ = 0;
+    uint32_t releaseCursor_ = 0;
+
+    std::mutex presentedIdMutex_;
+    std::condition_variable presentedIdCondition_;
+    uint64_t presentedId_ = 0;
+
+    std::atomic<bool> running_{false};
+    std::mutex presentMutex_;
+    std::thread thread_;
+
+    std::vector<std::unique_ptr<vlarn::RenderFramebuffer>> swapChainFramebuffers_;
+    std::unique_ptr<vlarn::RenderCommandSemaphore> acquireSemaphore_;
+    std::vector<std::unique_ptr<vlarn::RenderCommandSemaphore>> presentSemaphores_;
+    std::unique_ptr<ScreenPass> screenPass_;
+    Profiler presentProfiler_;
+    VIHistory viHistory_;
+    VI lastVI_;
+    uint64_t lastPresentTime_ = 0;
+    bool presentWaitSupported_ = false;
+
+    // Profiling of where present time goes (microseconds).
+    bool previousBehind_ = false;
+    uint32_t framesSinceWait_ = 0;
+    uint64_t workloadWaitUs_ = 0;
+    uint64_t interpolatedWaitUs_ = 0;
+    uint64_t drawUs_ = 0;
+    uint64_t sleepUs_ = 0;
+    uint64_t waitCallUs_ = 0;
+    uint64_t presentCallUs_ = 0;
+    uint64_t sleepPastSlotsUs_ = 0;
+    uint64_t lastWaitTime_ = 0;
+    uint64_t commitTimes_[SlotCount] = {};
+
+    std::mutex statisticsMutex_;
+    Statistics statistics_;
+};
+
+} // namespace QELD

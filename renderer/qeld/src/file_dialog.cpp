@@ -1,0 +1,148 @@
+#include "qeld/file_dialog.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include <velkor/platform/host.h>
+
+extern char** environ;
+
+namespace QELD {
+
+namespace {
+
+std::atomic<int> fileDialogOpenFlag{0};
+
+bool displayAvailable() {
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && x11[0] != '\0') || (wayland != nullptr && wayland[0] != '\0');
+}
+
+bool chooserInstalled() {
+    const char* path = getenv("PATH");
+    if (path == nullptr) return false;
+    std::stringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        if (folder.empty()) continue;
+        if (access((folder + "/zenity").c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// Runs the chooser and returns the first line it prints; empty when it was cancelled.
+std::filesystem::path runChooser(const std::vector<std::string>& arguments) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        fprintf(stderr, "QELD: unable to open a file dialog (%s).\n", strerror(errno));
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+
+    std::vector<char*> argv;
+    std::string program = "zenity";
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    if (spawned != 0) {
+        close(pipeEnds[0]);
+        fprintf(stderr, "QELD: unable to open a file dialog (%s).\n", strerror(spawned));
+        return {};
+    }
+    std::string output;
+    char buffer[512];
+    ssize_t count;
+    while ((count = read(pipeEnds[0], buffer, sizeof(buffer))) != 0) {
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        output.append(buffer, size_t(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const size_t end = output.find('\n');
+    if (end != std::string::npos) output.resize(end);
+    return std::filesystem::path(output);
+}
+
+std::filesystem::path runDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
+    fileDialogOpenFlag = 1;
+    std::filesystem::path result;
+    if (displayAvailable() && chooserInstalled()) {
+        result = runChooser(fileDialogArguments(kind, filters));
+    }
+    fileDialogOpenFlag = 0;
+    return result;
+}
+
+} // namespace
+
+bool isFileDialogOpen() { return fileDialogOpenFlag.load() != 0; }
+
+// The chooser is a separate program: nothing to set up or release in this process.
+void fileDialogInit() {}
+void fileDialogQuit() {}
+
+std::vector<std::string> fileDialogArguments(FileDialogKind kind, const std::vector<FileFilter>& filters) {
+    std::vector<std::string> arguments = {"--file-selection"};
+    if (kind == FileDialogKind::PickFolder) {
+        arguments.push_back("--directory");
+        return arguments;
+    }
+    if (kind == FileDialogKind::Save) {
+        arguments.push_back("--save");
+        arguments.push_back("--confirm-overwrite");
+    }
+    for (const FileFilter& filter : filters) {
+        std::string text = filter.name + " |";
+        std::stringstream extensions(filter.pattern);
+        std::string extension;
+        while (std::getline(extensions, extension, ',')) {
+            if (!extension.empty()) text += " *." + extension;
+        }
+        arguments.push_back("--file-filter=" + text);
+    }
+    return arguments;
+}
+
+std::filesystem::path pickFolder() { return runDialog(FileDialogKind::PickFolder, {}); }
+std::filesystem::path openFile(const std::vector<FileFilter>& filters) { return runDialog(FileDialogKind::Open, filters); }
+std::filesystem::path saveFile(const std::vector<FileFilter>& filters) { return runDialog(FileDialogKind::Save, filters); }
+
+void ApplicationPaths::setup(const std::filesystem::path& base) {
+    basePath = base;
+    if (base.empty()) return;
+    gamesPath = base / "games";
+    configurationPath = base / "qeld.json";
+    imguiSettingsPath = base / "qeld-imgui.ini";
+    logPath = base / "qeld.log";
+}
+
+std::filesystem::path localAppDataPath(const std::string& name) {
+    return velkor::platform::user_app_data_folder(name);
+}
+
+} // namespace QELD

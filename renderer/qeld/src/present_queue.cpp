@@ -1,0 +1,489 @@
+#include "qeld/present_queue.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include <velkor/platform/clock.h>
+
+#include "qeld/frame_dump.h"
+#include "qeld/platform.h"
+
+namespace QELD {
+
+namespace {
+
+uint64_t microsecondsBetween(uint64_t a, uint64_t b) { return b > a ? (b - a) / 1000 : 0; }
+
+} // namespace
+
+PresentQueue::PresentQueue() : presentProfiler_(120) {
+    context_.clock = &velkor::platform::monotonic_ns;
+    context_.sleepUntil = &preciseSleepUntil;
+}
+
+PresentQueue::~PresentQueue() {
+    stop();
+    {
+        std::lock_guard lock(inspectorMutex);
+        inspector.reset();
+    }
+    screenPass_.reset();
+    presentSemaphores_.clear();
+    acquireSemaphore_.reset();
+    swapChainFramebuffers_.clear();
+}
+
+void PresentQueue::stop() {
+    {
+        std::lock_guard lock(cursorMutex_);
+        running_ = false;
+    }
+    cursorCondition_.notify_all();
+    if (context_.workloadQueue != nullptr) context_.workloadQueue->wakeWaiters();
+    if (context_.sharedResources != nullptr) {
+        { std::lock_guard lock(context_.sharedResources->frameSetMutex); }
+        context_.sharedResources->frameSetCondition.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    {
+        std::lock_guard lock(presentedIdMutex_);
+    }
+    presentedIdCondition_.notify_all();
+}
+
+void PresentQueue::setup(const PresentQueueContext& context) {
+    context_ = context;
+    if (!context_.clock) context_.clock = &velkor::platform::monotonic_ns;
+    if (!context_.sleepUntil) context_.sleepUntil = &preciseSleepUntil;
+    screenPass_ = std::make_unique<ScreenPass>();
+    running_ = true;
+    thread_ = std::thread(&PresentQueue::threadLoop, this);
+}
+
+PresentQueue::Present& PresentQueue::writeSlot() {
+    std::lock_guard lock(cursorMutex_);
+    return presents_[writeCursor_];
+}
+
+void PresentQueue::commitPresent() {
+    std::unique_lock lock(cursorMutex_);
+    if (profilingEnabled) commitTimes_[writeCursor_] = now();
+    // A full ring waits for the present thread to release a slot (or to stop).
+    cursorCondition_.wait(lock, [this] { return ((writeCursor_ + 1) & 3) != releaseCursor_ || !running_; });
+    writeCursor_ = (writeCursor_ + 1) & 3;
+    lock.unlock();
+    cursorCondition_.notify_all();
+}
+
+uint32_t PresentQueue::latestPresentIndex() {
+    std::lock_guard lock(cursorMutex_);
+    return writeCursor_ == 0 ? 3 : writeCursor_ - 1;
+}
+
+void PresentQueue::repeatLatestPresent() {
+    {
+        std::lock_guard lock(cursorMutex_);
+        cursor_ = writeCursor_ == 0 ? 3 : writeCursor_ - 1;
+    }
+    cursorCondition_.notify_all();
+}
+
+void PresentQueue::waitForPresentThread() { std::lock_guard lock(presentMutex_); }
+
+void PresentQueue::waitForPresentId(uint64_t presentId) {
+    std::unique_lock lock(presentedIdMutex_);
+    presentedIdCondition_.wait(lock, [&] { return presentedId_ >= presentId || !running_; });
+}
+
+uint64_t PresentQueue::presentedId() {
+    std::lock_guard lock(presentedIdMutex_);
+    return presentedId_;
+}
+
+void PresentQueue::setPresentedId(uint64_t id) {
+    {
+        std::lock_guard lock(presentedIdMutex_);
+        presentedId_ = std::max(presentedId_, id);
+    }
+    presentedIdCondition_.notify_all();
+}
+
+PresentQueue::Statistics PresentQueue::statistics() {
+    std::lock_guard lock(statisticsMutex_);
+    return statistics_;
+}
+
+void PresentQueue::finalTransition() {
+    vlarn::RenderSwapChain* swapChain = context_.swapChain;
+    vlarn::RenderWorker* worker = context_.presentWorker;
+    uint32_t index = 0;
+    if (swapChain->isEmpty() ||
+        !swapChain->tryAcquireTexture(acquireSemaphore_.get(), &index, ShutdownAcquireTimeoutNs)) {
+        return;
+    }
+    worker->commandList->begin();
+    const vlarn::RenderTextureBarrier toPresent = {swapChain->getTexture(index), vlarn::RenderTextureLayout::PRESENT};
+    worker->commandList->barriers(vlarn::RenderBarrierStage::NONE, nullptr, 0, &toPresent, 1);
+    worker->commandList->end();
+    const vlarn::RenderCommandList* lists[] = {worker->commandList.get()};
+    vlarn::RenderCommandSemaphore* waits[] = {acquireSemaphore_.get()};
+    worker->commandQueue->executeCommandLists(lists, 1, waits, 1, nullptr, 0, worker->commandFence.get());
+    worker->wait();
+}
+
+void PresentQueue::storeRefreshRate(uint32_t rateLimit) {
+    const uint32_t windowRate = context_.appWindow != nullptr ? context_.appWindow->detectRefreshRate() : 0;
+    context_.sharedResources->storeDisplayRate(std::min(rateLimit, windowRate));
+}
+
+void PresentQueue::resizeSwapChain(bool& swapChainValid) {
+    vlarn::RenderWorker* worker = context_.presentWorker;
+    vlarn::RenderSwapChain* swapChain = context_.swapChain;
+    // Nothing may still use the old images.
+    worker->commandList->begin();
+    worker->commandList->end();
+    worker->execute();
+    worker->wait();
+    swapChainValid = swapChain->resize();
+    swapChainFramebuffers_.clear();
+    {
+        std::lock_guard lock(statisticsMutex_);
+        statistics_.idleWaits++;
+        if (swapChainValid) statistics_.resizes++;
+    }
+    if (swapChainValid) {
+        SharedQueueResources& shared = *context_.sharedResources;
+        {
+            std::lock_guard lock(shared.mutex);
+            const uint32_t width = swapChain->getWidth();
+            const uint32_t height = swapChain->getHeight();
+            if (width != shared.swapChainWidth || height != shared.swapChainHeight) {
+                shared.swapChainWidth = width;
+                shared.swapChainHeight = height;
+                shared.swapChainSizeChanged = true;
+            }
+        }
+        while (presentSemaphores_.size() < swapChain->getTextureCount()) {
+            presentSemaphores_.push_back(context_.device->createCommandSemaphore());
+        }
+    }
+}
+
+void PresentQueue::threadLoop() {
+    setCurrentThreadName("QELD Present");
+    vlarn::RenderSwapChain* swapChain = context_.swapChain;
+    acquireSemaphore_ = context_.device->createCommandSemaphore();
+    while (presentSemaphores_.size() < swapChain->getTextureCount()) {
+        presentSemaphores_.push_back(context_.device->createCommandSemaphore());
+    }
+    presentWaitSupported_ = context_.device->getCapabilities().presentWait;
+    const bool displayTiming = context_.device->getCapabilities().displayTiming;
+    bool swapChainValid = !swapChain->needsResize();
+    uint32_t rateLimit = UINT32_MAX;
+
+    while (true) {
+        if (!running_) {
+            finalTransition();
+            if (context_.frameDump != nullptr) context_.frameDump->flushPending();
+            return;
+        }
+
+        int current = -1;
+        bool behind = false;
+        bool waited = false;
+        {
+            std::unique_lock lock(cursorMutex_);
+            if (cursor_ == writeCursor_) {
+                waited = true;
+                cursorCondition_.wait(lock, [this] { return !running_ || cursor_ != writeCursor_; });
+            }
+            if (running_) {
+                current = int(cursor_);
+                cursor_ = (cursor_ + 1) & 3;
+                behind = writeCursor_ != cursor_;
+            }
+        }
+        if (current < 0) continue;
+        if (profilingEnabled) {
+            if (waited) {
+                workloadWaitUs_ = interpolatedWaitUs_ = drawUs_ = sleepUs_ = waitCallUs_ = presentCallUs_ =
+                    sleepPastSlotsUs_ = 0;
+                framesSinceWait_ = 0;
+                lastWaitTime_ = now();
+            } else if (!previousBehind_) {
+                framesSinceWait_++;
+            }
+        }
+
+        std::unique_lock presentLock(presentMutex_);
+        Present& present = presents_[current];
+        if (swapChain->needsResize() || !swapChainValid) {
+            resizeSwapChain(swapChainValid);
+            storeRefreshRate(rateLimit);
+        } else if (context_.appWindow != nullptr && context_.appWindow->windowMoved()) {
+            storeRefreshRate(rateLimit);
+        }
+        if (displayTiming) {
+            uint32_t rate = swapChain->getRefreshRate();
+            if (rate == 0) rate = UINT32_MAX;
+            if (rate != rateLimit) {
+                const uint32_t windowRate =
+                    context_.appWindow != nullptr ? context_.appWindow->detectRefreshRate() : UINT32_MAX;
+                context_.sharedResources->storeDisplayRate(std::min(rate, windowRate));
+                rateLimit = rate;
+            }
+        }
+        const bool skip = behind || swapChain->isEmpty();
+
+        const uint64_t workloadWaitStart = now();
+        if (context_.workloadQueue != nullptr) context_.workloadQueue->waitForRendered(present.waitWorkloadId, running_);
+        workloadWaitUs_ += microsecondsBetween(workloadWaitStart, now());
+        if (!running_) continue;
+
+        if (profilingEnabled) {
+            previousBehind_ = behind;
+            if (behind) reportDroppedPresent(uint32_t(current), (uint32_t(current) + 1) & 3);
+        }
+
+        if (skip) {
+            SharedQueueResources& shared = *context_.sharedResources;
+            {
+                std::lock_guard lock(shared.frameSetMutex);
+                shared.frameSet.presented = shared.frameSet.total;
+            }
+            shared.frameSetCondition.notify_all();
+            setPresentedId(present.presentId);
+            std::lock_guard lock(statisticsMutex_);
+            statistics_.skippedPresents++;
+        } else {
+            presentScreen(present, swapChainValid);
+        }
+
+        if (!present.repeated) {
+            present.fbOperations.clear();
+            {
+                std::lock_guard lock(cursorMutex_);
+                releaseCursor_ = (releaseCursor_ + 1) & 3;
+            }
+            cursorCondition_.notify_all();
+        }
+    }
+}
+
+void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
+    SharedQueueResources& shared = *context_.sharedResources;
+    vlarn::RenderSwapChain* swapChain = context_.swapChain;
+    vlarn::RenderWorker* worker = context_.presentWorker;
+    vlarn::RenderCommandList* list = worker->commandList.get();
+
+    uint32_t pacingRate = 0, comparedRate = 0, interpolationMode = 2, extraWord = 0;
+    uint8_t filtering = 0;
+    {
+        std::lock_guard lock(shared.mutex);
+        pacingRate = shared.rateCap != 0 ? std::min(shared.rateCap, shared.targetRate) : shared.targetRate;
+        comparedRate = shared.comparedRate;
+        interpolationMode = shared.interpolationMode;
+        filtering = shared.filtering;
+        extraWord = shared.extraWord;
+    }
+
+    ScreenPassParams params;
+    params.device = context_.device;
+    params.swapChain = swapChain;
+    params.shaderLibrary = context_.shaderLibrary;
+    params.vi = present.vi;
+    params.filtering = filtering;
+    params.extraWord = extraWord;
+
+    // The target the VI points at, preferring the fallback address when asked.
+    std::unique_lock<std::mutex> targetLock(shared.targetStorage.mutex, std::defer_lock);
+    if (present.vi.isDisplaying()) {
+        targetLock.lock();
+        const uint32_t address = present.vi.framebufferAddress();
+        RenderTarget* target = nullptr;
+        if (present.useFallback) target = shared.targetStorage.find(present.fallbackAddress);
+        if (target == nullptr) target = shared.targetStorage.find(address);
+        shared.targetStorage.clearPresentedMarks();
+        if (target != nullptr) {
+            target->presented = true;
+            params.texture = target->texture;
+            params.textureFormat = target->format;
+            params.textureWidth = target->width;
+            params.textureHeight = target->height;
+            params.resolutionScale[0] = target->resolutionScale[0];
+            params.resolutionScale[1] = target->resolutionScale[1];
+            params.downsampleFactor = target->downsampleFactor;
+            params.rowOffset = present.vi.rowOffset(address);
+            params.hasSource = true;
+        } else {
+            targetLock.unlock();
+        }
+        if (!present.repeated && present.vi.differs(lastVI_)) {
+            viHistory_.push(present.vi, 0);
+            lastVI_ = present.vi;
+        }
+    }
+
+    if (swapChainFramebuffers_.empty() && swapChainValid) {
+        for (uint32_t k = 0; k < swapChain->getTextureCount(); k++) {
+            const vlarn::RenderTexture* attachments[] = {swapChain->getTexture(k)};
+            vlarn::RenderFramebufferDescription description;
+            description.colorAttachments = attachments;
+            description.colorAttachmentsCount = 1;
+            swapChainFramebuffers_.push_back(context_.device->createFramebuffer(description));
+        }
+    }
+
+    uint32_t frameCount = 1;
+    {
+        std::lock_guard lock(shared.frameSetMutex);
+        if (shared.frameSet.total > 1 && !shared.frameSet.done) frameCount = uint32_t(shared.frameSet.total);
+    }
+
+    for (uint32_t i = 0; i < frameCount; i++) {
+        bool advancedCounter = false;
+        if (frameCount > 1 && (interpolationMode >= 2 || i > 0)) {
+            const uint64_t interpolatedStart = now();
+            const uint64_t needed = interpolationMode < 2 ? i : i + 1;
+            std::unique_lock lock(shared.frameSetMutex);
+            shared.frameSetCondition.wait(lock, [&] {
+                return shared.frameSet.generated >= needed || shared.frameSet.complete || !running_;
+            });
+            if (!shared.generatedTargets.empty()) {
+                const RenderTarget& target = shared.generatedTargets[i % shared.generatedTargets.size()];
+                params.texture = target.texture;
+                params.textureFormat = target.format;
+                params.textureWidth = target.width;
+                params.textureHeight = target.height;
+                params.resolutionScale[0] = target.resolutionScale[0];
+                params.resolutionScale[1] = target.resolutionScale[1];
+                params.downsampleFactor = target.downsampleFactor;
+                params.hasSource = target.texture != nullptr;
+            }
+            advancedCounter = true;
+            interpolatedWaitUs_ += microsecondsBetween(interpolatedStart, now());
+        }
+        if (!running_) break;
+
+        bool drawn = false;
+        uint32_t index = 0;
+        if (swapChainValid) {
+            const uint64_t drawStart = now();
+            if (!swapChain->acquireTexture(acquireSemaphore_.get(), &index)) {
+                swapChainValid = false;
+            } else {
+                vlarn::RenderTexture* swapChainTexture = swapChain->getTexture(index);
+                list->begin();
+                const vlarn::RenderTextureBarrier toColour = {swapChainTexture,
+                                                              vlarn::RenderTextureLayout::COLOR_WRITE};
+                list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toColour, 1);
+                list->setFramebuffer(swapChainFramebuffers_[index].get());
+                const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                list->clearColor(0, black, nullptr, 0);
+                if (params.hasSource) {
+                    const vlarn::RenderTextureBarrier toRead = {params.texture,
+                                                                vlarn::RenderTextureLayout::SHADER_READ};
+                    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+                }
+                screenPass_->draw(list, params, swapChainTexture, swapChain->getWidth(), swapChain->getHeight());
+                list->setFramebuffer(swapChainFramebuffers_[index].get());
+                if (const RenderHookDraw& drawHook = getRenderHookDraw()) {
+                    drawHook(list, swapChainFramebuffers_[index].get());
+                }
+                if (context_.frameDump != nullptr) {
+                    context_.frameDump->capture(context_.device, list, params, present.presentId, int32_t(i),
+                                                int32_t(frameCount));
+                }
+                {
+                    std::lock_guard lock(inspectorMutex);
+                    if (inspector != nullptr) inspector->draw(list);
+                }
+                const vlarn::RenderTextureBarrier toPresent = {swapChainTexture, vlarn::RenderTextureLayout::PRESENT};
+                list->barriers(vlarn::RenderBarrierStage::NONE, nullptr, 0, &toPresent, 1);
+                list->end();
+                const vlarn::RenderCommandList* lists[] = {list};
+                vlarn::RenderCommandSemaphore* waits[] = {acquireSemaphore_.get()};
+                vlarn::RenderCommandSemaphore* signals[] = {presentSemaphores_[index].get()};
+                worker->commandQueue->executeCommandLists(lists, 1, waits, 1, signals, 1, worker->commandFence.get());
+                worker->wait();
+                drawn = true;
+                {
+                    std::lock_guard lock(statisticsMutex_);
+                    statistics_.drawnPictures++;
+                }
+            }
+            drawUs_ += microsecondsBetween(drawStart, now());
+        }
+
+        if (i + 1 == frameCount && targetLock.owns_lock()) targetLock.unlock();
+        if (advancedCounter || frameCount > 1) {
+            {
+                std::lock_guard lock(shared.frameSetMutex);
+                shared.frameSet.presented = i + 1;
+                shared.frameSet.done = shared.frameSet.done || shared.frameSet.presented >= shared.frameSet.total;
+            }
+            shared.frameSetCondition.notify_all();
+        }
+        if (i == 0) setPresentedId(present.presentId);
+
+        if (drawn && swapChainValid) {
+            if (lastPresentTime_ != 0 && pacingRate != 0 && comparedRate < pacingRate) {
+                const uint64_t sleepStart = now();
+                context_.sleepUntil(lastPresentTime_ + 1000000000ull / pacingRate);
+                sleepUs_ += microsecondsBetween(sleepStart, now());
+            }
+            if (presentWaitSupported_) {
+                const uint64_t waitStart = now();
+                swapChain->wait();
+                waitCallUs_ += microsecondsBetween(waitStart, now());
+            }
+            lastPresentTime_ = now();
+            const uint64_t presentStart = now();
+            vlarn::RenderCommandSemaphore* presentWaits[] = {presentSemaphores_[index].get()};
+            swapChainValid = swapChain->present(index, presentWaits, 1);
+            presentCallUs_ += microsecondsBetween(presentStart, now());
+            presentProfiler_.logAndRestart();
+            std::lock_guard lock(statisticsMutex_);
+            statistics_.presentCalls++;
+        }
+    }
+    if (targetLock.owns_lock()) targetLock.unlock();
+    // Ids advance even when nothing could be drawn, so that no producer waits forever.
+    setPresentedId(present.presentId);
+}
+
+void PresentQueue::reportDroppedPresent(uint32_t index, uint32_t nextIndex) {
+    const uint64_t current = now();
+    uint64_t committed = 0, nextCommitted = 0;
+    {
+        std::lock_guard lock(cursorMutex_);
+        committed = commitTimes_[index];
+        nextCommitted = commitTimes_[nextIndex];
+    }
+    const double waited = double(microsecondsBetween(committed, current)) / 1000.0;
+    const double next = double(microsecondsBetween(committed, nextCommitted)) / 1000.0;
+    const uint32_t n = framesSinceWait_;
+    if (n > 0) {
+        const double perFrame = double(microsecondsBetween(lastWaitTime_, current)) / 1000.0 / n;
+        auto each = [n](uint64_t us) { return double(us) / 1000.0 / n; };
+        const double rest = perFrame - each(workloadWaitUs_) - each(interpolatedWaitUs_) - each(drawUs_) -
+                            each(sleepUs_) - each(waitCallUs_) - each(presentCallUs_);
+        printf("QELD: present dropped (it waited %.1f ms, the next came %.1f ms after it); the %u game frames before "
+               "it since the present thread last waited took %.1f ms each: workload %.1f, interpolated %.1f, draw "
+               "%.1f, sleep %.1f (%.1f past the slots), wait() %.1f, present() %.1f, the rest %.1f\n",
+               waited, next, n, perFrame, each(workloadWaitUs_), each(interpolatedWaitUs_), each(drawUs_),
+               each(sleepUs_), each(sleepPastSlotsUs_), each(waitCallUs_), each(presentCallUs_), rest);
+    } else {
+        printf("QELD: present dropped (it waited %.1f ms, the next came %.1f ms after it)\n", waited, next);
+    }
+    fflush(stdout);
+    framesSinceWait_ = 0;
+    previousBehind_ = false;
+    workloadWaitUs_ = interpolatedWaitUs_ = drawUs_ = sleepUs_ = waitCallUs_ = presentCallUs_ = sleepPastSlotsUs_ = 0;
+    lastWaitTime_ = current;
+    std::lock_guard lock(statisticsMutex_);
+    statistics_.droppedReports++;
+}
+
+} // namespace QELD

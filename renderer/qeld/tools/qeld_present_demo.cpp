@@ -1,0 +1,240 @@
+// Presents a moving test pattern through the present queue: a window, the Vulkan device, a
+// render target filled through the buffer uploader each frame, and the "QELD Present" thread
+// showing it (and the frame dump recording it when QELD_FRAME_DUMP is set).
+//
+//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate]
+//
+// --resize-at makes the window 640 x 360 before picture K. Prints a summary line; the exit
+// status is 0 when every picture was shown and (with --validate) the validation layer was
+// silent.
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qeld/application_window.h"
+#include "qeld/buffer_uploader.h"
+#include "qeld/frame_dump.h"
+#include "qeld/present_queue.h"
+#include "test_pattern.h"
+#include "vlarn/vulkan_interface.h"
+
+namespace {
+
+std::atomic<uint32_t> validationErrors{0};
+
+VKAPI_ATTR VkBool32 VKAPI_CALL validationCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                  VkDebugUtilsMessageTypeFlagsEXT,
+                                                  const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
+    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
+        validationErrors++;
+        fprintf(stderr, "Vulkan validation error: %s\n", data->pMessage);
+    }
+    return VK_FALSE;
+}
+
+struct Options {
+    uint32_t frames = 120;
+    uint32_t width = 320;
+    uint32_t height = 240;
+    uint32_t resizeAt = 0;
+    bool validate = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; i++) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--frames" && hasValue) {
+            options.frames = uint32_t(strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--size" && hasValue) {
+            if (sscanf(argv[++i], "%ux%u", &options.width, &options.height) != 2) return false;
+        } else if (argument == "--resize-at" && hasValue) {
+            options.resizeAt = uint32_t(strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--validate") {
+            options.validate = true;
+        } else {
+            return false;
+        }
+    }
+    // The VI below can describe pictures up to 1023 lines; heights are multiples of four.
+    return options.width > 0 && options.width <= 4096 && options.height > 0 && options.height <= 1020 &&
+           options.height % 4 == 0;
+}
+
+/// A 32-bit VI showing a width x height framebuffer at `origin` line by line.
+QELD::VI patternVI(uint32_t origin, uint32_t width, uint32_t height) {
+    QELD::VI vi;
+    vi.status = 3;
+    vi.origin = origin;
+    vi.width = width;
+    vi.horizontalVideo = (108u << 16) | (108u + 640u);
+    vi.verticalVideo = (2u << 16) | (2u + height);
+    vi.xScaleRegister = 1024;
+    vi.yScaleRegister = 2048; // one line per framebuffer row
+    return vi;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate]\n");
+        return 2;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker can neither name nor suppress frames of a driver that was unloaded with
+    // its instance; sanitized builds keep the driver mapped until the process ends.
+    for (const char* name : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "QELD demo: no display (%s).\n", SDL_GetError());
+        return 3;
+    }
+    int status = 1;
+    {
+        QELD::ApplicationWindow window;
+        if (!window.setup("QELD present demo", nullptr)) return 3;
+        const vlarn::RenderWindow renderWindow = window.renderWindow();
+        if (renderWindow.system == vlarn::RenderWindowSystem::UNKNOWN) {
+            fprintf(stderr, "QELD demo: the window has no X11 or Wayland handle.\n");
+            return 3;
+        }
+
+        vlarn::VulkanInterfaceOptions interfaceOptions;
+        interfaceOptions.validation = options.validate;
+        interfaceOptions.debugCallback = options.validate ? validationCallback : nullptr;
+        std::unique_ptr<vlarn::RenderInterface> renderInterface = vlarn::CreateVulkanInterface(interfaceOptions);
+        if (renderInterface == nullptr) return 4;
+        std::unique_ptr<vlarn::RenderDevice> device = renderInterface->createDevice("");
+        if (device == nullptr) return 4;
+
+        auto presentWorker =
+            std::make_unique<vlarn::RenderWorker>(device.get(), "Present Graphics", vlarn::RenderCommandListType::DIRECT);
+        auto workloadWorker =
+            std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
+        vlarn::RenderSwapChainDescription description;
+        description.window = renderWindow;
+        description.format = vlarn::RenderFormat::B8G8R8A8_UNORM;
+        description.textureCount = 3;
+        description.presentWait = device->getCapabilities().presentWait;
+        description.maxFrameLatency = 1;
+        std::unique_ptr<vlarn::RenderSwapChain> swapChain = presentWorker->commandQueue->createSwapChain(description);
+        if (swapChain == nullptr) return 4;
+
+        std::unique_ptr<QELD::FrameDump> frameDump = QELD::FrameDump::create();
+        QELD::SharedQueueResources shared;
+        if (frameDump != nullptr) {
+            shared.frameDumpRate = uint32_t(frameDump->settings().rate);
+            swapChain->setVsyncEnabled(false);
+        }
+
+        const uint32_t origin = 0x100000 + options.width * 4;
+        const QELD::VI vi = patternVI(origin, options.width, options.height);
+        std::unique_ptr<vlarn::RenderTexture> target = device->createTexture(vlarn::RenderTextureDescription::Texture2D(
+            options.width, options.height, 1, vlarn::RenderFormat::R8G8B8A8_UNORM, vlarn::RenderTextureFlag::RENDER_TARGET));
+        QELD::RenderTarget targetRecord;
+        targetRecord.texture = target.get();
+        targetRecord.format = vlarn::RenderFormat::R8G8B8A8_UNORM;
+        targetRecord.width = options.width;
+        targetRecord.height = options.height;
+        shared.targetStorage.set(vi.framebufferAddress(), targetRecord);
+
+        QELD::WorkloadCounter workloads;
+        QELD::BufferPair pixelBuffers;
+        QELD::PresentQueue::Statistics statistics;
+        uint32_t swapChainWidth = 0, swapChainHeight = 0;
+        {
+            QELD::BufferUploader uploader(workloadWorker.get());
+            QELD::PresentQueue presentQueue;
+            QELD::PresentQueueContext context;
+            context.appWindow = &window;
+            context.device = device.get();
+            context.swapChain = swapChain.get();
+            context.presentWorker = presentWorker.get();
+            context.workloadQueue = &workloads;
+            context.sharedResources = &shared;
+            context.frameDump = frameDump.get();
+            presentQueue.setup(context);
+
+            std::vector<uint32_t> pixels(size_t(options.width) * options.height);
+            for (uint64_t frame = 1; frame <= options.frames; frame++) {
+                SDL_PumpEvents();
+                if (options.resizeAt != 0 && frame == options.resizeAt) SDL_SetWindowSize(window.sdlWindow(), 640, 360);
+                // The target is rewritten only once the previous picture is on screen.
+                presentQueue.waitForPresentId(frame - 1);
+                for (uint32_t y = 0; y < options.height; y++) {
+                    for (uint32_t x = 0; x < options.width; x++) {
+                        QELD::testPatternPixel(x, y, frame, reinterpret_cast<uint8_t*>(&pixels[size_t(y) * options.width + x]));
+                    }
+                }
+                QELD::BufferUpload upload;
+                upload.data = pixels.data();
+                upload.count = pixels.size();
+                upload.stride = sizeof(uint32_t);
+                upload.bufferPair = &pixelBuffers;
+                uploader.submitUploads(workloadWorker.get(), {upload});
+                uploader.waitUntilIdle();
+                {
+                    vlarn::RenderWorkerExecution execution(workloadWorker.get());
+                    vlarn::RenderCommandList* list = workloadWorker->commandList.get();
+                    uploader.recordBarriersBefore(workloadWorker.get());
+                    uploader.recordCopies(workloadWorker.get());
+                    uploader.recordBarriersAfter(workloadWorker.get());
+                    const vlarn::RenderTextureBarrier toCopy = {target.get(), vlarn::RenderTextureLayout::COPY_DEST};
+                    list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+                    list->copyTextureRegion(vlarn::RenderTextureCopyLocation::Subresource(target.get()),
+                                            vlarn::RenderTextureCopyLocation::PlacedFootprint(
+                                                pixelBuffers.defaultBuffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM,
+                                                options.width, options.height, 1, options.width),
+                                            0, 0, 0, nullptr);
+                    const vlarn::RenderTextureBarrier toRead = {target.get(), vlarn::RenderTextureLayout::SHADER_READ};
+                    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+                }
+                workloads.setRendered(frame);
+
+                QELD::PresentQueue::Present& present = presentQueue.writeSlot();
+                present.vi = vi;
+                present.presentId = frame;
+                present.workloadId = frame;
+                present.waitWorkloadId = frame;
+                present.repeated = false;
+                presentQueue.commitPresent();
+            }
+            presentQueue.waitForPresentId(options.frames);
+            presentQueue.stop();
+            statistics = presentQueue.statistics();
+            std::lock_guard lock(shared.mutex);
+            swapChainWidth = shared.swapChainWidth;
+            swapChainHeight = shared.swapChainHeight;
+        }
+        const uint64_t shown = statistics.drawnPictures + statistics.skippedPresents;
+        printf("QELD demo: presented %llu of %u frames (%llu drawn), %llu resizes after the first, swap chain %ux%u, "
+               "%u validation errors\n",
+               (unsigned long long)shown, options.frames, (unsigned long long)statistics.drawnPictures,
+               (unsigned long long)(statistics.resizes > 0 ? statistics.resizes - 1 : 0), swapChainWidth,
+               swapChainHeight, validationErrors.load());
+        fflush(stdout);
+        status = (shown == options.frames && validationErrors == 0) ? 0 : 1;
+
+        frameDump.reset();
+        target.reset();
+        pixelBuffers = QELD::BufferPair();
+        swapChain.reset();
+        workloadWorker.reset();
+        presentWorker.reset();
+        device.reset();
+        renderInterface.reset();
+    }
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,113 @@
+// The present demo on the software Vulkan driver with the validation layer, in a window of a
+// virtual display: pictures, a resize, and the frame dump's records.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "qeld/frame_dump.h"
+#include "temp_folder.h"
+#include "test_pattern.h"
+
+namespace QELD::test {
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+/// Runs the demo with `arguments` (stderr joined to stdout) and an optional dump folder.
+RunResult runDemo(const std::string& arguments, const char* dumpFolder) {
+    if (dumpFolder != nullptr) setenv("QELD_FRAME_DUMP", dumpFolder, 1); else unsetenv("QELD_FRAME_DUMP");
+    // Tests run headless; the demo needs the real window system of the display it was given.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    const std::string command = std::string(QELD_PRESENT_DEMO_PATH) + " " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0) result.output.append(buffer, count);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    unsetenv("QELD_FRAME_DUMP");
+    return result;
+}
+
+#define SKIP_WITHOUT_DISPLAY(result)                                                                           \
+    if ((result).exitCode == 3) GTEST_SKIP() << "No display for the demo's window (run through xvfb-run): "    \
+                                             << (result).output
+
+TEST(PresentDemo, Presents120FramesAndAResizeLeadsToExactlyOneResize) {
+    const RunResult result = runDemo("--validate --frames 120 --resize-at 60", nullptr);
+    SKIP_WITHOUT_DISPLAY(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("presented 120 of 120 frames (120 drawn), 1 resizes after the first, swap chain "
+                                 "640x360, 0 validation errors"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Vulkan validation error"), std::string::npos) << result.output;
+}
+
+TEST(PresentDemo, FrameDumpRecordsAreHalvedAveragesOfThePattern) {
+    TempFolder folder;
+    const RunResult result = runDemo("--validate --frames 12 --size 1280x720", folder.path().c_str());
+    SKIP_WITHOUT_DISPLAY(result);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+
+    std::ifstream in(folder.path() / "frames.bin", std::ios::binary);
+    FrameDumpHeader header;
+    uint64_t records = 0, previousId = 0;
+    while (in.read(reinterpret_cast<char*>(&header), sizeof(header))) {
+        records++;
+        ASSERT_EQ(std::string(header.magic, 4), "QEFD");
+        ASSERT_EQ(header.width, 640u); // 1280 wide, so n = 2
+        ASSERT_EQ(header.height, 360u);
+        EXPECT_EQ(header.frameIndex, 0);
+        EXPECT_EQ(header.frameCount, 1);
+        EXPECT_GT(header.presentId, previousId);
+        previousId = header.presentId;
+        std::vector<uint8_t> rgb(size_t(header.width) * header.height * 3);
+        ASSERT_TRUE(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
+        size_t mismatches = 0;
+        for (uint32_t y = 0; y < header.height; y++) {
+            for (uint32_t x = 0; x < header.width; x++) {
+                uint32_t sums[3] = {0, 0, 0};
+                for (uint32_t by = 0; by < 2; by++) {
+                    for (uint32_t bx = 0; bx < 2; bx++) {
+                        uint8_t rgba[4];
+                        testPatternPixel(x * 2 + bx, y * 2 + by, header.presentId, rgba);
+                        for (int c = 0; c < 3; c++) sums[c] += rgba[c];
+                    }
+                }
+                for (int c = 0; c < 3; c++) {
+                    mismatches += rgb[(size_t(y) * header.width + x) * 3 + c] != sums[c] / 4;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u) << "record of present " << header.presentId;
+    }
+    EXPECT_GE(records, 8u);
+    EXPECT_EQ(previousId, 12u); // the last picture is written at the end
+}
+
+TEST(PresentDemo, UnwritableDumpFolderPrintsItsMessageAndTheProgramRuns) {
+    TempFolder folder;
+    const std::filesystem::path file = folder.path() / "a-file";
+    std::ofstream(file) << "x";
+    const std::string dump = (file / "dump").string();
+    const RunResult result = runDemo("--frames 10", dump.c_str());
+    SKIP_WITHOUT_DISPLAY(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("QELD_FRAME_DUMP: can't write to " + dump + "/frames.bin"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("presented 10 of 10 frames"), std::string::npos) << result.output;
+}
+
+} // namespace
+} // namespace QELD::test

@@ -1,0 +1,286 @@
+// The present queue and its thread on the recording backend, with an injected clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "fake_render.h"
+#include "qeld/present_queue.h"
+
+namespace QELD::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A clock that only moves when the present thread sleeps (or a test advances it).
+struct FakeClock {
+    std::atomic<uint64_t> nowNs{1000000000};
+    std::atomic<uint32_t> sleeps{0};
+    uint64_t now() const { return nowNs.load(); }
+    void sleepUntil(uint64_t target) {
+        sleeps++;
+        if (target > nowNs) nowNs = target;
+    }
+};
+
+class FakeWindow : public PresentWindow {
+public:
+    uint32_t detectRefreshRate() override { return 60; }
+    bool windowMoved() override { return false; }
+};
+
+class PresentQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        swapChain = std::make_unique<FakeSwapChain>(&device.log, &windowSize, [this] { return clock.now(); });
+        worker = std::make_unique<vlarn::RenderWorker>(&device, "Present Graphics", vlarn::RenderCommandListType::DIRECT);
+        context.appWindow = &window;
+        context.device = &device;
+        context.swapChain = swapChain.get();
+        context.presentWorker = worker.get();
+        context.workloadQueue = &workloads;
+        context.sharedResources = &shared;
+        context.clock = [this] { return clock.now(); };
+        context.sleepUntil = [this](uint64_t target) { clock.sleepUntil(target); };
+        queue = std::make_unique<PresentQueue>();
+    }
+    void TearDown() override {
+        queue.reset();
+        worker.reset();
+    }
+
+    /// Fills the slot at the write cursor with a displaying VI and commits it.
+    void commit(uint64_t presentId, uint64_t workloadId) {
+        PresentQueue::Present& present = queue->writeSlot();
+        present.vi = VI();
+        present.vi.status = 3;
+        present.vi.horizontalVideo = (108u << 16) | 748u;
+        present.presentId = presentId;
+        present.workloadId = workloadId;
+        present.waitWorkloadId = workloadId;
+        present.repeated = false;
+        queue->commitPresent();
+    }
+
+    /// Waits up to a second for `presentId`; false when it never came.
+    bool presentedWithin(uint64_t presentId) {
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        while (queue->presentedId() < presentId) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        queue->waitForPresentId(presentId);
+        return true;
+    }
+
+    FakeDevice device;
+    FakeWindowSize windowSize;
+    FakeWindow window;
+    FakeClock clock;
+    WorkloadCounter workloads;
+    SharedQueueResources shared;
+    std::unique_ptr<FakeSwapChain> swapChain;
+    std::unique_ptr<vlarn::RenderWorker> worker;
+    PresentQueueContext context;
+    std::unique_ptr<PresentQueue> queue;
+};
+
+TEST_F(PresentQueueTest, TwoCommitsBeforeTheThreadWakesSkipTheFirst) {
+    workloads.setRendered(2);
+    queue->profilingEnabled = true;
+    commit(1, 1);
+    commit(2, 2);
+    testing::internal::CaptureStdout();
+    queue->setup(context);
+    ASSERT_TRUE(presentedWithin(2));
+    queue->stop();
+    const std::string output = testing::internal::GetCapturedStdout();
+    const PresentQueue::Statistics stats = queue->statistics();
+    EXPECT_EQ(stats.skippedPresents, 1u);
+    EXPECT_EQ(stats.drawnPictures, 1u);
+    EXPECT_EQ(stats.presentCalls, 1u);
+    EXPECT_EQ(stats.droppedReports, 1u);
+    EXPECT_NE(output.find("QELD: present dropped (it waited "), std::string::npos) << output;
+}
+
+TEST_F(PresentQueueTest, FullRingBlocksTheCommitterUntilASlotIsReleased) {
+    queue->setup(context);
+    // The thread takes the first slot and waits for its workload; three slots are then in use.
+    commit(1, 5);
+    commit(2, 5);
+    commit(3, 5);
+    std::atomic<bool> committed{false};
+    std::thread producer([&] {
+        commit(4, 5);
+        committed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(committed.load());
+    workloads.setRendered(5);
+    ASSERT_TRUE(presentedWithin(4));
+    producer.join();
+    EXPECT_TRUE(committed.load());
+}
+
+TEST_F(PresentQueueTest, WaitForPresentIdReturnsOnceStopped) {
+    queue->setup(context);
+    auto waiter = std::async(std::launch::async, [&] { queue->waitForPresentId(100); });
+    EXPECT_EQ(waiter.wait_for(50ms), std::future_status::timeout);
+    queue->stop();
+    EXPECT_EQ(waiter.wait_for(1s), std::future_status::ready);
+    // And at once afterwards.
+    auto late = std::async(std::launch::async, [&] { queue->waitForPresentId(200); });
+    EXPECT_EQ(late.wait_for(1s), std::future_status::ready);
+}
+
+TEST_F(PresentQueueTest, ZeroSizedWindowSkipsEveryPresentWhileIdsAdvance) {
+    windowSize.width = 0;
+    windowSize.height = 0;
+    workloads.setRendered(100);
+    queue->setup(context);
+    for (uint64_t id = 1; id <= 10; id++) {
+        commit(id, id);
+        ASSERT_TRUE(presentedWithin(id)) << id;
+    }
+    queue->stop();
+    EXPECT_EQ(device.log.count("present"), 0u);
+    EXPECT_EQ(device.log.count("acquire"), 0u);
+    EXPECT_EQ(queue->statistics().drawnPictures, 0u);
+    EXPECT_EQ(queue->statistics().resizes, 0u);
+}
+
+TEST_F(PresentQueueTest, WindowResizeMakesOneIdleWaitAndOneResizeBeforeTheNextDraw) {
+    workloads.setRendered(100);
+    queue->setup(context);
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    const PresentQueue::Statistics before = queue->statistics();
+    EXPECT_EQ(before.resizes, 1u);
+    {
+        std::lock_guard lock(shared.mutex);
+        EXPECT_EQ(shared.swapChainWidth, 320u);
+        shared.swapChainSizeChanged = false;
+        EXPECT_EQ(shared.displayRate, 60u);
+    }
+    windowSize.width = 640;
+    windowSize.height = 360;
+    for (uint64_t id = 2; id <= 4; id++) {
+        commit(id, id);
+        ASSERT_TRUE(presentedWithin(id));
+    }
+    queue->stop();
+    const PresentQueue::Statistics after = queue->statistics();
+    EXPECT_EQ(after.resizes - before.resizes, 1u);
+    EXPECT_EQ(after.idleWaits - before.idleWaits, 1u);
+    EXPECT_EQ(after.drawnPictures, 4u);
+    std::lock_guard lock(shared.mutex);
+    EXPECT_EQ(shared.swapChainWidth, 640u);
+    EXPECT_EQ(shared.swapChainHeight, 360u);
+    EXPECT_TRUE(shared.swapChainSizeChanged);
+    // The resize came before the draw that followed it.
+    const std::vector<std::string> calls = device.log.calls();
+    size_t resizes = 0;
+    for (size_t i = 0; i < calls.size(); i++) {
+        if (calls[i] != "resize" || ++resizes != 2) continue;
+        ASSERT_GE(i, 2u);
+        EXPECT_EQ(calls[i - 1], "waitFence"); // the idle wait
+        EXPECT_EQ(calls[i - 2], "execute");
+    }
+    EXPECT_EQ(resizes, 2u);
+}
+
+TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
+    struct Case {
+        uint32_t targetRate;
+        uint64_t expectedGap;
+    };
+    for (const Case& c : {Case{60, 1000000000ull / 60}, Case{0, 0}}) {
+        SCOPED_TRACE(c.targetRate);
+        SetUp();
+        workloads.setRendered(100);
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.targetRate = c.targetRate;
+        }
+        {
+            std::lock_guard lock(shared.frameSetMutex);
+            shared.frameSet = FrameSet{0, 3, 3, true, false};
+        }
+        queue->setup(context);
+        commit(1, 1);
+        ASSERT_TRUE(presentedWithin(1));
+        queue->stop();
+        const std::vector<uint64_t> times = swapChain->presentTimesCopy();
+        ASSERT_EQ(times.size(), 3u);
+        EXPECT_EQ(times[1] - times[0], c.expectedGap);
+        EXPECT_EQ(times[2] - times[1], c.expectedGap);
+        EXPECT_EQ(clock.sleeps.load(), c.targetRate == 0 ? 0u : 2u);
+        {
+            std::lock_guard lock(shared.frameSetMutex);
+            EXPECT_EQ(shared.frameSet.presented, 3u);
+            EXPECT_TRUE(shared.frameSet.done);
+        }
+        TearDown();
+        clock.sleeps = 0;
+    }
+}
+
+TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
+    EXPECT_EQ(queue->latestPresentIndex(), 3u);
+    workloads.setRendered(100);
+    queue->setup(context);
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    EXPECT_EQ(queue->latestPresentIndex(), 0u);
+    queue->waitForPresentThread();
+    PresentQueue::Present& latest = queue->slot(queue->latestPresentIndex());
+    latest.presentId = 2;
+    latest.repeated = true;
+    queue->repeatLatestPresent();
+    ASSERT_TRUE(presentedWithin(2));
+    queue->stop();
+    EXPECT_EQ(queue->statistics().drawnPictures, 2u);
+}
+
+// Shutdown returns promptly whatever the thread waits on.
+TEST_F(PresentQueueTest, ShutdownReturnsWithinASecond) {
+    enum class Wait { EmptyRing, Workload, GeneratedFrames, FullRingProducer };
+    for (Wait wait : {Wait::EmptyRing, Wait::Workload, Wait::GeneratedFrames, Wait::FullRingProducer}) {
+        SCOPED_TRACE(int(wait));
+        SetUp();
+        std::thread producer;
+        if (wait == Wait::GeneratedFrames) {
+            workloads.setRendered(100);
+            std::lock_guard lock(shared.frameSetMutex);
+            shared.frameSet = FrameSet{0, 1, 4, false, false};
+        }
+        queue->setup(context);
+        if (wait == Wait::Workload || wait == Wait::GeneratedFrames) commit(1, wait == Wait::Workload ? 500 : 1);
+        if (wait == Wait::FullRingProducer) {
+            for (uint64_t id = 1; id <= 3; id++) commit(id, 500);
+            producer = std::thread([&] { commit(4, 500); });
+        }
+        std::this_thread::sleep_for(30ms);
+        const auto start = std::chrono::steady_clock::now();
+        queue->stop();
+        if (producer.joinable()) producer.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_FALSE(queue->isRunning());
+        TearDown();
+    }
+}
+
+TEST_F(PresentQueueTest, TheLastTurnPutsAnImageIntoThePresentLayoutWithAFiniteAcquire) {
+    workloads.setRendered(100);
+    queue->setup(context);
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    queue->stop();
+    EXPECT_EQ(device.log.count("tryAcquire"), 1u);
+    EXPECT_EQ(swapChain->presentThreadName, "QELD Present");
+    EXPECT_EQ(device.log.calls().back(), "waitFence");
+}
+
+} // namespace
+} // namespace QELD::test
