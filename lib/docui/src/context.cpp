@@ -1,4 +1,5 @@
 #include "core_internal.h"
+#include "controls/builtin_elements.h"
 #include "debugger_internal.h"
 #include "input_internal.h"
 
@@ -47,6 +48,7 @@ ElementDocument* Context::GetDocument(int index) const {
 }
 
 void Context::Update() {
+    detail::UpdateSelects(this);
     for (size_t i = 0; i < documents_.size(); ++i)
         if (ElementDocument* document = documents_[i].get(); document->IsShown()) document->UpdateLayout();
     AdvanceSmoothScrolls();

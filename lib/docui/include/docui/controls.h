@@ -12,9 +12,11 @@
 
 namespace docui {
 
+class Context;
 namespace detail {
 class TextureReference;
-}
+void UpdateSelects(Context* context);
+} // namespace detail
 
 /// "input": a single-line text editor for type "text" (the default) and "password"; other types
 /// make a plain, non-editing element. The "value" attribute and GetValue are kept in step; every
@@ -106,6 +108,7 @@ protected:
 
 private:
     class Handler;
+    friend void detail::UpdateSelects(Context* context);
     void ProcessSelectEvent(Event& event, bool outside);
     void Choose(int index, bool by_user);
     void SetHighlight(int index);
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<Handler> handler_, outside_handler_;
     Element *value_part_ = nullptr, *arrow_part_ = nullptr, *box_part_ = nullptr;
     ObserverPtr<Element> listening_document_;
+    std::string value_description_; // what the value part shows a copy of
     int selection_ = -1;
     int highlight_ = -1;
     bool open_ = false;

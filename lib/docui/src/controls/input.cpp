@@ -128,6 +128,28 @@ void ElementFormControlInput::Insert(std::string_view text) {
     Commit();
 }
 
+Rectangle ElementFormControlInput::GetCaretRectangle() {
+    const ComputedValues& values = GetComputedValues();
+    const FontDescription font = FontDescription::From(values);
+    const FontMetrics metrics = GetTextMeasurer().GetMetrics(font);
+    const std::string shown = GetDisplayText();
+    size_t shown_caret = caret_;
+    if (IsPassword()) {
+        shown_caret = 0;
+        for (size_t i = 0; i < caret_ && i < value_.size(); ++i)
+            if (!IsContinuation(value_[i])) ++shown_caret;
+    }
+    const float prefix =
+        GetTextMeasurer().GetStringWidth(font, std::string_view(shown).substr(0, shown_caret), values.letter_spacing);
+    Vector2f origin = GetBox().GetPosition(BoxArea::Content);
+    if (text_ && !text_->GetFragments().empty()) {
+        const Vector2f text = text_->GetRelativeOffset(BoxArea::Border);
+        const TextFragment& f = text_->GetFragments().front();
+        origin = {text.x + f.position.x, text.y + f.position.y};
+    }
+    return {{origin.x + prefix, origin.y}, {1, metrics.ascent + metrics.descent}};
+}
+
 void ElementFormControlInput::ActivateKeyboard() {
     SystemInterface* system = GetSystemInterface();
     if (!system) return;

@@ -4,9 +4,40 @@
 #include <docui/factory.h>
 #include <docui/input.h>
 
+#include "builtin_elements.h"
+
+#include <mutex>
+#include <vector>
+
 namespace docui {
 
 namespace {
+// Every live select, so that Context::Update can bring their value parts up to date.
+struct SelectRegistry {
+    std::mutex mutex;
+    std::vector<ElementFormControlSelect*> selects;
+};
+SelectRegistry& Registry() {
+    static SelectRegistry registry;
+    return registry;
+}
+
+// What the value part copies of an option, as text to compare.
+void Describe(const Element* e, std::string& out) {
+    for (int i = 0; i < e->GetNumChildren(); ++i) {
+        const Element* child = e->GetChild(i);
+        if (child->IsTextNode()) {
+            out += "\x01" + static_cast<const ElementText*>(child)->GetText();
+            continue;
+        }
+        out += "\x02" + child->GetTagName();
+        for (const auto& [name, value] : child->GetAttributes()) out += "\x03" + name + "=" + value.Get<std::string>();
+        out += "\x04" + std::to_string(child->GetLocalProperties().size());
+        Describe(child, out);
+        out += "\x05";
+    }
+}
+
 // A copy of e's children under to: tags, attributes, local properties and text.
 void CopyChildren(const Element* from, Element* to) {
     for (int i = 0; i < from->GetNumChildren(); ++i) {
@@ -46,9 +77,17 @@ ElementFormControlSelect::ElementFormControlSelect(const std::string& tag)
     AddEventListener("click", handler_.get());
     AddEventListener("keydown", handler_.get());
     AddEventListener("blur", handler_.get());
+    auto& registry = Registry();
+    std::lock_guard lock(registry.mutex);
+    registry.selects.push_back(this);
 }
 
 ElementFormControlSelect::~ElementFormControlSelect() {
+    {
+        auto& registry = Registry();
+        std::lock_guard lock(registry.mutex);
+        std::erase(registry.selects, this);
+    }
     if (Element* document = listening_document_.Get())
         document->RemoveEventListener("mousedown", outside_handler_.get(), true);
 }
@@ -142,8 +181,26 @@ void ElementFormControlSelect::Choose(int index, bool by_user) {
 }
 
 void ElementFormControlSelect::UpdateValuePart() {
+    std::string description;
+    if (const Element* option = GetOption(selection_)) Describe(option, description);
+    description += "\x06" + std::to_string(selection_);
+    if (description == value_description_) return;
+    value_description_ = description;
     while (value_part_->GetNumChildren() > 0) value_part_->RemoveChild(value_part_->GetChild(0));
     if (const Element* option = GetOption(selection_)) CopyChildren(option, value_part_);
+}
+
+void detail::UpdateSelects(Context* context) {
+    std::vector<ObserverPtr<Element>> selects;
+    {
+        auto& registry = Registry();
+        std::lock_guard lock(registry.mutex);
+        for (ElementFormControlSelect* select : registry.selects)
+            if (select->GetContext() == context) selects.push_back(select->GetObserverPtr());
+    }
+    // An option's content may have changed since it was chosen (markup fills it in later).
+    for (auto& pointer : selects)
+        if (auto* select = static_cast<ElementFormControlSelect*>(pointer.Get())) select->UpdateValuePart();
 }
 
 void ElementFormControlSelect::SetHighlight(int index) {
