@@ -19,7 +19,9 @@ class TextureRecorder : public RenderInterface {
 public:
     TextureRecorder() { SetRenderInterface(this); }
     ~TextureRecorder() override { SetRenderInterface(nullptr); }
-    void RenderGeometry(const Vertex*, int, const uint32_t*, int, TextureHandle, Vector2f) override {}
+    void RenderGeometry(const Vertex*, int, const uint32_t*, int, TextureHandle texture, Vector2f) override {
+        if (texture != 0) drawn.push_back(texture);
+    }
     void EnableScissorRegion(bool) override {}
     void SetScissorRegion(int, int, int, int) override {}
     void SetTransform(const float*) override {}
@@ -48,6 +50,7 @@ public:
     std::vector<std::string> loads;
     std::vector<Raster> generated;
     std::vector<TextureHandle> released;
+    std::vector<TextureHandle> drawn; // textured draws
     TextureHandle next = 1;
 };
 
@@ -142,18 +145,23 @@ TEST_F(SvgTest, RasterisedAtTheElementSizeAndAgainWhenItChanges) {
     EXPECT_EQ(render.generated[0].At(20, 40), (Colourb{255, 0, 0, 255}));
     ASSERT_TRUE(svg->GetTexture(handle, size)); // same size: kept
     EXPECT_EQ(render.generated.size(), 1u);
+    doc.context->Render();
+    EXPECT_EQ(std::count(render.drawn.begin(), render.drawn.end(), handle), 1);
+    EXPECT_EQ(render.generated.size(), 2u); // the natural-size one, at 10 x 20
+    EXPECT_EQ(render.generated[1].size, (Vector2i{10, 20}));
 
     svg->SetProperty("width", "20px");
     doc.Update();
     const TextureHandle first = handle;
     ASSERT_TRUE(svg->GetTexture(handle, size));
     EXPECT_EQ(size, (Vector2i{20, 80}));
-    EXPECT_EQ(render.generated.size(), 2u);
-    EXPECT_EQ(render.released, (std::vector<TextureHandle>{first}));
-    // Released by its file, it is rasterised again on the next draw.
-    EXPECT_TRUE(ReleaseTexture(svg->GetResolvedPath()));
-    ASSERT_TRUE(svg->GetTexture(handle, size));
     EXPECT_EQ(render.generated.size(), 3u);
+    EXPECT_EQ(render.released, (std::vector<TextureHandle>{first}));
+    // Released by its file, both rasters are made again on the next draw.
+    EXPECT_TRUE(ReleaseTexture(svg->GetResolvedPath()));
+    EXPECT_EQ(render.released.size(), 3u);
+    doc.context->Render();
+    EXPECT_EQ(render.generated.size(), 5u);
     EXPECT_TRUE(log.messages.empty());
 }
 
@@ -174,11 +182,14 @@ TEST_F(SvgTest, AMissingOrMalformedFileDrawsNothingAndWarnsOnce) {
         doc.Update();
         TextureHandle handle = 0;
         Vector2i size;
+        doc.context->Render();
         EXPECT_FALSE(svg->GetTexture(handle, size));
         svg->SetProperty("width", "24px"); // a new size tries again, quietly
         doc.Update();
-        EXPECT_FALSE(svg->GetTexture(handle, size));
+        doc.context->Render();
+        doc.context->Render();
         EXPECT_TRUE(render.generated.empty());
+        EXPECT_TRUE(render.drawn.empty());
         ASSERT_EQ(log.messages.size(), 1u);
         EXPECT_NE(log.messages[0].find(source), std::string::npos) << log.messages[0];
     }
