@@ -199,6 +199,12 @@ TEST_F(SelectTest, OptionsLiveInTheSelectBoxPart) {
     EXPECT_EQ(select->GetSelection(), 0); // the first option until one is chosen
     EXPECT_EQ(select->GetValue(), "one");
     EXPECT_FALSE(select->GetSelectBox()->IsRendered());
+    // The markup filled the option in after it was chosen; the update caught up with it.
+    ASSERT_EQ(select->GetValueElement()->GetNumChildren(), 1);
+    EXPECT_EQ(static_cast<ElementText*>(select->GetValueElement()->GetChild(0))->GetText(), "One");
+    select->GetOption(0)->SetInnerRML("Uno");
+    doc.Update();
+    EXPECT_EQ(static_cast<ElementText*>(select->GetValueElement()->GetChild(0))->GetText(), "Uno");
 }
 
 TEST_F(SelectTest, ClickOpensAndChoosingAnOptionSetsTheValue) {

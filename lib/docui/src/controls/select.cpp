@@ -6,21 +6,14 @@
 
 #include "builtin_elements.h"
 
-#include <mutex>
+#include <atomic>
 #include <vector>
 
 namespace docui {
 
 namespace {
-// Every live select, so that Context::Update can bring their value parts up to date.
-struct SelectRegistry {
-    std::mutex mutex;
-    std::vector<ElementFormControlSelect*> selects;
-};
-SelectRegistry& Registry() {
-    static SelectRegistry registry;
-    return registry;
-}
+// Live selects; Context::Update looks for them only while there are any.
+std::atomic<int> g_select_count{0};
 
 // What the value part copies of an option, as text to compare.
 void Describe(const Element* e, std::string& out) {
@@ -77,17 +70,11 @@ ElementFormControlSelect::ElementFormControlSelect(const std::string& tag)
     AddEventListener("click", handler_.get());
     AddEventListener("keydown", handler_.get());
     AddEventListener("blur", handler_.get());
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    registry.selects.push_back(this);
+    ++g_select_count;
 }
 
 ElementFormControlSelect::~ElementFormControlSelect() {
-    {
-        auto& registry = Registry();
-        std::lock_guard lock(registry.mutex);
-        std::erase(registry.selects, this);
-    }
+    --g_select_count;
     if (Element* document = listening_document_.Get())
         document->RemoveEventListener("mousedown", outside_handler_.get(), true);
 }
@@ -191,12 +178,18 @@ void ElementFormControlSelect::UpdateValuePart() {
 }
 
 void detail::UpdateSelects(Context* context) {
+    if (g_select_count.load() == 0) return;
+    // Only this context's shown documents are walked: they are what its caller holds.
+    std::vector<Element*> stack;
+    for (int i = 0; i < context->GetNumDocuments(); ++i)
+        if (ElementDocument* document = context->GetDocument(i); document->IsShown()) stack.push_back(document);
     std::vector<ObserverPtr<Element>> selects;
-    {
-        auto& registry = Registry();
-        std::lock_guard lock(registry.mutex);
-        for (ElementFormControlSelect* select : registry.selects)
-            if (select->GetContext() == context) selects.push_back(select->GetObserverPtr());
+    while (!stack.empty()) {
+        Element* e = stack.back();
+        stack.pop_back();
+        if (e->GetTagName() == "select" && dynamic_cast<ElementFormControlSelect*>(e))
+            selects.push_back(e->GetObserverPtr());
+        for (int i = e->GetNumChildren(true) - 1; i >= 0; --i) stack.push_back(e->GetChild(i));
     }
     // An option's content may have changed since it was chosen (markup fills it in later).
     for (auto& pointer : selects)
