@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(ElementTest, TreeKeepsDomChildrenBeforeNonDomParts) {
-    Element* select = Add(document, "select");
+    Element* select = Add(document, "div"); // a plain element: select makes parts of its own
     Element* value = select->AppendChild(document->CreateElement("selectvalue"), false);
     Element* option = Add(select, "option");
     EXPECT_EQ(select->GetNumChildren(), 1);

@@ -1,4 +1,7 @@
 #include "core_internal.h"
+#include "controls/builtin_elements.h"
+#include "debugger_internal.h"
+#include "input_internal.h"
 
 #include <docui/context.h>
 #include <docui/element_document.h>
@@ -10,7 +13,8 @@
 namespace docui {
 
 Context::Context(std::string name, Vector2i dimensions)
-    : name_(std::move(name)), dimensions_{std::max(dimensions.x, 0), std::max(dimensions.y, 0)} {}
+    : name_(std::move(name)), dimensions_{std::max(dimensions.x, 0), std::max(dimensions.y, 0)},
+      input_(std::make_unique<detail::InputState>()) {}
 
 Context::~Context() = default;
 
@@ -44,9 +48,11 @@ ElementDocument* Context::GetDocument(int index) const {
 }
 
 void Context::Update() {
+    detail::UpdateSelects(this);
     for (size_t i = 0; i < documents_.size(); ++i)
         if (ElementDocument* document = documents_[i].get(); document->IsShown()) document->UpdateLayout();
     AdvanceSmoothScrolls();
+    detail::UpdateDebugger(this);
 }
 
 bool Context::SetFocus(Element* element, bool focus_visible) {

@@ -322,6 +322,7 @@ bool Element::Focus(bool focus_visible) {
     Context* context = document ? document->GetContext() : nullptr;
     if (!context || is_text_) return false;
     if (GetComputedValues().focus == Style::Focus::None) return false;
+    if (HasAttribute("disabled") && (tag_ == "input" || tag_ == "select")) return false; // disabled controls
     for (Element* e = this; e; e = e->parent_)
         if (e->GetComputedValues().display == Style::Display::None) return false;
     return context->SetFocus(this, focus_visible);

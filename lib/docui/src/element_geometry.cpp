@@ -277,6 +277,12 @@ Element* Context::HitTest(Element* e, Vector2f point, const Matrix2D& parent_tra
 }
 
 Element* Context::GetElementAtPoint(Vector2f point) const {
+    const std::vector<Element*> overlays = GetOverlays();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
+        Element* e = *it;
+        const Matrix2D parent = e->parent_ ? e->parent_->GetAccumulatedTransform() : Matrix2D();
+        if (Element* hit = HitTest(e, point, parent, e->GetAbsoluteOffset(BoxArea::Border), 0)) return hit;
+    }
     for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
         ElementDocument* document = it->get();
         if (!document->IsShown()) continue;

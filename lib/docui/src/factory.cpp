@@ -3,6 +3,7 @@
 #include <docui/factory.h>
 #include <docui/log.h>
 
+#include "controls/builtin_elements.h"
 #include "parse_util.h"
 
 #include <mutex>
@@ -45,6 +46,7 @@ ElementPtr Factory::InstanceElement(const std::string& tag) {
     if (ElementInstancer* instancer = FindInstancer(name))
         if (ElementPtr element = instancer->InstanceElement(name)) return element;
     if (name == "img") return std::make_unique<ElementImage>(name);
+    if (ElementPtr element = detail::InstanceBuiltinElement(name)) return element;
     return std::make_unique<Element>(name);
 }
 

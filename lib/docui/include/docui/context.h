@@ -1,5 +1,6 @@
 #pragma once
 #include <docui/element_document.h>
+#include <docui/input.h>
 #include <docui/types.h>
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <vector>
 
 namespace docui {
+
+namespace detail {
+struct InputState;
+} // namespace detail
 
 /// A set of documents drawn together on one surface, with one focus. Owns its documents.
 /// Single-threaded: whoever calls into a context must hold the caller's lock for it.
@@ -52,6 +57,40 @@ public:
     /// The element that has the focus, or null.
     Element* GetFocusElement() const { return focus_.Get(); }
 
+    // Input. Mouse positions are in context pixels; modifiers are KeyModifier flags. Each call
+    // first lays out the shown documents that are out of date. The answer is true when the
+    // input was left to the caller: no listener stopped it, no default action used it, and for
+    // the mouse, no element of a shown document lies under the pointer.
+    /// Sends keydown to the focused element (else to the front-most shown document); unless a
+    /// listener stops it, Return clicks the focused element, Tab moves the focus along the
+    /// tab order (backwards with shift) and the arrows follow the nav-* properties.
+    bool ProcessKeyDown(Key key, int modifiers = 0);
+    bool ProcessKeyUp(Key key, int modifiers = 0);
+    /// Sends textinput (parameter "text") to the focused element.
+    bool ProcessTextInput(const std::string& utf8);
+    /// Moves the pointer: hover (mouseover and mouseout to each element entering or leaving the
+    /// hovered chain, target phase only), mousemove, dragging and scrollbar dragging.
+    bool ProcessMouseMove(int x, int y, int modifiers = 0);
+    /// button: 0 left, 1 right, 2 middle. A left press focuses the nearest focusable element
+    /// (focus and tab-index auto), else the document, and sets :active on the pressed chain.
+    bool ProcessMouseButtonDown(int button, int modifiers = 0);
+    /// A left release over the element that took the press clicks it, unless it was dragged.
+    bool ProcessMouseButtonUp(int button, int modifiers = 0);
+    /// Sends mousescroll ("wheel_delta", positive downwards, in notches); unless stopped,
+    /// scrolls the nearest ancestor with overflow auto or scroll that can move that way.
+    bool ProcessMouseWheel(float delta, int modifiers = 0);
+    /// The pointer left the surface: hover is cleared.
+    void ProcessMouseLeave();
+    /// Overlays lie above everything else of the shown documents, the last added on top, for
+    /// hit-testing and painting, out of their ancestors' clipping: an open select's list is one.
+    void AddOverlay(Element* element);
+    void RemoveOverlay(Element* element);
+    /// The overlays that still exist and are rendered, bottom first.
+    std::vector<Element*> GetOverlays() const;
+    /// The deepest hovered element, or null.
+    Element* GetHoverElement() const;
+    Vector2f GetMousePosition() const;
+
 private:
     friend class Element;
     friend class ElementDocument;
@@ -67,6 +106,13 @@ private:
     static Element* HitTest(Element* e, Vector2f point, const Matrix2D& parent_transform, Vector2f position,
                             int depth);
     void AdvanceSmoothScrolls();
+    // Input (context_input.cpp).
+    void UpdateLayoutForInput();
+    void UpdateHover(int modifiers);
+    void UpdateCursor();
+    void DispatchToTarget(Element* element, const std::string& type, const Dictionary& parameters);
+    bool ScrollbarPress(Element* part);
+    bool MoveFocus(Key key, int modifiers);
 
     std::string name_;
     Vector2i dimensions_;
@@ -75,6 +121,7 @@ private:
     ObserverPtr<Element> focus_;
     uint64_t layout_count_ = 0;
     std::vector<ObserverPtr<Element>> smooth_scrolls_;
+    std::unique_ptr<detail::InputState> input_;
 };
 
 } // namespace docui

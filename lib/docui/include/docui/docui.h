@@ -3,7 +3,9 @@
 #include <docui/box.h>
 #include <docui/computed_values.h>
 #include <docui/context.h>
+#include <docui/controls.h>
 #include <docui/core.h>
+#include <docui/debugger.h>
 #include <docui/element.h>
 #include <docui/element_document.h>
 #include <docui/element_image.h>
@@ -11,6 +13,7 @@
 #include <docui/factory.h>
 #include <docui/font_engine.h>
 #include <docui/geometry.h>
+#include <docui/input.h>
 #include <docui/log.h>
 #include <docui/property.h>
 #include <docui/render_interface.h>

@@ -2,14 +2,19 @@
 #include <docui/element.h>
 #include <docui/render_interface.h>
 
+#include <memory>
 #include <string>
 
 namespace docui {
 
+namespace detail {
+class TextureReference;
+}
+
 /// <img>: draws the texture that the render interface's LoadTexture gives for its "src"
 /// attribute (passed verbatim), over its content box, tinted by image-color. Its natural size
-/// is the texture's. The texture is loaded when first needed and released when src changes,
-/// when the element goes and by ReleaseTextures.
+/// is the texture's. Images of one src share one texture, loaded when first needed and
+/// released when the last of them changes src or goes, and by ReleaseTextures.
 class ElementImage : public Element {
 public:
     explicit ElementImage(const std::string& tag = "img");
@@ -18,25 +23,25 @@ public:
     bool GetIntrinsicDimensions(Vector2f& dimensions) override;
     /// The texture, loading it first when needed; false when there is none.
     bool GetTexture(TextureHandle& texture, Vector2i& dimensions);
-    /// Gives the texture back to the render interface; it is loaded again when next needed.
+    /// Drops this image's use of its texture (released when no other image of the same src
+    /// uses it); it is asked for again when next needed.
     void ReleaseTexture();
 
 protected:
     void OnAttributeChange(const Dictionary& changed_attributes) override;
 
 private:
-    bool Load();
+    void Acquire();
 
-    RenderInterface* owner_ = nullptr; // the interface that made texture_, while it is held
-    TextureHandle texture_ = 0;
-    Vector2i dimensions_;
-    bool tried_ = false; // a load was tried for the current src
+    std::unique_ptr<detail::TextureReference> texture_;
+    bool warned_ = false; // a failed load was reported for the current src
 };
 
-/// Releases every texture the library holds (glyph atlases and images, for a lost device);
-/// each is made again when next drawn.
+/// Releases every texture the library holds (glyph atlases, images and SVG rasters, for a lost
+/// device); each is made again when next drawn.
 void ReleaseTextures();
-/// Releases the textures of the images whose src is source; false when there are none.
+/// Releases the textures loaded from source: an img src as given, or an svg's resolved file
+/// path; false when there are none.
 bool ReleaseTexture(const std::string& source);
 
 } // namespace docui

@@ -1,103 +1,71 @@
+#include "controls/texture_cache.h"
+
 #include <docui/core.h>
 #include <docui/element_document.h>
 #include <docui/element_image.h>
 #include <docui/font_engine.h>
-
-#include <algorithm>
-#include <mutex>
-#include <vector>
+#include <docui/log.h>
 
 namespace docui {
 
-namespace {
-// Every live image, for ReleaseTextures. Images are created and destroyed on the threads that
-// build documents, so the list has a lock of its own.
-struct ImageRegistry {
-    std::mutex mutex;
-    std::vector<ElementImage*> images;
-};
-ImageRegistry& Registry() {
-    static ImageRegistry registry;
-    return registry;
-}
-} // namespace
+ElementImage::ElementImage(const std::string& tag)
+    : Element(tag), texture_(std::make_unique<detail::TextureReference>()) {}
 
-ElementImage::ElementImage(const std::string& tag) : Element(tag) {
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    registry.images.push_back(this);
-}
+ElementImage::~ElementImage() = default;
 
-ElementImage::~ElementImage() {
-    ReleaseTexture();
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    registry.images.erase(std::remove(registry.images.begin(), registry.images.end(), this), registry.images.end());
-}
-
-bool ElementImage::Load() {
-    if (owner_) return true;
-    if (tried_) return false;
-    tried_ = true;
-    RenderInterface* render = GetRenderInterface();
+void ElementImage::Acquire() {
+    if (texture_->IsSet()) return;
     const std::string source = GetAttribute<std::string>("src", "");
-    if (!render || source.empty()) return false;
-    TextureHandle handle = 0;
-    Vector2i dimensions;
-    if (!render->LoadTexture(handle, dimensions, source) || dimensions.x <= 0 || dimensions.y <= 0) return false;
-    owner_ = render;
-    texture_ = handle;
-    dimensions_ = dimensions;
-    return true;
+    if (source.empty()) return;
+    // Textures are shared by source: the cache key is the source itself.
+    texture_->Set(source, "img\n" + source, [source](TextureHandle& handle, Vector2i& dimensions, std::string& error) {
+        RenderInterface* render = GetRenderInterface();
+        if (!render) return false;
+        if (!render->LoadTexture(handle, dimensions, source)) return false;
+        if (dimensions.x > 0 && dimensions.y > 0) return true;
+        render->ReleaseTexture(handle);
+        error = "the texture of \"" + source + "\" has no size";
+        return false;
+    });
 }
 
 bool ElementImage::GetIntrinsicDimensions(Vector2f& dimensions) {
-    if (!Load()) {
+    TextureHandle texture = 0;
+    Vector2i size;
+    if (!GetTexture(texture, size)) {
         dimensions = {0, 0};
         return true; // still a replaced element, of no size
     }
-    dimensions = {static_cast<float>(dimensions_.x), static_cast<float>(dimensions_.y)};
+    dimensions = {static_cast<float>(size.x), static_cast<float>(size.y)};
     return true;
 }
 
 bool ElementImage::GetTexture(TextureHandle& texture, Vector2i& dimensions) {
-    if (!Load()) return false;
-    texture = texture_;
-    dimensions = dimensions_;
-    return true;
+    Acquire();
+    std::string error;
+    if (texture_->Get(texture, dimensions, &error)) return true;
+    if (!error.empty() && !warned_) {
+        warned_ = true;
+        Log::Message(LogType::Warning, "img: " + error);
+    }
+    return false;
 }
 
-void ElementImage::ReleaseTexture() {
-    if (owner_) owner_->ReleaseTexture(texture_);
-    owner_ = nullptr;
-    texture_ = 0;
-    tried_ = false;
-}
+void ElementImage::ReleaseTexture() { texture_->Reset(); }
 
 void ElementImage::OnAttributeChange(const Dictionary& changed_attributes) {
     if (changed_attributes.find("src") == changed_attributes.end()) return;
-    ReleaseTexture();
+    texture_->Reset();
+    warned_ = false;
     // The natural size may change with the texture.
     if (ElementDocument* document = GetOwnerDocument()) document->SetLayoutDirty(true);
 }
 
 void ReleaseTextures() {
     FontEngine::ReleaseTextures();
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    for (ElementImage* image : registry.images) image->ReleaseTexture();
+    detail::ReleaseCachedTextures();
 }
 
-bool ReleaseTexture(const std::string& source) {
-    auto& registry = Registry();
-    std::lock_guard lock(registry.mutex);
-    bool any = false;
-    for (ElementImage* image : registry.images) {
-        if (image->GetAttribute<std::string>("src", "") != source) continue;
-        image->ReleaseTexture();
-        any = true;
-    }
-    return any;
-}
+bool ReleaseTexture(const std::string& source) { return detail::ReleaseCachedTextures(source); }
 
 } // namespace docui

@@ -3,6 +3,7 @@
 
 #include <docui/context.h>
 #include <docui/core.h>
+#include <docui/controls.h>
 #include <docui/element_image.h>
 #include <docui/font_engine.h>
 #include <docui/text_shaper.h>
@@ -46,7 +47,18 @@ private:
     void SetClip(const Clip& clip);
     void PaintBox(const ComputedValues& v, Vector2f position, Vector2f size, float opacity);
     void PaintText(ElementText* text, const ComputedValues& v, Vector2f position, float opacity);
-    void PaintImage(ElementImage* image, const ComputedValues& v, Vector2f position, float opacity);
+    /// An img or svg: its texture over the content box, tinted by image-color.
+    template <typename T> void PaintImage(T* image, const ComputedValues& v, Vector2f position, float opacity);
+    void PaintCaret(ElementFormControlInput* input, const ComputedValues& v, Vector2f position, float opacity);
+
+public:
+    /// Overlays are skipped where they lie in the tree and painted last (PaintOverlay).
+    void SetOverlays(std::vector<Element*> overlays) { overlays_ = std::move(overlays); }
+    void PaintOverlay(Element* overlay);
+
+private:
+    std::vector<Element*> overlays_;
+    Element* painting_overlay_ = nullptr;
     void Flush(TextureHandle texture);
 
     RenderInterface& render_;
@@ -135,7 +147,33 @@ void Painter::PaintText(ElementText* text, const ComputedValues& v, Vector2f pos
     text_.Render(render_, {0, 0});
 }
 
-void Painter::PaintImage(ElementImage* image, const ComputedValues& v, Vector2f position, float opacity) {
+void Painter::PaintCaret(ElementFormControlInput* input, const ComputedValues& v, Vector2f position, float opacity) {
+    const Colourb colour = Fade(v.color, opacity);
+    if (colour.alpha == 0) return;
+    const Rectangle caret = input->GetCaretRectangle();
+    const float x0 = position.x + caret.Left(), y0 = position.y + caret.Top();
+    const float x1 = x0 + caret.size.x, y1 = y0 + caret.size.y;
+    vertices_.push_back({{x0, y0}, colour, {0, 0}});
+    vertices_.push_back({{x1, y0}, colour, {0, 0}});
+    vertices_.push_back({{x1, y1}, colour, {0, 0}});
+    vertices_.push_back({{x0, y1}, colour, {0, 0}});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(i);
+    Flush(0);
+}
+
+void Painter::PaintOverlay(Element* overlay) {
+    // Above everything, outside its ancestors' clipping, with their opacity and transforms.
+    float opacity = 1;
+    for (Element* a = overlay->GetParentNode(); a; a = a->GetParentNode())
+        opacity *= std::clamp(a->GetComputedValues().opacity, 0.0f, 1.0f);
+    const Matrix2D parent = overlay->GetParentNode() ? overlay->GetParentNode()->GetAccumulatedTransform() : Matrix2D();
+    painting_overlay_ = overlay;
+    Paint(overlay, overlay->GetAbsoluteOffset(BoxArea::Border), parent, {}, opacity, 0);
+    painting_overlay_ = nullptr;
+}
+
+template <typename T>
+void Painter::PaintImage(T* image, const ComputedValues& v, Vector2f position, float opacity) {
     TextureHandle texture = 0;
     Vector2i dimensions;
     const Colourb tint = Fade(v.image_color, opacity);
@@ -172,6 +210,7 @@ bool IsScrollbar(const Element* e) {
 void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transform, const Clip& clip,
                     float parent_opacity, int depth) {
     if (depth > detail::kMaxLayoutDepth || !e->IsRendered()) return;
+    if (e != painting_overlay_ && std::find(overlays_.begin(), overlays_.end(), e) != overlays_.end()) return;
     const ComputedValues& v = e->GetComputedValues();
     const float opacity = parent_opacity * std::clamp(v.opacity, 0.0f, 1.0f);
     if (!(opacity > 0)) return;
@@ -188,6 +227,10 @@ void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transf
         } else {
             PaintBox(v, position, size, opacity);
             if (auto* image = dynamic_cast<ElementImage*>(e)) PaintImage(image, v, position, opacity);
+            else if (auto* svg = dynamic_cast<ElementSvg*>(e)) PaintImage(svg, v, position, opacity);
+            else if (auto* input = dynamic_cast<ElementFormControlInput*>(e);
+                     input && input->IsEditable() && input->IsPseudoClassSet("focus"))
+                PaintCaret(input, v, position, opacity);
         }
     }
 
@@ -241,10 +284,13 @@ void Context::Render() {
     RenderInterface* render = GetRenderInterface();
     if (!render) return;
     Painter painter(*render, dimensions_);
+    std::vector<Element*> overlays = GetOverlays();
+    painter.SetOverlays(overlays);
     for (const auto& document : documents_) {
         if (!document->IsShown()) continue;
         painter.Paint(document.get(), document->GetRelativeOffset(BoxArea::Border), {}, {}, 1.0f, 0);
     }
+    for (Element* overlay : overlays) painter.PaintOverlay(overlay);
 }
 
 } // namespace docui

@@ -1,0 +1,266 @@
+#include "layout_support.h"
+
+#include <docui/controls.h>
+#include <docui/input.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace docui {
+namespace {
+
+using test::LayoutDocument;
+
+/// A system interface that records keyboard requests and holds a clipboard.
+class System : public test::LogCapture {
+public:
+    void ActivateKeyboard(Vector2f, float) override { calls.push_back("activate"); }
+    void DeactivateKeyboard() override { calls.push_back("deactivate"); }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+    void GetClipboardText(std::string& text) override { text = clipboard; }
+    std::vector<std::string> calls;
+    std::string clipboard;
+};
+
+class Listener : public EventListener {
+public:
+    explicit Listener(std::function<void(Event&)> f) : f_(std::move(f)) {}
+    void ProcessEvent(Event& event) override { f_(event); }
+
+private:
+    std::function<void(Event&)> f_;
+};
+
+constexpr const char* kSheet = "body { display: block; width: 100%; height: 100%; font-size: 20px; }"
+                               "div, p, option { display: block; } option { height: 20px; }"
+                               "input, select { display: block; width: 200px; height: 24px; focus: auto; tab-index: auto; }";
+
+class ControlsTest : public ::testing::Test {
+protected:
+    ControlsTest() : doc({800, 600}, kSheet) {}
+    ElementFormControlInput* AddInput(const char* type = "text") {
+        auto* input = static_cast<ElementFormControlInput*>(doc.Add(doc.document, "input"));
+        input->SetAttribute("type", type);
+        input->AddEventListener("change", &changes_listener);
+        return input;
+    }
+    void Type(const std::string& text) {
+        for (char c : text) doc.context->ProcessTextInput(std::string(1, c));
+    }
+
+    System system;
+    LayoutDocument doc;
+    std::vector<std::string> changes;
+    Listener changes_listener{[this](Event& e) { changes.push_back(e.GetParameter<std::string>("value", "?")); }};
+};
+
+TEST_F(ControlsTest, TypingAndBackspaceEditTheValueAndDispatchChange) {
+    ElementFormControlInput* input = AddInput();
+    doc.Update();
+    ASSERT_TRUE(input->Focus());
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"activate"}));
+    Type("abc");
+    doc.context->ProcessKeyDown(Key::Backspace);
+    EXPECT_EQ(input->GetValue(), "ab");
+    EXPECT_EQ(input->GetAttribute<std::string>("value", ""), "ab");
+    EXPECT_EQ(input->GetTextElement()->GetText(), "ab");
+    EXPECT_EQ(changes, (std::vector<std::string>{"a", "ab", "abc", "ab"}));
+    input->Blur();
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"activate", "deactivate"}));
+    // A programmatic value is no edit; an attribute set from outside is the value too.
+    input->SetValue("xyz");
+    input->SetAttribute("value", "uvw");
+    EXPECT_EQ(input->GetValue(), "uvw");
+    EXPECT_EQ(changes.size(), 4u);
+}
+
+TEST_F(ControlsTest, PasswordShowsMaskedGlyphsAndKeepsItsValue) {
+    ElementFormControlInput* input = AddInput("password");
+    ASSERT_TRUE(input->Focus());
+    Type("abc");
+    doc.context->ProcessKeyDown(Key::Backspace);
+    EXPECT_EQ(input->GetValue(), "ab");
+    EXPECT_EQ(input->GetTextElement()->GetText(), "**");
+    input->SetValue("h\xC3\xA9"); // two code points, three bytes
+    EXPECT_EQ(input->GetDisplayText(), "**");
+    // The password never reaches the clipboard.
+    system.clipboard = "before";
+    doc.context->ProcessKeyDown(Key::A, kModifierCtrl);
+    doc.context->ProcessKeyDown(Key::C, kModifierCtrl);
+    doc.context->ProcessKeyDown(Key::X, kModifierCtrl);
+    EXPECT_EQ(system.clipboard, "before");
+    EXPECT_EQ(input->GetValue(), "h\xC3\xA9");
+}
+
+TEST_F(ControlsTest, EditingKeysMoveTheCaretAndEdit) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Key, int>> keys;
+        const char* typed; // typed after the keys
+        std::vector<std::pair<Key, int>> keys_after;
+        const char* value;
+        size_t caret;
+    };
+    const int shift = kModifierShift, ctrl = kModifierCtrl;
+    const Case cases[] = {
+        {"backspace inside", {{Key::Left, 0}, {Key::Left, 0}, {Key::Backspace, 0}}, "", {}, "helo", 2},
+        {"delete at home", {{Key::Home, 0}, {Key::Delete, 0}}, "", {}, "ello", 0},
+        {"delete at end does nothing", {{Key::Delete, 0}}, "", {}, "hello", 5},
+        {"backspace at home does nothing", {{Key::Home, 0}, {Key::Backspace, 0}}, "", {}, "hello", 0},
+        {"typing at the caret", {{Key::Home, 0}, {Key::Right, 0}}, "X", {}, "hXello", 2},
+        {"a selection is replaced", {{Key::Home, 0}, {Key::Right, shift}, {Key::Right, shift}}, "J", {}, "Jllo", 1},
+        {"left collapses a selection", {{Key::End, 0}, {Key::Left, shift}, {Key::Left, 0}}, "_", {}, "hell_o", 5},
+        {"select all and erase", {{Key::A, ctrl}, {Key::Backspace, 0}}, "", {}, "", 0},
+        {"a code point moves whole", {{Key::Home, 0}}, "\xC3\xA9", {{Key::Left, 0}, {Key::Delete, 0}}, "hello", 0},
+        {"backspace erases a whole code point", {}, "\xC3\xA9", {{Key::Backspace, 0}}, "hello", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElementFormControlInput* input = AddInput();
+        input->SetValue("hello");
+        ASSERT_TRUE(input->Focus());
+        for (auto [key, modifiers] : c.keys) doc.context->ProcessKeyDown(key, modifiers);
+        if (*c.typed) doc.context->ProcessTextInput(c.typed);
+        for (auto [key, modifiers] : c.keys_after) doc.context->ProcessKeyDown(key, modifiers);
+        EXPECT_EQ(input->GetValue(), c.value);
+        EXPECT_EQ(input->GetCaretIndex(), c.caret);
+    }
+}
+
+TEST_F(ControlsTest, ClipboardCopiesCutsAndPastesOneLine) {
+    ElementFormControlInput* input = AddInput();
+    input->SetValue("hello");
+    ASSERT_TRUE(input->Focus());
+    doc.context->ProcessKeyDown(Key::Left, kModifierShift);
+    doc.context->ProcessKeyDown(Key::Left, kModifierShift);
+    doc.context->ProcessKeyDown(Key::X, kModifierCtrl);
+    EXPECT_EQ(system.clipboard, "lo");
+    EXPECT_EQ(input->GetValue(), "hel");
+    system.clipboard = "a\nb\x01";
+    doc.context->ProcessKeyDown(Key::V, kModifierCtrl);
+    EXPECT_EQ(input->GetValue(), "hela b");
+}
+
+TEST_F(ControlsTest, AFocusedInputConsumesItsEditingKeysOnly) {
+    ElementFormControlInput* input = AddInput();
+    std::vector<int> seen;
+    Listener document_keys([&](Event& e) { seen.push_back(e.GetParameter<int>("key_identifier", -1)); });
+    doc.document->AddEventListener("keydown", &document_keys);
+    ASSERT_TRUE(input->Focus());
+    for (Key key : {Key::Backspace, Key::Left, Key::Home, Key::F, Key::Space, Key::Up, Key::Escape})
+        doc.context->ProcessKeyDown(key);
+    EXPECT_EQ(seen, (std::vector<int>{static_cast<int>(Key::Up), static_cast<int>(Key::Escape)}));
+}
+
+TEST_F(ControlsTest, DisabledInputTakesNoFocusAndNoText) {
+    ElementFormControlInput* input = AddInput();
+    ASSERT_TRUE(input->Focus());
+    input->SetAttribute("disabled", true);
+    EXPECT_NE(doc.context->GetFocusElement(), input); // disabling drops the focus
+    EXPECT_TRUE(input->IsPseudoClassSet("disabled"));
+    EXPECT_FALSE(input->Focus());
+    doc.context->ProcessTextInput("x");
+    EXPECT_EQ(input->GetValue(), "");
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"activate", "deactivate"}));
+    EXPECT_TRUE(changes.empty());
+}
+
+class SelectTest : public ControlsTest {
+protected:
+    SelectTest() {
+        select = static_cast<ElementFormControlSelect*>(doc.Add(doc.document, "select"));
+        select->SetInnerRML("<option value=\"one\">One</option><option value=\"two\"><b>Two</b></option>");
+        select->AddOption("Three", "three");
+        select->AddEventListener("change", &changes_listener);
+        doc.Div(doc.document, "height: 300px")->SetId("below");
+        doc.Update();
+    }
+    void ClickOn(Element* e) {
+        doc.Update();
+        const Vector2f p = e->GetAbsoluteOffset(BoxArea::Border);
+        const Vector2f s = e->GetBox().GetSize(BoxArea::Border);
+        doc.context->ProcessMouseMove(static_cast<int>(p.x + s.x / 2), static_cast<int>(p.y + s.y / 2));
+        doc.context->ProcessMouseButtonDown(kMouseLeft);
+        doc.context->ProcessMouseButtonUp(kMouseLeft);
+        doc.Update();
+    }
+    ElementFormControlSelect* select = nullptr;
+};
+
+TEST_F(SelectTest, OptionsLiveInTheSelectBoxPart) {
+    EXPECT_EQ(select->GetNumChildren(), 0);
+    ASSERT_EQ(select->GetNumChildren(true), 3);
+    EXPECT_EQ(select->GetChild(0)->GetTagName(), "selectvalue");
+    EXPECT_EQ(select->GetChild(1)->GetTagName(), "selectarrow");
+    EXPECT_EQ(select->GetChild(2)->GetTagName(), "selectbox");
+    EXPECT_EQ(select->GetNumOptions(), 3);
+    EXPECT_EQ(select->GetSelection(), 0); // the first option until one is chosen
+    EXPECT_EQ(select->GetValue(), "one");
+    EXPECT_FALSE(select->GetSelectBox()->IsRendered());
+    // The markup filled the option in after it was chosen; the update caught up with it.
+    ASSERT_EQ(select->GetValueElement()->GetNumChildren(), 1);
+    EXPECT_EQ(static_cast<ElementText*>(select->GetValueElement()->GetChild(0))->GetText(), "One");
+    select->GetOption(0)->SetInnerRML("Uno");
+    doc.Update();
+    EXPECT_EQ(static_cast<ElementText*>(select->GetValueElement()->GetChild(0))->GetText(), "Uno");
+}
+
+TEST_F(SelectTest, ClickOpensAndChoosingAnOptionSetsTheValue) {
+    ClickOn(select);
+    EXPECT_TRUE(select->IsOpen());
+    EXPECT_TRUE(select->GetValueElement()->IsPseudoClassSet("checked"));
+    ASSERT_TRUE(select->GetOption(1)->IsRendered());
+    ClickOn(select->GetOption(1));
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_FALSE(select->GetValueElement()->IsPseudoClassSet("checked"));
+    EXPECT_EQ(select->GetValue(), "two");
+    EXPECT_EQ(select->GetAttribute<std::string>("value", ""), "two");
+    EXPECT_TRUE(select->GetOption(1)->IsPseudoClassSet("checked"));
+    EXPECT_EQ(changes, (std::vector<std::string>{"two"}));
+    // The value part shows a copy of the option's content.
+    Element* shown = select->GetValueElement()->GetChild(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetTagName(), "b");
+    EXPECT_EQ(static_cast<ElementText*>(shown->GetChild(0))->GetText(), "Two");
+    // A programmatic choice dispatches nothing.
+    select->SetValue("three");
+    EXPECT_EQ(select->GetSelection(), 2);
+    select->SetSelection(0);
+    EXPECT_EQ(changes.size(), 1u);
+    // Choosing the option already chosen is no change either; a press outside closes.
+    ClickOn(select);
+    ClickOn(select->GetOption(0));
+    EXPECT_EQ(changes.size(), 1u);
+    ClickOn(select);
+    ClickOn(doc.document->GetElementById("below"));
+    EXPECT_FALSE(select->IsOpen());
+}
+
+TEST_F(SelectTest, KeyboardOpensMovesAndChooses) {
+    std::vector<int> seen;
+    Listener document_keys([&](Event& e) { seen.push_back(e.GetParameter<int>("key_identifier", -1)); });
+    doc.document->AddEventListener("keydown", &document_keys);
+    ASSERT_TRUE(select->Focus());
+    doc.context->ProcessKeyDown(Key::Return);
+    EXPECT_TRUE(select->IsOpen());
+    doc.context->ProcessKeyDown(Key::Down);
+    doc.context->ProcessKeyDown(Key::Down);
+    doc.context->ProcessKeyDown(Key::Down); // stays on the last
+    EXPECT_TRUE(select->GetOption(2)->IsPseudoClassSet("hover"));
+    doc.context->ProcessKeyDown(Key::Up);
+    doc.context->ProcessKeyDown(Key::Return);
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_EQ(select->GetValue(), "two");
+    EXPECT_EQ(changes, (std::vector<std::string>{"two"}));
+    doc.context->ProcessKeyDown(Key::Return);
+    doc.context->ProcessKeyDown(Key::Escape);
+    EXPECT_FALSE(select->IsOpen());
+    EXPECT_TRUE(seen.empty()); // every one of those keys was the select's
+    doc.context->ProcessKeyDown(Key::Down); // closed: the key goes on
+    EXPECT_EQ(seen, (std::vector<int>{static_cast<int>(Key::Down)}));
+}
+
+} // namespace
+} // namespace docui
