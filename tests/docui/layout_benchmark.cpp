@@ -1,5 +1,6 @@
 // Layout time of a settings-page-sized document: from scratch, and after a paint-only change.
 #include "base_sheet.h"
+#include "style_declarations.h"
 #include "test_support.h"
 
 #include <docui/docui.h>
@@ -45,15 +46,7 @@ struct SettingsPage {
     ~SettingsPage() { Shutdown(); }
     Element* Add(Element* parent, const char* style) {
         Element* e = parent->AppendChild(document->CreateElement("div"));
-        std::string_view rest = style;
-        while (!rest.empty()) {
-            const size_t end = rest.find(';');
-            std::string_view decl = rest.substr(0, end);
-            while (!decl.empty() && decl.front() == ' ') decl.remove_prefix(1);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            const size_t colon = decl.find(':');
-            if (colon != std::string_view::npos) e->SetProperty(decl.substr(0, colon), decl.substr(colon + 1));
-        }
+        docui::testing::set_declarations(e, style);
         return e;
     }
     void Text(Element* parent, const char* text) { parent->AppendChild(document->CreateTextNode(text)); }

@@ -1,6 +1,7 @@
 // Painting a settings-page-sized document (about 2,000 elements, a few hundred text runs) per
 // frame through an interface that only counts what it is sent.
 #include "software_render_interface.h"
+#include "../docui/style_declarations.h"
 
 #include <docui/docui.h>
 
@@ -63,15 +64,7 @@ struct SettingsPage {
     }
     Element* Add(Element* parent, const char* style) {
         Element* e = parent->AppendChild(document->CreateElement("div"));
-        std::string_view rest = style;
-        while (!rest.empty()) {
-            const size_t end = rest.find(';');
-            std::string_view decl = rest.substr(0, end);
-            while (!decl.empty() && decl.front() == ' ') decl.remove_prefix(1);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-            const size_t colon = decl.find(':');
-            if (colon != std::string_view::npos) e->SetProperty(decl.substr(0, colon), decl.substr(colon + 1));
-        }
+        docui::testing::set_declarations(e, style);
         return e;
     }
     void Text(Element* parent, const char* text) { parent->AppendChild(document->CreateTextNode(text)); }
