@@ -89,6 +89,8 @@ protected:
         std::unique_lock lock(shared().mutex);
         return shared().done_cv.wait_for(lock, std::chrono::seconds(10), [] { return shared().done > 0; });
     }
+    /// Ends the test body's wait. The test may be over as soon as this returns: a body that
+    /// goes on must reach neither the test's locals nor the fixture.
     void finish() {
         {
             std::lock_guard lock(shared().mutex);

@@ -50,7 +50,7 @@ TEST_F(MessageQueues, ABlockedSenderWakesOnlyWhenAReceiverPops) {
     const uint32_t q = make_queue(0, 1);
     const uint32_t park = make_queue(1, 1);
     const uint32_t out = 0x80300000;
-    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+    const uint32_t a = make_thread(1, 10, [&, park](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
         ostrakern::send_mesg(r, q, 1, 0);
         ostrakern::start_thread(r, make_thread(2, 20, [&](uint8_t* r, uint32_t) {
@@ -74,7 +74,7 @@ TEST_F(MessageQueues, ABlockedSenderWakesOnlyWhenAReceiverPops) {
 TEST_F(MessageQueues, TheLaterOfTwoEqualReceiversIsWokenFirst) {
     const uint32_t q = make_queue(0, 2);
     const uint32_t park = make_queue(1, 1);
-    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+    const uint32_t a = make_thread(1, 10, [&, park](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
         for (uint32_t id : {2u, 3u}) {
             ostrakern::start_thread(r, make_thread(id, 20, [&, id](uint8_t* r, uint32_t) {
@@ -119,7 +119,7 @@ TEST_F(MessageQueues, HostMessagesToAFullQueueAreKeptOrLostByTheirKind) {
 TEST_F(MessageQueues, TheIdleLoopDeliversAndSwitchesToTheWokenReceiver) {
     const uint32_t q = make_queue(0, 2);
     const uint32_t out = 0x80300000;
-    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+    const uint32_t a = make_thread(1, 10, [&, q, out](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
         log("waiting");
         ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);

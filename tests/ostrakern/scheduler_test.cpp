@@ -67,7 +67,7 @@ TEST_F(Scheduler, DestroyingBlockedUnstartedAndCurrentThreads) {
 
 TEST_F(Scheduler, PriorityChangesMoveThreadsAndTheSamePriorityChangesNothing) {
     const uint32_t q = make_queue(0, 1);
-    const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
+    const uint32_t a = make_thread(1, 10, [&, q](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
         const uint32_t e = make_thread(2, 10, [&](uint8_t*, uint32_t) { log("E"); });
         ostrakern::start_thread(r, e);

@@ -39,8 +39,9 @@ TEST_F(Timers, AZeroCountdownFirstFiresAfterTheInterval) {
         ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);
         waited_ns = now_ns() - start;
         // A one-shot timer would not fire again; this one keeps going until the test ends.
+        const uint32_t park = make_queue(1, 1);
         finish();
-        ostrakern::recv_mesg(r, make_queue(1, 1), 0, ostrakern::mesg_block);
+        ostrakern::recv_mesg(r, park, 0, ostrakern::mesg_block);
     });
     ostrakern::start_timer_thread(rdram());
     ASSERT_TRUE(run(a));
@@ -60,8 +61,9 @@ TEST_F(Timers, AOneMillisecondPeriodicTimerFiresAboutAThousandTimesASecond) {
             ostrakern::recv_mesg(r, q, 0, ostrakern::mesg_block);
             fired++;
         }
+        const uint32_t park = make_queue(1, 1);
         finish();
-        ostrakern::recv_mesg(r, make_queue(1, 1), 0, ostrakern::mesg_block);
+        ostrakern::recv_mesg(r, park, 0, ostrakern::mesg_block);
     });
     ostrakern::start_timer_thread(rdram());
     ASSERT_TRUE(run(a));
@@ -83,8 +85,9 @@ TEST_F(Timers, ReArmingAPendingTimerMovesIt) {
         waited_ns = now_ns() - start;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         while (ostrakern::recv_mesg(r, q, 0, 0) == 0) extra++;
+        const uint32_t park = make_queue(1, 1);
         finish();
-        ostrakern::recv_mesg(r, make_queue(1, 1), 0, ostrakern::mesg_block);
+        ostrakern::recv_mesg(r, park, 0, ostrakern::mesg_block);
     });
     ostrakern::start_timer_thread(rdram());
     ASSERT_TRUE(run(a));

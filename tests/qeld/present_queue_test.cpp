@@ -210,6 +210,11 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
         queue->setup(context);
         commit(1, 1);
         ASSERT_TRUE(presentedWithin(1));
+        {
+            // The present counts as shown with the set's first frame; the others follow it.
+            std::unique_lock lock(shared.frameSetMutex);
+            ASSERT_TRUE(shared.frameSetCondition.wait_for(lock, 1s, [&] { return shared.frameSet.done; }));
+        }
         queue->stop();
         const std::vector<uint64_t> times = swapChain->presentTimesCopy();
         ASSERT_EQ(times.size(), 3u);

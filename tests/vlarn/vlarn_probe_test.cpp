@@ -14,10 +14,7 @@ struct ProbeRun {
 };
 
 ProbeRun runProbe(const std::string& arguments) {
-    // Under the address sanitizer the driver's leaks would decide the exit code; the probe's
-    // own paths are leak-checked by the in-process tests.
-    const velkor::test::CommandRun run =
-        velkor::test::run_command(std::string("ASAN_OPTIONS=detect_leaks=0 '") + VLARN_PROBE_PATH + "' " + arguments);
+    const velkor::test::CommandRun run = velkor::test::run_command(std::string("'") + VLARN_PROBE_PATH + "' " + arguments);
     return {run.exit_code, run.output};
 }
 

@@ -1,6 +1,8 @@
 // vlarn_probe: prints the graphics adapters, the description and capabilities of the device
 // that would be chosen, and the sample counts of the renderer's main formats.
 // Usage: vlarn_probe [--loader PATH] [--device NAME]
+#include <dlfcn.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +52,13 @@ int main(int argc, char** argv) {
         }
     }
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker can neither name nor suppress frames of a driver that was unloaded with
+    // its instance; sanitized builds keep the loader and the driver mapped until the process ends.
+    for (const char* name : {"libvulkan.so.1", "libvulkan_lvp.so", "libVkLayer_MESA_device_select.so"}) {
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    }
+#endif
     std::unique_ptr<vlarn::RenderInterface> renderInterface = vlarn::CreateVulkanInterface(options);
     if (!renderInterface) {
         fprintf(stderr, "vlarn_probe: no Vulkan interface could be created.\n");
