@@ -4,6 +4,7 @@
 #include "input_internal.h"
 
 #include <docui/context.h>
+#include <docui/controls.h>
 #include <docui/element_document.h>
 #include <docui/factory.h>
 
@@ -81,6 +82,8 @@ void Context::OnElementDetached(Element* subtree, ElementDocument* document) {
     Element* focused = focus_.Get();
     if (!focused || !focused->IsAncestorOrSelf(subtree)) return;
     focused->SetPseudoClass("focus", false);
+    // No blur is sent, yet an input out of the tree must give up text input now, not when destroyed.
+    if (auto* input = dynamic_cast<ElementFormControlInput*>(focused)) detail::OnFocusedInputDetached(input);
     focus_ = document && !document->IsAncestorOrSelf(subtree) ? document->GetObserverPtr() : ObserverPtr<Element>();
     if (Element* now = focus_.Get()) now->SetPseudoClass("focus", true);
 }

@@ -40,6 +40,12 @@ double SystemInterface::GetElapsedTime() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double detail::ElapsedTime() {
+    if (SystemInterface* system = GetSystemInterface()) return system->GetElapsedTime();
+    static SystemInterface fallback;
+    return fallback.GetElapsedTime();
+}
+
 bool SystemInterface::LogMessage(LogType type, const std::string& message) {
     static const char* const names[] = {"Error", "Warning", "Info", "Debug"};
     std::fprintf(stderr, "[docui %s] %s\n", names[static_cast<int>(type)], message.c_str());

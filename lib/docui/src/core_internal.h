@@ -8,5 +8,7 @@ namespace detail {
 void NotifyDocumentCreated(ElementDocument* document);
 /// Holds an element that could not be placed or destroyed safely until Shutdown.
 void KeepUntilShutdown(ElementPtr element);
+/// The system interface's elapsed time in seconds (a steady clock when none is set).
+double ElapsedTime();
 } // namespace detail
 } // namespace docui

@@ -1,4 +1,5 @@
 // Geometry queries, scrolling, transforms and hit-testing over the results of layout.
+#include "core_internal.h"
 #include "layout_internal.h"
 
 #include <docui/context.h>
@@ -14,12 +15,6 @@ namespace docui {
 
 namespace {
 constexpr double kSmoothScrollSeconds = 0.2;
-
-double Now() {
-    if (SystemInterface* system = GetSystemInterface()) return system->GetElapsedTime();
-    static SystemInterface fallback;
-    return fallback.GetElapsedTime();
-}
 
 // How far to scroll one axis so that [start, start + size) shows in [view, view + extent).
 float ScrollDelta(ScrollAlignment alignment, float start, float size, float view, float extent) {
@@ -103,7 +98,7 @@ void Element::ScrollTo(Vector2f offset, ScrollBehaviour behaviour) {
         layout_.scroll_from = layout_.scroll;
         layout_.scroll_to = {std::isfinite(offset.x) ? std::clamp(offset.x, 0.0f, max_x) : 0.0f,
                              std::isfinite(offset.y) ? std::clamp(offset.y, 0.0f, max_y) : 0.0f};
-        layout_.scroll_start = Now();
+        layout_.scroll_start = detail::ElapsedTime();
         if (!layout_.scrolling) {
             layout_.scrolling = true;
             context->StartSmoothScroll(this);
@@ -297,7 +292,7 @@ void Context::StartSmoothScroll(Element* element) { smooth_scrolls_.push_back(el
 
 void Context::AdvanceSmoothScrolls() {
     if (smooth_scrolls_.empty()) return;
-    const double now = Now();
+    const double now = detail::ElapsedTime();
     std::vector<ObserverPtr<Element>> active;
     active.swap(smooth_scrolls_);
     for (auto& pointer : active) {

@@ -13,18 +13,28 @@
 namespace docui {
 
 class Context;
+class ElementFormControlInput;
 namespace detail {
 class TextureReference;
 void UpdateSelects(Context* context);
+void OnFocusedInputDetached(ElementFormControlInput* input);
 } // namespace detail
 
 /// "input": a single-line text editor for type "text" (the default) and "password"; other types
 /// make a plain, non-editing element. The "value" attribute and GetValue are kept in step; every
 /// edit dispatches "change" (parameter "value"). While it has the focus it asks the system
 /// interface for text input (ActivateKeyboard) and consumes its editing keys. "disabled" keeps
-/// it from taking the focus and from editing.
+/// it from taking the focus and from editing. While focused it shows a blinking caret and, behind
+/// the text, a highlight over the selected text.
 class ElementFormControlInput : public Element {
 public:
+    /// The caret shows for the first half of each period and hides for the second; the period
+    /// starts again on focus, on every edit and caret move and on a press in the field.
+    static constexpr double kCaretBlinkPeriod = 1.0;
+    /// Selection highlight, drawn over the background and under the text: no property sets it,
+    /// so a translucent blue that reads over light and dark backgrounds alike.
+    static constexpr Colourb kSelectionColour{0x33, 0x99, 0xFF, 0x80};
+
     explicit ElementFormControlInput(const std::string& tag = "input");
     ~ElementFormControlInput() override;
 
@@ -45,6 +55,10 @@ public:
     ElementText* GetTextElement() const { return text_; }
     /// Where the caret is drawn, relative to the element's border box (from the last layout).
     Rectangle GetCaretRectangle();
+    /// Where the selection highlight is drawn, as GetCaretRectangle; zero width without one.
+    Rectangle GetSelectionRectangle();
+    /// Whether the blinking caret is in its shown half now (SystemInterface::GetElapsedTime).
+    bool IsCaretVisible() const;
 
 protected:
     void OnAttributeChange(const Dictionary& changed_attributes) override;
@@ -58,6 +72,12 @@ private:
     void Commit(); // value edited by the user
     void UpdateText();
     void ActivateKeyboard();
+    friend void detail::OnFocusedInputDetached(ElementFormControlInput* input);
+    /// Focus is gone (blur, or taken out of the tree): text input stops, the selection collapses.
+    void LoseFocus();
+    void RestartBlink();
+    /// Left edge, relative to the border box, of the shown text's code point at a value offset.
+    float TextOffset(size_t value_index);
 
     std::unique_ptr<Handler> handler_;
     std::string value_;
@@ -65,6 +85,7 @@ private:
     ElementText* text_ = nullptr;
     bool keyboard_active_ = false;
     bool syncing_ = false;
+    double blink_start_ = 0;
 };
 
 /// "select": a drop-down list of "option" children. It makes the non-DOM parts "selectvalue"
@@ -85,6 +106,8 @@ public:
     void RemoveAll();
     int GetNumOptions() const;
     Element* GetOption(int index) const;
+    /// Replaces the options too: the markup's options are the new list.
+    void SetInnerRML(std::string_view rml) override;
 
     int GetSelection() const { return selection_; }
     /// Chooses an option by index (-1: none). Programmatic: no "change" is dispatched.

@@ -89,7 +89,8 @@ public:
     /// unfinished, unknown (neither a built-in tag nor one with an instancer), a closing tag
     /// without its opener, or nesting deeper than 128 is kept as text; an element left open
     /// ends with the markup. Inline event attributes (onclick ...) are plain attributes.
-    void SetInnerRML(std::string_view rml);
+    /// Controls whose content lives in their parts (a select's options) replace that too.
+    virtual void SetInnerRML(std::string_view rml);
     /// Whether ancestor is this element or one of its ancestors.
     bool IsAncestorOrSelf(const Element* ancestor) const;
 

@@ -1,3 +1,5 @@
+#include "../core_internal.h"
+
 #include <docui/context.h>
 #include <docui/controls.h>
 #include <docui/core.h>
@@ -5,6 +7,8 @@
 #include <docui/input.h>
 #include <docui/system_interface.h>
 #include <docui/text_measurer.h>
+
+#include <cmath>
 
 namespace docui {
 
@@ -82,6 +86,7 @@ std::string ElementFormControlInput::GetDisplayText() const {
 void ElementFormControlInput::SetValue(const std::string& value) {
     const std::string clean = SingleLine(value);
     caret_ = anchor_ = clean.size();
+    RestartBlink();
     if (clean == value_) return;
     value_ = clean;
     syncing_ = true;
@@ -95,6 +100,7 @@ void ElementFormControlInput::OnAttributeChange(const Dictionary& changed) {
     if (auto it = changed.find("value"); it != changed.end()) {
         value_ = SingleLine(it->second.Get<std::string>(""));
         caret_ = anchor_ = value_.size();
+        RestartBlink();
         UpdateText();
     }
     if (changed.count("type")) UpdateText();
@@ -128,49 +134,74 @@ void ElementFormControlInput::Insert(std::string_view text) {
     Commit();
 }
 
-Rectangle ElementFormControlInput::GetCaretRectangle() {
+float ElementFormControlInput::TextOffset(size_t value_index) {
     const ComputedValues& values = GetComputedValues();
     const FontDescription font = FontDescription::From(values);
-    const FontMetrics metrics = GetTextMeasurer().GetMetrics(font);
     const std::string shown = GetDisplayText();
-    size_t shown_caret = caret_;
+    // Passwords show one character per code point.
+    size_t shown_index = std::min(value_index, value_.size());
     if (IsPassword()) {
-        shown_caret = 0;
-        for (size_t i = 0; i < caret_ && i < value_.size(); ++i)
-            if (!IsContinuation(value_[i])) ++shown_caret;
+        shown_index = 0;
+        for (size_t i = 0; i < value_index && i < value_.size(); ++i)
+            if (!IsContinuation(value_[i])) ++shown_index;
     }
     const float prefix =
-        GetTextMeasurer().GetStringWidth(font, std::string_view(shown).substr(0, shown_caret), values.letter_spacing);
-    Vector2f origin = GetBox().GetPosition(BoxArea::Content);
-    if (text_ && !text_->GetFragments().empty()) {
-        const Vector2f text = text_->GetRelativeOffset(BoxArea::Border);
-        const TextFragment& f = text_->GetFragments().front();
-        origin = {text.x + f.position.x, text.y + f.position.y};
-    }
-    return {{origin.x + prefix, origin.y}, {1, metrics.ascent + metrics.descent}};
+        GetTextMeasurer().GetStringWidth(font, std::string_view(shown).substr(0, shown_index), values.letter_spacing);
+    float origin = GetBox().GetPosition(BoxArea::Content).x;
+    if (text_ && !text_->GetFragments().empty())
+        origin = text_->GetRelativeOffset(BoxArea::Border).x + text_->GetFragments().front().position.x;
+    return origin + prefix;
+}
+
+// The line box of the text, relative to the border box, from x0 to x1.
+static Rectangle LineSpan(ElementFormControlInput& input, ElementText* text, float x0, float x1) {
+    const FontMetrics metrics = GetTextMeasurer().GetMetrics(FontDescription::From(input.GetComputedValues()));
+    float top = input.GetBox().GetPosition(BoxArea::Content).y;
+    if (text && !text->GetFragments().empty())
+        top = text->GetRelativeOffset(BoxArea::Border).y + text->GetFragments().front().position.y;
+    return {{x0, top}, {x1 - x0, metrics.ascent + metrics.descent}};
+}
+
+Rectangle ElementFormControlInput::GetCaretRectangle() {
+    const float x = TextOffset(caret_);
+    return LineSpan(*this, text_, x, x + 1);
+}
+
+Rectangle ElementFormControlInput::GetSelectionRectangle() {
+    const float x0 = TextOffset(GetSelectionBegin());
+    return LineSpan(*this, text_, x0, GetSelectionBegin() == GetSelectionEnd() ? x0 : TextOffset(GetSelectionEnd()));
+}
+
+void ElementFormControlInput::RestartBlink() { blink_start_ = detail::ElapsedTime(); }
+
+bool ElementFormControlInput::IsCaretVisible() const {
+    const double elapsed = detail::ElapsedTime() - blink_start_;
+    // A clock that went back shows the caret rather than hiding it for long.
+    if (!(elapsed >= 0)) return true;
+    return std::fmod(elapsed, kCaretBlinkPeriod) < kCaretBlinkPeriod / 2;
 }
 
 void ElementFormControlInput::ActivateKeyboard() {
     SystemInterface* system = GetSystemInterface();
     if (!system) return;
     const ComputedValues& values = GetComputedValues();
-    const FontDescription font = FontDescription::From(values);
-    const std::string shown = GetDisplayText();
-    // The caret's offset into the shown text: passwords show one character per code point.
-    size_t shown_caret = caret_;
-    if (IsPassword()) {
-        shown_caret = 0;
-        for (size_t i = 0; i < caret_ && i < value_.size(); ++i)
-            if (!IsContinuation(value_[i])) ++shown_caret;
-    }
-    const float x = GetTextMeasurer().GetStringWidth(font, std::string_view(shown).substr(0, shown_caret),
-                                                     values.letter_spacing);
+    const float x = TextOffset(caret_) - GetBox().GetPosition(BoxArea::Content).x;
     const Vector2f content = GetAbsoluteOffset(BoxArea::Content);
     const float line_height = values.line_height.type == Style::Length::Type::Pixels ? values.line_height.value
                                                                                     : values.font_size * 1.2f;
     system->ActivateKeyboard({content.x + x, content.y}, line_height);
     keyboard_active_ = true;
 }
+
+void ElementFormControlInput::LoseFocus() {
+    if (keyboard_active_) {
+        keyboard_active_ = false;
+        if (SystemInterface* system = GetSystemInterface()) system->DeactivateKeyboard();
+    }
+    anchor_ = caret_;
+}
+
+void detail::OnFocusedInputDetached(ElementFormControlInput* input) { input->LoseFocus(); }
 
 bool ElementFormControlInput::ProcessKey(int key_identifier, bool ctrl, bool shift) {
     const Key key = static_cast<Key>(key_identifier);
@@ -245,24 +276,22 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
     if (event.GetTargetElement() != this) return;
     switch (event.GetId()) {
     case EventId::Focus:
+        RestartBlink();
         if (IsEditable()) ActivateKeyboard();
         break;
-    case EventId::Blur:
-        if (keyboard_active_) {
-            keyboard_active_ = false;
-            if (SystemInterface* system = GetSystemInterface()) system->DeactivateKeyboard();
-        }
-        anchor_ = caret_;
-        break;
+    case EventId::Blur: LoseFocus(); break;
     case EventId::Keydown:
         if (!IsEditable()) break;
         if (ProcessKey(event.GetParameter<int>("key_identifier", 0), event.GetParameter<int>("ctrl_key", 0) != 0,
-                       event.GetParameter<int>("shift_key", 0) != 0))
+                       event.GetParameter<int>("shift_key", 0) != 0)) {
+            RestartBlink();
             event.StopPropagation();
+        }
         break;
     case EventId::Textinput:
         if (!IsEditable()) break;
         Insert(event.GetParameter<std::string>("text", ""));
+        RestartBlink();
         event.StopPropagation();
         break;
     case EventId::Mousedown: {
@@ -284,6 +313,7 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
             if (i == value_.size()) break;
         }
         caret_ = anchor_ = best;
+        RestartBlink();
         break;
     }
     default: break;

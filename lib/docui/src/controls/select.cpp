@@ -132,6 +132,11 @@ void ElementFormControlSelect::RemoveAll() {
     Choose(-1, false);
 }
 
+void ElementFormControlSelect::SetInnerRML(std::string_view rml) {
+    RemoveAll();
+    Element::SetInnerRML(rml);
+}
+
 int ElementFormControlSelect::GetNumOptions() const { return box_part_ ? box_part_->GetNumChildren() : 0; }
 
 Element* ElementFormControlSelect::GetOption(int index) const {

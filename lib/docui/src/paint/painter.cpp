@@ -49,7 +49,9 @@ private:
     void PaintText(ElementText* text, const ComputedValues& v, Vector2f position, float opacity);
     /// An img or svg: its texture over the content box, tinted by image-color.
     template <typename T> void PaintImage(T* image, const ComputedValues& v, Vector2f position, float opacity);
-    void PaintCaret(ElementFormControlInput* input, const ComputedValues& v, Vector2f position, float opacity);
+    /// A focused input's selection highlight and blinking caret, both under its text.
+    void PaintEditing(ElementFormControlInput* input, const ComputedValues& v, Vector2f position, float opacity);
+    void PaintRectangle(const Rectangle& r, Vector2f position, Colourb colour);
 
 public:
     /// Overlays are skipped where they lie in the tree and painted last (PaintOverlay).
@@ -147,18 +149,23 @@ void Painter::PaintText(ElementText* text, const ComputedValues& v, Vector2f pos
     text_.Render(render_, {0, 0});
 }
 
-void Painter::PaintCaret(ElementFormControlInput* input, const ComputedValues& v, Vector2f position, float opacity) {
-    const Colourb colour = Fade(v.color, opacity);
-    if (colour.alpha == 0) return;
-    const Rectangle caret = input->GetCaretRectangle();
-    const float x0 = position.x + caret.Left(), y0 = position.y + caret.Top();
-    const float x1 = x0 + caret.size.x, y1 = y0 + caret.size.y;
+void Painter::PaintRectangle(const Rectangle& r, Vector2f position, Colourb colour) {
+    if (colour.alpha == 0 || !(r.size.x > 0) || !(r.size.y > 0)) return;
+    const float x0 = position.x + r.Left(), y0 = position.y + r.Top();
+    const float x1 = x0 + r.size.x, y1 = y0 + r.size.y;
     vertices_.push_back({{x0, y0}, colour, {0, 0}});
     vertices_.push_back({{x1, y0}, colour, {0, 0}});
     vertices_.push_back({{x1, y1}, colour, {0, 0}});
     vertices_.push_back({{x0, y1}, colour, {0, 0}});
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(i);
     Flush(0);
+}
+
+void Painter::PaintEditing(ElementFormControlInput* input, const ComputedValues& v, Vector2f position, float opacity) {
+    if (input->GetSelectionBegin() != input->GetSelectionEnd())
+        PaintRectangle(input->GetSelectionRectangle(), position,
+                       Fade(ElementFormControlInput::kSelectionColour, opacity));
+    if (input->IsCaretVisible()) PaintRectangle(input->GetCaretRectangle(), position, Fade(v.color, opacity));
 }
 
 void Painter::PaintOverlay(Element* overlay) {
@@ -230,7 +237,7 @@ void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transf
             else if (auto* svg = dynamic_cast<ElementSvg*>(e)) PaintImage(svg, v, position, opacity);
             else if (auto* input = dynamic_cast<ElementFormControlInput*>(e);
                      input && input->IsEditable() && input->IsPseudoClassSet("focus"))
-                PaintCaret(input, v, position, opacity);
+                PaintEditing(input, v, position, opacity);
         }
     }
 
