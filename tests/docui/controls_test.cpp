@@ -167,6 +167,39 @@ TEST_F(ControlsTest, DisabledInputTakesNoFocusAndNoText) {
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(ControlsTest, AnInputTakenOutOfTheTreeStopsTextInputAtOnce) {
+    // Taken out itself or with an ancestor, it never gets a blur; it still gives text input up.
+    for (bool with_parent : {false, true}) {
+        SCOPED_TRACE(with_parent ? "with its parent" : "itself");
+        system.calls.clear();
+        Element* parent = doc.Div(doc.document);
+        auto* input = static_cast<ElementFormControlInput*>(doc.Add(parent, "input"));
+        doc.Update();
+        ASSERT_TRUE(input->Focus());
+        ElementPtr removed = with_parent ? doc.document->RemoveChild(parent) : parent->RemoveChild(input);
+        EXPECT_EQ(system.calls, (std::vector<std::string>{"activate", "deactivate"}));
+        EXPECT_EQ(doc.context->GetFocusElement(), doc.document);
+        EXPECT_FALSE(input->IsPseudoClassSet("focus"));
+        doc.context->ProcessTextInput("x");
+        EXPECT_EQ(input->GetValue(), "");
+        removed.reset(); // destroying it later asks for nothing more
+        EXPECT_EQ(system.calls.size(), 2u);
+        if (!with_parent) doc.document->RemoveChild(parent);
+    }
+    // Put back and focused, it takes text input again.
+    system.calls.clear();
+    ElementFormControlInput* input = AddInput();
+    doc.Update();
+    ASSERT_TRUE(input->Focus());
+    ElementPtr held = doc.document->RemoveChild(input);
+    doc.document->AppendChild(std::move(held));
+    doc.Update();
+    ASSERT_TRUE(input->Focus());
+    Type("y");
+    EXPECT_EQ(input->GetValue(), "y");
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"activate", "deactivate", "activate"}));
+}
+
 class SelectTest : public ControlsTest {
 protected:
     SelectTest() {
@@ -260,6 +293,32 @@ TEST_F(SelectTest, KeyboardOpensMovesAndChooses) {
     EXPECT_TRUE(seen.empty()); // every one of those keys was the select's
     doc.context->ProcessKeyDown(Key::Down); // closed: the key goes on
     EXPECT_EQ(seen, (std::vector<int>{static_cast<int>(Key::Down)}));
+}
+
+TEST_F(SelectTest, NewMarkupReplacesTheOptions) {
+    ClickOn(select);
+    ClickOn(select->GetOption(1));
+    ASSERT_EQ(select->GetValue(), "two");
+    ObserverPtr<Element> old_option = select->GetOption(1)->GetObserverPtr();
+    const char* markup = "<option value=\"x\">X</option><option value=\"y\">Y</option>";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        select->SetInnerRML(markup);
+        doc.Update();
+        ASSERT_EQ(select->GetNumOptions(), 2);
+        EXPECT_EQ(select->GetOption(0)->GetAttribute<std::string>("value", ""), "x");
+        EXPECT_EQ(select->GetOption(1)->GetAttribute<std::string>("value", ""), "y");
+        EXPECT_EQ(select->GetSelection(), 0);
+        EXPECT_EQ(select->GetAttribute<std::string>("value", ""), "x");
+        ASSERT_EQ(select->GetValueElement()->GetNumChildren(), 1);
+        EXPECT_EQ(static_cast<ElementText*>(select->GetValueElement()->GetChild(0))->GetText(), "X");
+    }
+    EXPECT_EQ(old_option.Get(), nullptr); // the old options are gone, not kept aside
+    EXPECT_EQ(changes, (std::vector<std::string>{"two"})); // markup is no user's choice
+    ClickOn(select);
+    ClickOn(select->GetOption(1));
+    EXPECT_EQ(select->GetValue(), "y");
+    EXPECT_EQ(changes, (std::vector<std::string>{"two", "y"}));
 }
 
 } // namespace
