@@ -331,5 +331,45 @@ TEST_F(PaintTest, TextWithoutAnyFontDrawsNothing) {
         for (int x = 0; x < target_->GetWidth(); ++x) ASSERT_EQ(Pixel(x, y), (Colourb{8, 9, 12, 255}));
 }
 
+/// A clock standing still while it lives, so that the caret's blink is known.
+class StillClock : public SystemInterface {
+public:
+    StillClock() { SetSystemInterface(this); }
+    ~StillClock() override { SetSystemInterface(nullptr); }
+    double GetElapsedTime() override { return 50; }
+};
+
+TEST_F(PaintTest, SelectedInputTextGolden) {
+    StillClock clock;
+    Paint(R"(
+body { padding: 20px; }
+input { display: block; width: 240px; height: 32px; padding: 4px; border: 1px; border-radius: 4px;
+  border-top-color: #1D5DE2; border-right-color: #1D5DE2; border-bottom-color: #1D5DE2; border-left-color: #1D5DE2;
+  focus: auto; }
+)",
+          R"(<input id="name" value="Velkored Gorvanda"/>)");
+    auto* input = static_cast<ElementFormControlInput*>(document_->GetElementById("name"));
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->Focus());
+    for (int i = 0; i < 8; ++i) context_->ProcessKeyDown(Key::Left, kModifierShift); // "Gorvanda"
+    Repaint();
+    ExpectGolden("input_selection");
+    // The glyphs lie over the highlight: inside it the text keeps its own colour, and the
+    // highlight shows blue between the glyphs.
+    const Rectangle r = input->GetSelectionRectangle();
+    const Vector2f at = input->GetAbsoluteOffset(BoxArea::Border);
+    int brightest = 0, blue = 0;
+    for (int y = static_cast<int>(at.y + r.Top()) + 1; y < static_cast<int>(at.y + r.Bottom()) - 1; ++y)
+        for (int x = static_cast<int>(at.x + r.Left()) + 2; x < static_cast<int>(at.x + r.Right()) - 1; ++x) {
+            brightest = std::max(brightest, static_cast<int>(Pixel(x, y).red));
+            blue += Pixel(x, y).blue > Pixel(x, y).red + 40;
+        }
+    EXPECT_GE(brightest, 0xF0);
+    EXPECT_GT(blue, 0);
+    // Outside it, the background stays.
+    EXPECT_EQ(Pixel(static_cast<int>(at.x + r.Left()) - 30, static_cast<int>(at.y + r.Top()) + 1),
+              (Colourb{8, 9, 12, 255}));
+}
+
 } // namespace
 } // namespace docui::testing
