@@ -209,12 +209,16 @@ void start_game(const std::string& game_id, const std::string& game_mode) {
 }
 
 void quit() {
+    // The selection is cleared before the exit flag is raised: once the main thread sees
+    // the flag it may return and destroy it.
+    {
+        std::lock_guard lock(selection_mutex);
+        selected_game.reset();
+    }
     exit_flag.fetch_or(1);
     uint32_t expected = start_idle;
     start_flag.compare_exchange_strong(expected, start_cancelled);
     start_flag.notify_all();
-    std::lock_guard lock(selection_mutex);
-    selected_game.reset();
 }
 
 bool is_game_started() { return start_flag.load() != start_idle; }
