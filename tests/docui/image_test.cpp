@@ -1,4 +1,5 @@
 #include "layout_support.h"
+#include "temp_folder.h"
 
 #include <docui/controls.h>
 #include <docui/element_image.h>
@@ -112,7 +113,6 @@ TEST_F(ImageTest, AnImageWithoutTextureDrawsNothingAndWarnsOnce) {
 class SvgTest : public ImageTest {
 protected:
     SvgTest() {
-        dir = std::filesystem::path(::testing::TempDir()) / "docui_svg_test";
         std::filesystem::create_directories(dir / "icons");
         Write("icons/red.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='20' viewBox='0 0 10 20'>"
                                "<rect width='10' height='20' fill='#ff0000'/></svg>");
@@ -128,7 +128,9 @@ protected:
         e->SetAttribute("src", source);
         return static_cast<ElementSvg*>(e);
     }
-    std::filesystem::path dir;
+    // A folder of this test's own: tests run in parallel processes.
+    velkor::test::TempFolder folder{"docui_svg_test"};
+    const std::filesystem::path& dir = folder.path();
 };
 
 TEST_F(SvgTest, RasterisedAtTheElementSizeAndAgainWhenItChanges) {
