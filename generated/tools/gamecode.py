@@ -4,12 +4,26 @@
   extract DOCS OUT      build the manifest tables and the referenced-name list from the
                         description documents of the game code (run once; the output is
                         committed and checked by hand)
-  check MANIFEST        check counts, duplicates and section bounds
+  interfaces OUT DESCRIPTION...
+                        write the table of the functions that each group's Interfaces
+                        list names (manifest/group_interfaces.tsv) from the game-code
+                        descriptions (run when the descriptions change; the
+                        output is committed, so the build never reads the descriptions)
+  check MANIFEST [--rows FILE] [--interfaces FILE]
+                        check counts, duplicates, section bounds and that every function
+                        sits in the group of the description whose Interfaces list names it
+                        (MANIFEST/group_interfaces.tsv, or the --interfaces FILE); the
+                        rows of the --rows FILE replace the manifest rows of the same
+                        function (to try a change, and for the tool's tests)
   generate MANIFEST OUT SOURCE...
                         write the declarations header, the section tables, the callee
                         slots and a stub for every function no source defines
-  unwritten MANIFEST SOURCE_ROOT [-v]
-                        print how many game functions are still unwritten
+  unwritten MANIFEST SOURCE_ROOT [-v] [--groups [G1,G2,...]]
+                        print how many game functions are still unwritten; -v names
+                        them, --groups names them per group (all groups, or the listed
+                        ones). Only the folders the build compiles count (patch/, menu/,
+                        main0/ .. main9/ under SOURCE_ROOT); a .cpp elsewhere under it is
+                        an error. Comments and #if 0 blocks define nothing.
 """
 
 import collections
@@ -347,6 +361,181 @@ def fill_gaps(rows):
 
 
 # ---------------------------------------------------------------------------
+# interfaces: the functions each group's Interfaces list names
+
+GROUP_INTERFACES = "group_interfaces.tsv"
+IFACE_NAME = r"[A-Za-z_][A-Za-z_0-9]*"
+IFACE_LEAD_NAME = re.compile(r"(?:\*\*)?(?:`(" + IFACE_NAME + r")`|(func_[0-9A-F]{8}))(?![0-9A-Za-z_])(?:\*\*)?")
+IFACE_SEP = re.compile(r"\s*(?:,\s*and|,|and|/)\s*")
+IFACE_ASIDE = re.compile(r"\s*\([^()]*\)")
+IFACE_LABELLED = re.compile(r"^[A-Za-z][\w -]*\(([^()]*)\)\s*:")
+GROUP_HEADING = re.compile(r"^# Part (\d+)\.(\d+):")
+
+
+def lead_names(text):
+    """The names a list entry begins with: `a`, `b` and `c`: ... gives a, b, c; so does
+    `a` (aside), `b` (aside) and `c`: ..., and Label (`a`, `b`, `c`): ... A name is a
+    backticked identifier or a bare func_XXXXXXXX."""
+    m = IFACE_LABELLED.match(text)
+    if m:
+        inner = m.group(1)
+        names = lead_names_only(inner)
+        if names and not IFACE_SEP.sub("", IFACE_LEAD_NAME.sub("", inner)).strip():
+            return names
+    return lead_names_only(text)
+
+
+def lead_names_only(text):
+    names = []
+    while True:
+        m = IFACE_LEAD_NAME.match(text)
+        if not m:
+            return names
+        names.append(m.group(1) or m.group(2))
+        text = text[m.end():]
+        m = IFACE_ASIDE.match(text)
+        after = text[m.end():] if m else text
+        m = IFACE_SEP.match(after)
+        if not m or not IFACE_LEAD_NAME.match(after[m.end():]):
+            return names
+        text = after[m.end():]
+
+
+def interface_entries(path):
+    """(group, name, line) of every function that a group's Interfaces list names.
+
+    An entry is a list item (`- name: ...`) or a paragraph (`name (...): ...`) that
+    begins with the name, or a row of a table whose first column holds only names.
+    Not entries: numbered steps, indented lines, names the file lists in its service
+    lists (the functions of other stretches that it relies on), an entry that refers
+    to another group for the function ("(...; Part 0.12)") and tables of routines by
+    frame (the camera sequences that run other stretches' routines)."""
+    foreign = set()
+    entries = []
+    part = section = None
+    table_skip = False
+    with open(path) as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        if line.startswith("# "):
+            m = GROUP_HEADING.match(line)
+            part = f"{int(m.group(1))}.{int(m.group(2))}" if m else None
+            section = None
+            continue
+        if part and part.startswith("0."):
+            # the services of other stretches: the names its entries begin with
+            if int(part.split(".")[1]) >= 10:
+                if line.startswith("|"):
+                    foreign.update(FN_NAME.findall(line.strip().strip("|").split("|")[0]))
+                else:
+                    m = re.match(r"^\s*(?:[-*]|\d+\.)\s+(.*)$", line)
+                    foreign.update(lead_names(m.group(1) if m else line))
+            continue
+        m = re.match(r"^\*\*([^*]+)\*\*:?\s*$", line.strip())
+        if m:
+            section = m.group(1)
+            continue
+        if not part or not (10 <= int(part.split(".")[0]) <= 18):
+            continue
+        # The patch groups give their functions in the table of their purpose.
+        patch_table = part.startswith("10.") and section == "Purpose and setting" and line.startswith("|")
+        if not (section and section.startswith("Interfaces")) and not patch_table:
+            continue
+        if line.startswith("|"):
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if re.fullmatch(r"-+", cells[0].replace(":", "")):
+                continue
+            if cells[0].lower() in ("routine", "function", "name", "routines", "functions"):
+                table_skip = len(cells) > 1 and cells[1].lower() == "frames"
+                continue
+            if table_skip:
+                continue
+            if re.fullmatch(r"(?:`?" + IFACE_NAME + r"`?(?:\s*(?:,\s*and|,|and|/)\s*)?)+", cells[0]):
+                names = [n for n in re.findall(IFACE_NAME, cells[0]) if n != "and"]
+            else:
+                names = lead_names(cells[0])    # `func_...` (sub-routine), `func_...` jump
+            for n in names:
+                entries.append((part, n, line))
+            continue
+        table_skip = False
+        m = re.match(r"^[-*]\s+(.*)$", line)
+        body = m.group(1) if m else (line if IFACE_LEAD_NAME.match(line) else None)
+        if body is None:
+            # a labelled paragraph: Rolling ball `func_802F1714`, each frame:
+            m = re.match(r"^[A-Z][a-z]+(?: [a-z-]+){0,3} (`func_[0-9A-F]{8}`(?=[:,]| \().*)$", line)
+            body = m.group(1) if m and "for reference" not in line.split(": ", 1)[0] else None
+        if body is None:
+            continue
+        names = lead_names(body)
+        head = body.split(": ", 1)[0]
+        if re.search(r"\bPart \d+\.\d+|rely on it|outside this Part", head):
+            continue
+        for n in names:
+            entries.append((part, n, line))
+    # The patch groups (10.N) name their patches after the game functions they replace,
+    # which the file also lists among the services of other stretches.
+    return [(p, n, l) for p, n, l in entries if n not in foreign or p.startswith("10.")]
+
+
+FN_NAME = re.compile(r"func_[0-9A-F]{8}(?![0-9A-Za-z_])")
+
+
+def interfaces(out, sources):
+    rows = set()
+    for path in sources:
+        for group, name, _ in interface_entries(path):
+            rows.add((group, name))
+    key = lambda r: (tuple(int(x) for x in r[0].split(".")), r[1])
+    with open(out, "w") as f:
+        f.write("# The functions that each group's Interfaces list names.\n"
+                "# Written by: gamecode.py interfaces OUT DESCRIPTION.md ...\n")
+        f.write("group\tname\n")
+        for group, name in sorted(rows, key=key):
+            f.write(f"{group}\t{name}\n")
+    print(f"{len(rows)} entries of {len({r[0] for r in rows})} groups written to {out}")
+
+
+def read_group_interfaces(path):
+    """{function name: sorted list of the groups whose Interfaces list names it}."""
+    parts = collections.defaultdict(set)
+    with open(path) as f:
+        header = None
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            cells = line.split("\t")
+            if header is None:
+                header = cells
+                if header != ["group", "name"]:
+                    sys.exit(f"{path}: unexpected columns {header}")
+                continue
+            parts[cells[1]].add(cells[0])
+    return {n: sorted(p, key=lambda g: tuple(int(x) for x in g.split("."))) for n, p in parts.items()}
+
+
+def group_problems(tables, listed):
+    """Every function whose group is not the group that lists it, or that two groups list.
+
+    Groups 10.N list the patch functions, groups 11.N to 18.N the game functions."""
+    problems = []
+    for stem, rows in tables.items():
+        if stem == OS_TABLE:
+            continue
+        for r in rows:
+            parts = listed.get(r["name"], [])
+            patch = r["kind"] != "game"
+            parts = [p for p in parts if (p.split(".")[0] == "10") == patch]
+            if len(parts) > 1:
+                problems.append(f"{r['name']}: listed by groups {' and '.join(parts)}; "
+                                f"one group defines a function (the manifest has {r['group']})")
+            elif parts and parts[0] != r["group"]:
+                problems.append(f"{r['name']}: group {r['group']} in {stem}.tsv, "
+                                f"but the Interfaces list of group {parts[0]} names it: move it to {parts[0]}")
+    return problems
+
+
+# ---------------------------------------------------------------------------
 # check
 
 def section_entries(tables):
@@ -386,9 +575,32 @@ def section_entries(tables):
     return entries
 
 
-def check(mdir):
+def replace_rows(tables, path):
+    """The rows of the table at path take the place of the manifest rows of the same name."""
+    new = {r["name"]: r for r in read_table(path)}
+    for stem, rows in tables.items():
+        for i, r in enumerate(rows):
+            if r["name"] in new:
+                rows[i] = new.pop(r["name"])
+    if new:
+        sys.exit(f"{path}: {', '.join(sorted(new))} not in the manifest")
+
+
+def check(mdir, rows_file=None, iface=None):
     tables = read_manifest(mdir)
+    if rows_file:
+        replace_rows(tables, rows_file)
     problems = []
+    subsystems = {stem: subs for stem, subs, _ in TABLES}
+    for stem, rows in tables.items():
+        for r in rows:
+            if stem in subsystems and int(r["group"].split(".")[0]) not in subsystems[stem]:
+                problems.append(f"{r['name']}: group {r['group']} is not a group of {stem}.tsv")
+    iface = iface or os.path.join(mdir, GROUP_INTERFACES)
+    if not os.path.exists(iface):
+        problems.append(f"{iface} missing (gamecode.py interfaces writes it from the descriptions)")
+    else:
+        problems += group_problems(tables, read_group_interfaces(iface))
     for stem, _, count in TABLES:
         if len(tables[stem]) != count:
             problems.append(f"{stem}: {len(tables[stem])} functions, expected {count}")
@@ -440,11 +652,90 @@ def host_functions(tables):
     return [n for _, n in sorted(names)]
 
 
+def strip_comments(text):
+    """The text with comments blanked (line breaks kept); string and character
+    literals are blanked too, so that nothing inside one counts as code."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            # a backslash at the end of the line continues the comment
+            while j < n and j > 0 and text[j - 1] == "\\":
+                k = text.find("\n", j + 1)
+                j = n if k < 0 else k
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+        elif c == "'" and i > 0 and (text[i - 1].isalnum() or text[i - 1] == "_") and \
+                re.match(r"[0-9A-Za-z]", text[i + 1:i + 2]) and re.search(r"\b[0-9][0-9A-Za-z']*$", text[max(0, i - 24):i]):
+            out.append(c)     # a digit separator: 0x8000'0000
+            i += 1
+        elif c in "\"'":
+            m = re.match(r'R"([^(\s]*)\(', text[i:]) if c == '"' and i > 0 and text[i - 1] == "R" else None
+            if m:
+                end = text.find(")" + m.group(1) + '"', i)
+                j = n if end < 0 else end + len(m.group(1)) + 2
+            else:
+                j = i + 1
+                while j < n and text[j] != c and text[j] != "\n":
+                    j += 2 if text[j] == "\\" else 1
+                j = min(j + 1, n)
+            out.append(c + re.sub(r"[^\n]", " ", text[i + 1:j - 1]) + (text[j - 1] if j - 1 > i else ""))
+            i = j
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def live_code(text):
+    """The code the compiler sees of a source: no comments, no #if 0 blocks (and no
+    #else of an #if 1); a condition the tool cannot decide keeps every branch."""
+    def value(cond):
+        cond = cond.strip()
+        while cond.startswith("(") and cond.endswith(")"):
+            cond = cond[1:-1].strip()
+        return {"0": False, "false": False, "1": True, "true": True}.get(cond)
+
+    out = []
+    stack = []   # per open conditional: [this branch dead, an earlier branch known taken, outer dead]
+    for line in strip_comments(text).split("\n"):
+        d = re.match(r"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b(.*)$", line)
+        if d:
+            kind, cond = d.group(1), d.group(2)
+            outer = any(e[0] or e[2] for e in stack)
+            if kind in ("if", "ifdef", "ifndef"):
+                v = value(cond) if kind == "if" else None
+                stack.append([v is False, v is True, outer])
+            elif stack and kind == "elif":
+                e = stack[-1]
+                v = value(cond)
+                e[0] = e[1] or v is False
+                e[1] = e[1] or v is True
+            elif stack and kind == "else":
+                e = stack[-1]
+                e[0] = e[1]
+                e[1] = True
+            elif stack and kind == "endif":
+                stack.pop()
+            out.append("")
+            continue
+        out.append("" if any(e[0] or e[2] for e in stack) else line)
+    return "\n".join(out)
+
+
 def written_functions(sources):
     found = collections.defaultdict(list)
     for path in sources:
         with open(path) as f:
-            for m in DEFINITION.finditer(f.read()):
+            for m in DEFINITION.finditer(live_code(f.read())):
                 found[m.group(1)].append(path)
     return found
 
@@ -536,34 +827,89 @@ def generate(mdir, out, sources):
 
 
 
+# The folders of generated/ whose sources the build compiles (generated/CMakeLists.txt
+# globs patch/, menu/ and main[0-9]/, each with its subfolders), and the folders of
+# runtime and tool code that are not game functions.
+COMPILED_FOLDER = re.compile(r"^(?:patch|menu|main[0-9])$")
+OTHER_FOLDERS = ("src", "rsp", "include", "tools", "manifest")
+
+
 def game_sources(root):
-    out = []
+    """(sources the build compiles, .cpp files under root that it does not)."""
+    compiled, stray = [], []
     for dirpath, dirnames, filenames in os.walk(root):
-        dirnames[:] = [d for d in dirnames if d not in ("rsp", "tools", "manifest")]
-        out += [os.path.join(dirpath, f) for f in filenames if f.endswith(".cpp")]
-    return sorted(out)
+        rel = os.path.relpath(dirpath, root)
+        top = rel.split(os.sep)[0]
+        if rel == ".":
+            dirnames[:] = [d for d in dirnames if d not in OTHER_FOLDERS]
+        cpps = [os.path.join(dirpath, f) for f in filenames if f.endswith(".cpp")]
+        (compiled if COMPILED_FOLDER.match(top) else stray).extend(cpps)
+    return sorted(compiled), sorted(stray)
 
 
-def unwritten(mdir, root, verbose):
+def group_key(g):
+    return tuple(int(x) if x.isdigit() else 0 for x in g.split("."))
+
+
+def unwritten(mdir, root, verbose, groups):
     tables = read_manifest(mdir)
     funcs = host_functions(tables)
-    found = written_functions(game_sources(root))
+    sources, stray = game_sources(root)
+    found = written_functions(sources)
     missing = [n for n in funcs if n not in found]
     if verbose:
         for n in missing:
             print(n)
+    if groups is not None:
+        group_of = {}
+        for stem, rows in tables.items():
+            if stem != OS_TABLE:
+                for r in rows:
+                    group_of.setdefault(r["name"], r["group"])
+        members = collections.defaultdict(list)
+        for n in funcs:
+            members[group_of[n]].append(n)
+        if groups:
+            unknown = [g for g in groups if g not in members]
+            if unknown:
+                sys.exit(f"no function of the manifest is in group {', '.join(unknown)}")
+            wanted = groups
+        else:
+            wanted = sorted((g for g in members if any(n not in found for n in members[g])), key=group_key)
+        for g in wanted:
+            left = [n for n in members[g] if n not in found]
+            print(f"{g} ({len(left)} of {len(members[g])} unwritten):{''.join(' ' + n for n in left)}")
     print(f"{len(missing)} of {len(funcs)} game functions unwritten")
+    for path in stray:
+        print(f"error: {path} is outside the folders the build compiles (patch/, menu/, main1/ .. main7/); "
+              f"its functions count as unwritten", file=sys.stderr)
+    if stray:
+        sys.exit(1)
 
 
 def main(argv):
     if len(argv) >= 3 and argv[0] == "extract":
         extract(argv[1], argv[2])
-    elif len(argv) == 2 and argv[0] == "check":
-        check(argv[1])
+    elif len(argv) >= 3 and argv[0] == "interfaces":
+        interfaces(argv[1], argv[2:])
+    elif len(argv) >= 2 and argv[0] == "check":
+        opts = dict(zip(argv[2::2], argv[3::2]))
+        if len(argv) % 2 or set(opts) - {"--rows", "--interfaces"}:
+            sys.exit(__doc__)
+        check(argv[1], opts.get("--rows"), opts.get("--interfaces"))
     elif len(argv) >= 3 and argv[0] == "generate":
         generate(argv[1], argv[2], argv[3:])
     elif len(argv) >= 3 and argv[0] == "unwritten":
-        unwritten(argv[1], argv[2], "-v" in argv[3:])
+        rest = argv[3:]
+        groups = None
+        if "--groups" in rest:
+            i = rest.index("--groups")
+            value = rest[i + 1] if i + 1 < len(rest) and not rest[i + 1].startswith("-") else ""
+            groups = [g for g in value.split(",") if g]
+            rest = rest[:i] + rest[i + 1 + (1 if value else 0):]
+        if any(a != "-v" for a in rest):
+            sys.exit(__doc__)
+        unwritten(argv[1], argv[2], "-v" in rest, groups)
     else:
         sys.exit(__doc__)
 
