@@ -1,0 +1,60 @@
+#pragma once
+#include "game_test_kit.h"
+
+#include "../../../generated/patch/10_101.h"
+
+#include <functional>
+#include <vector>
+
+// Fakes for the patch symbols (0x8F000000 + 4k): each test program registers one row per
+// symbol, whose host function forwards to the live fake of that address.
+namespace gvda::testing {
+
+class SymbolFake {
+public:
+    using Body = std::function<void(uint8_t* rdram, velkor_context* ctx)>;
+
+    explicit SymbolFake(uint32_t address, Body body = {});
+    ~SymbolFake();
+    SymbolFake(const SymbolFake&) = delete;
+    SymbolFake& operator=(const SymbolFake&) = delete;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    void on_call(uint8_t* rdram, velkor_context* ctx);
+
+    /// A fake that returns `value` in v0 / f0.
+    static Body returns(uint32_t value) {
+        return [value](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, value); };
+    }
+    static Body returns_float(float value) {
+        return [value](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, value); };
+    }
+
+private:
+    uint32_t address_;
+    Body body_;
+    std::vector<Call> calls_;
+};
+
+/// Every call of `calls` whose callee is `callee` (direct) or at `vram` (indirect).
+inline std::vector<Call> calls_to(fn::Id callee, uint32_t vram = 0) {
+    std::vector<Call> out;
+    for (const Call& c : call_log()) {
+        if (c.callee == callee && c.vram == vram) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+/// The order of the callees in the call log, by id (direct) or address (indirect).
+inline std::vector<uint32_t> call_order() {
+    std::vector<uint32_t> out;
+    for (const Call& c : call_log()) {
+        out.push_back(c.callee == fn::count ? c.vram : 0x10000u + c.callee);
+    }
+    return out;
+}
+inline uint32_t direct(fn::Id id) { return 0x10000u + id; }
+
+} // namespace gvda::testing
