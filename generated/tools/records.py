@@ -22,6 +22,17 @@ HEADER = os.path.join(ROOT, "include", "gvda", "records.h")
 
 FIRST_DOC, LAST_DOC = 4, 12
 
+# Values of the address form that are no game data: game memory ends at 0x80400000 below
+# the patch image, so values from there up to it are codes (sound bits) or bounds.
+NO_DATA_FROM, NO_DATA_TO = 0x80400000, 0x80801000
+NOT_DATA = {
+    0x80000000: "the cached-memory bit ORed into physical addresses",
+    0x80000040: "a display-list command word",
+    0x80000588: "an action code",
+    0x80000589: "an action code",
+    0x80001003: "a worked example of pool bounds",
+}
+
 # Record tables of game memory: (group, caption pattern, namespace in the header). Tables
 # of one record in several groups share one namespace. (The patch image's relocation
 # records are host data, declared by the runtime.)
@@ -77,6 +88,18 @@ ADDRESS = re.compile(r"(?<![0-9A-Za-z_])0x(80[0-9A-Fa-f]{6})(?![0-9A-Za-z_])")
 NAME = re.compile(r"`([A-Za-z_][A-Za-z0-9_:]*)`")
 OFFSET = re.compile(r"\+?0x([0-9A-Fa-f]{1,4})\b|\+(\d+)\b")
 TABLE_SEPARATOR = re.compile(r"^\|\s*:?-+")
+READING = re.compile(r"(?i)(?:\d+\s*[x×]\s*)?([us](?:8|16|32)|f32|f64|float|double|word|halfword|half|byte)"
+                     r"(?:\s+(?:pointer|address|flag|count))?(?:\s*[x×]\s*\d+|\[\d*\])?")
+READING_NAMES = {"float": "f32", "double": "f64", "word": "32-bit", "halfword": "16-bit", "half": "16-bit",
+                 "byte": "8-bit"}
+
+
+def reading_of(text):
+    m = READING.fullmatch(text.strip())
+    if not m:
+        return None
+    kind = m.group(1).lower()
+    return READING_NAMES.get(kind, kind)
 
 
 def doc_path(docs, number):
@@ -130,7 +153,7 @@ def names_near(line, start, end):
 
 def usable_phrase(phrase):
     words = re.findall(r"[A-Za-z][A-Za-z-]*", phrase)
-    if not words or "0x" in phrase or "func_" in phrase or "=" in phrase:
+    if not words or "0x" in phrase or "func_" in phrase or "=" in phrase or "Part" in phrase:
         return False
     if words[0].lower() in ("set", "cleared", "read", "written", "tested", "used", "see", "as", "none",
                             "sound", "same", "if", "when", "plus", "minus", "holds", "points"):
@@ -138,8 +161,12 @@ def usable_phrase(phrase):
     return not all(w.lower() in GENERIC for w in words)
 
 
-def prose_phrase(line, start):
-    """The words naming an address in prose: "the free byte count at 0x8033B480"."""
+def prose_phrase(line, start, end):
+    """The words naming an address in prose: "the free byte count at 0x8033B480" or
+    "0x8033B480 (the free byte count)"."""
+    after = re.match(r"\s*\((?:the\s+|a\s+|an\s+)?([A-Za-z][\w' -]{2,40}?)\s*[),;]", line[end:])
+    if after and usable_phrase(after.group(1)) and not READING.fullmatch(after.group(1).strip()):
+        return after.group(1)
     m = re.search(r"(?:the|a|an)\s+((?:[A-Za-z][\w-]*\s+){0,3}[A-Za-z][\w-]*)\s*(?:at|\(|,)?\s*(?:game address\s*)?$",
                   line[:start])
     phrase = re.sub(r"(\s+(?:at|from|in|of|to|is))+$", "", m.group(1)) if m else ""
@@ -163,20 +190,33 @@ def scan_addresses(texts, functions):
     pieces = collections.defaultdict(set)
     names = collections.defaultdict(collections.Counter)
     phrases = collections.defaultdict(collections.Counter)
+    readings = collections.defaultdict(set)
     for number, text in texts.items():
         for line in text.split("\n"):
             for m in ADDRESS.finditer(line):
                 address = int(m.group(1), 16)
-                if address in functions:
+                if address in functions or address in NOT_DATA or NO_DATA_FROM <= address < NO_DATA_TO:
                     continue
                 pieces[address].add(number)
                 for n in names_near(line, m.start(), m.end()):
                     names[address][n] += 1
                 if line.lstrip().startswith("|"):
+                    cells = cells_of(line)
+                    at = next((i for i, c in enumerate(cells) if m.group(0).lower() in c.lower()), None)
+                    if at is not None and (at + 1 < len(cells)) and ADDRESS.fullmatch(cells[at].strip()):
+                        reading = reading_of(cells[at + 1])
+                        if reading:
+                            readings[address].add(reading)
                     phrase = table_phrase(line, m.group(0))
                     weight = 3
                 else:
-                    phrase = prose_phrase(line, m.start())
+                    after = re.match(r"\s*\(([^()]{1,20})\)", line[m.end():])
+                    before = re.search(r"\bthe\s+(\w+)\s+at\s+$", line[:m.start()])
+                    for found in (after, before):
+                        reading = reading_of(found.group(1)) if found else None
+                        if reading:
+                            readings[address].add(reading)
+                    phrase = prose_phrase(line, m.start(), m.end())
                     weight = 1
                 if phrase and usable_phrase(phrase):
                     phrases[address][phrase] += weight
@@ -184,7 +224,7 @@ def scan_addresses(texts, functions):
     for address in sorted(pieces):
         if len(pieces[address]) < 2:
             continue
-        rows.append((f"0x{address:08X}", sorted(pieces[address]),
+        rows.append((f"0x{address:08X}", sorted(pieces[address]), sorted(readings[address]),
                      [n for n, _ in names[address].most_common()],
                      [p for p, _ in phrases[address].most_common(2)]))
     return rows
@@ -228,6 +268,8 @@ def tables_of(section):
 def offsets_in(cell):
     """Byte offsets a table cell gives: +0x10, 0x0A-0x1B (its start), +0x08, +0x0C."""
     cell = re.sub(r"\(.*?\)", "", cell)
+    # The end of a range is no field of its own.
+    cell = re.sub(r"(0x[0-9A-Fa-f]+)\s*(?:-|–|\.\.|to)\s*\+?0x[0-9A-Fa-f]+", r"\1", cell)
     found = []
     for m in OFFSET.finditer(cell):
         value = int(m.group(1), 16) if m.group(1) is not None else int(m.group(2))
@@ -262,7 +304,9 @@ def scan_records(texts):
                         if width:
                             entry[1][width] += 1
                         name = NAME.search(meaning)
-                        entry[2][name.group(1) if name else re.split(r"[:;(]", meaning)[0].strip()[:60]] += 1
+                        phrase = name.group(1) if name else re.split(r"[:;(]", meaning)[0].strip()[:60]
+                        if "Part" not in phrase:
+                            entry[2][phrase] += 1
     for index, (group, caption_pattern, _) in enumerate(RECORD_TABLES):
         if index not in used:
             sys.exit(f"no offset table of group {group} has a caption matching {caption_pattern!r}")
@@ -286,8 +330,8 @@ def scan(argv):
         f.write("# Data named by more than one game-code description, and the fields of the shared\n"
                 "# records. Written by records.py scan; records.py check reads it.\n")
         f.write("key\tdocuments\twidths\tnames\tsaid\n")
-        for key, pieces, names, said in addresses:
-            f.write(f"{key}\t{','.join(f'{p:02d}' for p in pieces)}\t-\t"
+        for key, pieces, readings, names, said in addresses:
+            f.write(f"{key}\t{','.join(f'{p:02d}' for p in pieces)}\t{' / '.join(readings) or '-'}\t"
                     f"{', '.join(names) or '-'}\t{' / '.join(said) or '-'}\n")
         for key, pieces, widths, said in fields:
             f.write(f"{key}\t{','.join(f'{p:02d}' for p in pieces)}\t{' / '.join(widths) or '-'}\t-\t"

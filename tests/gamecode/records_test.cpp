@@ -67,6 +67,6 @@ TEST(GameRecords, SharedWordsHaveOneNameEach) {
     Rdram mem;
     constexpr uint32_t obj = 0x8033D488;
     mem.write_f32(obj + 0x19C, -1.0f);
-    EXPECT_EQ(object::distance_set_when_object::load(mem.data(), obj), -1.0f);
-    EXPECT_EQ(object::distance_set_when_object_s32::load(mem.data(), obj), static_cast<int32_t>(0xBF800000));
+    EXPECT_EQ(object::allocation_distance::load(mem.data(), obj), -1.0f);
+    EXPECT_EQ(object::allocation_distance_s32::load(mem.data(), obj), static_cast<int32_t>(0xBF800000));
 }
