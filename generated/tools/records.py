@@ -277,6 +277,20 @@ def offsets_in(cell):
     return found
 
 
+def component(meaning, index, count):
+    """The words of a meaning that name component `index` of `count`: "position x, y, z"
+    gives "position y" for the second of three offsets."""
+    head = re.split(r"[:;]", re.sub(r"\(.*?\)", "", meaning))[0].strip()
+    head = re.sub(r"^(?:[us](?:8|16|32)|f32)\b,?\s*", "", head)
+    if count > 1:
+        items = [i.strip() for i in re.split(r",\s*|\s+and\s+", head) if i.strip()]
+        if len(items) == count:
+            words = items[0].split()
+            prefix = " ".join(words[:-1]) if len(words) > 1 and all(len(i.split()) == 1 for i in items[1:]) else ""
+            return f"{prefix} {items[index]}".strip()[:60] if index else items[0][:60]
+    return head[:60]
+
+
 def scan_records(texts):
     rows = collections.OrderedDict()
     used = set()
@@ -297,14 +311,18 @@ def scan_records(texts):
                     width = cells[width_column] if width_column is not None and width_column < len(cells) else ""
                     column = width_column + 1 if width_column is not None else 1
                     meaning = cells[column] if column < len(cells) else ""
-                    for offset in offsets_in(cells[0]):
+                    if not width:
+                        lead = re.match(r"(?:[us](?:8|16|32)|f32)\b", meaning)
+                        width = lead.group(0) if lead else ""
+                    offsets = offsets_in(cells[0])
+                    for index, offset in enumerate(offsets):
                         key = (record, offset)
                         entry = rows.setdefault(key, [set(), collections.Counter(), collections.Counter()])
                         entry[0].add(number)
                         if width:
                             entry[1][width] += 1
                         name = NAME.search(meaning)
-                        phrase = name.group(1) if name else re.split(r"[:;(]", meaning)[0].strip()[:60]
+                        phrase = name.group(1) if name else component(meaning, index, len(offsets))
                         if "Part" not in phrase:
                             entry[2][phrase] += 1
     for index, (group, caption_pattern, _) in enumerate(RECORD_TABLES):

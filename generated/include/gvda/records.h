@@ -761,6 +761,8 @@ constexpr uint32_t data_8033b342 = 0x8033B342;
 constexpr uint32_t data_8033b350 = 0x8033B350;
 constexpr uint32_t object_slots = 0x8033B3B0;
 constexpr uint32_t pool_free = 0x8033B480;
+constexpr uint32_t pool_inner_start = 0x8033B484;
+constexpr uint32_t pool_inner_end = 0x8033B488;
 constexpr uint32_t pool_bottom = 0x8033B48C;
 constexpr uint32_t pool_top = 0x8033B490;
 constexpr uint32_t request_record = 0x8033B4A0; // read as s16 and as u8
@@ -1208,7 +1210,7 @@ using opacity = Field<int32_t, 0x17C>;
 using interaction_value_0 = Field<int32_t, 0x180>;
 using interaction_value_1 = Field<int32_t, 0x184>;
 using interaction_sub_flags = Field<uint32_t, 0x190>;
-using drawing_distance = Field<float, 0x194>;
+using kind_float = Field<float, 0x194>;
 using interaction_value_2 = Field<int32_t, 0x198>;
 using interaction_value_2_u32 = Field<uint32_t, 0x198>;
 using allocation_distance = Field<float, 0x19C>;
@@ -1222,8 +1224,8 @@ using kind_halfword_1 = Field<int16_t, 0x1AE>;
 using kind_halfword_2 = Field<int16_t, 0x1B0>;
 using kind_halfword_2_u32 = Field<uint32_t, 0x1B0>;
 using kind_halfword_3 = Field<int16_t, 0x1B2>;
-using saved_yaw = Field<int32_t, 0x1B4>;
-using saved_yaw_s16 = Field<int16_t, 0x1B4>;
+using kind_words = Field<int32_t, 0x1B4>;
+using kind_words_s16 = Field<int16_t, 0x1B4>;
 using kind_word_1b8 = Field<int32_t, 0x1B8>;
 using kind_word_1b8_s16 = Field<int16_t, 0x1B8>;
 using defeat_sound = Field<uint32_t, 0x1C4>;
@@ -1376,9 +1378,9 @@ namespace build_command {
 using opcode_0_55 = Field<uint32_t, 0x00>;
 using field_04 = Field<uint32_t, 0x04>; // word A
 using word_b = Field<uint32_t, 0x08>;
-using field_0c = Field<float, 0x0C>; // X
-using field_10 = Field<float, 0x10>; // Y
-using field_14 = Field<float, 0x14>; // Z
+using x = Field<float, 0x0C>;
+using y = Field<float, 0x10>;
+using z = Field<float, 0x14>;
 } // namespace build_command
 
 // ---------------------------------------------------------------------------
@@ -1429,7 +1431,7 @@ using game_address_routine_called = Field<uint32_t, 0x48>;
 // Menu-segment body record
 
 namespace menu_body {
-using field_14 = Field<float, 0x14>; // position
+using position = Field<float, 0x14>;
 using start_position = Field<float, 0x20>;
 using body_flags = Field<uint32_t, 0x34>;
 using serial_number = Field<int32_t, 0x38>;
@@ -1446,7 +1448,7 @@ using field_d4 = Field<float, 0xD4>;
 using matrices = Field<uint32_t, 0xE8>;
 using matrices_128 = Field<uint32_t, 0x128>;
 using matrices_168 = Field<uint32_t, 0x168>;
-using shape_record = Field<uint32_t, 0x1A8>;
+using shape_record_creator_s = Field<uint32_t, 0x1A8>;
 using scale_1_0_creation = Field<float, 0x1AC>;
 using field_1c4 = Field<uint32_t, 0x1C4>; // 0 at creation
 using group_body_s_nodes = Field<uint32_t, 0x1C8>;
@@ -1455,7 +1457,7 @@ using group_creator_s_fifth = Field<uint32_t, 0x1D0>;
 using mode_1_7 = Field<int32_t, 0x1EC>;
 using field_1f0 = Field<uint32_t, 0x1F0>;
 using offset_body_object = Field<float, 0x1F4>;
-using vector = Field<float, 0x200>;
+using vector_turned_object_s = Field<float, 0x200>;
 using field_20c = Field<uint32_t, 0x20C>;
 using field_210 = Field<uint32_t, 0x210>; // 0 at creation
 using field_21c = Field<uint32_t, 0x21C>; // 0 at creation
@@ -1527,7 +1529,7 @@ using first_entry = Field<uint32_t, 0x1C>;
 using last_entry = Field<uint32_t, 0x20>;
 using kinds_present = Field<uint32_t, 0x24>;
 using member_count = Field<int32_t, 0x28>;
-using field_30 = Field<uint32_t, 0x30>; // flags
+using flags = Field<uint32_t, 0x30>;
 using group_serial = Field<int32_t, 0x74>;
 } // namespace menu_group
 
@@ -1545,39 +1547,39 @@ using member_object = Field<uint32_t, 0x08>;
 
 namespace menu_input {
 constexpr uint32_t address = 0x801B9AB0;
-using input_record = Field<uint32_t, 0x00>;
-using pad_left_right_up = Field<uint32_t, 0x08>;
-using pad_left_right_up_0c = Field<uint32_t, 0x0C>;
-using pad_left_right_up_10 = Field<uint32_t, 0x10>;
-using pad_left_right_up_14 = Field<uint32_t, 0x14>;
+using mode = Field<uint32_t, 0x00>;
+using pad_left = Field<uint32_t, 0x08>;
+using pad_right = Field<uint32_t, 0x0C>;
+using pad_up = Field<uint32_t, 0x10>;
+using pad_down = Field<uint32_t, 0x14>;
 using c_left = Field<uint32_t, 0x18>;
-using c_left_1c = Field<uint32_t, 0x1C>;
-using c_left_20 = Field<uint32_t, 0x20>;
-using c_left_24 = Field<uint32_t, 0x24>;
-using field_34 = Field<uint32_t, 0x34>; // A
-using field_38 = Field<uint32_t, 0x38>; // A
-using l = Field<uint32_t, 0x44>;
-using l_48 = Field<uint32_t, 0x48>;
+using c_right = Field<uint32_t, 0x1C>;
+using c_up = Field<uint32_t, 0x20>;
+using c_down = Field<uint32_t, 0x24>;
+using button_a = Field<uint32_t, 0x34>;
+using button_b = Field<uint32_t, 0x38>;
+using button_l = Field<uint32_t, 0x44>;
+using button_r = Field<uint32_t, 0x48>;
 using field_4c = Field<uint32_t, 0x4C>; // cleared every frame
 using field_50 = Field<uint32_t, 0x50>; // cleared every frame
-using field_54 = Field<uint32_t, 0x54>; // non-zero stops the body motion of mode 7
-using f32_stick_x_stick = Field<uint32_t, 0x7C>;
-using f32_stick_x_stick_80 = Field<uint32_t, 0x80>;
-using f32_1_0_45 = Field<uint32_t, 0x88>;
-using f32_1_0_45_a0 = Field<uint32_t, 0xA0>;
-using f32_1_0_45_ac = Field<uint32_t, 0xAC>;
-using target_point = Field<uint32_t, 0xB8>;
-using target_point_bc = Field<uint32_t, 0xBC>;
-using previous_stick_x_y = Field<uint32_t, 0xC0>;
-using previous_stick_x_y_c4 = Field<uint32_t, 0xC4>;
-using stick_x_y = Field<uint32_t, 0xC8>;
-using stick_x_y_cc = Field<uint32_t, 0xCC>;
-using cursor_x_y = Field<uint32_t, 0xD0>;
-using cursor_x_y_d4 = Field<uint32_t, 0xD4>;
-using input_state_word = Field<int32_t, 0xD8>;
-using frame_number_was_last = Field<uint32_t, 0xDC>;
+using start_toggle = Field<uint32_t, 0x54>;
+using stick_x = Field<float, 0x7C>;
+using stick_y = Field<float, 0x80>;
+using field_88 = Field<float, 0x88>; // 1.0
+using field_a0 = Field<float, 0xA0>; // -45.0
+using field_ac = Field<float, 0xAC>; // 45.0 at initialisation
+using press_cursor_x = Field<uint32_t, 0xB8>;
+using press_cursor_y = Field<uint32_t, 0xBC>;
+using stick_delta_x = Field<uint32_t, 0xC0>;
+using stick_delta_y = Field<uint32_t, 0xC4>;
+using stick_int_x = Field<uint32_t, 0xC8>;
+using stick_int_y = Field<uint32_t, 0xCC>;
+using cursor_x = Field<uint32_t, 0xD0>;
+using cursor_y = Field<uint32_t, 0xD4>;
+using a_bits = Field<int32_t, 0xD8>;
+using a_held_frame = Field<uint32_t, 0xDC>;
 using frame_counter = Field<uint32_t, 0xE8>;
-using address_previous_frame_copy = Field<uint32_t, 0xF0>;
+using previous_copy = Field<uint32_t, 0xF0>;
 } // namespace menu_input
 
 // ---------------------------------------------------------------------------
@@ -1600,7 +1602,7 @@ using link_flags_creator_s = Field<uint32_t, 0x104>;
 using serial_number = Field<int32_t, 0x108>;
 using group_holds_link_s = Field<uint32_t, 0x10C>;
 using field_110 = Field<float, 0x110>; // copied at creation from the segment's data words 0x801B86E8
-using field_114 = Field<float, 0x114>; // copied at creation from the segment's data words 0x801B86E8
+using field_114 = Field<float, 0x114>; // copied at creation from the segment's data words 0x801B86EC
 } // namespace menu_link
 
 // ---------------------------------------------------------------------------
@@ -1608,9 +1610,9 @@ using field_114 = Field<float, 0x114>; // copied at creation from the segment's 
 
 namespace menu_node {
 using header_flags_object = Field<uint16_t, 0x12>;
-using field_14 = Field<float, 0x14>; // position
-using field_18 = Field<float, 0x18>; // position
-using field_1c = Field<float, 0x1C>; // position
+using position = Field<float, 0x14>;
+using position_18 = Field<float, 0x18>;
+using position_1c = Field<float, 0x1C>;
 using value_given_creator_spring = Field<uint32_t, 0x20>;
 using next = Field<uint32_t, 0x24>;
 using next_28 = Field<uint32_t, 0x28>;
@@ -1646,7 +1648,7 @@ namespace menu_object {
 using newer_object = Field<uint32_t, 0x00>;
 using older_object = Field<uint32_t, 0x04>;
 using kind_handler = Field<uint32_t, 0x08>;
-using field_0c = Field<uint32_t, 0x0C>; // kind
+using kind = Field<uint32_t, 0x0C>;
 using creation_serial = Field<uint16_t, 0x10>;
 using flags_0_creation = Field<uint16_t, 0x12>;
 } // namespace menu_object
@@ -1660,12 +1662,12 @@ using first_constructor_argument = Field<uint32_t, 0x18>;
 using plane_constant = Field<float, 0x1C>;
 using first_projection_axis = Field<int32_t, 0x20>;
 using second_projection_axis = Field<int32_t, 0x24>;
-using box_minimum_x_y = Field<float, 0x28>;
-using box_minimum_x_y_2c = Field<float, 0x2C>;
-using box_minimum_x_y_30 = Field<float, 0x30>;
-using box_maximum_x_y = Field<float, 0x34>;
-using box_maximum_x_y_38 = Field<float, 0x38>;
-using box_maximum_x_y_3c = Field<float, 0x3C>;
+using box_minimum_x = Field<float, 0x28>;
+using box_minimum_y = Field<float, 0x2C>;
+using box_minimum_z = Field<float, 0x30>;
+using box_maximum_x = Field<float, 0x34>;
+using box_maximum_y = Field<float, 0x38>;
+using box_maximum_z = Field<float, 0x3C>;
 using polygon_record = Field<uint32_t, 0x40>;
 } // namespace menu_plane
 
@@ -1676,9 +1678,9 @@ namespace menu_vertex {
 using initial_position = Field<float, 0x14>;
 using initial_position_18 = Field<float, 0x18>;
 using initial_position_1c = Field<float, 0x1C>;
-using field_20 = Field<float, 0x20>; // position
-using field_24 = Field<float, 0x24>; // position
-using field_28 = Field<float, 0x28>; // position
+using position = Field<float, 0x20>;
+using position_24 = Field<float, 0x24>;
+using position_28 = Field<float, 0x28>;
 using direction = Field<float, 0x2C>;
 using direction_30 = Field<float, 0x30>;
 using direction_34 = Field<float, 0x34>;
@@ -1692,15 +1694,15 @@ using three_values_44 = Field<float, 0x44>;
 // Menu-segment view record
 
 namespace menu_view {
-using field_34 = Field<uint32_t, 0x34>; // flags
-using field_3c = Field<float, 0x3C>; // x, y
-using field_40 = Field<float, 0x40>; // x, y
-using width_height = Field<float, 0x54>;
-using width_height_58 = Field<float, 0x58>;
+using flags = Field<uint32_t, 0x34>;
+using x = Field<float, 0x3C>;
+using y = Field<float, 0x40>;
+using width = Field<float, 0x54>;
+using height = Field<float, 0x58>;
 using index_display_list_record = Field<uint32_t, 0x70>;
-using fill_colour_red_green = Field<float, 0x7C>;
-using fill_colour_red_green_80 = Field<float, 0x80>;
-using fill_colour_red_green_84 = Field<float, 0x84>;
+using fill_colour_red = Field<float, 0x7C>;
+using fill_colour_green = Field<float, 0x80>;
+using fill_colour_blue = Field<float, 0x84>;
 using owner_view = Field<uint32_t, 0x88>;
 using depth_buffer_address = Field<uint32_t, 0x8C>;
 using colour_buffer_addresses_buffer = Field<uint32_t, 0x90>;
