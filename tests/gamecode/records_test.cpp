@@ -45,3 +45,28 @@ TEST(GameRecords, AppendedCommandsAdvanceTheHeadFirst) {
     EXPECT_EQ(mem.word(0x80210008), 0xB900031Du);
     EXPECT_EQ(mem.word(0x8021000C), 0x0F0A4000u);
 }
+
+TEST(GameRecords, AddressesInsideThePlayerStateAreItsFields) {
+    static_assert(player::address == global::player_state);
+    static_assert(player::action::at(player::address) == 0x8033B17C);
+    Rdram mem;
+    mem.write_words(0x8033B17C, {0x0C400201});
+    EXPECT_EQ(player::action::load(mem.data(), global::player_state), 0x0C400201u);
+}
+
+TEST(GameRecords, SharedWordsHaveOneNameEach) {
+    static_assert(global::pool_free == 0x8033B480);
+    static_assert(global::pool_bottom == 0x8033B48C);
+    static_assert(global::pool_top == 0x8033B490);
+    static_assert(global::hold_flag == 0x8032D5F0);
+    static_assert(global::touch_flag == 0x8033B270);
+    static_assert(global::object_parent_node == 0x8038BD88);
+    static_assert(global::sound_requests == 0x80361498);
+    static_assert(cosine_table == sine_table + 4 * 1024);
+    // A word one reading takes as s32 and another as f32 has an accessor for each.
+    Rdram mem;
+    constexpr uint32_t obj = 0x8033D488;
+    mem.write_f32(obj + 0x19C, -1.0f);
+    EXPECT_EQ(object::allocation_distance::load(mem.data(), obj), -1.0f);
+    EXPECT_EQ(object::allocation_distance_s32::load(mem.data(), obj), static_cast<int32_t>(0xBF800000));
+}

@@ -8,6 +8,11 @@
 // once. Other names the game code's descriptions use are given in the comments. Where
 // descriptions give one field different widths or signs, both accessors are offered and
 // each function uses what its own description says.
+//
+// `global::` holds addresses; a namespace per record holds its fields as `Field`s, and a
+// record at a fixed place gives it as `address`, so an address inside it is named by a
+// field. manifest/shared_data.tsv lists what must be named here; `records.py check` fails
+// on any entry without a name.
 namespace gvda::records {
 
 /// A field of width T at byte offset `Offset` of a record in game memory.
