@@ -83,6 +83,15 @@ float Rdram::f32(uint32_t vram) const {
     return value;
 }
 
+namespace {
+
+// An even float slot with the sentinels of its register and of the odd one above it.
+uint64_t fpr_slot_sentinel(int slot) {
+    return (static_cast<uint64_t>(Context::float_sentinel(slot + 1)) << 32) | Context::float_sentinel(slot);
+}
+
+} // namespace
+
 std::string gpr_name(int reg) {
     static const char* const names[32] = {"zero", "at", "v0", "v1", "a0", "a1", "a2", "a3", "t0", "t1", "t2",
                                           "t3",   "t4", "t5", "t6", "t7", "s0", "s1", "s2", "s3", "s4", "s5",
@@ -99,7 +108,7 @@ Context::Context() {
     }
     ctx_.gpr[reg::sp] = velkor::sign_extend(stack_top);
     for (int f = 0; f < 32; f += 2) {
-        ctx_.fpr[f] = (static_cast<uint64_t>(float_sentinel(f + 1)) << 32) | float_sentinel(f);
+        ctx_.fpr[f] = fpr_slot_sentinel(f);
     }
     ctx_.hi = sentinel(32);
     ctx_.lo = sentinel(33);
@@ -204,7 +213,7 @@ void Harness::call(velkor_func_t* func, std::initializer_list<Range> may_change)
     }
     for (int f : caller_saved_fpr_slots) {
         if ((given_fpr_slots_ & (1u << f)) == 0) {
-            ctx->fpr[f] = (static_cast<uint64_t>(Context::float_sentinel(f + 1)) << 32) | Context::float_sentinel(f);
+            ctx->fpr[f] = fpr_slot_sentinel(f);
         }
     }
     given_gprs_ = 0;
