@@ -161,12 +161,12 @@ Harness& Harness::float_args(float f12, float f14) {
 }
 
 Harness& Harness::sets(std::initializer_list<int> gprs) {
-    sets_.assign(gprs);
+    sets_.insert(sets_.end(), gprs);
     return *this;
 }
 
 Harness& Harness::sets_float(std::initializer_list<int> fprs) {
-    sets_float_.assign(fprs);
+    sets_float_.insert(sets_float_.end(), fprs);
     return *this;
 }
 
