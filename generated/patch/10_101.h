@@ -72,6 +72,18 @@ constexpr uint32_t text_alignment = records::global::data_80810920; // 52 words,
 constexpr uint32_t text_alignment_count = 52;
 constexpr uint32_t current_alignment = 0x808109F0;    // word, starts 0x800
 constexpr uint32_t no_alignment = 0x800;
+constexpr uint32_t left_alignment = 0x400;
+
+// Texts the patch code passes to game functions, in the read-only data of the image.
+constexpr uint32_t text_bad_object = 0x80810484;     // "Bad object!"
+constexpr uint32_t text_no_dram = 0x80810490;        // "Not enough DRAM for DATA segment \n"
+constexpr uint32_t text_comma = 0x808104B4;          // ","
+constexpr uint32_t text_star = 0x808104B8;           // "*"
+constexpr uint32_t text_decimal = 0x808104BC;        // "%d"
+constexpr uint32_t text_minus = 0x808104C0;          // "-"
+constexpr uint32_t text_time = 0x808104C4;           // "TIME"
+constexpr uint32_t text_minutes = 0x808104CC;        // "%0d"
+constexpr uint32_t text_two_digits = 0x808104D0;     // "%02d"
 } // namespace data
 
 /// The request block an outside tool reads and writes ("GVDASRVY").

@@ -1,5 +1,7 @@
 #include "gvda/generated.h"
 
+#include "../patch/10_101.h"
+
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -81,6 +83,17 @@ constexpr Image build() {
         image.word(0x80810920 + 4 * i, 0x800);
     }
     image.word(0x808109F0, 0x800);
+
+    namespace data = gvda::patch::data;
+    image.text(data::text_bad_object, "Bad object!");
+    image.text(data::text_no_dram, "Not enough DRAM for DATA segment \n");
+    image.text(data::text_comma, ",");
+    image.text(data::text_star, "*");
+    image.text(data::text_decimal, "%d");
+    image.text(data::text_minus, "-");
+    image.text(data::text_time, "TIME");
+    image.text(data::text_minutes, "%0d");
+    image.text(data::text_two_digits, "%02d");
     return image;
 }
 
