@@ -72,7 +72,7 @@ constexpr uint32_t text_alignment = records::global::data_80810920; // 52 words,
 constexpr uint32_t text_alignment_count = 52;
 constexpr uint32_t current_alignment = 0x808109F0;    // word, starts 0x800
 constexpr uint32_t no_alignment = 0x800;
-constexpr uint32_t left_alignment = 0x400;
+constexpr uint32_t edge_alignment = 0x400;     // rectangles anchored to a screen edge
 
 // Texts the patch code passes to game functions, in the read-only data of the image.
 constexpr uint32_t text_bad_object = 0x80810484;     // "Bad object!"
@@ -223,6 +223,28 @@ inline uint32_t put_command(uint8_t* rdram, uint32_t at, uint32_t word0, uint32_
     sw(rdram, at, word0);
     sw(rdram, at + 4, word1);
     return at + 8;
+}
+
+/// Sets the alignment (a 12-bit origin of the renderer) of the following rectangles to
+/// `a` (0x800 none): the scissor stack is pushed once when an alignment begins and popped
+/// when it ends.
+inline void set_alignment(uint8_t* rdram, uint32_t a) {
+    if (lw(rdram, data::current_alignment) == data::no_alignment && a != data::no_alignment) {
+        records::append_command(rdram, 0x64000017, 0);
+        records::append_command(rdram, 0x64000005, 0x01000000);
+        records::append_command(rdram, 0x00000000, 0x000003C0);
+    }
+    if (a == data::edge_alignment) {
+        records::append_command(rdram, 0x64000006, 0x00400400);
+        records::append_command(rdram, 0xFB000000, 0xFB000000);
+    } else {
+        records::append_command(rdram, 0x64000006, ((a & 0xFFF) << 12) | (a & 0xFFF));
+        records::append_command(rdram, 0, 0);
+    }
+    if (a == data::no_alignment) {
+        records::append_command(rdram, 0x64000018, 0);
+    }
+    sw(rdram, data::current_alignment, a);
 }
 
 /// The fill rectangle of rows b to 239 - b: 0xF64FC000 | lry, uly.

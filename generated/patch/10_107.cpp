@@ -51,24 +51,10 @@ uint32_t put_push_group(uint8_t* rdram, uint32_t at, uint32_t identifier, uint32
 }
 uint32_t put_pop_group(uint8_t* rdram, uint32_t at) { return put_command(rdram, at, 0x6400000D, 0x00000001); }
 
-// The origin of the following rectangles: the left edge of the widened picture (with the
-// scissor pushed once), or back to the right edge.
-void origin_left(uint8_t* rdram) {
-    if (lw(rdram, data::current_alignment) == data::no_alignment) {
-        append_command(rdram, 0x64000017, 0);
-        append_command(rdram, 0x64000005, 0x01000000);
-        append_command(rdram, 0x00000000, 0x000003C0);
-    }
-    append_command(rdram, 0x64000006, 0x00400400);
-    append_command(rdram, 0xFB000000, 0xFB000000);
-    sw(rdram, data::current_alignment, data::left_alignment);
-}
-void origin_right(uint8_t* rdram) {
-    append_command(rdram, 0x64000006, 0x00800800);
-    append_command(rdram, 0x00000000, 0x00000000);
-    append_command(rdram, 0x64000018, 0);
-    sw(rdram, data::current_alignment, data::no_alignment);
-}
+// The origin of the following rectangles: the left edge of the widened picture, or back
+// to none.
+void origin_left(uint8_t* rdram) { set_alignment(rdram, data::edge_alignment); }
+void origin_right(uint8_t* rdram) { set_alignment(rdram, data::no_alignment); }
 
 void hud_text(uint8_t* rdram, velkor_context* ctx, uint32_t x, uint32_t y, uint32_t text) {
     set_gpr(ctx, reg::a0, x);
@@ -530,7 +516,7 @@ GVDA_FUNC(func_802E380C) {
     } else {
         hud_number(rdram, ctx, 258, 209, data::text_decimal, value);
     }
-    anchor_added(rdram, old_count, data::left_alignment);
+    anchor_added(rdram, old_count, data::edge_alignment);
 }
 
 // HUD timer anchored to the right edge, and its two icons.
@@ -544,7 +530,7 @@ GVDA_FUNC(func_802E395C) {
     hud_number(rdram, ctx, 229, 185, data::text_minutes, static_cast<int32_t>(minutes));
     hud_number(rdram, ctx, 249, 185, data::text_two_digits, static_cast<int32_t>(seconds));
     hud_number(rdram, ctx, 283, 185, data::text_decimal, static_cast<int32_t>(tenths));
-    anchor_added(rdram, old_count, data::left_alignment);
+    anchor_added(rdram, old_count, data::edge_alignment);
 
     append_command(rdram, 0x06000000, 0x02011AC0);
     origin_left(rdram);
