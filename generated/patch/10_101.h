@@ -247,6 +247,45 @@ inline void set_alignment(uint8_t* rdram, uint32_t a) {
     sw(rdram, data::current_alignment, a);
 }
 
+// ---------------------------------------------------------------------------
+// Game services that many patches use
+
+/// v0 of `func_80278F2C`(size): a block from the top of the frame's graphics memory, or 0.
+inline uint32_t take_frame_memory(uint8_t* rdram, velkor_context* ctx, uint32_t size) {
+    set_gpr(ctx, reg::a0, size);
+    GVDA_CALL(func_80278F2C);
+    return gpr(ctx, reg::v0);
+}
+
+/// The float and fixed-point transforms of the current transform depth.
+inline uint32_t current_float_transform(uint8_t* rdram) {
+    return records::global::matrix_stack + 64u * static_cast<uint32_t>(lh(rdram, records::global::depth_matrix_stack));
+}
+inline uint32_t current_fixed_transform(uint8_t* rdram) {
+    return lw(rdram, records::global::matrix_stack_fixed +
+                         4u * static_cast<uint32_t>(lh(rdram, records::global::depth_matrix_stack)));
+}
+
+/// A console vertex written by `func_802D2210`: position (x, y as s16, z -1), texture
+/// coordinates and colour; the stack words go in `frame`'s outgoing arguments.
+struct Vertex {
+    int32_t x, y, s, t;
+};
+inline void write_vertex(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t vertices,
+                         uint32_t index, const Vertex& v, uint32_t red, uint32_t green, uint32_t blue,
+                         uint32_t alpha) {
+    set_gpr(ctx, reg::a0, vertices);
+    set_gpr(ctx, reg::a1, index);
+    set_gpr(ctx, reg::a2, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v.x))));
+    set_gpr(ctx, reg::a3, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v.y))));
+    const uint32_t stack[] = {0xFFFFFFFF, static_cast<uint32_t>(v.s), static_cast<uint32_t>(v.t), red, green, blue,
+                              alpha};
+    for (uint32_t i = 0; i < 7; ++i) {
+        sw(rdram, frame.outgoing_arg(i), stack[i]);
+    }
+    GVDA_CALL(func_802D2210);
+}
+
 /// The fill rectangle of rows b to 239 - b: 0xF64FC000 | lry, uly.
 constexpr uint32_t fill_rows_word0(uint32_t border) { return 0xF64FC000u | ((0x3BCu - 4u * border) & 0xFFCu); }
 constexpr uint32_t fill_rows_word1(uint32_t border) { return (4u * border) & 0xFFCu; }

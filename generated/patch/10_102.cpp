@@ -11,13 +11,13 @@ using namespace gvda::patch;
 namespace {
 
 // Scene-graph node fields.
-using node_type = Field<uint16_t, 0x00>;
-using node_flags = Field<uint16_t, 0x02>;
+using node_type = records::node::kind;
+using node_flags = records::node::flags;
 using node_layer = Field<int8_t, 0x02>; // of a generated-list node
-using node_next = Field<uint32_t, 0x08>;
-using node_parent = Field<uint32_t, 0x0C>;
-using node_child = Field<uint32_t, 0x10>;
-using node_callback = Field<uint32_t, 0x14>;
+using node_next = records::node::next;
+using node_parent = records::node::parent;
+using node_child = records::node::first_child;
+using node_callback = records::node::routine;
 constexpr uint32_t master_heads = 0x14; // 8 words
 constexpr uint32_t master_tails = 0x34; // 8 words
 using lod_lower = Field<int16_t, 0x14>;
@@ -60,13 +60,6 @@ constexpr uint32_t cut_angle_bits = 0x3EFFFEBD; // 0.49999
 
 // Bound of walks over nodes and layer entries: more records of 20 bytes than RDRAM holds.
 constexpr uint32_t node_bound = 0x800000 / entry_size;
-
-uint32_t current_float_transform(uint8_t* rdram) {
-    return float_transforms + 64u * static_cast<uint32_t>(lh(rdram, depth));
-}
-uint32_t current_fixed_transform(uint8_t* rdram) {
-    return lw(rdram, fixed_transforms + 4u * static_cast<uint32_t>(lh(rdram, depth)));
-}
 
 void walk_ring(uint8_t* rdram, velkor_context* ctx, uint32_t first) {
     set_gpr(ctx, reg::a0, first);
@@ -127,7 +120,7 @@ void run_master_list(uint8_t* rdram, velkor_context* ctx, uint32_t node) {
 }
 
 void handle_node(uint8_t* rdram, velkor_context* ctx, uint32_t node) {
-    const uint16_t type = node_type::load(rdram, node);
+    const uint16_t type = static_cast<uint16_t>(node_type::load(rdram, node));
     const uint16_t flags = node_flags::load(rdram, node);
     if ((flags & flag_active) == 0) {
         if (type != 0x18) {
@@ -258,12 +251,6 @@ void call_node_callback(uint8_t* rdram, velkor_context* ctx, uint32_t callback, 
     set_gpr(ctx, reg::a1, node);
     set_gpr(ctx, reg::a2, current_float_transform(rdram));
     call_indirect(rdram, ctx, callback);
-}
-
-uint32_t take_frame_memory(uint8_t* rdram, velkor_context* ctx, uint32_t size) {
-    set_gpr(ctx, reg::a0, size);
-    GVDA_CALL(func_80278F2C);
-    return gpr(ctx, reg::v0);
 }
 
 void append_to_layer(uint8_t* rdram, velkor_context* ctx, uint32_t list, uint32_t layer) {

@@ -30,12 +30,6 @@ constexpr uint32_t view_record = 0x8032DEF8;
 
 int32_t floor_of(float v) { return trunc_w(v) - (v < 0.0f ? 1 : 0); }
 
-uint32_t take_frame_memory(uint8_t* rdram, velkor_context* ctx, uint32_t size) {
-    set_gpr(ctx, reg::a0, size);
-    GVDA_CALL(func_80278F2C);
-    return gpr(ctx, reg::v0);
-}
-
 uint32_t vector_angle(uint8_t* rdram, velkor_context* ctx, float a, float b) {
     set_f32(ctx, 12, a);
     set_f32(ctx, 14, b);
@@ -52,20 +46,6 @@ uint32_t sky_scroll(uint8_t* rdram, velkor_context* ctx, int32_t viewer, bool ve
         GVDA_CALL(func_802CF5B0);
     }
     return gpr(ctx, reg::v0);
-}
-
-void write_vertex(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t vertices, uint32_t index,
-                  int32_t x, int32_t y, int32_t s, int32_t t, uint32_t colour) {
-    set_gpr(ctx, reg::a0, vertices);
-    set_gpr(ctx, reg::a1, index);
-    set_gpr(ctx, reg::a2, static_cast<uint32_t>(static_cast<int16_t>(x)));
-    set_gpr(ctx, reg::a3, static_cast<uint32_t>(static_cast<int16_t>(y)));
-    const uint32_t stack[] = {0xFFFFFFFF, static_cast<uint32_t>(s), static_cast<uint32_t>(t), lbu(rdram, colour),
-                              lbu(rdram, colour + 1), lbu(rdram, colour + 2), 0xFF};
-    for (uint32_t i = 0; i < std::size(stack); ++i) {
-        sw(rdram, frame.outgoing_arg(i), stack[i]);
-    }
-    GVDA_CALL(func_802D2210);
 }
 
 uint32_t menu_tile(uint8_t* rdram, velkor_context* ctx, uint32_t tile, uint32_t background) {
@@ -187,10 +167,11 @@ GVDA_FUNC(func_802CFEF4) {
                 continue;
             }
             const int32_t left_x = 160 * c, top = 960 - 120 * r, bottom = 840 - 120 * r;
-            write_vertex(rdram, ctx, frame, vertices, 0, left_x, top, 0, 0, colour);
-            write_vertex(rdram, ctx, frame, vertices, 1, left_x, bottom, 0, 0x3E0, colour);
-            write_vertex(rdram, ctx, frame, vertices, 2, left_x + 160, bottom, 0x3E0, 0x3E0, colour);
-            write_vertex(rdram, ctx, frame, vertices, 3, left_x + 160, top, 0x3E0, 0, colour);
+            const uint32_t red = lbu(rdram, colour), green = lbu(rdram, colour + 1), blue = lbu(rdram, colour + 2);
+            write_vertex(rdram, ctx, frame, vertices, 0, {left_x, top, 0, 0}, red, green, blue, 0xFF);
+            write_vertex(rdram, ctx, frame, vertices, 1, {left_x, bottom, 0, 0x3E0}, red, green, blue, 0xFF);
+            write_vertex(rdram, ctx, frame, vertices, 2, {left_x + 160, bottom, 0x3E0, 0x3E0}, red, green, blue, 0xFF);
+            write_vertex(rdram, ctx, frame, vertices, 3, {left_x + 160, top, 0x3E0, 0}, red, green, blue, 0xFF);
             const uint32_t texture = lw(rdram, textures + 40u * static_cast<uint32_t>(r) + 4u * (static_cast<uint32_t>(c) & 7));
             at = put_command(rdram, at, 0xFD100000, texture);
             at = put_command(rdram, at, 0xE8000000, 0);

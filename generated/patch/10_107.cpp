@@ -33,16 +33,6 @@ constexpr uint32_t menu_nesting = 0x80812E10;
 // HUD text entries.
 constexpr uint32_t hud_text_count = 0x80331360; // s16
 
-uint32_t take_frame_memory(uint8_t* rdram, velkor_context* ctx, uint32_t size) {
-    set_gpr(ctx, reg::a0, size);
-    GVDA_CALL(func_80278F2C);
-    return gpr(ctx, reg::v0);
-}
-
-uint32_t current_fixed_transform(uint8_t* rdram) {
-    return lw(rdram, global::matrix_stack_fixed + 4u * static_cast<uint32_t>(lh(rdram, global::depth_matrix_stack)));
-}
-
 uint32_t epoch(uint8_t* rdram) { return lw(rdram, var::camera_epoch); }
 
 uint32_t put_push_group(uint8_t* rdram, uint32_t at, uint32_t identifier, uint32_t options) {

@@ -24,33 +24,9 @@ constexpr uint32_t tile_order = 0x801A7D04; // 12 signed bytes
 constexpr uint32_t tile_counter = 0x801B99E0;
 constexpr uint32_t tile_step = 0x801B99E4;
 
-uint32_t take_frame_memory(uint8_t* rdram, velkor_context* ctx, uint32_t size) {
-    set_gpr(ctx, reg::a0, size);
-    GVDA_CALL(func_80278F2C);
-    return gpr(ctx, reg::v0);
-}
-
 // Left and right edges of the widened screen, one unit past each.
 int32_t left_edge(float r) { return trunc_w(r * -120.0f + 160.0f + -1.0f); }
 int32_t right_edge(float r) { return trunc_w(r * 120.0f + 160.0f + 1.0f); }
-
-struct Vertex {
-    int32_t x, y, s, t;
-};
-
-void write_vertex(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t vertices, uint32_t index,
-                  const Vertex& v, uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
-    set_gpr(ctx, reg::a0, vertices);
-    set_gpr(ctx, reg::a1, index);
-    set_gpr(ctx, reg::a2, static_cast<uint32_t>(v.x));
-    set_gpr(ctx, reg::a3, static_cast<uint32_t>(v.y));
-    const uint32_t stack[] = {0xFFFFFFFF, static_cast<uint32_t>(v.s), static_cast<uint32_t>(v.t), red, green, blue,
-                              alpha};
-    for (uint32_t i = 0; i < std::size(stack); ++i) {
-        sw(rdram, frame.outgoing_arg(i), stack[i]);
-    }
-    GVDA_CALL(func_802D2210);
-}
 
 uint32_t menu_panel(uint8_t* rdram, velkor_context* ctx, uint32_t object, uint32_t flags) {
     sb(rdram, object + 0x02, 1);

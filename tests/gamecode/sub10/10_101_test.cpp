@@ -192,15 +192,6 @@ TEST(Group10_101, IdentifierMixingNeverYieldsZeroOrAllOnes) {
     EXPECT_EQ(patch::usable_identifier(0xFFFFFFFF), 1u);
     EXPECT_EQ(patch::usable_identifier(0x12345678), 0x12345678u);
     // The chain against a step-by-step reference of the rule.
-    auto reference_mix = [](uint64_t x) {
-        x &= 0xFFFFFFFF;
-        x ^= x >> 16;
-        x = (x * 0x85EBCA6Bull) & 0xFFFFFFFF;
-        x ^= x >> 13;
-        x = (x * 0xC2B2AE35ull) & 0xFFFFFFFF;
-        x ^= x >> 16;
-        return static_cast<uint32_t>(x);
-    };
     const uint32_t a = 0x8033D488, b = 0x50524F4A, c = 7;
-    EXPECT_EQ(patch::chain_identifier({a, b, c}), reference_mix(reference_mix(reference_mix(a) ^ b) ^ c));
+    EXPECT_EQ(patch::chain_identifier({a, b, c}), gvda::testing::ref_chain3(a, b, c));
 }

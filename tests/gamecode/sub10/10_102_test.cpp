@@ -11,6 +11,9 @@ using gvda::testing::Harness;
 using gvda::testing::IndirectFake;
 using gvda::testing::Range;
 using gvda::testing::SymbolFake;
+using gvda::testing::ref_chain3;
+using gvda::testing::ref_mix;
+using gvda::testing::words;
 
 namespace {
 
@@ -28,31 +31,8 @@ constexpr uint32_t float_stack = 0x8033BAE8;
 constexpr uint32_t list = 0x80500000;
 constexpr uint32_t pool = 0x8033D488;
 
-// Reference of the identifier rule, step by step on 64-bit values.
-uint32_t ref_mix(uint64_t x) {
-    x &= 0xFFFFFFFF;
-    x ^= x >> 16;
-    x = (x * 0x85EBCA6Bull) & 0xFFFFFFFF;
-    x ^= x >> 13;
-    x = (x * 0xC2B2AE35ull) & 0xFFFFFFFF;
-    x ^= x >> 16;
-    return static_cast<uint32_t>(x);
-}
-uint32_t ref_chain3(uint32_t a, uint32_t b, uint32_t c) {
-    const uint32_t x = ref_mix(ref_mix(ref_mix(a) ^ b) ^ c);
-    return x == 0 || x == 0xFFFFFFFF ? 1 : x;
-}
-
 void node(Harness& h, uint32_t at, uint16_t type, uint16_t flags, uint32_t next, uint32_t parent = 0, uint32_t child = 0) {
     h.rdram.write_words(at, {uint32_t{type} << 16 | flags, 0, next, parent, child});
-}
-
-std::vector<uint32_t> words(Harness& h, uint32_t from, uint32_t count) {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        out.push_back(h.rdram.word(from + 4 * i));
-    }
-    return out;
 }
 
 } // namespace
@@ -558,4 +538,28 @@ TEST(Group10_102, CameraEpochChangesAtEveryCut) {
         EXPECT_EQ(h.rdram.word(0x8032DEFC), 0u);
         EXPECT_EQ(h.rdram.half(depth), 2u);
     }
+}
+
+// Callers of the walk rely on the transform depth at 0x8033BAE0 being unchanged by it.
+TEST(Group10_102, WalkLeavesTheTransformDepthAsItFoundIt) {
+    Harness h;
+    constexpr uint32_t camera = 0x80401000, child = 0x80401100, sibling = 0x80401200;
+    node(h, camera, 0x114, 1, sibling, 0, child);
+    node(h, sibling, 0x15, 1, camera);
+    node(h, child, 0x16, 1, child, camera);
+    h.rdram.write_words(depth, {0x00040000});
+    h.rdram.write_words(dl_head, {list});
+    gvda::testing::FramePool frame(0x80480000);
+    Fake<fn::func_8037A4B8> rotate;
+    Fake<fn::func_80378F84> look_at;
+    Fake<fn::func_80379F60> multiply;
+    Fake<fn::func_8037A434> convert;
+    int16_t depth_in_child = 0;
+    Fake<fn::func_8027C238> inner([&](uint8_t* rdram, velkor_context*) { depth_in_child = lh(rdram, depth); });
+    Fake<fn::func_8027C114> after;
+    h.args({camera}).call(func_8027DEA8, {{0x80812D50, 0x2C}, {dl_head, 4}, {list, 8}, {depth, 2},
+                                          {fixed_table + 20, 4}, {camera + 0x34, 4}, {0x80480000, 128}});
+    EXPECT_EQ(depth_in_child, 5);
+    EXPECT_EQ(h.rdram.half(depth), 4u);
+    EXPECT_EQ(after.calls().size(), 1u);
 }

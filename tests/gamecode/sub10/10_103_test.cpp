@@ -29,14 +29,6 @@ constexpr uint32_t behaviour = 0x13001234;
 
 constexpr Range option_ranges[] = {{option_frame, 4}, {cached_scale, 4}};
 
-std::vector<uint32_t> words_of(Harness& h, uint32_t from, uint32_t count) {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        out.push_back(h.rdram.word(from + 4 * i));
-    }
-    return out;
-}
-
 // An inactive, drawable object without spawn record at 5000 units, drawing distance 3000.
 void plant_object(Harness& h) {
     h.rdram.write_words(object + 0x00, {0x00180000});
@@ -147,7 +139,7 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
     EXPECT_EQ(h.rdram.read(object, 0x260), object_before);
     EXPECT_EQ(h.rdram.read(companion, 0x260), companion_before);
     EXPECT_EQ(h.rdram.half(drawn_update), 0x0005u);
-    EXPECT_EQ(words_of(h, kept, 5), (std::vector<uint32_t>{0x00070000, 0x80460000, 0x00090002, 0x11111111, 0x00050006}));
+    EXPECT_EQ(gvda::testing::words(h, kept, 5), (std::vector<uint32_t>{0x00070000, 0x80460000, 0x00090002, 0x11111111, 0x00050006}));
 
     // One update later the kept state is put back over what the game reset.
     struct Case {

@@ -9,33 +9,13 @@ using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::SymbolFake;
+using gvda::testing::FramePool;
+using gvda::testing::words;
 
 namespace {
 
 constexpr float ratio_4_3 = 1.33333337f; // 0x3FAAAAAB
 constexpr float ratio_16_9 = 1.77777779f;
-
-std::vector<uint32_t> words(Harness& h, uint32_t from, uint32_t count) {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        out.push_back(h.rdram.word(from + 4 * i));
-    }
-    return out;
-}
-
-// A frame pool handing out blocks from `next` upwards.
-struct FramePool {
-    uint32_t next;
-    bool exhausted = false;
-    Fake<fn::func_80278F2C> take;
-    explicit FramePool(uint32_t start)
-        : next(start), take([this](uint8_t*, velkor_context* ctx) {
-              set_gpr(ctx, reg::v0, exhausted ? 0 : next);
-              if (!exhausted) {
-                  next += (gpr(ctx, reg::a0) + 7) & ~7u;
-              }
-          }) {}
-};
 
 } // namespace
 

@@ -14,6 +14,9 @@ using gvda::testing::Harness;
 using gvda::testing::IndirectFake;
 using gvda::testing::Range;
 using gvda::testing::SymbolFake;
+using gvda::testing::ref_mix;
+using gvda::testing::ref_usable;
+using gvda::testing::words;
 
 namespace {
 
@@ -24,25 +27,7 @@ constexpr uint32_t frame_counter = 0x8032D5D4;
 constexpr Range dl{list, 0x400};
 constexpr Range head{dl_head, 4};
 
-uint32_t ref_mix(uint64_t x) {
-    x &= 0xFFFFFFFF;
-    x ^= x >> 16;
-    x = (x * 0x85EBCA6Bull) & 0xFFFFFFFF;
-    x ^= x >> 13;
-    x = (x * 0xC2B2AE35ull) & 0xFFFFFFFF;
-    x ^= x >> 16;
-    return static_cast<uint32_t>(x);
-}
-uint32_t usable(uint32_t x) { return x == 0 || x == 0xFFFFFFFF ? 1 : x; }
-
-std::vector<uint32_t> words(Harness& h, uint32_t from, uint32_t count) {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        out.push_back(h.rdram.word(from + 4 * i));
-    }
-    return out;
-}
-std::vector<uint32_t> written(Harness& h) { return words(h, list, (h.rdram.word(dl_head) - list) / 4); }
+std::vector<uint32_t> written(Harness& h) { return gvda::testing::appended(h, list); }
 
 // The patch image copied into the test's RDRAM, for the texts the patches pass.
 void load_image(Harness& h) {
@@ -91,7 +76,7 @@ TEST(Group10_107, MenusAndDialogsByModeInsideOneGroup) {
         EXPECT_EQ(h.v0(), 0u);
         const uint32_t a = (uint32_t{c.mode} << 16) | c.state;
         const uint32_t b = (0xABCD0000u ^ (0x1234u << 8)) ^ 0x5678u;
-        EXPECT_EQ(written(h), (std::vector<uint32_t>{0x6400000C, usable(ref_mix(ref_mix(a ^ 0x9F111D02) ^ b)),
+        EXPECT_EQ(written(h), (std::vector<uint32_t>{0x6400000C, ref_usable(ref_mix(ref_mix(a ^ 0x9F111D02) ^ b)),
                                                      0x02010AAD, 0, 0x6400000D, 1}))
             << c.mode << " " << c.state;
         ASSERT_EQ(call_log()[0].callee, fn::func_802D7384);
@@ -243,7 +228,7 @@ TEST(Group10_107, MeshWithOnlyInterpolatedTrianglesWritesOneGroup) {
     EXPECT_EQ(m.prepare.calls()[0].a[0], 1u);
     EXPECT_EQ(m.prepare.calls()[0].a[1], 0xA1u);
     const std::vector<uint32_t> expected = {
-        0x06000000, 0x0B006A50, 0x6400000C, usable(ref_mix(5 ^ 0xAFBD10EE)), 0x02012AAD, 0, 0x01020040, 0x00430040,
+        0x06000000, 0x0B006A50, 0x6400000C, ref_usable(ref_mix(5 ^ 0xAFBD10EE)), 0x02012AAD, 0, 0x01020040, 0x00430040,
         0x04000000, 0x0E0E0E0E, 0xBF000000, tri(0), 0xBF000000, tri(1), 0xBF000000, tri(2), 0xBF000000, tri(3),
         0xBF000000, tri(4), 0x04000005, 0x0E0E0E0E, 0xBF000000, tri(0), 0xBF000000, tri(1), 0x6400000D, 1,
         0x06000000, 0x0B006AB0, 0xB8000000, 0};
@@ -259,9 +244,9 @@ TEST(Group10_107, UninterpolatedTrianglesGetASecondGroupOfTheFrame) {
     EXPECT_EQ(m.mode2.calls().size(), 1u);
     EXPECT_EQ(m.update.calls()[0].a[2], 100u); // 600 - 500
     EXPECT_EQ(m.h.rdram.read(classes, 7), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1}));
-    const uint32_t second = usable(ref_mix(ref_mix(77 ^ 0xFA953405) ^ 5));
+    const uint32_t second = ref_usable(ref_mix(ref_mix(77 ^ 0xFA953405) ^ 5));
     const std::vector<uint32_t> expected = {
-        0x06000000, 0x0B006CD8, 0x6400000C, usable(ref_mix(5 ^ 0xAFBD10EE)), 0x02012AAD, 0, 0x01020040, 0x00430040,
+        0x06000000, 0x0B006CD8, 0x6400000C, ref_usable(ref_mix(5 ^ 0xAFBD10EE)), 0x02012AAD, 0, 0x01020040, 0x00430040,
         0x04000000, 0x0E0E0E0E, 0xBF000000, tri(0), 0xBF000000, tri(1), 0xBF000000, tri(2), 0xBF000000, tri(3),
         0xBF000000, tri(4), 0x04000005, 0x0E0E0E0E, 0xBF000000, tri(0), 0x0400000A, 0x0E0E0E0E, 0x6400000D, 1,
         // Class 1: only the batch that holds one, nothing past n.
@@ -277,7 +262,7 @@ TEST(Group10_107, UninterpolatedTrianglesGetASecondGroupOfTheFrame) {
     // The next frame the second identifier changes.
     m.h.rdram.write_words(frame_counter, {78});
     m.build(2);
-    EXPECT_EQ(m.h.rdram.word(mesh_pool + 4 * 29), usable(ref_mix(ref_mix(78 ^ 0xFA953405) ^ 5)));
+    EXPECT_EQ(m.h.rdram.word(mesh_pool + 4 * 29), ref_usable(ref_mix(ref_mix(78 ^ 0xFA953405) ^ 5)));
 }
 
 TEST(Group10_107, MeshLimits) {
@@ -360,7 +345,7 @@ TEST(Group10_107, MenuScreenNodeDrawsItsListInsideAGroup) {
         if (memory != 0) {
             EXPECT_EQ(h.v0(), block);
             EXPECT_EQ(words(h, block, 10),
-                      (std::vector<uint32_t>{0x6400000C, usable(ref_mix(ref_mix(0xABCD ^ 0x080FB4A1) ^ 3)), 0x02010AAD,
+                      (std::vector<uint32_t>{0x6400000C, ref_usable(ref_mix(ref_mix(0xABCD ^ 0x080FB4A1) ^ 3)), 0x02010AAD,
                                              0, 0x06000000, 0x80123450, 0x6400000D, 1, 0xB8000000, 0}));
         } else {
             EXPECT_EQ(h.v0(), 0x80123450u);

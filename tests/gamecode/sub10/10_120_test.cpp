@@ -8,6 +8,8 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
 using gvda::testing::SymbolFake;
+using gvda::testing::FramePool;
+using gvda::testing::words;
 
 namespace {
 
@@ -21,24 +23,7 @@ constexpr uint32_t text_count = 0x80331360;
 constexpr uint32_t items = 0x80361320;
 constexpr uint32_t pool = 0x80480000;
 
-std::vector<uint32_t> words(Harness& h, uint32_t from, uint32_t count) {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        out.push_back(h.rdram.word(from + 4 * i));
-    }
-    return out;
-}
-std::vector<uint32_t> written(Harness& h) { return words(h, list, (h.rdram.word(dl_head) - list) / 4); }
-
-struct FramePool {
-    uint32_t next;
-    Fake<fn::func_80278F2C> take;
-    explicit FramePool(uint32_t start)
-        : next(start), take([this](uint8_t*, velkor_context* ctx) {
-              set_gpr(ctx, reg::v0, next);
-              next += (gpr(ctx, reg::a0) + 7) & ~7u;
-          }) {}
-};
+std::vector<uint32_t> written(Harness& h) { return gvda::testing::appended(h, list); }
 
 const std::vector<uint32_t> push_scissor = {0x64000017, 0, 0x64000005, 0x01000000, 0, 0x000003C0};
 const std::vector<uint32_t> edge = {0x64000006, 0x00400400, 0xFB000000, 0xFB000000};

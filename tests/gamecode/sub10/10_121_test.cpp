@@ -13,13 +13,7 @@ namespace {
 constexpr uint32_t dl_head = 0x8033B06C;
 constexpr uint32_t list = 0x80500000;
 
-std::vector<uint32_t> written(Harness& h) {
-    std::vector<uint32_t> out;
-    for (uint32_t at = list; at < h.rdram.word(dl_head); at += 4) {
-        out.push_back(h.rdram.word(at));
-    }
-    return out;
-}
+std::vector<uint32_t> written(Harness& h) { return gvda::testing::appended(h, list); }
 
 std::vector<uint32_t> run(velkor_func_t* f, uint32_t border, uint32_t a0 = 0) {
     Harness h;

@@ -57,4 +57,45 @@ inline std::vector<uint32_t> call_order() {
 }
 inline uint32_t direct(fn::Id id) { return 0x10000u + id; }
 
+/// Reference of the identifier mixing, step by step on 64-bit values.
+inline uint32_t ref_mix(uint64_t x) {
+    x &= 0xFFFFFFFF;
+    x ^= x >> 16;
+    x = (x * 0x85EBCA6Bull) & 0xFFFFFFFF;
+    x ^= x >> 13;
+    x = (x * 0xC2B2AE35ull) & 0xFFFFFFFF;
+    x ^= x >> 16;
+    return static_cast<uint32_t>(x);
+}
+inline uint32_t ref_usable(uint32_t x) { return x == 0 || x == 0xFFFFFFFF ? 1 : x; }
+inline uint32_t ref_chain3(uint32_t a, uint32_t b, uint32_t c) { return ref_usable(ref_mix(ref_mix(ref_mix(a) ^ b) ^ c)); }
+
+/// `count` words from `from` on.
+inline std::vector<uint32_t> words(Harness& h, uint32_t from, uint32_t count) {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < count; ++i) {
+        out.push_back(h.rdram.word(from + 4 * i));
+    }
+    return out;
+}
+/// The words appended at the display-list head since it stood at `start`.
+inline std::vector<uint32_t> appended(Harness& h, uint32_t start) {
+    return words(h, start, (h.rdram.word(0x8033B06C) - start) / 4);
+}
+
+/// A frame pool (`func_80278F2C`) handing out blocks from `next` upwards, or 0 when
+/// exhausted.
+struct FramePool {
+    uint32_t next;
+    bool exhausted = false;
+    Fake<fn::func_80278F2C> take;
+    explicit FramePool(uint32_t start)
+        : next(start), take([this](uint8_t*, velkor_context* ctx) {
+              set_gpr(ctx, reg::v0, exhausted ? 0 : next);
+              if (!exhausted) {
+                  next += (gpr(ctx, reg::a0) + 7) & ~7u;
+              }
+          }) {}
+};
+
 } // namespace gvda::testing
