@@ -1,6 +1,7 @@
 // Render-target copies at the same pixel position. The colour copy writes a depth source into a
 // colour target as (d, d, d, 1); with DEPTH the red channel of a colour source becomes the depth
-// (the colour target is a dummy). With SAMPLES > 1 every sample copies its own sample.
+// (the colour target is a dummy). With SAMPLES > 1 every sample copies its own sample. The texture
+// coordinates of the full-screen triangle are taken but not used.
 #ifndef SAMPLES
 #define SAMPLES 1
 #endif
@@ -22,10 +23,10 @@ struct CopyOutput {
 };
 
 #if SAMPLES > 1
-CopyOutput PSMain(float4 position : SV_Position, uint sampleIndex : SV_SampleIndex) {
+CopyOutput PSMain(float4 position : SV_Position, float2 uv : TEXCOORD0, uint sampleIndex : SV_SampleIndex) {
     const float4 value = gInput.Load(int2(position.xy), sampleIndex);
 #else
-CopyOutput PSMain(float4 position : SV_Position) {
+CopyOutput PSMain(float4 position : SV_Position, float2 uv : TEXCOORD0) {
     const float4 value = gInput.Load(int3(position.xy, 0));
 #endif
     CopyOutput output;

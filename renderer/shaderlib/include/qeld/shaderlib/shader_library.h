@@ -23,6 +23,18 @@ struct SamplerSet {
     std::unique_ptr<vlarn::RenderSampler> borderBorder;
 };
 
+struct GroupCount {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t z = 1;
+};
+
+/// The thread groups of `groupWidth` x `groupHeight` items that cover width x height items.
+constexpr GroupCount groupsCovering(uint32_t width, uint32_t height, uint32_t groupWidth = 8,
+                                    uint32_t groupHeight = 8) {
+    return {(width + groupWidth - 1) / groupWidth, (height + groupHeight - 1) / groupHeight, 1};
+}
+
 class ShaderLibrary {
 public:
     SamplerSet linearSamplers;
