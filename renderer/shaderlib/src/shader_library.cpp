@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "qeld/shaderlib/builtin_shaders.h"
 #include "qeld/shaderlib/descriptor_sets.h"
@@ -14,6 +15,8 @@ namespace {
 
 using vlarn::RenderShaderStageFlag::COMPUTE;
 using vlarn::RenderShaderStageFlag::PIXEL;
+using PipelinePtr = std::unique_ptr<vlarn::RenderPipeline>;
+using LayoutPtr = std::unique_ptr<vlarn::RenderPipelineLayout>;
 
 /// A descriptor set of a layout; temporaries live until the end of the call that lists them.
 struct SetRef {
@@ -21,137 +24,175 @@ struct SetRef {
     const DescriptorSetObject* set;
 };
 
+/// A layout of the given sets (set 0 first) and a push-constant range of `pushSize` bytes (none
+/// when 0) visible to `stages`.
+vlarn::PipelineLayoutSetup layoutSetup(std::initializer_list<SetRef> sets, uint32_t pushSize, uint32_t stages) {
+    vlarn::PipelineLayoutSetup setup;
+    setup.begin(false, false);
+    if (pushSize > 0) {
+        setup.pushConstantRanges.push_back({0, 0, 0, pushSize, stages});
+    }
+    for (const SetRef& set : sets) {
+        setup.addDescriptorSet(set.set->description);
+    }
+    return setup;
+}
+
+/// The render state of a full-screen pass: its one colour target, blending, samples and depth.
+struct GraphicsState {
+    vlarn::RenderFormat target;
+    bool alphaBlend;
+    vlarn::RenderMultisampling multisampling;
+    bool writesDepth = false;
+};
+
+/// One pipeline to make, with the member pair it is stored in; `graphics` is null for compute.
+struct Pass {
+    BuiltinShader shader;
+    PipelinePtr& pipeline;
+    LayoutPtr& layout;
+    const char* name;
+    const GraphicsState* graphics = nullptr;
+};
+
 /// Makes the shaders, layouts and pipelines of one set-up run; reports the first failure.
 class Builder {
 public:
-    Builder(vlarn::RenderDevice* device, vlarn::RenderShaderFormat format) : device_(device), format_(format) {}
-
-    /// The shader, or null (with the reason, for `pipeline`) when its blob is missing or malformed
-    /// or the device cannot make it.
-    std::unique_ptr<vlarn::RenderShader> shader(BuiltinShader id, const char* pipeline) {
-        const ShaderBlob blob = builtinShaderBlob(id, format_);
-        const BuiltinShaderInfo info = builtinShader(id);
-        if (blob.data == nullptr || blob.size == 0) {
-            report(pipeline, "its shader has no module for this shader format");
-            return nullptr;
+    Builder(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device)
+        : capabilities(device->getCapabilities()), device_(device),
+          format_(renderInterface->getCapabilities().shaderFormat) {
+        // Only SPIR-V is embedded here; DXIL would count once a build embeds it.
+        if (builtinShaderBlob(BuiltinShader::FullScreenVS, format_).size == 0) {
+            fprintf(stderr, "QELD: the shader library has no shaders in the shader format %u; set-up fails.\n",
+                    uint32_t(format_));
+            failed_ = true;
+            return;
         }
-        if (format_ == vlarn::RenderShaderFormat::SPIRV && !isWellFormedSPIRV(blob)) {
-            report(pipeline, "its shader module is malformed");
-            return nullptr;
-        }
-        auto made = device_->createShader(blob.data, blob.size, info.entryPoint, format_);
-        if (made == nullptr || !made->isShaderValid()) {
-            report(pipeline, "the device could not make its shader");
-            return nullptr;
-        }
-        return made;
-    }
-
-    /// A layout of the given sets (set 0 first) and a push-constant range of `pushSize` bytes (none
-    /// when 0) visible to `stages`.
-    static vlarn::PipelineLayoutSetup layoutSetup(std::initializer_list<SetRef> sets,
-                                                  uint32_t pushSize, uint32_t stages) {
-        vlarn::PipelineLayoutSetup setup;
-        setup.begin(false, false);
-        if (pushSize > 0) {
-            setup.pushConstantRanges.push_back({0, 0, 0, pushSize, stages});
-        }
-        for (const SetRef& set : sets) {
-            setup.addDescriptorSet(set.set->description);
-        }
-        return setup;
-    }
-
-    std::unique_ptr<vlarn::RenderPipelineLayout> layout(vlarn::PipelineLayoutSetup& setup, const char* pipeline) {
-        auto made = device_->createPipelineLayout(setup.getDescription());
-        if (made == nullptr || !made->isLayoutValid()) {
-            report(pipeline, "the device could not make its pipeline layout");
-            return nullptr;
-        }
-        return made;
-    }
-
-    std::unique_ptr<vlarn::RenderPipeline> compute(BuiltinShader id, const vlarn::RenderPipelineLayout* layout,
-                                                   const char* pipeline) {
-        if (layout == nullptr) return nullptr;
-        const auto computeShader = shader(id, pipeline);
-        if (computeShader == nullptr) return nullptr;
-        vlarn::RenderComputePipelineDescription description;
-        description.pipelineLayout = layout;
-        description.computeShader = computeShader.get();
-        return checked(device_->createComputePipeline(description), pipeline);
-    }
-
-    std::unique_ptr<vlarn::RenderPipeline> graphics(const vlarn::RenderGraphicsPipelineDescription& description,
-                                                    const char* pipeline) {
-        if (description.pipelineLayout == nullptr || description.vertexShader == nullptr ||
-            description.pixelShader == nullptr) {
-            return nullptr;
-        }
-        return checked(device_->createGraphicsPipeline(description), pipeline);
+        vertexShader_ = shader(BuiltinShader::FullScreenVS, "the full-screen vertex shader");
     }
 
     bool failed() const { return failed_; }
 
-    void report(const char* pipeline, const char* reason) {
+    const vlarn::RenderDeviceCapabilities capabilities;
+
+    /// Makes one layout per pass from `setup`, then the passes' pipelines, and stores them all
+    /// (releasing what the members held). False, storing nothing, when any of them fails.
+    bool makePasses(vlarn::PipelineLayoutSetup& setup, std::initializer_list<Pass> passes) {
+        std::vector<LayoutPtr> layouts;
+        for (const Pass& pass : passes) {
+            layouts.push_back(layout(setup, pass.name));
+        }
+        std::vector<PipelinePtr> pipelines;
+        size_t i = 0;
+        for (const Pass& pass : passes) {
+            pipelines.push_back(pipeline(pass, layouts[i++].get()));
+        }
+        if (failed_) {
+            return false;
+        }
+        i = 0;
+        for (const Pass& pass : passes) {
+            pass.layout = std::move(layouts[i]);
+            pass.pipeline = std::move(pipelines[i++]);
+        }
+        return true;
+    }
+
+    /// A pass with a layout of its own.
+    bool makePass(std::initializer_list<SetRef> sets, uint32_t pushSize, const Pass& pass) {
+        auto setup = layoutSetup(sets, pushSize, pass.graphics != nullptr ? PIXEL : COMPUTE);
+        return makePasses(setup, {pass});
+    }
+
+    LayoutPtr layout(vlarn::PipelineLayoutSetup& setup, const char* name) {
+        if (failed_) return nullptr;
+        auto made = device_->createPipelineLayout(setup.getDescription());
+        if (made == nullptr || !made->isLayoutValid()) {
+            report(name, "the device could not make its pipeline layout");
+            return nullptr;
+        }
+        return made;
+    }
+
+    PipelinePtr pipeline(const Pass& pass, const vlarn::RenderPipelineLayout* layout) {
+        if (failed_) return nullptr;
+        const auto made = shader(pass.shader, pass.name);
+        if (made == nullptr) return nullptr;
+        PipelinePtr pipeline;
+        if (pass.graphics == nullptr) {
+            vlarn::RenderComputePipelineDescription description;
+            description.pipelineLayout = layout;
+            description.computeShader = made.get();
+            pipeline = device_->createComputePipeline(description);
+        } else {
+            pipeline = device_->createGraphicsPipeline(fullScreenPass(layout, made.get(), *pass.graphics));
+        }
+        if (pipeline == nullptr || !pipeline->isPipelineValid()) {
+            report(pass.name, "the device could not make the pipeline");
+            return nullptr;
+        }
+        return pipeline;
+    }
+
+    void report(const char* name, const char* reason) {
         if (!failed_) {
-            fprintf(stderr, "QELD: the shader library could not make %s: %s.\n", pipeline, reason);
+            fprintf(stderr, "QELD: the shader library could not make %s: %s.\n", name, reason);
         }
         failed_ = true;
     }
 
 private:
-    std::unique_ptr<vlarn::RenderPipeline> checked(std::unique_ptr<vlarn::RenderPipeline> made, const char* pipeline) {
-        if (made == nullptr || !made->isPipelineValid()) {
-            report(pipeline, "the device could not make the pipeline");
+    /// The shader, or null (with the reason) when its blob is missing or malformed or the device
+    /// cannot make it.
+    std::unique_ptr<vlarn::RenderShader> shader(BuiltinShader id, const char* name) {
+        const ShaderBlob blob = builtinShaderBlob(id, format_);
+        if (blob.size == 0) {
+            report(name, "its shader has no module for this shader format");
+            return nullptr;
+        }
+        if (format_ == vlarn::RenderShaderFormat::SPIRV && !isWellFormedSPIRV(blob)) {
+            report(name, "its shader module is malformed");
+            return nullptr;
+        }
+        auto made = device_->createShader(blob.data, blob.size, builtinShader(id).entryPoint, format_);
+        if (made == nullptr || !made->isShaderValid()) {
+            report(name, "the device could not make its shader");
             return nullptr;
         }
         return made;
     }
 
+    /// A full-screen-triangle pass: no culling, no vertex input, no depth clipping; with depth,
+    /// test and write on, function always, in the renderer's depth format.
+    vlarn::RenderGraphicsPipelineDescription fullScreenPass(const vlarn::RenderPipelineLayout* layout,
+                                                            const vlarn::RenderShader* pixelShader,
+                                                            const GraphicsState& state) const {
+        vlarn::RenderGraphicsPipelineDescription description;
+        description.pipelineLayout = layout;
+        description.vertexShader = vertexShader_.get();
+        description.pixelShader = pixelShader;
+        description.primitiveTopology = vlarn::RenderPrimitiveTopology::TRIANGLE_LIST;
+        description.cullMode = vlarn::RenderCullMode::NONE;
+        description.depthClipEnabled = false;
+        description.renderTargetFormat[0] = state.target;
+        description.renderTargetBlend[0] =
+            state.alphaBlend ? vlarn::RenderBlendDescription::AlphaBlend() : vlarn::RenderBlendDescription::Copy();
+        description.renderTargetCount = 1;
+        description.multisampling = state.multisampling;
+        if (state.writesDepth) {
+            description.depthEnabled = true;
+            description.depthWriteEnabled = true;
+            description.depthFunction = vlarn::RenderComparisonFunction::ALWAYS;
+            description.depthTargetFormat = RenderTargetFormats::depthBufferFormat();
+        }
+        return description;
+    }
+
     vlarn::RenderDevice* device_;
     vlarn::RenderShaderFormat format_;
+    std::unique_ptr<vlarn::RenderShader> vertexShader_;
     bool failed_ = false;
 };
-
-/// A full-screen-triangle pass into one target: no culling, no vertex input, no depth clipping.
-vlarn::RenderGraphicsPipelineDescription fullScreenPass(const vlarn::RenderPipelineLayout* layout,
-                                                        const vlarn::RenderShader* vertexShader,
-                                                        const vlarn::RenderShader* pixelShader,
-                                                        vlarn::RenderFormat target, bool alphaBlend,
-                                                        const vlarn::RenderMultisampling& multisampling) {
-    vlarn::RenderGraphicsPipelineDescription description;
-    description.pipelineLayout = layout;
-    description.vertexShader = vertexShader;
-    description.pixelShader = pixelShader;
-    description.primitiveTopology = vlarn::RenderPrimitiveTopology::TRIANGLE_LIST;
-    description.cullMode = vlarn::RenderCullMode::NONE;
-    description.depthClipEnabled = false;
-    description.renderTargetFormat[0] = target;
-    description.renderTargetBlend[0] =
-        alphaBlend ? vlarn::RenderBlendDescription::AlphaBlend() : vlarn::RenderBlendDescription::Copy();
-    description.renderTargetCount = 1;
-    description.multisampling = multisampling;
-    return description;
-}
-
-/// Depth test and write on, function always, into the renderer's depth format.
-void writeDepth(vlarn::RenderGraphicsPipelineDescription& description) {
-    description.depthEnabled = true;
-    description.depthWriteEnabled = true;
-    description.depthFunction = vlarn::RenderComparisonFunction::ALWAYS;
-    description.depthTargetFormat = RenderTargetFormats::depthBufferFormat();
-}
-
-/// True when the interface's shader format has embedded modules; prints why not otherwise.
-bool shaderFormatSupported(vlarn::RenderShaderFormat format) {
-    if (builtinShaderBlob(BuiltinShader::FullScreenVS, format).size > 0) {
-        return true;
-    }
-    fprintf(stderr, "QELD: the shader library has no shaders in the shader format %u; set-up fails.\n",
-            uint32_t(format));
-    return false;
-}
 
 bool makeSamplers(vlarn::RenderDevice* device, SamplerSet& set, vlarn::RenderFilter filter, bool anisotropy) {
     using Mode = vlarn::RenderTextureAddressMode;
@@ -192,180 +233,6 @@ bool makeSamplers(vlarn::RenderDevice* device, SamplerSet& set, vlarn::RenderFil
     return true;
 }
 
-/// Stores a made pipeline and its layout (releasing what the members held); false when either
-/// is missing.
-bool store(std::unique_ptr<vlarn::RenderPipeline>&& pipeline, std::unique_ptr<vlarn::RenderPipeline>& pipelineMember,
-           std::unique_ptr<vlarn::RenderPipelineLayout>&& layout,
-           std::unique_ptr<vlarn::RenderPipelineLayout>& layoutMember) {
-    if (pipeline == nullptr || layout == nullptr) {
-        return false;
-    }
-    layoutMember = std::move(layout);
-    pipelineMember = std::move(pipeline);
-    return true;
-}
-
-} // namespace
-
-ShaderLibrary::ShaderLibrary(bool usesHDRIn, bool hardwareResolveIn)
-    : usesHDR(usesHDRIn), hardwareResolve(hardwareResolveIn) {}
-
-ShaderLibrary::~ShaderLibrary() = default;
-
-bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device) {
-    const vlarn::RenderShaderFormat format = renderInterface->getCapabilities().shaderFormat;
-    if (!shaderFormatSupported(format)) {
-        return false;
-    }
-    const vlarn::RenderDeviceCapabilities capabilities = device->getCapabilities();
-    Builder build(device, format);
-    const auto vertexShader = build.shader(BuiltinShader::FullScreenVS, "the full-screen vertex shader");
-    if (vertexShader == nullptr) {
-        return false;
-    }
-    if (!makeSamplers(device, nearestSamplers, vlarn::RenderFilter::NEAREST, false) ||
-        !makeSamplers(device, linearSamplers, vlarn::RenderFilter::LINEAR, true)) {
-        return false;
-    }
-    const vlarn::RenderFormat colour = RenderTargetFormats::colorBufferFormat(usesHDR);
-    const vlarn::RenderMultisampling singleSampled;
-
-    // A compute pipeline with its layout of `sets` and `pushSize` bytes of push constants.
-    const auto computePass = [&](BuiltinShader shader, std::initializer_list<SetRef> sets,
-                                 uint32_t pushSize, std::unique_ptr<vlarn::RenderPipeline>& pipeline,
-                                 std::unique_ptr<vlarn::RenderPipelineLayout>& layout, const char* name) {
-        auto setup = Builder::layoutSetup(sets, pushSize, COMPUTE);
-        auto madeLayout = build.layout(setup, name);
-        auto madePipeline = build.compute(shader, madeLayout.get(), name);
-        return store(std::move(madePipeline), pipeline, std::move(madeLayout), layout);
-    };
-
-    if (!computePass(BuiltinShader::BicubicCS, {BicubicDescriptorSet(*this)}, 16, bicubicScalingPipeline,
-                     bicubicScalingLayout, "bicubicScalingPipeline") ||
-        !computePass(BuiltinShader::BoxFilterCS, {BoxFilterDescriptorSet()}, 24, boxFilterPipeline, boxFilterLayout,
-                     "boxFilterPipeline")) {
-        return false;
-    }
-    {
-        const char* name = "composePipeline";
-        auto setup = Builder::layoutSetup({ComposeDescriptorSet(*this)}, 0, PIXEL);
-        auto layout = build.layout(setup, name);
-        const auto pixelShader = build.shader(BuiltinShader::ComposePS, name);
-        auto pipeline = build.graphics(fullScreenPass(layout.get(), vertexShader.get(), pixelShader.get(),
-                                                      vlarn::RenderFormat::R32G32B32A32_FLOAT, true, singleSampled),
-                                       name);
-        if (!store(std::move(pipeline), composePipeline, std::move(layout), composeLayout)) return false;
-    }
-    if (!computePass(BuiltinShader::EmptyCS, {}, 0, idlePipeline, idleLayout, "idlePipeline") ||
-        !computePass(BuiltinShader::OutputCountClearCS, {OutputCountDescriptorSet()}, 0, outputCountClearPipeline,
-                     outputCountClearLayout, "outputCountClearPipeline")) {
-        return false;
-    }
-    {
-        const FbChangesDescriptorSet changes;
-        const FbChangesOutputDescriptorSet output;
-        auto setup = Builder::layoutSetup({changes, output}, 36, COMPUTE);
-        auto compareLayout = build.layout(setup, "fbChangesComparePipeline");
-        auto uploadLayout = build.layout(setup, "fbChangesUploadPipeline");
-        auto compare = build.compute(BuiltinShader::FbChangesCompareCS, compareLayout.get(), "fbChangesComparePipeline");
-        auto upload = build.compute(BuiltinShader::FbChangesUploadCS, uploadLayout.get(), "fbChangesUploadPipeline");
-        if (!store(std::move(compare), fbChangesComparePipeline, std::move(compareLayout), fbChangesCompareLayout) ||
-            !store(std::move(upload), fbChangesUploadPipeline, std::move(uploadLayout), fbChangesUploadLayout)) {
-            return false;
-        }
-    }
-    if (!computePass(BuiltinShader::FbReinterpretCS, {FbReinterpretDescriptorSet()}, 52, fbReinterpretPipeline,
-                     fbReinterpretLayout, "fbReinterpretPipeline")) {
-        return false;
-    }
-    {
-        const FbWriteOutputDescriptorSet output;
-        const FbWriteInputDescriptorSet input;
-        auto setup = Builder::layoutSetup({output, input}, 36, COMPUTE);
-        auto layout = build.layout(setup, "fbWriteToRamPipeline");
-        auto format5Layout = build.layout(setup, "fbWriteToRamFormat5Pipeline");
-        auto format5MSLayout = build.layout(setup, "fbWriteToRamFormat5MSPipeline");
-        auto pipeline = build.compute(BuiltinShader::FbWriteToRamCS, layout.get(), "fbWriteToRamPipeline");
-        auto format5 = build.compute(BuiltinShader::FbWriteToRamFormat5CS, format5Layout.get(),
-                                     "fbWriteToRamFormat5Pipeline");
-        auto format5MS = build.compute(BuiltinShader::FbWriteToRamFormat5MSCS, format5MSLayout.get(),
-                                       "fbWriteToRamFormat5MSPipeline");
-        if (!store(std::move(pipeline), fbWriteToRamPipeline, std::move(layout), fbWriteToRamLayout) ||
-            !store(std::move(format5), fbWriteToRamFormat5Pipeline, std::move(format5Layout),
-                   fbWriteToRamFormat5Layout) ||
-            !store(std::move(format5MS), fbWriteToRamFormat5MSPipeline, std::move(format5MSLayout),
-                   fbWriteToRamFormat5MSLayout)) {
-            return false;
-        }
-    }
-    if (!computePass(BuiltinShader::TextureSampleCS, {TextureSampleDescriptorSet(*this)}, 16, textureSamplePipeline,
-                     textureSampleLayout, "textureSamplePipeline") ||
-        !computePass(BuiltinShader::HistogramAverageCS, {HistogramAverageDescriptorSet()}, 20,
-                     histogramAveragePipeline, histogramAverageLayout, "histogramAveragePipeline") ||
-        !computePass(BuiltinShader::HistogramClearCS, {HistogramClearDescriptorSet()}, 0, histogramClearPipeline,
-                     histogramClearLayout, "histogramClearPipeline") ||
-        !computePass(BuiltinShader::HistogramSetCS, {HistogramSetDescriptorSet()}, 4, histogramSetPipeline,
-                     histogramSetLayout, "histogramSetPipeline") ||
-        !computePass(BuiltinShader::LuminanceHistogramCS, {LuminanceHistogramDescriptorSet()}, 16,
-                     luminanceHistogramPipeline, luminanceHistogramLayout, "luminanceHistogramPipeline") ||
-        !computePass(BuiltinShader::RSPModifyCS, {RSPModifyDescriptorSet()}, 4, rspModifyPipeline, rspModifyLayout,
-                     "rspModifyPipeline") ||
-        !computePass(BuiltinShader::RSPProcessCS, {RSPProcessDescriptorSet()}, 16, rspProcessPipeline,
-                     rspProcessLayout, "rspProcessPipeline") ||
-        !computePass(BuiltinShader::RSPSmoothNormalCS, {RSPSmoothNormalDescriptorSet()}, 8, rspSmoothNormalPipeline,
-                     rspSmoothNormalLayout, "rspSmoothNormalPipeline") ||
-        !computePass(BuiltinShader::RSPWorldCS, {RSPWorldDescriptorSet()}, 16, rspWorldPipeline, rspWorldLayout,
-                     "rspWorldPipeline")) {
-        return false;
-    }
-    {
-        const char* name = "textureCopyPipeline";
-        auto setup = Builder::layoutSetup({TextureCopyDescriptorSet()}, 16, PIXEL);
-        auto layout = build.layout(setup, name);
-        const auto pixelShader = build.shader(BuiltinShader::TextureCopyPS, name);
-        auto pipeline = build.graphics(
-            fullScreenPass(layout.get(), vertexShader.get(), pixelShader.get(), colour, false, singleSampled), name);
-        if (!store(std::move(pipeline), textureCopyPipeline, std::move(layout), textureCopyLayout)) return false;
-    }
-    if (!computePass(BuiltinShader::TextureDecodeCS, {TextureDecodeDescriptorSet()}, 32, textureDecodePipeline,
-                     textureDecodeLayout, "textureDecodePipeline")) {
-        return false;
-    }
-    {
-        const auto viShader = build.shader(BuiltinShader::VideoInterfacePS, "videoInterfaceNearestPipeline");
-        const auto scalingShader =
-            build.shader(BuiltinShader::VideoInterfacePixelScalingPS, "videoInterfacePixelScalingPipeline");
-        const vlarn::RenderFormat display = capabilities.preferredSwapChainFormat;
-        auto nearestSetup =
-            Builder::layoutSetup({VideoInterfaceDescriptorSet(nearestSamplers.borderBorder.get())}, 28, PIXEL);
-        auto nearestLayout = build.layout(nearestSetup, "videoInterfaceNearestPipeline");
-        auto nearest = build.graphics(
-            fullScreenPass(nearestLayout.get(), vertexShader.get(), viShader.get(), display, false, singleSampled),
-            "videoInterfaceNearestPipeline");
-        auto linearSetup =
-            Builder::layoutSetup({VideoInterfaceDescriptorSet(linearSamplers.borderBorder.get())}, 28, PIXEL);
-        auto linearLayout = build.layout(linearSetup, "videoInterfaceLinearPipeline");
-        auto scalingLayout = build.layout(linearSetup, "videoInterfacePixelScalingPipeline");
-        auto linear = build.graphics(
-            fullScreenPass(linearLayout.get(), vertexShader.get(), viShader.get(), display, false, singleSampled),
-            "videoInterfaceLinearPipeline");
-        auto scaling = build.graphics(fullScreenPass(scalingLayout.get(), vertexShader.get(), scalingShader.get(),
-                                                     display, false, singleSampled),
-                                      "videoInterfacePixelScalingPipeline");
-        if (!store(std::move(nearest), videoInterfaceNearestPipeline, std::move(nearestLayout),
-                   videoInterfaceNearestLayout) ||
-            !store(std::move(linear), videoInterfaceLinearPipeline, std::move(linearLayout),
-                   videoInterfaceLinearLayout) ||
-            !store(std::move(scaling), videoInterfacePixelScalingPipeline, std::move(scalingLayout),
-                   videoInterfacePixelScalingLayout)) {
-            return false;
-        }
-    }
-    return !build.failed();
-}
-
-namespace {
-
 struct MultisampledShaders {
     BuiltinShader colorCopy, depthCopy, resolve;
 };
@@ -391,144 +258,166 @@ bool multisampledShaders(uint32_t sampleCount, MultisampledShaders& shaders) {
 
 } // namespace
 
+ShaderLibrary::ShaderLibrary(bool usesHDRIn, bool hardwareResolveIn)
+    : usesHDR(usesHDRIn), hardwareResolve(hardwareResolveIn) {}
+
+ShaderLibrary::~ShaderLibrary() = default;
+
+bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device) {
+    Builder build(renderInterface, device);
+    if (build.failed() || !makeSamplers(device, nearestSamplers, vlarn::RenderFilter::NEAREST, false) ||
+        !makeSamplers(device, linearSamplers, vlarn::RenderFilter::LINEAR, true)) {
+        return false;
+    }
+    using S = BuiltinShader;
+    const vlarn::RenderFormat colour = RenderTargetFormats::colorBufferFormat(usesHDR);
+    const GraphicsState composeState = {vlarn::RenderFormat::R32G32B32A32_FLOAT, true, {}};
+    const GraphicsState copyState = {colour, false, {}};
+    const GraphicsState displayState = {build.capabilities.preferredSwapChainFormat, false, {}};
+    const FbChangesDescriptorSet changes;
+    const FbChangesOutputDescriptorSet changesOutput;
+    auto changesSetup = layoutSetup({changes, changesOutput}, 36, COMPUTE);
+    const FbWriteOutputDescriptorSet ramOutput;
+    const FbWriteInputDescriptorSet ramInput;
+    auto ramSetup = layoutSetup({ramOutput, ramInput}, 36, COMPUTE);
+    const bool made =
+        build.makePass({BicubicDescriptorSet(*this)}, 16,
+                       {S::BicubicCS, bicubicScalingPipeline, bicubicScalingLayout, "bicubicScalingPipeline"}) &&
+        build.makePass({BoxFilterDescriptorSet()}, 24,
+                       {S::BoxFilterCS, boxFilterPipeline, boxFilterLayout, "boxFilterPipeline"}) &&
+        build.makePass({ComposeDescriptorSet(*this)}, 0,
+                       {S::ComposePS, composePipeline, composeLayout, "composePipeline", &composeState}) &&
+        build.makePass({}, 0, {S::EmptyCS, idlePipeline, idleLayout, "idlePipeline"}) &&
+        build.makePass({OutputCountDescriptorSet()}, 0,
+                       {S::OutputCountClearCS, outputCountClearPipeline, outputCountClearLayout,
+                        "outputCountClearPipeline"}) &&
+        build.makePasses(changesSetup, {{S::FbChangesCompareCS, fbChangesComparePipeline, fbChangesCompareLayout,
+                                         "fbChangesComparePipeline"},
+                                        {S::FbChangesUploadCS, fbChangesUploadPipeline, fbChangesUploadLayout,
+                                         "fbChangesUploadPipeline"}}) &&
+        build.makePass({FbReinterpretDescriptorSet()}, 52,
+                       {S::FbReinterpretCS, fbReinterpretPipeline, fbReinterpretLayout, "fbReinterpretPipeline"}) &&
+        build.makePasses(ramSetup,
+                         {{S::FbWriteToRamCS, fbWriteToRamPipeline, fbWriteToRamLayout, "fbWriteToRamPipeline"},
+                          {S::FbWriteToRamFormat5CS, fbWriteToRamFormat5Pipeline, fbWriteToRamFormat5Layout,
+                           "fbWriteToRamFormat5Pipeline"},
+                          {S::FbWriteToRamFormat5MSCS, fbWriteToRamFormat5MSPipeline, fbWriteToRamFormat5MSLayout,
+                           "fbWriteToRamFormat5MSPipeline"}}) &&
+        build.makePass({TextureSampleDescriptorSet(*this)}, 16,
+                       {S::TextureSampleCS, textureSamplePipeline, textureSampleLayout, "textureSamplePipeline"}) &&
+        build.makePass({HistogramAverageDescriptorSet()}, 20,
+                       {S::HistogramAverageCS, histogramAveragePipeline, histogramAverageLayout,
+                        "histogramAveragePipeline"}) &&
+        build.makePass({HistogramClearDescriptorSet()}, 0,
+                       {S::HistogramClearCS, histogramClearPipeline, histogramClearLayout, "histogramClearPipeline"}) &&
+        build.makePass({HistogramSetDescriptorSet()}, 4,
+                       {S::HistogramSetCS, histogramSetPipeline, histogramSetLayout, "histogramSetPipeline"}) &&
+        build.makePass({LuminanceHistogramDescriptorSet()}, 16,
+                       {S::LuminanceHistogramCS, luminanceHistogramPipeline, luminanceHistogramLayout,
+                        "luminanceHistogramPipeline"}) &&
+        build.makePass({RSPModifyDescriptorSet()}, 4,
+                       {S::RSPModifyCS, rspModifyPipeline, rspModifyLayout, "rspModifyPipeline"}) &&
+        build.makePass({RSPProcessDescriptorSet()}, 16,
+                       {S::RSPProcessCS, rspProcessPipeline, rspProcessLayout, "rspProcessPipeline"}) &&
+        build.makePass({RSPSmoothNormalDescriptorSet()}, 8,
+                       {S::RSPSmoothNormalCS, rspSmoothNormalPipeline, rspSmoothNormalLayout,
+                        "rspSmoothNormalPipeline"}) &&
+        build.makePass({RSPWorldDescriptorSet()}, 16,
+                       {S::RSPWorldCS, rspWorldPipeline, rspWorldLayout, "rspWorldPipeline"}) &&
+        build.makePass({TextureCopyDescriptorSet()}, 16,
+                       {S::TextureCopyPS, textureCopyPipeline, textureCopyLayout, "textureCopyPipeline", &copyState}) &&
+        build.makePass({TextureDecodeDescriptorSet()}, 32,
+                       {S::TextureDecodeCS, textureDecodePipeline, textureDecodeLayout, "textureDecodePipeline"});
+    if (!made) {
+        return false;
+    }
+    // The video-interface layouts differ only in their immutable border sampler.
+    auto nearestSetup = layoutSetup({VideoInterfaceDescriptorSet(nearestSamplers.borderBorder.get())}, 28, PIXEL);
+    auto linearSetup = layoutSetup({VideoInterfaceDescriptorSet(linearSamplers.borderBorder.get())}, 28, PIXEL);
+    return build.makePasses(nearestSetup, {{S::VideoInterfacePS, videoInterfaceNearestPipeline,
+                                            videoInterfaceNearestLayout, "videoInterfaceNearestPipeline",
+                                            &displayState}}) &&
+           build.makePasses(linearSetup,
+                            {{S::VideoInterfacePS, videoInterfaceLinearPipeline, videoInterfaceLinearLayout,
+                              "videoInterfaceLinearPipeline", &displayState},
+                             {S::VideoInterfacePixelScalingPS, videoInterfacePixelScalingPipeline,
+                              videoInterfacePixelScalingLayout, "videoInterfacePixelScalingPipeline", &displayState}});
+}
+
 bool ShaderLibrary::setupCommonShaders(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device,
                                        const vlarn::RenderMultisampling& multisampling) {
-    const vlarn::RenderShaderFormat format = renderInterface->getCapabilities().shaderFormat;
-    if (!shaderFormatSupported(format)) {
+    Builder build(renderInterface, device);
+    if (build.failed()) {
         return false;
     }
-    const vlarn::RenderDeviceCapabilities capabilities = device->getCapabilities();
-    Builder build(device, format);
-    const auto vertexShader = build.shader(BuiltinShader::FullScreenVS, "the full-screen vertex shader");
-    if (vertexShader == nullptr) {
-        return false;
-    }
-    MultisampledShaders msShaders{};
-    const bool multisampled = multisampledShaders(multisampling.sampleCount, msShaders);
+    using S = BuiltinShader;
+    MultisampledShaders ms{};
+    const bool multisampled = multisampledShaders(multisampling.sampleCount, ms);
     const vlarn::RenderFormat colour = RenderTargetFormats::colorBufferFormat(usesHDR);
-    const vlarn::RenderMultisampling singleSampled;
+    const GraphicsState drawState = {colour, false, multisampling};
+    const GraphicsState drawDepthState = {colour, false, multisampling, true};
+    const GraphicsState copyState = {colour, false, {}};
+    const GraphicsState copyDepthState = {colour, false, {}, true};
+    const GraphicsState blendState = {colour, true, multisampling};
 
-    // Change drawing.
-    {
-        auto setup = Builder::layoutSetup({FbChangesDrawDescriptorSet()}, 8, PIXEL);
-        auto colorLayout = build.layout(setup, "fbChangesDrawColorPipeline");
-        auto depthLayout = build.layout(setup, "fbChangesDrawDepthPipeline");
-        const auto colorShader = build.shader(BuiltinShader::FbChangesDrawColorPS, "fbChangesDrawColorPipeline");
-        auto color = build.graphics(
-            fullScreenPass(colorLayout.get(), vertexShader.get(), colorShader.get(), colour, false, multisampling),
-            "fbChangesDrawColorPipeline");
-        const auto depthShader = build.shader(BuiltinShader::FbChangesDrawDepthPS, "fbChangesDrawDepthPipeline");
-        auto depthDescription =
-            fullScreenPass(depthLayout.get(), vertexShader.get(), depthShader.get(), colour, false, multisampling);
-        writeDepth(depthDescription);
-        auto depth = build.graphics(depthDescription, "fbChangesDrawDepthPipeline");
-        if (!store(std::move(color), fbChangesDrawColorPipeline, std::move(colorLayout), fbChangesDrawColorLayout) ||
-            !store(std::move(depth), fbChangesDrawDepthPipeline, std::move(depthLayout), fbChangesDrawDepthLayout)) {
+    auto drawSetup = layoutSetup({FbChangesDrawDescriptorSet()}, 8, PIXEL);
+    auto copySetup = layoutSetup({RenderTargetCopyDescriptorSet()}, 4, PIXEL);
+    vlarn::PipelineLayoutSetup visualizationSetup;
+    visualizationSetup.begin(false, false);
+    visualizationSetup.addDescriptorSet(RasterCommonDescriptorSet(*this, build.capabilities.raytracing).description);
+    addRasterTextureSets(visualizationSetup, build.capabilities);
+    visualizationSetup.addDescriptorSet(FramebufferDescriptorSet().description);
+    const S visualizationShader =
+        build.capabilities.descriptorIndexing ? S::VisualizationDescriptorIndexingPS : S::VisualizationPS;
+    const RSPVertexTestZDescriptorSet vertexTest;
+    const FramebufferDescriptorSet framebuffer;
+    auto vertexTestSetup = layoutSetup({vertexTest, framebuffer}, 24, COMPUTE);
+
+    const bool made =
+        build.makePasses(drawSetup, {{S::FbChangesDrawColorPS, fbChangesDrawColorPipeline, fbChangesDrawColorLayout,
+                                      "fbChangesDrawColorPipeline", &drawState},
+                                     {S::FbChangesDrawDepthPS, fbChangesDrawDepthPipeline, fbChangesDrawDepthLayout,
+                                      "fbChangesDrawDepthPipeline", &drawDepthState}}) &&
+        build.makePasses(copySetup, {{S::RenderTargetCopyPS, renderTargetCopyPipeline, renderTargetCopyLayout,
+                                      "renderTargetCopyPipeline", &copyState},
+                                     {S::RenderTargetCopyDepthPS, renderTargetCopyDepthPipeline,
+                                      renderTargetCopyDepthLayout, "renderTargetCopyDepthPipeline", &copyDepthState}});
+    if (!made) {
+        return false;
+    }
+    // The multisampled copies' layouts are made at every sample count; a run without
+    // multisampling keeps the pipelines of an earlier one.
+    if (multisampled) {
+        const GraphicsState copyMSState = {colour, false, multisampling};
+        const GraphicsState copyDepthMSState = {colour, false, multisampling, true};
+        if (!build.makePasses(copySetup, {{ms.colorCopy, renderTargetCopyMSPipeline, renderTargetCopyMSLayout,
+                                           "renderTargetCopyMSPipeline", &copyMSState},
+                                          {ms.depthCopy, renderTargetCopyDepthMSPipeline, renderTargetCopyDepthMSLayout,
+                                           "renderTargetCopyDepthMSPipeline", &copyDepthMSState}})) {
             return false;
         }
-    }
-
-    // Render-target copies: the multisampled ones use their single-sampled twin's layout.
-    {
-        auto setup = Builder::layoutSetup({RenderTargetCopyDescriptorSet()}, 4, PIXEL);
-        auto copyLayout = build.layout(setup, "renderTargetCopyPipeline");
-        auto copyMSLayout = build.layout(setup, "renderTargetCopyMSPipeline");
-        auto depthLayout = build.layout(setup, "renderTargetCopyDepthPipeline");
-        auto depthMSLayout = build.layout(setup, "renderTargetCopyDepthMSPipeline");
-        if (copyMSLayout == nullptr || depthMSLayout == nullptr) return false;
-
-        const auto copyShader = build.shader(BuiltinShader::RenderTargetCopyPS, "renderTargetCopyPipeline");
-        auto copy = build.graphics(
-            fullScreenPass(copyLayout.get(), vertexShader.get(), copyShader.get(), colour, false, singleSampled),
-            "renderTargetCopyPipeline");
-        std::unique_ptr<vlarn::RenderPipeline> copyMS;
-        if (multisampled) {
-            const auto shader = build.shader(msShaders.colorCopy, "renderTargetCopyMSPipeline");
-            copyMS = build.graphics(
-                fullScreenPass(copyLayout.get(), vertexShader.get(), shader.get(), colour, false, multisampling),
-                "renderTargetCopyMSPipeline");
-        }
-        const auto depthShader = build.shader(BuiltinShader::RenderTargetCopyDepthPS, "renderTargetCopyDepthPipeline");
-        auto depthDescription =
-            fullScreenPass(depthLayout.get(), vertexShader.get(), depthShader.get(), colour, false, singleSampled);
-        writeDepth(depthDescription);
-        auto depth = build.graphics(depthDescription, "renderTargetCopyDepthPipeline");
-        std::unique_ptr<vlarn::RenderPipeline> depthMS;
-        if (multisampled) {
-            const auto shader = build.shader(msShaders.depthCopy, "renderTargetCopyDepthMSPipeline");
-            auto description =
-                fullScreenPass(depthLayout.get(), vertexShader.get(), shader.get(), colour, false, multisampling);
-            writeDepth(description);
-            depthMS = build.graphics(description, "renderTargetCopyDepthMSPipeline");
-        }
-        if (build.failed() ||
-            !store(std::move(copy), renderTargetCopyPipeline, std::move(copyLayout), renderTargetCopyLayout) ||
-            !store(std::move(depth), renderTargetCopyDepthPipeline, std::move(depthLayout),
-                   renderTargetCopyDepthLayout)) {
+    } else {
+        auto copyMSLayout = build.layout(copySetup, "renderTargetCopyMSPipeline");
+        auto copyDepthMSLayout = build.layout(copySetup, "renderTargetCopyDepthMSPipeline");
+        if (build.failed()) {
             return false;
         }
         renderTargetCopyMSLayout = std::move(copyMSLayout);
-        renderTargetCopyDepthMSLayout = std::move(depthMSLayout);
-        if (multisampled) {
-            renderTargetCopyMSPipeline = std::move(copyMS);
-            renderTargetCopyDepthMSPipeline = std::move(depthMS);
-        }
+        renderTargetCopyDepthMSLayout = std::move(copyDepthMSLayout);
     }
-
-    // Post-process.
-    {
-        const char* name = "postProcessPipeline";
-        auto setup = Builder::layoutSetup({PostProcessDescriptorSet(*this)}, 0, PIXEL);
-        auto layout = build.layout(setup, name);
-        const auto pixelShader = build.shader(BuiltinShader::PostProcessPS, name);
-        auto pipeline = build.graphics(
-            fullScreenPass(layout.get(), vertexShader.get(), pixelShader.get(), colour, true, multisampling), name);
-        if (!store(std::move(pipeline), postProcessPipeline, std::move(layout), postProcessLayout)) return false;
-    }
-
-    // Visualisation: raster set 0, the texture sets 1 and 2, the framebuffer set 3.
-    {
-        const char* name = "visualizationPipeline";
-        vlarn::PipelineLayoutSetup setup;
-        setup.begin(false, false);
-        setup.addDescriptorSet(RasterCommonDescriptorSet(*this, capabilities.raytracing).description);
-        addRasterTextureSets(setup, capabilities);
-        setup.addDescriptorSet(FramebufferDescriptorSet().description);
-        auto layout = build.layout(setup, name);
-        const BuiltinShader shader = capabilities.descriptorIndexing ? BuiltinShader::VisualizationDescriptorIndexingPS
-                                                                     : BuiltinShader::VisualizationPS;
-        const auto pixelShader = build.shader(shader, name);
-        auto pipeline = build.graphics(
-            fullScreenPass(layout.get(), vertexShader.get(), pixelShader.get(), colour, true, multisampling), name);
-        if (!store(std::move(pipeline), visualizationPipeline, std::move(layout), visualizationLayout)) return false;
-    }
-
-    // Vertex test, at every sample count.
-    {
-        const RSPVertexTestZDescriptorSet vertices;
-        const FramebufferDescriptorSet framebuffer;
-        auto setup = Builder::layoutSetup({vertices, framebuffer}, 24, COMPUTE);
-        auto layout = build.layout(setup, "rspVertexTestZPipeline");
-        auto msLayout = build.layout(setup, "rspVertexTestZMSPipeline");
-        auto pipeline = build.compute(BuiltinShader::RSPVertexTestZCS, layout.get(), "rspVertexTestZPipeline");
-        auto msPipeline = build.compute(BuiltinShader::RSPVertexTestZMSCS, msLayout.get(), "rspVertexTestZMSPipeline");
-        if (!store(std::move(pipeline), rspVertexTestZPipeline, std::move(layout), rspVertexTestZLayout) ||
-            !store(std::move(msPipeline), rspVertexTestZMSPipeline, std::move(msLayout), rspVertexTestZMSLayout)) {
-            return false;
-        }
-    }
-
-    // Texture resolve.
-    if (multisampled) {
-        const char* name = "textureResolvePipeline";
-        auto setup = Builder::layoutSetup({TextureCopyDescriptorSet()}, 16, PIXEL);
-        auto layout = build.layout(setup, name);
-        const auto pixelShader = build.shader(msShaders.resolve, name);
-        auto pipeline = build.graphics(
-            fullScreenPass(layout.get(), vertexShader.get(), pixelShader.get(), colour, false, singleSampled), name);
-        if (!store(std::move(pipeline), textureResolvePipeline, std::move(layout), textureResolveLayout)) return false;
-    }
-    return !build.failed();
+    return build.makePass({PostProcessDescriptorSet(*this)}, 0,
+                          {S::PostProcessPS, postProcessPipeline, postProcessLayout, "postProcessPipeline",
+                           &blendState}) &&
+           build.makePasses(visualizationSetup, {{visualizationShader, visualizationPipeline, visualizationLayout,
+                                                  "visualizationPipeline", &blendState}}) &&
+           build.makePasses(vertexTestSetup, {{S::RSPVertexTestZCS, rspVertexTestZPipeline, rspVertexTestZLayout,
+                                               "rspVertexTestZPipeline"},
+                                              {S::RSPVertexTestZMSCS, rspVertexTestZMSPipeline,
+                                               rspVertexTestZMSLayout, "rspVertexTestZMSPipeline"}}) &&
+           (!multisampled ||
+            build.makePass({TextureCopyDescriptorSet()}, 16,
+                           {ms.resolve, textureResolvePipeline, textureResolveLayout, "textureResolvePipeline",
+                            &copyState}));
 }
 
 } // namespace QELD
