@@ -258,6 +258,97 @@ TEST_F(VideoInterfaceTest, AMarkedTopLeftTexelLandsTopLeft) {
     }
 }
 
+TEST_F(PassesTest, LuminanceHistogramBinsThePixelsAndTheAverageAdaptsTowardsTheirMean) {
+    // Half the pixels black (bin 0), half of luminance 1: log2 0 lies half-way through the range
+    // from -8 over 16 stops, so bin 1 + 0.5 x 62 = 32.
+    std::vector<float> pixels;
+    for (uint32_t i = 0; i < 64; i++) {
+        const float v = i % 2 == 0 ? 1.0f : 0.0f;
+        pixels.insert(pixels.end(), {v, v, v, 1.0f});
+    }
+    auto hdr = texture(8, 8, RenderFormat::R32G32B32A32_FLOAT);
+    recordUpload(hdr.get(), pixels.data(), 8, 8, 16, RenderFormat::R32G32B32A32_FLOAT, RenderTextureLayout::SHADER_READ);
+    auto histogram = device->createBuffer(
+        vlarn::RenderBufferDescription::DefaultBuffer(64 * 4, vlarn::RenderBufferFlag::STORAGE));
+    auto luminance = texture(1, 1, RenderFormat::R32_FLOAT, STORAGE);
+    const vlarn::RenderBufferBarrier histogramWritten = {histogram.get(), 2};
+    const vlarn::RenderTextureBarrier toGeneral = {luminance.get(), RenderTextureLayout::GENERAL};
+    list->barriers(vlarn::RenderBarrierStage::COMPUTE, &histogramWritten, 1, &toGeneral, 1);
+
+    HistogramClearDescriptorSet clearSet(device.get());
+    clearSet.descriptorSet->setBuffer(clearSet.LuminanceHistogram, histogram.get(), 64 * 4);
+    dispatch(library->histogramClearPipeline.get(), library->histogramClearLayout.get(), clearSet, nullptr, {1, 1, 1});
+    list->barriers(vlarn::RenderBarrierStage::COMPUTE, &histogramWritten, 1, nullptr, 0);
+
+    LuminanceHistogramDescriptorSet countSet(device.get());
+    countSet.descriptorSet->setTexture(countSet.HDRTexture, hdr.get(), RenderTextureLayout::SHADER_READ);
+    countSet.descriptorSet->setBuffer(countSet.LuminanceHistogram, histogram.get(), 64 * 4);
+    const struct {
+        uint32_t inputWidth, inputHeight;
+        float minLuminance, oneOverLuminanceRange;
+    } countConstants = {8, 8, -8.0f, 1.0f / 16.0f};
+    dispatch(library->luminanceHistogramPipeline.get(), library->luminanceHistogramLayout.get(), countSet,
+             &countConstants, groupsCovering(8, 8));
+
+    HistogramSetDescriptorSet setSet(device.get());
+    setSet.descriptorSet->setTexture(setSet.LuminanceOutput, luminance.get(), RenderTextureLayout::GENERAL);
+    const float start = 0.25f;
+    dispatch(library->histogramSetPipeline.get(), library->histogramSetLayout.get(), setSet, &start, {1, 1, 1});
+    const vlarn::RenderBufferBarrier histogramRead = {histogram.get(), 1};
+    list->barriers(vlarn::RenderBarrierStage::COMPUTE, &histogramRead, 1, &toGeneral, 1);
+
+    HistogramAverageDescriptorSet averageSet(device.get());
+    averageSet.descriptorSet->setBuffer(averageSet.LuminanceHistogram, histogram.get(), 64 * 4);
+    averageSet.descriptorSet->setTexture(averageSet.LuminanceOutput, luminance.get(), RenderTextureLayout::GENERAL);
+    const struct {
+        uint32_t pixelCount;
+        float minLuminance, luminanceRange, timeDelta, tau;
+    } averageConstants = {64, -8.0f, 16.0f, 1.0f, 0.69314718f}; // half-way towards the mean
+    dispatch(library->histogramAveragePipeline.get(), library->histogramAverageLayout.get(), averageSet,
+             &averageConstants, {1, 1, 1});
+
+    auto bins = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(64 * 4));
+    list->barriers(vlarn::RenderBarrierStage::COPY, &histogramRead, 1, nullptr, 0);
+    list->copyBufferRegion(vlarn::RenderBufferReference(bins.get()), vlarn::RenderBufferReference(histogram.get()),
+                           64 * 4);
+    auto adapted = recordReadback(luminance.get(), 1, 1, 4, RenderFormat::R32_FLOAT);
+    submitAndWait();
+    std::vector<uint32_t> expected(64, 0);
+    expected[0] = 32;
+    expected[32] = 32;
+    EXPECT_EQ(contents<uint32_t>(bins.get(), 64), expected);
+    EXPECT_NEAR(contents<float>(adapted.get(), 1)[0], 0.25f + (1.0f - 0.25f) * 0.5f, 1e-4f);
+}
+
+TEST_F(PassesTest, TextureResolveAveragesTheSamplesOfAFourSampleSource) {
+    ASSERT_TRUE(library->setupCommonShaders(renderInterface.get(), device.get(), samples(4)));
+    auto description = vlarn::RenderTextureDescription::Texture2D(8, 8, 1, RenderFormat::R8G8B8A8_UNORM, RENDER_TARGET);
+    description.multisampling = samples(4);
+    auto source = device->createTexture(description);
+    vlarn::RenderFramebufferDescription framebufferDescription;
+    const vlarn::RenderTexture* colour = source.get();
+    framebufferDescription.colorAttachments = &colour;
+    framebufferDescription.colorAttachmentsCount = 1;
+    framebuffers.push_back(device->createFramebuffer(framebufferDescription));
+    const vlarn::RenderTextureBarrier toTarget = {source.get(), RenderTextureLayout::COLOR_WRITE};
+    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toTarget, 1);
+    list->setFramebuffer(framebuffers.back().get());
+    const float clear[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    list->clearColor(0, clear, nullptr, 0);
+    const vlarn::RenderTextureBarrier toRead = {source.get(), RenderTextureLayout::SHADER_READ};
+    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+
+    auto resolved = texture(8, 8, RenderFormat::R8G8B8A8_UNORM, RENDER_TARGET);
+    TextureCopyDescriptorSet set(device.get());
+    set.descriptorSet->setTexture(set.gInput, source.get(), RenderTextureLayout::SHADER_READ);
+    const float constants[4] = {0.0f, 0.0f, 8.0f, 8.0f};
+    drawFullScreen(library->textureResolvePipeline.get(), library->textureResolveLayout.get(), set, constants,
+                   resolved.get(), 8, 8);
+    for (const Rgba& texel : readRgba(resolved.get(), 8, 8)) {
+        ASSERT_EQ(texel, (Rgba{51, 102, 153, 255}));
+    }
+}
+
 struct DecodeCase {
     const char* name;
     uint8_t fmt, siz;
