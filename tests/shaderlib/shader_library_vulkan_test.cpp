@@ -82,7 +82,9 @@ TEST_F(ShaderLibraryVulkanTest, AtOneSampleEveryMemberButTheMultisampledCopiesEx
     for (const Member& member : Members) {
         SCOPED_TRACE(member.name);
         EXPECT_EQ((library.get()->*member.pipeline) != nullptr, !member.multisamplingOnly);
-        if (!member.multisamplingOnly) EXPECT_NE(library.get()->*member.layout, nullptr);
+        if (!member.multisamplingOnly) {
+            EXPECT_NE(library.get()->*member.layout, nullptr);
+        }
     }
     // The four copy layouts are made at every sample count; the resolve layout only with its pipeline.
     EXPECT_NE(library->renderTargetCopyMSLayout, nullptr);
