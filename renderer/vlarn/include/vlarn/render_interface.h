@@ -65,11 +65,14 @@ class RenderShader {
 public:
     virtual ~RenderShader() = default;
     virtual void compile() {}
+    /// False when the backend could not make the module.
+    virtual bool isShaderValid() const { return true; }
 };
 
 class RenderSampler {
 public:
     virtual ~RenderSampler() = default;
+    virtual bool isSamplerValid() const { return true; }
 };
 
 class RenderPipeline {
@@ -84,6 +87,7 @@ public:
 class RenderPipelineLayout {
 public:
     virtual ~RenderPipelineLayout() = default;
+    virtual bool isLayoutValid() const { return true; }
 };
 
 class RenderDescriptorSet {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <forward_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vlarn {
@@ -317,6 +318,9 @@ struct PipelineLayoutSetup {
     std::forward_list<std::vector<const RenderSampler*>> samplerCopies;
     std::vector<RenderPushConstantRange> pushConstantRanges;
     std::vector<RenderRootDescriptorDesc> rootDescriptors;
+    /// Per set: whether its last range is boundless, and the boundless size.
+    std::vector<std::pair<bool, uint32_t>> setBoundless;
+    std::vector<RenderDescriptorSetDescription> setDescriptions;
     bool isLocal = false;
     bool allowInputLayout = false;
     bool open = false;
@@ -325,6 +329,10 @@ struct PipelineLayoutSetup {
     void begin(bool isLocal, bool allowInputLayout);
     /// Appends a set; returns its index.
     uint32_t addDescriptorSet(const DescriptorSetSetup& set);
+    /// Appends a copy of a set description (ranges and immutable samplers); returns its index.
+    uint32_t addDescriptorSet(const RenderDescriptorSetDescription& set);
+    /// The description of the layout as assembled; valid until the next change.
+    RenderPipelineLayoutDescription getDescription();
 };
 
 // Sampler, pipeline, framebuffer, barrier and command records.
