@@ -1,5 +1,5 @@
 // Framebuffer change detection (CUR_INPUT: compares the new RDRAM words with the current ones and
-// counts the changed pixels) and change output. Interface of the framebuffer code; this body only
+// counts the changed pixels) and change output. Stand-in until the framebuffer code lands: the interface is final; this body only
 // marks every pixel of the rectangle with its RDRAM word.
 #include "fb_common.hlsli"
 [[vk::binding(1, 0)]] Buffer<uint> gNewInput : register(t1);

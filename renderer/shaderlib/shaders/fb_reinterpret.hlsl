@@ -1,5 +1,5 @@
 // Framebuffer reinterpretation: re-reads a colour image as another format and pixel size through
-// gInputTLUT. Interface of the framebuffer code; this body copies the scaled source texel, or its
+// gInputTLUT. Stand-in until the framebuffer code lands: the interface is final; this body copies the scaled source texel, or its
 // palette entry when a TLUT is given.
 struct FbReinterpretCB {
     uint2 resolution;

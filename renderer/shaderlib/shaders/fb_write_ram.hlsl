@@ -1,5 +1,5 @@
 // Render target to RDRAM words (FORMAT5: the depth-image shader; MS: its multisampled input).
-// Interface of the framebuffer code; this body writes the first channel of every pixel as a word.
+// Stand-in until the framebuffer code lands: the interface is final; this body writes the first channel of every pixel as a word.
 #include "fb_common.hlsli"
 [[vk::binding(1, 0)]] RWBuffer<uint> gOutput : register(u1);
 #ifdef MS

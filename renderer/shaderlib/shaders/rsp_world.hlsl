@@ -1,4 +1,4 @@
-// RSP world transform for interpolated frames. Interface of the framebuffer renderer; this body
+// RSP world transform for interpolated frames. Stand-in until the framebuffer renderer lands: the interface is final; this body
 // blends each vertex's previous and current world positions and transforms its normal.
 #include "rsp_records.hlsli"
 struct RSPWorldCB {
