@@ -2,10 +2,7 @@
 
 #include <docui/input.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace velkorui::test {
 namespace {
@@ -159,17 +156,7 @@ TEST_F(ElementEventsTest, AThreadHoldingTheContextsLockStillHandlesItsEvents) {
     ASSERT_TRUE(held.owns_lock());
     click(150, 150);
     EXPECT_EQ(inner_->open_context, a_);
-    std::atomic<bool> opened{false};
-    std::thread other([&] {
-        a_.open();
-        opened = true;
-        a_.close();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(opened) << "the held lock keeps other threads out";
-    held.unlock();
-    other.join();
-    EXPECT_TRUE(opened);
+    expect_open_waits_for(a_, [&] { held.unlock(); });
 }
 
 TEST_F(ElementEventsTest, AHandlerMayDestroyItsElementOrItsParent) {
@@ -248,6 +235,42 @@ TEST_F(ElementEventsTest, RecordsKeepTheirDataAndTheElementsFormerId) {
     EXPECT_EQ(record.element, inner_id);
     EXPECT_EQ(record.registration.user_data, 7u);
     EXPECT_FALSE(take_queued_element_callback(record));
+}
+
+} // namespace
+} // namespace velkorui::test
+
+namespace velkorui::test {
+namespace {
+
+class RootProbe : public RootNavigation {
+public:
+    void element_hovered(Element* element) override { calls.push_back("hovered " + element->get_id()); }
+    void focus_changed() override { calls.push_back("focus changed"); }
+    void forget_element(Element* element) override { calls.push_back("forget " + element->get_id()); }
+    Element* get_last_focused_element() const override { return last; }
+    std::vector<std::string> calls;
+    Element* last = nullptr;
+};
+
+TEST_F(ElementEventsTest, TheRootHearsOfHoverFocusAndDestruction) {
+    RootProbe probe;
+    a_.set_root_navigation(&probe);
+    probe.last = inner_;
+    EXPECT_EQ(a_.get_last_focused_element(), inner_);
+    docui_context_->ProcessMouseMove(150, 150);
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"hovered " + outer_->get_id(), "hovered " + inner_->get_id()}));
+    probe.calls.clear();
+    a_.open();
+    inner_->enable_focus();
+    ASSERT_TRUE(inner_->focus());
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"focus changed"}));
+    probe.calls.clear();
+    const std::string inner_id = inner_->get_id();
+    a_.destroy_element(inner_);
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"forget " + inner_id}));
+    a_.close();
+    a_.set_root_navigation(nullptr);
 }
 
 } // namespace

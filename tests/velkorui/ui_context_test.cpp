@@ -1,9 +1,7 @@
 #include "ui_fixture.h"
 
-#include <atomic>
-#include <chrono>
+#include <functional>
 #include <map>
-#include <thread>
 
 namespace velkorui::test {
 namespace {
@@ -69,17 +67,7 @@ TEST_F(UiContextDeathTest, AStaleIdFailsEvenAfterItsSlotIsReused) {
 TEST_F(UiContextTest, AnotherThreadsOpenWaitsForTheClose) {
     const ContextId a = create_context();
     a.open();
-    std::atomic<bool> opened{false};
-    std::thread b([&] {
-        a.open();
-        opened = true;
-        a.close();
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(opened);
-    a.close();
-    b.join();
-    EXPECT_TRUE(opened);
+    expect_open_waits_for(a, [&] { a.close(); });
 }
 
 TEST_F(UiContextTest, AFreshContextNumbersItsRootAndFirstElement) {

@@ -11,7 +11,11 @@
 #include <docui/element_document.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,21 @@ inline std::string context_error_output(const std::string& text) {
     return literal("box: Fatal error in mod - " + text + ".") + ".*" +
            literal("Exiting with exit status '1'. Function context_error, at file "
                    "lib/VelkorFrontend/velkorui/src/core/ui_context:176");
+}
+
+/// Another thread's open of context returns only after release() ran on this thread.
+inline void expect_open_waits_for(ContextId context, const std::function<void()>& release) {
+    std::atomic<bool> opened{false};
+    std::thread other([&] {
+        context.open();
+        opened = true;
+        context.close();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(opened) << "the other thread's open returned early";
+    release();
+    other.join();
+    EXPECT_TRUE(opened);
 }
 
 class UiFixture : public testing::Test {

@@ -16,6 +16,7 @@ namespace velkorui {
 
 class Style;
 class Element;
+class RootNavigation;
 
 /// Handle of a style or element of a context: bits 0-11 slot, 12-19 page, 20-29 version, bit 30
 /// set for elements.
@@ -75,6 +76,8 @@ struct ContextId {
     Element* get_autofocus_element() const;             // 18
     void set_autofocus_element(Element* element) const; // 19
     Element* get_last_focused_element() const;          // 17
+    /// Installs the root's navigation calls (not owned; null: none). Error 17.
+    void set_root_navigation(RootNavigation* navigation) const;
     /// False for an id that names no context; the setters ignore such an id.
     bool captures_input() const;
     bool captures_mouse() const;

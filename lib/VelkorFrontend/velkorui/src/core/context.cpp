@@ -343,6 +343,13 @@ Element* ContextId::get_last_focused_element() const {
     return record->root_navigation ? record->root_navigation->get_last_focused_element() : nullptr;
 }
 
+void ContextId::set_root_navigation(RootNavigation* navigation) const {
+    std::lock_guard lock(registry().mutex);
+    Context* record = find_record(*this);
+    if (record == nullptr) context_error(kDocumentInvalid);
+    record->root_navigation = navigation;
+}
+
 bool ContextId::captures_input() const {
     std::lock_guard lock(registry().mutex);
     Context* record = find_record(*this);
