@@ -115,6 +115,11 @@ Context& current_context_record() {
 }
 
 Context* open_context_record() { return t_open_record; }
+
+RootNavigation* root_navigation(const Context& record) {
+    std::lock_guard lock(registry().mutex);
+    return record.root_navigation;
+}
 } // namespace detail
 
 void message_box(const char* text) {
@@ -248,7 +253,7 @@ void ContextId::destroy_resource(ResourceId id) const {
 
 void ContextId::destroy_element(Element* element) const {
     Context& record = require_open(*this, kDestroyNoneOpen, kDestroyOther);
-    if (record.root_navigation != nullptr) record.root_navigation->forget_element(element);
+    if (RootNavigation* root = detail::root_navigation(record)) root->forget_element(element);
     release_resource(record, element->get_resource_id());
 }
 

@@ -45,6 +45,8 @@ namespace detail {
 Context& current_context_record();
 /// The record of the thread's open context, or null.
 Context* open_context_record();
+/// The record's root navigation calls, read under the registry lock; null when none.
+RootNavigation* root_navigation(const Context& record);
 } // namespace detail
 
 } // namespace velkorui

@@ -185,7 +185,7 @@ void Element::handle_event(docui::Event& event) {
     }
     if (!self || event.GetPhase() != docui::EventPhase::Target) return;
     Context* record = detail::open_context_record();
-    RootNavigation* root = record ? record->root_navigation : nullptr;
+    RootNavigation* root = record ? detail::root_navigation(*record) : nullptr;
     switch (event.GetId()) {
     case docui::EventId::Mouseover:
         dispatch_event({EventType::Hover, EventHover{true}});
