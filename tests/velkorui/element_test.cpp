@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace velkorui::test {
 namespace {
@@ -159,6 +160,26 @@ TEST_F(ElementTest, SettersReachTheDocuiElement) {
     element->remove_property(docui::PropertyId::Width);
     EXPECT_EQ(rml->GetLocalProperty(docui::PropertyId::Width), nullptr);
     EXPECT_EQ(element->get_properties().count(docui::PropertyId::Width), 0u);
+    a.close();
+}
+
+TEST_F(ElementTest, ChildrenByTagAndTheFocusedElement) {
+    const ContextId a = make_shown_context();
+    a.open();
+    Element* box = a.create_element<Element>(a.get_root_element(), 0u, "div");
+    Element* span = a.create_element<Element>(box, 0u, "span");
+    EXPECT_EQ(box->get_child_by_tag("span").get_rml_element(), span->get_rml_element());
+    try {
+        box->get_child_by_tag("option");
+        ADD_FAILURE() << "no throw";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Select element has no child with the specified tag name");
+    }
+    EXPECT_EQ(a.get_focused_element(), nullptr);
+    span->enable_focus();
+    draw();
+    ASSERT_TRUE(span->focus());
+    EXPECT_EQ(a.get_focused_element(), span);
     a.close();
 }
 
