@@ -148,6 +148,13 @@ void VulkanDescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer
                 static_cast<unsigned long long>(bufferBytes));
         return;
     }
+    if (bufferSize > bufferBytes - bufferInfo.offset) {
+        fprintf(stderr, "vlarn: descriptor %u would cover %llu bytes from byte %llu of a buffer of %llu bytes; nothing "
+                        "is written.\n",
+                descriptorIndex, static_cast<unsigned long long>(bufferSize),
+                static_cast<unsigned long long>(bufferInfo.offset), static_cast<unsigned long long>(bufferBytes));
+        return;
+    }
     // Without a size the descriptor covers the rest of the buffer from its offset.
     bufferInfo.range = bufferSize > 0 ? bufferSize : bufferBytes - bufferInfo.offset;
     write.pBufferInfo = &bufferInfo;
