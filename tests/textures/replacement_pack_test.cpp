@@ -96,6 +96,7 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("truncated.qdz", archive);
     dir.write("badjson/qeld.json", std::string("{\"textures\":[{\"path\":5}]}"));
     dir.write("syntax/qeld.json", std::string("{ nope"));
+    dir.write("damaged.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase), .localSignature = 0x04034b51}}));
     dir.write("future/qeld.json", std::string(R"({"configuration":{"hashVersion":6},"textures":[{"path":"a","hashes":{"qeld":"1"}}]})"));
     dir.write("future/a.dds", validImage());
     dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
@@ -111,6 +112,7 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
         {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
         {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
+        {"database that cannot be read", dir.path() / "damaged.qdz", true, "Failed to read qeld.json.\n"},
         {"hash version 6", dir.path() / "future", true, ""},
         {"bad low-mip cache", dir.path() / "badlowmip", true, "Failed to load low mip cache.\n"},
     };
