@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "vlarn/vulkan_acceleration_structure.h"
 #include "vlarn/vulkan_buffer.h"
 #include "vlarn/vulkan_common.h"
 #include "vlarn/vulkan_device.h"
@@ -197,10 +198,17 @@ void VulkanDescriptorSet::setAccelerationStructure(uint32_t descriptorIndex,
     if (accelerationStructure == nullptr) {
         return;
     }
-    // The Vulkan backend makes no acceleration structures yet, so none can be named here.
-    fprintf(stderr, "vlarn: acceleration structure descriptors are not available in the Vulkan backend yet; "
-                    "descriptor %u is not written.\n",
-            descriptorIndex);
+    VkWriteDescriptorSet write;
+    if (!prepareWrite(descriptorIndex, write)) {
+        return;
+    }
+    const VkAccelerationStructureKHR structure = static_cast<const VulkanAccelerationStructure*>(accelerationStructure)->vk;
+    VkWriteDescriptorSetAccelerationStructureKHR structureWrite = makeVk<VkWriteDescriptorSetAccelerationStructureKHR>(
+        VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET_ACCELERATION_STRUCTURE_KHR);
+    structureWrite.accelerationStructureCount = 1;
+    structureWrite.pAccelerationStructures = &structure;
+    write.pNext = &structureWrite;
+    device->fn.vkUpdateDescriptorSets(device->vk, 1, &write, 0, nullptr);
 }
 
 } // namespace vlarn

@@ -40,7 +40,8 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
                                uint32_t meshCount, bool preferFastBuild, bool preferFastTrace,
                                std::vector<uint32_t>& primitiveCounts) {
     primitiveCounts.assign(meshCount, 0);
-    buildInfo.buildData.assign(size_t(meshCount) * sizeof(VkAccelerationStructureGeometryKHR), 0);
+    // The geometries, then each mesh's primitive count for its build range.
+    buildInfo.buildData.assign(size_t(meshCount) * (sizeof(VkAccelerationStructureGeometryKHR) + sizeof(uint32_t)), 0);
     auto* geometries = reinterpret_cast<VkAccelerationStructureGeometryKHR*>(buildInfo.buildData.data());
     uint32_t primitiveTotal = 0;
     for (uint32_t i = 0; i < meshCount; i++) {
@@ -66,6 +67,8 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
         }
         primitiveTotal += primitiveCounts[i];
     }
+    memcpy(buildInfo.buildData.data() + size_t(meshCount) * sizeof(VkAccelerationStructureGeometryKHR),
+           primitiveCounts.data(), size_t(meshCount) * sizeof(uint32_t));
     buildInfo.meshCount = meshCount;
     buildInfo.primitiveCount = primitiveTotal;
     buildInfo.preferFastBuild = preferFastBuild;
@@ -74,6 +77,15 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
 
 const VkAccelerationStructureGeometryKHR* bottomLevelASGeometries(const RenderBottomLevelASBuildInfo& buildInfo) {
     return reinterpret_cast<const VkAccelerationStructureGeometryKHR*>(buildInfo.buildData.data());
+}
+
+uint32_t bottomLevelASPrimitiveCount(const RenderBottomLevelASBuildInfo& buildInfo, uint32_t mesh) {
+    uint32_t count = 0;
+    memcpy(&count,
+           buildInfo.buildData.data() + size_t(buildInfo.meshCount) * sizeof(VkAccelerationStructureGeometryKHR) +
+               size_t(mesh) * sizeof(uint32_t),
+           sizeof(count));
+    return count;
 }
 
 void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderTopLevelASInstance* instances,

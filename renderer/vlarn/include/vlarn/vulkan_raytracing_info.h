@@ -13,13 +13,16 @@ namespace vlarn {
 uint64_t roundUpTo256(uint64_t size);
 
 /// Fills the mesh count, primitive total, flags and the geometry list (VkAccelerationStructureGeometryKHR
-/// records in `buildData`) of a bottom-level build; `primitiveCounts` receives one count per mesh.
+/// records in `buildData`, followed by the meshes' primitive counts) of a bottom-level build;
+/// `primitiveCounts` receives one count per mesh.
 void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const RenderBottomLevelASMesh* meshes,
                                uint32_t meshCount, bool preferFastBuild, bool preferFastTrace,
                                std::vector<uint32_t>& primitiveCounts);
 
 /// The geometry list kept in a bottom-level build info.
 const VkAccelerationStructureGeometryKHR* bottomLevelASGeometries(const RenderBottomLevelASBuildInfo& buildInfo);
+/// The primitive count of mesh `mesh` (below the build info's mesh count) kept beside the geometries.
+uint32_t bottomLevelASPrimitiveCount(const RenderBottomLevelASBuildInfo& buildInfo, uint32_t mesh);
 
 /// Fills the 64-byte instance records, the count and the flags of a top-level build.
 void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderTopLevelASInstance* instances,
