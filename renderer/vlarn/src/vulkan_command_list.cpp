@@ -620,10 +620,6 @@ void VulkanCommandList::resolveTextureRegion(const RenderTexture* dstTexture, ui
 
 namespace {
 
-VkDeviceAddress deviceAddressOf(const RenderBufferReference& reference) {
-    return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
-}
-
 // The build of a structure that has a handle on a device that can build; otherwise nothing
 // is recorded (creating the structure has said why).
 bool buildable(const RenderAccelerationStructure* structure, const VulkanDeviceFunctions& fn) {

@@ -21,10 +21,6 @@ VkBuildAccelerationStructureFlagsKHR accelerationStructureBuildFlags(bool prefer
 
 namespace {
 
-uint64_t addressOf(const RenderBufferReference& reference) {
-    return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
-}
-
 VkIndexType indexTypeOf(RenderFormat format) {
     switch (format) {
     case RenderFormat::R32_UINT: return VK_INDEX_TYPE_UINT32;
@@ -54,12 +50,12 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
         VkAccelerationStructureGeometryTrianglesDataKHR& triangles = geometry.geometry.triangles;
         triangles.sType = VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_TRIANGLES_DATA_KHR;
         triangles.vertexFormat = toVk(mesh.vertexFormat);
-        triangles.vertexData.deviceAddress = addressOf(mesh.vertexBuffer);
+        triangles.vertexData.deviceAddress = deviceAddressOf(mesh.vertexBuffer);
         triangles.vertexStride = mesh.vertexStride;
         triangles.maxVertex = mesh.vertexCount > 0 ? mesh.vertexCount - 1 : 0;
         if (mesh.indexBuffer.ref != nullptr) {
             triangles.indexType = indexTypeOf(mesh.indexFormat);
-            triangles.indexData.deviceAddress = addressOf(mesh.indexBuffer);
+            triangles.indexData.deviceAddress = deviceAddressOf(mesh.indexBuffer);
             primitiveCounts[i] = mesh.indexCount / 3;
         } else {
             triangles.indexType = VK_INDEX_TYPE_NONE_KHR;
@@ -99,7 +95,7 @@ void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderT
         record.mask = instance.instanceMask & 0xFF;
         record.instanceShaderBindingTableRecordOffset = instance.instanceContributionToHitGroupIndex & 0xFFFFFF;
         record.flags = instance.instanceFlags & 0xFF;
-        record.accelerationStructureReference = addressOf(instance.bottomLevelAS);
+        record.accelerationStructureReference = deviceAddressOf(instance.bottomLevelAS);
         memcpy(buildInfo.instancesBufferData.data() + size_t(i) * sizeof(record), &record, sizeof(record));
     }
     buildInfo.instanceCount = instanceCount;
