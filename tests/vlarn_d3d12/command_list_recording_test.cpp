@@ -217,6 +217,20 @@ TEST_F(D3D12CommandListTest, VertexBuffersAndPushConstants) {
     EXPECT_EQ(fake->constants, (std::vector<UINT>{4, 1, 3, 0}));
 }
 
+// The fields of a build that both levels have.
+void expectBuild(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC& build,
+                 D3D12_GPU_VIRTUAL_ADDRESS destination, D3D12_GPU_VIRTUAL_ADDRESS scratch,
+                 D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE type,
+                 D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAGS flags, UINT descs) {
+    EXPECT_EQ(build.DestAccelerationStructureData, destination);
+    EXPECT_EQ(build.ScratchAccelerationStructureData, scratch);
+    EXPECT_EQ(build.SourceAccelerationStructureData, 0u);
+    EXPECT_EQ(build.Inputs.Type, type);
+    EXPECT_EQ(build.Inputs.Flags, flags);
+    EXPECT_EQ(build.Inputs.NumDescs, descs);
+    EXPECT_EQ(build.Inputs.DescsLayout, D3D12_ELEMENTS_LAYOUT_ARRAY);
+}
+
 TEST_F(D3D12CommandListTest, BottomLevelBuildWritesTheGeometriesIntoTheStructuresRange) {
     auto storage = buffer(0x10000, RenderBufferFlag::ACCELERATION_STRUCTURE);
     auto scratch = buffer(0x20000, RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH);
@@ -252,14 +266,8 @@ TEST_F(D3D12CommandListTest, BottomLevelBuildWritesTheGeometriesIntoTheStructure
     auto list = makeList(directQueue.get(), fake);
     list->buildBottomLevelAS(structure.get(), {scratch.get(), 0x40}, info);
     ASSERT_EQ(fake->builds.size(), 1u);
-    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC& build = fake->builds[0];
-    EXPECT_EQ(build.DestAccelerationStructureData, 0x10300u);
-    EXPECT_EQ(build.ScratchAccelerationStructureData, 0x20040u);
-    EXPECT_EQ(build.SourceAccelerationStructureData, 0u);
-    EXPECT_EQ(build.Inputs.Type, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL);
-    EXPECT_EQ(build.Inputs.Flags, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_BUILD);
-    EXPECT_EQ(build.Inputs.NumDescs, 2u);
-    EXPECT_EQ(build.Inputs.DescsLayout, D3D12_ELEMENTS_LAYOUT_ARRAY);
+    expectBuild(fake->builds[0], 0x10300, 0x20040, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL,
+                D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_BUILD, 2);
     ASSERT_EQ(fake->buildGeometries.size(), 1u);
     const std::vector<D3D12_RAYTRACING_GEOMETRY_DESC>& geometries = fake->buildGeometries[0];
     ASSERT_EQ(geometries.size(), 2u);
@@ -328,15 +336,9 @@ TEST_F(D3D12CommandListTest, TopLevelBuildReadsTheInstancesAtTheirAddress) {
     auto list = makeList(directQueue.get(), fake);
     list->buildTopLevelAS(structure.get(), {scratch.get(), 0x80}, {instancesBuffer.get(), 0x200}, info);
     ASSERT_EQ(fake->builds.size(), 1u);
-    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC& build = fake->builds[0];
-    EXPECT_EQ(build.DestAccelerationStructureData, 0x10100u);
-    EXPECT_EQ(build.ScratchAccelerationStructureData, 0x20080u);
-    EXPECT_EQ(build.SourceAccelerationStructureData, 0u);
-    EXPECT_EQ(build.Inputs.Type, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL);
-    EXPECT_EQ(build.Inputs.Flags, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_TRACE);
-    EXPECT_EQ(build.Inputs.NumDescs, 2u);
-    EXPECT_EQ(build.Inputs.DescsLayout, D3D12_ELEMENTS_LAYOUT_ARRAY);
-    EXPECT_EQ(build.Inputs.InstanceDescs, 0x30200u);
+    expectBuild(fake->builds[0], 0x10100, 0x20080, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL,
+                D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_TRACE, 2);
+    EXPECT_EQ(fake->builds[0].Inputs.InstanceDescs, 0x30200u);
     EXPECT_TRUE(fake->buildGeometries.empty());
 }
 

@@ -631,10 +631,8 @@ VkAccelerationStructureBuildGeometryInfoKHR buildGeometryInfo(const RenderAccele
                                                               VkAccelerationStructureTypeKHR type,
                                                               const RenderBufferReference& scratchBuffer,
                                                               bool preferFastBuild, bool preferFastTrace) {
-    VkAccelerationStructureBuildGeometryInfoKHR info = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
-    info.type = type;
-    info.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    VkAccelerationStructureBuildGeometryInfoKHR info =
+        accelerationStructureBuildInfo(type, preferFastBuild, preferFastTrace);
     info.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
     info.dstAccelerationStructure = static_cast<const VulkanAccelerationStructure*>(structure)->vk;
     info.scratchData.deviceAddress = deviceAddressOf(scratchBuffer);
@@ -669,13 +667,7 @@ void VulkanCommandList::buildTopLevelAS(const RenderAccelerationStructure* dstAc
                                         const RenderTopLevelASBuildInfo& buildInfo) {
     endActiveRenderPass();
     if (!buildable(dstAccelerationStructure, fn())) return;
-    VkAccelerationStructureGeometryKHR geometry =
-        makeVk<VkAccelerationStructureGeometryKHR>(VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR);
-    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
-    geometry.geometry.instances = makeVk<VkAccelerationStructureGeometryInstancesDataKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR);
-    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
-    geometry.geometry.instances.data.deviceAddress = deviceAddressOf(instancesBuffer);
+    const VkAccelerationStructureGeometryKHR geometry = topLevelASGeometry(deviceAddressOf(instancesBuffer));
     // The flags of the size query: a build with other flags may need more memory than was asked for.
     VkAccelerationStructureBuildGeometryInfoKHR info =
         buildGeometryInfo(dstAccelerationStructure, VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR, scratchBuffer,

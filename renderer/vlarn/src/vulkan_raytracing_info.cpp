@@ -19,6 +19,26 @@ VkBuildAccelerationStructureFlagsKHR accelerationStructureBuildFlags(bool prefer
     return flags;
 }
 
+VkAccelerationStructureBuildGeometryInfoKHR accelerationStructureBuildInfo(VkAccelerationStructureTypeKHR type,
+                                                                          bool preferFastBuild, bool preferFastTrace) {
+    VkAccelerationStructureBuildGeometryInfoKHR info = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
+        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
+    info.type = type;
+    info.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    return info;
+}
+
+VkAccelerationStructureGeometryKHR topLevelASGeometry(VkDeviceAddress instances) {
+    VkAccelerationStructureGeometryKHR geometry =
+        makeVk<VkAccelerationStructureGeometryKHR>(VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR);
+    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
+    geometry.geometry.instances = makeVk<VkAccelerationStructureGeometryInstancesDataKHR>(
+        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR);
+    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
+    geometry.geometry.instances.data.deviceAddress = instances;
+    return geometry;
+}
+
 namespace {
 
 VkIndexType indexTypeOf(RenderFormat format) {
@@ -171,10 +191,8 @@ void VulkanDevice::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo& build
     if (!sizeQueryAvailable(this, "setBottomLevelASBuildInfo")) {
         return;
     }
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
-    geometryInfo.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo =
+        accelerationStructureBuildInfo(VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR, preferFastBuild, preferFastTrace);
     geometryInfo.geometryCount = meshCount;
     geometryInfo.pGeometries = bottomLevelASGeometries(buildInfo);
     VkAccelerationStructureBuildSizesInfoKHR sizes =
@@ -194,16 +212,10 @@ void VulkanDevice::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
     if (!sizeQueryAvailable(this, "setTopLevelASBuildInfo")) {
         return;
     }
-    VkAccelerationStructureGeometryKHR geometry =
-        makeVk<VkAccelerationStructureGeometryKHR>(VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR);
-    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
-    geometry.geometry.instances = makeVk<VkAccelerationStructureGeometryInstancesDataKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR);
-    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR;
-    geometryInfo.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    // The size query reads no instance data.
+    const VkAccelerationStructureGeometryKHR geometry = topLevelASGeometry(0);
+    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo =
+        accelerationStructureBuildInfo(VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR, preferFastBuild, preferFastTrace);
     geometryInfo.geometryCount = 1;
     geometryInfo.pGeometries = &geometry;
     VkAccelerationStructureBuildSizesInfoKHR sizes =

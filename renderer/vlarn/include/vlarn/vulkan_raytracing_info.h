@@ -31,6 +31,13 @@ void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderT
 /// Build flags: 8 for a fast build plus 4 for fast tracing.
 VkBuildAccelerationStructureFlagsKHR accelerationStructureBuildFlags(bool preferFastBuild, bool preferFastTrace);
 
+/// A build of `type` with the flags of the two preferences; geometries, structures and scratch unset.
+VkAccelerationStructureBuildGeometryInfoKHR accelerationStructureBuildInfo(VkAccelerationStructureTypeKHR type,
+                                                                          bool preferFastBuild, bool preferFastTrace);
+
+/// The one geometry of a top-level build: an array (not pointers) of instance records at `instances`.
+VkAccelerationStructureGeometryKHR topLevelASGeometry(VkDeviceAddress instances);
+
 /// Lays out a shader binding table from the group handles (`handleSize` bytes each, in group
 /// order): regions in the order ray generation, miss, hit groups, callable, each stride the
 /// handle size rounded up to the handle alignment and then the base alignment. False (with a
