@@ -136,6 +136,19 @@ std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& l
     return D3D12DescriptorSlot{layout.types[m], sampler, uint32_t(runIndex)};
 }
 
+std::optional<D3D12_SHADER_RESOURCE_VIEW_DESC> d3d12AccelerationStructureViewDesc(uint32_t rangeType,
+                                                                                  uint64_t location) {
+    if (rangeType != D3D12RangeType::ACCELERATION_STRUCTURE) {
+        return std::nullopt;
+    }
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+    srv.Format = DXGI_FORMAT_UNKNOWN;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.RaytracingAccelerationStructure.Location = location;
+    return srv;
+}
+
 std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t address, uint64_t size,
                                                    const RenderBufferStructuredView* structuredView,
                                                    const RenderFormat* formattedViewFormat, std::string& error) {

@@ -91,6 +91,11 @@ std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t 
                                                    const RenderBufferStructuredView* structuredView,
                                                    const RenderFormat* formattedViewFormat, std::string& error);
 
+/// The view of an acceleration structure at `location` for a binding of `rangeType`; nullopt
+/// when the binding takes no acceleration structure.
+std::optional<D3D12_SHADER_RESOURCE_VIEW_DESC> d3d12AccelerationStructureViewDesc(uint32_t rangeType,
+                                                                                  uint64_t location);
+
 // ---- Barrier states -----------------------------------------------------------------------
 
 enum class D3D12Access : uint32_t { READ = 1, WRITE = 2 };
