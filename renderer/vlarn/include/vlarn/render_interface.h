@@ -44,6 +44,11 @@ public:
     virtual bool isBufferValid() const { return true; }
 };
 
+/// The device address of a buffer reference (the buffer's address plus the offset); 0 without a buffer.
+inline uint64_t deviceAddressOf(const RenderBufferReference& reference) {
+    return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
+}
+
 class RenderTextureView {
 public:
     virtual ~RenderTextureView() = default;

@@ -606,6 +606,15 @@ struct RenderTextureCopyLocation {
 };
 
 // Acceleration-structure and shader-binding-table records.
+enum class RenderAccelerationStructureType : uint32_t { UNKNOWN = 0, TOP_LEVEL = 1, BOTTOM_LEVEL = 2 };
+
+/// Where an acceleration structure lives: `size` bytes of a buffer from the reference's offset.
+struct RenderAccelerationStructureDescription {
+    RenderAccelerationStructureType type = RenderAccelerationStructureType::UNKNOWN;
+    RenderBufferReference buffer;
+    uint64_t size = 0;
+};
+
 struct RenderBottomLevelASMesh {
     RenderBufferReference indexBuffer;
     RenderBufferReference vertexBuffer;
@@ -624,7 +633,7 @@ struct RenderBottomLevelASBuildInfo {
     bool preferFastTrace = false;
     uint64_t scratchSize = 0;
     uint64_t accelerationStructureSize = 0;
-    /// The backend's geometry descriptions, kept for the build.
+    /// The backend's geometry descriptions (and what else its build needs), kept for the build.
     std::vector<uint8_t> buildData;
 };
 
@@ -683,7 +692,6 @@ struct RenderShaderBindingTableInfo {
 
 // Records of operations built elsewhere.
 struct RenderRaytracingPipelineDescription;
-struct RenderAccelerationStructureDescription;
 
 /// The window system a native window belongs to.
 enum class RenderWindowSystem : uint32_t { UNKNOWN = 0, XLIB = 1, WAYLAND = 2 };
