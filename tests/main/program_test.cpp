@@ -53,6 +53,8 @@ TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
     make_portable();
     ProgramRun run(dir_, {});
     ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    // No controller mappings file is no error: a plain start prints nothing about it.
+    EXPECT_EQ(run.output().find("Failed to load controller mappings"), std::string::npos) << run.output();
     // The mod folders exist before the main loop runs.
     const auto deadline = Clock::now() + 10s;
     while (!(fs::is_directory(dir_ / "mods") && fs::is_directory(dir_ / "mod_config")) && Clock::now() < deadline) {
