@@ -26,6 +26,10 @@ class LayoutEngine {
 public:
     /// Lays the tree of root out in a viewport of the given size (the root's containing block).
     void Layout(Element* root, Vector2f viewport);
+    /// After layout: when the drop-down list of a select (placed by default) would reach past the
+    /// bottom of a context of the given height, opens it above the select where it fits there,
+    /// else moves it up until it is inside. Anything else is left alone.
+    static void KeepDropDownInside(Element* list, float context_height);
 
 private:
     struct Edges {
