@@ -46,7 +46,8 @@ bool IsSelect(const Element* e) {
 
 // Whether e is the drop-down list of the select cb.
 bool IsDropDownOf(const Element* e, const Element* cb) {
-    return e->GetParentNode() == cb && IsSelect(cb) && static_cast<const ElementFormControlSelect*>(cb)->GetSelectBox() == e;
+    return e->GetParentNode() == cb && IsSelect(cb) &&
+           static_cast<const ElementFormControlSelect*>(cb)->GetSelectBox() == e;
 }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }

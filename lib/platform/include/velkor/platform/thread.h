@@ -31,9 +31,10 @@ void guard_thread_entry(const char* thread_name, const std::function<void()>& bo
 /// A std::thread whose entry runs `entry(args...)` under `guard_thread_entry`.
 template <typename Entry, typename... Args>
 std::thread start_guarded_thread(const char* thread_name, Entry&& entry, Args&&... args) {
-    return std::thread([thread_name, entry = std::forward<Entry>(entry), ... args = std::forward<Args>(args)]() mutable {
-        guard_thread_entry(thread_name, [&] { std::invoke(entry, args...); });
-    });
+    return std::thread(
+        [thread_name, entry = std::forward<Entry>(entry), ... args = std::forward<Args>(args)]() mutable {
+            guard_thread_entry(thread_name, [&] { std::invoke(entry, args...); });
+        });
 }
 
 } // namespace velkor::platform
