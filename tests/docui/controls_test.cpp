@@ -356,6 +356,7 @@ TEST(SelectList, OpensBelowTheSelectAtLeastAsWideAndStaysInsideTheContext) {
         doc.Update(); // a second update with nothing to lay out keeps it there
         EXPECT_TRUE(test::Near(LayoutDocument::Border(select->GetSelectBox()), c.list))
             << LayoutDocument::Border(select->GetSelectBox());
+        EXPECT_EQ(doc.context->GetElementAtPoint({c.list.x + 5, c.list.y + 5}), select->GetOption(0));
     }
 }
 

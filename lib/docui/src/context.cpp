@@ -2,7 +2,6 @@
 #include "controls/builtin_elements.h"
 #include "debugger_internal.h"
 #include "input_internal.h"
-#include "layout_internal.h"
 
 #include <docui/context.h>
 #include <docui/controls.h>
@@ -53,7 +52,6 @@ void Context::Update() {
     detail::UpdateSelects(this);
     for (size_t i = 0; i < documents_.size(); ++i)
         if (ElementDocument* document = documents_[i].get(); document->IsShown()) document->UpdateLayout();
-    for (Element* overlay : GetOverlays()) detail::LayoutEngine::KeepDropDownInside(overlay, float(dimensions_.y));
     AdvanceSmoothScrolls();
     detail::UpdateDebugger(this);
 }

@@ -252,6 +252,7 @@ void LayoutEngine::Layout(Element* root, Vector2f viewport) {
     LayoutBox(root, in, 0);
     root->layout_.offset = {root->box_.GetEdge(BoxArea::Margin, BoxEdge::Left),
                             root->box_.GetEdge(BoxArea::Margin, BoxEdge::Top)};
+    for (Element* list : drop_downs_) KeepDropDownInside(list, in.cb_h);
 }
 
 // One box.
@@ -1677,27 +1678,23 @@ void LayoutEngine::LayoutAbsolute(const AbsEntry& entry, Element* cb, int depth)
     else x = static_position.x + ed.margin[3];
     if (has_t) y = t + ed.margin[0];
     else if (has_b) y = cbh - b - ed.margin[2] - size.y;
-    else if (drop_down) y = cb_border.y - cb_top + ed.margin[0];
-    else y = static_position.y + ed.margin[0];
+    else if (drop_down) {
+        y = cb_border.y - cb_top + ed.margin[0];
+        drop_downs_.push_back(c);
+    } else y = static_position.y + ed.margin[0];
     for (int i = 0; i < 4; ++i) c->box_.SetEdge(BoxArea::Margin, static_cast<BoxEdge>(i), ed.margin[i]);
     c->layout_.offset = {cb_left + x - chain.x, cb_top + y - chain.y};
 }
 
-void LayoutEngine::KeepDropDownInside(Element* list, float context_height) {
-    Element* select = list->parent_;
-    if (!select || !IsDropDownOf(list, select) || !list->layout_.rendered) return;
-    const ComputedValues& v = list->computed_;
-    if (IsSet(v.top) || IsSet(v.bottom)) return;
+void LayoutEngine::KeepDropDownInside(Element* list, float viewport_height) {
+    const Element* select = list->parent_;
     const float select_top = select->GetAbsoluteOffset(BoxArea::Border).y;
     const float height = list->box_.GetSize(BoxArea::Border).y;
     const float gap = list->box_.GetEdge(BoxArea::Margin, BoxEdge::Top);
-    // Where the layout put it: below the select.
     const float below = select_top + select->box_.GetSize(BoxArea::Border).y + gap;
-    float top = below;
-    if (below + height > context_height) {
-        const float above = select_top - gap - height;
-        top = above >= 0 ? above : std::max(0.0f, context_height - height);
-    }
+    if (below + height <= viewport_height) return;
+    const float above = select_top - gap - height;
+    const float top = above >= 0 ? above : std::max(0.0f, viewport_height - height);
     list->layout_.offset.y += top - list->GetAbsoluteOffset(BoxArea::Border).y;
 }
 
