@@ -1,13 +1,16 @@
 #pragma once
 // What the application, the workload side and the present side share: the swap-chain size, the
-// display rate, the generated-frame counters of the current frame set and the render targets.
+// display rate, the user configuration, the present slots of the drawn frames and the render
+// targets.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "qeld/user_configuration.h"
 #include "vlarn/render_interface.h"
 
 namespace QELD {
@@ -43,13 +46,16 @@ private:
     std::map<uint32_t, RenderTarget> targets_;
 };
 
-/// The pictures a workload generates (its own and the interpolated ones).
-struct FrameSet {
-    uint64_t presented = 0;
-    uint64_t generated = 0;
-    uint64_t total = 0;
-    bool complete = false;
-    bool done = false;
+/// The pictures drawn for one present: the workload's own and the interpolated ones.
+struct PresentSlot {
+    /// Pictures of this slot shown so far (written by the present thread).
+    uint32_t presentedCount = 0;
+    /// Interpolated frames drawn so far (written by the workload thread).
+    uint32_t submittedCount = 0;
+    uint32_t frameCount = 0;
+    /// Set once no further frame of this slot will be drawn (a new workload waits, or a frame was
+    /// skipped).
+    uint8_t complete = 0;
 };
 
 struct SharedQueueResources {
@@ -71,13 +77,33 @@ struct SharedQueueResources {
     /// Below 2, generated frame i is shown once counter i - 1 passed.
     uint32_t interpolationMode = 2;
 
-    std::mutex frameSetMutex;
-    std::condition_variable frameSetCondition;
-    FrameSet frameSet;
-    /// The targets of the generated frames, by index (modulo the list size).
-    std::vector<RenderTarget> generatedTargets;
+    /// The resolution scale of the last workload's frame parameters.
+    float resolutionScale[2] = {1.0f, 1.0f};
+    /// The screen-pass display flags handed to every workload's frame parameters.
+    uint8_t displayFlags[2] = {0, 0};
 
+    /// Guards the configuration copy and its two flags. `configurationChanged` is set by the
+    /// application and taken by the workload thread, which sets `configurationApplied`.
+    std::mutex configurationMutex;
+    UserConfiguration configuration;
+    bool configurationChanged = false;
+    bool configurationApplied = false;
+
+    /// Guards the present slots, the current slot index and the interpolation targets.
+    std::mutex presentMutex;
+    std::condition_variable presentCondition;
+    PresentSlot presentSlots[2];
+    uint32_t currentPresentSlot = 0;
+    PresentSlot& activePresentSlot() { return presentSlots[currentPresentSlot]; }
+    /// The targets of the interpolated frames, by index (modulo the list size), and their textures.
+    std::vector<RenderTarget> interpolationTargets;
+    std::vector<std::unique_ptr<vlarn::RenderTexture>> interpolationTextures;
+
+    /// Its mutex is the render-target mutex: held while a workload frame is drawn and while the
+    /// present thread reads a target. The framebuffer addresses the last real frame displayed
+    /// are kept beside it.
     RenderTargetStorage targetStorage;
+    std::vector<uint32_t> displayedAddresses;
 
     /// Stores the display's rate, or the frame dump's when one is set. Takes `mutex`.
     void storeDisplayRate(uint32_t rate) {
@@ -95,7 +121,7 @@ public:
     virtual void wakeWaiters() = 0;
 };
 
-/// A workload progress fed by whoever renders the workloads.
+/// A workload progress fed by hand: the tests' and demos' double of the workload queue.
 class WorkloadCounter : public WorkloadProgress {
 public:
     void setRendered(uint64_t workloadId) {
