@@ -103,7 +103,7 @@ public:
                   const vlarn::RenderTextureBarrier*, uint32_t textureCount) override {
         log->add("barriers " + std::to_string(bufferCount) + " " + std::to_string(textureCount));
     }
-    void dispatch(uint32_t, uint32_t, uint32_t) override {}
+    void dispatch(uint32_t, uint32_t, uint32_t) override { log->add("dispatch"); }
     void traceRays(uint32_t, uint32_t, uint32_t, const vlarn::RenderBufferReference&,
                    const vlarn::RenderShaderBindingGroupsInfo&) override {}
     void drawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override {}

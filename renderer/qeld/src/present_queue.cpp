@@ -40,7 +40,8 @@ void PresentQueue::stop() {
         running_ = false;
     }
     cursorCondition_.notify_all();
-    if (context_.workloadQueue != nullptr) context_.workloadQueue->wakeWaiters();
+    // Only while the thread runs: after the first stop the workload side may be gone.
+    if (context_.workloadQueue != nullptr && thread_.joinable()) context_.workloadQueue->wakeWaiters();
     if (context_.sharedResources != nullptr) {
         { std::lock_guard lock(context_.sharedResources->presentMutex); }
         context_.sharedResources->presentCondition.notify_all();

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -77,6 +76,8 @@ struct SharedQueueResources {
     /// Below 2, generated frame i is shown once counter i - 1 passed.
     uint32_t interpolationMode = 2;
 
+    /// Workloads the raster shader cache held back.
+    std::atomic<uint32_t> heldBackWorkloads{0};
     /// The resolution scale of the last workload's frame parameters.
     float resolutionScale[2] = {1.0f, 1.0f};
     /// The screen-pass display flags handed to every workload's frame parameters.
@@ -95,9 +96,9 @@ struct SharedQueueResources {
     PresentSlot presentSlots[2];
     uint32_t currentPresentSlot = 0;
     PresentSlot& activePresentSlot() { return presentSlots[currentPresentSlot]; }
-    /// The targets of the interpolated frames, by index (modulo the list size), and their textures.
+    /// The targets of the interpolated frames, by index (modulo the list size); the workload
+    /// queue owns their textures.
     std::vector<RenderTarget> interpolationTargets;
-    std::vector<std::unique_ptr<vlarn::RenderTexture>> interpolationTextures;
 
     /// Its mutex is the render-target mutex: held while a workload frame is drawn and while the
     /// present thread reads a target. The framebuffer addresses the last real frame displayed
