@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "qeld/shared_queue_resources.h"
 #include "qeld/workload/frame_pacing.h"
 
 namespace QELD {
@@ -98,21 +99,31 @@ TEST(FramePacingTest, FrameCountsStayWithinTheRates) {
     FramePacer idle;
     idle.beginWorkload(30, 60, true);
     for (int w = 0; w < 10; w++) EXPECT_LE(idle.beginWorkload(30, 60, true).frameCount, 2u);
-    // A dropped frame takes one off a workload of more than one frame.
-    FramePacer dropping;
-    dropping.dropNextFrame();
-    EXPECT_EQ(dropping.beginWorkload(20, 60, true).frameCount, 2u);
+    // Frames left out when a new workload waits count as drawn.
+    FramePacer leaving;
+    leaving.beginWorkload(24, 60, true);
+    leaving.frameDone();
+    leaving.framesLeftOut(4);
+    EXPECT_EQ(leaving.ticksOut(), 120);
+    EXPECT_EQ(leaving.beginWorkload(24, 60, true).frameCount, 1u);
 }
 
 TEST(FramePacingTest, InterpolationTargets) {
+    // Two of everything: each present slot has its own half.
     EXPECT_EQ(interpolationTargetsNeeded(1, 1, false), 0u);
-    EXPECT_EQ(interpolationTargetsNeeded(2, 1, true), 1u);
-    EXPECT_EQ(interpolationTargetsNeeded(2, 4, true), 2u);
-    EXPECT_EQ(interpolationTargetsNeeded(3, 1, true), 2u);
+    EXPECT_EQ(interpolationTargetsNeeded(2, 1, true), 2u);
+    EXPECT_EQ(interpolationTargetsNeeded(2, 4, true), 4u);
+    EXPECT_EQ(interpolationTargetsNeeded(3, 1, true), 4u);
     FramePacer pacer;
     const uint32_t frames = pacer.beginWorkload(1, 1000, true).frameCount;
     EXPECT_EQ(interpolationTargetsNeeded(frames, 1, true), MaxInterpolationTargets);
     EXPECT_EQ(interpolationTargetsNeeded(frames, 8, true), MaxInterpolationTargets);
+    // Slot 0 uses the first half, slot 1 the second, each wrapping within its half.
+    EXPECT_EQ(interpolationTargetIndex(0, 0, 2), 0u);
+    EXPECT_EQ(interpolationTargetIndex(1, 0, 2), 1u);
+    EXPECT_EQ(interpolationTargetIndex(0, 5, 8), 1u);
+    EXPECT_EQ(interpolationTargetIndex(1, 5, 8), 5u);
+    EXPECT_EQ(interpolationTargetIndex(1, 3, 1), 0u);
 }
 
 TEST(FramePacingTest, SkipTest) {

@@ -229,7 +229,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
         const PresentSlot& slot = shared.activePresentSlot();
         EXPECT_EQ(slot.frameCount, 2u);
         EXPECT_EQ(slot.submittedCount, 1u);
-        EXPECT_EQ(shared.interpolationTargets.size(), 1u);
+        EXPECT_EQ(shared.interpolationTargets.size(), 2u);
     }
     {
         std::lock_guard lock(shared.mutex);

@@ -354,7 +354,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     }
     PresentSlot& slot = shared.presentSlots[slotIndex];
     // Below 2 the first picture is the workload's own target and picture i shows interpolated
-    // target i - 1.
+    // frame i - 1.
     const uint32_t firstInterpolated = interpolationMode < 2 ? 1 : 0;
 
     for (uint32_t i = 0; i < frameCount; i++) {
@@ -366,8 +366,8 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             shared.presentCondition.wait(
                 lock, [&] { return slot.submittedCount >= needed || slot.complete != 0 || !running_; });
             if (!shared.interpolationTargets.empty()) {
-                const RenderTarget& target =
-                    shared.interpolationTargets[(i - firstInterpolated) % shared.interpolationTargets.size()];
+                const RenderTarget& target = shared.interpolationTargets[interpolationTargetIndex(
+                    slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];
                 params.texture = target.texture;
                 params.textureFormat = target.format;
                 params.textureWidth = target.width;

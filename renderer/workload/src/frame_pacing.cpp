@@ -32,11 +32,6 @@ FramePacer::Plan FramePacer::beginWorkload(uint32_t r, uint32_t f, bool eligible
     plan.frameCount = uint32_t(std::clamp<int64_t>((ticksIn_ - ticksOut_) / int64_t(r), 1, maxFrames));
     plan.interpolating = true;
     plan.deltaTime = 1.0f / float(f);
-    if (plan.frameCount > 1 && dropNext_) {
-        ticksOut_ += r;
-        plan.frameCount--;
-        dropNext_ = false;
-    }
     return plan;
 }
 
@@ -54,7 +49,8 @@ FrameWeights frameWeights(const FramePacer& pacer, const FramePacer::Plan& plan,
 
 uint32_t interpolationTargetsNeeded(uint32_t frameCount, uint32_t sampleCount, bool interpolating) {
     const uint32_t ownFrame = (sampleCount < 2 || !interpolating) ? 1 : 0;
-    return std::min(MaxInterpolationTargets, frameCount > ownFrame ? frameCount - ownFrame : 0);
+    const uint32_t perSlot = frameCount > ownFrame ? frameCount - ownFrame : 0;
+    return 2 * std::min(MaxInterpolationTargets / 2, perSlot);
 }
 
 bool shouldSkipFrame(uint32_t frame, int64_t periodUs, int64_t remainingUs, int64_t perFrameUs, int64_t spentUs,

@@ -317,7 +317,6 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         shared.activePresentSlot() = PresentSlot{0, 0, frameCount, 0};
     }
     const uint32_t slotIndex = shared.currentPresentSlot;
-    PresentSlot& previousSlot = shared.presentSlots[slotIndex ^ 1];
 
     const uint32_t sampleCount = targetManager_->sampleCount();
     const uint32_t needed = interpolationTargetsNeeded(frameCount, sampleCount, plan.interpolating);
@@ -357,28 +356,12 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         input.upload = o == 0;
         input.weights = frameWeights(pacer, plan, workload.repeat, workload.repeatWeight);
         if ((o > 0 || sampleCount > 1) && !interpolationTargets_.empty()) {
-            const uint32_t size = uint32_t(interpolationTargets_.size());
-            const uint32_t targetIndex = targetsUsed % size;
-            targetsUsed++;
+            const uint32_t targetIndex =
+                interpolationTargetIndex(slotIndex, targetsUsed++, interpolationTargets_.size());
             input.interpolationTarget = interpolationTargets_[targetIndex].get();
             input.interpolationNumber = targetIndex + 1;
-            if (presentIdChanged) {
-                // The previous present may still show this target: wait until the picture of its
-                // last use there was shown.
-                std::unique_lock lock(shared.presentMutex);
-                const uint32_t submitted = previousSlot.submittedCount;
-                if (targetIndex < submitted) {
-                    const uint32_t lastUse = submitted - 1 - ((submitted - 1 - targetIndex) % size);
-                    const uint32_t picture = lastUse + (sampleCount < 2 ? 1 : 0);
-                    const auto shown = [&] {
-                        return previousSlot.presentedCount > picture || previousSlot.complete != 0 || !running_;
-                    };
-                    if (!shown()) {
-                        shared.presentCondition.wait(lock, shown);
-                        pacer.dropNextFrame();
-                    }
-                }
-            }
+            // The present that showed this half last is two presents back: it finished before
+            // this workload's present id was shown, so the target is free without a wait.
         }
         const int64_t renderStart = stopwatch.elapsedUs();
         renderFrame(input);

@@ -57,6 +57,15 @@ struct PresentSlot {
     uint8_t complete = 0;
 };
 
+/// The interpolation target that frame `frame` of a slot's interpolated frames draws into and
+/// is shown from: each present slot uses its own half of the list, so that drawing the next
+/// workload never overwrites a target the other slot's present still shows.
+inline uint32_t interpolationTargetIndex(uint32_t slotIndex, uint32_t frame, size_t listSize) {
+    const uint32_t half = listSize >= 2 ? uint32_t(listSize / 2) : 1;
+    const uint32_t base = listSize >= 2 ? (slotIndex & 1) * half : 0;
+    return base + frame % half;
+}
+
 struct SharedQueueResources {
     std::mutex mutex;
     uint32_t swapChainWidth = 0;
@@ -96,7 +105,7 @@ struct SharedQueueResources {
     PresentSlot presentSlots[2];
     uint32_t currentPresentSlot = 0;
     PresentSlot& activePresentSlot() { return presentSlots[currentPresentSlot]; }
-    /// The targets of the interpolated frames, by index (modulo the list size); the workload
+    /// The targets of the interpolated frames (see `interpolationTargetIndex`); the workload
     /// queue owns their textures.
     std::vector<RenderTarget> interpolationTargets;
 

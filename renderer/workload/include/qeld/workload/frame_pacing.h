@@ -7,7 +7,7 @@
 
 namespace QELD {
 
-/// Interpolation targets are reused by their number modulo this many.
+/// Interpolation targets are reused by their number modulo the list size, at most this many.
 constexpr uint32_t MaxInterpolationTargets = 8;
 
 /// Start and end of a frame within the workload's interval (0 the previous workload, 1 this one).
@@ -34,8 +34,6 @@ public:
     /// A frame drawn or skipped moves the ticks out by one game tick each.
     void frameDone() { ticksOut_ += rate_; }
     void framesLeftOut(uint32_t count) { ticksOut_ += int64_t(count) * rate_; }
-    /// The next workload of more than one frame drops one.
-    void dropNextFrame() { dropNext_ = true; }
 
     int64_t ticksIn() const { return ticksIn_; }
     int64_t ticksOut() const { return ticksOut_; }
@@ -45,7 +43,6 @@ private:
     int64_t ticksOut_ = 0;
     uint32_t rate_ = 0;
     uint32_t target_ = 0;
-    bool dropNext_ = false;
 };
 
 /// The weights of the next frame: the pacer's when interpolating, (1 - w, w) for a repeated
@@ -53,7 +50,8 @@ private:
 FrameWeights frameWeights(const FramePacer& pacer, const FramePacer::Plan& plan, bool repeat, float repeatWeight);
 
 /// Interpolation targets a workload of `frameCount` frames needs: one per frame, less the real
-/// frame when it draws into its own target, and never more than `MaxInterpolationTargets`.
+/// frame when it draws into its own target, for each of the two present slots, and never more
+/// than `MaxInterpolationTargets` in all.
 uint32_t interpolationTargetsNeeded(uint32_t frameCount, uint32_t sampleCount, bool interpolating);
 
 /// Whether frame `frame` of a workload is skipped: it would start after its share of the
