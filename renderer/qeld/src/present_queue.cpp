@@ -365,6 +365,8 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             std::unique_lock lock(shared.presentMutex);
             shared.presentCondition.wait(
                 lock, [&] { return slot.submittedCount >= needed || slot.complete != 0 || !running_; });
+            // A set that ended without this frame shows nothing more: its target holds an older one.
+            if (slot.submittedCount < needed) break;
             if (!shared.interpolationTargets.empty()) {
                 const RenderTarget& target = shared.interpolationTargets[interpolationTargetIndex(
                     slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];

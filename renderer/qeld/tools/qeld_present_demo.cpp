@@ -22,22 +22,14 @@
 #include "qeld/buffer_uploader.h"
 #include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
+#include "demo_support.h"
 #include "test_pattern.h"
 #include "vlarn/vulkan_interface.h"
 
 namespace {
 
-std::atomic<uint32_t> validationErrors{0};
-
-VKAPI_ATTR VkBool32 VKAPI_CALL validationCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                  VkDebugUtilsMessageTypeFlagsEXT,
-                                                  const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        validationErrors++;
-        fprintf(stderr, "Vulkan validation error: %s\n", data->pMessage);
-    }
-    return VK_FALSE;
-}
+using QELD::demo::validationCallback;
+using QELD::demo::validationErrors;
 
 struct Options {
     uint32_t frames = 120;
@@ -66,19 +58,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
     // The VI below can describe pictures up to 1023 lines; heights are multiples of four.
     return options.width > 0 && options.width <= 4096 && options.height > 0 && options.height <= 1020 &&
            options.height % 4 == 0;
-}
-
-/// A 32-bit VI showing a width x height framebuffer at `origin` line by line.
-QELD::VI patternVI(uint32_t origin, uint32_t width, uint32_t height) {
-    QELD::VI vi;
-    vi.status = 3;
-    vi.origin = origin;
-    vi.width = width;
-    vi.horizontalVideo = (108u << 16) | (108u + 640u);
-    vi.verticalVideo = (2u << 16) | (2u + height);
-    vi.xScaleRegister = 1024;
-    vi.yScaleRegister = 2048; // one line per framebuffer row
-    return vi;
 }
 
 } // namespace
@@ -139,7 +118,7 @@ int main(int argc, char** argv) {
         }
 
         const uint32_t origin = 0x100000 + options.width * 4;
-        const QELD::VI vi = patternVI(origin, options.width, options.height);
+        const QELD::VI vi = QELD::demo::patternVI(origin, options.width, options.height);
         std::unique_ptr<vlarn::RenderTexture> target = device->createTexture(vlarn::RenderTextureDescription::Texture2D(
             options.width, options.height, 1, vlarn::RenderFormat::R8G8B8A8_UNORM, vlarn::RenderTextureFlag::RENDER_TARGET));
         QELD::RenderTarget targetRecord;

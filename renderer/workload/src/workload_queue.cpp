@@ -345,6 +345,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         if (shouldSkipFrame(o, period, remaining, perFrame, spent, averageRender)) {
             pacer.frameDone();
             skipping = true;
+            skippedFrames_++;
             continue;
         }
         FrameInput input;

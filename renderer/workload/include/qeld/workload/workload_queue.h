@@ -96,6 +96,8 @@ public:
     void wakeWaiters() override;
 
     uint32_t finishedWorkloadIndex();
+    /// Frames left undrawn because the workload's period was running out.
+    uint64_t skippedFrames() const { return skippedFrames_.load(); }
     uint64_t processedWorkloadId();
     bool isRunning() const { return running_.load(); }
     /// Held while a pass is recorded and executed on the worker.
@@ -162,6 +164,7 @@ private:
     std::mutex gpuMutex_;
     std::mutex workloadMutex_;
     std::atomic<bool> running_{false};
+    std::atomic<uint64_t> skippedFrames_{0};
 
     // Owned by the workload thread (made at setup).
     FramebufferRenderer framebufferRenderer_;
