@@ -5,9 +5,9 @@
 #include <cstring>
 #include <thread>
 
-#include "qeld/workload/workload_queue.h"
 #include "vulkan_fixture.h"
 #include "watchdog.h"
+#include "workload_rig.h"
 
 namespace QELD::test {
 namespace {
@@ -19,21 +19,13 @@ protected:
         if (HasFatalFailure()) return;
         worker = std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics",
                                                        vlarn::RenderCommandListType::DIRECT);
-        drawUploader = std::make_unique<BufferUploader>(worker.get());
-        transformUploader = std::make_unique<BufferUploader>(worker.get());
-        idleUploader = std::make_unique<BufferUploader>(worker.get());
-        shaderLibrary.setup(device.get());
+        rig = std::make_unique<demo::WorkloadQueueRig>(device.get(), worker.get());
         queue = std::make_unique<WorkloadQueue>();
     }
     void TearDown() override {
         queue.reset();
         presentQueue.reset();
-        idleUploader.reset();
-        transformUploader.reset();
-        drawUploader.reset();
-        shaderLibrary.idlePipeline.reset();
-        shaderLibrary.idleLayout.reset();
-        shaderLibrary.idleShader.reset();
+        rig.reset();
         worker.reset();
         VulkanTest::TearDown();
     }
@@ -68,37 +60,16 @@ protected:
             shared.configuration = config;
             shared.configurationChanged = true;
         }
-        WorkloadQueueSetup setup;
-        setup.device = device.get();
-        setup.worker = worker.get();
-        setup.drawDataUploader = drawUploader.get();
-        setup.transformUploader = transformUploader.get();
-        setup.idleUploader = idleUploader.get();
-        setup.presentQueue = presentQueue.get();
-        setup.sharedResources = &shared;
-        setup.rasterShaderCache = &rasterShaderCache;
-        setup.textureCache = &textureCache;
-        setup.shaderLibrary = &shaderLibrary;
-        queue->setup(setup);
+        queue->setup(rig->setup(presentQueue.get(), &shared));
     }
 
     /// Hands over one workload of a 320 x 240 pair and waits until it was drawn.
     Workload& drawOne(uint64_t workloadId) {
         Workload& workload = queue->workload(queue->currentWorkloadIndex());
-        workload.begin(nullptr);
-        workload.workloadId = workloadId;
-        workload.rate = 30;
-        workload.screen = {320, 240};
+        demo::fillOnePairWorkload(workload, workloadId, 0, 30, 0x100000);
         workload.drawData.positions.assign(300, {1.0f, 2.0f, 3.0f});
         workload.drawData.transformIndices.assign(300, 0);
         workload.drawData.triangleIndices.assign(300, 1);
-        FramebufferPair& pair = workload.framebufferPairs[0];
-        pair.colorAddress = 0x100000;
-        pair.depthAddress = 0x200000;
-        pair.width = 320;
-        pair.size = 2;
-        pair.scissor = FixedRect(0, 0, 320 * 4, 240 * 4);
-        workload.framebufferPairCount = 1;
         queue->advanceToNextWorkload();
         queue->waitForProcessedWorkload(workloadId);
         queue->waitForIdle();
@@ -107,10 +78,7 @@ protected:
 
     Watchdog watchdog{std::chrono::seconds(30)};
     std::unique_ptr<vlarn::RenderWorker> worker;
-    std::unique_ptr<BufferUploader> drawUploader, transformUploader, idleUploader;
-    ShaderLibrary shaderLibrary{false, false};
-    TextureCache textureCache;
-    RasterShaderCache rasterShaderCache;
+    std::unique_ptr<demo::WorkloadQueueRig> rig;
     SharedQueueResources shared;
     // Never set up: its waits for present ids return at once.
     std::unique_ptr<PresentQueue> presentQueue = std::make_unique<PresentQueue>();
@@ -121,7 +89,7 @@ TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsTheFrameEncoding) {
     start(false);
     const Workload& workload = drawOne(0x1234);
 
-    EXPECT_EQ(textureCache.lockCount(), 0);
+    EXPECT_EQ(rig->textureCache.lockCount(), 0);
     RenderTarget target;
     {
         std::lock_guard lock(shared.targetStorage.mutex);
@@ -157,8 +125,8 @@ TEST_F(RenderFrameVulkanTest, IdleDispatchesBetweenFrames) {
         drawOne(id);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(textureCache.lockCount(), 0);
-    EXPECT_NE(shaderLibrary.idlePipeline, nullptr);
+    EXPECT_EQ(rig->textureCache.lockCount(), 0);
+    EXPECT_NE(rig->shaderLibrary.idlePipeline, nullptr);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <velkor/platform/clock.h>
 
 #include "fake_render.h"
-#include "qeld/workload/workload_queue.h"
+#include "workload_rig.h"
 
 namespace {
 
@@ -54,11 +54,7 @@ double pingPongMedianNs() {
 double handOffMedianNs() {
     QELD::test::FakeDevice device;
     vlarn::RenderWorker worker(&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
-    QELD::BufferUploader drawUploader(&worker), transformUploader(&worker), idleUploader(&worker);
-    QELD::ShaderLibrary shaderLibrary(false, false);
-    shaderLibrary.setup(&device);
-    QELD::TextureCache textureCache;
-    QELD::RasterShaderCache rasterShaderCache;
+    QELD::demo::WorkloadQueueRig rig(&device, &worker);
     QELD::SharedQueueResources shared;
     {
         QELD::UserConfiguration config;
@@ -71,33 +67,12 @@ double handOffMedianNs() {
     QELD::WorkloadQueue queue;
     std::atomic<uint64_t> startedAt{0};
     queue.onRenderFrame = [&](uint64_t, uint32_t) { startedAt = velkor::platform::monotonic_ns(); };
-    QELD::WorkloadQueueSetup setup;
-    setup.device = &device;
-    setup.worker = &worker;
-    setup.drawDataUploader = &drawUploader;
-    setup.transformUploader = &transformUploader;
-    setup.idleUploader = &idleUploader;
-    setup.presentQueue = &presentQueue;
-    setup.sharedResources = &shared;
-    setup.rasterShaderCache = &rasterShaderCache;
-    setup.textureCache = &textureCache;
-    setup.shaderLibrary = &shaderLibrary;
-    queue.setup(setup);
+    queue.setup(rig.setup(&presentQueue, &shared));
 
     std::vector<uint64_t> latencies;
     latencies.reserve(HandOffs);
     for (uint64_t id = 1; id <= uint64_t(HandOffs); id++) {
-        QELD::Workload& workload = queue.workload(queue.currentWorkloadIndex());
-        workload.begin(nullptr);
-        workload.workloadId = id;
-        workload.rate = 30;
-        workload.screen = {320, 240};
-        QELD::FramebufferPair& pair = workload.framebufferPairs[0];
-        pair.colorAddress = 0x100000;
-        pair.depthAddress = 0x200000;
-        pair.width = 320;
-        pair.scissor = QELD::FixedRect(0, 0, 1280, 960);
-        workload.framebufferPairCount = 1;
+        QELD::demo::fillOnePairWorkload(queue.workload(queue.currentWorkloadIndex()), id, 0, 30, 0x100000);
         const uint64_t start = velkor::platform::monotonic_ns();
         queue.advanceToNextWorkload();
         queue.waitForProcessedWorkload(id);

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "fake_render.h"
-#include "qeld/workload/workload_queue.h"
 #include "watchdog.h"
+#include "workload_rig.h"
 
 namespace QELD::test {
 namespace {
@@ -23,10 +23,7 @@ protected:
             std::make_unique<vlarn::RenderWorker>(&device, "Present Graphics", vlarn::RenderCommandListType::DIRECT);
         workloadWorker =
             std::make_unique<vlarn::RenderWorker>(&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
-        drawUploader = std::make_unique<BufferUploader>(workloadWorker.get());
-        transformUploader = std::make_unique<BufferUploader>(workloadWorker.get());
-        idleUploader = std::make_unique<BufferUploader>(workloadWorker.get());
-        shaderLibrary.setup(&device);
+        rig = std::make_unique<demo::WorkloadQueueRig>(&device, workloadWorker.get());
         presentQueue = std::make_unique<PresentQueue>();
         queue = std::make_unique<WorkloadQueue>();
         configure(UserConfiguration());
@@ -56,36 +53,11 @@ protected:
         presentQueue->setup(context);
     }
 
-    void startWorkloadQueue() {
-        WorkloadQueueSetup setup;
-        setup.device = &device;
-        setup.worker = workloadWorker.get();
-        setup.drawDataUploader = drawUploader.get();
-        setup.transformUploader = transformUploader.get();
-        setup.idleUploader = idleUploader.get();
-        setup.presentQueue = presentQueue.get();
-        setup.sharedResources = &shared;
-        setup.rasterShaderCache = &rasterShaderCache;
-        setup.textureCache = &textureCache;
-        setup.shaderLibrary = &shaderLibrary;
-        queue->setup(setup);
-    }
+    void startWorkloadQueue() { queue->setup(rig->setup(presentQueue.get(), &shared)); }
 
     /// Fills the current workload as the state would and hands it over.
-    void submit(uint64_t workloadId, uint64_t presentId, uint32_t rate = 30) {
-        Workload& workload = queue->workload(queue->currentWorkloadIndex());
-        workload.begin(nullptr);
-        workload.workloadId = workloadId;
-        workload.presentId = presentId;
-        workload.rate = rate;
-        workload.screen = {320, 240};
-        FramebufferPair& pair = workload.framebufferPairs[0];
-        pair.colorAddress = 0x100000;
-        pair.depthAddress = 0x200000;
-        pair.width = 320;
-        pair.size = 2;
-        pair.scissor = FixedRect(0, 0, 320 * 4, 240 * 4);
-        workload.framebufferPairCount = 1;
+    void submit(uint64_t workloadId, uint64_t presentId) {
+        demo::fillOnePairWorkload(queue->workload(queue->currentWorkloadIndex()), workloadId, presentId, 30, 0x100000);
         queue->advanceToNextWorkload();
     }
 
@@ -104,13 +76,10 @@ protected:
     FakeDevice device;
     FakeWindowSize windowSize;
     SharedQueueResources shared;
-    ShaderLibrary shaderLibrary{false, false};
-    TextureCache textureCache;
-    RasterShaderCache rasterShaderCache;
     std::unique_ptr<FakeSwapChain> swapChain;
     std::unique_ptr<vlarn::RenderWorker> presentWorker;
     std::unique_ptr<vlarn::RenderWorker> workloadWorker;
-    std::unique_ptr<BufferUploader> drawUploader, transformUploader, idleUploader;
+    std::unique_ptr<demo::WorkloadQueueRig> rig;
     std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<WorkloadQueue> queue;
 };
@@ -137,7 +106,7 @@ TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
     queue->waitForIdle();
     EXPECT_EQ(queue->finishedWorkloadIndex(), 2u);
     EXPECT_EQ(queue->lastWorkloadIndex(), 2u);
-    EXPECT_EQ(textureCache.lockCount(), 0);
+    EXPECT_EQ(rig->textureCache.lockCount(), 0);
 }
 
 TEST_F(WorkloadQueueTest, RepeatDrawsAgainWithoutFinishing) {

@@ -8,9 +8,6 @@
 //
 // Prints a summary line; the exit status is 0 when every workload was shown and (with
 // --validate) the validation layer was silent.
-#include <SDL.h>
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +16,8 @@
 #include <thread>
 
 #include "demo_support.h"
-#include "qeld/application_window.h"
 #include "qeld/frame_dump.h"
-#include "qeld/workload/workload_queue.h"
+#include "workload_rig.h"
 
 namespace {
 
@@ -51,26 +47,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
     return options.rate > 0 && options.rate <= 1000 && options.target <= 1000 && options.frames > 0;
 }
 
-constexpr uint32_t ScreenWidth = 320;
-constexpr uint32_t ScreenHeight = 240;
-
-/// Fills the queue's current workload as the state would for one frame of the game.
-void fillWorkload(QELD::Workload& workload, uint64_t id, uint32_t rate, uint32_t address) {
-    workload.begin(nullptr);
-    workload.workloadId = id;
-    // The present shown last before this workload.
-    workload.presentId = id - 1;
-    workload.rate = rate;
-    workload.screen = {ScreenWidth, ScreenHeight};
-    QELD::FramebufferPair& pair = workload.framebufferPairs[0];
-    pair.colorAddress = address;
-    pair.depthAddress = address + ScreenWidth * ScreenHeight * 4;
-    pair.width = uint16_t(ScreenWidth);
-    pair.size = 3;
-    pair.scissor = QELD::FixedRect(0, 0, int32_t(ScreenWidth) * 4, int32_t(ScreenHeight) * 4);
-    workload.framebufferPairCount = 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,46 +55,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--validate]\n");
         return 2;
     }
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak checker can neither name nor suppress frames of a driver that was unloaded with
-    // its instance; sanitized builds keep the driver mapped until the process ends.
-    for (const char* name : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
-        dlopen(name, RTLD_NOW | RTLD_NODELETE);
-    }
-#endif
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "QELD demo: no display (%s).\n", SDL_GetError());
-        return 3;
-    }
+    if (!QELD::demo::startVideo()) return 3;
     int status = 1;
     {
-        QELD::ApplicationWindow window;
-        if (!window.setup("QELD workload demo", nullptr)) return 3;
-        const vlarn::RenderWindow renderWindow = window.renderWindow();
-        if (renderWindow.system == vlarn::RenderWindowSystem::UNKNOWN) {
-            fprintf(stderr, "QELD demo: the window has no X11 or Wayland handle.\n");
-            return 3;
-        }
-        vlarn::VulkanInterfaceOptions interfaceOptions;
-        interfaceOptions.validation = options.validate;
-        interfaceOptions.debugCallback = options.validate ? QELD::demo::validationCallback : nullptr;
-        std::unique_ptr<vlarn::RenderInterface> renderInterface = vlarn::CreateVulkanInterface(interfaceOptions);
-        if (renderInterface == nullptr) return 4;
-        std::unique_ptr<vlarn::RenderDevice> device = renderInterface->createDevice("");
-        if (device == nullptr) return 4;
-
-        auto presentWorker =
-            std::make_unique<vlarn::RenderWorker>(device.get(), "Present Graphics", vlarn::RenderCommandListType::DIRECT);
-        auto workloadWorker =
-            std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
-        vlarn::RenderSwapChainDescription description;
-        description.window = renderWindow;
-        description.format = vlarn::RenderFormat::B8G8R8A8_UNORM;
-        description.textureCount = 3;
-        description.presentWait = device->getCapabilities().presentWait;
-        description.maxFrameLatency = 1;
-        std::unique_ptr<vlarn::RenderSwapChain> swapChain = presentWorker->commandQueue->createSwapChain(description);
-        if (swapChain == nullptr) return 4;
+        QELD::demo::DemoGraphics graphics;
+        if (const int failed = graphics.open("QELD workload demo", options.validate)) return failed;
+        vlarn::RenderSwapChain* swapChain = graphics.swapChain.get();
 
         std::unique_ptr<QELD::FrameDump> frameDump = QELD::FrameDump::create();
         QELD::SharedQueueResources shared;
@@ -136,44 +78,25 @@ int main(int argc, char** argv) {
             shared.configuration = config;
             shared.configurationChanged = true;
         }
-        auto shaderLibrary = std::make_unique<QELD::ShaderLibrary>(false, false);
-        shaderLibrary->setup(device.get());
-        QELD::TextureCache textureCache;
-        QELD::RasterShaderCache rasterShaderCache;
-
-        const QELD::VI vi = QELD::demo::patternVI(0x100000, ScreenWidth, ScreenHeight);
+        const QELD::VI vi = QELD::demo::patternVI(0x100000, QELD::demo::ScreenWidth, QELD::demo::ScreenHeight);
         const uint32_t address = vi.framebufferAddress();
         QELD::PresentQueue::Statistics statistics;
         uint64_t workloadsShown = 0;
         uint64_t skippedFrames = 0;
         {
-            QELD::BufferUploader drawUploader(workloadWorker.get());
-            QELD::BufferUploader transformUploader(workloadWorker.get());
-            QELD::BufferUploader idleUploader(workloadWorker.get());
+            QELD::demo::WorkloadQueueRig rig(graphics.device.get(), graphics.workloadWorker.get());
             QELD::PresentQueue presentQueue;
             QELD::WorkloadQueue workloadQueue;
             QELD::PresentQueueContext context;
-            context.appWindow = &window;
-            context.device = device.get();
-            context.swapChain = swapChain.get();
-            context.presentWorker = presentWorker.get();
+            context.appWindow = &graphics.window;
+            context.device = graphics.device.get();
+            context.swapChain = swapChain;
+            context.presentWorker = graphics.presentWorker.get();
             context.workloadQueue = &workloadQueue;
             context.sharedResources = &shared;
             context.frameDump = frameDump.get();
             presentQueue.setup(context);
-
-            QELD::WorkloadQueueSetup setup;
-            setup.device = device.get();
-            setup.worker = workloadWorker.get();
-            setup.drawDataUploader = &drawUploader;
-            setup.transformUploader = &transformUploader;
-            setup.idleUploader = &idleUploader;
-            setup.presentQueue = &presentQueue;
-            setup.sharedResources = &shared;
-            setup.rasterShaderCache = &rasterShaderCache;
-            setup.textureCache = &textureCache;
-            setup.shaderLibrary = shaderLibrary.get();
-            workloadQueue.setup(setup);
+            workloadQueue.setup(rig.setup(&presentQueue, &shared));
 
             const auto period = std::chrono::nanoseconds(1000000000ull / options.rate);
             const auto start = std::chrono::steady_clock::now();
@@ -182,7 +105,9 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_until(start + period * (id - 1));
                 // A game runs one present ahead of the screen at most.
                 presentQueue.waitForPresentId(id - 1);
-                fillWorkload(workloadQueue.workload(workloadQueue.currentWorkloadIndex()), id, options.rate, address);
+                // The workload follows the present shown last.
+                QELD::demo::fillOnePairWorkload(workloadQueue.workload(workloadQueue.currentWorkloadIndex()), id,
+                                                id - 1, options.rate, address);
                 workloadQueue.advanceToNextWorkload();
 
                 QELD::PresentQueue::Present& present = presentQueue.writeSlot();
@@ -208,7 +133,6 @@ int main(int argc, char** argv) {
             presentQueue.stop();
             statistics = presentQueue.statistics();
         }
-        shaderLibrary.reset();
         printf("QELD workload demo: %llu of %u workloads shown at %u Hz for %u Hz, %llu pictures drawn, %llu presents "
                "skipped, %llu frames skipped for time, %u validation errors\n",
                (unsigned long long)workloadsShown, options.frames, options.rate, options.target,
@@ -218,11 +142,6 @@ int main(int argc, char** argv) {
         status = (workloadsShown == options.frames && QELD::demo::validationErrors == 0) ? 0 : 1;
 
         frameDump.reset();
-        swapChain.reset();
-        workloadWorker.reset();
-        presentWorker.reset();
-        device.reset();
-        renderInterface.reset();
     }
     SDL_Quit();
     return status;
