@@ -231,6 +231,39 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
     }
 }
 
+TEST_F(PresentQueueTest, ASetThatEndsWithoutItsFrameShowsNoMorePictures) {
+    workloads.setRendered(100);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.interpolationMode = 1;
+    }
+    {
+        std::lock_guard lock(shared.presentMutex);
+        shared.activePresentSlot() = PresentSlot{0, 0, 3, 0};
+    }
+    queue->setup(context);
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    {
+        // The first interpolated frame comes; the set then ends without the second.
+        std::lock_guard lock(shared.presentMutex);
+        shared.activePresentSlot().submittedCount = 1;
+    }
+    shared.presentCondition.notify_all();
+    {
+        std::unique_lock lock(shared.presentMutex);
+        ASSERT_TRUE(shared.presentCondition.wait_for(
+            lock, 1s, [&] { return shared.activePresentSlot().presentedCount == 2; }));
+        shared.activePresentSlot().complete = 1;
+    }
+    shared.presentCondition.notify_all();
+    commit(2, 1);
+    ASSERT_TRUE(presentedWithin(2));
+    queue->stop();
+    // Two of the first set's three pictures, then the second present's one.
+    EXPECT_EQ(queue->statistics().drawnPictures, 3u);
+}
+
 TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
     EXPECT_EQ(queue->latestPresentIndex(), 3u);
     workloads.setRendered(100);

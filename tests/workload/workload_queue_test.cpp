@@ -214,6 +214,37 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     EXPECT_EQ(frames, expected);
 }
 
+TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlow) {
+    startPresentQueue();
+    startWorkloadQueue();
+    const auto hasTarget = [&] {
+        std::lock_guard lock(shared.targetStorage.mutex);
+        return shared.targetStorage.find(0x100000) != nullptr;
+    };
+    submit(1, 0);
+    queue->waitForProcessedWorkload(1);
+    queue->waitForIdle();
+    EXPECT_TRUE(hasTarget());
+    queue->releaseSampleDependent();
+    EXPECT_FALSE(hasTarget());
+
+    std::atomic<bool> releasing{true};
+    std::thread releaser([&] {
+        while (releasing) queue->releaseSampleDependent();
+    });
+    for (uint64_t id = 2; id <= 30; id++) {
+        submit(id, 0);
+        queue->waitForProcessedWorkload(id);
+    }
+    releasing = false;
+    releaser.join();
+    queue->waitForIdle();
+    submit(31, 0);
+    queue->waitForProcessedWorkload(31);
+    queue->waitForIdle();
+    EXPECT_TRUE(hasTarget());
+}
+
 TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     startPresentQueue();
     startWorkloadQueue();

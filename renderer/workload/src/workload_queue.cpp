@@ -24,7 +24,7 @@ private:
 } // namespace
 
 WorkloadQueue::WorkloadQueue()
-    : renderTimeProfiler(120), gpuTimeProfiler(120), matchingTimeProfiler(120), workloadTimeProfiler(120) {
+    : renderTimeProfiler_(120), gpuTimeProfiler_(120), matchingTimeProfiler_(120), workloadTimeProfiler_(120) {
     for (Workload& workload : workloads_) workload.reset();
 }
 
@@ -135,8 +135,9 @@ void WorkloadQueue::wakeWaiters() {
 void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
 
 void WorkloadQueue::releaseSampleDependent() {
-    std::lock_guard lock(gpuMutex_);
+    // The order of `renderFrame`: render targets, then the GPU.
     std::lock_guard targets(setup_.sharedResources->targetStorage.mutex);
+    std::lock_guard lock(gpuMutex_);
     if (targetManager_ != nullptr) targetManager_->reset();
 }
 
@@ -269,7 +270,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     if (!running_) return;
 
     const Stopwatch stopwatch;
-    workloadTimeProfiler.start();
+    workloadTimeProfiler_.start();
     bool configurationChanged = false;
     const FrameParams params = computeFrameParams(workload, configurationChanged);
 
@@ -289,9 +290,9 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     const uint32_t f = params.targetRate;
     MatchingResult matching;
     if (f != 0) {
-        matchingTimeProfiler.start();
+        matchingTimeProfiler_.start();
         matching = matchWorkloads(matching_[currentMatch_], matching_[previousMatch_]);
-        matchingTimeProfiler.end();
+        matchingTimeProfiler_.end();
     }
     const bool eligible = f != 0 && r != 0 && r < f && !workload.repeat && display.found;
     const FramePacer::Plan plan = pacer.beginWorkload(r, f, eligible);
@@ -421,9 +422,9 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         }
         ringCondition_.notify_all();
     }
-    workloadTimeProfiler.end();
-    workloadTimeProfiler.log();
-    workloadTimeProfiler.reset();
+    workloadTimeProfiler_.end();
+    workloadTimeProfiler_.log();
+    workloadTimeProfiler_.reset();
 }
 
 void WorkloadQueue::renderFrame(const FrameInput& input) {
@@ -438,7 +439,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     const bool hdr = setup_.shaderLibrary->hdr();
     const bool raytracing = device->getCapabilities().raytracing;
 
-    renderTimeProfiler.start();
+    renderTimeProfiler_.start();
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
         std::lock_guard targetLock(shared.targetStorage.mutex);
@@ -527,13 +528,13 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 }
             }
             markDrawRangesUploaded(workload.drawRanges);
-            gpuTimeProfiler.logValue(double(gpuNs) / 1e6);
+            gpuTimeProfiler_.logValue(double(gpuNs) / 1e6);
         }
     }
     if (setup_.textureCache != nullptr) setup_.textureCache->decrementLock();
-    renderTimeProfiler.end();
-    renderTimeProfiler.log();
-    renderTimeProfiler.reset();
+    renderTimeProfiler_.end();
+    renderTimeProfiler_.log();
+    renderTimeProfiler_.reset();
 }
 
 void WorkloadQueue::idleThreadLoop() {

@@ -102,17 +102,12 @@ public:
     bool isRunning() const { return running_.load(); }
     /// Held while a pass is recorded and executed on the worker.
     std::mutex& gpuMutex() { return gpuMutex_; }
-    const TextureCache* textureCache() const { return setup_.textureCache; }
 
     /// Called on the workload thread as each `renderFrame` starts (workload id, frame index);
     /// set before `setup`.
     std::function<void(uint64_t, uint32_t)> onRenderFrame;
 
-    Profiler renderTimeProfiler;
-    Profiler gpuTimeProfiler;
-    Profiler matchingTimeProfiler;
-    Profiler workloadTimeProfiler;
-
+private:
     /// What `renderFrame` draws.
     struct FrameInput {
         const FrameParams* params = nullptr;
@@ -129,7 +124,6 @@ public:
     /// Draws one frame of the current matching state's workloads on the worker.
     void renderFrame(const FrameInput& input);
 
-private:
     void threadLoop();
     void idleThreadLoop();
     void drawWorkload(uint32_t index, FramePacer& pacer, std::vector<uint32_t>& indexList);
@@ -176,6 +170,12 @@ private:
     /// The interpolation targets' textures, parallel to the shared list; guarded by the present mutex.
     std::vector<std::unique_ptr<PoolTarget>> interpolationTargets_;
     std::vector<uint32_t> displayedAddresses_;
+
+    // The workload thread's timings (milliseconds, 120 samples each).
+    Profiler renderTimeProfiler_;
+    Profiler gpuTimeProfiler_;
+    Profiler matchingTimeProfiler_;
+    Profiler workloadTimeProfiler_;
 
     MatchingState matching_[2];
     uint32_t previousMatch_ = 0;
