@@ -17,7 +17,7 @@ namespace {
 TEST(WorkloadDemo, ThirtyHertzForSixtyShowsTwoPicturesPerWorkload) {
     velkor::test::TempFolder folder("workload_demo");
     velkor::test::RunOptions options;
-    options.args = {"--rate", "30", "--target", "60", "--frames", "120", "--validate"};
+    options.args = {"--rate", "30", "--target", "60", "--frames", "120", "--no-idle-work", "--validate"};
     // Tests run headless; the demo needs the real window system of the display it was given.
     options.env = {"QELD_FRAME_DUMP=" + folder.path().string(), "QELD_FRAME_DUMP_RATE=60", "SDL_VIDEODRIVER=x11"};
     velkor::test::ProgramRun run(QELD_WORKLOAD_DEMO_PATH, folder.path(), options);

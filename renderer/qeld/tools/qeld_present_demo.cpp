@@ -20,6 +20,7 @@
 #include "qeld/present_queue.h"
 #include "demo_support.h"
 #include "test_pattern.h"
+#include "workload_counter.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 // frames, and the "QELD Present" thread shows every picture (the frame dump records them when
 // QELD_FRAME_DUMP is set). Each picture is a flat colour encoding its workload and frame.
 //
-//   qeld_workload_demo [--rate R] [--target F] [--frames N] [--validate]
+//   qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--validate]
 //
+// --no-idle-work keeps the "QELD Idle" thread from dispatching.
 // Prints a summary line; the exit status is 0 when every workload was shown and (with
 // --validate) the validation layer was silent.
 #include <chrono>
@@ -25,6 +26,7 @@ struct Options {
     uint32_t rate = 30;
     uint32_t target = 60;
     uint32_t frames = 120;
+    bool idleWork = true;
     bool validate = false;
 };
 
@@ -38,6 +40,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.target = uint32_t(strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--frames" && hasValue) {
             options.frames = uint32_t(strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--no-idle-work") {
+            options.idleWork = false;
         } else if (argument == "--validate") {
             options.validate = true;
         } else {
@@ -52,7 +56,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--validate]\n");
+        fprintf(stderr,
+                "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--validate]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -74,6 +79,7 @@ int main(int argc, char** argv) {
             config.refreshRate = options.target != 0 ? QELD::UserConfiguration::RefreshRate::Manual
                                                      : QELD::UserConfiguration::RefreshRate::Original;
             config.refreshRateTarget = int32_t(options.target);
+            config.idleWorkActive = options.idleWork;
             std::lock_guard lock(shared.configurationMutex);
             shared.configuration = config;
             shared.configurationChanged = true;
