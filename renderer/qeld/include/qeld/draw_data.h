@@ -108,9 +108,9 @@ static_assert(uint32_t(DrawDataList::Count) == 52);
 constexpr uint32_t DrawRangeCount = 29;
 
 /// Element size of each range: its count is the list's byte length over it.
-constexpr uint32_t DrawRangeElementSizes[DrawRangeCount] = {4, 4,   4,   4,  1,  2,  2,  2,  2,  1,
-                                                            2, 4,   4,   144, 108, 20, 64, 64, 64, 64,
-                                                            72, 32, 8,   48, 32, 48, 4,  4,  4};
+constexpr uint32_t DrawRangeElementSizes[DrawRangeCount] = {
+    4, 4, 4, 4, 1, 2, 2, 2, 2, 1, 2, 4, 4, 144, 108, 20, 64, 64, 64, 64, 72, 32, 8, 48, 32, 48, 4, 4, 4,
+};
 
 struct DrawData {
 #define QELD_DRAW_DATA_MEMBER(name, type) std::vector<type> name;
