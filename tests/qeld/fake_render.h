@@ -91,6 +91,12 @@ public:
     uint32_t getHeight() const override { return 0; }
 };
 
+class FakePipeline : public vlarn::RenderPipeline {
+public:
+    void setName(const std::string&) const override {}
+    uint64_t getProgram(const std::string&) const override { return 0; }
+};
+
 class FakeFence : public vlarn::RenderCommandFence {};
 class FakeSemaphore : public vlarn::RenderCommandSemaphore {};
 

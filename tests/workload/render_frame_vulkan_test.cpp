@@ -19,7 +19,8 @@ protected:
         if (HasFatalFailure()) return;
         worker = std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics",
                                                        vlarn::RenderCommandListType::DIRECT);
-        rig = std::make_unique<demo::WorkloadQueueRig>(device.get(), worker.get());
+        rig = std::make_unique<demo::WorkloadQueueRig>(renderInterface.get(), device.get(), worker.get());
+        ASSERT_TRUE(rig->shaderLibraryReady);
         queue = std::make_unique<WorkloadQueue>();
     }
     void TearDown() override {

@@ -54,7 +54,7 @@ double pingPongMedianNs() {
 double handOffMedianNs() {
     QELD::test::FakeDevice device;
     vlarn::RenderWorker worker(&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
-    QELD::demo::WorkloadQueueRig rig(&device, &worker);
+    QELD::demo::WorkloadQueueRig rig(nullptr, &device, &worker);
     QELD::SharedQueueResources shared;
     {
         QELD::UserConfiguration config;

@@ -23,7 +23,7 @@ protected:
             std::make_unique<vlarn::RenderWorker>(&device, "Present Graphics", vlarn::RenderCommandListType::DIRECT);
         workloadWorker =
             std::make_unique<vlarn::RenderWorker>(&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
-        rig = std::make_unique<demo::WorkloadQueueRig>(&device, workloadWorker.get());
+        rig = std::make_unique<demo::WorkloadQueueRig>(nullptr, &device, workloadWorker.get());
         presentQueue = std::make_unique<PresentQueue>();
         queue = std::make_unique<WorkloadQueue>();
         configure(UserConfiguration());
@@ -246,6 +246,7 @@ TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlo
 }
 
 TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
+    rig->shaderLibrary.idlePipeline = std::make_unique<FakePipeline>();
     startPresentQueue();
     startWorkloadQueue();
     std::this_thread::sleep_for(20ms);

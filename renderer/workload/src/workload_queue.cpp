@@ -436,7 +436,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     vlarn::RenderDevice* device = setup_.device;
     vlarn::RenderWorker* worker = setup_.worker;
     const FrameParams& params = *input.params;
-    const bool hdr = setup_.shaderLibrary->hdr();
+    const bool hdr = setup_.shaderLibrary->usesHDR;
     const bool raytracing = device->getCapabilities().raytracing;
 
     renderTimeProfiler_.start();
@@ -546,11 +546,12 @@ void WorkloadQueue::idleThreadLoop() {
             idleCondition_.wait(lock, [&] { return idleWorkActive_ || !running_; });
         }
         if (!running_) break;
-        if (gpuMutex_.try_lock()) {
+        const ShaderLibrary* library = setup_.shaderLibrary;
+        if (library->idlePipeline != nullptr && gpuMutex_.try_lock()) {
             vlarn::RenderCommandList* list = worker->commandList.get();
             list->begin();
-            list->setPipeline(setup_.shaderLibrary->idlePipeline.get());
-            list->setComputePipelineLayout(setup_.shaderLibrary->idleLayout.get());
+            list->setPipeline(library->idlePipeline.get());
+            list->setComputePipelineLayout(library->idleLayout.get());
             list->dispatch(1, 1, 1);
             list->end();
             worker->execute();

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
         uint64_t workloadsShown = 0;
         uint64_t skippedFrames = 0;
         {
-            QELD::demo::WorkloadQueueRig rig(graphics.device.get(), graphics.workloadWorker.get());
+            QELD::demo::WorkloadQueueRig rig(graphics.renderInterface.get(), graphics.device.get(),
+                                            graphics.workloadWorker.get());
+            if (!rig.shaderLibraryReady) return 4;
             QELD::PresentQueue presentQueue;
             QELD::WorkloadQueue workloadQueue;
             QELD::PresentQueueContext context;

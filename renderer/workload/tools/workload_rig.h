@@ -9,9 +9,10 @@
 namespace QELD::demo {
 
 struct WorkloadQueueRig {
-    WorkloadQueueRig(vlarn::RenderDevice* device, vlarn::RenderWorker* worker)
+    /// Without an interface (the recording backend) the shader library stays empty.
+    WorkloadQueueRig(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device, vlarn::RenderWorker* worker)
         : device(device), worker(worker), drawUploader(worker), transformUploader(worker), idleUploader(worker) {
-        shaderLibrary.setup(device);
+        if (renderInterface != nullptr) shaderLibraryReady = shaderLibrary.setup(renderInterface, device);
     }
 
     /// The setup record for a queue beside `presentQueue`.
@@ -36,6 +37,7 @@ struct WorkloadQueueRig {
     BufferUploader transformUploader;
     BufferUploader idleUploader;
     ShaderLibrary shaderLibrary{false, false};
+    bool shaderLibraryReady = false;
     TextureCache textureCache;
     RasterShaderCache rasterShaderCache;
 };

@@ -24,7 +24,7 @@
 #include "qeld/frame_params.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
-#include "qeld/shader_library.h"
+#include "qeld/shaderlib/shader_library.h"
 #include "qeld/shared_queue_resources.h"
 #include "qeld/textures/texture_cache.h"
 #include "qeld/workload.h"
@@ -43,7 +43,7 @@ struct WorkloadQueueSetup {
     SharedQueueResources* sharedResources = nullptr;
     RasterShaderCache* rasterShaderCache = nullptr;
     TextureCache* textureCache = nullptr;
-    /// Set up before the queue: the idle thread dispatches its idle pipeline.
+    /// The idle thread dispatches its idle pipeline (nothing is drawn while it is empty).
     ShaderLibrary* shaderLibrary = nullptr;
     /// Handed on to the framebuffer renderer.
     uint32_t framebufferRendererValue = 0;
