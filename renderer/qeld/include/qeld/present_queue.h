@@ -20,6 +20,8 @@
 
 namespace QELD {
 
+class ShaderLibrary;
+
 class FrameDump;
 
 /// What the present side asks of the window.
@@ -39,7 +41,7 @@ struct PresentQueueContext {
     vlarn::RenderWorker* presentWorker = nullptr;
     WorkloadProgress* workloadQueue = nullptr;
     SharedQueueResources* sharedResources = nullptr;
-    const void* shaderLibrary = nullptr;
+    ShaderLibrary* shaderLibrary = nullptr;
     FrameDump* frameDump = nullptr;
     /// Nanoseconds of a steady clock, and a sleep until such a time (tests inject both).
     std::function<uint64_t()> clock;
@@ -99,6 +101,11 @@ public:
     void waitForPresentThread();
     /// Returns once `presentId` was shown (or skipped), or at once after the queue stopped.
     void waitForPresentId(uint64_t presentId);
+    /// As above, and also returns once the caller's `running` is cleared (with
+    /// `wakePresentIdWaiters` called after), so that the two queues stop in either order.
+    void waitForPresentId(uint64_t presentId, const std::atomic<bool>& running);
+    /// Wakes the waiters for present ids to check their conditions again.
+    void wakePresentIdWaiters();
     uint64_t presentedId();
     bool isRunning() const { return running_.load(); }
 
