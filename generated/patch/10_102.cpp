@@ -58,8 +58,11 @@ constexpr float teleport_distance_squared = 250000.0f;
 constexpr uint32_t camera_group_value = 0x50524F4A;
 constexpr uint32_t cut_angle_bits = 0x3EFFFEBD; // 0.49999
 
-// Bound of walks over nodes and layer entries: more records of 20 bytes than RDRAM holds.
+// Bound of the walk over a sibling ring: more nodes of 20 bytes than RDRAM holds.
 constexpr uint32_t node_bound = 0x800000 / entry_size;
+// Bound of a layer's entry list: more entries (40 bytes of commands each) than a
+// display-list buffer holds.
+constexpr uint32_t entry_bound = var::display_list_buffer_size / 40;
 
 void walk_ring(uint8_t* rdram, velkor_context* ctx, uint32_t first) {
     set_gpr(ctx, reg::a0, first);
@@ -325,7 +328,7 @@ GVDA_FUNC(func_8027B6C0) {
         }
         const uint32_t index = layer + (depth_buffer ? 8 : 0);
         append_command(rdram, 0xB900031D, lw(rdram, render_modes + 4 * index) | lw(rdram, render_mode_flags + 4 * index));
-        BoundedWalk walk(node_bound, "layer entry list");
+        BoundedWalk walk(entry_bound, "layer entry list");
         while (entry != 0 && walk.next()) {
             push_group(rdram, entry_identifier::load(rdram, entry),
                        entry_flag::load(rdram, entry) != 0 ? group_entry_flagged : group_entry);

@@ -45,7 +45,7 @@ constexpr uint32_t coin_spots = global::data_80330204;           // s16 x, s16 z
 constexpr uint32_t coin_model_on_floor = 0x74;
 constexpr uint32_t coin_model_floating = 0x75;
 constexpr uint32_t spawn_end_command = 0x41;
-constexpr uint32_t spawn_command_bound = 0x800000 / 2; // 16-bit commands RDRAM can hold
+constexpr uint32_t spawn_command_bound = 0x10000; // commands of one spawn record
 
 uint32_t slot_word(uint32_t table, int32_t slot) { return table + 4u * static_cast<uint32_t>(slot); }
 

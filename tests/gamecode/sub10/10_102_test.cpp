@@ -563,3 +563,24 @@ TEST(Group10_102, WalkLeavesTheTransformDepthAsItFoundIt) {
     EXPECT_EQ(h.rdram.half(depth), 4u);
     EXPECT_EQ(after.calls().size(), 1u);
 }
+
+// Broken links end at the walks' bounds.
+TEST(Group10_102, BrokenRingAndEntryListEndAtTheirBounds) {
+    {
+        Harness h;
+        constexpr uint32_t a = 0x80401000, b = 0x80401100;
+        node(h, a, 0x15, 0, b);
+        node(h, b, 0x15, 0, b); // never back to a; inactive nodes are skipped
+        h.args({a}).call(func_8027DEA8);
+        EXPECT_EQ(h.rdram.word(walked), 0u);
+    }
+    Harness h;
+    constexpr uint32_t e0 = 0x80420000;
+    node(h, master, 0x04, 0x0001, master);
+    h.rdram.write_words(master + 0x14, {e0});
+    h.rdram.write_words(e0, {0x80430040, 0x06001000, e0, 0xBBBB0001, 0}); // linked to itself
+    h.rdram.write_words(dl_head, {list});
+    h.args({master}).call(func_8027B6C0, {{dl_head, 4}, {list, 0x40000}});
+    // The render mode, then 0x32000 / 40 = 5120 entries of 40 bytes.
+    EXPECT_EQ(h.rdram.word(dl_head), list + 8 + 5120 * 40);
+}

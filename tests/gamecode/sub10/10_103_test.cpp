@@ -376,3 +376,19 @@ TEST(Group10_103, NoCoinsNearerThanTwoThousandOrAtScaleOne) {
         EXPECT_TRUE(w.drawn.empty()) << c.what;
     }
 }
+
+// Spawn commands without their end command stop at the walk's bound.
+TEST(Group10_103, SpawnCommandsWithoutEndAreBounded) {
+    Harness h;
+    plant_object(h);
+    constexpr uint32_t commands = 0x80450000;
+    h.rdram.write_words(0x80361160, {object});
+    h.rdram.write_f32(object + 0x15C, 100.0f);
+    h.rdram.write_f32(object + 0x194, 3000.0f);
+    h.rdram.write_words(object + 0x218, {commands});
+    Fake<fn::func_80383614> first;
+    Fake<fn::func_80383828> next; // never advances the pointer
+    h.call(func_803839CC, {{object, 4}, {recorded_behaviour, 4}});
+    EXPECT_EQ(first.calls().size(), 1u);
+    EXPECT_EQ(next.calls().size(), 0x10000u);
+}
