@@ -1073,6 +1073,13 @@ constexpr uint32_t data_80810340 = 0x80810340;
 constexpr uint32_t data_80810920 = 0x80810920;
 constexpr uint32_t patch_table = 0x808125CC;
 constexpr uint32_t data_8081298c = 0x8081298C;
+// Menu segment, unit 11a: runtime, text and scene-system words.
+constexpr uint32_t random_state = 0x801A8434;
+constexpr uint32_t random_state_second = 0x801A8438;
+constexpr uint32_t hex_digit_table = 0x801A843C; // char[16]
+constexpr uint32_t digit_written_flag = 0x801A8450;
+constexpr uint32_t meter_colour_table = 0x801A8414; // u32[7]
+constexpr uint32_t archive_base = 0x801BA320;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
