@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include "gvda/generated.h"
 #include "gvda/manifest.h"
+#include "gvda/records.h"
 #include "velkor/os_replacements.h"
 #include "velkor/overlays.h"
 
@@ -271,7 +272,7 @@ TEST(GameStackFrames, LowerSpForTheirLifetimeAndAddressTheirSlots) {
 TEST(GameTestHarness, NoticesUnpreservedRegistersAndUndeclaredWrites) {
     gvda::testing::Harness h;
     EXPECT_NONFATAL_FAILURE(h.call([](uint8_t*, velkor_context* ctx) { ctx->gpr[reg::s3] = 1; }),
-                            "general register 19 not preserved");
+                            "general register 19 (s3) not preserved");
     gvda::testing::Harness h2;
     EXPECT_NONFATAL_FAILURE(h2.call([](uint8_t* rdram, velkor_context*) { sw(rdram, 0x80100000, 1); }),
                             "undeclared change of the byte at 0x80100003");
@@ -283,6 +284,174 @@ TEST(GameTestHarness, NoticesUnpreservedRegistersAndUndeclaredWrites) {
             sw(rdram, frame.slot(0x1C), 0x12345678);
         },
         {{0x80100000, 4}});
+}
+
+TEST(GameTestHarness, EveryCallerSavedRegisterStartsAtANonZeroSentinel) {
+    gvda::testing::Harness h;
+    h.call([](uint8_t*, velkor_context*) {});
+    for (int r : gvda::testing::caller_saved_gprs) {
+        EXPECT_NE(static_cast<uint32_t>(Context::sentinel(r)), 0u) << gvda::testing::gpr_name(r);
+        EXPECT_EQ(h.ctx->gpr[r], Context::sentinel(r)) << gvda::testing::gpr_name(r);
+    }
+    EXPECT_EQ(h.v0(), 0xA5A50002u); // an unset result reads the sentinel
+    EXPECT_EQ(h.v1(), 0xA5A50003u);
+    for (int slot : gvda::testing::caller_saved_fpr_slots) {
+        for (int f : {slot, slot + 1}) {
+            EXPECT_NE(Context::float_sentinel(f), 0u) << f;
+            EXPECT_EQ(get_fpr_bits(h.ctx.get(), f), Context::float_sentinel(f)) << f;
+            EXPECT_TRUE(std::isnan(get_f32(h.ctx.get(), f))) << f;
+        }
+        EXPECT_TRUE(std::isnan(get_f64(h.ctx.get(), slot))) << slot;
+    }
+    EXPECT_TRUE(std::isnan(h.f0()));
+    EXPECT_NE(h.ctx->hi, 0u);
+    EXPECT_NE(h.ctx->lo, 0u);
+}
+
+TEST(GameTestHarness, ARegisterExpectedSetButLeftAtItsSentinelFails) {
+    struct Case {
+        const char* what;
+        velkor_func_t* func;
+        std::vector<int> gprs, fprs;
+        const char* failure; // nullptr: the check passes
+    };
+    const Case cases[] = {
+        {"forgets v0", [](uint8_t*, velkor_context*) {}, {reg::v0}, {},
+         "v0 was expected to be set but still holds its sentinel 0xFFFFFFFFA5A50002"},
+        {"sets v1 only", [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v1, 1); }, {reg::v0, reg::v1}, {},
+         "v0 was expected to be set"},
+        {"forgets f0", [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); }, {reg::v0}, {0},
+         "f0 was expected to be set but still holds its sentinel 0x7FE5E000"},
+        {"forgets the upper half of a double", [](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 1.0f); }, {},
+         {0, 1}, "f1 was expected to be set"},
+        {"a zero result counts as set", [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); }, {reg::v0},
+         {}, nullptr},
+        {"a double result", [](uint8_t*, velkor_context* ctx) { set_f64(ctx, 0, 0.0); }, {}, {0, 1}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gvda::testing::Harness h;
+        auto run = [&] {
+            for (int r : c.gprs) {
+                h.sets({r});
+                h.call(c.func);
+            }
+            for (int f : c.fprs) {
+                h.sets_float({f});
+                h.call(c.func);
+            }
+        };
+        if (c.failure != nullptr) {
+            EXPECT_NONFATAL_FAILURE(run(), c.failure);
+        } else {
+            run();
+        }
+    }
+}
+
+TEST(GameTestHarness, EachCallStartsWithTheSentinelsAgain) {
+    gvda::testing::Harness h;
+    h.sets({reg::v0}).call([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 5); });
+    EXPECT_EQ(h.v0(), 5u);
+    // A second call that forgets v0 does not pass on the first call's result.
+    EXPECT_NONFATAL_FAILURE(h.sets({reg::v0}).call([](uint8_t*, velkor_context*) {}), "v0 was expected to be set");
+
+    static uint32_t seen[2];
+    h.args({0x80001000}).call([](uint8_t*, velkor_context* ctx) {
+        seen[0] = gpr(ctx, reg::a0);
+        seen[1] = gpr(ctx, reg::a1);
+    });
+    EXPECT_EQ(seen[0], 0x80001000u);
+    EXPECT_EQ(seen[1], 0xA5A50005u); // an argument the test did not give
+    gvda::testing::expect_set(h.ctx.get(), {reg::a0});
+    EXPECT_NONFATAL_FAILURE(gvda::testing::expect_set(h.ctx.get(), {reg::a1}), "a1 was expected to be set");
+}
+
+TEST(GameTestHarness, AnIndirectFakeHoldsItsAddressForItsLifetime) {
+    constexpr uint32_t free_vram = 0x80123460;
+    constexpr uint32_t loaded_vram = 0x80801010;
+    static velkor_func_t* const loaded = [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); };
+    velkor::overlays::add_loaded_function(static_cast<int32_t>(loaded_vram), loaded);
+    Rdram mem;
+    Context context;
+    {
+        gvda::testing::IndirectFake fake(free_vram, [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 9); });
+        gvda::testing::IndirectFake over(loaded_vram);
+        set_gpr(context.get(), reg::a0, 0x80001234);
+        call_indirect(mem.data(), context.get(), free_vram);
+        EXPECT_EQ(gpr(context.get(), reg::v0), 9u);
+        call_indirect(mem.data(), context.get(), loaded_vram);
+        ASSERT_EQ(fake.calls().size(), 1u);
+        EXPECT_EQ(fake.calls()[0].vram, free_vram);
+        EXPECT_EQ(fake.calls()[0].callee, fn::count);
+        EXPECT_EQ(fake.calls()[0].a[0], 0x80001234u);
+        EXPECT_EQ(over.calls().size(), 1u);
+        EXPECT_EQ(gvda::testing::call_log().size(), 2u);
+    }
+    EXPECT_EQ(get_function(static_cast<int32_t>(loaded_vram)), loaded);
+    EXPECT_GAME_EXIT(call_indirect(mem.data(), context.get(), free_vram), "Failed to find function at 0x80123460");
+}
+
+TEST(GameTestHarness, TablesArePlantedFromTheTestsValues) {
+    Rdram mem;
+    uint8_t* rdram = mem.data();
+    mem.plant_table<int16_t>(0x80200002, {-2, 0x1234});
+    mem.plant_table<uint8_t>(0x80200007, {0xAB, 0xCD});
+    mem.plant_table<uint32_t>(0x8020000C, {0xDEADBEEF});
+    mem.plant_table<float>(0x80200010, {1.5f, -0.25f});
+    EXPECT_EQ(lh(rdram, 0x80200002), -2);
+    EXPECT_EQ(lhu(rdram, 0x80200004), 0x1234);
+    EXPECT_EQ(mem.read(0x80200006, 4), (std::vector<uint8_t>{0, 0xAB, 0xCD, 0}));
+    EXPECT_EQ(lw(rdram, 0x8020000C), 0xDEADBEEFu);
+    EXPECT_EQ(lwc1(rdram, 0x80200014), -0.25f);
+
+    // The sine table with the cosine's 1024 extra entries, read through the record helpers.
+    std::vector<float> sine(records::sine_table_entries);
+    for (size_t i = 0; i < sine.size(); ++i) {
+        sine[i] = static_cast<float>(i) + 0.5f;
+    }
+    mem.plant_table<float>(records::sine_table, sine);
+    EXPECT_EQ(records::sine(rdram, 0x4000), 1024.5f);
+    EXPECT_EQ(records::cosine(rdram, 0), 1024.5f);
+    EXPECT_EQ(records::cosine(rdram, 0xFFFF), 5119.5f);
+}
+
+TEST(GameBoundedWalks, StopAtTheBoundWithOneMessageInCheckedMode) {
+    struct Case {
+        uint32_t bound;
+        uint32_t nodes; // length of the walked chain
+        uint32_t steps;
+        bool message;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false}, {0, 1, 0, true}, {3, 2, 2, false}, {3, 3, 3, false}, {3, 4, 3, true}, {240, 1000, 240, true},
+    };
+    for (const Case& c : cases) {
+        for (bool checked : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "bound " << c.bound << ", " << c.nodes << " nodes, checked "
+                                              << checked);
+            set_checked_rdram_size(checked ? gvda::testing::rdram_size : 0);
+            ::testing::internal::CaptureStderr();
+            BoundedWalk walk(c.bound, "test chain");
+            uint32_t node = c.nodes;
+            uint32_t visited = 0;
+            while (node != 0 && walk.next()) {
+                ++visited;
+                --node;
+            }
+            if (walk.ended_at_bound()) {
+                EXPECT_FALSE(walk.next()); // again past the bound: no second message
+            }
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            set_checked_rdram_size(0);
+            EXPECT_EQ(visited, c.steps);
+            EXPECT_EQ(walk.steps(), c.steps);
+            EXPECT_EQ(walk.ended_at_bound(), c.message);
+            const std::string message =
+                "walk of the test chain ended at its bound of " + std::to_string(c.bound) + " steps\n";
+            EXPECT_EQ(err, c.message && checked ? message : "");
+        }
+    }
 }
 
 TEST(GameUnwrittenFunctions, EndTheProgramWithTheirName) {

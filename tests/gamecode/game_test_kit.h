@@ -5,16 +5,17 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
 
-// Test kit for game functions: a synthetic RDRAM filled from big-endian byte images, a
-// context with sentinels in the preserved registers, a call harness that checks what a
-// call may and may not change, fake callees that record their calls, and a death test
-// for the fatal paths.
+// Test kit for game functions: a synthetic RDRAM filled from big-endian byte images and
+// tables, a context with a sentinel in every register, a call harness that checks what a
+// call may and may not change and which registers it must set, fake callees (direct and
+// indirect) that record their calls, and a death test for the fatal paths.
 namespace gvda::testing {
 
 constexpr uint32_t rdram_size = 32u << 20; // reaches past the mod heap start 0x81000000
@@ -42,6 +43,14 @@ public:
     /// Big-endian words from `vram` on.
     void write_words(uint32_t vram, std::initializer_list<uint32_t> words);
     void write_f32(uint32_t vram, float value);
+    /// A table of the game image from the test's own values: `values[i]` at `vram` +
+    /// i * sizeof(T) in the console's order. T: an integer of 1, 2 or 4 bytes, or float.
+    template <typename T>
+    void plant_table(uint32_t vram, std::span<const T> values);
+    template <typename T>
+    void plant_table(uint32_t vram, std::initializer_list<T> values) {
+        plant_table(vram, std::span<const T>(values.begin(), values.size()));
+    }
 
     std::vector<uint8_t> read(uint32_t vram, size_t count) const;
     uint32_t word(uint32_t vram) const;
@@ -53,8 +62,20 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-/// A register context in a fixed place (its odd-float pointer points into itself), with
-/// sentinels in s0-s7, gp, fp, ra and f20-f31 and sp at `stack_top`.
+/// Register names as the game's assembly writes them ("v0", "a1", "f0").
+std::string gpr_name(int reg);
+std::string fpr_name(int reg);
+
+/// Registers a call may change without restoring them.
+constexpr int caller_saved_gprs[] = {reg::at, reg::v0, reg::v1, reg::a0, reg::a1, reg::a2, reg::a3,
+                                     reg::t0, reg::t1, reg::t2, reg::t3, reg::t4, reg::t5, reg::t6,
+                                     reg::t7, reg::t8, reg::t9};
+constexpr int caller_saved_fpr_slots[] = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18}; // with their odd halves
+
+/// A register context in a fixed place (its odd-float pointer points into itself): every
+/// general register but r0 and sp (at `stack_top`) holds `sentinel(reg)`, every float
+/// register `float_sentinel(reg)`, and hi and lo a sentinel too, so no result or argument
+/// is ever zero by chance.
 class Context {
 public:
     Context();
@@ -64,7 +85,11 @@ public:
     velkor_context* get() { return &ctx_; }
     velkor_context* operator->() { return &ctx_; }
 
+    /// Sign-extended 0xA5A500rr: never zero, and outside RDRAM as an address.
     static uint64_t sentinel(int reg);
+    /// The 32-bit pattern float register `reg` starts with: a quiet NaN naming the register
+    /// (an even slot read as a double is a quiet NaN too).
+    static uint32_t float_sentinel(int reg);
 
 private:
     velkor_context ctx_;
@@ -78,7 +103,8 @@ struct Range {
 
 /// What a fake saw at one call.
 struct Call {
-    fn::Id callee;
+    fn::Id callee; // fn::count for an indirect callee
+    uint32_t vram; // an indirect callee's game address, 0 for a direct one
     std::array<uint32_t, 4> a;
     std::array<uint32_t, 4> stack; // words at sp + 16 .. sp + 28
     float f12;
@@ -90,8 +116,10 @@ struct Call {
 std::vector<Call>& call_log();
 
 /// Calls a game function with arguments and checks, afterwards, that sp and the
-/// preserved registers hold their values and that RDRAM changed only inside the
-/// declared ranges (or in the stack below sp and the caller's argument home area).
+/// preserved registers hold their values, that every register named by `sets` no longer
+/// holds its sentinel, and that RDRAM changed only inside the declared ranges (or in the
+/// stack below sp and the caller's argument home area). Each call starts with the
+/// sentinels in every caller-saved register that `args`/`float_args` did not give.
 class Harness {
 public:
     Rdram rdram;
@@ -100,13 +128,26 @@ public:
     Harness& args(std::initializer_list<uint32_t> a);
     Harness& float_args(float f12, float f14 = 0.0f);
     Harness& stack_args(std::initializer_list<uint32_t> words);
+    /// Registers the next call must set (results such as v0); a float register by number.
+    Harness& sets(std::initializer_list<int> gprs);
+    Harness& sets_float(std::initializer_list<int> fprs);
     void call(velkor_func_t* func, std::initializer_list<Range> may_change = {});
 
     uint32_t v0() { return gpr(ctx.get(), reg::v0); }
+    uint32_t v1() { return gpr(ctx.get(), reg::v1); }
+    float f0() { return get_f32(ctx.get(), 0); }
 
 private:
     std::vector<uint32_t> stack_args_;
+    std::vector<int> sets_;
+    std::vector<int> sets_float_;
+    uint32_t given_gprs_ = 0;     // bit per register given since the last call
+    uint32_t given_fpr_slots_ = 0; // bit per even float slot
 };
+
+/// Fails the current test for every register of `gprs` and float register of `fprs` that
+/// still holds its sentinel in `ctx`.
+void expect_set(const velkor_context* ctx, std::initializer_list<int> gprs, std::initializer_list<int> fprs = {});
 
 /// Puts a fake in the callee slot of `id` for the fake's lifetime and records its calls.
 template <fn::Id id>
@@ -136,7 +177,31 @@ private:
     static inline Fake* active_ = nullptr;
 };
 
-Call record_call(fn::Id callee, uint8_t* rdram, const velkor_context* ctx);
+Call record_call(fn::Id callee, uint8_t* rdram, const velkor_context* ctx, uint32_t vram = 0);
+
+/// Puts a fake at game address `vram`, where `call_indirect` looks callees up, for the
+/// fake's lifetime and records its calls; what was loaded there before returns after.
+/// At most `max_indirect_fakes` live at once.
+class IndirectFake {
+public:
+    using Body = std::function<void(uint8_t* rdram, velkor_context* ctx)>;
+    static constexpr int max_indirect_fakes = 8;
+
+    explicit IndirectFake(uint32_t vram, Body body = {});
+    ~IndirectFake();
+    IndirectFake(const IndirectFake&) = delete;
+    IndirectFake& operator=(const IndirectFake&) = delete;
+
+    const std::vector<Call>& calls() const { return calls_; }
+    void on_call(uint8_t* rdram, velkor_context* ctx);
+
+private:
+    uint32_t vram_;
+    Body body_;
+    int slot_;
+    velkor_func_t* saved_;
+    std::vector<Call> calls_;
+};
 
 template <fn::Id id>
 void Fake<id>::trampoline(uint8_t* rdram, velkor_context* ctx) {
@@ -157,5 +222,20 @@ void Fake<id>::trampoline(uint8_t* rdram, velkor_context* ctx) {
         ::testing::ExitedWithCode(1), regex)
 
 void join_stdout_to_stderr();
+
+template <typename T>
+void Rdram::plant_table(uint32_t vram, std::span<const T> values) {
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+    std::vector<uint8_t> image;
+    image.reserve(values.size() * sizeof(T));
+    for (const T& value : values) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(T)); // a little-endian host: the low bytes
+        for (int b = static_cast<int>(sizeof(T)) - 1; b >= 0; --b) {
+            image.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+        }
+    }
+    write(vram, image);
+}
 
 } // namespace gvda::testing

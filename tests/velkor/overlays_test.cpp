@@ -116,6 +116,18 @@ TEST_F(Overlays, AddedFunctionReplacesTheLoadedOne) {
     EXPECT_EQ(ov::get_function_by_section_offset(0, 0x0), main_a0);
 }
 
+TEST_F(Overlays, ExchangeGivesBackWhatWasLoaded) {
+    ov::load_overlays(0x1000, static_cast<int32_t>(0x80246000), 0x100);
+    EXPECT_EQ(ov::exchange_loaded_function(static_cast<int32_t>(0x80246000), menu_c1), main_a0);
+    EXPECT_EQ(get_function(static_cast<int32_t>(0x80246000)), menu_c1);
+    EXPECT_EQ(ov::exchange_loaded_function(static_cast<int32_t>(0x80246000), main_a0), menu_c1);
+    EXPECT_EQ(get_function(static_cast<int32_t>(0x80246000)), main_a0);
+
+    EXPECT_EQ(ov::exchange_loaded_function(static_cast<int32_t>(0x80600000), menu_c0), nullptr);
+    EXPECT_EQ(ov::exchange_loaded_function(static_cast<int32_t>(0x80600000), nullptr), menu_c0);
+    EXPECT_EQ(ov::exchange_loaded_function(static_cast<int32_t>(0x80600000), nullptr), nullptr); // removed
+}
+
 TEST_F(Overlays, LookupsBySectionAndManualPatchSymbols) {
     EXPECT_EQ(ov::get_function_by_section_offset(0, 0x80), main_a1);
     EXPECT_EQ(ov::get_function_by_section_offset(0, 0x20), nullptr);  // no function there

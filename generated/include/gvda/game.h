@@ -1,5 +1,6 @@
 #pragma once
 #include "gvda/functions.h"
+#include "gvda/walk.h"
 #include "velkor/recomp.h"
 
 #include <cstdint>

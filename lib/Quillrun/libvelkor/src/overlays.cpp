@@ -191,6 +191,18 @@ void add_loaded_function(int32_t vram, velkor_func_t* func) {
     state().loaded_functions[static_cast<uint32_t>(vram)] = func;
 }
 
+velkor_func_t* exchange_loaded_function(int32_t vram, velkor_func_t* func) {
+    auto& functions = state().loaded_functions;
+    const auto it = functions.find(static_cast<uint32_t>(vram));
+    velkor_func_t* const previous = it == functions.end() ? nullptr : it->second;
+    if (func != nullptr) {
+        functions[static_cast<uint32_t>(vram)] = func;
+    } else if (it != functions.end()) {
+        functions.erase(it);
+    }
+    return previous;
+}
+
 void read_patch_data(uint8_t* rdram, int32_t vram) {
     const std::vector<uint8_t>& data = state().patch_data;
     for (size_t i = 0; i < data.size(); ++i) {

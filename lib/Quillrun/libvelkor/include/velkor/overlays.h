@@ -74,6 +74,8 @@ void init_overlays();
 /// copied to vram `ram`.
 void load_overlays(uint32_t rom, int32_t ram, uint32_t size);
 void add_loaded_function(int32_t vram, velkor_func_t* func);
+/// Puts `func` at `vram` (null: no function) and returns what was there (null: none).
+velkor_func_t* exchange_loaded_function(int32_t vram, velkor_func_t* func);
 /// Copies the patch data to RDRAM at `vram` in the console's byte order.
 void read_patch_data(uint8_t* rdram, int32_t vram);
 
