@@ -1080,6 +1080,19 @@ constexpr uint32_t hex_digit_table = 0x801A843C; // char[16]
 constexpr uint32_t digit_written_flag = 0x801A8450;
 constexpr uint32_t meter_colour_table = 0x801A8414; // u32[7]
 constexpr uint32_t archive_base = 0x801BA320;
+constexpr uint32_t scene_group_made = 0x801A8470;      // group made by the mode-2/3 scene set-up
+constexpr uint32_t named_object_3 = 0x801A847C;        // four named objects of the segment's static lists
+constexpr uint32_t named_object_4 = 0x801A8480;
+constexpr uint32_t named_object_1 = 0x801A8484;
+constexpr uint32_t named_object_2 = 0x801A8488;
+constexpr uint32_t cursor_view = 0x801A8874;
+constexpr uint32_t group_modes_4_5 = 0x801BB248;
+constexpr uint32_t view_mode_0 = 0x801BB250;
+constexpr uint32_t view_modes_2_3 = 0x801BB258;
+constexpr uint32_t view_mode_4 = 0x801BB260;
+constexpr uint32_t drawn_modes_2_3 = 0x801BB268;
+constexpr uint32_t drawn_modes_4_5 = 0x801BB270;
+constexpr uint32_t segment_queue_message = 0x801BEAD4;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
