@@ -1093,6 +1093,10 @@ constexpr uint32_t view_mode_4 = 0x801BB260;
 constexpr uint32_t drawn_modes_2_3 = 0x801BB268;
 constexpr uint32_t drawn_modes_4_5 = 0x801BB270;
 constexpr uint32_t segment_queue_message = 0x801BEAD4;
+constexpr uint32_t root_group = 0x801B9FA4;
+constexpr uint32_t newest_group = 0x801B9FE4;
+constexpr uint32_t object_counter = 0x801B9FE8;
+constexpr uint32_t group_counter = 0x801B9FEC;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
