@@ -3,6 +3,8 @@
 #include "game_test_kit.h"
 #include "gvda/records.h"
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,6 +54,43 @@ inline std::optional<FatalReport> fatal_of(const std::function<void()>& body) {
             ADD_FAILURE() << "expected a fatal report with 0x" << std::hex << (format_address);                  \
         }                                                                                                        \
     } while (0)
+
+/// The maths routines the matrix code calls, as their service entries describe them: the
+/// sine and cosine of the double in f12:f13 (single result in f0) and the single square root.
+struct MathsFakes {
+    Fake<fn::func_8019B41C> sine{[](uint8_t*, velkor_context* ctx) {
+        set_f32(ctx, 0, static_cast<float>(std::sin(get_f64(ctx, 12))));
+    }};
+    Fake<fn::func_8019B45C> cosine{[](uint8_t*, velkor_context* ctx) {
+        set_f32(ctx, 0, static_cast<float>(std::cos(get_f64(ctx, 12))));
+    }};
+    Fake<fn::func_80193C70> root{[](uint8_t*, velkor_context* ctx) {
+        set_f32(ctx, 0, static_cast<float>(std::sqrt(static_cast<double>(get_f32(ctx, 12)))));
+    }};
+};
+
+/// A 4x4 single matrix in game memory, row-major.
+using Matrix = std::array<float, 16>;
+inline void plant_matrix(gvda::testing::Rdram& rdram, uint32_t at, const Matrix& m) {
+    for (uint32_t i = 0; i < 16; ++i) {
+        rdram.write_f32(at + 4 * i, m[i]);
+    }
+}
+inline Matrix matrix_at(gvda::testing::Rdram& rdram, uint32_t at) {
+    Matrix m{};
+    for (uint32_t i = 0; i < 16; ++i) {
+        m[i] = rdram.f32(at + 4 * i);
+    }
+    return m;
+}
+inline void plant_vec3(gvda::testing::Rdram& rdram, uint32_t at, float x, float y, float z) {
+    rdram.write_f32(at, x);
+    rdram.write_f32(at + 4, y);
+    rdram.write_f32(at + 8, z);
+}
+inline std::array<float, 3> vec3_at(gvda::testing::Rdram& rdram, uint32_t at) {
+    return {rdram.f32(at), rdram.f32(at + 4), rdram.f32(at + 8)};
+}
 
 /// The segment heap: start, capacity, nothing used.
 inline void plant_heap(gvda::testing::Rdram& rdram, uint32_t start, uint32_t capacity) {
