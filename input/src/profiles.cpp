@@ -335,22 +335,24 @@ bool load_controls(const std::filesystem::path& path) {
     set_player_profile_index(0, r.sp_keyboard, InputDevice::Keyboard);
     set_player_profile_index(0, r.sp_controller, InputDevice::Controller);
 
+    // Only an object is a controls file; anything else counts as unreadable.
     json document;
     bool parsed = false;
     {
         std::ifstream in(path, std::ios::binary);
-        parsed = parse_document(in, document);
+        parsed = parse_document(in, document) && document.is_object();
     }
     if (!parsed) {
         std::ifstream backup = velkor::open_backup_input_file(path, std::ios::in | std::ios::binary);
-        parsed = parse_document(backup, document);
+        parsed = parse_document(backup, document) && document.is_object();
     }
     if (!parsed) {
+        velkor::keep_unreadable_file(path, "Controls file");
         reset_single_player_defaults();
         return false;
     }
 
-    if (!document.is_object() || !document.contains("version")) {
+    if (!document.contains("version")) {
         if (!load_mappings_from_json(document, r.sp_keyboard, InputDevice::Keyboard, "keyboard")) {
             reset_all_inputs(r.sp_keyboard, InputDevice::Keyboard);
         }

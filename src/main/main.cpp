@@ -55,7 +55,11 @@ void read_command_line(int argc, char** argv) {
 
 void load_controller_mappings() {
     const fs::path path = velkorui::get_program_path() / "velkorcontrollerdb.txt";
-    // Opened here so that a missing file is reported as such, not as a bad stream.
+    // The file is optional: without it there are no extra mappings, and nothing to report.
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        return;
+    }
     SDL_RWops* file = SDL_RWFromFile(path.string().c_str(), "rb");
     if (file == nullptr || SDL_GameControllerAddMappingsFromRW(file, 1) < 0) {
         std::fprintf(stderr, "Failed to load controller mappings: %s\n", SDL_GetError());

@@ -321,5 +321,44 @@ TEST_F(SelectTest, NewMarkupReplacesTheOptions) {
     EXPECT_EQ(changes, (std::vector<std::string>{"two", "y"}));
 }
 
+TEST(SelectList, OpensBelowTheSelectAtLeastAsWideAndStaysInsideTheContext) {
+    // A static select (100 + 2 * 2 border wide, 24 high) in a 200 x 300 context, under a spacer;
+    // its list of ten 20 px options is 200 high and keeps a gap of 4.
+    constexpr const char* sheet =
+        "body { display: block; width: 100%; height: 100%; font-size: 20px; } div, option { display: block; }"
+        "option { height: 20px; } select { display: block; margin-left: 10px; width: 100px; height: 20px;"
+        " border: 2px; } selectbox { margin-top: 4px; }";
+    struct Case {
+        const char* what;
+        float spacer;
+        const char* option_width;
+        test::Rect list;
+    } cases[] = {
+        {"below, widened to the select", 0, "30px", {10, 28, 104, 200}},
+        {"below, as wide as its options", 0, "150px", {10, 28, 150, 200}},
+        {"above: no room below", 250, "30px", {10, 46, 104, 200}},
+        {"clamped: no room either way", 80, "30px", {10, 100, 104, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        System system;
+        LayoutDocument doc({200, 300}, sheet);
+        doc.Div(doc.document, "height: " + std::to_string(c.spacer) + "px");
+        auto* select = static_cast<ElementFormControlSelect*>(doc.Add(doc.document, "select"));
+        for (int i = 0; i < 10; ++i) {
+            const int index = select->AddOption("o", std::to_string(i));
+            test::SetStyle(select->GetOption(index), std::string("width: ") + c.option_width);
+        }
+        select->Open();
+        doc.Update();
+        EXPECT_TRUE(test::Near(LayoutDocument::Border(select->GetSelectBox()), c.list))
+            << LayoutDocument::Border(select->GetSelectBox());
+        doc.Update(); // a second update with nothing to lay out keeps it there
+        EXPECT_TRUE(test::Near(LayoutDocument::Border(select->GetSelectBox()), c.list))
+            << LayoutDocument::Border(select->GetSelectBox());
+        EXPECT_EQ(doc.context->GetElementAtPoint({c.list.x + 5, c.list.y + 5}), select->GetOption(0));
+    }
+}
+
 } // namespace
 } // namespace docui

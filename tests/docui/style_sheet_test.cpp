@@ -128,6 +128,25 @@ TEST_F(StyleSheetTest, MalformedRulesAreSkippedOneWarningEach) {
     }
 }
 
+TEST_F(StyleSheetTest, AnInvalidSelectorIsQuotedShortened) {
+    const std::string long_selector = "div " + std::string(5000, 'a') + " (";
+    struct Case {
+        std::string selector;
+        std::string quoted;
+    } cases[] = {
+        {"div (", "'div ('"},
+        {long_selector, "'div " + std::string(93, 'a') + "...'"},
+        // Cut before a two-byte character that would straddle the limit.
+        {std::string(96, 'a') + "\xC3\xA9" "b (", "'" + std::string(96, 'a') + "...'"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Factory::InstanceStyleSheetString(c.selector + " { width: 1px; }", "t");
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_NE(log.messages[0].find("invalid selector " + c.quoted + " ("), std::string::npos) << log.messages[0];
+    }
+}
+
 TEST_F(StyleSheetTest, MergeAppendsAndCombineMakesANewContainer) {
     auto base = Factory::InstanceStyleSheetString("div { width: 1px; }", "a");
     auto other = Factory::InstanceStyleSheetString("div { width: 2px; } p { height: 3px; }", "b");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -96,6 +97,27 @@ TEST_F(ControlsFile, VersionWithoutProfilesFallsBackToDefaults) {
     EXPECT_FALSE(load_controls(path));
     expect_defaults(get_sp_keyboard_profile_index(), InputDevice::Keyboard);
     expect_defaults(get_sp_controller_profile_index(), InputDevice::Controller);
+}
+
+TEST_F(ControlsFile, AFileThatIsNoObjectIsKeptAsideWithAWarningAndTheDefaultsAreUsed) {
+    for (const std::string text : {"[1,2,3]", "\"keyboard\"", "{ not json"}) {
+        SCOPED_TRACE(text);
+        reset_profiles_for_testing();
+        fs::remove(dir / "controls.json.invalid");
+        write(text);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(load_controls(path));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("[WARN] Controls file \"" + path.string() + "\" could not be read; it was kept as \"" +
+                           (dir / "controls.json.invalid").string() + "\""),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(fs::exists(path));
+        std::ifstream kept(dir / "controls.json.invalid", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+        expect_defaults(get_sp_keyboard_profile_index(), InputDevice::Keyboard);
+        expect_defaults(get_sp_controller_profile_index(), InputDevice::Controller);
+    }
 }
 
 TEST_F(ControlsFile, WrongTypesAreSkippedWithAWarning) {

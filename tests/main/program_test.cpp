@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,8 @@ TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
     make_portable();
     ProgramRun run(dir_, {});
     ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    // No controller mappings file is no error: a plain start prints nothing about it.
+    EXPECT_EQ(run.output().find("Failed to load controller mappings"), std::string::npos) << run.output();
     // The mod folders exist before the main loop runs.
     const auto deadline = Clock::now() + 10s;
     while (!(fs::is_directory(dir_ / "mods") && fs::is_directory(dir_ / "mod_config")) && Clock::now() < deadline) {
@@ -102,6 +105,24 @@ TEST_F(Program, BadWindowSizeWarnsAndKeepsTheDefault) {
     ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+}
+
+TEST_F(Program, EachBrokenSettingsFileOfASeriesOfStartsIsKept) {
+    make_portable();
+    const std::pair<const char*, const char*> starts[] = {{"{ first broken", "general.json.invalid"},
+                                                         {"{ second broken", "general.json.invalid.1"}};
+    for (const auto& [text, kept] : starts) {
+        std::ofstream(dir_ / "general.json") << text;
+        ProgramRun run(dir_, {});
+        EXPECT_TRUE(run.wait_for_output("it was kept as \"" + (dir_ / kept).string() + "\"", 20s)) << run.output();
+        ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    }
+    for (const auto& [text, kept] : starts) {
+        std::ifstream in(dir_ / kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << kept;
+    }
 }
 
 TEST_F(Program, FailedMemoryReservationExitsWithOne) {

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 using ostrakern_test::GameFixture;
@@ -81,14 +83,15 @@ protected:
     }
 
     /// Starts the runtime as the Game Start Thread does, with `renderer` making the context.
-    void start(ostrakern::renderer::create_render_context_t renderer = make_null_context) {
+    void start(ostrakern::renderer::create_render_context_t renderer = make_null_context,
+               const ostrakern::error_handling::callbacks_t& error = {}) {
         ostrakern::rsp::callbacks_t rsp;
         rsp.run_task = run_task;
         ostrakern::audio_callbacks audio;
         audio.set_frequency = [](uint32_t frequency) { g_frequency = frequency; };
         ostrakern::events_callbacks events;
         events.on_vi = [] { ++g_ticks; };
-        ostrakern::preinit(rsp, {renderer, nullptr}, audio, {}, {}, events, {}, {});
+        ostrakern::preinit(rsp, {renderer, nullptr}, audio, {}, {}, events, error, {});
         ostrakern::init(rdram(), {});
     }
 
@@ -285,7 +288,7 @@ std::vector<ConfigRecord> g_config_updates;
 std::atomic<bool> g_developer_mode_seen{false};
 std::atomic<int> g_stops{0};
 
-class RecordingContext final : public ostrakern::renderer::RendererContext {
+class RecordingContext : public ostrakern::renderer::RendererContext {
 public:
     bool is_ready() override { return true; }
     uint32_t get_setup_result() override { return 0; }
@@ -412,4 +415,33 @@ TEST_F(EventThreads, AFailedTaskEndsTheProgramWithOne) {
         testing::ExitedWithCode(1),
         "^Failed to execute task type: 2\nExiting with exit status '1'\\. Function task_thread_func, at file "
         "events:545\n$");
+}
+
+namespace {
+
+class ThrowingContext final : public RecordingContext {
+public:
+    void process_display_list(const ostrakern::OSTask&) override { throw std::runtime_error("bad display list"); }
+};
+
+std::unique_ptr<ostrakern::renderer::RendererContext> make_throwing_context(uint8_t*, ostrakern::renderer::WindowHandle,
+                                                                            bool) {
+    return std::make_unique<ThrowingContext>();
+}
+
+} // namespace
+
+TEST_F(EventThreads, AnExceptionFromTheRendererIsReportedAndEndsTheProgramWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ostrakern::error_handling::callbacks_t error;
+            error.message_box = [](const char* message) { std::fprintf(stderr, "[message box] %s\n", message); };
+            start(make_throwing_context, error);
+            write_task(0x80300000, ostrakern::task_type_graphics, 0, 0x80380000);
+            ostrakern::submit_rsp_task(rdram(), 0x80300000);
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+        },
+        testing::ExitedWithCode(1),
+        "^Gfx Thread failed: bad display list\n\\[message box\\] Gfx Thread failed: bad display list\n$");
 }

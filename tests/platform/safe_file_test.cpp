@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "temp_folder.h"
 
@@ -116,4 +118,24 @@ TEST_F(SafeFile, FinalizeWithoutATempFileFails) {
     EXPECT_FALSE(velkor::finalize_output_file_with_backup(file_));
     EXPECT_EQ(contents(file_), "current");
     EXPECT_FALSE(fs::exists(with(".bak")));
+}
+
+TEST_F(SafeFile, EachUnreadableFileIsKeptUnderAFreeNameAndNamedInTheWarning) {
+    const std::pair<const char*, const char*> kept[] = {{"first", ".invalid"}, {"second", ".invalid.1"},
+                                                       {"third", ".invalid.2"}};
+    for (const auto& [text, suffix] : kept) {
+        put(file_, text);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(velkor::keep_unreadable_file(file_, "Config file"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[WARN] Config file \"" + file_.string() + "\" could not be read; it was kept as \"" +
+                      with(suffix).string() + "\" and the defaults are used\n");
+        EXPECT_FALSE(fs::exists(file_));
+    }
+    for (const auto& [text, suffix] : kept) {
+        EXPECT_EQ(contents(with(suffix)), text) << suffix;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(velkor::keep_unreadable_file(file_, "Config file")) << "no file, nothing to keep";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -188,6 +188,11 @@ TEST(AudioMicrocode, AdpcmWithZeroCodebookGivesTheScaledNibbles) {
         f.command(LOADBUFF, 0, 0x600000);
         f.command(LOADADPCM, 0x100, 0x700000);  // an all-zero codebook
         f.set_buffers(0x000, 0x100, 64);
+        // Stale state in RDRAM and in the state slot, which the init flag must not use.
+        for (uint32_t i = 0; i < 16; i++) {
+            f.put16(0x800000 + 2 * i, uint16_t(0x1111 * (i + 1)));
+            AudioFixture::set_d16(kBase + 0x100 + 2 * i, int16_t(0x0101 * (i + 1)));
+        }
         f.command(ADPCM, 0x010000, 0x800000);   // init: zero state
         ASSERT_TRUE(f.run());
         for (uint32_t i = 0; i < 16; i++) ASSERT_EQ(at(0x100, i), 0) << "state";
@@ -218,6 +223,33 @@ TEST(AudioMicrocode, AdpcmPredictorUsesPreviousSamples) {
     ASSERT_TRUE(f.run());
     EXPECT_EQ(at(0x100, 15), 1234);
     EXPECT_EQ(at(0x100, 16), 1234);
+}
+
+TEST(AudioMicrocode, AdpcmInitDecodesFromZeroWhateverStateIsStored) {
+    // With the predictor of AdpcmPredictorUsesPreviousSamples the first output of a zero frame
+    // repeats the last state sample: 1234 from the stored state, 0 after init.
+    struct Case {
+        uint32_t flags;
+        int16_t last_state;
+    } cases[] = {{0x00, 1234}, {0x01, 0}};
+    const int8_t zeros[16] = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        AudioFixture f;
+        put_frame(f, 0x600000, 0, 0, zeros);
+        f.put16(0x700000 + 16, 0x0800);
+        for (uint32_t i = 0; i < 16; i++) f.put16(0x800000 + 2 * i, uint16_t(i == 15 ? 1234 : 7 * (i + 1)));
+        f.set_buffers(0x000, 0, 16);
+        f.command(LOADBUFF, 0, 0x600000);
+        f.command(LOADADPCM, 32, 0x700000);
+        f.set_buffers(0x000, 0x100, 32);
+        f.command(ADPCM, c.flags << 16, 0x800000);
+        ASSERT_TRUE(f.run());
+        for (uint32_t i = 0; i < 15; i++) EXPECT_EQ(at(0x100, i), c.flags ? 0 : int(7 * (i + 1))) << "state " << i;
+        EXPECT_EQ(at(0x100, 15), c.last_state);
+        EXPECT_EQ(at(0x100, 16), c.last_state) << "first output";
+        for (uint32_t i = 17; i < 32; i++) EXPECT_EQ(at(0x100, i), 0) << "output " << i;
+    }
 }
 
 TEST(AudioMicrocode, AdpcmCountZeroLeavesOnlyTheState) {

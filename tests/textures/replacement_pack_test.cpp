@@ -7,7 +7,12 @@
 
 #include <array>
 #include <cstdio>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +96,7 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("truncated.qdz", archive);
     dir.write("badjson/qeld.json", std::string("{\"textures\":[{\"path\":5}]}"));
     dir.write("syntax/qeld.json", std::string("{ nope"));
+    dir.write("damaged.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase), .localSignature = 0x04034b51}}));
     dir.write("future/qeld.json", std::string(R"({"configuration":{"hashVersion":6},"textures":[{"path":"a","hashes":{"qeld":"1"}}]})"));
     dir.write("future/a.dds", validImage());
     dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
@@ -106,6 +112,7 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
         {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
         {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
+        {"database that cannot be read", dir.path() / "damaged.qdz", true, "Failed to read qeld.json.\n"},
         {"hash version 6", dir.path() / "future", true, ""},
         {"bad low-mip cache", dir.path() / "badlowmip", true, "Failed to load low mip cache.\n"},
     };
@@ -117,6 +124,50 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         EXPECT_TRUE(r.pack.layerMap.empty()) << c.what;
         EXPECT_TRUE(r.pack.lowMipTextures.empty()) << c.what;
     }
+}
+
+// A FIFO, or a folder, named like a pack file is not one: the pack loads without waiting
+// for a writer, and neither the database nor the texture is taken from it.
+TEST(ReplacementPack, EntriesThatAreNotRegularFilesCountAsAbsent) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "fifos");
+    fs::create_directories(dir.path() / "textures/ui");
+    const std::vector<fs::path> fifos = {dir.path() / "fifos/qeld.json", dir.path() / "fifos/qeld-low-mip-cache.bin",
+                                         dir.path() / "textures/ui/button.dds"};
+    dir.write("textures/qeld.json", std::string(R"({"textures":[{"path":"ui/button","hashes":{"qeld":"b1"}},
+        {"path":"world/rock.dds","hashes":{"qeld":"a2"}},{"path":"good","hashes":{"qeld":"c3"}}]})"));
+    dir.write("textures/good.dds", validImage());
+    fs::create_directories(dir.path() / "textures/world/rock.dds");
+    for (const fs::path& fifo : fifos) {
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+    }
+    auto loadAtOnce = [&](const fs::path& path) {
+        auto loading = std::async(std::launch::async, [path] { return load(path); });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << path << " waits for a writer";
+            for (const fs::path& fifo : fifos) {
+                const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // a waiting reader gets end of file
+                if (fd >= 0) close(fd);
+            }
+        }
+        return loading.get();
+    };
+
+    Loaded fifo = loadAtOnce(dir.path() / "fifos");
+    ASSERT_TRUE(fifo.ok) << fifo.err;
+    EXPECT_EQ(fifo.err, "");
+    EXPECT_FALSE(fifo.pack.database.has_value());
+    EXPECT_FALSE(fifo.pack.databaseFailed);
+    EXPECT_FALSE(fifo.pack.lowMipCacheFailed);
+
+    Loaded textures = loadAtOnce(dir.path() / "textures");
+    ASSERT_TRUE(textures.ok) << textures.err;
+    EXPECT_EQ(textures.err, "");
+    ASSERT_TRUE(textures.pack.database.has_value());
+    EXPECT_EQ(textures.pack.layerMap.count(0xb1), 0u) << "a FIFO";
+    EXPECT_EQ(textures.pack.layerMap.count(0xa2), 0u) << "a folder";
+    ASSERT_EQ(textures.pack.layerMap.size(), 1u);
+    EXPECT_EQ(textures.pack.layerMap.at(0xc3).relativePath, "good.dds");
 }
 
 TEST(ReplacementPack, FileSystemErrorsAreCaught) {

@@ -155,5 +155,36 @@ TEST(PipelineLayoutSetup, SetsAndImmutableSamplersKeepTheirOwnCopies) {
     EXPECT_TRUE(layout.allowInputLayout);
 }
 
+
+TEST(PipelineLayoutSetup, SetDescriptionsAreCopiedWithTheirBoundlessRangeAndDescribedInOrder) {
+    auto* const sampler = reinterpret_cast<const RenderSampler*>(0x30);
+    const RenderSampler* samplers[1] = {sampler};
+    RenderDescriptorRange first[2] = {{4, 1, 1, nullptr}, {RenderDescriptorRange::SamplerType, 1, 2, samplers}};
+    RenderDescriptorRange second[1] = {{4, 8192, 0, nullptr}};
+
+    PipelineLayoutSetup layout;
+    layout.begin(false, false);
+    layout.pushConstantRanges.push_back({0, 0, 0, 16, RenderShaderStageFlag::PIXEL});
+    EXPECT_EQ(layout.addDescriptorSet(RenderDescriptorSetDescription{first, 2, false, 0}), 0u);
+    EXPECT_EQ(layout.addDescriptorSet(RenderDescriptorSetDescription{second, 1, true, 100}), 1u);
+    samplers[0] = nullptr; // the layout keeps its own copy
+    first[0].binding = 9;
+
+    const RenderPipelineLayoutDescription description = layout.getDescription();
+    EXPECT_EQ(description.pushConstantRangesCount, 1u);
+    EXPECT_EQ(description.pushConstantRanges[0].size, 16u);
+    ASSERT_EQ(description.descriptorSetDescsCount, 2u);
+    const RenderDescriptorSetDescription& set0 = description.descriptorSetDescs[0];
+    ASSERT_EQ(set0.descriptorRangesCount, 2u);
+    EXPECT_EQ(set0.descriptorRanges[0].binding, 1u);
+    EXPECT_EQ(set0.descriptorRanges[1].immutableSamplers[0], sampler);
+    EXPECT_FALSE(set0.lastRangeIsBoundless);
+    const RenderDescriptorSetDescription& set1 = description.descriptorSetDescs[1];
+    ASSERT_EQ(set1.descriptorRangesCount, 1u);
+    EXPECT_EQ(set1.descriptorRanges[0].count, 8192u);
+    EXPECT_TRUE(set1.lastRangeIsBoundless);
+    EXPECT_EQ(set1.boundlessRangeSize, 100u);
+}
+
 } // namespace
 } // namespace vlarn

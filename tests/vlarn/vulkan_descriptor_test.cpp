@@ -2,6 +2,7 @@
 // by a compute shader, and the writes and sets that are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "vlarn/vulkan_descriptor_set.h"
@@ -82,18 +83,38 @@ TEST_F(VulkanRenderTest, ComputeReadsFlatIndexSevenAsElementThreeOfTheSecondRang
     EXPECT_EQ(words[1], 0xAAAAu + 5) << "with the specialization constant";
 }
 
-TEST_F(VulkanRenderTest, IndicesPastTheSetWriteNothing) {
+TEST_F(VulkanRenderTest, WritesPastTheSetOrTheBufferWriteNothing) {
     auto set = device->createDescriptorSet(bufferSetDescription());
-    auto buffer = wordsBuffer(*device, {1, 2, 3, 4});
-    for (uint32_t index : {11u, 12u, 1000u, UINT32_MAX}) {
+    auto buffer = wordsBuffer(*device, std::vector<uint32_t>(16)); // 64 bytes
+    struct Case {
+        uint32_t index;
+        uint64_t size;
+        RenderBufferStructuredView structured; // a stride of 0 passes no view
+        const char* message;                   // empty: the write is made
+    };
+    const Case cases[] = {
+        {11, 0, {}, "lies outside the set of 11 descriptors"},
+        {12, 0, {}, "lies outside the set of 11 descriptors"},
+        {1000, 0, {}, "lies outside the set of 11 descriptors"},
+        {UINT32_MAX, 0, {}, "lies outside the set of 11 descriptors"},
+        {0, 0, {16, 4}, "would start at byte 64 of a buffer of 64 bytes"},
+        {0, 65, {}, "would cover 65 bytes from byte 0 of a buffer of 64 bytes"},
+        {0, 48, {16, 2}, "would cover 48 bytes from byte 32 of a buffer of 64 bytes"},
+        {0, UINT64_MAX, {16, 1}, "would cover 18446744073709551615 bytes from byte 16"},
+        {0, 32, {16, 2}, ""}, // up to the last byte
+        {10, 0, {}, ""},      // the last descriptor
+    };
+    for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        set->setBuffer(index, buffer.get());
+        set->setBuffer(c.index, buffer.get(), c.size, c.structured.structureByteStride > 0 ? &c.structured : nullptr);
         const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find("lies outside the set of 11 descriptors"), std::string::npos) << index << messages;
+        if (*c.message == '\0') {
+            EXPECT_EQ(messages, "") << c.index << " " << c.size;
+        } else {
+            EXPECT_NE(messages.find(c.message), std::string::npos) << c.index << " " << c.size << ": " << messages;
+            EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+        }
     }
-    testing::internal::CaptureStderr();
-    set->setBuffer(10, buffer.get());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the last descriptor is writable";
 }
 
 TEST_F(VulkanRenderTest, BoundlessSetsNeedDescriptorIndexing) {

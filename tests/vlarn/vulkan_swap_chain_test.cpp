@@ -156,6 +156,65 @@ TEST_F(SwapChainTest, ZeroSizedWindowKeepsTheOldSwapChain) {
     EXPECT_EQ(swapChain->getWidth(), 320u);
 }
 
+// Stand-ins for the driver's swap-chain calls: the second creation fails, and every destroy
+// and present is counted.
+struct SwapChainCalls {
+    static inline VulkanDeviceFunctions original;
+    static inline int creates = 0;
+    static inline std::vector<VkSwapchainKHR> destroyed;
+    static inline int presents = 0;
+
+    static VKAPI_ATTR VkResult VKAPI_CALL create(VkDevice device, const VkSwapchainCreateInfoKHR* info,
+                                                 const VkAllocationCallbacks* allocator, VkSwapchainKHR* chain) {
+        if (++creates == 2) {
+            // A real driver retires the old chain even when the new one cannot be made.
+            return VK_ERROR_OUT_OF_DEVICE_MEMORY;
+        }
+        return original.vkCreateSwapchainKHR(device, info, allocator, chain);
+    }
+    static VKAPI_ATTR void VKAPI_CALL destroy(VkDevice device, VkSwapchainKHR chain,
+                                              const VkAllocationCallbacks* allocator) {
+        destroyed.push_back(chain);
+        original.vkDestroySwapchainKHR(device, chain, allocator);
+    }
+    static VKAPI_ATTR VkResult VKAPI_CALL present(VkQueue queue, const VkPresentInfoKHR* info) {
+        presents++;
+        return original.vkQueuePresentKHR(queue, info);
+    }
+};
+
+TEST_F(SwapChainTest, FailedRecreationDestroysTheRetiredChainAndLeavesItEmpty) {
+    SwapChainCalls::original = device->fn;
+    SwapChainCalls::creates = 0;
+    SwapChainCalls::destroyed.clear();
+    SwapChainCalls::presents = 0;
+    device->fn.vkCreateSwapchainKHR = SwapChainCalls::create;
+    device->fn.vkDestroySwapchainKHR = SwapChainCalls::destroy;
+    device->fn.vkQueuePresentKHR = SwapChainCalls::present;
+
+    makeSwapChain(window->renderWindow());
+    ASSERT_TRUE(swapChain->resize());
+    const VkSwapchainKHR first = swapChain->vk;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(swapChain->resize());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "vkCreateSwapchainKHR failed with error code 0xFFFFFFFE.\n");
+    EXPECT_EQ(SwapChainCalls::destroyed, std::vector<VkSwapchainKHR>{first});
+    EXPECT_EQ(swapChain->vk, VK_NULL_HANDLE);
+    EXPECT_TRUE(swapChain->isEmpty());
+    EXPECT_TRUE(swapChain->needsResize());
+    EXPECT_FALSE(swapChain->present(0, nullptr, 0));
+    EXPECT_EQ(SwapChainCalls::presents, 0) << "the retired chain is not presented";
+
+    // The next resize starts a new chain with no predecessor.
+    ASSERT_TRUE(swapChain->resize());
+    EXPECT_EQ(swapChain->createInfo.oldSwapchain, VK_NULL_HANDLE);
+    presentClearedFrame();
+    const VkSwapchainKHR third = swapChain->vk;
+    swapChain.reset();
+    EXPECT_EQ(SwapChainCalls::destroyed, (std::vector<VkSwapchainKHR>{first, third})) << "each chain once";
+    device->fn = SwapChainCalls::original;
+}
+
 TEST_F(SwapChainTest, VsyncOffNeedsImmediateMode) {
     makeSwapChain(window->renderWindow());
     ASSERT_TRUE(swapChain->resize());

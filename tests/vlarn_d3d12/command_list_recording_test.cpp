@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "vlarn_d3d12/d3d12_command_list.h"
 #include "vlarn_d3d12/d3d12_command_queue.h"
 #include "vlarn_d3d12/d3d12_device.h"
@@ -53,6 +55,14 @@ protected:
         resources.push_back(new testing::FakeResource(&aliveResources));
         resources.back()->address = address;
         return resources.back();
+    }
+    // A buffer on a fake resource at `address`.
+    std::unique_ptr<D3D12Buffer> buffer(D3D12_GPU_VIRTUAL_ADDRESS address, RenderBufferFlags flags) {
+        ::testing::internal::CaptureStderr();
+        auto made = std::make_unique<D3D12Buffer>(device.get(), nullptr, RenderBufferDescription::DefaultBuffer(65536, flags));
+        ::testing::internal::GetCapturedStderr();
+        made->d3d = resource(address);
+        return made;
     }
     // The list takes the fake's reference; the fake lives as long as the list.
     std::unique_ptr<D3D12CommandList> makeList(D3D12CommandQueue* queue, testing::FakeCommandList*& fake) {
@@ -205,6 +215,131 @@ TEST_F(D3D12CommandListTest, VertexBuffersAndPushConstants) {
     EXPECT_EQ(fake->calls, (Calls{"IASetVertexBuffers", "SetGraphicsRootSignature", "SetGraphicsRoot32BitConstants",
                                   "SetGraphicsRoot32BitConstants"}));
     EXPECT_EQ(fake->constants, (std::vector<UINT>{4, 1, 3, 0}));
+}
+
+// The fields of a build that both levels have.
+void expectBuild(const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC& build,
+                 D3D12_GPU_VIRTUAL_ADDRESS destination, D3D12_GPU_VIRTUAL_ADDRESS scratch,
+                 D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE type,
+                 D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAGS flags, UINT descs) {
+    EXPECT_EQ(build.DestAccelerationStructureData, destination);
+    EXPECT_EQ(build.ScratchAccelerationStructureData, scratch);
+    EXPECT_EQ(build.SourceAccelerationStructureData, 0u);
+    EXPECT_EQ(build.Inputs.Type, type);
+    EXPECT_EQ(build.Inputs.Flags, flags);
+    EXPECT_EQ(build.Inputs.NumDescs, descs);
+    EXPECT_EQ(build.Inputs.DescsLayout, D3D12_ELEMENTS_LAYOUT_ARRAY);
+}
+
+TEST_F(D3D12CommandListTest, BottomLevelBuildWritesTheGeometriesIntoTheStructuresRange) {
+    auto storage = buffer(0x10000, RenderBufferFlag::ACCELERATION_STRUCTURE);
+    auto scratch = buffer(0x20000, RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH);
+    auto structure = device->createAccelerationStructure(
+        {RenderAccelerationStructureType::BOTTOM_LEVEL, {storage.get(), 0x300}, 4096});
+    const auto* recorded = static_cast<const D3D12AccelerationStructure*>(structure.get());
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(recorded->type, RenderAccelerationStructureType::BOTTOM_LEVEL);
+    EXPECT_EQ(recorded->buffer, storage.get());
+    EXPECT_EQ(recorded->offset, 0x300u);
+    EXPECT_EQ(recorded->size, 4096u);
+    EXPECT_EQ(recorded->device, device.get());
+
+    RenderBottomLevelASMesh meshes[2];
+    meshes[0].vertexBuffer = {vertices.get(), 0x10};
+    meshes[0].vertexFormat = RenderFormat::R32G32B32_FLOAT;
+    meshes[0].vertexCount = 7;
+    meshes[0].vertexStride = 12;
+    meshes[0].isOpaque = true;
+    meshes[1].vertexBuffer = {vertices.get(), 0x80};
+    meshes[1].vertexFormat = RenderFormat::R16G16B16A16_FLOAT;
+    meshes[1].vertexCount = 4;
+    meshes[1].vertexStride = 8;
+    meshes[1].indexBuffer = {vertices.get(), 0x40};
+    meshes[1].indexFormat = RenderFormat::R16_UINT;
+    meshes[1].indexCount = 9;
+    RenderBottomLevelASBuildInfo info;
+    device->setBottomLevelASBuildInfo(info, meshes, 2, true, false);
+    EXPECT_EQ(info.meshCount, 2u);
+    EXPECT_EQ(info.primitiveCount, 5u) << "7 / 3 without indices, 9 / 3 with";
+
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    list->buildBottomLevelAS(structure.get(), {scratch.get(), 0x40}, info);
+    ASSERT_EQ(fake->builds.size(), 1u);
+    expectBuild(fake->builds[0], 0x10300, 0x20040, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL,
+                D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_BUILD, 2);
+    ASSERT_EQ(fake->buildGeometries.size(), 1u);
+    const std::vector<D3D12_RAYTRACING_GEOMETRY_DESC>& geometries = fake->buildGeometries[0];
+    ASSERT_EQ(geometries.size(), 2u);
+    struct Expected {
+        D3D12_RAYTRACING_GEOMETRY_FLAGS flags;
+        DXGI_FORMAT vertexFormat;
+        UINT vertexCount;
+        D3D12_GPU_VIRTUAL_ADDRESS vertexAddress;
+        UINT64 vertexStride;
+        DXGI_FORMAT indexFormat;
+        UINT indexCount;
+        D3D12_GPU_VIRTUAL_ADDRESS indexAddress;
+    };
+    const Expected expected[2] = {
+        {D3D12_RAYTRACING_GEOMETRY_FLAGS(D3D12_RAYTRACING_GEOMETRY_FLAG_OPAQUE |
+                                         D3D12_RAYTRACING_GEOMETRY_FLAG_NO_DUPLICATE_ANYHIT_INVOCATION),
+         DXGI_FORMAT_R32G32B32_FLOAT, 7, 0x1010, 12, DXGI_FORMAT_UNKNOWN, 0, 0},
+        {D3D12_RAYTRACING_GEOMETRY_FLAG_NO_DUPLICATE_ANYHIT_INVOCATION, DXGI_FORMAT_R16G16B16A16_FLOAT, 4, 0x1080, 8,
+         DXGI_FORMAT_R16_UINT, 9, 0x1040},
+    };
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        const D3D12_RAYTRACING_GEOMETRY_DESC& g = geometries[i];
+        EXPECT_EQ(g.Type, D3D12_RAYTRACING_GEOMETRY_TYPE_TRIANGLES);
+        EXPECT_EQ(g.Flags, expected[i].flags);
+        EXPECT_EQ(g.Triangles.Transform3x4, 0u);
+        EXPECT_EQ(g.Triangles.VertexFormat, expected[i].vertexFormat);
+        EXPECT_EQ(g.Triangles.VertexCount, expected[i].vertexCount);
+        EXPECT_EQ(g.Triangles.VertexBuffer.StartAddress, expected[i].vertexAddress);
+        EXPECT_EQ(g.Triangles.VertexBuffer.StrideInBytes, expected[i].vertexStride);
+        EXPECT_EQ(g.Triangles.IndexFormat, expected[i].indexFormat);
+        EXPECT_EQ(g.Triangles.IndexCount, expected[i].indexCount);
+        EXPECT_EQ(g.Triangles.IndexBuffer, expected[i].indexAddress);
+    }
+}
+
+TEST_F(D3D12CommandListTest, TopLevelBuildReadsTheInstancesAtTheirAddress) {
+    auto storage = buffer(0x10000, RenderBufferFlag::ACCELERATION_STRUCTURE);
+    auto scratch = buffer(0x20000, RenderBufferFlag::ACCELERATION_STRUCTURE_SCRATCH);
+    auto instancesBuffer = buffer(0x30000, RenderBufferFlag::ACCELERATION_STRUCTURE_INPUT);
+    auto structure =
+        device->createAccelerationStructure({RenderAccelerationStructureType::TOP_LEVEL, {storage.get(), 0x100}, 2048});
+    EXPECT_EQ(static_cast<const D3D12AccelerationStructure*>(structure.get())->type,
+              RenderAccelerationStructureType::TOP_LEVEL);
+
+    RenderTopLevelASInstance instances[2];
+    instances[1].bottomLevelAS = {storage.get(), 0x300};
+    instances[1].instanceID = 0x1234567;
+    instances[1].instanceMask = 0xF0;
+    instances[1].instanceContributionToHitGroupIndex = 3;
+    instances[1].instanceFlags = 4;
+    instances[1].transform[1][3] = 2.5f;
+    RenderTopLevelASBuildInfo info;
+    device->setTopLevelASBuildInfo(info, instances, 2, false, true);
+    ASSERT_EQ(info.instancesBufferData.size(), 2 * sizeof(D3D12_RAYTRACING_INSTANCE_DESC));
+    D3D12_RAYTRACING_INSTANCE_DESC second;
+    memcpy(&second, info.instancesBufferData.data() + sizeof(second), sizeof(second));
+    EXPECT_EQ(second.InstanceID, 0x234567u);
+    EXPECT_EQ(second.InstanceMask, 0xF0u);
+    EXPECT_EQ(second.InstanceContributionToHitGroupIndex, 3u);
+    EXPECT_EQ(second.Flags, 4u);
+    EXPECT_EQ(second.Transform[1][3], 2.5f);
+    EXPECT_EQ(second.AccelerationStructure, 0x10300u);
+
+    testing::FakeCommandList* fake = nullptr;
+    auto list = makeList(directQueue.get(), fake);
+    list->buildTopLevelAS(structure.get(), {scratch.get(), 0x80}, {instancesBuffer.get(), 0x200}, info);
+    ASSERT_EQ(fake->builds.size(), 1u);
+    expectBuild(fake->builds[0], 0x10100, 0x20080, D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL,
+                D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_TRACE, 2);
+    EXPECT_EQ(fake->builds[0].Inputs.InstanceDescs, 0x30200u);
+    EXPECT_TRUE(fake->buildGeometries.empty());
 }
 
 } // namespace

@@ -221,5 +221,17 @@ TEST(D3D12BufferViews, MissingOrStridelessViewsAndNonBufferTypesWriteNothing) {
     }
 }
 
+TEST(D3D12AccelerationStructureViews, OnlyAccelerationStructureBindingsTakeThem) {
+    const auto view = d3d12AccelerationStructureViewDesc(D3D12RangeType::ACCELERATION_STRUCTURE, 0x10300);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_EQ(view->ViewDimension, D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE);
+    EXPECT_EQ(view->Format, DXGI_FORMAT_UNKNOWN);
+    EXPECT_EQ(view->Shader4ComponentMapping, UINT(D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING));
+    EXPECT_EQ(view->RaytracingAccelerationStructure.Location, 0x10300u);
+    for (uint32_t type : {D3D12RangeType::STRUCTURED_BUFFER, D3D12RangeType::TEXTURE, D3D12RangeType::SAMPLER}) {
+        EXPECT_FALSE(d3d12AccelerationStructureViewDesc(type, 0x10300).has_value()) << type;
+    }
+}
+
 } // namespace
 } // namespace vlarn

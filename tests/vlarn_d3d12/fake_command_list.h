@@ -8,7 +8,7 @@
 
 namespace vlarn::testing {
 
-class FakeCommandList : public ID3D12GraphicsCommandList1 {
+class FakeCommandList : public ID3D12GraphicsCommandList4 {
 public:
     std::vector<std::string> calls;
     std::vector<std::vector<D3D12_RESOURCE_BARRIER>> barrierBatches;
@@ -17,13 +17,16 @@ public:
     std::vector<UINT> stencilRefs;
     std::vector<D3D12_VERTEX_BUFFER_VIEW> vertexBuffers;
     std::vector<UINT> constants; // value count, destination offset of each constants call
+    std::vector<D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC> builds;
+    std::vector<std::vector<D3D12_RAYTRACING_GEOMETRY_DESC>> buildGeometries; // of each bottom-level build
 
     virtual ~FakeCommandList() = default;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (riid == __uuidof(ID3D12GraphicsCommandList1)) {
+        if (riid == __uuidof(ID3D12GraphicsCommandList1) || riid == __uuidof(ID3D12GraphicsCommandList2) ||
+            riid == __uuidof(ID3D12GraphicsCommandList3) || riid == __uuidof(ID3D12GraphicsCommandList4)) {
             AddRef();
-            *object = static_cast<ID3D12GraphicsCommandList1*>(this);
+            *object = static_cast<ID3D12GraphicsCommandList4*>(this);
             return S_OK;
         }
         *object = nullptr;
@@ -209,6 +212,46 @@ public:
         record("ResolveSubresourceRegion");
     }
     void STDMETHODCALLTYPE SetViewInstanceMask(UINT) override { record("SetViewInstanceMask"); }
+
+    void STDMETHODCALLTYPE WriteBufferImmediate(UINT, const D3D12_WRITEBUFFERIMMEDIATE_PARAMETER*,
+                                                const D3D12_WRITEBUFFERIMMEDIATE_MODE*) override {
+        record("WriteBufferImmediate");
+    }
+    void STDMETHODCALLTYPE SetProtectedResourceSession(ID3D12ProtectedResourceSession*) override {
+        record("SetProtectedResourceSession");
+    }
+    void STDMETHODCALLTYPE BeginRenderPass(UINT, const D3D12_RENDER_PASS_RENDER_TARGET_DESC*,
+                                           const D3D12_RENDER_PASS_DEPTH_STENCIL_DESC*,
+                                           D3D12_RENDER_PASS_FLAGS) override {
+        record("BeginRenderPass");
+    }
+    void STDMETHODCALLTYPE EndRenderPass() override { record("EndRenderPass"); }
+    void STDMETHODCALLTYPE InitializeMetaCommand(ID3D12MetaCommand*, const void*, SIZE_T) override {
+        record("InitializeMetaCommand");
+    }
+    void STDMETHODCALLTYPE ExecuteMetaCommand(ID3D12MetaCommand*, const void*, SIZE_T) override {
+        record("ExecuteMetaCommand");
+    }
+    void STDMETHODCALLTYPE BuildRaytracingAccelerationStructure(
+        const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC* desc, UINT,
+        const D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_DESC*) override {
+        record("BuildRaytracingAccelerationStructure");
+        builds.push_back(*desc);
+        if (desc->Inputs.Type == D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL) {
+            buildGeometries.emplace_back(desc->Inputs.pGeometryDescs, desc->Inputs.pGeometryDescs + desc->Inputs.NumDescs);
+        }
+    }
+    void STDMETHODCALLTYPE EmitRaytracingAccelerationStructurePostbuildInfo(
+        const D3D12_RAYTRACING_ACCELERATION_STRUCTURE_POSTBUILD_INFO_DESC*, UINT,
+        const D3D12_GPU_VIRTUAL_ADDRESS*) override {
+        record("EmitRaytracingAccelerationStructurePostbuildInfo");
+    }
+    void STDMETHODCALLTYPE CopyRaytracingAccelerationStructure(D3D12_GPU_VIRTUAL_ADDRESS, D3D12_GPU_VIRTUAL_ADDRESS,
+                                                               D3D12_RAYTRACING_ACCELERATION_STRUCTURE_COPY_MODE) override {
+        record("CopyRaytracingAccelerationStructure");
+    }
+    void STDMETHODCALLTYPE SetPipelineState1(ID3D12StateObject*) override { record("SetPipelineState1"); }
+    void STDMETHODCALLTYPE DispatchRays(const D3D12_DISPATCH_RAYS_DESC*) override { record("DispatchRays"); }
 
 private:
     void record(const char* name) { calls.emplace_back(name); }

@@ -6,6 +6,7 @@
 // decides how width, height, min-* and max-* are read.
 #include "layout_internal.h"
 
+#include <docui/controls.h>
 #include <docui/element_document.h>
 #include <docui/factory.h>
 #include <docui/log.h>
@@ -38,6 +39,16 @@ bool Definite(const Style::Length& l, float base) {
 }
 
 float Resolve(const Style::Length& l, float base) { return Sane(l.Resolve(std::max(base, 0.0f), 0)); }
+
+bool IsSelect(const Element* e) {
+    return e->GetTagName() == "select" && dynamic_cast<const ElementFormControlSelect*>(e) != nullptr;
+}
+
+// Whether e is the drop-down list of the select cb.
+bool IsDropDownOf(const Element* e, const Element* cb) {
+    return e->GetParentNode() == cb && IsSelect(cb) &&
+           static_cast<const ElementFormControlSelect*>(cb)->GetSelectBox() == e;
+}
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -241,6 +252,7 @@ void LayoutEngine::Layout(Element* root, Vector2f viewport) {
     LayoutBox(root, in, 0);
     root->layout_.offset = {root->box_.GetEdge(BoxArea::Margin, BoxEdge::Left),
                             root->box_.GetEdge(BoxArea::Margin, BoxEdge::Top)};
+    for (Element* list : drop_downs_) KeepDropDownInside(list, in.cb_h);
 }
 
 // One box.
@@ -300,7 +312,9 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     float ch = bh >= 0 ? bh - pv : -1;
 
     // Absolutely positioned descendants wait for this box when it is their containing block.
-    const bool contains_absolute = in.final && (v.position != Style::Position::Static || e->parent_ == nullptr);
+    // A select is the containing block of its drop-down list, wherever it is positioned.
+    const bool contains_absolute =
+        in.final && (v.position != Style::Position::Static || e->parent_ == nullptr || IsSelect(e));
     std::vector<AbsEntry> absolute;
     std::vector<AbsEntry>* saved_sink = abs_sink_;
     if (!in.final) abs_sink_ = nullptr;
@@ -1620,6 +1634,18 @@ void LayoutEngine::LayoutAbsolute(const AbsEntry& entry, Element* cb, int depth)
     if (auto_height && has_t && has_b && !replaced)
         in.force_h = std::max(Clamp(cbh - t - b - ed.margin[0] - ed.margin[2], hl), ed.V());
     LayoutBox(c, in, depth + 1);
+    // A select's drop-down list lies below the select's border box and is at least as wide,
+    // unless its own offsets place it.
+    const bool drop_down = IsDropDownOf(c, cb);
+    const Vector2f cb_border = cb->box_.GetSize(BoxArea::Border);
+    if (drop_down && auto_width && !has_l && !has_r && !replaced) {
+        const float at_least = Clamp(cb_border.x - ed.margin[1] - ed.margin[3], wl);
+        if (c->box_.GetSize(BoxArea::Border).x < at_least) {
+            in.shrink = false;
+            in.force_w = std::max(at_least, ed.H());
+            LayoutBox(c, in, depth + 1);
+        }
+    }
     const Vector2f size = c->box_.GetSize(BoxArea::Border);
 
     Vector2f chain;
@@ -1648,12 +1674,28 @@ void LayoutEngine::LayoutAbsolute(const AbsEntry& entry, Element* cb, int depth)
     float x, y;
     if (has_l) x = l + ed.margin[3];
     else if (has_r) x = cbw - r - ed.margin[1] - size.x;
+    else if (drop_down) x = -cb_left + ed.margin[3];
     else x = static_position.x + ed.margin[3];
     if (has_t) y = t + ed.margin[0];
     else if (has_b) y = cbh - b - ed.margin[2] - size.y;
-    else y = static_position.y + ed.margin[0];
+    else if (drop_down) {
+        y = cb_border.y - cb_top + ed.margin[0];
+        drop_downs_.push_back(c);
+    } else y = static_position.y + ed.margin[0];
     for (int i = 0; i < 4; ++i) c->box_.SetEdge(BoxArea::Margin, static_cast<BoxEdge>(i), ed.margin[i]);
     c->layout_.offset = {cb_left + x - chain.x, cb_top + y - chain.y};
+}
+
+void LayoutEngine::KeepDropDownInside(Element* list, float viewport_height) {
+    const Element* select = list->parent_;
+    const float select_top = select->GetAbsoluteOffset(BoxArea::Border).y;
+    const float height = list->box_.GetSize(BoxArea::Border).y;
+    const float gap = list->box_.GetEdge(BoxArea::Margin, BoxEdge::Top);
+    const float below = select_top + select->box_.GetSize(BoxArea::Border).y + gap;
+    if (below + height <= viewport_height) return;
+    const float above = select_top - gap - height;
+    const float top = above >= 0 ? above : std::max(0.0f, viewport_height - height);
+    list->layout_.offset.y += top - list->GetAbsoluteOffset(BoxArea::Border).y;
 }
 
 } // namespace docui::detail

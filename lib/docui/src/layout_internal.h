@@ -86,6 +86,9 @@ private:
     float LayoutFlex(Element* e, Vector2f origin, float cw, float ch, Limits ch_limits, bool final, int depth,
                      Baselines& baselines);
     void LayoutAbsolute(const AbsEntry& entry, Element* cb, int depth);
+    /// Once every offset is known: a select's drop-down list placed below it that would reach past
+    /// the viewport's bottom opens above the select where it fits there, else moves up inside.
+    static void KeepDropDownInside(Element* list, float viewport_height);
     struct Measured {
         Vector2f size; // border box
         Baselines baselines;
@@ -102,6 +105,7 @@ private:
 
     uint32_t pass_ = 0;
     std::vector<AbsEntry>* abs_sink_ = nullptr;
+    std::vector<Element*> drop_downs_; // placed below their select in this pass
     bool depth_warned_ = false;
 };
 

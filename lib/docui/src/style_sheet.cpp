@@ -125,7 +125,7 @@ private:
             std::string error;
             auto selector = Selector::Parse(text, error);
             if (!selector) {
-                Warn(prelude_offset, "invalid selector '" + std::string(detail::Trim(text)) + "' (" + error +
+                Warn(prelude_offset, "invalid selector '" + Shorten(text, 100) + "' (" + error +
                                          "); rule skipped");
                 return;
             }
@@ -198,9 +198,16 @@ private:
     }
 
     std::string Excerpt(size_t begin, size_t end) const {
-        std::string_view s = detail::Trim(std::string_view(text_).substr(begin, std::min(end, text_.size()) - begin));
-        if (s.size() > 60) return std::string(s.substr(0, 57)) + "...";
-        return std::string(s);
+        return Shorten(std::string_view(text_).substr(begin, std::min(end, text_.size()) - begin), 60);
+    }
+
+    // s trimmed, cut to at most limit bytes (ending in "...", never inside a UTF-8 sequence).
+    static std::string Shorten(std::string_view s, size_t limit) {
+        s = detail::Trim(s);
+        if (s.size() <= limit) return std::string(s);
+        size_t cut = limit - 3;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        return std::string(s.substr(0, cut)) + "...";
     }
 
     void Warn(size_t offset, const std::string& message) {

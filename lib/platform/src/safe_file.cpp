@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -134,6 +135,29 @@ bool read_file_with_backup(const fs::path& path, std::string& out) {
         return false;
     }
     out = std::move(data);
+    return true;
+}
+
+bool keep_unreadable_file(const fs::path& path, std::string_view kind) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        return false;
+    }
+    fs::path kept = path_with_suffix(path, ".invalid");
+    for (int n = 1; fs::exists(kept, ec); ++n) {
+        kept = path_with_suffix(path, ".invalid." + std::to_string(n));
+    }
+    if (!ec) {
+        fs::rename(path, kept, ec);
+    }
+    const std::string what(kind);
+    if (ec) {
+        std::fprintf(stderr, "[WARN] %s \"%s\" could not be read and could not be kept as \"%s\": %s\n", what.c_str(),
+                     path.c_str(), kept.c_str(), ec.message().c_str());
+        return false;
+    }
+    std::fprintf(stderr, "[WARN] %s \"%s\" could not be read; it was kept as \"%s\" and the defaults are used\n",
+                 what.c_str(), path.c_str(), kept.c_str());
     return true;
 }
 

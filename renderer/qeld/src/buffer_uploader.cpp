@@ -4,6 +4,8 @@
 
 #include "qeld/platform.h"
 
+#include <velkor/platform/thread.h>
+
 namespace QELD {
 
 namespace {
@@ -29,7 +31,7 @@ uint64_t nextBufferStamp() { return ++bufferStampCounter; }
 
 BufferUploader::BufferUploader(vlarn::RenderWorker* worker) : worker_(worker) {
     running_ = true;
-    thread_ = std::thread(&BufferUploader::threadLoop, this);
+    thread_ = velkor::platform::start_guarded_thread("QELD Buffer", &BufferUploader::threadLoop, this);
 }
 
 BufferUploader::~BufferUploader() {

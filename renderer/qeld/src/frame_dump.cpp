@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <velkor/platform/clock.h>
+#include <velkor/platform/thread.h>
 
 #include "qeld/screen_pass.h"
 
@@ -82,7 +83,7 @@ std::unique_ptr<FrameDump> FrameDump::create(const FrameDumpSettings& settings) 
 
 FrameDump::FrameDump(const FrameDumpSettings& settings, FILE* frames, FILE* sides)
     : settings_(settings), frames_(frames), sides_(sides) {
-    writer_ = std::thread(&FrameDump::writerLoop, this);
+    writer_ = velkor::platform::start_guarded_thread("QELD Frame Dump", &FrameDump::writerLoop, this);
 }
 
 FrameDump::~FrameDump() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <velkor/platform/clock.h>
+#include <velkor/platform/thread.h>
 
 #include "qeld/frame_dump.h"
 #include "qeld/platform.h"
@@ -58,7 +59,7 @@ void PresentQueue::setup(const PresentQueueContext& context) {
     if (!context_.sleepUntil) context_.sleepUntil = &preciseSleepUntil;
     screenPass_ = std::make_unique<ScreenPass>();
     running_ = true;
-    thread_ = std::thread(&PresentQueue::threadLoop, this);
+    thread_ = velkor::platform::start_guarded_thread("QELD Present", &PresentQueue::threadLoop, this);
 }
 
 PresentQueue::Present& PresentQueue::writeSlot() {

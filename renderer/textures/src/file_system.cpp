@@ -163,7 +163,8 @@ fs::path FileSystemDirectory::resolve(const std::string& path) const {
             return {};
         }
     }
-    return isInside(found, canonicalRoot_) ? found : fs::path();
+    // Only regular files are pack files: opening a FIFO or a device could block or never end.
+    return isInside(found, canonicalRoot_) && fs::is_regular_file(found, ec) ? found : fs::path();
 }
 
 bool FileSystemDirectory::load(const std::string& path, uint8_t* destination, uint64_t size) {

@@ -37,10 +37,12 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex) {
     if (!pack.fileSystem->exists(kDatabaseFilename)) {
         return;
     }
+    if (!pack.fileSystem->loadAll(kDatabaseFilename, bytes)) {
+        fprintf(stderr, "Failed to read %s.\n", kDatabaseFilename);
+        pack.databaseFailed = true;
+        return;
+    }
     try {
-        if (!pack.fileSystem->loadAll(kDatabaseFilename, bytes)) {
-            throw std::runtime_error("could not read qeld.json");
-        }
         const nlohmann::json value = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
         pack.database.emplace(value);
     } catch (const std::exception& e) {

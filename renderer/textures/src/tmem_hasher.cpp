@@ -1,5 +1,7 @@
 #include <qeld/textures/tmem_hasher.h>
 
+#include "xxh3_two_part.h"
+
 #define XXH_STATIC_LINKING_ONLY
 #include <xxhash.h>
 #if defined(__x86_64__)
@@ -28,6 +30,21 @@ public:
         : tmem_(tmem), version_(version), markUsage_(markUsage) {}
 
     void append(const uint8_t* bytes, size_t length) {
+        if (!streaming_) {
+            // The first long run is hashed where it lies, with what follows staged behind it: the
+            // two-part hash is as fast as the one-shot hash, the streaming state is not.
+            if (head_ == nullptr && fill_ == 0 && length >= kDirectLength) {
+                head_ = bytes;
+                headLength_ = length;
+                return;
+            }
+            if (fill_ + length <= sizeof(buffer_)) {
+                memcpy(buffer_ + fill_, bytes, length);
+                fill_ += length;
+                return;
+            }
+            startStreaming();
+        }
         // Long runs go to the streaming state straight from TMEM: the digest is the same and the
         // copy into the staging buffer would cost as much as the hashing.
         if (length >= kDirectLength || fill_ + length > sizeof(buffer_)) {
@@ -89,19 +106,25 @@ public:
 
     uint64_t digest() {
         if (!streaming_) {
-            return QELD_XXH3_64(buffer_, fill_);
+            return head_ != nullptr ? xxh3TwoPart(head_, headLength_, buffer_, fill_) : QELD_XXH3_64(buffer_, fill_);
         }
         flush();
         return XXH3_64bits_digest(&state_);
     }
 
 private:
-    void flush() {
-        if (!streaming_) {
-            XXH3_INITSTATE(&state_);
-            XXH3_64bits_reset_withSeed(&state_, 0);
-            streaming_ = true;
+    // Moves what was fed so far into a new streaming state.
+    void startStreaming() {
+        XXH3_INITSTATE(&state_);
+        XXH3_64bits_reset_withSeed(&state_, 0);
+        streaming_ = true;
+        if (head_ != nullptr) {
+            QELD_XXH3_64_UPDATE(&state_, head_, headLength_);
+            head_ = nullptr;
         }
+        flush();
+    }
+    void flush() {
         QELD_XXH3_64_UPDATE(&state_, buffer_, fill_);
         fill_ = 0;
     }
@@ -111,6 +134,8 @@ private:
     bool markUsage_;
     bool marksCleared_ = false;
     bool streaming_ = false;
+    const uint8_t* head_ = nullptr;
+    size_t headLength_ = 0;
     size_t fill_ = 0;
     uint8_t marks_[256];
     uint8_t buffer_[8192];

@@ -73,23 +73,67 @@ void PipelineLayoutSetup::begin(bool isLocalLayout, bool allowInputLayoutFlag) {
     samplerCopies.clear();
     pushConstantRanges.clear();
     rootDescriptors.clear();
+    setBoundless.clear();
+    setDescriptions.clear();
     isLocal = isLocalLayout;
     allowInputLayout = allowInputLayoutFlag;
     open = true;
 }
 
-uint32_t PipelineLayoutSetup::addDescriptorSet(const DescriptorSetSetup& set) {
-    const auto index = uint32_t(sets.size());
-    setFirstRange.push_back(uint32_t(ranges.size()));
-    sets.push_back(set);
-    for (const RenderDescriptorRange& range : set.ranges) {
-        ranges.push_back(range);
+namespace {
+
+void appendRanges(PipelineLayoutSetup& layout, const RenderDescriptorRange* first, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) {
+        const RenderDescriptorRange& range = first[i];
+        layout.ranges.push_back(range);
         if (range.immutableSamplers != nullptr) {
-            samplerCopies.emplace_front(range.immutableSamplers, range.immutableSamplers + range.count);
-            ranges.back().immutableSamplers = samplerCopies.front().data();
+            layout.samplerCopies.emplace_front(range.immutableSamplers, range.immutableSamplers + range.count);
+            layout.ranges.back().immutableSamplers = layout.samplerCopies.front().data();
         }
     }
+}
+
+} // namespace
+
+uint32_t PipelineLayoutSetup::addDescriptorSet(const DescriptorSetSetup& set) {
+    const auto index = uint32_t(setFirstRange.size());
+    setFirstRange.push_back(uint32_t(ranges.size()));
+    sets.push_back(set);
+    setBoundless.emplace_back(false, 0);
+    appendRanges(*this, set.ranges.data(), uint32_t(set.ranges.size()));
     return index;
+}
+
+uint32_t PipelineLayoutSetup::addDescriptorSet(const RenderDescriptorSetDescription& set) {
+    const auto index = uint32_t(setFirstRange.size());
+    setFirstRange.push_back(uint32_t(ranges.size()));
+    setBoundless.emplace_back(set.lastRangeIsBoundless, set.boundlessRangeSize);
+    appendRanges(*this, set.descriptorRanges, set.descriptorRangesCount);
+    return index;
+}
+
+RenderPipelineLayoutDescription PipelineLayoutSetup::getDescription() {
+    setDescriptions.clear();
+    for (size_t i = 0; i < setFirstRange.size(); i++) {
+        const uint32_t first = setFirstRange[i];
+        const uint32_t end = i + 1 < setFirstRange.size() ? setFirstRange[i + 1] : uint32_t(ranges.size());
+        RenderDescriptorSetDescription set;
+        set.descriptorRanges = end > first ? ranges.data() + first : nullptr;
+        set.descriptorRangesCount = end - first;
+        set.lastRangeIsBoundless = setBoundless[i].first;
+        set.boundlessRangeSize = setBoundless[i].second;
+        setDescriptions.push_back(set);
+    }
+    RenderPipelineLayoutDescription description;
+    description.pushConstantRanges = pushConstantRanges.data();
+    description.pushConstantRangesCount = uint32_t(pushConstantRanges.size());
+    description.descriptorSetDescs = setDescriptions.data();
+    description.descriptorSetDescsCount = uint32_t(setDescriptions.size());
+    description.rootDescriptorDescs = rootDescriptors.data();
+    description.rootDescriptorDescsCount = uint32_t(rootDescriptors.size());
+    description.isLocal = isLocal;
+    description.allowInputLayout = allowInputLayout;
+    return description;
 }
 
 } // namespace vlarn

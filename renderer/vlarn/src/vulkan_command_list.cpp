@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "vlarn/vulkan_acceleration_structure.h"
 #include "vlarn/vulkan_buffer.h"
 #include "vlarn/vulkan_command_queue.h"
 #include "vlarn/vulkan_common.h"
@@ -13,6 +14,7 @@
 #include "vlarn/vulkan_device.h"
 #include "vlarn/vulkan_framebuffer.h"
 #include "vlarn/vulkan_pipeline.h"
+#include "vlarn/vulkan_raytracing_info.h"
 #include "vlarn/vulkan_texture.h"
 
 namespace vlarn {
@@ -37,6 +39,7 @@ struct RecordingScratch {
     std::vector<VkClearRect> clearRects;
     std::vector<VkImageCopy> imageCopies;
     std::vector<VkImageResolve> imageResolves;
+    std::vector<VkAccelerationStructureBuildRangeInfoKHR> buildRanges;
 };
 thread_local RecordingScratch recordingScratch;
 
@@ -615,17 +618,66 @@ void VulkanCommandList::resolveTextureRegion(const RenderTexture* dstTexture, ui
                            uint32_t(scratch.imageResolves.size()), scratch.imageResolves.data());
 }
 
-void VulkanCommandList::buildBottomLevelAS(const RenderAccelerationStructure*, const RenderBufferReference&,
-                                           const RenderBottomLevelASBuildInfo&) {
-    endActiveRenderPass();
-    // The Vulkan backend makes no acceleration structures yet, so there is nothing to build into.
-    fprintf(stderr, "vlarn: buildBottomLevelAS is not available in the Vulkan backend yet; nothing is recorded.\n");
+namespace {
+
+// The build of a structure that has a handle on a device that can build; otherwise nothing
+// is recorded (creating the structure has said why).
+bool buildable(const RenderAccelerationStructure* structure, const VulkanDeviceFunctions& fn) {
+    return structure != nullptr && static_cast<const VulkanAccelerationStructure*>(structure)->vk != VK_NULL_HANDLE &&
+           fn.vkCmdBuildAccelerationStructuresKHR != nullptr;
 }
 
-void VulkanCommandList::buildTopLevelAS(const RenderAccelerationStructure*, const RenderBufferReference&,
-                                        const RenderBufferReference&, const RenderTopLevelASBuildInfo&) {
+VkAccelerationStructureBuildGeometryInfoKHR buildGeometryInfo(const RenderAccelerationStructure* structure,
+                                                              VkAccelerationStructureTypeKHR type,
+                                                              const RenderBufferReference& scratchBuffer,
+                                                              bool preferFastBuild, bool preferFastTrace) {
+    VkAccelerationStructureBuildGeometryInfoKHR info =
+        accelerationStructureBuildInfo(type, preferFastBuild, preferFastTrace);
+    info.mode = VK_BUILD_ACCELERATION_STRUCTURE_MODE_BUILD_KHR;
+    info.dstAccelerationStructure = static_cast<const VulkanAccelerationStructure*>(structure)->vk;
+    info.scratchData.deviceAddress = deviceAddressOf(scratchBuffer);
+    return info;
+}
+
+} // namespace
+
+void VulkanCommandList::buildBottomLevelAS(const RenderAccelerationStructure* dstAccelerationStructure,
+                                           const RenderBufferReference& scratchBuffer,
+                                           const RenderBottomLevelASBuildInfo& buildInfo) {
     endActiveRenderPass();
-    fprintf(stderr, "vlarn: buildTopLevelAS is not available in the Vulkan backend yet; nothing is recorded.\n");
+    if (!buildable(dstAccelerationStructure, fn())) return;
+    VkAccelerationStructureBuildGeometryInfoKHR info =
+        buildGeometryInfo(dstAccelerationStructure, VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR, scratchBuffer,
+                          buildInfo.preferFastBuild, buildInfo.preferFastTrace);
+    info.geometryCount = buildInfo.meshCount;
+    info.pGeometries = bottomLevelASGeometries(buildInfo);
+    // Vulkan reads one range per geometry, each with its own mesh's primitive count.
+    std::vector<VkAccelerationStructureBuildRangeInfoKHR>& ranges = recordingScratch.buildRanges;
+    ranges.assign(buildInfo.meshCount, {});
+    for (uint32_t i = 0; i < buildInfo.meshCount; i++) {
+        ranges[i].primitiveCount = bottomLevelASPrimitiveCount(buildInfo, i);
+    }
+    const VkAccelerationStructureBuildRangeInfoKHR* rangeList = ranges.data();
+    fn().vkCmdBuildAccelerationStructuresKHR(vk, 1, &info, &rangeList);
+}
+
+void VulkanCommandList::buildTopLevelAS(const RenderAccelerationStructure* dstAccelerationStructure,
+                                        const RenderBufferReference& scratchBuffer,
+                                        const RenderBufferReference& instancesBuffer,
+                                        const RenderTopLevelASBuildInfo& buildInfo) {
+    endActiveRenderPass();
+    if (!buildable(dstAccelerationStructure, fn())) return;
+    const VkAccelerationStructureGeometryKHR geometry = topLevelASGeometry(deviceAddressOf(instancesBuffer));
+    // The flags of the size query: a build with other flags may need more memory than was asked for.
+    VkAccelerationStructureBuildGeometryInfoKHR info =
+        buildGeometryInfo(dstAccelerationStructure, VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR, scratchBuffer,
+                          buildInfo.preferFastBuild, buildInfo.preferFastTrace);
+    info.geometryCount = 1;
+    info.pGeometries = &geometry;
+    VkAccelerationStructureBuildRangeInfoKHR range = {};
+    range.primitiveCount = buildInfo.instanceCount;
+    const VkAccelerationStructureBuildRangeInfoKHR* rangeList = &range;
+    fn().vkCmdBuildAccelerationStructuresKHR(vk, 1, &info, &rangeList);
 }
 
 void VulkanCommandList::discardTexture(const RenderTexture*) {}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "vlarn/vulkan_acceleration_structure.h"
 #include "vlarn/vulkan_buffer.h"
 #include "vlarn/vulkan_common.h"
 #include "vlarn/vulkan_device.h"
@@ -148,6 +149,13 @@ void VulkanDescriptorSet::setBuffer(uint32_t descriptorIndex, const RenderBuffer
                 static_cast<unsigned long long>(bufferBytes));
         return;
     }
+    if (bufferSize > bufferBytes - bufferInfo.offset) {
+        fprintf(stderr, "vlarn: descriptor %u would cover %llu bytes from byte %llu of a buffer of %llu bytes; nothing "
+                        "is written.\n",
+                descriptorIndex, static_cast<unsigned long long>(bufferSize),
+                static_cast<unsigned long long>(bufferInfo.offset), static_cast<unsigned long long>(bufferBytes));
+        return;
+    }
     // Without a size the descriptor covers the rest of the buffer from its offset.
     bufferInfo.range = bufferSize > 0 ? bufferSize : bufferBytes - bufferInfo.offset;
     write.pBufferInfo = &bufferInfo;
@@ -190,10 +198,17 @@ void VulkanDescriptorSet::setAccelerationStructure(uint32_t descriptorIndex,
     if (accelerationStructure == nullptr) {
         return;
     }
-    // The Vulkan backend makes no acceleration structures yet, so none can be named here.
-    fprintf(stderr, "vlarn: acceleration structure descriptors are not available in the Vulkan backend yet; "
-                    "descriptor %u is not written.\n",
-            descriptorIndex);
+    VkWriteDescriptorSet write;
+    if (!prepareWrite(descriptorIndex, write)) {
+        return;
+    }
+    const VkAccelerationStructureKHR structure = static_cast<const VulkanAccelerationStructure*>(accelerationStructure)->vk;
+    VkWriteDescriptorSetAccelerationStructureKHR structureWrite = makeVk<VkWriteDescriptorSetAccelerationStructureKHR>(
+        VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET_ACCELERATION_STRUCTURE_KHR);
+    structureWrite.accelerationStructureCount = 1;
+    structureWrite.pAccelerationStructures = &structure;
+    write.pNext = &structureWrite;
+    device->fn.vkUpdateDescriptorSets(device->vk, 1, &write, 0, nullptr);
 }
 
 } // namespace vlarn

@@ -1,7 +1,6 @@
-// Operations of objects that the Vulkan backend does not make yet (ray-tracing pipelines,
-// acceleration structures). Each reports the missing operation and makes
-// nothing, so that a caller's handle test fails instead of using an object without its API
-// handle.
+// Ray-tracing pipelines, which the Vulkan backend does not make: no description of their
+// construction exists yet. The operation reports that and makes nothing, so that a caller's
+// handle test fails instead of using an object without its API handle.
 #include <cstdio>
 
 #include "vlarn/vulkan_device.h"
@@ -19,12 +18,6 @@ void reportUnavailable(const char* operation) {
 std::unique_ptr<RenderPipeline> VulkanDevice::createRaytracingPipeline(const RenderRaytracingPipelineDescription&,
                                                                        const RenderPipeline*) {
     reportUnavailable("createRaytracingPipeline");
-    return nullptr;
-}
-
-std::unique_ptr<RenderAccelerationStructure> VulkanDevice::createAccelerationStructure(
-    const RenderAccelerationStructureDescription&) {
-    reportUnavailable("createAccelerationStructure");
     return nullptr;
 }
 

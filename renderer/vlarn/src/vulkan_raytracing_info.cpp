@@ -19,11 +19,27 @@ VkBuildAccelerationStructureFlagsKHR accelerationStructureBuildFlags(bool prefer
     return flags;
 }
 
-namespace {
-
-uint64_t addressOf(const RenderBufferReference& reference) {
-    return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
+VkAccelerationStructureBuildGeometryInfoKHR accelerationStructureBuildInfo(VkAccelerationStructureTypeKHR type,
+                                                                          bool preferFastBuild, bool preferFastTrace) {
+    VkAccelerationStructureBuildGeometryInfoKHR info = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
+        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
+    info.type = type;
+    info.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    return info;
 }
+
+VkAccelerationStructureGeometryKHR topLevelASGeometry(VkDeviceAddress instances) {
+    VkAccelerationStructureGeometryKHR geometry =
+        makeVk<VkAccelerationStructureGeometryKHR>(VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR);
+    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
+    geometry.geometry.instances = makeVk<VkAccelerationStructureGeometryInstancesDataKHR>(
+        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR);
+    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
+    geometry.geometry.instances.data.deviceAddress = instances;
+    return geometry;
+}
+
+namespace {
 
 VkIndexType indexTypeOf(RenderFormat format) {
     switch (format) {
@@ -40,7 +56,8 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
                                uint32_t meshCount, bool preferFastBuild, bool preferFastTrace,
                                std::vector<uint32_t>& primitiveCounts) {
     primitiveCounts.assign(meshCount, 0);
-    buildInfo.buildData.assign(size_t(meshCount) * sizeof(VkAccelerationStructureGeometryKHR), 0);
+    // The geometries, then each mesh's primitive count for its build range.
+    buildInfo.buildData.assign(size_t(meshCount) * (sizeof(VkAccelerationStructureGeometryKHR) + sizeof(uint32_t)), 0);
     auto* geometries = reinterpret_cast<VkAccelerationStructureGeometryKHR*>(buildInfo.buildData.data());
     uint32_t primitiveTotal = 0;
     for (uint32_t i = 0; i < meshCount; i++) {
@@ -53,12 +70,12 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
         VkAccelerationStructureGeometryTrianglesDataKHR& triangles = geometry.geometry.triangles;
         triangles.sType = VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_TRIANGLES_DATA_KHR;
         triangles.vertexFormat = toVk(mesh.vertexFormat);
-        triangles.vertexData.deviceAddress = addressOf(mesh.vertexBuffer);
+        triangles.vertexData.deviceAddress = deviceAddressOf(mesh.vertexBuffer);
         triangles.vertexStride = mesh.vertexStride;
         triangles.maxVertex = mesh.vertexCount > 0 ? mesh.vertexCount - 1 : 0;
         if (mesh.indexBuffer.ref != nullptr) {
             triangles.indexType = indexTypeOf(mesh.indexFormat);
-            triangles.indexData.deviceAddress = addressOf(mesh.indexBuffer);
+            triangles.indexData.deviceAddress = deviceAddressOf(mesh.indexBuffer);
             primitiveCounts[i] = mesh.indexCount / 3;
         } else {
             triangles.indexType = VK_INDEX_TYPE_NONE_KHR;
@@ -66,6 +83,8 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
         }
         primitiveTotal += primitiveCounts[i];
     }
+    memcpy(buildInfo.buildData.data() + size_t(meshCount) * sizeof(VkAccelerationStructureGeometryKHR),
+           primitiveCounts.data(), size_t(meshCount) * sizeof(uint32_t));
     buildInfo.meshCount = meshCount;
     buildInfo.primitiveCount = primitiveTotal;
     buildInfo.preferFastBuild = preferFastBuild;
@@ -74,6 +93,15 @@ void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const Re
 
 const VkAccelerationStructureGeometryKHR* bottomLevelASGeometries(const RenderBottomLevelASBuildInfo& buildInfo) {
     return reinterpret_cast<const VkAccelerationStructureGeometryKHR*>(buildInfo.buildData.data());
+}
+
+uint32_t bottomLevelASPrimitiveCount(const RenderBottomLevelASBuildInfo& buildInfo, uint32_t mesh) {
+    uint32_t count = 0;
+    memcpy(&count,
+           buildInfo.buildData.data() + size_t(buildInfo.meshCount) * sizeof(VkAccelerationStructureGeometryKHR) +
+               size_t(mesh) * sizeof(uint32_t),
+           sizeof(count));
+    return count;
 }
 
 void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderTopLevelASInstance* instances,
@@ -87,7 +115,7 @@ void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderT
         record.mask = instance.instanceMask & 0xFF;
         record.instanceShaderBindingTableRecordOffset = instance.instanceContributionToHitGroupIndex & 0xFFFFFF;
         record.flags = instance.instanceFlags & 0xFF;
-        record.accelerationStructureReference = addressOf(instance.bottomLevelAS);
+        record.accelerationStructureReference = deviceAddressOf(instance.bottomLevelAS);
         memcpy(buildInfo.instancesBufferData.data() + size_t(i) * sizeof(record), &record, sizeof(record));
     }
     buildInfo.instanceCount = instanceCount;
@@ -163,10 +191,8 @@ void VulkanDevice::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo& build
     if (!sizeQueryAvailable(this, "setBottomLevelASBuildInfo")) {
         return;
     }
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
-    geometryInfo.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo =
+        accelerationStructureBuildInfo(VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR, preferFastBuild, preferFastTrace);
     geometryInfo.geometryCount = meshCount;
     geometryInfo.pGeometries = bottomLevelASGeometries(buildInfo);
     VkAccelerationStructureBuildSizesInfoKHR sizes =
@@ -186,16 +212,10 @@ void VulkanDevice::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
     if (!sizeQueryAvailable(this, "setTopLevelASBuildInfo")) {
         return;
     }
-    VkAccelerationStructureGeometryKHR geometry =
-        makeVk<VkAccelerationStructureGeometryKHR>(VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_KHR);
-    geometry.geometryType = VK_GEOMETRY_TYPE_INSTANCES_KHR;
-    geometry.geometry.instances = makeVk<VkAccelerationStructureGeometryInstancesDataKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_GEOMETRY_INSTANCES_DATA_KHR);
-    geometry.geometry.instances.arrayOfPointers = VK_FALSE;
-    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo = makeVk<VkAccelerationStructureBuildGeometryInfoKHR>(
-        VK_STRUCTURE_TYPE_ACCELERATION_STRUCTURE_BUILD_GEOMETRY_INFO_KHR);
-    geometryInfo.type = VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR;
-    geometryInfo.flags = accelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    // The size query reads no instance data.
+    const VkAccelerationStructureGeometryKHR geometry = topLevelASGeometry(0);
+    VkAccelerationStructureBuildGeometryInfoKHR geometryInfo =
+        accelerationStructureBuildInfo(VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR, preferFastBuild, preferFastTrace);
     geometryInfo.geometryCount = 1;
     geometryInfo.pGeometries = &geometry;
     VkAccelerationStructureBuildSizesInfoKHR sizes =

@@ -223,6 +223,11 @@ bool VulkanSwapChain::resize() {
     VkResult res = dev->fn.vkCreateSwapchainKHR(dev->vk, &createInfo, nullptr, &created);
     if (res != VK_SUCCESS) {
         printVulkanFailure("vkCreateSwapchainKHR", res);
+        // The old chain was retired by the call even though it failed: it can no longer present.
+        if (vk != VK_NULL_HANDLE) {
+            dev->fn.vkDestroySwapchainKHR(dev->vk, vk, nullptr);
+            vk = VK_NULL_HANDLE;
+        }
         return false;
     }
     presentMode = requiredPresentMode;

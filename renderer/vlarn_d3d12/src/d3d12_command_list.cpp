@@ -582,14 +582,32 @@ void D3D12CommandList::resolveTextureRegion(const RenderTexture* dstTexture, uin
     resetSamplePositions();
 }
 
-void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure*, const RenderBufferReference&,
-                                          const RenderBottomLevelASBuildInfo&) {
-    // This backend makes no acceleration structures, so there is nothing to build into.
+void D3D12CommandList::buildBottomLevelAS(const RenderAccelerationStructure* dstAccelerationStructure,
+                                          const RenderBufferReference& scratchBuffer,
+                                          const RenderBottomLevelASBuildInfo& buildInfo) {
+    const auto* structure = static_cast<const D3D12AccelerationStructure*>(dstAccelerationStructure);
+    if (d3d4 == nullptr || structure == nullptr) {
+        return;
+    }
+    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC desc =
+        d3d12BuildDesc(d3d12BottomLevelASInputs(buildInfo), addressOf({structure->buffer, structure->offset}),
+                       addressOf(scratchBuffer));
+    d3d4->BuildRaytracingAccelerationStructure(&desc, 0, nullptr);
 }
 
-void D3D12CommandList::buildTopLevelAS(const RenderAccelerationStructure*, const RenderBufferReference&,
-                                       const RenderBufferReference&, const RenderTopLevelASBuildInfo&) {
-    // This backend makes no acceleration structures, so there is nothing to build into.
+void D3D12CommandList::buildTopLevelAS(const RenderAccelerationStructure* dstAccelerationStructure,
+                                       const RenderBufferReference& scratchBuffer,
+                                       const RenderBufferReference& instancesBuffer,
+                                       const RenderTopLevelASBuildInfo& buildInfo) {
+    const auto* structure = static_cast<const D3D12AccelerationStructure*>(dstAccelerationStructure);
+    if (d3d4 == nullptr || structure == nullptr) {
+        return;
+    }
+    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC desc =
+        d3d12BuildDesc(d3d12TopLevelASInputs(buildInfo.instanceCount, buildInfo.preferFastBuild,
+                                             buildInfo.preferFastTrace, addressOf(instancesBuffer)),
+                       addressOf({structure->buffer, structure->offset}), addressOf(scratchBuffer));
+    d3d4->BuildRaytracingAccelerationStructure(&desc, 0, nullptr);
 }
 
 void D3D12CommandList::discardTexture(const RenderTexture* texture) {

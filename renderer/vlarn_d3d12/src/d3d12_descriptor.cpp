@@ -257,8 +257,26 @@ void D3D12DescriptorSet::setSampler(uint32_t descriptorIndex, const RenderSample
     device_->d3d()->CreateSampler(&d3dSampler->record.desc, slot->second);
 }
 
-void D3D12DescriptorSet::setAccelerationStructure(uint32_t, const RenderAccelerationStructure*) {
-    // Acceleration structures need the structure record of the render interface.
+void D3D12DescriptorSet::setAccelerationStructure(uint32_t descriptorIndex,
+                                                  const RenderAccelerationStructure* accelerationStructure) {
+    const auto* structure = static_cast<const D3D12AccelerationStructure*>(accelerationStructure);
+    if (structure == nullptr || structure->buffer == nullptr || structure->buffer->d3d == nullptr) {
+        return;
+    }
+    const auto slot = slotOf(descriptorIndex);
+    if (!slot) {
+        return;
+    }
+    // The structure starts at its offset in the buffer, as its builds write it.
+    const auto view = d3d12AccelerationStructureViewDesc(
+        slot->first.type, structure->buffer->d3d->GetGPUVirtualAddress() + structure->offset);
+    if (!view) {
+        fprintf(stderr, "D3D12: descriptor %u does not take an acceleration structure; nothing is written.\n",
+                descriptorIndex);
+        return;
+    }
+    // An acceleration-structure view names no resource.
+    device_->d3d()->CreateShaderResourceView(nullptr, &*view, slot->second);
 }
 
 } // namespace vlarn

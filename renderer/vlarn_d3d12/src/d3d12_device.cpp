@@ -1,10 +1,12 @@
 #include "vlarn_d3d12/d3d12_device.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "velkor/platform/clock.h"
 #include "vlarn/vulkan_device.h"
+#include "vlarn/vulkan_raytracing_info.h"
 #include "vlarn_d3d12/d3d12_com.h"
 #include "vlarn_d3d12/d3d12_command_queue.h"
 #include "vlarn_d3d12/d3d12_framebuffer.h"
@@ -281,21 +283,52 @@ std::unique_ptr<RenderFramebuffer> D3D12Device::createFramebuffer(const RenderFr
     return std::make_unique<D3D12Framebuffer>(this, description);
 }
 
-// The operations below take records the render interface does not define yet, or objects this
-// backend does not build yet; they make nothing.
+// The ray-tracing pipeline is not described anywhere yet, and a shader binding table needs its
+// shader identifiers: neither is made.
 std::unique_ptr<RenderPipeline> D3D12Device::createRaytracingPipeline(const RenderRaytracingPipelineDescription&,
                                                                       const RenderPipeline*) {
     return nullptr;
 }
-std::unique_ptr<RenderAccelerationStructure> D3D12Device::createAccelerationStructure(
-    const RenderAccelerationStructureDescription&) {
-    return nullptr;
-}
-void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo&, const RenderBottomLevelASMesh*, uint32_t,
-                                            bool, bool) {}
-void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo&, const RenderTopLevelASInstance*, uint32_t, bool,
-                                         bool) {}
 void D3D12Device::setShaderBindingTableInfo(RenderShaderBindingTableInfo&, const RenderShaderBindingGroups&,
                                             const RenderPipeline*) {}
+
+std::unique_ptr<RenderAccelerationStructure> D3D12Device::createAccelerationStructure(
+    const RenderAccelerationStructureDescription& description) {
+    return std::make_unique<D3D12AccelerationStructure>(this, description);
+}
+
+namespace {
+
+// The driver's prebuild sizes, rounded up to 256 bytes; 0 without a device.
+void setPrebuildSizes(ID3D12Device8* device, const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& inputs,
+                      uint64_t& scratchSize, uint64_t& accelerationStructureSize) {
+    D3D12_RAYTRACING_ACCELERATION_STRUCTURE_PREBUILD_INFO prebuild{};
+    if (device != nullptr) {
+        device->GetRaytracingAccelerationStructurePrebuildInfo(&inputs, &prebuild);
+    }
+    scratchSize = roundUpTo256(prebuild.ScratchDataSizeInBytes);
+    accelerationStructureSize = roundUpTo256(prebuild.ResultDataMaxSizeInBytes);
+}
+
+} // namespace
+
+void D3D12Device::setBottomLevelASBuildInfo(RenderBottomLevelASBuildInfo& buildInfo,
+                                            const RenderBottomLevelASMesh* meshes, uint32_t meshCount,
+                                            bool preferFastBuild, bool preferFastTrace) {
+    fillD3D12BottomLevelASGeometry(buildInfo, meshes, meshCount, preferFastBuild, preferFastTrace);
+    setPrebuildSizes(d3d_, d3d12BottomLevelASInputs(buildInfo), buildInfo.scratchSize,
+                     buildInfo.accelerationStructureSize);
+}
+
+void D3D12Device::setTopLevelASBuildInfo(RenderTopLevelASBuildInfo& buildInfo,
+                                         const RenderTopLevelASInstance* instances, uint32_t instanceCount,
+                                         bool preferFastBuild, bool preferFastTrace) {
+    // D3D12_RAYTRACING_INSTANCE_DESC and the Vulkan instance record share one 64-byte layout.
+    static_assert(sizeof(D3D12_RAYTRACING_INSTANCE_DESC) == 64);
+    static_assert(offsetof(D3D12_RAYTRACING_INSTANCE_DESC, AccelerationStructure) == 56);
+    fillTopLevelASInstances(buildInfo, instances, instanceCount, preferFastBuild, preferFastTrace);
+    setPrebuildSizes(d3d_, d3d12TopLevelASInputs(instanceCount, preferFastBuild, preferFastTrace, 0),
+                     buildInfo.scratchSize, buildInfo.accelerationStructureSize);
+}
 
 } // namespace vlarn

@@ -136,6 +136,19 @@ std::optional<D3D12DescriptorSlot> locateD3D12Descriptor(const D3D12SetLayout& l
     return D3D12DescriptorSlot{layout.types[m], sampler, uint32_t(runIndex)};
 }
 
+std::optional<D3D12_SHADER_RESOURCE_VIEW_DESC> d3d12AccelerationStructureViewDesc(uint32_t rangeType,
+                                                                                  uint64_t location) {
+    if (rangeType != D3D12RangeType::ACCELERATION_STRUCTURE) {
+        return std::nullopt;
+    }
+    D3D12_SHADER_RESOURCE_VIEW_DESC srv{};
+    srv.Format = DXGI_FORMAT_UNKNOWN;
+    srv.ViewDimension = D3D12_SRV_DIMENSION_RAYTRACING_ACCELERATION_STRUCTURE;
+    srv.Shader4ComponentMapping = D3D12_DEFAULT_SHADER_4_COMPONENT_MAPPING;
+    srv.RaytracingAccelerationStructure.Location = location;
+    return srv;
+}
+
 std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t address, uint64_t size,
                                                    const RenderBufferStructuredView* structuredView,
                                                    const RenderFormat* formattedViewFormat, std::string& error) {
@@ -771,6 +784,79 @@ D3D12_DISPATCH_RAYS_DESC d3d12DispatchRaysDesc(uint64_t tableAddress, const Rend
     d.Height = height;
     d.Depth = depth;
     return d;
+}
+
+// ---- Acceleration structures ----------------------------------------------------------
+
+D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAGS d3d12AccelerationStructureBuildFlags(bool preferFastBuild,
+                                                                                        bool preferFastTrace) {
+    uint32_t flags = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_NONE;
+    if (preferFastTrace) flags |= D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_TRACE;
+    if (preferFastBuild) flags |= D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAG_PREFER_FAST_BUILD;
+    return D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAGS(flags);
+}
+
+void fillD3D12BottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const RenderBottomLevelASMesh* meshes,
+                                    uint32_t meshCount, bool preferFastBuild, bool preferFastTrace) {
+    buildInfo.buildData.assign(size_t(meshCount) * sizeof(D3D12_RAYTRACING_GEOMETRY_DESC), 0);
+    auto* geometries = reinterpret_cast<D3D12_RAYTRACING_GEOMETRY_DESC*>(buildInfo.buildData.data());
+    uint32_t primitiveTotal = 0;
+    for (uint32_t i = 0; i < meshCount; i++) {
+        const RenderBottomLevelASMesh& mesh = meshes[i];
+        D3D12_RAYTRACING_GEOMETRY_DESC& geometry = geometries[i];
+        geometry.Type = D3D12_RAYTRACING_GEOMETRY_TYPE_TRIANGLES;
+        geometry.Flags = D3D12_RAYTRACING_GEOMETRY_FLAGS(
+            D3D12_RAYTRACING_GEOMETRY_FLAG_NO_DUPLICATE_ANYHIT_INVOCATION |
+            (mesh.isOpaque ? D3D12_RAYTRACING_GEOMETRY_FLAG_OPAQUE : D3D12_RAYTRACING_GEOMETRY_FLAG_NONE));
+        D3D12_RAYTRACING_GEOMETRY_TRIANGLES_DESC& triangles = geometry.Triangles;
+        triangles.VertexFormat = DXGI_FORMAT(toDXGI(mesh.vertexFormat));
+        triangles.VertexCount = mesh.vertexCount;
+        triangles.VertexBuffer = {deviceAddressOf(mesh.vertexBuffer), mesh.vertexStride};
+        if (mesh.indexBuffer.ref != nullptr) {
+            triangles.IndexFormat = DXGI_FORMAT(toDXGI(mesh.indexFormat));
+            triangles.IndexCount = mesh.indexCount;
+            triangles.IndexBuffer = deviceAddressOf(mesh.indexBuffer);
+            primitiveTotal += mesh.indexCount / 3;
+        } else {
+            triangles.IndexFormat = DXGI_FORMAT_UNKNOWN;
+            primitiveTotal += mesh.vertexCount / 3;
+        }
+    }
+    buildInfo.meshCount = meshCount;
+    buildInfo.primitiveCount = primitiveTotal;
+    buildInfo.preferFastBuild = preferFastBuild;
+    buildInfo.preferFastTrace = preferFastTrace;
+}
+
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS d3d12BottomLevelASInputs(const RenderBottomLevelASBuildInfo& buildInfo) {
+    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS inputs{};
+    inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL;
+    inputs.Flags = d3d12AccelerationStructureBuildFlags(buildInfo.preferFastBuild, buildInfo.preferFastTrace);
+    inputs.NumDescs = buildInfo.meshCount;
+    inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
+    inputs.pGeometryDescs = reinterpret_cast<const D3D12_RAYTRACING_GEOMETRY_DESC*>(buildInfo.buildData.data());
+    return inputs;
+}
+
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS d3d12TopLevelASInputs(uint32_t instanceCount, bool preferFastBuild,
+                                                                          bool preferFastTrace,
+                                                                          uint64_t instancesAddress) {
+    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS inputs{};
+    inputs.Type = D3D12_RAYTRACING_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL;
+    inputs.Flags = d3d12AccelerationStructureBuildFlags(preferFastBuild, preferFastTrace);
+    inputs.NumDescs = instanceCount;
+    inputs.DescsLayout = D3D12_ELEMENTS_LAYOUT_ARRAY;
+    inputs.InstanceDescs = instancesAddress;
+    return inputs;
+}
+
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC d3d12BuildDesc(
+    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& inputs, uint64_t destination, uint64_t scratch) {
+    D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC desc{};
+    desc.DestAccelerationStructureData = destination;
+    desc.Inputs = inputs;
+    desc.ScratchAccelerationStructureData = scratch;
+    return desc;
 }
 
 uint32_t d3d12InputSlotStride(uint32_t slot, const RenderInputSlot* inputSlots, uint32_t count) {

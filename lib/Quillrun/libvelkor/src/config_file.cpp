@@ -189,18 +189,7 @@ bool Config::load_config(const ConfigValidator& validator) {
     if (!parsed) {
         // Keep a file that exists but does not parse (a hand-edit gone wrong) before the
         // defaults take its place.
-        std::error_code ec;
-        if (fs::exists(path, ec)) {
-            const fs::path invalid = path_with_suffix(path, ".invalid");
-            fs::rename(path, invalid, ec);
-            if (ec) {
-                std::fprintf(stderr, "[WARN] Config file \"%s\" could not be read and could not be kept as \"%s\": %s\n",
-                             path.c_str(), invalid.c_str(), ec.message().c_str());
-            } else {
-                std::fprintf(stderr, "[WARN] Config file \"%s\" could not be read; it was kept as \"%s\" and the defaults are used\n",
-                             path.c_str(), invalid.c_str());
-            }
-        }
+        keep_unreadable_file(path, "Config file");
         if (requires_confirmation) {
             revert_temp_values();
         }

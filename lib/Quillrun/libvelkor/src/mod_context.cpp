@@ -1,6 +1,7 @@
 #include "velkor/mod_context.h"
 
 #include "n64velkor/symbol_context.h"
+#include "velkor/platform/thread.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,7 +54,8 @@ ModContext::ModContext() {
     // The save thread reads the config folder until the context goes: make its store first,
     // so that it is destroyed after the context at exit.
     (void)get_config_path();
-    mod_configuration_thread = std::thread([this] { mod_configuration_thread_func(); });
+    mod_configuration_thread =
+        platform::start_guarded_thread("Mod Configuration Thread", [this] { mod_configuration_thread_func(); });
 }
 
 ModContext::~ModContext() {

@@ -147,19 +147,10 @@ bool wait_for_game_start(uint8_t* rdram, velkor_context* ctx) {
 }
 
 void game_start_thread(uint8_t* rdram, ostrakern::renderer::WindowHandle window) {
-    // Nothing may escape a thread entry into std::terminate.
-    try {
-        platform::set_current_thread_name("Game Start Thread");
-        ostrakern::init(rdram, window);
-        velkor_context ctx{};
-        while (!wait_for_game_start(rdram, &ctx)) {
-        }
-    } catch (const std::exception& e) {
-        ostrakern::report_error(std::string("Game Start Thread failed: ") + e.what());
-        OSTRAKERN_EXIT_WITH_STATUS(1);
-    } catch (...) {
-        ostrakern::report_error("Game Start Thread failed with an unknown error.");
-        OSTRAKERN_EXIT_WITH_STATUS(1);
+    platform::set_current_thread_name("Game Start Thread");
+    ostrakern::init(rdram, window);
+    velkor_context ctx{};
+    while (!wait_for_game_start(rdram, &ctx)) {
     }
 }
 
@@ -365,7 +356,7 @@ int start(const StartConfig& config) {
 
     std::thread game_start;
     try {
-        game_start = std::thread(game_start_thread, rdram, window);
+        game_start = platform::start_guarded_thread("Game Start Thread", game_start_thread, rdram, window);
     } catch (const std::system_error& e) {
         ostrakern::report_error(std::string("Failed to start the Game Start Thread: ") + e.what());
         platform::release_memory(rdram, rdram_reserve_size);

@@ -155,7 +155,7 @@ void init_saving(uint8_t*, const std::string& game_id) {
     }
     s.stop_writer.store(false);
     s.writer_running.store(true);
-    s.writer = std::thread(writer_thread);
+    s.writer = platform::start_guarded_thread("Save Writer", writer_thread);
 }
 
 void save_write_ptr(uint8_t* rdram, int32_t vram, uint32_t offset, uint32_t count) {

@@ -20,6 +20,7 @@
 #include "velkor/platform/blocking_queue.h"
 #include "velkor/platform/host.h"
 #include "velkor/platform/semaphore.h"
+#include "velkor/platform/thread.h"
 #include "velkor/recomp.h"
 
 namespace ostrakern {
@@ -383,14 +384,14 @@ void send_dp_message() {
 void init_events(uint8_t* rdram, renderer::WindowHandle window) {
     Events& e = events();
     e.stop = false;
-    e.gfx_thread = std::thread(gfx_thread_func, rdram, window);
-    e.sp_thread = std::thread(task_thread_func, rdram);
+    e.gfx_thread = velkor::platform::start_guarded_thread("Gfx Thread", gfx_thread_func, rdram, window);
+    e.sp_thread = velkor::platform::start_guarded_thread("SP Task Thread", task_thread_func, rdram);
     e.gfx_ready.wait();
     e.sp_ready.wait();
 
     const uint32_t result = e.setup_result.load();
     if (result == 0) {
-        e.vi_thread = std::thread(vi_thread_func);
+        e.vi_thread = velkor::platform::start_guarded_thread("VI Thread", vi_thread_func);
         return;
     }
     const std::string message = setup_error_message(result, e.graphics_api.load());

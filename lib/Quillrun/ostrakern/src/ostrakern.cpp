@@ -3,6 +3,7 @@
 #include "ostrakern/threads.h"
 #include "ostrakern/timer.h"
 #include "state.h"
+#include "velkor/platform/thread.h"
 
 namespace ostrakern {
 
@@ -26,6 +27,8 @@ void preinit(const rsp::callbacks_t& rsp, const renderer::callbacks_t& renderer,
     s.input = input;
     s.events = events;
     s.error_callbacks = error;
+    // An exception that ends a host thread is reported like every other error.
+    velkor::platform::set_thread_failure_reporter(report_error);
     s.thread_callbacks = thread_name;
 }
 

@@ -81,39 +81,31 @@ void wake_next_thread(uint8_t* rdram) {
 void game_thread_entry(uint8_t* rdram, uint32_t thread, uint32_t entry, uint32_t arg, thread_context* context) {
     t_current_thread = thread;
     t_is_game_thread = true;
-    try {
-        set_native_thread_name(make_game_thread_name(rdram, thread));
-        context->ready.signal();
+    set_native_thread_name(make_game_thread_name(rdram, thread));
+    context->ready.signal();
 
-        bool destroyed_before_first_turn = false;
-        try {
-            wait_for_turn(rdram, context);
-        } catch (const thread_terminated&) {
-            destroyed_before_first_turn = true;
-        }
-        if (!destroyed_before_first_turn) {
-            if (get_thread_context(rdram, thread) == context) {
-                try {
-                    const runtime_hooks& hooks = get_runtime_hooks();
-                    if (hooks.run_thread_entry != nullptr) {
-                        hooks.run_thread_entry(rdram, entry, load_u32(rdram, thread + os_thread::initial_sp), arg);
-                    }
-                } catch (const thread_terminated&) {
+    bool destroyed_before_first_turn = false;
+    try {
+        wait_for_turn(rdram, context);
+    } catch (const thread_terminated&) {
+        destroyed_before_first_turn = true;
+    }
+    if (!destroyed_before_first_turn) {
+        if (get_thread_context(rdram, thread) == context) {
+            try {
+                const runtime_hooks& hooks = get_runtime_hooks();
+                if (hooks.run_thread_entry != nullptr) {
+                    hooks.run_thread_entry(rdram, entry, load_u32(rdram, thread + os_thread::initial_sp), arg);
                 }
-            }
-            // Ended or destroyed itself: pass the turn on. A thread destroyed by another
-            // leaves it to its destroyer, which is still running.
-            if (get_thread_context(rdram, thread) == context) {
-                set_thread_context(rdram, thread, nullptr);
-                wake_next_thread(rdram);
+            } catch (const thread_terminated&) {
             }
         }
-    } catch (const std::exception& e) {
-        report_error(std::string("Game thread failed: ") + e.what());
-        OSTRAKERN_EXIT_WITH_STATUS(1);
-    } catch (...) {
-        report_error("Game thread failed with an unknown error.");
-        OSTRAKERN_EXIT_WITH_STATUS(1);
+        // Ended or destroyed itself: pass the turn on. A thread destroyed by another
+        // leaves it to its destroyer, which is still running.
+        if (get_thread_context(rdram, thread) == context) {
+            set_thread_context(rdram, thread, nullptr);
+            wake_next_thread(rdram);
+        }
     }
     cleaner().queue.enqueue(context);
 }
@@ -262,7 +254,8 @@ void create_thread(uint8_t* rdram, uint32_t thread, uint32_t id, uint32_t entry,
     store_u32(rdram, thread + os_thread::initial_sp, stack - 16);
     auto* context = new thread_context();
     set_thread_context(rdram, thread, context);
-    context->host_thread = std::thread(game_thread_entry, rdram, thread, entry, arg, context);
+    context->host_thread =
+        velkor::platform::start_guarded_thread("Game thread", game_thread_entry, rdram, thread, entry, arg, context);
     context->ready.wait();
 }
 
@@ -341,7 +334,7 @@ void set_native_thread_priority(int level) {
 void start_thread_cleaner() {
     Cleaner& c = cleaner();
     c.stop = false;
-    c.thread = std::thread(thread_cleaner_loop);
+    c.thread = velkor::platform::start_guarded_thread("Thread Cleaner", thread_cleaner_loop);
 }
 
 void join_thread_cleaner() {

@@ -12,6 +12,7 @@
 #include "velkor/platform/blocking_queue.h"
 #include "velkor/platform/clock.h"
 #include "velkor/platform/host.h"
+#include "velkor/platform/thread.h"
 #include "velkor/recomp.h"
 
 namespace ostrakern {
@@ -144,7 +145,9 @@ int32_t set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t i
     return 0;
 }
 
-void start_timer_thread(uint8_t*) { std::thread(timer_thread_loop).detach(); }
+void start_timer_thread(uint8_t*) {
+    velkor::platform::start_guarded_thread("Timer Thread", timer_thread_loop).detach();
+}
 
 void sleep_milliseconds(uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

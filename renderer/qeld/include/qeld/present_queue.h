@@ -20,6 +20,8 @@
 
 namespace QELD {
 
+class ShaderLibrary;
+
 class FrameDump;
 
 /// What the present side asks of the window.
@@ -39,7 +41,7 @@ struct PresentQueueContext {
     vlarn::RenderWorker* presentWorker = nullptr;
     WorkloadProgress* workloadQueue = nullptr;
     SharedQueueResources* sharedResources = nullptr;
-    const void* shaderLibrary = nullptr;
+    ShaderLibrary* shaderLibrary = nullptr;
     FrameDump* frameDump = nullptr;
     /// Nanoseconds of a steady clock, and a sleep until such a time (tests inject both).
     std::function<uint64_t()> clock;

@@ -9,11 +9,13 @@
 
 namespace QELD {
 
+class ShaderLibrary;
+
 /// What one picture hands to the screen pass and the frame dump.
 struct ScreenPassParams {
     vlarn::RenderDevice* device = nullptr;
     vlarn::RenderSwapChain* swapChain = nullptr;
-    const void* shaderLibrary = nullptr;
+    ShaderLibrary* shaderLibrary = nullptr;
     vlarn::RenderTexture* texture = nullptr;
     vlarn::RenderFormat textureFormat = vlarn::RenderFormat::UNKNOWN;
     uint32_t textureWidth = 0;

@@ -44,6 +44,11 @@ public:
     virtual bool isBufferValid() const { return true; }
 };
 
+/// The device address of a buffer reference (the buffer's address plus the offset); 0 without a buffer.
+inline uint64_t deviceAddressOf(const RenderBufferReference& reference) {
+    return reference.ref != nullptr ? reference.ref->getDeviceAddress() + reference.offset : 0;
+}
+
 class RenderTextureView {
 public:
     virtual ~RenderTextureView() = default;
@@ -65,11 +70,14 @@ class RenderShader {
 public:
     virtual ~RenderShader() = default;
     virtual void compile() {}
+    /// False when the backend could not make the module.
+    virtual bool isShaderValid() const { return true; }
 };
 
 class RenderSampler {
 public:
     virtual ~RenderSampler() = default;
+    virtual bool isSamplerValid() const { return true; }
 };
 
 class RenderPipeline {
@@ -84,6 +92,7 @@ public:
 class RenderPipelineLayout {
 public:
     virtual ~RenderPipelineLayout() = default;
+    virtual bool isLayoutValid() const { return true; }
 };
 
 class RenderDescriptorSet {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <forward_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vlarn {
@@ -317,6 +318,9 @@ struct PipelineLayoutSetup {
     std::forward_list<std::vector<const RenderSampler*>> samplerCopies;
     std::vector<RenderPushConstantRange> pushConstantRanges;
     std::vector<RenderRootDescriptorDesc> rootDescriptors;
+    /// Per set: whether its last range is boundless, and the boundless size.
+    std::vector<std::pair<bool, uint32_t>> setBoundless;
+    std::vector<RenderDescriptorSetDescription> setDescriptions;
     bool isLocal = false;
     bool allowInputLayout = false;
     bool open = false;
@@ -325,6 +329,10 @@ struct PipelineLayoutSetup {
     void begin(bool isLocal, bool allowInputLayout);
     /// Appends a set; returns its index.
     uint32_t addDescriptorSet(const DescriptorSetSetup& set);
+    /// Appends a copy of a set description (ranges and immutable samplers); returns its index.
+    uint32_t addDescriptorSet(const RenderDescriptorSetDescription& set);
+    /// The description of the layout as assembled; valid until the next change.
+    RenderPipelineLayoutDescription getDescription();
 };
 
 // Sampler, pipeline, framebuffer, barrier and command records.
@@ -598,6 +606,15 @@ struct RenderTextureCopyLocation {
 };
 
 // Acceleration-structure and shader-binding-table records.
+enum class RenderAccelerationStructureType : uint32_t { UNKNOWN = 0, TOP_LEVEL = 1, BOTTOM_LEVEL = 2 };
+
+/// Where an acceleration structure lives: `size` bytes of a buffer from the reference's offset.
+struct RenderAccelerationStructureDescription {
+    RenderAccelerationStructureType type = RenderAccelerationStructureType::UNKNOWN;
+    RenderBufferReference buffer;
+    uint64_t size = 0;
+};
+
 struct RenderBottomLevelASMesh {
     RenderBufferReference indexBuffer;
     RenderBufferReference vertexBuffer;
@@ -616,7 +633,7 @@ struct RenderBottomLevelASBuildInfo {
     bool preferFastTrace = false;
     uint64_t scratchSize = 0;
     uint64_t accelerationStructureSize = 0;
-    /// The backend's geometry descriptions, kept for the build.
+    /// The backend's geometry descriptions (and what else its build needs), kept for the build.
     std::vector<uint8_t> buildData;
 };
 
@@ -675,7 +692,6 @@ struct RenderShaderBindingTableInfo {
 
 // Records of operations built elsewhere.
 struct RenderRaytracingPipelineDescription;
-struct RenderAccelerationStructureDescription;
 
 /// The window system a native window belongs to.
 enum class RenderWindowSystem : uint32_t { UNKNOWN = 0, XLIB = 1, WAYLAND = 2 };

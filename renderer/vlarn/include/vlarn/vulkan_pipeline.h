@@ -37,6 +37,7 @@ class VulkanSampler : public RenderSampler {
 public:
     VulkanSampler(VulkanDevice* device, const RenderSamplerDescription& description);
     ~VulkanSampler() override;
+    bool isSamplerValid() const override { return vk != VK_NULL_HANDLE; }
 
     VkSampler vk = VK_NULL_HANDLE;
     VulkanDevice* device = nullptr;
@@ -47,6 +48,7 @@ public:
     VulkanShader(VulkanDevice* device, const void* data, uint64_t size, const char* entryPointName,
                  RenderShaderFormat format);
     ~VulkanShader() override;
+    bool isShaderValid() const override { return vk != VK_NULL_HANDLE; }
 
     VkShaderModule vk = VK_NULL_HANDLE;
     std::string entryPointName;
@@ -79,6 +81,7 @@ class VulkanPipelineLayout : public RenderPipelineLayout {
 public:
     VulkanPipelineLayout(VulkanDevice* device, const RenderPipelineLayoutDescription& description);
     ~VulkanPipelineLayout() override;
+    bool isLayoutValid() const override { return vk != VK_NULL_HANDLE; }
 
     VkPipelineLayout vk = VK_NULL_HANDLE;
     std::vector<VkPushConstantRange> pushConstantRanges;
@@ -93,6 +96,7 @@ public:
     VulkanPipeline(VulkanDevice* device, Type type) : device(device), type(type) {}
     void setName(const std::string&) const override {}
     uint64_t getProgram(const std::string&) const override { return 0; }
+    bool isPipelineValid() const override { return vk != VK_NULL_HANDLE; }
 
     VulkanDevice* device = nullptr;
     Type type = Type::UNKNOWN;

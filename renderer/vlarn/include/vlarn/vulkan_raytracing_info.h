@@ -13,13 +13,16 @@ namespace vlarn {
 uint64_t roundUpTo256(uint64_t size);
 
 /// Fills the mesh count, primitive total, flags and the geometry list (VkAccelerationStructureGeometryKHR
-/// records in `buildData`) of a bottom-level build; `primitiveCounts` receives one count per mesh.
+/// records in `buildData`, followed by the meshes' primitive counts) of a bottom-level build;
+/// `primitiveCounts` receives one count per mesh.
 void fillBottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const RenderBottomLevelASMesh* meshes,
                                uint32_t meshCount, bool preferFastBuild, bool preferFastTrace,
                                std::vector<uint32_t>& primitiveCounts);
 
 /// The geometry list kept in a bottom-level build info.
 const VkAccelerationStructureGeometryKHR* bottomLevelASGeometries(const RenderBottomLevelASBuildInfo& buildInfo);
+/// The primitive count of mesh `mesh` (below the build info's mesh count) kept beside the geometries.
+uint32_t bottomLevelASPrimitiveCount(const RenderBottomLevelASBuildInfo& buildInfo, uint32_t mesh);
 
 /// Fills the 64-byte instance records, the count and the flags of a top-level build.
 void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderTopLevelASInstance* instances,
@@ -27,6 +30,13 @@ void fillTopLevelASInstances(RenderTopLevelASBuildInfo& buildInfo, const RenderT
 
 /// Build flags: 8 for a fast build plus 4 for fast tracing.
 VkBuildAccelerationStructureFlagsKHR accelerationStructureBuildFlags(bool preferFastBuild, bool preferFastTrace);
+
+/// A build of `type` with the flags of the two preferences; geometries, structures and scratch unset.
+VkAccelerationStructureBuildGeometryInfoKHR accelerationStructureBuildInfo(VkAccelerationStructureTypeKHR type,
+                                                                          bool preferFastBuild, bool preferFastTrace);
+
+/// The one geometry of a top-level build: an array (not pointers) of instance records at `instances`.
+VkAccelerationStructureGeometryKHR topLevelASGeometry(VkDeviceAddress instances);
 
 /// Lays out a shader binding table from the group handles (`handleSize` bytes each, in group
 /// order): regions in the order ray generation, miss, hit groups, callable, each stride the

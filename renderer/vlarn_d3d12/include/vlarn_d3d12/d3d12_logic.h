@@ -91,6 +91,11 @@ std::optional<D3D12BufferView> d3d12BufferViewDesc(uint32_t rangeType, uint64_t 
                                                    const RenderBufferStructuredView* structuredView,
                                                    const RenderFormat* formattedViewFormat, std::string& error);
 
+/// The view of an acceleration structure at `location` for a binding of `rangeType`; nullopt
+/// when the binding takes no acceleration structure.
+std::optional<D3D12_SHADER_RESOURCE_VIEW_DESC> d3d12AccelerationStructureViewDesc(uint32_t rangeType,
+                                                                                  uint64_t location);
+
 // ---- Barrier states -----------------------------------------------------------------------
 
 enum class D3D12Access : uint32_t { READ = 1, WRITE = 2 };
@@ -223,6 +228,25 @@ void collectD3D12Barrier(ID3D12Resource* resource, D3D12_RESOURCE_STATES& curren
 /// The four tables of a ray dispatch inside the table buffer at `tableAddress`.
 D3D12_DISPATCH_RAYS_DESC d3d12DispatchRaysDesc(uint64_t tableAddress, const RenderShaderBindingGroupsInfo& groups,
                                                uint32_t width, uint32_t height, uint32_t depth);
+
+// ---- Acceleration structures ----------------------------------------------------------
+
+/// Build flags: prefer-fast-trace (4) and prefer-fast-build (8).
+D3D12_RAYTRACING_ACCELERATION_STRUCTURE_BUILD_FLAGS d3d12AccelerationStructureBuildFlags(bool preferFastBuild,
+                                                                                        bool preferFastTrace);
+/// Fills the mesh count, primitive total, flags and the geometry list (one
+/// D3D12_RAYTRACING_GEOMETRY_DESC per mesh in `buildData`) of a bottom-level build.
+void fillD3D12BottomLevelASGeometry(RenderBottomLevelASBuildInfo& buildInfo, const RenderBottomLevelASMesh* meshes,
+                                    uint32_t meshCount, bool preferFastBuild, bool preferFastTrace);
+/// The inputs of a bottom-level build: the build info's flags and geometry list.
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS d3d12BottomLevelASInputs(const RenderBottomLevelASBuildInfo& buildInfo);
+/// The inputs of a top-level build over `instanceCount` instance records at `instancesAddress`.
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS d3d12TopLevelASInputs(uint32_t instanceCount, bool preferFastBuild,
+                                                                          bool preferFastTrace,
+                                                                          uint64_t instancesAddress);
+/// A build into the structure at `destination` with scratch memory at `scratch`.
+D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_DESC d3d12BuildDesc(
+    const D3D12_BUILD_RAYTRACING_ACCELERATION_STRUCTURE_INPUTS& inputs, uint64_t destination, uint64_t scratch);
 
 /// Stride of the input slot with index `slot` among the first `count` slots; 0 when none has it.
 uint32_t d3d12InputSlotStride(uint32_t slot, const RenderInputSlot* inputSlots, uint32_t count);

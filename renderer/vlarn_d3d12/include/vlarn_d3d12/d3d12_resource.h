@@ -67,6 +67,20 @@ public:
     uint32_t shader4ComponentMapping;
 };
 
+/// Where an acceleration structure lives, as described; builds write it there.
+class D3D12AccelerationStructure : public RenderAccelerationStructure {
+public:
+    D3D12AccelerationStructure(D3D12Device* device, const RenderAccelerationStructureDescription& description)
+        : device(device), buffer(static_cast<const D3D12Buffer*>(description.buffer.ref)),
+          offset(description.buffer.offset), size(description.size), type(description.type) {}
+
+    D3D12Device* device;
+    const D3D12Buffer* buffer;
+    uint64_t offset;
+    uint64_t size;
+    RenderAccelerationStructureType type;
+};
+
 class D3D12Pool : public RenderPool {
 public:
     D3D12Pool(D3D12Device* device, const RenderPoolDescription& description, bool gpuUploadHeapFallback);

@@ -19,6 +19,8 @@ void get_window_size(int& width, int& height);
 std::filesystem::path get_app_folder_path();
 /// The folder of the program's own files (an empty relative path).
 std::filesystem::path get_program_path();
+/// The program path / "assets" / name.
+std::filesystem::path get_asset_path(const std::string& name);
 
 void queue_event(const SDL_Event& event);
 bool is_context_capturing_input();

@@ -56,6 +56,8 @@ fs::path get_app_folder_path() {
 
 fs::path get_program_path() { return {}; }
 
+fs::path get_asset_path(const std::string& name) { return get_program_path() / "assets" / name; }
+
 void queue_event(const SDL_Event&) {}
 bool is_context_capturing_input() { return false; }
 bool is_mouse_active() { return false; }

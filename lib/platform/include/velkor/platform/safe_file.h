@@ -37,4 +37,10 @@ bool read_file_with_backup(const std::filesystem::path& path, std::string& out);
 /// "<path><suffix>" with the suffix appended as text.
 std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::string_view suffix);
 
+/// Moves a file that exists but could not be used out of the way, to the first free name of
+/// "<path>.invalid", "<path>.invalid.1", "<path>.invalid.2", ... (an earlier kept file is never
+/// overwritten), and warns on standard error naming `kind` ("Config file"), the file and where it
+/// went. Returns false when there was no such file or it could not be moved (also warned).
+bool keep_unreadable_file(const std::filesystem::path& path, std::string_view kind);
+
 } // namespace velkor

@@ -77,7 +77,7 @@ public:
     const std::filesystem::path& rootPath() const { return rootPath_; }
 
 private:
-    // The file on disk that a relative path names, inside the root; empty when there is none.
+    // The regular file on disk that a relative path names, inside the root; empty when there is none.
     std::filesystem::path resolve(const std::string& path) const;
 
     std::filesystem::path rootPath_;

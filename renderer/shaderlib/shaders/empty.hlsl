@@ -1,0 +1,3 @@
+// The idle pipeline's shader: does nothing.
+[numthreads(1, 1, 1)]
+void CSMain() {}

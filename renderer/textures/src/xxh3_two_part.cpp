@@ -1,0 +1,152 @@
+#include "xxh3_two_part.h"
+
+#if defined(__x86_64__)
+
+// The library's own stripe and scramble steps, built for each vector unit as its run-time
+// dispatcher builds them; the loop below is the one-shot long-input loop over two runs.
+#define XXH_INLINE_ALL
+#define XXH_X86DISPATCH
+#define XXH_DISPATCH_AVX2 1
+#define XXH_DISPATCH_AVX512 1
+#define XXH_TARGET_SSE2 __attribute__((__target__("sse2")))
+#define XXH_TARGET_AVX2 __attribute__((__target__("avx2")))
+#define XXH_TARGET_AVX512 __attribute__((__target__("avx512f")))
+#include <immintrin.h>
+// GCC 12 takes the deliberately undefined vector in the AVX-512 step for an uninitialised one.
+#pragma GCC diagnostic push
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace QELD {
+namespace {
+
+constexpr size_t kSecretSize = XXH_SECRET_DEFAULT_SIZE;
+constexpr size_t kStripesPerBlock = (kSecretSize - XXH_STRIPE_LEN) / XXH_SECRET_CONSUME_RATE;
+constexpr size_t kBlockLength = XXH_STRIPE_LEN * kStripesPerBlock;
+constexpr size_t kLastAccumulateStart = 7;
+constexpr size_t kMergeAccumulatorsStart = 11;
+
+// Stripes `first` .. `first + count - 1` of the sequence, with the secret advancing from `secret`.
+XXH_FORCE_INLINE void accumulateStripes(xxh_u64* XXH_RESTRICT acc, const uint8_t* head, size_t headLength,
+                                        const uint8_t* tail, size_t first, size_t count, const uint8_t* secret,
+                                        XXH3_f_accumulate_512 accumulate512) {
+    const size_t start = first * XXH_STRIPE_LEN;
+    // Whole stripes inside the head go in one run, as the one-shot loop takes them.
+    const size_t inHead = start + XXH_STRIPE_LEN <= headLength
+                              ? std::min(count, (headLength - start) / XXH_STRIPE_LEN)
+                              : 0;
+    XXH3_accumulate(acc, head + start, secret, inHead, accumulate512);
+    for (size_t n = inHead; n < count; n++) {
+        const size_t at = start + n * XXH_STRIPE_LEN;
+        XXH_ALIGN(64) uint8_t stripe[XXH_STRIPE_LEN];
+        const uint8_t* in = stripe;
+        if (at >= headLength) {
+            in = tail + (at - headLength);
+        } else {
+            const size_t fromHead = headLength - at;
+            memcpy(stripe, head + at, fromHead);
+            memcpy(stripe + fromHead, tail, XXH_STRIPE_LEN - fromHead);
+        }
+        accumulate512(acc, in, secret + n * XXH_SECRET_CONSUME_RATE);
+    }
+}
+
+XXH_FORCE_INLINE uint64_t hashLong(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength,
+                                   XXH3_f_accumulate_512 accumulate512, XXH3_f_scrambleAcc scramble) {
+    XXH_ALIGN(XXH_ACC_ALIGN) xxh_u64 acc[XXH_ACC_NB] = XXH3_INIT_ACC;
+    const uint8_t* secret = XXH3_kSecret;
+    const size_t length = headLength + tailLength;
+    // The last stripe ends the sequence and may overlap the stripes before it. It is assembled
+    // first, so that its stores have landed before the vector loads read them.
+    XXH_ALIGN(64) uint8_t joined[2 * XXH_STRIPE_LEN];
+    const uint8_t* lastIn;
+    if (tailLength >= XXH_STRIPE_LEN) {
+        lastIn = tail + tailLength - XXH_STRIPE_LEN;
+    } else {
+        // A fixed-size copy and a short loop: cheaper than two library calls for a few bytes.
+        memcpy(joined, head + headLength - XXH_STRIPE_LEN, XXH_STRIPE_LEN);
+        for (size_t i = 0; i < tailLength; i++) {
+            joined[XXH_STRIPE_LEN + i] = tail[i];
+        }
+        lastIn = joined + tailLength;
+    }
+    const size_t blocks = (length - 1) / kBlockLength;
+    for (size_t b = 0; b < blocks; b++) {
+        if ((b + 1) * kBlockLength <= headLength) {
+            XXH3_accumulate(acc, head + b * kBlockLength, secret, kStripesPerBlock, accumulate512);
+        } else {
+            accumulateStripes(acc, head, headLength, tail, b * kStripesPerBlock, kStripesPerBlock, secret,
+                              accumulate512);
+        }
+        scramble(acc, secret + kSecretSize - XXH_STRIPE_LEN);
+    }
+    const size_t lastStripes = ((length - 1) - kBlockLength * blocks) / XXH_STRIPE_LEN;
+    accumulateStripes(acc, head, headLength, tail, blocks * kStripesPerBlock, lastStripes, secret, accumulate512);
+    accumulate512(acc, lastIn, secret + kSecretSize - XXH_STRIPE_LEN - kLastAccumulateStart);
+    return XXH3_mergeAccs(acc, secret + kMergeAccumulatorsStart, xxh_u64(length) * XXH_PRIME64_1);
+}
+
+XXH_TARGET_SSE2 uint64_t hashLongSSE2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
+    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_sse2, XXH3_scrambleAcc_sse2);
+}
+XXH_TARGET_AVX2 uint64_t hashLongAVX2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
+    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx2, XXH3_scrambleAcc_avx2);
+}
+XXH_TARGET_AVX512 uint64_t hashLongAVX512(const uint8_t* head, size_t headLength, const uint8_t* tail,
+                                          size_t tailLength) {
+    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx512, XXH3_scrambleAcc_avx512);
+}
+
+using HashLong = uint64_t (*)(const uint8_t*, size_t, const uint8_t*, size_t);
+
+HashLong pickHashLong() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return hashLongAVX512;
+    if (__builtin_cpu_supports("avx2")) return hashLongAVX2;
+    return hashLongSSE2;
+}
+
+const HashLong hashLongForThisCPU = pickHashLong();
+
+} // namespace
+
+uint64_t xxh3TwoPart(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
+    if (headLength + tailLength <= XXH3_MIDSIZE_MAX) {
+        // Short sequences hash from one run; copying them costs little.
+        uint8_t joined[XXH3_MIDSIZE_MAX];
+        memcpy(joined, head, headLength);
+        memcpy(joined + headLength, tail, tailLength);
+        return XXH3_64bits(joined, headLength + tailLength);
+    }
+    return hashLongForThisCPU(head, headLength, tail, tailLength);
+}
+
+} // namespace QELD
+
+#pragma GCC diagnostic pop
+
+#else
+
+#define XXH_STATIC_LINKING_ONLY
+#include <xxhash.h>
+
+namespace QELD {
+
+uint64_t xxh3TwoPart(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
+    XXH3_state_t state;
+    XXH3_INITSTATE(&state);
+    XXH3_64bits_reset(&state);
+    XXH3_64bits_update(&state, head, headLength);
+    XXH3_64bits_update(&state, tail, tailLength);
+    return XXH3_64bits_digest(&state);
+}
+
+} // namespace QELD
+
+#endif
