@@ -1097,6 +1097,8 @@ constexpr uint32_t root_group = 0x801B9FA4;
 constexpr uint32_t newest_group = 0x801B9FE4;
 constexpr uint32_t object_counter = 0x801B9FE8;
 constexpr uint32_t group_counter = 0x801B9FEC;
+constexpr uint32_t numbered_name_counter = 0x801BA0D0;
+constexpr uint32_t numbered_name_buffer = 0x801BA0D8;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
