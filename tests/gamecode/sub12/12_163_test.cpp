@@ -53,8 +53,10 @@ uint32_t bits(float f) { return f32_to_bits(f); }
 TEST(Group12_163, SineAgainstADoubleReference) {
     Harness h;
     plant_sine(h);
-    for (float x = -20.0f; x <= 20.0f; x += 0.137f) {
-        EXPECT_NEAR(sine(h, x), std::sin(static_cast<double>(x)), 1e-5) << x;
+    for (float x = -20.0f; x <= 20.0f; x += 0.0137f) { // direct calls: no change check per value
+        set_f32(h.ctx.get(), 12, x);
+        func_80325480(h.rdram.data(), h.ctx.get());
+        EXPECT_NEAR(get_f32(h.ctx.get(), 0), std::sin(static_cast<double>(x)), 1e-5) << x;
     }
     EXPECT_LT(sine(h, 4.0f), 0.0f); // one odd reduction step
 }
