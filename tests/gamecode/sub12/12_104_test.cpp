@@ -197,10 +197,16 @@ TEST(Group12_104, ModeThreeHandlerRunsItsRoutineAndCountsDown) {
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(mode_timer)), c.timer_after);
         EXPECT_EQ(h.rdram.word(mode_routine), c.ends ? 0u : c.routine);
         ASSERT_EQ(select.calls().size(), c.ends ? 1u : 0u);
-        if (c.ends) EXPECT_EQ(select.calls()[0].a[0], 0u);
+        if (c.ends) {
+            EXPECT_EQ(select.calls()[0].a[0], 0u);
+        }
         ASSERT_EQ(mode_routine_fake.calls().size(), c.routine == routine ? 1u : 0u);
-        if (c.routine == routine) EXPECT_EQ(mode_routine_fake.calls()[0].a[0], mode_timer);
+        if (c.routine == routine) {
+            EXPECT_EQ(mode_routine_fake.calls()[0].a[0], mode_timer);
+        }
         ASSERT_EQ(camera.calls().size(), c.routine == 0xFFFFFFFF ? 1u : 0u);
-        if (c.routine == 0xFFFFFFFF) EXPECT_EQ(camera.calls()[0].a[0], 0x80301234u);
+        if (c.routine == 0xFFFFFFFF) {
+            EXPECT_EQ(camera.calls()[0].a[0], 0x80301234u);
+        }
     }
 }

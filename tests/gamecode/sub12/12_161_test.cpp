@@ -190,7 +190,7 @@ TEST(Group12_161, TabledSoundRequests) {
         Harness h;
         const uint32_t index = (c.a0 & 0xFF) >= 170 ? 0 : c.a0 & 0xFF;
         h.rdram.write(0x80332E58 + index, {c.sound});
-        if (c.sound != 255) h.rdram.write_words(0x80332F04 + 4 * c.sound, {0x70010081 + c.sound});
+        if (c.sound != 255) h.rdram.write_words(0x80332F04 + 4 * c.sound, {0x70010081u + c.sound});
         h.args({c.a0}).call(func_803218F4);
         ASSERT_EQ(queue.calls().size(), c.queued ? 1u : 0u) << c.a0;
         if (c.queued) {
@@ -198,7 +198,9 @@ TEST(Group12_161, TabledSoundRequests) {
             EXPECT_EQ(queue.calls()[0].a[1], 0x803331F0u);
         }
         ASSERT_EQ(start.calls().size(), c.sequence ? 1u : 0u);
-        if (c.sequence) EXPECT_EQ(start.calls()[0].a, (std::array<uint32_t, 4>{1, 16, 0, start.calls()[0].a[3]}));
+        if (c.sequence) {
+            EXPECT_EQ(start.calls()[0].a, (std::array<uint32_t, 4>{1, 16, 0, start.calls()[0].a[3]}));
+        }
         EXPECT_EQ(jingle.calls().size(), c.jingle ? 1u : 0u) << c.a0;
     }
 }
