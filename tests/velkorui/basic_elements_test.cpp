@@ -47,17 +47,8 @@ Shown theme(ThemeColor color, uint8_t border, uint8_t background) {
     return s;
 }
 
-class ButtonTest : public UiFixture {
+class ButtonTest : public OpenContextFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        a_ = make_shown_context();
-        a_.open();
-    }
-    void TearDown() override {
-        a_.close();
-        UiFixture::TearDown();
-    }
     /// A 72 dp button across the top of the document; the pointer starts away from it.
     Button* make_button(ButtonStyle style) {
         Button* button = a_.create_element<Button>(a_.get_root_element(), "Start", style, 72u);
@@ -72,8 +63,6 @@ protected:
         docui_context_->ProcessMouseButtonDown(docui::kMouseLeft);
         docui_context_->ProcessMouseButtonUp(docui::kMouseLeft);
     }
-
-    ContextId a_ = kNoContext;
 };
 
 TEST_F(ButtonTest, SizeGivesPaddingHeightAndLabel) {

@@ -13,17 +13,8 @@ std::string local_cursor(const Element* element) {
     return element->get_rml_element()->GetLocalProperty(Id::Cursor)->value.Get<std::string>();
 }
 
-class ClickableTest : public UiFixture {
+class ClickableTest : public OpenContextFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        a_ = make_shown_context();
-        a_.open();
-    }
-    void TearDown() override {
-        a_.close();
-        UiFixture::TearDown();
-    }
     /// A 100 x 100 box at 10, 10 that logs its pressed and dragged callbacks.
     Clickable* make(bool draggable) {
         auto* box = a_.create_element<Clickable>(a_.get_root_element(), draggable);
@@ -47,7 +38,6 @@ protected:
         docui_context_->ProcessMouseButtonDown(button);
     }
 
-    ContextId a_ = kNoContext;
     std::vector<std::string> log_;
 };
 

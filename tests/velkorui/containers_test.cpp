@@ -8,19 +8,7 @@ namespace {
 
 using Id = docui::PropertyId;
 
-class ContainersTest : public UiFixture {
-protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        a_ = make_shown_context();
-        a_.open();
-    }
-    void TearDown() override {
-        a_.close();
-        UiFixture::TearDown();
-    }
-    ContextId a_ = kNoContext;
-};
+using ContainersTest = OpenContextFixture;
 
 docui::Property dp(float value) { return docui::Property(value, docui::Unit::Dp); }
 

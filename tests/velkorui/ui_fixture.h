@@ -94,4 +94,20 @@ protected:
     docui::Context* docui_context_ = nullptr;
 };
 
+/// A UiFixture whose shown context a_ is open for the whole test.
+class OpenContextFixture : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        a_ = make_shown_context();
+        a_.open();
+    }
+    void TearDown() override {
+        a_.close();
+        UiFixture::TearDown();
+    }
+
+    ContextId a_ = kNoContext;
+};
+
 } // namespace velkorui::test
