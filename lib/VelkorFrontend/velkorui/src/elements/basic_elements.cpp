@@ -4,6 +4,7 @@
 
 #include "interactive.h"
 
+#include <iterator>
 #include <optional>
 
 namespace velkorui {
