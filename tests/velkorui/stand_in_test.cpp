@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
     int inits = 0, updates = 0;
