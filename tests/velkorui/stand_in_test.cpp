@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
     int inits = 0, updates = 0;
     velkorui::register_launcher_init_callback([&](velkorui::LauncherMenu& launcher) {
