@@ -1073,6 +1073,32 @@ constexpr uint32_t data_80810340 = 0x80810340;
 constexpr uint32_t data_80810920 = 0x80810920;
 constexpr uint32_t patch_table = 0x808125CC;
 constexpr uint32_t data_8081298c = 0x8081298C;
+// Menu segment, unit 11a: runtime, text and scene-system words.
+constexpr uint32_t random_state = 0x801A8434;
+constexpr uint32_t random_state_second = 0x801A8438;
+constexpr uint32_t hex_digit_table = 0x801A843C; // char[16]
+constexpr uint32_t digit_written_flag = 0x801A8450;
+constexpr uint32_t meter_colour_table = 0x801A8414; // u32[7]
+constexpr uint32_t archive_base = 0x801BA320;
+constexpr uint32_t scene_group_made = 0x801A8470;      // group made by the mode-2/3 scene set-up
+constexpr uint32_t named_object_3 = 0x801A847C;        // four named objects of the segment's static lists
+constexpr uint32_t named_object_4 = 0x801A8480;
+constexpr uint32_t named_object_1 = 0x801A8484;
+constexpr uint32_t named_object_2 = 0x801A8488;
+constexpr uint32_t cursor_view = 0x801A8874;
+constexpr uint32_t group_modes_4_5 = 0x801BB248;
+constexpr uint32_t view_mode_0 = 0x801BB250;
+constexpr uint32_t view_modes_2_3 = 0x801BB258;
+constexpr uint32_t view_mode_4 = 0x801BB260;
+constexpr uint32_t drawn_modes_2_3 = 0x801BB268;
+constexpr uint32_t drawn_modes_4_5 = 0x801BB270;
+constexpr uint32_t segment_queue_message = 0x801BEAD4;
+constexpr uint32_t root_group = 0x801B9FA4;
+constexpr uint32_t newest_group = 0x801B9FE4;
+constexpr uint32_t object_counter = 0x801B9FE8;
+constexpr uint32_t group_counter = 0x801B9FEC;
+constexpr uint32_t numbered_name_counter = 0x801BA0D0;
+constexpr uint32_t numbered_name_buffer = 0x801BA0D8;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
