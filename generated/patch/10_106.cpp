@@ -4,7 +4,6 @@
 #include "gvda/records.h"
 
 #include <cmath>
-#include <iterator>
 
 using namespace gvda;
 using namespace gvda::records;
