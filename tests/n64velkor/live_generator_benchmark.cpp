@@ -13,21 +13,6 @@ constexpr std::uint32_t words = 4096;
 constexpr std::uint32_t source = 0x80001000, destination = 0x80006000;
 constexpr std::uint32_t a0 = 4, a1 = 5, a2 = 6, t0 = 8, t1 = 9, t2 = 10, t3 = 11;
 
-InstructionFields i_form(std::uint32_t rt, std::uint32_t rs, std::int16_t imm) {
-    InstructionFields f;
-    f.rt = rt;
-    f.rs = rs;
-    f.immediate = static_cast<std::uint16_t>(imm);
-    return f;
-}
-InstructionFields r_form(std::uint32_t rd, std::uint32_t rs, std::uint32_t rt, std::uint32_t sa = 0) {
-    InstructionFields f;
-    f.rd = rd;
-    f.rs = rs;
-    f.rt = rt;
-    f.sa = sa;
-    return f;
-}
 void loop_back_while_nonzero(Generator& g, std::uint32_t counter) {
     g.open_branch(branch_table.at(InstrId::bne), r_form(0, counter, 0));
     g.jump_to_label("L_80001000");

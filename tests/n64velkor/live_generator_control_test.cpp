@@ -11,21 +11,9 @@ namespace {
 using namespace live_test;
 using mipsdec::InstrId;
 
-InstructionFields addiu(std::uint32_t rt, std::uint32_t rs, std::int16_t imm) {
-    InstructionFields f;
-    f.rt = rt;
-    f.rs = rs;
-    f.immediate = static_cast<std::uint16_t>(imm);
-    return f;
-}
-InstructionFields compare(std::uint32_t rs, std::uint32_t rt) {
-    InstructionFields f;
-    f.rs = rs;
-    f.rt = rt;
-    return f;
-}
+InstructionFields compare(std::uint32_t rs, std::uint32_t rt) { return r_form(0, rs, rt); }
 void emit_addiu(Generator& g, std::uint32_t rt, std::uint32_t rs, std::int16_t imm) {
-    g.binary_operation(binary_table.at(InstrId::addiu), addiu(rt, rs, imm));
+    g.binary_operation(binary_table.at(InstrId::addiu), i_form(rt, rs, imm));
 }
 
 TEST(LiveGeneratorControl, ForwardAndBackwardLabels) {

@@ -167,6 +167,24 @@ inline InstructionFields fields_of(const mipsdec::Instruction& i) {
     return f;
 }
 
+/// Fields of an immediate form (rt, rs, immediate).
+inline InstructionFields i_form(std::uint32_t rt, std::uint32_t rs, std::int16_t imm) {
+    InstructionFields f;
+    f.rt = rt;
+    f.rs = rs;
+    f.immediate = static_cast<std::uint16_t>(imm);
+    return f;
+}
+/// Fields of a register form (rd, rs, rt, sa).
+inline InstructionFields r_form(std::uint32_t rd, std::uint32_t rs, std::uint32_t rt, std::uint32_t sa = 0) {
+    InstructionFields f;
+    f.rd = rd;
+    f.rs = rs;
+    f.rt = rt;
+    f.sa = sa;
+    return f;
+}
+
 /// One table instruction: its identity and fields.
 struct TableInstruction {
     mipsdec::InstrId id;
@@ -581,12 +599,13 @@ inline std::string differences(const Machine& start, const std::vector<TableInst
     if (reference.fpu_condition) expected.ctx.gpr[28] = 1;
     if (generated.same_state(expected)) return {};
     std::ostringstream out;
-    for (int r = 0; r < 32; ++r)
-        if (generated.ctx.gpr[r] != expected.ctx.gpr[r])
-            out << " r" << r << " 0x" << std::hex << generated.ctx.gpr[r] << " expected 0x" << expected.ctx.gpr[r] << std::dec;
-    for (int r = 0; r < 32; ++r)
-        if (generated.ctx.fpr[r] != expected.ctx.fpr[r])
-            out << " f" << r << " 0x" << std::hex << generated.ctx.fpr[r] << " expected 0x" << expected.ctx.fpr[r] << std::dec;
+    auto registers = [&](const char* prefix, const std::uint64_t* got, const std::uint64_t* want) {
+        for (int r = 0; r < 32; ++r)
+            if (got[r] != want[r])
+                out << " " << prefix << r << " 0x" << std::hex << got[r] << " expected 0x" << want[r] << std::dec;
+    };
+    registers("r", generated.ctx.gpr, expected.ctx.gpr);
+    registers("f", generated.ctx.fpr, expected.ctx.fpr);
     for (std::size_t i = 0; i < rdram_size; ++i)
         if (generated.rdram[i] != expected.rdram[i]) {
             out << " rdram offset 0x" << std::hex << i << std::dec;

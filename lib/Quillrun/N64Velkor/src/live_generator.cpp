@@ -11,6 +11,34 @@ using namespace velkor::jit;
 using live::call_host;
 using live::gpr;
 using live::load_rdram;
+using live::load_rdram_and_context;
+
+namespace {
+
+// Sets `failed` and returns true when a host function of the inputs is missing.
+template <typename F>
+bool missing(bool& failed, F* function) {
+    if (!function) failed = true;
+    return !function;
+}
+
+// run_hook (rdram, context, slot).
+void emit_hook(Compiler& c, const LiveGeneratorInputs& inputs, std::uint64_t slot) {
+    load_rdram_and_context(c);
+    c.emit_op1(MOV, reg(R2), imm(static_cast<std::int64_t>(slot)));
+    call_host(c, args_v(ARG_P, ARG_P, ARG_W), inputs.run_hook);
+}
+
+// get_function (the 32-bit vram in `vram`), then the function found (rdram, context).
+void emit_lookup_call(Compiler& c, const LiveGeneratorInputs& inputs, Operand vram) {
+    c.emit_op1(MOV32, reg(R0), vram);
+    call_host(c, args(ARG_P, ARG_32), inputs.get_function);
+    c.emit_op1(MOV, reg(R3), reg(R0));
+    load_rdram_and_context(c);
+    c.emit_icall(CALL, args_v(ARG_P, ARG_P), reg(R3));
+}
+
+} // namespace
 
 namespace live {
 
@@ -83,6 +111,11 @@ std::optional<Operand> operand(Compiler& c, OperandKind kind, const InstructionF
 
 void load_rdram(Compiler& c, Reg dst) { c.emit_op2(ADD, reg(dst), reg(S0), imm(-rdram_bias)); }
 
+void load_rdram_and_context(Compiler& c) {
+    load_rdram(c, R0);
+    c.emit_op1(MOV, reg(R1), reg(S1));
+}
+
 void load_relocated_address(Compiler& c, const LiveGeneratorInputs& inputs, const InstructionFields& fields) {
     const std::int32_t* table = fields.reloc_is_reference ? inputs.reference_section_addresses : inputs.section_addresses;
     c.emit_op1(MOV_S32, reg(R0), mem_abs(table + fields.reloc_section));
@@ -114,16 +147,7 @@ void LiveGenerator::begin_function(const std::string& name, std::size_t function
     // Guest code never sees what the caller left in the host registers.
     for (Reg r : {S2, S3, S4}) c.emit_op1(MOV, reg(r), imm(0));
     auto hook = inputs.entry_hooks.find(function_index);
-    if (hook != inputs.entry_hooks.end()) {
-        if (!inputs.run_hook) {
-            failed = true;
-            return;
-        }
-        load_rdram(c, R0);
-        c.emit_op1(MOV, reg(R1), reg(S1));
-        c.emit_op1(MOV, reg(R2), imm(static_cast<std::int64_t>(hook->second)));
-        call_host(c, args_v(ARG_P, ARG_P, ARG_W), inputs.run_hook);
-    }
+    if (hook != inputs.entry_hooks.end() && !missing(failed, inputs.run_hook)) emit_hook(c, inputs, hook->second);
 }
 
 void LiveGenerator::end_function() {
@@ -152,38 +176,19 @@ void LiveGenerator::end_function() {
 }
 
 void LiveGenerator::call_by_lookup(std::uint32_t vram) {
-    if (!inputs.get_function) {
-        failed = true;
-        return;
-    }
-    Compiler& c = *compiler;
-    c.emit_op1(MOV32, reg(R0), imm(vram));
-    call_host(c, args(ARG_P, ARG_32), inputs.get_function);
-    c.emit_op1(MOV, reg(R3), reg(R0));
-    load_rdram(c, R0);
-    c.emit_op1(MOV, reg(R1), reg(S1));
-    c.emit_icall(CALL, args_v(ARG_P, ARG_P), reg(R3));
+    if (!missing(failed, inputs.get_function)) emit_lookup_call(*compiler, inputs, imm(vram));
 }
 
 void LiveGenerator::call_by_register(std::uint32_t r) {
-    if (!inputs.get_function) {
-        failed = true;
-        return;
-    }
-    Compiler& c = *compiler;
-    c.emit_op1(MOV32, reg(R0), mem(S1, live::gpr_offset + 8 * static_cast<std::int32_t>(r & 31)));
-    call_host(c, args(ARG_P, ARG_32), inputs.get_function);
-    c.emit_op1(MOV, reg(R3), reg(R0));
-    load_rdram(c, R0);
-    c.emit_op1(MOV, reg(R1), reg(S1));
-    c.emit_icall(CALL, args_v(ARG_P, ARG_P), reg(R3));
+    // The low half of the slot, also for register 0.
+    const Operand low_half = mem(S1, live::gpr_offset + 8 * static_cast<std::int32_t>(r & 31));
+    if (!missing(failed, inputs.get_function)) emit_lookup_call(*compiler, inputs, low_half);
 }
 
 void LiveGenerator::call_reference_symbol(const SymbolContext&, std::uint16_t section_index, std::size_t symbol_index,
                                           std::uint32_t target_offset) {
     Compiler& c = *compiler;
-    load_rdram(c, R0);
-    c.emit_op1(MOV, reg(R1), reg(S1));
+    load_rdram_and_context(c);
     Jump* call = c.emit_call(CALL | REWRITABLE_JUMP, args_v(ARG_P, ARG_P));
     if (section_index == import_section) {
         set_target(call, static_cast<std::uintptr_t>(-1));
@@ -196,8 +201,7 @@ void LiveGenerator::call_reference_symbol(const SymbolContext&, std::uint16_t se
 
 void LiveGenerator::call_local_function(const SymbolContext&, std::size_t function_index, std::string_view) {
     Compiler& c = *compiler;
-    load_rdram(c, R0);
-    c.emit_op1(MOV, reg(R1), reg(S1));
+    load_rdram_and_context(c);
     Jump* call = c.emit_call(CALL, args_v(ARG_P, ARG_P));
     state->local_calls.push_back({function_index, call});
 }
@@ -266,7 +270,7 @@ void LiveGenerator::close_branch() {
 }
 
 void LiveGenerator::begin_jump_table(const SymbolContext& context, const JumpTable& table, std::uint32_t r) {
-    if (!inputs.switch_error || table.section_index >= context.sections.size()) {
+    if (missing(failed, inputs.switch_error) || table.section_index >= context.sections.size()) {
         failed = true;
         return;
     }
@@ -310,24 +314,14 @@ void LiveGenerator::return_from_function(const SymbolContext&, std::size_t funct
     Compiler& c = *compiler;
     auto hook = inputs.return_hooks.find(function_index);
     if (hook != inputs.return_hooks.end()) {
-        if (!inputs.run_hook) {
-            failed = true;
-            return;
-        }
-        load_rdram(c, R0);
-        c.emit_op1(MOV, reg(R1), reg(S1));
-        c.emit_op1(MOV, reg(R2), imm(static_cast<std::int64_t>(hook->second)));
-        call_host(c, args_v(ARG_P, ARG_P, ARG_W), inputs.run_hook);
+        if (missing(failed, inputs.run_hook)) return;
+        emit_hook(c, inputs, hook->second);
     }
     c.emit_return_void();
 }
 
 void LiveGenerator::read_cop0_status(std::uint32_t rt) {
-    if (rt == 0) return;
-    if (!inputs.cop0_status_read) {
-        failed = true;
-        return;
-    }
+    if (rt == 0 || missing(failed, inputs.cop0_status_read)) return;
     Compiler& c = *compiler;
     c.emit_op1(MOV, reg(R0), reg(S1));
     call_host(c, args(ARG_W, ARG_P), inputs.cop0_status_read);
@@ -335,10 +329,7 @@ void LiveGenerator::read_cop0_status(std::uint32_t rt) {
 }
 
 void LiveGenerator::write_cop0_status(std::uint32_t rt) {
-    if (!inputs.cop0_status_write) {
-        failed = true;
-        return;
-    }
+    if (missing(failed, inputs.cop0_status_write)) return;
     Compiler& c = *compiler;
     c.emit_op1(MOV, reg(R0), reg(S1));
     c.emit_op1(MOV, reg(R1), gpr(rt));
@@ -360,45 +351,31 @@ void LiveGenerator::write_fpu_control(std::uint32_t rt) {
 }
 
 void LiveGenerator::system_call(std::uint32_t vram) {
-    if (!inputs.system_call_handler) {
-        failed = true;
-        return;
-    }
+    if (missing(failed, inputs.system_call_handler)) return;
     Compiler& c = *compiler;
-    load_rdram(c, R0);
-    c.emit_op1(MOV, reg(R1), reg(S1));
+    load_rdram_and_context(c);
     c.emit_op1(MOV32, reg(R2), imm(vram));
     call_host(c, args_v(ARG_P, ARG_P, ARG_32), inputs.system_call_handler);
 }
 
 void LiveGenerator::breakpoint(std::uint32_t vram) {
-    if (!inputs.do_break) {
-        failed = true;
-        return;
-    }
+    if (missing(failed, inputs.do_break)) return;
     Compiler& c = *compiler;
     c.emit_op1(MOV32, reg(R0), imm(vram));
     call_host(c, args_v(ARG_32), inputs.do_break);
 }
 
 void LiveGenerator::pause_thread() {
-    if (!inputs.idle_handler) {
-        failed = true;
-        return;
-    }
+    if (missing(failed, inputs.idle_handler)) return;
     Compiler& c = *compiler;
     load_rdram(c, R0);
     call_host(c, args_v(ARG_P), inputs.idle_handler);
 }
 
 void LiveGenerator::trigger_mod_event(std::uint32_t event_index) {
-    if (!inputs.trigger_event) {
-        failed = true;
-        return;
-    }
+    if (missing(failed, inputs.trigger_event)) return;
     Compiler& c = *compiler;
-    load_rdram(c, R0);
-    c.emit_op1(MOV, reg(R1), reg(S1));
+    load_rdram_and_context(c);
     c.emit_op1(MOV32, reg(R2), imm(event_index + inputs.base_event_index));
     call_host(c, args_v(ARG_P, ARG_P, ARG_32), inputs.trigger_event);
 }

@@ -39,22 +39,29 @@ Compare integer_compare(BinaryKind kind, bool is_signed) {
     }
 }
 
+// For the address in R0 of an unaligned access: R0 <- the aligned unit's address, dst <- the
+// unit (a word sign-extended, a doubleword with its halves swapped back), R1 <- the shift s:
+// 8 x the byte offset in the unit, counted from the unit's end for the right forms.
+void load_unit(Compiler& c, bool word, bool left, Reg dst) {
+    const std::int64_t m = word ? 3 : 7;
+    c.emit_op2(AND, reg(R1), reg(R0), imm(m));
+    c.emit_op2(AND, reg(R0), reg(R0), imm(~m));
+    if (word) {
+        c.emit_op1(MOV_S32, reg(dst), mem(S0, R0));
+    } else {
+        c.emit_op1(MOV, reg(dst), mem(S0, R0));
+        c.emit_op2(ROTL, reg(dst), reg(dst), imm(32));
+    }
+    if (!left) c.emit_op2(SUB, reg(R1), imm(m), reg(R1));
+    c.emit_op2(SHL, reg(R1), reg(R1), imm(3));
+}
+
 // lwl, lwr, ldl, ldr: the unaligned part of the unit at a + b merged into out.
 void emit_unaligned_load(Compiler& c, BinaryKind kind, Operand a, Operand b, Operand out) {
     const bool word = kind == BinaryKind::do_lwl || kind == BinaryKind::do_lwr;
     const bool left = kind == BinaryKind::do_lwl || kind == BinaryKind::do_ldl;
-    const std::int64_t m = word ? 3 : 7;
     c.emit_op2(ADD, reg(R0), a, b);
-    c.emit_op2(AND, reg(R1), reg(R0), imm(m));
-    c.emit_op2(AND, reg(R0), reg(R0), imm(~m));
-    if (word) {
-        c.emit_op1(MOV_S32, reg(R0), mem(S0, R0));
-    } else {
-        c.emit_op1(MOV, reg(R0), mem(S0, R0));
-        c.emit_op2(ROTL, reg(R0), reg(R0), imm(32));
-    }
-    if (!left) c.emit_op2(SUB, reg(R1), imm(m), reg(R1));
-    c.emit_op2(SHL, reg(R1), reg(R1), imm(3));
+    load_unit(c, word, left, R0);
     const Op shift = left ? MSHL : MLSHR;
     if (word) {
         c.emit_op2(shift | OP32, reg(R2), imm(0xFFFFFFFF), reg(R1));
@@ -74,17 +81,7 @@ void emit_unaligned_load(Compiler& c, BinaryKind kind, Operand a, Operand b, Ope
 void emit_unaligned_store(Compiler& c, StoreKind kind, Operand value) {
     const bool word = kind == StoreKind::swl || kind == StoreKind::swr;
     const bool left = kind == StoreKind::swl || kind == StoreKind::sdl;
-    const std::int64_t m = word ? 3 : 7;
-    c.emit_op2(AND, reg(R1), reg(R0), imm(m));
-    c.emit_op2(AND, reg(R0), reg(R0), imm(~m));
-    if (word) {
-        c.emit_op1(MOV_S32, reg(R2), mem(S0, R0));
-    } else {
-        c.emit_op1(MOV, reg(R2), mem(S0, R0));
-        c.emit_op2(ROTL, reg(R2), reg(R2), imm(32));
-    }
-    if (!left) c.emit_op2(SUB, reg(R1), imm(m), reg(R1));
-    c.emit_op2(SHL, reg(R1), reg(R1), imm(3));
+    load_unit(c, word, left, R2);
     const Op shift = left ? MLSHR : MSHL;
     c.emit_op2(shift, reg(R3), value, reg(R1));
     if (word)
@@ -379,20 +376,16 @@ void LiveGenerator::multiply_divide(mipsdec::InstrId id, std::uint32_t rs, std::
     const Operand b = live::gpr(rt);
     switch (id) {
     case InstrId::mult:
+    case InstrId::multu: {
         // Both operands from their low words: rs need not be sign-extended.
-        c.emit_op1(MOV_S32, reg(R0), a);
-        c.emit_op1(MOV_S32, reg(R1), b);
-        c.emit_op0(LMUL_SW);
+        const Op load = id == InstrId::mult ? MOV_S32 : MOV_U32;
+        c.emit_op1(load, reg(R0), a);
+        c.emit_op1(load, reg(R1), b);
+        c.emit_op0(id == InstrId::mult ? LMUL_SW : LMUL_UW);
         c.emit_op2(MASHR, reg(S3), reg(R0), imm(32));
         c.emit_op1(MOV_S32, reg(S4), reg(R0));
         return;
-    case InstrId::multu:
-        c.emit_op1(MOV_U32, reg(R0), a);
-        c.emit_op1(MOV_U32, reg(R1), b);
-        c.emit_op0(LMUL_UW);
-        c.emit_op2(MASHR, reg(S3), reg(R0), imm(32));
-        c.emit_op1(MOV_S32, reg(S4), reg(R0));
-        return;
+    }
     case InstrId::dmult:
     case InstrId::dmultu:
         c.emit_op1(MOV, reg(R0), a);

@@ -55,8 +55,10 @@ std::optional<velkor::jit::Operand> operand(velkor::jit::Compiler& c, OperandKin
 /// The 64-bit slot of a general register, or the immediate 0 for register 0.
 velkor::jit::Operand gpr(std::uint32_t reg);
 
-/// R0 <- rdram (S0 - bias).
+/// dst <- rdram (S0 - bias).
 void load_rdram(velkor::jit::Compiler& c, velkor::jit::Reg dst);
+/// R0 <- rdram; R1 <- the context: the arguments of a recompiled function.
+void load_rdram_and_context(velkor::jit::Compiler& c);
 
 /// R0 <- the run-time address of the instruction's relocation target.
 void load_relocated_address(velkor::jit::Compiler& c, const LiveGeneratorInputs& inputs,
