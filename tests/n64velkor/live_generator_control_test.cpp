@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "live_test_support.h"
 
@@ -417,3 +420,35 @@ TEST(LiveGeneratorOutput, TrampolinePassesItsConstantAndReturnsToTheCaller) {
 }
 
 } // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Caps the address space at what the process holds now: the next mapping fails.
+void cap_address_space() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (!statm || std::fscanf(statm, "%lu", &pages) != 1) std::_Exit(3);
+    std::fclose(statm);
+    const rlim_t size = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{size, size};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+}
+
+// Without executable memory the output is not good and holds no code; a trampoline has no entry.
+TEST(LiveGeneratorOutputDeathTest, NoExecutableMemoryIsNotSuccess) {
+    EXPECT_EXIT(
+        {
+            LiveGenerator generator(1, test_inputs());
+            std::ostringstream text;
+            generator.begin_function("func_0", 0, text);
+            generator.return_from_function(empty_context(), 0);
+            generator.end_function();
+            LiveGeneratorOutput output;
+            output.functions.reserve(4);
+            cap_address_space();
+            generator.finish(output);
+            const Trampoline trampoline = make_trampoline(&trampoline_target, 5);
+            std::_Exit(!output.good && !output.code && output.functions.empty() && !trampoline.entry ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+#endif
