@@ -1,4 +1,4 @@
-// Generated code against the same loops compiled natively, in ns per MIPS instruction: a
+// Generated code against the same loops compiled natively, in time per MIPS instruction: a
 // memcpy-like word copy and an integer mix, each built directly through the live generator.
 #include <benchmark/benchmark.h>
 
@@ -88,8 +88,9 @@ void run(benchmark::State& state, velkor_func_t* function, int instructions_per_
         function(m.rdram.data(), &m.ctx);
         benchmark::DoNotOptimize(m.ctx.gpr[t0]);
     }
-    state.counters["ns/instruction"] = benchmark::Counter(
-        static_cast<double>(instructions_per_iteration) * words * static_cast<double>(state.iterations()) * 1e-9,
+    // Seconds per MIPS instruction, printed with an SI prefix (n for ns).
+    state.counters["time/instruction"] = benchmark::Counter(
+        static_cast<double>(instructions_per_iteration) * words * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -452,3 +452,43 @@ TEST(LiveGeneratorOutputDeathTest, NoExecutableMemoryIsNotSuccess) {
         testing::ExitedWithCode(0), "");
 }
 #endif
+
+// lui, addiu, lw and sw with HI16/LO16 relocations against mod and game sections; the mod's
+// section addresses are read each time the code runs.
+TEST(LiveGeneratorControl, RelocatedAddressesPairTheirHalves) {
+    std::int32_t mod_sections[1] = {static_cast<std::int32_t>(0x80007000)};
+    const std::int32_t game_sections[2] = {0, static_cast<std::int32_t>(0x80002000)};
+    LiveGeneratorInputs inputs = test_inputs();
+    inputs.section_addresses = mod_sections;
+    inputs.reference_section_addresses = game_sections;
+    auto relocated = [](InstructionFields f, std::uint8_t type, bool reference, std::uint32_t section,
+                        std::uint32_t offset) {
+        f.reloc_type = type;
+        f.reloc_is_reference = reference;
+        f.reloc_section = section;
+        f.reloc_offset = offset;
+        return f;
+    };
+    Program program(
+        [&](LiveGenerator& g) {
+            g.unary_operation(unary_table.at(InstrId::lui), relocated(i_form(4, 0, 0), reloc_mips_hi16, false, 0, 0x1F10));
+            g.binary_operation(binary_table.at(InstrId::lw), relocated(i_form(5, 4, 0), reloc_mips_lo16, false, 0, 0x1F10));
+            g.binary_operation(binary_table.at(InstrId::addiu),
+                               relocated(i_form(7, 4, 0), reloc_mips_lo16, false, 0, 0x1F10));
+            g.unary_operation(unary_table.at(InstrId::lui), relocated(i_form(6, 0, 0), reloc_mips_hi16, true, 1, 0x20));
+            g.store_operation(store_table.at(InstrId::sw), relocated(i_form(5, 6, 0), reloc_mips_lo16, true, 1, 0x20));
+        },
+        inputs);
+    ASSERT_TRUE(program.good());
+    Machine m;
+    m.store(0x80008F10, 4, 0xCAFEF00D);
+    program.run(m);
+    EXPECT_EQ(m.ctx.gpr[4], sext32(0x80010000)); // the low half 0x8F10 is negative
+    EXPECT_EQ(m.ctx.gpr[5], sext32(0xCAFEF00D));
+    EXPECT_EQ(m.ctx.gpr[7], sext32(0x80008F10));
+    EXPECT_EQ(m.load(0x80002020, 4), 0xCAFEF00Du);
+
+    mod_sections[0] = static_cast<std::int32_t>(0x80007100);
+    program.run(m);
+    EXPECT_EQ(m.ctx.gpr[7], sext32(0x80009010));
+}
