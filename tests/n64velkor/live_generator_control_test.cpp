@@ -492,3 +492,40 @@ TEST(LiveGeneratorControl, RelocatedAddressesPairTheirHalves) {
     program.run(m);
     EXPECT_EQ(m.ctx.gpr[7], sext32(0x80009010));
 }
+
+// The table's run-time address: its vram in a fixed section, or the section address picked
+// directly or through the section index table.
+TEST(LiveGeneratorControl, JumpTableAddressForms) {
+    struct Case {
+        const char* what;
+        bool relocatable;
+        std::vector<std::uint64_t> section_index_table;
+        std::uint32_t runtime_table; // where the code finds the table
+    };
+    const Case cases[] = {
+        {"fixed section", false, {}, 0x80001100},
+        {"relocatable section", true, {}, 0x80004100},
+        {"through the index table", true, {0x70001}, 0x80005100},
+    };
+    const std::int32_t sections[2] = {static_cast<std::int32_t>(0x80004000), static_cast<std::int32_t>(0x80005000)};
+    for (const Case& c : cases) {
+        SymbolContext context = JumpTableMod::make_context();
+        context.sections[0].relocatable = c.relocatable;
+        const JumpTable table = JumpTableMod::make_table(0);
+        LiveGeneratorInputs inputs = JumpTableMod::inputs(sections);
+        inputs.section_index_table = c.section_index_table;
+        Program program([&](LiveGenerator& g) {
+            g.begin_jump_table(context, table, 4);
+            for (std::size_t i = 0; i < table.entries.size(); ++i) {
+                g.place_label(fmt::format("L_{:08X}", table.entries[i]));
+                emit_addiu(g, 5, 0, static_cast<std::int16_t>(i + 1));
+                g.return_from_function(empty_context(), 0);
+            }
+        }, inputs);
+        ASSERT_TRUE(program.good()) << c.what;
+        Machine m;
+        m.ctx.gpr[4] = sext32(c.runtime_table + 4);
+        program.run(m);
+        EXPECT_EQ(m.ctx.gpr[5], 2u) << c.what;
+    }
+}
