@@ -10,6 +10,7 @@
 
 #include "ostrakern/renderer_context.h"
 #include "qeld/app/application.h"
+#include "velkor/config.h"
 #include "velkorui/renderer.h"
 
 namespace velkorui::renderer {
@@ -20,6 +21,12 @@ void map_graphics_config(const ostrakern::renderer::GraphicsConfig& config, QELD
                          bool include_api);
 /// The resolution scale the game is told for the configuration and the window's height.
 float resolution_scale(const QELD::UserConfiguration& config, uint32_t window_height);
+
+/// What `enable_texture_pack` and `disable_texture_pack` queue for a mod: the enable, then the
+/// HD layer's switch from the mod's value of the HD option when its schema has one.
+void queue_texture_pack_enable(const std::string& mod_id, const velkor::config::ConfigSchema& schema,
+                               const velkor::config::ConfigValueVariant& hd_value);
+void queue_texture_pack_disable(const std::string& mod_id);
 
 /// Applies the queued texture-pack actions to the two sets; when any arrived, loads the packs
 /// that are enabled with their HD layer on (or clears them all). True when it reloaded.

@@ -49,19 +49,19 @@ std::string hd_option_message(const char* problem) {
 
 } // namespace
 
-void enable_texture_pack(velkor::mods::ModContext& context, velkor::mods::ModHandle& mod) {
-    const std::string& mod_id = velkor::mods::mod_id_of(mod);
+void queue_texture_pack_enable(const std::string& mod_id, const velkor::config::ConfigSchema& schema,
+                               const velkor::config::ConfigValueVariant& hd_value) {
     action_queue().enqueue(TexturePackEnableAction{mod_id});
-    const velkor::config::ConfigSchema& schema = context.get_mod_config_schema(mod_id);
     const auto option = schema.options_by_id.find(hd_texture_pack_option_id);
     if (option == schema.options_by_id.end()) return;
-    const velkor::config::ConfigValueVariant value = context.get_mod_config_value_by_id(mod_id, hd_texture_pack_option_id);
     bool on = false;
     switch (schema.options[option->second].type) {
     case velkor::config::ConfigOptionType::Enum:
-        on = std::holds_alternative<uint32_t>(value) && std::get<uint32_t>(value) != 0;
+        on = std::holds_alternative<uint32_t>(hd_value) && std::get<uint32_t>(hd_value) != 0;
         break;
-    case velkor::config::ConfigOptionType::Bool: on = std::holds_alternative<bool>(value) && std::get<bool>(value); break;
+    case velkor::config::ConfigOptionType::Bool:
+        on = std::holds_alternative<bool>(hd_value) && std::get<bool>(hd_value);
+        break;
     default: return;
     }
     if (on) {
@@ -71,8 +71,16 @@ void enable_texture_pack(velkor::mods::ModContext& context, velkor::mods::ModHan
     }
 }
 
+void queue_texture_pack_disable(const std::string& mod_id) { action_queue().enqueue(TexturePackDisableAction{mod_id}); }
+
+void enable_texture_pack(velkor::mods::ModContext& context, velkor::mods::ModHandle& mod) {
+    const std::string& mod_id = velkor::mods::mod_id_of(mod);
+    queue_texture_pack_enable(mod_id, context.get_mod_config_schema(mod_id),
+                              context.get_mod_config_value_by_id(mod_id, hd_texture_pack_option_id));
+}
+
 void disable_texture_pack(velkor::mods::ModContext&, velkor::mods::ModHandle& mod) {
-    action_queue().enqueue(TexturePackDisableAction{velkor::mods::mod_id_of(mod)});
+    queue_texture_pack_disable(velkor::mods::mod_id_of(mod));
 }
 
 void secondary_enable_texture_pack(const std::string& mod_id) {
