@@ -81,6 +81,18 @@ void Application::createInterfaceAndDevice() {
     if (renderInterface != nullptr) device = renderInterface->createDevice("");
 }
 
+Application::SetupResult Application::reportMissingInterfaceOrDevice() const {
+    if (renderInterface == nullptr) {
+        fprintf(stderr, "Unable to initialize graphics API.\n");
+        return SetupResult::GraphicsAPINotFound;
+    }
+    if (device == nullptr) {
+        fprintf(stderr, "Unable to find compatible graphics device.\n");
+        return SetupResult::GraphicsDeviceNotFound;
+    }
+    return SetupResult::Success;
+}
+
 void Application::printDeviceDescription() const {
     const vlarn::RenderDeviceDescription& description = device->getDescription();
     printf("Device Name: %s\n", description.name.c_str());
@@ -136,14 +148,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
             createInterfaceAndDevice();
         }
     }
-    if (renderInterface == nullptr) {
-        fprintf(stderr, "Unable to initialize graphics API.\n");
-        return SetupResult::GraphicsAPINotFound;
-    }
-    if (device == nullptr) {
-        fprintf(stderr, "Unable to find compatible graphics device.\n");
-        return SetupResult::GraphicsDeviceNotFound;
-    }
+    if (const SetupResult missing = reportMissingInterfaceOrDevice(); missing != SetupResult::Success) return missing;
     printDeviceDescription();
 
     auto choiceInput = [&] {
@@ -164,13 +169,8 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
         fflush(stdout);
         resolvedGraphicsApi = API::Vulkan;
         createInterfaceAndDevice();
-        if (renderInterface == nullptr) {
-            fprintf(stderr, "Unable to initialize graphics API.\n");
-            return SetupResult::GraphicsAPINotFound;
-        }
-        if (device == nullptr) {
-            fprintf(stderr, "Unable to find compatible graphics device.\n");
-            return SetupResult::GraphicsDeviceNotFound;
+        if (const SetupResult missing = reportMissingInterfaceOrDevice(); missing != SetupResult::Success) {
+            return missing;
         }
         printDeviceDescription();
     }

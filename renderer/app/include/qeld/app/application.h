@@ -145,6 +145,8 @@ public:
 private:
     /// Makes the interface and the device of `resolvedGraphicsApi`; either may stay null.
     void createInterfaceAndDevice();
+    /// Success with both, else the failure (printed).
+    SetupResult reportMissingInterfaceOrDevice() const;
     void printDeviceDescription() const;
 };
 
