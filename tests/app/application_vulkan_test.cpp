@@ -391,6 +391,7 @@ TEST(ContextOnTheDriver, AnUnchangedConfigurationChangesNothing) {
         std::lock_guard lock(app.sharedFrameState->configurationMutex);
         EXPECT_TRUE(app.sharedFrameState->configurationChanged);
         EXPECT_EQ(app.sharedFrameState->configuration.resolution, UserConfiguration::Resolution::Manual);
+        EXPECT_TRUE(app.sharedFrameState->resolutionChanged);
     }
     EXPECT_EQ(context.get_resolution_factor(), 2.0f);
     EXPECT_GE(context.send_dummy_workload(0x100000), 0.0);

@@ -64,7 +64,7 @@ void Application::updateUserConfig(bool resolutionChanged) {
     std::lock_guard lock(sharedFrameState->configurationMutex);
     sharedFrameState->configuration = userConfig;
     sharedFrameState->configurationChanged = true;
-    if (resolutionChanged) sharedFrameState->swapChainSizeChanged = true;
+    sharedFrameState->resolutionChanged = resolutionChanged;
 }
 
 void Application::updateEmulatorConfig() {
@@ -244,6 +244,11 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
             sharedFrameState->swapChainHeight = swapChain->getHeight();
         }
     }
+    if (frameDump == nullptr) frameDump = FrameDump::create();
+    if (frameDump != nullptr) {
+        sharedFrameState->frameDumpRate = uint32_t(frameDump->settings().rate);
+        if (swapChain != nullptr) swapChain->setVsyncEnabled(false);
+    }
     sharedFrameState->storeDisplayRate(appWindow->refreshRate());
 
     PresentQueueContext presentContext;
@@ -254,6 +259,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     presentContext.workloadQueue = workloadQueue.get();
     presentContext.sharedResources = sharedFrameState.get();
     presentContext.shaderLibrary = shaderLibrary.get();
+    presentContext.frameDump = frameDump.get();
     WorkloadQueueSetup workloadSetup;
     workloadSetup.device = device.get();
     workloadSetup.worker = workloadGraphicsWorker.get();
@@ -398,6 +404,7 @@ void Application::end() {
     state.reset();
     workloadQueue.reset();
     presentQueue.reset();
+    if (!restarting) frameDump.reset();
     if (restarting) {
         if (getRenderHookDeviceReset()) getRenderHookDeviceReset()(nullptr, nullptr);
     } else if (device != nullptr && getRenderHookDeinit()) {

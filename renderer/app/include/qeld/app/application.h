@@ -16,6 +16,7 @@
 #include "qeld/dl/state.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/file_dialog.h"
+#include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
 #include "qeld/render_worker.h"
@@ -123,6 +124,8 @@ public:
     std::unique_ptr<WorkloadQueue> workloadQueue;
     std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<SharedQueueResources> sharedFrameState;
+    /// Made when "QELD_FRAME_DUMP" asks for one; kept across a device-loss restart.
+    std::unique_ptr<FrameDump> frameDump;
     vlarn::RenderMultisampling multisampling;
     bool usesHDR = false;
 
