@@ -171,6 +171,11 @@ TEST_F(TexturePacks, OrderListFirstThenTheOthersSortedAndASecondaryOffLeavesTheP
     trigger_texture_pack_update();
     EXPECT_TRUE(drain());
     EXPECT_EQ(loadedIds(), std::vector<std::string>({"beta", "alpha", "mid", "zeta"}));
+    // A new texture cache (after a device-loss restart) gets the packs again without an action.
+    QELD::TextureCache replacement;
+    EXPECT_TRUE(apply_texture_pack_actions(enabled, disabledSecondary, replacement,
+                                           [this](const std::string& id) { return pathOf(id); }, true));
+    EXPECT_EQ(replacement.loadedDirectories().size(), 4u);
     // None enabled clears.
     enabled.clear();
     trigger_texture_pack_update();

@@ -284,6 +284,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.shaderLibrary = shaderLibrary.get();
     stateSetup.multisampling = multisampling;
     state->setup(stateSetup);
+    setupCount++;
     return SetupResult::Success;
 }
 

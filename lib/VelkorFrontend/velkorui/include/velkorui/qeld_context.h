@@ -29,11 +29,12 @@ void queue_texture_pack_enable(const std::string& mod_id, const velkor::config::
 void queue_texture_pack_disable(const std::string& mod_id);
 
 /// Applies the queued texture-pack actions to the two sets; when any arrived, loads the packs
-/// that are enabled with their HD layer on (or clears them all). True when it reloaded.
-/// `mod_path` gives a mod's file or folder.
+/// that are enabled with their HD layer on (or clears them all); with `reload` also when none
+/// arrived. True when it reloaded. `mod_path` gives a mod's file or folder.
 bool apply_texture_pack_actions(std::unordered_set<std::string>& enabled,
                                 std::unordered_set<std::string>& disabled_secondary, QELD::TextureCache& cache,
-                                const std::function<std::filesystem::path(const std::string&)>& mod_path);
+                                const std::function<std::filesystem::path(const std::string&)>& mod_path,
+                                bool reload = false);
 
 class QELDContext final : public ostrakern::renderer::RendererContext {
 public:
@@ -69,6 +70,8 @@ private:
     uint32_t viRegisters_[14] = {};
     uint32_t dpRegisters_[8] = {};
     uint32_t miInterrupt_ = 0;
+    /// The application's set-up the packs were last loaded into.
+    uint64_t packSetupCount_ = 0;
 };
 
 } // namespace velkorui::renderer

@@ -197,8 +197,13 @@ void QELDContext::set_instant_present() {
 
 void QELDContext::process_display_list(const ostrakern::OSTask& task) {
     if (app == nullptr) return;
-    apply_texture_pack_actions(enabledTexturePacks, disabledSecondaryPacks, *app->textureCache,
-                               [](const std::string& mod_id) { return velkor::mods::get_mod_path_by_id(mod_id); });
+    // A device-loss restart made a new texture cache: the packs go into it again.
+    const bool new_cache = packSetupCount_ != app->setupCount;
+    packSetupCount_ = app->setupCount;
+    apply_texture_pack_actions(
+        enabledTexturePacks, disabledSecondaryPacks, *app->textureCache,
+        [](const std::string& mod_id) { return velkor::mods::get_mod_path_by_id(mod_id); },
+        new_cache && !enabledTexturePacks.empty());
     app->state->rsp.reset();
     app->interpreter->loadUCodeGBI(task.ucode & AddressMask, task.ucode_dmem_image & AddressMask, true);
     app->processDisplayLists(rdram_, task.command_list & AddressMask, 0, true);

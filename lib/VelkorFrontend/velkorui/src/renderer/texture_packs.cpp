@@ -118,8 +118,9 @@ bool check_hd_texture_pack_option(const velkor::config::ConfigSchema& schema, bo
 
 bool apply_texture_pack_actions(std::unordered_set<std::string>& enabled,
                                 std::unordered_set<std::string>& disabled_secondary, QELD::TextureCache& cache,
-                                const std::function<std::filesystem::path(const std::string&)>& mod_path) {
-    bool changed = false;
+                                const std::function<std::filesystem::path(const std::string&)>& mod_path,
+                                bool reload) {
+    bool changed = reload;
     TexturePackAction action;
     while (action_queue().try_dequeue(action)) {
         changed = true;

@@ -129,6 +129,8 @@ public:
     vlarn::RenderMultisampling multisampling;
     bool usesHDR = false;
 
+    /// Successful set-ups so far; a restart makes every renderer object anew.
+    uint64_t setupCount = 0;
     uint32_t threadId = 0;
     bool restarting = false;
     bool restartedOnce = false;
