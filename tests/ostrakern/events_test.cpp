@@ -4,7 +4,7 @@
 #include "ostrakern/renderer_context.h"
 #include "ostrakern/rsp.h"
 #include "velkor/platform/thread.h"
-#include "velkorui/renderer.h"
+#include "null_renderer_context.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,7 +20,7 @@ namespace {
 std::atomic<bool> g_game_started{true};
 std::atomic<bool> g_exit{false};
 std::atomic<uint32_t> g_ticks{0};
-std::atomic<velkorui::renderer::NullRendererContext*> g_null_context{nullptr};
+std::atomic<velkor::test::NullRendererContext*> g_null_context{nullptr};
 
 struct TaskRun {
     uint32_t type;
@@ -41,8 +41,8 @@ bool run_task(uint8_t*, const ostrakern::OSTask* task) {
 std::unique_ptr<ostrakern::renderer::RendererContext> make_null_context(uint8_t* rdram,
                                                                         ostrakern::renderer::WindowHandle window,
                                                                         bool developer_mode) {
-    auto context = velkorui::renderer::create_qeld_context(rdram, window, developer_mode);
-    g_null_context = static_cast<velkorui::renderer::NullRendererContext*>(context.get());
+    auto context = velkor::test::create_null_context(rdram, window, developer_mode);
+    g_null_context = static_cast<velkor::test::NullRendererContext*>(context.get());
     return context;
 }
 
@@ -95,7 +95,7 @@ protected:
         ostrakern::init(rdram(), {});
     }
 
-    const velkorui::renderer::NullContextCalls& null_calls() { return g_null_context.load()->calls(); }
+    const velkor::test::NullContextCalls& null_calls() { return g_null_context.load()->calls(); }
 
     void write_task(uint32_t task, uint32_t type, uint32_t ucode, uint32_t command_list) {
         for (uint32_t offset = 0; offset < 64; offset += 4) velkor::store_u32(rdram(), task + offset, 0);
@@ -395,7 +395,7 @@ TEST_F(EventThreads, EachRendererSetUpFailurePrintsItsStartUpTextAndExitsWithOne
                                      "Exiting with exit status '1'\\. Function init_events, at file events:[0-9]+\n$";
         EXPECT_EXIT(
             {
-                velkorui::renderer::set_null_context_setup(c.result, c.api);
+                velkor::test::set_null_context_setup(c.result, c.api);
                 start();
             },
             testing::ExitedWithCode(1), expected);

@@ -3,7 +3,7 @@
 #include "velkor/overlays.h"
 #include "velkor/runtime.h"
 #include "velkor/version.h"
-#include "velkorui/renderer.h"
+#include "null_renderer_context.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -43,7 +43,7 @@ protected:
         root_ = tmpl;
         velkor::set_config_path(root_);
         config_.gfx_callbacks = {fake_create_gfx, fake_create_window, fake_update_gfx};
-        config_.renderer_callbacks.create_render_context = velkorui::renderer::create_qeld_context;
+        config_.renderer_callbacks.create_render_context = velkor::test::create_null_context;
         ASSERT_TRUE(velkor::Version::from_string("3.4.5-test", config_.project_version));
     }
     void TearDown() override { fs::remove_all(root_); }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "null_renderer_context.h"
+
 TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
     int inits = 0, updates = 0;
     velkorui::register_launcher_init_callback([&](velkorui::LauncherMenu& launcher) {
@@ -46,8 +48,7 @@ TEST(UiCore, WindowSizeComesFromSdl) {
 }
 
 TEST(NullRenderer, IsReadyAndCountsWhatItIsAsked) {
-    velkorui::renderer::set_developer_mode(true);
-    auto context = velkorui::renderer::create_qeld_context(nullptr, {}, false);
+    auto context = velkor::test::create_null_context(nullptr, {}, true);
     ASSERT_NE(context, nullptr);
     EXPECT_TRUE(context->is_ready());
     EXPECT_EQ(context->get_setup_result(), 0u);
@@ -58,7 +59,7 @@ TEST(NullRenderer, IsReadyAndCountsWhatItIsAsked) {
     context->process_display_list(ostrakern::OSTask{});
     context->process_display_list(ostrakern::OSTask{});
     context->present_vi_frame();
-    auto& null_context = static_cast<velkorui::renderer::NullRendererContext&>(*context);
+    auto& null_context = static_cast<velkor::test::NullRendererContext&>(*context);
     EXPECT_TRUE(null_context.developer_mode());
     EXPECT_EQ(null_context.calls().process_display_list, 2u);
     EXPECT_EQ(null_context.calls().present_vi_frame, 1u);

@@ -97,6 +97,8 @@ struct SharedQueueResources {
     std::mutex configurationMutex;
     UserConfiguration configuration;
     bool configurationChanged = false;
+    /// Set with `configurationChanged` when the change alters the resolution.
+    bool resolutionChanged = false;
     bool configurationApplied = false;
 
     /// Guards the present slots, the current slot index and the interpolation targets.

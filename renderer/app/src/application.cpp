@@ -1,0 +1,443 @@
+#include "qeld/app/application.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include <velkor/platform/clock.h>
+
+#include "qeld/app/setup_choices.h"
+#include "qeld/fb/multisampling.h"
+#include "qeld/platform.h"
+#include "qeld/shaderlib/render_target_formats.h"
+#include "vlarn_d3d12/d3d12_interface.h"
+
+namespace QELD {
+
+using API = UserConfiguration::GraphicsAPI;
+
+GraphicsInterfaceFactory GraphicsInterfaceFactory::platform() {
+    return {[] { return vlarn::CreateVulkanInterface(); }, [] { return vlarn::CreateD3D12Interface(); }};
+}
+
+Application::Application(const Core& coreIn, const ApplicationPathsRequest& request, GraphicsInterfaceFactory factory)
+    : core(coreIn), interfaceFactory(std::move(factory)), pathsRequest(request) {
+    clock = &velkor::platform::monotonic_ns;
+    const unsigned hardwareThreads = std::thread::hardware_concurrency();
+    threadsAvailable = hardwareThreads == 0 ? 1 : hardwareThreads;
+    if (pathsRequest.useConfigurationFile) {
+        const std::filesystem::path base =
+            pathsRequest.directory.empty() ? localAppDataPath(pathsRequest.appName) : pathsRequest.directory;
+        appPaths.setup(base);
+        std::error_code error;
+        if (!base.empty() && !std::filesystem::is_directory(std::filesystem::symlink_status(base, error))) {
+            std::filesystem::create_directories(base, error);
+        }
+    }
+}
+
+Application::~Application() {
+    if (device != nullptr || workloadQueue != nullptr || presentQueue != nullptr || state != nullptr) end();
+}
+
+bool Application::loadConfiguration() {
+    if (!pathsRequest.useConfigurationFile || appPaths.configurationPath.empty()) return false;
+    return loadOrCreateUserConfigurationFile(appPaths.configurationPath, userConfig) ==
+           UserConfigurationFileState::Loaded;
+}
+
+bool Application::saveConfiguration() {
+    if (!pathsRequest.useConfigurationFile || appPaths.configurationPath.empty()) return false;
+    return saveUserConfigurationFile(appPaths.configurationPath, userConfig);
+}
+
+void Application::setFullScreen(bool fullScreen) {
+    if (appWindow != nullptr) appWindow->setFullScreen(fullScreen);
+}
+
+void Application::updateUserConfig(bool resolutionChanged) {
+    if (sharedFrameState == nullptr) return;
+    std::lock_guard lock(sharedFrameState->configurationMutex);
+    sharedFrameState->configuration = userConfig;
+    sharedFrameState->configurationChanged = true;
+    sharedFrameState->resolutionChanged = resolutionChanged;
+}
+
+void Application::updateEmulatorConfig() {
+    if (sharedFrameState == nullptr) return;
+    std::lock_guard lock(sharedFrameState->mutex);
+    sharedFrameState->extraWord = uint32_t(presentMode);
+}
+
+void Application::createInterfaceAndDevice() {
+    device.reset();
+    renderInterface.reset();
+    const auto& create = resolvedGraphicsApi == API::Vulkan ? interfaceFactory.createVulkan : interfaceFactory.createD3D12;
+    if (create) renderInterface = create();
+    if (renderInterface != nullptr) device = renderInterface->createDevice("");
+}
+
+Application::SetupResult Application::reportMissingInterfaceOrDevice() const {
+    if (renderInterface == nullptr) {
+        fprintf(stderr, "Unable to initialize graphics API.\n");
+        return SetupResult::GraphicsAPINotFound;
+    }
+    if (device == nullptr) {
+        fprintf(stderr, "Unable to find compatible graphics device.\n");
+        return SetupResult::GraphicsDeviceNotFound;
+    }
+    return SetupResult::Success;
+}
+
+void Application::printDeviceDescription() const {
+    const vlarn::RenderDeviceDescription& description = device->getDescription();
+    printf("Device Name: %s\n", description.name.c_str());
+    printf("Device Vendor: 0x%X\n", description.vendorId);
+    printf("Driver Version: 0x%" PRIx64 "\n", description.driverVersion);
+    fflush(stdout);
+}
+
+Application::SetupResult Application::setup(uint32_t threadIdIn) {
+    if (!loadDynamicLibraries()) {
+        fprintf(stderr, "Failed to load dynamic libraries. Make sure the dependencies are next to the Plugin's DLL.\n");
+        return SetupResult::DynamicLibrariesNotFound;
+    }
+    threadId = threadIdIn;
+    if (!restarting) {
+        loadConfiguration();
+        if (configurationOverride) configurationOverride(userConfig);
+    }
+
+    interpreter = std::make_unique<Interpreter>();
+    state = std::make_unique<State>(core, nullptr);
+    interpreter->setState(state.get());
+
+    if (!restarting) {
+        appWindow = std::make_unique<ApplicationWindow>();
+        if (core.window != nullptr) {
+            appWindow->setup(static_cast<SDL_Window*>(core.window), this);
+        } else {
+            appWindow->setup("QELD", this);
+        }
+    }
+    appWindow->detectRefreshRate();
+
+    resolvedGraphicsApi = UserConfiguration::resolveGraphicsAPI(userConfig.graphicsAPI);
+    if (device == nullptr) {
+        if (resolvedGraphicsApi == API::Metal) {
+            fprintf(stderr, "Metal is not supported on this platform. Please select a different Graphics API.\n");
+            return SetupResult::InvalidGraphicsAPI;
+        }
+        if (resolvedGraphicsApi != API::D3D12 && resolvedGraphicsApi != API::Vulkan) {
+            fprintf(stderr, "Unknown Graphics API specified in configuration.\n");
+            return SetupResult::InvalidGraphicsAPI;
+        }
+        createInterfaceAndDevice();
+        if (device == nullptr && userConfig.graphicsAPI == API::Automatic) {
+            if (resolvedGraphicsApi == API::D3D12) {
+                fprintf(stderr, "Unable to initialize a D3D12 device. Falling back to Vulkan.\n");
+                resolvedGraphicsApi = API::Vulkan;
+            } else {
+                fprintf(stderr, "Unable to initialize a Vulkan device. Falling back to D3D12.\n");
+                resolvedGraphicsApi = API::D3D12;
+            }
+            createInterfaceAndDevice();
+        }
+    }
+    if (const SetupResult missing = reportMissingInterfaceOrDevice(); missing != SetupResult::Success) return missing;
+    printDeviceDescription();
+
+    auto choiceInput = [&] {
+        DeviceChoiceInput input;
+        input.configuredApi = userConfig.graphicsAPI;
+        input.resolvedApi = resolvedGraphicsApi;
+        input.vendorId = device->getDescription().vendorId;
+        input.driverVersion = device->getDescription().driverVersion;
+        input.deviceName = device->getDescription().name;
+        input.internalColorFormat = userConfig.internalColorFormat;
+        input.hardwareResolve = userConfig.hardwareResolve;
+        input.dedicatedVideoMemory = device->getDescription().dedicatedVideoMemory;
+        return input;
+    };
+    const bool hardwareResolve = hardwareResolveEnabled(choiceInput());
+    if (needsVulkanWorkaround(choiceInput())) {
+        printf("Falling back to Vulkan due to device workaround.\n");
+        fflush(stdout);
+        resolvedGraphicsApi = API::Vulkan;
+        createInterfaceAndDevice();
+        if (const SetupResult missing = reportMissingInterfaceOrDevice(); missing != SetupResult::Success) {
+            return missing;
+        }
+        printDeviceDescription();
+    }
+    usesHDR = hdrEnabled(choiceInput());
+
+    if (restarting) {
+        if (getRenderHookDeviceReset()) getRenderHookDeviceReset()(renderInterface.get(), device.get());
+    } else if (getRenderHookInit()) {
+        getRenderHookInit()(renderInterface.get(), device.get());
+    }
+
+    framebufferGraphicsWorker =
+        std::make_unique<vlarn::RenderWorker>(device.get(), "Framebuffer Graphics", vlarn::RenderCommandListType::DIRECT);
+    for (auto& uploader : bufferUploaders) uploader = std::make_unique<BufferUploader>(framebufferGraphicsWorker.get());
+    textureDirectWorker =
+        std::make_unique<vlarn::RenderWorker>(device.get(), "Texture Direct", vlarn::RenderCommandListType::DIRECT);
+    textureCopyWorker =
+        std::make_unique<vlarn::RenderWorker>(device.get(), "Texture Copy", vlarn::RenderCommandListType::COPY);
+    workloadGraphicsWorker =
+        std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
+    presentGraphicsWorker =
+        std::make_unique<vlarn::RenderWorker>(device.get(), "Present Graphics", vlarn::RenderCommandListType::DIRECT);
+
+    const vlarn::RenderDeviceCapabilities& capabilities = device->getCapabilities();
+    const SwapChainChoice swapChoice =
+        chooseSwapChain(userConfig.displayBuffering, capabilities.presentWait, resolvedGraphicsApi);
+    vlarn::RenderSwapChainDescription swapDescription;
+    swapDescription.window = appWindow->renderWindow();
+    swapDescription.format = capabilities.preferredSwapChainFormat;
+    swapDescription.textureCount = swapChoice.textureCount;
+    swapDescription.presentWait = swapChoice.presentWait;
+    swapDescription.maxFrameLatency = swapChoice.maxFrameLatency;
+    swapChain = presentGraphicsWorker->commandQueue->createSwapChain(swapDescription);
+
+    const uint32_t sampleCount = userConfig.msaaSampleCount();
+    const vlarn::RenderSampleCounts colorCounts =
+        device->getSampleCountsSupported(RenderTargetFormats::colorBufferFormat(usesHDR));
+    const vlarn::RenderSampleCounts depthCounts =
+        device->getSampleCountsSupported(RenderTargetFormats::depthBufferFormat());
+    if ((colorCounts & depthCounts & sampleCount) == 0) userConfig.antialiasing = UserConfiguration::Antialiasing::None;
+    multisampling = makeMultisampling(userConfig.msaaSampleCount(), capabilities.sampleLocations);
+
+    shaderLibrary = std::make_unique<ShaderLibrary>(usesHDR, hardwareResolve);
+    if (!shaderLibrary->setup(renderInterface.get(), device.get()) ||
+        !shaderLibrary->setupCommonShaders(renderInterface.get(), device.get(), multisampling)) {
+        fprintf(stderr, "QELD: the built-in shaders could not all be made; some passes will not draw.\n");
+    }
+    const ThreadCounts threads = chooseThreadCounts(threadsAvailable);
+    rasterShaderCache = std::make_unique<RasterShaderCache>(threads.rasterA, threads.rasterB);
+    rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, shaderLibrary.get(),
+                             multisampling);
+    textureCache = std::make_unique<TextureCache>(textureDirectWorker.get(), textureCopyWorker.get(), threads.textures,
+                                                  shaderLibrary.get());
+    textureCache->setReplacementMemoryBudget(replacementMemoryBudget(device->getDescription().dedicatedVideoMemory));
+
+    workloadQueue = std::make_unique<WorkloadQueue>();
+    presentQueue = std::make_unique<PresentQueue>();
+    sharedFrameState = std::make_unique<SharedQueueResources>();
+    {
+        std::lock_guard lock(sharedFrameState->configurationMutex);
+        sharedFrameState->configuration = userConfig;
+        sharedFrameState->configurationChanged = true;
+    }
+    {
+        std::lock_guard lock(sharedFrameState->mutex);
+        sharedFrameState->extraWord = uint32_t(presentMode);
+        if (swapChain != nullptr) {
+            sharedFrameState->swapChainSizeChanged = sharedFrameState->swapChainWidth != swapChain->getWidth() ||
+                                                     sharedFrameState->swapChainHeight != swapChain->getHeight();
+            sharedFrameState->swapChainWidth = swapChain->getWidth();
+            sharedFrameState->swapChainHeight = swapChain->getHeight();
+        }
+    }
+    if (frameDump == nullptr) frameDump = FrameDump::create();
+    if (frameDump != nullptr) {
+        sharedFrameState->frameDumpRate = uint32_t(frameDump->settings().rate);
+        if (swapChain != nullptr) swapChain->setVsyncEnabled(false);
+    }
+    sharedFrameState->storeDisplayRate(appWindow->refreshRate());
+
+    PresentQueueContext presentContext;
+    presentContext.appWindow = appWindow.get();
+    presentContext.device = device.get();
+    presentContext.swapChain = swapChain.get();
+    presentContext.presentWorker = presentGraphicsWorker.get();
+    presentContext.workloadQueue = workloadQueue.get();
+    presentContext.sharedResources = sharedFrameState.get();
+    presentContext.shaderLibrary = shaderLibrary.get();
+    presentContext.frameDump = frameDump.get();
+    WorkloadQueueSetup workloadSetup;
+    workloadSetup.device = device.get();
+    workloadSetup.worker = workloadGraphicsWorker.get();
+    workloadSetup.drawDataUploader = bufferUploaders[0].get();
+    workloadSetup.transformUploader = bufferUploaders[1].get();
+    workloadSetup.idleUploader = bufferUploaders[2].get();
+    workloadSetup.presentQueue = presentQueue.get();
+    workloadSetup.sharedResources = sharedFrameState.get();
+    workloadSetup.rasterShaderCache = rasterShaderCache.get();
+    workloadSetup.textureCache = textureCache.get();
+    workloadSetup.shaderLibrary = shaderLibrary.get();
+    workloadQueue->setup(workloadSetup);
+    presentQueue->setup(presentContext);
+
+    StateSetup stateSetup;
+    stateSetup.device = device.get();
+    stateSetup.workloadQueue = workloadQueue.get();
+    stateSetup.presentQueue = presentQueue.get();
+    stateSetup.sharedResources = sharedFrameState.get();
+    stateSetup.textureCache = textureCache.get();
+    stateSetup.rasterShaderCache = rasterShaderCache.get();
+    stateSetup.shaderLibrary = shaderLibrary.get();
+    stateSetup.multisampling = multisampling;
+    state->setup(stateSetup);
+    setupCount++;
+    return SetupResult::Success;
+}
+
+void Application::processDisplayLists(uint8_t* rdram, uint32_t displayListAddress, uint32_t rdpEnd, bool isHLE) {
+    if (state->pausedByInspector) {
+        state->raiseDPInterrupt();
+        return;
+    }
+    if (isHLE) {
+        displayListProfiler.start();
+        interpreter->processDisplayLists(rdram, displayListAddress);
+        displayListProfiler.end();
+        raiseInterrupt(core, MiInterruptSP);
+    } else {
+        interpreter->processRDPLists(rdram, displayListAddress, rdpEnd);
+    }
+    if (state->saveConfigurationRequested) {
+        saveConfiguration();
+        state->saveConfigurationRequested = false;
+    }
+}
+
+void Application::updateScreen() {
+    if (device != nullptr && device->isLost()) restartAfterDeviceLost();
+    if (appWindow != nullptr) appWindow->installSdlEventFilter(developerMode);
+    screenUpdateProfiler.end();
+    VI vi;
+    if (core.viRegisters != nullptr) {
+        const uint32_t* r = core.viRegisters;
+        vi.status = r[0];
+        vi.origin = r[1] & 0xFFFFFF;
+        vi.width = r[2] & 0xFFF;
+        vi.verticalInterrupt = r[3] & 0x3FF;
+        vi.currentLine = r[4] & 0x3FF;
+        vi.burst = r[5];
+        vi.verticalSync = r[6] & 0x3FF;
+        vi.horizontalSync = r[7];
+        vi.leap = r[8];
+        vi.horizontalVideo = r[9];
+        vi.verticalVideo = r[10];
+        vi.verticalBurst = r[11];
+        vi.xScaleRegister = r[12];
+        vi.yScaleRegister = r[13];
+    }
+    state->updateScreen(vi, false);
+}
+
+void Application::updateMultisampling() {
+    if (device == nullptr || !device->getCapabilities().sampleLocations) return;
+    workloadQueue->waitForProcessedWorkload(state->lastWorkloadId());
+    workloadQueue->waitForIdle();
+    presentQueue->waitForPresentThread();
+    workloadQueue->releaseSampleDependent();
+    rasterShaderCache->destroyMultisamplingPipelines();
+    multisampling = makeMultisampling(userConfig.msaaSampleCount(), true);
+    shaderLibrary->setupCommonShaders(renderInterface.get(), device.get(), multisampling);
+    rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, shaderLibrary.get(),
+                             multisampling);
+    {
+        std::lock_guard lock(sharedFrameState->configurationMutex);
+        sharedFrameState->configurationChanged = true;
+    }
+    state->updateMultisampling(multisampling);
+}
+
+void Application::restartAfterDeviceLost() {
+    const uint64_t now = clock();
+    if (restartedOnce && now - restartTime < RestartGuardNs) {
+        char reason[128];
+        snprintf(reason, sizeof(reason), "the graphics device that replaced a lost one was lost too, %d s after it was made",
+                 int((now - restartTime) / 1'000'000'000ull));
+        exitAfterDeviceLost(reason);
+    }
+    fprintf(stderr, "QELD: the graphics device was lost; starting again on a new one.\n");
+    const uint64_t frameCounter = state != nullptr ? state->frameCounter : 0;
+    restarting = true;
+    end();
+    const SetupResult result = setup(threadId);
+    restarting = false;
+    if (result != SetupResult::Success) {
+        fprintf(stderr, "QELD could not start again on a new graphics device (%d).\n", int(result));
+        exitAfterDeviceLost("no new graphics device could be set up");
+    }
+    state->frameCounter = frameCounter;
+    restartedOnce = true;
+    restartTime = clock();
+    fprintf(stderr, "QELD: going on with the new device.\n");
+}
+
+void Application::exitAfterDeviceLost(const char* reason) {
+    fprintf(stderr, "QELD: %s; the game ends.\n", reason);
+    fflush(stderr);
+    if (preExitHook) {
+        // The hook writes what the player would lose; a hook that hangs cannot keep the process.
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        std::thread([hook = preExitHook, done] {
+            hook();
+            done->set_value();
+        }).detach();
+        finished.wait_for(std::chrono::milliseconds(PreExitHookTimeoutMs));
+    }
+    if (messageBox) {
+        messageBox("Graphics device lost",
+                   "The game lost its graphics device and couldn't go on with a new one, so it has to close.\n\n"
+                   "Updating the graphics driver may help, or choosing the other Graphics API in the Graphics "
+                   "settings.");
+    }
+    fflush(stdout);
+    fflush(stderr);
+    _exit(1);
+}
+
+void Application::end() {
+    // Every thread stops before anything it uses goes.
+    if (workloadQueue != nullptr) workloadQueue->stop();
+    if (presentQueue != nullptr) presentQueue->stop();
+    state.reset();
+    workloadQueue.reset();
+    presentQueue.reset();
+    if (!restarting) frameDump.reset();
+    if (restarting) {
+        if (getRenderHookDeviceReset()) getRenderHookDeviceReset()(nullptr, nullptr);
+    } else if (device != nullptr && getRenderHookDeinit()) {
+        getRenderHookDeinit()();
+    }
+    for (auto& uploader : bufferUploaders) uploader.reset();
+    sharedFrameState.reset();
+    rasterShaderCache.reset();
+    textureCache.reset();
+    framebufferGraphicsWorker.reset();
+    textureDirectWorker.reset();
+    textureCopyWorker.reset();
+    swapChain.reset();
+    workloadGraphicsWorker.reset();
+    presentGraphicsWorker.reset();
+    shaderLibrary.reset();
+    device.reset();
+    renderInterface.reset();
+}
+
+bool Application::sdlEventFilter(SDL_Event* event) {
+    ApplicationInputTargets targets;
+    targets.developerMode = developerMode;
+    targets.presentQueue = presentQueue.get();
+    targets.stateMade = state != nullptr;
+    targets.textureCacheDiagnosticFlag = textureCache != nullptr ? &textureCache->diagnosticFlag : nullptr;
+    targets.device = device.get();
+    targets.swapChain = swapChain.get();
+    targets.graphicsApi = uint32_t(resolvedGraphicsApi);
+    targets.sdlWindow = appWindow != nullptr ? appWindow->sdlWindow() : nullptr;
+    targets.inspectorLayoutPath = appPaths.imguiSettingsPath;
+    return filterApplicationEvent(targets, *event);
+}
+
+} // namespace QELD
