@@ -1,4 +1,5 @@
 // Menu state and button objects: set-up, spawning, the per-frame dispatch, pages and the click test.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -26,15 +28,6 @@ using scale = Field<float, 0x108>;
 using pair_source_a = Field<uint32_t, 0x138>;
 using pair_source_b = Field<uint32_t, 0x13C>;
 } // namespace button
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 uint32_t button_at(uint8_t* rdram, uint32_t number) { return lw(rdram, buttons + 4 * number); }
 int32_t state_of(uint8_t* rdram, uint32_t object) { return button::state::load(rdram, object); }

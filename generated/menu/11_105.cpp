@@ -1,4 +1,5 @@
 // Menu page texts and messages: text primitives, slot labels, page drawers and message lines.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -23,32 +25,15 @@ constexpr uint32_t list_texts_begin = 0x02011B60, list_texts_end = 0x02011BC8;
 constexpr uint32_t list_titles_begin = 0x02011CC8, list_titles_end = 0x02011D50;
 constexpr uint32_t list_names_begin = 0x0700BC40, list_names_end = 0x0700BC98;
 
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-
-void call_list(uint8_t* rdram, uint32_t list) { append_command(rdram, 0x06000000, list); }
 void white(uint8_t* rdram, uint32_t alpha) { append_command(rdram, 0xFB000000, 0xFFFFFF00 + (alpha & 0xFF)); }
 void black(uint8_t* rdram, uint32_t alpha) { append_command(rdram, 0xFB000000, alpha & 0xFF); }
 uint32_t alpha_now(uint8_t* rdram) { return lbu(rdram, text_alpha); }
-uint32_t s16(int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
 
 void big_text(uint8_t* rdram, velkor_context* ctx, int32_t x, int32_t y, uint32_t text) {
     call_with(rdram, ctx, fn::func_802D7B84, {2, s16(x), s16(y), text});
 }
 void title(uint8_t* rdram, velkor_context* ctx, int32_t x, int32_t y, uint32_t text) {
     call_with(rdram, ctx, fn::func_802D77DC, {s16(x), s16(y), text});
-}
-
-void copy_bytes(uint8_t* rdram, uint32_t from, uint32_t to, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        sb(rdram, to + i, lbu(rdram, from + i));
-    }
 }
 
 // x of a text drawn from `x` with the spacing 10.0.

@@ -1,4 +1,5 @@
 // Slot score page: fifteen rows of names, marks and numbers for one slot.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -13,24 +15,7 @@ constexpr uint32_t score_view = global::data_801a7d50;
 constexpr uint8_t mark_glyph = 250;
 constexpr uint8_t text_end = 255;
 
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-uint32_t s16(int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
-
-void copy_bytes(uint8_t* rdram, uint32_t from, uint32_t to, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        sb(rdram, to + i, lbu(rdram, from + i));
-    }
-}
-
-void call_list(uint8_t* rdram, uint32_t list) { append_command(rdram, 0x06000000, list); }
 void white_at_text_alpha(uint8_t* rdram) {
     append_command(rdram, 0xFB000000, 0xFFFFFF00 + lbu(rdram, global::menu_fade_alpha));
 }

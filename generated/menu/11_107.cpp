@@ -1,4 +1,5 @@
 // Item row selection screen: the row of item objects, the selection and the screen's texts.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -28,16 +30,6 @@ using timer = Field<int32_t, 0xF8>;
 using scale = Field<float, 0x108>;
 } // namespace item
 
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-
-uint32_t s16(int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
 int32_t slot_index(uint8_t* rdram) { return lh(rdram, global::save_file_number) - 1; }
 int32_t course_index(uint8_t* rdram) { return lh(rdram, global::selector_word) - 1; }
 
@@ -58,14 +50,7 @@ uint32_t spawn_item(uint8_t* rdram, velkor_context* ctx, uint32_t model, int32_t
     return call_with(rdram, ctx, fn::func_8029E9AC, {lw(rdram, global::current_object), 0, model, item_behaviour});
 }
 
-void call_list(uint8_t* rdram, uint32_t list) { append_command(rdram, 0x06000000, list); }
 void colour(uint8_t* rdram, uint32_t rgba) { append_command(rdram, 0xFB000000, rgba); }
-
-void copy_bytes(uint8_t* rdram, uint32_t from, uint32_t to, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        sb(rdram, to + i, lbu(rdram, from + i));
-    }
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 // Start screens, idle demonstration trigger and number selector.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -21,15 +23,6 @@ constexpr uint32_t sound_position = global::sound_fixed_position;
 constexpr uint16_t button_a = 0x8000, button_b = 0x4000, button_start = 0x1000, pad_up = 0x0800, pad_down = 0x0400,
                    pad_left = 0x0200, pad_right = 0x0100;
 constexpr int32_t values = 38;
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 void sound(uint8_t* rdram, velkor_context* ctx, uint32_t code) {
     call_with(rdram, ctx, fn::func_8031EB00, {code, sound_position});

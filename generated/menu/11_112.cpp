@@ -1,4 +1,5 @@
 // Kind constructors, plane bounds and box tests.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -17,15 +19,6 @@ constexpr uint32_t accumulator = 0x801B9F30;   // f32 min x, y, z, max x, y, z
 constexpr uint32_t accumulator_start = 0x801B5CBC;
 constexpr uint32_t overlap_offset = 0x801B9F98; // f32 x, y, z
 constexpr uint32_t views = global::data_801ba020;
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 uint32_t create(uint8_t* rdram, velkor_context* ctx, uint32_t kind) { return call_with(rdram, ctx, fn::func_8017C300, {kind}); }
 

@@ -1,4 +1,5 @@
 // Views, graphics set-up and the frame sequence of the menu segment's scene system.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -8,6 +9,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -43,15 +45,6 @@ constexpr uint32_t flag_own_depth = 0x10000;
 constexpr uint32_t body_write_back = 0x8019353C;
 constexpr uint32_t draw_view = 0x801A52A8;
 constexpr uint32_t highlight_pass = 0x801A5250;
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 uint32_t round_up_64(uint32_t address) { return (address + 63) & ~63u; }
 

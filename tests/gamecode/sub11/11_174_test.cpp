@@ -6,6 +6,8 @@ using gvda::testing::Call;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using menu_test::FatalTrap;
+using menu_test::Logged;
+using menu_test::logged;
 
 namespace {
 
@@ -16,31 +18,6 @@ constexpr uint32_t buffer_index = 0x801A8840;
 constexpr uint32_t root = 0x80290000;
 constexpr uint32_t view = 0x80291000;
 
-struct Logged {
-    fn::Id callee;
-    std::vector<uint32_t> a;
-    bool operator==(const Logged&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Logged& l) {
-    out << "callee " << static_cast<int>(l.callee) << std::hex;
-    for (uint32_t v : l.a) {
-        out << " 0x" << v;
-    }
-    return out;
-}
-std::vector<Logged> logged(std::initializer_list<std::pair<fn::Id, int>> arity) {
-    std::vector<Logged> out;
-    for (const Call& c : gvda::testing::call_log()) {
-        int n = 0;
-        for (const auto& [id, count] : arity) {
-            if (id == c.callee) {
-                n = count;
-            }
-        }
-        out.push_back({c.callee, std::vector<uint32_t>(c.a.begin(), c.a.begin() + n)});
-    }
-    return out;
-}
 
 } // namespace
 
