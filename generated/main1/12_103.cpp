@@ -34,7 +34,32 @@ constexpr Command rdp_setup[] = {
 };
 static_assert(std::size(rdp_setup) == 16);
 
+// The runtime's yield point: delivers pending messages and lets a higher-priority game
+// thread run.
+constexpr uint32_t yield_routine = 0x8F000010;
+
 } // namespace
+
+// Start-up remnant that no routine calls: sets the clock from frame words it never
+// wrote, passes empty routines their arguments and formats nothing.
+GVDA_FUNC(func_80246170) {
+    StackFrame frame(ctx, 0x30);
+    set_gpr(ctx, reg::a0, lw(rdram, frame.slot(0x20)));
+    set_gpr(ctx, reg::a1, lw(rdram, frame.slot(0x24)));
+    GVDA_CALL(osSetTime_velkor);
+    // The empty host routine in place of a console routine: a0 = 0, a1 = a frame word,
+    // a2 = a3 = 0 and both stack arguments 0; it does nothing with them.
+    set_gpr(ctx, reg::a0, 0);
+    set_gpr(ctx, reg::a1, lw(rdram, frame.slot(0x28)));
+    set_gpr(ctx, reg::a2, 0);
+    set_gpr(ctx, reg::a3, 0);
+    sw(rdram, frame.outgoing_arg(0), 0);
+    sw(rdram, frame.outgoing_arg(1), 0);
+    // The empty OS runtime routine that follows does nothing either.
+    set_gpr(ctx, reg::a0, 0);
+    set_gpr(ctx, reg::a1, 0);
+    GVDA_CALL(func_803224F0);
+}
 
 // Called by the scheduler thread after every message; does nothing.
 GVDA_FUNC(func_802461DC) {}
@@ -77,6 +102,15 @@ GVDA_FUNC(func_80246C10) {
     set_gpr(ctx, reg::a1, message_graphics_task);
     set_gpr(ctx, reg::a2, 0); // do not block
     GVDA_CALL(osSendMesg_velkor);
+}
+
+// Switches audio tasks off and waits until no audio task is current, letting the
+// scheduler thread run between reads.
+GVDA_FUNC(func_80246CB8) {
+    sb(rdram, global::audio_tasks_enabled, 0);
+    while (lw(rdram, global::current_audio_task) != 0) {
+        call_indirect(rdram, ctx, yield_routine);
+    }
 }
 
 // Appends the 16 commands of the fixed RDP set-up.

@@ -126,7 +126,11 @@ TEST(ModsJson, ABurstOfChangesIsOneWrite) {
     context->set_mod_index("", "beta", 0);
     context->enable_mod("beta", true, true);
     EXPECT_FALSE(fs::exists(folder.mods_json()));  // not before the batch time has passed
-    std::this_thread::sleep_for(past_a_batch);
+    // The batch is written after its time has passed; a loaded machine may take longer.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(folder.mods_json()) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_TRUE(fs::exists(folder.mods_json()));
     // A second write would have kept the first file as ".bak".
     std::this_thread::sleep_for(past_a_batch);

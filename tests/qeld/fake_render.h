@@ -91,6 +91,12 @@ public:
     uint32_t getHeight() const override { return 0; }
 };
 
+class FakePipeline : public vlarn::RenderPipeline {
+public:
+    void setName(const std::string&) const override {}
+    uint64_t getProgram(const std::string&) const override { return 0; }
+};
+
 class FakeFence : public vlarn::RenderCommandFence {};
 class FakeSemaphore : public vlarn::RenderCommandSemaphore {};
 
@@ -103,7 +109,7 @@ public:
                   const vlarn::RenderTextureBarrier*, uint32_t textureCount) override {
         log->add("barriers " + std::to_string(bufferCount) + " " + std::to_string(textureCount));
     }
-    void dispatch(uint32_t, uint32_t, uint32_t) override {}
+    void dispatch(uint32_t, uint32_t, uint32_t) override { log->add("dispatch"); }
     void traceRays(uint32_t, uint32_t, uint32_t, const vlarn::RenderBufferReference&,
                    const vlarn::RenderShaderBindingGroupsInfo&) override {}
     void drawInstanced(uint32_t, uint32_t, uint32_t, uint32_t) override {}

@@ -110,6 +110,9 @@ TEST(FileDialogs, ChooserArguments) {
                                         "--file-filter=Presets | *.json"}));
     EXPECT_EQ(fileDialogArguments(FileDialogKind::Save, {}),
               (std::vector<std::string>{"--file-selection", "--save", "--confirm-overwrite"}));
+    EXPECT_EQ(fileDialogArguments(FileDialogKind::OpenMultiple, {{"Mods", "zip"}}),
+              (std::vector<std::string>{"--file-selection", "--multiple", "--separator=\n",
+                                        "--file-filter=Mods | *.zip"}));
 }
 
 // A stand-in chooser on PATH: records its arguments, waits for the test's go-ahead file, then
@@ -170,6 +173,29 @@ TEST_F(FileDialogTest, CancelledDialogReturnsNothingAndClearsTheFlag) {
     EXPECT_TRUE(saveFile({}).empty());
     EXPECT_FALSE(isFileDialogOpen());
     EXPECT_EQ(arguments(), "--file-selection\n--save\n--confirm-overwrite\n");
+}
+
+TEST_F(FileDialogTest, SeveralChosenFilesComeBackInTheChoosersOrder) {
+    writeChooser("/mods/b.zip\n/mods/a mod.zip", 0);
+    release();
+    EXPECT_EQ(openFiles({}), (std::vector<std::filesystem::path>{"/mods/b.zip", "/mods/a mod.zip"}));
+    EXPECT_EQ(arguments(), "--file-selection\n--multiple\n--separator=\n\n");
+}
+
+TEST_F(FileDialogTest, AnOverrideAnswersInPlaceOfTheChooser) {
+    writeChooser("/from-the-chooser", 0);
+    release();
+    std::vector<FileDialogKind> asked;
+    setFileDialogOverride([&](FileDialogKind kind) {
+        asked.push_back(kind);
+        return std::vector<std::filesystem::path>{"/answer"};
+    });
+    EXPECT_EQ(openFile({}), "/answer");
+    EXPECT_EQ(openFiles({}), (std::vector<std::filesystem::path>{"/answer"}));
+    setFileDialogOverride(nullptr);
+    EXPECT_EQ(asked, (std::vector<FileDialogKind>{FileDialogKind::Open, FileDialogKind::OpenMultiple}));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "args")) << "the chooser never ran";
+    EXPECT_EQ(openFile({}), "/from-the-chooser");
 }
 
 TEST_F(FileDialogTest, NoDisplayMeansNoDialog) {

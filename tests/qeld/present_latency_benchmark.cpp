@@ -9,6 +9,7 @@
 
 #include "fake_render.h"
 #include "qeld/present_queue.h"
+#include "workload_counter.h"
 
 namespace {
 

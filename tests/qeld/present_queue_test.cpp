@@ -7,6 +7,7 @@
 
 #include "fake_render.h"
 #include "qeld/present_queue.h"
+#include "workload_counter.h"
 
 namespace QELD::test {
 namespace {
@@ -204,16 +205,17 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
             shared.targetRate = c.targetRate;
         }
         {
-            std::lock_guard lock(shared.frameSetMutex);
-            shared.frameSet = FrameSet{0, 3, 3, true, false};
+            std::lock_guard lock(shared.presentMutex);
+            shared.activePresentSlot() = PresentSlot{0, 3, 3, 0};
         }
         queue->setup(context);
         commit(1, 1);
         ASSERT_TRUE(presentedWithin(1));
         {
             // The present counts as shown with the set's first frame; the others follow it.
-            std::unique_lock lock(shared.frameSetMutex);
-            ASSERT_TRUE(shared.frameSetCondition.wait_for(lock, 1s, [&] { return shared.frameSet.done; }));
+            std::unique_lock lock(shared.presentMutex);
+            ASSERT_TRUE(shared.presentCondition.wait_for(
+                lock, 1s, [&] { return shared.activePresentSlot().presentedCount >= 3; }));
         }
         queue->stop();
         const std::vector<uint64_t> times = swapChain->presentTimesCopy();
@@ -222,13 +224,45 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
         EXPECT_EQ(times[2] - times[1], c.expectedGap);
         EXPECT_EQ(clock.sleeps.load(), c.targetRate == 0 ? 0u : 2u);
         {
-            std::lock_guard lock(shared.frameSetMutex);
-            EXPECT_EQ(shared.frameSet.presented, 3u);
-            EXPECT_TRUE(shared.frameSet.done);
+            std::lock_guard lock(shared.presentMutex);
+            EXPECT_EQ(shared.activePresentSlot().presentedCount, 3u);
         }
         TearDown();
         clock.sleeps = 0;
     }
+}
+
+TEST_F(PresentQueueTest, ASetThatEndsWithoutItsFrameShowsNoMorePictures) {
+    workloads.setRendered(100);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.interpolationMode = 1;
+    }
+    {
+        std::lock_guard lock(shared.presentMutex);
+        shared.activePresentSlot() = PresentSlot{0, 0, 3, 0};
+    }
+    queue->setup(context);
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    {
+        // The first interpolated frame comes; the set then ends without the second.
+        std::lock_guard lock(shared.presentMutex);
+        shared.activePresentSlot().submittedCount = 1;
+    }
+    shared.presentCondition.notify_all();
+    {
+        std::unique_lock lock(shared.presentMutex);
+        ASSERT_TRUE(shared.presentCondition.wait_for(
+            lock, 1s, [&] { return shared.activePresentSlot().presentedCount == 2; }));
+        shared.activePresentSlot().complete = 1;
+    }
+    shared.presentCondition.notify_all();
+    commit(2, 1);
+    ASSERT_TRUE(presentedWithin(2));
+    queue->stop();
+    // Two of the first set's three pictures, then the second present's one.
+    EXPECT_EQ(queue->statistics().drawnPictures, 3u);
 }
 
 TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
@@ -257,8 +291,8 @@ TEST_F(PresentQueueTest, ShutdownReturnsWithinASecond) {
         std::thread producer;
         if (wait == Wait::GeneratedFrames) {
             workloads.setRendered(100);
-            std::lock_guard lock(shared.frameSetMutex);
-            shared.frameSet = FrameSet{0, 1, 4, false, false};
+            std::lock_guard lock(shared.presentMutex);
+            shared.activePresentSlot() = PresentSlot{0, 1, 4, 0};
         }
         queue->setup(context);
         if (wait == Wait::Workload || wait == Wait::GeneratedFrames) commit(1, wait == Wait::Workload ? 500 : 1);

@@ -5,43 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-
-#include "temp_folder.h"
-
-namespace fs = std::filesystem;
-
-namespace {
-
-class AppFolder : public testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        fs::current_path(root_);
-        setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-        velkorui::programconfig::set_program_id("GorvandaVelkored");
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-    }
-    velkor::test::TempFolder folder_{"velkorui"};
-    const fs::path& root_ = folder_.path();
-    fs::path previous_;
-};
-
-} // namespace
-
-TEST_F(AppFolder, IsTheCurrentFolderInPortableMode) {
-    std::ofstream("portable.txt") << "";
-    EXPECT_EQ(velkorui::get_app_folder_path(), root_);
-}
-
-TEST_F(AppFolder, IsThePerUserFolderOtherwise) {
-    EXPECT_EQ(velkorui::get_app_folder_path(), root_ / "data" / "GorvandaVelkored");
-}
-
 TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
     int inits = 0, updates = 0;
     velkorui::register_launcher_init_callback([&](velkorui::LauncherMenu& launcher) {

@@ -1,6 +1,8 @@
 #pragma once
-// A headless UI: docui with the software render interface and the "main" context the UI
-// contexts live in; every context is destroyed after each test.
+// A headless UI: docui with the software render interface, the theme colour parser and
+// "velkor-color", and the "main" context the UI contexts live in; every context is destroyed
+// after each test.
+#include "velkorui/color_markup.h"
 #include "velkorui/element.h"
 #include "velkorui/ui.h"
 #include "velkorui/ui_context.h"
@@ -65,6 +67,8 @@ protected:
         set_message_box_hook(&print_message_box_text);
         docui::SetRenderInterface(&render_);
         ASSERT_TRUE(docui::Initialise());
+        install_color_parser();
+        register_color_element();
         docui_context_ = docui::CreateContext("main", {800, 600});
         set_ui_docui_context(docui_context_);
     }
@@ -88,6 +92,22 @@ protected:
 
     docui::testing::SoftwareRenderInterface render_{800, 600};
     docui::Context* docui_context_ = nullptr;
+};
+
+/// A UiFixture whose shown context a_ is open for the whole test.
+class OpenContextFixture : public UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        a_ = make_shown_context();
+        a_.open();
+    }
+    void TearDown() override {
+        a_.close();
+        UiFixture::TearDown();
+    }
+
+    ContextId a_ = kNoContext;
 };
 
 } // namespace velkorui::test

@@ -1,6 +1,7 @@
 #pragma once
 #include "gvda/functions.h"
 #include "gvda/walk.h"
+#include "velkor/fpu/fpu.h"
 #include "velkor/recomp.h"
 
 #include <cstdint>
@@ -273,20 +274,15 @@ inline void division_guard(int32_t n, int32_t d, uint32_t zero_break, uint32_t o
 // ---------------------------------------------------------------------------
 // Float control register: the rounding mode of cvt.w conversions, per game thread
 // (0 nearest even, 1 toward zero, 2 toward +infinity, 3 toward -infinity). The host's
-// own rounding mode is never changed.
+// own rounding mode is never changed (velkor/fpu/fpu.h).
 
-/// cfc1 of the control register: the mode field; every other bit reads 0.
-uint32_t cfc1();
-/// ctc1 of the control register: keeps the mode field (value & 3).
-void ctc1(uint32_t value);
-
-/// Conversions to a signed 32-bit integer; NaN and values outside the range give
-/// 0x80000000.
-int32_t cvt_w(double value); // by the current mode
-int32_t trunc_w(double value);
-int32_t round_w(double value);
-int32_t ceil_w(double value);
-int32_t floor_w(double value);
+using velkor::fpu::ceil_w;
+using velkor::fpu::cfc1;
+using velkor::fpu::ctc1;
+using velkor::fpu::cvt_w;
+using velkor::fpu::floor_w;
+using velkor::fpu::round_w;
+using velkor::fpu::trunc_w;
 
 // ---------------------------------------------------------------------------
 // Jump tables

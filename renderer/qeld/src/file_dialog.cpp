@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
 #include <velkor/platform/host.h>
@@ -20,6 +21,10 @@ namespace QELD {
 namespace {
 
 std::atomic<int> fileDialogOpenFlag{0};
+
+// Guards the override.
+std::mutex overrideMutex;
+FileDialogOverride dialogOverride;
 
 bool displayAvailable() {
     const char* x11 = getenv("DISPLAY");
@@ -39,8 +44,8 @@ bool chooserInstalled() {
     return false;
 }
 
-// Runs the chooser and returns the first line it prints; empty when it was cancelled.
-std::filesystem::path runChooser(const std::vector<std::string>& arguments) {
+// Runs the chooser and returns the paths it prints, one a line; none when it was cancelled.
+std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& arguments) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         fprintf(stderr, "QELD: unable to open a file dialog (%s).\n", strerror(errno));
@@ -83,19 +88,35 @@ std::filesystem::path runChooser(const std::vector<std::string>& arguments) {
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    const size_t end = output.find('\n');
-    if (end != std::string::npos) output.resize(end);
-    return std::filesystem::path(output);
+    std::vector<std::filesystem::path> paths;
+    std::stringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty()) paths.emplace_back(line);
+    }
+    return paths;
 }
 
-std::filesystem::path runDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
+std::vector<std::filesystem::path> runDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
+    FileDialogOverride answer;
+    {
+        std::lock_guard lock(overrideMutex);
+        answer = dialogOverride;
+    }
     fileDialogOpenFlag = 1;
-    std::filesystem::path result;
-    if (displayAvailable() && chooserInstalled()) {
+    std::vector<std::filesystem::path> result;
+    if (answer) {
+        result = answer(kind);
+    } else if (displayAvailable() && chooserInstalled()) {
         result = runChooser(fileDialogArguments(kind, filters));
     }
     fileDialogOpenFlag = 0;
     return result;
+}
+
+std::filesystem::path runSingleDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
+    std::vector<std::filesystem::path> paths = runDialog(kind, filters);
+    return paths.empty() ? std::filesystem::path() : std::move(paths.front());
 }
 
 } // namespace
@@ -116,6 +137,11 @@ std::vector<std::string> fileDialogArguments(FileDialogKind kind, const std::vec
         arguments.push_back("--save");
         arguments.push_back("--confirm-overwrite");
     }
+    if (kind == FileDialogKind::OpenMultiple) {
+        // One path a line, as the single dialogs print theirs.
+        arguments.push_back("--multiple");
+        arguments.push_back("--separator=\n");
+    }
     for (const FileFilter& filter : filters) {
         std::string text = filter.name + " |";
         std::stringstream extensions(filter.pattern);
@@ -128,9 +154,21 @@ std::vector<std::string> fileDialogArguments(FileDialogKind kind, const std::vec
     return arguments;
 }
 
-std::filesystem::path pickFolder() { return runDialog(FileDialogKind::PickFolder, {}); }
-std::filesystem::path openFile(const std::vector<FileFilter>& filters) { return runDialog(FileDialogKind::Open, filters); }
-std::filesystem::path saveFile(const std::vector<FileFilter>& filters) { return runDialog(FileDialogKind::Save, filters); }
+std::filesystem::path pickFolder() { return runSingleDialog(FileDialogKind::PickFolder, {}); }
+std::filesystem::path openFile(const std::vector<FileFilter>& filters) {
+    return runSingleDialog(FileDialogKind::Open, filters);
+}
+std::filesystem::path saveFile(const std::vector<FileFilter>& filters) {
+    return runSingleDialog(FileDialogKind::Save, filters);
+}
+std::vector<std::filesystem::path> openFiles(const std::vector<FileFilter>& filters) {
+    return runDialog(FileDialogKind::OpenMultiple, filters);
+}
+
+void setFileDialogOverride(FileDialogOverride answer) {
+    std::lock_guard lock(overrideMutex);
+    dialogOverride = std::move(answer);
+}
 
 void ApplicationPaths::setup(const std::filesystem::path& base) {
     basePath = base;

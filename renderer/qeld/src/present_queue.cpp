@@ -41,15 +41,19 @@ void PresentQueue::stop() {
         running_ = false;
     }
     cursorCondition_.notify_all();
-    if (context_.workloadQueue != nullptr) context_.workloadQueue->wakeWaiters();
+    // Only while the thread runs: after the first stop the workload side may be gone.
+    if (context_.workloadQueue != nullptr && thread_.joinable()) context_.workloadQueue->wakeWaiters();
     if (context_.sharedResources != nullptr) {
-        { std::lock_guard lock(context_.sharedResources->frameSetMutex); }
-        context_.sharedResources->frameSetCondition.notify_all();
+        { std::lock_guard lock(context_.sharedResources->presentMutex); }
+        context_.sharedResources->presentCondition.notify_all();
     }
     if (thread_.joinable()) thread_.join();
-    {
-        std::lock_guard lock(presentedIdMutex_);
-    }
+    wakePresentIdWaiters();
+}
+
+void PresentQueue::wakePresentIdWaiters() {
+    // Taking the lock orders the wake after a waiter's check of its running flags.
+    { std::lock_guard lock(presentedIdMutex_); }
     presentedIdCondition_.notify_all();
 }
 
@@ -92,9 +96,11 @@ void PresentQueue::repeatLatestPresent() {
 
 void PresentQueue::waitForPresentThread() { std::lock_guard lock(presentMutex_); }
 
-void PresentQueue::waitForPresentId(uint64_t presentId) {
+void PresentQueue::waitForPresentId(uint64_t presentId) { waitForPresentId(presentId, running_); }
+
+void PresentQueue::waitForPresentId(uint64_t presentId, const std::atomic<bool>& running) {
     std::unique_lock lock(presentedIdMutex_);
-    presentedIdCondition_.wait(lock, [&] { return presentedId_ >= presentId || !running_; });
+    presentedIdCondition_.wait(lock, [&] { return presentedId_ >= presentId || !running_ || !running; });
 }
 
 uint64_t PresentQueue::presentedId() {
@@ -250,10 +256,11 @@ void PresentQueue::threadLoop() {
         if (skip) {
             SharedQueueResources& shared = *context_.sharedResources;
             {
-                std::lock_guard lock(shared.frameSetMutex);
-                shared.frameSet.presented = shared.frameSet.total;
+                std::lock_guard lock(shared.presentMutex);
+                PresentSlot& slot = shared.activePresentSlot();
+                slot.presentedCount = slot.frameCount;
             }
-            shared.frameSetCondition.notify_all();
+            shared.presentCondition.notify_all();
             setPresentedId(present.presentId);
             std::lock_guard lock(statisticsMutex_);
             statistics_.skippedPresents++;
@@ -336,23 +343,34 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
         }
     }
 
+    // The slot is the one active now; the workload thread flips to the other for the next present.
     uint32_t frameCount = 1;
+    uint32_t slotIndex = 0;
     {
-        std::lock_guard lock(shared.frameSetMutex);
-        if (shared.frameSet.total > 1 && !shared.frameSet.done) frameCount = uint32_t(shared.frameSet.total);
+        std::lock_guard lock(shared.presentMutex);
+        slotIndex = shared.currentPresentSlot;
+        const PresentSlot& slot = shared.presentSlots[slotIndex];
+        const bool done = slot.complete != 0 || slot.presentedCount >= slot.frameCount;
+        if (slot.frameCount > 1 && !done) frameCount = slot.frameCount;
     }
+    PresentSlot& slot = shared.presentSlots[slotIndex];
+    // Below 2 the first picture is the workload's own target and picture i shows interpolated
+    // frame i - 1.
+    const uint32_t firstInterpolated = interpolationMode < 2 ? 1 : 0;
 
     for (uint32_t i = 0; i < frameCount; i++) {
         bool advancedCounter = false;
         if (frameCount > 1 && (interpolationMode >= 2 || i > 0)) {
             const uint64_t interpolatedStart = now();
             const uint64_t needed = interpolationMode < 2 ? i : i + 1;
-            std::unique_lock lock(shared.frameSetMutex);
-            shared.frameSetCondition.wait(lock, [&] {
-                return shared.frameSet.generated >= needed || shared.frameSet.complete || !running_;
-            });
-            if (!shared.generatedTargets.empty()) {
-                const RenderTarget& target = shared.generatedTargets[i % shared.generatedTargets.size()];
+            std::unique_lock lock(shared.presentMutex);
+            shared.presentCondition.wait(
+                lock, [&] { return slot.submittedCount >= needed || slot.complete != 0 || !running_; });
+            // A set that ended without this frame shows nothing more: its target holds an older one.
+            if (slot.submittedCount < needed) break;
+            if (!shared.interpolationTargets.empty()) {
+                const RenderTarget& target = shared.interpolationTargets[interpolationTargetIndex(
+                    slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];
                 params.texture = target.texture;
                 params.textureFormat = target.format;
                 params.textureWidth = target.width;
@@ -417,14 +435,14 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             drawUs_ += microsecondsBetween(drawStart, now());
         }
 
-        if (i + 1 == frameCount && targetLock.owns_lock()) targetLock.unlock();
+        // Released after each picture: the workload thread draws the next frame under it.
+        if (targetLock.owns_lock()) targetLock.unlock();
         if (advancedCounter || frameCount > 1) {
             {
-                std::lock_guard lock(shared.frameSetMutex);
-                shared.frameSet.presented = i + 1;
-                shared.frameSet.done = shared.frameSet.done || shared.frameSet.presented >= shared.frameSet.total;
+                std::lock_guard lock(shared.presentMutex);
+                slot.presentedCount = i + 1;
             }
-            shared.frameSetCondition.notify_all();
+            shared.presentCondition.notify_all();
         }
         if (i == 0) setPresentedId(present.presentId);
 

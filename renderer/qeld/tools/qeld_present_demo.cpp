@@ -7,9 +7,6 @@
 // --resize-at makes the window 640 x 360 before picture K. Prints a summary line; the exit
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
-#include <SDL.h>
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -18,26 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "qeld/application_window.h"
 #include "qeld/buffer_uploader.h"
 #include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
+#include "demo_support.h"
 #include "test_pattern.h"
-#include "vlarn/vulkan_interface.h"
+#include "workload_counter.h"
 
 namespace {
 
-std::atomic<uint32_t> validationErrors{0};
-
-VKAPI_ATTR VkBool32 VKAPI_CALL validationCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                  VkDebugUtilsMessageTypeFlagsEXT,
-                                                  const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT) {
-        validationErrors++;
-        fprintf(stderr, "Vulkan validation error: %s\n", data->pMessage);
-    }
-    return VK_FALSE;
-}
+using QELD::demo::validationErrors;
 
 struct Options {
     uint32_t frames = 120;
@@ -68,19 +55,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
            options.height % 4 == 0;
 }
 
-/// A 32-bit VI showing a width x height framebuffer at `origin` line by line.
-QELD::VI patternVI(uint32_t origin, uint32_t width, uint32_t height) {
-    QELD::VI vi;
-    vi.status = 3;
-    vi.origin = origin;
-    vi.width = width;
-    vi.horizontalVideo = (108u << 16) | (108u + 640u);
-    vi.verticalVideo = (2u << 16) | (2u + height);
-    vi.xScaleRegister = 1024;
-    vi.yScaleRegister = 2048; // one line per framebuffer row
-    return vi;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -89,47 +63,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate]\n");
         return 2;
     }
-#if defined(__SANITIZE_ADDRESS__)
-    // The leak checker can neither name nor suppress frames of a driver that was unloaded with
-    // its instance; sanitized builds keep the driver mapped until the process ends.
-    for (const char* name : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
-        dlopen(name, RTLD_NOW | RTLD_NODELETE);
-    }
-#endif
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "QELD demo: no display (%s).\n", SDL_GetError());
-        return 3;
-    }
+    if (!QELD::demo::startVideo()) return 3;
     int status = 1;
     {
-        QELD::ApplicationWindow window;
-        if (!window.setup("QELD present demo", nullptr)) return 3;
-        const vlarn::RenderWindow renderWindow = window.renderWindow();
-        if (renderWindow.system == vlarn::RenderWindowSystem::UNKNOWN) {
-            fprintf(stderr, "QELD demo: the window has no X11 or Wayland handle.\n");
-            return 3;
-        }
-
-        vlarn::VulkanInterfaceOptions interfaceOptions;
-        interfaceOptions.validation = options.validate;
-        interfaceOptions.debugCallback = options.validate ? validationCallback : nullptr;
-        std::unique_ptr<vlarn::RenderInterface> renderInterface = vlarn::CreateVulkanInterface(interfaceOptions);
-        if (renderInterface == nullptr) return 4;
-        std::unique_ptr<vlarn::RenderDevice> device = renderInterface->createDevice("");
-        if (device == nullptr) return 4;
-
-        auto presentWorker =
-            std::make_unique<vlarn::RenderWorker>(device.get(), "Present Graphics", vlarn::RenderCommandListType::DIRECT);
-        auto workloadWorker =
-            std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
-        vlarn::RenderSwapChainDescription description;
-        description.window = renderWindow;
-        description.format = vlarn::RenderFormat::B8G8R8A8_UNORM;
-        description.textureCount = 3;
-        description.presentWait = device->getCapabilities().presentWait;
-        description.maxFrameLatency = 1;
-        std::unique_ptr<vlarn::RenderSwapChain> swapChain = presentWorker->commandQueue->createSwapChain(description);
-        if (swapChain == nullptr) return 4;
+        QELD::demo::DemoGraphics graphics;
+        if (const int failed = graphics.open("QELD present demo", options.validate)) return failed;
+        QELD::ApplicationWindow& window = graphics.window;
+        std::unique_ptr<vlarn::RenderDevice>& device = graphics.device;
+        std::unique_ptr<vlarn::RenderWorker>& presentWorker = graphics.presentWorker;
+        std::unique_ptr<vlarn::RenderWorker>& workloadWorker = graphics.workloadWorker;
+        std::unique_ptr<vlarn::RenderSwapChain>& swapChain = graphics.swapChain;
 
         std::unique_ptr<QELD::FrameDump> frameDump = QELD::FrameDump::create();
         QELD::SharedQueueResources shared;
@@ -139,7 +82,7 @@ int main(int argc, char** argv) {
         }
 
         const uint32_t origin = 0x100000 + options.width * 4;
-        const QELD::VI vi = patternVI(origin, options.width, options.height);
+        const QELD::VI vi = QELD::demo::patternVI(origin, options.width, options.height);
         std::unique_ptr<vlarn::RenderTexture> target = device->createTexture(vlarn::RenderTextureDescription::Texture2D(
             options.width, options.height, 1, vlarn::RenderFormat::R8G8B8A8_UNORM, vlarn::RenderTextureFlag::RENDER_TARGET));
         QELD::RenderTarget targetRecord;
@@ -229,11 +172,6 @@ int main(int argc, char** argv) {
         frameDump.reset();
         target.reset();
         pixelBuffers = QELD::BufferPair();
-        swapChain.reset();
-        workloadWorker.reset();
-        presentWorker.reset();
-        device.reset();
-        renderInterface.reset();
     }
     SDL_Quit();
     return status;

@@ -125,3 +125,42 @@ TEST(SchedulerSetup, LaysOutTheMainPoolAndKeepsTheBlockPool) {
     EXPECT_EQ(blocks.calls()[0].a[1], 0u);
     EXPECT_EQ(h.rdram.word(0x8033B494), 0x80123450u);
 }
+
+TEST(AudioTaskStop, WithNoAudioTaskItOnlyClearsTheEnableByte) {
+    gvda::testing::IndirectFake yield(0x8F000010);
+    Harness h;
+    h.rdram.write(0x8032D57C, {1, 0x11, 0x22, 0x33});
+    h.call(func_80246CB8, {{0x8032D57C, 1}});
+    EXPECT_EQ(h.rdram.byte(0x8032D57C), 0u);
+    EXPECT_EQ(h.rdram.byte(0x8032D57D), 0x11u);
+    EXPECT_TRUE(yield.calls().empty());
+}
+
+TEST(AudioTaskStop, WaitsUntilTheSchedulerClearsTheCurrentAudioTask) {
+    int rounds = 0;
+    gvda::testing::IndirectFake yield(0x8F000010, [&](uint8_t* rdram, velkor_context*) {
+        if (++rounds == 3) {
+            sw(rdram, 0x8032D56C, 0); // the scheduler thread ends the task
+        }
+    });
+    Harness h;
+    h.rdram.write(0x8032D57C, {1});
+    h.rdram.write_words(0x8032D56C, {0x80301000});
+    h.call(func_80246CB8, {{0x8032D57C, 1}, {0x8032D56C, 4}});
+    EXPECT_EQ(yield.calls().size(), 3u);
+    EXPECT_EQ(h.rdram.byte(0x8032D57C), 0u);
+}
+
+TEST(StartupRemnant, SetsTheClockThenFormatsWithNoDestinationOrFormat) {
+    Fake<fn::osSetTime_velkor> clock;
+    Fake<fn::func_803224F0> format;
+    Harness h;
+    h.call(func_80246170);
+    const auto& log = gvda::testing::call_log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].callee, fn::osSetTime_velkor);
+    EXPECT_EQ(log[1].callee, fn::func_803224F0);
+    EXPECT_EQ(log[1].a[0], 0u);
+    EXPECT_EQ(log[1].a[1], 0u);
+    EXPECT_EQ(log[1].sp, log[0].sp); // one frame for the whole routine
+}

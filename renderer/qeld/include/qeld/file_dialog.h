@@ -3,6 +3,7 @@
 // Dialogs run the desktop's "zenity" chooser when it is installed and a display exists;
 // otherwise they return nothing, as a cancelled dialog does.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +26,17 @@ void fileDialogQuit();
 std::filesystem::path pickFolder();
 std::filesystem::path openFile(const std::vector<FileFilter>& filters);
 std::filesystem::path saveFile(const std::vector<FileFilter>& filters);
+/// The chosen files in the chooser's order; empty when cancelled, failed or without a display.
+std::vector<std::filesystem::path> openFiles(const std::vector<FileFilter>& filters);
 
 /// The chooser's arguments for a dialog (exposed for tests).
-enum class FileDialogKind { PickFolder, Open, Save };
+enum class FileDialogKind { PickFolder, Open, Save, OpenMultiple };
 std::vector<std::string> fileDialogArguments(FileDialogKind kind, const std::vector<FileFilter>& filters);
+
+/// Answers every dialog in place of the chooser while set (tests): the chosen paths, none for a
+/// cancel. An empty function gives the chooser back.
+using FileDialogOverride = std::function<std::vector<std::filesystem::path>(FileDialogKind kind)>;
+void setFileDialogOverride(FileDialogOverride answer);
 
 struct ApplicationPaths {
     std::filesystem::path basePath;

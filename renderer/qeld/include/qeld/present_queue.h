@@ -101,6 +101,11 @@ public:
     void waitForPresentThread();
     /// Returns once `presentId` was shown (or skipped), or at once after the queue stopped.
     void waitForPresentId(uint64_t presentId);
+    /// As above, and also returns once the caller's `running` is cleared (with
+    /// `wakePresentIdWaiters` called after), so that the two queues stop in either order.
+    void waitForPresentId(uint64_t presentId, const std::atomic<bool>& running);
+    /// Wakes the waiters for present ids to check their conditions again.
+    void wakePresentIdWaiters();
     uint64_t presentedId();
     bool isRunning() const { return running_.load(); }
 

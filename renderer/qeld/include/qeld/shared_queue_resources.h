@@ -1,6 +1,7 @@
 #pragma once
 // What the application, the workload side and the present side share: the swap-chain size, the
-// display rate, the generated-frame counters of the current frame set and the render targets.
+// display rate, the user configuration, the present slots of the drawn frames and the render
+// targets.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "qeld/user_configuration.h"
 #include "vlarn/render_interface.h"
 
 namespace QELD {
@@ -43,14 +45,26 @@ private:
     std::map<uint32_t, RenderTarget> targets_;
 };
 
-/// The pictures a workload generates (its own and the interpolated ones).
-struct FrameSet {
-    uint64_t presented = 0;
-    uint64_t generated = 0;
-    uint64_t total = 0;
-    bool complete = false;
-    bool done = false;
+/// The pictures drawn for one present: the workload's own and the interpolated ones.
+struct PresentSlot {
+    /// Pictures of this slot shown so far (written by the present thread).
+    uint32_t presentedCount = 0;
+    /// Interpolated frames drawn so far (written by the workload thread).
+    uint32_t submittedCount = 0;
+    uint32_t frameCount = 0;
+    /// Set once no further frame of this slot will be drawn (a new workload waits, or a frame was
+    /// skipped).
+    uint8_t complete = 0;
 };
+
+/// The interpolation target that frame `frame` of a slot's interpolated frames draws into and
+/// is shown from: each present slot uses its own half of the list, so that drawing the next
+/// workload never overwrites a target the other slot's present still shows.
+inline uint32_t interpolationTargetIndex(uint32_t slotIndex, uint32_t frame, size_t listSize) {
+    const uint32_t half = listSize >= 2 ? uint32_t(listSize / 2) : 1;
+    const uint32_t base = listSize >= 2 ? (slotIndex & 1) * half : 0;
+    return base + frame % half;
+}
 
 struct SharedQueueResources {
     std::mutex mutex;
@@ -71,13 +85,35 @@ struct SharedQueueResources {
     /// Below 2, generated frame i is shown once counter i - 1 passed.
     uint32_t interpolationMode = 2;
 
-    std::mutex frameSetMutex;
-    std::condition_variable frameSetCondition;
-    FrameSet frameSet;
-    /// The targets of the generated frames, by index (modulo the list size).
-    std::vector<RenderTarget> generatedTargets;
+    /// Workloads the raster shader cache held back.
+    std::atomic<uint32_t> heldBackWorkloads{0};
+    /// The resolution scale of the last workload's frame parameters.
+    float resolutionScale[2] = {1.0f, 1.0f};
+    /// The screen-pass display flags handed to every workload's frame parameters.
+    uint8_t displayFlags[2] = {0, 0};
 
+    /// Guards the configuration copy and its two flags. `configurationChanged` is set by the
+    /// application and taken by the workload thread, which sets `configurationApplied`.
+    std::mutex configurationMutex;
+    UserConfiguration configuration;
+    bool configurationChanged = false;
+    bool configurationApplied = false;
+
+    /// Guards the present slots, the current slot index and the interpolation targets.
+    std::mutex presentMutex;
+    std::condition_variable presentCondition;
+    PresentSlot presentSlots[2];
+    uint32_t currentPresentSlot = 0;
+    PresentSlot& activePresentSlot() { return presentSlots[currentPresentSlot]; }
+    /// The targets of the interpolated frames (see `interpolationTargetIndex`); the workload
+    /// queue owns their textures.
+    std::vector<RenderTarget> interpolationTargets;
+
+    /// Its mutex is the render-target mutex: held while a workload frame is drawn and while the
+    /// present thread reads a target. The framebuffer addresses the last real frame displayed
+    /// are kept beside it.
     RenderTargetStorage targetStorage;
+    std::vector<uint32_t> displayedAddresses;
 
     /// Stores the display's rate, or the frame dump's when one is set. Takes `mutex`.
     void storeDisplayRate(uint32_t rate) {
@@ -93,36 +129,6 @@ public:
     /// Returns once `workloadId` was rendered or `running` was cleared (and `wakeWaiters` called).
     virtual void waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) = 0;
     virtual void wakeWaiters() = 0;
-};
-
-/// A workload progress fed by whoever renders the workloads.
-class WorkloadCounter : public WorkloadProgress {
-public:
-    void setRendered(uint64_t workloadId) {
-        {
-            std::lock_guard lock(mutex_);
-            if (workloadId > rendered_) rendered_ = workloadId;
-        }
-        condition_.notify_all();
-    }
-    uint64_t rendered() {
-        std::lock_guard lock(mutex_);
-        return rendered_;
-    }
-    void waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) override {
-        std::unique_lock lock(mutex_);
-        condition_.wait(lock, [&] { return rendered_ >= workloadId || !running.load(); });
-    }
-    void wakeWaiters() override {
-        // Taking the lock orders the wake after a waiter's check of `running`.
-        { std::lock_guard lock(mutex_); }
-        condition_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    uint64_t rendered_ = 0;
 };
 
 } // namespace QELD

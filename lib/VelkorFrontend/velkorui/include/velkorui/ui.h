@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,13 @@ std::filesystem::path get_program_path();
 /// The program path / "assets" / name.
 std::filesystem::path get_asset_path(const std::string& name);
 
+/// Shows the open dialog for one file, blocking, then calls callback once: (true, the path), or
+/// (false, empty) when cancelled or failed.
+void open_file_dialog(std::function<void(bool chosen, const std::filesystem::path& path)> callback);
+/// The same for several files, in the order the dialog gives them.
+void open_file_dialog_multiple(
+    std::function<void(bool chosen, const std::list<std::filesystem::path>& paths)> callback);
+
 void queue_event(const SDL_Event& event);
 bool is_context_capturing_input();
 bool is_mouse_active();
@@ -40,8 +49,10 @@ void register_ui_exports();
 void hide_all_contexts();
 
 namespace programconfig {
+/// Set once at start-up; the empty text counts as not set.
 void set_program_name(const std::string& name);
 void set_program_id(const std::string& id);
+/// The stored name or id; throws std::runtime_error when it has not been set.
 std::string get_program_name();
 std::string get_program_id();
 } // namespace programconfig

@@ -13,7 +13,8 @@ namespace velkorui {
 std::recursive_mutex& get_ui_lock();
 
 /// The docui context "main"; stand-in set-up until the UI's start-up installs its own:
-/// initialises docui and creates "main" (window-sized) on first use.
+/// initialises docui (with the theme colour parser and "velkor-color") and creates "main"
+/// (window-sized) on first use.
 docui::Context* get_ui_docui_context();
 /// Installs the docui context the UI works in (start-up, tests); null: set up again on next use.
 void set_ui_docui_context(docui::Context* context);

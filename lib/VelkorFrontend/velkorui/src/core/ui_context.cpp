@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -112,13 +113,21 @@ void set_program_id(const std::string& id) {
     ui_state().program_id = id;
 }
 
+// Unset, they throw rather than let a program write into a folder named "".
 std::string get_program_name() {
     std::lock_guard lock(ui_state().mutex);
+    if (ui_state().program_name.empty()) {
+        throw std::runtime_error(
+            "Program name has not been set. Run velkorui::programconfig::set_program_name(...) first.");
+    }
     return ui_state().program_name;
 }
 
 std::string get_program_id() {
     std::lock_guard lock(ui_state().mutex);
+    if (ui_state().program_id.empty()) {
+        throw std::runtime_error("Program ID has not been set. Run velkorui::programconfig::set_program_id(...) first.");
+    }
     return ui_state().program_id;
 }
 

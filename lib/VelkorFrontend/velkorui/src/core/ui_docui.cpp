@@ -1,5 +1,6 @@
 #include "velkorui/ui_docui.h"
 
+#include "velkorui/color_markup.h"
 #include "velkorui/ui.h"
 
 #include <docui/context.h>
@@ -20,7 +21,11 @@ std::recursive_mutex& get_ui_lock() {
 docui::Context* get_ui_docui_context() {
     std::lock_guard lock(get_ui_lock());
     if (g_docui_context == nullptr) {
-        if (!docui::IsInitialised()) docui::Initialise();
+        if (!docui::IsInitialised()) {
+            docui::Initialise();
+            install_color_parser();
+            register_color_element();
+        }
         g_docui_context = docui::GetContext("main");
         if (g_docui_context == nullptr) {
             int width = 0, height = 0;

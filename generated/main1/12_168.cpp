@@ -1,0 +1,151 @@
+// Display-script command handlers.
+#include "gvda/game.h"
+#include "gvda/records.h"
+
+using namespace gvda;
+using namespace gvda::records;
+
+namespace {
+
+constexpr int16_t selector_kind = 41;
+
+uint32_t script(uint8_t* rdram) { return lw(rdram, global::script_pointer); }
+void advance(uint8_t* rdram, uint32_t bytes) { sw(rdram, global::script_pointer, script(rdram) + bytes); }
+uint32_t s16_at(uint8_t* rdram, uint32_t at) { return static_cast<uint32_t>(lh(rdram, at)); }
+
+// a0 = the interpreter's bump pool, a1 = 0 (no memory of its own).
+void pool_args(uint8_t* rdram, velkor_context* ctx) {
+    set_gpr(ctx, reg::a0, lw(rdram, global::bump_pool_nodes_are));
+    set_gpr(ctx, reg::a1, 0);
+}
+
+// Hands the constructor's result to the attach routine and moves past the command.
+void attach_and_advance(uint8_t* rdram, velkor_context* ctx, uint32_t length) {
+    set_gpr(ctx, reg::a0, gpr(ctx, reg::v0));
+    GVDA_CALL(func_8037CC74);
+    advance(rdram, length);
+}
+
+} // namespace
+
+// Ends a nesting level.
+GVDA_FUNC(func_8037D018) {
+    sh(rdram, global::nesting_level, static_cast<uint16_t>(lh(rdram, global::nesting_level) - 1));
+    advance(rdram, 4);
+}
+
+// Node of kind 259 with an optional callback word (the 12-byte form).
+GVDA_FUNC(func_8037D3A4) {
+    const uint32_t command = script(rdram);
+    uint32_t callback = 0;
+    if (lbu(rdram, command + 1) != 0) {
+        callback = lw(rdram, command + 8);
+        advance(rdram, 4);
+    }
+    StackFrame frame(ctx, 0x28);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, f32_to_bits(static_cast<float>(lh(rdram, command + 2))));
+    set_gpr(ctx, reg::a3, s16_at(rdram, command + 4));
+    sw(rdram, frame.outgoing_arg(0), s16_at(rdram, command + 6));
+    sw(rdram, frame.outgoing_arg(1), callback);
+    sw(rdram, frame.outgoing_arg(2), 0);
+    GVDA_CALL(func_8037B380);
+    attach_and_advance(rdram, ctx, 8);
+}
+
+// Node of kind 4.
+GVDA_FUNC(func_8037D500) {
+    const uint32_t command = script(rdram);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, lbu(rdram, command + 1));
+    GVDA_CALL(func_8037B4AC);
+    attach_and_advance(rdram, ctx, 4);
+}
+
+// Node of kind 11.
+GVDA_FUNC(func_8037D55C) {
+    const uint32_t command = script(rdram);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, s16_at(rdram, command + 4));
+    set_gpr(ctx, reg::a3, s16_at(rdram, command + 6));
+    GVDA_CALL(func_8037B530);
+    attach_and_advance(rdram, ctx, 8);
+}
+
+// Function node of kind 268.
+GVDA_FUNC(func_8037D5D4) {
+    const uint32_t command = script(rdram);
+    StackFrame frame(ctx, 0x20);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, s16_at(rdram, command + 2));
+    set_gpr(ctx, reg::a3, 0);
+    sw(rdram, frame.outgoing_arg(0), lw(rdram, command + 4));
+    sw(rdram, frame.outgoing_arg(1), 0);
+    GVDA_CALL(func_8037B5B4);
+    attach_and_advance(rdram, ctx, 8);
+}
+
+// Skips an 8-byte command.
+GVDA_FUNC(func_8037DB50) { advance(rdram, 8); }
+
+// Node of kind 25 with a short vector copied to the frame.
+GVDA_FUNC(func_8037DB74) {
+    const uint32_t command = script(rdram);
+    StackFrame frame(ctx, 0x28);
+    const uint32_t vector = frame.slot(0x18);
+    set_gpr(ctx, reg::a0, vector);
+    set_gpr(ctx, reg::a1, command + 2);
+    GVDA_CALL(func_8037CBC0);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, lbu(rdram, command + 1));
+    set_gpr(ctx, reg::a3, lw(rdram, command + 8));
+    sw(rdram, frame.outgoing_arg(0), vector);
+    GVDA_CALL(func_8037BB48);
+    attach_and_advance(rdram, ctx, 12);
+}
+
+// Node of kind 27.
+GVDA_FUNC(func_8037DCD4) {
+    const uint32_t command = script(rdram);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, lbu(rdram, command + 1));
+    set_gpr(ctx, reg::a3, lw(rdram, command + 4));
+    GVDA_CALL(func_8037BC90);
+    attach_and_advance(rdram, ctx, 8);
+}
+
+// Function node of kind 298.
+GVDA_FUNC(func_8037DE34) {
+    const uint32_t command = script(rdram);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, lw(rdram, command + 4));
+    set_gpr(ctx, reg::a3, s16_at(rdram, command + 2));
+    GVDA_CALL(func_8037BE28);
+    attach_and_advance(rdram, ctx, 8);
+}
+
+// Function node of kind 300.
+GVDA_FUNC(func_8037DE94) {
+    const uint32_t command = script(rdram);
+    StackFrame frame(ctx, 0x20);
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, s16_at(rdram, command + 2));
+    set_gpr(ctx, reg::a3, lw(rdram, command + 4));
+    sw(rdram, frame.outgoing_arg(0), 0);
+    GVDA_CALL(func_8037BECC);
+    attach_and_advance(rdram, ctx, 8);
+}
+
+// Node of kind 41 sharing the word +0x14 of the kind-41 node that the table names.
+GVDA_FUNC(func_8037DF1C) {
+    const int16_t index = lh(rdram, script(rdram) + 2);
+    uint32_t shared = 0;
+    if (index >= 0) {
+        const uint32_t entry = lw(rdram, lw(rdram, global::address_table_node_addresses) + 4 * index);
+        shared = node::kind::load(rdram, entry) == selector_kind ? lw(rdram, entry + 0x14) : 0;
+    }
+    pool_args(rdram, ctx);
+    set_gpr(ctx, reg::a2, shared);
+    GVDA_CALL(func_8037BDB4);
+    attach_and_advance(rdram, ctx, 4);
+}

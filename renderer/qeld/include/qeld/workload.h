@@ -1,0 +1,90 @@
+#pragma once
+// One frame of display-list work: filled by the state, drawn by the workload thread, and reused
+// once the ring of four has wrapped. Reset keeps every list's storage.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qeld/draw_data.h"
+#include "qeld/framebuffer_pair.h"
+
+namespace QELD {
+
+class State;
+
+/// An inspector entry of a workload; reset keeps the key and zeroes the counter.
+struct ImGuiRecord {
+    uint64_t counter = 0;
+};
+
+/// A value with a text, for the state's notes on a workload.
+struct WorkloadMessage {
+    uint32_t value = 0;
+    std::string text;
+};
+
+/// The screen as the VI shows it for this workload.
+struct WorkloadScreen {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct Workload {
+    /// The state that fills it; null after reset.
+    State* state = nullptr;
+    DrawData drawData;
+    DrawRanges drawRanges;
+    DrawBuffers drawBuffers;
+    /// Device buffers the GPU writes: 0-2 for the draw data, 3-5 for the interpolated data.
+    OutputBuffers outputBuffers;
+    /// Never empty after reset; keeps room for two.
+    std::vector<FramebufferPair> framebufferPairs;
+    std::vector<WorkloadMessage> messages;
+    std::vector<uint64_t> replacementHashes;
+    std::vector<uint32_t> pendingTextureIndices;
+    uint32_t framebufferPairCount = 0;
+    uint64_t drawCallCounter = 0;
+    std::map<std::string, ImGuiRecord> inspectorRecords;
+    struct VertexTest {
+        uint64_t testedIndexCount = 0;
+        std::vector<uint32_t> vertices;
+        std::vector<uint32_t> indices;
+    } vertexTest;
+    /// The game's frame rate for this workload, 0 when unknown.
+    uint32_t rate = 0;
+    uint64_t viTimestamp = 0;
+    uint64_t viCounter = 0;
+    float aspectCorrection = 1.0f;
+    WorkloadScreen screen;
+    float repeatWeight = 0.0f;
+    std::set<uint32_t> colorAddresses;
+    uint32_t colorAddressCount = 0;
+    std::set<uint32_t> depthAddresses;
+    uint32_t depthAddressCount = 0;
+    uint64_t workloadId = 0;
+    uint64_t presentId = 0;
+    /// Drawn again while the game is paused.
+    bool repeat = false;
+    uint32_t extendedFlags = 0;
+    float extendedScale = 1.0f;
+    uint64_t cpuTime = 0;
+    uint64_t gpuTime = 0;
+    uint64_t lastFinishedWorkload = 0;
+
+    Workload() = default;
+    Workload(const Workload&) = delete;
+    Workload& operator=(const Workload&) = delete;
+
+    /// Prepares a used workload for refilling without giving memory back.
+    void reset();
+    /// Resets and stores the state that fills it.
+    void begin(State* owner);
+    /// Zeroes the used counts of the draw-data output buffers.
+    void clearDrawDataUploads();
+    /// Zeroes the used counts of the interpolated-data output buffers.
+    void clearInterpolatedUploads();
+};
+
+} // namespace QELD

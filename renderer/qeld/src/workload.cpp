@@ -1,0 +1,47 @@
+#include "qeld/workload.h"
+
+namespace QELD {
+
+void Workload::reset() {
+    state = nullptr;
+    framebufferPairCount = 0;
+    drawCallCounter = 0;
+    rate = 0;
+    workloadId = 0;
+    lastFinishedWorkload = 0;
+    extendedFlags = 0;
+    extendedScale = 1.0f;
+    messages.clear();
+    replacementHashes.clear();
+    pendingTextureIndices.clear();
+    for (auto& entry : inspectorRecords) entry.second.counter = 0;
+    vertexTest.testedIndexCount = 0;
+    vertexTest.indices.clear();
+    colorAddresses.clear();
+    colorAddressCount = 0;
+    depthAddresses.clear();
+    depthAddressCount = 0;
+    if (framebufferPairs.size() == framebufferPairs.capacity()) framebufferPairs.reserve(framebufferPairs.size() + 2);
+    if (framebufferPairs.empty()) framebufferPairs.emplace_back();
+    // Only one pair stays; the ones after it are dropped, their storage with them.
+    if (framebufferPairs.size() > 1) framebufferPairs.erase(framebufferPairs.begin() + 1, framebufferPairs.end());
+    framebufferPairs.front().reset();
+    drawData.reset();
+    drawRanges = DrawRanges();
+    for (uint32_t i = 0; i < 6; i++) outputBuffers[i].usedCount = 0;
+}
+
+void Workload::begin(State* owner) {
+    reset();
+    state = owner;
+}
+
+void Workload::clearDrawDataUploads() {
+    for (uint32_t i = 0; i < 3; i++) outputBuffers[i].usedCount = 0;
+}
+
+void Workload::clearInterpolatedUploads() {
+    for (uint32_t i = 3; i < 6; i++) outputBuffers[i].usedCount = 0;
+}
+
+} // namespace QELD

@@ -1,0 +1,185 @@
+#pragma once
+// Carries finished workloads from the state to the "QELD Workload" thread, which draws each as a
+// real frame and, above the game's rate, as interpolated frames, and tells the present side how
+// many pictures each present has. "QELD Idle" keeps the GPU busy in between.
+//
+// Locks: `workloadMutex_` is held for the drawing of one workload; inside it, never nested with
+// each other, the ring, configuration, render-target, present and processed mutexes. The GPU
+// mutex is taken inside `renderFrame` (under the render-target mutex) and, tried only, by the
+// idle thread; it guards every use of the "Workload Graphics" worker.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "qeld/buffer_uploader.h"
+#include "qeld/fb/framebuffer_renderer.h"
+#include "qeld/fb/matching.h"
+#include "qeld/fb/raster_shader_cache.h"
+#include "qeld/fb/render_target_manager.h"
+#include "qeld/frame_params.h"
+#include "qeld/present_queue.h"
+#include "qeld/profiler.h"
+#include "qeld/shaderlib/shader_library.h"
+#include "qeld/shared_queue_resources.h"
+#include "qeld/textures/texture_cache.h"
+#include "qeld/workload.h"
+#include "qeld/workload/frame_pacing.h"
+
+namespace QELD {
+
+struct WorkloadQueueSetup {
+    vlarn::RenderDevice* device = nullptr;
+    /// The "Workload Graphics" worker.
+    vlarn::RenderWorker* worker = nullptr;
+    BufferUploader* drawDataUploader = nullptr;
+    BufferUploader* transformUploader = nullptr;
+    BufferUploader* idleUploader = nullptr;
+    PresentQueue* presentQueue = nullptr;
+    SharedQueueResources* sharedResources = nullptr;
+    RasterShaderCache* rasterShaderCache = nullptr;
+    TextureCache* textureCache = nullptr;
+    /// The idle thread dispatches its idle pipeline (nothing is drawn while it is empty).
+    ShaderLibrary* shaderLibrary = nullptr;
+    /// Handed on to the framebuffer renderer.
+    uint32_t framebufferRendererValue = 0;
+};
+
+/// The framebuffer the real frame of a workload shows, found among its pairs.
+struct DisplayTarget {
+    bool found = false;
+    uint32_t address = 0;
+    uint32_t width = 0;
+    uint32_t pixelSize = 0;
+    uint32_t pairIndex = 0;
+    uint32_t workloadIndex = 0;
+};
+
+class WorkloadQueue : public WorkloadProgress {
+public:
+    static constexpr uint32_t WorkloadCount = 4;
+
+    WorkloadQueue();
+    /// Stops both threads, joins them, then frees everything.
+    ~WorkloadQueue() override;
+    WorkloadQueue(const WorkloadQueue&) = delete;
+    WorkloadQueue& operator=(const WorkloadQueue&) = delete;
+
+    /// Copies the record, makes the objects on the device and starts both threads.
+    void setup(const WorkloadQueueSetup& setup);
+    /// Clears `running` and wakes every wait of the queue (and the present-id waiters), then
+    /// joins the threads. Safe to call twice and before or after the present queue stops.
+    void stop();
+
+    /// The workload at a ring index; the state fills the one at `currentWorkloadIndex`.
+    Workload& workload(uint32_t index) { return workloads_[index & 3]; }
+    uint32_t currentWorkloadIndex();
+    /// Hands the current workload to the thread; blocks while the next slot is the last
+    /// finished workload (so at most three are unfinished), until it moves or the queue stops.
+    void advanceToNextWorkload();
+    /// Has the thread draw the last handed workload again.
+    void repeatLastWorkload();
+    /// The workload handed last.
+    uint32_t lastWorkloadIndex() const;
+    /// Returns once workload `id` had its real frame drawn, or the queue stopped.
+    void waitForProcessedWorkload(uint64_t id);
+    /// Returns once no workload is being drawn.
+    void waitForIdle();
+    /// Frees what depends on the sample count (after an antialiasing change).
+    void releaseSampleDependent();
+
+    void waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) override;
+    void wakeWaiters() override;
+
+    uint32_t finishedWorkloadIndex();
+    /// Frames left undrawn because the workload's period was running out.
+    uint64_t skippedFrames() const { return skippedFrames_.load(); }
+    uint64_t processedWorkloadId();
+    bool isRunning() const { return running_.load(); }
+    /// Held while a pass is recorded and executed on the worker.
+    std::mutex& gpuMutex() { return gpuMutex_; }
+
+    /// Called on the workload thread as each `renderFrame` starts (workload id, frame index);
+    /// set before `setup`.
+    std::function<void(uint64_t, uint32_t)> onRenderFrame;
+
+private:
+    /// What `renderFrame` draws.
+    struct FrameInput {
+        const FrameParams* params = nullptr;
+        FrameWeights weights;
+        float deltaTime = 0.0f;
+        DisplayTarget display;
+        /// The interpolation target drawn into (its number is index + 1), or null for the real frame.
+        PoolTarget* interpolationTarget = nullptr;
+        uint32_t interpolationNumber = 0;
+        MatchingResult matching;
+        uint32_t frameIndex = 0;
+        bool upload = true;
+    };
+    /// Draws one frame of the current matching state's workloads on the worker.
+    void renderFrame(const FrameInput& input);
+
+    void threadLoop();
+    void idleThreadLoop();
+    void drawWorkload(uint32_t index, FramePacer& pacer, std::vector<uint32_t>& indexList);
+    FrameParams computeFrameParams(const Workload& workload, bool& configurationChanged);
+    DisplayTarget findDisplayTarget();
+    void waitForPresentedSlot();
+    bool drawsToScreen(const FramebufferPair& pair) const;
+
+    WorkloadQueueSetup setup_;
+    Workload workloads_[WorkloadCount];
+
+    // The ring, guarded by `ringMutex_`; `ringCondition_` wakes the thread when a workload is
+    // handed and the producer when the finished cursor moves.
+    std::mutex ringMutex_;
+    std::condition_variable ringCondition_;
+    uint32_t readCursor_ = 0;
+    uint32_t writeCursor_ = 0;
+    uint32_t finishedCursor_ = 3;
+
+    std::mutex processedMutex_;
+    std::condition_variable processedCondition_;
+    uint64_t processedWorkloadId_ = 0;
+    uint64_t lastPresentId_ = 0;
+    bool presentIdSeen_ = false;
+
+    std::thread workloadThread_;
+    std::thread idleThread_;
+    std::mutex idleMutex_;
+    std::condition_variable idleCondition_;
+    bool idleWorkActive_ = false;
+
+    std::mutex gpuMutex_;
+    std::mutex workloadMutex_;
+    std::atomic<bool> running_{false};
+    std::atomic<uint64_t> skippedFrames_{0};
+
+    // Owned by the workload thread (made at setup).
+    FramebufferRenderer framebufferRenderer_;
+    WorkloadDataSet projectionSet_, interpolationSet_, transformSet_, tileSet_;
+    std::unique_ptr<RenderTargetManager> targetManager_;
+    std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
+    std::vector<BufferUpload> uploads_;
+    std::vector<PoolTarget*> pairTargets_;
+    /// The interpolation targets' textures, parallel to the shared list; guarded by the present mutex.
+    std::vector<std::unique_ptr<PoolTarget>> interpolationTargets_;
+    std::vector<uint32_t> displayedAddresses_;
+
+    // The workload thread's timings (milliseconds, 120 samples each).
+    Profiler renderTimeProfiler_;
+    Profiler gpuTimeProfiler_;
+    Profiler matchingTimeProfiler_;
+    Profiler workloadTimeProfiler_;
+
+    MatchingState matching_[2];
+    uint32_t previousMatch_ = 0;
+    uint32_t currentMatch_ = 1;
+};
+
+} // namespace QELD

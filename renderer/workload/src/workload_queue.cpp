@@ -1,0 +1,565 @@
+#include "qeld/workload/workload_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "qeld/platform.h"
+
+namespace QELD {
+
+namespace {
+
+/// Microseconds since the stopwatch was made.
+class Stopwatch {
+public:
+    int64_t elapsedUs() const {
+        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+} // namespace
+
+WorkloadQueue::WorkloadQueue()
+    : renderTimeProfiler_(120), gpuTimeProfiler_(120), matchingTimeProfiler_(120), workloadTimeProfiler_(120) {
+    for (Workload& workload : workloads_) workload.reset();
+}
+
+WorkloadQueue::~WorkloadQueue() {
+    stop();
+    // Both threads are joined: nothing uses the objects below any more.
+    {
+        std::lock_guard lock(gpuMutex_);
+        interpolationTargets_.clear();
+        if (targetManager_ != nullptr) targetManager_->reset();
+    }
+    queryPool_.reset();
+    targetManager_.reset();
+}
+
+void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
+    setup_ = setup;
+    SharedQueueResources& shared = *setup_.sharedResources;
+    targetManager_ = std::make_unique<RenderTargetManager>(&shared.targetStorage);
+    queryPool_ = setup_.device->createQueryPool(2);
+    for (WorkloadDataSet* set : {&projectionSet_, &interpolationSet_, &transformSet_, &tileSet_}) {
+        set->setup(setup_.worker);
+    }
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.interpolationMode = targetManager_->sampleCount();
+    }
+    running_ = true;
+    try {
+        workloadThread_ = std::thread(&WorkloadQueue::threadLoop, this);
+        idleThread_ = std::thread(&WorkloadQueue::idleThreadLoop, this);
+    } catch (const std::system_error&) {
+        stop();
+        throw;
+    }
+}
+
+void WorkloadQueue::stop() {
+    {
+        std::lock_guard lock(ringMutex_);
+        running_ = false;
+    }
+    ringCondition_.notify_all();
+    { std::lock_guard lock(idleMutex_); }
+    idleCondition_.notify_all();
+    wakeWaiters();
+    if (setup_.sharedResources != nullptr) {
+        { std::lock_guard lock(setup_.sharedResources->presentMutex); }
+        setup_.sharedResources->presentCondition.notify_all();
+    }
+    // Only while the thread runs: after the first stop the present queue may be gone.
+    if (setup_.presentQueue != nullptr && workloadThread_.joinable()) setup_.presentQueue->wakePresentIdWaiters();
+    if (workloadThread_.joinable()) workloadThread_.join();
+    if (idleThread_.joinable()) idleThread_.join();
+    wakeWaiters();
+}
+
+uint32_t WorkloadQueue::currentWorkloadIndex() {
+    std::lock_guard lock(ringMutex_);
+    return writeCursor_;
+}
+
+void WorkloadQueue::advanceToNextWorkload() {
+    std::unique_lock lock(ringMutex_);
+    const uint32_t next = (writeCursor_ + 1) & 3;
+    ringCondition_.wait(lock, [&] { return finishedCursor_ != next || !running_; });
+    writeCursor_ = next;
+    lock.unlock();
+    ringCondition_.notify_all();
+}
+
+void WorkloadQueue::repeatLastWorkload() {
+    {
+        std::lock_guard lock(ringMutex_);
+        readCursor_ = writeCursor_ == 0 ? 3 : writeCursor_ - 1;
+    }
+    ringCondition_.notify_all();
+}
+
+uint32_t WorkloadQueue::lastWorkloadIndex() const {
+    const uint32_t write = writeCursor_;
+    return write == 0 ? 3 : write - 1;
+}
+
+uint32_t WorkloadQueue::finishedWorkloadIndex() {
+    std::lock_guard lock(ringMutex_);
+    return finishedCursor_;
+}
+
+uint64_t WorkloadQueue::processedWorkloadId() {
+    std::lock_guard lock(processedMutex_);
+    return processedWorkloadId_;
+}
+
+void WorkloadQueue::waitForProcessedWorkload(uint64_t id) { waitForRendered(id, running_); }
+
+void WorkloadQueue::waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) {
+    std::unique_lock lock(processedMutex_);
+    processedCondition_.wait(lock, [&] { return processedWorkloadId_ >= workloadId || !running_ || !running; });
+}
+
+void WorkloadQueue::wakeWaiters() {
+    // Taking the lock orders the wake after a waiter's check of the running flags.
+    { std::lock_guard lock(processedMutex_); }
+    processedCondition_.notify_all();
+}
+
+void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
+
+void WorkloadQueue::releaseSampleDependent() {
+    // The order of `renderFrame`: render targets, then the GPU.
+    std::lock_guard targets(setup_.sharedResources->targetStorage.mutex);
+    std::lock_guard lock(gpuMutex_);
+    if (targetManager_ != nullptr) targetManager_->reset();
+}
+
+bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
+    // A colour image; depth-only pairs draw into the depth buffer's address.
+    return pair.colorAddress != pair.depthAddress;
+}
+
+DisplayTarget WorkloadQueue::findDisplayTarget() {
+    DisplayTarget display;
+    SharedQueueResources& shared = *setup_.sharedResources;
+    std::lock_guard lock(shared.targetStorage.mutex);
+    displayedAddresses_.clear();
+    const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadIndices;
+    for (size_t w = indices.size(); w-- > 0;) {
+        const Workload& workload = workloads_[indices[w]];
+        const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+        for (uint32_t p = count; p-- > 0;) {
+            const FramebufferPair& pair = workload.framebufferPairs[p];
+            if (pair.scissor.isEmpty()) continue;
+            if (std::find(displayedAddresses_.begin(), displayedAddresses_.end(), pair.colorAddress) !=
+                displayedAddresses_.end()) {
+                continue;
+            }
+            if (!drawsToScreen(pair)) continue;
+            displayedAddresses_.push_back(pair.colorAddress);
+            // Without a framebuffer manager to say which framebuffer is shown, the last colour
+            // pair drawn is.
+            if (!display.found) {
+                display.found = true;
+                display.address = pair.colorAddress;
+                display.width = pair.width;
+                display.pixelSize = pair.size;
+                display.pairIndex = p;
+                display.workloadIndex = indices[w];
+            }
+        }
+    }
+    return display;
+}
+
+void WorkloadQueue::waitForPresentedSlot() {
+    SharedQueueResources& shared = *setup_.sharedResources;
+    std::unique_lock lock(shared.presentMutex);
+    shared.presentCondition.wait(lock, [&] {
+        const PresentSlot& slot = shared.activePresentSlot();
+        return slot.presentedCount >= slot.submittedCount || !running_;
+    });
+}
+
+FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& configurationChanged) {
+    SharedQueueResources& shared = *setup_.sharedResources;
+    UserConfiguration configuration;
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        configurationChanged = shared.configurationChanged;
+        shared.configurationChanged = false;
+        configuration = shared.configuration;
+    }
+    FrameParamsInput input;
+    input.screenWidth = workload.screen.width;
+    input.screenHeight = workload.screen.height;
+    input.aspectCorrection = workload.aspectCorrection;
+    {
+        std::lock_guard lock(shared.mutex);
+        input.windowWidth = shared.swapChainWidth;
+        input.windowHeight = shared.swapChainHeight;
+        input.displayRate = shared.displayRate;
+        input.rateCap = shared.rateCap;
+        input.displayFlags[0] = shared.displayFlags[0];
+        input.displayFlags[1] = shared.displayFlags[1];
+    }
+    uint32_t appliedRate = 0;
+    const FrameParams params = QELD::computeFrameParams(configuration, input, &appliedRate);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.targetRate = appliedRate;
+        shared.resolutionScale[0] = params.resolutionScale[0];
+        shared.resolutionScale[1] = params.resolutionScale[1];
+    }
+    if (configurationChanged) {
+        // Nothing of the present side may still read the targets that go now.
+        waitForPresentedSlot();
+        {
+            std::lock_guard targets(shared.targetStorage.mutex);
+            targetManager_->reset();
+        }
+        std::lock_guard lock(shared.presentMutex);
+        shared.interpolationTargets.clear();
+        interpolationTargets_.clear();
+    }
+    if (configurationChanged) {
+        {
+            std::lock_guard lock(idleMutex_);
+            idleWorkActive_ = configuration.idleWorkActive;
+        }
+        idleCondition_.notify_all();
+    }
+    return params;
+}
+
+void WorkloadQueue::threadLoop() {
+    setCurrentThreadName("QELD Workload");
+    FramePacer pacer;
+    std::vector<uint32_t> indexList;
+    indexList.reserve(WorkloadCount);
+    while (true) {
+        uint32_t index = 0;
+        {
+            std::unique_lock lock(ringMutex_);
+            ringCondition_.wait(lock, [&] { return readCursor_ != writeCursor_ || !running_; });
+            if (!running_) return;
+            index = readCursor_;
+            readCursor_ = (index + 1) & 3;
+        }
+        drawWorkload(index, pacer, indexList);
+        if (!running_) return;
+    }
+}
+
+void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<uint32_t>& indexList) {
+    SharedQueueResources& shared = *setup_.sharedResources;
+    Workload& workload = workloads_[index];
+    if (setup_.rasterShaderCache != nullptr && setup_.rasterShaderCache->holdsBack(workload)) {
+        shared.heldBackWorkloads++;
+    }
+
+    std::unique_lock workloadLock(workloadMutex_);
+    setup_.presentQueue->waitForPresentId(workload.presentId, running_);
+    if (!running_) return;
+
+    const Stopwatch stopwatch;
+    workloadTimeProfiler_.start();
+    bool configurationChanged = false;
+    const FrameParams params = computeFrameParams(workload, configurationChanged);
+
+    MatchingState& swapCheck = matching_[currentMatch_];
+    const bool swap = !workload.repeat || (!swapCheck.workloadIndices.empty() && swapCheck.workloadIndices[0] != index);
+    if (swap) {
+        previousMatch_ = currentMatch_;
+        currentMatch_ = 1 - currentMatch_;
+    }
+    indexList.clear();
+    indexList.push_back(index);
+    matching_[currentMatch_].begin(indexList);
+
+    const DisplayTarget display = findDisplayTarget();
+
+    const uint32_t r = workload.rate;
+    const uint32_t f = params.targetRate;
+    MatchingResult matching;
+    if (f != 0) {
+        matchingTimeProfiler_.start();
+        matching = matchWorkloads(matching_[currentMatch_], matching_[previousMatch_]);
+        matchingTimeProfiler_.end();
+    }
+    const bool eligible = f != 0 && r != 0 && r < f && !workload.repeat && display.found;
+    const FramePacer::Plan plan = pacer.beginWorkload(r, f, eligible);
+    const uint32_t frameCount = plan.frameCount;
+
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.comparedRate = r;
+    }
+    const bool presentIdChanged = !presentIdSeen_ || workload.presentId != lastPresentId_;
+    {
+        std::unique_lock lock(shared.presentMutex);
+        if (presentIdChanged) {
+            shared.currentPresentSlot ^= 1;
+            lastPresentId_ = workload.presentId;
+            presentIdSeen_ = true;
+        } else if (plan.interpolating) {
+            shared.presentCondition.wait(lock, [&] {
+                const PresentSlot& slot = shared.activePresentSlot();
+                return slot.presentedCount >= slot.submittedCount || !running_;
+            });
+        }
+        shared.activePresentSlot() = PresentSlot{0, 0, frameCount, 0};
+    }
+    const uint32_t slotIndex = shared.currentPresentSlot;
+
+    const uint32_t sampleCount = targetManager_->sampleCount();
+    const uint32_t needed = interpolationTargetsNeeded(frameCount, sampleCount, plan.interpolating);
+    if (display.found && shared.interpolationTargets.size() < needed) {
+        std::lock_guard lock(shared.presentMutex);
+        while (interpolationTargets_.size() < needed) {
+            auto target = std::make_unique<PoolTarget>();
+            target->key = {display.address, display.width, display.pixelSize, RenderTargetType::Color};
+            interpolationTargets_.push_back(std::move(target));
+            shared.interpolationTargets.push_back(RenderTarget());
+        }
+    }
+
+    const int64_t period = r != 0 ? 1000000 / int64_t(r) : 0;
+    const int64_t start = stopwatch.elapsedUs();
+    const int64_t remaining = period - start;
+    const int64_t perFrame = remaining / int64_t(frameCount);
+    int64_t renderTotalUs = 0;
+    uint32_t framesDrawn = 0;
+    uint32_t targetsUsed = 0;
+    bool skipping = false;
+    bool newWorkloadWaits = false;
+    for (uint32_t o = 0; o < frameCount; o++) {
+        const int64_t spent = stopwatch.elapsedUs() - start;
+        const int64_t averageRender = framesDrawn != 0 ? renderTotalUs / framesDrawn : 0;
+        if (shouldSkipFrame(o, period, remaining, perFrame, spent, averageRender)) {
+            pacer.frameDone();
+            skipping = true;
+            skippedFrames_++;
+            continue;
+        }
+        FrameInput input;
+        input.params = &params;
+        input.deltaTime = plan.deltaTime;
+        input.display = display;
+        input.matching = matching;
+        input.frameIndex = o;
+        input.upload = o == 0;
+        input.weights = frameWeights(pacer, plan, workload.repeat, workload.repeatWeight);
+        if ((o > 0 || sampleCount > 1) && !interpolationTargets_.empty()) {
+            const uint32_t targetIndex =
+                interpolationTargetIndex(slotIndex, targetsUsed++, interpolationTargets_.size());
+            input.interpolationTarget = interpolationTargets_[targetIndex].get();
+            input.interpolationNumber = targetIndex + 1;
+            // The present that showed this half last is two presents back: it finished before
+            // this workload's present id was shown, so the target is free without a wait.
+        }
+        const int64_t renderStart = stopwatch.elapsedUs();
+        renderFrame(input);
+        renderTotalUs += stopwatch.elapsedUs() - renderStart;
+        framesDrawn++;
+
+        if (o == 0) {
+            {
+                std::lock_guard lock(shared.targetStorage.mutex);
+                shared.displayedAddresses.assign(displayedAddresses_.begin(), displayedAddresses_.end());
+            }
+            {
+                std::lock_guard lock(processedMutex_);
+                processedWorkloadId_ = workload.workloadId;
+            }
+            processedCondition_.notify_all();
+        }
+        if (plan.interpolating && (o > 0 || sampleCount > 1)) {
+            bool more = false;
+            if (o + 1 < frameCount) {
+                std::lock_guard lock(ringMutex_);
+                more = readCursor_ != writeCursor_;
+            }
+            {
+                std::lock_guard lock(shared.presentMutex);
+                PresentSlot& slot = shared.presentSlots[slotIndex];
+                slot.complete = more;
+                slot.submittedCount++;
+            }
+            shared.presentCondition.notify_all();
+            if (more) {
+                pacer.framesLeftOut(frameCount - o - 1);
+                pacer.frameDone();
+                newWorkloadWaits = true;
+                break;
+            }
+        }
+        pacer.frameDone();
+        if (!running_) break;
+    }
+    if (skipping && !newWorkloadWaits) {
+        {
+            std::lock_guard lock(shared.presentMutex);
+            shared.presentSlots[slotIndex].complete = 1;
+        }
+        shared.presentCondition.notify_all();
+    }
+    if (configurationChanged) {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.configurationApplied = true;
+    }
+    if (!workload.repeat) {
+        {
+            std::lock_guard lock(ringMutex_);
+            finishedCursor_ = (finishedCursor_ + 1) & 3;
+        }
+        ringCondition_.notify_all();
+    }
+    workloadTimeProfiler_.end();
+    workloadTimeProfiler_.log();
+    workloadTimeProfiler_.reset();
+}
+
+void WorkloadQueue::renderFrame(const FrameInput& input) {
+    if (onRenderFrame) {
+        const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadIndices;
+        onRenderFrame(indices.empty() ? 0 : workloads_[indices.back()].workloadId, input.frameIndex);
+    }
+    SharedQueueResources& shared = *setup_.sharedResources;
+    vlarn::RenderDevice* device = setup_.device;
+    vlarn::RenderWorker* worker = setup_.worker;
+    const FrameParams& params = *input.params;
+    const bool hdr = setup_.shaderLibrary->usesHDR;
+    const bool raytracing = device->getCapabilities().raytracing;
+
+    renderTimeProfiler_.start();
+    if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
+    {
+        std::lock_guard targetLock(shared.targetStorage.mutex);
+        for (uint32_t index : matching_[currentMatch_].workloadIndices) {
+            Workload& workload = workloads_[index];
+            workload.clearDrawDataUploads();
+            const uint32_t pairCount =
+                std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+
+            // Targets of the pairs that draw, at the frame's scale.
+            pairTargets_.assign(pairCount, nullptr);
+            const uint32_t targetCount = pairCount;
+            PoolTarget* displayTarget = nullptr;
+            PairTargetSetup displaySetup;
+            for (uint32_t p = 0; p < targetCount; p++) {
+                const FramebufferPair& pair = workload.framebufferPairs[p];
+                if (pair.scissor.isEmpty() || !drawsToScreen(pair)) continue;
+                const PairTargetSetup setup = pairTargetSetup(pair.scissor, workload.screen.height,
+                                                              params.resolutionScale, params.downsampleMultiplier);
+                PoolTarget& target =
+                    targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTargetType::Color});
+                if (input.interpolationTarget == nullptr) {
+                    targetManager_->setup(device, target, setup.targetWidth, setup.targetHeight,
+                                          setup.resolutionScale, setup.downsampleMultiplier, hdr);
+                }
+                pairTargets_[p] = &target;
+                if (input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex) {
+                    displayTarget = &target;
+                    displaySetup = setup;
+                }
+            }
+            // An interpolated frame draws the display pair into its own target.
+            if (input.interpolationTarget != nullptr && displayTarget != nullptr) {
+                PoolTarget& target = *input.interpolationTarget;
+                std::lock_guard lock(shared.presentMutex);
+                if (target.texture == nullptr || target.width != displaySetup.targetWidth ||
+                    target.height != displaySetup.targetHeight) {
+                    createColorTarget(device, target, displaySetup.targetWidth, displaySetup.targetHeight, hdr);
+                }
+                target.resolutionScale[0] = displaySetup.resolutionScale[0];
+                target.resolutionScale[1] = displaySetup.resolutionScale[1];
+                target.downsampleFactor = displaySetup.downsampleMultiplier;
+                shared.interpolationTargets[input.interpolationNumber - 1] = presentRecord(target);
+            }
+
+            countDrawRanges(workload.drawData, workload.drawRanges);
+            sizeOutputBuffers(device, workload.outputBuffers, workload.drawData.transformIndices.size(),
+                              workload.drawData.triangleIndices.size(), raytracing);
+            makeDrawDataUploads(workload.drawData, workload.drawRanges, workload.drawBuffers, raytracing, uploads_);
+            setup_.drawDataUploader->submitUploads(worker, uploads_);
+
+            uint64_t gpuNs = 0;
+            {
+                std::lock_guard gpu(gpuMutex_);
+                vlarn::RenderCommandList* list = worker->commandList.get();
+                list->begin();
+                if (queryPool_ != nullptr) {
+                    list->resetQueryPool(queryPool_.get(), 0, 2);
+                    list->writeTimestamp(queryPool_.get(), 0);
+                }
+                setup_.drawDataUploader->waitUntilIdle();
+                setup_.drawDataUploader->recordBarriersBefore(worker);
+                setup_.drawDataUploader->recordCopies(worker);
+                setup_.drawDataUploader->recordBarriersAfter(worker);
+                if (input.interpolationTarget != nullptr) {
+                    if (displayTarget != nullptr) {
+                        framebufferRenderer_.recordFrame(list, *input.interpolationTarget, workload.workloadId,
+                                                         input.frameIndex);
+                    }
+                } else {
+                    for (uint32_t p = 0; p < targetCount; p++) {
+                        if (pairTargets_[p] != nullptr) {
+                            framebufferRenderer_.recordFrame(list, *pairTargets_[p], workload.workloadId,
+                                                             input.frameIndex);
+                        }
+                    }
+                }
+                if (queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
+                list->end();
+                worker->execute();
+                worker->wait();
+                if (queryPool_ != nullptr) {
+                    queryPool_->queryResults();
+                    const uint64_t* results = queryPool_->getResults();
+                    if (results != nullptr && results[1] > results[0]) gpuNs = results[1] - results[0];
+                }
+            }
+            markDrawRangesUploaded(workload.drawRanges);
+            gpuTimeProfiler_.logValue(double(gpuNs) / 1e6);
+        }
+    }
+    if (setup_.textureCache != nullptr) setup_.textureCache->decrementLock();
+    renderTimeProfiler_.end();
+    renderTimeProfiler_.log();
+    renderTimeProfiler_.reset();
+}
+
+void WorkloadQueue::idleThreadLoop() {
+    setCurrentThreadName("QELD Idle");
+    vlarn::RenderWorker* worker = setup_.worker;
+    while (running_) {
+        {
+            std::unique_lock lock(idleMutex_);
+            idleCondition_.wait(lock, [&] { return idleWorkActive_ || !running_; });
+        }
+        if (!running_) break;
+        const ShaderLibrary* library = setup_.shaderLibrary;
+        if (library->idlePipeline != nullptr && gpuMutex_.try_lock()) {
+            vlarn::RenderCommandList* list = worker->commandList.get();
+            list->begin();
+            list->setPipeline(library->idlePipeline.get());
+            list->setComputePipelineLayout(library->idleLayout.get());
+            list->dispatch(1, 1, 1);
+            list->end();
+            worker->execute();
+            worker->wait();
+            gpuMutex_.unlock();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace QELD

@@ -1,0 +1,134 @@
+// A workload drawn by the "QELD Workload" thread on the software Vulkan driver with the
+// validation layer: its target has the frame's scale and holds the frame's encoding.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "vulkan_fixture.h"
+#include "watchdog.h"
+#include "workload_rig.h"
+
+namespace QELD::test {
+namespace {
+
+class RenderFrameVulkanTest : public vlarn::test::VulkanTest {
+protected:
+    void SetUp() override {
+        VulkanTest::SetUp();
+        if (HasFatalFailure()) return;
+        worker = std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics",
+                                                       vlarn::RenderCommandListType::DIRECT);
+        rig = std::make_unique<demo::WorkloadQueueRig>(renderInterface.get(), device.get(), worker.get());
+        ASSERT_TRUE(rig->shaderLibraryReady);
+        queue = std::make_unique<WorkloadQueue>();
+    }
+    void TearDown() override {
+        queue.reset();
+        presentQueue.reset();
+        rig.reset();
+        worker.reset();
+        VulkanTest::TearDown();
+    }
+
+    /// Reads a 4-byte-a-pixel texture back.
+    std::vector<uint8_t> readBack(vlarn::RenderTexture* texture, uint32_t width, uint32_t height) {
+        const uint32_t pitch = width * 4;
+        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(pitch) * height));
+        {
+            std::lock_guard gpu(queue->gpuMutex());
+            vlarn::RenderWorkerExecution execution(worker.get());
+            vlarn::RenderCommandList* list = worker->commandList.get();
+            const vlarn::RenderTextureBarrier toCopy = {texture, vlarn::RenderTextureLayout::COPY_SOURCE};
+            list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+            list->copyTextureRegion(vlarn::RenderTextureCopyLocation::PlacedFootprint(
+                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, width, height, 1, width),
+                                    vlarn::RenderTextureCopyLocation::Subresource(texture), 0, 0, 0, nullptr);
+        }
+        std::vector<uint8_t> pixels(size_t(pitch) * height);
+        memcpy(pixels.data(), buffer->map(), pixels.size());
+        buffer->unmap();
+        return pixels;
+    }
+
+    void start(bool idleWork) {
+        UserConfiguration config;
+        config.resolution = UserConfiguration::Resolution::Manual;
+        config.resolutionMultiplier = 2.0;
+        config.idleWorkActive = idleWork;
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.configuration = config;
+            shared.configurationChanged = true;
+        }
+        queue->setup(rig->setup(presentQueue.get(), &shared));
+    }
+
+    /// Hands over one workload of a 320 x 240 pair and waits until it was drawn.
+    Workload& drawOne(uint64_t workloadId) {
+        Workload& workload = queue->workload(queue->currentWorkloadIndex());
+        demo::fillOnePairWorkload(workload, workloadId, 0, 30, 0x100000);
+        workload.drawData.positions.assign(300, {1.0f, 2.0f, 3.0f});
+        workload.drawData.transformIndices.assign(300, 0);
+        workload.drawData.triangleIndices.assign(300, 1);
+        queue->advanceToNextWorkload();
+        queue->waitForProcessedWorkload(workloadId);
+        queue->waitForIdle();
+        return workload;
+    }
+
+    Watchdog watchdog{std::chrono::seconds(30)};
+    std::unique_ptr<vlarn::RenderWorker> worker;
+    std::unique_ptr<demo::WorkloadQueueRig> rig;
+    SharedQueueResources shared;
+    // Never set up: its waits for present ids return at once.
+    std::unique_ptr<PresentQueue> presentQueue = std::make_unique<PresentQueue>();
+    std::unique_ptr<WorkloadQueue> queue;
+};
+
+TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsTheFrameEncoding) {
+    start(false);
+    const Workload& workload = drawOne(0x1234);
+
+    EXPECT_EQ(rig->textureCache.lockCount(), 0);
+    RenderTarget target;
+    {
+        std::lock_guard lock(shared.targetStorage.mutex);
+        RenderTarget* found = shared.targetStorage.find(0x100000);
+        ASSERT_NE(found, nullptr);
+        target = *found;
+    }
+    EXPECT_EQ(target.width, 640u);
+    EXPECT_EQ(target.height, 480u);
+    EXPECT_EQ(target.resolutionScale[0], 2.0f);
+    EXPECT_EQ(target.format, vlarn::RenderFormat::R8G8B8A8_UNORM);
+    const std::vector<uint8_t> pixels = readBack(target.texture, 640, 480);
+    const uint8_t expected[4] = {0x34, 0x12, 0, 0xFF};
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], expected, 4) != 0;
+    EXPECT_EQ(wrong, 0u);
+    // The draw data went to the GPU and its output buffers were sized.
+    EXPECT_NE(workload.drawBuffers[0].defaultBuffer, nullptr);
+    EXPECT_EQ(workload.drawRanges[0].first, 900u);
+    EXPECT_EQ(workload.outputBuffers[0].capacity, 7424u);
+}
+
+} // namespace
+} // namespace QELD::test
+
+namespace QELD::test {
+namespace {
+
+// The idle dispatch and the frames share the worker; the validation layer checks both.
+TEST_F(RenderFrameVulkanTest, IdleDispatchesBetweenFrames) {
+    start(true);
+    for (uint64_t id = 1; id <= 5; id++) {
+        drawOne(id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(rig->textureCache.lockCount(), 0);
+    EXPECT_NE(rig->shaderLibrary.idlePipeline, nullptr);
+}
+
+} // namespace
+} // namespace QELD::test

@@ -1,0 +1,279 @@
+// The workload ring, the "QELD Workload" and "QELD Idle" threads and their shutdown, on the
+// recording backend with a present queue beside them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "fake_render.h"
+#include "watchdog.h"
+#include "workload_rig.h"
+
+namespace QELD::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WorkloadQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        swapChain = std::make_unique<FakeSwapChain>(&device.log, &windowSize, nullptr);
+        presentWorker =
+            std::make_unique<vlarn::RenderWorker>(&device, "Present Graphics", vlarn::RenderCommandListType::DIRECT);
+        workloadWorker =
+            std::make_unique<vlarn::RenderWorker>(&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT);
+        rig = std::make_unique<demo::WorkloadQueueRig>(nullptr, &device, workloadWorker.get());
+        presentQueue = std::make_unique<PresentQueue>();
+        queue = std::make_unique<WorkloadQueue>();
+        configure(UserConfiguration());
+    }
+    void TearDown() override {
+        // Each queue wakes the other's waiters as it stops: both live until both stopped.
+        if (presentQueue != nullptr) presentQueue->stop();
+        queue.reset();
+        presentQueue.reset();
+    }
+
+    /// The user's choices as the application hands them on; idle work is off unless asked.
+    void configure(UserConfiguration config, bool idleWork = false) {
+        config.idleWorkActive = idleWork;
+        std::lock_guard lock(shared.configurationMutex);
+        shared.configuration = config;
+        shared.configurationChanged = true;
+    }
+
+    void startPresentQueue() {
+        PresentQueueContext context;
+        context.device = &device;
+        context.swapChain = swapChain.get();
+        context.presentWorker = presentWorker.get();
+        context.workloadQueue = queue.get();
+        context.sharedResources = &shared;
+        presentQueue->setup(context);
+    }
+
+    void startWorkloadQueue() { queue->setup(rig->setup(presentQueue.get(), &shared)); }
+
+    /// Fills the current workload as the state would and hands it over.
+    void submit(uint64_t workloadId, uint64_t presentId) {
+        demo::fillOnePairWorkload(queue->workload(queue->currentWorkloadIndex()), workloadId, presentId, 30, 0x100000);
+        queue->advanceToNextWorkload();
+    }
+
+    /// Waits up to a second for `done`.
+    template <typename Predicate>
+    static bool within(Predicate done) {
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    Watchdog watchdog;
+    FakeDevice device;
+    FakeWindowSize windowSize;
+    SharedQueueResources shared;
+    std::unique_ptr<FakeSwapChain> swapChain;
+    std::unique_ptr<vlarn::RenderWorker> presentWorker;
+    std::unique_ptr<vlarn::RenderWorker> workloadWorker;
+    std::unique_ptr<demo::WorkloadQueueRig> rig;
+    std::unique_ptr<PresentQueue> presentQueue;
+    std::unique_ptr<WorkloadQueue> queue;
+};
+
+TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
+    startPresentQueue();
+    startWorkloadQueue();
+    EXPECT_EQ(queue->finishedWorkloadIndex(), 3u);
+    // The thread waits for present 1 before drawing the first workload. Two handed workloads
+    // and the one being filled are three unfinished: the next hand-over waits.
+    submit(1, 1);
+    submit(2, 1);
+    EXPECT_EQ(queue->currentWorkloadIndex(), 2u);
+    auto third = std::async(std::launch::async, [&] { submit(3, 1); });
+    EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
+    EXPECT_EQ(queue->processedWorkloadId(), 0u);
+
+    PresentQueue::Present& present = presentQueue->writeSlot();
+    present.presentId = 1;
+    present.waitWorkloadId = 0;
+    presentQueue->commitPresent();
+    EXPECT_EQ(third.wait_for(1s), std::future_status::ready);
+    queue->waitForProcessedWorkload(3);
+    queue->waitForIdle();
+    EXPECT_EQ(queue->finishedWorkloadIndex(), 2u);
+    EXPECT_EQ(queue->lastWorkloadIndex(), 2u);
+    EXPECT_EQ(rig->textureCache.lockCount(), 0);
+}
+
+TEST_F(WorkloadQueueTest, RepeatDrawsAgainWithoutFinishing) {
+    std::mutex framesMutex;
+    std::vector<uint64_t> frames;
+    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t) {
+        std::lock_guard lock(framesMutex);
+        frames.push_back(workloadId);
+    };
+    startPresentQueue();
+    startWorkloadQueue();
+    submit(1, 0);
+    queue->waitForProcessedWorkload(1);
+    queue->waitForIdle();
+    EXPECT_EQ(queue->finishedWorkloadIndex(), 0u);
+
+    queue->workload(queue->lastWorkloadIndex()).repeat = true;
+    queue->repeatLastWorkload();
+    ASSERT_TRUE(within([&] {
+        std::lock_guard lock(framesMutex);
+        return frames.size() == 2;
+    }));
+    queue->waitForIdle();
+    EXPECT_EQ(queue->finishedWorkloadIndex(), 0u);
+    std::lock_guard lock(framesMutex);
+    EXPECT_EQ(frames, (std::vector<uint64_t>{1, 1}));
+}
+
+TEST_F(WorkloadQueueTest, BothQueuesStopWithinASecondWhicheverStopsFirst) {
+    for (bool workloadFirst : {true, false}) {
+        SCOPED_TRACE(workloadFirst ? "workload queue first" : "present queue first");
+        SetUp();
+        startPresentQueue();
+        startWorkloadQueue();
+        // The workload thread waits for present 5; the present thread for workload 7.
+        submit(1, 5);
+        PresentQueue::Present& present = presentQueue->writeSlot();
+        present.presentId = 1;
+        present.waitWorkloadId = 7;
+        presentQueue->commitPresent();
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(queue->processedWorkloadId(), 0u);
+
+        const auto start = std::chrono::steady_clock::now();
+        if (workloadFirst) {
+            queue->stop();
+            presentQueue->stop();
+        } else {
+            presentQueue->stop();
+            queue->stop();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_FALSE(queue->isRunning());
+        EXPECT_FALSE(presentQueue->isRunning());
+        // Waiters return at once afterwards.
+        queue->waitForProcessedWorkload(100);
+        TearDown();
+    }
+}
+
+TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
+    std::mutex framesMutex;
+    std::vector<std::pair<uint64_t, uint32_t>> frames;
+    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t frameIndex) {
+        std::lock_guard lock(framesMutex);
+        frames.emplace_back(workloadId, frameIndex);
+    };
+    UserConfiguration config;
+    config.refreshRate = UserConfiguration::RefreshRate::Manual;
+    config.refreshRateTarget = 60;
+    configure(config);
+    startPresentQueue();
+    startWorkloadQueue();
+    for (uint64_t id = 1; id <= 3; id++) {
+        submit(id, id - 1);
+        queue->waitForProcessedWorkload(id);
+        PresentQueue::Present& present = presentQueue->writeSlot();
+        present.vi.status = 3;
+        present.vi.horizontalVideo = (108u << 16) | 748u;
+        present.presentId = id;
+        present.workloadId = id;
+        present.waitWorkloadId = id;
+        presentQueue->commitPresent();
+        presentQueue->waitForPresentId(id);
+    }
+    queue->waitForIdle();
+    {
+        std::lock_guard lock(shared.presentMutex);
+        const PresentSlot& slot = shared.activePresentSlot();
+        EXPECT_EQ(slot.frameCount, 2u);
+        EXPECT_EQ(slot.submittedCount, 1u);
+        EXPECT_EQ(shared.interpolationTargets.size(), 2u);
+    }
+    {
+        std::lock_guard lock(shared.mutex);
+        EXPECT_EQ(shared.comparedRate, 30u);
+        EXPECT_EQ(shared.targetRate, 60u);
+    }
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        EXPECT_TRUE(shared.configurationApplied);
+    }
+    std::lock_guard lock(framesMutex);
+    const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
+    EXPECT_EQ(frames, expected);
+}
+
+TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlow) {
+    startPresentQueue();
+    startWorkloadQueue();
+    const auto hasTarget = [&] {
+        std::lock_guard lock(shared.targetStorage.mutex);
+        return shared.targetStorage.find(0x100000) != nullptr;
+    };
+    submit(1, 0);
+    queue->waitForProcessedWorkload(1);
+    queue->waitForIdle();
+    EXPECT_TRUE(hasTarget());
+    queue->releaseSampleDependent();
+    EXPECT_FALSE(hasTarget());
+
+    std::atomic<bool> releasing{true};
+    std::thread releaser([&] {
+        while (releasing) queue->releaseSampleDependent();
+    });
+    for (uint64_t id = 2; id <= 30; id++) {
+        submit(id, 0);
+        queue->waitForProcessedWorkload(id);
+    }
+    releasing = false;
+    releaser.join();
+    queue->waitForIdle();
+    submit(31, 0);
+    queue->waitForProcessedWorkload(31);
+    queue->waitForIdle();
+    EXPECT_TRUE(hasTarget());
+}
+
+TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
+    rig->shaderLibrary.idlePipeline = std::make_unique<FakePipeline>();
+    startPresentQueue();
+    startWorkloadQueue();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(device.log.count("dispatch"), 0u);
+
+    configure(UserConfiguration(), true);
+    submit(1, 0);
+    queue->waitForProcessedWorkload(1);
+    ASSERT_TRUE(within([&] { return device.log.count("dispatch") >= 3; }));
+    {
+        std::lock_guard gpu(queue->gpuMutex());
+        const size_t held = device.log.count("dispatch");
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(device.log.count("dispatch"), held);
+    }
+    ASSERT_TRUE(within([&] { return device.log.count("dispatch") >= 6; }));
+
+    configure(UserConfiguration(), false);
+    submit(2, 0);
+    queue->waitForProcessedWorkload(2);
+    queue->waitForIdle();
+    // One dispatch may have passed the flag before it changed.
+    std::this_thread::sleep_for(5ms);
+    const size_t stopped = device.log.count("dispatch");
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(device.log.count("dispatch"), stopped);
+}
+
+} // namespace
+} // namespace QELD::test
