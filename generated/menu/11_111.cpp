@@ -1,4 +1,5 @@
 // Object records, groups and the tree walk of the menu segment's scene system.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "gvda/walk.h"
@@ -7,6 +8,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -36,15 +38,6 @@ constexpr KindRow kinds[] = {
     {0x10000, 88, 0x8017A344},  {0x20000, 36, 0x8017A344},  {0x80000, 160, 0x80178A40},
     {0x100000, 56, 0x8017A344}, {0x200000, 56, 0x8017A344},
 };
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 // A new group entry for `member` after `previous`; `message` reports a failed allocation.
 uint32_t link_entry(uint8_t* rdram, velkor_context* ctx, uint32_t previous, uint32_t member, uint32_t fresh,

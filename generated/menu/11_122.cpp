@@ -1,4 +1,5 @@
 // Build handlers: making, naming, grouping and attaching objects.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -18,15 +20,6 @@ namespace name_entry {
 using object = Field<uint32_t, 0x08>;
 using index = Field<int32_t, 0x0C>;
 } // namespace name_entry
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 void fatal(uint8_t* rdram, velkor_context* ctx, std::initializer_list<uint32_t> args) {
     call_with(rdram, ctx, fn::func_8018D298, args);

@@ -1,4 +1,5 @@
 // Build handlers: setters of the current object, by the object's kind.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -15,15 +17,6 @@ constexpr uint32_t current_entry = global::current_named_entry;
 constexpr uint32_t kind_2 = 0x2, kind_4 = 0x4, kind_8 = 0x8, kind_16 = 0x10, kind_32 = 0x20, kind_256 = 0x100,
                    kind_512 = 0x200, kind_2048 = 0x800, kind_8192 = 0x2000, kind_10000 = 0x10000,
                    kind_80000 = 0x80000;
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 // The current object; none is fatal with `format`.
 uint32_t require_current(uint8_t* rdram, velkor_context* ctx, uint32_t format) {

@@ -1,9 +1,11 @@
 // Named usage counters and frame meters.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -47,12 +49,6 @@ bool enabled(uint8_t* rdram) { return lw(rdram, meters_enabled) != 0; }
     GVDA_CALL(func_8018D298);
 }
 
-// A call with one argument through the callee's slot; returns v0.
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, uint32_t a0) {
-    set_gpr(ctx, reg::a0, a0);
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 // The heap's held-byte count as an unsigned number in single precision.
 float usage_now(uint8_t* rdram, velkor_context* ctx) {
@@ -92,9 +88,9 @@ uint32_t find_named(uint8_t* rdram, velkor_context* ctx, uint32_t table, uint32_
 
 // A meter found by name or taken free; none is fatal with `format`.
 uint32_t meter_for(uint8_t* rdram, velkor_context* ctx, uint32_t name, uint32_t format) {
-    uint32_t m = call_with(rdram, ctx, fn::func_8018CB34, name);
+    uint32_t m = call_with(rdram, ctx, fn::func_8018CB34, {name});
     if (m == 0) {
-        m = call_with(rdram, ctx, fn::func_8018CA88, name);
+        m = call_with(rdram, ctx, fn::func_8018CA88, {name});
         if (m == 0) {
             fatal(rdram, ctx, format, name);
         }
@@ -136,9 +132,9 @@ GVDA_FUNC(func_8018C3A4) {
 // Counter start of the name a0; v0 = its slot.
 GVDA_FUNC(func_8018C44C) {
     const uint32_t name = gpr(ctx, reg::a0);
-    uint32_t slot = call_with(rdram, ctx, fn::func_8018C3A4, name);
+    uint32_t slot = call_with(rdram, ctx, fn::func_8018C3A4, {name});
     if (slot == 0) {
-        slot = call_with(rdram, ctx, fn::func_8018C2F0, name);
+        slot = call_with(rdram, ctx, fn::func_8018C2F0, {name});
         if (slot == 0) {
             fatal(rdram, ctx, 0x801B82F0, name);
         }
@@ -175,7 +171,7 @@ GVDA_FUNC(func_8018C598) {
     if (depth < 0) {
         fatal(rdram, ctx, 0x801B8330);
     }
-    const uint32_t slot = call_with(rdram, ctx, fn::func_8018C3A4, name);
+    const uint32_t slot = call_with(rdram, ctx, fn::func_8018C3A4, {name});
     if (slot == 0) {
         fatal(rdram, ctx, 0x801B8348, name);
     }
@@ -279,7 +275,7 @@ GVDA_FUNC(func_8018CE0C) {
         return;
     }
     for (uint32_t i = 0; i < entries; ++i) {
-        const uint32_t m = call_with(rdram, ctx, fn::func_8018CC54, i);
+        const uint32_t m = call_with(rdram, ctx, fn::func_8018CC54, {i});
         if (meter::name::load(rdram, m) != 0) {
             meter::begin::store(rdram, m, clock_now(rdram, ctx));
         }
@@ -313,7 +309,7 @@ GVDA_FUNC(func_8018D02C) {
     if (!enabled(rdram)) {
         return;
     }
-    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, gpr(ctx, reg::a0));
+    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, {gpr(ctx, reg::a0)});
     set_gpr(ctx, reg::a0, m);
     GVDA_CALL(func_8018CCC0);
 }
@@ -323,7 +319,7 @@ GVDA_FUNC(func_8018D088) {
     if (!enabled(rdram)) {
         return;
     }
-    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, gpr(ctx, reg::a0));
+    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, {gpr(ctx, reg::a0)});
     meter::end::store(rdram, m, clock_now(rdram, ctx));
     int32_t ticks = static_cast<int32_t>(static_cast<uint32_t>(meter::ticks::load(rdram, m)) +
                                          (meter::end::load(rdram, m) - meter::begin::load(rdram, m)));
@@ -338,12 +334,12 @@ GVDA_FUNC(func_8018D088) {
 
 // v0 = the share word of the meter named a0.
 GVDA_FUNC(func_8018D160) {
-    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, gpr(ctx, reg::a0));
+    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, {gpr(ctx, reg::a0)});
     set_gpr(ctx, reg::v0, lw(rdram, meter::share::at(m)));
 }
 
 // f0 = the accumulated ticks of the meter named a0.
 GVDA_FUNC(func_8018D1A8) {
-    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, gpr(ctx, reg::a0));
+    const uint32_t m = call_with(rdram, ctx, fn::func_8018CBF4, {gpr(ctx, reg::a0)});
     set_f32(ctx, 0, static_cast<float>(meter::ticks::load(rdram, m)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Matrices (16 singles, row-major, points as row vectors) and vectors (3 singles) of the
 // menu segment's maths file, with the sine, cosine and square root it calls.
+#include "11_161.h"
 #include "gvda/game.h"
 
 #include <initializer_list>
@@ -47,11 +48,7 @@ inline float square_root(uint8_t* rdram, velkor_context* ctx, float value) {
 
 /// Calls a maths routine with word arguments a0.. (float bits where the routine takes floats).
 inline void call_words(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
+    menu::call_with(rdram, ctx, callee, args);
 }
 
 } // namespace gvda::menu_maths

@@ -1,4 +1,5 @@
 // Segment entry interface and scene set-up: pool and heap, one-time set-up, per-mode set-up and frame.
+#include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 
@@ -6,6 +7,7 @@
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::menu;
 
 namespace {
 
@@ -20,15 +22,6 @@ constexpr uint32_t walk_view_handler = 0x8017B764; // draws a view's contents
 constexpr uint32_t body_write_back = 0x8019353C;   // writes a body's shape vertices back
 constexpr uint32_t kind_view = 0x4000;
 constexpr uint32_t kind_body = 32;
-
-uint32_t call_with(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args) {
-    int r = reg::a0;
-    for (const uint32_t value : args) {
-        set_gpr(ctx, r++, value);
-    }
-    callee_slots[callee](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 void fatal(uint8_t* rdram, velkor_context* ctx, uint32_t format, uint32_t value) {
     call_with(rdram, ctx, fn::func_8018D298, {format, value});

@@ -1099,6 +1099,11 @@ constexpr uint32_t object_counter = 0x801B9FE8;
 constexpr uint32_t group_counter = 0x801B9FEC;
 constexpr uint32_t numbered_name_counter = 0x801BA0D0;
 constexpr uint32_t numbered_name_buffer = 0x801BA0D8;
+constexpr uint32_t click_x = 0x801A7D28; // s16, -10000 for no click
+constexpr uint32_t click_y = 0x801A7D2A; // s16
+constexpr uint32_t message_number = 0x801A7D34;
+constexpr uint32_t message_fade_level = 0x801A7D38;
+constexpr uint32_t chosen_slot = 0x801A7D4C;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.

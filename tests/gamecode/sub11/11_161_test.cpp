@@ -7,6 +7,8 @@ using gvda::testing::Call;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using menu_test::FatalTrap;
+using menu_test::Logged;
+using menu_test::logged;
 
 namespace {
 
@@ -29,33 +31,6 @@ constexpr uint32_t made_view = 0x80281000;
 constexpr uint32_t record = 0x80282000;
 constexpr uint32_t slot = 0x80283000;
 
-struct Logged {
-    fn::Id callee;
-    std::vector<uint32_t> a;
-    bool operator==(const Logged&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Logged& l) {
-    out << "callee " << static_cast<int>(l.callee) << std::hex;
-    for (uint32_t v : l.a) {
-        out << " 0x" << v;
-    }
-    return out;
-}
-
-// The calls the fakes saw, each with its first `n` arguments as the entry names them.
-std::vector<Logged> logged(std::initializer_list<std::pair<fn::Id, int>> arity) {
-    std::vector<Logged> out;
-    for (const Call& c : gvda::testing::call_log()) {
-        int n = 0;
-        for (const auto& [id, count] : arity) {
-            if (id == c.callee) {
-                n = count;
-            }
-        }
-        out.push_back({c.callee, std::vector<uint32_t>(c.a.begin(), c.a.begin() + n)});
-    }
-    return out;
-}
 
 void returns(velkor_context* ctx, uint32_t value) { set_gpr(ctx, reg::v0, value); }
 

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace menu_test {
 
@@ -90,6 +93,36 @@ inline void plant_vec3(gvda::testing::Rdram& rdram, uint32_t at, float x, float 
 }
 inline std::array<float, 3> vec3_at(gvda::testing::Rdram& rdram, uint32_t at) {
     return {rdram.f32(at), rdram.f32(at + 4), rdram.f32(at + 8)};
+}
+
+/// A call that a fake saw, with as many arguments as the callee takes.
+struct Logged {
+    fn::Id callee;
+    std::vector<uint32_t> a;
+    bool operator==(const Logged&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Logged& l) {
+    out << "callee " << static_cast<int>(l.callee) << std::hex;
+    for (uint32_t v : l.a) {
+        out << " 0x" << v;
+    }
+    return out;
+}
+
+/// The calls of the kit's call log, each with the number of arguments given for its callee
+/// (none for a callee not listed).
+inline std::vector<Logged> logged(std::initializer_list<std::pair<fn::Id, int>> arity) {
+    std::vector<Logged> out;
+    for (const gvda::testing::Call& c : gvda::testing::call_log()) {
+        int n = 0;
+        for (const auto& [id, count] : arity) {
+            if (id == c.callee) {
+                n = count;
+            }
+        }
+        out.push_back({c.callee, std::vector<uint32_t>(c.a.begin(), c.a.begin() + n)});
+    }
+    return out;
 }
 
 /// The segment heap: start, capacity, nothing used.
