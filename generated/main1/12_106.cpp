@@ -1,9 +1,11 @@
 // Player interactions with objects.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "12_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_steps;
 
 namespace {
 
@@ -24,19 +26,7 @@ uint32_t script_of(uint8_t* rdram, velkor_context* ctx, uint32_t obj) {
     return gpr(ctx, reg::v0);
 }
 
-uint32_t change_action(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t action) {
-    set_gpr(ctx, reg::a0, record);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, 0);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
 
-void queue_at_player(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t sound) {
-    set_gpr(ctx, reg::a0, sound);
-    set_gpr(ctx, reg::a1, player::object::load(rdram, record) + object::sound_position);
-    GVDA_CALL(func_8031EB00);
-}
 
 bool within(int16_t d, int32_t limit) { return -limit <= d && d <= limit; }
 

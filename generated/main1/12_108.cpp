@@ -1,11 +1,13 @@
 // Dispatcher of action group 4 and seven of its step routines.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "12_105.h"
 
 #include <iterator>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_steps;
 
 namespace {
 
@@ -45,37 +47,15 @@ using test_level = Field<int16_t, 0x76>;
 using pending_bytes_05 = Field<uint8_t, 0x05>; // of the second linked record
 using pending_bytes_06 = Field<uint8_t, 0x06>;
 
-uint32_t animate(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t animation) {
-    set_gpr(ctx, reg::a0, record);
-    set_gpr(ctx, reg::a1, animation);
-    GVDA_CALL(func_802509B8);
-    return gpr(ctx, reg::v0);
-}
 
-void call_with_player(uint8_t* rdram, velkor_context* ctx, fn::Id id, uint32_t record) {
-    set_gpr(ctx, reg::a0, record);
-    callee_slots[id](rdram, ctx);
-}
 
-void call2(uint8_t* rdram, velkor_context* ctx, fn::Id id, uint32_t a0, uint32_t a1) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    callee_slots[id](rdram, ctx);
-}
 
-void change_action(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t action) {
-    set_gpr(ctx, reg::a2, 0);
-    call2(rdram, ctx, fn::func_80252CF4, record, action);
-}
 
-void queue_at_player(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t sound) {
-    call2(rdram, ctx, fn::func_8031EB00, sound, player::object::load(rdram, record) + object::sound_position);
-}
 
 // The player's object follows the player's position and facing yaw.
 void place_body(uint8_t* rdram, velkor_context* ctx, uint32_t record) {
     const uint32_t body = player::object::load(rdram, record);
-    call2(rdram, ctx, fn::func_80378800, body + 0x20, player::pos_x::at(record));
+    call_fn(rdram, ctx, fn::func_80378800, body + 0x20, player::pos_x::at(record));
     set_gpr(ctx, reg::a0, body + 0x1A);
     set_gpr(ctx, reg::a1, 0);
     set_gpr(ctx, reg::a2, static_cast<uint32_t>(player::facing_yaw::load(rdram, record)));
@@ -103,8 +83,7 @@ GVDA_FUNC(func_80257980) {
 // Step of action 0x00001308: moves along the object's steps for 11 frames.
 GVDA_FUNC(func_80257CE4) {
     const uint32_t record = gpr(ctx, reg::a0);
-    set_gpr(ctx, reg::a2, 0x10000);
-    call2(rdram, ctx, fn::func_80251120, record, 0x045BFF81);
+    call_fn(rdram, ctx, fn::func_80251120, record, 0x045BFF81, 0x10000);
     const uint16_t state = player::action_state::load(rdram, record);
     if (state == 0) {
         set_gpr(ctx, reg::a0, 1);
@@ -138,12 +117,10 @@ GVDA_FUNC(func_80257CE4) {
 // Step of action 0x00021316.
 GVDA_FUNC(func_8025888C) {
     const uint32_t record = gpr(ctx, reg::a0);
-    set_gpr(ctx, reg::a2, 0x10000);
-    call2(rdram, ctx, fn::func_80251120, record, 0x2415FF81);
-    set_gpr(ctx, reg::a2, 54);
-    call2(rdram, ctx, fn::func_802586CC, record, 3);
+    call_fn(rdram, ctx, fn::func_80251120, record, 0x2415FF81, 0x10000);
+    call_fn(rdram, ctx, fn::func_802586CC, record, 3, 54);
     if (gpr(ctx, reg::v0) == 40) {
-        call2(rdram, ctx, fn::func_80251574, record, 0x04188081);
+        call_fn(rdram, ctx, fn::func_80251574, record, 0x04188081);
     }
     set_gpr(ctx, reg::v0, 0);
 }
@@ -185,10 +162,9 @@ GVDA_FUNC(func_80258F94) {
         animate(rdram, ctx, record, 194);
     }
     if (timer >= 15) {
-        set_gpr(ctx, reg::a2, 0x28000);
-        call2(rdram, ctx, fn::func_80250B04, record, 72);
+        call_fn(rdram, ctx, fn::func_80250B04, record, 72, 0x28000);
     }
-    call_with_player(rdram, ctx, fn::func_802559B0, record);
+    call_fn(rdram, ctx, fn::func_802559B0, record);
     if (player::action_timer::load(rdram, record) == 48) {
         change_action(rdram, ctx, record, idle_action);
     }
@@ -201,13 +177,13 @@ GVDA_FUNC(func_80259608) {
     if (player::pos_y::load(rdram, record) < static_cast<float>(test_level::load(rdram, record) - 100)) {
         set_gpr(ctx, reg::a0, 0);
         GVDA_CALL(func_8024983C);
-        call_with_player(rdram, ctx, fn::func_80253488, record);
+        call_fn(rdram, ctx, fn::func_80253488, record);
         return;
     }
-    call2(rdram, ctx, fn::func_80251708, record, f32_to_bits(player::forward_speed::load(rdram, record)));
-    call2(rdram, ctx, fn::func_80256B24, record, 0);
+    call_fn(rdram, ctx, fn::func_80251708, record, f32_to_bits(player::forward_speed::load(rdram, record)));
+    call_fn(rdram, ctx, fn::func_80256B24, record, 0);
     if (gpr(ctx, reg::v0) == 1) {
-        call2(rdram, ctx, fn::func_802514AC, record, 0x04088081);
+        call_fn(rdram, ctx, fn::func_802514AC, record, 0x04088081);
         change_action(rdram, ctx, record, 0x00001325);
     }
     if (player::action_state::load(rdram, record) == 0 &&
@@ -225,14 +201,14 @@ GVDA_FUNC(func_80259608) {
 // Step of action 0x00001327: the four stages of a scene with the object.
 GVDA_FUNC(func_802598D0) {
     const uint32_t record = gpr(ctx, reg::a0);
-    call_with_player(rdram, ctx, fn::func_80255A34, record);
-    call2(rdram, ctx, fn::func_80251510, record, 0x04088081);
+    call_fn(rdram, ctx, fn::func_80255A34, record);
+    call_fn(rdram, ctx, fn::func_80251510, record, 0x04088081);
     const uint8_t course = lbu(rdram, global::result_course);
     const bool special_course = course == 16 || course == 17;
     switch (player::action_state::load(rdram, record)) {
     case 0:
         animate(rdram, ctx, record, player::action_argument::load(rdram, record) != 0 ? 78 : 87);
-        call_with_player(rdram, ctx, fn::func_8025097C, record);
+        call_fn(rdram, ctx, fn::func_8025097C, record);
         if (gpr(ctx, reg::v0) != 0) {
             if (!special_course) {
                 GVDA_CALL(func_802A4704);
@@ -254,9 +230,7 @@ GVDA_FUNC(func_802598D0) {
         const int32_t frame = static_cast<int32_t>(animate(rdram, ctx, record, 49));
         switch (frame) {
         case -1:
-            set_gpr(ctx, reg::a2, 0x13001BD4);
-            set_gpr(ctx, reg::a3, static_cast<uint32_t>(-32768));
-            call2(rdram, ctx, fn::func_80257450, record, 200);
+            call_fn(rdram, ctx, fn::func_80257450, record, 200, 0x13001BD4, static_cast<uint32_t>(-32768));
             [[fallthrough]];
         case 67:
             queue_at_player(rdram, ctx, record, 0x04368081);
@@ -270,7 +244,7 @@ GVDA_FUNC(func_802598D0) {
         default:
             break;
         }
-        call_with_player(rdram, ctx, fn::func_8025733C, record);
+        call_fn(rdram, ctx, fn::func_8025733C, record);
         break;
     }
     case 2: {
@@ -282,19 +256,19 @@ GVDA_FUNC(func_802598D0) {
         if (in_range(frame, 109, 153)) {
             pending_bytes_05::store(rdram, linked, 2);
         }
-        call_with_player(rdram, ctx, fn::func_8025733C, record);
+        call_fn(rdram, ctx, fn::func_8025733C, record);
         break;
     }
     case 3: {
         const int32_t frame = static_cast<int32_t>(animate(rdram, ctx, record, 55));
         if (frame == 12) {
-            call_with_player(rdram, ctx, fn::func_802574E8, record);
+            call_fn(rdram, ctx, fn::func_802574E8, record);
         } else if (frame == 37 || frame == 53) {
             queue_at_player(rdram, ctx, record, 0x04408081);
         } else if (frame == 82) {
-            call_with_player(rdram, ctx, fn::func_80257548, record);
+            call_fn(rdram, ctx, fn::func_80257548, record);
         }
-        call_with_player(rdram, ctx, fn::func_8025733C, record);
+        call_fn(rdram, ctx, fn::func_8025733C, record);
         break;
     }
     default:
@@ -308,10 +282,10 @@ GVDA_FUNC(func_802598D0) {
 // Step of action 0x00001333: stands up, then idles.
 GVDA_FUNC(func_8025A040) {
     const uint32_t record = gpr(ctx, reg::a0);
-    call2(rdram, ctx, fn::func_80251510, record, 0x04088081);
+    call_fn(rdram, ctx, fn::func_80251510, record, 0x04088081);
     animate(rdram, ctx, record, 87);
-    call_with_player(rdram, ctx, fn::func_802559B0, record);
-    call_with_player(rdram, ctx, fn::func_80250940, record);
+    call_fn(rdram, ctx, fn::func_802559B0, record);
+    call_fn(rdram, ctx, fn::func_80250940, record);
     if (gpr(ctx, reg::v0) != 0) {
         set_gpr(ctx, reg::a0, 0);
         GVDA_CALL(func_8024983C);
@@ -324,7 +298,7 @@ GVDA_FUNC(func_8025A040) {
 // the step routine's result (0 for a word without a step routine).
 GVDA_FUNC(func_8025D798) {
     const uint32_t record = gpr(ctx, reg::a0);
-    call_with_player(rdram, ctx, fn::func_8025D70C, record);
+    call_fn(rdram, ctx, fn::func_8025D70C, record);
     if (gpr(ctx, reg::v0) != 0) {
         set_gpr(ctx, reg::v0, 1);
         return;
@@ -333,7 +307,7 @@ GVDA_FUNC(func_8025D798) {
     uint32_t result = 0;
     for (const Step& step : group4_steps) {
         if (step.action == action) {
-            call_with_player(rdram, ctx, step.routine, record);
+            call_fn(rdram, ctx, step.routine, record);
             result = gpr(ctx, reg::v0);
             break;
         }

@@ -1,9 +1,11 @@
 // Step routines of action group 0 and the shared leave-idle check.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "12_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_steps;
 
 namespace {
 
@@ -13,36 +15,15 @@ using floor_normal_y = Field<float, 0x20>;
 using calm_counter = Field<int16_t, 0xAE>;
 using pressure = Field<float, 0xC0>;
 
-uint32_t call3(uint8_t* rdram, velkor_context* ctx, fn::Id id, uint32_t a0, uint32_t a1, uint32_t a2) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    set_gpr(ctx, reg::a2, a2);
-    callee_slots[id](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-uint32_t change(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t action) {
-    return call3(rdram, ctx, fn::func_80252CF4, record, action, 0);
-}
 
-uint32_t change_with_release(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t action) {
-    return call3(rdram, ctx, fn::func_80253178, record, action, 0);
-}
 
-uint32_t animate(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t animation) {
-    return call3(rdram, ctx, fn::func_802509B8, record, animation, 0);
-}
 
 void ground_step(uint8_t* rdram, velkor_context* ctx, uint32_t record) {
     set_gpr(ctx, reg::a0, record);
     GVDA_CALL(func_80255A34);
 }
 
-uint32_t player_call(uint8_t* rdram, velkor_context* ctx, fn::Id id, uint32_t record) {
-    set_gpr(ctx, reg::a0, record);
-    callee_slots[id](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 uint16_t input_of(uint8_t* rdram, uint32_t record) { return player::input::load(rdram, record); }
 
@@ -54,29 +35,29 @@ void result(velkor_context* ctx, uint32_t v0) { set_gpr(ctx, reg::v0, v0); }
 // after a change, else 0.
 GVDA_FUNC(func_802608B0) {
     const uint32_t record = gpr(ctx, reg::a0);
-    player_call(rdram, ctx, fn::func_8024C6C0, record);
+    call_fn(rdram, ctx, fn::func_8024C6C0, record);
     if (lwc1(rdram, steep_floor_limit) > floor_normal_y::load(rdram, player::floor::load(rdram, record))) {
-        call3(rdram, ctx, fn::func_80255654, record, 0x0100088C, 0);
+        call_fn(rdram, ctx, fn::func_80255654, record, 0x0100088C, 0);
         return;
     }
     const uint16_t input = input_of(rdram, record);
     if ((input & 0x0400) != 0) {
-        change(rdram, ctx, record, 0x00020226);
+        change_action(rdram, ctx, record, 0x00020226);
     } else if ((input & 0x0002) != 0) {
-        call3(rdram, ctx, fn::func_802530A0, record, 0x03000880, 0);
+        call_fn(rdram, ctx, fn::func_802530A0, record, 0x03000880, 0);
     } else if ((input & 0x0004) != 0) {
-        change(rdram, ctx, record, 0x0100088C);
+        change_action(rdram, ctx, record, 0x0100088C);
     } else if ((input & 0x0008) != 0) {
-        change(rdram, ctx, record, 0x00000050);
+        change_action(rdram, ctx, record, 0x00000050);
     } else if ((input & 0x0010) != 0) {
-        change(rdram, ctx, record, 0x0C000227);
+        change_action(rdram, ctx, record, 0x0C000227);
     } else if ((input & 0x0001) != 0) {
         player::facing_yaw::store(rdram, record, player::intended_yaw::load(rdram, record));
-        change(rdram, ctx, record, 0x04000440);
+        change_action(rdram, ctx, record, 0x04000440);
     } else if ((input & 0x2000) != 0) {
-        change(rdram, ctx, record, 0x00800380);
+        change_action(rdram, ctx, record, 0x00800380);
     } else if ((input & 0x4000) != 0) {
-        change(rdram, ctx, record, 0x0C008221);
+        change_action(rdram, ctx, record, 0x0C008221);
     } else {
         result(ctx, 0);
     }
@@ -87,24 +68,24 @@ GVDA_FUNC(func_80260CB4) {
     const uint32_t record = gpr(ctx, reg::a0);
     const bool argument_bit = (player::action_argument::load(rdram, record) & 0x1) != 0;
     if (pressure::load(rdram, record) > 30.0f) {
-        change(rdram, ctx, record, 0x0002020D);
+        change_action(rdram, ctx, record, 0x0002020D);
         return;
     }
     if ((input_of(rdram, record) & 0x0100) != 0) {
-        change(rdram, ctx, record, 0x0C40020A);
+        change_action(rdram, ctx, record, 0x0C40020A);
         return;
     }
     if (!argument_bit && calm_counter::load(rdram, record) < 768) {
-        change(rdram, ctx, record, 0x0C400205);
+        change_action(rdram, ctx, record, 0x0C400205);
         return;
     }
-    if (player_call(rdram, ctx, fn::func_802608B0, record) != 0) {
+    if (call_fn(rdram, ctx, fn::func_802608B0, record) != 0) {
         result(ctx, 1);
         return;
     }
     if (player::action_state::load(rdram, record) == 3) {
         const uint16_t mode = lhu(rdram, player::area::load(rdram, record) + 0x02);
-        change(rdram, ctx, record, (mode & 7) == 2 ? 0x0C40020B : 0x0C400202);
+        change_action(rdram, ctx, record, (mode & 7) == 2 ? 0x0C40020B : 0x0C400202);
         return;
     }
     if (argument_bit) {
@@ -114,11 +95,11 @@ GVDA_FUNC(func_80260CB4) {
         if (state <= 2) {
             animate(rdram, ctx, record, 195 + state);
         }
-        if (player_call(rdram, ctx, fn::func_80250940, record) != 0) {
+        if (call_fn(rdram, ctx, fn::func_80250940, record) != 0) {
             const uint16_t next = static_cast<uint16_t>(player::action_state::load(rdram, record) + 1);
             player::action_state::store(rdram, record, next);
             if (next == 3) {
-                call3(rdram, ctx, fn::func_80251F24, record, static_cast<uint32_t>(-32768), f32_to_bits(60.0f));
+                call_fn(rdram, ctx, fn::func_80251F24, record, static_cast<uint32_t>(-32768), f32_to_bits(60.0f));
                 const float d = player::pos_y::load(rdram, record) - get_f32(ctx, 0);
                 const bool uneven = d < -24.0f || d > 24.0f ||
                                     (surface::flags::load(rdram, player::floor::load(rdram, record)) & 0x1) != 0;
@@ -142,14 +123,14 @@ GVDA_FUNC(func_80260CB4) {
 GVDA_FUNC(func_80261F70) {
     const uint32_t record = gpr(ctx, reg::a0);
     if ((input_of(rdram, record) & 0x0400) != 0) {
-        change(rdram, ctx, record, 0x00020226);
+        change_action(rdram, ctx, record, 0x00020226);
         return;
     }
     if (calm_counter::load(rdram, record) >= 1280) {
-        change(rdram, ctx, record, idle_action);
+        change_action(rdram, ctx, record, idle_action);
         return;
     }
-    if (player_call(rdram, ctx, fn::func_802608B0, record) != 0) {
+    if (call_fn(rdram, ctx, fn::func_802608B0, record) != 0) {
         result(ctx, 1);
         return;
     }
@@ -179,11 +160,11 @@ GVDA_FUNC(func_802614FC) {
     }
     const uint16_t input = input_of(rdram, record);
     if ((input & 0x0400) != 0) {
-        change(rdram, ctx, record, 0x00020226);
+        change_action(rdram, ctx, record, 0x00020226);
     } else if ((input & 0x0004) != 0) {
-        change(rdram, ctx, record, 0x0100088C);
+        change_action(rdram, ctx, record, 0x0100088C);
     } else if ((input & 0x0008) != 0) {
-        change(rdram, ctx, record, 0x00000050);
+        change_action(rdram, ctx, record, 0x00000050);
     } else {
         const uint16_t timer = static_cast<uint16_t>(player::action_timer::load(rdram, record) + 1);
         player::action_timer::store(rdram, record, timer);
@@ -192,7 +173,7 @@ GVDA_FUNC(func_802614FC) {
             animate(rdram, ctx, record, player::action_argument::load(rdram, record) != 0 ? 201 : 200);
             result(ctx, 0);
         } else {
-            change(rdram, ctx, record, idle_action);
+            change_action(rdram, ctx, record, idle_action);
         }
     }
 }
@@ -202,16 +183,16 @@ GVDA_FUNC(func_802621DC) {
     const uint32_t record = gpr(ctx, reg::a0);
     const uint16_t input = input_of(rdram, record);
     if ((input & 0x0400) != 0) {
-        change(rdram, ctx, record, 0x00020226);
+        change_action(rdram, ctx, record, 0x00020226);
     } else if ((input & 0x0004) != 0) {
-        change(rdram, ctx, record, 0x0100088C);
+        change_action(rdram, ctx, record, 0x0100088C);
     } else if ((input & 0x2000) != 0) {
-        change(rdram, ctx, record, 0x00800380);
+        change_action(rdram, ctx, record, 0x00800380);
     } else if ((input & 0x0010) != 0 || (input & 0x000F) == 0) {
-        call3(rdram, ctx, fn::func_8026217C, record, 16, idle_action);
+        call_fn(rdram, ctx, fn::func_8026217C, record, 16, idle_action);
         result(ctx, 0);
     } else {
-        player_call(rdram, ctx, fn::func_80253218, record);
+        call_fn(rdram, ctx, fn::func_80253218, record);
     }
 }
 
@@ -224,11 +205,11 @@ GVDA_FUNC(func_80262398) {
     } else if ((input & 0x0400) != 0) {
         change_with_release(rdram, ctx, record, 0x00020226);
     } else if ((input & 0x000F) != 0) {
-        player_call(rdram, ctx, fn::func_80253300, record);
+        call_fn(rdram, ctx, fn::func_80253300, record);
     } else if ((input & 0x2000) != 0) {
-        change(rdram, ctx, record, 0x80000588);
+        change_action(rdram, ctx, record, 0x80000588);
     } else {
-        call3(rdram, ctx, fn::func_8026217C, record, 70, 0x08000207);
+        call_fn(rdram, ctx, fn::func_8026217C, record, 70, 0x08000207);
         result(ctx, 0);
     }
 }
@@ -236,10 +217,10 @@ GVDA_FUNC(func_80262398) {
 // Step of action 0x0C000231.
 GVDA_FUNC(func_80262DC4) {
     const uint32_t record = gpr(ctx, reg::a0);
-    if (call3(rdram, ctx, fn::func_80262C34, record, 0, 0) != 0) {
+    if (call_fn(rdram, ctx, fn::func_80262C34, record, 0, 0) != 0) {
         result(ctx, 1);
         return;
     }
-    call3(rdram, ctx, fn::func_80262BC4, record, 75, idle_action);
+    call_fn(rdram, ctx, fn::func_80262BC4, record, 75, idle_action);
     result(ctx, 0);
 }

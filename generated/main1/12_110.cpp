@@ -1,11 +1,13 @@
 // Step routines of action group 1 and two movement routines.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "12_105.h"
 
 #include <algorithm>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_steps;
 
 namespace {
 
@@ -21,23 +23,8 @@ using lean_roll = Field<int16_t, 0x10>;
 using lean_roll_back = Field<int16_t, 0x16>;
 using object_word_110 = Field<int32_t, 0x110>;
 
-uint32_t call4(uint8_t* rdram, velkor_context* ctx, fn::Id id, uint32_t a0, uint32_t a1, uint32_t a2 = 0,
-               uint32_t a3 = 0) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    set_gpr(ctx, reg::a2, a2);
-    set_gpr(ctx, reg::a3, a3);
-    callee_slots[id](rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-uint32_t change(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t action, uint32_t argument = 0) {
-    return call4(rdram, ctx, fn::func_80252CF4, record, action, argument);
-}
 
-void queue_at_player(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t sound) {
-    call4(rdram, ctx, fn::func_8031EB00, sound, player::object::load(rdram, record) + object::sound_position);
-}
 
 void terrain_step_sound(uint8_t* rdram, velkor_context* ctx, uint32_t record) {
     queue_at_player(rdram, ctx, record, player::surface_sound_offset::load(rdram, record) + 0x14000001);
@@ -51,7 +38,7 @@ uint16_t input_of(uint8_t* rdram, uint32_t record) { return player::input::load(
 
 // Steps 1-3 of the two hanging steps: v0 = 1 when the table's exits changed the action.
 bool table_exit(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t table) {
-    return call4(rdram, ctx, fn::func_80268F78, record, table, jump_routine) != 0;
+    return call_fn(rdram, ctx, fn::func_80268F78, record, table, jump_routine) != 0;
 }
 
 void hang_step(uint8_t* rdram, velkor_context* ctx, uint32_t table, uint32_t sound, bool fixed_animation) {
@@ -64,13 +51,13 @@ void hang_step(uint8_t* rdram, velkor_context* ctx, uint32_t table, uint32_t sou
         return;
     }
     if ((input_of(rdram, record) & 0x0001) == 0) {
-        call4(rdram, ctx, fn::func_80251120, record, sound, 0x20000);
+        call_fn(rdram, ctx, fn::func_80251120, record, sound, 0x20000);
     }
     uint32_t animation = 192;
     if (!fixed_animation) {
         animation = object_word_110::load(rdram, player::object::load(rdram, record)) != 0 ? 18 : 17;
     }
-    call4(rdram, ctx, fn::func_80268DCC, record, animation, fall_action);
+    call_fn(rdram, ctx, fn::func_80268DCC, record, animation, fall_action);
     set_gpr(ctx, reg::v0, 0);
 }
 
@@ -85,7 +72,7 @@ GVDA_FUNC(func_80265DF8) {
     GVDA_CALL(func_80323A50);
     const int32_t rate = trunc_w(get_f32(ctx, 0) * 2.0f * 65536.0f);
     if (player::forward_speed::load(rdram, record) > 6.0f) {
-        call4(rdram, ctx, fn::func_80251708, record, f32_to_bits(6.0f));
+        call_fn(rdram, ctx, fn::func_80251708, record, f32_to_bits(6.0f));
     }
     const uint32_t wall = player::wall::load(rdram, record);
     int32_t a = 0;
@@ -98,7 +85,7 @@ GVDA_FUNC(func_80265DF8) {
         d = static_cast<int16_t>(a - player::facing_yaw::load(rdram, record));
     }
     if (wall != 0 && -29127 <= d && d <= 29127) {
-        call4(rdram, ctx, fn::func_80250B04, record, d < 0 ? 128 : 127, static_cast<uint32_t>(rate));
+        call_fn(rdram, ctx, fn::func_80250B04, record, d < 0 ? 128 : 127, static_cast<uint32_t>(rate));
         const uint32_t body = player::object::load(rdram, record);
         if (object::animation_frame::load(rdram, body) < 20) {
             terrain_step_sound(rdram, ctx, record);
@@ -107,12 +94,12 @@ GVDA_FUNC(func_80265DF8) {
         player::action_state::store(rdram, record, 1);
         player::action_argument::store(rdram, record, static_cast<uint32_t>(static_cast<int16_t>(a)) + 0x8000);
         object::node_angle_y::store(rdram, body, static_cast<int16_t>(a - 0x8000));
-        object::node_angle_z::store(rdram, body, static_cast<int16_t>(call4(rdram, ctx, fn::func_80252000, record, 0x4000)));
+        object::node_angle_z::store(rdram, body, static_cast<int16_t>(call_fn(rdram, ctx, fn::func_80252000, record, 0x4000)));
         return;
     }
     player::state_flags::store(rdram, record, player::state_flags::load(rdram, record) | 0x80000000);
-    call4(rdram, ctx, fn::func_802509B8, record, 108);
-    call4(rdram, ctx, fn::func_80263EE4, record, 6, 18);
+    call_fn(rdram, ctx, fn::func_802509B8, record, 108);
+    call_fn(rdram, ctx, fn::func_80263EE4, record, 6, 18);
 }
 
 // Leans player a0's linked records and object by the turn against angle a1 and the speed.
@@ -127,11 +114,11 @@ GVDA_FUNC(func_802661CC) {
     const uint32_t linked = player::body_state::load(rdram, record);
     const uint32_t body = player::object::load(rdram, record);
     lean_roll::store(rdram, linked,
-                     static_cast<int16_t>(call4(rdram, ctx, fn::func_8037A860,
+                     static_cast<int16_t>(call_fn(rdram, ctx, fn::func_8037A860,
                                                 static_cast<uint32_t>(lean_roll::load(rdram, linked)),
                                                 static_cast<uint32_t>(x), 512, 512)));
     lean_pitch::store(rdram, linked,
-                      static_cast<int16_t>(call4(rdram, ctx, fn::func_8037A860,
+                      static_cast<int16_t>(call_fn(rdram, ctx, fn::func_8037A860,
                                                  static_cast<uint32_t>(lean_pitch::load(rdram, linked)),
                                                  static_cast<uint32_t>(y), 512, 512)));
     lean_roll_back::store(rdram, linked, static_cast<int16_t>(-lean_roll::load(rdram, linked)));
@@ -148,26 +135,26 @@ GVDA_FUNC(func_80266E48) {
         GVDA_CALL(func_80253218);
         return;
     }
-    if (call4(rdram, ctx, fn::func_80265080, record, f32_to_bits(2.0f)) != 0) {
-        change(rdram, ctx, record, 0x0C00023D);
+    if (call_fn(rdram, ctx, fn::func_80265080, record, f32_to_bits(2.0f)) != 0) {
+        change_action(rdram, ctx, record, 0x0C00023D);
         return;
     }
     if ((input & 0x2000) != 0) {
-        change(rdram, ctx, record, 0x00800457);
+        change_action(rdram, ctx, record, 0x00800457);
         return;
     }
     set_gpr(ctx, reg::a0, record);
     GVDA_CALL(func_80255D88);
     switch (gpr(ctx, reg::v0)) {
-    case 0: change(rdram, ctx, record, fall_action); break;
+    case 0: change_action(rdram, ctx, record, fall_action); break;
     case 1: set_frame_flag(rdram, record, 0x1); break;
-    case 2: call4(rdram, ctx, fn::func_802642B4, record, 0x00020462, 0x0C00023D); break;
+    case 2: call_fn(rdram, ctx, fn::func_802642B4, record, 0x00020462, 0x0C00023D); break;
     default: break;
     }
     terrain_step_sound(rdram, ctx, record);
     set_gpr(ctx, reg::a0, record);
     GVDA_CALL(func_80251274);
-    call4(rdram, ctx, fn::func_802509B8, record, 15);
+    call_fn(rdram, ctx, fn::func_802509B8, record, 15);
     set_gpr(ctx, reg::v0, 0);
 }
 
@@ -176,7 +163,7 @@ GVDA_FUNC(func_80268168) {
     const uint32_t record = gpr(ctx, reg::a0);
     const uint16_t input = input_of(rdram, record);
     if ((input & 0x0008) != 0) {
-        change(rdram, ctx, record, 0x00840452);
+        change_action(rdram, ctx, record, 0x00840452);
         return;
     }
     const uint16_t timer = player::action_timer::load(rdram, record);
@@ -184,30 +171,30 @@ GVDA_FUNC(func_80268168) {
     if (timer < 30) {
         player::action_timer::store(rdram, record, static_cast<uint16_t>(timer + 1));
         if ((input & 0x0002) != 0 && speed > 10.0f) {
-            call4(rdram, ctx, fn::func_802530A0, record, 0x03000888, 0);
+            call_fn(rdram, ctx, fn::func_802530A0, record, 0x03000888, 0);
             return;
         }
     }
     if ((input & 0x2000) != 0) {
         if (speed >= 10.0f) {
-            change(rdram, ctx, record, 0x018008AA);
+            change_action(rdram, ctx, record, 0x018008AA);
         } else {
-            change(rdram, ctx, record, 0x00800457, 9);
+            change_action(rdram, ctx, record, 0x00800457, 9);
         }
     } else if ((input & 0x0002) != 0) {
-        call4(rdram, ctx, fn::func_802530A0, record, 0x03000880, 0);
+        call_fn(rdram, ctx, fn::func_802530A0, record, 0x03000880, 0);
     } else if ((input & 0x0010) != 0) {
-        change(rdram, ctx, record, 0x04000445);
+        change_action(rdram, ctx, record, 0x04000445);
     } else {
         StackFrame frame(ctx, 0x20);
         sw(rdram, frame.outgoing_arg(0), 151);
-        call4(rdram, ctx, fn::func_80267FA4, record, 0x0C008220, 0x03000880, fall_action);
+        call_fn(rdram, ctx, fn::func_80267FA4, record, 0x0C008220, 0x03000880, fall_action);
     }
 }
 
 // Step of action 0x008C0453.
 GVDA_FUNC(func_802685C0) {
-    call4(rdram, ctx, fn::func_802684AC, gpr(ctx, reg::a0), 902, fall_action, 137);
+    call_fn(rdram, ctx, fn::func_802684AC, gpr(ctx, reg::a0), 902, fall_action, 137);
 }
 
 // Step of action 0x00020465.
@@ -215,23 +202,23 @@ GVDA_FUNC(func_80268C48) {
     const uint32_t record = gpr(ctx, reg::a0);
     StackFrame frame(ctx, 0x20);
     sw(rdram, frame.outgoing_arg(0), player::action_argument::load(rdram, record));
-    call4(rdram, ctx, fn::func_802687B8, record, 117, 100, 0);
+    call_fn(rdram, ctx, fn::func_802687B8, record, 117, 100, 0);
     set_gpr(ctx, reg::v0, 0);
 }
 
 // Step of action 0x00020467 (landing from a ground pound).
 GVDA_FUNC(func_80268D04) {
     const uint32_t record = gpr(ctx, reg::a0);
-    call4(rdram, ctx, fn::func_80264D80, record, 0x3F666666);
-    call4(rdram, ctx, fn::func_802515D8, record, 0x04188081);
-    const uint32_t frame = call4(rdram, ctx, fn::func_802509B8, record, 1);
+    call_fn(rdram, ctx, fn::func_80264D80, record, 0x3F666666);
+    call_fn(rdram, ctx, fn::func_802515D8, record, 0x04188081);
+    const uint32_t frame = call_fn(rdram, ctx, fn::func_802509B8, record, 1);
     if (frame == 54) {
         queue_at_player(rdram, ctx, record, 0x24208081);
     } else if (frame == 68) {
-        call4(rdram, ctx, fn::func_802514AC, record, 0x04088081);
+        call_fn(rdram, ctx, fn::func_802514AC, record, 0x04088081);
     }
-    if (call4(rdram, ctx, fn::func_80250940, record, 0) != 0) {
-        change(rdram, ctx, record, idle_action);
+    if (call_fn(rdram, ctx, fn::func_80250940, record, 0) != 0) {
+        change_action(rdram, ctx, record, idle_action);
     }
     set_gpr(ctx, reg::v0, 0);
 }
@@ -243,7 +230,7 @@ GVDA_FUNC(func_80269170) {
         set_gpr(ctx, reg::v0, 1);
         return;
     }
-    call4(rdram, ctx, fn::func_80268DCC, record, 87, fall_action);
+    call_fn(rdram, ctx, fn::func_80268DCC, record, 87, fall_action);
     set_gpr(ctx, reg::v0, 0);
 }
 
