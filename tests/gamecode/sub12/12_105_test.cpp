@@ -1,5 +1,6 @@
 // Player state routines: one-shot sounds, action changes, input flags and per-frame copies.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -30,7 +32,6 @@ struct Player : Harness {
     void action(uint32_t a) { rdram.write_words(player + 0x0C, {a}); }
 };
 
-void sqrt_f12(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
 
 } // namespace
 
@@ -81,7 +82,7 @@ TEST(Group12_105, TerrainSoundsSwapUnderStateFlagFour) {
 
 TEST(Group12_105, ActionChangeReleasesTheHeldObjectFirst) {
     Fake<fn::func_8024C894> release;
-    Fake<fn::func_80252CF4> change([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+    Fake<fn::func_80252CF4> change(returns_one);
     Player h;
     h.args({player, 0x0C400201, 7}).sets({reg::v0}).call(func_80253178);
     EXPECT_EQ(h.v0(), 1u);
@@ -131,11 +132,9 @@ TEST(Group12_105, TurnAwayFromTheSlope) {
     for (float speed : {20.0f, 0.0f}) {
         Fake<fn::func_80323A50> root(sqrt_f12);
         Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x0800); });
-        Fake<fn::func_80253178> change([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+        Fake<fn::func_80253178> change(returns_one);
         Player h;
-        std::vector<float> table(5120);
-        for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / 4096.0));
-        h.rdram.plant_table<float>(0x80386000, table);
+        plant_sine_table(h);
         h.rdram.plant_table<int16_t>(player + 0x2E, {-0x7000});
         h.rdram.plant_table<int16_t>(player + 0x74, {0x1000});
         h.rdram.write_f32(player + 0x54, speed);
@@ -161,7 +160,7 @@ TEST(Group12_105, IdleAfterTheCameraRestore) {
     for (uint32_t held : {0u, 0x80305000u}) {
         Fake<fn::func_80286188> mode;
         Fake<fn::func_8037897C> clear;
-        Fake<fn::func_80252CF4> change([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+        Fake<fn::func_80252CF4> change(returns_one);
         Player h;
         h.rdram.write(camera, {2, 6});
         h.rdram.write_words(player + 0x7C, {held});

@@ -1,5 +1,6 @@
 // Player interactions with objects.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::IndirectFake;
@@ -23,13 +25,7 @@ struct Player : Harness {
     void yaw(int16_t y) { rdram.plant_table<int16_t>(player + 0x2E, {y}); }
 };
 
-void plant_sine_table(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / 4096.0));
-    h.rdram.plant_table<float>(0x80386000, table);
-}
 
-void sqrt_f12(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
 
 // Segment-relative form with a base of 0 for segment 19.
 void segment_19(uint8_t*, velkor_context* ctx) {
@@ -143,10 +139,7 @@ TEST(Group12_106, PushOutOfAnObject) {
     };
     for (const Case& c : cases) {
         Fake<fn::func_80323A50> root(sqrt_f12);
-        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) {
-            const double turn = std::atan2(get_f32(ctx, 14), get_f32(ctx, 12)) / (2 * std::numbers::pi);
-            set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int16_t>(std::lround(turn * 65536))));
-        });
+        Fake<fn::func_8037A9A8> angle(angle_of);
         Fake<fn::func_80380DE8> walls;
         Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {
             sw(rdram, gpr(ctx, reg::a3), c.floor ? 0x80303000 : 0);
@@ -216,7 +209,7 @@ TEST(Group12_106, GrabHandler) {
         Fake<fn::func_802521A0> follow;
         Fake<fn::func_80249310> music;
         Fake<fn::func_8024C6C0> release;
-        Fake<fn::func_80252CF4> change([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+        Fake<fn::func_80252CF4> change(returns_one);
         Fake<fn::func_8024D578> push;
         Player h;
         h.action(c.action);
@@ -312,7 +305,7 @@ TEST(Group12_106, InteractionPassStopsAtTheFirstHandlerThatActs) {
             if (c.a_touch) sb(rdram, 0x8033B270, 1);
             set_gpr(ctx, reg::v0, c.a_result);
         });
-        IndirectFake b(handler_b, [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+        IndirectFake b(handler_b, returns_zero);
         Fake<fn::func_8024CBFC> source([](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, gpr(ctx, reg::a1) == 0x4 ? obj_a : obj_b);
         });

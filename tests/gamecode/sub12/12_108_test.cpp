@@ -1,5 +1,6 @@
 // Dispatcher of action group 4 and seven of its step routines.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -29,11 +31,6 @@ struct Player : Harness {
     uint16_t state() { return rdram.half(player + 0x18); }
 };
 
-void plant_sine_table(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / 4096.0));
-    h.rdram.plant_table<float>(0x80386000, table);
-}
 
 std::vector<uint32_t> sounds_of(const std::vector<gvda::testing::Call>& calls) {
     std::vector<uint32_t> out;

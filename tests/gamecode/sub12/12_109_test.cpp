@@ -1,10 +1,12 @@
 // Step routines of action group 0 and the shared leave-idle check.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -16,8 +18,6 @@ constexpr uint32_t floor_surface = 0x80301000;
 constexpr uint32_t area = 0x80302000;
 constexpr uint32_t linked = 0x80303000;
 
-void returns_one(uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); }
-void returns_zero(uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); }
 
 struct Player : Harness {
     Fake<fn::func_80252CF4> change{returns_one};

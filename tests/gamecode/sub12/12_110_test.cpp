@@ -1,10 +1,12 @@
 // Step routines of action group 1 and two movement routines.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -16,8 +18,6 @@ constexpr uint32_t wall = 0x80301000;
 constexpr uint32_t linked = 0x80303000;
 constexpr uint32_t point = 0x80304000;
 
-void returns_one(uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); }
-void returns_zero(uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); }
 
 struct Player : Harness {
     Fake<fn::func_80252CF4> change{returns_one};
@@ -212,7 +212,7 @@ TEST(Group12_110, SlideStepExits) {
 }
 
 TEST(Group12_110, ForwardingSteps) {
-    Fake<fn::func_802684AC> air([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+    Fake<fn::func_802684AC> air(returns_one);
     Fake<fn::func_802687B8> pound;
     Player h;
     h.args({player}).sets({reg::v0}).call(func_802685C0);

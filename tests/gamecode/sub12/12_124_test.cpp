@@ -1,5 +1,6 @@
 // Child objects, object transforms and path following.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -17,20 +19,7 @@ constexpr uint32_t cur = 0x80300000;
 constexpr uint32_t parent = 0x80301000;
 constexpr uint32_t child = 0x80302000;
 
-void plant_sine_table(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 4096.0));
-    }
-    h.rdram.plant_table<float>(0x80386000, table);
-}
 
-void sqrt_f12(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
-// Angle of (x = f12, y = f14) from +x toward +y in 16-bit units, as its entry states.
-void atan_fake(uint8_t*, velkor_context* ctx) {
-    const double turn = std::atan2(get_f32(ctx, 14), get_f32(ctx, 12)) / (2.0 * std::numbers::pi);
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int16_t>(std::lround(turn * 65536.0))));
-}
 
 } // namespace
 
@@ -150,7 +139,7 @@ TEST(Group12_124, AngleCopyAndStraightMove) {
 
 TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
     Fake<fn::func_80323A50> root(sqrt_f12);
-    Fake<fn::func_8037A9A8> angle(atan_fake);
+    Fake<fn::func_8037A9A8> angle(angle_of);
     constexpr uint32_t path = 0x80310000;
     Harness h;
     h.rdram.write_words(current_pointer, {cur});
@@ -182,7 +171,7 @@ TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
 
 TEST(Group12_124, APathOfOnePointAlwaysEnds) {
     Fake<fn::func_80323A50> root(sqrt_f12);
-    Fake<fn::func_8037A9A8> angle(atan_fake);
+    Fake<fn::func_8037A9A8> angle(angle_of);
     constexpr uint32_t path = 0x80310000;
     Harness h;
     h.rdram.write_words(current_pointer, {cur});

@@ -1,11 +1,13 @@
 // Object lists, object release and the second overlap pass.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -20,7 +22,6 @@ constexpr uint32_t object_size = 0x260;
 
 uint32_t obj(int i) { return pool + object_size * static_cast<uint32_t>(i); }
 
-void sqrt_f12(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
 
 // The list move and the display-node link as their service entries state them.
 void move_to_free_list(uint8_t* rdram, velkor_context* ctx) {

@@ -1,5 +1,6 @@
 // Object motion, floor response and shared object routines.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -17,11 +19,6 @@ constexpr uint32_t cur = 0x80300000;
 constexpr uint32_t surf = 0x80301000;
 constexpr uint32_t whole = 0x260;
 
-void write_double(Harness& h, uint32_t vram, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    h.rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 // Game-data doubles of the test's own choosing.
 void plant_motion_constants(Harness& h) {
@@ -38,7 +35,6 @@ void plant_motion_constants(Harness& h) {
     write_double(h, 0x80338470, 0.9);
 }
 
-void sqrt_f12(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
 
 struct Motion : Harness {
     Fake<fn::func_802E42E0> shadow;
@@ -158,9 +154,7 @@ TEST(Group12_143, AbsoluteValueAndHorizontalStep) {
         EXPECT_EQ(f32_to_bits(h.f0()), f32_to_bits(x < 0.0f ? -x : x));
     }
     Harness h;
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2 * std::numbers::pi * i / 4096.0));
-    h.rdram.plant_table<float>(0x80386000, table);
+    plant_sine_table(h);
     h.rdram.write_words(current_pointer, {cur});
     h.rdram.write_words(cur + 0xC8, {0x12000}); // quarter turn from +z toward +x plus a full turn
     h.rdram.plant_table<float>(cur + 0xA0, {1.0f, 2.0f, 3.0f});
