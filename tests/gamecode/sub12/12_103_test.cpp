@@ -126,7 +126,7 @@ TEST(SchedulerSetup, LaysOutTheMainPoolAndKeepsTheBlockPool) {
     EXPECT_EQ(h.rdram.word(0x8033B494), 0x80123450u);
 }
 
-TEST(AudioTaskStop, WithNoAudioTaskItOnlyClearsTheEnableByte) {
+TEST(Group12_103, AudioTaskStopWithNoAudioTaskOnlyClearsTheEnableByte) {
     gvda::testing::IndirectFake yield(0x8F000010);
     Harness h;
     h.rdram.write(0x8032D57C, {1, 0x11, 0x22, 0x33});
@@ -136,7 +136,7 @@ TEST(AudioTaskStop, WithNoAudioTaskItOnlyClearsTheEnableByte) {
     EXPECT_TRUE(yield.calls().empty());
 }
 
-TEST(AudioTaskStop, WaitsUntilTheSchedulerClearsTheCurrentAudioTask) {
+TEST(Group12_103, AudioTaskStopWaitsUntilTheSchedulerClearsTheCurrentAudioTask) {
     int rounds = 0;
     gvda::testing::IndirectFake yield(0x8F000010, [&](uint8_t* rdram, velkor_context*) {
         if (++rounds == 3) {
@@ -151,7 +151,7 @@ TEST(AudioTaskStop, WaitsUntilTheSchedulerClearsTheCurrentAudioTask) {
     EXPECT_EQ(h.rdram.byte(0x8032D57C), 0u);
 }
 
-TEST(StartupRemnant, SetsTheClockThenFormatsWithNoDestinationOrFormat) {
+TEST(Group12_103, StartupRemnantSetsTheClockThenFormatsWithNothing) {
     Fake<fn::osSetTime_velkor> clock;
     Fake<fn::func_803224F0> format;
     Harness h;

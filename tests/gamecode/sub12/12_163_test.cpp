@@ -1,5 +1,6 @@
 // Sine, vector normalisation and fixed-point matrices.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -7,16 +8,12 @@
 #include <numbers>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
 
-void write_double(Harness& h, uint32_t vram, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    h.rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 // Sine constants of the test's own choosing: Taylor terms, a reduction step of pi split
 // into a float part and the rest, and two marker results.

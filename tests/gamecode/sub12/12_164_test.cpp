@@ -1,5 +1,6 @@
 // Engine vector, matrix and angle routines, and the random fraction.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -18,14 +20,6 @@ constexpr uint32_t buf_b = 0x80300100;
 constexpr uint32_t buf_c = 0x80300200;
 constexpr uint32_t buf_d = 0x80300300;
 
-// A sine table of 4096 entries per turn, 5120 in all (the cosine reads 1024 on).
-void plant_sine_table(Harness& h) {
-    std::vector<float> table(records::sine_table_entries);
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 4096.0));
-    }
-    h.rdram.plant_table<float>(records::sine_table, table);
-}
 
 void write_floats(Harness& h, uint32_t vram, std::initializer_list<float> values) {
     for (float v : values) {
@@ -179,13 +173,6 @@ TEST(Group12_164, OriginOfOneMatrixInTheFrameOfAnother) {
 
 namespace {
 
-// Square root as its service entry states it.
-void fake_sqrt(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
-// The angle of (x = f12, y = f14) from +x toward +y in 16-bit units.
-void fake_atan(uint8_t*, velkor_context* ctx) {
-    const double turn = std::atan2(get_f32(ctx, 14), get_f32(ctx, 12)) / (2.0 * std::numbers::pi);
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int16_t>(std::lround(turn * 65536.0))));
-}
 
 } // namespace
 
@@ -200,8 +187,8 @@ TEST(Group12_164, DistanceElevationAndHeadingBetweenTwoPoints) {
         {0, 10, 0, 3, 6, 0, 5.0f, -9672, 0x4000}, // below: fourth quadrant
         {5, 0, 5, 5, 0, -2, 7.0f, 0, -0x8000},
     };
-    Fake<fn::func_80323A50> root(fake_sqrt);
-    Fake<fn::func_8037A9A8> angle(fake_atan);
+    Fake<fn::func_80323A50> root(sqrt_f12);
+    Fake<fn::func_8037A9A8> angle(angle_of);
     for (const Case& c : cases) {
         Harness h;
         write_floats(h, buf_a, {c.px, c.py, c.pz});

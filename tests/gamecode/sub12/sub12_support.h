@@ -1,0 +1,44 @@
+// Planted tables and callee bodies that the tests of several groups share.
+#pragma once
+#include "game_test_kit.h"
+#include "gvda/records.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace sub12 {
+
+using gvda::testing::Harness;
+
+/// A sine table of 4096 entries per turn, 5120 in all (the cosine reads 1024 on).
+inline void plant_sine_table(Harness& h) {
+    std::vector<float> table(gvda::records::sine_table_entries);
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 4096.0));
+    }
+    h.rdram.plant_table<float>(gvda::records::sine_table, table);
+}
+
+/// A double of the game data: two words, the upper first.
+inline void write_double(Harness& h, uint32_t vram, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    h.rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+}
+
+/// The square root routine's entry: f0 = sqrt(f12).
+inline void sqrt_f12(uint8_t*, velkor_context* ctx) { gvda::set_f32(ctx, 0, std::sqrt(gvda::get_f32(ctx, 12))); }
+
+/// The angle routine's entry: v0 = the angle of (x = f12, y = f14) from +x toward +y in
+/// 16-bit units, sign-extended.
+inline void angle_of(uint8_t*, velkor_context* ctx) {
+    const double turn = std::atan2(gvda::get_f32(ctx, 14), gvda::get_f32(ctx, 12)) / (2.0 * std::numbers::pi);
+    gvda::set_gpr(ctx, gvda::reg::v0, static_cast<uint32_t>(static_cast<int16_t>(std::lround(turn * 65536.0))));
+}
+
+inline void returns_one(uint8_t*, velkor_context* ctx) { gvda::set_gpr(ctx, gvda::reg::v0, 1); }
+inline void returns_zero(uint8_t*, velkor_context* ctx) { gvda::set_gpr(ctx, gvda::reg::v0, 0); }
+
+} // namespace sub12
