@@ -18,14 +18,6 @@ constexpr uint32_t ground = 0x80300200;
 constexpr uint32_t ceiling = 0x80300300;
 const uint32_t pelbo = object_at(0);
 
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> ids;
-    for (const auto& call : gvda::testing::call_log()) {
-        ids.push_back(call.callee);
-    }
-    return ids;
-}
-
 // The surroundings step's callees, with the heights each scenario gives.
 struct World {
     float ground_height = 0, ceiling_height = 500, second_level = -1000, surface = -1000;

@@ -14,16 +14,6 @@ constexpr uint32_t m = 0x8033B170;
 const uint32_t pelbo = object_at(0);
 const uint32_t obj = object_at(1);
 
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> ids;
-    for (const auto& call : gvda::testing::call_log()) {
-        ids.push_back(call.callee);
-    }
-    return ids;
-}
-
-void returns(velkor_context* ctx, uint32_t value) { set_gpr(ctx, reg::v0, value); }
-std::array<uint32_t, 3> a3(const gvda::testing::Call& call) { return {call.a[0], call.a[1], call.a[2]}; }
 
 } // namespace
 
