@@ -18,6 +18,14 @@ inline uint32_t call(uint8_t* rdram, velkor_context* ctx, velkor_func_t* slot, s
     return gpr(ctx, reg::v0);
 }
 
+/// `call` with a fifth argument in the stack word at sp+0x10 of a frame of its own.
+inline uint32_t call5(uint8_t* rdram, velkor_context* ctx, velkor_func_t* slot, std::initializer_list<uint32_t> args,
+                      uint32_t fifth) {
+    StackFrame frame(ctx, 0x18);
+    sw(rdram, frame.outgoing_arg(0), fifth);
+    return call(rdram, ctx, slot, args);
+}
+
 /// The slot of a direct callee, for `call`.
 #define GVDA_SLOT(name) ::gvda::callee_slots[::gvda::fn::name]
 
