@@ -40,6 +40,43 @@ inline void play_at_pelbo(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint3
          {sound, records::player::object::load(rdram, m) + records::object::sound_position});
 }
 
+/// Runs the step or handler a dispatcher chose with a0 = m; v0 its result, 0 when none
+/// was chosen (an action code outside the dispatcher's table).
+inline uint32_t run_handler(uint8_t* rdram, velkor_context* ctx, velkor_func_t* handler, uint32_t m) {
+    if (handler == nullptr) {
+        return 0;
+    }
+    set_gpr(ctx, reg::a0, m);
+    handler(rdram, ctx);
+    return gpr(ctx, reg::v0);
+}
+
+/// The current object (re-read at each use: a callee may change it).
+inline uint32_t current(uint8_t* rdram) { return lw(rdram, records::global::current_object); }
+
+// Fields of the player-state record m that the action steps read and write often.
+inline uint16_t input(uint8_t* rdram, uint32_t m) { return records::player::input::load(rdram, m); }
+inline uint16_t state(uint8_t* rdram, uint32_t m) { return records::player::action_state::load(rdram, m); }
+inline void set_state(uint8_t* rdram, uint32_t m, uint32_t value) {
+    records::player::action_state::store(rdram, m, static_cast<uint16_t>(value));
+}
+inline uint16_t timer(uint8_t* rdram, uint32_t m) { return records::player::action_timer::load(rdram, m); }
+inline void set_timer(uint8_t* rdram, uint32_t m, uint32_t value) {
+    records::player::action_timer::store(rdram, m, static_cast<uint16_t>(value));
+}
+/// Adds 1 to the action timer; the new value.
+inline uint16_t next_timer(uint8_t* rdram, uint32_t m) {
+    set_timer(rdram, m, timer(rdram, m) + 1u);
+    return timer(rdram, m);
+}
+/// The animation id that Pelbo's object plays (its s16 +0x40).
+inline int16_t animation_playing(uint8_t* rdram, uint32_t m) {
+    return records::object::animation_frame::load(rdram, records::player::object::load(rdram, m));
+}
+/// The view record of m's area (the word at +0x24 of the area record).
+inline uint32_t view_record(uint8_t* rdram, uint32_t m) { return lw(rdram, records::player::area::load(rdram, m) + 0x24); }
+inline void result(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
+
 inline uint32_t s16_arg(int32_t value) { return static_cast<uint32_t>(value); }
 
 } // namespace gvda::main2

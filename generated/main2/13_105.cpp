@@ -1,9 +1,9 @@
 // Pelbo's object interactions.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
 
@@ -29,29 +29,12 @@ constexpr uint32_t flag_landed_on = 0x100;
 using drop_x = Field<float, 0x18>;
 using drop_z = Field<float, 0x20>;
 
-uint32_t sound_at(uint8_t* rdram, uint32_t m) { return player::object::load(rdram, m) + object::sound_position; }
-
-void play(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t sound) {
-    set_gpr(ctx, reg::a0, sound);
-    set_gpr(ctx, reg::a1, sound_at(rdram, m));
-    GVDA_CALL(func_8031EB00);
-}
-
 uint32_t call2(uint8_t* rdram, velkor_context* ctx, velkor_func_t* slot, uint32_t a0, uint32_t a1) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-
-uint32_t set_action(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t action) {
-    set_gpr(ctx, reg::a2, 0);
-    return call2(rdram, ctx, callee_slots[fn::func_80252CF4], m, action);
+    return call(rdram, ctx, slot, {a0, a1});
 }
 
 void push_away(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t obj, float speed) {
-    set_gpr(ctx, reg::a2, f32_to_bits(speed));
-    call2(rdram, ctx, callee_slots[fn::func_8024D578], m, obj);
+    call(rdram, ctx, GVDA_SLOT(func_8024D578), {m, obj, f32_to_bits(speed)});
 }
 
 void set_s32(uint8_t* rdram, uint32_t at, uint32_t value) { sw(rdram, at, value); }
@@ -81,7 +64,7 @@ GVDA_FUNC(func_8024C6C0) {
     if (gpr(ctx, reg::v0) == object::behaviour_script::load(rdram, held)) {
         GVDA_CALL(func_8024934C);
     }
-    call2(rdram, ctx, callee_slots[fn::func_8029E1B0], held, behaviour_dropped);
+    call2(rdram, ctx, GVDA_SLOT(func_8029E1B0), held, behaviour_dropped);
     const uint32_t drop = player::body_state::load(rdram, m);
     object::pos_x::store(rdram, held, drop_x::load(rdram, drop));
     object::pos_y::store(rdram, held, player::pos_y::load(rdram, m));
@@ -113,7 +96,7 @@ GVDA_FUNC(func_8024D0B4) {
     player::pos_y::store(rdram, m, object::pos_y::load(rdram, obj) + object::hit_height::load(rdram, obj));
     sw(rdram, player::vel_y::at(m), gpr(ctx, reg::a2));
     player::state_flags::store(rdram, m, player::state_flags::load(rdram, m) & ~flag_landed_on);
-    play(rdram, ctx, m, 0x0459B081);
+    play_at_pelbo(rdram, ctx, m, 0x0459B081);
 }
 
 // Interaction handler: Pelbo is thrown back from the object a2.
@@ -133,7 +116,7 @@ GVDA_FUNC(func_8024E9D0) {
     set_s32(rdram, player::fall_rate::at(m), lw(rdram, knock_back_value));
     player::forward_speed::store(rdram, m, -24.0f);
     player::vel_y::store(rdram, m, 12.0f);
-    play(rdram, ctx, m, 0x2410C081);
+    play_at_pelbo(rdram, ctx, m, 0x2410C081);
     set_gpr(ctx, reg::a0, m);
     GVDA_CALL(func_802521A0);
     set_action(rdram, ctx, m, action_thrown_back);
@@ -144,11 +127,11 @@ GVDA_FUNC(func_8024E9D0) {
 GVDA_FUNC(func_8024F4AC) {
     const uint32_t m = gpr(ctx, reg::a0);
     const uint32_t obj = gpr(ctx, reg::a2);
-    const uint32_t v = call2(rdram, ctx, callee_slots[fn::func_8024C1D8], m, obj);
+    const uint32_t v = call2(rdram, ctx, GVDA_SLOT(func_8024C1D8), m, obj);
     if ((v & 2) != 0) {
         object::interaction::store(rdram, obj, interaction_hit_back);
-        call2(rdram, ctx, callee_slots[fn::func_8024D72C], m, v);
-    } else if (call2(rdram, ctx, callee_slots[fn::func_8024D998], m, obj) != 0) {
+        call2(rdram, ctx, GVDA_SLOT(func_8024D72C), m, v);
+    } else if (call2(rdram, ctx, GVDA_SLOT(func_8024D998), m, obj) != 0) {
         set_gpr(ctx, reg::v0, 1);
         return;
     }
@@ -162,16 +145,16 @@ GVDA_FUNC(func_8024F4AC) {
 GVDA_FUNC(func_8024F5CC) {
     const uint32_t m = gpr(ctx, reg::a0);
     const uint32_t obj = gpr(ctx, reg::a2);
-    const uint32_t v = call2(rdram, ctx, callee_slots[fn::func_8024C1D8], m, obj);
+    const uint32_t v = call2(rdram, ctx, GVDA_SLOT(func_8024C1D8), m, obj);
     if ((v & 0x8F) == 0) {
         set_gpr(ctx, reg::v0, 0);
         return;
     }
-    call2(rdram, ctx, callee_slots[fn::func_8024C51C], obj, v);
-    call2(rdram, ctx, callee_slots[fn::func_8024D72C], m, v);
+    call2(rdram, ctx, GVDA_SLOT(func_8024C51C), obj, v);
+    call2(rdram, ctx, GVDA_SLOT(func_8024D72C), m, v);
     player::interact_object::store(rdram, m, obj);
     if (v == 0x80) {
-        call2(rdram, ctx, callee_slots[fn::func_8024D130], m, obj);
+        call2(rdram, ctx, GVDA_SLOT(func_8024D130), m, obj);
     }
     set_gpr(ctx, reg::v0, 1);
 }
@@ -212,8 +195,8 @@ GVDA_FUNC(func_8024FB30) {
     } else {
         player::state_flags::store(rdram, m, player::state_flags::load(rdram, m) | 0x10);
     }
-    play(rdram, ctx, m, 0x701EFF81);
-    play(rdram, ctx, m, 0x240C8081);
+    play_at_pelbo(rdram, ctx, m, 0x701EFF81);
+    play_at_pelbo(rdram, ctx, m, 0x240C8081);
     if (music != 0) {
         set_gpr(ctx, reg::a0, music);
         GVDA_CALL(func_80249398);
@@ -226,24 +209,23 @@ GVDA_FUNC(func_8024FD2C) {
     const uint32_t m = gpr(ctx, reg::a0);
     const uint32_t type = gpr(ctx, reg::a1);
     const uint32_t obj = gpr(ctx, reg::a2);
-    const uint32_t behaviour = call2(rdram, ctx, callee_slots[fn::func_80277FA8], 19, object::behaviour_script::load(rdram, obj));
+    const uint32_t behaviour = call2(rdram, ctx, GVDA_SLOT(func_80277FA8), 19, object::behaviour_script::load(rdram, obj));
     if ((object::interaction_sub_flags::load(rdram, obj) & 0x100) != 0) {
-        const uint32_t v = call2(rdram, ctx, callee_slots[fn::func_8024C1D8], m, obj);
+        const uint32_t v = call2(rdram, ctx, GVDA_SLOT(func_8024C1D8), m, obj);
         if ((v & 0xC) != 0) {
-            call2(rdram, ctx, callee_slots[fn::func_8024C51C], obj, v);
-            call2(rdram, ctx, callee_slots[fn::func_8024D72C], m, v);
+            call2(rdram, ctx, GVDA_SLOT(func_8024C51C), obj, v);
+            call2(rdram, ctx, GVDA_SLOT(func_8024D72C), m, v);
             set_gpr(ctx, reg::v0, 0);
             return;
         }
     }
     if ((object::interaction_sub_flags::load(rdram, obj) & 4) != 0) {
-        set_gpr(ctx, reg::a2, obj);
-        if (call2(rdram, ctx, callee_slots[fn::func_8024F7A8], m, type) != 0) {
+        if (call(rdram, ctx, GVDA_SLOT(func_8024F7A8), {m, type, obj}) != 0) {
             set_gpr(ctx, reg::v0, 1);
             return;
         }
     }
-    if (call2(rdram, ctx, callee_slots[fn::func_8024CB58], m, obj) == 0 ||
+    if (call2(rdram, ctx, GVDA_SLOT(func_8024CB58), m, obj) == 0 ||
         (object::interaction_sub_flags::load(rdram, obj) & 0x200) != 0) {
         if (behaviour != behaviour_not_pushed) {
             push_away(rdram, ctx, m, obj, -14.0f);
@@ -262,8 +244,8 @@ GVDA_FUNC(func_80250098) {
     const uint32_t m = gpr(ctx, reg::a0);
     const uint32_t obj = gpr(ctx, reg::a1);
     bool taken = false;
-    if ((player::input::load(rdram, m) & input_use) != 0 && call2(rdram, ctx, callee_slots[fn::func_8024FE6C], m, 1) != 0) {
-        const uint32_t angle = call2(rdram, ctx, callee_slots[fn::func_8024C16C], m, obj);
+    if ((player::input::load(rdram, m) & input_use) != 0 && call2(rdram, ctx, GVDA_SLOT(func_8024FE6C), m, 1) != 0) {
+        const uint32_t angle = call2(rdram, ctx, GVDA_SLOT(func_8024C16C), m, obj);
         const int16_t d = static_cast<int16_t>(angle - static_cast<uint32_t>(player::facing_yaw::load(rdram, m)));
         taken = d >= -0x4000 && d <= 0x4000;
     }

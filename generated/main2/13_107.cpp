@@ -1,12 +1,12 @@
 // Pelbo's state set-up, inputs and surroundings.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 #include <initializer_list>
 #include <utility>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
 
@@ -33,9 +33,6 @@ using counter_b8 = Field<int16_t, 0xB8>;
 using surface_flags = Field<uint8_t, 0x04>;
 using normal_x = Field<float, 0x1C>;
 using normal_z = Field<float, 0x24>;
-
-// The view record of M's area: u8 mode, s16 direction.
-uint32_t view_record(uint8_t* rdram, uint32_t m) { return lw(rdram, player::area::load(rdram, m) + 0x24); }
 
 void add_input(uint8_t* rdram, uint32_t m, uint16_t bits) {
     player::input::store(rdram, m, static_cast<uint16_t>(player::input::load(rdram, m) | bits));

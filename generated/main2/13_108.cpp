@@ -1,9 +1,9 @@
 // Pelbo's bumps, scripted steps and small routines.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
 
@@ -17,19 +17,6 @@ using wall_normal_x = Field<float, 0x1C>;
 using wall_normal_z = Field<float, 0x24>;
 
 uint32_t player_record(uint8_t* rdram) { return lw(rdram, global::player_state_pointer); }
-
-void play(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t sound) {
-    set_gpr(ctx, reg::a0, sound);
-    set_gpr(ctx, reg::a1, player::object::load(rdram, m) + object::sound_position);
-    GVDA_CALL(func_8031EB00);
-}
-
-void set_action(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t action, uint32_t argument) {
-    set_gpr(ctx, reg::a0, m);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80252CF4);
-}
 
 } // namespace
 
@@ -66,7 +53,7 @@ GVDA_FUNC(func_802552FC) {
         player::facing_yaw::store(rdram, m, static_cast<int16_t>(w - static_cast<uint32_t>(static_cast<int32_t>(d))));
         sound = (player::state_flags::load(rdram, m) & 4) != 0 ? 0x04428081 : 0x0445A081;
     }
-    play(rdram, ctx, m, sound);
+    play_at_pelbo(rdram, ctx, m, sound);
     if (push != 0) {
         set_gpr(ctx, reg::a0, m);
         set_gpr(ctx, reg::a1, f32_to_bits(player::forward_speed::load(rdram, m)) ^ 0x80000000u);
@@ -179,7 +166,7 @@ GVDA_FUNC(func_80258184) {
             GVDA_CALL(func_803219AC);
         }
     } else if (t == 42) {
-        play(rdram, ctx, m, 0x240C8081);
+        play_at_pelbo(rdram, ctx, m, 0x240C8081);
     } else if (t == 80) {
         if (flag) {
             GVDA_CALL(func_802A4704);

@@ -9,9 +9,6 @@ namespace {
 
 using field_26 = Field<int16_t, 0x26>;
 
-int16_t animation_playing(uint8_t* rdram, uint32_t m) {
-    return object::animation_frame::load(rdram, player::object::load(rdram, m));
-}
 
 void sound_once(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t sound, uint32_t bit) {
     call(rdram, ctx, GVDA_SLOT(func_80251120), {m, sound, bit});

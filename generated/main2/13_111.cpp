@@ -18,15 +18,6 @@ using ground_slope = Field<float, 0x20>;
 using pose_byte = Field<uint8_t, 0x05>; // of the record at the player's +0x98
 using interaction_bits = Field<uint32_t, 0x134>;
 
-uint16_t input(uint8_t* rdram, uint32_t m) { return player::input::load(rdram, m); }
-uint16_t state(uint8_t* rdram, uint32_t m) { return player::action_state::load(rdram, m); }
-void set_state(uint8_t* rdram, uint32_t m, uint32_t value) {
-    player::action_state::store(rdram, m, static_cast<uint16_t>(value));
-}
-int16_t animation_playing(uint8_t* rdram, uint32_t m) {
-    return object::animation_frame::load(rdram, player::object::load(rdram, m));
-}
-uint32_t view_record(uint8_t* rdram, uint32_t m) { return lw(rdram, player::area::load(rdram, m) + 0x24); }
 
 int32_t set_animation(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t id) {
     return static_cast<int16_t>(call(rdram, ctx, GVDA_SLOT(func_802509B8), {m, id}));
@@ -36,7 +27,6 @@ bool animation_ended(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
 }
 void ground_step(uint8_t* rdram, velkor_context* ctx, uint32_t m) { call(rdram, ctx, GVDA_SLOT(func_80255A34), {m}); }
 
-void result(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 // Landing stop: the landing checks with action `check`, else the stop animation.
 void landing_stop(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t check, uint32_t animation) {
@@ -354,12 +344,7 @@ GVDA_FUNC(func_80263898) {
     case 0x80000A36: step = GVDA_SLOT(func_802632E8); break;
     default: break; // not an action of the group: a step that returned 0
     }
-    uint32_t r = 0;
-    if (step != nullptr) {
-        set_gpr(ctx, reg::a0, m);
-        step(rdram, ctx);
-        r = gpr(ctx, reg::v0);
-    }
+    const uint32_t r = run_handler(rdram, ctx, step, m);
     if (r == 0 && (input(rdram, m) & 0x200) != 0) {
         player::frame_flags::store(rdram, m, player::frame_flags::load(rdram, m) | 0x80);
     }

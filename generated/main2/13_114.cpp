@@ -19,11 +19,6 @@ using interaction_bits = Field<uint32_t, 0x134>;
 using surface_height = Field<int16_t, 0x76>;
 using drawn_y = Field<float, 0x24>;
 
-uint16_t input(uint8_t* rdram, uint32_t m) { return player::input::load(rdram, m); }
-uint16_t timer(uint8_t* rdram, uint32_t m) { return player::action_timer::load(rdram, m); }
-void set_timer(uint8_t* rdram, uint32_t m, uint32_t value) {
-    player::action_timer::store(rdram, m, static_cast<uint16_t>(value));
-}
 int16_t s(uint8_t* rdram) { return lh(rdram, strength); }
 void set_s(uint8_t* rdram, int32_t value) { sh(rdram, strength, static_cast<uint16_t>(value)); }
 void raise_s(uint8_t* rdram) {
@@ -31,7 +26,6 @@ void raise_s(uint8_t* rdram) {
         set_s(rdram, s(rdram) + 10);
     }
 }
-void result(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 bool leave(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t action, uint32_t argument = 0) {
     result(ctx, set_action(rdram, ctx, m, action, argument));

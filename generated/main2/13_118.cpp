@@ -13,7 +13,6 @@ constexpr uint32_t step_callback = 0x80264340;   // a game function, passed as a
 
 using interaction_bits = Field<uint32_t, 0x134>;
 
-uint16_t input(uint8_t* rdram, uint32_t m) { return player::input::load(rdram, m); }
 
 } // namespace
 
@@ -151,12 +150,7 @@ GVDA_FUNC(func_80269954) {
     case 0x20810446: handler = GVDA_SLOT(func_80267504); break;
     default: break; // not an action of the group: a handler result of 0
     }
-    uint32_t v = 0;
-    if (handler != nullptr) {
-        set_gpr(ctx, reg::a0, m);
-        handler(rdram, ctx);
-        v = gpr(ctx, reg::v0);
-    }
+    const uint32_t v = run_handler(rdram, ctx, handler, m);
     if (v == 0 && (input(rdram, m) & 0x0200) != 0) {
         player::frame_flags::store(rdram, m, player::frame_flags::load(rdram, m) | 0x400);
         player::frame_flags::store(rdram, m, player::frame_flags::load(rdram, m) & ~0x1u);

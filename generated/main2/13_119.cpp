@@ -13,16 +13,6 @@ constexpr uint32_t fall_rate_step = 0x80336B48; // f32 of the game image
 using interaction_bits = Field<uint32_t, 0x134>;
 using field_2a = Field<uint8_t, 0x2A>;
 
-uint16_t input(uint8_t* rdram, uint32_t m) { return player::input::load(rdram, m); }
-uint16_t state(uint8_t* rdram, uint32_t m) { return player::action_state::load(rdram, m); }
-void set_state(uint8_t* rdram, uint32_t m, uint32_t value) {
-    player::action_state::store(rdram, m, static_cast<uint16_t>(value));
-}
-uint16_t next_timer(uint8_t* rdram, uint32_t m) {
-    const uint16_t timer = static_cast<uint16_t>(player::action_timer::load(rdram, m) + 1);
-    player::action_timer::store(rdram, m, timer);
-    return timer;
-}
 uint32_t set_animation(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t id) {
     return call(rdram, ctx, GVDA_SLOT(func_802509B8), {m, id});
 }
@@ -32,7 +22,6 @@ uint32_t air_step(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
 void set_speed(uint8_t* rdram, velkor_context* ctx, uint32_t m, float speed) {
     call(rdram, ctx, GVDA_SLOT(func_80251708), {m, f32_to_bits(speed)});
 }
-void result(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 } // namespace
 
@@ -325,11 +314,6 @@ GVDA_FUNC(func_8026FB04) {
     case 0x830008AB: handler = GVDA_SLOT(func_8026C4B8); break;
     default: break; // not an action of the group: a handler result of 0
     }
-    uint32_t v = 0;
-    if (handler != nullptr) {
-        set_gpr(ctx, reg::a0, m);
-        handler(rdram, ctx);
-        v = gpr(ctx, reg::v0);
-    }
+    const uint32_t v = run_handler(rdram, ctx, handler, m);
     result(ctx, v);
 }

@@ -1,13 +1,11 @@
 // Motion-step wrappers and proximity tests.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
-
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 // 0 while func_802E5114 runs the motion step, 1 otherwise.
 constexpr uint32_t motion_step_running = global::data_80332610;

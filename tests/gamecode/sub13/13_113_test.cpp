@@ -28,7 +28,6 @@ void ease_body(uint8_t*, velkor_context* ctx) {
     returns(ctx, static_cast<uint32_t>(v));
 }
 
-void one(uint8_t*, velkor_context* ctx) { returns(ctx, 1); }
 
 } // namespace
 

@@ -21,8 +21,6 @@ constexpr uint32_t phase = 0x8033B340;
 constexpr uint32_t step = 0x8033B342;
 constexpr uint32_t amplitude = 0x8033B344;
 
-void one(uint8_t*, velkor_context* ctx) { returns(ctx, 1); }
-void zero(uint8_t*, velkor_context* ctx) { returns(ctx, 0); }
 
 void setup(Harness& h, uint16_t input, uint16_t timer, int16_t s = 160) {
     h.rdram.plant_table<uint16_t>(m + 0x02, {input});
@@ -32,13 +30,6 @@ void setup(Harness& h, uint16_t input, uint16_t timer, int16_t s = 160) {
     write_s16(h, strength, s);
 }
 
-std::vector<uint32_t> actions_set(const Fake<fn::func_80252CF4>& set_action) {
-    std::vector<uint32_t> out;
-    for (const auto& call : set_action.calls()) {
-        out.push_back(call.a[1]);
-    }
-    return out;
-}
 
 } // namespace
 

@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t m = 0x8033B170;
 const uint32_t pelbo = object_at(0);
 
-void one(uint8_t*, velkor_context* ctx) { returns(ctx, 1); }
-void zero(uint8_t*, velkor_context* ctx) { returns(ctx, 0); }
 
 } // namespace
 

@@ -15,16 +15,7 @@ constexpr uint32_t m = 0x8033B170;
 const uint32_t pelbo = object_at(0);
 const uint32_t held = object_at(1);
 
-void one(uint8_t*, velkor_context* ctx) { returns(ctx, 1); }
-void zero(uint8_t*, velkor_context* ctx) { returns(ctx, 0); }
 
-std::vector<uint32_t> actions_set(const Fake<fn::func_80252CF4>& set_action) {
-    std::vector<uint32_t> out;
-    for (const auto& call : set_action.calls()) {
-        out.push_back(call.a[1]);
-    }
-    return out;
-}
 
 } // namespace
 
