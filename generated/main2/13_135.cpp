@@ -1,17 +1,15 @@
 // Object spawn and animation routines.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
 
 constexpr uint32_t flag_spawned_at = 0x200;
 constexpr uint32_t flag_spawned = 0x820;
 constexpr uint16_t display_flag = 0x0010;
-
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 // The s16 in the low half of a 32-bit stack slot, sign-extended.
 uint32_t stack_s16(uint8_t* rdram, const velkor_context* ctx, int index) {

@@ -1,9 +1,9 @@
 // Object placement, search and motion routines.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
 
@@ -14,7 +14,6 @@ constexpr float fall_speed_limit = -70.0f;
 
 using type_number = Field<int16_t, 0x40>;
 
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
 uint32_t list_head(uint8_t* rdram, uint32_t offset) { return lw(rdram, global::object_list_heads) + offset; }
 
 } // namespace

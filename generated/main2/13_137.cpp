@@ -1,13 +1,11 @@
 // Object field and movement routines.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
-
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 // Behaviour of the children of func_802A32AC, and the object count that limits them.
 constexpr uint32_t burst_child_behaviour = 0x130007DC;

@@ -1,13 +1,11 @@
 // Object state and interaction routines.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
-
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 constexpr uint16_t flag_hidden_by_selection = 0x0008;
 constexpr uint32_t event_handled = 0x8000;

@@ -1,15 +1,13 @@
 // Object list set-up, spawning and math routines.
-#include "gvda/game.h"
-#include "gvda/records.h"
+#include "13_101.h"
 
 #include <initializer_list>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main2;
 
 namespace {
-
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 // Two 200-byte save records of a place, a velocity and angular velocities.
 constexpr uint32_t save_records = 0x8033B1A0;

@@ -14,14 +14,6 @@ namespace {
 const uint32_t obj = object_at(8);
 const uint32_t reference = object_at(9);
 
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> ids;
-    for (const auto& call : gvda::testing::call_log()) {
-        ids.push_back(call.callee);
-    }
-    return ids;
-}
-
 // The display-bit services as their texts say.
 void show_body(uint8_t* rdram, velkor_context*) {
     const uint32_t o = lw(rdram, current_object);

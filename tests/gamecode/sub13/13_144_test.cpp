@@ -13,14 +13,6 @@ namespace {
 const uint32_t obj = object_at(12);
 const uint32_t reference = object_at(13);
 
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> ids;
-    for (const auto& call : gvda::testing::call_log()) {
-        ids.push_back(call.callee);
-    }
-    return ids;
-}
-
 void write_spawn(Harness& h, uint32_t r, std::initializer_list<int16_t> place, uint32_t parameters, uint32_t behaviour,
                  uint32_t next) {
     h.rdram.plant_table<int16_t>(r, place);

@@ -41,6 +41,35 @@ inline void plant_sine_table(gvda::testing::Harness& h) {
     h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
 }
 
+/// The callees of the last call, in order.
+inline std::vector<gvda::fn::Id> callees() {
+    std::vector<gvda::fn::Id> ids;
+    for (const auto& call : gvda::testing::call_log()) {
+        ids.push_back(call.callee);
+    }
+    return ids;
+}
+
+/// A fake's result in v0.
+inline void returns(velkor_context* ctx, uint32_t value) { gvda::set_gpr(ctx, gvda::reg::v0, value); }
+
+/// Fake bodies that return 1 or 0 in v0.
+inline void one(uint8_t*, velkor_context* ctx) { returns(ctx, 1); }
+inline void zero(uint8_t*, velkor_context* ctx) { returns(ctx, 0); }
+
+/// The actions (a1) of the recorded calls of a fake.
+template <typename F>
+std::vector<uint32_t> actions_set(const F& set_action) {
+    std::vector<uint32_t> out;
+    for (const auto& call : set_action.calls()) {
+        out.push_back(call.a[1]);
+    }
+    return out;
+}
+
+/// The first three argument registers of a recorded call.
+inline std::array<uint32_t, 3> a3(const gvda::testing::Call& call) { return {call.a[0], call.a[1], call.a[2]}; }
+
 inline void write_s16(gvda::testing::Harness& h, uint32_t at, int16_t value) {
     h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8), static_cast<uint8_t>(value)});
 }
