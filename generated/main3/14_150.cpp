@@ -1,9 +1,11 @@
 // Oscillating scale, shake and small object routines.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "14_143.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::objects;
 
 namespace {
 
@@ -22,18 +24,6 @@ using launch_lift = Field<float, 0x110>;
 using parameter_low_byte = Field<int8_t, 0x147>;
 using interaction_flags = Field<uint32_t, 0x190>;
 
-uint32_t current(uint8_t* rdram) { return lw(rdram, global::current_object); }
-
-void play_sound(uint8_t* rdram, velkor_context* ctx, uint32_t sound) {
-    set_gpr(ctx, reg::a0, sound);
-    GVDA_CALL(func_802CA1E0);
-}
-
-float random_unit(uint8_t* rdram, velkor_context* ctx) {
-    GVDA_CALL(func_80383CB4);
-    return get_f32(ctx, 0);
-}
-
 } // namespace
 
 // Wobbles the scale; rises out of the region box it has left, leaving a follower behind.
@@ -51,16 +41,12 @@ GVDA_FUNC(func_802A88A4) {
         object::active::store(rdram, obj, 0);
         object::pos_y::store(rdram, obj, object::pos_y::load(rdram, obj) + 5.0f);
         if (lw(rdram, global::free_object_list) != 0) {
-            set_gpr(ctx, reg::a0, obj);
-            set_gpr(ctx, reg::a1, 165);
-            set_gpr(ctx, reg::a2, 0x13002D28);
-            GVDA_CALL(func_8029EDCC);
+            spawn_child(rdram, ctx, obj, 165, 0x13002D28);
         }
     }
     obj = current(rdram);
     if ((object::interaction::load(rdram, obj) & 0x8000) != 0) {
-        set_gpr(ctx, reg::a0, obj);
-        GVDA_CALL(func_802A0568);
+        remove_object(rdram, ctx, obj);
     }
 }
 
@@ -68,7 +54,7 @@ GVDA_FUNC(func_802A88A4) {
 GVDA_FUNC(func_802A9114) {
     const int32_t t = object::state_timer::load(rdram, current(rdram));
     if (t == 0) {
-        play_sound(rdram, ctx, 0x500EF081);
+        object_sound(rdram, ctx, 0x500EF081);
     }
     const uint32_t obj = current(rdram);
     if (t <= 3) {
@@ -141,8 +127,7 @@ GVDA_FUNC(func_802AA774) {
         if (object::state_timer::load(rdram, obj) > 126) {
             object::state::store(rdram, obj, 0);
         }
-        set_gpr(ctx, reg::a0, 0x40080001);
-        GVDA_CALL(func_802CA190);
+        object_sound_2(rdram, ctx, 0x40080001);
     } else {
         object::angular_speed_y::store(rdram, obj, 0);
         if (object::state_timer::load(rdram, obj) > 60) {
@@ -168,7 +153,7 @@ GVDA_FUNC(func_802AAF48) {
         set_gpr(ctx, reg::a0, 121);
         GVDA_CALL(func_802A04C0);
     }
-    play_sound(rdram, ctx, 0x8057FF91);
+    object_sound(rdram, ctx, 0x8057FF91);
 }
 
 GVDA_FUNC(func_802AB158) {
@@ -188,8 +173,7 @@ GVDA_FUNC(func_802AB748) {
     set_gpr(ctx, reg::a1, 20);
     GVDA_CALL(func_802A36A4);
     if (gpr(ctx, reg::v0) == 1) {
-        set_gpr(ctx, reg::a0, current(rdram));
-        GVDA_CALL(func_802A0568);
+        remove_object(rdram, ctx, current(rdram));
     }
     GVDA_CALL(func_802AB5C8);
 }
@@ -200,8 +184,7 @@ GVDA_FUNC(func_802AB7A4) {
     object::vel_y::store(rdram, current(rdram), launch_lift::load(rdram, current(rdram)) + (up * 10.0f + 30.0f));
     const float forward = random_unit(rdram, ctx);
     object::forward_speed::store(rdram, current(rdram), 10.0f * forward);
-    GVDA_CALL(func_80383BB0);
-    object::heading::store(rdram, current(rdram), static_cast<int32_t>(gpr(ctx, reg::v0)));
+    object::heading::store(rdram, current(rdram), static_cast<int32_t>(random_u16(rdram, ctx)));
     set_gpr(ctx, reg::a0, 0x1300091C);
     GVDA_CALL(func_802A148C);
     set_gpr(ctx, reg::a0, current(rdram));
