@@ -7,10 +7,10 @@ using namespace gvda::records;
 
 namespace {
 
-constexpr uint32_t interaction_mode = 0x8033B238; // u16
+constexpr uint32_t interaction_mode = global::interaction_mode; // u16
 constexpr uint32_t touch_block = global::touch_block;
-constexpr uint32_t touch_flag = 0x8033B270;       // u8
-constexpr uint32_t collect_flag = 0x8032DA90;     // u8
+constexpr uint32_t touch_flag = global::touch_flag;       // u8
+constexpr uint32_t collect_flag = global::collect_flag;   // u8
 
 using object_value = Field<int32_t, 0x180>;
 using object_parameter_word = Field<uint32_t, 0x188>;

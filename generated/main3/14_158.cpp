@@ -11,12 +11,12 @@ using namespace gvda::objects;
 
 namespace {
 
-constexpr uint32_t compared_counter = 0x8033B264; // s16
+constexpr uint32_t compared_counter = global::data_8033b264; // s16
 constexpr uint32_t watched_value = global::watched_value; // s16
 constexpr uint32_t approach_target_z = 0x80337D8C;
 constexpr uint32_t approach_fade_z = 0x80337D90;
 constexpr uint32_t platform_top_2 = 0x80337D94;
-constexpr uint32_t manual_rotation = 0x8033D2D0;
+constexpr uint32_t manual_rotation = global::height_adjustment;
 
 using scale_f8 = Field<float, 0xF8>;
 using request = Field<int32_t, 0x88>;
