@@ -1,10 +1,12 @@
 // Player interactions with objects.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using gvda::testing::objects::put_s16;
+using gvda::testing::objects::returns;
 
 namespace {
 
@@ -17,11 +19,7 @@ constexpr uint32_t touch_block = 0x8033B272;
 constexpr uint32_t touch_flag = 0x8033B270;
 constexpr uint32_t collect_flag = 0x8032DA90;
 
-void put_s16(Harness& h, uint32_t vram, int16_t v) {
-    h.rdram.write(vram, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
-void returns(velkor_context* c, uint32_t v) { set_gpr(c, reg::v0, v); }
 
 } // namespace
 

@@ -1,37 +1,17 @@
 // Oscillating scale, shake and small object routines.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 #include <cmath>
 
 using namespace gvda;
+using namespace gvda::testing::objects;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
 
-constexpr uint32_t current_object = 0x80361160;
-constexpr uint32_t O = 0x8033D488;
-constexpr uint32_t parent = 0x8033D6E8;
 constexpr uint32_t free_list = 0x80361150;
-
-void returns(velkor_context* c, uint32_t v) { set_gpr(c, reg::v0, v); }
-
-void setup(Harness& h) {
-    h.rdram.write_words(current_object, {O});
-    h.rdram.write_words(O + 0x68, {parent});
-}
-
-// Sine table with sin(angle) planted only for the entries a test names.
-void plant_sine(Harness& h, uint16_t angle, float value) {
-    h.rdram.plant_table<float>(0x80386000 + 4 * (angle >> 4), {value});
-}
-
-void put_double(Harness& h, uint32_t vram, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    h.rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 } // namespace
 

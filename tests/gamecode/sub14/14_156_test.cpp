@@ -12,13 +12,7 @@ namespace {
 constexpr uint32_t table = 0x80300000;
 
 void plant_commands(Harness& h, std::initializer_list<std::array<int16_t, 4>> commands) {
-    uint32_t at = table;
-    for (const auto& c : commands) {
-        for (int16_t v : c) {
-            put_s16(h, at, v);
-            at += 2;
-        }
-    }
+    put_s16_rows(h, table, commands);
 }
 
 } // namespace

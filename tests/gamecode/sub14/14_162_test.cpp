@@ -39,13 +39,7 @@ struct FramePool {
 void plant_regions(Harness& h, std::initializer_list<std::array<int16_t, 6>> entries) {
     h.rdram.write_words(0x80361184, {regions});
     put_s16(h, regions, static_cast<int16_t>(entries.size()));
-    uint32_t at = regions + 2;
-    for (const auto& e : entries) {
-        for (int16_t v : e) {
-            put_s16(h, at, v);
-            at += 2;
-        }
-    }
+    put_s16_rows(h, regions + 2, entries);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // parent and the player's object in the next ones, and planted sines.
 #include "game_test_kit.h"
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace gvda::testing::objects {
 
@@ -27,6 +29,17 @@ inline void setup(Harness& h) {
 
 inline void put_s16(Harness& h, uint32_t vram, int16_t v) {
     h.rdram.write(vram, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
+}
+
+/// Rows of s16 values, one after another from `at`.
+template <size_t N>
+inline void put_s16_rows(Harness& h, uint32_t at, std::initializer_list<std::array<int16_t, N>> rows) {
+    for (const auto& row : rows) {
+        for (int16_t v : row) {
+            put_s16(h, at, v);
+            at += 2;
+        }
+    }
 }
 
 inline void put_double(Harness& h, uint32_t vram, double v) {
