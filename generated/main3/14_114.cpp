@@ -9,8 +9,8 @@ using namespace gvda::records;
 
 namespace {
 
-constexpr uint32_t sound_counter = 0x80226CB8;
-constexpr uint32_t steep_limit_19 = 0x803365C4;
+constexpr uint32_t sound_counter = global::variation_counter;
+constexpr uint32_t steep_limit_19 = global::limit_float;
 constexpr uint32_t steep_limit_20 = 0x803365C8;
 constexpr uint32_t steep_limit_other = 0x803365CC;
 constexpr uint32_t steep_limit_21 = 0x803365D0;

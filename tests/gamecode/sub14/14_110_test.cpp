@@ -1,7 +1,20 @@
 // Game entry, the first thread start, scheduler pieces and the audio frame thread.
 #include "game_test_kit.h"
 
+#include "ostrakern/mesgqueue.h"
+#include "ostrakern/ostrakern.h"
+#include "ostrakern/threads.h"
+#include "velkor/overlays.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -246,4 +259,197 @@ TEST(Group14_110, AudioThreadSetsUpThenBuildsAFramePerRetraceUntilStopped) {
                                       fn::func_8027E490, fn::func_8031E7B8, fn::func_8027E490,
                                       fn::func_8027E490, fn::func_8031E7B8, fn::func_80246BB4, fn::func_8027E490};
     EXPECT_EQ(frame_calls, want);
+}
+
+// The start-up chain on the console OS runtime: the entry clears its data and runs the first
+// code, which starts thread 1; thread 1 starts the scheduler thread 3, which starts threads 4
+// and 5; thread 1 ends in the idle loop. The entries of threads 1, 3 and 5 are faked from
+// their descriptions; thread 4's entry is the real one.
+namespace start_up {
+
+constexpr uint32_t first_thread = 0x80600000; // the runtime's own first thread
+constexpr uint32_t thread_1 = 0x8033A730, thread_3 = 0x8033A8E0, thread_4 = 0x8033AC40, thread_5 = 0x8033AA90;
+constexpr uint32_t scheduler_messages = 0x80610000;
+constexpr uint32_t thread_5_queue = 0x80620000;
+
+std::mutex log_mutex;
+std::vector<std::string> order;
+std::atomic<bool> idle{false};
+
+void note(const char* what) {
+    std::lock_guard lock(log_mutex);
+    order.emplace_back(what);
+}
+
+void create(uint8_t* rdram, velkor_context* ctx, uint32_t thread, uint32_t id, uint32_t entry, uint32_t stack,
+            uint32_t priority) {
+    StackFrame frame(ctx, 0x20);
+    set_gpr(ctx, reg::a0, thread);
+    set_gpr(ctx, reg::a1, id);
+    set_gpr(ctx, reg::a2, entry);
+    set_gpr(ctx, reg::a3, 0);
+    sw(rdram, frame.outgoing_arg(0), stack);
+    sw(rdram, frame.outgoing_arg(1), priority);
+    GVDA_CALL(func_80246338);
+    set_gpr(ctx, reg::a0, thread);
+    GVDA_CALL(osStartThread_velkor);
+}
+
+void block_on(uint8_t* rdram, velkor_context* ctx, uint32_t queue) {
+    StackFrame frame(ctx, 0x20);
+    set_gpr(ctx, reg::a0, queue);
+    set_gpr(ctx, reg::a1, frame.slot(0x18));
+    set_gpr(ctx, reg::a2, 1);
+    GVDA_CALL(osRecvMesg_velkor);
+}
+
+// Thread 1: starts the scheduler thread, drops to priority 0 and idles.
+void thread_1_entry(uint8_t* rdram, velkor_context* ctx) {
+    note("thread 1");
+    if (lbu(rdram, 0x8032D590) == 0) {
+        create(rdram, ctx, thread_3, 3, 0x802469B8, 0x80202E00, 100);
+    }
+    set_gpr(ctx, reg::a0, 0);
+    set_gpr(ctx, reg::a1, 0);
+    GVDA_CALL(osSetThreadPri_velkor);
+    note("idle");
+    idle = true;
+    ostrakern::idle_loop(rdram);
+}
+
+// Thread 3: its queue, threads 4 and 5, then its message loop.
+void thread_3_entry(uint8_t* rdram, velkor_context* ctx) {
+    note("thread 3");
+    set_gpr(ctx, reg::a0, 0x8033AE08);
+    set_gpr(ctx, reg::a1, scheduler_messages);
+    set_gpr(ctx, reg::a2, 8);
+    GVDA_CALL(osCreateMesgQueue_velkor);
+    create(rdram, ctx, thread_4, 4, 0x80249500, 0x80204E00, 20);
+    create(rdram, ctx, thread_5, 5, 0x80248AF0, 0x80206E00, 10);
+    for (;;) {
+        block_on(rdram, ctx, 0x8033AE08);
+    }
+}
+
+void thread_5_entry(uint8_t* rdram, velkor_context* ctx) {
+    note("thread 5");
+    set_gpr(ctx, reg::a0, thread_5_queue);
+    set_gpr(ctx, reg::a1, thread_5_queue + 0x40);
+    set_gpr(ctx, reg::a2, 1);
+    GVDA_CALL(osCreateMesgQueue_velkor);
+    for (;;) {
+        block_on(rdram, ctx, thread_5_queue);
+    }
+}
+
+void run_entry(uint8_t* rdram, uint32_t entry, uint32_t sp, uint32_t argument) {
+    velkor_context ctx;
+    velkor::init_context(&ctx);
+    ctx.gpr[reg::sp] = velkor::sign_extend(sp);
+    ctx.gpr[reg::a0] = velkor::sign_extend(argument);
+    if (entry == 0x80249500) {
+        note("thread 4");
+    }
+    get_function(static_cast<int32_t>(entry))(rdram, &ctx);
+}
+
+// What the chain left, as a list of mismatches (empty when all is as described).
+std::string check(uint8_t* rdram) {
+    std::string wrong;
+    const auto expect = [&](const char* what, uint32_t got, uint32_t want) {
+        if (got != want) {
+            char line[160];
+            std::snprintf(line, sizeof(line), "%s: 0x%08X, not 0x%08X\n", what, got, want);
+            wrong += line;
+        }
+    };
+    expect("first zeroed word", lw(rdram, 0x8033A580), 0);
+    expect("word at 0x80350000", lw(rdram, 0x80350000), 0);
+    expect("last zeroed word", lw(rdram, 0x8036745C), 0);
+    expect("word after the range", lw(rdram, 0x80367460), 0x77777777);
+    struct Thread {
+        const char* name;
+        uint32_t record, id, stack;
+        int32_t priority;
+    };
+    const Thread threads[] = {{"thread 1", thread_1, 1, 0x80200E00, 0},
+                              {"thread 3", thread_3, 3, 0x80202E00, 100},
+                              {"thread 4", thread_4, 4, 0x80204E00, 20},
+                              {"thread 5", thread_5, 5, 0x80206E00, 10}};
+    for (const Thread& t : threads) {
+        std::string name = t.name;
+        expect((name + " id").c_str(), lw(rdram, t.record + ostrakern::os_thread::id), t.id);
+        expect((name + " priority").c_str(), lw(rdram, t.record + ostrakern::os_thread::priority),
+               static_cast<uint32_t>(t.priority));
+        expect((name + " stack").c_str(), lw(rdram, t.record + ostrakern::os_thread::initial_sp), t.stack - 16);
+    }
+    // Thread 4 made its frame queue and registered its retrace client.
+    expect("audio queue size", lw(rdram, 0x8033B140 + ostrakern::os_mesg_queue::msg_count), 1);
+    expect("audio queue messages", lw(rdram, 0x8033B140 + ostrakern::os_mesg_queue::msg), 0x8033B158);
+    expect("retrace client queue", lw(rdram, 0x8033B160), 0x8033B140);
+    expect("retrace client message", lw(rdram, 0x8033B164), 512);
+    expect("retrace client 1", lw(rdram, 0x8032D560), 0x8033B160);
+    std::lock_guard lock(log_mutex);
+    const std::vector<std::string> want = {"thread 1", "thread 3", "thread 4", "thread 5", "idle"};
+    if (order != want) {
+        wrong += "start order:";
+        for (const auto& o : order) {
+            wrong += " " + o;
+        }
+        wrong += "\n";
+    }
+    return wrong;
+}
+
+} // namespace start_up
+
+TEST(Group14_110, StartUpChainOnTheOsRuntime) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            using namespace start_up;
+            static gvda::testing::Rdram memory;
+            uint8_t* rdram = memory.data();
+            for (uint32_t at = 0x8033A580; at < 0x80367460; at += 0x1000) {
+                memory.write_words(at, {0xEEEEEEEE});
+            }
+            memory.write_words(0x8036745C, {0xEEEEEEEE, 0x77777777});
+            velkor::overlays::add_loaded_function(0x80246000, func_80246000);
+            velkor::overlays::add_loaded_function(0x80246DF8, func_80246DF8);
+            velkor::overlays::add_loaded_function(0x80249500, func_80249500);
+            velkor::overlays::add_loaded_function(0x80246CF0, thread_1_entry);
+            velkor::overlays::add_loaded_function(0x802469B8, thread_3_entry);
+            velkor::overlays::add_loaded_function(0x80248AF0, thread_5_entry);
+            // The callees of the first code and of thread 4 that other groups write.
+            static Fake<fn::func_802461CC> empty;
+            static Fake<fn::func_8031950C> audio_init;
+            static Fake<fn::func_8032112C> audio_init_2;
+            static Fake<fn::func_80378800> copy([](uint8_t* r, velkor_context* c) {
+                for (uint32_t i = 0; i < 12; i += 4) {
+                    sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
+                }
+            });
+            static Fake<fn::func_80246B14> client([](uint8_t* r, velkor_context* c) {
+                sw(r, gpr(c, reg::a1), gpr(c, reg::a2));
+                sw(r, gpr(c, reg::a1) + 4, gpr(c, reg::a3));
+                if (gpr(c, reg::a0) == 1) {
+                    sw(r, 0x8032D560, gpr(c, reg::a1));
+                }
+            });
+            ostrakern::runtime_hooks hooks;
+            hooks.run_thread_entry = run_entry;
+            ostrakern::set_runtime_hooks(hooks);
+            ostrakern::create_thread(rdram, first_thread, 0, 0x80246000, 0, 0x80700000, 100);
+            ostrakern::start_thread(rdram, first_thread);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!idle && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // thread 1 is inside the idle loop
+            const std::string wrong = idle ? check(rdram) : std::string("thread 1 never reached the idle loop\n");
+            std::fprintf(stderr, "%s", wrong.empty() ? "start-up chain as described\n" : wrong.c_str());
+            std::fflush(stderr);
+            _exit(wrong.empty() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "start-up chain as described");
 }

@@ -1,5 +1,5 @@
 // Action group dispatchers.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 #include <tuple>
 
@@ -7,6 +7,7 @@ using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using gvda::testing::objects::returns;
 
 namespace {
 
@@ -58,7 +59,6 @@ using SecondHandlers =
     Handlers<fn::func_8027546C, fn::func_802755FC, fn::func_802759B4, fn::func_802756C8, fn::func_80275A80,
              fn::func_80275B34, fn::func_80275E78, fn::func_80275328, fn::func_80275794, fn::func_802758C0>;
 
-void returns(velkor_context* c, uint32_t v) { set_gpr(c, reg::v0, v); }
 
 void plant_first(Harness& h, uint32_t action) {
     h.rdram.write_words(P + 0x0C, {action});

@@ -1,5 +1,5 @@
 // Object routines and display-node callbacks.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 #include <cmath>
 
@@ -7,6 +7,7 @@ using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using gvda::testing::objects::put_s16;
 
 namespace {
 
@@ -19,9 +20,6 @@ constexpr uint32_t tick_seen = 0x8032DD6C;
 constexpr uint32_t case_pattern = 0x8032DD50;
 constexpr uint32_t scale_steps = 0x8032DD58;
 
-void put_s16(Harness& h, uint32_t vram, int16_t v) {
-    h.rdram.write(vram, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 } // namespace
 

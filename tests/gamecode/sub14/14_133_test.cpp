@@ -1,10 +1,11 @@
 // Save-file records and the area list.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using gvda::testing::objects::put_s16;
 
 namespace {
 
@@ -19,9 +20,6 @@ constexpr uint32_t area_record = 0x8032DDCC;
 constexpr uint32_t area_select = 0x8032DDC0;
 constexpr uint32_t player_object = 0x80361158;
 
-void put_s16(Harness& h, uint32_t vram, int16_t v) {
-    h.rdram.write(vram, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 } // namespace
 
