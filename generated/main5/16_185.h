@@ -72,3 +72,73 @@ constexpr uint8_t status_loaded = 2;
 constexpr uint32_t voice_size = 0xC0;
 
 } // namespace gvda::audio
+
+namespace gvda::audio {
+
+// Voice record fields.
+namespace voice {
+using flags = Field<uint8_t, 0x00>;
+using flags_word = Field<uint32_t, 0x00>;
+using priority = Field<uint8_t, 0x04>;
+using previous_layer = Field<uint32_t, 0x28>;
+using layer = Field<uint32_t, 0x2C>;
+using second_layer = Field<uint32_t, 0x30>;
+constexpr uint32_t envelope = 0x54;
+constexpr uint32_t vibrato = 0x84;
+constexpr uint32_t node = 0xA4;
+using pool = Field<uint32_t, 0xB0>;
+} // namespace voice
+constexpr uint8_t voice_in_use = 0x80;
+constexpr uint8_t voice_keep_output = 0x40;
+constexpr uint32_t no_layer = 0xFFFFFFFF;
+
+// Envelope state, from voice +0x54.
+namespace envelope {
+using flags = Field<uint8_t, 0x00>;
+using stage = Field<uint8_t, 0x01>;
+using field_02 = Field<uint16_t, 0x02>;
+using level = Field<int16_t, 0x06>;
+using field_0a = Field<uint16_t, 0x0A>;
+using sustain = Field<int16_t, 0x0C>;
+using release_rate = Field<int16_t, 0x0E>;
+using field_10 = Field<uint32_t, 0x10>;
+using parameters = Field<uint32_t, 0x18>;
+using points = Field<uint32_t, 0x1C>;
+} // namespace envelope
+constexpr uint8_t envelope_fast_release = 0x10;
+constexpr uint8_t envelope_release = 0x20;
+constexpr uint8_t envelope_stage_final = 6;
+
+// Audio list head or node (16 bytes); a voice pool holds four heads.
+namespace list {
+using older = Field<uint32_t, 0x00>;
+using newer = Field<uint32_t, 0x04>;
+using count_or_item = Field<uint32_t, 0x08>;
+using pool = Field<uint32_t, 0x0C>;
+} // namespace list
+constexpr uint32_t list_size = 16;
+constexpr uint32_t pool_free = 0x00;
+constexpr uint32_t pool_releasing = 0x10;
+constexpr uint32_t pool_in_use = 0x30;
+constexpr uint32_t global_voice_pool = records::global::global_free_list;
+
+// Note layer fields.
+namespace layer {
+using flags = Field<uint8_t, 0x00>;
+using field_01 = Field<uint8_t, 0x01>;
+using vibrato_flag = Field<uint8_t, 0x04>;
+using release = Field<uint8_t, 0x14>;
+using voice = Field<uint32_t, 0x44>;
+using channel = Field<uint32_t, 0x50>;
+} // namespace layer
+
+// Sequence channel fields.
+namespace channel {
+using field_01 = Field<uint8_t, 0x01>;
+using field_03 = Field<uint8_t, 0x03>;
+using release = Field<uint8_t, 0x78>;
+using sustain_scale = Field<uint16_t, 0x7A>;
+using envelope = Field<uint32_t, 0x7C>;
+} // namespace channel
+
+} // namespace gvda::audio
