@@ -14,24 +14,20 @@ using gvda::testing::Harness;
 
 namespace {
 
-constexpr uint32_t player = 0x8033B170;
-constexpr uint32_t body = 0x80300000;
 constexpr uint32_t area = 0x80301000;
 constexpr uint32_t camera = 0x80302000;
 constexpr uint32_t pad = 0x8033AF90;
 constexpr uint32_t copy94 = 0x80303000;
 constexpr uint32_t copy98 = 0x80304000;
 
-struct Player : Harness {
+struct Player : PlayerHarness {
     Player() {
         rdram.write_words(player + 0x88, {body, 0, area, copy94, copy98, pad});
         rdram.write_words(area + 0x24, {camera});
     }
     void flags(uint32_t f) { rdram.write_words(player + 4, {f}); }
     uint32_t flags() { return rdram.word(player + 4); }
-    void action(uint32_t a) { rdram.write_words(player + 0x0C, {a}); }
 };
-
 
 } // namespace
 

@@ -15,17 +15,11 @@ using gvda::testing::IndirectFake;
 
 namespace {
 
-constexpr uint32_t player = 0x8033B170;
-constexpr uint32_t body = 0x80300000;
 constexpr uint32_t obj = 0x80301000;
 
-struct Player : Harness {
-    Player() { rdram.write_words(player + 0x88, {body}); }
-    void action(uint32_t a) { rdram.write_words(player + 0x0C, {a}); }
+struct Player : PlayerHarness {
     void yaw(int16_t y) { rdram.plant_table<int16_t>(player + 0x2E, {y}); }
 };
-
-
 
 // Segment-relative form with a base of 0 for segment 19.
 void segment_19(uint8_t*, velkor_context* ctx) {

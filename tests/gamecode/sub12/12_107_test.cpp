@@ -1,17 +1,17 @@
 // Slope start, rising floor, ceiling placement, a group-5 step and two animation counters.
 #include "game_test_kit.h"
+#include "sub12_support.h"
 #include "gvda/records.h"
 
 #include <vector>
 
 using namespace gvda;
+using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
 
-constexpr uint32_t player = 0x8033B170;
-constexpr uint32_t body = 0x80300000;
 constexpr uint32_t floor_surface = 0x80301000;
 
 } // namespace

@@ -14,23 +14,19 @@ using gvda::testing::Harness;
 
 namespace {
 
-constexpr uint32_t player = 0x8033B170;
-constexpr uint32_t body = 0x80300000;
 constexpr uint32_t other = 0x80301000;
 constexpr uint32_t touched = 0x80302000;
 constexpr uint32_t linked = 0x80303000;
 
-struct Player : Harness {
+struct Player : PlayerHarness {
     Player() {
         rdram.write_words(player + 0x78, {touched, 0, other, 0, body});
         rdram.write_words(player + 0x98, {linked});
     }
-    void action(uint32_t a) { rdram.write_words(player + 0x0C, {a}); }
     void state(uint16_t s) { rdram.plant_table<uint16_t>(player + 0x18, {s}); }
     void timer(uint16_t t) { rdram.plant_table<uint16_t>(player + 0x1A, {t}); }
     uint16_t state() { return rdram.half(player + 0x18); }
 };
-
 
 std::vector<uint32_t> sounds_of(const std::vector<gvda::testing::Call>& calls) {
     std::vector<uint32_t> out;

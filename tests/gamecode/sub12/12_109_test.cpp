@@ -12,14 +12,11 @@ using gvda::testing::Harness;
 
 namespace {
 
-constexpr uint32_t player = 0x8033B170;
-constexpr uint32_t body = 0x80300000;
 constexpr uint32_t floor_surface = 0x80301000;
 constexpr uint32_t area = 0x80302000;
 constexpr uint32_t linked = 0x80303000;
 
-
-struct Player : Harness {
+struct Player : PlayerHarness {
     Fake<fn::func_80252CF4> change{returns_one};
     Player() {
         rdram.write_words(player + 0x68, {floor_surface});
@@ -27,7 +24,6 @@ struct Player : Harness {
         rdram.write_f32(0x80336970, 0.5f);
         rdram.write_f32(floor_surface + 0x20, 1.0f);
     }
-    void input(uint16_t bits) { rdram.plant_table<uint16_t>(player + 2, {bits}); }
     uint32_t changed_to() { return change.calls().empty() ? 0 : change.calls().back().a[1]; }
     uint16_t state() { return rdram.half(player + 0x18); }
 };

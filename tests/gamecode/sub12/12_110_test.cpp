@@ -12,21 +12,16 @@ using gvda::testing::Harness;
 
 namespace {
 
-constexpr uint32_t player = 0x8033B170;
-constexpr uint32_t body = 0x80300000;
 constexpr uint32_t wall = 0x80301000;
 constexpr uint32_t linked = 0x80303000;
 constexpr uint32_t point = 0x80304000;
 
-
-struct Player : Harness {
+struct Player : PlayerHarness {
     Fake<fn::func_80252CF4> change{returns_one};
     Player() {
-        rdram.write_words(player + 0x88, {body});
         rdram.write_words(player + 0x98, {linked});
         rdram.write_words(player + 0x14, {0x00020000});
     }
-    void input(uint16_t bits) { rdram.plant_table<uint16_t>(player + 2, {bits}); }
     uint32_t changed_to() { return change.calls().empty() ? 0 : change.calls().back().a[1]; }
 };
 

@@ -38,6 +38,16 @@ inline void angle_of(uint8_t*, velkor_context* ctx) {
     gvda::set_gpr(ctx, gvda::reg::v0, static_cast<uint32_t>(static_cast<int16_t>(std::lround(turn * 65536.0))));
 }
 
+constexpr uint32_t player = 0x8033B170; // the player state record
+constexpr uint32_t body = 0x80300000;   // the player's object record in these tests
+
+/// A harness whose player state record names its object record (+0x88).
+struct PlayerHarness : Harness {
+    PlayerHarness() { rdram.write_words(player + 0x88, {body}); }
+    void input(uint16_t bits) { rdram.plant_table<uint16_t>(player + 2, {bits}); }
+    void action(uint32_t word) { rdram.write_words(player + 0x0C, {word}); }
+};
+
 inline void returns_one(uint8_t*, velkor_context* ctx) { gvda::set_gpr(ctx, gvda::reg::v0, 1); }
 inline void returns_zero(uint8_t*, velkor_context* ctx) { gvda::set_gpr(ctx, gvda::reg::v0, 0); }
 
