@@ -1,9 +1,11 @@
 // Effect objects: fading, ring spawning and parameter records.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -33,13 +35,6 @@ constexpr uint32_t fade_step = 0xF8;    // s32
 constexpr uint32_t fade_rising = 0xFC;  // s32
 constexpr uint32_t under_surface = 0x1C0; // address of a surface record
 constexpr uint32_t contact_sounds = 0x1B0; // s32 count
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
-
-void deactivate_active(uint8_t* rdram, velkor_context* ctx) {
-    set_gpr(ctx, reg::a0, active(rdram));
-    GVDA_CALL(func_802A0568);
-}
 
 void sound(uint8_t* rdram, velkor_context* ctx, uint32_t id) {
     set_gpr(ctx, reg::a0, id);

@@ -1,9 +1,11 @@
 // Lifting objects, timed spawners and scaled puffs.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -19,27 +21,6 @@ constexpr uint32_t lifetime = 0x110;     // s32 (f32 in children of the spiral)
 constexpr uint32_t puff_records = 0x8033035C;
 constexpr uint32_t lifetime_divisor = 0x80337A20; // f64 of the game image
 constexpr uint32_t lift_sound = 0x40020001;
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
-int32_t timer(uint8_t* rdram) { return object::state_timer::load(rdram, active(rdram)); }
-int32_t action(uint8_t* rdram) { return object::state::load(rdram, active(rdram)); }
-void set_action(uint8_t* rdram, int32_t value) { object::state::store(rdram, active(rdram), value); }
-
-uint32_t call_v0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot) {
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-#define CALL_V0(name) call_v0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name])
-
-float random_unit(uint8_t* rdram, velkor_context* ctx) {
-    GVDA_CALL(func_80383CB4);
-    return get_f32(ctx, 0);
-}
-
-void deactivate_active(uint8_t* rdram, velkor_context* ctx) {
-    set_gpr(ctx, reg::a0, active(rdram));
-    GVDA_CALL(func_802A0568);
-}
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // Timed action steps: spinning rise, shaking launch and action selection.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -11,22 +13,6 @@ constexpr uint32_t saved_angle = 0xF8;         // s32
 constexpr uint32_t launch_range = 0x80337AAC;  // f32 of the game image
 constexpr uint32_t action_handlers = 0x8033043C;
 constexpr uint32_t exhaust_script = 0x130017F4;
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
-int32_t timer(uint8_t* rdram) { return object::state_timer::load(rdram, active(rdram)); }
-void set_action(uint8_t* rdram, int32_t value) { object::state::store(rdram, active(rdram), value); }
-
-uint32_t call_v0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot) {
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-#define CALL_V0(name) call_v0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name])
-
-uint32_t with_a0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot, uint32_t a0) {
-    set_gpr(ctx, reg::a0, a0);
-    return call_v0(rdram, ctx, slot);
-}
-#define CALL_A0(name, a0) with_a0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name], a0)
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // Turning, hopping and landing steps of walking objects.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -19,22 +21,8 @@ constexpr uint32_t glide_limit = 0x80337ADC; // f32 of the game image
 constexpr uint32_t sound_frames = 0x80330474; // signed bytes ended by -1
 constexpr uint32_t speed_label = 0x80337870;
 
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
 int32_t step(uint8_t* rdram) { return object::sub_state::load(rdram, active(rdram)); }
 void next_step(uint8_t* rdram) { object::sub_state::store(rdram, active(rdram), step(rdram) + 1); }
-void set_action(uint8_t* rdram, int32_t value) { object::state::store(rdram, active(rdram), value); }
-
-uint32_t call_v0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot) {
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-#define CALL_V0(name) call_v0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name])
-
-uint32_t with_a0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot, uint32_t a0) {
-    set_gpr(ctx, reg::a0, a0);
-    return call_v0(rdram, ctx, slot);
-}
-#define CALL_A0(name, a0) with_a0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name], a0)
 
 uint32_t flags(uint8_t* rdram) { return lw(rdram, active(rdram) + walker_flags); }
 void set_flags(uint8_t* rdram, uint32_t value) { sw(rdram, active(rdram) + walker_flags, value); }

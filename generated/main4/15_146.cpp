@@ -1,9 +1,11 @@
 // Behaviour of an object with free, held and released states.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -20,28 +22,8 @@ constexpr uint32_t height_limit = 0x80337C08; // f32 of the game image
 constexpr uint32_t action_label = 0x80337878;
 constexpr uint32_t hold_label = 0x80337884;
 
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
-int32_t action(uint8_t* rdram) { return object::state::load(rdram, active(rdram)); }
-void set_action(uint8_t* rdram, int32_t value) { object::state::store(rdram, active(rdram), value); }
 int32_t sub_action(uint8_t* rdram) { return object::sub_state::load(rdram, active(rdram)); }
 void set_sub_action(uint8_t* rdram, int32_t value) { object::sub_state::store(rdram, active(rdram), value); }
-
-uint32_t call_v0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot) {
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-#define CALL_V0(name) call_v0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name])
-
-uint32_t with_a0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot, uint32_t a0) {
-    set_gpr(ctx, reg::a0, a0);
-    return call_v0(rdram, ctx, slot);
-}
-#define CALL_A0(name, a0) with_a0(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name], a0)
-
-float random_unit(uint8_t* rdram, velkor_context* ctx) {
-    GVDA_CALL(func_80383CB4);
-    return get_f32(ctx, 0);
-}
 
 int16_t half(uint8_t* rdram, uint32_t offset) { return lh(rdram, active(rdram) + offset); }
 void set_half(uint8_t* rdram, uint32_t offset, int32_t value) {
