@@ -1,23 +1,19 @@
 // Effect objects: fading, ring spawning and parameter records.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 #include <cmath>
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
 constexpr uint32_t active_object = 0x80361160;
 constexpr uint32_t primary_object = 0x80361158;
 constexpr uint32_t obj = 0x80310000;
-
-void plant_double(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 Harness& with_active(Harness& h, int32_t timer) {
     h.rdram.write_words(active_object, {obj});

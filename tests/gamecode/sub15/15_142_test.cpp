@@ -1,9 +1,11 @@
 // Turning, hopping and landing steps of walking objects.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -22,10 +24,6 @@ Harness& with_active(Harness& h, int32_t action, int32_t step, int32_t timer, in
 
 uint32_t action_of(Harness& h) { return h.rdram.word(obj + 0x14C); }
 uint32_t step_of(Harness& h) { return h.rdram.word(obj + 0x150); }
-
-std::function<void(uint8_t*, velkor_context*)> gives(uint32_t v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, v); };
-}
 
 } // namespace
 

@@ -1,20 +1,16 @@
 // Paired child spawner, frame-driven size curve and small setters.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
 constexpr uint32_t active_object = 0x80361160;
 constexpr uint32_t obj = 0x80310000;
-
-void plant_double(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // Behaviour of an object with free, held and released states.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -20,14 +22,7 @@ Harness& with_active(Harness& h, int32_t action, int32_t sub, int32_t timer, int
     return h;
 }
 
-void half(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 int16_t half_at(Harness& h, uint32_t at) { return static_cast<int16_t>(h.rdram.half(at)); }
-
-std::function<void(uint8_t*, velkor_context*)> gives(uint32_t v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, v); };
-}
 
 } // namespace
 
