@@ -2,11 +2,13 @@
 // queries.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 #include <cmath>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -31,13 +33,6 @@ constexpr int16_t random_move = 0x0008;
 constexpr int16_t on_level_below = 0x0020;
 constexpr int16_t half_turn = 0x0040;
 constexpr int16_t yaw_offset = 0x0080;
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
-
-float random_unit(uint8_t* rdram, velkor_context* ctx) {
-    GVDA_CALL(func_80383CB4);
-    return get_f32(ctx, 0);
-}
 
 float random_spread(uint8_t* rdram, velkor_context* ctx, int16_t range) {
     set_f32(ctx, 12, static_cast<float>(range));

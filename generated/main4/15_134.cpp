@@ -1,9 +1,11 @@
 // Object ground and level steps.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -11,8 +13,6 @@ constexpr uint32_t special_script = 0x13001850;
 constexpr uint32_t placement_a = global::data_803377cc; // f32 of the game image
 constexpr uint32_t placement_b = global::data_803377d0; // f32 of the game image
 constexpr float placement_c = 321.577f;
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 void update_flags(uint8_t* rdram, uint32_t clear, uint32_t set) {
     const uint32_t o = active(rdram);

@@ -1,11 +1,13 @@
 // Object position, saved-point and transform helpers.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 #include <cmath>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr uint32_t x = 0x00, y = 0x04, z = 0x08, radius = 0x0C, height = 0x10;
 constexpr uint32_t count = 0x16; // s16
 constexpr uint32_t surfaces = 0x18;
 } // namespace wall_query
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 } // namespace
 

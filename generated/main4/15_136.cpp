@@ -1,17 +1,17 @@
 // Object condition tests, floor-kind lookup and state dispatch.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
 constexpr uint32_t held_action = 0x0080023C;
 constexpr uint32_t copied_halfwords = global::get_function; // six s16, 0x8033D2C0..0x8033D2CA
 constexpr uint32_t action_handlers = 0x8033006C;
-
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
 
 // The floor under (x, y, z): f0 the height, *slot the surface (0 when none).
 float find_floor(uint8_t* rdram, velkor_context* ctx, float x, float y, float z, uint32_t slot) {

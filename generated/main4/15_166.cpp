@@ -1,9 +1,11 @@
 // Object proximity tests, wall bounce, wander and child spawning.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_101.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -17,18 +19,11 @@ constexpr uint32_t x = 0x00, y = 0x04, z = 0x08, offset = 0x0C, radius = 0x10;
 constexpr uint32_t first_wall = 0x18;
 } // namespace wall_query
 
-uint32_t active(uint8_t* rdram) { return lw(rdram, global::current_object); }
-
 // 1 when (f32)(r * r) is above the squared distance between the points.
 uint32_t within(float px, float py, float pz, float x, float y, float z, int32_t r) {
     const float dx = px - x, dy = py - y, dz = pz - z;
     const float squared = (dx * dx + dy * dy) + dz * dz;
     return static_cast<float>(static_cast<int32_t>(mult32(r, r).lo)) > squared ? 1 : 0;
-}
-
-float random_unit(uint8_t* rdram, velkor_context* ctx) {
-    GVDA_CALL(func_80383CB4);
-    return get_f32(ctx, 0);
 }
 
 } // namespace

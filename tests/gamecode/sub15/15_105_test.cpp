@@ -1,11 +1,13 @@
 // Character-state routines: animation, sounds, terrain class, collision and slope queries.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 #include <cmath>
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -15,18 +17,6 @@ constexpr uint32_t buffer = 0x80320000;
 constexpr uint32_t header = 0x80321000;
 constexpr uint32_t floor_record = 0x80322000;
 constexpr uint32_t area = 0x80323000;
-
-void plant_sine(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<float>(std::sin(2 * M_PI * static_cast<double>(i) / 4096.0));
-    }
-    h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
-}
-
-void half(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 } // namespace
 

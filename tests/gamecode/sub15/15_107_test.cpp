@@ -1,11 +1,13 @@
 // Carried-by-object routines and the mirrored spawn.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 #include <cmath>
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -14,18 +16,6 @@ constexpr uint32_t carrier = 0x80310000;
 constexpr uint32_t m = 0x80311000;
 constexpr uint32_t pad = 0x80312000;
 constexpr uint32_t active_object = 0x80361160;
-
-void half(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
-
-void plant_sine(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<float>(std::sin(2 * M_PI * static_cast<double>(i) / 4096.0));
-    }
-    h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
-}
 
 } // namespace
 

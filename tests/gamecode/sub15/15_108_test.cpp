@@ -1,18 +1,16 @@
 // Action routines of the standing action group and their movement routines.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
 constexpr uint32_t r = 0x80300000;
 constexpr uint32_t obj = 0x80310000;
-
-void half(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 // What one call of a routine did: the callee, and a1 / a2 where they matter.
 struct Step {

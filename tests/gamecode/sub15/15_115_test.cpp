@@ -1,11 +1,13 @@
 // Node callbacks: alpha, visibility, swing and a mirrored copy.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 #include <cmath>
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -14,16 +16,6 @@ constexpr uint32_t node = 0x80300000;
 constexpr uint32_t other = 0x80300100;
 constexpr uint32_t mirror = 0x8033B350;
 constexpr uint32_t c = 0x80310000;
-
-void half(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
-
-void plant_double(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 } // namespace
 

@@ -1,9 +1,11 @@
 // Object link pass, animation draw state and a four-bar display list.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -11,10 +13,6 @@ constexpr uint32_t list_start = 0x8038BD98;
 constexpr uint32_t draw = 0x8033C378;
 constexpr uint32_t anim = 0x80300000;
 constexpr uint32_t header = 0x80301000;
-
-void half(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 } // namespace
 

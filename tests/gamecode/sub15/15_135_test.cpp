@@ -1,9 +1,11 @@
 // Object position, saved-point and transform helpers.
 #include "game_test_kit.h"
+#include "sub15_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using namespace gvda::testing::sub15;
 
 namespace {
 
@@ -15,12 +17,6 @@ void plant_active(Harness& h, float x, float y, float z, float hx, float hy, flo
     h.rdram.write_words(active_object, {obj});
     h.rdram.plant_table<float>(obj + 0xA0, {x, y, z});
     h.rdram.plant_table<float>(obj + 0x164, {hx, hy, hz});
-}
-
-void plant_double(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
 }
 
 } // namespace
