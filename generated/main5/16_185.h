@@ -142,3 +142,45 @@ using envelope = Field<uint32_t, 0x7C>;
 } // namespace channel
 
 } // namespace gvda::audio
+
+namespace gvda::audio {
+
+// Sequence player (0x140 bytes, three from `records::global::seq_players`).
+namespace seq_player {
+constexpr uint32_t size = 0x140;
+using flags = Field<uint8_t, 0x00>;
+using variable = Field<uint8_t, 0x01>;
+using fade_state = Field<uint8_t, 0x02>;
+using field_03 = Field<uint8_t, 0x03>;
+using field_04 = Field<uint8_t, 0x04>;
+using sequence = Field<uint8_t, 0x05>;
+using bank = Field<uint8_t, 0x06>;
+using loading_bank = Field<uint8_t, 0x07>;
+using instrument_count = Field<uint8_t, 0x08>;
+using percussion_count = Field<uint8_t, 0x09>;
+using tempo = Field<uint16_t, 0x0A>;
+using tempo_accumulator = Field<uint16_t, 0x0C>;
+using fade_frames = Field<int16_t, 0x0E>;
+using field_10 = Field<int16_t, 0x10>;
+using wait = Field<uint16_t, 0x12>;
+using sequence_data = Field<uint32_t, 0x14>;
+using volume = Field<float, 0x18>;
+using volume_step = Field<float, 0x1C>;
+using target_volume = Field<float, 0x20>;
+using field_24 = Field<float, 0x24>;
+constexpr uint32_t channels = 0x2C; // 16 words
+constexpr uint32_t script = 0x6C;
+using script_level = Field<uint8_t, 0x84>;
+using table_88 = Field<uint32_t, 0x88>;
+using table_8c = Field<uint32_t, 0x8C>;
+constexpr uint32_t voice_pool = 0x90;
+} // namespace seq_player
+constexpr uint8_t player_enabled = 0x80;
+constexpr uint8_t player_muted = 0x20;
+constexpr uint8_t player_sequence_arriving = 0x10;
+constexpr uint8_t player_bank_arriving = 0x08;
+constexpr uint32_t players = records::global::seq_players;
+constexpr uint32_t player_count = 3;
+constexpr uint32_t channel_none = records::global::seq_channel_none;
+
+} // namespace gvda::audio
