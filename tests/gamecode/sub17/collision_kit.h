@@ -1,0 +1,52 @@
+// Surface pools, grid constants and hand-made triangles for the collision tests.
+#pragma once
+
+#include "game_test_kit.h"
+
+#include <array>
+#include <vector>
+
+namespace gvda::testing {
+
+constexpr uint32_t node_pool_base = 0x80300000;
+constexpr uint32_t surface_pool_base = 0x80320000;
+constexpr uint32_t static_grid = 0x8038BE98;
+constexpr uint32_t dynamic_grid = 0x8038D698;
+constexpr uint32_t nodes_used = 0x8036116C;
+constexpr uint32_t surfaces_used = 0x80361170;
+
+inline void plant_f64(Rdram& rdram, uint32_t vram, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+}
+
+/// Empty pools at fixed places and the test's own classification limits: a floor has
+/// ny > 0.01, a ceiling ny < -0.01; a wall with |nx| > 0.707 is projected on Y-Z.
+inline void plant_collision(Rdram& rdram) {
+    rdram.write_words(0x8038EE98, {node_pool_base, surface_pool_base});
+    rdram.write_words(nodes_used, {0, 0});
+    plant_f64(rdram, 0x8038BBB0, 0.01);
+    plant_f64(rdram, 0x8038BBB8, -0.01);
+    plant_f64(rdram, 0x8038BBC0, -0.707);
+    plant_f64(rdram, 0x8038BBC8, 0.707);
+}
+
+/// The surfaces of one list of a grid cell, in list order.
+inline std::vector<uint32_t> cell_surfaces(Rdram& rdram, uint32_t grid, int x, int z, int list) {
+    std::vector<uint32_t> out;
+    uint32_t n = rdram.word(grid + static_cast<uint32_t>(z) * 384 + static_cast<uint32_t>(x) * 24 + 8 * static_cast<uint32_t>(list));
+    while (n != 0 && out.size() < 64) {
+        out.push_back(rdram.word(n + 4));
+        n = rdram.word(n);
+    }
+    return out;
+}
+
+/// Writes a surface record directly: vertices, normal and plane offset.
+inline void plant_surface(Rdram& rdram, uint32_t s, std::array<int16_t, 9> v, std::array<float, 3> n, float d = 0) {
+    rdram.plant_table<int16_t>(s + 0x0A, std::span<const int16_t>(v));
+    rdram.plant_table<float>(s + 0x1C, {n[0], n[1], n[2], d});
+}
+
+} // namespace gvda::testing
