@@ -22,10 +22,13 @@ inline void plant_f64(Rdram& rdram, uint32_t vram, double value) {
 }
 
 /// Empty pools at fixed places and the test's own classification limits: a floor has
-/// ny > 0.01, a ceiling ny < -0.01; a wall with |nx| > 0.707 is projected on Y-Z.
+/// ny > 0.01, a ceiling ny < -0.01; a wall with |nx| > 0.707 is projected on Y-Z; a
+/// triangle whose normal is shorter than 1 is degenerate; room for 2300 surfaces.
 inline void plant_collision(Rdram& rdram) {
     rdram.write_words(0x8038EE98, {node_pool_base, surface_pool_base});
     rdram.write_words(nodes_used, {0, 0});
+    rdram.plant_table<int16_t>(0x8038EEA0, {2300});
+    plant_f64(rdram, 0x8038BBD0, 1.0);
     plant_f64(rdram, 0x8038BBB0, 0.01);
     plant_f64(rdram, 0x8038BBB8, -0.01);
     plant_f64(rdram, 0x8038BBC0, -0.707);
