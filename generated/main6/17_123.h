@@ -45,4 +45,48 @@ inline int16_t vertex(uint8_t* rdram, uint32_t s, int v, int a) {
     return lh(rdram, s + records::surface::vertices + static_cast<uint32_t>(6 * v + 2 * a));
 }
 
+// Query side: the wall-walk mode flag (s16) and the one-shot pass-through suppression (s16).
+constexpr uint32_t walk_mode = records::global::camera_updating;
+constexpr uint32_t no_pass_through = 0x80361182;
+constexpr int16_t ignored_type = 0x72;
+
+// The mode test shared by the floor, ceiling and wall walks: true when the surface is skipped.
+inline bool mode_skips(uint8_t* rdram, uint32_t s) {
+    if (lh(rdram, walk_mode) != 0) {
+        return (records::surface::flags::load(rdram, s) & 0x02) != 0;
+    }
+    return records::surface::kind::load(rdram, s) == ignored_type;
+}
+
+// Grid cell of a coordinate in -8191..8191.
+inline int32_t cell_of(int16_t c) { return ((c + 8192) >> 10) & 15; }
+inline bool in_grid(int16_t c) { return c >= -8191 && c <= 8191; }
+
+// The first node of one list of the cell of (x, z).
+inline uint32_t first_node(uint8_t* rdram, uint32_t grid, int32_t x_cell, int32_t z_cell, uint32_t list) {
+    return next_node(rdram, cell_list(grid, x_cell, z_cell, list));
+}
+
+// The three edge values of the x-z point against a surface's vertices (32-bit wrapping).
+struct Edges {
+    int32_t e1, e2, e3;
+};
+inline Edges edges(uint8_t* rdram, uint32_t s, int32_t x, int32_t z) {
+    const auto w = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+    const int32_t x1 = vertex(rdram, s, 0, 0), z1 = vertex(rdram, s, 0, 2);
+    const int32_t x2 = vertex(rdram, s, 1, 0), z2 = vertex(rdram, s, 1, 2);
+    const int32_t x3 = vertex(rdram, s, 2, 0), z3 = vertex(rdram, s, 2, 2);
+    return {w(w(int64_t{x2 - x1} * (z1 - z)) - w(int64_t{x1 - x} * (z2 - z1))),
+            w(w(int64_t{z2 - z} * (x3 - x2)) - w(int64_t{z3 - z2} * (x2 - x))),
+            w(w(int64_t{z3 - z} * (x1 - x3)) - w(int64_t{z1 - z3} * (x3 - x)))};
+}
+
+// The plane height over (x, z): -(nx x + nz z + d) / ny.
+inline float plane_height(uint8_t* rdram, uint32_t s, float x, float z) {
+    using namespace records;
+    return -(surface::normal_x::load(rdram, s) * x + surface::normal_z::load(rdram, s) * z +
+             surface::plane_offset::load(rdram, s)) /
+           surface::normal_y::load(rdram, s);
+}
+
 } // namespace gvda::collision

@@ -53,3 +53,30 @@ inline void plant_surface(Rdram& rdram, uint32_t s, std::array<int16_t, 9> v, st
 }
 
 } // namespace gvda::testing
+
+namespace gvda::testing {
+
+/// Plants surface `index` of the pool and enters it into a grid with the unit's own
+/// insertion routine; v0 and the argument registers are left as that routine leaves them.
+inline uint32_t add_surface(Rdram& rdram, velkor_context* ctx, uint32_t index, std::array<int16_t, 9> v,
+                            std::array<float, 3> n, float d, int16_t type, bool dynamic, uint8_t flags = 0) {
+    const uint32_t s = surface_pool_base + 48 * index;
+    plant_surface(rdram, s, v, n, d);
+    rdram.plant_table<int16_t>(s, {type});
+    rdram.write(s + 4, {flags});
+    rdram.write_words(surfaces_used, {index + 1});
+    set_gpr(ctx, reg::a0, s);
+    set_gpr(ctx, reg::a1, dynamic ? 1 : 0);
+    func_80382A2C(rdram.data(), ctx);
+    return s;
+}
+
+/// A horizontal floor at height y covering x and z from -1000 to 3000 (inside for the
+/// floor walk's edge test).
+inline uint32_t add_floor(Rdram& rdram, velkor_context* ctx, uint32_t index, int16_t y, int16_t type = 1,
+                          bool dynamic = false, uint8_t flags = 0) {
+    return add_surface(rdram, ctx, index, {-1000, y, -1000, -1000, y, 3000, 3000, y, -1000}, {0, 1, 0},
+                       -static_cast<float>(y), type, dynamic, flags);
+}
+
+} // namespace gvda::testing
