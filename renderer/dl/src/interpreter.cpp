@@ -47,6 +47,7 @@ double Interpreter::processDisplayLists(uint32_t address, const GBICommand* curs
             break;
         }
         const uint8_t op = opcodeOf(*cursor);
+        if (observer != nullptr) observer(s, cursor, false);
         if (extendedOpcode != 0 && op == extendedOpcode) {
             extendedHandler(s, cursor);
         } else {
@@ -90,6 +91,7 @@ double Interpreter::processRDPLists(uint32_t address, const uint8_t* begin, cons
         }
         const GBICommand* command = reinterpret_cast<const GBICommand*>(carry.buffer);
         const GBIHandler handler = table->handlers[opcodeOf(*command) & 0x3F];
+        if (observer != nullptr) observer(s, command, true);
         if (handler != nullptr) handler(s, command);
         carry.collected = carry.missing = 0;
     }
@@ -97,7 +99,11 @@ double Interpreter::processRDPLists(uint32_t address, const uint8_t* begin, cons
         const GBICommand* command = reinterpret_cast<const GBICommand*>(cursor);
         const uint8_t id = opcodeOf(*command) & 0x3F;
         uint32_t length = 1;
-        if (extendedOpcode != 0 && extendedOpcode == id) {
+        const bool extended = extendedOpcode != 0 && extendedOpcode == id;
+        if (observer != nullptr && (extended || uint64_t(stop - cursor) >= 8ull * s.rdp.commandLengths[id])) {
+            observer(s, command, true);
+        }
+        if (extended) {
             extendedHandler(s, command);
             cursor = reinterpret_cast<const uint8_t*>(command);
         } else {

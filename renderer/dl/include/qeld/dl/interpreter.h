@@ -7,6 +7,9 @@
 
 namespace QELD {
 
+/// Sees each command before it runs (`raw` for RDP buffers); for tracing.
+using CommandObserver = void (*)(const State& state, const GBICommand* command, bool raw);
+
 class Interpreter {
 public:
     /// Commands one task may run before it is ended.
@@ -33,6 +36,8 @@ public:
     GBIHandler extendedHandler;
     uint32_t lastTextAddress = 0;
     uint32_t lastDataAddress = 0;
+    /// Null unless tracing.
+    CommandObserver observer = nullptr;
 };
 
 } // namespace QELD
