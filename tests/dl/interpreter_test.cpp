@@ -274,3 +274,72 @@ TEST(BadInput, EachFaultEndsTheTaskWithOneMessageAndWritesNothingOutsideRDRAM) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExtendedGBI, CommandsDecodeIntoTheStateAndUnknownIndicesAreSkippedAsOneWord) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;   // after the opcode byte 0x3A is switched on
+        std::function<void(const State&)> check;
+    };
+    const uint32_t x = 0x3A000000;
+    const Case cases[] = {
+        {"scissor with origins", {x | 5, 1u | (1024u << 2) | (2048u << 14), 0x00040008, 0x00800100},
+         [](const State& s) {
+             EXPECT_EQ(s.rdp.scissors[0], FixedRect(4 + 1280, 8, 128, 256));
+             EXPECT_EQ(s.rdp.scissorModes[0], 1);
+             EXPECT_EQ(s.rdp.scissorLeftOrigins[0], 1024);
+         }},
+        {"rectangle alignment", {x | 6, 512u | (2048u << 12), 0xFFFC0002, 0x00030004},
+         [](const State& s) {
+             RectAlignment a;
+             a.leftOrigin = 512;
+             a.leftOffset = -4;
+             a.topOffset = 2;
+             a.rightOffset = 3;
+             a.bottomOffset = 4;
+             EXPECT_EQ(s.rdp.rectAlignment, a);
+         }},
+        {"scissor alignment with clamps", {x | 8, 2048u | (2048u << 12), 0, 0, 0x00000000, 0x01000080},
+         [](const State& s) {
+             EXPECT_EQ(s.rdp.scissorAlignment.maxX, 256);
+             EXPECT_EQ(s.rdp.scissorAlignment.maxY, 128);
+             EXPECT_EQ(s.rdp.scissorAlignment.minX, 0);
+         }},
+        {"overrides, scale and offsets", {x | 9, 50, x | 18, 1, x | 43, 512, x | 50, 0xFFF80010},
+         [](const State& s) {
+             EXPECT_EQ(s.refreshRateOverride, 50);
+             EXPECT_EQ(s.copyToRAMOverride, 1);
+             EXPECT_EQ(s.extendedScale, 0.5f);
+             EXPECT_EQ(s.extendedOffsetX, -2.0f);
+             EXPECT_EQ(s.extendedOffsetY, 4.0f);
+         }},
+        {"draw flags and rectangle flags", {x | 14, 1, x | 15, 3, x | 16, 1, x | 51, 2},
+         [](const State& s) {
+             EXPECT_EQ(s.rdp.extendedDrawFlags, 0xFu);
+             EXPECT_EQ(s.rdp.rectFlags, 2);
+         }},
+        {"stack pushes and pops", {x | 27, 0, x | 23, 0, x | 23, 0, x | 24, 0, x | 31, 0},
+         [](const State& s) {
+             EXPECT_EQ(s.rdp.combineDepth, 2);
+             EXPECT_EQ(s.rdp.scissorDepth, 2);
+             EXPECT_EQ(s.rdp.envDepth, 2);
+         }},
+        {"an index above 51", {x | 52, 0xB4000000, 0xB4000000, 9},
+         [](const State& s) { EXPECT_EQ(s.rdpHalf1, 9u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        F3DRig rig;
+        rig.state->rdp.setColorImage(0, 2, 320, 0x100000);
+        ListBuilder list;
+        list.control(1, 0x3A);
+        for (size_t i = 0; i < c.words.size(); i += 2) list.raw(c.words[i], c.words[i + 1]);
+        list.end();
+        rig.run(0x10000, list);
+        c.check(*rig.state);
+    }
+}
+
+} // namespace

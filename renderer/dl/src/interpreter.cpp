@@ -28,13 +28,17 @@ void Interpreter::loadUCodeGBI(uint32_t textAddress, uint32_t dataAddress, bool 
     if (hook != nullptr) hook(*state);
 }
 
+void Interpreter::beginList(uint32_t address) {
+    state->displayListProfiler.start();
+    state->displayListAddress = address;
+    state->displayListCounter++;
+    state->prepareDisplayList();
+    state->listFaultReported = false;
+}
+
 double Interpreter::processDisplayLists(uint32_t address, const GBICommand* cursor) {
     State& s = *state;
-    s.displayListProfiler.start();
-    s.displayListAddress = address;
-    s.displayListCounter++;
-    s.prepareDisplayList();
-    s.listFaultReported = false;
+    beginList(address);
     uint64_t commands = 0;
     while (cursor != nullptr && currentGBI != nullptr) {
         const uint64_t offset = s.rdramOffset(cursor);
@@ -63,11 +67,7 @@ double Interpreter::processDisplayLists(uint32_t address, const GBICommand* curs
 
 double Interpreter::processRDPLists(uint32_t address, const uint8_t* begin, const uint8_t* end) {
     State& s = *state;
-    s.displayListProfiler.start();
-    s.displayListAddress = address;
-    s.displayListCounter++;
-    s.prepareDisplayList();
-    s.listFaultReported = false;
+    beginList(address);
     const GBI* table = s.rdp.rdpInterpreter;
     // The range is clamped to RDRAM.
     uint64_t from = s.rdramOffset(begin), to = s.rdramOffset(end);

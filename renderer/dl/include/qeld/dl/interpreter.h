@@ -38,6 +38,10 @@ public:
     uint32_t lastDataAddress = 0;
     /// Null unless tracing.
     CommandObserver observer = nullptr;
+
+private:
+    /// Times, counts and prepares a list or buffer.
+    void beginList(uint32_t address);
 };
 
 } // namespace QELD
