@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +109,40 @@ TEST(Trace, TheFixtureTracesAsTheCommittedTrace) {
     const std::string command = std::string(QELD_DL_TRACE) + " " + fixturePath + " > " + out + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(readFile(out), readFile(std::string(QELD_DL_TEST_DATA) + "/trace_fixture.trace"));
+}
+
+TEST(Trace, InjectedRowsChooseTheTableAndAFailedDetectionWalksNothing) {
+    RDRAMImage image(1u << 16);
+    writeSyntheticUCode(image, 0x1000, 0x4000, 5);
+    const auto hex = [](uint64_t value) {
+        char text[24];
+        snprintf(text, sizeof(text), "0x%016llX", static_cast<unsigned long long>(value));
+        return std::string(text);
+    };
+    nlohmann::ordered_json fixture;
+    fixture["rdramSize"] = 1u << 16;
+    std::vector<uint32_t> segments(0x5000 / 4);
+    std::memcpy(segments.data(), image.data(), 0x5000);
+    fixture["memory"] = {{{"address", 0}, {"words", segments}}, {{"address", 0x8000}, {"words", {0xDF000000u, 0u}}}};
+    fixture["ucode"] = {{"text", 0x1000}, {"data", 0x4000}};
+    fixture["list"] = 0x8000;
+    const GBIHashRow text = rowFromPrefix(image, 0x1000, 0x1390, {});
+    const GBIHashRow data = rowFromPrefix(image, 0x4000, 0x420, {});
+    fixture["rows"] = {{"text", {{{"size", 0x1390}, {"hash", hex(text.hash)}, {"descriptors", {"F3DEX2.fifo 2.08"}}}}},
+                       {"data", {{{"size", 0x420}, {"hash", hex(data.hash)}, {"descriptors", {"F3DEX2.fifo 2.08"}}}}}};
+    velkor::test::TempFolder folder("qeld_dl_trace_rows");
+    const auto traceOf = [&](const nlohmann::ordered_json& f) {
+        const std::string in = (folder.path() / "fixture.json").string(), out = (folder.path() / "out.txt").string();
+        std::ofstream(in) << f.dump();
+        EXPECT_EQ(std::system((std::string(QELD_DL_TRACE) + " " + in + " > " + out + " 2>&1").c_str()), 0);
+        return readFile(out);
+    };
+    std::string trace = traceOf(fixture);
+    EXPECT_NE(trace.find("list 0x008000 (family 7)\n008000 DF G_ENDDL"), std::string::npos) << trace;
+    fixture["rows"]["data"][0]["hash"] = "0x1";
+    trace = traceOf(fixture);
+    EXPECT_EQ(trace.find("Unable to find a matching GBI"), 0u) << trace;
+    EXPECT_NE(trace.find("no microcode table: the list is not walked\nRDP state\n"), std::string::npos) << trace;
 }
 
 } // namespace
