@@ -28,16 +28,17 @@ void textureRect(State& s, const GBICommand*& c) {
     c += 2;
     const uint32_t w1 = words[0].w1;
     const Quad rect = quad(words[1]), tex = quad(words[2]);
-    s.rdp.extendedTextureRect(uint8_t(bitField(w1, 0, 3)), uint16_t(bitField(w1, 3, 12)), uint16_t(bitField(w1, 15, 12)),
-                              bitField(w1, 7, 1) != 0, rect.a, rect.b, rect.c, rect.d, int16_t(tex.a), int16_t(tex.b),
-                              int16_t(tex.c), int16_t(tex.d));
+    s.rdp.extendedTextureRect(uint8_t(bitField(w1, 0, 3)), uint16_t(bitField(w1, 3, 12)),
+                              uint16_t(bitField(w1, 15, 12)), bitField(w1, 7, 1) != 0, rect.a, rect.b, rect.c, rect.d,
+                              int16_t(tex.a), int16_t(tex.b), int16_t(tex.c), int16_t(tex.d));
 }
 
 void fillRect(State& s, const GBICommand*& c) {
     if (!takeCommands(s, c, 1)) return;
     const uint32_t w1 = c->w1;
     const Quad rect = quad(*++c);
-    s.rdp.extendedFillRect(uint16_t(bitField(w1, 0, 12)), uint16_t(bitField(w1, 12, 12)), rect.a, rect.b, rect.c, rect.d);
+    s.rdp.extendedFillRect(uint16_t(bitField(w1, 0, 12)), uint16_t(bitField(w1, 12, 12)), rect.a, rect.b, rect.c,
+                           rect.d);
 }
 
 void setViewport(State& s, const GBICommand*& c) {
@@ -242,7 +243,7 @@ void control(State& state, const GBICommand*& cursor) {
         const uint32_t address = state.rsp.fromSegmentedMasked(argument);
         if ((address & 3) != 0 || !state.inRDRAM(address, 4)) {
             state.reportOnce("Display list at 0x%08X: the extended GBI answer lies outside RDRAM.\n",
-                            state.displayListAddress);
+                             state.displayListAddress);
             return;
         }
         *reinterpret_cast<uint32_t*>(state.fromRDRAM(address)) = 1;

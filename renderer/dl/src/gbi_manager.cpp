@@ -52,7 +52,8 @@ private:
 };
 
 void sortRows(std::vector<GBIHashRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const GBIHashRow& a, const GBIHashRow& b) { return a.size < b.size; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const GBIHashRow& a, const GBIHashRow& b) { return a.size < b.size; });
 }
 
 // The console-order byte at `address`, which the caller keeps inside RDRAM.

@@ -119,7 +119,7 @@ void setTile(State& s, const GBICommand*& c) {
 }
 // The fields of G_LOADTILE, G_LOADBLOCK, G_SETTILESIZE and G_LOADTLUT.
 #define QELD_TILE_FIELDS(c)                                                                                            \
-    uint8_t(bitField(c->w1, 24, 3)), uint16_t(bitField(c->w0, 12, 12)), uint16_t(bitField(c->w0, 0, 12)),             \
+    uint8_t(bitField(c->w1, 24, 3)), uint16_t(bitField(c->w0, 12, 12)), uint16_t(bitField(c->w0, 0, 12)),              \
         uint16_t(bitField(c->w1, 12, 12)), uint16_t(bitField(c->w1, 0, 12))
 void loadTile(State& s, const GBICommand*& c) { s.rdp.loadTile(QELD_TILE_FIELDS(c)); }
 void loadBlock(State& s, const GBICommand*& c) { s.rdp.loadBlock(QELD_TILE_FIELDS(c)); }
@@ -148,9 +148,10 @@ void setKeyGB(State& s, const GBICommand*& c) {
 }
 
 void textureRect(State& s, const GBICommand* c, uint32_t half1, uint32_t half2, bool flip) {
-    s.rdp.textureRect(int32_t(bitField(c->w1, 12, 12)), int32_t(bitField(c->w1, 0, 12)), int32_t(bitField(c->w0, 12, 12)),
-                      int32_t(bitField(c->w0, 0, 12)), uint8_t(bitField(c->w1, 24, 3)), int16_t(half1 >> 16),
-                      int16_t(half1 & 0xFFFF), int16_t(half2 >> 16), int16_t(half2 & 0xFFFF), flip);
+    s.rdp.textureRect(int32_t(bitField(c->w1, 12, 12)), int32_t(bitField(c->w1, 0, 12)),
+                      int32_t(bitField(c->w0, 12, 12)), int32_t(bitField(c->w0, 0, 12)),
+                      uint8_t(bitField(c->w1, 24, 3)), int16_t(half1 >> 16), int16_t(half1 & 0xFFFF),
+                      int16_t(half2 >> 16), int16_t(half2 & 0xFFFF), flip);
 }
 // In a list the two RDPHALF commands after the rectangle carry its coordinates.
 void listTextureRect(State& s, const GBICommand*& c, bool flip) {

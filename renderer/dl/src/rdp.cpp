@@ -11,8 +11,8 @@ namespace QELD {
 namespace {
 
 float4 colorFromRGBA(uint32_t rgba) {
-    return {float((rgba >> 24) & 0xFF) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f, float((rgba >> 8) & 0xFF) / 255.0f,
-            float(rgba & 0xFF) / 255.0f};
+    return {float((rgba >> 24) & 0xFF) / 255.0f, float((rgba >> 16) & 0xFF) / 255.0f,
+            float((rgba >> 8) & 0xFF) / 255.0f, float(rgba & 0xFF) / 255.0f};
 }
 
 } // namespace
@@ -160,7 +160,9 @@ int32_t RDP::anchor(uint16_t origin) const {
 int32_t RDP::anchorX(int32_t x, uint16_t origin) const { return x + anchor(origin); }
 
 void RDP::applyScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const RectAlignment& a) {
-    auto clamp = [](int32_t value, int32_t low, int32_t high) { return value > high ? high : value < low ? low : value; };
+    auto clamp = [](int32_t value, int32_t low, int32_t high) {
+        return value > high ? high : value < low ? low : value;
+    };
     const int32_t left = ulx + a.leftOffset + anchor(a.leftOrigin);
     const int32_t top = uly + a.topOffset;
     const int32_t right = lrx + a.rightOffset + anchor(a.rightOrigin);
@@ -218,7 +220,7 @@ void RDP::setExtendedDrawFlag3(bool bit) {
     state->markChanged(ChangeExtendedDrawFlags);
 }
 
-#define QELD_RDP_STACK(Name, Depth, Kind, ...)                                                                        \
+#define QELD_RDP_STACK(Name, Depth, Kind, ...)                                                                         \
     void RDP::push##Name() {                                                                                           \
         if (Depth > kStackDepth - 1) return;                                                                           \
         for (auto* stack : {__VA_ARGS__}) stack[Depth] = stack[Depth - 1];                                             \
@@ -285,7 +287,8 @@ void decodeRawTriangle(const void* words, uint32_t otherModeH, RawTriangle& tria
     };
     // The value of a channel at each vertex: along the major edge, the third also across.
     auto interpolate = [&](const uint32_t* block, uint32_t i, double out[3]) {
-        const double base = coefficient(block, 0, 4, i), dx = coefficient(block, 2, 6, i), de = coefficient(block, 8, 12, i);
+        const double base = coefficient(block, 0, 4, i), dx = coefficient(block, 2, 6, i),
+                     de = coefficient(block, 8, 12, i);
         for (int v = 0; v < 3; v++) out[v] = base + de * (ys[v] - e) + (v == 2 ? dx * dx3 : 0.0);
     };
     uint32_t next = 8;
@@ -319,7 +322,8 @@ void decodeRawTriangle(const void* words, uint32_t otherModeH, RawTriangle& tria
     }
     double z[3] = {};
     if (depth) {
-        const double z0 = double(int32_t(w[next])), dzdx = double(int32_t(w[next + 1])), dzde = double(int32_t(w[next + 2]));
+        const double z0 = double(int32_t(w[next])), dzdx = double(int32_t(w[next + 1])),
+                     dzde = double(int32_t(w[next + 2]));
         for (int v = 0; v < 3; v++) z[v] = (z0 + dzde * (ys[v] - e) + (v == 2 ? dzdx * dx3 : 0.0)) * 0x1p-31;
     }
     for (int v = 0; v < 3; v++) {

@@ -149,7 +149,7 @@ void printLine(const State& s, const GBICommand* c, bool raw) {
                 if (raw) {
                     GBICommand halves[3] = {c[0], {0, c[1].w0}, {0, c[1].w1}};
                     fields = fieldsText(halves, kTexRectList);
-                } else {
+                } else if (s.inRDRAM(offset, 24)) {
                     fields = fieldsText(c, kTexRectList);
                 }
             } else {

@@ -46,7 +46,7 @@ public:
 
     void reset();
     void setup(const StateSetup& setup);
-    /// Runs `fullSyncHook`, then numbers the current workload and hands it to the queue.
+    /// Least full sync: runs `fullSyncHook`, then numbers the current workload and hands it to the queue.
     void fullSync();
     /// Least screen update: fills the present slot at the write cursor from the VI registers.
     void updateScreen(const VI& vi, bool repeated);
