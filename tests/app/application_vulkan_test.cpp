@@ -197,13 +197,14 @@ TEST(ApplicationTasks, APausedStateTurnsATaskIntoTheDPInterruptOnly) {
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptDP);
     EXPECT_EQ(rig.interruptChecks, 1);
-    EXPECT_EQ(app->state->lastWorkloadId(), 0u);
+    EXPECT_EQ(app->state->displayListCounter, 0u);
     rig.mi = 0;
     app->state->pausedByInspector = false;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptSP);
     EXPECT_EQ(rig.interruptChecks, 2);
-    EXPECT_EQ(app->state->lastWorkloadId(), 1u);
+    // No microcode was detected: the list is counted, not walked.
+    EXPECT_EQ(app->state->displayListCounter, 1u);
 }
 
 TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturnsWithinASecond) {

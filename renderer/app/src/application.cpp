@@ -113,7 +113,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     }
 
     interpreter = std::make_unique<Interpreter>();
-    state = std::make_unique<State>(core, nullptr);
+    state = std::make_unique<State>(core);
     interpreter->setState(state.get());
 
     if (!restarting) {
@@ -275,6 +275,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     presentQueue->setup(presentContext);
 
     StateSetup stateSetup;
+    stateSetup.interpreter = interpreter.get();
     stateSetup.device = device.get();
     stateSetup.workloadQueue = workloadQueue.get();
     stateSetup.presentQueue = presentQueue.get();
@@ -288,18 +289,19 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     return SetupResult::Success;
 }
 
-void Application::processDisplayLists(uint8_t* rdram, uint32_t displayListAddress, uint32_t rdpEnd, bool isHLE) {
+void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t displayListAddress, uint32_t rdpEnd, bool isHLE) {
     if (state->pausedByInspector) {
         state->raiseDPInterrupt();
         return;
     }
     if (isHLE) {
         displayListProfiler.start();
-        interpreter->processDisplayLists(rdram, displayListAddress);
+        interpreter->processDisplayLists(displayListAddress,
+                                         reinterpret_cast<const GBICommand*>(state->fromRDRAM(displayListAddress)));
         displayListProfiler.end();
         raiseInterrupt(core, MiInterruptSP);
     } else {
-        interpreter->processRDPLists(rdram, displayListAddress, rdpEnd);
+        interpreter->processRDPLists(displayListAddress, state->fromRDRAM(displayListAddress), state->fromRDRAM(rdpEnd));
     }
     if (state->saveConfigurationRequested) {
         saveConfiguration();

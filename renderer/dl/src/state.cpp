@@ -1,52 +1,71 @@
 #include "qeld/dl/state.h"
 
-#include <algorithm>
+#include <cstdio>
+
+#include "qeld/dl/interpreter.h"
 
 namespace QELD {
 
-void RDP::setColorImage(uint8_t format, uint8_t size, uint16_t width, uint32_t address) {
-    colorImageFormat = format;
-    colorImageSize = size;
-    colorImageWidth = width;
-    colorImageAddress = address;
+State::State(const Core& core, uint32_t rdramSize) : rdram(core.rdram), rdramSize(rdramSize), core_(core) {
+    returnStack.reserve(kReturnStackLimit);
+    reset();
 }
 
-void RDP::setOtherMode(uint32_t high, uint32_t low) { otherMode = (uint64_t(high) << 32) | low; }
-
-void RDP::fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
-    filledArea.merge(FixedRect(ulx, uly, lrx, lry));
+void State::reset() {
+    syncCounter = 0;
+    rsp.reset();
+    rdp.reset();
+    changeMask = 0;
 }
 
-State::State(const Core& core, std::function<void(State&)> stateSetup)
-    : core_(core), stateSetupCallback_(std::move(stateSetup)) {}
+void State::setup(const StateSetup& setup) { setup_ = setup; }
 
-void State::setup(const StateSetup& setup) {
-    setup_ = setup;
-    if (stateSetupCallback_) stateSetupCallback_(*this);
+bool State::pushReturnAddress(const GBICommand* cursor) {
+    if (returnStack.size() >= kReturnStackLimit) {
+        listFault("Display list at 0x%08X ended: calls nest deeper than 64.\n", displayListAddress);
+        return false;
+    }
+    returnStack.push_back(cursor);
+    return true;
+}
+
+const GBICommand* State::popReturnAddress() {
+    if (returnStack.empty()) return nullptr;
+    const GBICommand* address = returnStack.back();
+    returnStack.pop_back();
+    return address;
+}
+
+void State::listFault(const char* format, uint32_t value) {
+    returnStack.clear();
+    reportOnce(format, value);
+}
+
+void State::reportOnce(const char* format, uint32_t value) {
+    if (listFaultReported) return;
+    listFaultReported = true;
+    fprintf(stderr, format, value);
+}
+
+Interpreter* State::clearExtendedOpcode() {
+    Interpreter* interpreter = setup_.interpreter;
+    if (interpreter != nullptr) interpreter->extendedOpcode = 0;
+    return interpreter;
+}
+
+void State::setExtendedOpcode(uint8_t value) {
+    if (setup_.interpreter != nullptr) setup_.interpreter->extendedOpcode = value;
 }
 
 void State::fullSync() {
+    if (fullSyncHook) fullSyncHook(*this);
     WorkloadQueue* queue = setup_.workloadQueue;
     if (queue == nullptr) return;
     Workload& workload = queue->workload(queue->currentWorkloadIndex());
     workload.begin(this);
-    workload.workloadId = ++workloadCounter_;
+    workload.workloadId = ++workloadCounter;
     // Drawn once the present before it was shown.
-    workload.presentId = presentCounter_;
-    if (!rdp.filledArea.isNull() && rdp.colorImageWidth != 0) {
-        FramebufferPair& pair = workload.framebufferPairs[0];
-        pair.colorAddress = rdp.colorImageAddress;
-        pair.format = rdp.colorImageFormat;
-        pair.size = rdp.colorImageSize;
-        pair.width = rdp.colorImageWidth;
-        // No depth image is set: one past the colour image keeps the pair a colour one.
-        pair.depthAddress = rdp.colorImageAddress + 1;
-        pair.scissor = rdp.filledArea;
-        pair.drawnArea = rdp.filledArea;
-        workload.framebufferPairCount = 1;
-        workload.screen = {rdp.colorImageWidth, uint32_t(std::max(0, rdp.filledArea.bottomPixel(true)))};
-    }
-    FixedRect::makeNull(rdp.filledArea);
+    workload.presentId = presentCounter;
     queue->advanceToNextWorkload();
 }
 
@@ -55,20 +74,14 @@ void State::updateScreen(const VI& vi, bool repeated) {
     if (presentQueue == nullptr) return;
     PresentQueue::Present& present = presentQueue->writeSlot();
     present.vi = vi;
-    present.presentId = ++presentCounter_;
-    present.workloadId = workloadCounter_;
-    present.waitWorkloadId = workloadCounter_;
+    present.presentId = ++presentCounter;
+    present.workloadId = workloadCounter;
+    present.waitWorkloadId = workloadCounter;
     present.repeated = repeated;
     present.fallbackAddress = vi.framebufferAddress();
-    present.useFallback = workloadCounter_ == 0;
+    present.useFallback = workloadCounter == 0;
     presentQueue->commitPresent();
     frameCounter++;
-}
-
-void State::startCPUTimer() { cpuTimerStart_ = std::chrono::steady_clock::now(); }
-
-double State::endCPUTimer() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cpuTimerStart_).count();
 }
 
 } // namespace QELD

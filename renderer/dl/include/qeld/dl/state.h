@@ -1,21 +1,26 @@
 #pragma once
-// The renderer's display-list state. Stand-in: the RDP commands of a dummy workload, the full
-// sync into the workload queue and the screen update into the present queue.
-#include <chrono>
+// The renderer state object every graphics task reaches the renderer through: RDRAM, the RSP
+// and RDP state, the return stack, the extended settings and the full sync.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "qeld/core.h"
-#include "qeld/fixed_rect.h"
 #include "qeld/present_queue.h"
+#include "qeld/profiler.h"
+#include "qeld/dl/gbi.h"
+#include "qeld/dl/rdp.h"
+#include "qeld/dl/rsp.h"
 #include "qeld/workload/workload_queue.h"
 
 namespace QELD {
 
-class State;
+class Interpreter;
 
-/// What the state draws with, given after set-up.
+/// The application's objects the state uses, given after set-up.
 struct StateSetup {
+    Interpreter* interpreter = nullptr;
     vlarn::RenderDevice* device = nullptr;
     WorkloadQueue* workloadQueue = nullptr;
     PresentQueue* presentQueue = nullptr;
@@ -24,62 +29,102 @@ struct StateSetup {
     RasterShaderCache* rasterShaderCache = nullptr;
     const ShaderLibrary* shaderLibrary = nullptr;
     vlarn::RenderMultisampling multisampling;
-};
-
-/// Stand-in: nothing of the RSP is kept yet.
-class RSP {
-public:
-    void reset() {}
-};
-
-/// Stand-in: the colour image, the other mode and the area the fills covered.
-class RDP {
-public:
-    explicit RDP(State* state) : state_(state) {}
-    void setColorImage(uint8_t format, uint8_t size, uint16_t width, uint32_t address);
-    void setOtherMode(uint32_t high, uint32_t low);
-    /// A fill of the rectangle (in quarter pixels) into the colour image.
-    void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
-
-    uint32_t colorImageAddress = 0;
-    uint8_t colorImageFormat = 0;
-    uint8_t colorImageSize = 0;
-    uint16_t colorImageWidth = 0;
-    uint64_t otherMode = 0;
-    /// Null until a fill since the last full sync.
-    FixedRect filledArea;
-
-private:
-    State* state_;
+    /// A full sync right before the top-level G_ENDDL ends the list there.
+    bool endListAtFinalSync = true;
 };
 
 class State {
 public:
-    /// `stateSetup` is called at the end of `setup`.
-    State(const Core& core, std::function<void(State&)> stateSetup);
+    static constexpr uint32_t kDefaultRDRAMSize = 512u << 20;
+    static constexpr uint32_t kReturnStackLimit = 64;
+
+    /// Takes RDRAM, the MI interrupt word and the interrupt check from `core`; `rdramSize` bytes
+    /// of RDRAM are readable.
+    explicit State(const Core& core, uint32_t rdramSize = kDefaultRDRAMSize);
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
+    void reset();
     void setup(const StateSetup& setup);
-    /// Fills the present slot at the write cursor from the VI registers and commits it.
-    void updateScreen(const VI& vi, bool repeated);
-    /// Closes the frame's commands into the current workload and hands it to the queue.
+    /// Least full sync: runs `fullSyncHook`, then numbers the current workload and hands it to the queue.
     void fullSync();
-    void startCPUTimer();
-    /// Milliseconds since `startCPUTimer`.
-    double endCPUTimer();
-    /// Sets the DP bit of the MI interrupt word and calls the interrupt check.
+    /// Least screen update: fills the present slot at the write cursor from the VI registers.
+    void updateScreen(const VI& vi, bool repeated);
+    void startCPUTimer() { cpuTimer.start(); }
+    /// The CPU timer's running total in milliseconds.
+    double endCPUTimer() { return cpuTimer.end(); }
     void raiseDPInterrupt() { raiseInterrupt(core_, MiInterruptDP); }
-    /// The multisampling after an antialiasing change.
+    void raiseSPInterrupt() { raiseInterrupt(core_, MiInterruptSP); }
     void updateMultisampling(const vlarn::RenderMultisampling& multisampling) { setup_.multisampling = multisampling; }
+
+    /// The host pointer of an RDRAM address (not checked; see `inRDRAM`).
+    uint8_t* fromRDRAM(uint32_t address) const { return reinterpret_cast<uint8_t*>(uintptr_t(rdram) + address); }
+    /// True when the `bytes` bytes at `address` lie inside RDRAM.
+    bool inRDRAM(uint64_t address, uint64_t bytes) const { return address + bytes <= rdramSize; }
+    /// Offset of a host pointer from the RDRAM base (any value for pointers outside it).
+    uint64_t rdramOffset(const void* pointer) const { return uint64_t(uintptr_t(pointer) - uintptr_t(rdram)); }
+
+    /// False (with the list's one message) when the stack is full.
+    bool pushReturnAddress(const GBICommand* cursor);
+    /// The last pushed address, or null when the stack is empty.
+    const GBICommand* popReturnAddress();
+    /// Reports a fault that ends the current list (the first fault of a list only).
+    void listFault(const char* format, uint32_t value);
+    /// Writes the message unless the current list has reported one.
+    void reportOnce(const char* format, uint32_t value);
+
+    Interpreter* interpreter() const { return setup_.interpreter; }
+    /// Switches the extended GBI off and returns the interpreter.
+    Interpreter* clearExtendedOpcode();
+    void setExtendedOpcode(uint8_t value);
+    void setExtendedU16Override(uint16_t value) { refreshRateOverride = value; }
+    void setExtendedToggleOverride(bool value) { copyToRAMOverride = value ? 1 : 0; }
+    void setExtendedScale(float value) { extendedScale = value; }
+    void setExtendedRDRAM(bool value) { extendedRDRAM = value; }
+    void setExtendedOffsets(float x, float y) {
+        extendedOffsetX = x;
+        extendedOffsetY = y;
+    }
+    void markChanged(uint32_t kind) { changeMask |= 1u << kind; }
+
+    // Operations built with the draw calls; empty until then.
+    void flush() {}
+    void prepareDisplayList() {}
 
     const Core& core() const { return core_; }
     const StateSetup& stateSetup() const { return setup_; }
-    uint64_t lastWorkloadId() const { return workloadCounter_; }
-    uint64_t lastPresentId() const { return presentCounter_; }
+    uint64_t lastWorkloadId() const { return workloadCounter; }
+    uint64_t lastPresentId() const { return presentCounter; }
 
-    RSP rsp;
+    uint8_t* rdram;
+    uint32_t rdramSize;
+    RSP rsp{this};
     RDP rdp{this};
+    std::vector<const GBICommand*> returnStack;
+    /// Per 256-byte page of the first 8 MiB, after the current stamp in element 0; null for none.
+    uint32_t* pageStamps = nullptr;
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    Profiler displayListProfiler{120};
+    Profiler cpuTimer{120};
+    uint32_t rdpHalf1 = 0;
+    uint32_t rdpHalf2 = 0;
+    uint32_t changeMask = 0;
+    /// Set while the full sync that ends the list runs.
+    bool finalSync = false;
+    /// Called by every full sync (the work of the later full sync goes here).
+    std::function<void(State&)> fullSyncHook;
+    /// Set when the current list has reported a fault.
+    bool listFaultReported = false;
+    uint64_t syncCounter = 0;
+    uint64_t workloadCounter = 0;
+    uint64_t presentCounter = 0;
+    uint16_t refreshRateOverride = 0xFFFF;
+    uint8_t copyToRAMOverride = 0xFF;
+    float extendedScale = 1.0f;
+    bool extendedRDRAM = false;
+    float extendedOffsetX = 8092.0f;
+    float extendedOffsetY = 8092.0f;
     /// Set by the inspector: graphics tasks only raise the DP interrupt.
     bool pausedByInspector = false;
     /// Set when the configuration should be written.
@@ -89,11 +134,7 @@ public:
 
 private:
     Core core_;
-    std::function<void(State&)> stateSetupCallback_;
     StateSetup setup_;
-    uint64_t workloadCounter_ = 0;
-    uint64_t presentCounter_ = 0;
-    std::chrono::steady_clock::time_point cpuTimerStart_;
 };
 
 } // namespace QELD

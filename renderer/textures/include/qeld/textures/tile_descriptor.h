@@ -1,7 +1,10 @@
 #pragma once
-// The RDP's tile descriptor as the texture code reads it.
+// The RDP's tile descriptor, image record and deferred texture load, as the display lists set
+// them and the texture code and dumps read them.
 #include <cstddef>
 #include <cstdint>
+
+#include <nlohmann/json.hpp>
 
 namespace QELD {
 
@@ -29,6 +32,42 @@ static_assert(offsetof(TileDescriptor, tmem) == 4);
 static_assert(offsetof(TileDescriptor, palette) == 6);
 static_assert(offsetof(TileDescriptor, uls) == 14);
 static_assert(offsetof(TileDescriptor, lrt) == 20);
+
+/// The texture image or the colour image.
+struct ImageDescriptor {
+    uint32_t address = 0;
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t width = 0;   // in texels
+    bool operator==(const ImageDescriptor&) const = default;
+};
+static_assert(sizeof(ImageDescriptor) == 8);
+static_assert(offsetof(ImageDescriptor, fmt) == 4);
+static_assert(offsetof(ImageDescriptor, width) == 6);
+
+enum class LoadOperationType : uint32_t { Tile = 0, Block = 1, TLUT = 2 };
+
+/// One texture load, recorded while a list is walked and replayed at full sync.
+struct LoadOperation {
+    LoadOperationType type = LoadOperationType::Tile;
+    TileDescriptor tile;
+    ImageDescriptor textureImage;
+    uint8_t tileIndex = 0;
+    uint16_t uls = 0;
+    uint16_t ult = 0;
+    uint16_t lrs = 0;
+    uint16_t lrt = 0;   // dxt for a block load
+};
+static_assert(sizeof(LoadOperation) == 48);
+static_assert(offsetof(LoadOperation, tile) == 4);
+static_assert(offsetof(LoadOperation, textureImage) == 28);
+static_assert(offsetof(LoadOperation, tileIndex) == 36);
+static_assert(offsetof(LoadOperation, uls) == 38);
+static_assert(offsetof(LoadOperation, lrt) == 44);
+
+/// Objects with the members in declaration order, each an unsigned number; `pad` is left out.
+void to_json(nlohmann::ordered_json& value, const TileDescriptor& tile);
+void to_json(nlohmann::ordered_json& value, const ImageDescriptor& image);
 
 /// Size of the RDP's texture memory in bytes.
 constexpr uint32_t kTMEMSize = 4096;
