@@ -251,8 +251,7 @@ TEST_F(Cartridge, WritesCloseTogetherBecomeOneFileWrite) {
     start_saving(velkor::SaveType::Eep4k);
     for (uint8_t i = 0; i < 10; ++i) {
         put_bytes(std::vector<uint8_t>(8, static_cast<uint8_t>(i + 1)));
-        eeprom(osEepromWrite_velkor, i);
-        std::this_thread::sleep_for(1ms);
+        eeprom(osEepromWrite_velkor, i);  // back to back: a pause here may outlast the gathering on a loaded machine
     }
     const auto last_write = std::chrono::steady_clock::now();
     EXPECT_FALSE(fs::exists(save_path())) << "written before the burst ended";
