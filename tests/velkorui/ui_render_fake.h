@@ -58,9 +58,16 @@ inline const char* layoutName(vlarn::RenderTextureLayout layout) {
     }
 }
 
+/// Per-draw calls, counted always and logged while `logDraws` is set.
+struct DrawCounts {
+    bool logDraws = true;
+    uint64_t indexedDraws = 0;
+};
+
 class RecordingList : public QELD::test::FakeCommandList {
 public:
-    using FakeCommandList::FakeCommandList;
+    RecordingList(FakeLog* log, DrawCounts* counts) : FakeCommandList(log), counts(counts) {}
+    DrawCounts* counts;
     void barriers(vlarn::RenderBarrierStages stages, const vlarn::RenderBufferBarrier*, uint32_t,
                   const vlarn::RenderTextureBarrier* textures, uint32_t count) override {
         std::string entry = std::string("barrier ") + (stages == vlarn::RenderBarrierStage::COPY ? "copy" : "graphics");
@@ -71,33 +78,36 @@ public:
         log->add(entry);
     }
     void setPipeline(const vlarn::RenderPipeline* pipeline) override {
-        log->add("pipeline " + static_cast<const RecordingPipeline*>(pipeline)->name);
+        if (counts->logDraws) log->add("pipeline " + static_cast<const RecordingPipeline*>(pipeline)->name);
     }
     void setViewports(const vlarn::RenderViewport* viewport, uint32_t) override {
-        log->add("viewport " + std::to_string(int(viewport->width)) + "x" + std::to_string(int(viewport->height)));
+        if (counts->logDraws) log->add("viewport " + std::to_string(int(viewport->width)) + "x" + std::to_string(int(viewport->height)));
     }
     void setScissors(const vlarn::RenderRect* rect, uint32_t) override {
-        log->add("scissor " + std::to_string(rect->left) + " " + std::to_string(rect->top) + " " +
+        if (counts->logDraws) log->add("scissor " + std::to_string(rect->left) + " " + std::to_string(rect->top) + " " +
                  std::to_string(rect->right) + " " + std::to_string(rect->bottom));
     }
     void setGraphicsDescriptorSet(vlarn::RenderDescriptorSet* set, uint32_t index) override {
-        log->add("bind " + static_cast<RecordingSet*>(set)->name + " at " + std::to_string(index));
+        if (counts->logDraws) log->add("bind " + static_cast<RecordingSet*>(set)->name + " at " + std::to_string(index));
     }
     void resolveTexture(const vlarn::RenderTexture*, const vlarn::RenderTexture*) override { log->add("resolve"); }
     void drawInstanced(uint32_t vertices, uint32_t, uint32_t, uint32_t) override {
         log->add("draw " + std::to_string(vertices));
     }
     void drawIndexedInstanced(uint32_t indices, uint32_t, uint32_t, int32_t, uint32_t) override {
-        log->add("drawIndexed " + std::to_string(indices));
+        counts->indexedDraws++;
+        if (counts->logDraws) log->add("drawIndexed " + std::to_string(indices));
     }
 };
 
 class RecordingQueue : public QELD::test::FakeCommandQueue {
 public:
-    using FakeCommandQueue::FakeCommandQueue;
+    RecordingQueue(FakeLog* log, const std::function<void()>* onExecute, DrawCounts* counts)
+        : FakeCommandQueue(log, onExecute), counts(counts) {}
     std::unique_ptr<vlarn::RenderCommandList> createCommandList() override {
-        return std::make_unique<RecordingList>(log);
+        return std::make_unique<RecordingList>(log, counts);
     }
+    DrawCounts* counts;
 };
 
 class RecordingDevice : public QELD::test::FakeDevice {
@@ -129,7 +139,7 @@ public:
         return std::make_unique<FakeLayout>();
     }
     std::unique_ptr<vlarn::RenderCommandQueue> createCommandQueue(vlarn::RenderCommandListType) override {
-        return std::make_unique<RecordingQueue>(&log, &onExecute);
+        return std::make_unique<RecordingQueue>(&log, &onExecute, &counts);
     }
     std::unique_ptr<vlarn::RenderTexture> createTexture(const vlarn::RenderTextureDescription& description) override {
         const std::string name = "tex" + std::to_string(++textures);
@@ -142,6 +152,7 @@ public:
     vlarn::RenderSampleCounts getSampleCountsSupported(vlarn::RenderFormat) const override { return sampleCounts; }
 
     vlarn::RenderSampleCounts sampleCounts = vlarn::RenderSampleCount::COUNT_1;
+    DrawCounts counts;
     int sets = 0;
     int textures = 0;
 };

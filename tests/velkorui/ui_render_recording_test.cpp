@@ -209,6 +209,25 @@ TEST_F(UiRenderRecordingTest, DrawsThatWentToTheFallbackAreSkipped) {
     EXPECT_EQ(count("drawIndexed"), 1u);
 }
 
+TEST_F(UiRenderRecordingTest, FrameThatOutgrewItsBuffersMakesNoneWhenRepeated) {
+    make(vlarn::RenderSampleCount::COUNT_1);
+    std::vector<docui::Vertex> vertices(1000);
+    std::vector<uint32_t> indices(3000);
+    const auto drawFrame = [&] {
+        ui.start(list.get(), 100, 100);
+        for (int i = 0; i < 4; i++) {
+            rml().RenderGeometry(vertices.data(), int(vertices.size()), indices.data(), int(indices.size()), 0, {0, 0});
+        }
+        ui.end(list.get(), &framebuffer);
+    };
+    drawFrame();
+    const size_t afterFirst = count("createBuffer");
+    EXPECT_GT(afterFirst, 3u); // the upload buffers grew
+    for (int frame = 0; frame < 3; frame++) drawFrame();
+    EXPECT_EQ(count("createBuffer"), afterFirst);
+    EXPECT_EQ(count("drawIndexed 3000"), 16u);
+}
+
 TEST_F(UiRenderRecordingTest, ShaderFormatOtherThanSpirvDrawsNothing) {
     renderInterface.capabilities.shaderFormat = vlarn::RenderShaderFormat::DXIL;
     ::testing::internal::CaptureStderr();

@@ -7,6 +7,7 @@
 #include <docui/render_interface.h>
 
 #include <cstdio>
+#include <string>
 #include <mutex>
 
 #include "qeld/platform.h"
@@ -41,11 +42,18 @@ public:
     uint32_t draws = 0;
 };
 
-constexpr const char* kDocument =
-    "<div style='position: absolute; left: 20px; top: 20px; width: 160px; height: 60px; "
-    "background-color: #20408080; border-radius: 8px'>QELD present demo</div>"
-    "<div style='position: absolute; left: 40px; top: 100px; width: 80px; height: 40px; "
-    "background-color: #ffffffc0'>UI</div>";
+/// A translucent box at (left, top) of width x height holding `text`.
+void addBox(docui::ElementDocument* document, int left, int top, int width, int height, const char* colour,
+            const char* text) {
+    docui::Element* box = document->AppendChild(document->CreateElement("div"));
+    box->SetProperty("position", "absolute");
+    box->SetProperty("left", std::to_string(left) + "px");
+    box->SetProperty("top", std::to_string(top) + "px");
+    box->SetProperty("width", std::to_string(width) + "px");
+    box->SetProperty("height", std::to_string(height) + "px");
+    box->SetProperty("background-color", colour);
+    box->SetInnerRML(text);
+}
 
 } // namespace
 
@@ -66,7 +74,8 @@ UiOverlay::UiOverlay(vlarn::RenderInterface* renderInterface, vlarn::RenderDevic
     }
     state_->context = docui::CreateContext("demo", {320, 240});
     docui::ElementDocument* document = state_->context->CreateDocument();
-    document->SetInnerRML(kDocument);
+    addBox(document, 20, 20, 200, 60, "#20408080", "QELD present demo");
+    addBox(document, 40, 100, 80, 40, "#ffffffc0", "UI");
     document->Show();
     QELD::setRenderHooks(nullptr,
                          [this](vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {

@@ -68,6 +68,8 @@ struct UploadBuffer {
     std::unique_ptr<vlarn::RenderBuffer> buffer;
     uint32_t capacity = 0;
     uint32_t used = 0;
+    /// Bytes written this frame, across growths.
+    uint64_t frame_bytes = 0;
     uint8_t* mapped = nullptr;
     vlarn::RenderBufferFlags flags = 0;
     bool mapping_failed = false;
@@ -372,6 +374,7 @@ uint32_t RmlRenderInterface_QELD_impl::write_upload(UploadBuffer& upload, const 
     const uint32_t offset = upload.used;
     memcpy(upload.mapped + offset, data, bytes);
     upload.used += bytes;
+    upload.frame_bytes += bytes;
     return offset;
 }
 
@@ -416,6 +419,7 @@ void RmlRenderInterface_QELD_impl::start(vlarn::RenderCommandList* list, uint32_
     retired_textures_.clear();
     for (UploadBuffer* upload : {&vertices_, &indices_}) {
         upload->used = 0;
+        upload->frame_bytes = 0;
         map_upload(*upload);
     }
 
@@ -513,8 +517,14 @@ void RmlRenderInterface_QELD_impl::end(vlarn::RenderCommandList* list, vlarn::Re
         list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
         list->drawInstanced(3, 1, 0, 0);
     }
-    unmap_upload(vertices_);
-    unmap_upload(indices_);
+    for (UploadBuffer* upload : {&vertices_, &indices_}) {
+        unmap_upload(*upload);
+        // A frame that outgrew the buffer gets one that holds it all, so the same frame again
+        // makes no buffer; this one is retired, as the frame's draws read it.
+        if (ready() && upload->frame_bytes > upload->capacity) {
+            resize_upload_buffer(*upload, uint32_t(upload->frame_bytes + upload->frame_bytes / 2), false);
+        }
+    }
     list_ = nullptr;
 }
 
