@@ -14,6 +14,7 @@
 
 #include "pack_fixtures.h"
 #include "shaderlib_vulkan_fixture.h"
+#include "ui_render_quad.h"
 #include "velkorui/rml_render_interface.h"
 
 namespace velkorui::test {
@@ -23,18 +24,6 @@ constexpr uint32_t kSize = 100;
 
 struct Rgba {
     int r, g, b, a;
-};
-
-/// A quad from (x0, y0) to (x1, y1) in one colour, texture coordinates 0 to 1 across it.
-struct Quad {
-    docui::Vertex vertices[4];
-    uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
-    Quad(float x0, float y0, float x1, float y1, docui::Colourb colour = {255, 255, 255, 255}) {
-        vertices[0] = {{x0, y0}, colour, {0, 0}};
-        vertices[1] = {{x1, y0}, colour, {1, 0}};
-        vertices[2] = {{x1, y1}, colour, {1, 1}};
-        vertices[3] = {{x0, y1}, colour, {0, 1}};
-    }
 };
 
 class UiRenderVulkanTest : public QELD::test::ShaderLibraryVulkanTest {
