@@ -64,7 +64,7 @@ struct UiOverlay::State {
     std::mutex mutex;
 };
 
-UiOverlay::UiOverlay(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device) : state_(new State) {
+UiOverlay::UiOverlay(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device) : state_(std::make_unique<State>()) {
     state_->ui.init(renderInterface, device);
     state_->counting = std::make_unique<CountingInterface>(state_->ui.get_rml_interface());
     docui::SetRenderInterface(state_->counting.get());
@@ -95,7 +95,6 @@ UiOverlay::UiOverlay(vlarn::RenderInterface* renderInterface, vlarn::RenderDevic
 UiOverlay::~UiOverlay() {
     QELD::setRenderHooks(nullptr, nullptr, nullptr);
     docui::Shutdown();
-    delete state_;
 }
 
 } // namespace QELD::demo

@@ -3,6 +3,7 @@
 // test pattern, by the UI render interface.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace vlarn {
 class RenderDevice;
@@ -24,7 +25,7 @@ public:
 
 private:
     struct State;
-    State* state_;
+    std::unique_ptr<State> state_;
     std::atomic<uint32_t> drawnFrames_{0};
 };
 

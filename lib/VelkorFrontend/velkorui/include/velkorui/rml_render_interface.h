@@ -51,7 +51,7 @@ public:
     /// Queues the removal of `name` from the image table. Any thread, no lock.
     void queue_forget_image(const std::string& name);
 
-    /// Tests only: the sample count the offscreen path takes at the next set-up instead of 8.
+    /// Tests only: the sample count the offscreen path takes instead of 8, from the next `init`.
     void override_sample_count_for_tests(uint32_t sampleCount);
 
 private:
