@@ -145,6 +145,11 @@ TEST_F(UiRenderVulkanTest, FourSampleCompositeGivesTheSamePixel) {
     const float blue[4] = {0, 0, 1, 1};
     const std::vector<uint32_t> empty = frame(blue, [] {});
     expectNear(at(empty, 50, 50), {0, 0, 255, 255}, 0, "empty frame");
+    // An edge a quarter into a pixel covers one of its four samples (none at one sample).
+    const float black[4] = {0, 0, 0, 1};
+    const std::vector<uint32_t> edge = frame(black, [&] { draw(Quad(0, 0, 50.25f, kSize)); });
+    EXPECT_NEAR(at(edge, 50, 50).r, 64, 16);
+    expectNear(at(edge, 49, 50), {255, 255, 255, 255}, 0, "inside the edge");
 }
 
 TEST_F(UiRenderVulkanTest, TransformsScissorsAndTranslationPlaceGeometry) {
