@@ -54,6 +54,15 @@ TEST(PresentDemo, Presents120FramesAndAResizeLeadsToExactlyOneResize) {
     EXPECT_EQ(result.output.find("Vulkan validation error"), std::string::npos) << result.output;
 }
 
+TEST(PresentDemo, UiDocumentIsDrawnOverThePatternThroughTheDrawHook) {
+    const RunResult result = runDemo("--validate --frames 120 --ui", nullptr);
+    SKIP_WITHOUT_DISPLAY(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("presented 120 of 120 frames (120 drawn)"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("0 validation errors"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("the UI drew 120 frames"), std::string::npos) << result.output;
+}
+
 TEST(PresentDemo, FrameDumpRecordsAreHalvedAveragesOfThePattern) {
     TempFolder folder;
     const RunResult result = runDemo("--validate --frames 12 --size 1280x720", folder.path().c_str());

@@ -2,9 +2,10 @@
 // render target filled through the buffer uploader each frame, and the "QELD Present" thread
 // showing it (and the frame dump recording it when QELD_FRAME_DUMP is set).
 //
-//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate]
+//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui]
 //
-// --resize-at makes the window 640 x 360 before picture K. Prints a summary line; the exit
+// --resize-at makes the window 640 x 360 before picture K; --ui draws a UI document over the
+// pattern through the draw hook. Prints a summary line; the exit
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "qeld/present_queue.h"
 #include "demo_support.h"
 #include "test_pattern.h"
+#include "ui_overlay.h"
 #include "workload_counter.h"
 
 namespace {
@@ -32,6 +34,7 @@ struct Options {
     uint32_t height = 240;
     uint32_t resizeAt = 0;
     bool validate = false;
+    bool ui = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -46,6 +49,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.resizeAt = uint32_t(strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--validate") {
             options.validate = true;
+        } else if (argument == "--ui") {
+            options.ui = true;
         } else {
             return false;
         }
@@ -60,7 +65,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate]\n");
+        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -96,6 +101,8 @@ int main(int argc, char** argv) {
         QELD::BufferPair pixelBuffers;
         QELD::PresentQueue::Statistics statistics;
         uint32_t swapChainWidth = 0, swapChainHeight = 0;
+        std::unique_ptr<QELD::demo::UiOverlay> ui;
+        if (options.ui) ui = std::make_unique<QELD::demo::UiOverlay>(graphics.renderInterface.get(), device.get());
         {
             QELD::BufferUploader uploader(workloadWorker.get());
             QELD::PresentQueue presentQueue;
@@ -166,8 +173,10 @@ int main(int argc, char** argv) {
                (unsigned long long)shown, options.frames, (unsigned long long)statistics.drawnPictures,
                (unsigned long long)(statistics.resizes > 0 ? statistics.resizes - 1 : 0), swapChainWidth,
                swapChainHeight, validationErrors.load());
+        if (ui != nullptr) printf("QELD demo: the UI drew %u frames\n", ui->drawnFrames());
         fflush(stdout);
         status = (shown == options.frames && validationErrors == 0) ? 0 : 1;
+        ui.reset();
 
         frameDump.reset();
         target.reset();
