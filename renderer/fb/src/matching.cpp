@@ -157,6 +157,11 @@ MatchingResult WorkloadMatchState::matchWorkloads(vlarn::RenderWorker* worker, W
             scratch.slotPairs.push_back({workloadSlots[i], previous.workloadSlots[i]});
         }
     }
+    // Every workload of the batch gets its id map, so that the next batch can match against a
+    // workload that had no partner itself.
+    for (uint32_t slot : workloadSlots) {
+        if (slot < SlotCount) buildMatrixGroupIdMap(ring[slot], ring[slot].idMap, ring[slot].idZeroList);
+    }
     for (const Pair32& pair : scratch.slotPairs) {
         Workload& w = ring[pair.current];
         const Workload& p = ring[pair.previous];
@@ -173,7 +178,6 @@ MatchingResult WorkloadMatchState::matchWorkloads(vlarn::RenderWorker* worker, W
         // The delta arrays have one entry per vertex.
         w.drawData.motion.resize(w.drawData.transformIndices.size());
         w.drawData.texcoordMotion.resize(w.drawData.transformIndices.size());
-        buildMatrixGroupIdMap(w, w.idMap, w.idZeroList);
         const WorkloadMatch* q = nullptr;
         if (previous.valid && pair.previous < previous.matches.size() && previous.matches[pair.previous].valid) {
             q = &previous.matches[pair.previous];
