@@ -72,6 +72,32 @@ void expandDrawCallRun(const Workload* ring, const ProjectionGroup& group, const
 
 uint64_t packPair(uint32_t current, uint32_t previous) { return (uint64_t(current) << 32) | previous; }
 
+/// The float's bits mapped so that unsigned order is numeric order (scores are never -0 or NaN).
+uint32_t scoreKey(float score) {
+    const uint32_t bits = std::bit_cast<uint32_t>(score);
+    return bits ^ ((bits >> 31) != 0 ? 0xFFFFFFFFu : 0x80000000u);
+}
+
+/// Stable sort by score: an LSD radix sort on the score keys.
+void sortByScore(std::vector<ScoredPair>& values, std::vector<ScoredPair>& scratch) {
+    scratch.resize(values.size());
+    ScoredPair* from = values.data();
+    ScoredPair* to = scratch.data();
+    bool inScratch = false;
+    uint32_t any = 0;
+    for (const ScoredPair& v : values) any |= scoreKey(v.score);
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (((any >> shift) & 0xFF) == 0) continue;
+        size_t counts[257] = {};
+        for (size_t i = 0; i < values.size(); i++) counts[((scoreKey(from[i].score) >> shift) & 0xFF) + 1]++;
+        for (int b = 0; b < 256; b++) counts[b + 1] += counts[b];
+        for (size_t i = 0; i < values.size(); i++) to[counts[(scoreKey(from[i].score) >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+        inScratch = !inScratch;
+    }
+    if (inScratch) std::copy(scratch.begin(), scratch.end(), values.begin());
+}
+
 void sortAndUnique(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch) {
     radixSort64(pairs, scratch);
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -392,10 +418,7 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
         }
         candidates.push_back({a, b, score});
     }
-    std::sort(candidates.begin(), candidates.end(), [](const ScoredPair& x, const ScoredPair& y) {
-        if (x.score != y.score) return x.score < y.score;
-        return x.current != y.current ? x.current < y.current : x.previous < y.previous;
-    });
+    sortByScore(candidates, scratch.candidateScratch);
     for (const ScoredPair& c : candidates) {
         if (m.modelInterp[c.current].matched || m.prevModelUsed[c.previous]) continue;
         uint8_t flags[2] = {0, 0};

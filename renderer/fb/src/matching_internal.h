@@ -72,6 +72,7 @@ struct MatchScratch {
     std::vector<uint64_t> transformPairs, tilePairs, lookAtPairs;
     std::vector<uint64_t> sortScratch;
     std::vector<ScoredPair> transformCandidates;
+    std::vector<ScoredPair> candidateScratch;
 };
 
 MatchScratch& matchScratch();
