@@ -327,11 +327,13 @@ void matchModelTransform(Workload& w, const Workload& p, WorkloadMatch& m, const
         float largest = 0.0f;
         float lo[3], hi[3];
         for (int c = 0; c < 3; c++) lo[c] = hi[c] = wp[3 * s + c];
-        for (uint32_t i = 0; i < 3 * n; i++) {
-            largest = std::max(largest, std::fabs(wp[3 * s + i] - pp[3 * s2 + i]));
-            const int c = int(i % 3);
-            lo[c] = std::min(lo[c], wp[3 * s + i]);
-            hi[c] = std::max(hi[c], wp[3 * s + i]);
+        for (uint32_t v = 0; v < n; v++) {
+            for (int c = 0; c < 3; c++) {
+                const float x = wp[3 * (s + v) + c];
+                largest = std::max(largest, std::fabs(x - pp[3 * (s2 + v) + c]));
+                lo[c] = std::min(lo[c], x);
+                hi[c] = std::max(hi[c], x);
+            }
         }
         const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
         if (largest == 0.0f || largest > extent) return;
