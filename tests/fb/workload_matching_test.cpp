@@ -240,3 +240,48 @@ TEST(RadixSort, SortsLikeStdSort) {
 
 } // namespace
 } // namespace QELD
+
+namespace QELD {
+namespace {
+
+TEST(WorkloadGrouping, ProjectionsGroupByMatricesAndImagesAndGetTheSceneLights) {
+    Workload ring[4];
+    nlohmann::json o = {
+        {"views", {nlohmann::json::object(), nlohmann::json::object(), {{"translate", {1e-6, 0, 0}}}, {{"translate", {2e-6, 0, 0}}}}},
+        {"projections", {nlohmann::json::object(), nlohmann::json::object(), nlohmann::json::object(), nlohmann::json::object()}},
+        {"pairs",
+         {{{"color", 1}, {"projections", {{{"index", 0}}, {{"index", 1}}, {{"index", 2}}, {{"index", 3}}, {{"type", 2}}, {{"type", 3}}}}},
+          {{"color", 2}, {"projections", {{{"index", 0}}}}}}},
+    };
+    test::loadWorkload(o, ring[0]);
+    ring[0].sceneLights.resize(2);
+    ring[0].sceneLights[1].count = 7;
+    WorkloadMatchState state;
+    state.scene.tonemapWhite = 9.0f;
+    const uint32_t slot = 0;
+    state.groupProjections(ring, &slot, 1);
+    // Index 2 is 1e-6 from index 0 and fits; index 3 is 2e-6 away; another colour image never fits.
+    ASSERT_EQ(state.groups1.size(), 3u);
+    ASSERT_EQ(state.groups1[0].size(), 3u);
+    EXPECT_EQ(state.groups1[0][2].projection, 2u);
+    EXPECT_EQ(state.groups1[1][0].projection, 3u);
+    EXPECT_EQ(state.groups1[2][0].pair, 1u);
+    EXPECT_EQ(state.groups2.size(), 1u);
+    EXPECT_EQ(state.valid, 0);
+    EXPECT_EQ(state.matches.size(), 4u);
+    EXPECT_EQ(state.scene.tonemapWhite, 1.05f);
+    EXPECT_TRUE(state.scene.enabled);
+    const auto& projections = ring[0].framebufferPairs[0].projections;
+    EXPECT_EQ(projections[0].lights.size(), 2u);
+    EXPECT_EQ(projections[0].lights[1].count, 7u);
+    EXPECT_TRUE(projections[4].lights.empty()) << "only perspective projections get lights";
+
+    EXPECT_FALSE(state.anyWorkloadFlagged(ring));
+    ring[0].stateFlag = 1;
+    EXPECT_TRUE(state.anyWorkloadFlagged(ring));
+    WorkloadMatchState empty;
+    EXPECT_FALSE(empty.anyWorkloadFlagged(ring));
+}
+
+} // namespace
+} // namespace QELD
