@@ -78,36 +78,14 @@ uint32_t scoreKey(float score) {
     return bits ^ ((bits >> 31) != 0 ? 0xFFFFFFFFu : 0x80000000u);
 }
 
-/// Stable sort by score: an LSD radix sort on the score keys.
+/// Stable sort by score.
 void sortByScore(std::vector<ScoredPair>& values, std::vector<ScoredPair>& scratch) {
-    scratch.resize(values.size());
-    ScoredPair* from = values.data();
-    ScoredPair* to = scratch.data();
-    bool inScratch = false;
-    uint32_t any = 0;
-    for (const ScoredPair& v : values) any |= scoreKey(v.score);
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (((any >> shift) & 0xFF) == 0) continue;
-        size_t counts[257] = {};
-        for (size_t i = 0; i < values.size(); i++) counts[((scoreKey(from[i].score) >> shift) & 0xFF) + 1]++;
-        for (int b = 0; b < 256; b++) counts[b + 1] += counts[b];
-        for (size_t i = 0; i < values.size(); i++) to[counts[(scoreKey(from[i].score) >> shift) & 0xFF]++] = from[i];
-        std::swap(from, to);
-        inScratch = !inScratch;
-    }
-    if (inScratch) std::copy(scratch.begin(), scratch.end(), values.begin());
+    radixSortBy(values, scratch, [](const ScoredPair& v) { return scoreKey(v.score); });
 }
 
 void sortAndUnique(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch) {
     radixSort64(pairs, scratch);
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-}
-
-bool entryBefore(const DrawCallEntry& a, const DrawCallEntry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    // Ties keep their order of appending: member, then draw call.
-    if (memberOf(a.reference) != memberOf(b.reference)) return memberOf(a.reference) < memberOf(b.reference);
-    return drawIndexOf(a.reference) < drawIndexOf(b.reference);
 }
 
 bool sameTile(const TileRecord& a, const TileRecord& b) {
@@ -226,22 +204,7 @@ bool tileScrollConsistent(float a, float b, float c, float d) {
 }
 
 void radixSort64(std::vector<uint64_t>& values, std::vector<uint64_t>& scratch) {
-    uint64_t any = 0;
-    for (uint64_t v : values) any |= v;
-    scratch.resize(values.size());
-    uint64_t* from = values.data();
-    uint64_t* to = scratch.data();
-    bool inScratch = false;
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((any >> shift) & 0xFF) == 0) continue;
-        size_t counts[257] = {};
-        for (size_t i = 0; i < values.size(); i++) counts[((from[i] >> shift) & 0xFF) + 1]++;
-        for (int b = 0; b < 256; b++) counts[b + 1] += counts[b];
-        for (size_t i = 0; i < values.size(); i++) to[counts[(from[i] >> shift) & 0xFF]++] = from[i];
-        std::swap(from, to);
-        inScratch = !inScratch;
-    }
-    if (inScratch) std::copy(scratch.begin(), scratch.end(), values.begin());
+    radixSortBy(values, scratch, [](uint64_t v) { return v; });
 }
 
 void drawCallKeys(uint32_t member, const Workload& w, const ProjectionRecord& projection, std::vector<DrawCallEntry>& out) {
@@ -343,8 +306,9 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
 
     std::vector<DrawCallEntry>& cur = scratch.currentEntries;
     std::vector<DrawCallEntry>& prev = scratch.previousEntries;
-    std::sort(cur.begin(), cur.end(), entryBefore);
-    std::sort(prev.begin(), prev.end(), entryBefore);
+    // Stable by key: equal keys keep their order of appending (member, then draw call).
+    radixSortBy(cur, scratch.entryScratch, [](const DrawCallEntry& e) { return e.key; });
+    radixSortBy(prev, scratch.entryScratch, [](const DrawCallEntry& e) { return e.key; });
 
     scratch.transformPairs.clear();
     scratch.tilePairs.clear();

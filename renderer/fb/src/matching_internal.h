@@ -1,5 +1,7 @@
 #pragma once
 // Bounds-checked reads of a workload's lists and the matching's thread-local scratch lists.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +68,7 @@ struct MatchScratch {
     std::vector<BufferUpload> uploads;
     std::vector<DrawCallEntry> currentEntries;
     std::vector<DrawCallEntry> previousEntries;
+    std::vector<DrawCallEntry> entryScratch;
     std::vector<TransformRange> currentRanges, previousRanges;
     std::vector<TileRange> currentTiles, previousTiles;
     std::vector<uint32_t> currentLookAts, previousLookAts;
@@ -76,5 +79,28 @@ struct MatchScratch {
 };
 
 MatchScratch& matchScratch();
+
+/// Stable LSD radix sort of `values` by the unsigned key `key(value)`, a byte at a time, skipping
+/// bytes that are 0 in every key; `scratch` is resized as needed.
+template <typename T, typename Key>
+void radixSortBy(std::vector<T>& values, std::vector<T>& scratch, Key key) {
+    using K = decltype(key(values[0]));
+    K any = 0;
+    for (const T& v : values) any |= key(v);
+    scratch.resize(values.size());
+    T* from = values.data();
+    T* to = scratch.data();
+    bool inScratch = false;
+    for (uint32_t shift = 0; shift < 8 * sizeof(K); shift += 8) {
+        if (((any >> shift) & 0xFF) == 0) continue;
+        size_t counts[257] = {};
+        for (size_t i = 0; i < values.size(); i++) counts[((key(from[i]) >> shift) & 0xFF) + 1]++;
+        for (int b = 0; b < 256; b++) counts[b + 1] += counts[b];
+        for (size_t i = 0; i < values.size(); i++) to[counts[(key(from[i]) >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+        inScratch = !inScratch;
+    }
+    if (inScratch) std::copy(scratch.begin(), scratch.end(), values.begin());
+}
 
 } // namespace QELD::detail
