@@ -265,13 +265,9 @@ TEST(MatrixDecomposition, HalfTurnCandidatesDescribeTheSameUnskewedMatrix) {
     m[3] = {1, 2, 3, 1};
     MatrixDecomposition::fromMatrix(d, m);
     for (int axis = 0; axis < 3; axis++) {
-        MatrixDecomposition c = d;
-        float4 turn{0, 0, 0, 0};
-        turn[axis] = 1.0f;
-        c.quaternion = quaternionMultiply(d.quaternion, turn);
-        for (int i = 0; i < 3; i++) {
-            if (i != axis) c.scale[i] = -c.scale[i];
-        }
+        const MatrixDecomposition c = MatrixDecomposition::halfTurn(d, axis);
+        EXPECT_NEAR(c.quaternion.x * c.quaternion.x + c.quaternion.y * c.quaternion.y + c.quaternion.z * c.quaternion.z +
+                        c.quaternion.w * c.quaternion.w, 1.0f, 1e-6f);
         EXPECT_NEAR(Matrix4x3::distanceSum(MatrixDecomposition::compose(c), m), 0.0f, 1e-5f) << axis;
     }
 }

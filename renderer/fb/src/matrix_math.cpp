@@ -324,6 +324,17 @@ MatrixDecomposition MatrixDecomposition::blend(const MatrixDecomposition& e, con
     return r;
 }
 
+MatrixDecomposition MatrixDecomposition::halfTurn(const MatrixDecomposition& d, int axis) {
+    MatrixDecomposition r = d;
+    float4 turn{0, 0, 0, 0};
+    turn[axis] = 1.0f;
+    r.quaternion = quaternionMultiply(d.quaternion, turn);
+    for (int i = 0; i < 3; i++) {
+        if (i != axis) r.scale[i] = -r.scale[i];
+    }
+    return r;
+}
+
 float projectionNearPlane(const mat4& m) { return std::max(1e-5f, (m[3].z + m[3].w) / (m[2].z + m[2].w)); }
 
 float projectionFarPlane(const mat4& m) { return std::max(1e-4f, (m[3].z - m[3].w) / (m[2].z - m[2].w)); }

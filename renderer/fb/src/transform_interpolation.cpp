@@ -9,18 +9,6 @@ namespace {
 
 float length3(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
-/// `d`'s quaternion turned by a half turn about `axis`, with the scale of the two other axes negated.
-MatrixDecomposition halfTurn(const MatrixDecomposition& d, int axis) {
-    MatrixDecomposition r = d;
-    float4 turn{0, 0, 0, 0};
-    turn[axis] = 1.0f;
-    r.quaternion = quaternionMultiply(d.quaternion, turn);
-    for (int i = 0; i < 3; i++) {
-        if (i != axis) r.scale[i] = -r.scale[i];
-    }
-    return r;
-}
-
 float absDot(const float4& a, const float4& b) { return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w); }
 
 } // namespace
@@ -98,7 +86,7 @@ mat4 TransformInterpolation::interpolate(const TransformInterpolation& r, float 
             float best = absDot(earlier.quaternion, later.quaternion);
             const MatrixDecomposition start = earlier;
             for (int axis = 0; axis < 3; axis++) {
-                const MatrixDecomposition candidate = halfTurn(start, axis);
+                const MatrixDecomposition candidate = MatrixDecomposition::halfTurn(start, axis);
                 const float d = absDot(candidate.quaternion, later.quaternion);
                 if (d > best) {
                     best = d;

@@ -66,6 +66,9 @@ struct MatrixDecomposition {
     static MatrixDecomposition blend(const MatrixDecomposition& earlier, const MatrixDecomposition& later, float t,
                                      bool translation, bool rotation, bool scale, bool skew, bool perspective,
                                      bool spherical);
+    /// `d` turned by a half turn about `axis` (0 x, 1 y, 2 z), with the scale of the two other
+    /// axes negated: the same matrix when there is no skew.
+    static MatrixDecomposition halfTurn(const MatrixDecomposition& d, int axis);
 };
 
 /// The Hamilton product a * b of two quaternions (x, y, z, w).
