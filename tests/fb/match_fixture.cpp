@@ -105,6 +105,10 @@ void loadWorkload(const nlohmann::json& o, Workload& w) {
         for (const auto& t : o["texcoords"]) d.texcoords.push_back({number(t[0]), number(t[1])});
     }
     numbers("vertexTransforms", d.transformIndices);
+    if (o.value("noDeltaArrays", false)) {
+        d.motion.clear();
+        d.texcoordMotion.clear();
+    }
     if (o.contains("periods")) w.texcoordPeriods[0] = number(o["periods"][0]), w.texcoordPeriods[1] = number(o["periods"][1]);
     for (const auto& c : o.value("drawCalls", nlohmann::json::array())) {
         DrawCallHead head;

@@ -177,13 +177,15 @@ TEST(WorkloadMatching, BadInputNeitherCrashesNorMatchesOutOfRange) {
         w["pairs"][0]["projections"][0]["draws"] = {0, 1, 2, 3, 77};
         w["pairs"][0]["projections"].push_back({{"type", 2}, {"index", 9}, {"draws", nlohmann::json::array()}});
         w["viewGroups"] = {5};
+        w["noDeltaArrays"] = true;
     }
     MatchRun run;
     run.run(document);
     const WorkloadMatch& m = run.state().matches[1];
     ASSERT_EQ(m.valid, 1);
     EXPECT_EQ(m.modelInterp.size(), 3u);
-    EXPECT_EQ(run.ring[1].drawData.motion.size(), 8u);
+    EXPECT_EQ(run.ring[1].drawData.motion.size(), 8u) << "one delta per vertex";
+    EXPECT_EQ(run.ring[1].drawData.texcoordMotion.size(), 8u);
     for (const float3& d : run.ring[1].drawData.motion) EXPECT_EQ(d, float3{});
 }
 

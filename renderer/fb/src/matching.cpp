@@ -175,9 +175,11 @@ MatchingResult WorkloadMatchState::matchWorkloads(vlarn::RenderWorker* worker, W
         m.prevModelUsed.assign(p.drawData.transforms.size(), false);
         m.prevTileUsed.assign(p.drawData.tileParams.size(), false);
         m.prevLookAtUsed.assign(p.drawData.lookAts.size(), false);
-        // The delta arrays have one entry per vertex.
-        w.drawData.motion.resize(w.drawData.transformIndices.size());
-        w.drawData.texcoordMotion.resize(w.drawData.transformIndices.size());
+        // The delta arrays have an entry for every vertex (grown only: the draw-data upload may
+        // already count their length).
+        const size_t vertexCount = w.drawData.transformIndices.size();
+        if (w.drawData.motion.size() < vertexCount) w.drawData.motion.resize(vertexCount);
+        if (w.drawData.texcoordMotion.size() < vertexCount) w.drawData.texcoordMotion.resize(vertexCount);
         const WorkloadMatch* q = nullptr;
         if (previous.valid && pair.previous < previous.matches.size() && previous.matches[pair.previous].valid) {
             q = &previous.matches[pair.previous];
