@@ -27,6 +27,11 @@ void Workload::reset() {
     if (framebufferPairs.size() > 1) framebufferPairs.erase(framebufferPairs.begin() + 1, framebufferPairs.end());
     framebufferPairs.front().reset();
     drawData.reset();
+    transformFirstVertices.assign(1, 0);
+    sceneLights.clear();
+    stateFlag = 0;
+    idMap.clear();
+    idZeroList.clear();
     drawRanges = DrawRanges();
     for (uint32_t i = 0; i < 6; i++) outputBuffers[i].usedCount = 0;
 }

@@ -151,7 +151,7 @@ DisplayTarget WorkloadQueue::findDisplayTarget() {
     SharedQueueResources& shared = *setup_.sharedResources;
     std::lock_guard lock(shared.targetStorage.mutex);
     displayedAddresses_.clear();
-    const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadIndices;
+    const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadSlots;
     for (size_t w = indices.size(); w-- > 0;) {
         const Workload& workload = workloads_[indices[w]];
         const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
@@ -274,15 +274,15 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     bool configurationChanged = false;
     const FrameParams params = computeFrameParams(workload, configurationChanged);
 
-    MatchingState& swapCheck = matching_[currentMatch_];
-    const bool swap = !workload.repeat || (!swapCheck.workloadIndices.empty() && swapCheck.workloadIndices[0] != index);
+    WorkloadMatchState& swapCheck = matching_[currentMatch_];
+    const bool swap = !workload.repeat || (!swapCheck.workloadSlots.empty() && swapCheck.workloadSlots[0] != index);
     if (swap) {
         previousMatch_ = currentMatch_;
         currentMatch_ = 1 - currentMatch_;
     }
     indexList.clear();
     indexList.push_back(index);
-    matching_[currentMatch_].begin(indexList);
+    matching_[currentMatch_].groupProjections(workloads_, indexList.data(), uint32_t(indexList.size()));
 
     const DisplayTarget display = findDisplayTarget();
 
@@ -291,7 +291,8 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     MatchingResult matching;
     if (f != 0) {
         matchingTimeProfiler_.start();
-        matching = matchWorkloads(matching_[currentMatch_], matching_[previousMatch_]);
+        matching = matching_[currentMatch_].matchWorkloads(setup_.worker, workloads_, matching_[previousMatch_],
+                                                           setup_.transformUploader);
         matchingTimeProfiler_.end();
     }
     const bool eligible = f != 0 && r != 0 && r < f && !workload.repeat && display.found;
@@ -429,7 +430,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
 
 void WorkloadQueue::renderFrame(const FrameInput& input) {
     if (onRenderFrame) {
-        const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadIndices;
+        const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadSlots;
         onRenderFrame(indices.empty() ? 0 : workloads_[indices.back()].workloadId, input.frameIndex);
     }
     SharedQueueResources& shared = *setup_.sharedResources;
@@ -443,7 +444,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
         std::lock_guard targetLock(shared.targetStorage.mutex);
-        for (uint32_t index : matching_[currentMatch_].workloadIndices) {
+        for (uint32_t index : matching_[currentMatch_].workloadSlots) {
             Workload& workload = workloads_[index];
             workload.clearDrawDataUploads();
             const uint32_t pairCount =

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "qeld/fixed_rect.h"
+#include "qeld/interpolation_records.h"
 
 namespace QELD {
 
@@ -13,6 +14,8 @@ struct ProjectionRecord {
     uint32_t type = 0;
     uint32_t projectionIndex = 0;
     std::vector<uint32_t> drawCalls;
+    /// Scene lights added by frame matching (perspective projections only).
+    std::vector<SceneLight> lights;
 };
 
 struct FramebufferPair {
@@ -21,6 +24,9 @@ struct FramebufferPair {
     uint8_t size = 0;
     uint16_t width = 0;
     uint32_t depthAddress = 0;
+    /// The pair uses depth when the first is nonzero or the second is 1.
+    uint8_t depthBytes[2] = {0, 0};
+    bool usesDepth() const { return depthBytes[0] != 0 || depthBytes[1] == 1; }
 
     /// The first `projectionCount` records are in use; the others keep their storage.
     std::vector<ProjectionRecord> projections;
@@ -45,7 +51,11 @@ struct FramebufferPair {
     /// storage.
     void reset() {
         projectionCount = 0;
-        for (ProjectionRecord& record : projections) record.drawCalls.clear();
+        for (ProjectionRecord& record : projections) {
+            record.drawCalls.clear();
+            record.lights.clear();
+        }
+        depthBytes[0] = depthBytes[1] = 0;
         drawCallCount = 0;
         drawFlag10 = drawFlag20 = false;
         allFills = true;

@@ -73,6 +73,22 @@ struct Workload {
     uint64_t gpuTime = 0;
     uint64_t lastFinishedWorkload = 0;
 
+    // Frame matching's inputs beside the draw data (the state fills them).
+    /// First vertex of each model transform; its vertices run to the next transform's first.
+    std::vector<uint32_t> transformFirstVertices;
+    /// The scene lights frame matching adds to the perspective projections.
+    std::vector<SceneLight> sceneLights;
+    /// The renderer state's flag, copied when the workload is closed.
+    uint8_t stateFlag = 0;
+    /// Texture-coordinate periods of S and T.
+    float texcoordPeriods[2] = {0.0f, 0.0f};
+    // Rebuilt by frame matching: the first model transform of each group id, and those of id 0.
+    std::map<uint32_t, uint32_t> idMap;
+    std::vector<uint32_t> idZeroList;
+    /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
+    BufferPair positionDeltaBuffer;
+    BufferPair texcoordDeltaBuffer;
+
     Workload() = default;
     Workload(const Workload&) = delete;
     Workload& operator=(const Workload&) = delete;

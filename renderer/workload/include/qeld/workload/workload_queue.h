@@ -177,7 +177,7 @@ private:
     Profiler matchingTimeProfiler_;
     Profiler workloadTimeProfiler_;
 
-    MatchingState matching_[2];
+    WorkloadMatchState matching_[2];
     uint32_t previousMatch_ = 0;
     uint32_t currentMatch_ = 1;
 };
