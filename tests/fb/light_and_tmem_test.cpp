@@ -117,7 +117,7 @@ struct RecordingQueue : TMEMUploadQueue {
         return true;
     }
     void queueGPUUploadTMEM(uint64_t hash, uint64_t, const uint8_t* bytes, int32_t byteCount, uint32_t width,
-                            uint32_t height, uint32_t tlut, const LoadTile& tile, bool decode) override {
+                            uint32_t height, uint32_t tlut, const TileDescriptor& tile, bool decode) override {
         uploads.push_back({hash, bytes != nullptr, byteCount, width, height, tlut, tile.line, decode});
     }
 };

@@ -13,7 +13,7 @@ void TMEMTextureSet::registerHash(TMEMUploadQueue& cache, uint64_t frame, uint32
         cache.lookupTexture(hash, frame, slot);
         return;
     }
-    cache.queueGPUUploadTMEM(hash, frame, nullptr, 0, width, height, 0, LoadTile(), false);
+    cache.queueGPUUploadTMEM(hash, frame, nullptr, 0, width, height, 0, TileDescriptor(), false);
 }
 
 uint64_t TMEMTextureSet::registerTMEM(const uint8_t* tmem, TMEMUploadQueue& cache, uint64_t frame, uint16_t offset,
@@ -29,7 +29,7 @@ uint64_t TMEMTextureSet::registerTMEM(const uint8_t* tmem, TMEMUploadQueue& cach
     const uint64_t hash = XXH3_64bits(input, length + 4);
     if (hashes.insert(hash).second) {
         // A raw TMEM texture: no palette, the row pitch in the tile's line, read undecoded.
-        LoadTile tile;
+        TileDescriptor tile;
         tile.line = rowPitch;
         cache.queueGPUUploadTMEM(hash, frame, tmem, int32_t(TMEMBytes), width, height, 0, tile, false);
     } else {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "qeld/preset_base.h"
+#include "qeld/textures/tile_descriptor.h"
 
 namespace QELD {
 
@@ -15,7 +16,7 @@ public:
     virtual bool lookupTexture(uint64_t hash, uint64_t frame, uint32_t& slot) = 0;
     /// Queues `byteCount` bytes (none for a null pointer) as the texture of `hash`.
     virtual void queueGPUUploadTMEM(uint64_t hash, uint64_t frame, const uint8_t* bytes, int32_t byteCount,
-                                    uint32_t width, uint32_t height, uint32_t tlut, const LoadTile& tile,
+                                    uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& tile,
                                     bool decodeTMEM) = 0;
 };
 
