@@ -1,6 +1,9 @@
 #include "velkor/mod_context.h"
 
 #include "n64velkor/symbol_context.h"
+#include "velkor/overlays.h"
+#include "velkor/pi.h"
+#include "velkor/rom_patch.h"
 #include "velkor/platform/thread.h"
 
 #include <nlohmann/json.hpp>
@@ -334,12 +337,14 @@ void ModContext::close_mods() {
 
 std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode, uint8_t*,
                                                        int32_t, uint32_t& ram_used) {
-    // Selection, the version check and the dependency checks. Applying ROM patches and
-    // placing, linking and hooking mod code are not built yet: code mods are selected but
-    // their code is not placed, and no RDRAM is used.
+    // Selection, the version check, the ROM patch and the dependency checks. Placing,
+    // linking and hooking mod code are not built yet: code mods are selected but their
+    // code is not placed, and no RDRAM is used.
     ram_used = 0;
-    num_events = 0;
+    num_events = overlays::num_base_events();
     loaded_code_mods.clear();
+    // The ROM image before any patch, kept for the whole call for the hook stage.
+    std::vector<uint8_t> pre_patch_rom;
 
     const int64_t game_index = game_index_of(game.mod_game_id);
     if (game_index == -1) {
@@ -369,6 +374,9 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
     std::fflush(stdout);
 
     if (errors.empty()) {
+        apply_mod_rom_patch(selected, pre_patch_rom, errors);
+    }
+    if (errors.empty()) {
         for (size_t mod_index : selected) {
             std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
             check_mod_dependencies(opened_mods[mod_index], dependency_errors);
@@ -385,10 +393,46 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
     return {};
 }
 
+void ModContext::apply_mod_rom_patch(const std::vector<size_t>& selected, std::vector<uint8_t>& pre_patch_rom,
+                                     std::vector<ModLoadErrorDetails>& errors) {
+    std::optional<size_t> patch_mod;
+    for (size_t mod_index : selected) {
+        const ModHandle& mod = opened_mods[mod_index];
+        if (std::find(mod.content_types.begin(), mod.content_types.end(), rom_patch_content_type_id) ==
+            mod.content_types.end()) {
+            continue;
+        }
+        if (!patch_mod) {
+            patch_mod = mod_index;
+        } else {
+            errors.push_back({mod.manifest.mod_id, ModLoadError::RomPatchConflict,
+                              "conflicts with " + opened_mods[*patch_mod].manifest.display_name});
+        }
+    }
+    if (!patch_mod || !errors.empty()) {
+        return;
+    }
+    ModHandle& mod = opened_mods[*patch_mod];
+    bool exists = false;
+    const std::vector<char> patch = mod.manifest.file_handle->read_file("patch.bps", exists);
+    if (!exists) {
+        errors.push_back({mod.manifest.mod_id, ModLoadError::InvalidRomPatch, "Internal error"});
+        return;
+    }
+    const std::span<const uint8_t> rom = get_rom();
+    std::vector<uint8_t> patched;
+    if (apply_rom_patch(rom, {reinterpret_cast<const uint8_t*>(patch.data()), patch.size()}, patched) != 0) {
+        errors.push_back({mod.manifest.mod_id, ModLoadError::InvalidRomPatch, ""});
+        return;
+    }
+    pre_patch_rom.assign(rom.begin(), rom.end());
+    set_rom_contents(std::move(patched));
+}
+
 void ModContext::unload_mods() {
     loaded_mods_by_id.clear();
     loaded_code_mods.clear();
-    num_events = 0;
+    num_events = overlays::num_base_events();
     loaded_game_index = -1;
 }
 

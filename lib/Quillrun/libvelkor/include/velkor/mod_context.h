@@ -219,7 +219,8 @@ public:
     // Loading.
     /// Loads the enabled mods of `game` and `game_mode`; `ram_used` gets the bytes placed
     /// from `load_address`. An empty result is success; otherwise nothing stays loaded.
-    /// Placing mod code is not built yet: code mods are checked and selected, nothing is placed.
+    /// At most one selected mod may patch the ROM. Placing mod code is not built yet: code
+    /// mods are checked and selected, nothing is placed.
     std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game, std::string_view game_mode, uint8_t* rdram,
                                                int32_t load_address, uint32_t& ram_used);
     /// Returns the context to the state without loaded mods.
@@ -272,6 +273,11 @@ private:
 
     static ModDetails make_details(const ModHandle& mod);
     int64_t game_index_of(const std::string& mod_game_id) const;
+    /// Applies the "patch.bps" of the one selected mod that has it; a second such mod, a
+    /// missing file or a bad patch adds an error and leaves the ROM as it was. On success
+    /// `pre_patch_rom` gets the image before the patch.
+    void apply_mod_rom_patch(const std::vector<size_t>& selected, std::vector<uint8_t>& pre_patch_rom,
+                             std::vector<ModLoadErrorDetails>& errors);
     void run_on_enabled(ModHandle& mod);
     void run_on_disabled(ModHandle& mod);
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool run_callbacks);
