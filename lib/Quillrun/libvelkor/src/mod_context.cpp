@@ -1,6 +1,8 @@
 #include "velkor/mod_context.h"
 
-#include "n64velkor/symbol_context.h"
+#include "n64velkor/symbol_file.h"
+#include "velkor/mod_events.h"
+#include "velkor/mod_hooks.h"
 #include "velkor/overlays.h"
 #include "velkor/pi.h"
 #include "velkor/rom_patch.h"
@@ -385,12 +387,48 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
             }
         }
     }
+    if (errors.empty()) {
+        read_code_mod_symbols(errors);
+    }
     if (!errors.empty()) {
         unload_mods();
         return errors;
     }
+    set_num_events(num_events);
     loaded_game_index = game_index;
     return {};
+}
+
+void ModContext::read_code_mod_symbols(std::vector<ModLoadErrorDetails>& errors) {
+    base_event_indices.assign(opened_mods.size(), 0);
+    const N64Velkor::SectionsByRom& sections_by_rom = overlays::get_code_sections_by_rom();
+    for (size_t mod_index : loaded_code_mods) {
+        ModHandle& mod = opened_mods[mod_index];
+        base_event_indices[mod_index] = static_cast<uint32_t>(num_events);
+        bool syms_exist = false;
+        bool binary_exists = false;
+        const std::vector<char> syms = mod.manifest.file_handle->read_file("mod_syms.bin", syms_exist);
+        const std::vector<char> binary = mod.manifest.file_handle->read_file("mod_binary.bin", binary_exists);
+        CodeModLoadError result = CodeModLoadError::Good;
+        if (syms_exist != binary_exists) {
+            result = syms_exist ? CodeModLoadError::HasSymsButNoBinary : CodeModLoadError::HasBinaryButNoSyms;
+        } else if (N64Velkor::read_symbol_file(reinterpret_cast<const uint8_t*>(syms.data()), syms.size(),
+                                               reinterpret_cast<const uint8_t*>(binary.data()), binary.size(),
+                                               sections_by_rom,
+                                               *mod.recompiler_context) != N64Velkor::SymbolFileStatus::ok) {
+            result = CodeModLoadError::FailedToParseSyms;
+        }
+        if (result != CodeModLoadError::Good) {
+            errors.push_back({mod.manifest.mod_id, ModLoadError::FailedToLoadCode, error_to_string(result)});
+            continue;
+        }
+        mod.recompiler_context->code_bytes.assign(binary.begin(), binary.end());
+        num_events += mod.recompiler_context->events.size();
+    }
+}
+
+uint32_t ModContext::get_mod_base_event_index(size_t mod_index) const {
+    return mod_index < base_event_indices.size() ? base_event_indices[mod_index] : 0;
 }
 
 void ModContext::apply_mod_rom_patch(const std::vector<size_t>& selected, std::vector<uint8_t>& pre_patch_rom,
@@ -432,6 +470,9 @@ void ModContext::apply_mod_rom_patch(const std::vector<size_t>& selected, std::v
 void ModContext::unload_mods() {
     loaded_mods_by_id.clear();
     loaded_code_mods.clear();
+    base_event_indices.clear();
+    reset_events();
+    reset_hooks();
     num_events = overlays::num_base_events();
     loaded_game_index = -1;
 }
