@@ -5,14 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "counting_new.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace {
-
-std::atomic<size_t> allocations{0};
 
 [[gnu::noinline]] void empty_callback(uint8_t*, velkor_context* ctx) { benchmark::DoNotOptimize(ctx->gpr[2]); }
 
@@ -32,12 +32,12 @@ void run(benchmark::State& state, Dispatch dispatch) {
     setup(static_cast<int>(state.range(0)));
     velkor_context ctx{};
     dispatch(&ctx); // the hook stack takes its storage here
-    const size_t before = allocations.load();
+    const size_t before = counted_allocations.load();
     for (auto _ : state) {
         dispatch(&ctx);
         benchmark::ClobberMemory();
     }
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(counted_allocations.load() - before);
 }
 
 void BM_TriggerEvent(benchmark::State& state) {
@@ -63,17 +63,5 @@ BENCHMARK(BM_RunHook)->Arg(0)->Arg(1)->Arg(4);
 BENCHMARK(BM_TwoContextCopies);
 
 } // namespace
-
-// The replaced operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(size_t size) {
-    allocations++;
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

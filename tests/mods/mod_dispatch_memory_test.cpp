@@ -5,25 +5,7 @@
 
 #include <gtest/gtest.h>
 
-// The replaced operators below pair malloc with free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<size_t> allocations{0};
-}
-
-void* operator new(size_t size) {
-    allocations++;
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "counting_new.h"
 
 namespace {
 
@@ -48,13 +30,13 @@ TEST(DispatchMemory, NoAllocationAfterTheFirstCall) {
     velkor_context ctx{};
     run_hook(nullptr, &ctx, 0);
     velkor_trigger_event(nullptr, &ctx, 0);
-    const size_t before = allocations.load();
+    const size_t before = counted_allocations.load();
     calls = 0;
     for (int i = 0; i < 1000; i++) {
         run_hook(nullptr, &ctx, 0);
         velkor_trigger_event(nullptr, &ctx, 0);
     }
-    EXPECT_EQ(allocations.load() - before, 0u);
+    EXPECT_EQ(counted_allocations.load() - before, 0u);
     EXPECT_EQ(calls, 1000 * (4 + 4 * 8) * 2);
 }
 

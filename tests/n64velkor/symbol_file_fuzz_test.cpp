@@ -11,26 +11,8 @@ int symbol_file_fuzz_one(const std::uint8_t* data, std::size_t size);
 
 namespace {
 
-using symbol_file_test::Builder;
-using symbol_file_test::Section;
-
-std::vector<std::uint8_t> seed() {
-    Builder b;
-    Section code{0, 0, 0x80400000, 0x20, 0, {{0, 8}, {8, 0x18}}, {{4, 4, 0, 0x80000000}, {0, 5, 0, 0x1000}}};
-    b.sections = {code, Section{3, 0x20, 0x80500000, 0x20, 0x10, {{0, 0x20}}, {{0, 2, 0, 0xFFFFFFFE}}}};
-    b.dependencies = {b.name("d")};
-    b.imports = {{b.name("i"), 0}};
-    b.dependency_events = {{b.name("e"), 0}};
-    b.replacements = {{0, 0x1000, 0x80001000, 0}};
-    b.exports = {{b.name("x"), 1}};
-    b.callbacks = {{0, 2}};
-    b.events = {b.name("v")};
-    b.hooks = {{2, 0x1000, 0x80001000, 1}};
-    return b.build();
-}
-
 TEST(SymbolFileFuzz, MutatedAndTruncatedFilesEndCleanly) {
-    const std::vector<std::uint8_t> original = seed();
+    const std::vector<std::uint8_t> original = symbol_file_test::full_file().build();
     std::mt19937 rng(11);
     // The reader's rejection lines would flood the log.
     testing::internal::CaptureStdout();

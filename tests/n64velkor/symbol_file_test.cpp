@@ -16,29 +16,11 @@ namespace {
 using N64Velkor::SymbolContext;
 using N64Velkor::SymbolFileStatus;
 using symbol_file_test::Builder;
+using symbol_file_test::full_file;
 using symbol_file_test::Section;
 
 const N64Velkor::SectionsByRom game_sections = {{0x1000, 5}};
 constexpr std::size_t binary_size = 0x30;
-
-// Two sections (the second fixed and globally loaded), three functions (one of size 0),
-// one record in every other block and two events of one name.
-Builder full_file() {
-    Builder b;
-    Section code{0, 0, 0x80400000, 0x20, 0x10, {{0, 8}, {8, 0}}, {}};
-    code.relocs = {{4, 4, 0, 0x80000001}, {0, 5, 3, 0xFFFFFFFD}, {0, 6, 0x10, 0x1000}};
-    Section data{3, 0x20, 0x80500000, 0x10, 0, {{0, 0x10}}, {{0, 2, 0, 0xFFFFFFFE}}};
-    b.sections = {code, data};
-    b.dependencies = {b.name("dep_a")};
-    b.imports = {{b.name("imp_f"), 0}};
-    b.dependency_events = {{b.name("ev_x"), 0}};
-    b.replacements = {{0, 0x1000, 0x80001000, 1}};
-    b.exports = {{b.name("export_f"), 2}};
-    b.callbacks = {{0, 1}};
-    b.events = {b.name("my_ev"), b.name("my_ev")};
-    b.hooks = {{1, 0x1000, 0x80001234, 1}};
-    return b;
-}
 
 std::vector<std::uint8_t> binary(std::size_t size = binary_size) {
     std::vector<std::uint8_t> bytes(size);
