@@ -7,10 +7,7 @@
 
 #include "counting_new.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "velkor/overlays.h"
 #include "velkor/save.h"
 
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "velkor/rom_patch.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace velkor::mods {
