@@ -255,28 +255,36 @@ void to_stderr() {
 
 TEST(DispatchDeathTest, ASlotOrEventEqualToTheCountIsFatal) {
     set_hook_slot_count(2);
-    EXPECT_EXIT(
-        {
-            to_stderr();
-            velkor_context ctx{};
-            run_hook(nullptr, &ctx, 2);
-        },
-        testing::ExitedWithCode(1),
-        "Hook slot 2 triggered, but only 2 hook slots have been registered!\n(.|\n)*"
-        "Encountered an error with loaded mods: hook slot out of bounds\n(.|\n)*"
-        "Exiting with exit status '1'. Function run_hook, at file lib/Quillrun/libvelkor/src/mod_hooks:34");
     set_num_events(3);
-    EXPECT_EXIT(
-        {
-            to_stderr();
-            velkor_context ctx{};
-            velkor_trigger_event(nullptr, &ctx, 3);
-        },
-        testing::ExitedWithCode(1),
-        "Event 3 triggered, but only 3 events have been registered!\n(.|\n)*"
-        "Encountered an error with loaded mods: event index out of bounds\n(.|\n)*"
-        "Exiting with exit status '1'. Function velkor_trigger_event, at file "
-        "lib/Quillrun/libvelkor/src/mod_events:30");
+    struct Case {
+        void (*dispatch)();
+        const char* lines;
+    };
+    const Case cases[] = {
+        {[] {
+             velkor_context ctx{};
+             run_hook(nullptr, &ctx, 2);
+         },
+         "Hook slot 2 triggered, but only 2 hook slots have been registered!\n(.|\n)*"
+         "Encountered an error with loaded mods: hook slot out of bounds\n(.|\n)*"
+         "Exiting with exit status '1'. Function run_hook, at file lib/Quillrun/libvelkor/src/mod_hooks:34"},
+        {[] {
+             velkor_context ctx{};
+             velkor_trigger_event(nullptr, &ctx, 3);
+         },
+         "Event 3 triggered, but only 3 events have been registered!\n(.|\n)*"
+         "Encountered an error with loaded mods: event index out of bounds\n(.|\n)*"
+         "Exiting with exit status '1'. Function velkor_trigger_event, at file "
+         "lib/Quillrun/libvelkor/src/mod_events:30"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                to_stderr();
+                c.dispatch();
+            },
+            testing::ExitedWithCode(1), c.lines);
+    }
 }
 
 TEST(ModCodeHash, IsOneRunningHashOverBothFiles) {
