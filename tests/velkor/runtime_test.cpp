@@ -1,6 +1,8 @@
 #include "velkor/game.h"
 #include "velkor/heap.h"
 #include "velkor/overlays.h"
+#include "velkor/mod_api.h"
+#include "velkor/mod_hooks.h"
 #include "velkor/runtime.h"
 #include "velkor/version.h"
 #include "null_renderer_context.h"
@@ -99,6 +101,45 @@ TEST_F(RuntimeStart, ChecksStoredRomsAndRegistersTheHeapExports) {
     EXPECT_FALSE(fs::exists(root_ / "bad.start.game.z64"));
     EXPECT_EQ(velkor::overlays::get_base_export("velkor_alloc"), velkor_alloc);
     EXPECT_EQ(velkor::overlays::get_base_export("velkor_free"), velkor_free);
+}
+
+TEST_F(RuntimeStart, RegistersTheModApiExports) {
+    std::thread quitter = later([] {});
+    EXPECT_EQ(velkor::start(config_), 0);
+    quitter.join();
+    const std::pair<const char*, velkor_func_t*> base[] = {
+        {"velkor_free_config_string", velkor_free_config_string},
+        {"velkor_get_save_file_path", velkor_get_save_file_path},
+        {"velkor_get_mod_folder_path", velkor_get_mod_folder_path},
+        {"velkorhook_get_return_s32", velkorhook_get_return_s32},
+        {"velkorhook_get_return_u32", velkorhook_get_return_u32},
+        {"velkorhook_get_return_ptr", velkorhook_get_return_ptr},
+        {"velkorhook_get_return_s16", velkorhook_get_return_s16},
+        {"velkorhook_get_return_u16", velkorhook_get_return_u16},
+        {"velkorhook_get_return_s8", velkorhook_get_return_s8},
+        {"velkorhook_get_return_u8", velkorhook_get_return_u8},
+        {"velkorhook_get_return_s64", velkorhook_get_return_s64},
+        {"velkorhook_get_return_u64", velkorhook_get_return_u64},
+        {"velkorhook_get_return_float", velkorhook_get_return_float},
+        {"velkorhook_get_return_double", velkorhook_get_return_double},
+    };
+    for (const auto& [name, func] : base) {
+        EXPECT_EQ(velkor::overlays::get_base_export(name), func) << name;
+        EXPECT_EQ(velkor::overlays::get_ext_base_export(name), nullptr) << name;
+    }
+    const std::pair<const char*, velkor::overlays::ext_base_export_t*> ext[] = {
+        {"velkor_get_config_u32", velkor_get_config_u32},
+        {"velkor_get_config_double", velkor_get_config_double},
+        {"velkor_get_config_string", velkor_get_config_string},
+        {"velkor_get_mod_version", velkor_get_mod_version},
+        {"velkor_change_save_file", velkor_change_save_file},
+        {"velkor_get_mod_file_path", velkor_get_mod_file_path},
+        {"velkor_is_dependency_met", velkor_is_dependency_met},
+    };
+    for (const auto& [name, func] : ext) {
+        EXPECT_EQ(velkor::overlays::get_ext_base_export(name), func) << name;
+        EXPECT_EQ(velkor::overlays::get_base_export(name), nullptr) << name;
+    }
 }
 
 TEST_F(RuntimeStart, AGivenWindowIsUsedWithoutCreatingOne) {

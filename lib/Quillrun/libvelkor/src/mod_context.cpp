@@ -1,6 +1,11 @@
 #include "velkor/mod_context.h"
 
-#include "n64velkor/symbol_context.h"
+#include "n64velkor/symbol_file.h"
+#include "velkor/mod_events.h"
+#include "velkor/mod_hooks.h"
+#include "velkor/overlays.h"
+#include "velkor/pi.h"
+#include "velkor/rom_patch.h"
 #include "velkor/platform/thread.h"
 
 #include <nlohmann/json.hpp>
@@ -334,12 +339,14 @@ void ModContext::close_mods() {
 
 std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode, uint8_t*,
                                                        int32_t, uint32_t& ram_used) {
-    // Selection, the version check and the dependency checks. Applying ROM patches and
-    // placing, linking and hooking mod code are not built yet: code mods are selected but
-    // their code is not placed, and no RDRAM is used.
+    // Selection, the version check, the ROM patch and the dependency checks. Placing,
+    // linking and hooking mod code are not built yet: code mods are selected but their
+    // code is not placed, and no RDRAM is used.
     ram_used = 0;
-    num_events = 0;
+    num_events = overlays::num_base_events();
     loaded_code_mods.clear();
+    // The ROM image before any patch, kept for the whole call for the hook stage.
+    std::vector<uint8_t> pre_patch_rom;
 
     const int64_t game_index = game_index_of(game.mod_game_id);
     if (game_index == -1) {
@@ -369,6 +376,9 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
     std::fflush(stdout);
 
     if (errors.empty()) {
+        apply_mod_rom_patch(selected, pre_patch_rom, errors);
+    }
+    if (errors.empty()) {
         for (size_t mod_index : selected) {
             std::vector<std::pair<ModLoadError, std::string>> dependency_errors;
             check_mod_dependencies(opened_mods[mod_index], dependency_errors);
@@ -377,18 +387,93 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
             }
         }
     }
+    if (errors.empty()) {
+        read_code_mod_symbols(errors);
+    }
     if (!errors.empty()) {
         unload_mods();
         return errors;
     }
+    set_num_events(num_events);
     loaded_game_index = game_index;
     return {};
+}
+
+void ModContext::read_code_mod_symbols(std::vector<ModLoadErrorDetails>& errors) {
+    base_event_indices.assign(opened_mods.size(), 0);
+    const N64Velkor::SectionsByRom& sections_by_rom = overlays::get_code_sections_by_rom();
+    for (size_t mod_index : loaded_code_mods) {
+        ModHandle& mod = opened_mods[mod_index];
+        base_event_indices[mod_index] = static_cast<uint32_t>(num_events);
+        bool syms_exist = false;
+        bool binary_exists = false;
+        const std::vector<char> syms = mod.manifest.file_handle->read_file("mod_syms.bin", syms_exist);
+        const std::vector<char> binary = mod.manifest.file_handle->read_file("mod_binary.bin", binary_exists);
+        CodeModLoadError result = CodeModLoadError::Good;
+        if (syms_exist != binary_exists) {
+            result = syms_exist ? CodeModLoadError::HasSymsButNoBinary : CodeModLoadError::HasBinaryButNoSyms;
+        } else if (N64Velkor::read_symbol_file(reinterpret_cast<const uint8_t*>(syms.data()), syms.size(),
+                                               reinterpret_cast<const uint8_t*>(binary.data()), binary.size(),
+                                               sections_by_rom,
+                                               *mod.recompiler_context) != N64Velkor::SymbolFileStatus::ok) {
+            result = CodeModLoadError::FailedToParseSyms;
+        }
+        if (result != CodeModLoadError::Good) {
+            errors.push_back({mod.manifest.mod_id, ModLoadError::FailedToLoadCode, error_to_string(result)});
+            continue;
+        }
+        mod.recompiler_context->code_bytes.assign(binary.begin(), binary.end());
+        num_events += mod.recompiler_context->events.size();
+    }
+}
+
+uint32_t ModContext::get_mod_base_event_index(size_t mod_index) const {
+    return mod_index < base_event_indices.size() ? base_event_indices[mod_index] : 0;
+}
+
+void ModContext::apply_mod_rom_patch(const std::vector<size_t>& selected, std::vector<uint8_t>& pre_patch_rom,
+                                     std::vector<ModLoadErrorDetails>& errors) {
+    std::optional<size_t> patch_mod;
+    for (size_t mod_index : selected) {
+        const ModHandle& mod = opened_mods[mod_index];
+        if (std::find(mod.content_types.begin(), mod.content_types.end(), rom_patch_content_type_id) ==
+            mod.content_types.end()) {
+            continue;
+        }
+        if (!patch_mod) {
+            patch_mod = mod_index;
+        } else {
+            errors.push_back({mod.manifest.mod_id, ModLoadError::RomPatchConflict,
+                              "conflicts with " + opened_mods[*patch_mod].manifest.display_name});
+        }
+    }
+    if (!patch_mod || !errors.empty()) {
+        return;
+    }
+    ModHandle& mod = opened_mods[*patch_mod];
+    bool exists = false;
+    const std::vector<char> patch = mod.manifest.file_handle->read_file("patch.bps", exists);
+    if (!exists) {
+        errors.push_back({mod.manifest.mod_id, ModLoadError::InvalidRomPatch, "Internal error"});
+        return;
+    }
+    const std::span<const uint8_t> rom = get_rom();
+    std::vector<uint8_t> patched;
+    if (apply_rom_patch(rom, {reinterpret_cast<const uint8_t*>(patch.data()), patch.size()}, patched) != 0) {
+        errors.push_back({mod.manifest.mod_id, ModLoadError::InvalidRomPatch, ""});
+        return;
+    }
+    pre_patch_rom.assign(rom.begin(), rom.end());
+    set_rom_contents(std::move(patched));
 }
 
 void ModContext::unload_mods() {
     loaded_mods_by_id.clear();
     loaded_code_mods.clear();
-    num_events = 0;
+    base_event_indices.clear();
+    reset_events();
+    reset_hooks();
+    num_events = overlays::num_base_events();
     loaded_game_index = -1;
 }
 

@@ -3,6 +3,8 @@
 #include "internal.h"
 #include "velkor/game.h"
 #include "velkor/heap.h"
+#include "velkor/mod_api.h"
+#include "velkor/mod_hooks.h"
 #include "velkor/mods.h"
 #include "velkor/os_replacements.h"
 #include "velkor/overlays.h"
@@ -353,6 +355,8 @@ int start(const StartConfig& config) {
     }
 
     register_heap_exports();
+    mods::register_config_exports();
+    mods::register_hook_exports();
 
     std::thread game_start;
     try {

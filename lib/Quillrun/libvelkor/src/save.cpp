@@ -105,10 +105,13 @@ bool is_valid_save_name(const std::string& name) {
     return platform::is_single_path_component(name, max_save_name_length);
 }
 
-void set_save_path(const fs::path& path) {
-    SaveState& s = save_state();
-    std::lock_guard lock(s.mutex);
-    s.path = path;
+// Fills `buffer` from the file (or its ".bak"), zeros where it has no bytes.
+void fill_from_file(const fs::path& path, std::vector<uint8_t>& buffer) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    std::ifstream file = open_input_file_with_backup(path);
+    if (file.good()) {
+        file.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+    }
 }
 
 } // namespace
@@ -195,11 +198,7 @@ void read_save_file() {
     if (s.path.has_parent_path()) {
         fs::create_directories(s.path.parent_path());
     }
-    std::fill(s.buffer.begin(), s.buffer.end(), 0);
-    std::ifstream file = open_input_file_with_backup(s.path);
-    if (file.good()) {
-        file.read(reinterpret_cast<char*>(s.buffer.data()), static_cast<std::streamsize>(s.buffer.size()));
-    }
+    fill_from_file(s.path, s.buffer);
 }
 
 void write_save_file() {
@@ -255,8 +254,23 @@ bool change_save_file(const std::string& mod_id, const std::string& name) {
     if (!mod_id.empty()) {
         folder /= mod_id;
     }
-    set_save_path(folder / (name + ".bin"));
-    read_save_file();
+    // The folder comes first: a failure leaves the old path and buffer in place.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        ostrakern::report_error("Failed to create the save folder \"" + folder.string() + "\": " + ec.message());
+        return false;
+    }
+    const fs::path path = folder / (name + ".bin");
+    std::vector<uint8_t> buffer;
+    {
+        std::lock_guard lock(s.mutex);
+        buffer.resize(s.buffer.size());
+    }
+    fill_from_file(path, buffer);
+    std::lock_guard lock(s.mutex);
+    s.path = path;
+    s.buffer = std::move(buffer);
     return true;
 }
 

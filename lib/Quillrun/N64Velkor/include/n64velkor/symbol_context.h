@@ -106,6 +106,18 @@ struct SymbolContext {
     std::vector<SymbolEvent> events;
     std::vector<SymbolHook> hooks;
 
+    /// False, changing nothing, when a dependency of that name exists.
+    bool add_dependency(const std::string& name);
+    /// The new import's index is the number of imports so far; it takes over the name.
+    void add_import(const std::string& name, std::uint64_t dependency_index);
+    /// False when the dependency index is out of range; an event already held under the
+    /// name gives its index.
+    bool add_dependency_event(const std::string& name, std::uint64_t dependency_index, std::uint64_t& index);
+    /// Always true.
+    bool add_callback(std::uint64_t dependency_event_index, std::uint64_t function_index);
+    /// The new event's index is the number of events so far; the name maps to it.
+    void add_event(const std::string& name);
+
     /// The whole mod binary, stored by the loader after a successful read.
     std::vector<std::uint8_t> code_bytes;
 };

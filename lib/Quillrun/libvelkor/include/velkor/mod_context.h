@@ -219,9 +219,12 @@ public:
     // Loading.
     /// Loads the enabled mods of `game` and `game_mode`; `ram_used` gets the bytes placed
     /// from `load_address`. An empty result is success; otherwise nothing stays loaded.
-    /// Placing mod code is not built yet: code mods are checked and selected, nothing is placed.
+    /// At most one selected mod may patch the ROM; code mods get their base event index and
+    /// their symbols, and the event table is sized. Placing mod code is not built yet.
     std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game, std::string_view game_mode, uint8_t* rdram,
                                                int32_t load_address, uint32_t& ram_used);
+    /// The first global event index of a loaded code mod (0 for others).
+    uint32_t get_mod_base_event_index(size_t mod_index) const;
     /// Returns the context to the state without loaded mods.
     void unload_mods();
     /// The unmet required dependencies of a loaded mod.
@@ -272,6 +275,14 @@ private:
 
     static ModDetails make_details(const ModHandle& mod);
     int64_t game_index_of(const std::string& mod_game_id) const;
+    /// Applies the "patch.bps" of the one selected mod that has it; a second such mod, a
+    /// missing file or a bad patch adds an error and leaves the ROM as it was. On success
+    /// `pre_patch_rom` gets the image before the patch.
+    void apply_mod_rom_patch(const std::vector<size_t>& selected, std::vector<uint8_t>& pre_patch_rom,
+                             std::vector<ModLoadErrorDetails>& errors);
+    /// For each code mod in load order: its base event index, then its "mod_syms.bin" and
+    /// "mod_binary.bin" read into its symbols; adds its events to the event count.
+    void read_code_mod_symbols(std::vector<ModLoadErrorDetails>& errors);
     void run_on_enabled(ModHandle& mod);
     void run_on_disabled(ModHandle& mod);
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool run_callbacks);
@@ -316,6 +327,7 @@ private:
     config::ConfigSchema empty_config_schema;
     std::vector<char> empty_bytes;
     size_t num_events = 0;
+    std::vector<uint32_t> base_event_indices; ///< by mod index, for the current load
     ModContentTypeId code_content_type_id = 0;
     ModContentTypeId rom_patch_content_type_id = 0;
     int64_t loaded_game_index = -1;

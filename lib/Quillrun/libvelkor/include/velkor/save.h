@@ -39,10 +39,11 @@ void read_save_file();
 /// leaves the previous file in place.
 void write_save_file();
 
-/// Waits until the writer has written every pending save, then switches to
-/// "saves/<mod_id>/<name>.bin" ("saves/<name>.bin" for an empty mod id) and reads it.
-/// Each part must be one plain path component of at most 128 bytes; other names are
-/// refused with an error message and false.
+/// Waits until the writer has written every pending save, creates the folder, then
+/// switches to "saves/<mod_id>/<name>.bin" ("saves/<name>.bin" for an empty mod id) and
+/// reads it. Each part must be one plain path component of at most 128 bytes; other
+/// names are refused with an error message and false. A folder that cannot be made is
+/// reported, keeps the old path and buffer and gives false; nothing is thrown.
 bool change_save_file(const std::string& mod_id, const std::string& name);
 
 std::filesystem::path get_save_file_path();
