@@ -126,30 +126,7 @@ GVDA_FUNC(func_80380E8C) {
 
 // Walks a ceiling list (a0) for the first ceiling over (a1, a2, a3) no more than 78 units
 // below y; its height goes through the stack word at sp+0x10; v0 = the surface or 0.
-GVDA_FUNC(func_80381038) {
-    uint32_t node = gpr(ctx, reg::a0);
-    const int32_t x = gpr_s(ctx, reg::a1);
-    const int32_t y = gpr_s(ctx, reg::a2);
-    const int32_t z = gpr_s(ctx, reg::a3);
-    const uint32_t height = lw(rdram, gpr(ctx, reg::sp) + 0x10);
-    BoundedWalk walk(col::node_count, "ceiling list");
-    while (node != 0 && walk.next()) {
-        const uint32_t s = col::node_surface(rdram, node);
-        node = col::next_node(rdram, node);
-        const col::Edges e = col::edges(rdram, s, x, z);
-        if (e.e1 > 0 || e.e2 > 0 || e.e3 > 0 || col::mode_skips(rdram, s) || surface::normal_y::load(rdram, s) == 0.0f) {
-            continue;
-        }
-        const float h = col::plane_height(rdram, s, static_cast<float>(x), static_cast<float>(z));
-        if (static_cast<float>(y) - (h + 78.0f) > 0.0f) {
-            continue;
-        }
-        swc1(rdram, height, h);
-        set_gpr(ctx, reg::v0, s);
-        return;
-    }
-    set_gpr(ctx, reg::v0, 0);
-}
+GVDA_FUNC(func_80381038) { col::height_walk(rdram, ctx, true); }
 
 // The lowest ceiling over (f12, f14, a2 as f32 bits) among object and level ceilings; the
 // surface goes to the word at a3.

@@ -4,6 +4,7 @@
 
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "gvda/walk.h"
 
 namespace gvda::collision {
 
@@ -87,6 +88,36 @@ inline float plane_height(uint8_t* rdram, uint32_t s, float x, float z) {
     return -(surface::normal_x::load(rdram, s) * x + surface::normal_z::load(rdram, s) * z +
              surface::plane_offset::load(rdram, s)) /
            surface::normal_y::load(rdram, s);
+}
+
+// The floor walk (points inside when no edge value is negative; floors at most 78 above y)
+// or the ceiling walk (no edge value positive; ceilings at most 78 below y) over the list
+// from a0 at (a1, a2, a3): the height goes through the stack word at sp+0x10; v0 = the
+// first surface that qualifies, or 0.
+inline void height_walk(uint8_t* rdram, velkor_context* ctx, bool ceiling) {
+    uint32_t node = gpr(ctx, reg::a0);
+    const int32_t x = gpr_s(ctx, reg::a1);
+    const int32_t y = gpr_s(ctx, reg::a2);
+    const int32_t z = gpr_s(ctx, reg::a3);
+    const uint32_t height = lw(rdram, gpr(ctx, reg::sp) + 0x10);
+    BoundedWalk walk(node_count, ceiling ? "ceiling list" : "floor list");
+    while (node != 0 && walk.next()) {
+        const uint32_t s = node_surface(rdram, node);
+        node = next_node(rdram, node);
+        const Edges e = edges(rdram, s, x, z);
+        const bool outside = ceiling ? (e.e1 > 0 || e.e2 > 0 || e.e3 > 0) : (e.e1 < 0 || e.e2 < 0 || e.e3 < 0);
+        if (outside || mode_skips(rdram, s) || records::surface::normal_y::load(rdram, s) == 0.0f) {
+            continue;
+        }
+        const float h = plane_height(rdram, s, static_cast<float>(x), static_cast<float>(z));
+        if (ceiling ? static_cast<float>(y) - (h + 78.0f) > 0.0f : static_cast<float>(y) - (h - 78.0f) < 0.0f) {
+            continue;
+        }
+        swc1(rdram, height, h);
+        set_gpr(ctx, reg::v0, s);
+        return;
+    }
+    set_gpr(ctx, reg::v0, 0);
 }
 
 } // namespace gvda::collision
