@@ -132,19 +132,11 @@ GVDA_FUNC(func_80381038) { col::height_walk(rdram, ctx, true); }
 // surface goes to the word at a3.
 GVDA_FUNC(func_80381264) {
     StackFrame frame(ctx, 0x40);
-    const uint32_t level_height = frame.slot(0x2C);
-    const uint32_t object_height = frame.slot(0x28);
-    sw(rdram, level_height, lw(rdram, level_ceiling_start));
-    sw(rdram, object_height, lw(rdram, object_ceiling_start));
-    const int16_t x = to_s16(get_f32(ctx, 12));
-    const int16_t y = to_s16(get_f32(ctx, 14));
-    const int16_t z = to_s16(bits_to_f32(gpr(ctx, reg::a2)));
-    const uint32_t result = gpr(ctx, reg::a3);
-    sw(rdram, result, 0);
-    if (!col::in_grid(x) || !col::in_grid(z)) {
-        set_f32(ctx, 0, lwc1(rdram, level_height));
+    const col::Query q = col::begin_query(rdram, ctx, frame, level_ceiling_start, object_ceiling_start);
+    if (!q.inside) {
         return;
     }
+    const auto [level_height, object_height, result, x, y, z, inside] = q;
     const auto walk = [&](uint32_t grid, uint32_t slot) {
         set_gpr(ctx, reg::a0, col::first_node(rdram, grid, col::cell_of(x), col::cell_of(z), col::ceilings));
         set_gpr(ctx, reg::a1, static_cast<uint32_t>(static_cast<int32_t>(x)));

@@ -66,19 +66,11 @@ GVDA_FUNC(func_8038156C) { col::height_walk(rdram, ctx, false); }
 // surface goes to the word at a3.
 GVDA_FUNC(func_80381900) {
     StackFrame frame(ctx, 0x40);
-    const uint32_t level_height = frame.slot(0x2C);
-    const uint32_t object_height = frame.slot(0x28);
-    sw(rdram, level_height, lw(rdram, global::level_floor));
-    sw(rdram, object_height, lw(rdram, object_floor_start));
-    const int16_t x = to_s16(get_f32(ctx, 12));
-    const int16_t y = to_s16(get_f32(ctx, 14));
-    const int16_t z = to_s16(bits_to_f32(gpr(ctx, reg::a2)));
-    const uint32_t result = gpr(ctx, reg::a3);
-    sw(rdram, result, 0);
-    if (!col::in_grid(x) || !col::in_grid(z)) {
-        set_f32(ctx, 0, lwc1(rdram, level_height));
+    const col::Query q = col::begin_query(rdram, ctx, frame, global::level_floor, object_floor_start);
+    if (!q.inside) {
         return;
     }
+    const auto [level_height, object_height, result, x, y, z, inside] = q;
     const int32_t cx = col::cell_of(x), cz = col::cell_of(z);
     const uint32_t object_floor = walk_floors(rdram, ctx, frame, col::first_node(rdram, col::dynamic_grid, cx, cz, col::floors),
                                               x, y, z, object_height);

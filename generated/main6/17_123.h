@@ -120,4 +120,28 @@ inline void height_walk(uint8_t* rdram, velkor_context* ctx, bool ceiling) {
     set_gpr(ctx, reg::v0, 0);
 }
 
+// The common start of the floor and ceiling queries: the two starting heights in frame slots
+// +0x2C (level) and +0x28 (object), the point (f12, f14, a2 as f32 bits) truncated to s16 and
+// the result word (a3) cleared. Outside the grid f0 = the level start.
+struct Query {
+    uint32_t level_height, object_height, result;
+    int16_t x, y, z;
+    bool inside;
+};
+inline Query begin_query(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t level_start,
+                         uint32_t object_start) {
+    Query q{frame.slot(0x2C), frame.slot(0x28), gpr(ctx, reg::a3), 0, 0, 0, false};
+    sw(rdram, q.level_height, lw(rdram, level_start));
+    sw(rdram, q.object_height, lw(rdram, object_start));
+    q.x = static_cast<int16_t>(trunc_w(get_f32(ctx, 12)));
+    q.y = static_cast<int16_t>(trunc_w(get_f32(ctx, 14)));
+    q.z = static_cast<int16_t>(trunc_w(bits_to_f32(gpr(ctx, reg::a2))));
+    sw(rdram, q.result, 0);
+    q.inside = in_grid(q.x) && in_grid(q.z);
+    if (!q.inside) {
+        set_f32(ctx, 0, lwc1(rdram, q.level_height));
+    }
+    return q;
+}
+
 } // namespace gvda::collision
