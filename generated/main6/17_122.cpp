@@ -60,48 +60,17 @@ float region_height(uint8_t* rdram, uint32_t start, float x, float z, Accept acc
 
 // Walks a floor list (a0) for the first floor under (a1, a2, a3) no more than 78 units above
 // y; its height goes through the stack word at sp+0x10; v0 = the surface or 0.
-GVDA_FUNC(func_8038156C) {
-    uint32_t node = gpr(ctx, reg::a0);
-    const int32_t x = gpr_s(ctx, reg::a1);
-    const int32_t y = gpr_s(ctx, reg::a2);
-    const int32_t z = gpr_s(ctx, reg::a3);
-    const uint32_t height = lw(rdram, gpr(ctx, reg::sp) + 0x10);
-    BoundedWalk walk(col::node_count, "floor list");
-    while (node != 0 && walk.next()) {
-        const uint32_t s = col::node_surface(rdram, node);
-        node = col::next_node(rdram, node);
-        const col::Edges e = col::edges(rdram, s, x, z);
-        if (e.e1 < 0 || e.e2 < 0 || e.e3 < 0 || col::mode_skips(rdram, s) || surface::normal_y::load(rdram, s) == 0.0f) {
-            continue;
-        }
-        const float h = col::plane_height(rdram, s, static_cast<float>(x), static_cast<float>(z));
-        if (static_cast<float>(y) - (h - 78.0f) < 0.0f) {
-            continue;
-        }
-        swc1(rdram, height, h);
-        set_gpr(ctx, reg::v0, s);
-        return;
-    }
-    set_gpr(ctx, reg::v0, 0);
-}
+GVDA_FUNC(func_8038156C) { col::height_walk(rdram, ctx, false); }
 
 // The highest floor under (f12, f14, a2 as f32 bits) among object and level floors; the
 // surface goes to the word at a3.
 GVDA_FUNC(func_80381900) {
     StackFrame frame(ctx, 0x40);
-    const uint32_t level_height = frame.slot(0x2C);
-    const uint32_t object_height = frame.slot(0x28);
-    sw(rdram, level_height, lw(rdram, global::level_floor));
-    sw(rdram, object_height, lw(rdram, object_floor_start));
-    const int16_t x = to_s16(get_f32(ctx, 12));
-    const int16_t y = to_s16(get_f32(ctx, 14));
-    const int16_t z = to_s16(bits_to_f32(gpr(ctx, reg::a2)));
-    const uint32_t result = gpr(ctx, reg::a3);
-    sw(rdram, result, 0);
-    if (!col::in_grid(x) || !col::in_grid(z)) {
-        set_f32(ctx, 0, lwc1(rdram, level_height));
+    const col::Query q = col::begin_query(rdram, ctx, frame, global::level_floor, object_floor_start);
+    if (!q.inside) {
         return;
     }
+    const auto [level_height, object_height, result, x, y, z, inside] = q;
     const int32_t cx = col::cell_of(x), cz = col::cell_of(z);
     const uint32_t object_floor = walk_floors(rdram, ctx, frame, col::first_node(rdram, col::dynamic_grid, cx, cz, col::floors),
                                               x, y, z, object_height);

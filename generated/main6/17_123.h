@@ -4,6 +4,7 @@
 
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "gvda/walk.h"
 
 namespace gvda::collision {
 
@@ -87,6 +88,60 @@ inline float plane_height(uint8_t* rdram, uint32_t s, float x, float z) {
     return -(surface::normal_x::load(rdram, s) * x + surface::normal_z::load(rdram, s) * z +
              surface::plane_offset::load(rdram, s)) /
            surface::normal_y::load(rdram, s);
+}
+
+// The floor walk (points inside when no edge value is negative; floors at most 78 above y)
+// or the ceiling walk (no edge value positive; ceilings at most 78 below y) over the list
+// from a0 at (a1, a2, a3): the height goes through the stack word at sp+0x10; v0 = the
+// first surface that qualifies, or 0.
+inline void height_walk(uint8_t* rdram, velkor_context* ctx, bool ceiling) {
+    uint32_t node = gpr(ctx, reg::a0);
+    const int32_t x = gpr_s(ctx, reg::a1);
+    const int32_t y = gpr_s(ctx, reg::a2);
+    const int32_t z = gpr_s(ctx, reg::a3);
+    const uint32_t height = lw(rdram, gpr(ctx, reg::sp) + 0x10);
+    BoundedWalk walk(node_count, ceiling ? "ceiling list" : "floor list");
+    while (node != 0 && walk.next()) {
+        const uint32_t s = node_surface(rdram, node);
+        node = next_node(rdram, node);
+        const Edges e = edges(rdram, s, x, z);
+        const bool outside = ceiling ? (e.e1 > 0 || e.e2 > 0 || e.e3 > 0) : (e.e1 < 0 || e.e2 < 0 || e.e3 < 0);
+        if (outside || mode_skips(rdram, s) || records::surface::normal_y::load(rdram, s) == 0.0f) {
+            continue;
+        }
+        const float h = plane_height(rdram, s, static_cast<float>(x), static_cast<float>(z));
+        if (ceiling ? static_cast<float>(y) - (h + 78.0f) > 0.0f : static_cast<float>(y) - (h - 78.0f) < 0.0f) {
+            continue;
+        }
+        swc1(rdram, height, h);
+        set_gpr(ctx, reg::v0, s);
+        return;
+    }
+    set_gpr(ctx, reg::v0, 0);
+}
+
+// The common start of the floor and ceiling queries: the two starting heights in frame slots
+// +0x2C (level) and +0x28 (object), the point (f12, f14, a2 as f32 bits) truncated to s16 and
+// the result word (a3) cleared. Outside the grid f0 = the level start.
+struct Query {
+    uint32_t level_height, object_height, result;
+    int16_t x, y, z;
+    bool inside;
+};
+inline Query begin_query(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t level_start,
+                         uint32_t object_start) {
+    Query q{frame.slot(0x2C), frame.slot(0x28), gpr(ctx, reg::a3), 0, 0, 0, false};
+    sw(rdram, q.level_height, lw(rdram, level_start));
+    sw(rdram, q.object_height, lw(rdram, object_start));
+    q.x = static_cast<int16_t>(trunc_w(get_f32(ctx, 12)));
+    q.y = static_cast<int16_t>(trunc_w(get_f32(ctx, 14)));
+    q.z = static_cast<int16_t>(trunc_w(bits_to_f32(gpr(ctx, reg::a2))));
+    sw(rdram, q.result, 0);
+    q.inside = in_grid(q.x) && in_grid(q.z);
+    if (!q.inside) {
+        set_f32(ctx, 0, lwc1(rdram, q.level_height));
+    }
+    return q;
 }
 
 } // namespace gvda::collision

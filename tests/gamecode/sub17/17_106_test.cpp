@@ -1,0 +1,208 @@
+// Orientation matrices: look-at, up-vector and ground-aligned.
+#include "engine_tables.h"
+#include "game_test_kit.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+
+using namespace gvda;
+using gvda::testing::Fake;
+using gvda::testing::Harness;
+
+namespace {
+
+constexpr uint32_t dest = 0x80230000;
+constexpr uint32_t eye = 0x80230100;
+constexpr uint32_t target = 0x80230110;
+constexpr uint32_t up = 0x80230120;
+constexpr uint32_t position = 0x80230130;
+
+struct Root {
+    Fake<fn::func_80323A50> fake{[](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }};
+};
+
+void plant(Harness& h, uint32_t v, std::array<float, 3> values) { h.rdram.plant_table<float>(v, std::span<const float>(values)); }
+std::array<double, 16> matrix(Harness& h) {
+    std::array<double, 16> m{};
+    for (uint32_t i = 0; i < 16; ++i) {
+        m[i] = h.rdram.f32(dest + 4 * i);
+    }
+    return m;
+}
+// p * M for a row vector p (with w = 1).
+std::array<double, 3> apply(const std::array<double, 16>& m, std::array<double, 3> p) {
+    std::array<double, 3> out{};
+    for (int c = 0; c < 3; ++c) {
+        out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+    }
+    return out;
+}
+void expect_rows_orthonormal(const std::array<double, 16>& m) {
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            double dot = 0;
+            for (int i = 0; i < 3; ++i) {
+                dot += m[4 * i + a] * m[4 * i + b];
+            }
+            EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-5) << a << " " << b;
+        }
+    }
+    EXPECT_EQ(m[3], 0.0);
+    EXPECT_EQ(m[7], 0.0);
+    EXPECT_EQ(m[11], 0.0);
+    EXPECT_EQ(m[15], 1.0);
+}
+
+} // namespace
+
+TEST(Group17_106, LookAtPutsTheEyeAtTheOriginAndTheTargetDownMinusZ) {
+    struct Case {
+        std::array<float, 3> eye, target;
+        uint32_t roll;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {1, 2, -7}, 0},
+        {{3, 4, 5}, {-2, 1, 7}, 0},
+        {{3, 4, 5}, {-2, 1, 7}, 0x1000},
+        {{-100, 50, 20}, {300, -20, 400}, 0xE000},
+    };
+    for (const Case& c : cases) {
+        Root root;
+        Harness h;
+        gvda::testing::plant_sine_table(h.rdram);
+        plant(h, eye, c.eye);
+        plant(h, target, c.target);
+        h.args({dest, eye, target, c.roll});
+        h.call(func_80378F84, {{dest, 64}});
+        const auto m = matrix(h);
+        // The columns are the view axes: orthonormal columns of the rotation part.
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b) {
+                double dot = 0;
+                for (int i = 0; i < 3; ++i) {
+                    dot += m[4 * a + i] * m[4 * b + i];
+                }
+                EXPECT_NEAR(dot, a == b ? 1.0 : 0.0, 1e-5);
+            }
+        }
+        const double distance = std::sqrt(std::pow(c.target[0] - c.eye[0], 2.0) + std::pow(c.target[1] - c.eye[1], 2.0) +
+                                          std::pow(c.target[2] - c.eye[2], 2.0));
+        const auto e = apply(m, {c.eye[0], c.eye[1], c.eye[2]});
+        const auto t = apply(m, {c.target[0], c.target[1], c.target[2]});
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(e[i], 0.0, 1e-3 * distance);
+        }
+        EXPECT_NEAR(t[0], 0.0, 1e-3 * distance);
+        EXPECT_NEAR(t[1], 0.0, 1e-3 * distance);
+        EXPECT_NEAR(t[2], -distance, 1e-3 * distance);
+        EXPECT_EQ(m[3], 0.0);
+        EXPECT_EQ(m[15], 1.0);
+        if (c.roll == 0) {
+            EXPECT_NEAR(m[4], 0.0, 1e-6); // X is horizontal
+        }
+    }
+    // Looking straight up: h = 0 and NaNs.
+    Root root;
+    Harness h;
+    gvda::testing::plant_sine_table(h.rdram);
+    plant(h, eye, {0, 0, 0});
+    plant(h, target, {0, 10, 0});
+    h.args({dest, eye, target, 0});
+    h.call(func_80378F84, {{dest, 64}});
+    EXPECT_TRUE(std::isnan(h.rdram.f32(dest)));
+}
+
+TEST(Group17_106, UpVectorMatrix) {
+    struct Case {
+        std::array<float, 3> up;
+        uint32_t yaw;
+        std::array<double, 3> x, z;
+    };
+    const Case cases[] = {
+        {{0, 2, 0}, 0, {1, 0, 0}, {0, 0, 1}},
+        {{0, 5, 0}, 0x4000, {0, 0, -1}, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Root root;
+        Harness h;
+        gvda::testing::plant_sine_table(h.rdram);
+        plant(h, up, c.up);
+        plant(h, position, {7, 8, 9});
+        h.args({dest, up, position, c.yaw});
+        h.call(func_80379918, {{dest, 64}, {up, 12}});
+        const auto m = matrix(h);
+        expect_rows_orthonormal(m);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(m[i], c.x[i], 1e-6);
+            EXPECT_NEAR(m[8 + i], c.z[i], 1e-6);
+        }
+        EXPECT_EQ(h.rdram.f32(up + 4), 1.0f); // normalised in place
+        EXPECT_EQ(m[5], 1.0);
+        EXPECT_EQ(m[12], 7.0);
+        EXPECT_EQ(m[13], 8.0);
+        EXPECT_EQ(m[14], 9.0);
+    }
+    // A tilted up vector: the rows stay orthonormal and row 1 is the normalised up.
+    Root root;
+    Harness h;
+    gvda::testing::plant_sine_table(h.rdram);
+    plant(h, up, {1, 2, 0.5f});
+    plant(h, position, {0, 0, 0});
+    h.args({dest, up, position, 0x1234});
+    h.call(func_80379918, {{dest, 64}, {up, 12}});
+    const auto m = matrix(h);
+    expect_rows_orthonormal(m);
+    const double n = std::sqrt(1 + 4 + 0.25);
+    EXPECT_NEAR(m[4], 1 / n, 1e-6);
+    EXPECT_NEAR(m[5], 2 / n, 1e-6);
+    EXPECT_NEAR(m[6], 0.5 / n, 1e-6);
+}
+
+TEST(Group17_106, GroundAlignedMatrixFollowsTheProbes) {
+    struct Case {
+        const char* what;
+        std::function<float(float x, float z)> ground;
+        std::array<double, 3> normal;
+        double height;
+    };
+    const double slope = std::sqrt(1 + 0.25);
+    const Case cases[] = {
+        {"flat at the position", [](float, float) { return 50.0f; }, {0, 1, 0}, 50},
+        {"flat above", [](float, float) { return 60.0f; }, {0, 1, 0}, 60},
+        {"flat below: the position's height", [](float, float) { return 40.0f; }, {0, 1, 0}, 50},
+        {"too far below: lifted", [](float, float) { return -1000.0f; }, {0, 1, 0}, 50},
+        {"slope rising along x", [](float x, float) { return 50.0f + 0.5f * x; }, {-0.5 / slope, 1 / slope, 0}, 50},
+    };
+    for (const Case& c : cases) {
+        Root root;
+        std::vector<std::array<float, 3>> queries;
+        Fake<fn::func_80381900> floor([&](uint8_t*, velkor_context* ctx) {
+            const float x = get_f32(ctx, 12);
+            const float z = bits_to_f32(gpr(ctx, reg::a2));
+            queries.push_back({x, get_f32(ctx, 14), z});
+            set_f32(ctx, 0, c.ground(x, z));
+        });
+        Harness h;
+        gvda::testing::plant_sine_table(h.rdram);
+        plant(h, position, {0, 50, 0});
+        h.args({dest, position, 0, f32_to_bits(20)});
+        h.call(func_80379AA4, {{dest, 64}});
+        const auto m = matrix(h);
+        expect_rows_orthonormal(m);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(m[4 + i], c.normal[i], 1e-3) << c.what;
+        }
+        EXPECT_NEAR(m[13], c.height, 1e-4) << c.what;
+        EXPECT_EQ(m[12], 0.0);
+        EXPECT_EQ(m[14], 0.0);
+        ASSERT_EQ(queries.size(), 3u);
+        const uint32_t angles[3] = {0x2AAA, 0x8000, 0xD555};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(queries[i][0], 20 * gvda::testing::table_sine(angles[i]), 1e-4);
+            EXPECT_EQ(queries[i][1], 200.0f);
+            EXPECT_NEAR(queries[i][2], 20 * gvda::testing::table_cosine(angles[i]), 1e-4);
+        }
+        EXPECT_EQ(floor.calls()[0].a[3], gvda::testing::stack_top - 0x78 + 0x74);
+    }
+}
