@@ -1,0 +1,247 @@
+// What the other subsystems' callers expect of this stretch's routines.
+#include "object_lists.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+using namespace gvda;
+using namespace sub13;
+using gvda::testing::Call;
+using gvda::testing::Fake;
+using gvda::testing::Harness;
+using gvda::testing::IndirectFake;
+
+namespace {
+
+constexpr uint32_t cur = 0x80300000;
+constexpr uint32_t other = 0x80302000;
+constexpr uint32_t reference_pointer = 0x80361158;
+
+struct Current : Harness {
+    Current() { rdram.write_words(current_object, {cur}); }
+};
+
+} // namespace
+
+TEST(Contracts13, StartsAnAnimationOfTheTableAndKeepsItsNumber) {
+    for (uint32_t animation : {0u, 3u}) {
+        Fake<fn::func_8037C658> start;
+        Current h;
+        h.rdram.write_words(cur + 0x120, {0x80310000});
+        h.rdram.write_words(0x80310000, {0x80311000, 0x80311100, 0x80311200, 0x80311300});
+        h.args({animation}).call(func_8029F4B4, {{cur + 0x178, 4}});
+        EXPECT_EQ(h.rdram.word(cur + 0x178), animation);
+        ASSERT_EQ(start.calls().size(), 1u);
+        EXPECT_EQ(start.calls()[0].a[0], cur);
+    }
+}
+
+TEST(Contracts13, CollisionStepPassesSixty) {
+    Fake<fn::func_802A21D4> step;
+    Current h;
+    h.call(func_802A2320);
+    ASSERT_EQ(step.calls().size(), 1u);
+    EXPECT_EQ(step.calls()[0].a[0], 60u);
+}
+
+TEST(Contracts13, PlayerSoundPlaysOnceUntilItsFlagIsCleared) {
+    constexpr uint32_t state = 0x8033B170;
+    for (uint32_t flags : {0x00000004u, 0x00010004u}) {
+        Fake<fn::func_80251310> play;
+        Harness h;
+        h.rdram.write_words(state + 0x04, {flags});
+        h.args({state, 0x2410C081, 1}).call(func_80251444, {{state + 0x04, 4}});
+        const bool plays = (flags & 0x10000) == 0;
+        ASSERT_EQ(play.calls().size(), plays ? 1u : 0u);
+        if (plays) {
+            EXPECT_EQ(play.calls()[0].a[0], state);
+            EXPECT_EQ(play.calls()[0].a[1], 0x2410C081u);
+            EXPECT_EQ(play.calls()[0].a[2], 1u);
+        }
+        EXPECT_EQ(h.rdram.word(state + 0x04), flags | 0x10000);
+    }
+}
+
+TEST(Contracts13, HiddenBitOfTheDisplayFlags) {
+    struct Row {
+        velkor_func_t* func;
+        uint16_t before, after;
+    };
+    for (const Row& row : {Row{func_8029F694, 0x0031, 0x0021}, Row{func_8029F694, 0x0021, 0x0021},
+                           Row{func_8029F6BC, 0x8001, 0x8011}, Row{func_8029F6BC, 0xFFFF, 0xFFFF}}) {
+        Current h;
+        h.rdram.plant_table<uint16_t>(cur + 0x02, {row.before});
+        h.call(row.func, {{cur + 0x02, 2}});
+        EXPECT_EQ(h.rdram.half(cur + 0x02), row.after) << row.before;
+    }
+}
+
+TEST(Contracts13, ContactListMembership) {
+    struct Row {
+        int16_t count;
+        uint32_t asked, found;
+    };
+    for (const Row& row : {Row{3, 0x80304000, 1}, Row{3, 0x80306000, 1}, Row{2, 0x80306000, 0}, Row{0, 0x80302100, 0},
+                           Row{3, 0x80308000, 0}}) {
+        Harness h;
+        h.rdram.plant_table<int16_t>(other + 0x76, {row.count});
+        h.rdram.write_words(other + 0x78, {0x80302100, 0x80304000, 0x80306000});
+        h.args({other, row.asked}).sets({reg::v0}).call(func_802A1424);
+        EXPECT_EQ(h.v0(), row.found) << row.count << " " << row.asked;
+    }
+}
+
+TEST(Contracts13, StateRoutineFromTheTableByTheObjectsState) {
+    constexpr uint32_t table = 0x80330C98;
+    for (uint32_t state : {0u, 2u}) {
+        IndirectFake zero(0x802F0000), one(0x802F0100), two(0x802F0200);
+        Current h;
+        h.rdram.write_words(table, {0x802F0000, 0x802F0100, 0x802F0200});
+        h.rdram.write_words(cur + 0x14C, {state});
+        h.args({table}).call(func_802A3E30);
+        EXPECT_EQ(zero.calls().size(), state == 0 ? 1u : 0u);
+        EXPECT_EQ(one.calls().size(), 0u);
+        EXPECT_EQ(two.calls().size(), state == 2 ? 1u : 0u);
+    }
+}
+
+TEST(Contracts13, StoodOnByTheReferenceObject) {
+    constexpr uint32_t player_object = 0x80304000;
+    for (uint32_t under : {cur, other, 0u}) {
+        Current h;
+        h.rdram.write_words(reference_pointer, {player_object});
+        h.rdram.write_words(player_object + 0x214, {under});
+        h.sets({reg::v0}).call(func_802A3CFC);
+        EXPECT_EQ(h.v0(), under == cur ? 1u : 0u) << under;
+    }
+}
+
+TEST(Contracts13, ForwardSpeedSplitAlongTheHeading) {
+    struct Row {
+        uint32_t heading_word;
+        float x, z;
+    };
+    for (const Row& row : {Row{0x00000000, 0.0f, 8.0f}, Row{0x00004000, 8.0f, 0.0f}, Row{0x0001C000, -8.0f, 0.0f}}) {
+        Current h;
+        plant_sine_table(h);
+        h.rdram.write_words(cur + 0xC8, {row.heading_word});
+        h.rdram.write_f32(cur + 0xB8, 8.0f);
+        h.call(func_802A1308, {{cur + 0xAC, 4}, {cur + 0xB4, 4}});
+        EXPECT_NEAR(h.rdram.f32(cur + 0xAC), row.x, 1e-4) << row.heading_word;
+        EXPECT_NEAR(h.rdram.f32(cur + 0xB4), row.z, 1e-4) << row.heading_word;
+    }
+}
+
+TEST(Contracts13, AngleFromThePlayerToAnObject) {
+    constexpr uint32_t state = 0x8033B170;
+    Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xFFFFC000); });
+    Harness h;
+    h.rdram.plant_table<float>(state + 0x3C, {10.0f, 99.0f, -20.0f});
+    h.rdram.plant_table<float>(other + 0xA0, {13.0f, -5.0f, 50.0f});
+    h.args({state, other}).sets({reg::v0}).call(func_8024C16C);
+    ASSERT_EQ(angle.calls().size(), 1u);
+    EXPECT_EQ(angle.calls()[0].f12, 70.0f); // dz
+    EXPECT_EQ(angle.calls()[0].f14, 3.0f);  // dx
+    EXPECT_EQ(h.v0(), 0xFFFFC000u);
+}
+
+TEST(Contracts13, BumpPoolTakesWholeWordsWhileThereIsRoom) {
+    constexpr uint32_t pool = 0x80310000, start = 0x80320000;
+    struct Row {
+        uint32_t used, size;
+        bool taken;
+        uint32_t rounded;
+    };
+    for (const Row& row : {Row{0, 5, true, 8}, Row{16, 1, true, 4}, Row{96, 4, true, 4}, Row{96, 5, false, 0},
+                           Row{0, 0, false, 0}, Row{0, 0xFFFFFFFC, false, 0}}) {
+        Harness h;
+        h.rdram.write_words(pool, {100, row.used, start, start + row.used});
+        h.args({pool, row.size}).sets({reg::v0}).call(func_80278AB8, {{pool + 4, 4}, {pool + 0xC, 4}});
+        EXPECT_EQ(h.v0(), row.taken ? start + row.used : 0u) << row.used << " " << row.size;
+        EXPECT_EQ(h.rdram.word(pool + 4), row.used + row.rounded);
+        EXPECT_EQ(h.rdram.word(pool + 0xC), start + row.used + row.rounded);
+        EXPECT_EQ(h.rdram.word(pool), 100u);
+    }
+}
+
+TEST(Contracts13, SignedByteInAListEndedByMinusOne) {
+    constexpr uint32_t list = 0x80310000;
+    struct Row {
+        uint32_t value, found;
+    };
+    for (const Row& row : {Row{7, 1}, Row{3, 1}, Row{0xFFFFFF80, 1}, Row{0x180, 1}, Row{5, 0}, Row{0xFFFFFFFF, 0}}) {
+        Harness h;
+        h.rdram.write(list, {3, 0x80, 7, 0xFF, 5});
+        h.args({row.value, list}).sets({reg::v0}).call(func_802A40B8);
+        EXPECT_EQ(h.v0(), row.found) << row.value;
+    }
+}
+
+TEST(Contracts13, PlacesAtAnOffsetTurnedByTheReferenceHeading) {
+    Current h;
+    plant_sine_table(h);
+    h.rdram.write_words(other + 0xC8, {0x00014000});
+    h.rdram.plant_table<float>(other + 0xA0, {100.0f, 50.0f, -30.0f});
+    h.args({other, f32_to_bits(10.0f), f32_to_bits(5.0f), f32_to_bits(20.0f)});
+    h.call(func_8029F6E0, {{cur + 0xA0, 12}, {cur + 0xC8, 4}});
+    EXPECT_NEAR(h.rdram.f32(cur + 0xA0), 120.0f, 1e-3); // 100 + 10 cos + 20 sin
+    EXPECT_EQ(h.rdram.f32(cur + 0xA4), 55.0f);
+    EXPECT_NEAR(h.rdram.f32(cur + 0xA8), -40.0f, 1e-3); // -30 + 20 cos - 10 sin
+    EXPECT_EQ(h.rdram.word(cur + 0xC8), 0x00014000u);
+}
+
+TEST(Contracts13, ClearsBitTwoOfTheObjectPassFlags) {
+    for (uint32_t flags : {0x00000007u, 0x00000005u}) {
+        Harness h;
+        h.rdram.write_words(0x8033D480, {flags});
+        h.call(func_802A4728, {{0x8033D480, 4}});
+        EXPECT_EQ(h.rdram.word(0x8033D480), flags & ~2u);
+    }
+}
+
+TEST(Contracts13, ByteCopyHandlesOverlapInEitherDirection) {
+    constexpr uint32_t base = 0x80310000;
+    struct Row {
+        uint32_t from, to, count;
+        std::vector<uint8_t> after; // the 24 bytes from base on
+    };
+    std::vector<uint8_t> start(24);
+    for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i + 1);
+    auto shifted = [&](int by, uint32_t count, uint32_t at) {
+        std::vector<uint8_t> v = start;
+        for (uint32_t i = 0; i < count; ++i) v[at + by + i] = start[at + i];
+        return v;
+    };
+    for (const Row& row : {Row{base, base + 1, 20, shifted(1, 20, 0)}, Row{base + 3, base, 20, shifted(-3, 20, 3)},
+                           Row{base, base + 16, 4, shifted(16, 4, 0)}, Row{base, base + 1, 0, start},
+                           Row{base + 2, base + 2, 8, start}}) {
+        Harness h;
+        h.rdram.write(base, std::span<const uint8_t>(start));
+        h.args({row.from, row.to, row.count}).call(func_80324910, {{base, 24}});
+        EXPECT_EQ(h.rdram.read(base, 24), row.after) << row.from - base << " -> " << row.to - base;
+    }
+}
+
+TEST(Contracts13, MovesByTheVelocityOfTheTransformedSpeeds) {
+    Fake<fn::func_802A2930> transform;
+    Fake<fn::func_802A3124> turn([](uint8_t* rdram, velkor_context*) {
+        swc1(rdram, cur + 0xAC, 1.5f);
+        swc1(rdram, cur + 0xB0, -2.0f);
+        swc1(rdram, cur + 0xB4, 4.0f);
+    });
+    Current h;
+    h.rdram.plant_table<float>(cur + 0xA0, {10.0f, 20.0f, 30.0f});
+    h.call(func_802A31E0, {{cur + 0xA0, 24}});
+    const std::vector<Call>& log = gvda::testing::call_log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].callee, fn::func_802A2930);
+    EXPECT_EQ(log[0].a[0], cur);
+    EXPECT_EQ(log[0].a[1], 44u);
+    EXPECT_EQ(log[0].a[2], 15u);
+    EXPECT_EQ(log[1].callee, fn::func_802A3124);
+    EXPECT_EQ(log[1].a[0], cur);
+    EXPECT_EQ(h.rdram.f32(cur + 0xA0), 11.5f);
+    EXPECT_EQ(h.rdram.f32(cur + 0xA4), 18.0f);
+    EXPECT_EQ(h.rdram.f32(cur + 0xA8), 34.0f);
+}
