@@ -314,3 +314,219 @@ TEST(Contracts12, FloorQueryGivesTheHeightAndTheSummaryRecord) {
         EXPECT_EQ(h.rdram.read(summary + 0x10, 16), found ? h.rdram.read(floor + 0x1C, 16) : untouched);
     }
 }
+
+TEST(Contracts12, MusicFadeHandsOnTheLowHalfAndEmptiesTheThreeSlots) {
+    for (uint32_t value : {0x0000018Eu, 0x00018001u}) {
+        Fake<fn::func_80321F9C> fade;
+        Harness h;
+        h.rdram.plant_table<uint16_t>(0x8032D608, {1, 2, 3, 4, 5, 6});
+        h.args({value}).call(func_8024922C, {{0x8032D608, 2}, {0x8032D60C, 2}, {0x8032D610, 2}});
+        ASSERT_EQ(fade.calls().size(), 1u);
+        EXPECT_EQ(static_cast<int16_t>(fade.calls()[0].a[0]), static_cast<int16_t>(value));
+        for (uint32_t slot : {0x8032D608u, 0x8032D60Cu, 0x8032D610u}) EXPECT_EQ(h.rdram.half(slot), 0xFFFF);
+        EXPECT_EQ(h.rdram.half(0x8032D60A), 2); // the halves between stay
+    }
+}
+
+TEST(Contracts12, PlayerSoundsWithTheirReplacementUnderFlagFour) {
+    constexpr uint32_t state = 0x8033B170;
+    struct Row {
+        velkor_func_t* func;
+        uint32_t flags, expected;
+    };
+    for (const Row& row : {Row{func_802514AC, 0x0, 0x04088081}, Row{func_802514AC, 0x4, 0x04299081},
+                           Row{func_80251574, 0x0, 0x04088081}, Row{func_80251574, 0x4, 0x042B9081}}) {
+        Fake<fn::func_80251310> play;
+        Harness h;
+        h.rdram.write_words(state + 0x04, {row.flags});
+        h.args({state, 0x04088081}).call(row.func);
+        ASSERT_EQ(play.calls().size(), 1u);
+        EXPECT_EQ(play.calls()[0].a[0], state);
+        EXPECT_EQ(play.calls()[0].a[1], row.expected);
+        EXPECT_EQ(play.calls()[0].a[2], 1u);
+    }
+}
+
+TEST(Contracts12, ObjectIsTakenOutOfProcessing) {
+    Harness h;
+    h.rdram.write_words(other + 0x74, {0x00210101});
+    h.args({other}).call(func_802CA028, {{other + 0x74, 2}});
+    EXPECT_EQ(h.rdram.half(other + 0x74), 0);
+    EXPECT_EQ(h.rdram.half(other + 0x76), 0x0101);
+}
+
+TEST(Contracts12, AnimationStartThenItsEndTest) {
+    for (uint32_t ended : {0u, 1u}) {
+        Fake<fn::func_8029F4B4> start;
+        Fake<fn::func_8029FF04> at_end([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, ended); });
+        Current h;
+        h.args({5}).sets({reg::v0}).call(func_802A5288);
+        EXPECT_EQ(h.v0(), ended);
+        const std::vector<Call>& log = gvda::testing::call_log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[0].callee, fn::func_8029F4B4);
+        EXPECT_EQ(log[0].a[0], 5u);
+        EXPECT_EQ(log[1].callee, fn::func_8029FF04);
+    }
+}
+
+TEST(Contracts12, ThreeSoundChannelsInOrder) {
+    Fake<fn::func_80321668> channel;
+    Harness h;
+    h.call(func_8032171C);
+    ASSERT_EQ(channel.calls().size(), 3u);
+    EXPECT_EQ(channel.calls()[0].a[0], 1u);
+    EXPECT_EQ(channel.calls()[1].a[0], 4u);
+    EXPECT_EQ(channel.calls()[2].a[0], 6u);
+}
+
+TEST(Contracts12, BlinkFromAStartTimeAndReportPastTheCount) {
+    struct Row {
+        int32_t timer;
+        uint16_t before, after;
+        uint32_t result;
+    };
+    // start 20, count 3: e = timer - 20; odd e hides and reports once e / 2 > 3
+    for (const Row& row : {Row{19, 0x0011, 0x0011, 0}, Row{20, 0x0011, 0x0001, 0}, Row{21, 0x0001, 0x0011, 0},
+                           Row{27, 0x0001, 0x0011, 0}, Row{29, 0x0001, 0x0011, 1}, Row{28, 0x0011, 0x0001, 0}}) {
+        Current h;
+        h.rdram.write_words(cur + 0x154, {static_cast<uint32_t>(row.timer)});
+        h.rdram.plant_table<uint16_t>(cur + 0x02, {row.before});
+        h.args({20, 3}).sets({reg::v0}).call(func_802A36A4, {{cur + 0x02, 2}});
+        EXPECT_EQ(h.v0(), row.result) << row.timer;
+        EXPECT_EQ(h.rdram.half(cur + 0x02), row.after) << row.timer;
+    }
+}
+
+TEST(Contracts12, SinkingScattersDebrisEveryEighthFrameThenEnds) {
+    constexpr uint32_t debris = 0x80306000;
+    for (uint32_t timer : {31u, 30u, 16u, 13u}) {
+        Fake<fn::func_802CA1E0> sound;
+        Fake<fn::func_8029EDCC> spawn([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, debris); });
+        Fake<fn::func_80383CB4> random([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.5f); });
+        Current h;
+        h.rdram.write_words(cur + 0x154, {timer});
+        h.rdram.write_words(cur + 0x74, {0x00010000});
+        h.rdram.write_f32(cur + 0xA4, 100.0f);
+        h.rdram.plant_table<float>(debris + 0xA0, {1.0f, 2.0f, 3.0f});
+        h.sets({reg::v0}).call(func_802E5B18, {{cur + 0x74, 2}, {cur + 0xA4, 4}, {debris + 0xA0, 12}, {debris + 0xB8, 4}});
+        const bool ends = timer > 30, scatters = !ends && timer % 8 == 0;
+        EXPECT_EQ(h.v0(), ends ? 1u : 0u) << timer;
+        EXPECT_EQ(h.rdram.half(cur + 0x74), ends ? 0 : 1) << timer;
+        EXPECT_EQ(h.rdram.f32(cur + 0xA4), ends ? 100.0f : 90.0f) << timer;
+        ASSERT_EQ(spawn.calls().size(), scatters ? 1u : 0u) << timer;
+        ASSERT_EQ(sound.calls().size(), scatters ? 1u : 0u) << timer;
+        if (scatters) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x5118A081u);
+            EXPECT_EQ(spawn.calls()[0].a[0], cur);
+            EXPECT_EQ(spawn.calls()[0].a[1], 150u);
+            EXPECT_EQ(spawn.calls()[0].a[2], 0x13003558u);
+            EXPECT_EQ(h.rdram.f32(debris + 0xA0), 11.0f);
+            EXPECT_EQ(h.rdram.f32(debris + 0xA4), 12.0f);
+            EXPECT_EQ(h.rdram.f32(debris + 0xA8), 13.0f);
+            EXPECT_EQ(h.rdram.f32(debris + 0xB8), 5.0f);
+        }
+    }
+}
+
+TEST(Contracts12, GameThreadRecordIsClearedThenCreated) {
+    constexpr uint32_t thread = 0x80320000;
+    std::array<uint32_t, 2> cleared{};
+    Fake<fn::osCreateThread_velkor> create([&](uint8_t* rdram, velkor_context*) {
+        cleared = {lw(rdram, thread), lw(rdram, thread + 8)};
+    });
+    Harness h;
+    h.rdram.write_words(thread, {0x11111111, 0x22222222, 0x33333333});
+    h.args({thread, 5, 0x80246DF8, 0x80330000}).stack_args({0x80360000, 10});
+    h.call(func_80246338, {{thread, 4}, {thread + 8, 4}});
+    ASSERT_EQ(create.calls().size(), 1u);
+    EXPECT_EQ(cleared, (std::array<uint32_t, 2>{0, 0}));
+    EXPECT_EQ(create.calls()[0].a, (std::array<uint32_t, 4>{thread, 5, 0x80246DF8, 0x80330000}));
+    EXPECT_EQ(create.calls()[0].stack[0], 0x80360000u);
+    EXPECT_EQ(create.calls()[0].stack[1], 10u);
+    EXPECT_EQ(h.rdram.word(thread + 4), 0x22222222u);
+}
+
+TEST(Contracts12, LabelledValueIsPrintedOnlyWhenTheDebugSwitchesAllow) {
+    struct Row {
+        uint8_t hidden;
+        uint32_t mode;
+        bool prints;
+    };
+    for (const Row& row : {Row{0, 1, true}, Row{0, 3, true}, Row{0, 2, false}, Row{1, 1, false}}) {
+        Fake<fn::func_802CA460> print;
+        Harness h;
+        h.rdram.write(0x80330E98, {row.hidden});
+        h.rdram.write_words(0x8033D260, {row.mode});
+        h.args({0x80338000, 0xFFFFFFF6}).call(func_802CA618);
+        ASSERT_EQ(print.calls().size(), row.prints ? 1u : 0u);
+        if (row.prints) {
+            EXPECT_EQ(print.calls()[0].a[0], 0x80361290u);
+            EXPECT_EQ(print.calls()[0].a[1], 0x80338000u);
+            EXPECT_EQ(print.calls()[0].a[2], 0xFFFFFFF6u);
+        }
+    }
+}
+
+TEST(Contracts12, HangingStartStopsTheSpeedAndPlacesUnderTheCeiling) {
+    constexpr uint32_t state = 0x8033B170;
+    Fake<fn::func_80378800> copy;
+    Harness h;
+    h.rdram.write_words(state + 0x88, {0x80300800});
+    h.rdram.plant_table<float>(state + 0x54, {7.0f, 8.0f, 9.0f});
+    h.rdram.write_f32(state + 0x6C, 500.0f);
+    h.args({state}).call(func_8025EED0, {{state + 0x40, 4}, {state + 0x54, 12}});
+    EXPECT_EQ(h.rdram.f32(state + 0x54), 0.0f);
+    EXPECT_EQ(h.rdram.f32(state + 0x58), 0.0f);
+    EXPECT_EQ(h.rdram.f32(state + 0x5C), 0.0f);
+    EXPECT_EQ(h.rdram.f32(state + 0x40), 340.0f);
+}
+
+TEST(Contracts12, UnlinkLeavesTheRingWithoutTheNodeAndGivesTheParent) {
+    constexpr uint32_t parent = 0x80310000, a = 0x80310100, b = 0x80310200, c = 0x80310300;
+    auto link = [](Harness& h, uint32_t node, uint32_t prev, uint32_t next, uint32_t up) {
+        h.rdram.write_words(node + 4, {prev, next, up});
+    };
+    for (uint32_t removed : {a, b}) {
+        Harness h;
+        h.rdram.write_words(parent + 0x10, {a});
+        link(h, a, c, b, parent);
+        link(h, b, a, c, parent);
+        link(h, c, b, a, parent);
+        h.args({removed}).sets({reg::v0}).call(func_8037C0BC, {{a + 4, 8}, {b + 4, 8}, {c + 4, 8}, {parent + 0x10, 4}});
+        EXPECT_EQ(h.v0(), parent);
+        const uint32_t first = h.rdram.word(parent + 0x10);
+        EXPECT_EQ(first, removed == a ? b : a);
+        std::vector<uint32_t> ring{first};
+        for (uint32_t n = h.rdram.word(first + 8); n != first && ring.size() < 4; n = h.rdram.word(n + 8)) ring.push_back(n);
+        EXPECT_EQ(ring, (removed == a ? std::vector<uint32_t>{b, c} : std::vector<uint32_t>{a, c}));
+        EXPECT_EQ(h.rdram.word(ring[1] + 4), ring[0]);
+    }
+    Harness only;
+    only.rdram.write_words(parent + 0x10, {a});
+    link(only, a, a, a, parent);
+    only.args({a}).sets({reg::v0}).call(func_8037C0BC, {{a + 4, 8}, {parent + 0x10, 4}});
+    EXPECT_EQ(only.rdram.word(parent + 0x10), 0u);
+}
+
+TEST(Contracts12, WallPushWritesThePointBackAndGivesTheWallCount) {
+    constexpr uint32_t point = 0x80310000;
+    for (uint32_t walls : {0u, 2u}) {
+        std::array<float, 5> seen{};
+        Fake<fn::func_80380E8C> test([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t record = gpr(ctx, reg::a0);
+            for (uint32_t k = 0; k < 5; ++k) seen[k] = lwc1(rdram, record + 4 * k);
+            if (walls != 0) swc1(rdram, record + 0, 15.0f);
+            returns_v0(ctx, walls);
+        });
+        Harness h;
+        h.rdram.plant_table<float>(point, {10.0f, 20.0f, 30.0f});
+        h.args({point, point + 4, point + 8, f32_to_bits(60.0f)}).stack_args({f32_to_bits(50.0f)});
+        h.sets({reg::v0}).call(func_80380DE8, {{point, 12}});
+        EXPECT_EQ(seen, (std::array<float, 5>{10.0f, 20.0f, 30.0f, 60.0f, 50.0f}));
+        EXPECT_EQ(h.v0(), walls);
+        EXPECT_EQ(h.rdram.f32(point), walls != 0 ? 15.0f : 10.0f);
+        EXPECT_EQ(h.rdram.f32(point + 4), 20.0f);
+        EXPECT_EQ(h.rdram.f32(point + 8), 30.0f);
+    }
+}
