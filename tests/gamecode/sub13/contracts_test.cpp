@@ -22,6 +22,8 @@ struct Current : Harness {
     Current() { rdram.write_words(current_object, {cur}); }
 };
 
+void returns_v0(velkor_context* ctx, uint32_t value) { set_gpr(ctx, reg::v0, value); }
+
 } // namespace
 
 TEST(Contracts13, StartsAnAnimationOfTheTableAndKeepsItsNumber) {
@@ -244,4 +246,175 @@ TEST(Contracts13, MovesByTheVelocityOfTheTransformedSpeeds) {
     EXPECT_EQ(h.rdram.f32(cur + 0xA0), 11.5f);
     EXPECT_EQ(h.rdram.f32(cur + 0xA4), 18.0f);
     EXPECT_EQ(h.rdram.f32(cur + 0xA8), 34.0f);
+}
+
+TEST(Contracts13, AbsoluteValueOfAWord) {
+    struct Row {
+        uint32_t value, absolute;
+    };
+    for (const Row& row : {Row{5, 5}, Row{0xFFFFFFFB, 5}, Row{0, 0}, Row{0x7FFFFFFF, 0x7FFFFFFF}}) {
+        Harness h;
+        h.args({row.value}).sets({reg::v0}).call(func_802A3674);
+        EXPECT_EQ(h.v0(), row.absolute) << row.value;
+    }
+}
+
+TEST(Contracts13, KindAndCurrentObjectOfTheNextSpawn) {
+    Current h;
+    h.args({0x80301234, 0x0001FFFE}).call(func_802A1930, {{0x8033C53E, 2}, {0x8032DF30, 4}});
+    EXPECT_EQ(h.rdram.half(0x8033C53E), 0xFFFE);
+    EXPECT_EQ(h.rdram.word(0x8032DF30), cur);
+}
+
+TEST(Contracts13, FloorKindsOneAndTenStartStates100And101) {
+    constexpr uint32_t floor = 0x80310000;
+    struct Row {
+        uint32_t flags, surface;
+        int16_t kind;
+        uint32_t state;
+    };
+    for (const Row& row : {Row{0x0001, floor, 1, 100}, Row{0x0009, floor, 10, 101}, Row{0x0001, floor, 2, 7},
+                           Row{0x0002, floor, 1, 7}, Row{0x0001, 0, 1, 7}}) {
+        Current h;
+        h.rdram.plant_table<int16_t>(floor, {row.kind});
+        h.rdram.write_words(cur + 0x14C, {7});
+        h.args({row.flags, row.surface}).call(func_802E5A80, {{cur + 0x14C, 4}});
+        EXPECT_EQ(h.rdram.word(cur + 0x14C), row.state) << row.flags << " " << row.kind;
+    }
+}
+
+TEST(Contracts13, ScriptAddressesAreConvertedIntoTheirFields) {
+    struct Row {
+        bool own;
+        uint32_t field;
+    };
+    for (const Row& row : {Row{true, 0x20C}, Row{false, 0x218}}) {
+        Fake<fn::func_80277F50> convert([](uint8_t*, velkor_context* ctx) {
+            returns_v0(ctx, 0x80400000u - 0x100000u + (gpr(ctx, reg::a0) & 0xFFFF));
+        });
+        Current h;
+        const uint32_t obj = row.own ? cur : other;
+        if (row.own) {
+            h.args({0x13001234}).call(func_802A148C, {{obj + row.field, 4}});
+        } else {
+            h.args({other, 0x13001234}).call(func_802A44F4, {{obj + row.field, 4}});
+        }
+        ASSERT_EQ(convert.calls().size(), 1u);
+        EXPECT_EQ(convert.calls()[0].a[0], 0x13001234u);
+        EXPECT_EQ(h.rdram.word(obj + row.field), 0x80301234u);
+    }
+}
+
+TEST(Contracts13, ClearsTheGivenBitsOfTheObjectPassFlags) {
+    Harness h;
+    h.rdram.write_words(0x8033D480, {0x0000F0FF});
+    h.args({0x00000C0F}).call(func_802A4774, {{0x8033D480, 4}});
+    EXPECT_EQ(h.rdram.word(0x8033D480), 0x0000F0F0u);
+}
+
+TEST(Contracts13, MotionStepWithFloorStatesAndLandingRequest) {
+    constexpr uint32_t out = 0x80310000, floor = 0x80312000;
+    struct Row {
+        uint32_t flags, result;
+    };
+    for (const Row& row : {Row{0x0001, 1}, Row{0x0009, 0}, Row{0x0002, 0}, Row{0xFFFF8001, 1}}) {
+        Fake<fn::func_802E4E90> step([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.flags); });
+        Fake<fn::func_802E5A80> states;
+        Fake<fn::func_802CA1E0> request;
+        Current h;
+        h.rdram.write_words(0x80361450, {floor});
+        h.args({out}).sets({reg::v0}).call(func_802E5DE8, {{out, 2}});
+        EXPECT_EQ(h.v0(), row.result) << row.flags;
+        EXPECT_EQ(h.rdram.half(out), row.flags & 0xFFFF);
+        ASSERT_EQ(states.calls().size(), 1u);
+        EXPECT_EQ(states.calls()[0].a[0] & 0xFFFF, row.flags & 0xFFFF);
+        EXPECT_EQ(states.calls()[0].a[1], floor);
+        ASSERT_EQ(request.calls().size(), row.result);
+        if (row.result) EXPECT_EQ(request.calls()[0].a[0], 0x30364081u);
+    }
+}
+
+TEST(Contracts13, StepWithClampInTheStepsDirection) {
+    constexpr uint32_t value = 0x80310000;
+    struct Row {
+        float start, limit, step, after;
+        uint32_t clamped;
+    };
+    for (const Row& row : {Row{1.0f, 10.0f, 2.0f, 3.0f, 0}, Row{9.0f, 10.0f, 2.0f, 10.0f, 1}, Row{8.0f, 10.0f, 2.0f, 10.0f, 0},
+                           Row{1.0f, -5.0f, -4.0f, -3.0f, 0}, Row{-3.0f, -5.0f, -4.0f, -5.0f, 1},
+                           Row{20.0f, 10.0f, 0.0f, 10.0f, 1}}) {
+        Harness h;
+        h.rdram.write_f32(value, row.start);
+        h.args({value, f32_to_bits(row.limit), f32_to_bits(row.step)}).sets({reg::v0}).call(func_8029E3E8, {{value, 4}});
+        EXPECT_EQ(h.rdram.f32(value), row.after) << row.start << " " << row.step;
+        EXPECT_EQ(h.v0(), row.clamped) << row.start << " " << row.step;
+    }
+}
+
+TEST(Contracts13, PlainMotionStepGivesTheStepsFlags) {
+    for (uint8_t before : {uint8_t{1}, uint8_t{0}, uint8_t{7}}) {
+        uint8_t during = 0xEE;
+        Fake<fn::func_802E4E90> step([&](uint8_t* rdram, velkor_context* ctx) {
+            during = lbu(rdram, 0x80332610);
+            returns_v0(ctx, 0x00018009);
+        });
+        Harness h;
+        h.rdram.write(0x80332610, {before});
+        h.sets({reg::v0}).call(func_802E5114, {{0x80332610, 1}});
+        EXPECT_EQ(during, 0);
+        EXPECT_EQ(h.rdram.byte(0x80332610), 1);
+        EXPECT_EQ(h.v0() & 0xFFFF, 0x8009u);
+    }
+}
+
+TEST(Contracts13, SlideSoundByTheArgumentAndTheSpeed) {
+    constexpr uint32_t state = 0x8033B170;
+    struct Row {
+        uint32_t argument;
+        float speed;
+        uint32_t sound;
+    };
+    for (const Row& row : {Row{0, 28.0f, 0x24308081}, Row{0, -28.0f, 0x24308081}, Row{0, 27.5f, 0x24058081},
+                           Row{1, 40.0f, 0x24058081}}) {
+        Fake<fn::func_80251120> play;
+        Harness h;
+        h.rdram.write_words(state + 0x1C, {row.argument});
+        h.rdram.write_f32(state + 0x54, row.speed);
+        h.args({state}).call(func_8026A090);
+        ASSERT_EQ(play.calls().size(), 1u);
+        EXPECT_EQ(play.calls()[0].a[0], state);
+        EXPECT_EQ(play.calls()[0].a[1], row.sound) << row.speed;
+        EXPECT_EQ(play.calls()[0].a[2], 0x20000u);
+    }
+}
+
+TEST(Contracts13, GroundAheadIsSearchedAHundredAboveThePointInFront) {
+    constexpr uint32_t state = 0x8033B170;
+    Fake<fn::func_80381900> floor([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -42.5f); });
+    Harness h;
+    plant_sine_table(h);
+    h.rdram.plant_table<float>(state + 0x3C, {10.0f, 20.0f, 30.0f});
+    h.rdram.plant_table<int16_t>(state + 0x2E, {0x3000});
+    h.args({state, 0x1000, f32_to_bits(50.0f)}).sets_float({0}).call(func_80251F24);
+    ASSERT_EQ(floor.calls().size(), 1u);
+    EXPECT_NEAR(floor.calls()[0].f12, 60.0f, 1e-3);  // 10 + 50 sin(quarter turn)
+    EXPECT_EQ(floor.calls()[0].f14, 120.0f);
+    EXPECT_NEAR(bits_to_f32(floor.calls()[0].a[2]), 30.0f, 1e-3);
+    EXPECT_EQ(h.f0(), -42.5f);
+}
+
+TEST(Contracts13, NewObjectIsLinkedToTheCurrentOneAndItsHeldState) {
+    struct Row {
+        uint32_t flags, script, held;
+    };
+    for (const Row& row : {Row{0x400, 0x13003464, 1}, Row{0x400, 0x13003474, 2}, Row{0x400, 0x1300346C, 3},
+                           Row{0x400, 0x13000708, 9}}) {
+        Fake<fn::func_80277F50> convert;
+        Current h;
+        h.rdram.write_words(other + 0x8C, {row.flags});
+        h.rdram.write_words(other + 0x124, {9});
+        h.args({other, row.script}).call(func_8029E1B0, {{other + 0x68, 4}, {other + 0x124, 4}});
+        EXPECT_EQ(h.rdram.word(other + 0x68), cur);
+        EXPECT_EQ(h.rdram.word(other + 0x124), row.held) << row.script;
+    }
 }
