@@ -530,3 +530,261 @@ TEST(Contracts12, WallPushWritesThePointBackAndGivesTheWallCount) {
         EXPECT_EQ(h.rdram.f32(point + 8), 30.0f);
     }
 }
+
+TEST(Contracts12, BobbingAddsOnEvenFrames) {
+    struct Row {
+        uint32_t timer;
+        float y;
+    };
+    for (const Row& row : {Row{4, 103.0f}, Row{0, 103.0f}}) {
+        Current h;
+        h.rdram.write_words(cur + 0x154, {row.timer});
+        h.rdram.write_f32(cur + 0xA4, 100.0f);
+        h.float_args(3.0f).call(func_802A18DC, {{cur + 0xA4, 4}});
+        EXPECT_EQ(h.rdram.f32(cur + 0xA4), row.y) << row.timer;
+    }
+}
+
+TEST(Contracts12, TransformFromAnglesAndATranslation) {
+    constexpr uint32_t matrix = 0x80310000, translation = 0x80310100, angles = 0x80310200;
+    struct Row {
+        std::array<uint16_t, 3> angles;
+        std::array<float, 16> expected;
+    };
+    // row vector times the matrix; a quarter turn about y takes +x to -z and +z to +x
+    for (const Row& row : {Row{{0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, -6, 7, 1}},
+                           Row{{0, 0x4000, 0}, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, -6, 7, 1}}}) {
+        Harness h;
+        std::vector<float> table(records::sine_table_entries);
+        for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2.0 * M_PI * i / 4096.0));
+        h.rdram.plant_table<float>(records::sine_table, std::span<const float>(table));
+        h.rdram.plant_table<float>(translation, {5.0f, -6.0f, 7.0f});
+        h.rdram.plant_table<uint16_t>(angles, {row.angles[0], row.angles[1], row.angles[2]});
+        h.args({matrix, translation, angles}).call(func_80379440, {{matrix, 64}});
+        for (uint32_t k = 0; k < 16; ++k) EXPECT_NEAR(h.rdram.f32(matrix + 4 * k), row.expected[k], 1e-6) << k;
+    }
+}
+
+TEST(Contracts12, OverlapPassOverARunOfListMembers) {
+    constexpr uint32_t a = 0x80304000, b1 = 0x80304400, b2 = 0x80304800, b3 = 0x80304C00, end = 0x80305000;
+    for (uint32_t a_off : {0u, 1u}) {
+        Fake<fn::func_802C8FE4> first([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, gpr(ctx, reg::a1) != b3); });
+        Fake<fn::func_802C91EC> second;
+        Harness h;
+        h.rdram.write_words(a + 0x9C, {a_off});
+        for (uint32_t b : {b1, b2, b3}) h.rdram.write_f32(b + 0x200, 30.0f);
+        h.rdram.write_words(b1 + 0x60, {b2});
+        h.rdram.write_words(b2 + 0x60, {b3});
+        h.rdram.write_words(b3 + 0x60, {end});
+        h.rdram.write_words(b2 + 0x9C, {1});
+        h.args({a, b1, end}).call(func_802C93F8);
+        std::vector<std::pair<fn::Id, uint32_t>> seen;
+        for (const Call& c : gvda::testing::call_log()) {
+            EXPECT_EQ(c.a[0], a);
+            seen.emplace_back(c.callee, c.a[1]);
+        }
+        using P = std::pair<fn::Id, uint32_t>;
+        const std::vector<P> tested{{fn::func_802C8FE4, b1}, {fn::func_802C91EC, b1}, {fn::func_802C8FE4, b3}};
+        EXPECT_EQ(seen, a_off ? std::vector<P>{} : tested);
+    }
+}
+
+TEST(Contracts12, AbsoluteValueOfTheEngineSegment) {
+    for (float x : {-2.5f, 2.5f, 0.0f}) {
+        Harness h;
+        h.float_args(x).sets_float({0}).call(func_802E3F68);
+        EXPECT_EQ(h.f0(), std::fabs(x)) << x;
+    }
+}
+
+TEST(Contracts12, FloatMatrixToTheConsolesFixedPointForm) {
+    constexpr uint32_t from = 0x80310000, to = 0x80310100;
+    Harness h;
+    h.rdram.plant_table<float>(from, {1.5f, -0.5f, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    h.args({from, to}).call(func_80329450, {{to, 64}});
+    EXPECT_EQ(h.rdram.word(to), 0x0001FFFFu);      // integer halves of 1.5 and -0.5
+    EXPECT_EQ(h.rdram.word(to + 32), 0x80008000u); // their fractions
+    EXPECT_EQ(h.rdram.word(to + 8), 0x00000001u);
+    EXPECT_EQ(h.rdram.word(to + 28), 0x00000001u);
+    EXPECT_EQ(h.rdram.word(to + 40), 0u);
+}
+
+TEST(Contracts12, SetsBitFourOfAnObjectsFlags) {
+    Harness h;
+    h.rdram.plant_table<uint16_t>(other + 0x02, {0x8011});
+    h.args({other}).call(func_802A19AC, {{other + 0x02, 2}});
+    EXPECT_EQ(h.rdram.half(other + 0x02), 0x8015);
+}
+
+TEST(Contracts12, IsThePlayerInActionHexA880456) {
+    for (uint32_t action : {0x00880456u, 0x00880457u}) {
+        Harness h;
+        h.rdram.write_words(0x8033B17C, {action});
+        h.sets({reg::v0}).call(func_802A0154);
+        EXPECT_EQ(h.v0(), action == 0x00880456u ? 1u : 0u);
+    }
+}
+
+TEST(Contracts12, NodeOfKind28WithItsKindByteAndTwoWords) {
+    constexpr uint32_t node = 0x80310000, pool = 0x80320000;
+    Fake<fn::func_8037B220> init([](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t n = gpr(ctx, reg::a0);
+        sh(rdram, n, static_cast<uint16_t>(gpr(ctx, reg::a1)));
+        sh(rdram, n + 2, 1);
+        sw(rdram, n + 4, n);
+        sw(rdram, n + 8, n);
+        sw(rdram, n + 0xC, 0);
+        sw(rdram, n + 0x10, 0);
+    });
+    {
+        Harness h;
+        h.args({0, node, 0x1234, 0x80330000}).stack_args({0x80331111}).sets({reg::v0});
+        h.call(func_8037B940, {{node, 28}});
+        EXPECT_EQ(h.v0(), node);
+        EXPECT_EQ(h.rdram.half(node), 28);
+        EXPECT_EQ(h.rdram.half(node + 2), 0x3401);
+        EXPECT_EQ(h.rdram.word(node + 0x14), 0x80330000u);
+        EXPECT_EQ(h.rdram.word(node + 0x18), 0x80331111u);
+    }
+    {
+        Fake<fn::func_80278AB8> allocate([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 0); });
+        Harness h;
+        h.args({pool, node, 0x12, 0x80330000}).stack_args({0x80331111}).sets({reg::v0}).call(func_8037B940);
+        EXPECT_EQ(h.v0(), 0u);
+        ASSERT_EQ(allocate.calls().size(), 1u);
+        EXPECT_EQ(allocate.calls()[0].a[0], pool);
+        EXPECT_EQ(allocate.calls()[0].a[1], 28u);
+    }
+}
+
+TEST(Contracts12, PickUpTheInteractingObjectWhenNothingIsHeld) {
+    constexpr uint32_t state = 0x8033B170, touched = 0x80304000;
+    for (uint32_t held : {0u, 0x80306000u}) {
+        Fake<fn::func_8029E1B0> link;
+        Harness h;
+        h.rdram.write_words(state + 0x7C, {held, touched});
+        h.args({state}).call(func_8024C66C, {{state + 0x7C, 4}});
+        EXPECT_EQ(h.rdram.word(state + 0x7C), held ? held : touched);
+        ASSERT_EQ(link.calls().size(), held ? 0u : 1u);
+        if (!held) {
+            EXPECT_EQ(link.calls()[0].a[0], touched);
+            EXPECT_EQ(link.calls()[0].a[1], 0x13003464u);
+        }
+    }
+}
+
+TEST(Contracts12, SubPoolOpensWithItsRecordInFront) {
+    constexpr uint32_t block = 0x80320000;
+    struct Row {
+        uint32_t size, side, rounded;
+        bool room;
+    };
+    for (const Row& row : {Row{0x101, 1, 0x104, true}, Row{0x200, 0, 0x200, true}, Row{0x200, 0, 0x200, false}}) {
+        Fake<fn::func_80278120> take([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.room ? block : 0); });
+        Harness h;
+        h.args({row.size, row.side}).sets({reg::v0}).call(func_80278A14, {{block, 16}});
+        ASSERT_EQ(take.calls().size(), 1u);
+        EXPECT_EQ(take.calls()[0].a[0], row.rounded + 16);
+        EXPECT_EQ(take.calls()[0].a[1], row.side);
+        EXPECT_EQ(h.v0(), row.room ? block : 0u);
+        if (row.room) {
+            EXPECT_EQ(h.rdram.word(block), row.rounded);
+            EXPECT_EQ(h.rdram.word(block + 4), 0u);
+            EXPECT_EQ(h.rdram.word(block + 8), block + 16);
+            EXPECT_EQ(h.rdram.word(block + 12), block + 16);
+        }
+    }
+}
+
+TEST(Contracts12, RaisedAndScaledChildOnlyWhileSpawningIsOn) {
+    constexpr uint32_t parent = 0x80304000, child = 0x80306000;
+    for (uint32_t enabled : {1u, 0u}) {
+        Fake<fn::func_8029EDCC> spawn([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, child); });
+        Fake<fn::func_8029F404> scale;
+        Harness h;
+        h.rdram.write_words(0x80361150, {enabled});
+        h.rdram.write_f32(child + 0xA4, 100.0f);
+        h.args({0x0001FFF6, f32_to_bits(2.5f), parent, 0x6B}).stack_args({0x13004321}).sets({reg::v0});
+        h.call(func_8029EE24, {{child + 0xA4, 4}});
+        EXPECT_EQ(h.v0(), enabled ? child : 0u);
+        ASSERT_EQ(spawn.calls().size(), enabled);
+        if (enabled) {
+            EXPECT_EQ(spawn.calls()[0].a[0], parent);
+            EXPECT_EQ(spawn.calls()[0].a[1], 0x6Bu);
+            EXPECT_EQ(spawn.calls()[0].a[2], 0x13004321u);
+            EXPECT_EQ(h.rdram.f32(child + 0xA4), 90.0f);
+            ASSERT_EQ(scale.calls().size(), 1u);
+            EXPECT_EQ(scale.calls()[0].a[0], child);
+            EXPECT_EQ(scale.calls()[0].a[1], f32_to_bits(2.5f));
+        }
+    }
+}
+
+TEST(Contracts12, ScaledMatrixRowsInPlaceOrApart) {
+    constexpr uint32_t in = 0x80310000, out = 0x80310100, factors = 0x80310200;
+    for (uint32_t dst : {out, in}) {
+        Harness h;
+        std::vector<float> m(16);
+        for (int k = 0; k < 16; ++k) m[k] = static_cast<float>(k + 1);
+        h.rdram.plant_table<float>(in, std::span<const float>(m));
+        h.rdram.plant_table<float>(factors, {2.0f, -1.0f, 0.5f});
+        h.args({dst, in, factors}).call(func_8037A29C, {{dst, 64}});
+        for (int k = 0; k < 16; ++k) {
+            const float f = k < 4 ? 2.0f : k < 8 ? -1.0f : k < 12 ? 0.5f : 1.0f;
+            EXPECT_EQ(h.rdram.f32(dst + 4 * k), m[k] * f) << k;
+        }
+    }
+}
+
+TEST(Contracts12, AnimationIndexEntryGivesTheValueIndexAndAdvances) {
+    constexpr uint32_t cursor = 0x80310000, entry = 0x80310100;
+    struct Row {
+        int16_t frame;
+        uint32_t index;
+    };
+    for (const Row& row : {Row{0, 40}, Row{4, 44}, Row{5, 44}, Row{100, 44}}) {
+        Harness h;
+        h.rdram.write_words(cursor, {entry});
+        h.rdram.plant_table<uint16_t>(entry, {5, 40});
+        h.args({static_cast<uint32_t>(row.frame), cursor}).sets({reg::v0}).call(func_8037C7D8, {{cursor, 4}});
+        EXPECT_EQ(h.v0(), row.index) << row.frame;
+        EXPECT_EQ(h.rdram.word(cursor), entry + 4);
+    }
+}
+
+TEST(Contracts12, VerticalSpeedThenAnimation) {
+    Fake<fn::func_8029F4B4> start;
+    Current h;
+    h.float_args(12.5f).args({0, 3}).call(func_802A0198, {{cur + 0xB0, 4}});
+    EXPECT_EQ(h.rdram.f32(cur + 0xB0), 12.5f);
+    ASSERT_EQ(start.calls().size(), 1u);
+    EXPECT_EQ(start.calls()[0].a[0], 3u);
+}
+
+TEST(Contracts12, OnceOnlyPlayerSoundWithItsReplacementUnderFlagFour) {
+    constexpr uint32_t state = 0x8033B170;
+    for (uint32_t flags : {0u, 4u}) {
+        Fake<fn::func_80251444> play;
+        Harness h;
+        h.rdram.write_words(state + 0x04, {flags});
+        h.args({state, 0x04088081}).call(func_802515D8);
+        ASSERT_EQ(play.calls().size(), 1u);
+        EXPECT_EQ(play.calls()[0].a[0], state);
+        EXPECT_EQ(play.calls()[0].a[1], flags ? 0x042B9081u : 0x04088081u);
+        EXPECT_EQ(play.calls()[0].a[2], 1u);
+    }
+}
+
+TEST(Contracts12, FrameOpeningCallsItsFiveStepsInOrder) {
+    Fake<fn::func_80277FF0> segments;
+    Fake<fn::func_80246E70> rdp;
+    Fake<fn::func_802471A4> rsp;
+    Fake<fn::func_80247284> fourth;
+    Fake<fn::func_802473C8> fifth;
+    Harness h;
+    h.call(func_80247CCC);
+    std::vector<fn::Id> order;
+    for (const Call& c : gvda::testing::call_log()) order.push_back(c.callee);
+    EXPECT_EQ(order, (std::vector<fn::Id>{fn::func_80277FF0, fn::func_80246E70, fn::func_802471A4, fn::func_80247284,
+                                          fn::func_802473C8}));
+}
