@@ -418,3 +418,180 @@ TEST(Contracts13, NewObjectIsLinkedToTheCurrentOneAndItsHeldState) {
         EXPECT_EQ(h.rdram.word(other + 0x124), row.held) << row.script;
     }
 }
+
+TEST(Contracts13, VectorTurnedByTheUpperThreeByThree) {
+    constexpr uint32_t matrix = 0x80310000, out = 0x80310100, in = 0x80310200;
+    Harness h;
+    h.rdram.plant_table<float>(matrix, {1, 2, 3, 100, 4, 5, 6, 100, 7, 8, 9, 100, 50, 60, 70, 1});
+    h.rdram.plant_table<float>(in, {1.0f, -1.0f, 2.0f});
+    h.args({matrix, out, in}).call(func_8029F200, {{out, 12}});
+    EXPECT_EQ(h.rdram.f32(out + 0), 1.0f - 4.0f + 14.0f);
+    EXPECT_EQ(h.rdram.f32(out + 4), 2.0f - 5.0f + 16.0f);
+    EXPECT_EQ(h.rdram.f32(out + 8), 3.0f - 6.0f + 18.0f);
+}
+
+TEST(Contracts13, WallContactTurnsTheHeadingToTheStoredOne) {
+    for (uint32_t flags : {0x0201u, 0x0001u}) {
+        Current h;
+        h.rdram.write_words(cur + 0xEC, {flags});
+        h.rdram.write_words(cur + 0xC8, {0x1000});
+        h.rdram.write_words(cur + 0x1B4, {0x00017000});
+        h.call(func_802A452C, {{cur + 0xC8, 4}});
+        EXPECT_EQ(h.rdram.word(cur + 0xC8), flags & 0x200 ? 0x00017000u : 0x1000u);
+    }
+}
+
+TEST(Contracts13, MusicRequestIsStartedAndRemembered) {
+    Fake<fn::func_803219AC> start;
+    Harness h;
+    h.args({3871}).call(func_802492D0, {{0x8032D608, 2}});
+    ASSERT_EQ(start.calls().size(), 1u);
+    EXPECT_EQ(start.calls()[0].a[0], 0u);
+    EXPECT_EQ(start.calls()[0].a[1], 3871u);
+    EXPECT_EQ(start.calls()[0].a[2], 0u);
+    EXPECT_EQ(h.rdram.half(0x8032D608), 3871);
+}
+
+TEST(Contracts13, HitboxRadiusAndHeight) {
+    Current h;
+    h.float_args(37.5f, 120.0f).call(func_802A19C8, {{cur + 0x1F8, 8}});
+    EXPECT_EQ(h.rdram.f32(cur + 0x1F8), 37.5f);
+    EXPECT_EQ(h.rdram.f32(cur + 0x1FC), 120.0f);
+}
+
+TEST(Contracts13, FaceAnglesAdvanceByTheirSpeeds) {
+    Current h;
+    h.rdram.write_words(cur + 0xD0, {0x100, 0xFFFF, 0x7FFFFFFF});
+    h.rdram.write_words(cur + 0x114, {0x20, 2, 1});
+    h.call(func_802A2BC4, {{cur + 0xD0, 12}});
+    EXPECT_EQ(h.rdram.word(cur + 0xD0), 0x120u);
+    EXPECT_EQ(h.rdram.word(cur + 0xD4), 0x10001u);
+    EXPECT_EQ(h.rdram.word(cur + 0xD8), 0x80000000u);
+}
+
+TEST(Contracts13, AnimationOfAGivenObjectFromAGivenTable) {
+    constexpr uint32_t table = 0x80310000;
+    Fake<fn::func_8037C658> start;
+    Current h;
+    h.args({other, table, 2}).call(func_8029F59C, {{other + 0x120, 4}, {other + 0x178, 4}});
+    EXPECT_EQ(h.rdram.word(other + 0x120), table);
+    EXPECT_EQ(h.rdram.word(other + 0x178), 2u);
+    ASSERT_EQ(start.calls().size(), 1u);
+    EXPECT_EQ(start.calls()[0].a[0], other);
+    EXPECT_EQ(start.calls()[0].a[1], table + 8);
+}
+
+TEST(Contracts13, ZeroFillOfAnyAlignmentAndLength) {
+    constexpr uint32_t base = 0x80310000;
+    struct Row {
+        uint32_t offset, count;
+    };
+    for (const Row& row : {Row{0, 64}, Row{3, 41}, Row{5, 1}, Row{2, 0}}) {
+        Harness h;
+        std::vector<uint8_t> ones(80, 0xAB);
+        h.rdram.write(base, std::span<const uint8_t>(ones));
+        h.args({base + row.offset, row.count}).call(func_80324570, {{base, 80}});
+        const std::vector<uint8_t> after = h.rdram.read(base, 80);
+        for (uint32_t i = 0; i < 80; ++i) {
+            const bool inside = i >= row.offset && i < row.offset + row.count;
+            EXPECT_EQ(after[i], inside ? 0 : 0xAB) << row.offset << "+" << row.count << " at " << i;
+        }
+    }
+}
+
+TEST(Contracts13, BodyRecordFromPositionSpeedAndHeading) {
+    constexpr uint32_t body = 0x80310000;
+    struct Row {
+        float speed;
+        uint32_t heading;
+        float vx, vz;
+    };
+    for (const Row& row : {Row{10.0f, 0x4000, 10.0f, 0.0f}, Row{-10.0f, 0x4000, -10.0f, 0.0f}, Row{4.0f, 0, 0.0f, 4.0f}}) {
+        Harness h;
+        plant_sine_table(h);
+        h.args({body, f32_to_bits(1.5f), f32_to_bits(-2.5f), f32_to_bits(row.speed)});
+        h.stack_args({row.heading, f32_to_bits(0.75f), f32_to_bits(30.0f)}).call(func_80255238, {{body, 24}});
+        EXPECT_EQ(h.rdram.f32(body + 0x00), 0.75f);
+        EXPECT_EQ(h.rdram.f32(body + 0x04), 30.0f);
+        EXPECT_EQ(h.rdram.f32(body + 0x08), 1.5f);
+        EXPECT_EQ(h.rdram.f32(body + 0x0C), -2.5f);
+        EXPECT_NEAR(h.rdram.f32(body + 0x10), row.vx, 1e-4) << row.speed;
+        EXPECT_NEAR(h.rdram.f32(body + 0x14), row.vz, 1e-4) << row.speed;
+    }
+}
+
+TEST(Contracts13, FirstContactOfAnInteractionKind) {
+    constexpr uint32_t state = 0x8033B170, body = 0x80308000;
+    constexpr uint32_t a = 0x80304000, b = 0x80304400, c = 0x80304800;
+    struct Row {
+        uint32_t kind, found;
+    };
+    for (const Row& row : {Row{0x40, b}, Row{0x8, a}, Row{0x2, 0}}) {
+        Harness h;
+        h.rdram.write_words(state + 0x88, {body});
+        h.rdram.plant_table<int16_t>(body + 0x76, {3});
+        h.rdram.write_words(body + 0x78, {a, b, c});
+        h.rdram.write_words(a + 0x130, {0x8});
+        h.rdram.write_words(b + 0x130, {0x40});
+        h.rdram.write_words(c + 0x130, {0x40});
+        h.args({state, row.kind}).sets({reg::v0}).call(func_8024CBFC);
+        EXPECT_EQ(h.v0(), row.found) << row.kind;
+    }
+}
+
+TEST(Contracts13, CopiesTheHeightOffsetOfAnotherObject) {
+    Harness h;
+    h.rdram.write_f32(other + 0xDC, 42.0f);
+    h.rdram.write_f32(cur + 0xDC, 1.0f);
+    h.args({cur, other}).call(func_8029F0C8, {{cur + 0xDC, 4}});
+    EXPECT_EQ(h.rdram.f32(cur + 0xDC), 42.0f);
+}
+
+TEST(Contracts13, HiddenBitOfAnObject) {
+    for (uint16_t flags : {uint16_t{0x8011}, uint16_t{0x8001}}) {
+        Harness h;
+        h.rdram.plant_table<uint16_t>(other + 0x02, {flags});
+        h.args({other}).sets({reg::v0}).call(func_802A46CC);
+        EXPECT_EQ(h.v0() != 0, (flags & 0x10) != 0) << flags;
+    }
+}
+
+TEST(Contracts13, ObjectPoolBecomesOneFreeChain) {
+    constexpr uint32_t pool = 0x8033D488, record = 0x260;
+    Harness h;
+    h.call(func_802C99B8, {{pool, 240 * record}, {0x80361150, 4}});
+    EXPECT_EQ(h.rdram.word(0x80361150), pool);
+    for (uint32_t n = 0; n < 240; ++n) {
+        EXPECT_EQ(h.rdram.word(pool + n * record + 0x60), n == 239 ? 0u : pool + (n + 1) * record) << n;
+    }
+}
+
+TEST(Contracts13, SignedDivisionWithTheRemainderFixUp) {
+    constexpr uint32_t out = 0x80310000;
+    struct Row {
+        int64_t dividend, divisor, q, r;
+    };
+    for (const Row& row : {Row{7, -2, -2, 3}, Row{-7, 2, -3, -1}, Row{0x100000005LL, 2, 0x80000002LL, 1}}) {
+        Harness h;
+        const auto hi = [](int64_t v) { return static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32); };
+        const auto lo = [](int64_t v) { return static_cast<uint32_t>(v); };
+        h.args({out, 0, hi(row.dividend), lo(row.dividend)}).stack_args({hi(row.divisor), lo(row.divisor)});
+        h.call(func_8032B060, {{out, 16}});
+        EXPECT_EQ(h.rdram.word(out), hi(row.q));
+        EXPECT_EQ(h.rdram.word(out + 4), lo(row.q));
+        EXPECT_EQ(h.rdram.word(out + 8), hi(row.r));
+        EXPECT_EQ(h.rdram.word(out + 12), lo(row.r));
+    }
+}
+
+TEST(Contracts13, ZeroInFloatResult) {
+    Harness h;
+    h.sets_float({0}).call(func_80255080);
+    EXPECT_EQ(f32_to_bits(h.f0()), 0u);
+}
+
+TEST(Contracts13, EmptyRoutineChangesNothing) {
+    Harness h;
+    h.call(func_802461CC);
+    EXPECT_TRUE(gvda::testing::call_log().empty());
+}
