@@ -788,3 +788,162 @@ TEST(Contracts12, FrameOpeningCallsItsFiveStepsInOrder) {
     EXPECT_EQ(order, (std::vector<fn::Id>{fn::func_80277FF0, fn::func_80246E70, fn::func_802471A4, fn::func_80247284,
                                           fn::func_802473C8}));
 }
+
+namespace {
+
+// The node header routine as its entry describes it: kind, flags 1, a ring of its own, no parent or child.
+void node_header(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t n = gpr(ctx, reg::a0);
+    sh(rdram, n, static_cast<uint16_t>(gpr(ctx, reg::a1)));
+    sh(rdram, n + 2, 1);
+    sw(rdram, n + 4, n);
+    sw(rdram, n + 8, n);
+    sw(rdram, n + 0xC, 0);
+    sw(rdram, n + 0x10, 0);
+}
+
+} // namespace
+
+TEST(Contracts12, EmptySchedulerHookChangesNothing) {
+    Harness h;
+    h.call(func_802461DC);
+    EXPECT_TRUE(gvda::testing::call_log().empty());
+}
+
+TEST(Contracts12, EventBitsAreTakenWhenAnyIsSet) {
+    struct Row {
+        uint32_t events, mask, after, result;
+    };
+    for (const Row& row : {Row{0x0000C001, 0x00008000, 0x00004001, 1}, Row{0x0000C001, 0x0000C000, 0x00000001, 1},
+                           Row{0x00000001, 0x00008000, 0x00000001, 0}}) {
+        Current h;
+        h.rdram.write_words(cur + 0x134, {row.events});
+        h.args({row.mask}).sets({reg::v0}).call(func_802A0514, {{cur + 0x134, 4}});
+        EXPECT_EQ(h.v0(), row.result);
+        EXPECT_EQ(h.rdram.word(cur + 0x134), row.after);
+    }
+}
+
+TEST(Contracts12, DebugProbeAtTheReferenceObject) {
+    constexpr uint32_t reference = 0x80304000;
+    Fake<fn::func_80381F08> probe;
+    Harness h;
+    h.rdram.write_words(0x80361158, {reference});
+    h.rdram.plant_table<float>(reference + 0xA0, {12.5f, 99.0f, -7.25f});
+    h.call(func_802CA918);
+    ASSERT_EQ(probe.calls().size(), 1u);
+    EXPECT_EQ(probe.calls()[0].f12, 12.5f);
+    EXPECT_EQ(probe.calls()[0].f14, -7.25f);
+}
+
+TEST(Contracts12, RoundedShortsOfAFloatVector) {
+    constexpr uint32_t dst = 0x80310000, src = 0x80310100;
+    Harness h;
+    h.rdram.plant_table<float>(src, {1.5f, -1.5f, 0.49f});
+    h.args({dst, src}).call(func_80378B34, {{dst, 6}});
+    EXPECT_EQ(static_cast<int16_t>(h.rdram.half(dst)), 2);
+    EXPECT_EQ(static_cast<int16_t>(h.rdram.half(dst + 2)), -2);
+    EXPECT_EQ(static_cast<int16_t>(h.rdram.half(dst + 4)), 0);
+}
+
+TEST(Contracts12, KindNumberOfAPickUpByItsScript) {
+    struct Row {
+        uint32_t script, kind;
+    };
+    for (const Row& row : {Row{0x13003DF8, 1}, Row{0x13003DD8, 4}, Row{0x13003DB8, 8}, Row{0x13003E1C, 2},
+                           Row{0x13003E20, 0}}) {
+        Fake<fn::func_80277FA8> convert([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.script); });
+        Harness h;
+        h.rdram.write_words(other + 0x20C, {0x80401234});
+        h.args({other}).sets({reg::v0}).call(func_8024BFF0);
+        EXPECT_EQ(h.v0(), row.kind) << row.script;
+        ASSERT_EQ(convert.calls().size(), 1u);
+        EXPECT_EQ(convert.calls()[0].a[0], 19u);
+        EXPECT_EQ(convert.calls()[0].a[1], 0x80401234u);
+    }
+}
+
+TEST(Contracts12, PickUpIsPossibleByActionAndObjectState) {
+    constexpr uint32_t state = 0x8033B170;
+    struct Row {
+        uint32_t action, argument, object_flags, result;
+    };
+    for (const Row& row : {Row{0x00880456, 9, 0x0, 1}, Row{0x0188088A, 0, 0x4, 0}, Row{0x00800380, 1, 0x4, 1},
+                           Row{0x00800457, 2, 0x0, 0}, Row{0x0C400201, 0, 0x0, 0}}) {
+        Harness h;
+        h.rdram.write_words(state + 0x0C, {row.action});
+        h.rdram.write_words(state + 0x1C, {row.argument});
+        h.rdram.write_words(other + 0x190, {row.object_flags});
+        h.args({state, other}).sets({reg::v0}).call(func_8024CB58);
+        EXPECT_EQ(h.v0(), row.result) << row.action;
+    }
+}
+
+TEST(Contracts12, SoundFrameUpdateIsForwarded) {
+    Fake<fn::func_8031FD84> frame;
+    Harness h;
+    h.call(func_802494D8);
+    EXPECT_EQ(frame.calls().size(), 1u);
+}
+
+TEST(Contracts12, LevelExitSelectsUpdateModeFour) {
+    Harness h;
+    h.rdram.write_words(0x8033B238, {0x00020005});
+    h.args({0xFFFF0123}).call(func_8024978C, {{0x8033B238, 4}, {0x8033B250, 2}});
+    EXPECT_EQ(h.rdram.word(0x8033B238), 0x00040000u);
+    EXPECT_EQ(h.rdram.half(0x8033B250), 0x0123);
+}
+
+TEST(Contracts12, TimeSourceGivesSixtyFourBitZero) {
+    Harness h;
+    h.sets({reg::v0, reg::v1}).call(func_802CA3B0);
+    EXPECT_EQ(h.v0(), 0u);
+    EXPECT_EQ(h.v1(), 0u);
+}
+
+TEST(Contracts12, NormalisesAVectorInPlace) {
+    constexpr uint32_t v = 0x80310000;
+    Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+    Harness h;
+    h.rdram.plant_table<float>(v, {3.0f, 0.0f, -4.0f});
+    h.args({v, v + 4, v + 8}).call(func_803296C0, {{v, 12}});
+    EXPECT_FLOAT_EQ(h.rdram.f32(v), 0.6f);
+    EXPECT_EQ(h.rdram.f32(v + 4), 0.0f);
+    EXPECT_FLOAT_EQ(h.rdram.f32(v + 8), -0.8f);
+}
+
+TEST(Contracts12, NodeConstructorsOfKinds47And40) {
+    constexpr uint32_t node = 0x80310000;
+    Fake<fn::func_8037B220> init(node_header);
+    {
+        Harness h;
+        h.args({0, node, 0xFFFF8123, 0}).sets({reg::v0}).call(func_8037BAD4, {{node, 24}});
+        EXPECT_EQ(h.v0(), node);
+        EXPECT_EQ(h.rdram.half(node), 47);
+        EXPECT_EQ(h.rdram.half(node + 0x14), 0x8123);
+    }
+    {
+        Harness h;
+        h.args({0, node, 0x0777, 0x1234}).stack_args({0x56AB}).sets({reg::v0}).call(func_8037BD24, {{node, 24}});
+        EXPECT_EQ(h.v0(), node);
+        EXPECT_EQ(h.rdram.half(node), 40);
+        EXPECT_EQ(h.rdram.half(node + 0x14), 0x0777);
+        EXPECT_EQ(h.rdram.byte(node + 0x16), 0x34);
+        EXPECT_EQ(h.rdram.byte(node + 0x17), 0xAB);
+    }
+}
+
+TEST(Contracts12, NodeConstructorsOfKinds22And26CopyAShortVector) {
+    constexpr uint32_t node = 0x80310000, vector = 0x80310100;
+    for (auto [func, kind] : {std::pair<velkor_func_t*, int>{func_8037B7F8, 22}, std::pair<velkor_func_t*, int>{func_8037BBEC, 26}}) {
+        Fake<fn::func_8037B220> init(node_header);
+        Harness h;
+        h.rdram.plant_table<uint16_t>(vector, {0x1111, 0x8000, 0xFFFF});
+        h.args({0, node, 0x1FF, 0x80330000}).stack_args({vector}).sets({reg::v0}).call(func, {{node, 32}});
+        EXPECT_EQ(h.v0(), node);
+        EXPECT_EQ(h.rdram.half(node), kind);
+        EXPECT_EQ(h.rdram.half(node + 2), 0xFF01);
+        EXPECT_EQ(h.rdram.word(node + 0x14), 0x80330000u);
+        EXPECT_EQ(h.rdram.read(node + 0x18, 6), h.rdram.read(vector, 6));
+    }
+}
