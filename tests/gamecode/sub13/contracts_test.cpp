@@ -595,3 +595,110 @@ TEST(Contracts13, EmptyRoutineChangesNothing) {
     h.call(func_802461CC);
     EXPECT_TRUE(gvda::testing::call_log().empty());
 }
+
+TEST(Contracts13, DeadZoneGivesZeroInsideAndTheSignedSpeedOutside) {
+    // the dead zone and the speed are equal here: callers name their registers differently
+    struct Row {
+        float a, b, result;
+    };
+    for (const Row& row : {Row{10.0f, 0.0f, -5.0f}, Row{3.0f, 0.0f, 0.0f}, Row{0.0f, 10.0f, 5.0f}, Row{-3.0f, 0.0f, 0.0f},
+                           Row{5.0f, 0.0f, -5.0f}, Row{0.0f, 5.0f, 5.0f}}) {
+        Harness h;
+        h.float_args(row.a, row.b).args({0, 0, f32_to_bits(5.0f), f32_to_bits(5.0f)}).sets_float({0});
+        h.call(func_802A1370);
+        EXPECT_EQ(h.f0(), row.result) << row.a << " " << row.b;
+    }
+}
+
+TEST(Contracts13, RestoresMotionFromThePlayerRecordOfTheObject) {
+    constexpr uint32_t records = 0x8033B1A0, size = 200; // the two save records
+    for (bool is_reference : {true, false}) {
+        Current h;
+        h.rdram.write_words(reference_pointer, {is_reference ? cur : other});
+        for (uint32_t k = 0; k < 2; ++k) {
+            const uint32_t r = records + k * size;
+            h.rdram.plant_table<int16_t>(r + 0x02, {static_cast<int16_t>(10 + k), static_cast<int16_t>(-20 - k), 30});
+            h.rdram.plant_table<float>(r + 0x0C, {1.0f + k, 2.0f, 3.0f, 4.0f + k, 5.0f, 6.0f});
+        }
+        h.call(func_8029C780, {{cur + 0xA0, 0x24}, {cur + 0xC4, 0x18}, {cur + 0x114, 12}});
+        const uint32_t k = is_reference ? 0 : 1;
+        EXPECT_EQ(h.rdram.f32(cur + 0xAC), 4.0f + k);
+        EXPECT_EQ(h.rdram.f32(cur + 0xB0), 5.0f);
+        EXPECT_EQ(h.rdram.f32(cur + 0xB4), 6.0f);
+        EXPECT_EQ(h.rdram.f32(cur + 0xA0), 1.0f + k);
+        EXPECT_EQ(h.rdram.f32(cur + 0xA4), 2.0f);
+        EXPECT_EQ(h.rdram.f32(cur + 0xA8), 3.0f);
+        EXPECT_EQ(h.rdram.word(cur + 0x114), 10 + k);
+        EXPECT_EQ(h.rdram.word(cur + 0x118), static_cast<uint32_t>(-20 - static_cast<int32_t>(k)));
+        EXPECT_EQ(h.rdram.word(cur + 0x11C), 30u);
+    }
+}
+
+TEST(Contracts13, ShownOrHiddenByTheVerticalDistance) {
+    constexpr uint32_t reference = 0x80304000;
+    struct Row {
+        float threshold;
+        uint32_t shown;
+    };
+    for (const Row& row : {Row{50.0f, 0}, Row{30.0f, 1}, Row{10.0f, 1}}) {
+        Fake<fn::func_802A3634> absolute([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::fabs(get_f32(ctx, 12))); });
+        Fake<fn::func_8029F694> show;
+        Fake<fn::func_8029F6BC> hide;
+        Current h;
+        h.rdram.write_words(reference_pointer, {reference});
+        h.rdram.write_f32(cur + 0xA4, 70.0f);
+        h.rdram.write_f32(reference + 0xA4, 100.0f);
+        h.float_args(row.threshold).sets({reg::v0}).call(func_802A4564);
+        EXPECT_EQ(h.v0(), row.shown) << row.threshold;
+        ASSERT_EQ(absolute.calls().size(), 1u);
+        EXPECT_EQ(std::fabs(absolute.calls()[0].f12), 30.0f);
+        EXPECT_EQ(show.calls().size(), row.shown ? 0u : 1u);
+        EXPECT_EQ(hide.calls().size(), row.shown ? 1u : 0u);
+    }
+}
+
+TEST(Contracts13, FallSpeedIsLimitedThenApplied) {
+    struct Row {
+        float speed, after;
+    };
+    for (const Row& row : {Row{-100.0f, -70.0f}, Row{-70.0f, -70.0f}, Row{-10.0f, -10.0f}, Row{25.0f, 25.0f}}) {
+        Current h;
+        h.rdram.write_f32(cur + 0xB0, row.speed);
+        h.rdram.write_f32(cur + 0xA4, 1000.0f);
+        h.call(func_802A12A4, {{cur + 0xA4, 4}, {cur + 0xB0, 4}});
+        EXPECT_EQ(h.rdram.f32(cur + 0xB0), row.after) << row.speed;
+        EXPECT_EQ(h.rdram.f32(cur + 0xA4), 1000.0f + row.after) << row.speed;
+    }
+}
+
+TEST(Contracts13, ClearsThePointAndTheThreeHalvesOfARecord) {
+    constexpr uint32_t record = 0x80310000;
+    Harness h;
+    h.rdram.write_words(record, {1, 2, 3, 4, 5, 6});
+    h.args({record}).call(func_802A2ED4, {{record, 0x12}});
+    EXPECT_EQ(h.rdram.read(record, 0x12), std::vector<uint8_t>(0x12, 0));
+    EXPECT_EQ(h.rdram.half(record + 0x12), 0x0005); // the low half of the fifth word stays
+}
+
+TEST(Contracts13, VectorTurnedByTheTransposedUpperThreeByThree) {
+    constexpr uint32_t matrix = 0x80310000, out = 0x80310100, in = 0x80310200;
+    Harness h;
+    h.rdram.plant_table<float>(matrix, {1, 2, 3, 100, 4, 5, 6, 100, 7, 8, 9, 100, 50, 60, 70, 1});
+    h.rdram.plant_table<float>(in, {1.0f, -1.0f, 2.0f});
+    h.args({matrix, out, in}).call(func_8029F274, {{out, 12}});
+    EXPECT_EQ(h.rdram.f32(out + 0), 1.0f - 2.0f + 6.0f);
+    EXPECT_EQ(h.rdram.f32(out + 4), 4.0f - 5.0f + 12.0f);
+    EXPECT_EQ(h.rdram.f32(out + 8), 7.0f - 8.0f + 18.0f);
+}
+
+TEST(Contracts13, SoundOutputModeFromItsTable) {
+    for (uint32_t mode : {0u, 2u, 3u, 0x10001u}) {
+        Fake<fn::func_8032231C> apply;
+        Harness h;
+        h.rdram.plant_table<int16_t>(0x8032D628, {7, -1, 0x33, 0x44});
+        h.args({mode}).call(func_80248E08);
+        const uint32_t n = mode & 0xFFFF;
+        ASSERT_EQ(apply.calls().size(), n < 3 ? 1u : 0u) << mode;
+        if (n < 3) EXPECT_EQ(static_cast<int16_t>(apply.calls()[0].a[0]), (std::array<int16_t, 3>{7, -1, 0x33})[n]);
+    }
+}
