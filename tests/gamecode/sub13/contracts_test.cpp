@@ -702,3 +702,91 @@ TEST(Contracts13, SoundOutputModeFromItsTable) {
         if (n < 3) EXPECT_EQ(static_cast<int16_t>(apply.calls()[0].a[0]), (std::array<int16_t, 3>{7, -1, 0x33})[n]);
     }
 }
+
+TEST(Contracts13, DrawnPlaceOfAnObjectRaisedByItsHeightOffset) {
+    constexpr uint32_t out = 0x80310000;
+    Harness h;
+    h.rdram.plant_table<float>(other + 0xA0, {1.0f, 2.0f, 3.0f});
+    h.rdram.write_f32(other + 0xDC, 40.0f);
+    h.rdram.write_words(other + 0xC4, {0x00011234, 0xFFFF8000, 0x00000007});
+    h.args({out, other}).call(func_802A27B0, {{out + 0x1A, 6}, {out + 0x20, 12}});
+    EXPECT_EQ(h.rdram.f32(out + 0x20), 1.0f);
+    EXPECT_EQ(h.rdram.f32(out + 0x24), 42.0f);
+    EXPECT_EQ(h.rdram.f32(out + 0x28), 3.0f);
+    EXPECT_EQ(h.rdram.half(out + 0x1A), 0x1234);
+    EXPECT_EQ(h.rdram.half(out + 0x1C), 0x8000);
+    EXPECT_EQ(h.rdram.half(out + 0x1E), 0x0007);
+}
+
+TEST(Contracts13, EnteringTheSurfaceActionSlowsAndPlacesBelowTheSurface) {
+    constexpr uint32_t state = 0x8033B170, area = 0x80310000, camera = 0x80310100;
+    struct Row {
+        uint32_t action;
+        uint8_t camera_mode;
+    };
+    for (const Row& row : {Row{0x0C400201, 3}, Row{0x00080000, 8}}) {
+        Fake<fn::func_8037897C> clear;
+        Fake<fn::func_80286188> mode;
+        Fake<fn::func_80252CF4> change([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 1); });
+        Harness h;
+        h.rdram.write_words(state + 0x0C, {row.action});
+        h.rdram.write_words(state + 0x90, {area});
+        h.rdram.write_words(area + 0x24, {camera});
+        h.rdram.write(camera, {row.camera_mode});
+        h.rdram.write_f32(state + 0x54, 40.0f);
+        h.rdram.write_f32(state + 0x4C, -12.0f);
+        h.rdram.plant_table<int16_t>(state + 0x76, {-300});
+        h.rdram.plant_table<int16_t>(state + 0x2C, {0x1234, 0x0777});
+        h.args({state}).sets({reg::v0});
+        h.call(func_80253488, {{state + 0x2C, 2}, {state + 0x30, 2}, {state + 0x40, 4}, {state + 0x4C, 4}, {state + 0x54, 4}});
+        EXPECT_EQ(h.v0(), 1u);
+        EXPECT_EQ(h.rdram.f32(state + 0x54), 10.0f);
+        EXPECT_EQ(h.rdram.f32(state + 0x4C), -6.0f);
+        EXPECT_EQ(h.rdram.f32(state + 0x40), -400.0f);
+        EXPECT_EQ(h.rdram.half(state + 0x30), 0);
+        EXPECT_EQ(h.rdram.half(state + 0x2C), row.action & 0x80000 ? 0x1234 : 0);
+        ASSERT_EQ(clear.calls().size(), 1u);
+        EXPECT_EQ(clear.calls()[0].a, (std::array<uint32_t, 4>{state + 0x32, 0, 0, 0}));
+        ASSERT_EQ(mode.calls().size(), row.camera_mode == 8 ? 0u : 1u);
+        if (row.camera_mode != 8) {
+            EXPECT_EQ(mode.calls()[0].a[0], camera);
+            EXPECT_EQ(mode.calls()[0].a[1], 8u);
+            EXPECT_EQ(mode.calls()[0].a[2], 1u);
+        }
+        ASSERT_EQ(change.calls().size(), 1u);
+        EXPECT_EQ(change.calls()[0].a[0], state);
+        EXPECT_EQ(change.calls()[0].a[1], 0x300022E2u);
+        EXPECT_EQ(change.calls()[0].a[2], 0u);
+    }
+}
+
+TEST(Contracts13, HeldObjectIsPutDownInFront) {
+    constexpr uint32_t state = 0x8033B170, held = 0x80304000, place = 0x80310000;
+    for (uint32_t script : {0x80401000u, 0x80402000u}) {
+        Fake<fn::func_80277F50> convert([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 0x80401000); });
+        Fake<fn::func_8024934C> special;
+        Fake<fn::func_8029E1B0> link;
+        Harness h;
+        h.rdram.write_words(state + 0x7C, {held});
+        h.rdram.write_words(state + 0x98, {place});
+        h.rdram.plant_table<float>(place + 0x18, {11.0f, 0.0f, 33.0f});
+        h.rdram.write_f32(state + 0x40, 22.0f);
+        h.rdram.plant_table<int16_t>(state + 0x2E, {-0x4000});
+        h.rdram.write_words(held + 0x20C, {script});
+        h.args({state}).call(func_8024C6C0, {{state + 0x7C, 4}, {held + 0xA0, 12}, {held + 0xC8, 4}});
+        EXPECT_EQ(special.calls().size(), script == 0x80401000u ? 1u : 0u);
+        ASSERT_EQ(link.calls().size(), 1u);
+        EXPECT_EQ(link.calls()[0].a[0], held);
+        EXPECT_EQ(link.calls()[0].a[1], 0x1300346Cu);
+        EXPECT_EQ(h.rdram.f32(held + 0xA0), 11.0f);
+        EXPECT_EQ(h.rdram.f32(held + 0xA4), 22.0f);
+        EXPECT_EQ(h.rdram.f32(held + 0xA8), 33.0f);
+        EXPECT_EQ(h.rdram.word(held + 0xC8), 0xFFFFC000u);
+        EXPECT_EQ(h.rdram.word(state + 0x7C), 0u);
+    }
+    Fake<fn::func_8029E1B0> link;
+    Harness none;
+    none.rdram.write_words(state + 0x7C, {0});
+    none.args({state}).call(func_8024C6C0);
+    EXPECT_TRUE(link.calls().empty());
+}
