@@ -947,3 +947,44 @@ TEST(Contracts12, NodeConstructorsOfKinds22And26CopyAShortVector) {
         EXPECT_EQ(h.rdram.read(node + 0x18, 6), h.rdram.read(vector, 6));
     }
 }
+
+TEST(Contracts12, BackgroundVolumeTargetAndItsFade) {
+    constexpr uint32_t player0 = 0x80222618;
+    struct Row {
+        uint8_t sequence, request_1, request_2, cap_40;
+        uint16_t cap_20;
+        bool enabled;
+        uint32_t target;
+    };
+    for (const Row& row : {Row{255, 100, 0, 0, 0, true, 255}, Row{26, 100, 0, 0, 0, true, 255},
+                           Row{3, 0, 0, 0, 0, true, 255}, Row{3, 0xE4, 0x94, 1, 0, true, 20},
+                           Row{3, 100, 0, 1, 0, true, 40}, Row{3, 100, 0, 0, 1, true, 20},
+                           Row{3, 30, 0, 1, 0, true, 30}, Row{3, 100, 0, 0, 0, false, 100}}) {
+        Fake<fn::func_8031E6A4> restore;
+        Fake<fn::func_8031E710> lower;
+        Harness h;
+        h.rdram.write(0x803331AC, {row.sequence});
+        h.rdram.write(0x80364B82, {row.request_1, row.cap_40});
+        h.rdram.write(0x8033322C, {row.request_2});
+        h.rdram.plant_table<uint16_t>(0x80333220, {row.cap_20});
+        h.rdram.write(0x80333188 + 3, {127});
+        h.rdram.write_words(player0, {row.enabled ? 0x80000000u : 0u});
+        h.rdram.write_f32(player0 + 0x18, 0.5f);
+        h.rdram.write_f32(player0 + 0x20, 0.25f);
+        h.args({0x10032}).sets({reg::v0}).call(func_80320F68, {{player0 + 0x20, 4}});
+        EXPECT_EQ(h.v0(), row.target) << int(row.sequence) << " " << int(row.request_1);
+        const bool active = row.sequence != 255 && row.sequence != 26 && row.enabled;
+        ASSERT_EQ(restore.calls().size(), active && row.target == 255 ? 1u : 0u);
+        ASSERT_EQ(lower.calls().size(), active && row.target != 255 ? 1u : 0u);
+        if (!restore.calls().empty()) {
+            EXPECT_EQ(restore.calls()[0].a[0], 0u);
+            EXPECT_EQ(restore.calls()[0].a[1] & 0xFFFF, 50u);
+            EXPECT_EQ(h.rdram.f32(player0 + 0x20), 1.0f); // the sequence's tabled volume
+        }
+        if (!lower.calls().empty()) {
+            EXPECT_EQ(lower.calls()[0].a[0], 0u);
+            EXPECT_EQ(lower.calls()[0].a[1] & 0xFFFF, 50u);
+            EXPECT_EQ(lower.calls()[0].a[2], row.target);
+        }
+    }
+}
