@@ -988,3 +988,40 @@ TEST(Contracts12, BackgroundVolumeTargetAndItsFade) {
         }
     }
 }
+
+TEST(Contracts12, PathFollowerAimsAlongTheSegmentAndAdvancesWhenPassed) {
+    constexpr uint32_t path = 0x80310000;
+    struct Row {
+        uint32_t state, at; // +0x104, +0x100 (as a waypoint number)
+        float x, y, z;
+        uint32_t result, at_after, state_after;
+        float tx, tz;
+    };
+    const Row rows[] = {
+        {0, 9, 10, 0, 0, 0, 0, 0x8000, 90, 0},                // starts at the first waypoint
+        {0x8000, 0, 150, 0, 0, 1, 1, 0x8000, -50, 0},         // passed the second
+        {0x8001, 1, 100, 0, 120, 0xFFFFFFFF, 2, 0x8001, 0, -20}, // passed the last one before the end
+        {0x8002, 2, 50, 0, 100, 0, 2, 0x8002, -50, -100},     // the path closes on its first point
+    };
+    for (const Row& row : rows) {
+        std::vector<std::pair<float, float>> angles;
+        Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+        Fake<fn::func_8037A9A8> angle([&](uint8_t*, velkor_context* ctx) {
+            angles.emplace_back(get_f32(ctx, 12), get_f32(ctx, 14));
+            returns_v0(ctx, angles.size() == 1 ? 0x1111 : 0x0222);
+        });
+        Current h;
+        h.rdram.plant_table<int16_t>(path, {0, 0, 0, 0, 1, 100, 0, 0, 2, 100, 0, 100, -1, 0, 0, 0});
+        h.rdram.write_words(cur + 0xFC, {path, row.at == 9 ? 0x80000000u : path + 8 * row.at, row.state});
+        h.rdram.plant_table<float>(cur + 0xA0, {row.x, row.y, row.z});
+        h.args({0}).sets({reg::v0}).call(func_802A2C5C, {{cur + 0x100, 8}, {cur + 0x108, 8}});
+        EXPECT_EQ(h.v0(), row.result) << row.x << " " << row.z;
+        EXPECT_EQ(h.rdram.word(cur + 0x100), path + 8 * row.at_after);
+        EXPECT_EQ(h.rdram.word(cur + 0x104), row.state_after);
+        ASSERT_EQ(angles.size(), 2u);
+        EXPECT_EQ(angles[0], std::make_pair(row.tz, row.tx)); // heading toward the segment's end
+        EXPECT_EQ(angles[1].first, std::sqrt(row.tz * row.tz + row.tx * row.tx));
+        EXPECT_EQ(h.rdram.word(cur + 0x10C), 0x1111u);
+        EXPECT_EQ(h.rdram.word(cur + 0x108), 0x0222u);
+    }
+}
