@@ -1025,3 +1025,60 @@ TEST(Contracts12, PathFollowerAimsAlongTheSegmentAndAdvancesWhenPassed) {
         EXPECT_EQ(h.rdram.word(cur + 0x108), 0x0222u);
     }
 }
+
+TEST(Contracts12, ReleasedObjectLeavesItsNodeAndReturnsToTheFreeList) {
+    Fake<fn::func_80321584> sounds;
+    Fake<fn::func_8037C0BC> unlink;
+    Fake<fn::func_8037C044> relink;
+    Fake<fn::func_802C9984> free_list;
+    Harness h;
+    h.rdram.write_words(other + 0x74, {0x01010000});
+    h.rdram.write_words(other + 0x6C, {0x80301000});
+    h.rdram.write_words(other + 0x50, {0x80302000});
+    h.rdram.plant_table<uint16_t>(other + 0x02, {0x8017});
+    h.args({other}).call(func_802C9B68, {{other + 0x02, 2}, {other + 0x50, 4}, {other + 0x6C, 4}, {other + 0x74, 2}});
+    EXPECT_EQ(h.rdram.half(other + 0x74), 0);
+    EXPECT_EQ(h.rdram.word(other + 0x6C), 0u);
+    EXPECT_EQ(h.rdram.word(other + 0x50), 0u);
+    const std::vector<Call>& log = gvda::testing::call_log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].callee, fn::func_80321584);
+    EXPECT_EQ(log[0].a[0], other + 0x54);
+    EXPECT_EQ(log[1].callee, fn::func_8037C0BC);
+    EXPECT_EQ(log[1].a[0], other);
+    EXPECT_EQ(log[2].callee, fn::func_8037C044);
+    EXPECT_EQ(log[2].a[0], 0x8038BD88u);
+    EXPECT_EQ(log[2].a[1], other);
+    EXPECT_EQ(log[3].callee, fn::func_802C9984);
+    EXPECT_EQ(log[3].a[0], 0x803610F0u);
+    EXPECT_EQ(log[3].a[1], other);
+}
+
+TEST(Contracts12, ReachedThePointOrTurnedTowardIt) {
+    for (uint32_t near : {1u, 0u}) {
+        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 0x00014000); });
+        Fake<fn::func_802E5208> within([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, near); });
+        Fake<fn::func_8029E530> turn([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 0x1140); });
+        Harness h;
+        h.rdram.plant_table<float>(other + 0xA0, {10.0f, 0.0f, 20.0f});
+        h.rdram.write_words(other + 0xC8, {0x1000});
+        h.args({other, f32_to_bits(13.0f), f32_to_bits(5.0f), f32_to_bits(24.0f)}).stack_args({600});
+        h.sets({reg::v0}).call(func_802E53F4, {{other + 0xC8, 4}});
+        EXPECT_EQ(h.v0(), near);
+        ASSERT_EQ(within.calls().size(), 1u);
+        EXPECT_EQ(within.calls()[0].f12, 13.0f);
+        EXPECT_EQ(within.calls()[0].f14, 5.0f);
+        EXPECT_EQ(within.calls()[0].a[2], f32_to_bits(24.0f));
+        EXPECT_EQ(within.calls()[0].a[3], 600u);
+        ASSERT_EQ(angle.calls().size(), 1u);
+        EXPECT_EQ(angle.calls()[0].f12, 4.0f); // dz
+        EXPECT_EQ(angle.calls()[0].f14, 3.0f); // dx
+        ASSERT_EQ(turn.calls().size(), near ? 0u : 1u);
+        if (!near) {
+            EXPECT_EQ(turn.calls()[0].a[0], 0x1000u);
+            EXPECT_EQ(static_cast<int16_t>(turn.calls()[0].a[1]), 0x4000);
+            EXPECT_EQ(turn.calls()[0].a[2], 320u);
+        }
+        EXPECT_EQ(h.rdram.word(other + 0xC8), near ? 0x1000u : 0x1140u);
+    }
+}
