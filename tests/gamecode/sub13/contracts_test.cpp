@@ -790,3 +790,52 @@ TEST(Contracts13, HeldObjectIsPutDownInFront) {
     none.args({state}).call(func_8024C6C0);
     EXPECT_TRUE(link.calls().empty());
 }
+
+TEST(Contracts13, ChildAtAGivenPlaceIsMarkedAndPlaced) {
+    constexpr uint32_t parent = 0x80304000, child = 0x80306000;
+    Fake<fn::func_8029ED20> spawn([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, child); });
+    Fake<fn::func_8029E8BC> place;
+    Fake<fn::func_8029E96C> angles;
+    Harness h;
+    h.rdram.write_words(child + 0x8C, {0x00000001});
+    h.args({parent, 0x6B, 0x13004321, 0xFFFFFF9C}).stack_args({50, 0x7FFF, 0x1000, 0xFFFFC000});
+    h.sets({reg::v0}).call(func_8029EA24, {{child + 0x8C, 4}});
+    EXPECT_EQ(h.v0(), child);
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{parent, 0, 0x6B, 0x13004321}));
+    EXPECT_EQ(h.rdram.word(child + 0x8C), 0x00000201u);
+    ASSERT_EQ(place.calls().size(), 1u);
+    EXPECT_EQ(place.calls()[0].a[0], child);
+    EXPECT_EQ(static_cast<int16_t>(place.calls()[0].a[1]), -100);
+    EXPECT_EQ(static_cast<int16_t>(place.calls()[0].a[2]), 50);
+    EXPECT_EQ(static_cast<int16_t>(place.calls()[0].a[3]), 0x7FFF);
+    ASSERT_EQ(angles.calls().size(), 1u);
+    EXPECT_EQ(angles.calls()[0].a[0], child);
+    EXPECT_EQ(static_cast<int16_t>(angles.calls()[0].a[1]), 0x1000);
+    EXPECT_EQ(static_cast<int16_t>(angles.calls()[0].a[2]), -0x4000);
+}
+
+TEST(Contracts13, GraphicsTimeStampIntoTheCurrentRecord) {
+    constexpr uint32_t records = 0x8033C390;
+    struct Row {
+        uint32_t slot;
+        uint16_t current_before, current_after;
+    };
+    for (const Row& row : {Row{0, 0, 1}, Row{0, 1, 0}, Row{2, 1, 1}}) {
+        Fake<fn::osGetTime_velkor> clock([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, 0x00000012);
+            set_gpr(ctx, reg::v1, 0x3456789A);
+        });
+        Harness h;
+        h.rdram.plant_table<uint16_t>(0x8032DF18, {row.current_before});
+        h.rdram.plant_table<uint16_t>(records + 2, {5});
+        h.rdram.plant_table<uint16_t>(records + 200 + 2, {6});
+        const uint32_t record = records + 200 * row.current_after;
+        const uint32_t stamp = record + 0x30 + 8 * row.slot;
+        h.args({row.slot}).call(func_8027E520, {{0x8032DF18, 2}, {record + 2, 2}, {stamp, 8}});
+        EXPECT_EQ(h.rdram.half(0x8032DF18), row.current_after);
+        EXPECT_EQ(h.rdram.word(stamp), 0x00000012u);
+        EXPECT_EQ(h.rdram.word(stamp + 4), 0x3456789Au);
+        EXPECT_EQ(h.rdram.half(record + 2), row.slot == 0 ? 0 : 5 + row.current_after);
+    }
+}
