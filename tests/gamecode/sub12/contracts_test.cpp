@@ -1082,3 +1082,11 @@ TEST(Contracts12, ReachedThePointOrTurnedTowardIt) {
         EXPECT_EQ(h.rdram.word(other + 0xC8), near ? 0x1000u : 0x1140u);
     }
 }
+
+TEST(Contracts12, SineOfATinyAngleIsTheAngleItself) {
+    for (float x : {1.0e-5f, -1.0e-5f}) {
+        Harness h;
+        h.float_args(x).sets_float({0}).call(func_80325480);
+        EXPECT_EQ(h.f0(), x);
+    }
+}
