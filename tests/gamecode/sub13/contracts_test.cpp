@@ -839,3 +839,61 @@ TEST(Contracts13, GraphicsTimeStampIntoTheCurrentRecord) {
         EXPECT_EQ(h.rdram.half(record + 2), row.slot == 0 ? 0 : 5 + row.current_after);
     }
 }
+
+TEST(Contracts13, ScriptedSequenceIsStartedOrPolled) {
+    constexpr uint32_t state = 0x8033B170;
+    struct Row {
+        uint32_t action;
+        uint16_t stage;
+        uint32_t request, allowed, result;
+        uint16_t stage_after;
+        bool starts;
+    };
+    for (const Row& row : {Row{0x20001306, 3, 1, 1, 1, 3, false}, Row{0x20001306, 8, 2, 1, 2, 8, false},
+                           Row{0x20001306, 8, 0, 1, 0, 9, false}, Row{0x0C400201, 0, 2, 1, 1, 0, true},
+                           Row{0x0C400201, 0, 2, 0, 0, 0, false}, Row{0x0C400201, 0, 0, 1, 0, 0, false}}) {
+        Fake<fn::func_802575A8> allow([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.allowed); });
+        Fake<fn::func_80252CF4> change([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 1); });
+        Current h;
+        h.rdram.write_words(0x8032D93C, {state});
+        h.rdram.write_words(state + 0x0C, {row.action});
+        h.rdram.plant_table<uint16_t>(state + 0x18, {row.stage});
+        h.rdram.write_words(state + 0x80, {0x80301000});
+        h.args({row.request}).sets({reg::v0}).call(func_80257640, {{state + 0x18, 2}, {state + 0x80, 4}});
+        EXPECT_EQ(h.v0(), row.result) << row.action << " " << row.stage << " " << row.request;
+        EXPECT_EQ(h.rdram.half(state + 0x18), row.stage_after);
+        EXPECT_EQ(h.rdram.word(state + 0x80), row.starts ? cur : 0x80301000u);
+        ASSERT_EQ(change.calls().size(), row.starts ? 1u : 0u);
+        if (row.starts) {
+            EXPECT_EQ(change.calls()[0].a[0], state);
+            EXPECT_EQ(change.calls()[0].a[1], 0x20001306u);
+            EXPECT_EQ(change.calls()[0].a[2], row.request);
+        }
+    }
+}
+
+TEST(Contracts13, NearestOtherActiveObjectOfABehaviour) {
+    constexpr uint32_t heads = 0x80320000, list = 3, head = heads + 0x68 * list, b = 0x80401000, out = 0x80310000;
+    constexpr uint32_t o1 = 0x80304000, o2 = 0x80304400, o3 = 0x80304800;
+    for (bool any : {true, false}) {
+        Fake<fn::func_80277F50> convert([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, b); });
+        Fake<fn::func_8029F914> which([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, list); });
+        Fake<fn::func_8029E2F8> distance([](uint8_t* rdram, velkor_context* ctx) {
+            set_f32(ctx, 0, lwc1(rdram, gpr(ctx, reg::a1) + 0xA0)); // each object's planted distance
+        });
+        Current h;
+        h.rdram.write_words(0x803610E8, {heads});
+        h.rdram.write_words(head + 0x60, {o1});
+        const std::array<std::array<uint32_t, 3>, 4> members{{{o1, o2, 50}, {o2, cur, 10}, {cur, o3, 1}, {o3, head, 30}}};
+        for (const auto& [o, next, d] : members) {
+            h.rdram.write_words(o + 0x60, {next});
+            h.rdram.write_words(o + 0x20C, {any ? b : b + 4});
+            h.rdram.write_words(o + 0x74, {o == o2 ? 0u : 0x01010000u});
+            h.rdram.write_f32(o + 0xA0, static_cast<float>(d));
+        }
+        h.args({0x13001234, out}).sets({reg::v0}).call(func_8029F9EC, {{out, 4}});
+        EXPECT_EQ(convert.calls()[0].a[0], 0x13001234u);
+        EXPECT_EQ(h.v0(), any ? o3 : 0u);
+        EXPECT_EQ(h.rdram.f32(out), any ? 30.0f : 131072.0f);
+    }
+}
