@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qeld/textures/replacement_pack.h"
+#include "qeld/textures/texture.h"
 
 namespace vlarn {
 struct RenderWorker;
@@ -31,6 +32,16 @@ public:
                  const ShaderLibrary* shaderLibrary)
         : directWorker_(directWorker), copyWorker_(copyWorker), threadCount_(threadCount),
           shaderLibrary_(shaderLibrary) {}
+
+    /// Decodes a DDS or PNG image into a texture and records its upload into `list`; the caller
+    /// keeps the staging buffer put in `slot` until the list has run. Null for anything else,
+    /// for an image above `maxImageDimension` (a PNG's size is read before it is decoded), and
+    /// when an object comes back null or a map fails (what was made is released).
+    static std::unique_ptr<Texture> loadTextureFromBytes(vlarn::RenderDevice* device, vlarn::RenderCommandList* list,
+                                                         const std::vector<uint8_t>& bytes,
+                                                         std::unique_ptr<vlarn::RenderBuffer>& slot,
+                                                         vlarn::RenderPool* pool = nullptr,
+                                                         PoolMutex* poolLock = nullptr);
 
     /// Textures in use are not freed while the count is above 0.
     void incrementLock() { lockCount_++; }
