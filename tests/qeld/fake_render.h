@@ -329,19 +329,18 @@ public:
         held_ = false;
         condition_.notify_all();
     }
-    /// True once `count` waits are blocked, false after five seconds.
-    bool waitForWaiters(uint32_t count) {
+    /// True once `count` waits in all have been held, false after five seconds.
+    bool waitForHeldWaits(uint32_t count) {
         std::unique_lock lock(mutex_);
-        return condition_.wait_for(lock, std::chrono::seconds(5), [&] { return waiters_ >= count; });
+        return condition_.wait_for(lock, std::chrono::seconds(5), [&] { return heldWaits_ >= count; });
     }
     void pass() {
         std::unique_lock lock(mutex_);
         if (!held_) return;
-        waiters_++;
+        heldWaits_++;
         condition_.notify_all();
         condition_.wait(lock, [&] { return !held_ || passes_ > 0; });
         if (held_) passes_--;
-        waiters_--;
     }
 
 private:
@@ -349,7 +348,7 @@ private:
     std::condition_variable condition_;
     bool held_ = false;
     uint32_t passes_ = 0;
-    uint32_t waiters_ = 0;
+    uint32_t heldWaits_ = 0;
 };
 
 /// A window size the test changes; the swap chain reads it as the client area.
