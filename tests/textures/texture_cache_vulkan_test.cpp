@@ -52,6 +52,16 @@ TEST_F(TextureCacheVulkan, DecodedTMEMTexturesEqualTheCPUDecoder) {
         uint16_t line, tmem;
         uint32_t tlut;
         uint8_t palette;
+
+        TileDescriptor tile() const {
+            TileDescriptor t;
+            t.fmt = fmt;
+            t.siz = siz;
+            t.line = line;
+            t.tmem = this->tmem;
+            t.palette = palette;
+            return t;
+        }
     };
     const Case cases[] = {
         {"RGBA16", 1, 0, 2, 16, 8, 4, 0, 0, 0},
@@ -59,14 +69,8 @@ TEST_F(TextureCacheVulkan, DecodedTMEMTexturesEqualTheCPUDecoder) {
         {"CI4 with an RGBA16 palette", 3, 2, 0, 16, 16, 1, 10, 0x8000, 5},
     };
     for (const Case& c : cases) {
-        TileDescriptor tile;
-        tile.fmt = c.fmt;
-        tile.siz = c.siz;
-        tile.line = c.line;
-        tile.tmem = c.tmem;
-        tile.palette = c.palette;
         ASSERT_TRUE(cache->queueGPUUploadTMEM(c.hash, 1, tmem.data(), int32_t(tmem.size()), c.width, c.height, c.tlut,
-                                              tile, true));
+                                              c.tile(), true));
     }
     cache->waitForGPUUploads();
     list->begin();
@@ -80,14 +84,8 @@ TEST_F(TextureCacheVulkan, DecodedTMEMTexturesEqualTheCPUDecoder) {
     for (size_t i = 0; i < std::size(cases); i++) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        TileDescriptor tile;
-        tile.fmt = c.fmt;
-        tile.siz = c.siz;
-        tile.line = c.line;
-        tile.tmem = c.tmem;
-        tile.palette = c.palette;
         Bytes expected(size_t(c.width) * c.height * 4);
-        ASSERT_EQ(decodeTMEM(tmem.data(), tile, c.width, c.height, c.tlut, expected.data()), TMEMDecodeResult::Ok);
+        ASSERT_EQ(decodeTMEM(tmem.data(), c.tile(), c.width, c.height, c.tlut, expected.data()), TMEMDecodeResult::Ok);
         EXPECT_EQ(contents<uint8_t>(readbacks[i].get(), expected.size()), expected);
     }
 }
