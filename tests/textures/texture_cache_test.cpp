@@ -73,7 +73,7 @@ protected:
     }
 
     bool queue(uint64_t hash, uint32_t width, uint32_t height, const Bytes& bytes, bool decode, uint64_t frame = 1) {
-        LoadTile tile;
+        TileDescriptor tile;
         tile.fmt = 0;
         tile.siz = 2;
         tile.line = uint16_t((width * 2 + 7) / 8);
@@ -163,7 +163,7 @@ TEST_F(TextureCacheTest, RawTexturesAreNumberedAcrossBatchesAndDecodedOnesApart)
 TEST_F(TextureCacheTest, A33By17TextureIsDecodedWithFiveByThreeGroupsAfterItsCopy) {
     Bytes bytes(4096);
     for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i);
-    LoadTile tile;
+    TileDescriptor tile;
     tile.fmt = 3;
     tile.siz = 1;
     tile.line = 5;
@@ -251,7 +251,7 @@ TEST_F(TextureCacheTest, AnUploadQueuedWhileABatchWaitsOnItsFenceGoesToTheNextBa
 
 TEST_F(TextureCacheTest, CountsAboveTheStagingBufferOrBelowZeroAreRefused) {
     const Bytes bytes(5000, 7);
-    LoadTile tile;
+    TileDescriptor tile;
     EXPECT_FALSE(cache->queueGPUUploadTMEM(1, 1, bytes.data(), 5000, 4, 4, 0, tile, false));
     EXPECT_FALSE(cache->queueGPUUploadTMEM(2, 1, bytes.data(), -1, 4, 4, 0, tile, false));
     EXPECT_TRUE(cache->queueGPUUploadTMEM(3, 1, bytes.data(), 4096, 4, 4, 0, tile, false));
@@ -309,7 +309,7 @@ TEST_F(TextureCacheTest, TheLastLockFreesTheDeleteList) {
 TEST_F(TextureCacheTest, FindReplacement) {
     Bytes tmem(4096);
     for (size_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t(i * 13);
-    LoadTile tile; // CI4 with an RGBA16 palette: versions 2 and 5 hash it differently
+    TileDescriptor tile; // CI4 with an RGBA16 palette: versions 2 and 5 hash it differently
     tile.fmt = 2;
     tile.siz = 0;
     tile.line = 1;

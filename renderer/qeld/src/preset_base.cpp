@@ -32,6 +32,25 @@ void Vec4::fromJson(const json& value, float4& v) {
     }
 }
 
+void to_json(nlohmann::ordered_json& value, const LoadTile& tile) {
+    value = nlohmann::ordered_json::object();
+    value["fmt"] = unsigned(tile.fmt);
+    value["siz"] = unsigned(tile.siz);
+    value["line"] = unsigned(tile.line);
+    value["tmem"] = unsigned(tile.tmem);
+    value["palette"] = unsigned(tile.palette);
+    value["cms"] = unsigned(tile.cms);
+    value["cmt"] = unsigned(tile.cmt);
+    value["masks"] = unsigned(tile.masks);
+    value["maskt"] = unsigned(tile.maskt);
+    value["shifts"] = unsigned(tile.shifts);
+    value["shiftt"] = unsigned(tile.shiftt);
+    value["uls"] = unsigned(tile.uls);
+    value["ult"] = unsigned(tile.ult);
+    value["lrs"] = unsigned(tile.lrs);
+    value["lrt"] = unsigned(tile.lrt);
+}
+
 void to_json(nlohmann::ordered_json& value, const LoadTexture& texture) {
     value = nlohmann::ordered_json::object();
     value["address"] = unsigned(texture.address);

@@ -51,7 +51,7 @@ TextureCache::~TextureCache() {
 }
 
 bool TextureCache::queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t* bytes, int32_t byteCount,
-                                      uint32_t width, uint32_t height, uint32_t tlut, const LoadTile& loadTile,
+                                      uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& loadTile,
                                       bool decodeTMEM) {
     // The staging buffers hold 4096 bytes: a larger count would write past them.
     if (byteCount < 0 || uint32_t(byteCount) > TMEMUploadSize) return false;
@@ -95,7 +95,7 @@ bool TextureCache::hasReplacement(uint64_t hash) {
     return std::any_of(layers.rbegin(), layers.rend(), [&](const ReplacementLayerMap& map) { return map.count(hash); });
 }
 
-void TextureCache::findReplacement(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const LoadTile& tile,
+void TextureCache::findReplacement(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& tile,
                                    const std::vector<uint8_t>& bytes, bool isTMEM,
                                    std::vector<ReplacementResolvedPath>& out, uint64_t onlyHash) {
     const ReplacementMap& map = textureTable.replacementMap;

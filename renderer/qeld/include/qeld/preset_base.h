@@ -1,6 +1,6 @@
 #pragma once
 // The base every renderer preset shares, the JSON form of float vectors in presets, and the
-// image record of a texture-dump load. Errors are the JSON library's exceptions.
+// records of a texture-dump load. Errors are the JSON library's exceptions.
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +32,25 @@ struct Vec4 {
     static void fromJson(const nlohmann::json& value, float4& v);
 };
 
+/// One tile descriptor of a texture load.
+struct LoadTile {
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint16_t line = 0;
+    uint16_t tmem = 0;
+    uint8_t palette = 0;
+    uint8_t cms = 0;
+    uint8_t cmt = 0;
+    uint8_t masks = 0;
+    uint8_t maskt = 0;
+    uint8_t shifts = 0;
+    uint8_t shiftt = 0;
+    uint16_t uls = 0;
+    uint16_t ult = 0;
+    uint16_t lrs = 0;
+    uint16_t lrt = 0;
+};
+
 /// The texture image a load reads from.
 struct LoadTexture {
     uint32_t address = 0;
@@ -40,7 +59,8 @@ struct LoadTexture {
     uint16_t width = 0;
 };
 
-/// An object with the members in declaration order, each an unsigned number.
+/// Objects with the members in declaration order, each an unsigned number.
+void to_json(nlohmann::ordered_json& value, const LoadTile& tile);
 void to_json(nlohmann::ordered_json& value, const LoadTexture& texture);
 
 } // namespace QELD

@@ -22,7 +22,7 @@ struct Texture {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t tlut = 0;
-    LoadTile loadTile;
+    TileDescriptor loadTile;
     uint32_t mipmaps = 0;    // 1 for PNG images, the file's count for DDS, 0 for game textures
     uint64_t memorySize = 0; // staging bytes of a replacement, as the replacement pool counts it
     std::vector<uint8_t> bytesTMEM;

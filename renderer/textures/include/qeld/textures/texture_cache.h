@@ -40,7 +40,7 @@ public:
         uint32_t width = 0;
         uint32_t height = 0;
         uint32_t tlut = 0;
-        LoadTile loadTile;
+        TileDescriptor loadTile;
         std::vector<uint8_t> bytes;
         bool decodeTMEM = false;
     };
@@ -78,7 +78,7 @@ public:
     /// Queues a TMEM texture for the upload thread (no bytes when `bytes` is null or the count
     /// 0). False, queuing nothing, for a count below 0 or above `TMEMUploadSize`.
     bool queueGPUUploadTMEM(uint64_t hash, uint64_t creationFrame, const uint8_t* bytes, int32_t byteCount,
-                            uint32_t width, uint32_t height, uint32_t tlut, const LoadTile& loadTile, bool decodeTMEM);
+                            uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& loadTile, bool decodeTMEM);
     /// Returns once every queued TMEM upload is in the texture table.
     void waitForGPUUploads();
     /// The slot of a hash for a draw in `frame` (marking the use); false without one.
@@ -89,7 +89,7 @@ public:
     /// Appends the entry of the last layer that answers the texture, under each layer's hash
     /// version; the copy carries `hash`, the slot's key. With `onlyHash` non-zero only layers whose
     /// hash is that one count. The caller holds the loading lock or the table lock.
-    void findReplacement(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const LoadTile& tile,
+    void findReplacement(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& tile,
                          const std::vector<uint8_t>& bytes, bool isTMEM, std::vector<ReplacementResolvedPath>& out,
                          uint64_t onlyHash);
     /// Searches every slot's texture (or those of `onlyHash`) again and hands what is found to the

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace QELD {
 
 struct TileDescriptor {
@@ -31,12 +29,6 @@ static_assert(offsetof(TileDescriptor, tmem) == 4);
 static_assert(offsetof(TileDescriptor, palette) == 6);
 static_assert(offsetof(TileDescriptor, uls) == 14);
 static_assert(offsetof(TileDescriptor, lrt) == 20);
-
-/// The tile of a texture load, as the texture cache and the dumps know it.
-using LoadTile = TileDescriptor;
-
-/// An object with the members in declaration order, each an unsigned number; `pad` is left out.
-void to_json(nlohmann::ordered_json& value, const TileDescriptor& tile);
 
 /// Size of the RDP's texture memory in bytes.
 constexpr uint32_t kTMEMSize = 4096;
