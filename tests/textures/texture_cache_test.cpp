@@ -35,7 +35,7 @@ public:
     }
     uint64_t getSize(const std::string& path) override {
         if (path == throwingPath) throw std::runtime_error("unreadable");
-        if (path == hugePath) return uint64_t(1) << 62;
+        if (path == hugePath) return UINT64_MAX; // more than a byte vector can hold
         const auto it = files.find(path);
         return it != files.end() ? it->second.size() : 0;
     }
@@ -447,14 +447,20 @@ TEST_F(FoundReplacements, AStallEntryLoadsItsPNGFromThePackFolder) {
     EXPECT_EQ(stone->memorySize, 256u * 6);
     EXPECT_TRUE(slotPooled(5));
     EXPECT_TRUE(slotPooled(6)) << "the record and its slots share one pooled flag";
-    const std::vector<FakeSubmission> copies = submissionsOf(vlarn::RenderCommandListType::COPY);
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(copies[0].all(FakeCommand::Kind::CopyTextureRegion).size(), 3u); // two TMEM uploads, one image
-    const FakeSubmission directSubmission = submissionsOf(vlarn::RenderCommandListType::DIRECT)[0];
-    const FakeCommand& last = directSubmission.commands.back();
-    ASSERT_EQ(last.kind, FakeCommand::Kind::Barriers);
-    EXPECT_EQ(last.textureBarriers.back().texture, stone->texture.get());
-    EXPECT_EQ(last.textureBarriers.back().layout, RenderTextureLayout::SHADER_READ);
+    // The two uploads may come in one batch or two: three copies in all, the image's once.
+    size_t copied = 0;
+    for (const FakeSubmission& s : submissionsOf(vlarn::RenderCommandListType::COPY)) {
+        copied += s.all(FakeCommand::Kind::CopyTextureRegion).size();
+    }
+    EXPECT_EQ(copied, 3u);
+    size_t movedToShaderReads = 0;
+    for (const FakeSubmission& s : submissionsOf(vlarn::RenderCommandListType::DIRECT)) {
+        const FakeCommand& last = s.commands.back();
+        ASSERT_EQ(last.kind, FakeCommand::Kind::Barriers);
+        movedToShaderReads += last.textureBarriers.back().texture == stone->texture.get() &&
+                              last.textureBarriers.back().layout == RenderTextureLayout::SHADER_READ;
+    }
+    EXPECT_EQ(movedToShaderReads, 1u);
 }
 
 TEST_F(FoundReplacements, APreloadImageLoadedLateIsNeverPooled) {
