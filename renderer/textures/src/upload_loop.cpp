@@ -278,6 +278,8 @@ void TextureCache::processBatch(Batch& batch) {
             // This replacement is dropped; its slot keeps what it shows.
         }
     }
+    // Between the submissions and the fence wait nothing allocates: submitted work is always waited for.
+    batch.postDispatchBarriers.reserve(batch.postDispatchBarriers.size() + batch.newTextures.size());
     copyList->end();
     vlarn::RenderCommandSemaphore* semaphore = uploadSemaphore.get();
     const vlarn::RenderCommandList* copyLists[] = {copyList};
