@@ -18,7 +18,7 @@ void TextureTable::add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Te
         hashes.push_back(0);
         versions.push_back(0);
         creationFrames.push_back(0);
-        useOrderPositions.push_back(useOrder.end());
+        useOrder.resize(n + 1);
     } else {
         n = freeSlots.back();
         freeSlots.pop_back();
@@ -34,8 +34,7 @@ void TextureTable::add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Te
     versions[n]++;
     creationFrames[n] = creationFrame;
     changeCount++;
-    useOrder.push_front({n, creationFrame});
-    useOrderPositions[n] = useOrder.begin();
+    useOrder.pushFront(n, creationFrame);
 }
 
 void TextureTable::replace(uint64_t hash, Texture* replacement, bool shifted, bool isPooled) {
@@ -81,14 +80,11 @@ bool TextureTable::use(uint64_t hash, uint64_t frame, TextureUse& out) {
         out.hasReplacement = false;
         out.size = textureSizes[i];
     }
-    // The element moves to the front; no list node is made.
-    auto& position = useOrderPositions[i];
-    if (position != useOrder.end()) {
-        position->frame = std::max(frame, position->frame);
-        useOrder.splice(useOrder.begin(), useOrder, position);
+    if (useOrder.contains(i)) {
+        useOrder.frame(i) = std::max(frame, useOrder.frame(i));
+        useOrder.moveToFront(i);
     } else {
-        useOrder.push_front({i, frame});
-        position = useOrder.begin();
+        useOrder.pushFront(i, frame);
     }
     return true;
 }
@@ -102,10 +98,9 @@ void TextureTable::releaseReplacement(uint32_t i) {
 
 bool TextureTable::evict(uint64_t currentFrame, std::vector<uint64_t>& evictedHashes) {
     evictedHashes.clear();
-    for (auto it = useOrder.end(); it != useOrder.begin();) {
-        const auto current = std::prev(it);
-        const uint32_t i = current->slot;
-        const uint64_t lastUse = current->frame;
+    for (uint32_t i = useOrder.back(); i != UseOrder::None;) {
+        const uint32_t towardsFront = useOrder.towardsFront(i);
+        const uint64_t lastUse = useOrder.frame(i);
         const uint64_t age = lastUse - creationFrames[i];
         const uint64_t threshold = std::clamp<uint64_t>(age, 8, 128);
         if (currentFrame >= lastUse && currentFrame - lastUse >= threshold) {
@@ -115,18 +110,16 @@ bool TextureTable::evict(uint64_t currentFrame, std::vector<uint64_t>& evictedHa
             hashes[i] = 0;
             creationFrames[i] = 0;
             freeSlots.push_back(i);
-            useOrderPositions[i] = useOrder.end();
+            useOrder.remove(i);
             // A hash added again since lives in another slot, which keeps it.
             const auto mapped = hashToSlot.find(hash);
             if (mapped != hashToSlot.end() && mapped->second == i) hashToSlot.erase(mapped);
             evictedHashes.push_back(hash);
-            useOrder.erase(current);
             releaseReplacement(i);
         } else if (lastUse == currentFrame) {
             break;
-        } else {
-            it = current;
         }
+        i = towardsFront;
     }
     return !evictedHashes.empty();
 }

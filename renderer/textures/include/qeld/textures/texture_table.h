@@ -7,7 +7,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,12 +37,57 @@ private:
     std::vector<uint32_t> words_;
 };
 
+/// Slots from the most to the least recently used, each with its last frame, linked through
+/// per-slot indexes: moving a slot to the front touches a few words and makes nothing.
+class UseOrder {
+public:
+    static constexpr uint32_t None = UINT32_MAX;
+
+    void resize(uint32_t slotCount) {
+        frames_.resize(slotCount, 0);
+        previous_.resize(slotCount, None);
+        next_.resize(slotCount, None);
+        linked_.resize(slotCount, 0);
+    }
+    bool contains(uint32_t slot) const { return linked_[slot] != 0; }
+    uint64_t& frame(uint32_t slot) { return frames_[slot]; }
+    /// The least recently used slot, or None.
+    uint32_t back() const { return back_; }
+    /// The slot used next more recently, or None.
+    uint32_t towardsFront(uint32_t slot) const { return previous_[slot]; }
+    void pushFront(uint32_t slot, uint64_t frame) {
+        frames_[slot] = frame;
+        linked_[slot] = 1;
+        previous_[slot] = None;
+        next_[slot] = front_;
+        if (front_ != None) previous_[front_] = slot;
+        front_ = slot;
+        if (back_ == None) back_ = slot;
+    }
+    void remove(uint32_t slot) {
+        const uint32_t before = previous_[slot], after = next_[slot];
+        (before != None ? next_[before] : front_) = after;
+        (after != None ? previous_[after] : back_) = before;
+        linked_[slot] = 0;
+    }
+    void moveToFront(uint32_t slot) {
+        if (front_ == slot) return;
+        const uint64_t frame = frames_[slot];
+        remove(slot);
+        pushFront(slot, frame);
+    }
+
+private:
+    std::vector<uint64_t> frames_;
+    std::vector<uint32_t> previous_; // towards the front
+    std::vector<uint32_t> next_;     // towards the back
+    std::vector<uint8_t> linked_;
+    uint32_t front_ = None;
+    uint32_t back_ = None;
+};
+
 class TextureTable {
 public:
-    struct UseEntry {
-        uint32_t slot = 0;
-        uint64_t frame = 0;
-    };
 
     /// Puts the texture in a slot: the most recently freed one (its version + 1), else a new one.
     void add(uint64_t hash, uint64_t creationFrame, std::unique_ptr<Texture> texture);
@@ -71,8 +115,7 @@ public:
     std::vector<uint32_t> versions;
     std::vector<uint64_t> creationFrames;
     uint32_t changeCount = 0;
-    std::list<UseEntry> useOrder; // front: most recently used
-    std::vector<std::list<UseEntry>::iterator> useOrderPositions; // useOrder.end() for none
+    UseOrder useOrder;
     std::vector<std::unique_ptr<Texture>> deleteList;
     ReplacementMap replacementMap;
     /// Cleared by the F4 key: lookups then report no replacement.
