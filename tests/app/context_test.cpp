@@ -5,6 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include "fake_render.h"
+#include "qeld/shaderlib/shader_library.h"
 #include "temp_folder.h"
 #include "velkor/config.h"
 #include "velkorui/qeld_context.h"
@@ -105,6 +107,15 @@ TEST(ContextMapping, ResolutionScale) {
     EXPECT_EQ(resolution_scale(config, 1080), 1.0f);
 }
 
+/// A texture cache on the recording backend.
+struct RecordedTextureCache {
+    QELD::test::FakeDevice device;
+    vlarn::RenderWorker direct{&device, "Texture Direct", vlarn::RenderCommandListType::DIRECT};
+    vlarn::RenderWorker copy{&device, "Texture Copy", vlarn::RenderCommandListType::COPY};
+    QELD::ShaderLibrary library{false, false};
+    QELD::TextureCache cache{&direct, &copy, 1, &library};
+};
+
 /// Packs in folders of a temporary folder, one per mod id.
 class TexturePacks : public testing::Test {
 protected:
@@ -129,7 +140,8 @@ protected:
     velkor::test::TempFolder folder{"texture_packs"};
     std::unordered_set<std::string> enabled;
     std::unordered_set<std::string> disabledSecondary;
-    QELD::TextureCache cache;
+    RecordedTextureCache recorded;
+    QELD::TextureCache& cache = recorded.cache;
 };
 
 TEST_F(TexturePacks, EnableDisableEnableBeforeOneDrainLoadsOnce) {
@@ -172,10 +184,10 @@ TEST_F(TexturePacks, OrderListFirstThenTheOthersSortedAndASecondaryOffLeavesTheP
     EXPECT_TRUE(drain());
     EXPECT_EQ(loadedIds(), std::vector<std::string>({"beta", "alpha", "mid", "zeta"}));
     // A new texture cache (after a device-loss restart) gets the packs again without an action.
-    QELD::TextureCache replacement;
-    EXPECT_TRUE(apply_texture_pack_actions(enabled, disabledSecondary, replacement,
+    RecordedTextureCache replacement;
+    EXPECT_TRUE(apply_texture_pack_actions(enabled, disabledSecondary, replacement.cache,
                                            [this](const std::string& id) { return pathOf(id); }, true));
-    EXPECT_EQ(replacement.loadedDirectories().size(), 4u);
+    EXPECT_EQ(replacement.cache.loadedDirectories().size(), 4u);
     // None enabled clears.
     enabled.clear();
     trigger_texture_pack_update();

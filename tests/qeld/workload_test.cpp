@@ -3,32 +3,12 @@
 // allocations of the thread that asks for it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "counting_allocator.h"
+
 #include <memory>
-#include <new>
 
 #include "fake_render.h"
 #include "qeld/workload.h"
-
-namespace {
-
-thread_local bool countingAllocations = false;
-thread_local size_t allocationCount = 0;
-
-void* allocate(size_t size) {
-    if (countingAllocations) allocationCount++;
-    if (void* memory = malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(size_t size) { return allocate(size); }
-void* operator new[](size_t size) { return allocate(size); }
-void operator delete(void* memory) noexcept { free(memory); }
-void operator delete[](void* memory) noexcept { free(memory); }
-void operator delete(void* memory, size_t) noexcept { free(memory); }
-void operator delete[](void* memory, size_t) noexcept { free(memory); }
 
 namespace QELD::test {
 namespace {

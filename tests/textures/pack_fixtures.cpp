@@ -1,6 +1,7 @@
 #include "pack_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <fstream>
 #include <unistd.h>
@@ -71,6 +72,35 @@ Bytes makeDDS(const DDSFile& f) {
         put32(out, 140, f.arraySize);
     }
     out.insert(out.end(), f.data.begin(), f.data.end());
+    return out;
+}
+
+Bytes makePNG(uint32_t width, uint32_t height, const Bytes& rgba) {
+    Bytes out;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<Bytes*>(context);
+        bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    EXPECT_NE(stbi_write_png_to_func(append, &out, int(width), int(height), 4, rgba.data(), int(width) * 4), 0);
+    return out;
+}
+
+Bytes patternPixels(uint32_t width, uint32_t height, uint32_t seed) {
+    Bytes pixels(size_t(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        pixels[i] = uint8_t(i * 7 + seed);
+    }
+    return pixels;
+}
+
+Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    }
+    const uint8_t rest[] = {8, 6, 0, 0, 0, 0, 0, 0, 0}; // 8-bit RGBA, then a CRC the reader does not check
+    out.insert(out.end(), std::begin(rest), std::end(rest));
+    out.insert(out.end(), 64, 0x5A);
     return out;
 }
 

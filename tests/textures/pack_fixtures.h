@@ -38,6 +38,13 @@ struct DDSFile {
 /// The bytes of a DDS file (extended header when `extended`, which also sets the FourCC "DX10").
 Bytes makeDDS(const DDSFile& file);
 
+/// A PNG of width x height RGBA8 pixels (rows packed, top first).
+Bytes makePNG(uint32_t width, uint32_t height, const Bytes& rgba);
+/// Pixels whose every byte differs from its neighbours': byte i is (i * 7 + seed) & 0xFF.
+Bytes patternPixels(uint32_t width, uint32_t height, uint32_t seed = 1);
+/// The PNG signature and a header declaring width x height, then bytes that are no image data.
+Bytes pngHeaderOnly(uint32_t width, uint32_t height);
+
 struct LowMipRecord {
     uint32_t magic = 0x434D4F4C, version = 3, width = 4, height = 4, format = 71;
     std::vector<uint32_t> mipSizes, rowPitches;

@@ -433,7 +433,7 @@ bool Application::sdlEventFilter(SDL_Event* event) {
     targets.developerMode = developerMode;
     targets.presentQueue = presentQueue.get();
     targets.stateMade = state != nullptr;
-    targets.textureCacheDiagnosticFlag = textureCache != nullptr ? &textureCache->diagnosticFlag : nullptr;
+    targets.textureCacheDiagnosticFlag = textureCache != nullptr ? textureCache->replacementsEnabledFlag() : nullptr;
     targets.device = device.get();
     targets.swapChain = swapChain.get();
     targets.graphicsApi = uint32_t(resolvedGraphicsApi);

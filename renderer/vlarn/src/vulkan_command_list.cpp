@@ -519,7 +519,11 @@ void VulkanCommandList::copyTextureRegion(const RenderTextureCopyLocation& dstLo
         VkBufferImageCopy region = {};
         region.bufferOffset = footprint.placedFootprint.offset;
         region.bufferRowLength = footprint.placedFootprint.rowWidth;
-        region.bufferImageHeight = footprint.placedFootprint.height;
+        // Rows of blocks: a block-compressed mip smaller than a block still spans one block row.
+        const RenderFormat format = footprint.placedFootprint.format;
+        const bool blocks = format >= RenderFormat::BC1_TYPELESS && format <= RenderFormat::BC7_UNORM_SRGB;
+        region.bufferImageHeight = blocks ? (footprint.placedFootprint.height + 3) / 4 * 4
+                                          : footprint.placedFootprint.height;
         region.imageSubresource = subresourceLayers(texture, subresource);
         region.imageOffset = offset;
         region.imageExtent = {footprint.placedFootprint.width, footprint.placedFootprint.height,

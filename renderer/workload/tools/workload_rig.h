@@ -11,7 +11,10 @@ namespace QELD::demo {
 struct WorkloadQueueRig {
     /// Without an interface (the recording backend) the shader library stays empty.
     WorkloadQueueRig(vlarn::RenderInterface* renderInterface, vlarn::RenderDevice* device, vlarn::RenderWorker* worker)
-        : device(device), worker(worker), drawUploader(worker), transformUploader(worker), idleUploader(worker) {
+        : device(device), worker(worker), drawUploader(worker), transformUploader(worker), idleUploader(worker),
+          textureDirectWorker(device, "Texture Direct", vlarn::RenderCommandListType::DIRECT),
+          textureCopyWorker(device, "Texture Copy", vlarn::RenderCommandListType::COPY),
+          textureCache(&textureDirectWorker, &textureCopyWorker, 1, &shaderLibrary) {
         if (renderInterface != nullptr) shaderLibraryReady = shaderLibrary.setup(renderInterface, device);
     }
 
@@ -38,6 +41,8 @@ struct WorkloadQueueRig {
     BufferUploader idleUploader;
     ShaderLibrary shaderLibrary{false, false};
     bool shaderLibraryReady = false;
+    vlarn::RenderWorker textureDirectWorker;
+    vlarn::RenderWorker textureCopyWorker;
     TextureCache textureCache;
     RasterShaderCache rasterShaderCache;
 };
