@@ -30,7 +30,7 @@ public:
     void setTexture(uint32_t, const vlarn::RenderTexture* texture, vlarn::RenderTextureLayout,
                     const vlarn::RenderTextureView*) override {
         const auto* recorded = dynamic_cast<const RecordingTexture*>(texture);
-        log->add(name + " holds " + (recorded != nullptr ? recorded->name : "?"));
+        log->add(name + " holds " + (recorded != nullptr ? recorded->Logged::name : "?"));
     }
     void setSampler(uint32_t, const vlarn::RenderSampler*) override {}
     void setAccelerationStructure(uint32_t, const vlarn::RenderAccelerationStructure*) override {}
@@ -73,7 +73,7 @@ public:
         std::string entry = std::string("barrier ") + (stages == vlarn::RenderBarrierStage::COPY ? "copy" : "graphics");
         for (uint32_t i = 0; i < count; i++) {
             const auto* texture = dynamic_cast<const RecordingTexture*>(textures[i].texture);
-            entry += std::string(" ") + (texture != nullptr ? texture->name : "?") + ">" + layoutName(textures[i].layout);
+            entry += std::string(" ") + (texture != nullptr ? texture->Logged::name : "?") + ">" + layoutName(textures[i].layout);
         }
         log->add(entry);
     }
