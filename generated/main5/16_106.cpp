@@ -1,11 +1,13 @@
 // Player and object interaction: attacks, recoil, pushing apart, doors and floor effects.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 #include <utility>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
@@ -25,13 +27,6 @@ using body_z = Field<float, 0x0C>;
 using body_vx = Field<float, 0x10>;
 using body_vz = Field<float, 0x14>;
 
-uint32_t enter_state(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code, uint32_t argument) {
-    set_gpr(ctx, reg::a0, state);
-    set_gpr(ctx, reg::a1, code);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
 
 uint32_t with_object(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, uint32_t state, uint32_t obj) {
     set_gpr(ctx, reg::a0, state);

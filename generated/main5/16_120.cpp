@@ -1,28 +1,20 @@
 // Player stationary-state handlers and their common pre-check.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 #include <initializer_list>
 #include <utility>
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
 using object_word_110 = Field<uint32_t, 0x110>;
 
-uint32_t call3(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, uint32_t a0, uint32_t a1 = 0, uint32_t a2 = 0) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    set_gpr(ctx, reg::a2, a2);
-    routine(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-uint32_t enter(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code) {
-    return call3(rdram, ctx, callee_slots[fn::func_80252CF4], state, code, 0);
-}
 
 uint32_t stand(uint8_t* rdram, velkor_context* ctx, uint32_t state) {
     return call3(rdram, ctx, callee_slots[fn::func_80255A34], state);
@@ -52,6 +44,29 @@ void clear_input(uint8_t* rdram, uint32_t state, uint16_t mask) {
     player::input::store(rdram, state, player::input::load(rdram, state) & mask);
 }
 
+// Stands, plays `animation` and enters `next` near its end; v0 = 0.
+void stand_and_play(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t animation, uint32_t next) {
+    stand(rdram, ctx, state);
+    play(rdram, ctx, state, animation);
+    if (near_end(rdram, ctx, state)) {
+        enter_state(rdram, ctx, state, next);
+    }
+    set_gpr(ctx, reg::v0, 0);
+}
+
+// The common exits with `code`, else animation `animation` then `next`; true when an
+// exit was taken. v0 = 1 after an exit, else 0.
+bool exits_or_animate(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code, uint32_t animation,
+                      uint32_t next) {
+    if (common_exits(rdram, ctx, state, code)) {
+        set_gpr(ctx, reg::v0, 1);
+        return true;
+    }
+    animate_then(rdram, ctx, state, animation, next);
+    set_gpr(ctx, reg::v0, 0);
+    return false;
+}
+
 // The first input exit that applies, in the order given; 0 when none.
 uint32_t input_exit(uint8_t* rdram, uint32_t state, std::initializer_list<std::pair<uint16_t, uint32_t>> exits) {
     const uint16_t input = player::input::load(rdram, state);
@@ -70,7 +85,7 @@ GVDA_FUNC(func_8026168C) {
     const uint32_t state = gpr(ctx, reg::a0);
     const uint32_t exit = input_exit(rdram, state, {{0x0400, 0x00020226}, {0x0004, 0x0100088C}, {0x0008, 0x00000050}});
     if (exit != 0) {
-        enter(rdram, ctx, state, exit);
+        enter_state(rdram, ctx, state, exit);
         return;
     }
     if ((player::input::load(rdram, state) & 0xA41F) != 0) {
@@ -102,7 +117,7 @@ GVDA_FUNC(func_8026168C) {
     case 2:
         play(rdram, ctx, state, 26);
         if (near_end(rdram, ctx, state)) {
-            enter(rdram, ctx, state, 0x0C400201);
+            enter_state(rdram, ctx, state, 0x0C400201);
         }
         break;
     default: break;
@@ -115,20 +130,15 @@ GVDA_FUNC(func_80262530) {
     const uint32_t state = gpr(ctx, reg::a0);
     const uint16_t input = player::input::load(rdram, state);
     if ((input & 0x0400) != 0) {
-        enter(rdram, ctx, state, 0x00020226);
+        enter_state(rdram, ctx, state, 0x00020226);
     } else if ((input & 0x0004) != 0) {
-        enter(rdram, ctx, state, 0x0100088C);
+        enter_state(rdram, ctx, state, 0x0100088C);
     } else if ((input & 0x0002) != 0) {
         call3(rdram, ctx, callee_slots[fn::func_802530A0], state, 0x01000883, 0);
     } else if ((input & 0x0008) != 0) {
-        enter(rdram, ctx, state, 0x00000050);
+        enter_state(rdram, ctx, state, 0x00000050);
     } else {
-        stand(rdram, ctx, state);
-        play(rdram, ctx, state, 151);
-        if (near_end(rdram, ctx, state)) {
-            enter(rdram, ctx, state, 0x0C008220);
-        }
-        set_gpr(ctx, reg::v0, 0);
+        stand_and_play(rdram, ctx, state, 151, 0x0C008220);
     }
 }
 
@@ -138,15 +148,10 @@ GVDA_FUNC(func_80262770) {
     const uint32_t exit = input_exit(rdram, state,
                                      {{0x0010, 0x0C008222}, {0x0004, 0x0100088C}, {0x0400, 0x00020226}, {0x0008, 0x00000050}});
     if (exit != 0) {
-        enter(rdram, ctx, state, exit);
+        enter_state(rdram, ctx, state, exit);
         return;
     }
-    stand(rdram, ctx, state);
-    play(rdram, ctx, state, 155);
-    if (near_end(rdram, ctx, state)) {
-        enter(rdram, ctx, state, 0x04008448);
-    }
-    set_gpr(ctx, reg::v0, 0);
+    stand_and_play(rdram, ctx, state, 155, 0x04008448);
 }
 
 // Stands, plays animation a1 and enters a2 on its last frame; v0 = the last call's.
@@ -157,57 +162,39 @@ GVDA_FUNC(func_80262BC4) {
     stand(rdram, ctx, state);
     call3(rdram, ctx, callee_slots[fn::func_802509B8], state, animation);
     if (call3(rdram, ctx, callee_slots[fn::func_80250940], state) != 0) {
-        enter(rdram, ctx, state, next);
+        enter_state(rdram, ctx, state, next);
     }
 }
 
 // State 0x0C000230.
 GVDA_FUNC(func_80262D68) {
     const uint32_t state = gpr(ctx, reg::a0);
-    if (common_exits(rdram, ctx, state, 0)) {
-        set_gpr(ctx, reg::v0, 1);
-        return;
-    }
-    animate_then(rdram, ctx, state, 78, 0x0C400201);
-    set_gpr(ctx, reg::v0, 0);
+    exits_or_animate(rdram, ctx, state, 0, 78, 0x0C400201);
 }
 
 // State 0x0C000233: the drawn character turned half a turn.
 GVDA_FUNC(func_80262E20) {
     const uint32_t state = gpr(ctx, reg::a0);
-    if (common_exits(rdram, ctx, state, 0)) {
-        set_gpr(ctx, reg::v0, 1);
+    if (exits_or_animate(rdram, ctx, state, 0, 190, 0x0C400201)) {
         return;
     }
-    animate_then(rdram, ctx, state, 190, 0x0C400201);
     const uint32_t body = player::object::load(rdram, state);
     object::node_angle_y::store(rdram, body, static_cast<int16_t>(object::node_angle_y::load(rdram, body) + 0x8000));
-    set_gpr(ctx, reg::v0, 0);
 }
 
 // State 0x08000239.
 GVDA_FUNC(func_80262FEC) {
     const uint32_t state = gpr(ctx, reg::a0);
     clear_input(rdram, state, 0xDFEF);
-    if (common_exits(rdram, ctx, state, 0)) {
-        set_gpr(ctx, reg::v0, 1);
-        return;
-    }
-    animate_then(rdram, ctx, state, 40, 0x0C400201);
-    set_gpr(ctx, reg::v0, 0);
+    exits_or_animate(rdram, ctx, state, 0, 40, 0x0C400201);
 }
 
 // State 0x0800023B.
 GVDA_FUNC(func_8026305C) {
     const uint32_t state = gpr(ctx, reg::a0);
     clear_input(rdram, state, 0xDFFF);
-    if (common_exits(rdram, ctx, state, 0x03000880)) {
-        set_gpr(ctx, reg::v0, 1);
-        return;
-    }
     const uint32_t animation = object_word_110::load(rdram, player::object::load(rdram, state)) != 0 ? 18 : 17;
-    animate_then(rdram, ctx, state, animation, 0x0C008220);
-    set_gpr(ctx, reg::v0, 0);
+    exits_or_animate(rdram, ctx, state, 0x03000880, animation, 0x0C008220);
 }
 
 // Common pre-check of the stationary states: deep water, a fall-off input and the

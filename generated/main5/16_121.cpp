@@ -2,26 +2,18 @@
 // the braking sequence.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
 constexpr uint32_t brake_rate = 0x80336B04;  // f32
 constexpr uint32_t brake_floor = 0x80336B08; // f32
 
-uint32_t call3(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, uint32_t a0, uint32_t a1 = 0, uint32_t a2 = 0) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    set_gpr(ctx, reg::a2, a2);
-    routine(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-uint32_t enter(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code) {
-    return call3(rdram, ctx, callee_slots[fn::func_80252CF4], state, code, 0);
-}
 
 uint32_t ground_step(uint8_t* rdram, velkor_context* ctx, uint32_t state) {
     return call3(rdram, ctx, callee_slots[fn::func_80255D88], state);
@@ -33,11 +25,11 @@ uint32_t ground_step(uint8_t* rdram, velkor_context* ctx, uint32_t state) {
 GVDA_FUNC(func_802665B4) {
     const uint32_t state = gpr(ctx, reg::a0);
     if (call3(rdram, ctx, callee_slots[fn::func_80265458], state) != 0) {
-        enter(rdram, ctx, state, 0x00000050);
+        enter_state(rdram, ctx, state, 0x00000050);
         return;
     }
     if (player::action_state_s16::load(rdram, state) == 0 && (player::input::load(rdram, state) & 0x0080) != 0) {
-        enter(rdram, ctx, state, 0x018008AC);
+        enter_state(rdram, ctx, state, 0x018008AC);
         return;
     }
     player::action_state_s16::store(rdram, state, 1);
@@ -51,7 +43,7 @@ GVDA_FUNC(func_802665B4) {
         call3(rdram, ctx, callee_slots[fn::func_80264B54], state);
     }
     switch (ground_step(rdram, ctx, state)) {
-    case 0: enter(rdram, ctx, state, 0x0100088C); break;
+    case 0: enter_state(rdram, ctx, state, 0x0100088C); break;
     case 1: player::frame_flags::store(rdram, state, player::frame_flags::load(rdram, state) | 0x01); break;
     default: break;
     }
@@ -100,7 +92,7 @@ GVDA_FUNC(func_80269640) {
     uint32_t animation;
     if (count > 5) {
         if (next > 12) {
-            enter(rdram, ctx, state, end);
+            enter_state(rdram, ctx, state, end);
             return;
         }
         animation = after;
@@ -116,7 +108,7 @@ GVDA_FUNC(func_80269640) {
     call3(rdram, ctx, callee_slots[fn::func_802509B8], state, animation);
     call3(rdram, ctx, callee_slots[fn::func_80264D80], state, f32_to_bits(0.95f));
     if (ground_step(rdram, ctx, state) == 0) {
-        enter(rdram, ctx, state, airborne);
+        enter_state(rdram, ctx, state, airborne);
     }
     set_gpr(ctx, reg::v0, 0);
 }

@@ -1,25 +1,17 @@
 // Player dispatcher and handlers of the states 0x0340-0x0372 and 0x054C-0x054F.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
 constexpr uint32_t steep_limit = 0x80336944; // f32
 
-uint32_t call3(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, uint32_t a0, uint32_t a1 = 0, uint32_t a2 = 0) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    set_gpr(ctx, reg::a2, a2);
-    routine(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-void enter(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code) {
-    call3(rdram, ctx, callee_slots[fn::func_80252CF4], state, code, 0);
-}
 
 void group_exit(uint8_t* rdram, velkor_context* ctx, uint32_t state) {
     call3(rdram, ctx, callee_slots[fn::func_8025F384], state);
@@ -108,7 +100,7 @@ GVDA_FUNC(func_8025F6C0) {
         return;
     }
     if ((input & 0x0002) != 0 && near) {
-        enter(rdram, ctx, state, 0x0000054F);
+        enter_state(rdram, ctx, state, 0x0000054F);
         return;
     }
     if ((input & 0x0400) != 0) {
@@ -125,7 +117,7 @@ GVDA_FUNC(func_8025F6C0) {
             return;
         }
         if (near) {
-            enter(rdram, ctx, state, 0x0000054C);
+            enter_state(rdram, ctx, state, 0x0000054C);
             return;
         }
     }
@@ -135,7 +127,7 @@ GVDA_FUNC(func_8025F6C0) {
     GVDA_CALL(func_80251F24);
     const float h = player::pos_y::load(rdram, state) - get_f32(ctx, 0);
     if (near && h < 100.0f) {
-        enter(rdram, ctx, state, 0x0000054F);
+        enter_state(rdram, ctx, state, 0x0000054F);
         return;
     }
     if (player::action_argument::load(rdram, state) == 0) {

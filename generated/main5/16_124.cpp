@@ -1,25 +1,17 @@
 // Player handlers of airborne states and a frame-sound routine.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
 constexpr uint32_t glide_decay = 0x80336C40; // f32
 
-uint32_t call3(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, uint32_t a0, uint32_t a1 = 0, uint32_t a2 = 0) {
-    set_gpr(ctx, reg::a0, a0);
-    set_gpr(ctx, reg::a1, a1);
-    set_gpr(ctx, reg::a2, a2);
-    routine(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
-void enter(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code) {
-    call3(rdram, ctx, callee_slots[fn::func_80252CF4], state, code, 0);
-}
 
 void set_speed(uint8_t* rdram, velkor_context* ctx, uint32_t state, float speed) {
     call3(rdram, ctx, callee_slots[fn::func_80251708], state, f32_to_bits(speed));
@@ -66,13 +58,13 @@ GVDA_FUNC(func_8026C5D0) {
     call3(rdram, ctx, callee_slots[fn::func_802509B8], state, 77);
     switch (call3(rdram, ctx, callee_slots[fn::func_80256B24], state, 1)) {
     case 1:
-        enter(rdram, ctx, state, 0x04000470);
+        enter_state(rdram, ctx, state, 0x04000470);
         camera_back(rdram, ctx, state);
         break;
     case 2: set_speed(rdram, ctx, state, 15.0f); break;
     case 3:
         call3(rdram, ctx, callee_slots[fn::func_802509B8], state, 51);
-        enter(rdram, ctx, state, 0x0800034B);
+        enter_state(rdram, ctx, state, 0x0800034B);
         camera_back(rdram, ctx, state);
         break;
     case 6: call3(rdram, ctx, callee_slots[fn::func_8026A12C], state); break;
@@ -87,7 +79,7 @@ GVDA_FUNC(func_8026D33C) {
     if ((player::input::load(rdram, state) & 0x0002) != 0 && player::field_2a::load(rdram, state) != 0 &&
         player::previous_action::load(rdram, state) == 0x000008A7) {
         player::facing_yaw::store(rdram, state, static_cast<int16_t>(player::facing_yaw::load(rdram, state) + 0x8000));
-        enter(rdram, ctx, state, 0x03000886);
+        enter_state(rdram, ctx, state, 0x03000886);
         set_gpr(ctx, reg::v0, 1);
         return;
     }

@@ -1,9 +1,11 @@
 // The player's step sequence driven by the state argument, and the handler of state 0x0386.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
@@ -25,13 +27,6 @@ bool ask(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, uint32_t s
     return gpr(ctx, reg::v0) != 0;
 }
 
-uint32_t enter(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code) {
-    set_gpr(ctx, reg::a0, state);
-    set_gpr(ctx, reg::a1, code);
-    set_gpr(ctx, reg::a2, 0);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
 
 void sound(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t bits) {
     set_gpr(ctx, reg::a0, bits);
@@ -58,7 +53,7 @@ void set_step(uint8_t* rdram, uint32_t state, uint32_t step) { player::action_ar
 
 void end_with(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code) {
     if (ask(rdram, ctx, callee_slots[fn::func_80250940], state)) {
-        enter(rdram, ctx, state, code);
+        enter_state(rdram, ctx, state, code);
     }
 }
 
@@ -152,15 +147,15 @@ GVDA_FUNC(func_802759B4) {
     const uint32_t state = gpr(ctx, reg::a0);
     const uint16_t input = player::input::load(rdram, state);
     if ((input & 0x0400) != 0) {
-        enter(rdram, ctx, state, 0x00020226);
+        enter_state(rdram, ctx, state, 0x00020226);
         return;
     }
     if ((input & 0x0004) != 0) {
-        enter(rdram, ctx, state, 0x0100088C);
+        enter_state(rdram, ctx, state, 0x0100088C);
         return;
     }
     if ((input & 0x0008) != 0) {
-        enter(rdram, ctx, state, 0x00000050);
+        enter_state(rdram, ctx, state, 0x00000050);
         return;
     }
     set_gpr(ctx, reg::a0, state);
