@@ -2,9 +2,11 @@
 // speed, animation start and end, and the water-depth camera.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "16_105.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::player_calls;
 
 namespace {
 
@@ -26,13 +28,6 @@ using bank_buffer = Field<uint32_t, 0x08>;
 
 using area_camera_record = Field<uint32_t, 0x24>;
 
-uint32_t enter_state(uint8_t* rdram, velkor_context* ctx, uint32_t state, uint32_t code, uint32_t argument) {
-    set_gpr(ctx, reg::a0, state);
-    set_gpr(ctx, reg::a1, code);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
 
 void camera_mode(uint8_t* rdram, velkor_context* ctx, uint32_t camera, uint32_t mode) {
     set_gpr(ctx, reg::a0, camera);
