@@ -5,15 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "malloc_counter.h"
 #include "qeld/debug_draw.h"
 
-// Counts malloc calls so frame allocations can be checked.
-extern "C" void* __libc_malloc(size_t);
-static std::atomic<long> mallocCount{0};
-extern "C" void* malloc(size_t bytes) {
-    mallocCount.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(bytes);
-}
 
 namespace {
 
