@@ -1,5 +1,5 @@
 #pragma once
-// Draw-call records of a workload, as far as the presets read and write them; the display-list
+// Draw-call and light records of a workload, as far as the presets read and write them; the display-list
 // interpreter completes them.
 #include <cstdint>
 
@@ -35,6 +35,27 @@ struct MaterialDescription {
     void fromJson(const nlohmann::json& object);
     void toJson(nlohmann::json& object) const;
     bool operator==(const MaterialDescription&) const = default;
+};
+
+/// One light; the workload's light list holds records of this layout. Its JSON form belongs to the
+/// inspector library.
+struct LightDescription {
+    float3 position = {};
+    float3 direction = {0.0f, -10.0f, 0.0f};
+    float3 diffuseColor = {1.0f, 1.0f, 1.0f};
+    float attenuationRadius = 500.0f;
+    float pointRadius = 5.0f;
+    float spotFalloffCosine = 1.0f;
+    float spotMaxCosine = 1.0f;
+    float3 specularColor = {0.5f, 0.5f, 0.5f};
+    float shadowOffset = 5.0f;
+    float attenuationExponent = 1.0f;
+    float flickerIntensity = 0.0f;
+    uint32_t groupBits = 1;
+
+    void fromJson(const nlohmann::json& object);
+    void toJson(nlohmann::json& object) const;
+    bool operator==(const LightDescription&) const = default;
 };
 
 struct DrawCall {
