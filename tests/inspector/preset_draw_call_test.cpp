@@ -235,3 +235,33 @@ TEST(DrawCallPresetLibrary, CreateFromDrawCallKeepsEnabledAndName) {
 }
 
 } // namespace
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace {
+
+TEST(DrawCallPresetLibrary, CreateFromDrawCallFocusesTheLibraryWindow) {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = {800, 600};
+    unsigned char* pixels;
+    int width, height;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::NewFrame();
+    ImGui::SetNextWindowCollapsed(true);
+    ImGui::Begin("Draw call library");
+    ImGui::End();
+    ImGui::Begin("Other");
+    ImGui::End();
+    ImGui::EndFrame();
+    QELD::DrawCallPresetLibrary editor;
+    editor.createFromDrawCall({});
+    ImGuiWindow* window = ImGui::FindWindowByName("Draw call library");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Collapsed);
+    EXPECT_EQ(ImGui::GetCurrentContext()->NavWindow, window);
+    ImGui::DestroyContext();
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "qeld/preset_draw_call.h"
 
+#include <imgui.h>
 #include <xxhash.h>
 
 #include "json_fields.h"
@@ -182,6 +183,10 @@ void DrawCallPresetLibrary::createFromDrawCall(const DrawCallKey& callKey) {
     preset.mask.otherModeL = preset.mask.otherModeH = preset.mask.geometryMode = 0xFFFFFFFFu;
     preset.mask.attribute = ~0ull;
     pendingNewPreset = true;
+    if (ImGui::GetCurrentContext() != nullptr) {
+        ImGui::SetWindowCollapsed(windowTitle, false);
+        ImGui::SetWindowFocus(windowTitle);
+    }
 }
 
 } // namespace QELD

@@ -98,7 +98,8 @@ struct DrawCallPresetLibrary : PresetLibrary {
     PresetDrawCall preset;
     bool pendingNewPreset = false;
 
-    /// Makes the edited preset match exactly this key.
+    /// Makes the edited preset match exactly this key and, under an ImGui context, shows and
+    /// focuses the library window.
     void createFromDrawCall(const DrawCallKey& key);
 };
 
