@@ -3,7 +3,7 @@
 #include <imgui.h>
 #include <xxhash.h>
 
-#include "json_fields.h"
+#include "qeld/json_fields.h"
 
 namespace QELD {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "json_fields.h"
+#include "qeld/json_fields.h"
 
 namespace QELD {
 

@@ -1,6 +1,6 @@
 #include "qeld/preset_scene.h"
 
-#include "json_fields.h"
+#include "qeld/json_fields.h"
 
 namespace QELD {
 
