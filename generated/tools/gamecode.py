@@ -408,7 +408,7 @@ def interface_entries(path):
     begins with the name, or a row of a table whose first column holds only names.
     Not entries: numbered steps, indented lines, names the file lists in its service
     lists (the functions of other stretches that it relies on), an entry that refers
-    to another group for the function ("(...; Part 0.12)") and tables of routines by
+    to another group for the function (an aside naming that group) and tables of routines by
     frame (the camera sequences that run other stretches' routines)."""
     foreign = set()
     entries = []
