@@ -45,6 +45,19 @@ void expandDrawCallRun(const ProjectionGroup& group, const DrawCallEntry* begin,
     lookAts.erase(std::unique(lookAts.begin(), lookAts.end()), lookAts.end());
 }
 
+/// Stable sort of entries by key: the keys with their positions are sorted, then the entries
+/// gathered once.
+void sortEntriesByKey(std::vector<DrawCallEntry>& entries, MatchScratch& scratch) {
+    std::vector<KeyIndex>& keys = scratch.entryKeys;
+    keys.resize(entries.size());
+    for (uint32_t i = 0; i < entries.size(); i++) keys[i] = {entries[i].key, i};
+    radixSortBy(keys, scratch.entryKeyScratch, [](const KeyIndex& k) { return k.key; });
+    std::vector<DrawCallEntry>& sorted = scratch.entryScratch;
+    sorted.resize(entries.size());
+    for (size_t i = 0; i < keys.size(); i++) sorted[i] = entries[keys[i].index];
+    entries.swap(sorted);
+}
+
 uint64_t packPair(uint32_t current, uint32_t previous) { return (uint64_t(current) << 32) | previous; }
 
 /// The float's bits mapped so that unsigned order is numeric order (scores are never -0 or NaN).
@@ -294,8 +307,8 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
     std::vector<DrawCallEntry>& cur = scratch.currentEntries;
     std::vector<DrawCallEntry>& prev = scratch.previousEntries;
     // Stable by key: equal keys keep their order of appending (member, then draw call).
-    radixSortBy(cur, scratch.entryScratch, [](const DrawCallEntry& e) { return e.key; });
-    radixSortBy(prev, scratch.entryScratch, [](const DrawCallEntry& e) { return e.key; });
+    sortEntriesByKey(cur, scratch);
+    sortEntriesByKey(prev, scratch);
 
     scratch.transformPairs.clear();
     scratch.tilePairs.clear();
@@ -370,15 +383,15 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
         candidates.push_back({a, b, score});
     }
     sortByScore(candidates, scratch.candidateScratch);
+    uint8_t flags[2] = {0, 0};
     for (const ScoredPair& c : candidates) {
         if (m.modelInterp[c.current].matched || m.prevModelUsed[c.previous]) continue;
-        uint8_t flags[2] = {0, 0};
         matchModelTransform(w, p, m, q, c.current, c.previous, flags);
-        if (flags[0] || flags[1]) {
-            std::array<uint8_t, 2>& entry = deltas[wSlot];
-            entry[0] |= flags[0];
-            entry[1] |= flags[1];
-        }
+    }
+    if (flags[0] || flags[1]) {
+        std::array<uint8_t, 2>& entry = deltas[wSlot];
+        entry[0] |= flags[0];
+        entry[1] |= flags[1];
     }
 
     // Tiles.
