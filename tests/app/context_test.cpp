@@ -173,11 +173,11 @@ TEST_F(TexturePacks, OrderListFirstThenTheOthersSortedAndASecondaryOffLeavesTheP
     enabled = {"zeta", "alpha", "mid", "beta", "off"};
     disabledSecondary = {};
     secondary_disable_texture_pack("off");
-    set_texture_pack_order({"mid", "absent", "zeta"});
+    set_texture_pack_order(std::vector<std::string>{"mid", "absent", "zeta"});
     EXPECT_TRUE(drain());
     EXPECT_EQ(loadedIds(), std::vector<std::string>({"mid", "zeta", "alpha", "beta"}));
     // An update alone reloads in the current order.
-    set_texture_pack_order({"beta"});
+    set_texture_pack_order(std::vector<std::string>{"beta"});
     EXPECT_TRUE(drain());
     EXPECT_EQ(loadedIds(), std::vector<std::string>({"beta", "alpha", "mid", "zeta"}));
     trigger_texture_pack_update();
@@ -204,7 +204,7 @@ TEST_F(TexturePacks, FourProducersAgainstTheDrain) {
             for (int i = 0; i < 200; i++) {
                 secondary_disable_texture_pack(id);
                 secondary_enable_texture_pack(id);
-                if (i % 50 == 0) set_texture_pack_order({id});
+                if (i % 50 == 0) set_texture_pack_order(std::vector<std::string>{id});
             }
         });
     }

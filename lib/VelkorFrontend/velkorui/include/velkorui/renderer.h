@@ -2,6 +2,7 @@
 #include "ostrakern/renderer_context.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ void secondary_disable_texture_pack(const std::string& mod_id);
 void trigger_texture_pack_update();
 /// Replaces the order packs are layered in, then queues an update.
 void set_texture_pack_order(const std::vector<std::string>& mod_ids);
+/// Replaces the extra pack folders, loaded after the enabled mods' packs in list order, then
+/// queues an update.
+void set_texture_pack_order(std::vector<std::filesystem::path> folders);
 /// True when the schema has no option of the HD id, or one that is a bool or an enum of
 /// exactly two values. Otherwise shows why in the UI's error box (for a kind other than an
 /// enum only when `report` is set) and returns false.

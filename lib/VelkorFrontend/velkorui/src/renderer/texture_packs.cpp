@@ -41,6 +41,7 @@ moodycamel::ConcurrentQueue<TexturePackAction>& action_queue() {
 // Guards the pack order.
 std::mutex order_mutex;
 std::vector<std::string> pack_order;
+std::vector<std::filesystem::path> extra_folders;
 
 std::string hd_option_message(const char* problem) {
     return std::string("Mod has the special config option id for enabling an HD texture pack (\"") +
@@ -101,6 +102,14 @@ void set_texture_pack_order(const std::vector<std::string>& mod_ids) {
     trigger_texture_pack_update();
 }
 
+void set_texture_pack_order(std::vector<std::filesystem::path> folders) {
+    {
+        std::lock_guard lock(order_mutex);
+        extra_folders = std::move(folders);
+    }
+    trigger_texture_pack_update();
+}
+
 bool check_hd_texture_pack_option(const velkor::config::ConfigSchema& schema, bool report) {
     const auto option = schema.options_by_id.find(hd_texture_pack_option_id);
     if (option == schema.options_by_id.end()) return true;
@@ -155,6 +164,10 @@ bool apply_texture_pack_actions(std::unordered_set<std::string>& enabled,
     }
     std::vector<TexturePackEntry> entries;
     for (const std::string& id : ids) entries.push_back({mod_path(id), id});
+    {
+        std::lock_guard lock(order_mutex);
+        for (const std::filesystem::path& folder : extra_folders) entries.push_back({folder, folder.string()});
+    }
     if (entries.empty()) {
         cache.clearReplacementDirectories();
     } else {

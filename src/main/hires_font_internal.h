@@ -1,0 +1,12 @@
+#pragma once
+// The pack state the generation run and the walk share.
+#include <cstdint>
+
+namespace gvda::hires_font {
+
+/// Adds `hash` to the known hashes; false when it was known already.
+bool remember_hash(uint64_t hash);
+/// Appends a texture made this run to the pack's hashes.
+void add_pack_hash(uint64_t hash);
+
+} // namespace gvda::hires_font

@@ -1,0 +1,111 @@
+// The font pack's folder, its manifest and the switch that hands it to the renderer.
+#include "hires_font.h"
+#include "hires_font_internal.h"
+#include "hires_font_files.h"
+
+#include "velkorui/renderer.h"
+#include "velkorui/ui.h"
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <unordered_set>
+
+namespace gvda::hires_font {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_pack_folder;
+std::unordered_set<uint64_t> g_known_hashes;
+std::vector<uint64_t> g_pack_hashes;
+std::atomic<bool> g_enabled{false};
+
+std::string hex_hash(uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof(text), "%016" PRIx64, hash);
+    return text;
+}
+
+} // namespace
+
+bool remember_hash(uint64_t hash) { return g_known_hashes.insert(hash).second; }
+void add_pack_hash(uint64_t hash) { g_pack_hashes.push_back(hash); }
+
+const fs::path& pack_folder() { return g_pack_folder; }
+const std::vector<uint64_t>& pack_hashes() { return g_pack_hashes; }
+bool is_known(uint64_t hash) { return g_known_hashes.count(hash) != 0; }
+
+std::string manifest_text(const std::vector<uint64_t>& hashes) {
+    std::string text = "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": ";
+    text += "5";
+    text += ", \"defaultOperation\": \"preload\", \"defaultShift\": \"none\" },\n  \"textures\": [";
+    for (size_t i = 0; i < hashes.size(); i++) {
+        if (i > 0) text += ",";
+        text += "\n    { \"hashes\": { \"qeld\": \"" + hex_hash(hashes[i]) + "\" }, \"path\": \"\" }";
+    }
+    text += "\n  ]\n}\n";
+    return text;
+}
+
+void scan_pack_folder() {
+    const fs::path app = velkorui::get_app_folder_path();
+    // Without an application folder there is nowhere to keep the pack: the generator stays off
+    // and nothing in the current folder is touched.
+    if (app.empty()) return;
+    const fs::path root = app / "hires_font";
+    g_pack_folder = root / "v1";
+    g_known_hashes.clear();
+    g_pack_hashes.clear();
+
+    std::error_code ec;
+    std::vector<fs::path> foreign;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() != "v1") foreign.push_back(it->path());
+    }
+    for (const fs::path& path : foreign) {
+        std::error_code remove_error;
+        if (!fs::remove(path, remove_error) && remove_error) fs::remove_all(path, remove_error);
+    }
+    fs::create_directories(g_pack_folder, ec);
+
+    std::vector<fs::path> names;
+    for (fs::directory_iterator it(g_pack_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".dds") names.push_back(it->path());
+    }
+    for (const fs::path& path : names) {
+        const std::string stem = path.stem().string();
+        const uint64_t hash = std::strtoull(stem.c_str(), nullptr, 16);
+        g_known_hashes.insert(hash);
+        g_pack_hashes.push_back(hash);
+    }
+    write_manifest();
+    update_texture_packs();
+}
+
+void write_manifest() {
+    if (g_pack_folder.empty()) return;
+    const fs::path path = g_pack_folder / "qeld.json";
+    const std::string text = manifest_text(g_pack_hashes);
+    if (!write_file_replacing(path, text.data(), text.size())) {
+        std::fprintf(stderr, "[hires font] can't write %s\n", path.string().c_str());
+    }
+}
+
+void update_texture_packs() {
+    std::vector<fs::path> folders;
+    if (g_enabled.load() && !g_pack_folder.empty()) folders.push_back(g_pack_folder);
+    velkorui::renderer::set_texture_pack_order(std::move(folders));
+}
+
+void set_enabled(bool enabled) {
+    g_enabled.exchange(enabled);
+    update_texture_packs();
+}
+
+bool is_enabled() { return g_enabled.load(); }
+
+} // namespace gvda::hires_font

@@ -1,0 +1,293 @@
+// The display-list walk of the font pack generator: segments, texture image, tiles, load
+// blocks into its own TMEM image, the font regions with their clamp patches, and the capture
+// and decoding of the tiles drawn inside them.
+#include "hires_font.h"
+#include "hires_font_internal.h"
+
+#include "qeld/textures/tmem_hasher.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gvda::hires_font {
+
+namespace {
+
+constexpr uint32_t max_depth = 12;
+constexpr uint8_t fmt_rgba = 0, fmt_ia = 3, fmt_i = 4;
+constexpr uint8_t siz_32b = 3;
+constexpr uint8_t tx_clamp = 2;
+
+constexpr uint32_t region_starts[] = {0x02011AC0, 0x02011B60, 0x02011CC8, 0x03029480, 0x0700BC40};
+constexpr uint32_t region_ends[] = {0x02011B28, 0x02011BC8, 0x02011D50, 0x030295A0, 0x0700BC98};
+
+uint32_t resolve(const GeneratorState& s, uint32_t address) {
+    return (address + s.segments[(address >> 24) & 15]) & 0xFFFFFF;
+}
+
+// RDRAM keeps 32-bit words in host order; every access stays inside the 512 MiB.
+uint32_t read_word(const GeneratorState& s, uint32_t physical) {
+    uint32_t word;
+    std::memcpy(&word, s.rdram + (physical & 0x1FFFFFFC), sizeof(word));
+    return word;
+}
+void write_word(GeneratorState& s, uint32_t physical, uint32_t word) {
+    std::memcpy(s.rdram + (physical & 0x1FFFFFFC), &word, sizeof(word));
+}
+uint8_t read_byte(const GeneratorState& s, uint32_t physical) { return s.rdram[(physical & 0x1FFFFFFF) ^ 3]; }
+
+void clear_loaded(GeneratorState& s) { s.tmem_loaded.fill(false); }
+
+void set_tile(GeneratorState& s, uint32_t c, uint32_t w0, uint32_t w1) {
+    const uint32_t t = (w1 >> 24) & 7;
+    if (s.in_font_region && t != 7) {
+        const uint32_t patched = (w1 & ~0x000C0300u) | 0x00080200u;
+        if (patched != w1) {
+            s.tile_patches.try_emplace(c + 4, TilePatch{w1, patched});
+            write_word(s, c + 4, patched);
+            w1 = patched;
+        }
+    }
+    QELD::TileDescriptor& d = s.tiles[t];
+    d.fmt = uint8_t((w0 >> 21) & 7);
+    d.siz = uint8_t((w0 >> 19) & 3);
+    d.line = uint16_t((w0 >> 9) & 0x1FF);
+    d.tmem = uint16_t(w0 & 0x1FF);
+    d.palette = uint8_t((w1 >> 20) & 0xF);
+    d.cmt = uint8_t((w1 >> 18) & 3);
+    d.maskt = uint8_t((w1 >> 14) & 0xF);
+    d.shiftt = uint8_t((w1 >> 10) & 0xF);
+    d.cms = uint8_t((w1 >> 8) & 3);
+    d.masks = uint8_t((w1 >> 4) & 0xF);
+    d.shifts = uint8_t(w1 & 0xF);
+}
+
+void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
+    QELD::TileDescriptor& d = s.tiles[(w1 >> 24) & 7];
+    d.uls = uint16_t((w0 >> 12) & 0xFFF);
+    d.ult = uint16_t(w0 & 0xFFF);
+    d.lrs = uint16_t((w1 >> 12) & 0xFFF);
+    d.lrt = uint16_t(w1 & 0xFFF);
+    if (d.lrs < d.uls || d.lrs >= 2048) return;
+    if (d.siz == siz_32b && d.fmt == fmt_rgba) {
+        clear_loaded(s);
+        return;
+    }
+    const uint32_t words = std::min<uint32_t>(((uint32_t(d.lrs) - d.uls) >> (4 - d.siz)) + 1, 512);
+    const uint32_t image_siz = s.texture_image.siz;
+    const uint32_t source = s.texture_image.address + ((uint32_t(d.uls) << image_siz) >> 1) +
+                            uint32_t(d.ult) * ((s.texture_image.width << image_siz) >> 1);
+    uint32_t dest = (uint32_t(d.tmem) * 8) & 0xFF8;
+    uint32_t swap = 0, acc = 0;
+    for (uint32_t k = 0; k < words; k++) {
+        // The 8 bytes in the console's order; the second half first when swapped.
+        uint8_t bytes[8];
+        const uint32_t from = source + 8 * k;
+        if ((from & 3) == 0) {
+            const uint32_t first = __builtin_bswap32(read_word(s, from)), second = __builtin_bswap32(read_word(s, from + 4));
+            std::memcpy(bytes, &first, 4);
+            std::memcpy(bytes + 4, &second, 4);
+        } else {
+            for (uint32_t j = 0; j < 8; j++) bytes[j] = read_byte(s, from + j);
+        }
+        const uint32_t at = dest & 0xFF8;
+        std::memcpy(&s.tmem[at], bytes + swap, 4);
+        std::memcpy(&s.tmem[at + 4], bytes + (swap ^ 4), 4);
+        std::fill_n(&s.tmem_loaded[at], 8, true);
+        acc += d.lrt;
+        while (acc >= 2048) {
+            acc -= 2048;
+            dest += uint32_t(d.line) * 8;
+            swap ^= 4;
+        }
+        dest = (dest + 8) & 0xFFF;
+    }
+}
+
+// Bytes of an extended command by its sub-command.
+uint32_t extended_length(uint32_t sub) {
+    switch (sub) {
+    case 2:
+    case 8: return 24;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 12:
+    case 19:
+    case 20:
+    case 48:
+    case 49: return 16;
+    default: return 8;
+    }
+}
+
+} // namespace
+
+void walk_display_list(uint32_t address, uint32_t depth) {
+    GeneratorState& s = generator_state();
+    if (depth > max_depth || s.command_budget == 0) return;
+    uint32_t c = resolve(s, address);
+    while (true) {
+        const uint32_t w0 = read_word(s, c), w1 = read_word(s, c + 4);
+        uint32_t length = 8;
+        switch (w0 >> 24) {
+        case 0x06: {
+            if (std::find(std::begin(region_starts), std::end(region_starts), w1) != std::end(region_starts)) {
+                s.in_font_region = true;
+            } else if (std::find(std::begin(region_ends), std::end(region_ends), w1) != std::end(region_ends)) {
+                s.in_font_region = false;
+            }
+            if (w0 & 0x10000) {
+                // A branch: the walk goes on there, counting this command.
+                s.command_budget--;
+                if (s.command_budget == 0) return;
+                c = resolve(s, w1);
+                continue;
+            }
+            walk_display_list(w1, depth + 1);
+            if (s.command_budget == 0) return;
+            break;
+        }
+        case 0x64: {
+            const uint32_t sub = w0 & 0xFFFFFF;
+            if (sub == 2) capture_tile(w1 & 7);
+            length = extended_length(sub);
+            break;
+        }
+        case 0xB8: return;
+        case 0xBA: {
+            const uint32_t len = w0 & 0x3F, shift = (w0 >> 8) & 0x3F;
+            const uint32_t mask = uint32_t(((uint64_t(1) << len) - 1) << shift);
+            s.other_mode_h = (s.other_mode_h & ~mask) | (w1 & mask);
+            break;
+        }
+        case 0xBB:
+            s.texture_tile = (w0 >> 8) & 7;
+            s.texture_on = (w0 & 0xFF) != 0;
+            break;
+        case 0xBC:
+            if ((w0 & 0xFF) == 6) s.segments[((w0 >> 8) & 0x3C) / 4] = w1 & 0xFFFFFF;
+            break;
+        case 0xBF:
+            if (s.texture_on) capture_tile(s.texture_tile);
+            break;
+        case 0xE4:
+        case 0xE5:
+            capture_tile((w1 >> 24) & 7);
+            length = 24;
+            break;
+        case 0xEF: s.other_mode_h = w0 & 0xFFFFFF; break;
+        case 0xF0:
+        case 0xF4: clear_loaded(s); break;
+        case 0xF2: {
+            QELD::TileDescriptor& d = s.tiles[(w1 >> 24) & 7];
+            d.uls = uint16_t((w0 >> 12) & 0xFFF);
+            d.ult = uint16_t(w0 & 0xFFF);
+            d.lrs = uint16_t((w1 >> 12) & 0xFFF);
+            d.lrt = uint16_t(w1 & 0xFFF);
+            break;
+        }
+        case 0xF3: load_block(s, w0, w1); break;
+        case 0xF5: set_tile(s, c, w0, w1); break;
+        case 0xFD:
+            s.texture_image.siz = uint8_t((w0 >> 19) & 3);
+            s.texture_image.width = (w0 & 0xFFF) + 1;
+            s.texture_image.address = resolve(s, w1);
+            break;
+        default: break;
+        }
+        c += length;
+        s.command_budget--;
+        if (s.command_budget == 0) return;
+    }
+}
+
+void capture_tile(uint32_t tile) {
+    GeneratorState& s = generator_state();
+    if (!s.in_font_region) return;
+    const QELD::TileDescriptor& d = s.tiles[tile & 7];
+    if (d.line == 0) return;
+    if (d.fmt != fmt_rgba && d.fmt != fmt_ia && d.fmt != fmt_i) return;
+    if (d.siz == siz_32b) return;
+    const bool clamp_s = d.masks == 0 || (d.cms & tx_clamp) != 0;
+    const bool clamp_t = d.maskt == 0 || (d.cmt & tx_clamp) != 0;
+    const int32_t size_w = clamp_s ? std::max(1, (int32_t(d.lrs) - int32_t(d.uls) + 4) / 4) : 65535;
+    const int32_t size_h = clamp_t ? std::max(1, (int32_t(d.lrt) - int32_t(d.ult) + 4) / 4) : 65535;
+    const int32_t mask_w = d.masks != 0 ? 1 << d.masks : 65535;
+    const int32_t mask_h = d.maskt != 0 ? 1 << d.maskt : 65535;
+    const uint32_t width = uint32_t(std::min(mask_w, size_w)), height = uint32_t(std::min(mask_h, size_h));
+    if (width > 256 || height > 256) return;
+    if ((height - 1) * d.line * 8 + ((width << d.siz) >> 1) > 4096) return;
+    const uint32_t row_bytes = ((width << d.siz) + 1) >> 1;
+    for (uint32_t i = 0; i < height; i++) {
+        const uint32_t start = (uint32_t(d.tmem) * 8 + i * d.line * 8) & 0xFFF;
+        uint32_t k = 0;
+        if (start + row_bytes <= 4096) {
+            // Eight flags at a time (a set flag is the byte 1).
+            for (; k + 8 <= row_bytes; k += 8) {
+                uint64_t flags;
+                std::memcpy(&flags, &s.tmem_loaded[start + k], sizeof(flags));
+                if (flags != 0x0101010101010101ull) return;
+            }
+        }
+        for (; k < row_bytes; k++) {
+            if (!s.tmem_loaded[(start + k) & 0xFFF]) return;
+        }
+    }
+    const uint64_t hash =
+        QELD::TMEMHasher::hash(s.tmem.data(), d, uint16_t(width), uint16_t(height), s.other_mode_h & 0xC000, 5);
+    if (!remember_hash(hash)) return;
+    s.captured_tiles[hash] = CapturedTile{width, height, decode_tile(d, width, height)};
+}
+
+std::vector<uint32_t> decode_tile(const QELD::TileDescriptor& d, uint32_t width, uint32_t height) {
+    const GeneratorState& s = generator_state();
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (uint32_t i = 0; i < height; i++) {
+        for (uint32_t j = 0; j < width; j++) {
+            uint32_t a = ((uint32_t(d.tmem) + i * d.line) * 8 + ((j << d.siz) >> 1)) ^ ((i & 1) ? 4u : 0u);
+            a &= 0xFFF;
+            const uint32_t b0 = s.tmem[a], b1 = s.tmem[(a + 1) & 0xFFF];
+            const uint32_t n = (j & 1) == 0 ? b0 >> 4 : b0 & 0xF;
+            uint32_t alpha = 0, red = 0, green = 0, blue = 0;
+            switch (d.siz) {
+            case 2:
+                if (d.fmt == fmt_rgba) {
+                    const uint32_t v = (b0 << 8) | b1;
+                    alpha = (b1 & 1) ? 255 : 0;
+                    red = ((v >> 11) & 31) * 255 / 31;
+                    green = ((v >> 6) & 31) * 255 / 31;
+                    blue = ((v >> 1) & 31) * 255 / 31;
+                } else {
+                    alpha = b1;
+                    red = green = blue = b0;
+                }
+                break;
+            case 1:
+                if (d.fmt == fmt_ia) {
+                    alpha = (b0 & 15) * 17;
+                    red = green = blue = (b0 >> 4) * 17;
+                } else {
+                    alpha = b0;
+                    red = green = blue = b0;
+                }
+                break;
+            default:
+                if (d.fmt == fmt_ia) {
+                    alpha = (n & 1) ? 255 : 0;
+                    red = green = blue = (n >> 1) * 255 / 7;
+                } else {
+                    alpha = n * 17;
+                    red = green = blue = n * 17;
+                }
+                break;
+            }
+            pixels[size_t(i) * width + j] = (alpha << 24) | (red << 16) | (green << 8) | blue;
+        }
+    }
+    return pixels;
+}
+
+} // namespace gvda::hires_font
