@@ -43,17 +43,24 @@ float square_root(uint8_t* rdram, velkor_context* ctx, float value) {
     return get_f32(ctx, 0);
 }
 
-// Steps 1-4 of the interaction responses: v0 when they decide it, else nothing (the kind is handled).
-std::optional<uint32_t> interaction_checks(uint8_t* rdram, velkor_context* ctx, uint32_t description, int32_t state) {
+// Steps 1-4 of the interaction responses (a0 = description, a1 = state): v0 when they decide the
+// result, else the interaction kind that the caller's step 5 handles.
+std::optional<uint32_t> interaction_kind(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t description = gpr(ctx, reg::a0);
+    const int32_t state = gpr_s(ctx, reg::a1);
     CALL_ARGS(func_802A34A4, cur(rdram), description);
+    auto decided = [&](uint32_t v0) -> std::optional<uint32_t> {
+        set_gpr(ctx, reg::v0, v0);
+        return std::nullopt;
+    };
     if (CALL_V0(func_802FB3DC) != 0) {
-        return 1;
+        return decided(1);
     }
     const uint32_t o = cur(rdram);
     const uint32_t bits = object::interaction::load(rdram, o);
     if ((bits & 0x8000) == 0) {
         object::interaction::store(rdram, o, 0);
-        return 0;
+        return decided(0);
     }
     if ((bits & 0x2000) != 0) {
         if (state != object::state::load(rdram, o)) {
@@ -61,9 +68,9 @@ std::optional<uint32_t> interaction_checks(uint8_t* rdram, velkor_context* ctx, 
             object::state_timer::store(rdram, o, 0);
         }
         object::interaction::store(rdram, o, 0);
-        return 0;
+        return decided(0);
     }
-    return std::nullopt;
+    return bits & 0xFF;
 }
 
 } // namespace
@@ -230,15 +237,13 @@ GVDA_FUNC(func_802FB3DC) {
 
 // Interaction response through the reaction table a2; a0 = description, a1 = state. v0 = the kind handled.
 GVDA_FUNC(func_802FB518) {
-    const uint32_t description = gpr(ctx, reg::a0);
-    const int32_t state = gpr_s(ctx, reg::a1);
     const uint32_t table = gpr(ctx, reg::a2);
     StackFrame frame(ctx, 32);
-    if (const auto decided = interaction_checks(rdram, ctx, description, state)) {
-        set_gpr(ctx, reg::v0, *decided);
+    const auto kind = interaction_kind(rdram, ctx);
+    if (!kind) {
         return;
     }
-    const uint32_t k = object::interaction::load(rdram, cur(rdram)) & 0xFF;
+    const uint32_t k = *kind;
     const uint8_t code = lbu(rdram, table + k - 1);
     switch (code) {
     case 1: GVDA_CALL(func_802FB128); break;
@@ -260,14 +265,12 @@ GVDA_FUNC(func_802FB518) {
 
 // Interaction response whose every kind defeats; a0 = description, a1 = state. v0 = the kind handled.
 GVDA_FUNC(func_802FB938) {
-    const uint32_t description = gpr(ctx, reg::a0);
-    const int32_t state = gpr_s(ctx, reg::a1);
     StackFrame frame(ctx, 32);
-    if (const auto decided = interaction_checks(rdram, ctx, description, state)) {
-        set_gpr(ctx, reg::v0, *decided);
+    const auto kind = interaction_kind(rdram, ctx);
+    if (!kind) {
         return;
     }
-    const uint32_t k = object::interaction::load(rdram, cur(rdram)) & 0xFF;
+    const uint32_t k = *kind;
     GVDA_CALL(func_802FB128);
     object::interaction::store(rdram, cur(rdram), 0);
     set_gpr(ctx, reg::v0, k);

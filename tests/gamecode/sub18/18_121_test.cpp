@@ -10,16 +10,8 @@ using gvda::testing::Fake;
 
 namespace {
 
-constexpr uint32_t sines = 0x80386000;
 constexpr uint32_t saved = 0x80361468;
 constexpr uint32_t path = 0x80204000;
-
-void sine_at(Harness& h, uint32_t angle, float sin_value, float cos_value) {
-    h.rdram.write_f32(sines + 4 * (angle >> 4), sin_value);
-    h.rdram.write_f32(sines + 4 * ((angle >> 4) + 1024), cos_value);
-}
-
-void root(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
 
 // func_802A0050's contract: 1 when f <= the s16 cur+0x40 < f + n.
 void frame_window(uint8_t* rdram, velkor_context* ctx) {

@@ -10,24 +10,16 @@ using gvda::testing::Fake;
 
 namespace {
 
-constexpr uint32_t sines = 0x80386000;
 constexpr uint32_t out_at = 0x80203000;
 constexpr uint32_t description = 0x80205000;
 constexpr uint32_t reactions = 0x80205100;
 constexpr uint32_t toucher = 0x80206000;
-
-void sine_at(Harness& h, uint32_t angle, float sin_value, float cos_value) {
-    h.rdram.write_f32(sines + 4 * (angle >> 4), sin_value);
-    h.rdram.write_f32(sines + 4 * ((angle >> 4) + 1024), cos_value);
-}
 
 // func_802A11A8's contract: |(s16)(a1 - a0)|, -0x8000 giving 0x7FFF.
 void angle_size(uint8_t*, velkor_context* ctx) {
     const int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
     set_gpr(ctx, reg::v0, d == -0x8000 ? 0x7FFF : static_cast<uint32_t>(std::abs(d)));
 }
-
-void root(uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }
 
 // The callees of the defeat sequence; the object is set up so that a defeat ends in func_802A0568.
 struct Defeat {

@@ -3,6 +3,7 @@
 // halfword and float images, and the callee order of the call log.
 #include "game_test_kit.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -61,5 +62,15 @@ inline void turn_angle(uint8_t*, velkor_context* ctx) {
 inline auto returns(uint32_t v0) {
     return [v0](uint8_t*, velkor_context* ctx) { gvda::set_gpr(ctx, gvda::reg::v0, v0); };
 }
+
+/// Plants sine-table entries for `angle`: the sine and, 1024 entries on, the cosine.
+inline void sine_at(Harness& h, uint32_t angle, float sin_value, float cos_value) {
+    constexpr uint32_t sines = 0x80386000;
+    h.rdram.write_f32(sines + 4 * (angle >> 4), sin_value);
+    h.rdram.write_f32(sines + 4 * ((angle >> 4) + 1024), cos_value);
+}
+
+/// func_80323A50's contract: f0 = the square root of f12.
+inline void root(uint8_t*, velkor_context* ctx) { gvda::set_f32(ctx, 0, std::sqrt(gvda::get_f32(ctx, 12))); }
 
 } // namespace sub18
