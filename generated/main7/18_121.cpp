@@ -26,8 +26,8 @@ constexpr uint32_t path_loops = 0x01000000;
 constexpr uint32_t waypoint_size = 8;
 // A waypoint list has no stated length: the walk stops after as many waypoints as 8 MB of RDRAM holds.
 constexpr uint32_t waypoint_bound = 0x800000 / waypoint_size;
-constexpr uint32_t piece_model = 225;
-constexpr uint32_t piece_behaviour = 0x13004AF4;
+constexpr uint32_t child_model = 225;
+constexpr uint32_t child_behaviour = 0x13004AF4;
 
 int32_t s16_arg(const velkor_context* ctx, int r) { return static_cast<int16_t>(gpr(ctx, r)); }
 
@@ -195,7 +195,7 @@ GVDA_FUNC(func_802FA4C4) {
 }
 
 // Path walk from (a1, a2, a3) along the waypoints: a0 = 0 moves the object by its forward speed,
-// a0 = k > 0 spawns a piece k * 300 along the path.
+// a0 = k > 0 spawns a child k * 300 along the path.
 GVDA_FUNC(func_802F9A28) {
     const int32_t k = gpr_s(ctx, reg::a0);
     Point at{bits_to_f32(gpr(ctx, reg::a1)), bits_to_f32(gpr(ctx, reg::a2)), bits_to_f32(gpr(ctx, reg::a3))};
@@ -252,8 +252,8 @@ GVDA_FUNC(func_802F9A28) {
     if (k != 0) {
         set_args(ctx, {static_cast<uint32_t>(k + lw_s(rdram, cur(rdram) + object::variable(0))), 0, 0, 0});
         sw(rdram, frame.outgoing_arg(0), cur(rdram));
-        sw(rdram, frame.outgoing_arg(1), piece_model);
-        sw(rdram, frame.outgoing_arg(2), piece_behaviour);
+        sw(rdram, frame.outgoing_arg(1), child_model);
+        sw(rdram, frame.outgoing_arg(2), child_behaviour);
         const uint32_t child = CALL_V0(func_8029EF64);
         if (child != 0) {
             object::pos_x::store(rdram, child, at.x);

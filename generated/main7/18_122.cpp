@@ -31,7 +31,7 @@ constexpr int32_t state_squashed = 102;
 
 void physics_step(uint8_t* rdram, velkor_context* ctx) { CALL_ARGS(func_802A2348, static_cast<uint32_t>(slope_limit)); }
 
-void spawn_pieces(uint8_t* rdram, velkor_context* ctx) {
+void spawn_fragments(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t o = cur(rdram);
     CALL_ARGS(func_802A1B8C, o, static_cast<uint32_t>(object::interaction_value_2::load(rdram, o)),
               f32_to_bits(20.0f));
@@ -147,7 +147,7 @@ GVDA_FUNC(func_802FB0CC) {
     set_gpr(ctx, reg::v0, CALL_ARGS(func_8029E5EC, target, step) == 0 ? 1 : 0);
 }
 
-// Defeat once no hits remain: sound or effect, remains or pieces, then the object goes.
+// Defeat once no hits remain: sound or effect, remains or fragments, then the object goes.
 GVDA_FUNC(func_802FB128) {
     StackFrame frame(ctx, 24);
     if (object::interaction_value_1::load(rdram, cur(rdram)) > 0) {
@@ -164,9 +164,9 @@ GVDA_FUNC(func_802FB128) {
     if (object::interaction_value_2::load(rdram, cur(rdram)) < 0) {
         CALL_ARGS(func_8029EDCC, cur(rdram), remains_model, remains_behaviour);
     } else {
-        spawn_pieces(rdram, ctx);
+        spawn_fragments(rdram, ctx);
     }
-    spawn_pieces(rdram, ctx);
+    spawn_fragments(rdram, ctx);
     if (object::interaction_value_1::load(rdram, cur(rdram)) >= 0) {
         CALL_ARGS(func_802A0568, cur(rdram));
     } else {

@@ -366,7 +366,7 @@ TEST(Group18_121, PathWalkAtTheEndWithoutLoopMarksTheTagAndStays) {
     EXPECT_TRUE(sqrt_fake.calls().empty());
 }
 
-TEST(Group18_121, PathWalkWithACountSpawnsAPieceAlongThePath) {
+TEST(Group18_121, PathWalkWithACountSpawnsAChildAlongThePath) {
     struct Case {
         uint32_t parameters;
         uint32_t child;

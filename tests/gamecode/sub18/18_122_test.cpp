@@ -26,7 +26,7 @@ struct Defeat {
     Fake<fn::func_802A37DC> effect_and_sound;
     Fake<fn::func_802A37AC> effect;
     Fake<fn::func_8029EDCC> remains{returns(third)};
-    Fake<fn::func_802A1B8C> pieces;
+    Fake<fn::func_802A1B8C> fragments;
     Fake<fn::func_802A0568> deactivate;
     Fake<fn::func_8029F6BC> hide;
     Fake<fn::func_802A05B4> overlap_off;
@@ -158,7 +158,7 @@ TEST(Group18_122, TurnAfterSeparationReportsWhileStillTurning) {
 
 TEST(Group18_122, DefeatPlaysSpawnsAndRemovesOnceNoHitsRemain) {
     struct Case {
-        int32_t hits, sound, pieces;
+        int32_t hits, sound, fragments;
         std::vector<uint32_t> order;
         std::vector<std::vector<uint32_t>> arguments; // the a0.. that each call must receive
     };
@@ -177,7 +177,7 @@ TEST(Group18_122, DefeatPlaysSpawnsAndRemovesOnceNoHitsRemain) {
         plant_objects(h);
         word(h, obj + 0x184, c.hits);
         word(h, obj + 0x1C4, c.sound);
-        word(h, obj + 0x198, c.pieces);
+        word(h, obj + 0x198, c.fragments);
         Defeat defeat;
         h.call(func_802FB128);
         ASSERT_EQ(callee_order(), c.order) << c.hits << " " << c.sound;
@@ -328,7 +328,7 @@ TEST(Group18_122, InteractionResponseTableSelectsTheReaction) {
         uint8_t code;
         std::vector<uint32_t> reaction; // callees after the description and the fall check
         int32_t state_after;            // from 3
-        int32_t pieces_after;           // from 4
+        int32_t fragments_after;        // from 4
     };
     const Case cases[] = {
         {0, {}, 3, 4},
@@ -376,7 +376,7 @@ TEST(Group18_122, InteractionResponseTableSelectsTheReaction) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x50308081u);
         }
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state_after) << int(c.code);
-        EXPECT_EQ(s32_at(h, obj + 0x198), c.pieces_after) << int(c.code);
+        EXPECT_EQ(s32_at(h, obj + 0x198), c.fragments_after) << int(c.code);
         EXPECT_EQ(h.rdram.word(obj + 0x134), 0u);
         EXPECT_EQ(h.v0(), 5u);
     }
