@@ -25,15 +25,6 @@ float emitter_distance(uint8_t* rdram, velkor_context* ctx, uint32_t xp, uint32_
     return get_f32(ctx, 0);
 }
 
-// Float to unsigned, truncated toward zero; a negative integer gives 0xFFFFFFFF.
-uint32_t to_unsigned(float f) {
-    if (f >= 2147483648.0f) {
-        return static_cast<uint32_t>(trunc_w(f - 2147483648.0f)) | 0x80000000u;
-    }
-    const int32_t t = trunc_w(f);
-    return t < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
-}
-
 void call_bank_slot(uint8_t* rdram, velkor_context* ctx, fn::Id id, uint32_t bank, uint32_t slot) {
     set_gpr(ctx, reg::a0, bank);
     set_gpr(ctx, reg::a1, slot);

@@ -64,4 +64,14 @@ using frames = Field<uint16_t, 0x0E>;
 constexpr uint32_t at(uint32_t player, uint32_t c) { return records::global::data_80333598 + player * 0x100 + c * size; }
 } // namespace channel_fade
 
+/// Float to unsigned as the sound code converts, truncated toward zero; a negative integer
+/// gives 0xFFFFFFFF.
+inline uint32_t to_unsigned(float f) {
+    if (f >= 2147483648.0f) {
+        return static_cast<uint32_t>(trunc_w(f - 2147483648.0f)) | 0x80000000u;
+    }
+    const int32_t t = trunc_w(f);
+    return t < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(t);
+}
+
 } // namespace gvda::sound_requests
