@@ -138,11 +138,12 @@ TEST(Group17_141, PlayerChangeBySelector) {
 }
 
 TEST(Group17_141, CeilingAbovePosition) {
-    Fake<fn::func_80381264> ceiling;
+    Fake<fn::func_80381264> ceiling([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 321.0f); });
     Harness h;
     constexpr uint32_t position = 0x80306000;
     h.rdram.write_words(position, {bits(10.0f), bits(20.0f), bits(-30.0f)});
-    h.args({position, bits(5.5f), 0x80306100}).call(func_80251AFC);
+    h.args({position, bits(5.5f), 0x80306100}).sets_float({0}).call(func_80251AFC);
+    EXPECT_EQ(h.f0(), 321.0f); // the ceiling height comes back in f0
     ASSERT_EQ(ceiling.calls().size(), 1u);
     EXPECT_EQ(ceiling.calls()[0].f12, 10.0f);
     EXPECT_EQ(ceiling.calls()[0].f14, 85.5f);

@@ -31,6 +31,11 @@ struct Sound {
     void request(uint32_t word, uint32_t position) {
         h.args({word, position}).call(func_8031EB30, {all_banks, marks, bank_tables});
     }
+    // The ranking's starting values: none selected, every value the largest.
+    void plant_empty_ranking() {
+        h.rdram.plant_table<uint32_t>(0x80333240, std::vector<uint32_t>(16, 0xFFFFFFFF));
+        h.rdram.plant_table<uint8_t>(0x80333280, std::vector<uint8_t>(16, 0xFF));
+    }
     void rank(uint32_t bank) {
         h.args({bank}).call(func_8031EFF4, {all_banks, bank_tables, channel_tables, {ducking_mask, 2}});
     }
@@ -180,8 +185,7 @@ TEST(Group18_160, DuckingEndsOnlyForSoundsThatDuck) {
 
 TEST(Group18_160, RankingBindsTheBestSoundToTheChannel) {
     Sound s;
-    s.h.rdram.plant_table<uint32_t>(0x80333240, std::vector<uint32_t>(16, 0xFFFFFFFF));
-    s.h.rdram.plant_table<uint8_t>(0x80333280, std::vector<uint8_t>(16, 0xFF));
+    s.plant_empty_ranking();
     s.h.rdram.write(bank_channels + 4, {1});
     plant_bank(s.h.rdram, 4, {{1, emitter, 0x4005C082, 2, 9},    // 63 * 76 + 13 + trunc(12 / 6)
                               {2, emitter_2, 0x4006C082, 2, 9},  // 63 * 76 + 13: z below 0 adds nothing
@@ -210,8 +214,7 @@ TEST(Group18_160, RankingBindsTheBestSoundToTheChannel) {
 
 TEST(Group18_160, EqualPrioritiesRankTheLaterSoundFirst) {
     Sound s;
-    s.h.rdram.plant_table<uint32_t>(0x80333240, std::vector<uint32_t>(16, 0xFFFFFFFF));
-    s.h.rdram.plant_table<uint8_t>(0x80333280, std::vector<uint8_t>(16, 0xFF));
+    s.plant_empty_ranking();
     s.h.rdram.write(bank_channels + 6, {2});
     plant_bank(s.h.rdram, 6, {{8, emitter_2, 0x64018082, 2, 9}, {9, emitter_2, 0x64028082, 2, 9}});
     s.h.rdram.write(bank_channel_slot + 6, {0xFF, 0xFF});
@@ -224,8 +227,7 @@ TEST(Group18_160, EqualPrioritiesRankTheLaterSoundFirst) {
 
 TEST(Group18_160, CountdownsEndSoundsThatAreNotRequestedAgain) {
     Sound s;
-    s.h.rdram.plant_table<uint32_t>(0x80333240, std::vector<uint32_t>(16, 0xFFFFFFFF));
-    s.h.rdram.plant_table<uint8_t>(0x80333280, std::vector<uint8_t>(16, 0xFF));
+    s.plant_empty_ranking();
     s.h.rdram.write(bank_channels + 1, {0});
     // Bit 7 clear: requested with countdown 10; 0x81 kind: ends when its countdown is 0.
     plant_bank(s.h.rdram, 1, {{1, emitter, 0x10050011, 1, 10}, {2, emitter_2, 0x10060081, 2, 1}});

@@ -131,6 +131,11 @@ TEST(Group18_161, ReverbFromLevelAreaAndVolume) {
     }
 }
 
+TEST(Group18_161, EmptyRoutineChangesNothing) {
+    Harness h;
+    h.call(func_8031FD7C, {}); // no memory, no preserved register
+}
+
 namespace {
 
 // The per-frame update over ten banks: channel counts 1 (bank 2: 3 of which 1 was ranked,

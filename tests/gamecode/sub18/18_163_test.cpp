@@ -104,3 +104,8 @@ TEST(Group18_163, StreamNumbersOfOneOrTwoBytes) {
         EXPECT_EQ(h.rdram.word(position), stream + c.length);
     }
 }
+
+TEST(Group18_163, EmptyRoutineChangesNothing) {
+    Harness h;
+    h.call(func_8031AEE0, {}); // no memory, no preserved register
+}
