@@ -17,45 +17,20 @@ constexpr uint32_t OrderMatchBit = 1u << 30;
 constexpr uint32_t TileBit = 1u << 31;
 
 uint32_t memberOf(uint32_t reference) { return reference & 0x3FF; }
-uint32_t drawIndexOf(uint32_t reference) { return (reference >> 10) & 0xFFFFF; }
 
-/// The draw call an entry names, or false.
-bool entryDrawCall(const Workload* ring, const ProjectionGroup& group, const DrawCallEntry& entry, uint32_t& slot,
-                   DrawCallHead& head) {
-    const uint32_t member = memberOf(entry.reference);
-    if (member >= group.size()) return false;
-    const ProjectionRecord* projection = projectionOf(ring, group[member]);
-    const uint32_t k = drawIndexOf(entry.reference);
-    if (projection == nullptr || k >= projection->drawCalls.size()) return false;
-    slot = group[member].slot;
-    const Workload& w = ring[slot];
-    const uint32_t d = projection->drawCalls[k];
-    if (d >= w.drawData.drawCalls.size()) return false;
-    head = readDrawCallHead(w.drawData.drawCalls[d]);
-    return true;
-}
-
-void expandDrawCallRun(const Workload* ring, const ProjectionGroup& group, const DrawCallEntry* begin,
+void expandDrawCallRun(const ProjectionGroup& group, const DrawCallEntry* begin,
                        const DrawCallEntry* end, std::vector<TransformRange>& transforms, std::vector<TileRange>& tiles,
                        std::vector<uint32_t>& lookAts) {
     transforms.clear();
     tiles.clear();
     lookAts.clear();
     for (const DrawCallEntry* e = begin; e != end; ++e) {
-        uint32_t slot = 0;
-        DrawCallHead d;
-        if (!entryDrawCall(ring, group, *e, slot, d)) continue;
-        if (e->reference & OrderMatchBit) transforms.push_back({slot, d.firstTransform, d.lastTransform});
-        if ((e->reference & TileBit) && d.tileCount > 0) tiles.push_back({slot, d.firstTile, d.tileCount, uint8_t(e->flags & 1)});
-        constexpr uint32_t LightingAndTexGen = (1u << 17) | (1u << 18);
-        if ((d.geometryMode & LightingAndTexGen) == LightingAndTexGen) {
-            // A face index or vertex beyond the lists gives no look-at.
-            const DrawData& data = ring[slot].drawData;
-            if (d.firstFaceIndex < data.triangleIndices.size()) {
-                const uint32_t vertex = data.triangleIndices[d.firstFaceIndex];
-                if (vertex < data.texGenIndices.size()) lookAts.push_back(data.texGenIndices[vertex] >> 2);
-            }
-        }
+        const uint32_t member = memberOf(e->reference);
+        if (member >= group.size() || group[member].slot >= WorkloadMatchState::SlotCount) continue;
+        const uint32_t slot = group[member].slot;
+        if (e->reference & OrderMatchBit) transforms.push_back({slot, e->firstTransform, e->lastTransform});
+        if ((e->reference & TileBit) && e->tileCount > 0) tiles.push_back({slot, e->firstTile, e->tileCount, uint8_t(e->flags & 1)});
+        if (e->lookAt != DrawCallEntry::NoLookAt) lookAts.push_back(e->lookAt);
     }
     std::sort(transforms.begin(), transforms.end(), [](const TransformRange& a, const TransformRange& b) {
         if (a.slot != b.slot) return a.slot < b.slot;
@@ -68,6 +43,19 @@ void expandDrawCallRun(const Workload* ring, const ProjectionGroup& group, const
                      transforms.end());
     std::sort(lookAts.begin(), lookAts.end());
     lookAts.erase(std::unique(lookAts.begin(), lookAts.end()), lookAts.end());
+}
+
+/// Stable sort of entries by key: the keys with their positions are sorted, then the entries
+/// gathered once.
+void sortEntriesByKey(std::vector<DrawCallEntry>& entries, MatchScratch& scratch) {
+    std::vector<KeyIndex>& keys = scratch.entryKeys;
+    keys.resize(entries.size());
+    for (uint32_t i = 0; i < entries.size(); i++) keys[i] = {entries[i].key, i};
+    radixSortBy(keys, scratch.entryKeyScratch, [](const KeyIndex& k) { return k.key; });
+    std::vector<DrawCallEntry>& sorted = scratch.entryScratch;
+    sorted.resize(entries.size());
+    for (size_t i = 0; i < keys.size(); i++) sorted[i] = entries[keys[i].index];
+    entries.swap(sorted);
 }
 
 uint64_t packPair(uint32_t current, uint32_t previous) { return (uint64_t(current) << 32) | previous; }
@@ -231,6 +219,18 @@ void drawCallKeys(uint32_t member, const Workload& w, const ProjectionRecord& pr
         entry.reference = (member & 0x3FF) | ((k << 10) & 0x3FFFFC00u) | (orderMatch ? OrderMatchBit : 0) |
                           (tile ? TileBit : 0);
         entry.flags = automaticTile ? 1 : 0;
+        entry.firstTransform = d.firstTransform;
+        entry.lastTransform = d.lastTransform;
+        entry.firstTile = d.firstTile;
+        entry.tileCount = d.tileCount;
+        constexpr uint32_t LightingAndTexGen = (1u << 17) | (1u << 18);
+        if ((d.geometryMode & LightingAndTexGen) == LightingAndTexGen) {
+            // A face index or vertex beyond the lists gives no look-at.
+            if (d.firstFaceIndex < w.drawData.triangleIndices.size()) {
+                const uint32_t vertex = w.drawData.triangleIndices[d.firstFaceIndex];
+                if (vertex < w.drawData.texGenIndices.size()) entry.lookAt = w.drawData.texGenIndices[vertex] >> 2;
+            }
+        }
         out.push_back(entry);
     }
 }
@@ -307,8 +307,8 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
     std::vector<DrawCallEntry>& cur = scratch.currentEntries;
     std::vector<DrawCallEntry>& prev = scratch.previousEntries;
     // Stable by key: equal keys keep their order of appending (member, then draw call).
-    radixSortBy(cur, scratch.entryScratch, [](const DrawCallEntry& e) { return e.key; });
-    radixSortBy(prev, scratch.entryScratch, [](const DrawCallEntry& e) { return e.key; });
+    sortEntriesByKey(cur, scratch);
+    sortEntriesByKey(prev, scratch);
 
     scratch.transformPairs.clear();
     scratch.tilePairs.clear();
@@ -320,9 +320,9 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
         auto lo = std::lower_bound(prev.begin(), prev.end(), key, [](const DrawCallEntry& e, uint64_t k) { return e.key < k; });
         auto hi = std::upper_bound(lo, prev.end(), key, [](uint64_t k, const DrawCallEntry& e) { return k < e.key; });
         if (lo != hi) {
-            expandDrawCallRun(ring, g, cur.data() + runStart, cur.data() + runEnd, scratch.currentRanges,
+            expandDrawCallRun(g, cur.data() + runStart, cur.data() + runEnd, scratch.currentRanges,
                               scratch.currentTiles, scratch.currentLookAts);
-            expandDrawCallRun(ring, h, &*lo, &*lo + (hi - lo), scratch.previousRanges, scratch.previousTiles,
+            expandDrawCallRun(h, &*lo, &*lo + (hi - lo), scratch.previousRanges, scratch.previousTiles,
                               scratch.previousLookAts);
             for (const TransformRange& a : scratch.currentRanges) {
                 if (a.first > a.last) continue;
@@ -383,15 +383,15 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
         candidates.push_back({a, b, score});
     }
     sortByScore(candidates, scratch.candidateScratch);
+    uint8_t flags[2] = {0, 0};
     for (const ScoredPair& c : candidates) {
         if (m.modelInterp[c.current].matched || m.prevModelUsed[c.previous]) continue;
-        uint8_t flags[2] = {0, 0};
         matchModelTransform(w, p, m, q, c.current, c.previous, flags);
-        if (flags[0] || flags[1]) {
-            std::array<uint8_t, 2>& entry = deltas[wSlot];
-            entry[0] |= flags[0];
-            entry[1] |= flags[1];
-        }
+    }
+    if (flags[0] || flags[1]) {
+        std::array<uint8_t, 2>& entry = deltas[wSlot];
+        entry[0] |= flags[0];
+        entry[1] |= flags[1];
     }
 
     // Tiles.

@@ -58,6 +58,12 @@ struct ScoredPair {
     float score;
 };
 
+/// A sort key and the position of what it sorts.
+struct KeyIndex {
+    uint64_t key;
+    uint32_t index;
+};
+
 /// Scratch lists of one thread, kept and reused between batches.
 struct MatchScratch {
     DeltaUploadMap deltas;
@@ -69,6 +75,7 @@ struct MatchScratch {
     std::vector<DrawCallEntry> currentEntries;
     std::vector<DrawCallEntry> previousEntries;
     std::vector<DrawCallEntry> entryScratch;
+    std::vector<KeyIndex> entryKeys, entryKeyScratch;
     std::vector<TransformRange> currentRanges, previousRanges;
     std::vector<TileRange> currentTiles, previousTiles;
     std::vector<uint32_t> currentLookAts, previousLookAts;

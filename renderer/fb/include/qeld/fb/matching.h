@@ -120,13 +120,21 @@ void buildMatrixGroupIdMap(const Workload& w, std::map<uint32_t, uint32_t>& idMa
 void matchModelTransform(Workload& w, const Workload& p, WorkloadMatch& m, const WorkloadMatch* q, uint32_t a,
                          uint32_t b, uint8_t (&flags)[2]);
 
-/// One draw call of a projection for matching: content key and packed reference.
+/// One draw call of a projection for matching: content key, packed reference, and the fields of
+/// its head that pairing reads (kept here so that pairing does not revisit the draw calls).
 struct DrawCallEntry {
     uint64_t key = 0;
     /// Bits 0-9 member, 10-29 draw call of the projection, 30 order-match, 31 tile flag.
     uint32_t reference = 0;
     /// Bit 0: automatic tile matching.
     uint32_t flags = 0;
+    uint16_t firstTransform = 0;
+    uint16_t lastTransform = 0;
+    uint32_t firstTile = 0;
+    uint32_t tileCount = 0;
+    /// The look-at of a lit, texture-generating draw call, or `NoLookAt`.
+    uint32_t lookAt = NoLookAt;
+    static constexpr uint32_t NoLookAt = 0xFFFFFFFFu;
 };
 /// Appends one entry per draw call of `projection`; draw calls that the reference cannot hold
 /// (member 1024 or more, draw call 2^20 or more) are left out.
