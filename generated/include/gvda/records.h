@@ -1104,6 +1104,31 @@ constexpr uint32_t click_y = 0x801A7D2A; // s16
 constexpr uint32_t message_number = 0x801A7D34;
 constexpr uint32_t message_fade_level = 0x801A7D38;
 constexpr uint32_t chosen_slot = 0x801A7D4C;
+// Sound requests and sequence players, unit 17a (audio share): ring, bank tables, game constants.
+constexpr uint32_t sound_request_read = 0x80332F40;     // u8 read index of the request ring
+constexpr uint32_t bank_list_tail = 0x803331B4;         // u8 per bank
+constexpr uint32_t bank_free_head = 0x803331C0;         // u8 per bank
+constexpr uint32_t bank_id_limit = 0x803331E4;          // u8 per bank
+constexpr uint32_t ducking_pending = 0x80333224;        // u8
+constexpr uint32_t ranking_values_init = 0x80333240;    // u32[16]
+constexpr uint32_t ranking_slots_init = 0x80333280;     // u8[16]
+constexpr uint32_t ranking_states_init = 0x80333290;    // u8[16]
+constexpr uint32_t bank_channel_count_copy = 0x80361F98; // u8 per bank
+constexpr uint32_t fade_distance_per_level = 0x80333138; // u16 per level
+constexpr uint32_t reverb_per_level_area = 0x803330C0;  // u8[39][3]
+constexpr uint32_t pan_clamp = 0x80339720;              // f32
+constexpr uint32_t pan_length_right = 0x80339724;       // f32
+constexpr uint32_t pan_length_left = 0x80339728;        // f32
+constexpr uint32_t audible_distance = 0x8033972C;       // f32
+constexpr uint32_t random_lowering_threshold = 0x80339730; // f32
+constexpr uint32_t frequency_distance_divisor = 0x80339734; // f32
+constexpr uint32_t low_bank_volume_weight = 0x80339738; // f32
+constexpr uint32_t sound_start_table = 0x8033973C;      // jump table of the sound update (10 entries)
+constexpr uint32_t sound_refresh_table = 0x80339764;    // jump table of the sound update (10 entries)
+constexpr uint32_t music_request_bytes_8d = 0x80364B8D; // u8
+constexpr uint32_t music_request_bytes_8f = 0x80364B8F; // u8
+constexpr uint32_t music_request_bytes_91 = 0x80364B91; // u8
+constexpr uint32_t music_request_bytes_93 = 0x80364B93; // u8
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
