@@ -93,7 +93,9 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
         const uint32_t at = dest & 0xFF8;
         std::memcpy(&s.tmem[at], bytes + swap, 4);
         std::memcpy(&s.tmem[at + 4], bytes + (swap ^ 4), 4);
-        std::fill_n(&s.tmem_loaded[at], 8, true);
+        // One 8-byte store of eight set flags, read back the same way by the capture check.
+        constexpr uint64_t all_set = 0x0101010101010101ull;
+        std::memcpy(&s.tmem_loaded[at], &all_set, sizeof(all_set));
         acc += d.lrt;
         while (acc >= 2048) {
             acc -= 2048;
