@@ -39,6 +39,8 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "gvda_program_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
+        // The program reads its interface's assets from the working folder, as beside the build.
+        fs::create_directory_symlink(fs::path(PROGRAM_PATH).parent_path() / "assets", dir_ / "assets");
     }
     void TearDown() override { fs::remove_all(dir_); }
     void make_portable() { std::ofstream(dir_ / "portable.txt") << ""; }
