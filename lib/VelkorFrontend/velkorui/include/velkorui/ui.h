@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -18,6 +19,15 @@ void set_main_window(SDL_Window* window);
 SDL_Window* get_main_window();
 /// The program window's size in pixels; 0 x 0 when there is no window.
 void get_window_size(int& width, int& height);
+
+/// Queues an image file's bytes, or RGBA32 pixels (rows top first), as the image `name` for the
+/// UI's render interface. Any thread, no lock; dropped while the UI is down.
+void queue_image_from_bytes(const std::string& name, std::vector<uint8_t>&& bytes);
+void queue_image_from_rgba32(const std::string& name, std::vector<uint8_t>&& pixels, uint32_t width,
+                             uint32_t height);
+/// Gives back the texture docui holds for the source `name`; false when it held none. Any thread
+/// (the caller's open context is closed and reopened around the call).
+bool release_image(const std::string& name);
 
 /// The current folder when "portable.txt" is there, else the per-user
 /// application-data folder named by the program id.

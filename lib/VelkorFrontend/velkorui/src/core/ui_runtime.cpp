@@ -23,12 +23,14 @@
 #include <docui/context.h>
 #include <docui/core.h>
 #include <docui/debugger.h>
+#include <docui/element_image.h>
 #include <docui/element_document.h>
 #include <docui/factory.h>
 #include <docui/font_engine.h>
 #include <docui/style_sheet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +46,8 @@ namespace {
 constexpr const char* kEmojiFont = "NotoColorEmoji.ttf";
 constexpr const char* kPromptFont = "promptfont/promptfont.ttf";
 
-// Guarded by the UI lock.
-UIState* g_ui_state = nullptr;
+// Changed under the UI lock; atomic for the image queue, which takes no lock.
+std::atomic<UIState*> g_ui_state{nullptr};
 
 // Written by init_base_styles before documents are made; read when docui makes a document.
 std::shared_ptr<docui::StyleSheetContainer> g_base_styles;
@@ -154,8 +156,7 @@ UIState* ui_state() { return g_ui_state; }
 void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* device) {
     auto state = std::make_unique<UIState>(get_main_window(), render_interface, device);
     // The draw hook has not run yet, so no lock is needed.
-    delete g_ui_state;
-    g_ui_state = state.release();
+    delete g_ui_state.exchange(state.release());
     init_base_styles(get_asset_path("velkor.rcss"));
     init_launcher_menu();
     init_prompt_context();
@@ -169,18 +170,16 @@ void draw_hook(vlarn::RenderCommandList*, vlarn::RenderFramebuffer*) {}
 void deinit_hook() {
     destroy_all_contexts();
     std::lock_guard lock(get_ui_lock());
-    if (g_ui_state != nullptr) g_ui_state->render_interface.reset();
+    if (UIState* state = g_ui_state) state->render_interface.reset();
     if (docui::IsInitialised()) shut_docui_down();
     docui::SetSystemInterface(nullptr);
     docui::SetRenderInterface(nullptr);
-    UIState* state = g_ui_state;
-    g_ui_state = nullptr;
-    delete state;
+    delete g_ui_state.exchange(nullptr);
 }
 
 void device_reset_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* device) {
     std::lock_guard lock(get_ui_lock());
-    if (g_ui_state != nullptr) g_ui_state->render_interface.set_device(render_interface, device);
+    if (UIState* state = g_ui_state) state->render_interface.set_device(render_interface, device);
 }
 
 void register_render_hooks() {
@@ -373,20 +372,48 @@ void hide_all_contexts() {
 
 bool is_context_shown(ContextId id) {
     std::lock_guard lock(get_ui_lock());
-    return g_ui_state != nullptr && on_stack(*g_ui_state, id);
+    const UIState* state = g_ui_state;
+    return state != nullptr && on_stack(*state, id);
 }
 
 bool is_context_capturing_input() {
     std::lock_guard lock(get_ui_lock());
-    if (g_ui_state == nullptr) return false;
-    const auto& stack = g_ui_state->shown_contexts;
+    const UIState* state = g_ui_state;
+    if (state == nullptr) return false;
+    const auto& stack = state->shown_contexts;
     return std::any_of(stack.begin(), stack.end(),
                        [](const UIState::ShownContext& entry) { return entry.id.captures_input(); });
 }
 
 bool is_context_capturing_mouse() {
     std::lock_guard lock(get_ui_lock());
-    return g_ui_state != nullptr && top_mouse_context(*g_ui_state) != kNoContext;
+    const UIState* state = g_ui_state;
+    return state != nullptr && top_mouse_context(*state) != kNoContext;
+}
+
+// Named images.
+
+void queue_image_from_bytes(const std::string& name, std::vector<uint8_t>&& bytes) {
+    if (UIState* state = g_ui_state) state->render_interface.queue_image_from_bytes(name, std::move(bytes));
+}
+
+void queue_image_from_rgba32(const std::string& name, std::vector<uint8_t>&& pixels, uint32_t width,
+                             uint32_t height) {
+    if (UIState* state = g_ui_state) {
+        state->render_interface.queue_image_from_rgba32(name, std::move(pixels), width, height);
+    }
+}
+
+bool release_image(const std::string& name) {
+    const ContextId reopen = try_close_current_context();
+    bool released = false;
+    {
+        // docui's texture table has no lock of its own.
+        std::lock_guard lock(get_ui_lock());
+        if (docui::IsInitialised()) released = docui::ReleaseTexture(name);
+    }
+    if (reopen != kNoContext) reopen.open();
+    return released;
 }
 
 } // namespace velkorui
