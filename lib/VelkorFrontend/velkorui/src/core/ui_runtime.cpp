@@ -170,10 +170,11 @@ void draw_hook(vlarn::RenderCommandList*, vlarn::RenderFramebuffer*) {}
 void deinit_hook() {
     destroy_all_contexts();
     std::lock_guard lock(get_ui_lock());
-    if (UIState* state = g_ui_state) state->render_interface.reset();
+    // docui gives its textures back through the render interface as it shuts down.
     if (docui::IsInitialised()) shut_docui_down();
     docui::SetSystemInterface(nullptr);
     docui::SetRenderInterface(nullptr);
+    if (UIState* state = g_ui_state) state->render_interface.reset();
     delete g_ui_state.exchange(nullptr);
 }
 
