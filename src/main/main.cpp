@@ -119,7 +119,8 @@ int run(int argc, char** argv) {
 
     load_controller_mappings();
 
-    velkorui::register_primary_font("VelkorSans-Regular.ttf", "Velkor Sans");
+    // The files hold DejaVu Sans (see the assets in CMakeLists.txt); docui picks faces by family.
+    velkorui::register_primary_font("VelkorSans-Regular.ttf", "DejaVu Sans");
     velkorui::register_extra_font("VelkorSans-Bold.ttf");
 
     if (!prepare_config_folder()) {

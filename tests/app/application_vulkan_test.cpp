@@ -13,7 +13,9 @@
 #include "qeld/app/application.h"
 #include "qeld/platform.h"
 #include "temp_folder.h"
+#include "ui_assets.h"
 #include "velkorui/qeld_context.h"
+#include "velkorui/ui.h"
 #include "vulkan_fixture.h"
 
 namespace QELD {
@@ -360,9 +362,26 @@ TEST_F(DeviceLoss, OnTheDriverTheLostDeviceIsReplacedAndPresentsGoOn) {
                 "device.\n");
 }
 
+/// Runs the test in folder with the interface's fonts and assets, as the program starts the
+/// renderer; the previous working folder comes back at the end.
+class InterfaceFolder {
+public:
+    explicit InterfaceFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+        velkor::test::link_ui_assets(folder);
+        std::filesystem::current_path(folder);
+        velkorui::programconfig::set_program_name("Gorvanda: Velkored");
+        velkorui::register_primary_font("VelkorSans-Regular.ttf", "DejaVu Sans");
+    }
+    ~InterfaceFolder() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
 TEST(ContextOnTheDriver, AnUnchangedConfigurationChangesNothing) {
     velkor::test::TempFolder folder("qeld_context");
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    InterfaceFolder interface_folder(folder.path());
     testing::internal::CaptureStdout();
     velkorui::renderer::QELDContext context(nullptr, {}, 2, false, validatingFactory());
     testing::internal::GetCapturedStdout();

@@ -25,6 +25,7 @@
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
 #include "velkorui/renderer.h"
+#include "velkorui/ui.h"
 
 using namespace velkor;
 
@@ -148,6 +149,11 @@ int main(int argc, char** argv) {
 
     SDL_InitSubSystem(SDL_INIT_AUDIO);
     gvda::open_audio_output();
+
+    // The interface starts with the renderer, as in the program.
+    velkorui::programconfig::set_program_name("Fixture");
+    velkorui::register_primary_font("VelkorSans-Regular.ttf", "DejaVu Sans");
+    velkorui::register_extra_font("VelkorSans-Bold.ttf");
 
     char game_arg[] = "--game";
     char game_name[] = "fixture";

@@ -6,6 +6,7 @@
 #include "fixture_rom.h"
 #include "program_run.h"
 #include "temp_folder.h"
+#include "ui_assets.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -14,6 +15,7 @@ using namespace std::chrono_literals;
 
 TEST(FixtureGame, RunsItsFramesWritesItsSaveAndQuits) {
     velkor::test::TempFolder folder("fixture_game");
+    velkor::test::link_ui_assets(folder.path());
     velkor::test::write_rom(folder.path() / "fixture.z64");
     const auto started = std::chrono::steady_clock::now();
     velkor::test::ProgramRun run(FIXTURE_GAME_PATH, folder.path(),
@@ -35,6 +37,7 @@ TEST(FixtureGame, RunsItsFramesWritesItsSaveAndQuits) {
 
 TEST(FixtureGame, AModLoadErrorIsReportedAndTheStartWaitsForAnotherRequest) {
     velkor::test::TempFolder folder("fixture_game_mods");
+    velkor::test::link_ui_assets(folder.path());
     velkor::test::write_rom(folder.path() / "fixture.z64");
     fs::create_directories(folder.path() / "mods" / "needy");
     std::ofstream(folder.path() / "mods" / "needy" / "mod.json")

@@ -5,12 +5,14 @@
 #include "fixture_rom.h"
 #include "program_run.h"
 #include "temp_folder.h"
+#include "ui_assets.h"
 
 using namespace std::chrono_literals;
 
 TEST(FixtureGameWindow, RunsItsFramesThroughTheRendererAndQuits) {
     if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
     velkor::test::TempFolder folder("fixture_game_window");
+    velkor::test::link_ui_assets(folder.path());
     velkor::test::write_rom(folder.path() / "fixture.z64");
     velkor::test::ProgramRun run(FIXTURE_GAME_PATH, folder.path(),
                                  {{folder.path().string(), (folder.path() / "fixture.z64").string()},

@@ -217,6 +217,26 @@ TEST_F(EventTest, DragGivesStartMovesAndEndButNoClick) {
     EXPECT_EQ(log, (std::vector<std::string>{"click@child:target"}));
 }
 
+TEST_F(EventTest, HidingADocumentDropsItsHoverPressAndDrag) {
+    child->SetProperty("drag", "drag");
+    for (const char* type : {"drag", "dragend", "click", "mouseout"}) Listen(child, type);
+    doc.context->ProcessMouseMove(150, 50);
+    doc.context->ProcessMouseButtonDown(kMouseLeft);
+    doc.context->ProcessMouseMove(155, 50); // the drag has started
+    ASSERT_EQ(log, (std::vector<std::string>{"drag@child:target"}));
+    ASSERT_TRUE(child->IsPseudoClassSet("hover"));
+    log.clear();
+    doc.document->Hide();
+    EXPECT_EQ(doc.context->GetHoverElement(), nullptr);
+    for (Element* e : std::initializer_list<Element*>{doc.document, outer, inner, child}) {
+        EXPECT_FALSE(e->IsPseudoClassSet("hover")) << e->GetId();
+        EXPECT_FALSE(e->IsPseudoClassSet("active")) << e->GetId();
+    }
+    doc.context->ProcessMouseMove(160, 50);
+    doc.context->ProcessMouseButtonUp(kMouseLeft);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST(EventScrollTest, WheelAndScrollbarsScrollTheNearestScrollBox) {
     LayoutDocument doc({800, 600}, test::kBaseSheet);
     Element* list = doc.Div(doc.document, "width: 300px; height: 200px; overflow-y: auto");

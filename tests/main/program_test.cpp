@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "program_run.h"
+#include "ui_assets.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +40,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "gvda_program_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
+        velkor::test::link_ui_assets(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
     void make_portable() { std::ofstream(dir_ / "portable.txt") << ""; }

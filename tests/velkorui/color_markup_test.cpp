@@ -10,14 +10,6 @@ namespace {
 
 using ColorMarkupTest = UiFixture;
 
-TEST(ColorMarkup, TheStandInSetUpInstallsTheParserAndTheElement) {
-    ASSERT_NE(get_ui_docui_context(), nullptr);
-    EXPECT_EQ(docui::StyleSheetSpecification::ParseColour("successa30"), get_theme_color(ThemeColor::SuccessA30));
-    EXPECT_TRUE(docui::Factory::HasElementInstancer("velkor-color"));
-    set_ui_docui_context(nullptr);
-    docui::Shutdown();
-}
-
 constexpr Color kBaseline{9, 8, 7, 6};
 
 TEST_F(ColorMarkupTest, StyleSheetColoursGoThroughTheThemeParser) {

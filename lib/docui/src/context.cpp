@@ -96,6 +96,26 @@ void Context::PullToFront(ElementDocument* document) {
 }
 
 void Context::OnDocumentHidden(ElementDocument* document) {
+    // Nothing of the input state may keep pointing into a hidden document: its owner may change
+    // it while it is hidden, and it must get no further hover, press or drag events.
+    detail::InputState& s = *input_;
+    auto in_document = [document](const ObserverPtr<Element>& p) {
+        Element* e = p.Get();
+        return e != nullptr && e->GetOwnerDocument() == document;
+    };
+    auto drop_chain = [&](std::vector<ObserverPtr<Element>>& chain, const std::string& pseudo_class) {
+        auto kept = std::stable_partition(chain.begin(), chain.end(), [&](const auto& p) { return !in_document(p); });
+        for (auto it = kept; it != chain.end(); ++it) it->Get()->SetPseudoClass(pseudo_class, false);
+        chain.erase(kept, chain.end());
+    };
+    drop_chain(s.hover, "hover");
+    drop_chain(s.active, "active");
+    if (in_document(s.press_target)) s.press_target = {};
+    if (in_document(s.drag_element)) {
+        s.drag_element = {};
+        s.dragging = false;
+    }
+    if (in_document(s.scroll_box)) s.scroll_box = {};
     Element* focused = focus_.Get();
     if (!focused || focused->GetOwnerDocument() != document) return;
     // The focus moves to the front-most shown document.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "velkor/config.h"
+#include "velkorui/ui_context.h"
 
 // The settings tabs and their configurations: the registry that loads them once at
 // start, and the general, graphics, sound, controls and mods tabs.
@@ -44,6 +45,10 @@ std::vector<std::string> get_created_tabs();
 /// Loads every registered configuration in order, then "controls.json"; a second call
 /// throws std::runtime_error "Configurations have already been loaded.".
 void finalize();
+/// Builds the configuration modal in its own context; called once by the UI's init hook.
+void init_modal();
+/// The configuration modal's context; throws std::runtime_error before init_modal.
+ContextId get_modal_context_id();
 bool is_loaded();
 
 // General tab ("general").

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ struct QueuedCallback {
 void queue_element_callback(ResourceId element, const Event& event, const CallbackRegistration& registration);
 /// Takes the oldest record of some producing thread off the queue; false when it is empty.
 bool take_queued_element_callback(QueuedCallback& out);
+
+/// The direction of an arrow key's docui identifier (Left 90, Up 91, Right 92, Down 93), else none.
+std::optional<NavDirection> arrow_key_direction(int key);
 
 /// Escapes text for docui markup: line feed "<br/>", '"', '&', '<' and '>' as entities.
 std::string escape_rml_text(std::string_view text);
@@ -218,9 +222,15 @@ public:
     uint32_t get_nav_state();
     void collect_navigable_descendants(Element* container);
     void build_nav_children(Element* container, Element* focused);
+    /// The element of list other than this one whose content box edge lies nearest to this
+    /// one's (the first on ties), or null.
+    Element* find_nearest(const std::vector<Element*>& list) const;
+
+protected:
+    void register_event_listeners(uint32_t events);
+    void set_wraps(bool wraps) { wraps_ = wraps; }
 
 private:
-    void register_event_listeners(uint32_t events);
     void apply_style(const Style& style);
     void propagate_disabled(bool parent_disabled);
     void queue_text(std::string&& text);

@@ -1,4 +1,6 @@
 #pragma once
+#include "velkorui/ui_context.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +46,13 @@ void register_launcher_init_callback(launcher_callback_t callback);
 void register_launcher_update_callback(launcher_callback_t callback);
 /// One launcher update, once per frame on the main thread; the first also makes the launcher.
 void update_launcher();
+
+/// Builds each built-in menu in a context of its own; called once by the UI's init hook.
+void init_launcher_menu();
+void init_prompt_context();
+void init_assign_players_modal();
+/// The launcher menu's context.
+ContextId get_launcher_context_id();
 
 void queue_mod_menu_update();
 void close_assign_players_modal();

@@ -1,20 +1,33 @@
 #pragma once
+#include "velkorui/ui_context.h"
+
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
-// The interface core as the runtime and the input layer see it. This build has no
-// documents yet: no context is ever shown or captures input.
+// The interface core as the runtime and the input layer see it.
 namespace velkorui {
 
 /// The window the interface draws in; set once by the window-creation callback.
 void set_main_window(SDL_Window* window);
+/// That window, or null.
+SDL_Window* get_main_window();
 /// The program window's size in pixels; 0 x 0 when there is no window.
 void get_window_size(int& width, int& height);
+
+/// Queues an image file's bytes, or RGBA32 pixels (rows top first), as the image `name` for the
+/// UI's render interface. Any thread, no lock; dropped while the UI is down.
+void queue_image_from_bytes(const std::string& name, std::vector<uint8_t>&& bytes);
+void queue_image_from_rgba32(const std::string& name, std::vector<uint8_t>&& pixels, uint32_t width,
+                             uint32_t height);
+/// Gives back the texture docui holds for the source `name`; false when it held none. Any thread
+/// (the caller's open context is closed and reopened around the call).
+bool release_image(const std::string& name);
 
 /// The current folder when "portable.txt" is there, else the per-user
 /// application-data folder named by the program id.
@@ -32,7 +45,23 @@ void open_file_dialog_multiple(
     std::function<void(bool chosen, const std::list<std::filesystem::path>& paths)> callback);
 
 void queue_event(const SDL_Event& event);
+
+// The stack of shown contexts decides the drawing order and who takes input. Any thread, with
+// or without an open context (the caller's is closed and reopened around the call).
+/// Pushes the context and shows its document at the front; out of mouse mode its autofocus
+/// element takes the focus. A context already shown is reported and pushed again.
+void show_context(ContextId id);
+/// Takes every entry of the context off the stack and hides its document; when it was the top
+/// context taking the mouse, the new top one gets its focus back. Reports a context not shown.
+void hide_context(ContextId id);
+/// Hides every shown context's document and empties the stack.
+void hide_all_contexts();
+/// Whether the context is on the stack (false while the UI is down).
+bool is_context_shown(ContextId id);
+/// Whether some shown context captures input / the mouse.
 bool is_context_capturing_input();
+bool is_context_capturing_mouse();
+
 bool is_mouse_active();
 void activate_mouse_mode();
 /// Asks before quitting a running game; here it quits at once.
@@ -40,13 +69,18 @@ void open_quit_game_prompt();
 /// Installs dropped files as mods; says that mod installation is not available.
 void drop_files(const std::vector<std::filesystem::path>& paths);
 
+/// Fonts, registered by the start-up before the renderer starts; file names lie in the assets.
 void register_primary_font(const std::string& font_file, const std::string& family_name);
 void register_extra_font(const std::string& font_file);
+/// The primary font's family name, or "" when none is registered.
 std::string get_primary_font_family();
+/// The primary font's file name, or "" when none is registered.
+std::string get_primary_font_file();
+/// The extra fonts in registration order.
+std::vector<std::string> get_extra_font_files();
 std::vector<std::string> get_registered_font_files();
 
 void register_ui_exports();
-void hide_all_contexts();
 
 namespace programconfig {
 /// Set once at start-up; the empty text counts as not set.

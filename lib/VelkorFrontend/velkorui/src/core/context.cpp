@@ -147,6 +147,8 @@ void context_error(uint32_t code) {
 ContextId create_context() {
     docui::ElementDocument* document = create_empty_document();
     const ContextId id = create_context_record(document);
+    // While the UI is down the context stands on the shared empty document.
+    if (document == nullptr) return id;
     id.open();
     document->SetSourceURL(get_asset_path("").string());
     id.close();
@@ -164,7 +166,8 @@ ContextId create_context_record(docui::ElementDocument* document) {
     std::lock_guard lock(r.mutex);
     const ContextId id{r.contexts.insert(document)};
     Context& record = *r.contexts.find(id.slot_map_key);
-    record.root = std::make_unique<Element>(ResourceId{0}, document);
+    record.root = std::make_unique<Document>(ResourceId{0}, document);
+    record.root_navigation = record.root.get();
     const ResourceId root_id{record.resources.insert(nullptr)};
     record.root->set_resource_id(root_id);
     *record.resources.find(root_id.slot_map_key) = std::make_unique<Element>(root_id, document);

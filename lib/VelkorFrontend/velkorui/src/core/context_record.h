@@ -1,4 +1,5 @@
 #pragma once
+#include "velkorui/document.h"
 #include "velkorui/element.h"
 #include "velkorui/slot_map.h"
 #include "velkorui/ui_context.h"
@@ -28,8 +29,8 @@ struct Context {
     SlotMap<std::unique_ptr<Style>> resources;
     docui::ElementDocument* document;
     /// Wraps the document; its resource id is the root id.
-    std::unique_ptr<Element> root;
-    /// The root's navigation calls; null while the root is a plain wrapping element.
+    std::unique_ptr<Document> root;
+    /// The root's navigation calls: the root itself unless a test installed others.
     RootNavigation* root_navigation = nullptr;
     Element* autofocus = nullptr;
     /// Elements created under a wrapping parent, which the context destroys with itself.

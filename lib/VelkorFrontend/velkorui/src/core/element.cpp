@@ -1,7 +1,9 @@
 #include "velkorui/element.h"
 
 #include "context_record.h"
+#include "nav_box.h"
 
+#include <docui/box.h>
 #include <docui/controls.h>
 #include <docui/element_document.h>
 #include <docui/input.h>
@@ -24,16 +26,6 @@ template <typename T> void erase_first(std::vector<T*>& list, const T* item) {
     if (it != list.end()) list.erase(it);
 }
 
-std::optional<NavDirection> arrow_direction(uint8_t key) {
-    switch (static_cast<docui::Key>(key)) {
-    case docui::Key::Left: return NavDirection::Left;
-    case docui::Key::Up: return NavDirection::Up;
-    case docui::Key::Right: return NavDirection::Right;
-    case docui::Key::Down: return NavDirection::Down;
-    default: return std::nullopt;
-    }
-}
-
 uint32_t truncate_to_u32(double value) {
     constexpr double kTwo63 = 9223372036854775808.0;
     if (std::isnan(value)) return 0;
@@ -45,6 +37,16 @@ uint32_t truncate_to_u32(double value) {
 }
 
 } // namespace
+
+std::optional<NavDirection> arrow_key_direction(int key) {
+    switch (static_cast<docui::Key>(key)) {
+    case docui::Key::Left: return NavDirection::Left;
+    case docui::Key::Up: return NavDirection::Up;
+    case docui::Key::Right: return NavDirection::Right;
+    case docui::Key::Down: return NavDirection::Down;
+    default: return std::nullopt;
+    }
+}
 
 Element::Element(ResourceId id, Element* parent, uint32_t events, const std::string& tag, bool can_set_text)
     : Style(id), can_set_text_(can_set_text) {
@@ -170,7 +172,7 @@ void Element::handle_event(docui::Event& event) {
         const auto key = static_cast<uint8_t>(event.GetParameter<int>("key_identifier", 0));
         if (has_event(EventType::Navigate)) {
             if (filter_event(event)) return;
-            if (std::optional<NavDirection> direction = arrow_direction(key)) {
+            if (std::optional<NavDirection> direction = arrow_key_direction(key)) {
                 dispatch_event({EventType::Navigate, EventNavigate{*direction}});
                 if (!self) return;
             }
@@ -501,6 +503,35 @@ void Element::build_nav_children(Element* container, Element* focused) {
             c->build_nav_children(container, focused);
         }
     }
+}
+
+} // namespace velkorui
+
+namespace velkorui {
+
+NavBox nav_box_of(const Element* element) {
+    const docui::Element* rml = element->get_rml_element();
+    if (rml == nullptr) return {};
+    const docui::Vector2f offset = rml->GetAbsoluteOffset(docui::BoxArea::Content);
+    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Content);
+    return {offset.x, offset.y, offset.x + size.x, offset.y + size.y};
+}
+
+Element* Element::find_nearest(const std::vector<Element*>& list) const {
+    const NavBox from = nav_box_of(this);
+    Element* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (Element* c : list) {
+        if (c == this) continue;
+        const NavBox to = nav_box_of(c);
+        const float d = std::min({std::fabs(from.right - to.left), std::fabs(from.left - to.right),
+                                  std::fabs(from.bottom - to.top), std::fabs(from.top - to.bottom)});
+        if (nearest == nullptr || d < best) {
+            nearest = c;
+            best = d;
+        }
+    }
+    return nearest;
 }
 
 } // namespace velkorui

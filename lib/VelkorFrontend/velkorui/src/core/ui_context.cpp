@@ -37,6 +37,11 @@ void set_main_window(SDL_Window* window) {
     ui_state().window = window;
 }
 
+SDL_Window* get_main_window() {
+    std::lock_guard lock(ui_state().mutex);
+    return ui_state().window;
+}
+
 void get_window_size(int& width, int& height) {
     width = 0;
     height = 0;
@@ -60,7 +65,6 @@ fs::path get_program_path() { return {}; }
 fs::path get_asset_path(const std::string& name) { return get_program_path() / "assets" / name; }
 
 void queue_event(const SDL_Event&) {}
-bool is_context_capturing_input() { return false; }
 bool is_mouse_active() { return false; }
 void activate_mouse_mode() {}
 
@@ -88,6 +92,16 @@ std::string get_primary_font_family() {
     return ui_state().primary_font_family;
 }
 
+std::string get_primary_font_file() {
+    std::lock_guard lock(ui_state().mutex);
+    return ui_state().primary_font_file;
+}
+
+std::vector<std::string> get_extra_font_files() {
+    std::lock_guard lock(ui_state().mutex);
+    return ui_state().extra_font_files;
+}
+
 std::vector<std::string> get_registered_font_files() {
     std::lock_guard lock(ui_state().mutex);
     std::vector<std::string> files;
@@ -99,7 +113,6 @@ std::vector<std::string> get_registered_font_files() {
 }
 
 void register_ui_exports() {}
-void hide_all_contexts() {}
 
 namespace programconfig {
 

@@ -1,10 +1,6 @@
 #include "velkorui/ui_docui.h"
 
-#include "velkorui/color_markup.h"
-#include "velkorui/ui.h"
-
 #include <docui/context.h>
-#include <docui/core.h>
 
 namespace velkorui {
 
@@ -20,19 +16,6 @@ std::recursive_mutex& get_ui_lock() {
 
 docui::Context* get_ui_docui_context() {
     std::lock_guard lock(get_ui_lock());
-    if (g_docui_context == nullptr) {
-        if (!docui::IsInitialised()) {
-            docui::Initialise();
-            install_color_parser();
-            register_color_element();
-        }
-        g_docui_context = docui::GetContext("main");
-        if (g_docui_context == nullptr) {
-            int width = 0, height = 0;
-            get_window_size(width, height);
-            g_docui_context = docui::CreateContext("main", {width, height});
-        }
-    }
     return g_docui_context;
 }
 
@@ -43,7 +26,7 @@ void set_ui_docui_context(docui::Context* context) {
 
 docui::ElementDocument* create_empty_document() {
     std::lock_guard lock(get_ui_lock());
-    return get_ui_docui_context()->CreateDocument("body");
+    return g_docui_context != nullptr ? g_docui_context->CreateDocument("body") : nullptr;
 }
 
 } // namespace velkorui
