@@ -48,7 +48,7 @@ WorkloadQueue::~WorkloadQueue() {
         if (targetManager_ != nullptr) targetManager_->destroyAll();
     }
     queryPool_.reset();
-    {
+    if (setup_.sharedResources != nullptr) {
         std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
         if (setup_.sharedResources->targetPool == targetManager_.get()) setup_.sharedResources->targetPool = nullptr;
     }
