@@ -3,9 +3,11 @@
 // CPU overwrites, and the multisampled paths with a 4-sample record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unordered_set>
 #include <vector>
 
 #include "qeld/fb/framebuffer_manager.h"
@@ -122,6 +124,30 @@ protected:
         EXPECT_TRUE(framebuffer.readbackRows(back.data(), back.size(), Width, 0, Height));
         EXPECT_TRUE(framebuffer.storage.isReadbackReady());
         return back;
+    }
+
+    /// Records a copy of an RGBA8 texture's top-left width x height texels into a read-back buffer.
+    std::unique_ptr<vlarn::RenderBuffer> recordTextureReadback(vlarn::RenderTexture* texture, uint32_t width,
+                                                               uint32_t height) {
+        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(width) * height * 4));
+        const vlarn::RenderTextureBarrier toCopy = {texture, vlarn::RenderTextureLayout::COPY_SOURCE};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+        vlarn::RenderBox box;
+        box.right = int32_t(width);
+        box.bottom = int32_t(height);
+        box.back = 1;
+        worker->commandList->copyTextureRegion(
+            vlarn::RenderTextureCopyLocation::PlacedFootprint(buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, width,
+                                                              height, 1, width),
+            vlarn::RenderTextureCopyLocation::Subresource(texture), 0, 0, 0, &box);
+        return buffer;
+    }
+
+    static std::vector<uint32_t> texels(vlarn::RenderBuffer* buffer, size_t count) {
+        std::vector<uint32_t> values(count);
+        memcpy(values.data(), buffer->map(), count * 4);
+        buffer->unmap();
+        return values;
     }
 
     static std::vector<uint8_t> framebufferBytes(const std::vector<uint8_t>& rdram, uint32_t siz) {
@@ -242,6 +268,140 @@ TEST_F(FramebufferVulkanTest, AFramebufferAtTheEndOfRDRAMReadsNothingPastIt) {
     manager->get(Address + 0x100, 2, 0, 65535);
     EXPECT_TRUE(uploadChanges(rdram, false).empty()) << "width 0 has no rows to upload";
     submitAndWait();
+}
+
+/// The RGBA8 texel (little-endian word) of a 16-bit RGBA pixel.
+uint32_t rgba5551Texel(uint16_t v) {
+    const auto channel = [](uint32_t c) { return uint32_t(std::lround(double(c) * 255.0 / 31.0)); };
+    return channel((v >> 11) & 31) | channel((v >> 6) & 31) << 8 | channel((v >> 1) & 31) << 16 |
+           ((v & 1) != 0 ? 0xFF000000u : 0u);
+}
+
+uint16_t pixel16(const std::vector<uint8_t>& rdram, uint32_t x, uint32_t y) {
+    const uint32_t console = Address + (y * Width + x) * 2;
+    return uint16_t(rdram[console ^ 3] << 8 | rdram[(console + 1) ^ 3]);
+}
+
+TEST_F(FramebufferVulkanTest, ATileCopyAtScaleTwoHoldsTheTargetsPixelsOfItsRegion) {
+    makeLibrary();
+    const std::vector<uint8_t> rdram = randomRDRAM(2, 31);
+    Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
+    framebuffer.fmt = 0;
+    RDRAMCopyStore snapshots;
+    manager->storeRAM(snapshots, rdram.data(), rdram.size(), 1);
+    FramebufferOperation operation;
+    operation.type = FramebufferOperation::TileCopyMake;
+    operation.address = Address;
+    // 64 pixels of 32 rows from (32, 16).
+    ASSERT_TRUE(FramebufferManager::computeTileCopyRegion(framebuffer, Address + 16 * 640 + 64, Address + 48 * 640,
+                                                          64, 32, operation.region));
+    operation.tileCopyId = manager->findOrAddTileCopy(64, 32);
+    std::unordered_set<RenderTarget*> resized;
+    manager->resolveOperations(worker.get(), {operation}, {2.0f, 2.0f}, *pool, resized, snapshots, library.get(),
+                               nullptr, 1);
+    RenderTarget* target = pool->get({Address, Width, 2, RenderTarget::Color});
+    EXPECT_EQ(resized.count(target), 1u);
+    EXPECT_EQ(target->width, 640u);
+    const TileCopy& copy = manager->tileCopies[operation.tileCopyId];
+    EXPECT_EQ(copy.width, 128u);
+    EXPECT_EQ(copy.height, 64u);
+    EXPECT_EQ(copy.left, 64u);
+    EXPECT_EQ(copy.top, 32u);
+    auto copied = recordTextureReadback(copy.texture.get(), 128, 64);
+    auto drawn = recordTextureReadback(target->texture.get(), 640, 480);
+    submitAndWait();
+    const std::vector<uint32_t> copyTexels = texels(copied.get(), 128 * 64);
+    const std::vector<uint32_t> targetTexels = texels(drawn.get(), 640 * 480);
+    size_t differ = 0, wrongSource = 0;
+    for (uint32_t y = 0; y < 64; y++) {
+        for (uint32_t x = 0; x < 128; x++) {
+            const uint32_t there = targetTexels[(32 + y) * 640 + 64 + x];
+            differ += copyTexels[y * 128 + x] != there;
+            wrongSource += there != rgba5551Texel(pixel16(rdram, 32 + x / 2, 16 + y / 2));
+        }
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(wrongSource, 0u) << "the grown target was filled from the frame's RDRAM";
+}
+
+TEST_F(FramebufferVulkanTest, ASixteenBitCopyReadAsEightBitColourIndexLooksUpItsPalette) {
+    makeLibrary();
+    vlarn::RenderWorker cacheDirect(device.get(), "Cache Direct", vlarn::RenderCommandListType::DIRECT);
+    vlarn::RenderWorker cacheCopy(device.get(), "Cache Copy", vlarn::RenderCommandListType::COPY);
+    TextureCache cache(&cacheDirect, &cacheCopy, 1, library.get());
+    // 256 RGBA16 entries in console byte order.
+    std::vector<uint8_t> palette(512);
+    for (uint32_t i = 0; i < 256; i++) {
+        const uint16_t entry = uint16_t(i * 0x9E37u + 0x1234u);
+        palette[2 * i] = uint8_t(entry >> 8);
+        palette[2 * i + 1] = uint8_t(entry);
+    }
+    ASSERT_TRUE(cache.queueGPUUploadTMEM(0xABCD, 1, palette.data(), int32_t(palette.size()), 256, 1, 0x8000,
+                                         TileDescriptor(), false));
+    cache.waitForGPUUploads();
+
+    const std::vector<uint8_t> rdram = randomRDRAM(2, 41);
+    Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
+    framebuffer.fmt = 0;
+    framebuffer.ditherPatternCounts[3] = 1;
+    RDRAMCopyStore snapshots;
+    manager->storeRAM(snapshots, rdram.data(), rdram.size(), 1);
+    FramebufferOperation copyOperation;
+    copyOperation.type = FramebufferOperation::TileCopyMake;
+    copyOperation.address = Address;
+    ASSERT_TRUE(FramebufferManager::computeTileCopyRegion(framebuffer, Address, Address + 8 * 640, 16, 8,
+                                                          copyOperation.region));
+    copyOperation.tileCopyId = manager->findOrAddTileCopy(16, 8);
+    FramebufferOperation reinterpret;
+    reinterpret.type = FramebufferOperation::Reinterpretation;
+    reinterpret.sourceId = copyOperation.tileCopyId;
+    reinterpret.sourceSiz = 2;
+    reinterpret.sourceFmt = 0;
+    reinterpret.destinationId = manager->findOrAddTileCopy(32, 8);
+    reinterpret.destinationSiz = 1;
+    reinterpret.destinationFmt = 2;
+    reinterpret.paletteHash = 0xABCD;
+    reinterpret.paletteFormat = 2;
+    std::unordered_set<RenderTarget*> resized;
+    manager->resolveOperations(worker.get(), {copyOperation, reinterpret}, {1.0f, 1.0f}, *pool, resized, snapshots,
+                               library.get(), &cache, 1);
+    const TileCopy& result = manager->tileCopies[reinterpret.destinationId];
+    EXPECT_EQ(result.width, 32u);
+    EXPECT_EQ(result.sampleScale, 0.5f);
+    auto read = recordTextureReadback(result.texture.get(), 32, 8);
+    submitAndWait();
+    const std::vector<uint32_t> got = texels(read.get(), 32 * 8);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < 8; y++) {
+        for (uint32_t x = 0; x < 32; x++) {
+            // Each 16-bit pixel is two indices, its high byte first.
+            const uint16_t pixel = pixel16(rdram, x / 2, y);
+            const uint8_t index = (x & 1) == 0 ? uint8_t(pixel >> 8) : uint8_t(pixel);
+            const uint16_t entry = uint16_t(palette[2 * index] << 8 | palette[2 * index + 1]);
+            wrong += got[y * 32 + x] != rgba5551Texel(entry);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(FramebufferVulkanTest, ATileCopyOfAFramebufferThatWentIsFailedAndItsReinterpretationSkipped) {
+    makeLibrary();
+    FramebufferOperation copyOperation;
+    copyOperation.type = FramebufferOperation::TileCopyMake;
+    copyOperation.address = Address;
+    copyOperation.tileCopyId = manager->findOrAddTileCopy(16, 8);
+    FramebufferOperation reinterpret;
+    reinterpret.type = FramebufferOperation::Reinterpretation;
+    reinterpret.sourceId = copyOperation.tileCopyId;
+    reinterpret.destinationId = manager->findOrAddTileCopy(32, 8);
+    std::unordered_set<RenderTarget*> resized;
+    RDRAMCopyStore snapshots;
+    manager->resolveOperations(worker.get(), {copyOperation, reinterpret}, {1.0f, 1.0f}, *pool, resized, snapshots,
+                               library.get(), nullptr, 1);
+    submitAndWait();
+    EXPECT_TRUE(manager->tileCopies[copyOperation.tileCopyId].failed);
+    EXPECT_EQ(manager->tileCopies[reinterpret.destinationId].texture, nullptr);
+    EXPECT_EQ(manager->reinterpretDescSetsUsed, 0u);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Framebuffer reinterpretation: re-reads a tile copy drawn as one pixel size and format as
 // another. Each destination pixel takes the bits of the source pixels it overlaps (several smaller
 // ones, or part of a larger one), and decodes them as the destination format; a colour-index
-// destination looks its index up in gInputTLUT (16-bit entries, IA16 when tlutFormat is 4, else
-// RGBA16), and without a TLUT reads the index as an intensity.
+// destination looks its index up in gInputTLUT (the palette's bytes in console order, two per
+// entry; IA16 entries when tlutFormat is 4, else RGBA16), and without a TLUT reads the index as an
+// intensity.
 #include "fb_pixels.hlsli"
 struct FbReinterpretCB {
     uint2 resolution;
@@ -49,7 +50,7 @@ void CSMain(uint2 id : SV_DispatchThreadID) {
     }
     float4 colour;
     if (gConstants.dstFmt == 2 && gConstants.tlutFormat != 0) {
-        const uint entry = gInputTLUT.Load(int2(value, 0)) & 0xFFFF;
+        const uint entry = ((gInputTLUT.Load(int2(value * 2, 0)) & 0xFF) << 8) | (gInputTLUT.Load(int2(value * 2 + 1, 0)) & 0xFF);
         colour = gConstants.tlutFormat == 4 ? fromIA16(entry) : fromRGBA5551(entry);
     } else {
         colour = decodePixel(value, gConstants.dstFmt, gConstants.dstSiz);

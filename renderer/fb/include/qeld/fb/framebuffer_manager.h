@@ -19,6 +19,7 @@
 #include "qeld/fb/render_target_manager.h"
 #include "qeld/fixed_rect.h"
 #include "qeld/render_target.h"
+#include "qeld/textures/texture_cache.h"
 #include "qeld/vi.h"
 
 namespace QELD {
@@ -264,8 +265,28 @@ public:
     void clearOverlapFlags();
     void clearTileCopies() { tileCopies.clear(); }
 
+    /// Sizes the tile copies of the operations (and grows their framebuffers' targets, adding
+    /// those that grew to `resizedTargets`) at `scale`.
+    void makeTileCopies(vlarn::RenderWorker* worker, const std::vector<FramebufferOperation>& operations,
+                        ResolutionScale scale, RenderTargetManager& pool,
+                        std::unordered_set<RenderTarget*>& resizedTargets);
+    /// Records the operations in order: RAM changes drawn into their targets, tile copies from
+    /// the targets (restored from snapshot `frameId` when they grew), then reinterpretations.
+    void recordOperations(vlarn::RenderWorker* worker, const RDRAMCopyStore& snapshots, RAMUploadPool& uploads,
+                          const ShaderLibrary* shaderLibrary, TextureCache* textureCache,
+                          const std::vector<FramebufferOperation>& operations, RenderTargetManager& pool,
+                          uint32_t frameId);
+    /// `resetReinterpretSets`, `makeTileCopies`, then `recordOperations`.
+    void resolveOperations(vlarn::RenderWorker* worker, const std::vector<FramebufferOperation>& operations,
+                           ResolutionScale scale, RenderTargetManager& pool,
+                           std::unordered_set<RenderTarget*>& resizedTargets, const RDRAMCopyStore& snapshots,
+                           const ShaderLibrary* shaderLibrary, TextureCache* textureCache, uint32_t frameId);
+
 private:
     void overwriteTMEMPart(uint32_t start, uint32_t end);
+    void makeTileCopy(vlarn::RenderWorker* worker, const FramebufferOperation& operation, ResolutionScale scale,
+                      RenderTargetManager& pool, std::unordered_set<RenderTarget*>& resizedTargets);
+    void makeReinterpretation(vlarn::RenderWorker* worker, const FramebufferOperation& operation, bool usesHDR);
 };
 
 } // namespace QELD
