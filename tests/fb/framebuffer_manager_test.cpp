@@ -200,16 +200,16 @@ TEST(TileCopyRegionTest, LoadsMapToRowsAndColumnsOfTheFramebuffer) {
     const RegionCase cases[] = {
         {"one whole row", 2, 320, 0, 640, 0, 0, true, 0, 0, 320, 1, 320},
         {"two rows from a row start", 2, 320, 1280, 1280 + 1280, 0, 0, true, 0, 2, 320, 4, 320},
-        {"mid-row over several rows", 2, 320, 100, 100 + 640 * 3, 0, 0, false},
+        {"mid-row over several rows", 2, 320, 100, 100 + 640 * 3, 0, 0, false, 0, 0, 0, 0, 0},
         {"mid-row within one row", 2, 320, 100, 600, 0, 0, true, 50, 0, 320, 1, 270},
         {"mid-row with width and rows", 2, 320, 100, 100 + 640 * 3, 32, 3, true, 50, 0, 82, 3, 32},
         {"below the start by whole rows", 2, 320, -640 * 5, 640 * 2, 0, 0, true, 0, 0, 320, 2, 320},
         {"below the start, moved into a row", 2, 320, -1290, 640 * 2, 4, 2, true, 315, 0, 319, 2, 4},
-        {"at the end", 2, 320, 640 * 240, 640 * 241, 0, 0, false},
-        {"end not above start", 2, 320, 640, 640, 0, 0, false},
-        {"not on a pixel", 2, 320, 1, 640, 0, 0, false},
+        {"at the end", 2, 320, 640 * 240, 640 * 241, 0, 0, false, 0, 0, 0, 0, 0},
+        {"end not above start", 2, 320, 640, 640, 0, 0, false, 0, 0, 0, 0, 0},
+        {"not on a pixel", 2, 320, 1, 640, 0, 0, false, 0, 0, 0, 0, 0},
         {"rows beyond the height", 2, 320, 0, 640 * 300, 320, 1000, true, 0, 0, 320, 240, 320},
-        {"row size 0", 2, 0, 0, 640, 0, 0, false},
+        {"row size 0", 2, 0, 0, 640, 0, 0, false, 0, 0, 0, 0, 0},
         {"4-bit pixels", 0, 10, 2, 5, 0, 0, true, 4, 0, 10, 1, 6},
     };
     for (const RegionCase& c : cases) {
@@ -275,7 +275,9 @@ TEST(TMEMRangeTest, AWriteWrappingPastTheEndTrimsBothEndsAndAWriteInsideSplits) 
         } else {
             EXPECT_TRUE(range.region.isEmpty()) << range.tmemStart;
         }
-        if (range.tmemStart == 140) EXPECT_EQ(range.tileCopyId, 4u);
+        if (range.tmemStart == 140) {
+            EXPECT_EQ(range.tileCopyId, 4u);
+        }
     }
     manager.overwriteTMEMRange(0, 512, 511);
     EXPECT_TRUE(manager.tmemRanges.empty());

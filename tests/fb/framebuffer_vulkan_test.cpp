@@ -11,38 +11,20 @@
 #include <vector>
 
 #include "qeld/fb/framebuffer_manager.h"
-#include "vulkan_fixture.h"
+#include "shaderlib_vulkan_fixture.h"
 
 namespace QELD::test {
 namespace {
-
-inline VKAPI_ATTR VkBool32 VKAPI_CALL anyMessageFails(VkDebugUtilsMessageSeverityFlagBitsEXT,
-                                                      VkDebugUtilsMessageTypeFlagsEXT,
-                                                      const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    ADD_FAILURE() << "Vulkan validation: " << data->pMessage;
-    return VK_FALSE;
-}
-
-vlarn::RenderMultisampling samples(uint32_t count) {
-    vlarn::RenderMultisampling multisampling;
-    multisampling.sampleCount = count;
-    return multisampling;
-}
 
 constexpr uint32_t Address = 0x10000;
 constexpr uint32_t Width = 320;
 constexpr uint32_t Height = 240;
 
-class FramebufferVulkanTest : public ::testing::Test {
+class FramebufferVulkanTest : public ShaderLibraryVulkanTest {
 protected:
     void SetUp() override {
-        vlarn::VulkanInterfaceOptions options;
-        options.validation = true;
-        options.debugCallback = anyMessageFails;
-        renderInterface = vlarn::CreateVulkanInterface(options);
-        ASSERT_NE(renderInterface, nullptr);
-        device = renderInterface->createDevice("");
-        ASSERT_NE(device, nullptr);
+        ShaderLibraryVulkanTest::SetUp();
+        if (HasFatalFailure()) return;
         worker = std::make_unique<vlarn::RenderWorker>(device.get(), "Framebuffer test",
                                                        vlarn::RenderCommandListType::DIRECT);
     }
@@ -51,11 +33,10 @@ protected:
         pool.reset();
         library.reset();
         worker.reset();
-        device.reset();
-        renderInterface.reset();
+        ShaderLibraryVulkanTest::TearDown();
     }
 
-    void makeLibrary(uint32_t sampleCount = 1, bool hardwareResolve = false) {
+    void makeFramebufferLibrary(uint32_t sampleCount = 1, bool hardwareResolve = false) {
         library = std::make_unique<ShaderLibrary>(false, hardwareResolve);
         ASSERT_TRUE(library->setup(renderInterface.get(), device.get()));
         ASSERT_TRUE(library->setupCommonShaders(renderInterface.get(), device.get(), samples(sampleCount)));
@@ -155,17 +136,14 @@ protected:
         return std::vector<uint8_t>(rdram.begin() + Address, rdram.begin() + Address + bytes);
     }
 
-    std::unique_ptr<vlarn::RenderInterface> renderInterface;
-    std::unique_ptr<vlarn::RenderDevice> device;
     std::unique_ptr<vlarn::RenderWorker> worker;
-    std::unique_ptr<ShaderLibrary> library;
     std::unique_ptr<RenderTargetManager> pool;
     std::unique_ptr<FramebufferManager> manager;
 };
 
 TEST_F(FramebufferVulkanTest, SixteenAndThirtyTwoBitImagesComeBackByteForByte) {
     for (uint8_t siz : {uint8_t(2), uint8_t(3)}) {
-        makeLibrary();
+        makeFramebufferLibrary();
         const std::vector<uint8_t> rdram = randomRDRAM(siz, 11 + siz);
         const std::vector<uint8_t> back = roundTrip(rdram, siz, 0);
         ASSERT_FALSE(back.empty());
@@ -179,7 +157,7 @@ TEST_F(FramebufferVulkanTest, SixteenAndThirtyTwoBitImagesComeBackByteForByte) {
 }
 
 TEST_F(FramebufferVulkanTest, ADepthImageComesBackWithinItsSixteenBitEncoding) {
-    makeLibrary();
+    makeFramebufferLibrary();
     // The two low bits of each 16-bit depth value are not kept.
     const std::vector<uint8_t> rdram = randomRDRAM(2, 5, 0xFFFC);
     const std::vector<uint8_t> back = roundTrip(rdram, 2, DepthImageFormat);
@@ -195,7 +173,7 @@ TEST_F(FramebufferVulkanTest, ADepthImageComesBackWithinItsSixteenBitEncoding) {
 }
 
 TEST_F(FramebufferVulkanTest, ChangeCountsComeFromTheComparisonWithThePreviousUpload) {
-    makeLibrary();
+    makeFramebufferLibrary();
     std::vector<uint8_t> rdram = randomRDRAM(2, 3);
     Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
     EXPECT_EQ(uploadChanges(rdram, false).size(), 1u);
@@ -225,7 +203,7 @@ TEST_F(FramebufferVulkanTest, ChangeCountsComeFromTheComparisonWithThePreviousUp
 }
 
 TEST_F(FramebufferVulkanTest, AFlushKeepsTheSlotsItDropsUntilTheListHasRun) {
-    makeLibrary();
+    makeFramebufferLibrary();
     const std::vector<uint8_t> rdram = randomRDRAM(2, 9);
     Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
     framebuffer.fmt = 0;
@@ -244,7 +222,7 @@ TEST_F(FramebufferVulkanTest, AFlushKeepsTheSlotsItDropsUntilTheListHasRun) {
 
 TEST_F(FramebufferVulkanTest, FourSampleTargetsResolveByHardwareAndByShaderBeforeTheReadBack) {
     for (bool hardwareResolve : {true, false}) {
-        makeLibrary(4, hardwareResolve);
+        makeFramebufferLibrary(4, hardwareResolve);
         const std::vector<uint8_t> rdram = randomRDRAM(2, 21);
         const std::vector<uint8_t> back = roundTrip(rdram, 2, 0);
         ASSERT_FALSE(back.empty());
@@ -259,14 +237,18 @@ TEST_F(FramebufferVulkanTest, FourSampleTargetsResolveByHardwareAndByShaderBefor
 }
 
 TEST_F(FramebufferVulkanTest, AFramebufferAtTheEndOfRDRAMReadsNothingPastIt) {
-    makeLibrary();
+    makeFramebufferLibrary();
     // Half the framebuffer lies past the end; ASan sees any read beyond.
     std::vector<uint8_t> rdram(Address + Width * 2 * (Height / 2));
     for (size_t i = 0; i < rdram.size(); i++) rdram[i] = uint8_t(i * 7);
     manager->get(Address, 2, Width, Height).fmt = 0;
     EXPECT_EQ(uploadChanges(rdram, false).size(), 1u);
+    EXPECT_EQ(manager->find(Address)->ramCopy.size(), Width * 2 * (Height / 2)) << "the rows inside RDRAM";
     manager->get(Address + 0x100, 2, 0, 65535);
     EXPECT_TRUE(uploadChanges(rdram, false).empty()) << "width 0 has no rows to upload";
+    manager->get(Address + 640, 2, Width, 65535);
+    EXPECT_EQ(uploadChanges(rdram, false).size(), 1u);
+    EXPECT_EQ(manager->find(Address + 640)->ramCopy.size(), Width * 2 * (Height / 2 - 1));
     submitAndWait();
 }
 
@@ -283,7 +265,7 @@ uint16_t pixel16(const std::vector<uint8_t>& rdram, uint32_t x, uint32_t y) {
 }
 
 TEST_F(FramebufferVulkanTest, ATileCopyAtScaleTwoHoldsTheTargetsPixelsOfItsRegion) {
-    makeLibrary();
+    makeFramebufferLibrary();
     const std::vector<uint8_t> rdram = randomRDRAM(2, 31);
     Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
     framebuffer.fmt = 0;
@@ -325,7 +307,7 @@ TEST_F(FramebufferVulkanTest, ATileCopyAtScaleTwoHoldsTheTargetsPixelsOfItsRegio
 }
 
 TEST_F(FramebufferVulkanTest, ASixteenBitCopyReadAsEightBitColourIndexLooksUpItsPalette) {
-    makeLibrary();
+    makeFramebufferLibrary();
     vlarn::RenderWorker cacheDirect(device.get(), "Cache Direct", vlarn::RenderCommandListType::DIRECT);
     vlarn::RenderWorker cacheCopy(device.get(), "Cache Copy", vlarn::RenderCommandListType::COPY);
     TextureCache cache(&cacheDirect, &cacheCopy, 1, library.get());
@@ -385,7 +367,7 @@ TEST_F(FramebufferVulkanTest, ASixteenBitCopyReadAsEightBitColourIndexLooksUpIts
 }
 
 TEST_F(FramebufferVulkanTest, ATileCopyOfAFramebufferThatWentIsFailedAndItsReinterpretationSkipped) {
-    makeLibrary();
+    makeFramebufferLibrary();
     FramebufferOperation copyOperation;
     copyOperation.type = FramebufferOperation::TileCopyMake;
     copyOperation.address = Address;

@@ -132,13 +132,18 @@ RAMUpload* Framebuffer::uploadRAM(vlarn::RenderWorker* worker, const RDRAMCopySt
     const uint32_t rowSize = imageRowBytes(width);
     if (rowSize == 0 || rows == 0) return nullptr;
     const auto snapshot = snapshots.findCopy(id, addressStart);
-    if (!snapshot.has_value()) return nullptr;
-    // The snapshot holds RDRAM words in host order; rows past its end are uploaded as zeros.
-    const uint64_t begin = uint64_t(firstRow) * rowSize;
+    if (!snapshot.has_value() || width > RenderTarget::maxDimension) return nullptr;
+    rows = std::min(rows, RenderTarget::maxDimension);
+    // The snapshot holds the host bytes from `addressStart` on; rows past its end are uploaded as zeros.
+    const uint8_t* host = snapshots.copyBytes(*snapshot);
+    const uint64_t begin = uint64_t(addressStart) + uint64_t(firstRow) * rowSize;
     const uint64_t bytes = uint64_t(rows) * rowSize;
     std::vector<uint8_t> consoleBytes(bytes, 0);
-    if (begin < snapshot->length) {
-        copyFromRDRAM(snapshots.copyBytes(*snapshot), snapshot->length, begin, consoleBytes.data(), bytes);
+    for (uint64_t i = 0; i < bytes; i++) {
+        const uint64_t hostOffset = (begin + i) ^ 3;
+        if (hostOffset >= addressStart && hostOffset - addressStart < snapshot->length) {
+            consoleBytes[i] = host[hostOffset - addressStart];
+        }
     }
     RAMUpload* upload = uploads.get(worker, usage == RenderTarget::Depth, width, rows, shaderLibrary->usesHDR, nullptr);
     storage.uploadRAM(worker, upload, width, rows, imageFormat, siz, consoleBytes.data(), true, shaderLibrary);
@@ -267,19 +272,26 @@ void FramebufferManager::uploadChangedFramebuffers(vlarn::RenderWorker* worker,
                                                    const ShaderLibrary* shaderLibrary) {
     for (Framebuffer* framebuffer : changed) {
         const uint32_t rowSize = framebuffer->imageRowBytes(framebuffer->width);
-        if (rowSize == 0 || framebuffer->height == 0) continue;
+        if (rowSize == 0 || framebuffer->width > RenderTarget::maxDimension) continue;
+        // Only the rows that RDRAM holds (and a target can) are uploaded.
+        const uint64_t available =
+            clampToRDRAM(rdramSize, framebuffer->addressStart, framebuffer->imageBytes(framebuffer->width,
+                                                                                        framebuffer->height));
+        const uint32_t rows = uint32_t(std::min<uint64_t>(
+            {framebuffer->height, (available + rowSize - 1) / rowSize, RenderTarget::maxDimension}));
+        if (rows == 0) continue;
         uint64_t uploadId = 0;
-        RAMUpload* upload = uploads.get(worker, framebuffer->fmt == DepthImageFormat, framebuffer->width,
-                                        framebuffer->height, shaderLibrary->usesHDR, &uploadId);
+        RAMUpload* upload = uploads.get(worker, framebuffer->fmt == DepthImageFormat, framebuffer->width, rows,
+                                        shaderLibrary->usesHDR, &uploadId);
         FramebufferStorage& storage = framebuffer->storage;
         const bool readbacksDone = storage.readbacksRecorded > 0 && storage.isReadbackReady();
         if (readbacksDone || storage.slotsUsed >= FramebufferStorage::maxSlots) storage.flushPending();
-        const uint64_t bytes = framebuffer->imageBytes(framebuffer->width, framebuffer->height);
+        const uint64_t bytes = framebuffer->imageBytes(framebuffer->width, rows);
         framebuffer->ramCopy.assign(size_t(bytes), 0);
         copyFromRDRAM(rdram, rdramSize, framebuffer->addressStart, framebuffer->ramCopy.data(), bytes);
-        const uint32_t changedPixels =
-            storage.uploadRAM(worker, upload, framebuffer->width, framebuffer->height, framebuffer->fmt,
-                              framebuffer->siz, framebuffer->ramCopy.data(), false, shaderLibrary);
+        const uint32_t changedPixels = storage.uploadRAM(worker, upload, framebuffer->width, rows, framebuffer->fmt,
+                                                         framebuffer->siz, framebuffer->ramCopy.data(), false,
+                                                         shaderLibrary);
         const int64_t total = int64_t(framebuffer->changedBytes) + ((uint64_t(changedPixels) << framebuffer->siz) >> 1);
         framebuffer->changedBytes = int32_t(std::min<int64_t>(total, INT32_MAX));
         if (overwriteTest && int64_t(framebuffer->changedBytes) >= int64_t(framebuffer->ramSize / 4)) {

@@ -93,49 +93,46 @@ bool RenderTarget::resize(vlarn::RenderWorker* worker, uint32_t newWidth, uint32
     return true;
 }
 
-void RenderTarget::setupColor(vlarn::RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
+void RenderTarget::setupTexture(vlarn::RenderWorker* worker, uint32_t newWidth, uint32_t newHeight,
+                                vlarn::RenderFormat newFormat, const vlarn::RenderClearValue& clearValue,
+                                const char* name) {
     releaseTextures();
     width = newWidth;
     height = newHeight;
     downsampledMultiplier = 0;
-    format = colorBufferFormat(usesHDR);
-    vlarn::RenderClearValue clearValue;
-    clearValue.format = format;
-    clearValue.color[3] = 1.0f;
-    auto description = vlarn::RenderTextureDescription::Texture2D(width, height, 1, format,
-                                                                  vlarn::RenderTextureFlag::RENDER_TARGET);
+    format = newFormat;
+    const bool depth = format == depthBufferFormat();
+    auto description = vlarn::RenderTextureDescription::Texture2D(
+        width, height, 1, format, depth ? vlarn::RenderTextureFlag::DEPTH_TARGET : vlarn::RenderTextureFlag::RENDER_TARGET);
     description.multisampling = multisampling;
     description.optimizedClearValue = &clearValue;
     texture = worker->device->createTexture(description);
-    textureView = texture->createTextureView(view2D(format));
-    texture->setName("Render Target Color #" + std::to_string(address));
     textureRevision++;
-    if (multisampling.sampleCount >= 2) {
+    if (texture == nullptr) return;
+    textureView = texture->createTextureView(view2D(format));
+    texture->setName(name + std::to_string(address));
+    if (!depth && multisampling.sampleCount >= 2) {
         description.multisampling = vlarn::RenderMultisampling();
         resolvedTexture = worker->device->createTexture(description);
+        if (resolvedTexture == nullptr) return;
         resolvedTextureView = resolvedTexture->createTextureView(view2D(format));
         resolvedTexture->setName("Render Target Color Resolved #" + std::to_string(address));
     }
 }
 
-void RenderTarget::setupDepth(vlarn::RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
-    releaseTextures();
-    width = newWidth;
-    height = newHeight;
-    downsampledMultiplier = 0;
-    format = depthBufferFormat();
+void RenderTarget::setupColor(vlarn::RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
     vlarn::RenderClearValue clearValue;
-    clearValue.format = format;
+    clearValue.format = colorBufferFormat(usesHDR);
+    clearValue.color[3] = 1.0f;
+    setupTexture(worker, newWidth, newHeight, clearValue.format, clearValue, "Render Target Color #");
+}
+
+void RenderTarget::setupDepth(vlarn::RenderWorker* worker, uint32_t newWidth, uint32_t newHeight) {
+    vlarn::RenderClearValue clearValue;
+    clearValue.format = depthBufferFormat();
     clearValue.depthStencil.depth = 1.0f;
     clearValue.depthStencil.stencil = 0;
-    auto description = vlarn::RenderTextureDescription::Texture2D(width, height, 1, format,
-                                                                  vlarn::RenderTextureFlag::DEPTH_TARGET);
-    description.multisampling = multisampling;
-    description.optimizedClearValue = &clearValue;
-    texture = worker->device->createTexture(description);
-    textureView = texture->createTextureView(view2D(format));
-    texture->setName("Render Target Depth #" + std::to_string(address));
-    textureRevision++;
+    setupTexture(worker, newWidth, newHeight, clearValue.format, clearValue, "Render Target Depth #");
 }
 
 void RenderTarget::setupDummy(vlarn::RenderWorker* worker) {

@@ -115,6 +115,9 @@ public:
     void makeTextureFramebuffer(vlarn::RenderWorker* worker);
 
 private:
+    /// Makes `texture` (and for a multisampled colour target `resolvedTexture`) at this size.
+    void setupTexture(vlarn::RenderWorker* worker, uint32_t newWidth, uint32_t newHeight, vlarn::RenderFormat newFormat,
+                      const vlarn::RenderClearValue& clearValue, const char* name);
     void makeResolvedFramebuffer(vlarn::RenderWorker* worker);
 };
 
