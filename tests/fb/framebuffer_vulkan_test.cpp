@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "qeld/color_helpers.h"
 #include "qeld/fb/framebuffer_manager.h"
 #include "shaderlib_vulkan_fixture.h"
 
@@ -141,6 +142,18 @@ protected:
     std::unique_ptr<FramebufferManager> manager;
 };
 
+/// The RGBA8 texel (little-endian word) of a 16-bit RGBA pixel.
+uint32_t rgba5551Texel(uint16_t v) {
+    const auto channel = [](uint32_t c) { return uint32_t(std::lround(double(c) * 255.0 / 31.0)); };
+    return channel((v >> 11) & 31) | channel((v >> 6) & 31) << 8 | channel((v >> 1) & 31) << 16 |
+           ((v & 1) != 0 ? 0xFF000000u : 0u);
+}
+
+uint16_t pixel16(const std::vector<uint8_t>& rdram, uint32_t x, uint32_t y) {
+    const uint32_t console = Address + (y * Width + x) * 2;
+    return uint16_t(rdram[console ^ 3] << 8 | rdram[(console + 1) ^ 3]);
+}
+
 TEST_F(FramebufferVulkanTest, SixteenAndThirtyTwoBitImagesComeBackByteForByte) {
     for (uint8_t siz : {uint8_t(2), uint8_t(3)}) {
         makeFramebufferLibrary();
@@ -163,11 +176,8 @@ TEST_F(FramebufferVulkanTest, ADepthImageComesBackWithinItsSixteenBitEncoding) {
     const std::vector<uint8_t> back = roundTrip(rdram, 2, DepthImageFormat);
     ASSERT_FALSE(back.empty());
     size_t wrong = 0;
-    for (uint32_t p = 0; p < Width * Height; p++) {
-        const uint32_t console = Address + 2 * p;
-        const uint16_t expected = uint16_t(rdram[console ^ 3] << 8 | rdram[(console + 1) ^ 3]);
-        const uint16_t got = uint16_t(back[console ^ 3] << 8 | back[(console + 1) ^ 3]);
-        wrong += expected != got;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) wrong += pixel16(rdram, x, y) != pixel16(back, x, y);
     }
     EXPECT_EQ(wrong, 0u);
 }
@@ -236,6 +246,42 @@ TEST_F(FramebufferVulkanTest, FourSampleTargetsResolveByHardwareAndByShaderBefor
     }
 }
 
+TEST_F(FramebufferVulkanTest, AFourSampleDepthTargetCopiesIntoItsColourTargetSampleBySample) {
+    makeFramebufferLibrary(4, false);
+    const std::vector<uint8_t> rdram = randomRDRAM(2, 51, 0xFFFC);
+    manager->get(Address, 2, Width, Height).fmt = DepthImageFormat;
+    const std::vector<FramebufferOperation> operations = uploadChanges(rdram, false);
+    ASSERT_EQ(operations.size(), 1u);
+    RenderTarget* depth = pool->get({Address, Width, 2, RenderTarget::Depth});
+    RenderTarget* colour = pool->get({Address, Width, 2, RenderTarget::Color});
+    depth->resize(worker.get(), Width, Height);
+    colour->resize(worker.get(), Width, Height);
+    depth->clearDepthTarget(worker.get());
+    depth->drawFromRAMUpload(worker.get(), manager->ramUploads.find(operations[0].uploadId), Width, Height, 0,
+                             library.get());
+    colour->clearColorTarget(worker.get());
+    colour->resolveTarget(worker.get(), library.get());
+    // Wholly outside: nothing is drawn, so nothing waits to be resolved.
+    colour->copyFromTarget(worker.get(), depth, int32_t(Width) + 5, 0, 10, 10, library.get());
+    EXPECT_FALSE(colour->used);
+    colour->copyFromTarget(worker.get(), depth, -10, -10, int32_t(Width) + 20, int32_t(Height) + 20, library.get());
+    EXPECT_TRUE(colour->used);
+    colour->resolveTarget(worker.get(), library.get());
+    auto read = recordTextureReadback(colour->getResolvedTexture(), Width, Height);
+    submitAndWait();
+    const std::vector<uint32_t> got = texels(read.get(), size_t(Width) * Height);
+    size_t wrong = 0;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) {
+            const long expected = std::lround(decodeDepth16(pixel16(rdram, x, y)) * 255.0);
+            const uint32_t texel = got[y * Width + x];
+            const long red = long(texel & 0xFF);
+            wrong += std::labs(red - expected) > 1 || ((texel >> 8) & 0xFF) != (texel & 0xFF) || (texel >> 24) != 0xFF;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(FramebufferVulkanTest, AFramebufferAtTheEndOfRDRAMReadsNothingPastIt) {
     makeFramebufferLibrary();
     // Half the framebuffer lies past the end; ASan sees any read beyond.
@@ -250,18 +296,6 @@ TEST_F(FramebufferVulkanTest, AFramebufferAtTheEndOfRDRAMReadsNothingPastIt) {
     EXPECT_EQ(uploadChanges(rdram, false).size(), 1u);
     EXPECT_EQ(manager->find(Address + 640)->ramCopy.size(), Width * 2 * (Height / 2 - 1));
     submitAndWait();
-}
-
-/// The RGBA8 texel (little-endian word) of a 16-bit RGBA pixel.
-uint32_t rgba5551Texel(uint16_t v) {
-    const auto channel = [](uint32_t c) { return uint32_t(std::lround(double(c) * 255.0 / 31.0)); };
-    return channel((v >> 11) & 31) | channel((v >> 6) & 31) << 8 | channel((v >> 1) & 31) << 16 |
-           ((v & 1) != 0 ? 0xFF000000u : 0u);
-}
-
-uint16_t pixel16(const std::vector<uint8_t>& rdram, uint32_t x, uint32_t y) {
-    const uint32_t console = Address + (y * Width + x) * 2;
-    return uint16_t(rdram[console ^ 3] << 8 | rdram[(console + 1) ^ 3]);
 }
 
 TEST_F(FramebufferVulkanTest, ATileCopyAtScaleTwoHoldsTheTargetsPixelsOfItsRegion) {
