@@ -212,6 +212,38 @@ TEST_F(FramebufferVulkanTest, ChangeCountsComeFromTheComparisonWithThePreviousUp
     submitAndWait();
 }
 
+TEST_F(FramebufferVulkanTest, AFewPixelsWrittenByTheCPUAreDrawnIntoTheTargetAndOnlyThose) {
+    makeFramebufferLibrary();
+    std::vector<uint8_t> rdram = randomRDRAM(2, 13);
+    Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
+    framebuffer.fmt = 0;
+    ASSERT_EQ(uploadChanges(rdram, false).size(), 1u);
+    framebuffer.changedBytes = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> written;
+    for (uint32_t p = 0; p < 37; p++) {
+        const uint32_t x = (p * 97) % Width, y = (p * 61) % Height;
+        rdram[(Address + (y * Width + x) * 2) ^ 3] ^= 0x08;
+        written.push_back({x, y});
+    }
+    const std::vector<FramebufferOperation> operations = uploadChanges(rdram, true);
+    ASSERT_EQ(operations.size(), 1u);
+    RenderTarget* target = pool->get({Address, Width, 2, RenderTarget::Color});
+    target->resize(worker.get(), Width, Height);
+    target->clearColorTarget(worker.get());
+    framebuffer.changeType = RenderTarget::Color;
+    manager->recordOperations(worker.get(), RDRAMCopyStore(), manager->ramUploads, library.get(), nullptr, operations,
+                              *pool, 1);
+    auto read = recordTextureReadback(target->texture.get(), Width, Height);
+    submitAndWait();
+    const std::vector<uint32_t> got = texels(read.get(), size_t(Width) * Height);
+    size_t drawn = 0;
+    for (uint32_t texel : got) drawn += texel != 0xFF000000u;
+    EXPECT_EQ(drawn, written.size()) << "the rest keeps the clear colour";
+    for (const auto& [x, y] : written) {
+        EXPECT_EQ(got[y * Width + x], rgba5551Texel(pixel16(rdram, x, y))) << x << ", " << y;
+    }
+}
+
 TEST_F(FramebufferVulkanTest, AFlushKeepsTheSlotsItDropsUntilTheListHasRun) {
     makeFramebufferLibrary();
     const std::vector<uint8_t> rdram = randomRDRAM(2, 9);
