@@ -41,17 +41,21 @@ WorkloadQueue::WorkloadQueue()
 
 WorkloadQueue::~WorkloadQueue() {
     stop();
-    // Both threads are joined: nothing uses the objects below any more.
+    // Both threads are joined; the present side may still look, so it loses the way to the targets
+    // first (the order of `renderFrame`: render targets, then the present slots).
+    if (setup_.sharedResources != nullptr) {
+        SharedQueueResources& shared = *setup_.sharedResources;
+        std::lock_guard targets(shared.renderTargetMutex);
+        if (shared.targetPool == targetManager_.get()) shared.targetPool = nullptr;
+        std::lock_guard present(shared.presentMutex);
+        shared.interpolationTargets.clear();
+    }
     {
         std::lock_guard lock(gpuMutex_);
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
     }
     queryPool_.reset();
-    if (setup_.sharedResources != nullptr) {
-        std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
-        if (setup_.sharedResources->targetPool == targetManager_.get()) setup_.sharedResources->targetPool = nullptr;
-    }
     targetManager_.reset();
 }
 
