@@ -154,6 +154,33 @@ uint16_t pixel16(const std::vector<uint8_t>& rdram, uint32_t x, uint32_t y) {
     return uint16_t(rdram[console ^ 3] << 8 | rdram[(console + 1) ^ 3]);
 }
 
+TEST_F(FramebufferVulkanTest, TargetsOnlyGrowAndASingleSampleTargetIsItsOwnResolve) {
+    makeFramebufferLibrary();
+    RenderTarget* target = pool->get({Address, 16, 2, RenderTarget::Color});
+    EXPECT_TRUE(target->resize(worker.get(), 16, 8));
+    const vlarn::RenderTexture* first = target->texture.get();
+    EXPECT_FALSE(target->resize(worker.get(), 8, 8));
+    EXPECT_FALSE(target->resize(worker.get(), 16, 8));
+    EXPECT_EQ(target->texture.get(), first);
+    EXPECT_EQ(target->textureRevision, 1u);
+    EXPECT_TRUE(target->resize(worker.get(), 10, 20));
+    EXPECT_EQ(target->width, 16u);
+    EXPECT_EQ(target->height, 20u);
+    EXPECT_EQ(target->textureRevision, 2u);
+    EXPECT_EQ(target->resolvedTexture, nullptr);
+    EXPECT_EQ(target->getResolvedTexture(), target->texture.get());
+
+    // A multiplier above the width: a one-texel image from one thread group.
+    target->clearColorTarget(worker.get());
+    target->downsampleMultiplier = 32;
+    target->downsample(worker.get(), library.get());
+    ASSERT_NE(target->downsampledTexture, nullptr);
+    EXPECT_EQ(target->downsampledMultiplier, 32u);
+    auto read = recordTextureReadback(target->downsampledTexture.get(), 1, 1);
+    submitAndWait();
+    EXPECT_EQ(texels(read.get(), 1)[0] & 0xFFFFFFu, 0u) << "the black of the clear";
+}
+
 TEST_F(FramebufferVulkanTest, SixteenAndThirtyTwoBitImagesComeBackByteForByte) {
     for (uint8_t siz : {uint8_t(2), uint8_t(3)}) {
         makeFramebufferLibrary();
