@@ -12,11 +12,6 @@ namespace {
 using vlarn::RenderTextureLayout;
 namespace Stage = vlarn::RenderBarrierStage;
 
-uint32_t clampSize(long v) {
-    if (v > long(RenderTarget::maxDimension)) return RenderTarget::maxDimension;
-    return v < 2 ? 1 : uint32_t(v);
-}
-
 uint32_t clampOrigin(long v) { return uint32_t(std::min<long>(RenderTarget::maxDimension, std::max<long>(0, v))); }
 
 struct TileCopyDraw {
@@ -111,8 +106,8 @@ void FramebufferManager::makeTileCopy(vlarn::RenderWorker* worker, const Framebu
     const TileCopyRegion& region = operation.region;
     copy.id = operation.tileCopyId;
     copy.address = operation.address;
-    copy.width = clampSize(std::lroundf(float(region.right - region.left) * scale.x));
-    copy.height = clampSize(std::lroundf(float(region.bottom - region.top) * scale.y));
+    copy.width = RenderTarget::clampDimension(std::lroundf(float(region.right - region.left) * scale.x));
+    copy.height = RenderTarget::clampDimension(std::lroundf(float(region.bottom - region.top) * scale.y));
     copy.left = clampOrigin(std::lroundf(float(region.left) * scale.x));
     copy.top = clampOrigin(std::lroundf(float(region.top) * scale.y));
     copy.identificationFlag = 1;
@@ -152,8 +147,8 @@ void FramebufferManager::makeReinterpretation(vlarn::RenderWorker* worker, const
     copy.id = operation.destinationId;
     copy.identificationFlag = operation.identificationFlag;
     memcpy(copy.identification, operation.identification, sizeof(copy.identification));
-    copy.width = clampSize(long(std::min<uint64_t>(width, RenderTarget::maxDimension)));
-    copy.height = clampSize(long(from.height));
+    copy.width = RenderTarget::clampDimension(long(std::min<uint64_t>(width, RenderTarget::maxDimension)));
+    copy.height = RenderTarget::clampDimension(long(from.height));
     copy.sampleScale = sampleScale;
     copy.ditherOffset[0] = from.ditherOffset[0];
     copy.ditherOffset[1] = from.ditherOffset[1];

@@ -11,13 +11,6 @@ namespace {
 using vlarn::RenderTextureLayout;
 namespace Stage = vlarn::RenderBarrierStage;
 
-/// 1 below 2, maxDimension above it.
-uint32_t clampDimension(long v) {
-    if (v > long(RenderTarget::maxDimension)) return RenderTarget::maxDimension;
-    if (v < 2) return 1;
-    return uint32_t(v);
-}
-
 thread_local std::vector<vlarn::RenderTextureBarrier> barrierList;
 
 void recordBarriers(vlarn::RenderCommandList* list, vlarn::RenderBarrierStages stages,
@@ -392,6 +385,11 @@ void RenderTarget::drawFromRAMUpload(vlarn::RenderWorker* worker, RAMUpload* upl
     list->setVertexBuffers(0, nullptr, 0, nullptr);
     list->drawInstanced(3, 1, 0, 0);
     used = true;
+}
+
+uint32_t RenderTarget::clampDimension(long value) {
+    if (value > long(maxDimension)) return maxDimension;
+    return value < 2 ? 1 : uint32_t(value);
 }
 
 ScaledSize RenderTarget::computeScaledSize(uint32_t width, uint32_t height, ResolutionScale scale) {

@@ -106,6 +106,8 @@ public:
     }
     bool isEmpty() const { return texture == nullptr; }
 
+    /// A scaled side: 1 below 2, maxDimension above it.
+    static uint32_t clampDimension(long value);
     /// The target size for a native width x height at `scale`: each side 1..maxDimension.
     static ScaledSize computeScaledSize(uint32_t width, uint32_t height, ResolutionScale scale);
     /// `scale` with x changed so that the scaled width is even; unchanged for width 0.
