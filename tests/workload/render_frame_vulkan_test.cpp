@@ -91,18 +91,18 @@ TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsTheFrameEncoding) {
     const Workload& workload = drawOne(0x1234);
 
     EXPECT_EQ(rig->textureCache.lockCount(), 0);
-    RenderTarget target;
+    RenderTarget* target = nullptr;
     {
-        std::lock_guard lock(shared.targetStorage.mutex);
-        RenderTarget* found = shared.targetStorage.find(0x100000);
-        ASSERT_NE(found, nullptr);
-        target = *found;
+        std::lock_guard lock(shared.renderTargetMutex);
+        ASSERT_NE(shared.targetPool, nullptr);
+        target = shared.targetPool->findColorTarget(0x100000);
+        ASSERT_NE(target, nullptr);
     }
-    EXPECT_EQ(target.width, 640u);
-    EXPECT_EQ(target.height, 480u);
-    EXPECT_EQ(target.resolutionScale[0], 2.0f);
-    EXPECT_EQ(target.format, vlarn::RenderFormat::R8G8B8A8_UNORM);
-    const std::vector<uint8_t> pixels = readBack(target.texture, 640, 480);
+    EXPECT_EQ(target->width, 640u);
+    EXPECT_EQ(target->height, 480u);
+    EXPECT_EQ(target->resolutionScale[0], 2.0f);
+    EXPECT_EQ(target->format, vlarn::RenderFormat::R8G8B8A8_UNORM);
+    const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
     const uint8_t expected[4] = {0x34, 0x12, 0, 0xFF};
     size_t wrong = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], expected, 4) != 0;

@@ -218,8 +218,8 @@ TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlo
     startPresentQueue();
     startWorkloadQueue();
     const auto hasTarget = [&] {
-        std::lock_guard lock(shared.targetStorage.mutex);
-        return shared.targetStorage.find(0x100000) != nullptr;
+        std::lock_guard lock(shared.renderTargetMutex);
+        return shared.targetPool != nullptr && shared.targetPool->findColorTarget(0x100000) != nullptr;
     };
     submit(1, 0);
     queue->waitForProcessedWorkload(1);

@@ -9,16 +9,19 @@ void frameEncodingColor(uint64_t workloadId, uint32_t frameIndex, float color[4]
     color[3] = 1.0f;
 }
 
-void FramebufferRenderer::recordFrame(vlarn::RenderCommandList* list, const PoolTarget& target, uint64_t workloadId,
+void FramebufferRenderer::recordFrame(vlarn::RenderWorker* worker, RenderTarget& target, uint64_t workloadId,
                                       uint32_t frameIndex) {
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    target.makeTextureFramebuffer(worker);
     float color[4];
     frameEncodingColor(workloadId, frameIndex, color);
     const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
-    list->setFramebuffer(target.framebuffer.get());
+    list->setFramebuffer(target.textureFramebuffer.get());
     list->clearColor(0, color, nullptr, 0);
     const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    target.markUsed();
 }
 
 } // namespace QELD

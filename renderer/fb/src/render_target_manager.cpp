@@ -1,59 +1,111 @@
 #include "qeld/fb/render_target_manager.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
+
 namespace QELD {
 
-void createColorTarget(vlarn::RenderDevice* device, PoolTarget& target, uint32_t width, uint32_t height, bool hdr) {
-    const vlarn::RenderFormat format =
-        hdr ? vlarn::RenderFormat::R16G16B16A16_UNORM : vlarn::RenderFormat::R8G8B8A8_UNORM;
-    target.framebuffer.reset();
-    target.texture = device->createTexture(vlarn::RenderTextureDescription::Texture2D(
-        width, height, 1, format, vlarn::RenderTextureFlag::RENDER_TARGET));
-    const vlarn::RenderTexture* attachments[] = {target.texture.get()};
+uint64_t RenderTargetKey::hash() const { return XXH3_64bits(this, sizeof(*this)); }
+
+RenderTarget* RenderTargetManager::get(const RenderTargetKey& key, bool ignoreOverrides) {
+    const uint64_t h = key.hash();
+    if (key.usage == RenderTarget::Color) lastColorKeys_[key.address] = h;
+    if (!ignoreOverrides) {
+        auto found = overrides.find(h);
+        if (found != overrides.end()) return found->second;
+    }
+    std::unique_ptr<RenderTarget>& slot = targets[h];
+    if (slot != nullptr) return slot.get();
+    auto spare = spares.find(h);
+    if (spare != spares.end()) {
+        slot = std::move(spare->second.target);
+        spares.erase(spare);
+        return slot.get();
+    }
+    slot = std::make_unique<RenderTarget>(key.address, key.usage, multisampling, usesHDR != 0);
+    return slot.get();
+}
+
+void RenderTargetManager::destroyAll() {
+    targets.clear();
+    spares.clear();
+}
+
+void RenderTargetManager::retire(const std::vector<uint32_t>& addresses, uint64_t stamp) {
+    for (auto it = targets.begin(); it != targets.end();) {
+        if (std::find(addresses.begin(), addresses.end(), it->second->address) == addresses.end()) {
+            ++it;
+            continue;
+        }
+        spares[it->first] = Spare{std::move(it->second), stamp};
+        it = targets.erase(it);
+    }
+}
+
+void RenderTargetManager::freeSpares(uint64_t now, uint64_t maxAge, TargetFramebufferCache& cache) {
+    for (auto it = spares.begin(); it != spares.end();) {
+        if (now - it->second.stamp < maxAge) {
+            ++it;
+            continue;
+        }
+        cache.removeTarget(it->second.target.get());
+        it = spares.erase(it);
+    }
+}
+
+RenderTarget* RenderTargetManager::findColorTarget(uint32_t address) {
+    auto key = lastColorKeys_.find(address);
+    if (key == lastColorKeys_.end()) return nullptr;
+    auto found = targets.find(key->second);
+    if (found == targets.end() || found->second->isEmpty()) return nullptr;
+    return found->second.get();
+}
+
+TargetFramebuffer& TargetFramebufferCache::get(const TargetFramebufferKey& key, RenderTarget* color,
+                                               RenderTarget* depth) {
+    TargetFramebuffer& entry = entries_[XXH3_64bits(&key, sizeof(key))];
+    const bool empty = entry.colorTarget == nullptr && entry.depthTarget == nullptr;
+    // An entry over textures that were re-made since would bind destroyed textures.
+    const bool stale = entry.colorTarget != color || entry.depthTarget != depth ||
+                       (color != nullptr && entry.colorRevision != color->textureRevision) ||
+                       (depth != nullptr && entry.depthRevision != depth->textureRevision);
+    if (empty || stale) fill(entry, key, color, depth);
+    return entry;
+}
+
+void TargetFramebufferCache::fill(TargetFramebuffer& entry, const TargetFramebufferKey& key, RenderTarget* color,
+                                  RenderTarget* depth) {
+    entry.depthReadFramebuffer.reset();
+    entry.framebuffer.reset();
+    entry.key = key;
+    entry.colorTarget = color;
+    entry.depthTarget = depth;
+    entry.colorRevision = color != nullptr ? color->textureRevision : 0;
+    entry.depthRevision = depth != nullptr ? depth->textureRevision : 0;
+    if (device_ == nullptr) return;
     vlarn::RenderFramebufferDescription description;
-    description.colorAttachments = attachments;
-    description.colorAttachmentsCount = 1;
-    target.framebuffer = device->createFramebuffer(description);
-    target.format = format;
-    target.width = width;
-    target.height = height;
-}
-
-RenderTarget presentRecord(const PoolTarget& target) {
-    RenderTarget record;
-    record.texture = target.texture.get();
-    record.format = target.format;
-    record.width = target.width;
-    record.height = target.height;
-    record.resolutionScale[0] = target.resolutionScale[0];
-    record.resolutionScale[1] = target.resolutionScale[1];
-    record.downsampleFactor = target.downsampleFactor;
-    return record;
-}
-
-PoolTarget& RenderTargetManager::get(const RenderTargetKey& key) {
-    PoolTarget& target = targets_[key];
-    target.key = key;
-    return target;
-}
-
-void RenderTargetManager::setup(vlarn::RenderDevice* device, PoolTarget& target, uint32_t width, uint32_t height,
-                                const float resolutionScale[2], uint32_t downsampleFactor, bool hdr) {
-    const vlarn::RenderFormat format =
-        hdr ? vlarn::RenderFormat::R16G16B16A16_UNORM : vlarn::RenderFormat::R8G8B8A8_UNORM;
-    if (target.texture == nullptr || target.width != width || target.height != height || target.format != format) {
-        createColorTarget(device, target, width, height, hdr);
+    const vlarn::RenderTexture* colour = color != nullptr ? color->texture.get() : nullptr;
+    if (colour != nullptr) {
+        description.colorAttachments = &colour;
+        description.colorAttachmentsCount = 1;
     }
-    target.resolutionScale[0] = resolutionScale[0];
-    target.resolutionScale[1] = resolutionScale[1];
-    target.downsampleFactor = downsampleFactor;
-    if (target.key.type == RenderTargetType::Color) storage_->set(target.key.address, presentRecord(target));
+    description.depthAttachment = depth != nullptr ? depth->texture.get() : nullptr;
+    entry.framebuffer = device_->createFramebuffer(description);
+    if (description.depthAttachment != nullptr) {
+        description.depthAttachmentReadOnly = true;
+        entry.depthReadFramebuffer = device_->createFramebuffer(description);
+    }
 }
 
-void RenderTargetManager::reset() {
-    for (const auto& entry : targets_) {
-        if (entry.first.type == RenderTargetType::Color) storage_->remove(entry.first.address);
+void TargetFramebufferCache::removeTarget(const RenderTarget* target) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.colorTarget == target || it->second.depthTarget == target) {
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    targets_.clear();
 }
 
 } // namespace QELD

@@ -9,6 +9,7 @@
 
 #include "qeld/frame_dump.h"
 #include "qeld/platform.h"
+#include "qeld/render_target.h"
 
 namespace QELD {
 
@@ -305,23 +306,23 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     params.extraWord = extraWord;
 
     // The target the VI points at, preferring the fallback address when asked.
-    std::unique_lock<std::mutex> targetLock(shared.targetStorage.mutex, std::defer_lock);
+    std::unique_lock<std::mutex> targetLock(shared.renderTargetMutex, std::defer_lock);
     if (present.vi.isDisplaying()) {
         targetLock.lock();
         const uint32_t address = present.vi.framebufferAddress();
         RenderTarget* target = nullptr;
-        if (present.useFallback) target = shared.targetStorage.find(present.fallbackAddress);
-        if (target == nullptr) target = shared.targetStorage.find(address);
-        shared.targetStorage.clearPresentedMarks();
-        if (target != nullptr) {
-            target->presented = true;
-            params.texture = target->texture;
+        if (shared.targetPool != nullptr) {
+            if (present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
+            if (target == nullptr) target = shared.targetPool->findColorTarget(address);
+        }
+        if (target != nullptr && !target->isEmpty()) {
+            params.texture = target->getResolvedTexture();
             params.textureFormat = target->format;
             params.textureWidth = target->width;
             params.textureHeight = target->height;
             params.resolutionScale[0] = target->resolutionScale[0];
             params.resolutionScale[1] = target->resolutionScale[1];
-            params.downsampleFactor = target->downsampleFactor;
+            params.downsampleFactor = target->downsampleMultiplier;
             params.rowOffset = present.vi.rowOffset(address);
             params.hasSource = true;
         } else {
@@ -369,16 +370,17 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             // A set that ended without this frame shows nothing more: its target holds an older one.
             if (slot.submittedCount < needed) break;
             if (!shared.interpolationTargets.empty()) {
-                const RenderTarget& target = shared.interpolationTargets[interpolationTargetIndex(
+                const RenderTarget* target = shared.interpolationTargets[interpolationTargetIndex(
                     slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];
-                params.texture = target.texture;
-                params.textureFormat = target.format;
-                params.textureWidth = target.width;
-                params.textureHeight = target.height;
-                params.resolutionScale[0] = target.resolutionScale[0];
-                params.resolutionScale[1] = target.resolutionScale[1];
-                params.downsampleFactor = target.downsampleFactor;
-                params.hasSource = target.texture != nullptr;
+                const bool drawn = target != nullptr && !target->isEmpty();
+                params.texture = drawn ? target->getResolvedTexture() : nullptr;
+                params.textureFormat = drawn ? target->format : vlarn::RenderFormat::UNKNOWN;
+                params.textureWidth = drawn ? target->width : 0;
+                params.textureHeight = drawn ? target->height : 0;
+                params.resolutionScale[0] = drawn ? target->resolutionScale[0] : 1.0f;
+                params.resolutionScale[1] = drawn ? target->resolutionScale[1] : 1.0f;
+                params.downsampleFactor = drawn ? target->downsampleMultiplier : 1;
+                params.hasSource = drawn;
             }
             advancedCounter = true;
             interpolatedWaitUs_ += microsecondsBetween(interpolatedStart, now());

@@ -19,6 +19,7 @@
 #include "qeld/buffer_uploader.h"
 #include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
+#include "qeld/render_target.h"
 #include "demo_support.h"
 #include "test_pattern.h"
 #include "ui_overlay.h"
@@ -60,6 +61,18 @@ bool parseOptions(int argc, char** argv, Options& options) {
            options.height % 4 == 0;
 }
 
+/// The demo's one target, shown for its address.
+class SingleTarget : public QELD::ColorTargetLookup {
+public:
+    explicit SingleTarget(QELD::RenderTarget* target) : target_(target) {}
+    QELD::RenderTarget* findColorTarget(uint32_t address) override {
+        return address == target_->address ? target_ : nullptr;
+    }
+
+private:
+    QELD::RenderTarget* target_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,14 +101,12 @@ int main(int argc, char** argv) {
 
         const uint32_t origin = 0x100000 + options.width * 4;
         const QELD::VI vi = QELD::demo::patternVI(origin, options.width, options.height);
-        std::unique_ptr<vlarn::RenderTexture> target = device->createTexture(vlarn::RenderTextureDescription::Texture2D(
-            options.width, options.height, 1, vlarn::RenderFormat::R8G8B8A8_UNORM, vlarn::RenderTextureFlag::RENDER_TARGET));
-        QELD::RenderTarget targetRecord;
-        targetRecord.texture = target.get();
-        targetRecord.format = vlarn::RenderFormat::R8G8B8A8_UNORM;
-        targetRecord.width = options.width;
-        targetRecord.height = options.height;
-        shared.targetStorage.set(vi.framebufferAddress(), targetRecord);
+        auto renderTarget = std::make_unique<QELD::RenderTarget>(vi.framebufferAddress(), QELD::RenderTarget::Color,
+                                                                 vlarn::RenderMultisampling(), false);
+        renderTarget->setupColor(workloadWorker.get(), options.width, options.height);
+        vlarn::RenderTexture* target = renderTarget->texture.get();
+        SingleTarget targetPool(renderTarget.get());
+        shared.targetPool = &targetPool;
 
         QELD::WorkloadCounter workloads;
         QELD::BufferPair pixelBuffers;
@@ -140,14 +151,14 @@ int main(int argc, char** argv) {
                     uploader.recordBarriersBefore(workloadWorker.get());
                     uploader.recordCopies(workloadWorker.get());
                     uploader.recordBarriersAfter(workloadWorker.get());
-                    const vlarn::RenderTextureBarrier toCopy = {target.get(), vlarn::RenderTextureLayout::COPY_DEST};
+                    const vlarn::RenderTextureBarrier toCopy = {target, vlarn::RenderTextureLayout::COPY_DEST};
                     list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-                    list->copyTextureRegion(vlarn::RenderTextureCopyLocation::Subresource(target.get()),
+                    list->copyTextureRegion(vlarn::RenderTextureCopyLocation::Subresource(target),
                                             vlarn::RenderTextureCopyLocation::PlacedFootprint(
                                                 pixelBuffers.defaultBuffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM,
                                                 options.width, options.height, 1, options.width),
                                             0, 0, 0, nullptr);
-                    const vlarn::RenderTextureBarrier toRead = {target.get(), vlarn::RenderTextureLayout::SHADER_READ};
+                    const vlarn::RenderTextureBarrier toRead = {target, vlarn::RenderTextureLayout::SHADER_READ};
                     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
                 }
                 workloads.setRendered(frame);
@@ -179,7 +190,8 @@ int main(int argc, char** argv) {
         ui.reset();
 
         frameDump.reset();
-        target.reset();
+        shared.targetPool = nullptr;
+        renderTarget.reset();
         pixelBuffers = QELD::BufferPair();
     }
     SDL_Quit();

@@ -1,6 +1,8 @@
-// Render target to RDRAM words (FORMAT5: the depth-image shader; MS: its multisampled input).
-// Stand-in until the framebuffer code lands: the interface is final; this body writes the first channel of every pixel as a word.
+// Render target to RDRAM pixels in console byte order, one buffer element per pixel (one byte per
+// two 4-bit pixels). FORMAT5 writes a depth target in the 16-bit depth encoding; MS reads sample 0
+// of a multisampled depth target. 16-bit colour is dithered by `ditherPattern` (3: rounded).
 #include "fb_common.hlsli"
+#include "fb_pixels.hlsli"
 [[vk::binding(1, 0)]] RWBuffer<uint> gOutput : register(u1);
 #ifdef MS
 [[vk::binding(0, 1)]] Texture2DMS<float4> gInput : register(t0, space1);
@@ -8,21 +10,39 @@
 [[vk::binding(0, 1)]] Texture2D<float4> gInput : register(t0, space1);
 #endif
 
+float4 loadPixel(uint2 id) {
+    const int2 pixel = int2(gConstants.offset + id);
+#ifdef MS
+    return gInput.Load(pixel, 0);
+#else
+    return gInput.Load(int3(pixel, 0));
+#endif
+}
+
 [numthreads(8, 8, 1)]
 void CSMain(uint2 id : SV_DispatchThreadID) {
     if (any(id >= gConstants.resolution)) {
         return;
     }
-    const int2 pixel = int2(gConstants.offset + id);
-#ifdef MS
-    const float4 value = gInput.Load(pixel, 0);
-#else
-    const float4 value = gInput.Load(int3(pixel, 0));
-#endif
+    const uint index = id.y * gConstants.resolution.x + id.x;
 #ifdef FORMAT5
-    const uint word = uint(saturate(value.r) * 65535.0);
+    gOutput[index] = swap16(encodeDepth(loadPixel(id).r));
 #else
-    const uint word = uint(saturate(value.r) * 255.0);
+    const uint siz = gConstants.siz;
+    const uint fmt = gConstants.fmt;
+    if (siz == 0) {
+        // Each even pixel writes the byte it shares with the next one.
+        const uint rowBytes = gConstants.resolution.x >> 1;
+        if ((id.x & 1) != 0 || (id.x >> 1) >= rowBytes) {
+            return;
+        }
+        const uint high = encodePixel(loadPixel(id), fmt, 0, 0.5);
+        const uint low = encodePixel(loadPixel(id + uint2(1, 0)), fmt, 0, 0.5);
+        gOutput[id.y * rowBytes + (id.x >> 1)] = (high << 4) | low;
+        return;
+    }
+    const float dither = ditherValue(gConstants.ditherPattern, gConstants.offset + id, gConstants.ditherRandomSeed);
+    const uint value = encodePixel(loadPixel(id), fmt, siz, dither);
+    gOutput[index] = siz == 3 ? swap32(value) : siz == 2 ? swap16(value) : value;
 #endif
-    gOutput[id.y * gConstants.resolution.x + id.x] = word;
 }

@@ -21,6 +21,17 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+/// Gives `target` textures of exactly the pair's target size (made again when it differs) and
+/// the pair's scale.
+void prepareTarget(vlarn::RenderWorker* worker, RenderTarget& target, const PairTargetSetup& setup) {
+    if (target.isEmpty() || target.width != setup.targetWidth || target.height != setup.targetHeight) {
+        target.setupColor(worker, setup.targetWidth, setup.targetHeight);
+    }
+    target.resolutionScale[0] = setup.resolutionScale[0];
+    target.resolutionScale[1] = setup.resolutionScale[1];
+    target.downsampleMultiplier = setup.downsampleMultiplier;
+}
+
 } // namespace
 
 WorkloadQueue::WorkloadQueue()
@@ -30,11 +41,19 @@ WorkloadQueue::WorkloadQueue()
 
 WorkloadQueue::~WorkloadQueue() {
     stop();
-    // Both threads are joined: nothing uses the objects below any more.
+    // Both threads are joined; the present side may still look, so it loses the way to the targets
+    // first (the order of `renderFrame`: render targets, then the present slots).
+    if (setup_.sharedResources != nullptr) {
+        SharedQueueResources& shared = *setup_.sharedResources;
+        std::lock_guard targets(shared.renderTargetMutex);
+        if (shared.targetPool == targetManager_.get()) shared.targetPool = nullptr;
+        std::lock_guard present(shared.presentMutex);
+        shared.interpolationTargets.clear();
+    }
     {
         std::lock_guard lock(gpuMutex_);
         interpolationTargets_.clear();
-        if (targetManager_ != nullptr) targetManager_->reset();
+        if (targetManager_ != nullptr) targetManager_->destroyAll();
     }
     queryPool_.reset();
     targetManager_.reset();
@@ -43,14 +62,19 @@ WorkloadQueue::~WorkloadQueue() {
 void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
     setup_ = setup;
     SharedQueueResources& shared = *setup_.sharedResources;
-    targetManager_ = std::make_unique<RenderTargetManager>(&shared.targetStorage);
+    targetManager_ = std::make_unique<RenderTargetManager>();
+    targetManager_->setUsesHDR(setup_.shaderLibrary != nullptr && setup_.shaderLibrary->usesHDR);
+    {
+        std::lock_guard targets(shared.renderTargetMutex);
+        shared.targetPool = targetManager_.get();
+    }
     queryPool_ = setup_.device->createQueryPool(2);
     for (WorkloadDataSet* set : {&projectionSet_, &interpolationSet_, &transformSet_, &tileSet_}) {
         set->setup(setup_.worker);
     }
     {
         std::lock_guard lock(shared.mutex);
-        shared.interpolationMode = targetManager_->sampleCount();
+        shared.interpolationMode = targetManager_->multisampling.sampleCount;
     }
     running_ = true;
     try {
@@ -136,9 +160,9 @@ void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
 
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
-    std::lock_guard targets(setup_.sharedResources->targetStorage.mutex);
+    std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
     std::lock_guard lock(gpuMutex_);
-    if (targetManager_ != nullptr) targetManager_->reset();
+    if (targetManager_ != nullptr) targetManager_->destroyAll();
 }
 
 bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
@@ -149,7 +173,7 @@ bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
 DisplayTarget WorkloadQueue::findDisplayTarget() {
     DisplayTarget display;
     SharedQueueResources& shared = *setup_.sharedResources;
-    std::lock_guard lock(shared.targetStorage.mutex);
+    std::lock_guard lock(shared.renderTargetMutex);
     displayedAddresses_.clear();
     const std::vector<uint32_t>& indices = matching_[currentMatch_].workloadSlots;
     for (size_t w = indices.size(); w-- > 0;) {
@@ -222,8 +246,8 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         // Nothing of the present side may still read the targets that go now.
         waitForPresentedSlot();
         {
-            std::lock_guard targets(shared.targetStorage.mutex);
-            targetManager_->reset();
+            std::lock_guard targets(shared.renderTargetMutex);
+            targetManager_->destroyAll();
         }
         std::lock_guard lock(shared.presentMutex);
         shared.interpolationTargets.clear();
@@ -320,15 +344,14 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     }
     const uint32_t slotIndex = shared.currentPresentSlot;
 
-    const uint32_t sampleCount = targetManager_->sampleCount();
+    const uint32_t sampleCount = targetManager_->multisampling.sampleCount;
     const uint32_t needed = interpolationTargetsNeeded(frameCount, sampleCount, plan.interpolating);
     if (display.found && shared.interpolationTargets.size() < needed) {
         std::lock_guard lock(shared.presentMutex);
         while (interpolationTargets_.size() < needed) {
-            auto target = std::make_unique<PoolTarget>();
-            target->key = {display.address, display.width, display.pixelSize, RenderTargetType::Color};
-            interpolationTargets_.push_back(std::move(target));
-            shared.interpolationTargets.push_back(RenderTarget());
+            interpolationTargets_.push_back(std::make_unique<RenderTarget>(
+                display.address, RenderTarget::Color, targetManager_->multisampling, targetManager_->usesHDR != 0));
+            shared.interpolationTargets.push_back(interpolationTargets_.back().get());
         }
     }
 
@@ -373,7 +396,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
 
         if (o == 0) {
             {
-                std::lock_guard lock(shared.targetStorage.mutex);
+                std::lock_guard lock(shared.renderTargetMutex);
                 shared.displayedAddresses.assign(displayedAddresses_.begin(), displayedAddresses_.end());
             }
             {
@@ -437,13 +460,12 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     vlarn::RenderDevice* device = setup_.device;
     vlarn::RenderWorker* worker = setup_.worker;
     const FrameParams& params = *input.params;
-    const bool hdr = setup_.shaderLibrary->usesHDR;
     const bool raytracing = device->getCapabilities().raytracing;
 
     renderTimeProfiler_.start();
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
-        std::lock_guard targetLock(shared.targetStorage.mutex);
+        std::lock_guard targetLock(shared.renderTargetMutex);
         for (uint32_t index : matching_[currentMatch_].workloadSlots) {
             Workload& workload = workloads_[index];
             workload.clearDrawDataUploads();
@@ -453,37 +475,26 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             // Targets of the pairs that draw, at the frame's scale.
             pairTargets_.assign(pairCount, nullptr);
             const uint32_t targetCount = pairCount;
-            PoolTarget* displayTarget = nullptr;
+            RenderTarget* displayTarget = nullptr;
             PairTargetSetup displaySetup;
             for (uint32_t p = 0; p < targetCount; p++) {
                 const FramebufferPair& pair = workload.framebufferPairs[p];
                 if (pair.scissor.isEmpty() || !drawsToScreen(pair)) continue;
                 const PairTargetSetup setup = pairTargetSetup(pair.scissor, workload.screen.height,
                                                               params.resolutionScale, params.downsampleMultiplier);
-                PoolTarget& target =
-                    targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTargetType::Color});
-                if (input.interpolationTarget == nullptr) {
-                    targetManager_->setup(device, target, setup.targetWidth, setup.targetHeight,
-                                          setup.resolutionScale, setup.downsampleMultiplier, hdr);
-                }
-                pairTargets_[p] = &target;
+                RenderTarget* target =
+                    targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+                if (input.interpolationTarget == nullptr) prepareTarget(worker, *target, setup);
+                pairTargets_[p] = target;
                 if (input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex) {
-                    displayTarget = &target;
+                    displayTarget = target;
                     displaySetup = setup;
                 }
             }
             // An interpolated frame draws the display pair into its own target.
             if (input.interpolationTarget != nullptr && displayTarget != nullptr) {
-                PoolTarget& target = *input.interpolationTarget;
                 std::lock_guard lock(shared.presentMutex);
-                if (target.texture == nullptr || target.width != displaySetup.targetWidth ||
-                    target.height != displaySetup.targetHeight) {
-                    createColorTarget(device, target, displaySetup.targetWidth, displaySetup.targetHeight, hdr);
-                }
-                target.resolutionScale[0] = displaySetup.resolutionScale[0];
-                target.resolutionScale[1] = displaySetup.resolutionScale[1];
-                target.downsampleFactor = displaySetup.downsampleMultiplier;
-                shared.interpolationTargets[input.interpolationNumber - 1] = presentRecord(target);
+                prepareTarget(worker, *input.interpolationTarget, displaySetup);
             }
 
             countDrawRanges(workload.drawData, workload.drawRanges);
@@ -507,13 +518,13 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 setup_.drawDataUploader->recordBarriersAfter(worker);
                 if (input.interpolationTarget != nullptr) {
                     if (displayTarget != nullptr) {
-                        framebufferRenderer_.recordFrame(list, *input.interpolationTarget, workload.workloadId,
+                        framebufferRenderer_.recordFrame(worker, *input.interpolationTarget, workload.workloadId,
                                                          input.frameIndex);
                     }
                 } else {
                     for (uint32_t p = 0; p < targetCount; p++) {
                         if (pairTargets_[p] != nullptr) {
-                            framebufferRenderer_.recordFrame(list, *pairTargets_[p], workload.workloadId,
+                            framebufferRenderer_.recordFrame(worker, *pairTargets_[p], workload.workloadId,
                                                              input.frameIndex);
                         }
                     }

@@ -1,11 +1,10 @@
 #pragma once
 // What the application, the workload side and the present side share: the swap-chain size, the
-// display rate, the user configuration, the present slots of the drawn frames and the render
-// targets.
+// display rate, the user configuration, the present slots of the drawn frames and the way to the
+// render targets.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -14,35 +13,15 @@
 
 namespace QELD {
 
-/// A picture the GPU drew, found by its framebuffer address.
-struct RenderTarget {
-    vlarn::RenderTexture* texture = nullptr;
-    vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    float resolutionScale[2] = {1.0f, 1.0f};
-    uint32_t downsampleFactor = 1;
-    /// Set on the target that is on screen.
-    bool presented = false;
-};
+class RenderTarget;
 
-class RenderTargetStorage {
+/// The colour targets the present side shows, found by framebuffer address: the workload side's
+/// render-target pool. Called under the render-target mutex.
+class ColorTargetLookup {
 public:
-    /// Held across a draw that reads a target.
-    std::mutex mutex;
-
-    void set(uint32_t address, const RenderTarget& target) { targets_[address] = target; }
-    void remove(uint32_t address) { targets_.erase(address); }
-    RenderTarget* find(uint32_t address) {
-        auto it = targets_.find(address);
-        return it == targets_.end() ? nullptr : &it->second;
-    }
-    void clearPresentedMarks() {
-        for (auto& entry : targets_) entry.second.presented = false;
-    }
-
-private:
-    std::map<uint32_t, RenderTarget> targets_;
+    virtual ~ColorTargetLookup() = default;
+    /// The colour target last drawn for `address`, or null.
+    virtual RenderTarget* findColorTarget(uint32_t address) = 0;
 };
 
 /// The pictures drawn for one present: the workload's own and the interpolated ones.
@@ -108,13 +87,14 @@ struct SharedQueueResources {
     uint32_t currentPresentSlot = 0;
     PresentSlot& activePresentSlot() { return presentSlots[currentPresentSlot]; }
     /// The targets of the interpolated frames (see `interpolationTargetIndex`); the workload
-    /// queue owns their textures.
-    std::vector<RenderTarget> interpolationTargets;
+    /// queue owns them.
+    std::vector<RenderTarget*> interpolationTargets;
 
-    /// Its mutex is the render-target mutex: held while a workload frame is drawn and while the
-    /// present thread reads a target. The framebuffer addresses the last real frame displayed
-    /// are kept beside it.
-    RenderTargetStorage targetStorage;
+    /// The render-target mutex: held while a workload frame is drawn, while the present thread
+    /// reads a target, and over `targetPool` and `displayedAddresses` (the framebuffer addresses
+    /// the last real frame displayed).
+    std::mutex renderTargetMutex;
+    ColorTargetLookup* targetPool = nullptr;
     std::vector<uint32_t> displayedAddresses;
 
     /// Stores the display's rate, or the frame dump's when one is set. Takes `mutex`.

@@ -3,7 +3,7 @@
 // encodes the workload id and the frame index.
 #include <cstdint>
 
-#include "qeld/fb/render_target_manager.h"
+#include "qeld/render_target.h"
 #include "qeld/render_worker.h"
 
 namespace QELD {
@@ -23,8 +23,7 @@ class FramebufferRenderer {
 public:
     /// Records the drawing of one frame into `target`: layout for drawing, the clear, layout for
     /// reading.
-    void recordFrame(vlarn::RenderCommandList* list, const PoolTarget& target, uint64_t workloadId,
-                     uint32_t frameIndex);
+    void recordFrame(vlarn::RenderWorker* worker, RenderTarget& target, uint64_t workloadId, uint32_t frameIndex);
 };
 
 } // namespace QELD

@@ -1,67 +1,98 @@
 #pragma once
-// The pool of render targets the workload frames draw into. Stand-in: keyed targets that are
-// (re)made at the asked size; colour targets are registered with the present side's storage.
+// The render-target pool of one rendering context, keyed by RDRAM address, width, pixel size and
+// usage, and the cache of framebuffers that bind a colour and a depth target together. A pool and
+// its cache belong to their owner's thread (the renderer state's or the workload thread); the
+// present side reads colour targets through `ColorTargetLookup` under the render-target mutex.
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <tuple>
+#include <unordered_map>
+#include <vector>
 
+#include "qeld/render_target.h"
 #include "qeld/shared_queue_resources.h"
-#include "vlarn/render_interface.h"
 
 namespace QELD {
-
-/// 1 colour, 2 depth.
-enum class RenderTargetType : uint32_t { Color = 1, Depth = 2 };
 
 struct RenderTargetKey {
     uint32_t address = 0;
     uint32_t width = 0;
-    uint32_t pixelSize = 0;
-    RenderTargetType type = RenderTargetType::Color;
-    bool operator<(const RenderTargetKey& other) const {
-        return std::tie(address, width, pixelSize, type) <
-               std::tie(other.address, other.width, other.pixelSize, other.type);
-    }
+    uint32_t siz = 0;
+    uint32_t usage = RenderTarget::Color;
+    /// XXH3-64 (seed 0) of the 16 bytes.
+    uint64_t hash() const;
 };
+static_assert(sizeof(RenderTargetKey) == 16);
 
-/// A target of the pool: a texture with its framebuffer and the scale it was drawn at.
-struct PoolTarget {
-    RenderTargetKey key;
-    std::unique_ptr<vlarn::RenderTexture> texture;
-    std::unique_ptr<vlarn::RenderFramebuffer> framebuffer;
-    vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    float resolutionScale[2] = {1.0f, 1.0f};
-    uint32_t downsampleFactor = 1;
-};
+class TargetFramebufferCache;
 
-/// Makes a colour render target texture (with its framebuffer) of the given size.
-void createColorTarget(vlarn::RenderDevice* device, PoolTarget& target, uint32_t width, uint32_t height, bool hdr);
-
-/// The record of a pool target as the present side reads it.
-RenderTarget presentRecord(const PoolTarget& target);
-
-class RenderTargetManager {
+class RenderTargetManager : public ColorTargetLookup {
 public:
-    explicit RenderTargetManager(RenderTargetStorage* storage) : storage_(storage) {}
+    struct Spare {
+        std::unique_ptr<RenderTarget> target;
+        uint64_t stamp = 0;
+    };
 
-    /// The target of `key`, made empty on first use. Call under the storage's mutex.
-    PoolTarget& get(const RenderTargetKey& key);
-    /// Gives the target a texture of width x height (made again when the size or format
-    /// changed) and registers a colour target with the storage. Call under the storage's mutex.
-    void setup(vlarn::RenderDevice* device, PoolTarget& target, uint32_t width, uint32_t height,
-               const float resolutionScale[2], uint32_t downsampleFactor, bool hdr);
-    /// Frees every target and removes the colour ones from the storage.
-    void reset();
-    /// Samples of the pool's targets.
-    uint32_t sampleCount() const { return 1; }
-    size_t size() const { return targets_.size(); }
+    std::unordered_map<uint64_t, std::unique_ptr<RenderTarget>> targets;
+    std::unordered_map<uint64_t, RenderTarget*> overrides;
+    std::unordered_map<uint64_t, Spare> spares;
+    vlarn::RenderMultisampling multisampling;
+    uint32_t usesHDR = 0;
+
+    /// The target of `key` (an override unless `ignoreOverrides`, a live one, a spare taken back,
+    /// or a new empty one); never null.
+    RenderTarget* get(const RenderTargetKey& key, bool ignoreOverrides = false);
+    void setMultisampling(const vlarn::RenderMultisampling& record) { multisampling = record; }
+    void setUsesHDR(bool flag) { usesHDR = flag ? 1 : 0; }
+    /// Destroys every live and spare target; overrides are left alone.
+    void destroyAll();
+    void setOverride(const RenderTargetKey& key, RenderTarget* target) { overrides[key.hash()] = target; }
+    void removeOverride(const RenderTargetKey& key) { overrides.erase(key.hash()); }
+    /// Moves the live targets of these framebuffer addresses to the spares with `stamp`.
+    void retire(const std::vector<uint32_t>& addresses, uint64_t stamp);
+    /// Destroys the spares at least `maxAge` old, first removing them from `cache`.
+    void freeSpares(uint64_t now, uint64_t maxAge, TargetFramebufferCache& cache);
+
+    /// The live colour target last asked for at `address` (null when none or empty).
+    RenderTarget* findColorTarget(uint32_t address) override;
 
 private:
-    RenderTargetStorage* storage_;
-    std::map<RenderTargetKey, PoolTarget> targets_;
+    std::unordered_map<uint32_t, uint64_t> lastColorKeys_;
+};
+
+struct TargetFramebufferKey {
+    RenderTargetKey colorKey;
+    RenderTargetKey depthKey;
+    uint32_t variant = 0;
+};
+static_assert(sizeof(TargetFramebufferKey) == 36);
+
+struct TargetFramebuffer {
+    TargetFramebufferKey key;
+    RenderTarget* colorTarget = nullptr;
+    RenderTarget* depthTarget = nullptr;
+    uint64_t colorRevision = 0;
+    uint64_t depthRevision = 0;
+    std::unique_ptr<vlarn::RenderFramebuffer> framebuffer;
+    std::unique_ptr<vlarn::RenderFramebuffer> depthReadFramebuffer;
+};
+
+class TargetFramebufferCache {
+public:
+    explicit TargetFramebufferCache(vlarn::RenderDevice* device) : device_(device) {}
+
+    /// The framebuffer over `color` and `depth` (either may be null); an entry made over textures
+    /// that were re-made since is rebuilt.
+    TargetFramebuffer& get(const TargetFramebufferKey& key, RenderTarget* color, RenderTarget* depth);
+    /// Erases every entry over `target`.
+    void removeTarget(const RenderTarget* target);
+    void clear() { entries_.clear(); }
+    size_t size() const { return entries_.size(); }
+
+private:
+    void fill(TargetFramebuffer& entry, const TargetFramebufferKey& key, RenderTarget* color, RenderTarget* depth);
+
+    vlarn::RenderDevice* device_;
+    std::unordered_map<uint64_t, TargetFramebuffer> entries_;
 };
 
 } // namespace QELD

@@ -115,7 +115,7 @@ private:
         float deltaTime = 0.0f;
         DisplayTarget display;
         /// The interpolation target drawn into (its number is index + 1), or null for the real frame.
-        PoolTarget* interpolationTarget = nullptr;
+        RenderTarget* interpolationTarget = nullptr;
         uint32_t interpolationNumber = 0;
         MatchingResult matching;
         uint32_t frameIndex = 0;
@@ -166,9 +166,9 @@ private:
     std::unique_ptr<RenderTargetManager> targetManager_;
     std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
     std::vector<BufferUpload> uploads_;
-    std::vector<PoolTarget*> pairTargets_;
+    std::vector<RenderTarget*> pairTargets_;
     /// The interpolation targets' textures, parallel to the shared list; guarded by the present mutex.
-    std::vector<std::unique_ptr<PoolTarget>> interpolationTargets_;
+    std::vector<std::unique_ptr<RenderTarget>> interpolationTargets_;
     std::vector<uint32_t> displayedAddresses_;
 
     // The workload thread's timings (milliseconds, 120 samples each).
