@@ -38,6 +38,8 @@ struct FramebufferPair {
     bool allFills = true;
     uint32_t drawCallKinds[4] = {};
 
+    /// Why the pair was ended (3 colour image changed, 4 depth image changed, others by the sync).
+    uint32_t endReason = 0;
     FixedRect drawnArea;
     FixedRect viewportScissorArea;
     FixedRect depthWrittenArea;
@@ -46,6 +48,37 @@ struct FramebufferPair {
     std::vector<uint32_t> tileCopies;
     std::vector<uint32_t> uploadIndices;
     std::vector<uint32_t> framebufferUploads;
+
+    /// Opens a projection record and returns its index; records keep their storage.
+    uint32_t addProjection(uint32_t projectionIndex, uint32_t type) {
+        if (projectionCount == projections.size()) projections.resize(projections.empty() ? 4 : projections.size() * 2);
+        ProjectionRecord& record = projections[projectionCount++];
+        record.type = type;
+        record.projectionIndex = projectionIndex;
+        record.drawCalls.clear();
+        record.lights.clear();
+        return projectionCount - 1;
+    }
+    /// False without records; else whether the last one has that index and type.
+    bool lastProjectionMatches(uint32_t projectionIndex, uint32_t type) const {
+        if (projectionCount == 0) return false;
+        const ProjectionRecord& last = projections[projectionCount - 1];
+        return last.projectionIndex == projectionIndex && last.type == type;
+    }
+    void mergeScissor(const FixedRect& rect) { scissor.merge(rect); }
+    /// No draw calls and nothing pending to upload: the pair can take another image pair.
+    bool isEmpty() const { return drawCallCount == 0 && uploadIndices.empty() && framebufferUploads.empty(); }
+    /// Files draw call `index` (of the workload's list) under the last projection record, which
+    /// must exist.
+    void addDrawCall(uint32_t index, uint32_t otherModeH, bool flag10, bool flag20) {
+        ProjectionRecord& record = projections[projectionCount - 1];
+        record.drawCalls.push_back(index);
+        drawFlag10 = drawFlag10 || flag10;
+        drawFlag20 = drawFlag20 || flag20;
+        allFills = allFills && record.type == 3 && (otherModeH & 0x300000) == 0x300000;
+        drawCallCount++;
+        drawCallKinds[(otherModeH & 0x200000) != 0 ? 3 : (otherModeH >> 6) & 3]++;
+    }
 
     /// Clears counters, flags and projection records and nulls the rectangles; lists keep their
     /// storage.
@@ -56,6 +89,7 @@ struct FramebufferPair {
             record.lights.clear();
         }
         depthBytes[0] = depthBytes[1] = 0;
+        endReason = 0;
         drawCallCount = 0;
         drawFlag10 = drawFlag20 = false;
         allFills = true;
