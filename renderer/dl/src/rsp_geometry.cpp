@@ -28,6 +28,16 @@ float4 rowTimes(const float (&v)[3], const float (&rows)[3][4]) {
     return r;
 }
 
+// Floor and ceiling of values already clamped to [-8192, 8192].
+int32_t floorInt(float x) {
+    const int32_t i = int32_t(x);
+    return float(i) > x ? i - 1 : i;
+}
+int32_t ceilInt(float x) {
+    const int32_t i = int32_t(x);
+    return float(i) < x ? i + 1 : i;
+}
+
 int32_t quarter(float value) { return int32_t(std::lround(double(value) * 4.0)); }
 
 FixedRect sortedRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -394,10 +404,10 @@ void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {
     if (!direct) {
         for (uint32_t slot : {a, b, c}) vertexUsed[slot / 64] |= uint64_t(1) << (slot % 64);
     }
+    data.triangleIndices.insert(data.triangleIndices.end(), v, v + 3);
+    const bool textured = call.head.tileCount != 0;
     for (uint32_t index : v) {
-        const float2& st = data.texcoords[index];
-        state->rdp.growTextureBounds(st.x, st.y);
-        data.triangleIndices.push_back(index);
+        if (textured) state->rdp.growTextureBounds(data.texcoords[index].x, data.texcoords[index].y);
         const uint16_t transform = data.transformIndices[index];
         call.head.firstTransform = std::min(call.head.firstTransform, transform);
         call.head.lastTransform = std::max(call.head.lastTransform, transform);
@@ -425,11 +435,9 @@ void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {
     const RDP& rdp = state->rdp;
     const FixedRect& scissor = rdp.scissors[rdp.scissorDepth - 1];
     const Viewport& vp = viewportStack[viewportDepth - 1];
+    updateTriangleRects();
     if (!scissor.isNull()) {
-        const FixedRect area = sortedRect(quarter(vp.translate[0] - vp.scale[0]), quarter(vp.translate[1] - vp.scale[1]),
-                                          quarter(vp.translate[0] + vp.scale[0]),
-                                          quarter(vp.translate[1] + vp.scale[1]))
-                                   .intersection(scissor);
+        const FixedRect area = triangleRects_.viewportRect.intersection(scissor);
         if (!area.isNull()) pair.viewportScissorArea.merge(area);
     }
     if (state->triangleHistogram != nullptr && visible && !partial && type == 1) {
@@ -438,7 +446,7 @@ void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {
         state->triangleHistogram->add(&pair, x0, x1, vp.translate[0] - std::fabs(vp.scale[0]), 2.0f * std::fabs(vp.scale[0]));
     }
     if (visible && !scissor.isNull()) {
-        pair.mergeScissor(scissor);
+        if (!(pair.scissor == scissor)) pair.mergeScissor(scissor);
         FixedRect bounds = scissor;
         if (!partial) {
             float x0 = 8192.0f, y0 = 8192.0f, x1 = -8192.0f, y1 = -8192.0f;
@@ -449,21 +457,33 @@ void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {
                 x1 = std::max(x1, x);
                 y1 = std::max(y1, y);
             }
-            bounds = FixedRect(int32_t(std::floor(x0)) * 4, int32_t(std::floor(y0)) * 4, int32_t(std::ceil(x1)) * 4,
-                               int32_t(std::ceil(y1)) * 4)
-                         .intersection(scissor);
+            bounds = FixedRect(floorInt(x0) * 4, floorInt(y0) * 4, ceilInt(x1) * 4, ceilInt(y1) * 4).intersection(scissor);
         }
-        const FixedRect clip = sortedRect(quarter(vp.translate[0] - clipRatios[0] * vp.scale[0]),
-                                          quarter(vp.translate[1] - clipRatios[1] * vp.scale[1]),
-                                          quarter(vp.translate[0] - clipRatios[2] * vp.scale[0]),
-                                          quarter(vp.translate[1] - clipRatios[3] * vp.scale[1]));
-        bounds = bounds.intersection(clip);
+        bounds = bounds.intersection(triangleRects_.clipRect);
         if (!bounds.isNull()) {
             pair.drawnArea.merge(bounds);
             if ((rdp.otherModeL & kDepthUpdate) != 0) pair.depthWrittenArea.merge(bounds);
         }
     }
     state->triangleCount++;
+}
+
+void RSP::updateTriangleRects() {
+    const Viewport& vp = viewportStack[viewportDepth - 1];
+    TriangleRects& r = triangleRects_;
+    if (r.valid && std::memcmp(&r.viewport, &vp, sizeof(vp)) == 0 &&
+        std::memcmp(r.clipRatios, clipRatios, sizeof(clipRatios)) == 0) {
+        return;
+    }
+    r.viewport = vp;
+    std::memcpy(r.clipRatios, clipRatios, sizeof(clipRatios));
+    r.valid = true;
+    r.viewportRect = sortedRect(quarter(vp.translate[0] - vp.scale[0]), quarter(vp.translate[1] - vp.scale[1]),
+                                quarter(vp.translate[0] + vp.scale[0]), quarter(vp.translate[1] + vp.scale[1]));
+    r.clipRect = sortedRect(quarter(vp.translate[0] - clipRatios[0] * vp.scale[0]),
+                            quarter(vp.translate[1] - clipRatios[1] * vp.scale[1]),
+                            quarter(vp.translate[0] - clipRatios[2] * vp.scale[0]),
+                            quarter(vp.translate[1] - clipRatios[3] * vp.scale[1]));
 }
 
 void RSP::beginVertexTest(uint8_t slot) {

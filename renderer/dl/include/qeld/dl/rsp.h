@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "qeld/draw_data.h"
+#include "qeld/fixed_rect.h"
 #include "qeld/math_types.h"
 
 namespace QELD {
@@ -234,6 +235,16 @@ private:
     bool slotInWorkload(uint32_t slot) const;
     void copyVertex(uint32_t slot);
     void otherModeChanged();
+    /// The viewport and clip-ratio rectangles in quarter pixels, made again when either changed.
+    void updateTriangleRects();
+
+    struct TriangleRects {
+        Viewport viewport;
+        int16_t clipRatios[4] = {};
+        bool valid = false;
+        FixedRect viewportRect;
+        FixedRect clipRect;
+    } triangleRects_;
 };
 
 } // namespace QELD
