@@ -103,7 +103,7 @@ TEST(TileRecords, WrapMasksClampsTMEMSizeAndTheOverflowFlagOfHandPickedTiles) {
         rig.run(0x10000, ListBuilder().vertices(0, 3, 0x20000).triangle(0, 1, 2).end());
         const DrawData& d = s.workload().drawData;
         ASSERT_EQ(d.textures.size(), 1u) << c.name;
-        const TextureRecord t = readTexture(d.textures[0]);
+        const TextureRecord t = readRecord<TextureRecord>(d.textures[0]);
         EXPECT_EQ(t.sampled, 1) << c.name;
         EXPECT_EQ(t.maskS, c.maskS) << c.name;
         EXPECT_EQ(t.clampS, c.clampS) << c.name;

@@ -116,7 +116,7 @@ void State::flush() {
     drawCall.head.firstFaceIndex = uint32_t(data.triangleIndices.size() - size_t(triangleCount) * 3);
     const uint32_t index = uint32_t(data.drawCalls.size());
     data.drawCalls.emplace_back();
-    writeDrawCall(data.drawCalls.back(), drawCall);
+    writeRecord(data.drawCalls.back(), drawCall);
     FramebufferPair& pair = w.framebufferPairs[w.lastFramebufferPairIndex()];
     if (pair.projectionCount == 0) pair.addProjection(rsp.projectionIndex, rsp.projectionType());
     pair.addDrawCall(index, drawCall.head.otherModeHigh, (drawCall.extendedDrawFlags & 0x10) != 0,
@@ -198,7 +198,7 @@ void State::applyChanges() {
             TextureRecord texture;
             TileRecord params;
             if (tile.line != 0) fillTile(tile, copyMode, texture, params);
-            writeTexture(data.textures[base + i], texture);
+            writeRecord(data.textures[base + i], texture);
             writeTileRecord(data.tileParams[base + i], params);
         }
     }

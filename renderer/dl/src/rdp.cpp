@@ -363,12 +363,12 @@ void RDP::growTextureBounds(float s, float t) {
     const int32_t s0 = whole(std::trunc(s)), t0 = whole(std::trunc(t));
     const int32_t s1 = whole(std::ceil(s)), t1 = whole(std::ceil(t));
     for (uint32_t i = 0; i < head.tileCount; i++) {
-        TextureRecord texture = readTexture(textures[head.firstTile + i]);
+        TextureRecord texture = readRecord<TextureRecord>(textures[head.firstTile + i]);
         texture.minS = std::min(texture.minS, s0);
         texture.minT = std::min(texture.minT, t0);
         texture.maxS = std::max(texture.maxS, s1);
         texture.maxT = std::max(texture.maxT, t1);
-        writeTexture(textures[head.firstTile + i], texture);
+        writeRecord(textures[head.firstTile + i], texture);
     }
 }
 

@@ -122,7 +122,7 @@ void RSP::recordLights(Workload& workload) {
             record.position[2] = turned.z;
         }
         data.lights.emplace_back();
-        writeLight(data.lights.back(), record);
+        writeRecord(data.lights.back(), record);
     }
     state->markChanged(ChangeLightCount);
     lightsChanged = 0;

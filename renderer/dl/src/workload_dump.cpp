@@ -18,13 +18,13 @@ json vec(const GroupRecord& g) {
     return json{{"identifier", g.identifier}, {"settings", std::vector<uint32_t>(g.settings, g.settings + 13)}};
 }
 json vec(const RecordBytes<48>& bytes) {
-    const LightRecord l = readLight(bytes);
+    const LightRecord l = readRecord<LightRecord>(bytes);
     return json{{"position", std::vector<float>(l.position, l.position + 3)},
                 {"color", std::vector<float>(l.color, l.color + 3)},
                 {"kc", l.kc}, {"kl", l.kl}, {"kq", l.kq}};
 }
 json vec(const RecordBytes<72>& bytes) {
-    const TextureRecord t = readTexture(bytes);
+    const TextureRecord t = readRecord<TextureRecord>(bytes);
     return json{{"tile", json(t.tile)}, {"sampled", t.sampled}, {"maskS", t.maskS}, {"maskT", t.maskT},
                 {"clampS", t.clampS}, {"clampT", t.clampT}, {"tmemSize", t.tmemSize}, {"overTMEM", t.overTMEM},
                 {"bounds", {t.minS, t.minT, t.maxS, t.maxT}}};
@@ -99,7 +99,7 @@ nlohmann::ordered_json WorkloadDump::toJson(const Workload& w) {
     json& calls = out["drawCalls"];
     calls = json::array();
     for (const RecordBytes<404>& bytes : d.drawCalls) {
-        const DrawCallRecord c = readDrawCall(bytes);
+        const DrawCallRecord c = readRecord<DrawCallRecord>(bytes);
         calls.push_back({{"identifier", c.identifier}, {"combine", {c.head.combinerLow, c.head.combinerHigh}},
                          {"otherMode", {c.head.otherModeLow, c.head.otherModeHigh}},
                          {"geometryMode", c.head.geometryMode},

@@ -10,6 +10,21 @@
 
 namespace QELD {
 
+/// A record laid over the bytes of a list entry (the rest of the entry zeroed on writing).
+template <typename T, size_t N>
+T readRecord(const RecordBytes<N>& bytes) {
+    static_assert(sizeof(T) <= N);
+    T record;
+    std::memcpy(&record, bytes.bytes, sizeof(record));
+    return record;
+}
+template <typename T, size_t N>
+void writeRecord(RecordBytes<N>& bytes, const T& record) {
+    static_assert(sizeof(T) <= N);
+    std::memcpy(bytes.bytes, &record, sizeof(record));
+    std::memset(bytes.bytes + sizeof(record), 0, N - sizeof(record));
+}
+
 /// A draw call; its head is what frame matching reads.
 struct DrawCallRecord {
     DrawCallHead head;
@@ -42,15 +57,6 @@ struct DrawCallRecord {
 static_assert(sizeof(DrawCallRecord) <= sizeof(RecordBytes<404>));
 static_assert(offsetof(DrawCallRecord, head) == 0);
 
-inline DrawCallRecord readDrawCall(const RecordBytes<404>& bytes) {
-    DrawCallRecord record;
-    std::memcpy(&record, bytes.bytes, sizeof(record));
-    return record;
-}
-inline void writeDrawCall(RecordBytes<404>& bytes, const DrawCallRecord& record) {
-    std::memset(bytes.bytes, 0, sizeof(bytes.bytes));
-    std::memcpy(bytes.bytes, &record, sizeof(record));
-}
 
 /// A `textures` record: the tile as sampled, its wrap and clamp sizes and its texel bounds.
 struct TextureRecord {
@@ -73,14 +79,6 @@ struct TextureRecord {
 static_assert(sizeof(TextureRecord) == 72);
 static_assert(offsetof(TextureRecord, tile) == 8);
 
-inline TextureRecord readTexture(const RecordBytes<72>& bytes) {
-    TextureRecord record;
-    std::memcpy(&record, bytes.bytes, sizeof(record));
-    return record;
-}
-inline void writeTexture(RecordBytes<72>& bytes, const TextureRecord& record) {
-    std::memcpy(bytes.bytes, &record, sizeof(record));
-}
 
 /// A `lights` record: direction or position, colour and its copy, point-light factors.
 struct LightRecord {
@@ -93,13 +91,5 @@ struct LightRecord {
 };
 static_assert(sizeof(LightRecord) == 48);
 
-inline LightRecord readLight(const RecordBytes<48>& bytes) {
-    LightRecord record;
-    std::memcpy(&record, bytes.bytes, sizeof(record));
-    return record;
-}
-inline void writeLight(RecordBytes<48>& bytes, const LightRecord& record) {
-    std::memcpy(bytes.bytes, &record, sizeof(record));
-}
 
 } // namespace QELD
