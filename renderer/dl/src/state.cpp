@@ -26,6 +26,8 @@ void State::reset() {
 
 void State::setup(const StateSetup& setup) {
     setup_ = setup;
+    triangleHistogram.reset();
+    if (setup.frameDump != nullptr) triangleHistogram = std::make_unique<TriangleHistogram>(*setup.frameDump);
     useCurrentWorkload();
 }
 

@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "qeld/frame_dump.h"
+
 namespace QELD {
 
 TriangleHistogram::TriangleHistogram(FILE* file, double startSeconds, double endSeconds)
     : file_(file), startSeconds_(startSeconds), endSeconds_(endSeconds), start_(std::chrono::steady_clock::now()) {}
+
+TriangleHistogram::TriangleHistogram(const FrameDump& dump)
+    : TriangleHistogram(dump.sidesFile(), dump.settings().startSeconds, dump.settings().endSeconds) {}
 
 void TriangleHistogram::add(const FramebufferPair* pair, float minX, float maxX, float left, float width) {
     if (pair != lastPair_) {

@@ -9,19 +9,20 @@
 #include <vector>
 
 #include "qeld/core.h"
+#include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
 #include "qeld/dl/draw_call_record.h"
 #include "qeld/dl/gbi.h"
 #include "qeld/dl/rdp.h"
 #include "qeld/dl/rsp.h"
+#include "qeld/dl/triangle_histogram.h"
 #include "qeld/fb/framebuffer_manager.h"
 #include "qeld/workload/workload_queue.h"
 
 namespace QELD {
 
 class Interpreter;
-class TriangleHistogram;
 
 /// A framebuffer whose frame is copied to RAM after the list that drew it.
 struct WriteCheckEntry {
@@ -52,6 +53,8 @@ struct StateSetup {
     RasterShaderCache* rasterShaderCache = nullptr;
     const ShaderLibrary* shaderLibrary = nullptr;
     vlarn::RenderMultisampling multisampling;
+    /// When dumping frames, the triangle histogram writes its "sides.tsv".
+    FrameDump* frameDump = nullptr;
     /// A full sync right before the top-level G_ENDDL ends the list there.
     bool endListAtFinalSync = true;
 };
@@ -172,7 +175,7 @@ public:
     /// Draws recorded into framebuffers so far.
     uint64_t framebufferDrawCounter = 0;
     /// The frame dump's histogram of triangle sides; null when not dumping.
-    TriangleHistogram* triangleHistogram = nullptr;
+    std::unique_ptr<TriangleHistogram> triangleHistogram;
     /// Set while the full sync that ends the list runs.
     bool finalSync = false;
     /// Called by every full sync (the work of the later full sync goes here).

@@ -8,6 +8,7 @@
 namespace QELD {
 
 struct FramebufferPair;
+class FrameDump;
 
 class TriangleHistogram {
 public:
@@ -15,6 +16,8 @@ public:
 
     /// Writes to `file` (not owned; null writes nothing) between `startSeconds` and `endSeconds`.
     TriangleHistogram(FILE* file, double startSeconds, double endSeconds);
+    /// Writes to the dump's "sides.tsv" within its seconds window.
+    explicit TriangleHistogram(const FrameDump& dump);
 
     /// Counts a triangle spanning [minX, maxX] on a viewport of `width` from `left`; a new pair
     /// first writes the last pair's line.
