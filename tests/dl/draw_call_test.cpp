@@ -218,3 +218,35 @@ TEST_F(WriteCheck, RangesAndSnapshotsStayInsideRDRAM) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FramebufferPairs, OnlyALoneRectangleThatBlendsToNothingNeedsNoProcessing) {
+    struct Case {
+        uint32_t otherModeL, otherModeH, drawCalls, type;
+        bool needed;
+    };
+    const Case cases[] = {
+        {0x0C840000, 0x00100000, 1, 3, false},          // two cycles, blender 0x0C84
+        {0x03210000, 0x00100000, 1, 3, false},          // two cycles, blender 0x0321
+        {0x03210000, 0x00000000, 1, 3, true},           // one cycle: c - 1 is 0, the test does not apply
+        {0x0C840000 | 0x4000, 0x00000000, 1, 3, false}, // L bit 0x4000 with one cycle
+        {0x0C840000, 0x00100000, 2, 3, true},           // two draw calls
+        {0x0C840000, 0x00100000, 1, 1, true},           // not a rectangle record
+        {0x00000000, 0x00100000, 1, 3, true},           // another blender
+    };
+    for (const Case& c : cases) {
+        std::vector<RecordBytes<404>> drawCalls(1);
+        DrawCallRecord record;
+        record.head.otherModeLow = c.otherModeL;
+        record.head.otherModeHigh = c.otherModeH;
+        writeRecord(drawCalls[0], record);
+        FramebufferPair pair;
+        pair.reset();
+        pair.addProjection(0, c.type);
+        for (uint32_t i = 0; i < c.drawCalls; i++) pair.addDrawCall(0, c.otherModeH, false, false);
+        EXPECT_EQ(pair.needsProcessing(drawCalls), c.needed) << std::hex << c.otherModeL << " " << c.otherModeH;
+    }
+}
+
+} // namespace

@@ -200,6 +200,20 @@ const EdgeCase kEdgeCases[] = {
          const FramebufferPair& pair = s.state().workload().framebufferPairs[0];
          EXPECT_EQ(pair.drawnArea, FixedRect(400, 400, 1920, 1440));
      }},
+    {"ATriangleWhollyBehindIsRecordedButWidensNothing",
+     [](Scene& s) {
+         s.triangleVertices({{0, 0, 6}, {5, 0, 7}, {0, 5, 8}});
+         s.run(ListBuilder().vertices(0, 3, kVertices).triangle(0, 1, 2).end());
+         EXPECT_EQ(s.data().triangleIndices.size(), 3u);
+         EXPECT_TRUE(s.state().workload().framebufferPairs[0].drawnArea.isNull());
+         EXPECT_TRUE(s.state().workload().framebufferPairs[0].scissor.isNull());
+     }},
+    {"TwoTrianglesUnderOneProjectionShareItsRecord",
+     [](Scene& s) {
+         s.triangleVertices(kTriangle);
+         s.run(ListBuilder().vertices(0, 3, kVertices).triangle(0, 1, 2).triangle(0, 2, 1).end());
+         EXPECT_EQ(s.state().workload().framebufferPairs[0].projectionCount, 1u);
+     }},
     {"FrontCullingRecordsTheTriangleReversed",
      [](Scene& s) {
          s.triangleVertices(kTriangle);

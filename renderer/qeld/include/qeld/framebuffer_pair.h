@@ -80,6 +80,25 @@ struct FramebufferPair {
         drawCallKinds[(otherModeH & 0x200000) != 0 ? 3 : (otherModeH >> 6) & 3]++;
     }
 
+    /// False only for a pair whose one draw call is a rectangle that blends to nothing visible;
+    /// `drawCalls` is the workload's draw-call list.
+    bool needsProcessing(const std::vector<RecordBytes<404>>& drawCalls) const {
+        if (drawCallCount != 1) return true;
+        for (uint32_t k = 0; k < projectionCount; k++) {
+            const ProjectionRecord& record = projections[k];
+            if (record.type != 3 || record.drawCalls.empty() || record.drawCalls[0] >= drawCalls.size()) continue;
+            const DrawCallHead head = readDrawCallHead(drawCalls[record.drawCalls[0]]);
+            const uint32_t l = head.otherModeLow, h = head.otherModeHigh;
+            const uint32_t cycle = (h >> 20) & 3;
+            const int32_t c = cycle == 1 ? 2 : cycle == 0 ? 1 : 0;
+            const int32_t copyOrFill = int32_t((h >> 21) & 1);
+            const bool applies = ((l & 0x4000) == 0 && c + copyOrFill - 1 != 0) || ((l & 0x4000) != 0 && copyOrFill == 0);
+            if (!applies) return true;
+            return !((l & 0x0CCC0000) == 0x0C840000 || ((l & 0x03330000) == 0x03210000 && c != 1));
+        }
+        return true;
+    }
+
     /// Clears counters, flags and projection records and nulls the rectangles; lists keep their
     /// storage.
     void reset() {
