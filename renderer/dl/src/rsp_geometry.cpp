@@ -239,7 +239,10 @@ void RSP::addVertices(uint32_t address, uint32_t first, uint32_t end, VertexForm
     const Viewport& vp = viewportStack[viewportDepth - 1];
     for (uint32_t i = 0; i < count; i++) {
         const float3& p = data.positions[firstPosition + i];
-        const float4 clip = Matrix4x4::transformRow({p.x, p.y, p.z, 1.0f}, modelViewProjection);
+        const mat4& m = modelViewProjection;
+        float4 clip;
+        // (x, y, z, 1) x MVP, kept here so the loop vectorises.
+        for (int j = 0; j < 4; j++) clip[j] = p.x * m[0][j] + p.y * m[1][j] + p.z * m[2][j] + m[3][j];
         data.clipPositions.push_back(clip);
         data.screenPositions.push_back({clip.x / clip.w * vp.scale[0] + vp.translate[0],
                                         -clip.y / clip.w * vp.scale[1] + vp.translate[1],
@@ -364,11 +367,6 @@ void RSP::setFog(int16_t multiplier, int16_t offset) {
     fogMultiplier = float(multiplier);
     fogOffset = float(offset);
     fogChanged = 1;
-}
-
-uint32_t RSP::projectionType() const {
-    const mat4& pure = projectionPure[projectionDepth - 1];
-    return pure[3][3] == 0.0f && std::fabs(pure[1][1]) > 1e-6f ? 1 : 2;
 }
 
 void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {

@@ -139,7 +139,10 @@ public:
     void pushTransformGroup(uint32_t identifier, uint32_t fields, uint8_t push, uint8_t projection, bool edit = false);
     void popTransformGroup(uint8_t count, bool projection);
     /// 1 perspective, 2 orthographic, from the pure projection of the top level.
-    uint32_t projectionType() const;
+    uint32_t projectionType() const {
+        const mat4& pure = projectionPure[projectionDepth - 1];
+        return pure[3][3] == 0.0f && (pure[1][1] > 1e-6f || pure[1][1] < -1e-6f) ? 1 : 2;
+    }
 
     State* state;
 
