@@ -250,3 +250,28 @@ TEST(FramebufferPairs, OnlyALoneRectangleThatBlendsToNothingNeedsNoProcessing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExtendedGroups, AnOpenGroupRecordsItsFirstDrawCallAndCountsTheRest) {
+    Rig rig;
+    rig.useF3D();
+    State& s = *rig.state;
+    writeVertices(rig.rdram, 0x20000, {{0, 0, 0}, {5, 0, 0}, {0, 5, 0}});
+    // One draw call before the group opens, two inside it.
+    rig.run(0x10000, ListBuilder().setColorImage(0, 2, 320, 0x100000).vertices(0, 3, 0x20000).triangle(0, 1, 2).end());
+    s.flush();
+    DrawData& d = s.workload().drawData;
+    d.extendedGroups.emplace_back();
+    writeRecord(d.extendedGroups[0], ExtendedGroupRecord());
+    s.extendedGroup = 0;
+    rig.run(0x10000, ListBuilder().raw(0xFB000000, 1).triangle(0, 1, 2).raw(0xFB000000, 2).triangle(0, 1, 2).end());
+    s.flush();
+    const ExtendedGroupRecord group = readRecord<ExtendedGroupRecord>(d.extendedGroups[0]);
+    EXPECT_EQ(group.count, 2u);
+    EXPECT_EQ(group.pairIndex, 0u);
+    EXPECT_EQ(group.projectionIndex, 0u);
+    EXPECT_EQ(group.drawCallIndex, 1u);
+}
+
+} // namespace

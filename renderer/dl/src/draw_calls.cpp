@@ -121,6 +121,16 @@ void State::flush() {
     if (pair.projectionCount == 0) pair.addProjection(rsp.projectionIndex, rsp.projectionType());
     pair.addDrawCall(index, drawCall.head.otherModeHigh, (drawCall.extendedDrawFlags & 0x10) != 0,
                      (drawCall.extendedDrawFlags & 0x20) != 0);
+    if (extendedGroup >= 0 && size_t(extendedGroup) < data.extendedGroups.size()) {
+        ExtendedGroupRecord group = readRecord<ExtendedGroupRecord>(data.extendedGroups[extendedGroup]);
+        if (group.count == 0) {
+            group.pairIndex = w.lastFramebufferPairIndex();
+            group.projectionIndex = pair.projectionCount - 1;
+            group.drawCallIndex = uint32_t(pair.projections[pair.projectionCount - 1].drawCalls.size() - 1);
+        }
+        group.count++;
+        writeRecord(data.extendedGroups[extendedGroup], group);
+    }
     if (drawCall.vertexTestMode == 2) {
         w.vertexTest.active = false;
     } else if (drawCall.vertexTestMode == 1) {

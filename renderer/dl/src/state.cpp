@@ -20,6 +20,7 @@ void State::reset() {
     rdp.reset();
     changeMask = 0;
     triangleCount = 0;
+    extendedGroup = -1;
     drawCall = DrawCallRecord();
     drawCall.head.firstTransform = 0xFFFF;
 }
@@ -40,6 +41,7 @@ void State::useCurrentWorkload() {
         workload_ = ownWorkload_.get();
     }
     workload_->begin(this);
+    extendedGroup = -1;
 }
 
 uint8_t State::currentGBIPointLighting() const {

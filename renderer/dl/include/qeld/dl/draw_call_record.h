@@ -58,6 +58,15 @@ static_assert(sizeof(DrawCallRecord) <= sizeof(RecordBytes<404>));
 static_assert(offsetof(DrawCallRecord, head) == 0);
 
 
+/// An `extendedGroups` record: where the group's first draw call went, and its draw calls.
+struct ExtendedGroupRecord {
+    uint32_t pairIndex = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t drawCallIndex = 0;
+    uint32_t count = 0;
+};
+static_assert(sizeof(ExtendedGroupRecord) == 16);
+
 /// A `textures` record: the tile as sampled, its wrap and clamp sizes and its texel bounds.
 struct TextureRecord {
     /// The TMEM hash, filled at the full sync.

@@ -164,6 +164,8 @@ public:
     /// The pending draw call and its triangles.
     DrawCallRecord drawCall;
     uint32_t triangleCount = 0;
+    /// The open extended group's entry in the workload's `extendedGroups`, or -1.
+    int32_t extendedGroup = -1;
     FramebufferManager framebufferManager;
     std::vector<WriteCheckEntry> writeCheckAddresses;
     std::unordered_map<uint32_t, WriteCheckSnapshot> writeCheckMap;
