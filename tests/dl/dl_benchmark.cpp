@@ -1,5 +1,6 @@
-// 1M common RDP setters walked through the F3D table: the time per command, and a counting
-// allocator that shows the walk allocates nothing.
+// 1M common RDP setters walked through the F3D table, and a synthetic F3D frame (20,000
+// commands, 10,000 vertices, 1,000 draw calls; goal under 1.5 ms) walked into a reset workload:
+// the time, and a counting allocator that shows the walks allocate nothing.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -56,6 +57,50 @@ void WalkCommonSetters(benchmark::State& bench) {
     if (allocated != 0) bench.SkipWithError("the walk allocated");
 }
 BENCHMARK(WalkCommonSetters)->Unit(benchmark::kMillisecond);
+
+void WalkF3DFrame(benchmark::State& bench) {
+    constexpr uint32_t kDrawCalls = 1000, kVertices = 0x200000, kMatrices = 0x300000;
+    Rig rig(16u << 20);
+    std::fflush(stderr);
+    rig.useF3D();
+    const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}};
+    const float pushBack[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -50, 1}};
+    writeFixedMatrix(rig.rdram, kMatrices, perspective);
+    writeFixedMatrix(rig.rdram, kMatrices + 64, pushBack);
+    writeViewport(rig.rdram, kMatrices + 128, {640, 480, 511, 0}, {640, 480, 511, 0});
+    std::vector<ConsoleVertex> vertices;
+    for (int i = 0; i < 10; i++) vertices.push_back({int16_t(i * 3 - 15), int16_t((i % 3) * 4 - 4), int16_t(i - 5)});
+    writeVertices(rig.rdram, kVertices, vertices);
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, 0x400000).setScissor(0, 0, 1280, 960).viewport(kMatrices + 128)
+        .matrix(kMatrices, 3).matrix(kMatrices + 64, 2).setGeometryMode(0x2200);
+    // Per draw call 20 commands: a colour, ten vertices and eighteen triangles.
+    for (uint32_t d = 0; d < kDrawCalls; d++) {
+        list.raw(0xFB000000, d).vertices(0, 10, kVertices);
+        for (uint32_t t = 0; t < 18; t++) list.triangle(t % 8, t % 8 + 1, t % 8 + 2);
+    }
+    list.end();
+    rig.rdram.writeWords(0x100000, list.words());
+    Workload& workload = rig.state->workload();
+    for (int warm = 0; warm < 2; warm++) {
+        workload.begin(rig.state.get());
+        rig.runAt(0x100000);
+        rig.state->flush();
+    }
+    const uint64_t before = allocations.load();
+    for (auto _ : bench) {
+        workload.begin(rig.state.get());
+        rig.runAt(0x100000);
+        rig.state->flush();
+    }
+    const uint64_t allocated = allocations.load() - before;
+    bench.counters["vertices"] = double(workload.drawData.positions.size());
+    bench.counters["drawCalls"] = double(workload.drawData.drawCalls.size());
+    bench.counters["allocations"] = double(allocated);
+    if (workload.drawData.drawCalls.size() != kDrawCalls) bench.SkipWithError("not one draw call per colour");
+    if (allocated != 0) bench.SkipWithError("a frame into a reset workload allocated");
+}
+BENCHMARK(WalkF3DFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "dl_kit.h"
 
+#include <cmath>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -104,6 +106,53 @@ void Rig::run(uint32_t address, const ListBuilder& list) {
 
 void Rig::runRaw(uint32_t address, uint32_t from, uint32_t to) {
     interpreter->processRDPLists(address, state->fromRDRAM(address + from), state->fromRDRAM(address + to));
+}
+
+void writeVertices(RDRAMImage& rdram, uint32_t address, const std::vector<ConsoleVertex>& vertices) {
+    std::vector<uint32_t> words;
+    auto half = [](int32_t v) { return uint32_t(uint16_t(v)); };
+    for (const ConsoleVertex& v : vertices) {
+        words.push_back(half(v.x) << 16 | half(v.y));
+        words.push_back(half(v.z) << 16 | v.flag);
+        words.push_back(half(v.s) << 16 | half(v.t));
+        words.push_back(uint32_t(v.rgba[0]) << 24 | uint32_t(v.rgba[1]) << 16 | uint32_t(v.rgba[2]) << 8 | v.rgba[3]);
+    }
+    rdram.writeWords(address, words);
+}
+
+void writeFixedMatrix(RDRAMImage& rdram, uint32_t address, const float (&rows)[4][4]) {
+    uint32_t fixed[16];
+    for (int i = 0; i < 16; i++) fixed[i] = uint32_t(int32_t(std::lround(double(rows[i / 4][i % 4]) * 65536.0)));
+    std::vector<uint32_t> words;
+    for (int i = 0; i < 16; i += 2) words.push_back((fixed[i] & 0xFFFF0000u) | (fixed[i + 1] >> 16));
+    for (int i = 0; i < 16; i += 2) words.push_back((fixed[i] << 16) | (fixed[i + 1] & 0xFFFF));
+    rdram.writeWords(address, words);
+}
+
+void writeViewport(RDRAMImage& rdram, uint32_t address, const int16_t (&scale)[4], const int16_t (&translate)[4]) {
+    auto pack = [](int16_t a, int16_t b) { return uint32_t(uint16_t(a)) << 16 | uint16_t(b); };
+    rdram.writeWords(address, {pack(scale[0], scale[1]), pack(scale[2], scale[3]), pack(translate[0], translate[1]),
+                               pack(translate[2], translate[3])});
+}
+
+void writeLight(RDRAMImage& rdram, uint32_t address, const uint8_t (&color)[3], const int8_t (&direction)[3]) {
+    const uint32_t c = uint32_t(color[0]) << 24 | uint32_t(color[1]) << 16 | uint32_t(color[2]) << 8;
+    const uint32_t d = uint32_t(uint8_t(direction[0])) << 24 | uint32_t(uint8_t(direction[1])) << 16 |
+                       uint32_t(uint8_t(direction[2])) << 8;
+    rdram.writeWords(address, {c, c, d, 0});
+}
+
+void Rig::useDescriptor(const char* name) {
+    writeSyntheticUCode(rdram, 0x1000, 0x3000, 7);
+    GBIDatabase database;
+    database.textRows = {rowFromPrefix(rdram, 0x1000, 0x100, {descriptor(name)})};
+    database.dataRows = {rowFromPrefix(rdram, 0x3000, 0x100, {descriptor(name)})};
+    interpreter = std::make_unique<Interpreter>(database);
+    interpreter->setState(state.get());
+    StateSetup setup;
+    setup.interpreter = interpreter.get();
+    state->setup(setup);
+    loadUCode(0x1000, 0x3000);
 }
 
 void Rig::useF3D() {

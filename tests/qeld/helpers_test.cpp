@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "qeld/color_helpers.h"
@@ -259,6 +261,65 @@ TEST(RDRAMCopyStore, FindsTheLatestCopyAtOrBeforeAStamp) {
     EXPECT_FALSE(store.findCopy(9, 0x1000));
     ASSERT_TRUE(store.addCopy(1, 0x1000, other, 2));
     EXPECT_EQ(store.findCopy(1, 0x1000)->offset, 0u);
+}
+
+} // namespace
+} // namespace QELD
+
+namespace QELD {
+namespace {
+
+// Row vectors: the view (rotation, then translation) is applied first.
+mat4 cameraView(float yaw, float pitch, const float3& position) {
+    const mat3 turn = rotationMatrixY(yaw), tilt = rotationMatrixX(pitch);
+    mat4 a = mat4::identity(), b = mat4::identity();
+    for (int r = 0; r < 3; r++) {
+        a[r] = {turn[r].x, turn[r].y, turn[r].z, 0.0f};
+        b[r] = {tilt[r].x, tilt[r].y, tilt[r].z, 0.0f};
+    }
+    mat4 view = multiply(b, a);
+    view[3] = {position.x, position.y, position.z, 1.0f};
+    return view;
+}
+
+TEST(ProjectionSplit, ViewTimesProjectionGivesTheInputWithinARelative1eMinus5) {
+    struct Case {
+        float yaw, pitch;
+        float3 position;
+        float sx, sy, near, far;
+    };
+    const Case cases[] = {{0.0f, 0.0f, {0, 0, -0.5f}, 1.0f, 1.0f, 1.0f, 100.0f},
+                          {0.7f, -0.3f, {10, -20, 30}, 1.2f, 1.6f, 0.5f, 5000.0f},
+                          {-2.5f, 1.1f, {-300, 5, -8}, 0.8f, 1.1f, 4.0f, 20000.0f}};
+    for (const Case& c : cases) {
+        const mat4 m = multiply(perspective(c.sx, c.sy, c.near, c.far), cameraView(c.yaw, c.pitch, c.position));
+        mat4 view, projection;
+        splitProjectionMatrix(m, view, projection);
+        // The view keeps rotation and translation only.
+        EXPECT_EQ(view[0].w, 0.0f);
+        EXPECT_EQ(view[3].w, 1.0f);
+        const mat4 product = multiply(projection, view);
+        float largest = 0.0f;
+        for (int r = 0; r < 4; r++) {
+            for (int k = 0; k < 4; k++) largest = std::max(largest, std::fabs(m[r][k]));
+        }
+        for (int r = 0; r < 4; r++) {
+            for (int k = 0; k < 4; k++) EXPECT_LE(std::fabs(product[r][k] - m[r][k]), 1e-5f * largest) << r << k;
+        }
+    }
+}
+
+TEST(ProjectionSplit, ANaNOrInfinitePartGivesTheIdentityViewAndTheInput) {
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        for (int element = 0; element < 16; element += 5) {
+            mat4 m = multiply(perspective(1.0f, 1.0f, 1.0f, 100.0f), cameraView(0.4f, 0.2f, {1, 2, -0.5f}));
+            m[element / 4][element % 4] = bad;
+            mat4 view, projection;
+            splitProjectionMatrix(m, view, projection);
+            EXPECT_EQ(view, mat4::identity()) << element;
+            EXPECT_EQ(std::memcmp(&projection, &m, sizeof(m)), 0) << element;
+        }
+    }
 }
 
 } // namespace

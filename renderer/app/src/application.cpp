@@ -283,6 +283,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.textureCache = textureCache.get();
     stateSetup.rasterShaderCache = rasterShaderCache.get();
     stateSetup.shaderLibrary = shaderLibrary.get();
+    stateSetup.frameDump = frameDump.get();
     stateSetup.multisampling = multisampling;
     state->setup(stateSetup);
     setupCount++;

@@ -15,5 +15,24 @@ bool takeCommands(State& state, const GBICommand*& cursor, uint32_t count);
 void branchTo(State& state, const GBICommand*& cursor, uint32_t address);
 /// Fills a family's own commands into a table that holds the common ones.
 void setupFamilyTable(GBI& table, uint32_t family);
+/// The geometry commands of the F3D family and its variants (families 2-5).
+void setupF3DGeometry(GBI& table, uint32_t family);
+
+} // namespace QELD
+
+namespace QELD {
+
+/// The console-order halfword at byte `offset` of host-order words (`offset` even).
+inline uint16_t consoleU16(const uint8_t* words, uint32_t offset) {
+    uint16_t value;
+    __builtin_memcpy(&value, words + (offset ^ 2), 2);
+    return value;
+}
+/// The console-order byte at `offset` of host-order words.
+inline uint8_t consoleU8(const uint8_t* words, uint32_t offset) { return words[offset ^ 3]; }
+inline void setConsoleU16(uint8_t* words, uint32_t offset, uint16_t value) {
+    __builtin_memcpy(words + (offset ^ 2), &value, 2);
+}
+inline void setConsoleU8(uint8_t* words, uint32_t offset, uint8_t value) { words[offset ^ 3] = value; }
 
 } // namespace QELD

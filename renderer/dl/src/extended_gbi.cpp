@@ -95,15 +95,15 @@ void setScissorAlignment(State& s, const GBICommand*& c) {
     c += 2;
 }
 
-// The transform-group fields of the second word, packed in their order into one value.
-void pushTransformGroup(State& s, const GBICommand*& c, uint8_t a, uint8_t b) {
+// The second word: bit 0 push (replace when clear), bit 1 the projection stack, then the settings.
+void pushTransformGroup(State& s, const GBICommand*& c, bool edit) {
     if (!takeCommands(s, c, 1)) return;
     const uint32_t id = c->w1;
     const uint32_t fields = bitField((++c)->w0, 0, 26);
-    s.rsp.pushTransformGroup(id, fields, a, b);
+    s.rsp.pushTransformGroup(id, fields, uint8_t(fields & 1), uint8_t((fields >> 1) & 1), edit);
 }
-void pushTransformGroup(State& s, const GBICommand*& c) { pushTransformGroup(s, c, 0, 0); }
-void pushTransformGroupInterpolated(State& s, const GBICommand*& c) { pushTransformGroup(s, c, 1, 1); }
+void pushTransformGroup(State& s, const GBICommand*& c) { pushTransformGroup(s, c, false); }
+void editTransformGroup(State& s, const GBICommand*& c) { pushTransformGroup(s, c, true); }
 
 void loadVertices(State& s, const GBICommand*& c) {
     if (!takeCommands(s, c, 1)) return;
@@ -194,7 +194,7 @@ void fillTable() {
              setDrawFlag3,
              setForceBranch,
              setToggleOverride,
-             pushTransformGroupInterpolated,
+             editTransformGroup,
              loadVertices,
              pushViewport,
              popViewport,

@@ -242,12 +242,16 @@ void setupFamilyTable(GBI& table, uint32_t family) {
     case GBIFamily::F3D:
     case GBIFamily::F3DTri4:
     case GBIFamily::F3DTri4ColorTable:
+        setupF3DListFlow(table);
+        setupF3DGeometry(table, family);
+        break;
     case GBIFamily::F3DEX:
     case GBIFamily::S2DEX:
         setupF3DListFlow(table);
         break;
     case GBIFamily::F3DIndex5:
         setupF3DListFlow(table);
+        setupF3DGeometry(table, family);
         table.handlers[0xB3] = GBIHandlers::rdpHalf1;
         table.handlers[0xB2] = GBIHandlers::rdpHalf2;
         table.handlers[0xB4] = nullptr;

@@ -339,3 +339,37 @@ void decodeRawTriangle(const void* words, uint32_t otherModeH, RawTriangle& tria
 }
 
 } // namespace QELD
+
+namespace QELD {
+
+void RDP::applyImageChanges() {
+    if (colorImageChanged == 0 && depthImageChanged == 0) return;
+    state->flush();
+    state->endFramebufferPair(colorImageChanged != 0 ? 3 : 4);
+    state->workload().addFramebufferPair(colorImage.address, colorImage.fmt, colorImage.siz, colorImage.width,
+                                         depthImageAddress);
+    colorImageChanged = depthImageChanged = 0;
+    state->markChanged(ChangeFramebufferPair);
+}
+
+void RDP::growTextureBounds(float s, float t) {
+    const DrawCallHead& head = state->drawCall.head;
+    std::vector<RecordBytes<72>>& textures = state->workload().drawData.textures;
+    if (head.tileCount == 0 || uint64_t(head.firstTile) + head.tileCount > textures.size()) return;
+    // Saturated to the 32-bit range (NaN gives 0).
+    auto whole = [](double x) {
+        return x >= 2147483647.0 ? INT32_MAX : x <= -2147483648.0 ? INT32_MIN : x == x ? int32_t(x) : 0;
+    };
+    const int32_t s0 = whole(std::trunc(s)), t0 = whole(std::trunc(t));
+    const int32_t s1 = whole(std::ceil(s)), t1 = whole(std::ceil(t));
+    for (uint32_t i = 0; i < head.tileCount; i++) {
+        TextureRecord texture = readRecord<TextureRecord>(textures[head.firstTile + i]);
+        texture.minS = std::min(texture.minS, s0);
+        texture.minT = std::min(texture.minT, t0);
+        texture.maxS = std::max(texture.maxS, s1);
+        texture.maxT = std::max(texture.maxT, t1);
+        writeRecord(textures[head.firstTile + i], texture);
+    }
+}
+
+} // namespace QELD

@@ -8,17 +8,46 @@ namespace QELD {
 
 State::State(const Core& core, uint32_t rdramSize) : rdram(core.rdram), rdramSize(rdramSize), core_(core) {
     returnStack.reserve(kReturnStackLimit);
+    useCurrentWorkload();
     reset();
 }
+
+State::~State() = default;
 
 void State::reset() {
     syncCounter = 0;
     rsp.reset();
     rdp.reset();
     changeMask = 0;
+    triangleCount = 0;
+    extendedGroup = -1;
+    drawCall = DrawCallRecord();
+    drawCall.head.firstTransform = 0xFFFF;
 }
 
-void State::setup(const StateSetup& setup) { setup_ = setup; }
+void State::setup(const StateSetup& setup) {
+    setup_ = setup;
+    triangleHistogram.reset();
+    if (setup.frameDump != nullptr) triangleHistogram = std::make_unique<TriangleHistogram>(*setup.frameDump);
+    useCurrentWorkload();
+}
+
+void State::useCurrentWorkload() {
+    WorkloadQueue* queue = setup_.workloadQueue;
+    if (queue != nullptr) {
+        workload_ = &queue->workload(queue->currentWorkloadIndex());
+    } else {
+        if (ownWorkload_ == nullptr) ownWorkload_ = std::make_unique<Workload>();
+        workload_ = ownWorkload_.get();
+    }
+    workload_->begin(this);
+    extendedGroup = -1;
+}
+
+uint8_t State::currentGBIPointLighting() const {
+    const Interpreter* i = setup_.interpreter;
+    return i != nullptr && i->currentGBI != nullptr ? i->currentGBI->pointLighting : 0;
+}
 
 bool State::pushReturnAddress(const GBICommand* cursor) {
     if (returnStack.size() >= kReturnStackLimit) {
@@ -58,15 +87,17 @@ void State::setExtendedOpcode(uint8_t value) {
 }
 
 void State::fullSync() {
+    flush();
     if (fullSyncHook) fullSyncHook(*this);
+    rsp.resetExtended();
     WorkloadQueue* queue = setup_.workloadQueue;
     if (queue == nullptr) return;
-    Workload& workload = queue->workload(queue->currentWorkloadIndex());
-    workload.begin(this);
+    Workload& workload = *workload_;
     workload.workloadId = ++workloadCounter;
     // Drawn once the present before it was shown.
     workload.presentId = presentCounter;
     queue->advanceToNextWorkload();
+    useCurrentWorkload();
 }
 
 void State::updateScreen(const VI& vi, bool repeated) {

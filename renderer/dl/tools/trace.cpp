@@ -1,5 +1,6 @@
-// qeld_dl_trace FIXTURE.json: loads an RDRAM image, detects its microcode, walks its display
-// list and raw RDP range and prints one line per command, then the RDP state.
+// qeld_dl_trace [--workload] FIXTURE.json: loads an RDRAM image, detects its microcode, walks its
+// display list and raw RDP range and prints one line per command, then the RDP state; with
+// --workload it prints the filled workload as JSON instead.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "qeld/dl/interpreter.h"
 #include "qeld/dl/state.h"
+#include "qeld/dl/workload_dump.h"
 
 namespace {
 
@@ -216,7 +218,7 @@ void printRDP(const State& s) {
     printf("changeMask 0x%08X\n", s.changeMask);
 }
 
-int run(const char* path) {
+int run(const char* path, bool workloadOnly) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fprintf(stderr, "Unable to open %s.\n", path);
@@ -248,17 +250,20 @@ int run(const char* path) {
     setup.interpreter = &interpreter;
     state.setup(setup);
     traced = &interpreter;
-    interpreter.observer = printLine;
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    state.fullSyncHook = [](State& s) { printf("       full sync, final=%d\n", int(s.finalSync)); };
+    if (!workloadOnly) {
+        interpreter.observer = printLine;
+        state.fullSyncHook = [](State& s) { printf("       full sync, final=%d\n", int(s.finalSync)); };
+    }
     const json& ucode = fixture.at("ucode");
     interpreter.loadUCodeGBI(uint32_t(number(ucode.at("text"))), uint32_t(number(ucode.at("data"))), true);
     if (fixture.contains("list")) {
         if (interpreter.currentGBI == nullptr) {
             printf("no microcode table: the list is not walked\n");
+            if (workloadOnly) return 1;
         } else {
             const uint32_t address = uint32_t(number(fixture["list"]));
-            printf("list 0x%06X (family %u)\n", address, interpreter.currentGBI->family);
+            if (!workloadOnly) printf("list 0x%06X (family %u)\n", address, interpreter.currentGBI->family);
             interpreter.processDisplayLists(address, reinterpret_cast<const GBICommand*>(state.fromRDRAM(address)));
         }
     }
@@ -267,6 +272,11 @@ int run(const char* path) {
         printf("raw 0x%06X-0x%06X\n", begin, end);
         interpreter.processRDPLists(begin, state.fromRDRAM(begin), state.fromRDRAM(end));
     }
+    if (workloadOnly) {
+        state.flush();
+        printf("%s\n", WorkloadDump::toJson(state.workload()).dump(1).c_str());
+        return 0;
+    }
     printRDP(state);
     return 0;
 }
@@ -274,12 +284,13 @@ int run(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "Usage: qeld_dl_trace FIXTURE.json\n");
+    const bool workloadOnly = argc == 3 && std::strcmp(argv[1], "--workload") == 0;
+    if (argc != 2 && !workloadOnly) {
+        fprintf(stderr, "Usage: qeld_dl_trace [--workload] FIXTURE.json\n");
         return 2;
     }
     try {
-        return run(argv[1]);
+        return run(argv[argc - 1], workloadOnly);
     } catch (const std::exception& error) {
         fprintf(stderr, "qeld_dl_trace: %s\n", error.what());
         return 1;

@@ -152,12 +152,27 @@ RAMUpload* Framebuffer::uploadRAM(vlarn::RenderWorker* worker, const RDRAMCopySt
 
 bool Framebuffer::readbackRows(uint8_t* rdram, uint64_t rdramSize, uint32_t rowWidth, uint32_t firstRow,
                                uint32_t endRow) {
+    return readbackRowsTo(rdram, rdramSize, addressStart, rowWidth, firstRow, endRow);
+}
+
+bool Framebuffer::readbackRowsTo(uint8_t* image, uint64_t imageSize, uint64_t imageAddress, uint32_t rowWidth,
+                                 uint32_t firstRow, uint32_t endRow) {
     if (endRow <= firstRow) return false;
     const uint64_t rowSize = rowBytesOf(rowWidth, siz);
     std::vector<uint8_t> rows(size_t(rowSize * (endRow - firstRow)));
     if (!storage.readbackRows(firstRow, endRow, rowWidth, siz, rows.data())) return false;
     // Console byte order back into host words; a partial word is merged the same way.
-    copyToRDRAM(rdram, rdramSize, uint64_t(addressStart) + rowSize * firstRow, rows.data(), rows.size());
+    copyToRDRAM(image, imageSize, imageAddress + rowSize * firstRow, rows.data(), rows.size());
+    return true;
+}
+
+bool FramebufferManager::readbackRowsTo(Framebuffer& framebuffer, uint8_t* image, uint64_t imageSize,
+                                        uint64_t imageAddress, uint32_t firstRow, uint32_t endRow) {
+    if (!convertToRAM) return framebuffer.readbackRowsTo(image, imageSize, imageAddress, framebuffer.width, firstRow, endRow);
+    if (endRow <= firstRow) return false;
+    const uint64_t start = imageAddress + framebuffer.imageBytes(framebuffer.width, firstRow);
+    if (start + framebuffer.imageBytes(framebuffer.width, endRow - firstRow) > imageSize) return false;
+    convertToRAM(framebuffer, image + start, firstRow, endRow);
     return true;
 }
 

@@ -5,19 +5,6 @@
 
 namespace QELD {
 
-void FixedRect::merge(const FixedRect& other) {
-    left = std::min(left, other.left);
-    top = std::min(top, other.top);
-    right = std::max(right, other.right);
-    bottom = std::max(bottom, other.bottom);
-}
-
-FixedRect FixedRect::intersection(const FixedRect& other) const {
-    if (isNull() || other.isNull()) return FixedRect();
-    return FixedRect(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
-                     std::min(bottom, other.bottom));
-}
-
 bool FixedRect::contains(const FixedRect& other) const {
     return other.left >= left && other.top >= top && other.right <= right && other.bottom <= bottom;
 }

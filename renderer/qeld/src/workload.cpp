@@ -16,7 +16,9 @@ void Workload::reset() {
     pendingTextureIndices.clear();
     for (auto& entry : inspectorRecords) entry.second.counter = 0;
     vertexTest.testedIndexCount = 0;
+    vertexTest.active = false;
     vertexTest.indices.clear();
+    matrixAddressMap.clear();
     colorAddresses.clear();
     colorAddressCount = 0;
     depthAddresses.clear();
@@ -34,6 +36,25 @@ void Workload::reset() {
     idZeroList.clear();
     drawRanges = DrawRanges();
     for (uint32_t i = 0; i < 6; i++) outputBuffers[i].usedCount = 0;
+}
+
+bool Workload::addFramebufferPair(uint32_t colorAddress, uint8_t format, uint8_t size, uint16_t width,
+                                  uint32_t depthAddress) {
+    bool added = true;
+    if (framebufferPairCount > 0 && framebufferPairs[framebufferPairCount - 1].isEmpty()) {
+        added = false;
+    } else {
+        framebufferPairCount++;
+        if (framebufferPairs.size() < framebufferPairCount) framebufferPairs.resize(framebufferPairCount);
+    }
+    FramebufferPair& pair = framebufferPairs[framebufferPairCount - 1];
+    pair.reset();
+    pair.colorAddress = colorAddress;
+    pair.format = format;
+    pair.size = size;
+    pair.width = width;
+    pair.depthAddress = depthAddress;
+    return added;
 }
 
 void Workload::begin(State* owner) {

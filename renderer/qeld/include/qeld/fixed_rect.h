@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's rectangle in quarter pixels (10.2 fixed point): scissors, rectangle commands,
 // drawn areas, tile-copy regions and crops.
+#include <algorithm>
 #include <cstdint>
 
 namespace QELD {
@@ -24,9 +25,18 @@ struct FixedRect {
     /// True when inverted; the null rectangle is null, (0, 0, 0, 0) is not.
     bool isNull() const { return right < left || bottom < top; }
     /// Grows to cover `other` too; merging into the null rectangle gives `other`.
-    void merge(const FixedRect& other);
+    void merge(const FixedRect& other) {
+        left = std::min(left, other.left);
+        top = std::min(top, other.top);
+        right = std::max(right, other.right);
+        bottom = std::max(bottom, other.bottom);
+    }
     /// The overlap, itself null when the two do not meet; null when either is null.
-    FixedRect intersection(const FixedRect& other) const;
+    FixedRect intersection(const FixedRect& other) const {
+        if (isNull() || other.isNull()) return FixedRect();
+        return FixedRect(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                         std::min(bottom, other.bottom));
+    }
     bool contains(const FixedRect& other) const;
     /// Edges included; false for a null rectangle.
     bool containsPoint(int32_t x, int32_t y) const;

@@ -1,6 +1,7 @@
 #pragma once
-// Small vector and matrix records shared by the renderer's helpers. Matrices are stored as
-// column vectors: m[c][r] is column c, row r.
+// Small vector and matrix records shared by the renderer's helpers. Matrices are stored row by
+// row and used with row vectors: m[r][c] is row r, column c; a point transforms as p' = p x M,
+// so rows 0-2 are the axes and row 3 the translation, and A x B applies A first.
 #include <cstdint>
 
 namespace QELD {
@@ -18,18 +19,18 @@ struct float4 {
 };
 
 struct mat4 {
-    float4 columns[4];
-    float4& operator[](int c) { return columns[c]; }
-    const float4& operator[](int c) const { return columns[c]; }
+    float4 rows[4];
+    float4& operator[](int r) { return rows[r]; }
+    const float4& operator[](int r) const { return rows[r]; }
     static mat4 identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
     bool operator==(const mat4&) const = default;
 };
 
-/// A 3x3 matrix kept as three columns of four floats, the fourth of each 0.
+/// A 3x3 matrix kept as three rows of four floats, the fourth of each 0.
 struct mat3 {
-    float4 columns[3];
-    float4& operator[](int c) { return columns[c]; }
-    const float4& operator[](int c) const { return columns[c]; }
+    float4 rows[3];
+    float4& operator[](int r) { return rows[r]; }
+    const float4& operator[](int r) const { return rows[r]; }
     static mat3 identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}}; }
     bool operator==(const mat3&) const = default;
 };

@@ -47,8 +47,13 @@ struct Workload {
     uint32_t framebufferPairCount = 0;
     uint64_t drawCallCounter = 0;
     std::map<std::string, ImGuiRecord> inspectorRecords;
+    /// Physical address of a matrix to its position in the projection or model-view group-index
+    /// list, in the order recorded; several entries may share an address.
+    std::vector<std::pair<uint32_t, uint32_t>> matrixAddressMap;
     struct VertexTest {
         uint64_t testedIndexCount = 0;
+        /// Set between the start and the end of a vertex test.
+        bool active = false;
         std::vector<uint32_t> vertices;
         std::vector<uint32_t> indices;
     } vertexTest;
@@ -97,6 +102,10 @@ struct Workload {
     void reset();
     /// Resets and stores the state that fills it.
     void begin(State* owner);
+    /// Starts a pair for the images; an empty last pair is reused (false), else one is appended.
+    bool addFramebufferPair(uint32_t colorAddress, uint8_t format, uint8_t size, uint16_t width, uint32_t depthAddress);
+    /// The last pair in use, or 0 when there is none.
+    uint32_t lastFramebufferPairIndex() const { return framebufferPairCount == 0 ? 0 : framebufferPairCount - 1; }
     /// Zeroes the used counts of the draw-data output buffers.
     void clearDrawDataUploads();
     /// Zeroes the used counts of the interpolated-data output buffers.

@@ -59,10 +59,13 @@ enum ChangeKind : uint32_t {
     ChangeFogColor = 14,
     ChangeFillColor = 15,
     ChangeBlendColor = 16,
+    ChangeLightCount = 18,
     ChangeFramebufferPair = 21,
     ChangePrimDepth = 22,
     ChangeConvert = 23,
     ChangeKey = 24,
+    ChangeObjectRenderMode = 25,
+    ChangeVertexTest = 26,
     ChangeExtendedDrawFlags = 27,
 };
 
@@ -125,8 +128,12 @@ public:
     int32_t anchor(uint16_t origin) const;
     void releaseVectors();
 
-    // Operations built with the draw calls, loads and rectangles; empty until then.
-    void applyImageChanges() {}
+    /// When an image changed: closes the draw call and the pair, and starts a pair for the images.
+    void applyImageChanges();
+    /// Widens the texel bounds of the pending draw call's tiles by the coordinate.
+    void growTextureBounds(float s, float t);
+
+    // Operations built with the loads and rectangles; empty until then.
     void loadTile(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t) {}
     void loadBlock(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t) {}
     void loadTLUT(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t) {}

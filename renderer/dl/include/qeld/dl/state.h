@@ -4,19 +4,43 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qeld/core.h"
+#include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
+#include "qeld/dl/draw_call_record.h"
 #include "qeld/dl/gbi.h"
 #include "qeld/dl/rdp.h"
 #include "qeld/dl/rsp.h"
+#include "qeld/dl/triangle_histogram.h"
+#include "qeld/fb/framebuffer_manager.h"
 #include "qeld/workload/workload_queue.h"
 
 namespace QELD {
 
 class Interpreter;
+
+/// A framebuffer whose frame is copied to RAM after the list that drew it.
+struct WriteCheckEntry {
+    uint32_t framebuffer = 0;
+    uint32_t pixelSize = 0;
+    uint32_t firstRow = 0;
+    uint32_t endRow = 0;
+};
+
+/// The RDRAM words of a framebuffer as they were when its copy was scheduled.
+struct WriteCheckSnapshot {
+    uint32_t start = 0;
+    std::vector<uint32_t> words;
+    /// Word ranges [begin, end) of `words` that are compared and written back.
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    uint8_t checked = 0;
+    uint8_t cpuWrote = 0;
+};
 
 /// The application's objects the state uses, given after set-up.
 struct StateSetup {
@@ -29,6 +53,8 @@ struct StateSetup {
     RasterShaderCache* rasterShaderCache = nullptr;
     const ShaderLibrary* shaderLibrary = nullptr;
     vlarn::RenderMultisampling multisampling;
+    /// When dumping frames, the triangle histogram writes its "sides.tsv".
+    FrameDump* frameDump = nullptr;
     /// A full sync right before the top-level G_ENDDL ends the list there.
     bool endListAtFinalSync = true;
 };
@@ -41,12 +67,14 @@ public:
     /// Takes RDRAM, the MI interrupt word and the interrupt check from `core`; `rdramSize` bytes
     /// of RDRAM are readable.
     explicit State(const Core& core, uint32_t rdramSize = kDefaultRDRAMSize);
+    ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
     void reset();
     void setup(const StateSetup& setup);
-    /// Least full sync: runs `fullSyncHook`, then numbers the current workload and hands it to the queue.
+    /// Least full sync: closes the pending draw call, runs `fullSyncHook`, then numbers the current
+    /// workload, hands it to the queue and starts filling the next.
     void fullSync();
     /// Least screen update: fills the present slot at the write cursor from the VI registers.
     void updateScreen(const VI& vi, bool repeated);
@@ -87,9 +115,32 @@ public:
     }
     void markChanged(uint32_t kind) { changeMask |= 1u << kind; }
 
-    // Operations built with the draw calls; empty until then.
-    void flush() {}
-    void prepareDisplayList() {}
+    /// The workload being filled: the queue's current one, or the state's own without a queue.
+    Workload& workload() { return *workload_; }
+    const Workload& workload() const { return *workload_; }
+    /// The point-lighting byte of the current microcode (0 without one).
+    uint8_t currentGBIPointLighting() const;
+
+    /// Closes the pending draw call into the current pair when it has triangles.
+    void flush();
+    /// Flushes when anything changed; returns whether anything had.
+    bool flushIfChanged();
+    /// Copies the changed state into the pending draw call and clears the change mask.
+    void applyChanges();
+    /// Whether the combiner samples `tile` (0 or 1) under the other mode.
+    static bool combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle);
+    /// Ends the current framebuffer pair: its framebuffers are found or made, their RAM copies
+    /// scheduled, and the next draw opens a new pair.
+    void endFramebufferPair(uint32_t reason);
+    /// Before each display-list run: the write check of the frames copied to RAM.
+    void prepareDisplayList();
+    /// Writes the GPU's frames back where the CPU left RAM alone; with `wait`, stops while a copy
+    /// is still on the GPU.
+    void checkFramebufferWrites(bool wait);
+    void scheduleWriteCheck(uint32_t framebuffer, uint32_t pixelSize, uint32_t firstRow, uint32_t endRow);
+    void snapshotFramebuffer(uint32_t framebuffer, uint32_t pixelSize, uint32_t endRow);
+    /// Whether frames are copied to RAM for this workload (the override, else the configuration).
+    bool copyFramesToRAM() const { return copyToRAMOverride != 0xFF ? copyToRAMOverride != 0 : copyToRAMDefault; }
 
     const Core& core() const { return core_; }
     const StateSetup& stateSetup() const { return setup_; }
@@ -110,6 +161,23 @@ public:
     uint32_t rdpHalf1 = 0;
     uint32_t rdpHalf2 = 0;
     uint32_t changeMask = 0;
+    /// The pending draw call and its triangles.
+    DrawCallRecord drawCall;
+    uint32_t triangleCount = 0;
+    /// The open extended group's entry in the workload's `extendedGroups`, or -1.
+    int32_t extendedGroup = -1;
+    FramebufferManager framebufferManager;
+    std::vector<WriteCheckEntry> writeCheckAddresses;
+    std::unordered_map<uint32_t, WriteCheckSnapshot> writeCheckMap;
+    uint32_t writeCheckCounter = 0;
+    /// Runs between the conversion of a frame and its write-back (tests only).
+    std::function<void(State&)> writeBackHook;
+    /// Copy frames to RAM when no override says otherwise.
+    bool copyToRAMDefault = false;
+    /// Draws recorded into framebuffers so far.
+    uint64_t framebufferDrawCounter = 0;
+    /// The frame dump's histogram of triangle sides; null when not dumping.
+    std::unique_ptr<TriangleHistogram> triangleHistogram;
     /// Set while the full sync that ends the list runs.
     bool finalSync = false;
     /// Called by every full sync (the work of the later full sync goes here).
@@ -133,8 +201,14 @@ public:
     uint64_t frameCounter = 0;
 
 private:
+    void useCurrentWorkload();
+    /// One entry of the write check; false when the CPU wrote meanwhile.
+    void writeBack(const WriteCheckEntry& entry, Framebuffer& framebuffer, WriteCheckSnapshot& snapshot);
+
     Core core_;
     StateSetup setup_;
+    std::unique_ptr<Workload> ownWorkload_;
+    Workload* workload_ = nullptr;
 };
 
 } // namespace QELD

@@ -8,6 +8,7 @@
 // RDRAM holds 32-bit words in host order (the byte at console offset a lies at a ^ 3); every RDRAM
 // range used here is clamped to the `rdramSize` bytes given.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -148,6 +149,10 @@ public:
     bool sizChanged = false;
     bool overwritten = false;
     bool usedAsDepth = false;
+    /// Times the CPU kept what it wrote over a frame copied to RAM, and the count after which the
+    /// display list no longer checks this framebuffer for such writes.
+    uint32_t cpuWriteCount = 0;
+    uint32_t cpuWriteLimit = 8;
 
     /// (pixels << siz) >> 1.
     uint32_t imageRowBytes(uint32_t pixels) const { return (pixels << siz) >> 1; }
@@ -169,6 +174,9 @@ public:
     /// Copies rows [firstRow, endRow) of the next read-back into RDRAM at this framebuffer, in
     /// host word order, clamped to RDRAM; false when nothing was copied.
     bool readbackRows(uint8_t* rdram, uint64_t rdramSize, uint32_t rowWidth, uint32_t firstRow, uint32_t endRow);
+    /// The same into an image of RDRAM layout in which this framebuffer starts at `imageAddress`.
+    bool readbackRowsTo(uint8_t* image, uint64_t imageSize, uint64_t imageAddress, uint32_t rowWidth, uint32_t firstRow,
+                        uint32_t endRow);
 };
 
 /// A framebuffer operation queued by the renderer state and made and recorded by the workload side.
@@ -195,6 +203,14 @@ struct FramebufferOperation {
 
 class FramebufferManager {
 public:
+    /// Rows [firstRow, endRow) of `framebuffer`'s GPU contents in RDRAM layout, into `image` where
+    /// the framebuffer starts at `imageAddress`: from its read-back, or from `convertToRAM` when set.
+    bool readbackRowsTo(Framebuffer& framebuffer, uint8_t* image, uint64_t imageSize, uint64_t imageAddress,
+                        uint32_t firstRow, uint32_t endRow);
+    /// Replaces the read-back where there is no device (the display-list tests): writes rows
+    /// [firstRow, endRow) in RDRAM layout at `destination`.
+    std::function<void(const Framebuffer&, uint8_t* destination, uint32_t firstRow, uint32_t endRow)> convertToRAM;
+
     std::unordered_map<uint32_t, Framebuffer> framebuffers;
     std::unordered_map<uint64_t, TileCopy> tileCopies;
     uint64_t nextTileCopyId = 0;
