@@ -687,7 +687,16 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* deviceIn,
         makeVk<VkPipelineRasterizationStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
     rasterization.polygonMode = VK_POLYGON_MODE_FILL;
     rasterization.lineWidth = 1.0f;
-    rasterization.depthClampEnable = !description.depthClipEnabled;
+    // Without depth-clip control, turning clipping off clamps depth instead.
+    VkPipelineRasterizationDepthClipStateCreateInfoEXT depthClip =
+        makeVk<VkPipelineRasterizationDepthClipStateCreateInfoEXT>(
+            VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_DEPTH_CLIP_STATE_CREATE_INFO_EXT);
+    if (!description.depthClipEnabled && device->capabilities.depthClipControl) {
+        depthClip.depthClipEnable = VK_FALSE;
+        rasterization.pNext = &depthClip;
+    } else {
+        rasterization.depthClampEnable = !description.depthClipEnabled;
+    }
     if (!toVk(description.cullMode, rasterization.cullMode)) {
         reportBadValue(Pipeline, "cull mode", uint32_t(description.cullMode));
         return;

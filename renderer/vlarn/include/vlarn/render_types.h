@@ -146,6 +146,12 @@ struct RenderDeviceCapabilities {
     bool uma = false;
     bool cacheCoherentUMA = false;
     bool queryPools = false;
+    /// Blend factors may read a second colour output of the pixel shader.
+    bool dualSourceBlending = false;
+    /// Raster draws may use shaders specialised per key.
+    bool specializedShaders = false;
+    /// Depth clipping can be turned off without clamping depth.
+    bool depthClipControl = false;
 };
 
 struct RenderPoolDescription {
