@@ -1,5 +1,6 @@
 #include "vlarn/vulkan_pipeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -568,8 +569,8 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats
 // Graphics pipeline.
 
 VkSampleLocationEXT toVkSampleLocation(RenderMultisamplingLocation location, float minimum, float maximum) {
-    const float step = (maximum - minimum) / 15.0f;
-    return {(location.x + 8) * step + minimum, (location.y + 8) * step + minimum};
+    return {std::clamp((location.x + 0.5f) / 8.0f, minimum, maximum),
+            std::clamp((location.y + 0.5f) / 8.0f, minimum, maximum)};
 }
 
 uint32_t graphicsPipelineViewportCount(const RenderGraphicsPipelineDescription& description) {
