@@ -34,6 +34,7 @@ public:
             total_++;
             changed_.notify_all();
             changed_.wait(lock, [&] { return open_; });
+            lock.unlock();
             if (onBuild) onBuild(params);
             auto shader = std::make_shared<RasterShader>(params);
             shader->pipeline = std::make_unique<test::FakePipeline>();
