@@ -29,7 +29,8 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     const RenderParams rp = getRenderParams(indices.instanceIndex);
     const RDPParams rdp = instanceRDPParams[indices.instanceIndex];
 #ifndef SPECIALIZED
-    if ((rp.flags & FlagCulling) != 0u && isFrontFace) {
+    // Copy mode draws both faces, as its specialised pipeline does.
+    if ((rp.flags & FlagCulling) != 0u && cycleType(rp) != CycleCopy && isFrontFace) {
         discard;
     }
     if ((rp.flags & FlagNoDepthClip) == 0u && (input.position.z < 0.0 || input.position.z > 1.0)) {
