@@ -139,7 +139,7 @@ TEST(ApplicationSetup, OnTheSoftwareDriverPresentsAreSkippedWhileIdsAdvance) {
     EXPECT_EQ(app->resolvedGraphicsApi, API::Vulkan);
     EXPECT_EQ(app->textureCache->replacementMemoryBudget(),
               std::max<uint64_t>(app->device->getDescription().dedicatedVideoMemory * 2 / 3, 512ull << 20));
-    EXPECT_GE(app->rasterShaderCache->threadsA(), 1u);
+    EXPECT_GE(app->rasterShaderCache->compileThreadCount(), 1u);
     EXPECT_EQ(app->rasterShaderCache->device(), app->device.get());
     for (uint32_t frame = 1; frame <= 5; frame++) {
         app->state->rdp.setColorImage(0, 2, 320, 0x100000);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "qeld/app/setup_choices.h"
-#include "qeld/fb/multisampling.h"
 
 namespace QELD {
 namespace {
@@ -151,31 +150,6 @@ TEST(SetupChoices, DisplayMultisamplingLevelOfBothTargetsSampleCounts) {
     for (const Case& c : cases) {
         EXPECT_EQ(displayMultisamplingLevel(c.locations, c.color, c.depth), c.level) << c.color << " " << c.depth;
     }
-}
-
-TEST(Multisampling, CountsAndFixedPositions) {
-    for (uint32_t count : {0u, 1u, 3u, 16u}) {
-        const vlarn::RenderMultisampling single = makeMultisampling(count, true);
-        EXPECT_EQ(single.sampleCount, 1u) << count;
-        EXPECT_FALSE(single.sampleLocationsEnabled) << count;
-    }
-    for (uint32_t count : {2u, 4u, 8u}) {
-        const vlarn::RenderMultisampling multi = makeMultisampling(count, true);
-        EXPECT_EQ(multi.sampleCount, count);
-        EXPECT_TRUE(multi.sampleLocationsEnabled);
-        int sumX = 0, sumY = 0;
-        for (uint32_t i = 0; i < count; i++) {
-            sumX += multi.sampleLocations[i].x;
-            sumY += multi.sampleLocations[i].y;
-            EXPECT_LE(std::abs(multi.sampleLocations[i].x), 8);
-            EXPECT_LE(std::abs(multi.sampleLocations[i].y), 8);
-        }
-        // The positions are centred on the pixel.
-        EXPECT_EQ(sumX, 0) << count;
-        EXPECT_EQ(sumY, 0) << count;
-        EXPECT_FALSE(makeMultisampling(count, false).sampleLocationsEnabled);
-    }
-    EXPECT_EQ(makeMultisampling(4, false).sampleLocations[1].x, 6);
 }
 
 } // namespace

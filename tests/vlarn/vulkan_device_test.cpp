@@ -30,6 +30,9 @@ TEST_F(VulkanTest, DescribesTheSoftwareDevice) {
     EXPECT_FALSE(caps.presentWait);
     EXPECT_FALSE(caps.displayTiming);
     EXPECT_FALSE(caps.sampleLocations);
+    EXPECT_TRUE(caps.dualSourceBlending) << "lavapipe has the dualSrcBlend feature";
+    EXPECT_TRUE(caps.specializedShaders);
+    EXPECT_TRUE(caps.depthClipControl) << "lavapipe has VK_EXT_depth_clip_enable";
     EXPECT_FALSE(caps.uma) << "only integrated devices are unified";
     EXPECT_EQ(caps.preferredSwapChainFormat, RenderFormat::B8G8R8A8_UNORM);
     EXPECT_EQ(caps.maxTextureSize, device->physicalDeviceProperties.limits.maxImageDimension2D);

@@ -113,16 +113,19 @@ TEST(VulkanEnumerations, RangeTypesAndPushConstantStages) {
               VkShaderStageFlags(VK_SHADER_STAGE_INTERSECTION_BIT_KHR | VK_SHADER_STAGE_CALLABLE_BIT_KHR));
 }
 
-TEST(VulkanSampleLocations, TheGridSpansTheDeviceRange) {
-    const VkSampleLocationEXT lowest = toVkSampleLocation({-8, -8}, 0.0f, 0.9375f);
-    EXPECT_FLOAT_EQ(lowest.x, 0.0f);
-    EXPECT_FLOAT_EQ(lowest.y, 0.0f);
+TEST(VulkanSampleLocations, CellCentresOfTheEighthGridWithinTheDeviceRange) {
+    const VkSampleLocationEXT lowest = toVkSampleLocation({0, 0}, 0.0f, 0.9375f);
+    EXPECT_FLOAT_EQ(lowest.x, 0.0625f);
+    EXPECT_FLOAT_EQ(lowest.y, 0.0625f);
     const VkSampleLocationEXT highest = toVkSampleLocation({7, 7}, 0.0f, 0.9375f);
     EXPECT_FLOAT_EQ(highest.x, 0.9375f);
     EXPECT_FLOAT_EQ(highest.y, 0.9375f);
-    const VkSampleLocationEXT centre = toVkSampleLocation({0, -1}, 0.125f, 0.875f);
-    EXPECT_FLOAT_EQ(centre.x, 0.125f + 8 * 0.05f);
-    EXPECT_FLOAT_EQ(centre.y, 0.125f + 7 * 0.05f);
+    const VkSampleLocationEXT inside = toVkSampleLocation({3, 1}, 0.0f, 0.9375f);
+    EXPECT_FLOAT_EQ(inside.x, 0.4375f);
+    EXPECT_FLOAT_EQ(inside.y, 0.1875f);
+    const VkSampleLocationEXT clamped = toVkSampleLocation({0, 7}, 0.125f, 0.875f);
+    EXPECT_FLOAT_EQ(clamped.x, 0.125f);
+    EXPECT_FLOAT_EQ(clamped.y, 0.875f);
 }
 
 TEST(VulkanEnumerations, TextureLayouts) {

@@ -32,7 +32,8 @@ protected:
                                                          RenderTextureFlag::DEPTH_TARGET);
         depth.desc.multisampling.sampleCount = 4;
         depth.desc.multisampling.sampleLocationsEnabled = true;
-        const RenderMultisamplingLocation locations[4] = {{-2, -6}, {6, -2}, {-6, 2}, {2, 6}};
+        // Cells of the 8 x 8 grid; the backend passes their centres in 1/16 pixel from the pixel's centre.
+        const RenderMultisamplingLocation locations[4] = {{3, 1}, {7, 3}, {1, 5}, {5, 7}};
         std::copy(locations, locations + 4, depth.desc.multisampling.sampleLocations);
         depth.d3d = resource(0x3000);
         color.desc = RenderTextureDescription::Texture2D(320, 240, 1, RenderFormat::R8G8B8A8_UNORM,
@@ -134,8 +135,10 @@ TEST_F(D3D12CommandListTest, MultisampledDepthPositionsAreSetOnceAndResetAtTheEn
                                   "DrawInstanced", "SetSamplePositions", "Close"}));
     ASSERT_EQ(fake->samplePositions.size(), 2u);
     ASSERT_EQ(fake->samplePositions[0].size(), 4u);
-    EXPECT_EQ(fake->samplePositions[0][1].X, 6);
-    EXPECT_EQ(fake->samplePositions[0][1].Y, -2);
+    EXPECT_EQ(fake->samplePositions[0][0].X, -1);
+    EXPECT_EQ(fake->samplePositions[0][0].Y, -5);
+    EXPECT_EQ(fake->samplePositions[0][1].X, 7);
+    EXPECT_EQ(fake->samplePositions[0][1].Y, -1);
     EXPECT_TRUE(fake->samplePositions[1].empty()); // the reset passes no positions
 }
 

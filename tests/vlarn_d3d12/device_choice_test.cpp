@@ -45,6 +45,7 @@ TEST(D3D12Capabilities, FeatureResultsMapToTheRecord) {
     EXPECT_FALSE(c.uma);
     EXPECT_FALSE(c.preferHDR);
     EXPECT_TRUE(c.descriptorIndexing && c.scalarBlockLayout && c.bufferDeviceAddress && c.presentWait);
+    EXPECT_TRUE(c.dualSourceBlending && c.specializedShaders && c.depthClipControl);
     EXPECT_FALSE(c.displayTiming);
     EXPECT_EQ(c.preferredSwapChainFormat, RenderFormat::B8G8R8A8_UNORM);
     EXPECT_EQ(c.maxTextureSize, 16384u);

@@ -341,7 +341,8 @@ void Application::updateMultisampling() {
     workloadQueue->waitForIdle();
     presentQueue->waitForPresentThread();
     workloadQueue->releaseSampleDependent();
-    rasterShaderCache->destroyMultisamplingPipelines();
+    rasterShaderCache->clearQueue();
+    rasterShaderCache->clearShaders();
     multisampling = makeMultisampling(userConfig.msaaSampleCount(), true);
     shaderLibrary->setupCommonShaders(renderInterface.get(), device.get(), multisampling);
     rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, shaderLibrary.get(),
@@ -351,6 +352,7 @@ void Application::updateMultisampling() {
         sharedFrameState->configurationChanged = true;
     }
     state->updateMultisampling(multisampling);
+    if (rasterShaderCache->uberShader() != nullptr) rasterShaderCache->uberShader()->waitForPipelines();
 }
 
 void Application::restartAfterDeviceLost() {

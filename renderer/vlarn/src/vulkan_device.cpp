@@ -250,6 +250,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
                                isOptionalExtensionEnabled("VK_KHR_acceleration_structure");
     const bool hasSampleLocations = isOptionalExtensionEnabled("VK_EXT_sample_locations");
     const bool hasIndexTypeUint8 = isOptionalExtensionEnabled("VK_EXT_index_type_uint8");
+    const bool hasDepthClipEnable = isOptionalExtensionEnabled("VK_EXT_depth_clip_enable");
+    const bool hasMaintenance4 = isOptionalExtensionEnabled("VK_KHR_maintenance4");
 
     // Feature query over the records whose extensions are enabled.
     VkPhysicalDeviceFeatures2 features = makeVk<VkPhysicalDeviceFeatures2>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2);
@@ -263,6 +265,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
     VkPhysicalDeviceRayTracingPipelineFeaturesKHR rtPipelineFeatures = makeVk<VkPhysicalDeviceRayTracingPipelineFeaturesKHR>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RAY_TRACING_PIPELINE_FEATURES_KHR);
     VkPhysicalDeviceAccelerationStructureFeaturesKHR accelerationFeatures = makeVk<VkPhysicalDeviceAccelerationStructureFeaturesKHR>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_ACCELERATION_STRUCTURE_FEATURES_KHR);
     VkPhysicalDeviceIndexTypeUint8FeaturesEXT indexTypeUint8Features = makeVk<VkPhysicalDeviceIndexTypeUint8FeaturesEXT>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_INDEX_TYPE_UINT8_FEATURES_EXT);
+    VkPhysicalDeviceMaintenance4FeaturesKHR maintenance4Features = makeVk<VkPhysicalDeviceMaintenance4FeaturesKHR>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_4_FEATURES_KHR);
+    VkPhysicalDeviceDepthClipEnableFeaturesEXT depthClipFeatures = makeVk<VkPhysicalDeviceDepthClipEnableFeaturesEXT>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DEPTH_CLIP_ENABLE_FEATURES_EXT);
     {
         void** next = &features.pNext;
         if (hasDescriptorIndexing) chain(next, indexingFeatures);
@@ -279,6 +283,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
             chain(next, accelerationFeatures);
         }
         if (hasIndexTypeUint8) chain(next, indexTypeUint8Features);
+        if (hasDepthClipEnable) chain(next, depthClipFeatures);
+        if (hasMaintenance4) chain(next, maintenance4Features);
         ifn.vkGetPhysicalDeviceFeatures2(physicalDevice, &features);
     }
     coreFeatures = features.features;
@@ -305,6 +311,9 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
     nullDescriptorSupported = hasRobustness2 && robustnessFeatures.nullDescriptor;
     const bool bufferDeviceAddressSupported = hasBufferDeviceAddress && addressFeatures.bufferDeviceAddress;
     indexTypeUint8Supported = hasIndexTypeUint8 && indexTypeUint8Features.indexTypeUint8;
+    const bool depthClipControlSupported = hasDepthClipEnable && depthClipFeatures.depthClipEnable;
+    // Relaxed interface matching: a pixel shader need not read every output of its vertex shader.
+    const bool maintenance4Supported = hasMaintenance4 && maintenance4Features.maintenance4;
     if (descriptorIndexingSupported) {
         descriptorIndexingFeatures = indexingFeatures;
         descriptorIndexingFeatures.pNext = nullptr;
@@ -329,6 +338,8 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
         if (bufferDeviceAddressSupported) chain(next, addressFeatures);
         if (hasPortabilitySubset) chain(next, portabilityFeatures);
         if (indexTypeUint8Supported) chain(next, indexTypeUint8Features);
+        if (depthClipControlSupported) chain(next, depthClipFeatures);
+        if (maintenance4Supported) chain(next, maintenance4Features);
     }
     createInfo.pEnabledFeatures = &coreFeatures;
 
@@ -447,6 +458,9 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterfaceIn, const std::string
     capabilities.uma = description.type == RenderDeviceType::INTEGRATED && hostVisibleDeviceLocal;
     capabilities.cacheCoherentUMA = capabilities.uma;
     capabilities.queryPools = true;
+    capabilities.dualSourceBlending = coreFeatures.dualSrcBlend;
+    capabilities.specializedShaders = true;
+    capabilities.depthClipControl = depthClipControlSupported;
 
     loadStoreOpNoneSupported = isOptionalExtensionEnabled("VK_EXT_load_store_op_none");
     if (!nullDescriptorSupported) {

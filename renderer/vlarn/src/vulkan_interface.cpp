@@ -19,7 +19,8 @@ const std::unordered_set<std::string> optionalDeviceExtensions = {
     "VK_KHR_acceleration_structure",  "VK_KHR_ray_tracing_pipeline",   "VK_KHR_pipeline_library",
     "VK_KHR_deferred_host_operations", "VK_EXT_sample_locations",      "VK_EXT_load_store_op_none",
     "VK_KHR_present_id",              "VK_KHR_present_wait",           "VK_GOOGLE_display_timing",
-    "VK_KHR_portability_subset",      "VK_EXT_index_type_uint8"};
+    "VK_KHR_portability_subset",      "VK_EXT_index_type_uint8",       "VK_EXT_depth_clip_enable",
+    "VK_KHR_maintenance4"};
 
 namespace {
 

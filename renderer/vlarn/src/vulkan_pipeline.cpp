@@ -1,5 +1,6 @@
 #include "vlarn/vulkan_pipeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -568,8 +569,8 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* colorFormats
 // Graphics pipeline.
 
 VkSampleLocationEXT toVkSampleLocation(RenderMultisamplingLocation location, float minimum, float maximum) {
-    const float step = (maximum - minimum) / 15.0f;
-    return {(location.x + 8) * step + minimum, (location.y + 8) * step + minimum};
+    return {std::clamp((location.x + 0.5f) / 8.0f, minimum, maximum),
+            std::clamp((location.y + 0.5f) / 8.0f, minimum, maximum)};
 }
 
 uint32_t graphicsPipelineViewportCount(const RenderGraphicsPipelineDescription& description) {
@@ -687,7 +688,16 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* deviceIn,
         makeVk<VkPipelineRasterizationStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO);
     rasterization.polygonMode = VK_POLYGON_MODE_FILL;
     rasterization.lineWidth = 1.0f;
-    rasterization.depthClampEnable = !description.depthClipEnabled;
+    // Without depth-clip control, turning clipping off clamps depth instead.
+    VkPipelineRasterizationDepthClipStateCreateInfoEXT depthClip =
+        makeVk<VkPipelineRasterizationDepthClipStateCreateInfoEXT>(
+            VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_DEPTH_CLIP_STATE_CREATE_INFO_EXT);
+    if (!description.depthClipEnabled && device->capabilities.depthClipControl) {
+        depthClip.depthClipEnable = VK_FALSE;
+        rasterization.pNext = &depthClip;
+    } else {
+        rasterization.depthClampEnable = !description.depthClipEnabled;
+    }
     if (!toVk(description.cullMode, rasterization.cullMode)) {
         reportBadValue(Pipeline, "cull mode", uint32_t(description.cullMode));
         return;

@@ -242,7 +242,8 @@ void D3D12CommandList::setSamplePositions(const D3D12Texture* texture) {
         const uint32_t count = ms.sampleCount < RenderMultisampling::MaxLocations ? ms.sampleCount
                                                                                    : RenderMultisampling::MaxLocations;
         for (uint32_t i = 0; i < count; i++) {
-            positions[i] = {ms.sampleLocations[i].x, ms.sampleLocations[i].y};
+            // Cell centres of the 8 x 8 grid, in 1/16 pixel from the pixel's centre.
+            positions[i] = {int8_t(ms.sampleLocations[i].x * 2 - 7), int8_t(ms.sampleLocations[i].y * 2 - 7)};
         }
         d3d1->SetSamplePositions(count, 1, positions);
         activeSamplePositions_ = true;

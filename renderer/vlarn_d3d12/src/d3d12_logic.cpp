@@ -1079,6 +1079,9 @@ RenderDeviceCapabilities d3d12DeviceCapabilities(const D3D12FeatureResults& feat
     c.resolveModes = features.options2;
     c.programmableSamplePositions = c.sampleLocations;
     c.descriptorIndexing = true;
+    c.dualSourceBlending = true;
+    c.specializedShaders = true;
+    c.depthClipControl = true;
     c.scalarBlockLayout = true;
     c.bufferDeviceAddress = true;
     c.samplerMirrorClampToEdge = true;

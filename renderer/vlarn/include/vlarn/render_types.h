@@ -146,6 +146,12 @@ struct RenderDeviceCapabilities {
     bool uma = false;
     bool cacheCoherentUMA = false;
     bool queryPools = false;
+    /// Blend factors may read a second colour output of the pixel shader.
+    bool dualSourceBlending = false;
+    /// Raster draws may use shaders specialised per key.
+    bool specializedShaders = false;
+    /// Depth clipping can be turned off without clamping depth.
+    bool depthClipControl = false;
 };
 
 struct RenderPoolDescription {
@@ -172,7 +178,8 @@ struct RenderBufferDescription {
     }
 };
 
-/// Sample count (a Vulkan sample-count bit) and optional custom sample positions.
+/// Sample count (a Vulkan sample-count bit) and optional custom sample positions: cells (x, y) of an
+/// 8 x 8 grid over the pixel from its top-left corner, each sampled at the cell centre.
 struct RenderMultisamplingLocation {
     int8_t x = 0;
     int8_t y = 0;

@@ -1,13 +1,14 @@
 #pragma once
-// The multisampling description of the render targets. Stand-in until the framebuffer library's own.
+// The multisampling record every raster pipeline and render target is made with.
 #include <cstdint>
 
 #include "vlarn/render_types.h"
 
 namespace QELD {
 
-/// 1, 2, 4 or 8 samples (any other count gives 1) at fixed positions in 1/16 pixel; the
-/// positions are enabled only when the device supports programmable sample locations.
+/// Without programmable sample locations: one sample. Otherwise the count asked for (0 counts as
+/// 1); from 2 samples on the locations are enabled, with the fixed positions of 2, 4 and 8 samples
+/// (cells of the 8 x 8 grid) and zero positions for other counts.
 vlarn::RenderMultisampling makeMultisampling(uint32_t sampleCount, bool sampleLocationsSupported);
 
 } // namespace QELD

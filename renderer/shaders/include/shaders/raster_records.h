@@ -1,0 +1,198 @@
+// The GPU records of the raster shaders, shared by the C++ code that fills them and the HLSL
+// raster library that reads them (included from both; the layouts are checked below).
+#ifndef QELD_SHADERS_RASTER_RECORDS_H
+#define QELD_SHADERS_RASTER_RECORDS_H
+#ifdef __cplusplus
+#include <cstddef>
+#include <cstdint>
+#define QELD_GPU_UINT uint32_t
+#define QELD_GPU_INT int32_t
+#define QELD_GPU_FLOAT2(name) float name[2]
+#define QELD_GPU_FLOAT3(name) float name[3]
+#define QELD_GPU_FLOAT4(name) float name[4]
+#define QELD_GPU_INT4(name) int32_t name[4]
+#define QELD_GPU_INT2(name) int32_t name[2]
+#define QELD_GPU_UINT2(name) uint32_t name[2]
+namespace QELD {
+#else
+#define QELD_GPU_UINT uint
+#define QELD_GPU_INT int
+#define QELD_GPU_FLOAT2(name) float2 name
+#define QELD_GPU_FLOAT3(name) float3 name
+#define QELD_GPU_FLOAT4(name) float4 name
+#define QELD_GPU_INT4(name) int4 name
+#define QELD_GPU_INT2(name) int2 name
+#define QELD_GPU_UINT2(name) uint2 name
+#endif
+
+/// The RDP constants of one draw call (colours 0 to 1 per channel).
+struct RDPParams {
+    QELD_GPU_FLOAT4(primColor);
+    QELD_GPU_FLOAT4(envColor);
+    QELD_GPU_FLOAT4(fogColor);
+    /// Primitive LOD fraction and minimum level.
+    QELD_GPU_FLOAT2(primLOD);
+    /// Primitive depth (0 to 1) and its delta.
+    QELD_GPU_FLOAT2(primDepth);
+    /// Blend colour; its alpha is the alpha-compare threshold (made 0 by the full sync when the
+    /// threshold compare goes with coverage as alpha).
+    QELD_GPU_FLOAT4(blendColor);
+    QELD_GPU_FLOAT4(keyCenter);
+    QELD_GPU_FLOAT4(keyScale);
+    /// Colour-conversion coefficients K0-K3 and K4-K5, raw 9-bit values.
+    QELD_GPU_INT4(convertK0123);
+    QELD_GPU_INT2(convertK45);
+    /// The fill colour word as the RDP holds it.
+    QELD_GPU_UINT fillColor;
+    QELD_GPU_UINT padding;
+};
+
+/// One RDP tile of a draw call.
+struct RDPTile {
+    QELD_GPU_INT fmt;
+    QELD_GPU_INT siz;
+    QELD_GPU_INT stride;
+    QELD_GPU_INT address;
+    QELD_GPU_INT palette;
+    QELD_GPU_INT masks;
+    QELD_GPU_INT maskt;
+    float shifts;
+    float shiftt;
+    float uls;
+    float ult;
+    float lrs;
+    float lrt;
+    QELD_GPU_INT cms;
+    QELD_GPU_INT cmt;
+    QELD_GPU_UINT nativeSampler;
+};
+
+/// The texture a tile samples, resolved for the frame.
+struct GPUTile {
+    QELD_GPU_FLOAT2(ulScale);
+    QELD_GPU_FLOAT2(tcScale);
+    QELD_GPU_UINT2(texelShift);
+    QELD_GPU_UINT2(texelMask);
+    QELD_GPU_FLOAT3(textureDimensions);
+    QELD_GPU_UINT textureIndex;
+    QELD_GPU_UINT flags;
+    QELD_GPU_UINT drawSlot;
+    QELD_GPU_UINT2(padding);
+};
+
+/// Where a draw command finds its records.
+struct RenderIndices {
+    QELD_GPU_UINT instanceIndex;
+    QELD_GPU_UINT faceIndicesStart;
+    QELD_GPU_UINT rdpTileIndex;
+    QELD_GPU_UINT rdpTileCount;
+    QELD_GPU_UINT highlightColor;
+};
+
+/// The per-frame constants of the raster shaders.
+struct GPUFrameParams {
+    QELD_GPU_UINT frameCount;
+    QELD_GPU_UINT viewUbershaders;
+    float ditherNoiseStrength;
+};
+
+/// The raster push constants.
+struct RasterParams {
+    QELD_GPU_UINT renderIndex;
+    /// 1 while a prepass pipeline draws, else 0.
+    QELD_GPU_UINT padding0;
+    QELD_GPU_UINT padding1;
+    QELD_GPU_UINT padding2;
+    QELD_GPU_FLOAT2(screenScale);
+    QELD_GPU_FLOAT2(screenOffset);
+};
+
+/// The constants of one framebuffer pair.
+struct FramebufferParams {
+    QELD_GPU_FLOAT2(resolution);
+    QELD_GPU_FLOAT2(resolutionScale);
+    float horizontalMisalignment;
+};
+
+#ifdef __cplusplus
+static_assert(sizeof(RDPParams) == 144);
+static_assert(offsetof(RDPParams, primColor) == 0);
+static_assert(offsetof(RDPParams, envColor) == 16);
+static_assert(offsetof(RDPParams, fogColor) == 32);
+static_assert(offsetof(RDPParams, primLOD) == 48);
+static_assert(offsetof(RDPParams, primDepth) == 56);
+static_assert(offsetof(RDPParams, blendColor) == 64);
+static_assert(offsetof(RDPParams, blendColor) + 12 == 19 * 4, "the threshold is the twentieth word");
+static_assert(offsetof(RDPParams, keyCenter) == 80);
+static_assert(offsetof(RDPParams, keyScale) == 96);
+static_assert(offsetof(RDPParams, convertK0123) == 112);
+static_assert(offsetof(RDPParams, convertK45) == 128);
+static_assert(offsetof(RDPParams, fillColor) == 136);
+static_assert(offsetof(RDPParams, padding) == 140);
+
+static_assert(sizeof(RDPTile) == 64);
+static_assert(offsetof(RDPTile, fmt) == 0);
+static_assert(offsetof(RDPTile, siz) == 4);
+static_assert(offsetof(RDPTile, stride) == 8);
+static_assert(offsetof(RDPTile, address) == 12);
+static_assert(offsetof(RDPTile, palette) == 16);
+static_assert(offsetof(RDPTile, masks) == 20);
+static_assert(offsetof(RDPTile, maskt) == 24);
+static_assert(offsetof(RDPTile, shifts) == 28);
+static_assert(offsetof(RDPTile, shiftt) == 32);
+static_assert(offsetof(RDPTile, uls) == 36);
+static_assert(offsetof(RDPTile, ult) == 40);
+static_assert(offsetof(RDPTile, lrs) == 44);
+static_assert(offsetof(RDPTile, lrt) == 48);
+static_assert(offsetof(RDPTile, cms) == 52);
+static_assert(offsetof(RDPTile, cmt) == 56);
+static_assert(offsetof(RDPTile, nativeSampler) == 60);
+
+static_assert(sizeof(GPUTile) == 64);
+static_assert(offsetof(GPUTile, ulScale) == 0);
+static_assert(offsetof(GPUTile, tcScale) == 8);
+static_assert(offsetof(GPUTile, texelShift) == 16);
+static_assert(offsetof(GPUTile, texelMask) == 24);
+static_assert(offsetof(GPUTile, textureDimensions) == 32);
+static_assert(offsetof(GPUTile, textureIndex) == 44);
+static_assert(offsetof(GPUTile, flags) == 48);
+static_assert(offsetof(GPUTile, drawSlot) == 52);
+static_assert(offsetof(GPUTile, padding) == 56);
+
+static_assert(sizeof(RenderIndices) == 20);
+static_assert(offsetof(RenderIndices, instanceIndex) == 0);
+static_assert(offsetof(RenderIndices, faceIndicesStart) == 4);
+static_assert(offsetof(RenderIndices, rdpTileIndex) == 8);
+static_assert(offsetof(RenderIndices, rdpTileCount) == 12);
+static_assert(offsetof(RenderIndices, highlightColor) == 16);
+
+static_assert(sizeof(GPUFrameParams) == 12);
+static_assert(offsetof(GPUFrameParams, frameCount) == 0);
+static_assert(offsetof(GPUFrameParams, viewUbershaders) == 4);
+static_assert(offsetof(GPUFrameParams, ditherNoiseStrength) == 8);
+
+static_assert(sizeof(RasterParams) == 32);
+static_assert(offsetof(RasterParams, renderIndex) == 0);
+static_assert(offsetof(RasterParams, padding0) == 4);
+static_assert(offsetof(RasterParams, padding1) == 8);
+static_assert(offsetof(RasterParams, padding2) == 12);
+static_assert(offsetof(RasterParams, screenScale) == 16);
+static_assert(offsetof(RasterParams, screenOffset) == 24);
+
+static_assert(sizeof(FramebufferParams) == 20);
+static_assert(offsetof(FramebufferParams, resolution) == 0);
+static_assert(offsetof(FramebufferParams, resolutionScale) == 8);
+static_assert(offsetof(FramebufferParams, horizontalMisalignment) == 16);
+} // namespace QELD
+#endif
+
+#undef QELD_GPU_UINT
+#undef QELD_GPU_INT
+#undef QELD_GPU_FLOAT2
+#undef QELD_GPU_FLOAT3
+#undef QELD_GPU_FLOAT4
+#undef QELD_GPU_INT4
+#undef QELD_GPU_INT2
+#undef QELD_GPU_UINT2
+
+#endif

@@ -1,0 +1,360 @@
+// The raster library shared by the uber and the specialised raster shaders. With SPECIALIZED
+// the key comes from specialisation constants read only in getRenderParams(), so that the
+// specialiser folds every decision on it; otherwise each draw's key is read from set 0, binding 6.
+#include "shaders/raster_records.h"
+
+struct RenderParams {
+    uint ccL;
+    uint ccH;
+    uint omL;
+    uint omH;
+    uint flags;
+};
+
+[[vk::push_constant]] ConstantBuffer<RasterParams> gConstants;
+[[vk::binding(1, 0)]] ConstantBuffer<GPUFrameParams> FrParams;
+[[vk::binding(2, 0)]] StructuredBuffer<RDPParams> instanceRDPParams;
+[[vk::binding(5, 0)]] StructuredBuffer<RenderIndices> instanceRenderIndices;
+
+#ifdef SPECIALIZED
+[[vk::constant_id(0)]] const uint rpOtherModeL = 0;
+[[vk::constant_id(1)]] const uint rpOtherModeH = 0;
+[[vk::constant_id(2)]] const uint rpColorCombinerL = 0;
+[[vk::constant_id(3)]] const uint rpColorCombinerH = 0;
+[[vk::constant_id(4)]] const uint rpFlagsValue = 0;
+
+RenderParams getRenderParams(uint instanceIndex) {
+    RenderParams rp;
+    rp.ccL = rpColorCombinerL;
+    rp.ccH = rpColorCombinerH;
+    rp.omL = rpOtherModeL;
+    rp.omH = rpOtherModeH;
+    rp.flags = rpFlagsValue;
+    return rp;
+}
+#else
+[[vk::binding(6, 0)]] StructuredBuffer<RenderParams> instanceRenderParams;
+
+RenderParams getRenderParams(uint instanceIndex) {
+    return instanceRenderParams[instanceIndex];
+}
+#endif
+
+// RenderFlags bits read here.
+static const uint FlagNoDepthClip = 1u << 1;
+static const uint FlagCulling = 1u << 2;
+static const uint FlagSmoothShade = 1u << 3;
+
+// Other-mode fields.
+static const uint CycleOne = 0u;
+static const uint CycleTwo = 1u;
+static const uint CycleCopy = 2u;
+static const uint CycleFill = 3u;
+static const uint ZModeDecal = 3u;
+
+uint cycleType(RenderParams rp) {
+    return (rp.omH >> 20) & 3u;
+}
+
+// The screen-space vertex: x and y in target pixels before the push-constant scale and offset,
+// z from 0 to 1, w the clip w (perspective-correct interpolation).
+float4 rasterPosition(float4 position) {
+    return float4((position.xy * gConstants.screenScale + gConstants.screenOffset) * position.w,
+                  position.z * position.w, position.w);
+}
+
+// A deterministic per-pixel byte: the noise input of the combiner and the dithered alpha
+// threshold.
+int noiseByte(uint2 pixel, uint frameCount) {
+    uint h = pixel.x * 0x8da6b343u ^ pixel.y * 0xd8163841u ^ frameCount * 0xcb1ab31fu;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return int(h & 0xFFu);
+}
+
+int4 toByte(float4 value) {
+    return int4(round(saturate(value) * 255.0));
+}
+
+int signExtend9(int value) {
+    return (value & 0x100) != 0 ? (value | ~0x1FF) : (value & 0x1FF);
+}
+
+struct CombinerInputs {
+    int4 combined;
+    int4 texel0;
+    int4 texel1;
+    int4 prim;
+    int4 shade;
+    int4 env;
+    int4 keyCenter;
+    int4 keyScale;
+    int noise;
+    int lodFraction;
+    int primLodFraction;
+    int k4;
+    int k5;
+};
+
+int3 colorInputA(uint sel, CombinerInputs c) {
+    switch (sel) {
+    case 0u: return c.combined.rgb;
+    case 1u: return c.texel0.rgb;
+    case 2u: return c.texel1.rgb;
+    case 3u: return c.prim.rgb;
+    case 4u: return c.shade.rgb;
+    case 5u: return c.env.rgb;
+    case 6u: return int3(256, 256, 256);
+    case 7u: return int3(c.noise, c.noise, c.noise);
+    default: return int3(0, 0, 0);
+    }
+}
+
+int3 colorInputB(uint sel, CombinerInputs c) {
+    switch (sel) {
+    case 0u: return c.combined.rgb;
+    case 1u: return c.texel0.rgb;
+    case 2u: return c.texel1.rgb;
+    case 3u: return c.prim.rgb;
+    case 4u: return c.shade.rgb;
+    case 5u: return c.env.rgb;
+    case 6u: return c.keyCenter.rgb;
+    case 7u: return int3(c.k4, c.k4, c.k4);
+    default: return int3(0, 0, 0);
+    }
+}
+
+int3 colorInputC(uint sel, CombinerInputs c) {
+    switch (sel) {
+    case 0u: return c.combined.rgb;
+    case 1u: return c.texel0.rgb;
+    case 2u: return c.texel1.rgb;
+    case 3u: return c.prim.rgb;
+    case 4u: return c.shade.rgb;
+    case 5u: return c.env.rgb;
+    case 6u: return c.keyScale.rgb;
+    case 7u: return c.combined.aaa;
+    case 8u: return c.texel0.aaa;
+    case 9u: return c.texel1.aaa;
+    case 10u: return c.prim.aaa;
+    case 11u: return c.shade.aaa;
+    case 12u: return c.env.aaa;
+    case 13u: return int3(c.lodFraction, c.lodFraction, c.lodFraction);
+    case 14u: return int3(c.primLodFraction, c.primLodFraction, c.primLodFraction);
+    case 15u: return int3(c.k5, c.k5, c.k5);
+    default: return int3(0, 0, 0);
+    }
+}
+
+int3 colorInputD(uint sel, CombinerInputs c) {
+    switch (sel) {
+    case 0u: return c.combined.rgb;
+    case 1u: return c.texel0.rgb;
+    case 2u: return c.texel1.rgb;
+    case 3u: return c.prim.rgb;
+    case 4u: return c.shade.rgb;
+    case 5u: return c.env.rgb;
+    case 6u: return int3(256, 256, 256);
+    default: return int3(0, 0, 0);
+    }
+}
+
+// Alpha inputs A, B and D; C uses alphaInputC.
+int alphaInputABD(uint sel, CombinerInputs c) {
+    switch (sel) {
+    case 0u: return c.combined.a;
+    case 1u: return c.texel0.a;
+    case 2u: return c.texel1.a;
+    case 3u: return c.prim.a;
+    case 4u: return c.shade.a;
+    case 5u: return c.env.a;
+    case 6u: return 256;
+    default: return 0;
+    }
+}
+
+int alphaInputC(uint sel, CombinerInputs c) {
+    switch (sel) {
+    case 0u: return c.lodFraction;
+    case 1u: return c.texel0.a;
+    case 2u: return c.texel1.a;
+    case 3u: return c.prim.a;
+    case 4u: return c.shade.a;
+    case 5u: return c.env.a;
+    case 6u: return c.primLodFraction;
+    default: return 0;
+    }
+}
+
+// (A - B) * C + D on 8-bit channels, where an input of one is 256: the product is rounded at
+// bit 8 and the result clamped to 0-255.
+int combineChannel(int a, int b, int c, int d) {
+    return clamp(((a - b) * c + d * 256 + 0x80) >> 8, 0, 255);
+}
+
+int4 combineCycle(RenderParams rp, uint cycle, CombinerInputs c) {
+    uint a, b, cc, d, aa, ab, ac, ad;
+    if (cycle == 0u) {
+        a = (rp.ccH >> 20) & 0xFu;
+        cc = (rp.ccH >> 15) & 0x1Fu;
+        aa = (rp.ccH >> 12) & 0x7u;
+        ac = (rp.ccH >> 9) & 0x7u;
+        b = (rp.ccL >> 28) & 0xFu;
+        d = (rp.ccL >> 15) & 0x7u;
+        ab = (rp.ccL >> 12) & 0x7u;
+        ad = (rp.ccL >> 9) & 0x7u;
+    } else {
+        a = (rp.ccH >> 5) & 0xFu;
+        cc = rp.ccH & 0x1Fu;
+        b = (rp.ccL >> 24) & 0xFu;
+        aa = (rp.ccL >> 21) & 0x7u;
+        ac = (rp.ccL >> 18) & 0x7u;
+        d = (rp.ccL >> 6) & 0x7u;
+        ab = (rp.ccL >> 3) & 0x7u;
+        ad = rp.ccL & 0x7u;
+    }
+    const int3 ca = colorInputA(a, c);
+    const int3 cb = colorInputB(b, c);
+    const int3 ccv = colorInputC(cc, c);
+    const int3 cd = colorInputD(d, c);
+    int4 result;
+    result.r = combineChannel(ca.r, cb.r, ccv.r, cd.r);
+    result.g = combineChannel(ca.g, cb.g, ccv.g, cd.g);
+    result.b = combineChannel(ca.b, cb.b, ccv.b, cd.b);
+    result.a = combineChannel(alphaInputABD(aa, c), alphaInputABD(ab, c), alphaInputC(ac, c), alphaInputABD(ad, c));
+    return result;
+}
+
+// The combiner: one-cycle mode combines with the second cycle's selectors; two-cycle mode feeds
+// the first cycle's result to the second as the combined input.
+int4 combinePixel(RenderParams rp, CombinerInputs c) {
+    if (cycleType(rp) == CycleTwo) {
+        c.combined = combineCycle(rp, 0u, c);
+    }
+    return combineCycle(rp, 1u, c);
+}
+
+// Alpha compare: threshold (1) against the blend colour's alpha, dithered (3) against the noise.
+bool alphaComparePasses(RenderParams rp, int alpha, int threshold, int noise) {
+    const uint mode = rp.omL & 3u;
+    if (mode == 1u) {
+        return alpha >= threshold;
+    }
+    if (mode == 3u) {
+        return alpha >= noise;
+    }
+    return true;
+}
+
+// Whether a blender cycle reads memory, with or without forced blending.
+bool cycleReadsMemory(uint omL, uint cycle, bool forced) {
+    const uint shift = cycle == 0u ? 0u : 2u;
+    const uint p = (omL >> (30u - shift)) & 3u;
+    const uint a = (omL >> (26u - shift)) & 3u;
+    const uint m = (omL >> (22u - shift)) & 3u;
+    const uint b = (omL >> (18u - shift)) & 3u;
+    if (forced) {
+        return (p == 1u && a != 3u) || (m == 1u && b != 3u);
+    }
+    return p == 1u;
+}
+
+// The cycle whose blender reads memory, or 2 when none does (copy and fill never do).
+uint memoryBlendCycle(RenderParams rp) {
+    const uint type = cycleType(rp);
+    const bool forced = ((rp.omL >> 14) & 1u) != 0u;
+    if (type == CycleOne) {
+        return cycleReadsMemory(rp.omL, 0u, forced) ? 0u : 2u;
+    }
+    if (type == CycleTwo) {
+        if (cycleReadsMemory(rp.omL, 1u, forced)) {
+            return 1u;
+        }
+        return cycleReadsMemory(rp.omL, 0u, true) ? 0u : 2u;
+    }
+    return 2u;
+}
+
+int3 blenderColor(uint sel, int3 pixel, RDPParams rdp) {
+    switch (sel) {
+    case 0u: return pixel;
+    case 2u: return toByte(rdp.blendColor).rgb;
+    case 3u: return toByte(rdp.fogColor).rgb;
+    default: return int3(0, 0, 0);
+    }
+}
+
+int blenderAlphaA(uint sel, int alpha, int shadeAlpha, RDPParams rdp) {
+    switch (sel) {
+    case 0u: return alpha;
+    case 1u: return toByte(rdp.fogColor).a;
+    case 2u: return shadeAlpha;
+    default: return 0;
+    }
+}
+
+// The pixel's part of a memory blend: the colour that is not memory and the weight it takes
+// (the target keeps 1 - weight of its colour). P * A + M * B over A + B; memory alpha reads as
+// full coverage.
+struct MemoryBlend {
+    int3 color;
+    float weight;
+};
+
+MemoryBlend memoryBlend(RenderParams rp, uint cycle, int3 pixel, int alpha, int shadeAlpha, RDPParams rdp) {
+    const uint shift = cycle == 0u ? 0u : 2u;
+    const uint p = (rp.omL >> (30u - shift)) & 3u;
+    const uint a = (rp.omL >> (26u - shift)) & 3u;
+    const uint m = (rp.omL >> (22u - shift)) & 3u;
+    const uint b = (rp.omL >> (18u - shift)) & 3u;
+    MemoryBlend result;
+    const bool forced = ((rp.omL >> 14) & 1u) != 0u;
+    if (!forced && cycle == 0u && cycleType(rp) == CycleOne) {
+        // Without forced blending a covered pixel takes P.
+        result.color = blenderColor(p, pixel, rdp);
+        result.weight = p == 1u ? 0.0 : 1.0;
+        return result;
+    }
+    const int weightA = blenderAlphaA(a, alpha, shadeAlpha, rdp);
+    int weightB;
+    switch (b) {
+    case 0u: weightB = 255 - weightA; break;
+    case 1u: weightB = 255; break;
+    case 2u: weightB = 255; break;
+    default: weightB = 0; break;
+    }
+    const int total = weightA + weightB;
+    if (total == 0) {
+        result.color = int3(0, 0, 0);
+        result.weight = 1.0;
+        return result;
+    }
+    const float fa = float(weightA) / float(total);
+    const float fb = float(weightB) / float(total);
+    if (p == 1u && m == 1u) {
+        result.color = int3(0, 0, 0);
+        result.weight = 0.0;
+    } else if (p == 1u) {
+        result.color = blenderColor(m, pixel, rdp);
+        result.weight = fb;
+    } else if (m == 1u) {
+        result.color = blenderColor(p, pixel, rdp);
+        result.weight = fa;
+    } else {
+        result.color = int3(round(float3(blenderColor(p, pixel, rdp)) * fa + float3(blenderColor(m, pixel, rdp)) * fb));
+        result.weight = 1.0;
+    }
+    return result;
+}
+
+// The alpha the blender and the target see: coverage as alpha (bit 13), times alpha with bit 12.
+// A drawn sample is fully covered.
+int coverageAlpha(RenderParams rp, int alpha) {
+    const bool cvgXAlpha = ((rp.omL >> 12) & 1u) != 0u;
+    const bool alphaCvgSel = ((rp.omL >> 13) & 1u) != 0u;
+    if (alphaCvgSel && !cvgXAlpha) {
+        return 255;
+    }
+    return alpha;
+}

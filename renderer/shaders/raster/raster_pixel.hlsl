@@ -1,0 +1,102 @@
+// The raster pixel shader: combiner, alpha compare, depth source and decal test, and the memory
+// blend, whose pixel weight is the alpha of the second output (dual-source blending). The uber
+// module also does the facing test and the near and far clipping that its pipelines leave out.
+// Texture sampling is not done yet: both texel inputs read as zero.
+#include "raster_common.hlsli"
+#include "raster_varyings.hlsli"
+
+#ifdef MULTISAMPLING
+[[vk::binding(2, 3)]] Texture2DMS<float> gBackgroundDepth;
+#else
+[[vk::binding(2, 3)]] Texture2D<float> gBackgroundDepth;
+#endif
+
+// The largest depth difference a decal still draws at.
+static const float DecalTolerance = 1.0 / 1024.0;
+
+struct RasterOutput {
+    float4 color : SV_Target0;
+    float4 blend : SV_Target1;
+    float depth : SV_Depth;
+};
+
+RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
+#ifdef MULTISAMPLING
+                    , uint sampleIndex : SV_SampleIndex
+#endif
+) {
+    const RenderIndices indices = instanceRenderIndices[gConstants.renderIndex];
+    const RenderParams rp = getRenderParams(indices.instanceIndex);
+    const RDPParams rdp = instanceRDPParams[indices.instanceIndex];
+#ifndef SPECIALIZED
+    // Copy mode draws both faces, as its specialised pipeline does.
+    if ((rp.flags & FlagCulling) != 0u && cycleType(rp) != CycleCopy && isFrontFace) {
+        discard;
+    }
+    if ((rp.flags & FlagNoDepthClip) == 0u && (input.position.z < 0.0 || input.position.z > 1.0)) {
+        discard;
+    }
+    const float4 shadeColor = (rp.flags & FlagSmoothShade) != 0u ? input.smoothColor : input.flatColor;
+#else
+    const float4 shadeColor = input.color;
+#endif
+    const uint2 pixel = uint2(input.position.xy);
+    const uint type = cycleType(rp);
+
+    CombinerInputs c;
+    c.combined = int4(0, 0, 0, 0);
+    c.texel0 = int4(0, 0, 0, 0);
+    c.texel1 = int4(0, 0, 0, 0);
+    c.prim = toByte(rdp.primColor);
+    c.shade = toByte(shadeColor);
+    c.env = toByte(rdp.envColor);
+    c.keyCenter = toByte(rdp.keyCenter);
+    c.keyScale = toByte(rdp.keyScale);
+    c.noise = noiseByte(pixel, FrParams.frameCount);
+    c.lodFraction = 0;
+    c.primLodFraction = int(round(saturate(rdp.primLOD.x) * 255.0));
+    c.k4 = signExtend9(rdp.convertK45.x);
+    c.k5 = signExtend9(rdp.convertK45.y);
+
+    int4 pixelColor;
+    if (type == CycleFill) {
+        pixelColor = int4((rdp.fillColor >> 24) & 0xFFu, (rdp.fillColor >> 16) & 0xFFu, (rdp.fillColor >> 8) & 0xFFu,
+                          rdp.fillColor & 0xFFu);
+    } else if (type == CycleCopy) {
+        pixelColor = c.texel0;
+    } else {
+        pixelColor = combinePixel(rp, c);
+    }
+
+    if (type != CycleFill &&
+        !alphaComparePasses(rp, pixelColor.a, toByte(rdp.blendColor).a, noiseByte(pixel.yx, FrParams.frameCount))) {
+        discard;
+    }
+
+    float depth = ((rp.omL >> 2) & 1u) != 0u ? rdp.primDepth.x : input.position.z;
+    depth = saturate(depth);
+    if (type != CycleCopy && type != CycleFill && ((rp.omL >> 4) & 1u) != 0u && ((rp.omL >> 10) & 3u) == ZModeDecal) {
+#ifdef MULTISAMPLING
+        const float background = gBackgroundDepth.Load(int2(pixel), int(sampleIndex));
+#else
+        const float background = gBackgroundDepth.Load(int3(pixel, 0));
+#endif
+        if (abs(depth - background) > DecalTolerance) {
+            discard;
+        }
+    }
+
+    const int alpha = coverageAlpha(rp, pixelColor.a);
+    RasterOutput output;
+    const uint blendCycle = memoryBlendCycle(rp);
+    if (blendCycle < 2u) {
+        const MemoryBlend blend = memoryBlend(rp, blendCycle, pixelColor.rgb, alpha, c.shade.a, rdp);
+        output.color = float4(float3(blend.color) / 255.0, float(alpha) / 255.0);
+        output.blend = float4(0.0, 0.0, 0.0, blend.weight);
+    } else {
+        output.color = float4(float3(pixelColor.rgb) / 255.0, float(alpha) / 255.0);
+        output.blend = float4(0.0, 0.0, 0.0, 1.0);
+    }
+    output.depth = depth;
+    return output;
+}
