@@ -163,7 +163,7 @@ void TextureCache::queueStreamResult(StreamResult result) {
     uploadCondition_.notify_all();
 }
 
-void TextureCache::pushStreamRequest(StreamDescription request) {
+void TextureCache::queueStreamRequest(StreamDescription request) {
     {
         std::lock_guard lock(streamMutex_);
         streamRequests.push_back(std::move(request));

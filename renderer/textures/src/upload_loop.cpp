@@ -258,7 +258,7 @@ void TextureCache::processBatch(Batch& batch) {
                     request = map.layerRequestedPaths[entry.layerIndex].insert(entry.relativePath).second;
                     map.layerPendingStreams[entry.layerIndex].emplace(entry.relativePath, entry);
                 }
-                if (request) pushStreamRequest({entry.layerIndex, entry.relativePath, false});
+                if (request) queueStreamRequest({entry.layerIndex, entry.relativePath, false});
                 if (replacement == nullptr) continue;
             }
             batch.operations.push_back(

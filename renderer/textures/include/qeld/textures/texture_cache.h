@@ -133,6 +133,8 @@ public:
     void checkReplacements(bool clearQueue, uint64_t onlyHash);
     /// Hands an image decoded away from the upload thread to it.
     void queueStreamResult(StreamResult result);
+    /// Pushes a request for the stream threads; the newest is served first.
+    void queueStreamRequest(StreamDescription request);
     /// The stream requests waiting, oldest first.
     std::vector<StreamDescription> pendingStreamRequests();
     /// Returns once no stream thread is busy; with `discardPending` the waiting requests are
@@ -200,7 +202,6 @@ private:
 
     void uploadLoop();
     void processBatch(Batch& batch);
-    void pushStreamRequest(StreamDescription request);
     /// Records stream results in the replacement map (table lock held): textures to move to
     /// shader reads go to `barriers`, entries waiting for them to `found`.
     void recordStreamResults(std::vector<StreamResult>& results, std::vector<Texture*>& barriers,
