@@ -127,6 +127,7 @@ TEST_F(StreamThreads, DestroyingTheCacheDropsPendingRequestsAndJoinsEveryThread)
     cache = std::make_unique<TextureCache>(&direct, &copy, 2, &library);
     layer = installLayers({5})[0];
     for (const char* name : {"x.png", "a.png", "b.png", "c.png", "d.png"}) layer->files[name] = image();
+    cache->waitForStreamThreads(false); // both named and waiting
     EXPECT_EQ(threadsNamed("QELD Stream"), 2);
     device.fenceGate.hold();
     request("x.png");

@@ -17,8 +17,12 @@ bool TextureCache::saveReplacementDatabase() {
                                [&](std::ostream& out) { return map.saveDatabase(out); });
 }
 
-void TextureCache::reresolveSingleDirectory() {
+void TextureCache::changeDefaults(const std::function<void(ReplacementConfiguration&)>& change) {
+    std::lock_guard loading(loadingMutex_);
+    std::lock_guard lock(tableMutex_);
     ReplacementMap& map = textureTable.replacementMap;
+    if (!map.singleDirectory) return;
+    change(map.database.configuration);
     if (map.layerHashMaps.empty()) return;
     map.database.resolveOperations(map.layerHashMaps[0]);
     map.database.resolveShifts(map.layerHashMaps[0]);
@@ -26,39 +30,29 @@ void TextureCache::reresolveSingleDirectory() {
 }
 
 void TextureCache::setReplacementDefaultShift(ReplacementShift shift) {
-    std::lock_guard loading(loadingMutex_);
-    std::lock_guard lock(tableMutex_);
-    if (!textureTable.replacementMap.singleDirectory) return;
-    textureTable.replacementMap.database.configuration.defaultShift = shift;
-    reresolveSingleDirectory();
+    changeDefaults([&](ReplacementConfiguration& configuration) { configuration.defaultShift = shift; });
 }
 
 void TextureCache::setReplacementDefaultOperation(ReplacementOperation operation) {
+    changeDefaults([&](ReplacementConfiguration& configuration) { configuration.defaultOperation = operation; });
+}
+
+void TextureCache::changeReplacement(uint64_t hash, const std::function<void(ReplacementTexture&)>& change) {
     std::lock_guard loading(loadingMutex_);
     std::lock_guard lock(tableMutex_);
     if (!textureTable.replacementMap.singleDirectory) return;
-    textureTable.replacementMap.database.configuration.defaultOperation = operation;
-    reresolveSingleDirectory();
+    ReplacementTexture texture = textureTable.replacementMap.database.findTexture(hash);
+    if (texture.hashes.qeld.empty()) return;
+    change(texture);
+    updateReplacementLocked(hash, texture);
 }
 
 void TextureCache::setReplacementShift(uint64_t hash, ReplacementShift shift) {
-    std::lock_guard loading(loadingMutex_);
-    std::lock_guard lock(tableMutex_);
-    if (!textureTable.replacementMap.singleDirectory) return;
-    ReplacementTexture texture = textureTable.replacementMap.database.findTexture(hash);
-    if (texture.hashes.qeld.empty()) return;
-    texture.shift = shift;
-    updateReplacementLocked(hash, texture);
+    changeReplacement(hash, [&](ReplacementTexture& texture) { texture.shift = shift; });
 }
 
 void TextureCache::setReplacementOperation(uint64_t hash, ReplacementOperation operation) {
-    std::lock_guard loading(loadingMutex_);
-    std::lock_guard lock(tableMutex_);
-    if (!textureTable.replacementMap.singleDirectory) return;
-    ReplacementTexture texture = textureTable.replacementMap.database.findTexture(hash);
-    if (texture.hashes.qeld.empty()) return;
-    texture.operation = operation;
-    updateReplacementLocked(hash, texture);
+    changeReplacement(hash, [&](ReplacementTexture& texture) { texture.operation = operation; });
 }
 
 void TextureCache::updateReplacement(uint64_t hash, const ReplacementTexture& texture) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <memory>
@@ -207,9 +208,12 @@ private:
     void recordStreamResults(std::vector<StreamResult>& results, std::vector<Texture*>& barriers,
                              std::vector<ReplacementResolvedPath>& found);
     bool installReplacementDirectories(const std::vector<ReplacementDirectory>& directories);
-    /// Re-resolves layer 0's entries after a database change and searches the cached textures again.
-    void reresolveSingleDirectory();
+    /// Changes the loaded folder's defaults, re-resolves its entries and searches the cached
+    /// textures again.
+    void changeDefaults(const std::function<void(ReplacementConfiguration&)>& change);
     void updateReplacementLocked(uint64_t hash, const ReplacementTexture& texture);
+    /// Applies `change` to a copy of the database record of `hash` (none: nothing) and updates it.
+    void changeReplacement(uint64_t hash, const std::function<void(ReplacementTexture&)>& change);
 
     const ShaderLibrary* shaderLibrary;
     std::vector<TMEMUpload> tmemUploads;
