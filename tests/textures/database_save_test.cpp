@@ -88,8 +88,13 @@ TEST_F(PackEditing, SavingKeepsThePreviousFileAsOld) {
 TEST_F(PackEditing, AFailedRenameLeavesTheOldDatabaseWhole) {
     dir.write("pack/qeld.json", kDatabase);
     DatabaseFileOperations failing;
-    failing.rename = [](const fs::path&, const fs::path&, std::error_code& error) {
-        error = std::make_error_code(std::errc::io_error);
+    // Only the rename onto "qeld.json" fails, as a full disk or a crash would leave it.
+    failing.rename = [](const fs::path& from, const fs::path& to, std::error_code& error) {
+        if (to.filename() == "qeld.json") {
+            error = std::make_error_code(std::errc::io_error);
+        } else {
+            fs::rename(from, to, error);
+        }
     };
     testing::internal::CaptureStderr();
     EXPECT_FALSE(replaceDatabaseFile(dir.path() / "pack", [](std::ostream& out) { return bool(out << "{}\n"); },

@@ -220,6 +220,32 @@ TEST_F(PackLayers, PlaceholdersAreCopiedFromTheFileAndTheLaterLayersWin) {
     EXPECT_EQ(barriers[1].textureBarriers.size(), 1u);
 }
 
+TEST_F(PackLayers, ARecordThatMakesNoValidTextureDropsItsFilesPlaceholders) {
+    struct Case {
+        const char* name;
+        test::LowMipRecord record;
+    };
+    const Case cases[] = {
+        {"more levels than 4 x 4 has", {.width = 4, .height = 4, .format = 28, .mipSizes = {64, 16, 4, 4},
+                                        .rowPitches = {16, 8, 4, 4}, .path = "b.png"}},
+        {"a format without a texture format", {.width = 4, .height = 4, .format = 0, .mipSizes = {64},
+                                               .rowPitches = {16}, .path = "b.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file;
+        test::appendLowMipRecord(file, {.width = 2, .height = 2, .format = 28, .mipSizes = {16}, .rowPitches = {8},
+                                        .path = "a.png"});
+        test::appendLowMipRecord(file, c.record);
+        dir.write("pack/qeld-low-mip-cache.bin", file);
+        std::string err;
+        EXPECT_TRUE(load({"pack"}, &err));
+        EXPECT_EQ(err, "Failed to load low mip cache.\n");
+        EXPECT_TRUE(map([](ReplacementMap& m) { return m.lowMipTextures.empty(); }));
+        EXPECT_EQ(map([](ReplacementMap& m) { return m.cachedBytes; }), 0u);
+    }
+}
+
 TEST_F(PackLayers, AFileSystemErrorFailsTheLoadWithOneLineAndTheCacheGoesOn) {
     dir.write("bad/qeld.json", database({{H, "loop"}}));
     fs::create_symlink("loop.png", dir.path() / "bad/loop.png"); // resolving it fails with a loop

@@ -2,9 +2,19 @@
 
 #include <qeld/textures/texture.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace QELD {
+namespace {
+
+uint32_t fullMipChain(uint32_t width, uint32_t height) {
+    uint32_t levels = 1;
+    for (uint32_t side = std::max(width, height); side > 1; side >>= 1) levels++;
+    return levels;
+}
+
+} // namespace
 
 bool uploadLowMipTextures(vlarn::RenderDevice* device, vlarn::RenderCommandList* list, const std::vector<uint8_t>& file,
                           const LowMipMap& records, std::unique_ptr<vlarn::RenderBuffer>& slot,
@@ -18,7 +28,8 @@ bool uploadLowMipTextures(vlarn::RenderDevice* device, vlarn::RenderCommandList*
     uint64_t total = 0;
     for (const auto& [path, record] : records) {
         if (placeholders.count(path) != 0 || record.copies.empty()) continue;
-        if (record.renderFormat == 0) return false;
+        // An unknown format or more levels than the size has would be an invalid texture.
+        if (record.renderFormat == 0 || record.mipCount > fullMipChain(record.width, record.height)) return false;
         auto texture = std::make_unique<Texture>();
         texture->texture = device->createTexture(vlarn::RenderTextureDescription::Texture2D(
             record.width, record.height, record.mipCount, vlarn::RenderFormat(record.renderFormat)));

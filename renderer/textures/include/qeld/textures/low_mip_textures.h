@@ -18,7 +18,8 @@ using LowMipPlaceholders = std::unordered_map<std::string, ReplacementMap::LowMi
 /// holding the whole file (left in `slot`, to be kept until the list has run), and records one
 /// barrier to copy destinations, then every mip's copy, into `list`; adds their bytes to
 /// `byteCounter`. Records of no mips give no texture. False, with `placeholders`, `byteCounter`
-/// and `list` untouched, when a format is unknown, an object comes back null or the map fails.
+/// and `list` untouched, when a format is unknown, a record has more levels than its size allows,
+/// an object comes back null or the map fails.
 bool uploadLowMipTextures(vlarn::RenderDevice* device, vlarn::RenderCommandList* list, const std::vector<uint8_t>& file,
                           const LowMipMap& records, std::unique_ptr<vlarn::RenderBuffer>& slot,
                           LowMipPlaceholders& placeholders, uint64_t& byteCounter);
