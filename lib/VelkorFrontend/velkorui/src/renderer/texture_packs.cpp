@@ -154,7 +154,7 @@ bool apply_texture_pack_actions(std::unordered_set<std::string>& enabled,
         }
     }
     std::vector<TexturePackEntry> entries;
-    for (const std::string& id : ids) entries.push_back({mod_path(id), id, {}});
+    for (const std::string& id : ids) entries.push_back({mod_path(id), id});
     if (entries.empty()) {
         cache.clearReplacementDirectories();
     } else {

@@ -25,7 +25,7 @@ namespace QELD {
 struct ReplacementDirectory {
     std::filesystem::path dirOrZipPath;
     std::string modId;
-    std::string zipBasePath;
+    std::string zipBasePath{}; // initialised, so that entries may leave it out
 };
 
 class ReplacementMap {
