@@ -111,8 +111,9 @@ TEST_F(StreamThreads, FailuresDropOnlyTheirFileSilently) {
     layer->hugePath = "huge.png"; // a buffer of its size cannot be made
     testing::internal::CaptureStderr();
     for (const char* path : {"bad.png", "throws.png", "huge.png", "a.png"}) {
+        const size_t before = served().size();
         request(path);
-        ASSERT_TRUE(waitForServed(served().size() + 1)) << path;
+        ASSERT_TRUE(waitForServed(before + 1)) << path;
         cache->waitForStreamThreads(false);
     }
     for (int i = 0; i < 500 && loadedCount() < 1; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
