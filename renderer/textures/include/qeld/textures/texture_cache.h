@@ -134,7 +134,8 @@ public:
     void checkReplacements(bool clearQueue, uint64_t onlyHash);
     /// Hands an image decoded away from the upload thread to it.
     void queueStreamResult(StreamResult result);
-    /// Pushes a request for the stream threads; the newest is served first.
+    /// Pushes a request for the stream threads, the newest served first; while packs load or
+    /// unload it is not called (the upload thread calls it within its batch).
     void queueStreamRequest(StreamDescription request);
     /// The stream requests waiting, oldest first.
     std::vector<StreamDescription> pendingStreamRequests();
