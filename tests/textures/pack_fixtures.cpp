@@ -121,7 +121,7 @@ void appendLowMipRecord(Bytes& file, const LowMipRecord& r) {
     file.insert(file.end(), r.path.begin(), r.path.end());
     for (uint32_t size : r.mipSizes) {
         file.resize((file.size() + 511) / 512 * 512, 0);
-        file.insert(file.end(), size, uint8_t(r.fill));
+        for (uint32_t i = 0; i < size; i++) file.push_back(uint8_t(r.pattern ? r.fill + i * 7 : r.fill));
     }
 }
 

@@ -50,6 +50,7 @@ struct LowMipRecord {
     std::vector<uint32_t> mipSizes, rowPitches;
     std::string path;
     uint32_t fill = 0xAB; // mip bytes
+    bool pattern = false; // byte i of a mip is (fill + i * 7) & 0xFF instead
 };
 
 /// Appends a record to a cache file, padding each mip to the next 512-byte file offset.

@@ -1,9 +1,6 @@
 // The texture cache's upload thread and lookups on the recording backend.
-#include "fake_render.h"
-#include "pack_fixtures.h"
+#include "cache_fixture.h"
 
-#include <qeld/shaderlib/shader_library.h>
-#include <qeld/textures/texture_cache.h>
 #include <qeld/textures/tmem_hasher.h>
 
 #include <gtest/gtest.h>
@@ -19,121 +16,10 @@ using QELD::test::Bytes;
 using QELD::test::FakeCommand;
 using QELD::test::FakeDevice;
 using QELD::test::FakeSubmission;
+using QELD::test::entry;
+using QELD::test::MemoryFileSystem;
+using QELD::test::TextureCacheTest;
 using vlarn::RenderTextureLayout;
-
-/// Files in memory; counts loads, and throws for paths it is told to.
-class MemoryFileSystem : public FileSystem {
-public:
-    FileSystemIterator begin() override { return FileSystemIterator(nullptr); }
-    FileSystemIterator end() override { return FileSystemIterator(nullptr); }
-    bool load(const std::string& path, uint8_t* destination, uint64_t size) override {
-        loads++;
-        const auto it = files.find(path);
-        if (it == files.end() || it->second.size() > size) return false;
-        std::copy(it->second.begin(), it->second.end(), destination);
-        return true;
-    }
-    uint64_t getSize(const std::string& path) override {
-        if (path == throwingPath) throw std::runtime_error("unreadable");
-        if (path == hugePath) return UINT64_MAX; // more than a byte vector can hold
-        const auto it = files.find(path);
-        return it != files.end() ? it->second.size() : 0;
-    }
-    bool exists(const std::string& path) override { return files.count(path) != 0; }
-    std::string makeCanonical(const std::string& path) override { return path; }
-
-    std::map<std::string, Bytes> files;
-    std::string throwingPath, hugePath;
-    std::atomic<int> loads{0};
-};
-
-ReplacementResolvedPath entry(uint32_t layer, uint64_t hash, const std::string& path, ReplacementOperation operation,
-                              ReplacementShift shift = ReplacementShift::None) {
-    ReplacementResolvedPath e;
-    e.layerIndex = layer;
-    e.hash = hash;
-    e.relativePath = path;
-    e.operation = operation;
-    e.shift = shift;
-    return e;
-}
-
-class TextureCacheTest : public testing::Test {
-protected:
-    TextureCacheTest() {
-        library.textureDecodePipeline = std::make_unique<test::FakePipeline>();
-        library.textureDecodeLayout = std::make_unique<test::FakePipelineLayout>();
-        cache = std::make_unique<TextureCache>(&direct, &copy, 1, &library);
-    }
-    ~TextureCacheTest() override {
-        device.fenceGate.open();
-        cache.reset();
-        EXPECT_EQ(device.live.textures, 0) << "textures leaked";
-        EXPECT_EQ(device.live.buffers, 0) << "buffers leaked";
-    }
-
-    bool queue(uint64_t hash, uint32_t width, uint32_t height, const Bytes& bytes, bool decode, uint64_t frame = 1) {
-        TileDescriptor tile;
-        tile.fmt = 0;
-        tile.siz = 2;
-        tile.line = uint16_t((width * 2 + 7) / 8);
-        return cache->queueGPUUploadTMEM(hash, frame, bytes.empty() ? nullptr : bytes.data(), int32_t(bytes.size()),
-                                         width, height, 0, tile, decode);
-    }
-    /// Installs layers of the given hash versions over memory file systems.
-    std::vector<MemoryFileSystem*> installLayers(const std::vector<uint32_t>& versions) {
-        std::vector<MemoryFileSystem*> systems;
-        cache->withTextureTable([&](TextureTable& table) {
-            ReplacementMap& map = table.replacementMap;
-            for (uint32_t version : versions) {
-                auto fileSystem = std::make_unique<MemoryFileSystem>();
-                systems.push_back(fileSystem.get());
-                map.fileSystems.push_back(std::move(fileSystem));
-                map.layerHashMaps.emplace_back();
-                map.layerHashVersions.push_back(version);
-                map.layerRequestedPaths.emplace_back();
-                map.layerPendingStreams.emplace_back();
-            }
-            std::set<uint32_t> sorted(versions.begin(), versions.end());
-            map.hashVersions.assign(sorted.begin(), sorted.end());
-        });
-        return systems;
-    }
-    void addEntry(const ReplacementResolvedPath& e, uint64_t layerHash) {
-        cache->withTextureTable(
-            [&](TextureTable& table) { table.replacementMap.layerHashMaps[e.layerIndex][layerHash] = e; });
-    }
-    /// The replacement a slot shows, or null (also without a slot).
-    const Texture* replacementOf(uint64_t hash) {
-        return cache->withTextureTable([&](TextureTable& table) -> const Texture* {
-            const auto it = table.hashToSlot.find(hash);
-            return it != table.hashToSlot.end() ? table.replacements[it->second] : nullptr;
-        });
-    }
-    bool slotPooled(uint64_t hash) {
-        return cache->withTextureTable([&](TextureTable& table) { return table.pooled.get(table.hashToSlot.at(hash)); });
-    }
-    bool has(uint64_t hash) {
-        uint32_t slot;
-        return cache->lookupTexture(hash, 1, slot);
-    }
-    template <typename F> auto slotTexture(uint64_t hash, F f) {
-        return cache->withTextureTable([&](TextureTable& table) { return f(*table.textures.at(table.hashToSlot.at(hash))); });
-    }
-    std::vector<FakeSubmission> submissionsOf(vlarn::RenderCommandListType type) {
-        std::vector<FakeSubmission> found;
-        for (const FakeSubmission& s : device.submissions()) {
-            if (s.queueType == type) found.push_back(s);
-        }
-        return found;
-    }
-
-    FakeDevice device;
-    vlarn::RenderWorker direct{&device, "Texture Direct", vlarn::RenderCommandListType::DIRECT};
-    vlarn::RenderWorker copy{&device, "Texture Copy", vlarn::RenderCommandListType::COPY};
-    ShaderLibrary library{false, false};
-    std::unique_ptr<TextureCache> cache;
-};
 
 uint64_t nameNumber(const vlarn::RenderTexture* texture, const std::string& prefix) {
     const std::string name = test::asFake(texture)->getName();
@@ -388,11 +274,13 @@ TEST_F(FoundReplacements, AStreamEntryShowsItsPlaceholderAtOnceAndIsRequestedOnc
     ASSERT_TRUE(cache->useTexture(2, 1, use));
     EXPECT_TRUE(use.shiftedByHalf);
     EXPECT_EQ(use.scale, (std::array<float, 2>{0.25f, 0.25f}));
-    const auto requests = cache->pendingStreamRequests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].relativePath, "streamed.png");
-    EXPECT_EQ(requests[0].layerIndex, 0u);
-    EXPECT_FALSE(requests[0].fromPreload);
+    // One request, served by a stream thread (the file is absent: nothing comes of it).
+    for (int i = 0; i < 500 && layer->queries().empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    cache->waitForStreamThreads(false);
+    const auto queries = layer->queries();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].first, "streamed.png");
+    EXPECT_EQ(queries[0].second, "QELD Stream");
     EXPECT_EQ(cache->withTextureTable([](TextureTable& t) { return t.replacementMap.layerPendingStreams[0].size(); }),
               2u);
     EXPECT_EQ(layer->loads, 0);

@@ -5,6 +5,7 @@
 
 #include <qeld/render_worker.h>
 #include <qeld/textures/dds.h>
+#include <qeld/textures/low_mip_cache.h>
 #include <qeld/textures/texture_cache.h>
 #include <qeld/textures/tmem_decoder.h>
 
@@ -129,6 +130,55 @@ TEST_F(TextureCacheVulkan, DDSAndPNGImagesReadBackByteForByte) {
     EXPECT_EQ(contents<uint8_t>(mipReadbacks[1].get(), 8), Bytes(blocks.begin() + 32, blocks.begin() + 40));
     EXPECT_EQ(contents<uint8_t>(mipReadbacks[2].get(), 8), Bytes(blocks.begin() + 40, blocks.begin() + 48));
     EXPECT_EQ(contents<uint8_t>(pngReadback.get(), pixels.size()), pixels);
+}
+
+TEST_F(TextureCacheVulkan, LowMipPlaceholdersReadBackAsTheFileHoldsThem) {
+    // BC1 4 x 4 with its 2 x 2 and 1 x 1 levels (one block each), and RGBA8 4 x 2.
+    Bytes file;
+    appendLowMipRecord(file, {.width = 4, .height = 4, .format = 71, .mipSizes = {8, 8, 8}, .rowPitches = {8, 8, 8},
+                              .path = "bc.dds", .fill = 0x11, .pattern = true});
+    appendLowMipRecord(file, {.width = 4, .height = 2, .format = 28, .mipSizes = {32}, .rowPitches = {16},
+                              .path = "rgba.png", .fill = 0x40, .pattern = true});
+    LowMipMap records;
+    uint64_t bytes = 0;
+    ASSERT_TRUE(LowMipCache::load(file.data(), file.size(), records, bytes));
+    TempDir dir;
+    dir.write("pack/qeld-low-mip-cache.bin", file);
+    ASSERT_TRUE(cache->loadReplacementDirectory({dir.path() / "pack", "pack", {}}));
+    const auto placeholder = [&](const std::string& path) {
+        return cache->withTextureTable(
+            [&](TextureTable& table) { return table.replacementMap.lowMipTextures.at(path).texture->texture.get(); });
+    };
+    const vlarn::RenderTexture* bc = placeholder("bc.dds");
+    const vlarn::RenderTexture* rgba = placeholder("rgba.png");
+
+    list->begin();
+    const vlarn::RenderTextureBarrier toCopySource[] = {{bc, RenderTextureLayout::COPY_SOURCE},
+                                                        {rgba, RenderTextureLayout::COPY_SOURCE}};
+    list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, toCopySource, 2);
+    std::vector<std::unique_ptr<vlarn::RenderBuffer>> mipReadbacks;
+    for (uint32_t mip = 0; mip < 3; mip++) {
+        const uint32_t side = 4 >> mip;
+        mipReadbacks.push_back(device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(256)));
+        list->copyTextureRegion(
+            vlarn::RenderTextureCopyLocation::PlacedFootprint(mipReadbacks.back().get(), RenderFormat::BC1_UNORM, side,
+                                                              side, 1, 128),
+            vlarn::RenderTextureCopyLocation::Subresource(bc, mip), 0, 0, 0, nullptr);
+    }
+    auto rgbaReadback = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(32));
+    list->copyTextureRegion(
+        vlarn::RenderTextureCopyLocation::PlacedFootprint(rgbaReadback.get(), RenderFormat::R8G8B8A8_UNORM, 4, 2, 1, 4),
+        vlarn::RenderTextureCopyLocation::Subresource(rgba), 0, 0, 0, nullptr);
+    submitAndWait();
+
+    const auto fileBytes = [&](const LowMipCopy& copy) {
+        return Bytes(file.begin() + ptrdiff_t(copy.fileOffset), file.begin() + ptrdiff_t(copy.fileOffset + copy.size));
+    };
+    for (uint32_t mip = 0; mip < 3; mip++) {
+        SCOPED_TRACE(mip);
+        EXPECT_EQ(contents<uint8_t>(mipReadbacks[mip].get(), 8), fileBytes(records.at("bc.dds").copies[mip]));
+    }
+    EXPECT_EQ(contents<uint8_t>(rgbaReadback.get(), 32), fileBytes(records.at("rgba.png").copies[0]));
 }
 
 } // namespace

@@ -224,7 +224,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
                              multisampling);
     textureCache = std::make_unique<TextureCache>(textureDirectWorker.get(), textureCopyWorker.get(), threads.textures,
                                                   shaderLibrary.get());
-    textureCache->setReplacementMemoryBudget(replacementMemoryBudget(device->getDescription().dedicatedVideoMemory));
+    textureCache->setTexturePoolLimit(replacementMemoryBudget(device->getDescription().dedicatedVideoMemory));
 
     workloadQueue = std::make_unique<WorkloadQueue>();
     presentQueue = std::make_unique<PresentQueue>();

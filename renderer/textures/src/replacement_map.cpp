@@ -2,6 +2,9 @@
 
 #include "xxh3_two_part.h"
 
+#include <cstdio>
+#include <ostream>
+
 namespace QELD {
 
 uint64_t ReplacementMap::key(uint32_t layerIndex, const std::string& relativePath) {
@@ -93,6 +96,32 @@ void ReplacementMap::clear(std::vector<std::unique_ptr<Texture>>& deleteList) {
     singleDirectory = false;
     usedBytes = 0;
     cachedBytes = 0;
+}
+
+bool ReplacementMap::saveDatabase(std::ostream& out) const {
+    try {
+        out << database.toJson().dump(4) << '\n';
+        out.flush();
+    } catch (const nlohmann::json::exception& error) {
+        fprintf(stderr, "JSON writing error: %s\n", error.what());
+        return false;
+    }
+    return !out.fail();
+}
+
+void ReplacementMap::removeUnusedEntriesFromDatabase() {
+    const ReplacementLayerMap* layer = layerHashMaps.empty() ? nullptr : &layerHashMaps[0];
+    std::vector<ReplacementTexture> kept;
+    for (ReplacementTexture& texture : database.textures) {
+        bool used = !texture.path.empty();
+        if (!used && layer != nullptr) {
+            const auto it = layer->find(ReplacementDatabase::stringToHash(texture.hashes.qeld));
+            used = it != layer->end() && !it->second.relativePath.empty();
+        }
+        if (used) kept.push_back(std::move(texture));
+    }
+    database.textures = std::move(kept);
+    database.rebuildHashIndex();
 }
 
 } // namespace QELD

@@ -69,7 +69,9 @@ void loadLowMipCache(ReplacementPack& pack) {
         !LowMipCache::load(bytes.data(), bytes.size(), pack.lowMipTextures, pack.lowMipBytes)) {
         fprintf(stderr, "Failed to load low mip cache.\n");
         pack.lowMipCacheFailed = true;
+        return;
     }
+    pack.lowMipFile = std::move(bytes);
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 #include <qeld/textures/texture_cache.h>
 
 #include <qeld/shaderlib/descriptor_sets.h>
-#include <qeld/textures/replacement_pack.h>
 #include <qeld/textures/tmem_hasher.h>
 
 #include <velkor/platform/thread.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 namespace QELD {
 
@@ -25,13 +23,28 @@ TextureCache::TextureCache(vlarn::RenderWorker* directWorkerIn, vlarn::RenderWor
     uploadPool = directWorker->device->createPool(pool);
     uploadThreadRunning = true;
     uploadThread = velkor::platform::start_guarded_thread("QELD Texture", &TextureCache::uploadLoop, this);
+    for (uint32_t i = 0; i < std::max<uint32_t>(1, streamThreadCount); i++) {
+        {
+            // Each thread counts as busy until its first wait.
+            std::lock_guard lock(streamMutex_);
+            busyStreamThreads++;
+        }
+        try {
+            streamThreads.push_back(std::make_unique<StreamThread>(this));
+        } catch (const std::exception& error) {
+            {
+                std::lock_guard lock(streamMutex_);
+                busyStreamThreads--;
+            }
+            fprintf(stderr, "QELD: a texture stream thread could not start: %s\n", error.what());
+            break;
+        }
+    }
 }
 
 TextureCache::~TextureCache() {
-    {
-        std::lock_guard lock(streamMutex_);
-        streamRequests.clear();
-    }
+    waitForStreamThreads(true);
+    streamThreads.clear();
     if (uploadThread.joinable()) {
         {
             // Under the lock, so that the thread is either before its check or in its wait.
@@ -150,7 +163,7 @@ void TextureCache::queueStreamResult(StreamResult result) {
     uploadCondition_.notify_all();
 }
 
-void TextureCache::pushStreamRequest(StreamDescription request) {
+void TextureCache::queueStreamRequest(StreamDescription request) {
     {
         std::lock_guard lock(streamMutex_);
         streamRequests.push_back(std::move(request));
@@ -182,7 +195,7 @@ uint32_t TextureCache::lockCount() {
     return lockCounter;
 }
 
-void TextureCache::setReplacementMemoryBudget(uint64_t bytes) {
+void TextureCache::setTexturePoolLimit(uint64_t bytes) {
     std::lock_guard lock(tableMutex_);
     textureTable.replacementMap.cachedLimitBytes = bytes;
 }
@@ -190,59 +203,6 @@ void TextureCache::setReplacementMemoryBudget(uint64_t bytes) {
 uint64_t TextureCache::replacementMemoryBudget() {
     std::lock_guard lock(tableMutex_);
     return textureTable.replacementMap.cachedLimitBytes;
-}
-
-void TextureCache::clearReplacementDirectories() {
-    std::lock_guard loading(loadingMutex_);
-    {
-        std::lock_guard lock(streamMutex_);
-        streamRequests.clear();
-    }
-    {
-        std::lock_guard lock(statisticsMutex_);
-        streamTimeTotal = 0;
-        streamCount = 0;
-    }
-    std::vector<StreamResult> dropped;
-    {
-        std::lock_guard lock(uploadMutex_);
-        dropped.swap(streamResults);
-    }
-    std::lock_guard lock(tableMutex_);
-    textureTable.clearReplacements();
-    textureTable.replacementMap.clear(textureTable.deleteList);
-}
-
-bool TextureCache::loadReplacementDirectories(const std::vector<ReplacementDirectory>& directories) {
-    std::lock_guard loading(loadingMutex_);
-    clearReplacementDirectories();
-    std::vector<ReplacementPack> packs;
-    std::vector<ReplacementDirectory> loaded;
-    bool allLoaded = true;
-    for (const ReplacementDirectory& directory : directories) {
-        ReplacementPack pack;
-        if (!loadReplacementPack(directory.dirOrZipPath, std::string(), uint32_t(packs.size()), pack)) {
-            allLoaded = false;
-            continue;
-        }
-        packs.push_back(std::move(pack));
-        loaded.push_back(directory);
-    }
-    std::lock_guard lock(tableMutex_);
-    ReplacementMap& map = textureTable.replacementMap;
-    map.replacementDirectories = std::move(loaded);
-    std::set<uint32_t> versions;
-    for (ReplacementPack& pack : packs) {
-        if (pack.database && pack.database->configuration.hashVersion <= 5) versions.insert(pack.hashVersion);
-        map.fileSystems.push_back(std::move(pack.fileSystem));
-        map.layerHashMaps.push_back(std::move(pack.layerMap));
-        map.layerHashVersions.push_back(pack.hashVersion);
-        map.layerRequestedPaths.emplace_back();
-    }
-    map.hashVersions.assign(versions.begin(), versions.end());
-    map.layerPendingStreams.resize(map.fileSystems.size());
-    checkReplacements(true, 0);
-    return allLoaded;
 }
 
 std::vector<ReplacementDirectory> TextureCache::loadedDirectories() {

@@ -42,6 +42,7 @@ struct TextureCache::Batch {
         copyBarriers.clear();
         preDispatchBarriers.clear();
         postDispatchBarriers.clear();
+        readyTextures.clear();
         newTextures.clear();
         operations.clear();
         keepUntilDone.clear();
@@ -53,6 +54,7 @@ struct TextureCache::Batch {
     std::vector<vlarn::RenderTextureBarrier> copyBarriers;
     std::vector<vlarn::RenderTextureBarrier> preDispatchBarriers;
     std::vector<vlarn::RenderTextureBarrier> postDispatchBarriers;
+    std::vector<Texture*> readyTextures;
     std::vector<NewTexture> newTextures;
     std::vector<ReplacementOperation> operations;
     // Textures that commands of this batch name but no owner took; freed after the fence.
@@ -102,28 +104,15 @@ void TextureCache::uploadLoop() {
 void TextureCache::processBatch(Batch& batch) {
     ReplacementMap& map = textureTable.replacementMap;
 
-    // Stream results are finished on their own queue: they need only the move to shader reads.
-    if (!batch.results.empty()) {
+    // Stream results are finished on their own queue: they need only the move to shader reads, as
+    // do the images the pack loader preloaded.
+    {
         std::lock_guard lock(tableMutex_);
-        for (StreamResult& result : batch.results) {
-            const uint64_t size = result.texture->memorySize;
-            Texture* newcomer = result.texture.get();
-            Texture* stored = map.addLoadedTexture(std::move(result.texture), result.layerIndex, result.relativePath,
-                                                   !result.fromPreload, textureTable.deleteList);
-            if (stored != newcomer) continue;
-            if (result.fromPreload) {
-                map.usedBytes += size;
-                map.cachedBytes += size;
-            }
-            batch.postDispatchBarriers.push_back({stored->texture.get(), vlarn::RenderTextureLayout::SHADER_READ});
-        }
-        for (const StreamResult& result : batch.results) {
-            if (result.layerIndex >= map.layerPendingStreams.size()) continue;
-            auto& pending = map.layerPendingStreams[result.layerIndex];
-            const auto [first, last] = pending.equal_range(result.relativePath);
-            for (auto it = first; it != last; ++it) batch.found.push_back(it->second);
-            pending.erase(first, last);
-        }
+        batch.readyTextures.swap(pendingShaderReadTextures);
+        recordStreamResults(batch.results, batch.readyTextures, batch.found);
+    }
+    for (Texture* ready : batch.readyTextures) {
+        batch.postDispatchBarriers.push_back({ready->texture.get(), vlarn::RenderTextureLayout::SHADER_READ});
     }
     if (batch.uploads.empty() && batch.found.empty() && batch.postDispatchBarriers.empty()) return;
 
@@ -269,7 +258,7 @@ void TextureCache::processBatch(Batch& batch) {
                     request = map.layerRequestedPaths[entry.layerIndex].insert(entry.relativePath).second;
                     map.layerPendingStreams[entry.layerIndex].emplace(entry.relativePath, entry);
                 }
-                if (request) pushStreamRequest({entry.layerIndex, entry.relativePath, false});
+                if (request) queueStreamRequest({entry.layerIndex, entry.relativePath, false});
                 if (replacement == nullptr) continue;
             }
             batch.operations.push_back(

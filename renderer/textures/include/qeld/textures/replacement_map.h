@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <list>
 #include <map>
 #include <memory>
@@ -19,10 +20,12 @@
 
 namespace QELD {
 
-/// One texture pack to load: its folder or archive and the mod it belongs to.
+/// One texture pack to load: its folder or archive, the mod it belongs to, and the folder inside
+/// an archive that holds the pack (empty: the archive's root; ignored for a folder).
 struct ReplacementDirectory {
     std::filesystem::path dirOrZipPath;
     std::string modId;
+    std::string zipBasePath{}; // initialised, so that entries may leave it out
 };
 
 class ReplacementMap {
@@ -59,6 +62,11 @@ public:
     void evict(std::vector<std::unique_ptr<Texture>>& deleteList);
     /// Moves every texture to `deleteList` and empties the records and the layers.
     void clear(std::vector<std::unique_ptr<Texture>>& deleteList);
+    /// Writes `database` as JSON (indent 4, a final newline) and flushes; false on a JSON error
+    /// (one line on stderr) or a bad stream.
+    bool saveDatabase(std::ostream& out) const;
+    /// Keeps the database records that name a path or whose hash layer 0 answers with a file.
+    void removeUnusedEntriesFromDatabase();
 
     std::unordered_map<uint64_t, LoadedTexture> loadedTextures;
     std::unordered_map<const Texture*, LoadedTexture*> pooledRecords;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace QELD {
 
@@ -22,6 +23,7 @@ struct ReplacementPack {
     ReplacementLayerMap layerMap;
     std::set<std::string> requestedPaths;
     LowMipMap lowMipTextures;
+    std::vector<uint8_t> lowMipFile; // the records' copies read from it
     uint64_t lowMipBytes = 0;
     bool lowMipCacheFailed = false;
 };

@@ -8,7 +8,11 @@
 // `lockCounter`); the upload lock (`tmemUploads`, `foundReplacements`, `streamResults`); the stream
 // lock (the stream request stack, `busyStreamThreads`); the pool lock (creations from `uploadPool`);
 // the statistics lock (`streamTimeTotal`, `streamCount`). The upload thread owns the batch
-// objects (`uploadBuffers`, `replacementUploadBuffers`, `decodeDescriptorSets`, the workers' lists).
+// objects (`uploadBuffers`, `replacementUploadBuffers`, `decodeDescriptorSets`, the workers' lists);
+// `copyCommandList` is used under the loading lock. The "main mutex" of the editing and statistics
+// operations is the loading lock, then the table lock. Stream threads read the layers' file
+// systems without a lock: loading and unloading replace them only while no thread is busy and
+// the request stack is empty.
 #include <qeld/textures/lock_order.h>
 #include <qeld/textures/replacement_map.h>
 #include <qeld/textures/texture.h>
@@ -17,6 +21,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -56,11 +64,40 @@ public:
         bool fromPreload = false;
     };
 
-    /// Builds the cache and starts its upload thread. The stream threads that will serve
-    /// `streamThreadCount` are not built yet: requests wait on the stack.
+    /// One "QELD Stream" thread with its render worker "QELD Stream Worker" on a copy queue.
+    class StreamThread {
+    public:
+        /// Starts the thread; raises std::system_error when it cannot.
+        explicit StreamThread(TextureCache* textureCache);
+        /// Clears `running`, wakes the threads and joins this one.
+        ~StreamThread();
+        StreamThread(const StreamThread&) = delete;
+        StreamThread& operator=(const StreamThread&) = delete;
+
+    private:
+        void loop();
+        /// Reads and decodes one request; any failure drops the file silently.
+        void serve(const StreamDescription& request, std::vector<uint8_t>& fileBytes);
+
+        std::unique_ptr<vlarn::RenderWorker> worker;
+        TextureCache* textureCache;
+        std::atomic<bool> running{true};
+        std::unique_ptr<vlarn::RenderBuffer> uploadBuffer;
+        std::thread thread;
+    };
+
+    struct MemoryStats {
+        uint64_t used = 0;
+        uint64_t cached = 0;
+        uint64_t limit = 0;
+    };
+
+    /// Builds the cache and starts its upload thread and `streamThreadCount` stream threads (at
+    /// least one, so that preloading always ends).
     TextureCache(vlarn::RenderWorker* directWorker, vlarn::RenderWorker* copyWorker, uint32_t streamThreadCount,
                  const ShaderLibrary* shaderLibrary);
-    /// Stops the upload thread after its batch and frees everything.
+    /// Drops pending stream requests, joins the stream threads, stops the upload thread after its
+    /// batch and frees everything.
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -97,8 +134,18 @@ public:
     void checkReplacements(bool clearQueue, uint64_t onlyHash);
     /// Hands an image decoded away from the upload thread to it.
     void queueStreamResult(StreamResult result);
+    /// Pushes a request for the stream threads, the newest served first; while packs load or
+    /// unload it is not called (the upload thread calls it within its batch).
+    void queueStreamRequest(StreamDescription request);
     /// The stream requests waiting, oldest first.
     std::vector<StreamDescription> pendingStreamRequests();
+    /// Returns once no stream thread is busy; with `discardPending` the waiting requests are
+    /// dropped first.
+    void waitForStreamThreads(bool discardPending);
+    /// The inspector's manual replacement: the image at `relativePath` of the loaded folder
+    /// replaces `hash` and is recorded in its database. False unless one folder is loaded, or when
+    /// the file is missing, empty or no image.
+    bool addReplacement(uint64_t hash, const std::string& relativePath, ReplacementShift shift);
 
     /// Textures evicted while the count is above 0 stay alive; the last decrement frees them.
     void incrementLock();
@@ -106,17 +153,43 @@ public:
     uint32_t lockCount();
 
     /// The replacement pool's limit in bytes.
-    void setReplacementMemoryBudget(uint64_t bytes);
+    void setTexturePoolLimit(uint64_t bytes);
     uint64_t replacementMemoryBudget();
+    /// The pool's used, cached and limit bytes.
+    MemoryStats getMemoryStats();
+    /// The three pool lines of the inspector.
+    static std::string formatMemoryStats(const MemoryStats& stats);
+    /// Microseconds per file read by the stream threads since the packs were loaded; 0 without one.
+    uint64_t getAverageStreamTime();
+    /// The inspector's line of the average stream time, in milliseconds.
+    static std::string formatAverageStreamTime(uint64_t microseconds);
+    /// The slot's game texture, or null for a free or unknown slot.
+    const Texture* getTexture(uint32_t index);
+    /// Frees the slots unused for their age and lists their hashes; true when any was freed.
+    bool evictTextures(uint64_t frame, std::vector<uint64_t>& evictedHashes);
     /// The flag the F4 key flips: replacements are drawn while it is true.
     std::atomic<bool>* replacementsEnabledFlag() { return &textureTable.replacementsEnabled; }
 
-    /// Stand-in loader until packs load as whole layers: unloads, then installs every pack that
-    /// opens as a layer (in list order; no preloading or placeholders) and searches the cached
-    /// textures again. False when any failed.
+    /// Unloads everything, then loads the list as layers (the last wins): low-mip placeholders
+    /// uploaded, preload images decoded by the stream threads before it returns, the cached
+    /// textures searched again. False, with nothing of the list installed, when an entry cannot
+    /// be opened or loading raised an error (one line on stderr names the path).
     bool loadReplacementDirectories(const std::vector<ReplacementDirectory>& directories);
+    bool loadReplacementDirectory(const ReplacementDirectory& directory);
     /// Unloads every pack; replacements shown disappear at once.
     void clearReplacementDirectories();
+
+    /// Editing of the loaded folder's database; nothing (or false) unless exactly one folder is loaded.
+    /// Writes "qeld.json" through "qeld.json.new", keeping the previous file as "qeld.json.old".
+    bool saveReplacementDatabase();
+    void setReplacementDefaultShift(ReplacementShift shift);
+    void setReplacementDefaultOperation(ReplacementOperation operation);
+    void setReplacementShift(uint64_t hash, ReplacementShift shift);
+    void setReplacementOperation(uint64_t hash, ReplacementOperation operation);
+    /// Stores the record and applies its operation and shift to the loaded entry of the hash.
+    void updateReplacement(uint64_t hash, const ReplacementTexture& texture);
+    /// Drops the database records that neither name a path nor answer a hash of the folder.
+    void removeUnusedReplacements();
     /// The packs loaded last, in layer order.
     std::vector<ReplacementDirectory> loadedDirectories();
 
@@ -131,7 +204,17 @@ private:
 
     void uploadLoop();
     void processBatch(Batch& batch);
-    void pushStreamRequest(StreamDescription request);
+    /// Records stream results in the replacement map (table lock held): textures to move to
+    /// shader reads go to `barriers`, entries waiting for them to `found`.
+    void recordStreamResults(std::vector<StreamResult>& results, std::vector<Texture*>& barriers,
+                             std::vector<ReplacementResolvedPath>& found);
+    bool installReplacementDirectories(const std::vector<ReplacementDirectory>& directories);
+    /// Changes the loaded folder's defaults, re-resolves its entries and searches the cached
+    /// textures again.
+    void changeDefaults(const std::function<void(ReplacementConfiguration&)>& change);
+    void updateReplacementLocked(uint64_t hash, const ReplacementTexture& texture);
+    /// Applies `change` to a copy of the database record of `hash` (none: nothing) and updates it.
+    void changeReplacement(uint64_t hash, const std::function<void(ReplacementTexture&)>& change);
 
     const ShaderLibrary* shaderLibrary;
     std::vector<TMEMUpload> tmemUploads;
@@ -149,8 +232,10 @@ private:
     std::deque<StreamDescription> streamRequests;
     StreamMutex streamMutex_;
     TextureCondition streamCondition_;
+    TextureCondition streamIdleCondition_;
     int32_t busyStreamThreads = 0;
     uint32_t streamThreadCount;
+    std::list<std::unique_ptr<StreamThread>> streamThreads;
     StatisticsMutex statisticsMutex_;
     uint64_t streamTimeTotal = 0;
     uint64_t streamCount = 0;
@@ -164,6 +249,8 @@ private:
     std::unique_ptr<vlarn::RenderPool> uploadPool;
     PoolMutex poolMutex_;
     uint32_t lockCounter = 0;
+    // Preloaded images recorded by the loader, moved to shader reads by the next batch (table lock).
+    std::vector<Texture*> pendingShaderReadTextures;
 };
 
 } // namespace QELD

@@ -1,0 +1,120 @@
+// The "QELD Stream" threads: replacement images read and decoded away from the upload thread,
+// newest request first, each on its thread's own copy queue.
+#include <qeld/textures/texture_cache.h>
+
+#include <qeld/platform.h>
+
+#include <velkor/platform/thread.h>
+
+#include <chrono>
+#include <exception>
+
+namespace QELD {
+namespace {
+
+constexpr uint32_t kBelowNormalPriority = 2;
+
+} // namespace
+
+TextureCache::StreamThread::StreamThread(TextureCache* textureCacheIn) : textureCache(textureCacheIn) {
+    worker = std::make_unique<vlarn::RenderWorker>(textureCache->directWorker->device, "QELD Stream Worker",
+                                                   vlarn::RenderCommandListType::COPY);
+    thread = velkor::platform::start_guarded_thread("QELD Stream", &StreamThread::loop, this);
+}
+
+TextureCache::StreamThread::~StreamThread() {
+    {
+        // Under the lock, so that the thread is either before its check or in its wait.
+        std::lock_guard lock(textureCache->streamMutex_);
+        running = false;
+    }
+    textureCache->streamCondition_.notify_all();
+    if (thread.joinable()) thread.join();
+    uploadBuffer.reset();
+    worker.reset();
+}
+
+void TextureCache::StreamThread::loop() {
+    setCurrentThreadName("QELD Stream");
+    // A refused priority change leaves the thread at normal priority.
+    (void)setCurrentThreadPriority(kBelowNormalPriority);
+    std::vector<uint8_t> fileBytes;
+    while (running) {
+        StreamDescription request;
+        {
+            std::unique_lock lock(textureCache->streamMutex_);
+            textureCache->busyStreamThreads--;
+            textureCache->streamIdleCondition_.notify_all();
+            textureCache->streamCondition_.wait(lock,
+                                                [&] { return !running || !textureCache->streamRequests.empty(); });
+            textureCache->busyStreamThreads++;
+            if (!textureCache->streamRequests.empty()) {
+                request = std::move(textureCache->streamRequests.back());
+                textureCache->streamRequests.pop_back();
+            }
+        }
+        if (request.relativePath.empty()) continue;
+        serve(request, fileBytes);
+    }
+    std::lock_guard lock(textureCache->streamMutex_);
+    textureCache->busyStreamThreads--;
+    textureCache->streamIdleCondition_.notify_all();
+}
+
+void TextureCache::StreamThread::serve(const StreamDescription& request, std::vector<uint8_t>& fileBytes) {
+    bool recording = false;
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        bool loaded = false;
+        {
+            FileSystem* fileSystem = nullptr;
+            const auto& fileSystems = textureCache->textureTable.replacementMap.fileSystems;
+            if (request.layerIndex < fileSystems.size()) fileSystem = fileSystems[request.layerIndex].get();
+            const uint64_t size = fileSystem != nullptr ? fileSystem->getSize(request.relativePath) : 0;
+            struct Count {
+                TextureCache* cache;
+                std::chrono::steady_clock::time_point start;
+                ~Count() {
+                    const auto elapsed = std::chrono::steady_clock::now() - start;
+                    std::lock_guard lock(cache->statisticsMutex_);
+                    cache->streamTimeTotal +=
+                        uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+                    cache->streamCount++;
+                }
+            } count{textureCache, start};
+            if (size != 0) {
+                fileBytes.resize(size_t(size));
+                loaded = fileSystem->load(request.relativePath, fileBytes.data(), size);
+            }
+        }
+        if (!loaded) return;
+        vlarn::RenderCommandList* list = worker->commandList.get();
+        list->begin();
+        recording = true;
+        std::unique_ptr<Texture> texture =
+            loadTextureFromBytes(worker->device, list, fileBytes, uploadBuffer, nullptr, nullptr);
+        list->end();
+        recording = false;
+        if (texture == nullptr) return;
+        worker->execute();
+        worker->wait();
+        textureCache->queueStreamResult({std::move(texture), request.layerIndex, request.relativePath,
+                                         request.fromPreload});
+    } catch (const std::exception&) {
+        // The file is dropped; the thread goes on with a closed list.
+        if (recording) worker->commandList->end();
+    }
+}
+
+void TextureCache::waitForStreamThreads(bool discardPending) {
+    std::unique_lock lock(streamMutex_);
+    if (discardPending) streamRequests.clear();
+    streamIdleCondition_.wait(lock, [&] { return busyStreamThreads <= 0; });
+}
+
+uint64_t TextureCache::getAverageStreamTime() {
+    std::lock_guard lock(statisticsMutex_);
+    return streamCount != 0 ? streamTimeTotal / streamCount : 0;
+}
+
+} // namespace QELD
