@@ -329,3 +329,90 @@ TEST(Contracts12, TouchedDoorReactsWhenFacedWithinAThirdOfATurn) {
         }
     }
 }
+
+namespace {
+
+// Every callee of the action step routines below, answering as a quiet frame would: the
+// ground step stays on the ground, animations are mid-way, no end test fires; the
+// routines that decide for a step answer `delegate`.
+struct QuietCallees {
+    uint32_t delegate = 0;
+    Fake<fn::func_80252CF4> change{sub12::returns_one};
+    Fake<fn::func_80253178> change_with_cleanup{sub12::returns_one};
+    Fake<fn::func_80253218> f01, f02;
+    Fake<fn::func_80265080> f03{sub12::returns_zero};
+    Fake<fn::func_80255D88> f04{sub12::returns_one};
+    Fake<fn::func_802642B4> f05;
+    Fake<fn::func_8031EB00> f06;
+    Fake<fn::func_80251274> f07;
+    Fake<fn::func_802509B8> f08{[](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 10); }};
+    Fake<fn::func_802530A0> f09{sub12::returns_one};
+    Fake<fn::func_802687B8> f10;
+    Fake<fn::func_80264D80> f11;
+    Fake<fn::func_802515D8> f12;
+    Fake<fn::func_80250940> f13{sub12::returns_zero};
+    Fake<fn::func_802514AC> f14;
+    Fake<fn::func_80268DCC> f15;
+    Fake<fn::func_80251120> f16;
+    Fake<fn::func_802608B0> f17{sub12::returns_zero};
+    Fake<fn::func_80251F24> f18;
+    Fake<fn::func_80255A34> f19;
+    Fake<fn::func_80321474> f20;
+    Fake<fn::func_80248CE8> f21;
+    Fake<fn::func_8026217C> f22;
+    Fake<fn::func_80253300> f23;
+    Fake<fn::func_80262BC4> f24;
+    Fake<fn::func_80267FA4> d1{[this](uint8_t*, velkor_context* ctx) { returns_v0(ctx, delegate); }};
+    Fake<fn::func_802684AC> d2{[this](uint8_t*, velkor_context* ctx) { returns_v0(ctx, delegate); }};
+    Fake<fn::func_80268F78> d3{[this](uint8_t*, velkor_context* ctx) { returns_v0(ctx, delegate); }};
+    Fake<fn::func_80262C34> d4{[this](uint8_t*, velkor_context* ctx) { returns_v0(ctx, delegate); }};
+    Fake<fn::func_8025D70C> d5{[this](uint8_t*, velkor_context* ctx) { returns_v0(ctx, delegate); }};
+    size_t changes() const { return change.calls().size() + change_with_cleanup.calls().size(); }
+};
+
+} // namespace
+
+// The dispatchers' convention: v0 = 0 while the action goes on, non-zero after a change.
+TEST(Contracts12, ActionStepsAnswerZeroWhileTheActionGoesOnAndNonZeroAfterAChange) {
+    constexpr uint32_t scratch = 0x80305000;
+    struct Row {
+        const char* name;
+        velkor_func_t* step;
+        uint16_t change_input; // 0: the change comes from the deciding callee, or none is shared
+        bool delegated_change;
+    };
+    const Row rows[] = {
+        {"0x04000445", func_80266E48, 0x2000, false}, {"0x04808459", func_80268168, 0x0010, false},
+        {"0x008C0453", func_802685C0, 0, true},       {"0x00020465", func_80268C48, 0, false},
+        {"0x00020467", func_80268D04, 0, false},      {"0x04000471", func_80269170, 0, true},
+        {"0x00000479", func_8026939C, 0, true},       {"0x0400047A", func_80269588, 0, true},
+        {"0x0C400201", func_80260CB4, 0x0100, false}, {"0x0C000204", func_802614FC, 0x0400, false},
+        {"0x0C400205", func_80261F70, 0x0400, false}, {"0x0C00023D", func_802621DC, 0x0400, false},
+        {"0x0800043F", func_80262398, 0x2000, false}, {"0x0C000231", func_80262DC4, 0, true},
+        {"group 4", func_8025D798, 0, true},
+    };
+    for (const Row& row : rows) {
+        for (bool changing : {false, true}) {
+            if (changing && row.change_input == 0 && !row.delegated_change) {
+                continue;
+            }
+            QuietCallees callees;
+            callees.delegate = changing && row.delegated_change ? 1 : 0;
+            PlayerHarness h;
+            h.rdram.plant_table<uint16_t>(player + 0x1A, {5});
+            h.rdram.plant_table<int16_t>(player + 0xAE, {1000});
+            h.rdram.write_words(player + 0x98, {scratch});
+            h.input(changing ? row.change_input : 0);
+            h.args({player}).sets({reg::v0}).call(row.step, {{player, 0xC8}, {scratch, 8}});
+            if (changing) {
+                EXPECT_NE(h.v0(), 0u) << row.name;
+                if (!row.delegated_change) {
+                    EXPECT_EQ(callees.changes(), 1u) << row.name;
+                }
+            } else {
+                EXPECT_EQ(h.v0(), 0u) << row.name;
+                EXPECT_EQ(callees.changes(), 0u) << row.name;
+            }
+        }
+    }
+}
