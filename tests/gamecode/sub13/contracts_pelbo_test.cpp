@@ -1,0 +1,273 @@
+// What the other subsystems' callers expect of the character routines, the frame
+// display-list steps, the loaders and the time stamps.
+#include "object_lists.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+using namespace gvda;
+using namespace sub13;
+using gvda::testing::Call;
+using gvda::testing::Fake;
+using gvda::testing::Harness;
+
+namespace {
+
+constexpr uint32_t pelbo = 0x8033B170; // the player state record
+constexpr uint32_t body = 0x80300000;  // its object in these tests
+
+struct Player : Harness {
+    Player() { rdram.write_words(pelbo + 0x88, {body}); }
+};
+
+// The angle routine: v0 = the angle of (x = f12, y = f14) in 16-bit units.
+void angle_of(uint8_t*, velkor_context* ctx) {
+    const double turn = std::atan2(get_f32(ctx, 14), get_f32(ctx, 12)) / (2.0 * M_PI);
+    returns(ctx, static_cast<uint32_t>(static_cast<int16_t>(std::lround(turn * 65536.0))));
+}
+
+} // namespace
+
+TEST(Contracts13, GroundSoundSetsTheEffectBitsAndQueuesAtTheObject) {
+    struct Row {
+        uint32_t ground, selector, state_flags, sound;
+        uint32_t effect_bits, queued;
+    };
+    const Row rows[] = {
+        {0x20000, 1, 0, 0x24008081, 0x1000, 0x24028081}, {0x20000, 0, 0, 0x24008081, 0x0100, 0x24028081},
+        {0x70000, 0, 0, 0x24008081, 0x8000, 0x24078081}, {0x50000, 1, 0, 0x24008081, 0x4000, 0x24058081},
+        {0x60000, 1, 0, 0x24008081, 0, 0x24068081},      {0x20000, 0, 4, 0x24008081, 0x0100, 0x24008081},
+        {0x70000, 0, 0, 0x04438081, 0x8000, 0x04438081}, {0x50000, 0, 0, 0x241F8081, 0x4000, 0x241F8081},
+    };
+    for (const Row& row : rows) {
+        Fake<fn::func_8031EB00> queue;
+        Player h;
+        h.rdram.write_words(pelbo + 0x04, {row.state_flags, 0x00000001});
+        h.rdram.write_words(pelbo + 0x14, {row.ground});
+        h.args({pelbo, row.sound, row.selector}).call(func_80251310, {{pelbo + 0x08, 4}});
+        EXPECT_EQ(h.rdram.word(pelbo + 0x08), 0x00000001u | row.effect_bits) << std::hex << row.ground;
+        ASSERT_EQ(queue.calls().size(), 1u);
+        EXPECT_EQ(queue.calls()[0].a[0], row.queued) << std::hex << row.ground << " " << row.sound;
+        EXPECT_EQ(queue.calls()[0].a[1], body + 0x54);
+    }
+}
+
+// The next advance of the animation (counter +0x44 by the step +0x48, or the s16 frame
+// +0x40 by one, backward under flag 0x02 of the animation record) must yield frame 12.
+TEST(Contracts13, FrameIsSetSoThatTheNextAdvanceYieldsIt) {
+    constexpr uint32_t animation = 0x80310000;
+    struct Row {
+        int32_t step;
+        bool backward;
+        uint32_t counter;
+        int16_t frame;
+    };
+    for (const Row& row : {Row{0x8000, false, (12u << 16) - 0x8000, 0}, Row{0x8000, true, (12u << 16) + 0x8000, 0},
+                           Row{0, false, 0, 11}, Row{0, true, 0, 13}}) {
+        Player h;
+        h.rdram.write_words(body + 0x3C, {animation});
+        h.rdram.plant_table<int16_t>(animation, {static_cast<int16_t>(row.backward ? 0x02 : 0)});
+        h.rdram.write_words(body + 0x48, {static_cast<uint32_t>(row.step)});
+        h.args({pelbo, 12}).call(func_80250C7C, {{body + 0x40, 8}});
+        if (row.step != 0) {
+            EXPECT_EQ(h.rdram.word(body + 0x44), row.counter) << row.backward;
+        } else {
+            EXPECT_EQ(static_cast<int16_t>(h.rdram.half(body + 0x40)), row.frame) << row.backward;
+        }
+    }
+}
+
+TEST(Contracts13, FramePassedInThisFrame) {
+    constexpr uint32_t animation = 0x80310000;
+    struct Row {
+        int32_t step;
+        uint32_t counter;
+        int16_t shown, asked;
+        bool passes;
+    };
+    for (const Row& row : {Row{0x10000, 4u << 16, 0, 5, true}, Row{0x10000, 4u << 16, 0, 4, false},
+                           Row{0x10000, 4u << 16, 0, 6, false}, Row{0x20000, 4u << 16, 0, 6, true},
+                           Row{0, 0, 4, 5, true}, Row{0, 0, 4, 4, false}}) {
+        Player h;
+        h.rdram.write_words(body + 0x3C, {animation});
+        h.rdram.plant_table<int16_t>(body + 0x40, {row.shown});
+        h.rdram.write_words(body + 0x44, {row.counter, static_cast<uint32_t>(row.step)});
+        h.args({pelbo, static_cast<uint32_t>(row.asked)}).sets({reg::v0}).call(func_80250D38);
+        EXPECT_EQ(h.v0() != 0, row.passes) << row.step << " " << row.asked;
+    }
+}
+
+// Limits planted: mode 6 0.9, classes 19/20/21/other 0.8/0.7/0.5/0.6.
+TEST(Contracts13, SlopeTestByTerrainSixOrByTheFloorClass) {
+    constexpr uint32_t area = 0x80320000, floor = 0x80321000;
+    struct Row {
+        uint16_t terrain;
+        uint32_t floor_class;
+        float normal_y;
+        bool slope;
+    };
+    const Row rows[] = {{6, 0, 0.85f, true},   {6, 0, 0.95f, false}, {0, 19, 0.8f, true},  {0, 19, 0.81f, false},
+                        {0, 20, 0.7f, true},   {0, 20, 0.75f, false}, {0, 21, 0.5f, true}, {0, 21, 0.55f, false},
+                        {0, 0, 0.6f, true},    {0, 0, 0.65f, false},  {1, 19, 0.85f, false}};
+    for (const Row& row : rows) {
+        Fake<fn::func_8025177C> floor_class([&](uint8_t*, velkor_context* ctx) { returns(ctx, row.floor_class); });
+        Player h;
+        h.rdram.plant_table<float>(0x803365B0, {0.9f, 0.8f, 0.7f, 0.6f, 0.5f});
+        h.rdram.write_words(pelbo + 0x90, {area});
+        h.rdram.write_words(pelbo + 0x68, {floor});
+        h.rdram.plant_table<uint16_t>(area + 0x02, {static_cast<uint16_t>(0xF8 | row.terrain)});
+        h.rdram.write_f32(floor + 0x20, row.normal_y);
+        h.args({pelbo}).sets({reg::v0}).call(func_80251CFC);
+        EXPECT_EQ(h.v0(), row.slope ? 1u : 0u) << row.terrain << " " << row.floor_class << " " << row.normal_y;
+    }
+}
+
+TEST(Contracts13, FrameEndAppendsTheFullSyncAndTheEndCommands) {
+    constexpr uint32_t list = 0x80200000;
+    std::vector<uint32_t> heads_at_calls;
+    auto head_now = [&](uint8_t* rdram, velkor_context*) { heads_at_calls.push_back(lw(rdram, 0x8033B06C)); };
+    Fake<fn::func_8024784C> first(head_now);
+    Fake<fn::func_8027F460> second(head_now);
+    Fake<fn::func_80247B3C> third;
+    Harness h;
+    h.rdram.write_words(0x8033B06C, {list});
+    h.rdram.write(0x8032D594, {1});
+    h.call(func_80247D14, {{0x8033B06C, 4}, {list, 16}});
+    EXPECT_EQ(heads_at_calls, (std::vector<uint32_t>{list, list}));
+    EXPECT_EQ(h.rdram.word(list + 0), 0xE9000000u);
+    EXPECT_EQ(h.rdram.word(list + 4), 0u);
+    EXPECT_EQ(h.rdram.word(list + 8), 0xB8000000u);
+    EXPECT_EQ(h.rdram.word(list + 12), 0u);
+    EXPECT_EQ(h.rdram.word(0x8033B06C), list + 16);
+}
+
+TEST(Contracts13, LevelStartResetsTheDisplayValues) {
+    Fake<fn::func_8027A010> saved([](uint8_t*, velkor_context* ctx) { returns(ctx, 7); });
+    Harness h;
+    h.rdram.write_words(0x8032D93C, {pelbo});
+    h.rdram.plant_table<int16_t>(0x8033B262, {55});
+    h.rdram.plant_table<int16_t>(0x8033B266, {66});
+    h.rdram.plant_table<int16_t>(0x8032DDF4, {2});
+    h.call(func_80254F44, {{pelbo, 0xC8}, {0x8033B262, 2}, {0x8033B266, 2}});
+    EXPECT_EQ(h.rdram.half(0x8033B262), 0u);
+    EXPECT_NE(h.rdram.half(0x8033B266), 66u);
+    ASSERT_EQ(saved.calls().size(), 1u);
+    EXPECT_EQ(saved.calls()[0].a[0], 1u); // the current save file, counted from 0
+}
+
+TEST(Contracts13, WallBumpTakesItsYawFromTheWallNormal) {
+    constexpr uint32_t wall = 0x80330000;
+    for (uint32_t with_wall : {0u, 1u}) {
+        Fake<fn::func_8037A9A8> angle(angle_of);
+        Fake<fn::func_8031EB00> sound;
+        Fake<fn::func_80251708> push;
+        Player h;
+        h.rdram.write_words(pelbo + 0x60, {with_wall != 0 ? wall : 0});
+        h.rdram.plant_table<float>(wall + 0x1C, {0.6f, 0.0f, 0.8f});
+        h.rdram.plant_table<int16_t>(pelbo + 0x2E, {0x1000});
+        h.args({pelbo, 1}).call(func_802552FC, {{pelbo + 0x2E, 2}});
+        ASSERT_EQ(angle.calls().size(), with_wall);
+        if (with_wall != 0) {
+            EXPECT_EQ(angle.calls()[0].f12, 0.8f);
+            EXPECT_EQ(angle.calls()[0].f14, 0.6f);
+        }
+    }
+}
+
+TEST(Contracts13, LyingStateOfHex54EExitsOrSoundsOnceAndSteps) {
+    for (uint16_t input : {uint16_t{0}, uint16_t{4}}) {
+        Fake<fn::func_8025F384> leave(one);
+        Fake<fn::func_80251120> once;
+        Fake<fn::func_8025F644> step;
+        Player h;
+        h.rdram.plant_table<uint16_t>(pelbo + 0x02, {input});
+        h.args({pelbo}).sets({reg::v0}).call(func_8025FA64, {{pelbo + 0x1C, 4}});
+        if (input != 0) {
+            EXPECT_NE(h.v0(), 0u);
+            EXPECT_EQ(leave.calls().size(), 1u);
+            EXPECT_TRUE(step.calls().empty());
+            continue;
+        }
+        EXPECT_EQ(h.v0(), 0u);
+        ASSERT_EQ(once.calls().size(), 1u);
+        EXPECT_EQ(once.calls()[0].a, (std::array<uint32_t, 4>{pelbo, 0x2408C081, 0x20000, once.calls()[0].a[3]}));
+        ASSERT_EQ(step.calls().size(), 1u);
+        EXPECT_EQ(step.calls()[0].a[0], pelbo);
+        EXPECT_EQ(step.calls()[0].a[1], 28u);
+        EXPECT_EQ(step.calls()[0].a[2], 0x0800034Bu);
+    }
+}
+
+// Planted factors: class 19 0.5, class 20 0.25; a1 = 2.0.
+TEST(Contracts13, BrakingMovesTheSpeedTowardZeroByTheFloorClassAndReportsTheStop) {
+    struct Row {
+        uint32_t floor_class;
+        float speed, after;
+        bool stopped;
+    };
+    for (const Row& row : {Row{0, 10.0f, 6.0f, false}, Row{0, 3.0f, 0.0f, true}, Row{19, 10.0f, 9.0f, false},
+                           Row{20, 10.0f, 9.5f, false}, Row{21, 10.0f, 4.0f, false}, Row{0, -10.0f, -6.0f, false}}) {
+        Fake<fn::func_8025177C> floor_class([&](uint8_t*, velkor_context* ctx) { returns(ctx, row.floor_class); });
+        Fake<fn::func_8037A8B4> approach([](uint8_t*, velkor_context* ctx) {
+            const float value = get_f32(ctx, 12), target = get_f32(ctx, 14);
+            const float up = bits_to_f32(gpr(ctx, reg::a2)), down = bits_to_f32(gpr(ctx, reg::a3));
+            set_f32(ctx, 0, value < target ? std::min(value + up, target) : std::max(value - down, target));
+        });
+        Fake<fn::func_80264B54> apply;
+        Player h;
+        h.rdram.plant_table<float>(0x80336AC0, {0.5f, 0.25f});
+        h.rdram.write_f32(pelbo + 0x54, row.speed);
+        h.args({pelbo, f32_to_bits(2.0f)}).sets({reg::v0}).call(func_80265080, {{pelbo + 0x54, 4}});
+        EXPECT_EQ(h.rdram.f32(pelbo + 0x54), row.after) << row.floor_class << " " << row.speed;
+        EXPECT_EQ(h.v0(), row.stopped ? 1u : 0u);
+        ASSERT_EQ(apply.calls().size(), 1u);
+        EXPECT_EQ(apply.calls()[0].a[0], pelbo);
+    }
+}
+
+// A table of three entries {offset, size} after its count and base.
+TEST(Contracts13, AnimationEntryIsLoadedOnlyWhenItDiffersFromTheLastOne) {
+    constexpr uint32_t bank = 0x80310000, table = 0x80311000, buffer = 0x80320000;
+    std::vector<std::array<uint32_t, 3>> loads;
+    Fake<fn::func_80278504> load([&](uint8_t*, velkor_context* ctx) {
+        loads.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
+    });
+    Harness h;
+    h.rdram.write_words(bank, {table, 0xFFFFFFFF, buffer});
+    h.rdram.write_words(table, {3, 0x00400000, 0x000, 0x100, 0x100, 0x80, 0x180, 0x40});
+    struct Step {
+        uint32_t number, v0;
+    };
+    for (const Step& step : {Step{1, 1}, Step{1, 0}, Step{2, 1}, Step{0, 1}, Step{3, 0}, Step{0xFFFF, 0}}) {
+        h.args({bank, step.number}).sets({reg::v0}).call(func_80279084, {{bank + 4, 4}});
+        EXPECT_EQ(h.v0(), step.v0) << step.number;
+    }
+    ASSERT_EQ(loads.size(), 3u);
+    EXPECT_EQ(loads[0], (std::array<uint32_t, 3>{buffer, 0x00400100, 0x00400180}));
+    EXPECT_EQ(loads[1], (std::array<uint32_t, 3>{buffer, 0x00400180, 0x004001C0}));
+    EXPECT_EQ(loads[2], (std::array<uint32_t, 3>{buffer, 0x00400000, 0x00400100}));
+}
+
+TEST(Contracts13, AudioTimeGoesToTheNextOfEightSlotsOfTheCurrentFrame) {
+    constexpr uint32_t frame = 0x8033C390 + 200;
+    for (int16_t count : {int16_t{0}, int16_t{3}, int16_t{7}, int16_t{8}}) {
+        Fake<fn::osGetTime_velkor> time([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, 0x00000012);
+            set_gpr(ctx, reg::v1, 0x3456789A);
+        });
+        Harness h;
+        h.rdram.plant_table<int16_t>(0x8032DF18, {1});
+        h.rdram.plant_table<int16_t>(frame + 0x02, {count});
+        h.call(func_8027E5CC, {{frame + 0x02, 2}, {frame + 0x88, 64}});
+        if (count < 8) {
+            const uint32_t slot = frame + 0x88 + 8 * static_cast<uint32_t>(count);
+            EXPECT_EQ(h.rdram.word(slot), 0x00000012u);
+            EXPECT_EQ(h.rdram.word(slot + 4), 0x3456789Au);
+            EXPECT_EQ(static_cast<int16_t>(h.rdram.half(frame + 0x02)), count + 1);
+        } else {
+            EXPECT_EQ(static_cast<int16_t>(h.rdram.half(frame + 0x02)), 8);
+            EXPECT_TRUE(time.calls().empty());
+        }
+    }
+}
