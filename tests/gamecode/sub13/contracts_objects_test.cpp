@@ -188,3 +188,116 @@ TEST(Contracts13, BreakUpMakesItsEffectsReleasesAndRewardsByMode) {
         }
     }
 }
+
+TEST(Contracts13, NewObjectRecordFromTheFreeListOrAfterFreeingRoom) {
+    constexpr uint32_t list = 0x80360068, obj = 0x80340000, victim = 0x80350000;
+    for (bool full : {false, true}) {
+        int takes = 0;
+        Fake<fn::func_802C98A4> take([&](uint8_t*, velkor_context* ctx) { returns(ctx, full && takes++ == 0 ? 0 : obj); });
+        Fake<fn::func_8029FB1C> choose([&](uint8_t*, velkor_context* ctx) { returns(ctx, victim); });
+        Fake<fn::func_802C9B68> release;
+        Fake<fn::func_80378EB4> identity;
+        Harness h;
+        for (uint32_t k = 0; k < 80; ++k) h.rdram.write_words(obj + 0x88 + 4 * k, {0x11111111});
+        h.rdram.write_words(obj + 0x6C, {7, 8});
+        h.args({list}).sets({reg::v0}).call(func_802C9C00, {{obj, 0x260}});
+        EXPECT_EQ(h.v0(), obj);
+        ASSERT_FALSE(take.calls().empty());
+        EXPECT_EQ(take.calls()[0].a[0], list);
+        EXPECT_EQ(take.calls()[0].a[1], 0x803610F0u);
+        EXPECT_EQ(take.calls().size(), full ? 2u : 1u);
+        EXPECT_EQ(choose.calls().size(), full ? 1u : 0u);
+        EXPECT_EQ(h.rdram.half(obj + 0x74), 0x0101);
+        EXPECT_EQ(h.rdram.word(obj + 0x68), obj);
+        EXPECT_EQ(h.rdram.word(obj + 0x6C), 0u);
+        EXPECT_EQ(h.rdram.word(obj + 0x70), 0u);
+        EXPECT_EQ(h.rdram.half(obj + 0x76), 0u);
+        for (uint32_t at = obj + 0x88; at < obj + 0x180; at += 4) { // the cleared words that no later step sets
+            if (at != obj + 0x9C) EXPECT_EQ(h.rdram.word(at), 0u) << at - obj;
+        }
+        EXPECT_EQ(h.rdram.word(obj + 0x9C), 0xFFFFFFFFu);
+        EXPECT_EQ(h.rdram.word(obj + 0x184), 2048u);
+        EXPECT_EQ(h.rdram.f32(obj + 0x194), 1000.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0x1F8), 50.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0x1FC), 100.0f);
+        ASSERT_EQ(identity.calls().size(), 1u);
+        EXPECT_EQ(identity.calls()[0].a[0], obj + 0x21C);
+    }
+}
+
+TEST(Contracts13, WallTestGivesThePushOfThePointTenAbove) {
+    constexpr uint32_t out = 0x80310000;
+    for (uint32_t walls : {0u, 2u}) {
+        std::array<float, 5> record{};
+        Fake<fn::func_80380E8C> push([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t r = gpr(ctx, reg::a0);
+            for (uint32_t k = 0; k < 5; ++k) record[k] = lwc1(rdram, r + 4 * k);
+            if (walls != 0) {
+                swc1(rdram, r + 0, lwc1(rdram, r + 0) + 5.0f);
+                swc1(rdram, r + 8, lwc1(rdram, r + 8) - 3.0f);
+            }
+            returns(ctx, walls);
+        });
+        Harness h;
+        h.rdram.plant_table<float>(out, {9.0f, 9.0f, 9.0f});
+        h.args({out, f32_to_bits(100.0f), f32_to_bits(20.0f), f32_to_bits(-40.0f)}).stack_args({f32_to_bits(60.0f)});
+        h.sets({reg::v0}).call(func_802E569C, {{out, 12}});
+        EXPECT_EQ(record, (std::array<float, 5>{100.0f, 20.0f, -40.0f, 10.0f, 60.0f}));
+        EXPECT_EQ(h.v0(), walls != 0 ? 1u : 0u);
+        if (walls != 0) {
+            EXPECT_EQ(h.rdram.f32(out + 0), 5.0f);
+            EXPECT_EQ(h.rdram.f32(out + 4), 0.0f);
+            EXPECT_EQ(h.rdram.f32(out + 8), -3.0f);
+        } else {
+            EXPECT_EQ(h.rdram.f32(out + 0), 9.0f);
+        }
+    }
+}
+
+// The float matrix that goes to the fixed-point conversion (its service entry: a0 float
+// matrix, a1 fixed-point destination).
+TEST(Contracts13, OrthographicProjectionInFixedPointForm) {
+    constexpr uint32_t fixed = 0x80310000;
+    std::array<float, 16> converted{};
+    uint32_t destination = 0;
+    Fake<fn::func_80329550> identity([](uint8_t* rdram, velkor_context* ctx) {
+        for (uint32_t k = 0; k < 16; ++k) swc1(rdram, gpr(ctx, reg::a0) + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    });
+    Fake<fn::func_80329450> convert([&](uint8_t* rdram, velkor_context* ctx) {
+        for (uint32_t k = 0; k < 16; ++k) converted[k] = lwc1(rdram, gpr(ctx, reg::a0) + 4 * k);
+        destination = gpr(ctx, reg::a1);
+    });
+    Harness h;
+    h.args({fixed, f32_to_bits(0.0f), f32_to_bits(320.0f), f32_to_bits(0.0f)});
+    h.stack_args({f32_to_bits(240.0f), f32_to_bits(-10.0f), f32_to_bits(30.0f), f32_to_bits(2.0f)});
+    h.call(func_80324D74);
+    EXPECT_EQ(destination, fixed);
+    const std::array<float, 16> expected{2.0f / 320.0f * 2.0f, 0, 0, 0, 0, 2.0f / 240.0f * 2.0f, 0, 0,
+                                         0, 0, -2.0f / 40.0f * 2.0f, 0, -1.0f * 2.0f, -1.0f * 2.0f,
+                                         -(20.0f / 40.0f) * 2.0f, 2.0f};
+    for (uint32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(converted[k], expected[k]) << k;
+}
+
+TEST(Contracts13, PerspectiveProjectionHandsItsValuesOnAndConverts) {
+    constexpr uint32_t fixed = 0x80310000, normal = 0x80310100;
+    std::vector<uint32_t> seen;
+    uint32_t block = 0, converted_from = 0, destination = 0;
+    Fake<fn::func_80324DE0> build([&](uint8_t* rdram, velkor_context* ctx) {
+        block = gpr(ctx, reg::a0);
+        const uint32_t sp = gpr(ctx, reg::sp);
+        seen = {gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3), lw(rdram, sp + 16), lw(rdram, sp + 20),
+                lw(rdram, sp + 24)};
+    });
+    Fake<fn::func_80329450> convert([&](uint8_t*, velkor_context* ctx) {
+        converted_from = gpr(ctx, reg::a0);
+        destination = gpr(ctx, reg::a1);
+    });
+    Harness h;
+    h.args({fixed, normal, f32_to_bits(45.0f), f32_to_bits(4.0f / 3.0f)});
+    h.stack_args({f32_to_bits(100.0f), f32_to_bits(12800.0f), f32_to_bits(1.0f)});
+    h.call(func_80325010);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{normal, f32_to_bits(45.0f), f32_to_bits(4.0f / 3.0f), f32_to_bits(100.0f),
+                                           f32_to_bits(12800.0f), f32_to_bits(1.0f)}));
+    EXPECT_EQ(converted_from, block);
+    EXPECT_EQ(destination, fixed);
+}
