@@ -271,3 +271,130 @@ TEST(Contracts13, AudioTimeGoesToTheNextOfEightSlotsOfTheCurrentFrame) {
         }
     }
 }
+
+namespace {
+
+// The callees of the group-4 step routines, answering as a quiet frame would (no end of
+// animation, still airborne); the action change answers 1.
+struct QuietSteps {
+    Fake<fn::func_80252CF4> change{one};
+    Fake<fn::func_80251120> f01;
+    Fake<fn::func_802586CC> f02;
+    Fake<fn::func_802514AC> f03;
+    Fake<fn::func_802559B0> f04;
+    Fake<fn::func_802509B8> f05{[](uint8_t*, velkor_context* ctx) { returns(ctx, 10); }};
+    Fake<fn::func_80250940> f06{zero};
+    Fake<fn::func_8024983C> f07;
+    Fake<fn::func_8031EB00> f08;
+    Fake<fn::func_8027F590> f09;
+    Fake<fn::func_80251708> f10;
+    Fake<fn::func_80256B24> f11{zero};
+    Fake<fn::func_80251444> f12;
+    Fake<fn::func_8025118C> f13;
+    Fake<fn::func_80323A50> f14{[](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }};
+    Fake<fn::func_8037A9A8> f15{angle_of};
+};
+
+} // namespace
+
+// Both sides agree on v0 = 0 while the action goes on, and on the change's result when
+// the input of bit 0x100 ends the first step.
+TEST(Contracts13, GroupFourStepsAnswerZeroWhileTheActionGoesOn) {
+    constexpr uint32_t target = 0x80304000;
+    struct Row {
+        const char* action;
+        velkor_func_t* step;
+        uint16_t change_input;
+    };
+    const Row rows[] = {{"0x00021311", func_80258744, 0x0100}, {"0x00021314", func_8025883C, 0},
+                        {"0x00001325", func_80259740, 0},      {"0x00020338", func_8025A858, 0},
+                        {"0x00001934", func_8025A494, 0}};
+    for (const Row& row : rows) {
+        for (bool changing : {false, true}) {
+            if (changing && row.change_input == 0) continue;
+            QuietSteps callees;
+            Player h;
+            h.rdram.write_words(pelbo + 0x80, {target});
+            h.rdram.plant_table<float>(target + 0xA0, {30.0f, 0.0f, 40.0f});
+            h.rdram.plant_table<uint16_t>(pelbo + 0x02, {changing ? row.change_input : uint16_t{0}});
+            h.args({pelbo}).sets({reg::v0}).call(row.step, {{pelbo, 0xC8}});
+            EXPECT_EQ(h.v0(), changing ? 1u : 0u) << row.action;
+            EXPECT_EQ(callees.change.calls().size(), changing ? 1u : 0u) << row.action;
+        }
+    }
+}
+
+namespace {
+
+// What the three group dispatchers call: their exit tests and one handler each.
+struct GroupCallees {
+    uint32_t exit_answer = 0, handler_answer = 0;
+    Fake<fn::func_80263784> exit0{[this](uint8_t*, velkor_context* ctx) { returns(ctx, exit_answer); }};
+    Fake<fn::func_80269830> exit1{[this](uint8_t*, velkor_context* ctx) { returns(ctx, exit_answer); }};
+    Fake<fn::func_8026FA18> exit2{[this](uint8_t*, velkor_context* ctx) { returns(ctx, exit_answer); }};
+    Fake<fn::func_80255414> fall{zero};
+    Fake<fn::func_80269FC0> before2;
+    Fake<fn::func_80260CB4> handler0{[this](uint8_t*, velkor_context* ctx) { returns(ctx, handler_answer); }};
+    Fake<fn::func_8026939C> handler1{[this](uint8_t*, velkor_context* ctx) { returns(ctx, handler_answer); }};
+    Fake<fn::func_8026F158> handler2{[this](uint8_t*, velkor_context* ctx) { returns(ctx, handler_answer); }};
+};
+
+} // namespace
+
+TEST(Contracts13, GroupDispatchersAskForAnotherRoundAfterAnExitOrAChange) {
+    struct Row {
+        const char* group;
+        velkor_func_t* dispatcher;
+        uint32_t action;
+    };
+    const Row rows[] = {{"0", func_80263898, 0x0C400201}, {"1", func_80269954, 0x00000479}, {"2", func_8026FB04, 0x000004A8}};
+    struct Case {
+        uint32_t exit_answer, handler_answer;
+        bool again;
+    };
+    for (const Row& row : rows) {
+        for (const Case& c : {Case{0, 0, false}, Case{0, 1, true}, Case{1, 0, true}}) {
+            GroupCallees callees;
+            callees.exit_answer = c.exit_answer;
+            callees.handler_answer = c.handler_answer;
+            Player h;
+            h.rdram.write_words(pelbo + 0x0C, {row.action});
+            h.args({pelbo}).sets({reg::v0}).call(row.dispatcher, {{pelbo + 0x08, 4}});
+            EXPECT_EQ(h.v0() != 0, c.again) << row.group << " " << c.exit_answer << c.handler_answer;
+        }
+    }
+}
+
+TEST(Contracts13, StandingChecksOfTheCarryingGroupAnswerNonZeroOnlyAfterAChange) {
+    constexpr uint32_t floor = 0x80330000, held = 0x80304000;
+    struct Row {
+        uint16_t input;
+        bool changes;
+    };
+    for (const Row& row : {Row{0x0000, false}, Row{0x0004, true}, Row{0x2000, true}}) {
+        Fake<fn::func_80252CF4> change(one);
+        Fake<fn::func_80253178> change_with_cleanup(one);
+        Fake<fn::func_80255654> slide(one);
+        Fake<fn::func_802530A0> jump(one);
+        Player h;
+        h.rdram.write_words(pelbo + 0x68, {floor});
+        h.rdram.write_f32(floor + 0x20, 1.0f);
+        h.rdram.write_words(pelbo + 0x7C, {held});
+        h.rdram.plant_table<uint16_t>(pelbo + 0x02, {row.input});
+        h.args({pelbo}).sets({reg::v0}).call(func_80260AAC, {{pelbo + 0x2E, 2}});
+        EXPECT_EQ(h.v0() != 0, row.changes) << row.input;
+        EXPECT_EQ(change.calls().size(), row.changes ? 1u : 0u);
+    }
+}
+
+TEST(Contracts13, PunchCheckChangesOnlyOnBitHex2000) {
+    for (uint16_t input : {uint16_t{0}, uint16_t{0x2000}}) {
+        Fake<fn::func_80252CF4> change(one);
+        Player h;
+        h.rdram.plant_table<uint16_t>(pelbo + 0x02, {input});
+        h.rdram.write_f32(pelbo + 0x54, 10.0f);
+        h.args({pelbo}).sets({reg::v0}).call(func_8026A400);
+        EXPECT_EQ(h.v0(), input != 0 ? 1u : 0u);
+        EXPECT_EQ(change.calls().size(), input != 0 ? 1u : 0u);
+    }
+}
