@@ -3,6 +3,7 @@
 #include "object_lists.h"
 
 #include <array>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -396,5 +397,129 @@ TEST(Contracts13, PunchCheckChangesOnlyOnBitHex2000) {
         h.args({pelbo}).sets({reg::v0}).call(func_8026A400);
         EXPECT_EQ(h.v0(), input != 0 ? 1u : 0u);
         EXPECT_EQ(change.calls().size(), input != 0 ? 1u : 0u);
+    }
+}
+
+// Framebuffer 0 at 0x80100000 is shown (s16 index 1); lines of 640 bytes.
+TEST(Contracts13, ResetHoldClearsOneBandPerCallThenWaits) {
+    constexpr uint32_t fb = 0x80100000, line = 640, bytes = 640 * 240;
+    struct Row {
+        uint8_t holding;
+        int8_t step;
+        bool clears;
+    };
+    for (const Row& row : {Row{1, 3, true}, Row{1, 14, true}, Row{1, 15, false}, Row{0, 3, false}}) {
+        Fake<fn::func_80322F40_velkor> audio;
+        Fake<fn::osRecvMesg_velkor> wait;
+        Harness h;
+        h.rdram.write_words(0x8033B050, {0x00100000, 0x00140000, 0x00180000});
+        h.rdram.plant_table<int16_t>(0x8032D5D8, {1});
+        h.rdram.write(0x8032D584, {row.holding});
+        h.rdram.write(0x8032D588, {static_cast<uint8_t>(row.step)});
+        const std::vector<uint8_t> filled(bytes, 0xFF);
+        h.rdram.write(fb, filled);
+        h.call(func_80247DB4, {{fb, bytes}, {0x8032D588, 1}});
+        const uint32_t band = fb + line * static_cast<uint32_t>(row.step);
+        EXPECT_EQ(h.rdram.word(band), row.clears ? 0u : 0xFFFFFFFFu) << int(row.step);
+        if (row.step < 14) {
+            EXPECT_EQ(h.rdram.word(band + line), 0xFFFFFFFFu);
+        }
+        EXPECT_EQ(h.rdram.byte(0x8032D588), row.clears ? row.step + 1 : row.step);
+        ASSERT_FALSE(wait.calls().empty());
+        EXPECT_EQ(wait.calls()[0].a[0], 0x8033B010u);
+    }
+}
+
+// One frame of the collection sequence per row: sub-state +0x18, counter +0x1A,
+// argument +0x1C; the answer word at 0x803314A0; the end of the animation; the next
+// sequence from its routine; the selector a1.
+TEST(Contracts13, CollectionSequenceByItsSubState) {
+    struct Row {
+        uint16_t state, timer;
+        uint32_t argument, answer;
+        bool animation_ended;
+        uint32_t next, selector;
+        uint16_t state_after, timer_after;
+        bool spawns, sounds, warps, saves;
+        uint32_t action, action_argument;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, false, 0, 0, 0, 1, true, false, false, false, 0, 0},
+        {0, 41, 0, 0, false, 0, 0, 0, 42, false, true, false, false, 0, 0},
+        {0, 79, 1, 0, false, 0, 0, 1, 80, false, false, false, false, 0, 0},
+        {0, 79, 0, 0, false, 0, 0, 0, 80, false, false, true, false, 0, 0},
+        {1, 80, 1, 0, false, 0, 0, 1, 80, false, false, false, false, 0, 0},
+        {1, 80, 1, 1, false, 0, 0, 2, 80, false, false, false, true, 0, 0},
+        {1, 80, 1, 2, false, 0, 0, 2, 80, false, false, false, false, 0, 0},
+        {2, 80, 1, 0, false, 0, 0, 2, 80, false, false, false, false, 0, 0},
+        {2, 80, 1, 0, true, 5, 0, 2, 80, false, false, false, false, 0x20001305, 5},
+        {2, 80, 1, 0, true, 0, 0, 2, 80, false, false, false, false, 0x0C400201, 0},
+        {2, 80, 1, 0, true, 0, 1, 2, 80, false, false, false, false, 0x380022C0, 0},
+    };
+    for (const Row& row : rows) {
+        Fake<fn::func_8029EDCC> spawn;
+        Fake<fn::func_80248D78> music_a;
+        Fake<fn::func_80322078> music_b;
+        Fake<fn::func_803219AC> music_c;
+        Fake<fn::func_8031EB00> sound;
+        Fake<fn::func_802A4704> f1;
+        Fake<fn::func_802D8D48> f2;
+        Fake<fn::func_8024A9CC> warp;
+        Fake<fn::func_80279840> save;
+        Fake<fn::func_80250940> ended([&](uint8_t*, velkor_context* ctx) { returns(ctx, row.animation_ended ? 1 : 0); });
+        Fake<fn::func_802A4728> f3;
+        Fake<fn::func_80248DC0> f4;
+        Fake<fn::func_802572B0> next([&](uint8_t*, velkor_context* ctx) { returns(ctx, row.next); });
+        Fake<fn::func_80252CF4> change(one);
+        Player h;
+        h.rdram.plant_table<uint16_t>(pelbo + 0x18, {row.state, row.timer});
+        h.rdram.write_words(pelbo + 0x1C, {row.argument});
+        h.rdram.write_words(0x803314A0, {row.answer});
+        h.rdram.plant_table<int16_t>(0x8032DDF4, {3});
+        h.args({pelbo, row.selector}).call(func_80258184, {{pelbo + 0x18, 4}});
+        const std::string at = std::to_string(row.state) + "/" + std::to_string(row.timer);
+        EXPECT_EQ(h.rdram.half(pelbo + 0x18), row.state_after) << at;
+        EXPECT_EQ(h.rdram.half(pelbo + 0x1A), row.timer_after) << at;
+        ASSERT_EQ(spawn.calls().size(), row.spawns ? 1u : 0u) << at;
+        if (row.spawns) {
+            EXPECT_EQ(spawn.calls()[0].a[1], 122u);
+            EXPECT_EQ(spawn.calls()[0].a[2], 0x13003868u);
+        }
+        ASSERT_EQ(sound.calls().size(), row.sounds ? 1u : 0u) << at;
+        if (row.sounds) EXPECT_EQ(sound.calls()[0].a[0], 0x240C8081u);
+        ASSERT_EQ(warp.calls().size(), row.warps ? 1u : 0u) << at;
+        if (row.warps) EXPECT_EQ(warp.calls()[0].a[1], 17u);
+        ASSERT_EQ(save.calls().size(), row.saves ? 1u : 0u) << at;
+        if (row.saves) EXPECT_EQ(save.calls()[0].a[0], 2u);
+        ASSERT_EQ(change.calls().size(), row.action != 0 ? 1u : 0u) << at;
+        if (row.action != 0) {
+            EXPECT_EQ(change.calls()[0].a[1], row.action) << at;
+            EXPECT_EQ(change.calls()[0].a[2], row.action_argument) << at;
+        }
+    }
+}
+
+TEST(Contracts13, SpinEffectHighAboveTheFloorOfTheClimbableObject) {
+    constexpr uint32_t used = 0x80304000;
+    struct Row {
+        uint32_t script;
+        int16_t level;
+        float height;
+        bool effect;
+    };
+    for (const Row& row : {Row{0x80220000, 0, 101.0f, true}, Row{0x80220000, 0, 100.0f, false},
+                           Row{0x80220000, 8, 200.0f, false}, Row{0x80220000, 8, 251.0f, true},
+                           Row{0x80221111, 0, 500.0f, false}}) {
+        Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) {
+            returns(ctx, gpr(ctx, reg::a0) == 0x13002AA4 ? 0x80220000 : 0);
+        });
+        Player h;
+        h.rdram.write_words(pelbo + 0x80, {used});
+        h.rdram.write_words(used + 0x20C, {row.script});
+        h.rdram.plant_table<int16_t>(0x8032DDF8, {row.level});
+        h.rdram.write_f32(pelbo + 0x40, row.height);
+        h.rdram.write_f32(pelbo + 0x70, 0.0f);
+        h.args({pelbo}).call(func_8025DD70, {{pelbo + 0x08, 4}});
+        EXPECT_EQ(h.rdram.word(pelbo + 0x08) != 0, row.effect) << row.level << " " << row.height;
     }
 }
