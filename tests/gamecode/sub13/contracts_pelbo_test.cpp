@@ -523,3 +523,55 @@ TEST(Contracts13, SpinEffectHighAboveTheFloorOfTheClimbableObject) {
         EXPECT_EQ(h.rdram.word(pelbo + 0x08) != 0, row.effect) << row.level << " " << row.height;
     }
 }
+
+// Frame 0 of an animation whose index table names the values 8, 4 and 20 (times 0.25:
+// 2, 1, 5); at angle 0 the displacement is unturned.
+TEST(Contracts13, AnimationDisplacementAndItsFlags) {
+    constexpr uint32_t obj = 0x80304000, animation = 0x80310000, index = 0x80311000, values = 0x80312000;
+    constexpr uint32_t out = 0x80313000;
+    for (int16_t flags : {int16_t{0x48}, int16_t{0x50}, int16_t{0x58}}) {
+        Fake<fn::func_8037C844> frame([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+        Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) { returns(ctx, gpr(ctx, reg::a0)); });
+        Fake<fn::func_8037C7D8> pick([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t cursor = gpr(ctx, reg::a1), pair = lw(rdram, cursor);
+            const uint16_t count = lhu(rdram, pair), start = lhu(rdram, pair + 2);
+            const int16_t f = static_cast<int16_t>(gpr(ctx, reg::a0));
+            returns(ctx, f < count ? start + f : start + count - 1);
+            sw(rdram, cursor, pair + 4);
+        });
+        Harness h;
+        plant_sine_table(h);
+        h.rdram.write_words(obj + 0x3C, {animation});
+        h.rdram.plant_table<int16_t>(animation, {flags});
+        h.rdram.write_words(animation + 0x0C, {index, values});
+        h.rdram.plant_table<uint16_t>(index, {1, 0, 1, 1, 1, 2});
+        h.rdram.plant_table<int16_t>(values, {8, 4, 20});
+        h.args({obj, 0, out}).sets({reg::v0}).call(func_80250E54, {{out, 6}});
+        EXPECT_EQ(static_cast<int16_t>(h.v0()), flags);
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(out + 0)), 2);
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(out + 2)), 1);
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(out + 4)), 5);
+    }
+}
+
+TEST(Contracts13, ConversationAnswersNonZeroWhenItHasEnded) {
+    constexpr uint32_t flag = 0x803040F4;
+    struct Row {
+        uint32_t flag_before, sequence_state;
+        int16_t dialog_result;
+        uint32_t v0, flag_after;
+    };
+    for (const Row& row : {Row{1, 2, 0, 0, 1}, Row{1, 2, 3, 3, 0}, Row{1, 1, 3, 0, 1}, Row{0, 2, 3, 0, 0}}) {
+        Fake<fn::func_802E5208> near(zero);
+        Fake<fn::func_80257640> sequence([&](uint8_t*, velkor_context* ctx) { returns(ctx, row.sequence_state); });
+        Fake<fn::func_8028FF04> dialog([&](uint8_t*, velkor_context* ctx) {
+            returns(ctx, static_cast<uint32_t>(static_cast<int32_t>(row.dialog_result)));
+        });
+        Harness h;
+        h.rdram.write_words(current_object, {0x80304000});
+        h.rdram.write_words(flag, {row.flag_before});
+        h.args({flag, 0x2A, f32_to_bits(300.0f), 5}).sets({reg::v0}).call(func_802E5948, {{flag, 4}});
+        EXPECT_EQ(h.v0(), row.v0) << row.flag_before << " " << row.sequence_state << " " << row.dialog_result;
+        EXPECT_EQ(h.rdram.word(flag), row.flag_after);
+    }
+}
