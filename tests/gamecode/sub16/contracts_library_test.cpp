@@ -1,0 +1,185 @@
+// What the other subsystems' callers expect of the console library routines, the block
+// pool release, the sound request queue and the audio records.
+#include "game_test_kit.h"
+
+#include <array>
+#include <vector>
+
+using namespace gvda;
+using gvda::testing::Harness;
+using gvda::testing::Range;
+
+TEST(Contracts16, ByteCopyGoesForwardOneByteAtATime) {
+    constexpr uint32_t area = 0x80310000;
+    struct Row {
+        uint32_t to, from, count;
+        std::array<uint8_t, 6> after;
+    };
+    for (const Row& row : {Row{area + 8, area, 4, {1, 2, 3, 4, 0, 0}}, Row{area + 1, area, 4, {1, 1, 1, 1, 1, 6}},
+                           Row{area + 8, area, 0, {0, 0, 0, 0, 0, 0}}}) {
+        Harness h;
+        h.rdram.write(area, {1, 2, 3, 4, 5, 6});
+        h.args({row.to, row.from, row.count}).sets({reg::v0}).call(func_803273F0, {{area, 16}});
+        EXPECT_EQ(h.v0(), row.to);
+        const std::vector<uint8_t> got = h.rdram.read(row.to == area + 1 ? area : area + 8, 6);
+        EXPECT_EQ(std::vector<uint8_t>(row.after.begin(), row.after.end()), got) << row.count;
+    }
+}
+
+TEST(Contracts16, CharacterSearchFindsTheFirstMatchOrTheTerminator) {
+    constexpr uint32_t text = 0x80310000;
+    struct Row {
+        uint32_t character;
+        uint32_t found;
+    };
+    for (const Row& row : {Row{'b', text + 1}, Row{'c', text + 3}, Row{0, text + 4}, Row{0x100 | 'a', text},
+                           Row{'z', 0}}) {
+        Harness h;
+        h.rdram.write(text, {'a', 'b', 'x', 'c', 0, 'z'});
+        h.args({text, row.character}).sets({reg::v0}).call(func_80327444);
+        EXPECT_EQ(h.v0(), row.found) << row.character;
+    }
+}
+
+TEST(Contracts16, IdentityMatrix) {
+    constexpr uint32_t matrix = 0x80310000;
+    Harness h;
+    for (uint32_t k = 0; k < 16; ++k) h.rdram.write_f32(matrix + 4 * k, 9.0f);
+    h.args({matrix}).call(func_80329550, {{matrix, 64}});
+    for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(h.rdram.f32(matrix + 4 * k), k % 5 == 0 ? 1.0f : 0.0f) << k;
+}
+
+TEST(Contracts16, SoundRequestIsAppendedAtTheCountAndTheCountGrows) {
+    constexpr uint32_t queue = 0x80361498, count = 0x80332F44;
+    for (uint8_t before : {uint8_t{0}, uint8_t{5}, uint8_t{255}}) {
+        Harness h;
+        h.rdram.write(count, {before});
+        h.args({0x2418C081, 0x80300054}).call(func_8031EB00, {{count, 1}, {queue, 256 * 8}});
+        EXPECT_EQ(h.rdram.word(queue + 8u * before), 0x2418C081u);
+        EXPECT_EQ(h.rdram.word(queue + 8u * before + 4), 0x80300054u);
+        EXPECT_EQ(h.rdram.byte(count), static_cast<uint8_t>(before + 1));
+    }
+}
+
+// Pool record {start, next, size}: 0x100 bytes from 0x80320000.
+TEST(Contracts16, AudioPoolTakesRoundedZeroedBlocksWhileTheyFit) {
+    constexpr uint32_t pool = 0x80310000, start = 0x80320000;
+    struct Row {
+        uint32_t next, size;
+        uint32_t block, next_after;
+    };
+    for (const Row& row : {Row{start, 0x21, start, start + 0x30}, Row{start + 0xF0, 0x10, start + 0xF0, start + 0x100},
+                           Row{start + 0xF0, 0x11, 0, start + 0xF0}, Row{start, 0, start, start}}) {
+        Harness h;
+        h.rdram.write_words(pool, {start, row.next, 0x100});
+        const std::vector<uint8_t> dirt(0x100, 0xEE);
+        h.rdram.write(start, dirt);
+        h.args({pool, row.size}).sets({reg::v0}).call(func_80317040, {{pool + 4, 4}, {start, 0x100}});
+        EXPECT_EQ(h.v0(), row.block) << std::hex << row.next << " " << row.size;
+        EXPECT_EQ(h.rdram.word(pool + 4), row.next_after);
+        for (uint32_t at = row.next; at < row.next_after; ++at) EXPECT_EQ(h.rdram.byte(at), 0) << at - start;
+        if (row.next_after < start + 0x100) EXPECT_EQ(h.rdram.byte(row.next_after), 0xEE);
+    }
+}
+
+TEST(Contracts16, SequencePlayerStartsFromItsInitialValues) {
+    constexpr uint32_t p = 0x80222618 + 2 * 320;
+    Harness h;
+    const std::vector<uint8_t> dirt(320, 0xCC);
+    h.rdram.write(p, dirt);
+    h.args({2}).call(func_8031E2E8, {{p, 320}});
+    EXPECT_EQ(h.rdram.byte(p + 0x02), 0);
+    EXPECT_EQ(h.rdram.byte(p + 0x03), 0);
+    EXPECT_EQ(h.rdram.byte(p + 0x04), 224);
+    EXPECT_EQ(h.rdram.half(p + 0x0A), 5760);
+    for (uint32_t at = p + 0x0C; at <= p + 0x12; at += 2) EXPECT_EQ(h.rdram.half(at), 0u) << at - p;
+    EXPECT_EQ(h.rdram.word(p + 0x88), 0x80333B94u);
+    EXPECT_EQ(h.rdram.word(p + 0x8C), 0x80333BA4u);
+    EXPECT_EQ(h.rdram.f32(p + 0x18), 1.0f);
+    EXPECT_EQ(h.rdram.f32(p + 0x1C), 0.0f);
+    EXPECT_EQ(h.rdram.f32(p + 0x20), 0.0f);
+    EXPECT_EQ(h.rdram.f32(p + 0x24), 0.5f);
+}
+
+// The flag goes in a0 and a1 alike: the descriptions name different registers for it.
+TEST(Contracts16, MuteBitOfTheThreeSequencePlayers) {
+    constexpr uint32_t players = 0x80222618;
+    for (uint32_t flag : {1u, 0u}) {
+        Harness h;
+        for (uint32_t i = 0; i < 3; ++i) h.rdram.write(players + 320 * i, {static_cast<uint8_t>(flag != 0 ? 0x41 : 0x61)});
+        h.args({flag, flag}).call(func_803210D4, {{players, 3 * 320}});
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(h.rdram.byte(players + 320 * i), flag != 0 ? 0x61 : 0x41) << i;
+        }
+    }
+}
+
+TEST(Contracts16, FourEmptyListHeadsThatNameTheirBlock) {
+    constexpr uint32_t block = 0x80310000;
+    Harness h;
+    h.args({block}).call(func_8031A264, {{block, 64}});
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t head = block + 16 * i;
+        EXPECT_EQ(h.rdram.word(head + 0), head) << i;
+        EXPECT_EQ(h.rdram.word(head + 4), head) << i;
+        EXPECT_EQ(h.rdram.word(head + 0xC), block) << i;
+    }
+}
+
+TEST(Contracts16, EnvelopeStartsFromItsPointsAndOutput) {
+    constexpr uint32_t env = 0x80310000;
+    Harness h;
+    const std::vector<uint8_t> dirt(0x20, 0xAB);
+    h.rdram.write(env, dirt);
+    h.args({env, 0x80320000, 0x80330000}).call(func_8031B58C, {{env, 0x20}});
+    EXPECT_EQ(h.rdram.byte(env + 0), 0);
+    EXPECT_EQ(h.rdram.byte(env + 1), 0);
+    EXPECT_EQ(h.rdram.half(env + 2), 0u);
+    EXPECT_EQ(h.rdram.half(env + 0xA), 0u);
+    EXPECT_EQ(h.rdram.word(env + 0x10), 0u);
+    EXPECT_EQ(h.rdram.word(env + 0x1C), 0x80320000u);
+    EXPECT_EQ(h.rdram.word(env + 0x18), 0x80330000u);
+}
+
+// A pool record of 0x1000 bytes with its address-ordered free list at +0x08; blocks carry
+// an 8-byte header {next, size} in front of the address handed out.
+TEST(Contracts16, ReleasedBlockJoinsTheFreeListInAddressOrderAndMerges) {
+    constexpr uint32_t pool = 0x80310000, a = 0x80320000, b = 0x80320100, c = 0x80320200, d = 0x80320300;
+    struct Free {
+        uint32_t at, size;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Free> before;
+        Free released;
+        std::vector<Free> after;
+    };
+    const Row rows[] = {
+        {"into an empty list", {}, {b, 0x40}, {{b, 0x40}}},
+        {"before the head, apart", {{c, 0x40}}, {a, 0x40}, {{a, 0x40}, {c, 0x40}}},
+        {"before the head, touching", {{b, 0x40}}, {b - 0x40, 0x40}, {{b - 0x40, 0x80}}},
+        {"between two, touching both", {{a, 0x100}, {c, 0x40}}, {b, 0x100}, {{a, 0x240}}},
+        {"between two, apart", {{a, 0x80}, {d, 0x40}}, {b, 0x80}, {{a, 0x80}, {b, 0x80}, {d, 0x40}}},
+        {"after the last, touching", {{a, 0x100}}, {b, 0x40}, {{a, 0x140}}},
+    };
+    for (const Row& row : rows) {
+        Harness h;
+        h.rdram.write_words(pool, {0x1000, 0, row.before.empty() ? 0 : row.before[0].at});
+        for (size_t k = 0; k < row.before.size(); ++k) {
+            h.rdram.write_words(row.before[k].at, {k + 1 < row.before.size() ? row.before[k + 1].at : 0, row.before[k].size});
+        }
+        h.rdram.write_words(row.released.at, {0xDEAD, row.released.size});
+        h.args({pool, row.released.at + 8}).call(func_80278D74, {{pool + 8, 4}, {a - 0x40, 0x400}});
+        std::vector<Free> got;
+        uint32_t at = h.rdram.word(pool + 8);
+        for (int guard = 0; at != 0 && guard < 8; ++guard) {
+            got.push_back({at, h.rdram.word(at + 4)});
+            at = h.rdram.word(at);
+        }
+        ASSERT_EQ(got.size(), row.after.size()) << row.name;
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].at, row.after[k].at) << row.name << " " << k;
+            EXPECT_EQ(got[k].size, row.after[k].size) << row.name << " " << k;
+        }
+    }
+}
