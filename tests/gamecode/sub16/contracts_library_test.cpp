@@ -183,3 +183,94 @@ TEST(Contracts16, ReleasedBlockJoinsTheFreeListInAddressOrderAndMerges) {
         }
     }
 }
+
+namespace {
+
+// The main pool's block taker and the ROM copy as their service entries state them: the
+// taker hands out `block` (or 0) and records its request; the copy records its range.
+struct PoolLoads {
+    uint32_t block = 0;
+    std::vector<std::array<uint32_t, 2>> takes;
+    std::vector<std::array<uint32_t, 3>> copies;
+    gvda::testing::Fake<gvda::fn::func_80278120> take{[this](uint8_t*, velkor_context* ctx) {
+        takes.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1)});
+        set_gpr(ctx, reg::v0, block);
+    }};
+    gvda::testing::Fake<gvda::fn::func_80278504> copy{[this](uint8_t*, velkor_context* ctx) {
+        copies.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
+    }};
+};
+
+} // namespace
+
+TEST(Contracts16, RomRangeIntoABlockAtEitherEndOfThePool) {
+    for (uint32_t block : {0x80150000u, 0u}) {
+        for (uint32_t end : {0u, 1u}) {
+            PoolLoads pool;
+            pool.block = block;
+            Harness h;
+            h.args({0x00100010, 0x00100035, end}).sets({reg::v0}).call(func_80278610);
+            EXPECT_EQ(h.v0(), block);
+            ASSERT_EQ(pool.takes.size(), 1u);
+            EXPECT_EQ(pool.takes[0], (std::array<uint32_t, 2>{0x30, end}));
+            ASSERT_EQ(pool.copies.size(), block != 0 ? 1u : 0u);
+            if (block != 0) EXPECT_EQ(pool.copies[0], (std::array<uint32_t, 3>{block, 0x00100010, 0x00100035}));
+        }
+    }
+}
+
+// The high end of the main pool is at 0x80180000; the block is to start at 0x80170000.
+TEST(Contracts16, RomRangeAtAFixedPlaceWhenTheRoomAboveItSuffices) {
+    struct Row {
+        uint32_t rom_end;
+        uint32_t granted;
+        bool takes;
+    };
+    for (const Row& row : {Row{0x00210000, 0x80170000, true}, Row{0x00210001, 0, false}, Row{0x00208000, 0, true}}) {
+        PoolLoads pool;
+        pool.block = row.granted;
+        gvda::testing::Fake<fn::func_80324570> zero;
+        gvda::testing::Fake<fn::func_80322F40_velkor> prepare;
+        gvda::testing::Fake<fn::func_80324610_velkor> write_back;
+        gvda::testing::Fake<fn::osInvalDCache_velkor> invalidate;
+        Harness h;
+        h.rdram.write_words(0x8033B490, {0x80180000});
+        h.args({0x80170000, 0x00200000, row.rom_end}).sets({reg::v0}).call(func_802786F0);
+        EXPECT_EQ(h.v0(), row.granted) << std::hex << row.rom_end;
+        ASSERT_EQ(pool.takes.size(), row.takes ? 1u : 0u);
+        if (!row.takes) continue;
+        EXPECT_EQ(pool.takes[0], (std::array<uint32_t, 2>{0x10000, 1}));
+        ASSERT_EQ(zero.calls().size(), row.granted != 0 ? 1u : 0u);
+        ASSERT_EQ(pool.copies.size(), row.granted != 0 ? 1u : 0u);
+        if (row.granted != 0) {
+            EXPECT_EQ(zero.calls()[0].a[0], row.granted);
+            EXPECT_EQ(zero.calls()[0].a[1], 0x10000u);
+            EXPECT_EQ(pool.copies[0], (std::array<uint32_t, 3>{row.granted, 0x00200000, row.rom_end}));
+        }
+    }
+}
+
+// The table at ROM 0x00300000 has 3 entries: count word, then 8-byte entries from +8.
+TEST(Contracts16, RomTableLoadsWholeAtTheLowEndAndNamesItsRomAddress) {
+    constexpr uint32_t first = 0x80150000, second = 0x80150010;
+    int take = 0;
+    std::vector<std::array<uint32_t, 3>> copies;
+    gvda::testing::Fake<fn::func_80278120> taker([&](uint8_t*, velkor_context* ctx) {
+        EXPECT_EQ(gpr(ctx, reg::a1), 0u);
+        set_gpr(ctx, reg::v0, take++ == 0 ? first : second);
+    });
+    gvda::testing::Fake<fn::func_80278504> copy([&](uint8_t* rdram, velkor_context* ctx) {
+        copies.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
+        sw(rdram, gpr(ctx, reg::a0), 3); // the count word of the table
+    });
+    gvda::testing::Fake<fn::func_80278238> release;
+    Harness h;
+    h.args({0x00300000}).sets({reg::v0}).call(func_80278FA0, {{first, 0x40}, {second, 0x40}});
+    EXPECT_EQ(h.v0(), second);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0], (std::array<uint32_t, 3>{first, 0x00300000, 0x00300004}));
+    EXPECT_EQ(copies[1], (std::array<uint32_t, 3>{second, 0x00300000, 0x00300000 + 3 * 8 + 8}));
+    ASSERT_EQ(release.calls().size(), 1u);
+    EXPECT_EQ(release.calls()[0].a[0], first);
+    EXPECT_EQ(h.rdram.word(second + 4), 0x00300000u);
+}

@@ -411,3 +411,61 @@ TEST(Contracts16, ForwardVelocityFromTheHeadingThenTheMove) {
     EXPECT_NEAR(h.rdram.f32(cur + 0xB4), 8.0f, 1e-5f);
     EXPECT_NEAR(h.rdram.f32(cur + 0xA8), 8.0f, 1e-5f);
 }
+
+// Descriptor: kind word, u8 down offset 6, s8 values -3, 4, 5, s16 sizes 100, 200, 30, 40.
+TEST(Contracts16, InteractionSizesFromTheDescriptorScaledAndItsValuesOnce) {
+    constexpr uint32_t descriptor = 0x80320000;
+    for (bool first : {true, false}) {
+        Fake<fn::func_802A05D4> once;
+        Harness h;
+        h.rdram.write_words(descriptor, {0x00000802, 0x06FD0405, 0x006400C8, 0x001E0028});
+        h.rdram.write_words(other + 0x8C, {first ? 0x00000001u : 0x40000001u});
+        h.rdram.plant_table<float>(other + 0x2C, {2.0f, 0.5f, 1.0f});
+        h.args({other, descriptor}).call(func_802A34A4, {{other + 0x8C, 4}, {other + 0x130, 4}, {other + 0x180, 8},
+                                                         {other + 0x198, 4}, {other + 0x1F8, 20}});
+        EXPECT_EQ(h.rdram.word(other + 0x8C), 0x40000001u);
+        EXPECT_EQ(once.calls().size(), first ? 1u : 0u);
+        EXPECT_EQ(h.rdram.word(other + 0x130), first ? 0x802u : 0u);
+        EXPECT_EQ(h.rdram.word(other + 0x180), first ? 0xFFFFFFFDu : 0u);
+        EXPECT_EQ(h.rdram.word(other + 0x184), first ? 4u : 0u);
+        EXPECT_EQ(h.rdram.word(other + 0x198), first ? 5u : 0u);
+        EXPECT_EQ(h.rdram.f32(other + 0x1F8), 200.0f);
+        EXPECT_EQ(h.rdram.f32(other + 0x1FC), 100.0f);
+        EXPECT_EQ(h.rdram.f32(other + 0x200), 60.0f);
+        EXPECT_EQ(h.rdram.f32(other + 0x204), 20.0f);
+        EXPECT_EQ(h.rdram.f32(other + 0x208), 3.0f);
+    }
+}
+
+// Two cylinders of radius 50 and height 100 (A standing 20 below its y); B's place varies.
+TEST(Contracts16, CylinderOverlapIsRecordedInBothContactLists) {
+    struct Row {
+        float bx, by;
+        bool overlap;
+    };
+    for (const Row& row : {Row{60.0f, 0.0f, true}, Row{100.0f, 0.0f, false}, Row{0.0f, 79.0f, true},
+                           Row{0.0f, 81.0f, false}, Row{0.0f, -119.0f, true}, Row{0.0f, -121.0f, false}}) {
+        Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+        Harness h;
+        for (uint32_t o : {cur, other}) {
+            h.rdram.plant_table<float>(o + 0x1F8, {50.0f, 100.0f});
+            h.rdram.write_words(o + 0x76 - 2, {0x00000000});
+        }
+        h.rdram.write_f32(cur + 0x208, 20.0f);
+        h.rdram.write_f32(other + 0x208, 0.0f);
+        h.rdram.plant_table<float>(cur + 0xA0, {0.0f, 0.0f, 0.0f});
+        h.rdram.plant_table<float>(other + 0xA0, {row.bx, row.by, 0.0f});
+        h.rdram.plant_table<int16_t>(cur + 0x76, {1});
+        h.rdram.write_words(cur + 0x78, {0x80300000});
+        h.rdram.write_words(cur + 0x130, {0x10});
+        h.rdram.write_words(other + 0x130, {0x20});
+        h.args({cur, other}).sets({reg::v0}).call(func_802C8FE4, {{cur + 0x70, 0x20}, {other + 0x70, 0x20}});
+        EXPECT_EQ(h.v0(), row.overlap ? 1u : 0u) << row.bx << " " << row.by;
+        EXPECT_EQ(h.rdram.half(cur + 0x76), row.overlap ? 2u : 1u);
+        EXPECT_EQ(h.rdram.half(other + 0x76), row.overlap ? 1u : 0u);
+        if (row.overlap) {
+            EXPECT_EQ(h.rdram.word(cur + 0x78 + 4), other);
+            EXPECT_EQ(h.rdram.word(other + 0x78), cur);
+        }
+    }
+}
