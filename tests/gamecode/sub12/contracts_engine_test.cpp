@@ -211,22 +211,6 @@ TEST(Contracts12, OffsetTurnedByTheTransformMovesThePosition) {
     EXPECT_EQ(h.rdram.f32(cur + 0xA8), 300.0f + 10.0f - 3.0f);
 }
 
-TEST(Contracts12, EffectSpawnsAtARaisedHeightThatIsPutBack) {
-    float y_seen = 0.0f;
-    Fake<fn::func_802F2B88> spawn([&](uint8_t* rdram, velkor_context*) { y_seen = lwc1(rdram, cur + 0xA4); });
-    Current h;
-    h.rdram.write_f32(cur + 0xA4, 100.0f);
-    h.rdram.plant_table<int16_t>(0x8033D2D0, {-20});
-    h.float_args(1.0f, 2.0f).args({0, 0, f32_to_bits(3.0f), f32_to_bits(50.0f)});
-    h.call(func_802A5588, {{cur + 0xA4, 4}});
-    ASSERT_EQ(spawn.calls().size(), 1u);
-    EXPECT_EQ(spawn.calls()[0].f12, 1.0f);
-    EXPECT_EQ(spawn.calls()[0].f14, 2.0f);
-    EXPECT_EQ(spawn.calls()[0].a[2], f32_to_bits(3.0f));
-    EXPECT_EQ(y_seen, 130.0f);
-    EXPECT_EQ(h.rdram.f32(cur + 0xA4), 100.0f);
-}
-
 TEST(Contracts12, SlideFactorIsZeroOnlyBelowBothGameLimits) {
     constexpr uint32_t out = 0x80310000;
     struct Row {

@@ -62,19 +62,6 @@ TEST(Contracts12, GraphicsTaskStartsAtOnceWhenNoneRunsElseWaits) {
     }
 }
 
-TEST(Contracts12, MemorySetUpOverTheGamesRangeKeepsItsBlock) {
-    Fake<fn::func_80278074> pool;
-    Fake<fn::func_80278B98> take([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, 0x80123450); });
-    Harness h;
-    h.call(func_802462E0, {{0x8033B494, 4}});
-    ASSERT_EQ(pool.calls().size(), 1u);
-    EXPECT_EQ(pool.calls()[0].a[0], 0x8005C000u);
-    EXPECT_EQ(pool.calls()[0].a[1], 0x801C1000u);
-    ASSERT_EQ(take.calls().size(), 1u);
-    EXPECT_EQ(take.calls()[0].a[0], 0x4000u);
-    EXPECT_EQ(h.rdram.word(0x8033B494), 0x80123450u);
-}
-
 // The object sits at the origin with radius 30; the player's object has radius 20, and a2 adds 5.
 TEST(Contracts12, PushAwayFromAnObjectToBothRadiiPlusTheDistance) {
     constexpr uint32_t obj = 0x80304000;

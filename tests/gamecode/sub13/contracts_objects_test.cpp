@@ -213,7 +213,9 @@ TEST(Contracts13, NewObjectRecordFromTheFreeListOrAfterFreeingRoom) {
         EXPECT_EQ(h.rdram.word(obj + 0x70), 0u);
         EXPECT_EQ(h.rdram.half(obj + 0x76), 0u);
         for (uint32_t at = obj + 0x88; at < obj + 0x180; at += 4) { // the cleared words that no later step sets
-            if (at != obj + 0x9C) EXPECT_EQ(h.rdram.word(at), 0u) << at - obj;
+            if (at != obj + 0x9C) {
+                EXPECT_EQ(h.rdram.word(at), 0u) << at - obj;
+            }
         }
         EXPECT_EQ(h.rdram.word(obj + 0x9C), 0xFFFFFFFFu);
         EXPECT_EQ(h.rdram.word(obj + 0x184), 2048u);

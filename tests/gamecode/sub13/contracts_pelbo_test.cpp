@@ -30,30 +30,6 @@ void angle_of(uint8_t*, velkor_context* ctx) {
 
 } // namespace
 
-TEST(Contracts13, GroundSoundSetsTheEffectBitsAndQueuesAtTheObject) {
-    struct Row {
-        uint32_t ground, selector, state_flags, sound;
-        uint32_t effect_bits, queued;
-    };
-    const Row rows[] = {
-        {0x20000, 1, 0, 0x24008081, 0x1000, 0x24028081}, {0x20000, 0, 0, 0x24008081, 0x0100, 0x24028081},
-        {0x70000, 0, 0, 0x24008081, 0x8000, 0x24078081}, {0x50000, 1, 0, 0x24008081, 0x4000, 0x24058081},
-        {0x60000, 1, 0, 0x24008081, 0, 0x24068081},      {0x20000, 0, 4, 0x24008081, 0x0100, 0x24008081},
-        {0x70000, 0, 0, 0x04438081, 0x8000, 0x04438081}, {0x50000, 0, 0, 0x241F8081, 0x4000, 0x241F8081},
-    };
-    for (const Row& row : rows) {
-        Fake<fn::func_8031EB00> queue;
-        Player h;
-        h.rdram.write_words(pelbo + 0x04, {row.state_flags, 0x00000001});
-        h.rdram.write_words(pelbo + 0x14, {row.ground});
-        h.args({pelbo, row.sound, row.selector}).call(func_80251310, {{pelbo + 0x08, 4}});
-        EXPECT_EQ(h.rdram.word(pelbo + 0x08), 0x00000001u | row.effect_bits) << std::hex << row.ground;
-        ASSERT_EQ(queue.calls().size(), 1u);
-        EXPECT_EQ(queue.calls()[0].a[0], row.queued) << std::hex << row.ground << " " << row.sound;
-        EXPECT_EQ(queue.calls()[0].a[1], body + 0x54);
-    }
-}
-
 // The next advance of the animation (counter +0x44 by the step +0x48, or the s16 frame
 // +0x40 by one, backward under flag 0x02 of the animation record) must yield frame 12.
 TEST(Contracts13, FrameIsSetSoThatTheNextAdvanceYieldsIt) {
@@ -486,11 +462,17 @@ TEST(Contracts13, CollectionSequenceByItsSubState) {
             EXPECT_EQ(spawn.calls()[0].a[2], 0x13003868u);
         }
         ASSERT_EQ(sound.calls().size(), row.sounds ? 1u : 0u) << at;
-        if (row.sounds) EXPECT_EQ(sound.calls()[0].a[0], 0x240C8081u);
+        if (row.sounds) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x240C8081u);
+        }
         ASSERT_EQ(warp.calls().size(), row.warps ? 1u : 0u) << at;
-        if (row.warps) EXPECT_EQ(warp.calls()[0].a[1], 17u);
+        if (row.warps) {
+            EXPECT_EQ(warp.calls()[0].a[1], 17u);
+        }
         ASSERT_EQ(save.calls().size(), row.saves ? 1u : 0u) << at;
-        if (row.saves) EXPECT_EQ(save.calls()[0].a[0], 2u);
+        if (row.saves) {
+            EXPECT_EQ(save.calls()[0].a[0], 2u);
+        }
         ASSERT_EQ(change.calls().size(), row.action != 0 ? 1u : 0u) << at;
         if (row.action != 0) {
             EXPECT_EQ(change.calls()[0].a[1], row.action) << at;

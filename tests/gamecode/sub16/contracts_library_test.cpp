@@ -78,7 +78,9 @@ TEST(Contracts16, AudioPoolTakesRoundedZeroedBlocksWhileTheyFit) {
         EXPECT_EQ(h.v0(), row.block) << std::hex << row.next << " " << row.size;
         EXPECT_EQ(h.rdram.word(pool + 4), row.next_after);
         for (uint32_t at = row.next; at < row.next_after; ++at) EXPECT_EQ(h.rdram.byte(at), 0) << at - start;
-        if (row.next_after < start + 0x100) EXPECT_EQ(h.rdram.byte(row.next_after), 0xEE);
+        if (row.next_after < start + 0x100) {
+            EXPECT_EQ(h.rdram.byte(row.next_after), 0xEE);
+        }
     }
 }
 
@@ -214,7 +216,9 @@ TEST(Contracts16, RomRangeIntoABlockAtEitherEndOfThePool) {
             ASSERT_EQ(pool.takes.size(), 1u);
             EXPECT_EQ(pool.takes[0], (std::array<uint32_t, 2>{0x30, end}));
             ASSERT_EQ(pool.copies.size(), block != 0 ? 1u : 0u);
-            if (block != 0) EXPECT_EQ(pool.copies[0], (std::array<uint32_t, 3>{block, 0x00100010, 0x00100035}));
+            if (block != 0) {
+                EXPECT_EQ(pool.copies[0], (std::array<uint32_t, 3>{block, 0x00100010, 0x00100035}));
+            }
         }
     }
 }

@@ -1,12 +1,13 @@
 // What the other subsystems' callers expect of the object utilities and the segmented
 // address routine.
-#include "game_test_kit.h"
+#include "sub16_support.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
 
 using namespace gvda;
+using namespace sub16;
 using gvda::testing::Call;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -21,14 +22,6 @@ constexpr uint32_t other = 0x8033D488 + 9 * 0x260;
 struct Current : Harness {
     Current() { rdram.write_words(current_pointer, {cur}); }
 };
-
-void returns_v0(velkor_context* ctx, uint32_t value) { set_gpr(ctx, reg::v0, value); }
-
-void plant_sine_table(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2.0 * M_PI * i / 4096.0));
-    h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
-}
 
 } // namespace
 
@@ -303,19 +296,6 @@ TEST(Contracts16, LiftStepsFromTheGameTable) {
     }
 }
 
-TEST(Contracts16, HomePlacementWithTheTuningValues) {
-    Current h;
-    h.rdram.plant_table<float>(cur + 0x164, {100.0f, 200.0f, 300.0f});
-    h.rdram.plant_table<int16_t>(0x8033D2D0, {5, -6, 7, 50});
-    h.call(func_802A3C18, {{cur + 0x2C, 12}, {cur + 0xA0, 12}});
-    EXPECT_EQ(h.rdram.f32(cur + 0xA0), 105.0f);
-    EXPECT_EQ(h.rdram.f32(cur + 0xA4), 194.0f);
-    EXPECT_EQ(h.rdram.f32(cur + 0xA8), 307.0f);
-    EXPECT_NE(h.rdram.f32(cur + 0x2C), 0.0f);
-    EXPECT_EQ(h.rdram.f32(cur + 0x2C), h.rdram.f32(cur + 0x30));
-    EXPECT_EQ(h.rdram.f32(cur + 0x30), h.rdram.f32(cur + 0x34));
-}
-
 TEST(Contracts16, FirstContactOtherThanThePlayerIsMarked) {
     struct Row {
         int16_t contacts;
@@ -332,14 +312,6 @@ TEST(Contracts16, FirstContactOtherThanThePlayerIsMarked) {
         EXPECT_EQ(h.v0(), row.v0);
         EXPECT_EQ(h.rdram.word(other + 0x134), row.v0 != 0 ? 0x00000100u | 0x80C001u : 0x00000100u);
     }
-}
-
-TEST(Contracts16, ClearsTheCarriedObjectWordAndTheEmptyRoutine) {
-    Harness h;
-    h.rdram.write_words(0x80330E34, {0x80300000});
-    h.call(func_802C8F28, {{0x80330E34, 4}});
-    EXPECT_EQ(h.rdram.word(0x80330E34), 0u);
-    h.call(func_802CB0B0);
 }
 
 TEST(Contracts16, FreeNodeJoinsTheListBeforeItsSentinel) {

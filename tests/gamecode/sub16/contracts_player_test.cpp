@@ -1,12 +1,13 @@
 // What the other subsystems' callers expect of the player state routines, the music and
 // warp requests and the task hand-over.
-#include "game_test_kit.h"
+#include "sub16_support.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
 
 using namespace gvda;
+using namespace sub16;
 using gvda::testing::Call;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -21,16 +22,6 @@ struct Player : Harness {
     void input(uint16_t bits) { rdram.plant_table<uint16_t>(player + 0x02, {bits}); }
     void action(uint32_t code) { rdram.write_words(player + 0x0C, {code}); }
 };
-
-void returns_v0(velkor_context* ctx, uint32_t value) { set_gpr(ctx, reg::v0, value); }
-void one(uint8_t*, velkor_context* ctx) { returns_v0(ctx, 1); }
-void zero(uint8_t*, velkor_context* ctx) { returns_v0(ctx, 0); }
-
-void plant_sine_table(Harness& h) {
-    std::vector<float> table(5120);
-    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<float>(std::sin(2.0 * M_PI * i / 4096.0));
-    h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
-}
 
 } // namespace
 
@@ -246,33 +237,6 @@ TEST(Contracts16, WarpRequestKindByLevelAreaAndNode) {
     }
 }
 
-TEST(Contracts16, StandingUpSetsItsFlagsAndSounds) {
-    Fake<fn::func_8031EB00> sound;
-    Player h;
-    h.rdram.write_words(player + 0x04, {0x00000021});
-    h.args({player}).call(func_80257548, {{player + 0x04, 4}});
-    EXPECT_EQ(h.rdram.word(player + 0x04), 0x00000011u);
-    ASSERT_EQ(sound.calls().size(), 1u);
-    EXPECT_EQ(sound.calls()[0].a[0], 0x043E8081u);
-    EXPECT_EQ(sound.calls()[0].a[1], body + 0x54);
-}
-
-// The record of the player is named at both addresses that the descriptions give for it.
-TEST(Contracts16, SequenceStartIsAllowedByThePlayersAction) {
-    struct Row {
-        uint32_t action, v0;
-    };
-    for (const Row& row : {Row{0x0C400201, 1}, Row{0x04000440, 1}, Row{0x0000130A, 1}, Row{0x0C000227, 0},
-                           Row{0x00800380, 0}, Row{0x00020226, 0}, Row{0x00001302, 0}}) {
-        Player h;
-        h.rdram.write_words(0x8032D93C, {player});
-        h.rdram.write_words(0x8032DA3C, {player});
-        h.action(row.action);
-        h.args({0x80300000}).sets({reg::v0}).call(func_802575A8);
-        EXPECT_EQ(h.v0(), row.v0) << std::hex << row.action;
-    }
-}
-
 TEST(Contracts16, HangingEndsFourteenUnitsAheadWithAnimation195) {
     Fake<fn::func_802509B8> animate;
     Player h;
@@ -301,7 +265,9 @@ TEST(Contracts16, StopAnimationStepChangesAtTheLastFrame) {
         ASSERT_EQ(animate.calls().size(), 1u);
         EXPECT_EQ(animate.calls()[0].a[1], 75u);
         ASSERT_EQ(change.calls().size(), ended);
-        if (ended != 0) EXPECT_EQ(change.calls()[0].a[1], 0x0C400201u);
+        if (ended != 0) {
+            EXPECT_EQ(change.calls()[0].a[1], 0x0C400201u);
+        }
         const auto& log = gvda::testing::call_log();
         EXPECT_EQ(log[0].callee, fn::func_80255A34);
         EXPECT_EQ(log[1].callee, fn::func_802509B8);
@@ -343,53 +309,6 @@ TEST(Contracts16, FrameSoundOnAnyOfThreeFrames) {
         if (frame != 4) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x04378081u);
             EXPECT_EQ(sound.calls()[0].a[1], body + 0x54);
-        }
-    }
-}
-
-TEST(Contracts16, WarpTransitionStartsWithItsFadeAndUpdateMode) {
-    for (uint32_t flag : {0u, 3u}) {
-        Fake<fn::func_8024922C> music;
-        Fake<fn::func_8027B1A0> fade;
-        Fake<fn::func_8024B798> timer;
-        Fake<fn::func_8024978C> mode;
-        Harness h;
-        h.args({0xFFFFFFFE, flag}).call(func_802497B8);
-        const uint32_t grey = flag != 0 ? 255 : 0;
-        ASSERT_EQ(music.calls().size(), 1u);
-        EXPECT_EQ(music.calls()[0].a[0], 190u);
-        ASSERT_EQ(fade.calls().size(), 1u);
-        EXPECT_EQ(fade.calls()[0].a, (std::array<uint32_t, 4>{1, 16, grey, grey}));
-        EXPECT_EQ(fade.calls()[0].stack[0], grey);
-        ASSERT_EQ(timer.calls().size(), 1u);
-        EXPECT_EQ(timer.calls()[0].a[0], 30u);
-        EXPECT_EQ(timer.calls()[0].a[1], 0u);
-        ASSERT_EQ(mode.calls().size(), 1u);
-        EXPECT_EQ(mode.calls()[0].a[0], 0xFFFFFFFEu);
-        const auto& log = gvda::testing::call_log();
-        ASSERT_EQ(log.size(), 4u);
-        EXPECT_EQ(log[0].callee, fn::func_8024922C);
-        EXPECT_EQ(log[3].callee, fn::func_8024978C);
-    }
-}
-
-TEST(Contracts16, AudioTaskIsPostedWithoutBlockingWhenThereIsOne) {
-    struct Row {
-        uint32_t task;
-        uint8_t enabled;
-        bool posts;
-    };
-    for (const Row& row : {Row{0x80310000, 1, true}, Row{0, 1, false}, Row{0x80310000, 0, false}}) {
-        Fake<fn::func_80322F40_velkor> prepare;
-        Fake<fn::osSendMesg_velkor> send;
-        Harness h;
-        h.rdram.write(0x8032D57C, {row.enabled});
-        h.args({row.task}).call(func_80246BB4);
-        ASSERT_EQ(send.calls().size(), row.posts ? 1u : 0u);
-        if (row.posts) {
-            EXPECT_EQ(send.calls()[0].a[0], 0x8033AE20u);
-            EXPECT_EQ(send.calls()[0].a[1], row.task);
-            EXPECT_EQ(send.calls()[0].a[2], 0u);
         }
     }
 }

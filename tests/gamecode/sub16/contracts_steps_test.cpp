@@ -1,11 +1,12 @@
 // What the action dispatchers of the other subsystems expect of the player step routines:
 // v0 = 0 while the action goes on, non-zero after an action change.
-#include "game_test_kit.h"
+#include "sub16_support.h"
 
 #include <algorithm>
 #include <vector>
 
 using namespace gvda;
+using namespace sub16;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -32,7 +33,6 @@ private:
     std::vector<velkor_func_t*> saved_;
 };
 
-void one(uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); }
 
 // The records the player state names: floor, area (with its camera record), the object
 // it uses, the body state, the camera state and the controller, all empty.
@@ -94,7 +94,9 @@ TEST(Contracts16, StepRoutinesAnswerZeroWhileTheActionGoesOnAndNonZeroAfterAChan
                 EXPECT_EQ(changes, 0u) << step.action;
             } else {
                 EXPECT_NE(h.v0(), 0u) << step.action << " changing";
-                if (step.decider == none) EXPECT_EQ(changes, 1u) << step.action;
+                if (step.decider == none) {
+                    EXPECT_EQ(changes, 1u) << step.action;
+                }
             }
         }
     }
