@@ -312,3 +312,81 @@ TEST(Contracts16, FrameSoundOnAnyOfThreeFrames) {
         }
     }
 }
+
+// The object is 50 below the player; the angle toward it is given by the angle routine.
+TEST(Contracts16, InteractionCodeFromTheActionAndTheAngleTowardTheObject) {
+    constexpr uint32_t obj = 0x8033D488 + 3 * 0x260;
+    struct Row {
+        uint32_t action, flags;
+        int16_t angle;
+        float vy;
+        uint32_t code;
+    };
+    const Row rows[] = {
+        {0x00800380, 0x100000, 0x1000, 0.0f, 2},  {0x00800457, 0x200000, -0x1000, 0.0f, 4},
+        {0x018008AC, 0x100000, 0x3000, 0.0f, 0},  {0x01000882, 0, 0, -5.0f, 64},
+        {0x01000882, 0, 0, 5.0f, 0},              {0x0C400201, 0, 0, -5.0f, 0},
+    };
+    for (const Row& row : rows) {
+        Fake<fn::func_8024C16C> angle([&](uint8_t*, velkor_context* ctx) {
+            returns_v0(ctx, static_cast<uint32_t>(static_cast<int32_t>(row.angle)));
+        });
+        Player h;
+        h.action(row.action);
+        h.rdram.write_words(player + 0x04, {row.flags});
+        h.rdram.plant_table<int16_t>(player + 0x2E, {0});
+        h.rdram.write_f32(player + 0x4C, row.vy);
+        h.rdram.write_f32(player + 0x40, 100.0f);
+        h.rdram.write_f32(obj + 0xA4, 50.0f);
+        h.args({player, obj}).sets({reg::v0}).call(func_8024C1D8);
+        EXPECT_EQ(h.v0(), row.code) << std::hex << row.action << " " << row.flags;
+    }
+}
+
+TEST(Contracts16, TouchedSideIsRecordedAsANumberFromOneToSix) {
+    constexpr uint32_t obj = 0x8033D488 + 3 * 0x260;
+    struct Row {
+        uint32_t bits, side;
+    };
+    for (const Row& row : {Row{128, 6}, Row{64, 3}, Row{1, 4}, Row{2, 1}, Row{4, 2}, Row{8, 2}, Row{16, 5}, Row{32, 5}}) {
+        Harness h;
+        h.args({obj, row.bits}).call(func_8024C51C, {{obj + 0x134, 4}});
+        EXPECT_EQ(h.rdram.word(obj + 0x134) & 0xFF, row.side) << row.bits;
+    }
+}
+
+// Sub-steps 0 and 3 of the kick sequence: their sound, their animation and the next sub-step.
+TEST(Contracts16, KickSequenceSubStepsMoveOnAtTheAnimationsEnd) {
+    struct Row {
+        uint32_t step;
+        bool animation_ends, takes_over;
+        uint32_t sound, animation, step_after, v0;
+    };
+    const Row rows[] = {
+        {0, false, false, 0x241E8081, 103, 1, 0}, {0, true, false, 0x241E8081, 103, 2, 0},
+        {1, false, false, 0, 103, 1, 0},          {3, true, false, 0x24248081, 104, 5, 0},
+        {0, false, true, 0x241E8081, 103, 1, 1},
+    };
+    for (const Row& row : rows) {
+        Fake<fn::func_8031EB00> sound;
+        Fake<fn::func_802509B8> animate;
+        Fake<fn::func_8025097C> ended([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.animation_ends ? 1 : 0); });
+        Fake<fn::func_8024CC7C> touch([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.takes_over ? 1 : 0); });
+        Fake<fn::func_80250940> last(zero);
+        Player h;
+        h.rdram.write_words(player + 0x98, {0x80320000});
+        h.action(0x00800457);
+        h.rdram.write_words(player + 0x1C, {row.step});
+        h.rdram.plant_table<int16_t>(body + 0x40, {5});
+        h.args({player}).sets({reg::v0}).call(func_80274F10, {{player, 0xC8}, {0x80320000, 0x10}});
+        EXPECT_EQ(h.v0(), row.v0) << row.step;
+        EXPECT_EQ(h.rdram.word(player + 0x1C), row.step_after) << row.step;
+        ASSERT_EQ(animate.calls().size(), 1u);
+        EXPECT_EQ(animate.calls()[0].a[1], row.animation);
+        ASSERT_EQ(sound.calls().size(), row.sound != 0 ? 1u : 0u) << row.step;
+        if (row.sound != 0) {
+            EXPECT_EQ(sound.calls()[0].a[0], row.sound);
+            EXPECT_EQ(sound.calls()[0].a[1], body + 0x54);
+        }
+    }
+}
