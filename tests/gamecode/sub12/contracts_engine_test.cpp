@@ -370,3 +370,25 @@ TEST(Contracts12, NearPlayerTestForwardsBothRangesWithTheAngleRange4096) {
         EXPECT_EQ(h.v0(), answer);
     }
 }
+
+// Entries of 8 bytes {s16 on, s8 frame, s8 frame, sound word}, picked by the animation index
+// +0x178; the current frame is 7.
+TEST(Contracts12, AnimationSoundEntryOfTheCurrentAnimation) {
+    constexpr uint32_t record = 0x80320000;
+    struct Row {
+        int32_t index;
+        size_t sounds;
+        uint32_t sound;
+    };
+    for (const Row& row : {Row{0, 0, 0}, Row{1, 1, 0x24118081}, Row{2, 2, 0x24128081}, Row{3, 0, 0}}) {
+        Fake<fn::func_802A0008> at_frame([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, gpr(ctx, reg::a0) == 7 ? 1 : 0); });
+        Fake<fn::func_802CA1E0> play;
+        Current h;
+        h.rdram.write_words(record, {0x00000700, 0x24108081, 0x000107FF, 0x24118081, 0x00010707, 0x24128081,
+                                     0x00010908, 0x24138081});
+        h.rdram.write_words(cur + 0x178, {static_cast<uint32_t>(row.index)});
+        h.args({record}).call(func_802CA040);
+        ASSERT_EQ(play.calls().size(), row.sounds) << row.index;
+        for (const Call& call : play.calls()) EXPECT_EQ(call.a[0], row.sound);
+    }
+}
