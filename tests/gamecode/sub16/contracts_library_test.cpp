@@ -278,3 +278,18 @@ TEST(Contracts16, RomTableLoadsWholeAtTheLowEndAndNamesItsRomAddress) {
     EXPECT_EQ(release.calls()[0].a[0], first);
     EXPECT_EQ(h.rdram.word(second + 4), 0x00300000u);
 }
+
+TEST(Contracts16, SequenceEngineStartsWithEmptyChannelsAndThreeFreshPlayers) {
+    constexpr uint32_t players = 0x80222618;
+    gvda::testing::Fake<fn::func_8031BF94> layers;
+    Harness h;
+    const std::vector<uint8_t> dirt(3 * 320, 0xCC);
+    h.rdram.write(players, dirt);
+    h.call(func_8031E374, {{0x80220000, 0x10000}});
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t p = players + 320 * i;
+        for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(h.rdram.word(p + 0x2C + 4 * k), 0x80225BD8u) << i << " " << k;
+        EXPECT_EQ(h.rdram.half(p + 0x0A), 5760) << i;
+        EXPECT_EQ(h.rdram.f32(p + 0x18), 1.0f) << i;
+    }
+}

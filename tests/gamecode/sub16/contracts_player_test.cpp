@@ -390,3 +390,37 @@ TEST(Contracts16, KickSequenceSubStepsMoveOnAtTheAnimationsEnd) {
         }
     }
 }
+
+// Both descriptions: -16.0 under action bit 0x800; without it a stronger recoil (the
+// descriptions differ on its size).
+TEST(Contracts16, RecoilAfterAHitFromTheGivenSides) {
+    struct Row {
+        uint32_t bits, action;
+        bool recoils, sounds;
+    };
+    for (const Row& row : {Row{0x02, 0x00000880, true, true}, Row{0x08, 0x0C400201, true, true},
+                           Row{0x20, 0x00000880, false, true}, Row{0x40, 0x00000880, false, false}}) {
+        std::vector<float> speeds;
+        Fake<fn::func_80251708> speed([&](uint8_t*, velkor_context* ctx) { speeds.push_back(bits_to_f32(gpr(ctx, reg::a1))); });
+        Fake<fn::func_8027F590> shake;
+        Fake<fn::func_8031EB00> sound;
+        Player h;
+        h.action(row.action);
+        h.rdram.write_words(player + 0x08, {0x00000001});
+        h.args({player, row.bits}).call(func_8024D72C, {{player + 0x08, 8}});
+        ASSERT_EQ(speeds.size(), row.recoils ? 1u : 0u) << row.bits;
+        if (row.recoils) {
+            if ((row.action & 0x800) != 0) {
+                EXPECT_EQ(speeds[0], -16.0f);
+            } else {
+                EXPECT_LT(speeds[0], -16.0f);
+            }
+            EXPECT_EQ(shake.calls().size(), 1u);
+        }
+        EXPECT_EQ(h.rdram.word(player + 0x08), row.recoils ? 0x00040001u : 0x00000001u);
+        ASSERT_EQ(sound.calls().size(), row.sounds ? 1u : 0u);
+        if (row.sounds) {
+            EXPECT_EQ(sound.calls()[0].a[1], body + 0x54);
+        }
+    }
+}
