@@ -303,3 +303,17 @@ TEST(Contracts13, PerspectiveProjectionHandsItsValuesOnAndConverts) {
     EXPECT_EQ(converted_from, block);
     EXPECT_EQ(destination, fixed);
 }
+
+// Scale from 0.5 to 0.1 over 4 frames, 3 frames in (+0x154): 0.5 + 0.75 * (0.1 - 0.5) = 0.2.
+TEST(Contracts13, ScaleStepOnTheAxesOfTheMask) {
+    for (uint32_t mask : {2u, 5u, 0u}) {
+        Current h;
+        h.rdram.plant_table<float>(cur + 0x2C, {9.0f, 9.0f, 9.0f});
+        h.rdram.write_words(cur + 0x154, {3});
+        h.args({mask, 4, f32_to_bits(0.5f), f32_to_bits(0.1f)}).call(func_802A3B40, {{cur + 0x2C, 12}});
+        for (uint32_t axis = 0; axis < 3; ++axis) {
+            const bool scaled = (mask >> axis) & 1;
+            EXPECT_NEAR(h.rdram.f32(cur + 0x2C + 4 * axis), scaled ? 0.2f : 9.0f, 1e-6f) << mask << " " << axis;
+        }
+    }
+}
