@@ -557,3 +557,62 @@ TEST(Contracts13, ConversationAnswersNonZeroWhenItHasEnded) {
         EXPECT_EQ(h.rdram.word(flag), row.flag_after);
     }
 }
+
+// Limits planted: mode 6 0.9, classes 19/20/other 0.8/0.7/0.6; class 21 has none.
+TEST(Contracts13, FallIsHandledOnAFloorTooSteepToStandOn) {
+    constexpr uint32_t area = 0x80320000, floor = 0x80321000;
+    struct Row {
+        uint16_t terrain;
+        uint32_t floor_class;
+        float normal_y;
+        bool handled;
+    };
+    const Row rows[] = {{6, 0, 0.85f, true}, {0, 19, 0.8f, true}, {0, 19, 0.85f, false}, {0, 20, 0.65f, true},
+                        {0, 0, 0.6f, true},  {0, 0, 0.95f, false}, {0, 21, 0.5f, false}};
+    for (const Row& row : rows) {
+        Fake<fn::func_8025177C> floor_class([&](uint8_t*, velkor_context* ctx) { returns(ctx, row.floor_class); });
+        Player h;
+        h.rdram.plant_table<float>(0x803365A0, {0.9f, 0.8f, 0.7f, 0.6f});
+        h.rdram.write_words(pelbo + 0x90, {area});
+        h.rdram.write_words(pelbo + 0x68, {floor});
+        h.rdram.plant_table<uint16_t>(area + 0x02, {row.terrain});
+        h.rdram.write_f32(floor + 0x20, row.normal_y);
+        h.args({pelbo}).sets({reg::v0}).call(func_80251BD4);
+        EXPECT_EQ(h.v0() != 0, row.handled) << row.terrain << " " << row.floor_class << " " << row.normal_y;
+    }
+}
+
+// Surface at 500 (+0x76); the jump out needs bit 0x0002, a place at most 80 below it, no
+// downward pitch and the stick pulled back below -60.
+TEST(Contracts13, JumpOutOfTheWaterAnswersTheChange) {
+    constexpr uint32_t pad = 0x80320000;
+    struct Row {
+        uint16_t input;
+        float y, stick;
+        int16_t pitch;
+        uint32_t held;
+        uint32_t action;
+    };
+    const Row rows[] = {{0x0002, 430.0f, -70.0f, 0, 0, 0x01000889},      {0x0002, 430.0f, -70.0f, 0x100, 0x80304000, 0x010008A3},
+                        {0x0000, 430.0f, -70.0f, 0, 0, 0},               {0x0002, 400.0f, -70.0f, 0, 0, 0},
+                        {0x0002, 430.0f, -50.0f, 0, 0, 0},               {0x0002, 430.0f, -70.0f, -1, 0, 0}};
+    for (const Row& row : rows) {
+        Fake<fn::func_8037897C> clear;
+        Fake<fn::func_80252CF4> change(one);
+        Player h;
+        h.rdram.write_words(pelbo + 0x9C, {pad});
+        h.rdram.write_f32(pad + 0x08, row.stick);
+        h.rdram.plant_table<uint16_t>(pelbo + 0x02, {row.input});
+        h.rdram.write_f32(pelbo + 0x40, row.y);
+        h.rdram.plant_table<int16_t>(pelbo + 0x76, {500});
+        h.rdram.plant_table<int16_t>(pelbo + 0x2C, {row.pitch});
+        h.rdram.write_words(pelbo + 0x7C, {row.held});
+        h.args({pelbo}).sets({reg::v0}).call(func_8027197C, {{pelbo + 0x32, 6}, {pelbo + 0x4C, 4}});
+        EXPECT_EQ(h.v0(), row.action != 0 ? 1u : 0u) << row.input << " " << row.y << " " << row.stick;
+        ASSERT_EQ(change.calls().size(), row.action != 0 ? 1u : 0u);
+        if (row.action != 0) {
+            EXPECT_EQ(change.calls()[0].a[1], row.action);
+            EXPECT_EQ(h.rdram.f32(pelbo + 0x4C), 62.0f);
+        }
+    }
+}
