@@ -293,3 +293,26 @@ TEST(Contracts16, SequenceEngineStartsWithEmptyChannelsAndThreeFreshPlayers) {
         EXPECT_EQ(h.rdram.f32(p + 0x18), 1.0f) << i;
     }
 }
+
+// Ten banks of 40 entries of 28 bytes from 0x80361FB8; entry 0 heads a bank's list by
+// its next index (+0x1B), 0xFF ending it. Bank 3 lists entries 2 and 5.
+TEST(Contracts16, SoundsOfAPositionAreStoppedInEveryBank) {
+    constexpr uint32_t banks = 0x80361FB8, position = 0x80300054;
+    auto entry = [](uint32_t bank, uint32_t index) { return banks + 0x460 * bank + 28 * index; };
+    gvda::testing::Fake<fn::func_8031EF6C> stop;
+    Harness h;
+    for (uint32_t b = 0; b < 10; ++b) h.rdram.write(entry(b, 0) + 0x1B, {0xFF});
+    h.rdram.write(entry(3, 0) + 0x1B, {2});
+    h.rdram.write_words(entry(3, 2), {position});
+    h.rdram.write_words(entry(3, 2) + 0x14, {0x11});
+    h.rdram.write(entry(3, 2) + 0x1B, {5});
+    h.rdram.write_words(entry(3, 5), {0x80300100});
+    h.rdram.write_words(entry(3, 5) + 0x14, {0x22});
+    h.rdram.write(entry(3, 5) + 0x1B, {0xFF});
+    h.args({position}).call(func_80321584, {{banks, 10 * 0x460}});
+    ASSERT_EQ(stop.calls().size(), 1u);
+    EXPECT_EQ(stop.calls()[0].a[0], 3u);
+    EXPECT_EQ(stop.calls()[0].a[1], 2u);
+    EXPECT_EQ(h.rdram.word(entry(3, 2) + 0x14), 0u);
+    EXPECT_EQ(h.rdram.word(entry(3, 5) + 0x14), 0x22u);
+}

@@ -441,3 +441,50 @@ TEST(Contracts16, CylinderOverlapIsRecordedInBothContactLists) {
         }
     }
 }
+
+TEST(Contracts16, DrawnTransformIsRebuiltWhenAskedAndUsedAtUnitScale) {
+    for (uint32_t flags : {0x20u, 0u}) {
+        Fake<fn::func_802A2930> build;
+        Fake<fn::func_8029F2EC> scale_rows;
+        Current h;
+        h.rdram.write_words(cur + 0x8C, {flags});
+        h.rdram.plant_table<float>(cur + 0x2C, {3.0f, 3.0f, 3.0f});
+        h.args({cur}).call(func_802A2A18, {{cur + 0x2C, 12}, {cur + 0x50, 4}});
+        ASSERT_EQ(build.calls().size(), flags != 0 ? 1u : 0u);
+        if (flags != 0) {
+            EXPECT_EQ((std::array<uint32_t, 3>{build.calls()[0].a[0], build.calls()[0].a[1], build.calls()[0].a[2]}),
+                      (std::array<uint32_t, 3>{cur, 6, 18}));
+            EXPECT_EQ(scale_rows.calls().size(), 1u);
+        }
+        EXPECT_EQ(h.rdram.word(cur + 0x50), cur + 0x21C);
+        for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(h.rdram.f32(cur + 0x2C + 4 * k), 1.0f);
+    }
+}
+
+TEST(Contracts16, FloorAlignedTransformWhenThereIsAFloor) {
+    constexpr uint32_t floor = 0x80330000;
+    for (bool found : {true, false}) {
+        std::array<float, 3> point{};
+        Fake<fn::func_80381900> find([&](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, gpr(ctx, reg::a3), found ? floor : 0);
+            set_f32(ctx, 0, 0.0f);
+        });
+        Fake<fn::func_80379918> align([&](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t k = 0; k < 3; ++k) point[k] = lwc1(rdram, gpr(ctx, reg::a2) + 4 * k);
+        });
+        Current h;
+        h.rdram.plant_table<float>(cur + 0xA0, {10.0f, 20.0f, 30.0f});
+        h.rdram.write_words(cur + 0xD4, {0x1234});
+        h.call(func_802A4F58, {{cur + 0x50, 4}, {cur + 0x21C, 64}});
+        ASSERT_EQ(find.calls().size(), 1u);
+        EXPECT_EQ(find.calls()[0].f12, 10.0f);
+        EXPECT_EQ(find.calls()[0].f14, 20.0f);
+        ASSERT_EQ(align.calls().size(), found ? 1u : 0u);
+        if (found) {
+            EXPECT_EQ(align.calls()[0].a[0], cur + 0x21C);
+            EXPECT_EQ(align.calls()[0].a[3] & 0xFFFF, 0x1234u);
+            EXPECT_EQ(point, (std::array<float, 3>{10.0f, 20.0f, 30.0f}));
+        }
+        EXPECT_EQ(h.rdram.word(cur + 0x50), found ? cur + 0x21C : 0u);
+    }
+}
