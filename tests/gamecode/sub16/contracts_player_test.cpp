@@ -424,3 +424,29 @@ TEST(Contracts16, RecoilAfterAHitFromTheGivenSides) {
         }
     }
 }
+
+// The animation bank (+0xA0) keeps its buffer at +0x08; the loader reports nothing new.
+TEST(Contracts16, AnimationWithARateKeepsTheRateAndGivesTheFrame) {
+    constexpr uint32_t bank = 0x80320000, buffer = 0x80321000;
+    for (int16_t playing : {int16_t{22}, int16_t{5}}) {
+        Fake<fn::func_80279084> load(zero);
+        Player h;
+        h.rdram.write_words(player + 0xA0, {bank});
+        h.rdram.write_words(bank + 0x08, {buffer});
+        h.rdram.plant_table<int16_t>(buffer, {0, 0, 3});
+        h.rdram.plant_table<int16_t>(body + 0x38, {playing});
+        h.rdram.write_words(body + 0x3C, {playing == 22 ? buffer : 0});
+        h.rdram.plant_table<int16_t>(body + 0x40, {9});
+        h.args({player, 22, 0x18000}).sets({reg::v0}).call(func_80250B04, {{body + 0x38, 0x14}});
+        ASSERT_EQ(load.calls().size(), 1u);
+        EXPECT_EQ(load.calls()[0].a[0], bank);
+        EXPECT_EQ(load.calls()[0].a[1], 22u);
+        EXPECT_EQ(h.rdram.word(body + 0x48), 0x18000u) << playing;
+        EXPECT_EQ(h.rdram.half(body + 0x38), 22u);
+        EXPECT_EQ(h.rdram.word(body + 0x3C), buffer);
+        EXPECT_EQ(static_cast<int16_t>(h.v0()), static_cast<int16_t>(h.rdram.half(body + 0x40))) << playing;
+        if (playing == 22) {
+            EXPECT_EQ(h.rdram.half(body + 0x40), 9u);
+        }
+    }
+}
