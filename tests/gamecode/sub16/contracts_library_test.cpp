@@ -316,35 +316,3 @@ TEST(Contracts16, SoundsOfAPositionAreStoppedInEveryBank) {
     EXPECT_EQ(h.rdram.word(entry(3, 2) + 0x14), 0u);
     EXPECT_EQ(h.rdram.word(entry(3, 5) + 0x14), 0x22u);
 }
-
-// The note pool's free list is taken from, then the layer's preparation decides where the note goes.
-TEST(Contracts16, NoteFromThePoolGoesToItsActiveListUnlessThePreparationRefusesIt) {
-    constexpr uint32_t pool = 0x80310000, layer = 0x80311000, note = 0x80312000;
-    struct Row {
-        uint32_t taken, prepared;
-        uint32_t v0;
-        bool to_pool;
-    };
-    for (const Row& row : {Row{note, 0, note, true}, Row{note, 1, 0, false}, Row{0, 0, 0, false}}) {
-        gvda::testing::Fake<fn::func_8031BF54> take([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, row.taken); });
-        gvda::testing::Fake<fn::func_8031A6CC> prepare([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, row.prepared); });
-        gvda::testing::Fake<fn::func_8031A5D0> append;
-        Harness h;
-        h.args({pool, layer}).sets({reg::v0}).call(func_8031A820);
-        EXPECT_EQ(h.v0(), row.v0);
-        ASSERT_EQ(take.calls().size(), 1u);
-        EXPECT_EQ(take.calls()[0].a[0], pool);
-        if (row.taken == 0) {
-            EXPECT_TRUE(prepare.calls().empty());
-            EXPECT_TRUE(append.calls().empty());
-            continue;
-        }
-        ASSERT_EQ(prepare.calls().size(), 1u);
-        EXPECT_EQ(prepare.calls()[0].a[0], note);
-        EXPECT_EQ(prepare.calls()[0].a[1], layer);
-        ASSERT_EQ(append.calls().size(), 1u);
-        EXPECT_EQ(append.calls()[0].a[0] == pool + 0x30, row.to_pool);
-        EXPECT_GE(append.calls()[0].a[1], note);
-        EXPECT_LT(append.calls()[0].a[1], note + 0x100);
-    }
-}

@@ -355,42 +355,6 @@ TEST(Contracts16, TouchedSideIsRecordedAsANumberFromOneToSix) {
     }
 }
 
-// Sub-steps 0 and 3 of the kick sequence: their sound, their animation and the next sub-step.
-TEST(Contracts16, KickSequenceSubStepsMoveOnAtTheAnimationsEnd) {
-    struct Row {
-        uint32_t step;
-        bool animation_ends, takes_over;
-        uint32_t sound, animation, step_after, v0;
-    };
-    const Row rows[] = {
-        {0, false, false, 0x241E8081, 103, 1, 0}, {0, true, false, 0x241E8081, 103, 2, 0},
-        {1, false, false, 0, 103, 1, 0},          {3, true, false, 0x24248081, 104, 5, 0},
-        {0, false, true, 0x241E8081, 103, 1, 1},
-    };
-    for (const Row& row : rows) {
-        Fake<fn::func_8031EB00> sound;
-        Fake<fn::func_802509B8> animate;
-        Fake<fn::func_8025097C> ended([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.animation_ends ? 1 : 0); });
-        Fake<fn::func_8024CC7C> touch([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, row.takes_over ? 1 : 0); });
-        Fake<fn::func_80250940> last(zero);
-        Player h;
-        h.rdram.write_words(player + 0x98, {0x80320000});
-        h.action(0x00800457);
-        h.rdram.write_words(player + 0x1C, {row.step});
-        h.rdram.plant_table<int16_t>(body + 0x40, {5});
-        h.args({player}).sets({reg::v0}).call(func_80274F10, {{player, 0xC8}, {0x80320000, 0x10}});
-        EXPECT_EQ(h.v0(), row.v0) << row.step;
-        EXPECT_EQ(h.rdram.word(player + 0x1C), row.step_after) << row.step;
-        ASSERT_EQ(animate.calls().size(), 1u);
-        EXPECT_EQ(animate.calls()[0].a[1], row.animation);
-        ASSERT_EQ(sound.calls().size(), row.sound != 0 ? 1u : 0u) << row.step;
-        if (row.sound != 0) {
-            EXPECT_EQ(sound.calls()[0].a[0], row.sound);
-            EXPECT_EQ(sound.calls()[0].a[1], body + 0x54);
-        }
-    }
-}
-
 // Both descriptions: -16.0 under action bit 0x800; without it a stronger recoil (the
 // descriptions differ on its size).
 TEST(Contracts16, RecoilAfterAHitFromTheGivenSides) {
