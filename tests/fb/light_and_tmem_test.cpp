@@ -4,12 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <xxhash.h>
 
 #include "qeld/fb/light_summary.h"
 #include "qeld/fb/tmem_texture_set.h"
+#include "temp_folder.h"
 
 namespace QELD {
 namespace {
@@ -175,6 +177,45 @@ TEST(TMEMTextureSet, OffsetAndLengthArePartOfTheHashAndTheRangeIsClamped) {
     EXPECT_EQ(clamped, XXH3_64bits(input, sizeof(input)));
     const uint64_t beyond = set.registerTMEM(tmem.data(), queue, 1, 5000, 10, 16, 1, 32);
     EXPECT_NE(beyond, clamped);
+}
+
+TEST(TMEMTextureSet, WhileDumpingEachTextureOfUsableSizeIsDumpedOnce) {
+    std::vector<uint8_t> tmem(4096);
+    for (size_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t(i * 3);
+    std::vector<LoadOperation> history(kLoadHistorySize);
+    std::vector<uint8_t> rdram(4096);
+    velkor::test::TempFolder folder("tmem_dumps");
+    TextureDumpView view{tmem.data(), history.data(), rdram.data(), rdram.size(), folder.path()};
+    TextureHashSets dumps;
+    TMEMTextureSet set;
+    RecordingQueue queue;
+    const auto dumpedFiles = [&](uint64_t hash) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof(prefix), "%016llx.", static_cast<unsigned long long>(hash));
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) count++;
+        }
+        return count;
+    };
+
+    const uint64_t a = set.registerTMEM(tmem.data(), queue, 1, 0, 4096, 32, 32, 64, &dumps, &view);
+    EXPECT_GT(dumpedFiles(a), 0);
+    EXPECT_EQ(dumps.dumped.count(a), 1u);
+    const int files = dumpedFiles(a);
+    set.registerTMEM(tmem.data(), queue, 2, 0, 4096, 32, 32, 64, &dumps, &view);
+    EXPECT_EQ(dumpedFiles(a), files);
+
+    // No texels, or more than 4096 in a direction: registered, not dumped.
+    const uint64_t empty = set.registerTMEM(tmem.data(), queue, 3, 0, 2048, 0, 8, 64, &dumps, &view);
+    const uint64_t wide = set.registerTMEM(tmem.data(), queue, 3, 0, 1024, 4097, 1, 64, &dumps, &view);
+    EXPECT_EQ(dumps.dumped.count(empty) + dumps.dumped.count(wide), 0u);
+    EXPECT_EQ(queue.uploads.size(), 3u);
+
+    // Without a dump folder nothing is dumped.
+    view.dumpFolder.clear();
+    const uint64_t off = set.registerTMEM(tmem.data(), queue, 4, 0, 512, 8, 8, 8, &dumps, &view);
+    EXPECT_EQ(dumps.dumped.count(off), 0u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "qeld/preset_base.h"
+#include "qeld/textures/texture_dump.h"
 #include "qeld/textures/tile_descriptor.h"
 
 namespace QELD {
@@ -29,8 +30,11 @@ struct TMEMTextureSet {
     void registerHash(TMEMUploadQueue& cache, uint64_t frame, uint32_t width, uint32_t height, uint64_t hash);
     /// Hashes `byteCount` bytes of TMEM from `offset` (clamped to the 4096 bytes) with the offset
     /// and count, and queues the whole TMEM as a raw texture the first time; returns the hash.
+    /// While `dumpView` has a dump folder, a texture of 1 to 4096 texels each way is also dumped
+    /// (once per hash) with the row pitch.
     uint64_t registerTMEM(const uint8_t* tmem, TMEMUploadQueue& cache, uint64_t frame, uint16_t offset,
-                          uint16_t byteCount, uint32_t width, uint32_t height, uint16_t rowPitch);
+                          uint16_t byteCount, uint32_t width, uint32_t height, uint16_t rowPitch,
+                          TextureHashSets* dumps = nullptr, const TextureDumpView* dumpView = nullptr);
 };
 
 } // namespace QELD
