@@ -25,8 +25,8 @@ class RecordingGenerator final : public Generator {
 public:
     std::vector<std::string> lines;
 
-    void binary_operation(const BinaryOperation&, const InstructionFields& f) override { add("op rd=" + n(f.rd)); }
-    void unary_operation(const UnaryOperation&, const InstructionFields& f) override { add("op rd=" + n(f.rd)); }
+    void binary_operation(const BinaryOperation&, const InstructionFields& f) override { add(op(f)); }
+    void unary_operation(const UnaryOperation&, const InstructionFields& f) override { add(op(f)); }
     void store_operation(const StoreOperation&, const InstructionFields&) override { add("store"); }
     void begin_function(const std::string& name, std::size_t index, std::ostream&) override {
         add("begin " + name + " " + n(index));
@@ -88,6 +88,12 @@ public:
 
 private:
     static std::string n(std::uint64_t v) { return std::to_string(v); }
+    static std::string op(const InstructionFields& f) {
+        std::string line = "op rd=" + n(f.rd);
+        if (f.reloc_type != reloc_none)
+            line += " reloc=" + n(f.reloc_type) + " section=" + n(f.reloc_section) + (f.reloc_is_reference ? " ref" : "");
+        return line;
+    }
     void add(std::string line) { lines.push_back(std::move(line)); }
 };
 
@@ -350,6 +356,35 @@ TEST(TranslateInstruction, ProgramCodeCallsUnknownTargetsByLookup) {
     EXPECT_FALSE(ok);
     mod.context.is_program_code = true;
     EXPECT_THAT(mod.recompile().operations(), testing::Contains("call_by_lookup 0x80300020"));
+}
+
+TEST(TranslateInstruction, GameSectionHiLoKeptOnlyWithItsFlag) {
+    mips_fixture::ModSource source("fn f\n  lui $t0, %hi(game_data)\n  jr $ra\n  addiu $v0, $t0, %lo(game_data)\nendfn f\n");
+    source.game_symbols = {{"game_data", 0x1000, 0x80300000, 0x80300120}};
+    Fixture mod(source);
+    EXPECT_THAT(mod.recompile().operations(),
+                ElementsAre("begin f 0", "op rd=16 reloc=5 section=0 ref", "op rd=0 reloc=6 section=0 ref", "return",
+                            "op rd=0 reloc=6 section=0 ref", "end"));
+    mod.context.keep_game_section_hi_lo = false;
+    EXPECT_THAT(mod.recompile().operations(),
+                ElementsAre("begin f 0", "op rd=16", "op rd=0", "return", "op rd=0", "end"));
+}
+
+TEST(TranslateInstruction, JumpOffsetsCheckedWithoutTheirFlag) {
+    Fixture mod("fn f\n  jal g\n  nop\n  jr $ra\n  nop\nendfn f\nfn g\n  jr $ra\n  nop\nendfn g\n");
+    N64Velkor::SymbolReloc& jal = mod.context.sections[0].relocs.at(0);
+    ASSERT_EQ(jal.type, reloc_mips_26);
+    jal.target_section_offset += 4; // names g + 4, while the jal field names g
+    EXPECT_THAT(mod.recompile().operations(), testing::Contains("call_local 1"));
+    mod.context.unchecked_jump_offsets = false;
+    testing::internal::CaptureStderr();
+    bool ok = true;
+    mod.recompile(0, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Invalid R_MIPS_26 target offset 0x14 in f at 0x80002000\nError in recompiling f, clearing output file\n");
+    jal.target_section_offset -= 4;
+    EXPECT_THAT(mod.recompile().operations(), testing::Contains("call_local 1"));
 }
 
 } // namespace
