@@ -294,6 +294,33 @@ endfn g
                             "label after_2", "return", "end"));
 }
 
+TEST(RecompileFunction, BranchAndRegisterTailCalls) {
+    const Fixture mod(R"(
+fn low
+  jr $ra
+  nop
+endfn low
+fn f
+  beq $a0, $zero, low
+  nop
+  jr $t9
+  addiu $a0, $zero, 1
+endfn f
+)");
+    testing::internal::CaptureStdout();
+    const std::vector<std::string> ops = mod.recompile(1).operations();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Tail call in f to 0x80002000\n[Info] Indirect tail call in f\n");
+    EXPECT_THAT(ops, ElementsAre("begin f 1", "open_branch", "tail_call", "call_local 0", "return", "close_branch",
+                                 "op rd=0", "tail_call", "call_by_register 25", "return", "op rd=0", "end"));
+}
+
+TEST(RecompileFunction, SystemInstructionsWithTheirHandlers) {
+    const Fixture mod("fn f\n  mfc0 $v0, $12\n  ctc1 $a0, $31\n  mult $a0, $a1\n  syscall\n  break\n  jr $ra\n  nop\nendfn f\n");
+    EXPECT_THAT(mod.recompile().operations(),
+                ElementsAre("begin f 0", "cop0_read", "fcr_write", "muldiv mult", "syscall", "return", "break", "return",
+                            "end"));
+}
+
 struct RefusalCase {
     const char* source;
     const char* message;
