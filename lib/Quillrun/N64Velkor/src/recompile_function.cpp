@@ -20,6 +20,10 @@ std::uint32_t byte_swap(std::uint32_t w) {
 
 bool recompile_function(Generator& generator, const SymbolContext& context, std::size_t function_index,
                         std::ostream& text, StaticFunctions* static_functions, bool tag_reference_relocations) {
+    if (function_index >= context.functions.size()) {
+        fmt::print(stderr, "No function {} to recompile\n", function_index);
+        return false;
+    }
     const SymbolFunction& function = context.functions[function_index];
     generator.begin_function(function.name, function_index, text);
 

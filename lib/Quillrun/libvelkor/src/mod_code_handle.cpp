@@ -1,6 +1,7 @@
 #include "velkor/mod_code_handle.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "n64velkor/live_generator.h"

@@ -49,7 +49,8 @@ CallTargetResult resolve_call_target(const SymbolContext& context, std::uint16_t
                                      std::size_t& function_index);
 
 /// Recompiles function `function_index` of the context into the generator; true when its
-/// end_function was reached. Failures print one line on standard error.
+/// end_function was reached. Failures (an index past the functions included) print one line
+/// on standard error.
 bool recompile_function(Generator& generator, const SymbolContext& context, std::size_t function_index,
                         std::ostream& text, StaticFunctions* static_functions, bool tag_reference_relocations);
 
