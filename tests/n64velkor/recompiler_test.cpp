@@ -363,6 +363,16 @@ TEST(RecompileFunction, FailedAnalysisStopsAfterBegin) {
     EXPECT_THAT(g.lines, ElementsAre("begin f 0"));
 }
 
+TEST(RecompileFunction, IndexPastTheFunctionsIsRefused) {
+    const Fixture mod("fn f\n  jr $ra\n  nop\nendfn f\n");
+    testing::internal::CaptureStderr();
+    bool ok = true;
+    const RecordingGenerator g = mod.recompile(1, ok);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No function 1 to recompile\n");
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(g.lines.empty());
+}
+
 TEST(RecompileFunction, FloatChecksPrecedeTheOperation) {
     const Fixture mod("fn f\n  add.s $f0, $f2, $f4\n  sdc1 $f6, 0($a0)\n  jr $ra\n  nop\nendfn f\n");
     EXPECT_THAT(mod.recompile().operations(),
