@@ -363,6 +363,11 @@ TEST(RecompileFunction, FailedAnalysisStopsAfterBegin) {
     EXPECT_THAT(g.lines, ElementsAre("begin f 0"));
 }
 
+TEST(RecompileFunction, LastInstructionHasNoDelaySlot) {
+    const Fixture mod("fn f\n  jr $ra\nendfn f\nfn g\n  addiu $v0, $zero, 1\n  jr $ra\n  nop\nendfn g\n");
+    EXPECT_THAT(mod.recompile(0).operations(), ElementsAre("begin f 0", "return", "end"));
+}
+
 TEST(RecompileFunction, IndexPastTheFunctionsIsRefused) {
     const Fixture mod("fn f\n  jr $ra\n  nop\nendfn f\n");
     testing::internal::CaptureStderr();
