@@ -44,9 +44,12 @@ void game_mix(std::uint8_t*, velkor_context* ctx) {
 }
 void import_scale(std::uint8_t*, velkor_context* ctx) { ctx->gpr[2] = reg(sext(lo32(ctx->gpr[4]) * 3)); }
 std::vector<std::string> callback_log;
-void event_callback(std::uint8_t*, velkor_context* ctx) { callback_log.push_back("event " + std::to_string(sext(lo32(ctx->gpr[4])))); }
-void entry_hook(std::uint8_t*, velkor_context* ctx) { callback_log.push_back("entry " + std::to_string(sext(lo32(ctx->gpr[4])))); }
-void return_hook(std::uint8_t*, velkor_context* ctx) { callback_log.push_back("return " + std::to_string(sext(lo32(ctx->gpr[2])))); }
+void log_register(const char* what, const velkor_context* ctx, int r) {
+    callback_log.push_back(std::string(what) + " " + std::to_string(sext(lo32(ctx->gpr[r]))));
+}
+void event_callback(std::uint8_t*, velkor_context* ctx) { log_register("event", ctx, 4); }
+void entry_hook(std::uint8_t*, velkor_context* ctx) { log_register("entry", ctx, 4); }
+void return_hook(std::uint8_t*, velkor_context* ctx) { log_register("return", ctx, 2); }
 
 std::array<velkor::FuncEntry, 1> game_functions = {{{game_mix, game_mix_offset, 0x40}}};
 std::array<velkor::SectionTableEntry, 1> game_sections = {
