@@ -173,6 +173,15 @@ TEST_F(Analysis, TableInAnotherSection) {
     EXPECT_EQ(tables[0].entries, (std::vector<std::uint32_t>{base + 0x10, base + 0x14}));
 }
 
+TEST_F(Analysis, TableEndsAtAMisalignedEntry) {
+    const std::vector<std::uint32_t> code = {lui(t0, 0x8040), addu(t0, t0, t1), lw(t0, 0x18, t0), jr(t0), nop, jr(ra)};
+    const Mod mod(base, code, {base + 0x10, base + 0x14, base + 0x12, base + 0x10});
+    std::vector<JumpTable> tables;
+    ASSERT_TRUE(N64Velkor::analyze_function(mod.context, mod.function(), mod.instructions, tables));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].entries, (std::vector<std::uint32_t>{base + 0x10, base + 0x14}));
+}
+
 struct EmptyTableCase {
     const char* what;
     std::uint16_t table_offset;           // lw offset from base
@@ -183,6 +192,7 @@ TEST_F(Analysis, TableWithoutEntriesFailsWithItsSize) {
     const EmptyTableCase cases[] = {
         {"first word outside the function", 0x18, {0x80001000, base}},
         {"first word just past the function", 0x18, {base + 0x18}},
+        {"first word inside the function but not an instruction address", 0x18, {base + 0x6, base + 0x10}},
         {"table beyond the code bytes", 0x1C, {base}},
         {"table far beyond the code bytes", 0x7FF0, {}},
     };

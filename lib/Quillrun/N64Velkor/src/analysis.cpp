@@ -201,7 +201,8 @@ bool analyze_function(const SymbolContext& context, const SymbolFunction& functi
             const std::uint32_t offset = static_cast<std::uint32_t>(address) + delta;
             if (std::uint64_t{offset} + 4 > code.size()) break;
             const std::uint32_t entry = read_be32(code, offset);
-            if (entry < function_start || entry >= function_end) break;
+            // A misaligned word is no instruction address, so it ends the table too.
+            if (entry < function_start || entry >= function_end || entry % 4 != 0) break;
             table.entries.push_back(entry);
         }
         if (table.entries.empty()) {

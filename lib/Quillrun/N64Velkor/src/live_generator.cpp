@@ -40,8 +40,6 @@ void emit_lookup_call(Compiler& c, const LiveGeneratorInputs& inputs, Operand vr
 
 } // namespace
 
-namespace live {
-
 std::uint32_t register_of(OperandKind kind, const InstructionFields& fields) {
     switch (kind) {
     case OperandKind::rd: return fields.rd;
@@ -65,6 +63,8 @@ std::uint32_t register_of(OperandKind kind, const InstructionFields& fields) {
     default: return 0;
     }
 }
+
+namespace live {
 
 Operand gpr(std::uint32_t reg) {
     if (reg == 0) return imm(0);

@@ -39,8 +39,7 @@ inline bool is_single(OperandKind kind) {
     return kind == OperandKind::fd_single || kind == OperandKind::fs_single || kind == OperandKind::ft_single;
 }
 
-/// Register number an operand kind names in the fields (general or float), 0 for the rest.
-std::uint32_t register_of(OperandKind kind, const InstructionFields& fields);
+using N64Velkor::register_of;
 
 /// True when the kind names general register 0: such an output is never written.
 inline bool is_zero_register(OperandKind kind, const InstructionFields& fields) {

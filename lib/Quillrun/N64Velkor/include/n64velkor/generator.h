@@ -36,6 +36,9 @@ struct InstructionFields {
     std::uint32_t reloc_offset = 0;
 };
 
+/// Register number an operand kind names in the fields (general or float), 0 for the rest.
+std::uint32_t register_of(OperandKind kind, const InstructionFields& fields);
+
 /// The code generator the recompiler core drives, one or a few operations per instruction.
 class Generator {
 public:

@@ -120,6 +120,16 @@ struct SymbolContext {
 
     /// The whole mod binary, stored by the loader after a successful read.
     std::vector<std::uint8_t> code_bytes;
+
+    /// HI16 and LO16 relocations against game sections keep their reference; when clear they
+    /// are dropped and the instruction's own immediate (the fixed address) stands.
+    bool keep_game_section_hi_lo = false;
+    /// The target offset of an R_MIPS_26 relocation is taken as it stands; when clear it must
+    /// be word-aligned and, against an own section, name the instruction's jump target.
+    bool unchecked_jump_offsets = false;
+    /// Hooked game or patch code: a call to a vram that no function of the context starts goes
+    /// through the run-time function lookup instead of failing.
+    bool is_program_code = false;
 };
 
 } // namespace N64Velkor
