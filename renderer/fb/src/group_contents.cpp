@@ -235,9 +235,11 @@ void drawCallKeys(uint32_t member, const Workload& w, const ProjectionRecord& pr
     }
 }
 
-void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchState& previous, const ProjectionGroup& g,
-                                            const ProjectionGroup& h, DeltaUploadMap& deltas, uint8_t& tileDeltas,
-                                            uint8_t& lookAtDeltas) {
+void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchState& previous, uint32_t type,
+                                            uint32_t gIndex, uint32_t hIndex, DeltaUploadMap& deltas,
+                                            uint8_t& tileDeltas, uint8_t& lookAtDeltas) {
+    const ProjectionGroup& g = (type == 2 ? groups2 : groups1)[gIndex];
+    const ProjectionGroup& h = (type == 2 ? previous.groups2 : previous.groups1)[hIndex];
     if (g.empty() || h.empty()) return;
     const uint32_t wSlot = g.front().slot, pSlot = h.front().slot;
     if (wSlot >= SlotCount || pSlot >= SlotCount) return;
@@ -248,15 +250,30 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
     if (previous.valid && pSlot < previous.matches.size() && previous.matches[pSlot].valid) q = &previous.matches[pSlot];
     MatchScratch& scratch = matchScratch();
 
-    // Draw-call keys of both sides.
-    scratch.currentEntries.clear();
-    scratch.previousEntries.clear();
+    // Draw-call keys of both sides, sorted (stable by key: equal keys keep their order of
+    // appending, member then draw call). The previous side's were kept when it was matched.
+    std::vector<DrawCallEntry>& cur = (type == 2 ? entries2 : entries1)[gIndex];
+    cur.clear();
     for (uint32_t i = 0; i < g.size(); i++) {
-        if (const ProjectionRecord* pr = projectionOf(ring, g[i])) drawCallKeys(i, ring[g[i].slot], *pr, scratch.currentEntries);
+        if (const ProjectionRecord* pr = projectionOf(ring, g[i])) drawCallKeys(i, ring[g[i].slot], *pr, cur);
     }
-    for (uint32_t i = 0; i < h.size(); i++) {
-        if (const ProjectionRecord* pr = projectionOf(ring, h[i])) drawCallKeys(i, ring[h[i].slot], *pr, scratch.previousEntries);
+    sortEntriesByKey(cur, scratch);
+    (type == 2 ? entriesReady2 : entriesReady1)[gIndex] = 1;
+    const std::vector<uint8_t>& previousReady = type == 2 ? previous.entriesReady2 : previous.entriesReady1;
+    const std::vector<DrawCallEntry>* kept = nullptr;
+    if (hIndex < previousReady.size() && previousReady[hIndex] != 0) {
+        kept = &(type == 2 ? previous.entries2 : previous.entries1)[hIndex];
+    } else {
+        scratch.previousEntries.clear();
+        for (uint32_t i = 0; i < h.size(); i++) {
+            if (const ProjectionRecord* pr = projectionOf(ring, h[i])) {
+                drawCallKeys(i, ring[h[i].slot], *pr, scratch.previousEntries);
+            }
+        }
+        sortEntriesByKey(scratch.previousEntries, scratch);
+        kept = &scratch.previousEntries;
     }
+    const std::vector<DrawCallEntry>& prev = *kept;
 
     // The view transform of the group.
     bool haveView = false;
@@ -304,11 +321,6 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
         haveView = r.matched != 0;
     }
 
-    std::vector<DrawCallEntry>& cur = scratch.currentEntries;
-    std::vector<DrawCallEntry>& prev = scratch.previousEntries;
-    // Stable by key: equal keys keep their order of appending (member, then draw call).
-    sortEntriesByKey(cur, scratch);
-    sortEntriesByKey(prev, scratch);
 
     scratch.transformPairs.clear();
     scratch.tilePairs.clear();

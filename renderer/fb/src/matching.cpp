@@ -137,6 +137,10 @@ void WorkloadMatchState::groupProjections(Workload* ring, const uint32_t* slots,
     }
     matches.clear();
     matches.resize(SlotCount);
+    entries1.resize(groups1.size());
+    entries2.resize(groups2.size());
+    entriesReady1.assign(groups1.size(), 0);
+    entriesReady2.assign(groups2.size(), 0);
 }
 
 bool WorkloadMatchState::anyWorkloadFlagged(const Workload* ring) const {
@@ -204,8 +208,8 @@ MatchingResult WorkloadMatchState::matchWorkloads(vlarn::RenderWorker* worker, W
         }
         for (uint32_t t : w.idZeroList) m.modelInterp[t] = TransformInterpolation::reset();
     }
-    matchProjectionGroups(ring, previous, groups1, previous.groups1, deltas, result);
-    matchProjectionGroups(ring, previous, groups2, previous.groups2, deltas, result);
+    matchProjectionGroups(ring, previous, 1, deltas, result);
+    matchProjectionGroups(ring, previous, 2, deltas, result);
 
     if (!deltas.empty()) {
         std::vector<BufferUpload>& uploads = scratch.uploads;
@@ -237,10 +241,10 @@ MatchingResult WorkloadMatchState::matchWorkloads(vlarn::RenderWorker* worker, W
 
 const std::vector<BufferUpload>& WorkloadMatchState::threadUploads() { return matchScratch().uploads; }
 
-void WorkloadMatchState::matchProjectionGroups(Workload* ring, const WorkloadMatchState& previous,
-                                               const std::vector<ProjectionGroup>& current,
-                                               const std::vector<ProjectionGroup>& previousGroups,
+void WorkloadMatchState::matchProjectionGroups(Workload* ring, const WorkloadMatchState& previous, uint32_t type,
                                                DeltaUploadMap& deltas, MatchingResult& result) {
+    const std::vector<ProjectionGroup>& current = type == 2 ? groups2 : groups1;
+    const std::vector<ProjectionGroup>& previousGroups = type == 2 ? previous.groups2 : previous.groups1;
     MatchScratch& scratch = matchScratch();
     std::vector<ScoredPair>& candidates = scratch.groupCandidates;
     candidates.clear();
@@ -266,8 +270,7 @@ void WorkloadMatchState::matchProjectionGroups(Workload* ring, const WorkloadMat
     });
     for (const ScoredPair& c : candidates) {
         if (scratch.usedCurrent[c.current] || scratch.usedPrevious[c.previous]) continue;
-        matchGroupContents(ring, previous, current[c.current], previousGroups[c.previous], deltas, result.tileDeltas,
-                           result.lookAtDeltas);
+        matchGroupContents(ring, previous, type, c.current, c.previous, deltas, result.tileDeltas, result.lookAtDeltas);
         scratch.usedCurrent[c.current] = true;
         scratch.usedPrevious[c.previous] = true;
     }

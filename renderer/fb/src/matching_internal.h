@@ -72,7 +72,6 @@ struct MatchScratch {
     std::vector<bool> usedCurrent;
     std::vector<bool> usedPrevious;
     std::vector<BufferUpload> uploads;
-    std::vector<DrawCallEntry> currentEntries;
     std::vector<DrawCallEntry> previousEntries;
     std::vector<DrawCallEntry> entryScratch;
     std::vector<KeyIndex> entryKeys, entryKeyScratch;

@@ -72,54 +72,6 @@ struct MatchingResult {
 /// Slot -> (position deltas present, texture-coordinate deltas present).
 using DeltaUploadMap = std::unordered_map<uint32_t, std::array<uint8_t, 2>>;
 
-class WorkloadMatchState {
-public:
-    /// The ring of four workloads the slots index.
-    static constexpr uint32_t SlotCount = 4;
-
-    PresetScene scene;
-    std::vector<WorkloadMatch> matches;
-    std::vector<ProjectionGroup> groups1;
-    std::vector<ProjectionGroup> groups2;
-    /// The batch's slots in the order they were taken.
-    std::vector<uint32_t> workloadSlots;
-    /// 0 after `groupProjections`, 1 once `matchWorkloads` ran.
-    uint8_t valid = 0;
-
-    /// Rebuilds the state from the batch's workloads: groups their projections and adds the
-    /// scene lights to the perspective groups.
-    void groupProjections(Workload* ring, const uint32_t* slots, uint32_t count);
-    /// Matches this batch against `previous`; delta uploads go to `uploader` (when not null) on
-    /// `worker`.
-    MatchingResult matchWorkloads(vlarn::RenderWorker* worker, Workload* ring, const WorkloadMatchState& previous,
-                                  BufferUploader* uploader);
-    /// True when the batch holds a workload whose state flag is set.
-    bool anyWorkloadFlagged(const Workload* ring) const;
-    /// True when `p` may join `group`.
-    static bool projectionFitsGroup(const Workload* ring, const ProjectionGroup& group, const ProjectionRef& p);
-    /// Pairs `current` groups with `previous` ones, nearest first, and matches their contents.
-    void matchProjectionGroups(Workload* ring, const WorkloadMatchState& previous,
-                               const std::vector<ProjectionGroup>& current,
-                               const std::vector<ProjectionGroup>& previousGroups, DeltaUploadMap& deltas,
-                               MatchingResult& result);
-    /// Matches the view, model transforms, tiles and look-ats inside one pair of groups.
-    void matchGroupContents(Workload* ring, const WorkloadMatchState& previous, const ProjectionGroup& g,
-                            const ProjectionGroup& h, DeltaUploadMap& deltas, uint8_t& tileDeltas,
-                            uint8_t& lookAtDeltas);
-
-    /// The uploads this thread's last `matchWorkloads` handed over.
-    static const std::vector<BufferUpload>& threadUploads();
-};
-
-/// Rebuilds `w`'s id map (first model transform per id, ORDER 0 only) and its id-0 list.
-void buildMatrixGroupIdMap(const Workload& w, std::map<uint32_t, uint32_t>& idMap, std::vector<uint32_t>& idZero);
-
-/// Records the match of model transform a of `w` with b of `p`, and the vertex and texture
-/// coordinate deltas; sets flags[0] when positions deltas were written, flags[1] when texture
-/// coordinates were compared.
-void matchModelTransform(Workload& w, const Workload& p, WorkloadMatch& m, const WorkloadMatch* q, uint32_t a,
-                         uint32_t b, uint8_t (&flags)[2]);
-
 /// One draw call of a projection for matching: content key, packed reference, and the fields of
 /// its head that pairing reads (kept here so that pairing does not revisit the draw calls).
 struct DrawCallEntry {
@@ -136,6 +88,58 @@ struct DrawCallEntry {
     uint32_t lookAt = NoLookAt;
     static constexpr uint32_t NoLookAt = 0xFFFFFFFFu;
 };
+
+class WorkloadMatchState {
+public:
+    /// The ring of four workloads the slots index.
+    static constexpr uint32_t SlotCount = 4;
+
+    PresetScene scene;
+    std::vector<WorkloadMatch> matches;
+    std::vector<ProjectionGroup> groups1;
+    std::vector<ProjectionGroup> groups2;
+    /// The batch's slots in the order they were taken.
+    std::vector<uint32_t> workloadSlots;
+    /// Each group's draw-call entries sorted by key, kept once the group was matched so that the
+    /// next batch takes them as its previous side (`entriesReady` says which are filled).
+    std::vector<std::vector<DrawCallEntry>> entries1, entries2;
+    std::vector<uint8_t> entriesReady1, entriesReady2;
+    /// 0 after `groupProjections`, 1 once `matchWorkloads` ran.
+    uint8_t valid = 0;
+
+    /// Rebuilds the state from the batch's workloads: groups their projections and adds the
+    /// scene lights to the perspective groups.
+    void groupProjections(Workload* ring, const uint32_t* slots, uint32_t count);
+    /// Matches this batch against `previous`; delta uploads go to `uploader` (when not null) on
+    /// `worker`.
+    MatchingResult matchWorkloads(vlarn::RenderWorker* worker, Workload* ring, const WorkloadMatchState& previous,
+                                  BufferUploader* uploader);
+    /// True when the batch holds a workload whose state flag is set.
+    bool anyWorkloadFlagged(const Workload* ring) const;
+    /// True when `p` may join `group`.
+    static bool projectionFitsGroup(const Workload* ring, const ProjectionGroup& group, const ProjectionRef& p);
+    /// Pairs `current` groups with `previous` ones, nearest first, and matches their contents.
+    void matchProjectionGroups(Workload* ring, const WorkloadMatchState& previous, uint32_t type,
+                               DeltaUploadMap& deltas, MatchingResult& result);
+    /// Matches the view, model transforms, tiles and look-ats inside one pair of groups.
+    /// `type` (1 or 2) and the two indices name the groups; the sorted entries of `g` are kept, those
+    /// of `h` taken from `previous` when it kept them.
+    void matchGroupContents(Workload* ring, const WorkloadMatchState& previous, uint32_t type, uint32_t gIndex,
+                            uint32_t hIndex, DeltaUploadMap& deltas, uint8_t& tileDeltas, uint8_t& lookAtDeltas);
+
+    /// The uploads this thread's last `matchWorkloads` handed over.
+    static const std::vector<BufferUpload>& threadUploads();
+};
+
+/// Rebuilds `w`'s id map (first model transform per id, ORDER 0 only) and its id-0 list.
+void buildMatrixGroupIdMap(const Workload& w, std::map<uint32_t, uint32_t>& idMap, std::vector<uint32_t>& idZero);
+
+/// Records the match of model transform a of `w` with b of `p`, and the vertex and texture
+/// coordinate deltas; sets flags[0] when positions deltas were written, flags[1] when texture
+/// coordinates were compared.
+void matchModelTransform(Workload& w, const Workload& p, WorkloadMatch& m, const WorkloadMatch* q, uint32_t a,
+                         uint32_t b, uint8_t (&flags)[2]);
+
 /// Appends one entry per draw call of `projection`; draw calls that the reference cannot hold
 /// (member 1024 or more, draw call 2^20 or more) are left out.
 void drawCallKeys(uint32_t member, const Workload& w, const ProjectionRecord& projection,
