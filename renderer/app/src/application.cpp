@@ -439,6 +439,7 @@ bool Application::sdlEventFilter(SDL_Event* event) {
     targets.graphicsApi = uint32_t(resolvedGraphicsApi);
     targets.sdlWindow = appWindow != nullptr ? appWindow->sdlWindow() : nullptr;
     targets.inspectorLayoutPath = appPaths.imguiSettingsPath;
+    targets.inspectorOpened = &inspectorOpened;
     return filterApplicationEvent(targets, *event);
 }
 
