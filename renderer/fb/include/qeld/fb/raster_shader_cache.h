@@ -1,5 +1,6 @@
 #pragma once
-// The cache of compiled raster shaders. Stand-in: its thread counts, the arguments of its set-up and the hold-back query.
+// The cache of compiled raster shaders. Stand-in: its thread counts, the arguments of its set-up,
+// the hold-back query and the count of specialised shaders.
 #include <cstdint>
 
 #include "qeld/workload.h"
@@ -28,6 +29,8 @@ public:
     /// True when the workload should wait for shaders still compiling.
     bool holdsBack(const Workload& /*workload*/) const { return false; }
 
+    /// Specialised shaders built so far: none in this form.
+    uint32_t specializedShaderCount() const { return 0; }
     uint32_t threadsA() const { return threadsA_; }
     uint32_t threadsB() const { return threadsB_; }
     vlarn::RenderDevice* device() const { return device_; }
