@@ -64,7 +64,7 @@ TEST(PresentDemo, UiDocumentIsDrawnOverThePatternThroughTheDrawHook) {
     EXPECT_NE(result.output.find("the UI drew 120 frames"), std::string::npos) << result.output;
 }
 
-TEST(PresentDemo, InspectorOpensClosesAndReopensWithItsSettingsFileAndDrawsWithoutValidationMessages) {
+TEST(PresentDemo, GameEditorOpensClosesAndReopensWithItsSettingsFileAndDrawsWithoutValidationMessages) {
     TempFolder folder;
     const std::filesystem::path ini = folder.path() / "qeld-imgui.ini";
     const RunResult result = runDemo("--validate --frames 30 --inspector " + ini.string(), nullptr);
@@ -80,7 +80,7 @@ TEST(PresentDemo, InspectorOpensClosesAndReopensWithItsSettingsFileAndDrawsWitho
     EXPECT_EQ(result.output.find("Vulkan validation error"), std::string::npos) << result.output;
     std::ifstream in(ini);
     const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(settings.find("[Window][Present demo]"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("[Window][Game editor]"), std::string::npos) << settings;
 }
 
 TEST(PresentDemo, FrameDumpRecordsAreHalvedAveragesOfThePattern) {

@@ -7,7 +7,7 @@
 // --resize-at makes the window 640 x 360 before picture K; --ui draws a UI document over the
 // pattern through the draw hook; --inspector presses F1 through the application's event filter
 // at the start, a third and two thirds of the way (open, close, open again with the settings
-// file INI) and builds an inspector window each frame while it is open. Prints a summary line; the exit
+// file INI) and builds the game editor each frame while it is open. Prints a summary line; the exit
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
 #include <atomic>
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include <imgui.h>
 
 #include "qeld/buffer_uploader.h"
 #include "qeld/frame_dump.h"
+#include "qeld/game_editor.h"
 #include "qeld/inspector.h"
 #include "qeld/present_queue.h"
 #include "demo_support.h"
@@ -68,18 +68,13 @@ bool parseOptions(int argc, char** argv, Options& options) {
            options.height % 4 == 0;
 }
 
-/// Builds one inspector frame when the present queue holds an inspector, as the renderer thread does.
-void buildInspectorFrame(QELD::PresentQueue& presentQueue, uint64_t frame, uint64_t& built) {
-    std::lock_guard lock(presentQueue.inspectorMutex);
-    QELD::Inspector* inspector = presentQueue.inspector.get();
-    if (inspector == nullptr) return;
-    inspector->newFrame();
-    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-    ImGui::Begin("Present demo");
-    ImGui::Text("Frame %llu", (unsigned long long)frame);
-    ImGui::Button("Button");
-    ImGui::End();
-    inspector->endFrame();
+/// Builds the game editor when the present queue holds an inspector, as the renderer thread does.
+void buildInspectorFrame(QELD::PresentQueue& presentQueue, QELD::GameEditorTargets& editor, uint64_t& built) {
+    {
+        std::lock_guard lock(presentQueue.inspectorMutex);
+        if (presentQueue.inspector == nullptr) return;
+    }
+    QELD::drawGameEditor(editor);
     built++;
 }
 
@@ -158,6 +153,31 @@ int main(int argc, char** argv) {
             inputTargets.sdlWindow = window.sdlWindow();
             inputTargets.inspectorLayoutPath = options.inspectorIni;
             const bool withInspector = !options.inspectorIni.empty();
+            QELD::UserConfiguration configuration;
+            QELD::EmulatorConfiguration emulatorConfiguration;
+            QELD::EnhancementConfiguration enhancementConfiguration;
+            QELD::InspectorStateMembers inspectorMembers;
+            bool inspectorOpened = false;
+            bool hardwareResolve = false;
+            std::atomic<bool> ubershadersOnly{false}, ubershadersVisible{false};
+            inputTargets.inspectorOpened = &inspectorOpened;
+            QELD::GameEditorTargets editor;
+            editor.presentQueue = &presentQueue;
+            editor.inspectorOpened = &inspectorOpened;
+            editor.device = device.get();
+            editor.swapChain = swapChain.get();
+            editor.graphicsAPI = 1;
+            editor.windowRefreshRate = window.refreshRate();
+            editor.sharedFrameState = &shared;
+            editor.userConfiguration = &configuration;
+            editor.emulatorConfiguration = &emulatorConfiguration;
+            editor.enhancementConfiguration = &enhancementConfiguration;
+            editor.hardwareResolve = &hardwareResolve;
+            editor.ubershadersOnly = &ubershadersOnly;
+            editor.ubershadersVisible = &ubershadersVisible;
+            editor.profilers.present = &presentQueue.presentProfiler();
+            editor.members = &inspectorMembers;
+            editor.vi = vi;
             SDL_Event f1 = {};
             f1.type = SDL_KEYDOWN;
             f1.key.keysym.scancode = SDL_SCANCODE_F1;
@@ -173,7 +193,7 @@ int main(int argc, char** argv) {
                     inspectorRecorded += inspectorRecordedFrames(presentQueue);
                     if (QELD::filterApplicationEvent(inputTargets, f1)) inspectorPresses++;
                 }
-                if (withInspector) buildInspectorFrame(presentQueue, frame, inspectorFrames);
+                if (withInspector) buildInspectorFrame(presentQueue, editor, inspectorFrames);
                 for (uint32_t y = 0; y < options.height; y++) {
                     for (uint32_t x = 0; x < options.width; x++) {
                         QELD::testPatternPixel(x, y, frame, reinterpret_cast<uint8_t*>(&pixels[size_t(y) * options.width + x]));
