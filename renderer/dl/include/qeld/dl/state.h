@@ -12,6 +12,7 @@
 #include "qeld/dl/gbi.h"
 #include "qeld/dl/rdp.h"
 #include "qeld/dl/rsp.h"
+#include "qeld/game_editor.h"
 #include "qeld/workload/workload_queue.h"
 
 namespace QELD {
@@ -131,6 +132,8 @@ public:
     bool saveConfigurationRequested = false;
     /// Screen updates so far; carried across a device-loss restart.
     uint64_t frameCounter = 0;
+    /// The inspector's members: debugger state, free camera, CPU timings, texture dumping.
+    InspectorStateMembers inspector;
 
 private:
     Core core_;
