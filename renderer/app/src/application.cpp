@@ -330,6 +330,9 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
         interpreter->processDisplayLists(displayListAddress,
                                          reinterpret_cast<const GBICommand*>(state->fromRDRAM(displayListAddress)));
         displayListProfiler.end();
+        // One entry of the inspector's ring per list.
+        displayListProfiler.log();
+        displayListProfiler.reset();
         raiseInterrupt(core, MiInterruptSP);
     } else {
         interpreter->processRDPLists(displayListAddress, state->fromRDRAM(displayListAddress), state->fromRDRAM(rdpEnd));
