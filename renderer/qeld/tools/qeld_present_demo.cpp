@@ -33,6 +33,22 @@ namespace {
 
 using QELD::demo::validationErrors;
 
+/// Builds the game editor when the present queue holds an inspector, as the renderer thread does.
+void buildInspectorFrame(QELD::PresentQueue& presentQueue, QELD::GameEditorTargets& editor, uint64_t& built) {
+    {
+        std::lock_guard lock(presentQueue.inspectorMutex);
+        if (presentQueue.inspector == nullptr) return;
+    }
+    QELD::drawGameEditor(editor);
+    built++;
+}
+
+/// The frames the open inspector recorded; 0 when none is open.
+uint64_t inspectorRecordedFrames(QELD::PresentQueue& presentQueue) {
+    std::lock_guard lock(presentQueue.inspectorMutex);
+    return presentQueue.inspector != nullptr ? presentQueue.inspector->recordedFrames() : 0;
+}
+
 struct Options {
     uint32_t frames = 120;
     uint32_t width = 320;
@@ -66,22 +82,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
     // The VI below can describe pictures up to 1023 lines; heights are multiples of four.
     return options.width > 0 && options.width <= 4096 && options.height > 0 && options.height <= 1020 &&
            options.height % 4 == 0;
-}
-
-/// Builds the game editor when the present queue holds an inspector, as the renderer thread does.
-void buildInspectorFrame(QELD::PresentQueue& presentQueue, QELD::GameEditorTargets& editor, uint64_t& built) {
-    {
-        std::lock_guard lock(presentQueue.inspectorMutex);
-        if (presentQueue.inspector == nullptr) return;
-    }
-    QELD::drawGameEditor(editor);
-    built++;
-}
-
-/// The frames the open inspector recorded; 0 when none is open.
-uint64_t inspectorRecordedFrames(QELD::PresentQueue& presentQueue) {
-    std::lock_guard lock(presentQueue.inspectorMutex);
-    return presentQueue.inspector != nullptr ? presentQueue.inspector->recordedFrames() : 0;
 }
 
 } // namespace

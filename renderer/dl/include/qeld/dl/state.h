@@ -12,8 +12,9 @@
 #include "qeld/dl/gbi.h"
 #include "qeld/dl/rdp.h"
 #include "qeld/dl/rsp.h"
-#include "qeld/game_editor.h"
 #include "qeld/workload/workload_queue.h"
+
+#include "qeld/game_editor.h"
 
 namespace QELD {
 

@@ -1,6 +1,5 @@
 #pragma once
-// The cache of compiled raster shaders. Stand-in: its thread counts, the arguments of its set-up,
-// the hold-back query and the count of specialised shaders.
+// The cache of compiled raster shaders. Stand-in: its thread counts, the arguments of its set-up and the hold-back query.
 #include <cstdint>
 
 #include "qeld/workload.h"
