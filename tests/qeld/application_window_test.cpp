@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <imgui.h>
+
 #include "qeld/application_window.h"
+#include "qeld/inspector.h"
 
 namespace QELD::test {
 namespace {
@@ -39,13 +42,67 @@ TEST(ApplicationKeys, InspectorNeedsDeveloperModeAndTheKeyIsConsumedAnyway) {
               "Inspector is not available: developer mode is not enabled in the configuration.\n");
     EXPECT_EQ(queue.inspector, nullptr);
 
+    bool opened = false;
     targets.developerMode = true;
     targets.inspectorLayoutPath = "/data/qeld-imgui.ini";
+    targets.inspectorOpened = &opened;
     EXPECT_TRUE(filterApplicationEvent(targets, keyDown(SDL_SCANCODE_F1)));
     ASSERT_NE(queue.inspector, nullptr);
-    EXPECT_EQ(queue.inspector->layoutPath(), "/data/qeld-imgui.ini");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Inspector::iniFilename, "/data/qeld-imgui.ini");
     EXPECT_TRUE(filterApplicationEvent(targets, keyDown(SDL_SCANCODE_F1)));
     EXPECT_EQ(queue.inspector, nullptr);
+    EXPECT_EQ(Inspector::iniFilename, "/data/qeld-imgui.ini"); // kept for the next inspector
+}
+
+TEST(ApplicationKeys, WhileTheInspectorIsOpenF4IsItsAlone) {
+    PresentQueue queue;
+    std::atomic<bool> textureFlag{false};
+    ApplicationInputTargets targets;
+    targets.presentQueue = &queue;
+    targets.stateMade = true;
+    targets.developerMode = true;
+    targets.textureCacheDiagnosticFlag = &textureFlag;
+    ASSERT_TRUE(filterApplicationEvent(targets, keyDown(SDL_SCANCODE_F1)));
+    ASSERT_NE(queue.inspector, nullptr);
+    EXPECT_TRUE(filterApplicationEvent(targets, keyDown(SDL_SCANCODE_F4)));
+    EXPECT_FALSE(textureFlag);
+    queue.inspector->newFrame();
+    EXPECT_TRUE(ImGui::IsKeyPressed(SDL_SCANCODE_F4));
+    queue.inspector->endFrame();
+    ASSERT_TRUE(filterApplicationEvent(targets, keyDown(SDL_SCANCODE_F1)));
+    EXPECT_TRUE(filterApplicationEvent(targets, keyDown(SDL_SCANCODE_F4)));
+    EXPECT_TRUE(textureFlag);
+}
+
+TEST(Inspector, MouseEventsAreConsumedOnlyWhileImGuiWantsTheMouseAndTextNever) {
+    Inspector inspector(nullptr, nullptr, 1, nullptr);
+    EXPECT_FALSE(inspector.isRecording());
+    ImGui::GetIO().DisplaySize = ImVec2(640, 480); // no swap chain gives the size
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 20;
+    motion.motion.y = 20;
+    EXPECT_FALSE(inspector.filterEvent(motion));
+    // A window under the cursor makes ImGui want the mouse from the next frame on.
+    for (int frame = 0; frame < 3; frame++) {
+        inspector.newFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(100, 100));
+        ImGui::Begin("Under the cursor");
+        ImGui::End();
+        inspector.endFrame();
+    }
+    EXPECT_TRUE(inspector.filterEvent(motion));
+    SDL_Event text = {};
+    text.type = SDL_TEXTINPUT;
+    EXPECT_FALSE(inspector.filterEvent(text));
+    SDL_Event window = {};
+    window.type = SDL_WINDOWEVENT;
+    EXPECT_FALSE(inspector.filterEvent(window));
+    EXPECT_FALSE(inspector.filterEvent(keyDown(SDL_SCANCODE_A))); // nothing has the keyboard focus
+    inspector.draw(nullptr); // nothing to record into: no backend
+    EXPECT_EQ(inspector.recordedFrames(), 0u);
 }
 
 TEST(ApplicationKeys, DiagnosticFlagsFlipInAnyMode) {

@@ -44,9 +44,9 @@ TEST(FixedRectTest, MergeIntersectAndContain) {
 
     EXPECT_TRUE(FixedRect(0, 0, 8, 8).contains(FixedRect(0, 0, 8, 8)));
     EXPECT_FALSE(FixedRect(0, 0, 8, 8).contains(FixedRect(0, 0, 9, 8)));
-    EXPECT_TRUE(FixedRect(0, 0, 8, 8).containsPoint(8, 8));
-    EXPECT_FALSE(FixedRect(0, 0, 8, 8).containsPoint(9, 8));
-    EXPECT_FALSE(FixedRect::makeNullVector().containsPoint(0, 0));
+    EXPECT_TRUE(FixedRect(0, 0, 8, 8).contains(8, 8));
+    EXPECT_FALSE(FixedRect(0, 0, 8, 8).contains(9, 8));
+    EXPECT_FALSE(FixedRect::makeNullVector().contains(0, 0));
 }
 
 TEST(FixedRectTest, ScaledCoversWholePixels) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,25 @@ TEST(PresentDemo, UiDocumentIsDrawnOverThePatternThroughTheDrawHook) {
     EXPECT_NE(result.output.find("presented 120 of 120 frames (120 drawn)"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("0 validation errors"), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("the UI drew 120 frames"), std::string::npos) << result.output;
+}
+
+TEST(PresentDemo, GameEditorOpensClosesAndReopensWithItsSettingsFileAndDrawsWithoutValidationMessages) {
+    TempFolder folder;
+    const std::filesystem::path ini = folder.path() / "qeld-imgui.ini";
+    const RunResult result = runDemo("--validate --frames 30 --inspector " + ini.string(), nullptr);
+    SKIP_WITHOUT_DISPLAY(result);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("presented 30 of 30 frames (30 drawn), 0 resizes after the first, swap chain "
+                                 "1280x720, 0 validation errors"),
+              std::string::npos)
+        << result.output;
+    // Open for frames 1-9 and 20-30: every built frame is recorded by the present thread.
+    EXPECT_NE(result.output.find("F1 pressed 3 times, 20 inspector frames built, 20 recorded"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Vulkan validation error"), std::string::npos) << result.output;
+    std::ifstream in(ini);
+    const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("[Window][Game editor]"), std::string::npos) << settings;
 }
 
 TEST(PresentDemo, FrameDumpRecordsAreHalvedAveragesOfThePattern) {

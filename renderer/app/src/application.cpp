@@ -286,6 +286,37 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.frameDump = frameDump.get();
     stateSetup.multisampling = multisampling;
     state->setup(stateSetup);
+    {
+        std::lock_guard lock(sharedFrameState->configurationMutex);
+        sharedFrameState->emulatorConfiguration = emulatorConfig;
+        sharedFrameState->enhancementConfiguration = enhancementConfig;
+    }
+    gameEditor.presentQueue = presentQueue.get();
+    gameEditor.inspectorOpened = &inspectorOpened;
+    gameEditor.device = device.get();
+    gameEditor.swapChain = swapChain.get();
+    gameEditor.graphicsAPI = uint32_t(resolvedGraphicsApi);
+    gameEditor.sharedFrameState = sharedFrameState.get();
+    gameEditor.userConfiguration = &userConfig;
+    gameEditor.emulatorConfiguration = &emulatorConfig;
+    gameEditor.enhancementConfiguration = &enhancementConfig;
+    gameEditor.usesHDR = shaderLibrary->usesHDR;
+    gameEditor.hardwareResolve = &shaderLibrary->hardwareResolve;
+    gameEditor.ubershadersOnly = &workloadQueue->ubershadersOnly;
+    gameEditor.ubershadersVisible = &workloadQueue->ubershadersVisible;
+    gameEditor.profilers = {&presentQueue->presentProfiler(),          &workloadQueue->renderTimeProfiler(),
+                            &workloadQueue->gpuTimeProfiler(),         &workloadQueue->matchingTimeProfiler(),
+                            &workloadQueue->workloadTimeProfiler(),    &displayListProfiler,
+                            &screenUpdateProfiler};
+    gameEditor.updateMultisampling = [this] { updateMultisampling(); };
+    gameEditor.members = &state->inspector;
+    // The editor is built at the end of each frame's command stream.
+    state->fullSyncHook = [this](State&) {
+        if (!developerMode) return;
+        gameEditor.specializedShaderCount = rasterShaderCache->shaderCount();
+        if (appWindow != nullptr) gameEditor.windowRefreshRate = appWindow->refreshRate();
+        drawGameEditor(gameEditor);
+    };
     setupCount++;
     return SetupResult::Success;
 }
@@ -300,6 +331,9 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
         interpreter->processDisplayLists(displayListAddress,
                                          reinterpret_cast<const GBICommand*>(state->fromRDRAM(displayListAddress)));
         displayListProfiler.end();
+        // One entry of the inspector's ring per list.
+        displayListProfiler.log();
+        displayListProfiler.reset();
         raiseInterrupt(core, MiInterruptSP);
     } else {
         interpreter->processRDPLists(displayListAddress, state->fromRDRAM(displayListAddress), state->fromRDRAM(rdpEnd));
@@ -307,6 +341,10 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
     if (state->saveConfigurationRequested) {
         saveConfiguration();
         state->saveConfigurationRequested = false;
+    }
+    // The inspector's changes are written once the workload side has taken them.
+    if (sharedFrameState != nullptr && takeAppliedConfigurationChange(state->inspector, *sharedFrameState)) {
+        saveConfiguration();
     }
 }
 
@@ -332,6 +370,7 @@ void Application::updateScreen() {
         vi.xScaleRegister = r[12];
         vi.yScaleRegister = r[13];
     }
+    gameEditor.vi = vi;
     state->updateScreen(vi, false);
 }
 
@@ -442,6 +481,7 @@ bool Application::sdlEventFilter(SDL_Event* event) {
     targets.graphicsApi = uint32_t(resolvedGraphicsApi);
     targets.sdlWindow = appWindow != nullptr ? appWindow->sdlWindow() : nullptr;
     targets.inspectorLayoutPath = appPaths.imguiSettingsPath;
+    targets.inspectorOpened = &inspectorOpened;
     return filterApplicationEvent(targets, *event);
 }
 

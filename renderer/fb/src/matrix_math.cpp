@@ -355,4 +355,14 @@ void lineIntersection2D(float p1x, float p1y, float p2x, float p2y, float p3x, f
     y = (a * (p3y - p4y) - (p1y - p2y) * b) / d;
 }
 
+void barycentricCoordinates(float px, float py, const float4& v0, const float4& v1, const float4& v2, float& b1,
+                            float& b2) {
+    const float e1x = v1.x - v0.x, e1y = v1.y - v0.y;
+    const float e2x = v2.x - v0.x, e2y = v2.y - v0.y;
+    const float dx = px - v0.x, dy = py - v0.y;
+    const float d = e1x * e2y - e2x * e1y;
+    b1 = (dx * e2y - e2x * dy) / d;
+    b2 = (e1x * dy - dx * e1y) / d;
+}
+
 } // namespace QELD

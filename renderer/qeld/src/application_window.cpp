@@ -1,5 +1,7 @@
 #include "qeld/application_window.h"
 
+#include "qeld/file_dialog.h"
+
 #include <SDL_syswm.h>
 
 #include <cstdio>
@@ -142,11 +144,16 @@ vlarn::RenderWindow ApplicationWindow::renderWindow() const {
 }
 
 bool filterApplicationEvent(const ApplicationInputTargets& targets, const SDL_Event& event) {
-    if (targets.developerMode && targets.presentQueue != nullptr && targets.stateMade &&
+    // A dialog opened by the inspector holds the present queue's mutex while it is open; its flag
+    // is set before it blocks, so the event thread never waits on that mutex.
+    if (targets.developerMode && targets.presentQueue != nullptr && targets.stateMade && !isFileDialogOpen() &&
         !(targets.uiCapturingInput && targets.uiCapturingInput())) {
         std::lock_guard lock(targets.presentQueue->inspectorMutex);
-        if (targets.presentQueue->inspector != nullptr && targets.presentQueue->inspector->handleEvent(&event)) {
-            return true;
+        if (Inspector* inspector = targets.presentQueue->inspector.get()) {
+            if (inspector->filterEvent(event)) return true;
+            // F4 is the inspector's own key (pause) while it is open.
+            const bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+            if (keyEvent && event.key.keysym.scancode == SDL_SCANCODE_F4) return true;
         }
     }
     if (event.type != SDL_KEYDOWN) return false;
@@ -159,11 +166,13 @@ bool filterApplicationEvent(const ApplicationInputTargets& targets, const SDL_Ev
             std::lock_guard lock(targets.presentQueue->inspectorMutex);
             std::unique_ptr<Inspector>& inspector = targets.presentQueue->inspector;
             if (inspector != nullptr) {
+                inspector->shutdown();
                 inspector.reset();
             } else {
                 inspector = std::make_unique<Inspector>(targets.device, targets.swapChain, targets.graphicsApi,
                                                         targets.sdlWindow);
-                inspector->loadLayout(targets.inspectorLayoutPath);
+                if (!targets.inspectorLayoutPath.empty()) inspector->setIniFilename(targets.inspectorLayoutPath);
+                if (targets.inspectorOpened != nullptr) *targets.inspectorOpened = true;
             }
         }
         return true;

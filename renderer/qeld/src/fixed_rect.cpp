@@ -9,7 +9,7 @@ bool FixedRect::contains(const FixedRect& other) const {
     return other.left >= left && other.top >= top && other.right <= right && other.bottom <= bottom;
 }
 
-bool FixedRect::containsPoint(int32_t x, int32_t y) const {
+bool FixedRect::contains(int32_t x, int32_t y) const {
     return !isNull() && x >= left && x <= right && y >= top && y <= bottom;
 }
 

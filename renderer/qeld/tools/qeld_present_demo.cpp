@@ -2,10 +2,12 @@
 // render target filled through the buffer uploader each frame, and the "QELD Present" thread
 // showing it (and the frame dump recording it when QELD_FRAME_DUMP is set).
 //
-//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui]
+//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui] [--inspector INI]
 //
 // --resize-at makes the window 640 x 360 before picture K; --ui draws a UI document over the
-// pattern through the draw hook. Prints a summary line; the exit
+// pattern through the draw hook; --inspector presses F1 through the application's event filter
+// at the start, a third and two thirds of the way (open, close, open again with the settings
+// file INI) and builds the game editor each frame while it is open. Prints a summary line; the exit
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
 #include <atomic>
@@ -16,8 +18,11 @@
 #include <string>
 #include <vector>
 
+
 #include "qeld/buffer_uploader.h"
 #include "qeld/frame_dump.h"
+#include "qeld/game_editor.h"
+#include "qeld/inspector.h"
 #include "qeld/present_queue.h"
 #include "qeld/render_target.h"
 #include "demo_support.h"
@@ -29,6 +34,22 @@ namespace {
 
 using QELD::demo::validationErrors;
 
+/// Builds the game editor when the present queue holds an inspector, as the renderer thread does.
+void buildInspectorFrame(QELD::PresentQueue& presentQueue, QELD::GameEditorTargets& editor, uint64_t& built) {
+    {
+        std::lock_guard lock(presentQueue.inspectorMutex);
+        if (presentQueue.inspector == nullptr) return;
+    }
+    QELD::drawGameEditor(editor);
+    built++;
+}
+
+/// The frames the open inspector recorded; 0 when none is open.
+uint64_t inspectorRecordedFrames(QELD::PresentQueue& presentQueue) {
+    std::lock_guard lock(presentQueue.inspectorMutex);
+    return presentQueue.inspector != nullptr ? presentQueue.inspector->recordedFrames() : 0;
+}
+
 struct Options {
     uint32_t frames = 120;
     uint32_t width = 320;
@@ -36,6 +57,7 @@ struct Options {
     uint32_t resizeAt = 0;
     bool validate = false;
     bool ui = false;
+    std::string inspectorIni;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -52,6 +74,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.validate = true;
         } else if (argument == "--ui") {
             options.ui = true;
+        } else if (argument == "--inspector" && hasValue) {
+            options.inspectorIni = argv[++i];
         } else {
             return false;
         }
@@ -78,7 +102,8 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui]\n");
+        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui] "
+                        "[--inspector INI]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -109,6 +134,8 @@ int main(int argc, char** argv) {
         shared.targetPool = &targetPool;
 
         QELD::WorkloadCounter workloads;
+        uint32_t inspectorPresses = 0;
+        uint64_t inspectorFrames = 0, inspectorRecorded = 0;
         QELD::BufferPair pixelBuffers;
         QELD::PresentQueue::Statistics statistics;
         uint32_t swapChainWidth = 0, swapChainHeight = 0;
@@ -127,12 +154,57 @@ int main(int argc, char** argv) {
             context.frameDump = frameDump.get();
             presentQueue.setup(context);
 
+            QELD::ApplicationInputTargets inputTargets;
+            inputTargets.developerMode = true;
+            inputTargets.presentQueue = &presentQueue;
+            inputTargets.stateMade = true;
+            inputTargets.device = device.get();
+            inputTargets.swapChain = swapChain.get();
+            inputTargets.graphicsApi = 1;
+            inputTargets.sdlWindow = window.sdlWindow();
+            inputTargets.inspectorLayoutPath = options.inspectorIni;
+            const bool withInspector = !options.inspectorIni.empty();
+            QELD::UserConfiguration configuration;
+            QELD::EmulatorConfiguration emulatorConfiguration;
+            QELD::EnhancementConfiguration enhancementConfiguration;
+            QELD::InspectorStateMembers inspectorMembers;
+            bool inspectorOpened = false;
+            bool hardwareResolve = false;
+            std::atomic<bool> ubershadersOnly{false}, ubershadersVisible{false};
+            inputTargets.inspectorOpened = &inspectorOpened;
+            QELD::GameEditorTargets editor;
+            editor.presentQueue = &presentQueue;
+            editor.inspectorOpened = &inspectorOpened;
+            editor.device = device.get();
+            editor.swapChain = swapChain.get();
+            editor.graphicsAPI = 1;
+            editor.windowRefreshRate = window.refreshRate();
+            editor.sharedFrameState = &shared;
+            editor.userConfiguration = &configuration;
+            editor.emulatorConfiguration = &emulatorConfiguration;
+            editor.enhancementConfiguration = &enhancementConfiguration;
+            editor.hardwareResolve = &hardwareResolve;
+            editor.ubershadersOnly = &ubershadersOnly;
+            editor.ubershadersVisible = &ubershadersVisible;
+            editor.profilers.present = &presentQueue.presentProfiler();
+            editor.members = &inspectorMembers;
+            editor.vi = vi;
+            SDL_Event f1 = {};
+            f1.type = SDL_KEYDOWN;
+            f1.key.keysym.scancode = SDL_SCANCODE_F1;
+
             std::vector<uint32_t> pixels(size_t(options.width) * options.height);
             for (uint64_t frame = 1; frame <= options.frames; frame++) {
                 SDL_PumpEvents();
                 if (options.resizeAt != 0 && frame == options.resizeAt) SDL_SetWindowSize(window.sdlWindow(), 640, 360);
                 // The target is rewritten only once the previous picture is on screen.
                 presentQueue.waitForPresentId(frame - 1);
+                // After the previous picture, so each built inspector frame is presented while open.
+                if (withInspector && (frame == 1 || frame == options.frames / 3 || frame == options.frames * 2 / 3)) {
+                    inspectorRecorded += inspectorRecordedFrames(presentQueue);
+                    if (QELD::filterApplicationEvent(inputTargets, f1)) inspectorPresses++;
+                }
+                if (withInspector) buildInspectorFrame(presentQueue, editor, inspectorFrames);
                 for (uint32_t y = 0; y < options.height; y++) {
                     for (uint32_t x = 0; x < options.width; x++) {
                         QELD::testPatternPixel(x, y, frame, reinterpret_cast<uint8_t*>(&pixels[size_t(y) * options.width + x]));
@@ -173,6 +245,7 @@ int main(int argc, char** argv) {
             }
             presentQueue.waitForPresentId(options.frames);
             presentQueue.stop();
+            inspectorRecorded += inspectorRecordedFrames(presentQueue);
             statistics = presentQueue.statistics();
             std::lock_guard lock(shared.mutex);
             swapChainWidth = shared.swapChainWidth;
@@ -185,6 +258,10 @@ int main(int argc, char** argv) {
                (unsigned long long)(statistics.resizes > 0 ? statistics.resizes - 1 : 0), swapChainWidth,
                swapChainHeight, validationErrors.load());
         if (ui != nullptr) printf("QELD demo: the UI drew %u frames\n", ui->drawnFrames());
+        if (!options.inspectorIni.empty()) {
+            printf("QELD demo: F1 pressed %u times, %llu inspector frames built, %llu recorded\n", inspectorPresses,
+                   (unsigned long long)inspectorFrames, (unsigned long long)inspectorRecorded);
+        }
         fflush(stdout);
         status = (shown == options.frames && validationErrors == 0) ? 0 : 1;
         ui.reset();

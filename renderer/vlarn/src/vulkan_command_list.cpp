@@ -112,17 +112,19 @@ VulkanCommandList::~VulkanCommandList() {
 
 const VulkanDeviceFunctions& VulkanCommandList::fn() const { return queue->device->fn; }
 
-void VulkanCommandList::checkActiveRenderPass() {
+bool VulkanCommandList::checkActiveRenderPass() {
     if (activeRenderPass != VK_NULL_HANDLE) {
-        return;
+        return true;
     }
     const VulkanFramebuffer* framebuffer = targetFramebuffer;
+    if (framebuffer == nullptr || framebuffer->vk == VK_NULL_HANDLE) return false;
     VkRenderPassBeginInfo info = makeVk<VkRenderPassBeginInfo>(VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO);
     info.renderPass = framebuffer->renderPass;
     info.framebuffer = framebuffer->vk;
     info.renderArea = {{0, 0}, {framebuffer->width, framebuffer->height}};
     fn().vkCmdBeginRenderPass(vk, &info, VK_SUBPASS_CONTENTS_INLINE);
     activeRenderPass = framebuffer->renderPass;
+    return true;
 }
 
 void VulkanCommandList::endActiveRenderPass() {

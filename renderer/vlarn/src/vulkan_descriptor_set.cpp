@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 #include "vlarn/vulkan_acceleration_structure.h"
 #include "vlarn/vulkan_buffer.h"
@@ -21,6 +22,27 @@ uint32_t variableDescriptorCount(const RenderDescriptorSetDescription& descripti
 }
 
 } // namespace
+
+VkDescriptorPool VulkanDevice::createDescriptorPool(const std::map<VkDescriptorType, uint32_t>& counts,
+                                                   bool updateAfterBind) {
+    std::vector<VkDescriptorPoolSize> poolSizes;
+    poolSizes.reserve(counts.size());
+    for (const auto& [type, count] : counts) {
+        if (count > 0) poolSizes.push_back({type, count});
+    }
+    VkDescriptorPoolCreateInfo poolInfo = makeVk<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
+    poolInfo.maxSets = 1;
+    poolInfo.poolSizeCount = uint32_t(poolSizes.size());
+    poolInfo.pPoolSizes = poolSizes.data();
+    if (updateAfterBind) poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_UPDATE_AFTER_BIND_BIT;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+    const VkResult res = fn.vkCreateDescriptorPool(vk, &poolInfo, nullptr, &pool);
+    if (res != VK_SUCCESS) {
+        printVulkanFailure("vkCreateDescriptorPool", res);
+        return VK_NULL_HANDLE;
+    }
+    return pool;
+}
 
 uint32_t writableDescriptorCount(const RenderDescriptorSetDescription& description) {
     const uint32_t rangeCount = description.descriptorRangesCount;
@@ -51,25 +73,8 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* deviceIn, const RenderDes
         counts[type] += count;
     }
     descriptorCount = writableDescriptorCount(description);
-    std::vector<VkDescriptorPoolSize> poolSizes;
-    poolSizes.reserve(counts.size());
-    for (const auto& [type, count] : counts) {
-        if (count > 0) {
-            poolSizes.push_back({type, count});
-        }
-    }
-
-    VkDescriptorPoolCreateInfo poolInfo = makeVk<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
-    poolInfo.maxSets = 1;
-    poolInfo.poolSizeCount = uint32_t(poolSizes.size());
-    poolInfo.pPoolSizes = poolSizes.data();
-    if (boundless) {
-        poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_UPDATE_AFTER_BIND_BIT;
-    }
-    VkResult res = device->fn.vkCreateDescriptorPool(device->vk, &poolInfo, nullptr, &descriptorPool);
-    if (res != VK_SUCCESS) {
-        printVulkanFailure("vkCreateDescriptorPool", res);
-        descriptorPool = VK_NULL_HANDLE;
+    descriptorPool = device->createDescriptorPool(counts, boundless);
+    if (descriptorPool == VK_NULL_HANDLE) {
         descriptorCount = 0;
         return;
     }
@@ -87,7 +92,7 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* deviceIn, const RenderDes
         countInfo.pDescriptorCounts = &variableCount;
         allocateInfo.pNext = &countInfo;
     }
-    res = device->fn.vkAllocateDescriptorSets(device->vk, &allocateInfo, &vk);
+    const VkResult res = device->fn.vkAllocateDescriptorSets(device->vk, &allocateInfo, &vk);
     if (res != VK_SUCCESS) {
         printVulkanFailure("vkAllocateDescriptorSets", res);
         vk = VK_NULL_HANDLE;

@@ -86,11 +86,14 @@ struct ApplicationInputTargets {
     uint32_t graphicsApi = 0;
     SDL_Window* sdlWindow = nullptr;
     std::filesystem::path inspectorLayoutPath;
+    /// Set (under the present queue's mutex) when F1 has just made an inspector.
+    bool* inspectorOpened = nullptr;
 };
 
 /// The application's event filter: the open inspector sees events first (developer mode);
 /// F1 opens or closes the inspector, F2 to F4 flip the diagnostic flags of the workload queue,
-/// the present queue and the texture cache. Returns true for a consumed event.
+/// the present queue and the texture cache; while the inspector is open F4 is its alone.
+/// Returns true for a consumed event.
 bool filterApplicationEvent(const ApplicationInputTargets& targets, const SDL_Event& event);
 
 } // namespace QELD

@@ -39,7 +39,7 @@ struct FixedRect {
     }
     bool contains(const FixedRect& other) const;
     /// Edges included; false for a null rectangle.
-    bool containsPoint(int32_t x, int32_t y) const;
+    bool contains(int32_t x, int32_t y) const;
 
     /// An edge in whole pixels: the ceiling when `up`, else the floor.
     int32_t leftPixel(bool up) const { return toPixel(left, up); }

@@ -110,6 +110,8 @@ public:
     bool isRunning() const { return running_.load(); }
 
     Statistics statistics();
+    /// The present thread's timing of each picture, read by the inspector.
+    const Profiler& presentProfiler() const { return presentProfiler_; }
     std::atomic<bool> profilingEnabled{false};
     /// Flipped by the F3 key.
     std::atomic<bool> diagnosticFlag{false};

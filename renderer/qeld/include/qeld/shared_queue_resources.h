@@ -71,7 +71,7 @@ struct SharedQueueResources {
     /// The screen-pass display flags handed to every workload's frame parameters.
     uint8_t displayFlags[2] = {0, 0};
 
-    /// Guards the configuration copy and its two flags. `configurationChanged` is set by the
+    /// Guards the configuration copies and the flags. `configurationChanged` is set by the
     /// application and taken by the workload thread, which sets `configurationApplied`.
     std::mutex configurationMutex;
     UserConfiguration configuration;
@@ -79,6 +79,9 @@ struct SharedQueueResources {
     /// Set with `configurationChanged` when the change alters the resolution.
     bool resolutionChanged = false;
     bool configurationApplied = false;
+    /// The inspector's published copies of the two non-persistent configurations.
+    EnhancementConfiguration enhancementConfiguration;
+    EmulatorConfiguration emulatorConfiguration;
 
     /// Guards the present slots, the current slot index and the interpolation targets.
     std::mutex presentMutex;

@@ -65,6 +65,31 @@ struct UserConfiguration {
     bool operator==(const UserConfiguration&) const = default;
 };
 
+/// The emulation switches of the renderer, not persistent; published whole (five bytes).
+struct EmulatorConfiguration {
+    bool postBlendNoise = true;
+    bool postBlendNoiseNegative = false;
+    bool renderToRAM = true;
+    bool copyWithGPU = true;
+    uint8_t reserved = 0;
+    bool operator==(const EmulatorConfiguration&) const = default;
+};
+static_assert(sizeof(EmulatorConfiguration) == 5);
+
+/// The renderer's enhancements, not persistent.
+struct EnhancementConfiguration {
+    bool reinterpretationFixULS = true;
+    /// 0 Console, 1 Skip Buffering, 2 Present Early.
+    uint32_t presentationMode = 1;
+    bool removeBlackBorders = true;
+    bool rectFixLRWithScissor = true;
+    bool f3dexForceBranch = false;
+    bool s2dexFixBilerpMismatch = true;
+    bool s2dexFramebufferFastPath = true;
+    bool texturesScaleLOD = false;
+    bool operator==(const EnhancementConfiguration&) const = default;
+};
+
 /// Parses a whole "qeld.json" stream. On any JSON error prints "JSON parsing error: %s\n",
 /// resets `out` to the defaults and returns false.
 bool readUserConfiguration(UserConfiguration& out, std::istream& stream);

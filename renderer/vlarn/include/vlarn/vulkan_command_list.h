@@ -70,6 +70,10 @@ public:
     void resetQueryPool(const RenderQueryPool* queryPool, uint32_t queryFirstIndex, uint32_t queryCount) override;
     void writeTimestamp(const RenderQueryPool* queryPool, uint32_t queryIndex) override;
 
+    /// Begins the current framebuffer's render pass unless one is open, for work recorded
+    /// outside the interface; false (recording nothing) when no framebuffer is set.
+    bool checkActiveRenderPass();
+
     VkCommandBuffer vk = VK_NULL_HANDLE;
     VkCommandPool commandPool = VK_NULL_HANDLE;
     VulkanCommandQueue* queue = nullptr;
@@ -81,8 +85,6 @@ public:
 
 private:
     const VulkanDeviceFunctions& fn() const;
-    /// Begins the current framebuffer's render pass unless one is open.
-    void checkActiveRenderPass();
     /// Ends an open render pass, before work that may not run inside one.
     void endActiveRenderPass();
     /// False (with a message) when no usable framebuffer is set for `operation`.

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -114,6 +115,10 @@ public:
     bool beginCapture() override { return false; }
     bool endCapture() override { return false; }
     bool isLost() override;
+
+    /// A pool for at most one set with these descriptor counts (update-after-bind when asked),
+    /// or null after printing "vkCreateDescriptorPool failed with error code 0x%X.".
+    VkDescriptorPool createDescriptorPool(const std::map<VkDescriptorType, uint32_t>& counts, bool updateAfterBind);
 
     bool isOptionalExtensionEnabled(const std::string& name) const { return enabledOptionalExtensions.count(name) != 0; }
     /// Sets the lost flag after `call` returned VK_ERROR_DEVICE_LOST; reports it the first time.

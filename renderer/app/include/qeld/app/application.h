@@ -17,6 +17,7 @@
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/file_dialog.h"
 #include "qeld/frame_dump.h"
+#include "qeld/game_editor.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
 #include "qeld/render_worker.h"
@@ -105,6 +106,9 @@ public:
     ApplicationPathsRequest pathsRequest;
     ApplicationPaths appPaths;
     bool inspectorOpened = false;
+    /// The two non-persistent configurations the inspector edits.
+    EmulatorConfiguration emulatorConfig;
+    EnhancementConfiguration enhancementConfig;
 
     std::unique_ptr<Interpreter> interpreter;
     std::unique_ptr<State> state;
@@ -139,6 +143,8 @@ public:
     UserConfiguration::GraphicsAPI resolvedGraphicsApi = UserConfiguration::GraphicsAPI::Vulkan;
     Profiler displayListProfiler{120};
     Profiler screenUpdateProfiler{120};
+    /// What the game editor reaches; filled at set-up, the VI and refresh rate at each screen update.
+    GameEditorTargets gameEditor;
 
     /// Nanoseconds of the monotonic clock (tests put their own in).
     std::function<uint64_t()> clock;

@@ -20,6 +20,8 @@
 #include "qeld/fb/framebuffer_manager.h"
 #include "qeld/workload/workload_queue.h"
 
+#include "qeld/game_editor.h"
+
 namespace QELD {
 
 class Interpreter;
@@ -199,6 +201,8 @@ public:
     bool saveConfigurationRequested = false;
     /// Screen updates so far; carried across a device-loss restart.
     uint64_t frameCounter = 0;
+    /// The inspector's members: debugger state, free camera, CPU timings, texture dumping.
+    InspectorStateMembers inspector;
 
 private:
     void useCurrentWorkload();

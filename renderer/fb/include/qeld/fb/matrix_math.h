@@ -86,5 +86,9 @@ float nextRandom(uint32_t& state);
 /// divide by 0).
 void lineIntersection2D(float p1x, float p1y, float p2x, float p2y, float p3x, float p3y, float p4x, float p4y,
                         float& x, float& y);
+/// The weights (b1, b2) of the second and third vertex for the point (px, py), from x and y only;
+/// the first vertex weighs 1 - b1 - b2. A degenerate triangle gives non-finite weights.
+void barycentricCoordinates(float px, float py, const float4& v0, const float4& v1, const float4& v2, float& b1,
+                            float& b2);
 
 } // namespace QELD

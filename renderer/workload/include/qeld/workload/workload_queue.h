@@ -103,6 +103,15 @@ public:
     /// Held while a pass is recorded and executed on the worker.
     std::mutex& gpuMutex() { return gpuMutex_; }
 
+    /// The workload thread's timings, read by the inspector (120 samples each).
+    const Profiler& renderTimeProfiler() const { return renderTimeProfiler_; }
+    const Profiler& gpuTimeProfiler() const { return gpuTimeProfiler_; }
+    const Profiler& matchingTimeProfiler() const { return matchingTimeProfiler_; }
+    const Profiler& workloadTimeProfiler() const { return workloadTimeProfiler_; }
+    /// Set by the inspector: draw with the ubershaders only, and tint what they draw.
+    std::atomic<bool> ubershadersOnly{false};
+    std::atomic<bool> ubershadersVisible{false};
+
     /// Called on the workload thread as each `renderFrame` starts (workload id, frame index);
     /// set before `setup`.
     std::function<void(uint64_t, uint32_t)> onRenderFrame;
