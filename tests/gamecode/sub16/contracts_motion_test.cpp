@@ -4,7 +4,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <tuple>
 
 using namespace gvda;
 using namespace sub16;
@@ -134,4 +136,43 @@ TEST(Contracts16, DoorBitsAreSingleAndDistinct) {
         bits.insert(h.v0());
     }
     EXPECT_EQ(bits.size(), 7u);
+}
+
+namespace {
+
+void plant_double(Harness& h, uint32_t at, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+}
+
+} // namespace
+
+// A single-precision cosine of f12 in radians (the test's own constants: 1/pi, pi in two
+// parts, the sine series); 0.0 for very large magnitudes and a quiet NaN for a NaN, as the
+// stored words give them.
+TEST(Contracts16, CosineInSinglePrecision) {
+    Harness h;
+    const double high = 3.1415926218032837;
+    plant_double(h, 0x803397F8, 1.0 / M_PI);
+    plant_double(h, 0x80339800, high);
+    plant_double(h, 0x80339808, M_PI - high);
+    plant_double(h, 0x803397D8, -1.0 / 6);
+    plant_double(h, 0x803397E0, 1.0 / 120);
+    plant_double(h, 0x803397E8, -1.0 / 5040);
+    plant_double(h, 0x803397F0, 1.0 / 362880);
+    h.rdram.write_words(0x803399D0, {0x7FC00000});
+    h.rdram.write_f32(0x80339810, 0.0f);
+    struct Row {
+        float x, cosine;
+    };
+    for (const Row& row : {Row{0.0f, 1.0f}, Row{static_cast<float>(M_PI / 3), 0.5f}, Row{static_cast<float>(M_PI), -1.0f},
+                           Row{static_cast<float>(-M_PI / 2), 0.0f}, Row{static_cast<float>(2 * M_PI / 3), -0.5f}}) {
+        h.float_args(row.x).sets_float({0}).call(func_80325310);
+        EXPECT_NEAR(h.f0(), row.cosine, 1e-5) << row.x; // the series ends at the ninth power
+    }
+    h.float_args(1.0e9f).sets_float({0}).call(func_80325310);
+    EXPECT_EQ(h.f0(), 0.0f);
+    h.float_args(std::nanf("")).sets_float({0}).call(func_80325310);
+    EXPECT_TRUE(std::isnan(h.f0()));
 }

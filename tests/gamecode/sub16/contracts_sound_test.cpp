@@ -235,3 +235,47 @@ TEST(Contracts16, LoadedBankOffsetsBecomeAddresses) {
         EXPECT_EQ(h.rdram.word(at), value) << std::hex << at - bank;
     }
 }
+
+// Set-up from the configuration record at 0x803332A0: the output frequency, the note count
+// and array, the update counts, the reverb record and the pools.
+TEST(Contracts16, EngineSetUpFromTheConfigurationRecord) {
+    constexpr uint32_t config = 0x803332A0, heap = 0x80220EC8, reverb = 0x80220DB0;
+    Fake<fn::func_803178EC> quarter;
+    Fake<fn::func_80317914> wait;
+    Fake<fn::osRecvMesg_velkor> receive;
+    Fake<fn::osAiSetFrequency_velkor> frequency([](uint8_t*, velkor_context* ctx) { returns_v0(ctx, gpr(ctx, reg::a0)); });
+    Fake<fn::func_80317184> root_split([](uint8_t* rdram, velkor_context*) {
+        sw(rdram, heap + 0, 0x80230000);
+        sw(rdram, heap + 4, 0x80230000);
+        sw(rdram, heap + 8, 0x10000);
+    });
+    Fake<fn::func_80317200> cache_split;
+    Fake<fn::func_8031727C> persistent_split;
+    Fake<fn::func_80317338> temporary_split;
+    Fake<fn::func_80316E80> clear_states;
+    Fake<fn::func_8031ADAC> voice_init;
+    Fake<fn::func_8031A2B4> free_voices;
+    Fake<fn::func_80318634> finish;
+    Fake<fn::func_80322F40_velkor> hook;
+    Harness h;
+    // 32000 Hz, 12 notes, reverb factor 2 with a length of 0x80.
+    h.rdram.write_words(config, {32000, 0x0C020080, 0x12340055, 0x1000, 0x2000, 0x3000, 0x4000});
+    h.rdram.write_words(0x80220EA8 + 8, {0x40000});
+    h.rdram.write_f32(0x80338E00, 1000.0f);
+    h.rdram.plant_table<int16_t>(0x80334FF4, {48});
+    h.rdram.write_f32(0x80338E04, 0.5f);
+    h.rdram.write(0x80226B7C, {0xEE, 0xEE, 0xEE});
+    h.args({config}).call(func_80317948, {{0x80220000, 0x10000}, {0x80230000, 0x30000}, {0x80335004, 4}});
+    ASSERT_EQ(frequency.calls().size(), 1u);
+    EXPECT_EQ(frequency.calls()[0].a[0], 32000u);
+    EXPECT_EQ(h.rdram.word(0x80226B70), 12u);
+    const uint32_t notes = h.rdram.word(0x80222610);
+    EXPECT_GE(notes, 0x80230000u); // in the engine heap that the pools gave
+    EXPECT_LT(notes, 0x80240000u);
+    EXPECT_EQ(h.rdram.byte(0x80226B7E), 4u); // (32000 / 60 + 15 rounded to 16) / 160 + 1
+    EXPECT_NE(h.rdram.byte(0x80226B7D), 0xEEu);
+    EXPECT_EQ(h.rdram.word(reverb + 0x10), 0x80u);
+    EXPECT_EQ(h.rdram.byte(reverb + 0x1), 8u);
+    ASSERT_EQ(root_split.calls().size(), 1u);
+    EXPECT_EQ(finish.calls().at(0).a[0], 12u);
+}
