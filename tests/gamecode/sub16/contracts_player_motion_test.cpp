@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 using namespace gvda;
@@ -234,5 +235,67 @@ TEST(Contracts16, HandlerOfState0386AnswersForTheDispatcher) {
         h.run(func_802759B4);
         EXPECT_EQ(h.v0(), input != 0 ? 1u : 0u) << input;
         EXPECT_EQ(change.calls().size(), input != 0 ? 1u : 0u);
+    }
+}
+
+// The caller enters the state code that v0 gives: the bounce off the object at +0x78 backward
+// or forward, on the ground or in the air.
+TEST(Contracts16, BounceOffAnObjectGivesTheStateToEnter) {
+    constexpr uint32_t object = body + 3 * 0x260;
+    struct Row {
+        uint32_t action;
+        bool reversed;
+        uint32_t code;
+    };
+    for (const Row& row : {Row{0x0C400201, false, 0x00020465}, Row{0x0C400201, true, 0x00020464},
+                           Row{0x01000882, false, 0x010208B1}, Row{0x01000882, true, 0x010208B0}}) {
+        Fake<fn::func_80255238> fill([](uint8_t* r, velkor_context* ctx) {
+            const uint32_t record = gpr(ctx, reg::a0);
+            const float speed = bits_to_f32(gpr(ctx, reg::a3));
+            const double heading = static_cast<int16_t>(lw(r, gpr(ctx, reg::sp) + 16)) * (2 * M_PI / 65536);
+            sw(r, record + 0x08, gpr(ctx, reg::a1));
+            sw(r, record + 0x0C, gpr(ctx, reg::a2));
+            swc1(r, record + 0x10, static_cast<float>(speed * std::sin(heading)));
+            swc1(r, record + 0x14, static_cast<float>(speed * std::cos(heading)));
+        });
+        Fake<fn::func_802550C0> exchange([&](uint8_t* r, velkor_context* ctx) {
+            if (!row.reversed) return;
+            const uint32_t character = gpr(ctx, reg::a0);
+            swc1(r, character + 0x10, -lwc1(r, character + 0x10));
+            swc1(r, character + 0x14, -lwc1(r, character + 0x14));
+        });
+        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) {
+            const double a = std::atan2(get_f32(ctx, 14), get_f32(ctx, 12)) * (65536 / (2 * M_PI));
+            returns_v0(ctx, static_cast<uint32_t>(static_cast<int32_t>(std::lround(a))) & 0xFFFF);
+        });
+        Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+        Player h;
+        h.rdram.write_words(player + 0x0C, {row.action});
+        h.rdram.write_words(player + 0x78, {object});
+        h.rdram.plant_table<int16_t>(player + 0x2E, {0});
+        h.speed(10.0f);
+        h.rdram.write_f32(object + 0x1F8, 50.0f); // its radius
+        h.args({player}).sets({reg::v0});
+        h.call(func_8024CE08, {state_and_body[0], {object, 0x260}});
+        EXPECT_EQ(h.v0(), row.code) << std::hex << row.action << " " << row.reversed;
+    }
+}
+
+// The patch compares the answer with 2: v0 is the answer of the step routine it calls.
+TEST(Contracts16, SlideStepAnswersWhatItsStepRoutineGives) {
+    constexpr uint32_t ceiling = 0x80332000;
+    for (uint32_t answer : {0u, 2u}) {
+        QuietCallees quiet;
+        Fake<fn::func_8025EB50> step([&](uint8_t*, velkor_context* ctx) { returns_v0(ctx, answer); });
+        Player h;
+        plant_sine_table(h);
+        h.rdram.write_words(player + 0x64, {ceiling});
+        h.rdram.plant_table<float>(ceiling + 0x1C, {0.0f, 1.0f, 0.0f});
+        h.speed(2.0f);
+        h.args({player}).sets({reg::v0});
+        h.run(func_8025ECFC);
+        ASSERT_EQ(step.calls().size(), 1u);
+        EXPECT_EQ(step.calls()[0].a[0], player);
+        EXPECT_EQ(h.v0(), answer);
     }
 }
