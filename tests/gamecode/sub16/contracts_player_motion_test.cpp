@@ -299,3 +299,14 @@ TEST(Contracts16, SlideStepAnswersWhatItsStepRoutineGives) {
         EXPECT_EQ(h.v0(), answer);
     }
 }
+
+// The follow-up of the air motion works on the record in a0: its vertical velocity.
+TEST(Contracts16, AirMotionFollowUpChangesTheGivenRecordsVerticalVelocity) {
+    QuietCallees quiet;
+    Player h;
+    h.rdram.write_words(player + 0x0C, {0x01000882});
+    h.rdram.write_f32(player + 0x4C, 10.0f);
+    h.args({player});
+    h.call(func_8025661C, {{player + 0x4C, 4}});
+    EXPECT_LT(h.rdram.f32(player + 0x4C), 10.0f);
+}
