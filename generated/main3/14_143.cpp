@@ -19,6 +19,7 @@ using spawn_count = Field<int32_t, 0x198>;
 using byte_sequence = Field<uint32_t, 0x1AC>;
 using byte_sequence_index = Field<int32_t, 0x1B0>;
 constexpr uint32_t s16_table = global::data_80330004;
+constexpr uint32_t object_list_size = 104;
 
 /// Horizontal distance from (x1, z1) to (x2, z2).
 float horizontal_distance(float x1, float z1, float x2, float z2) {
@@ -175,6 +176,26 @@ GVDA_FUNC(func_8029E9AC) {
     set_gpr(ctx, reg::v0, spawned);
 }
 
+// Spawns a child of a0 running behaviour a3 with model entry a2 (a1 is not read).
+GVDA_FUNC(func_8029ED20) {
+    const uint32_t parent = gpr(ctx, reg::a0);
+    const uint32_t model = gpr(ctx, reg::a2);
+    set_gpr(ctx, reg::a0, gpr(ctx, reg::a3));
+    GVDA_CALL(func_80277F50);
+    set_gpr(ctx, reg::a0, gpr(ctx, reg::v0));
+    GVDA_CALL(func_802C9F04);
+    const uint32_t spawned = gpr(ctx, reg::v0);
+    object::parent::store(rdram, spawned, parent);
+    object::node_area::store(rdram, spawned, object::node_area::load(rdram, parent));
+    object::node_area_second::store(rdram, spawned, object::node_area_second::load(rdram, parent));
+    set_gpr(ctx, reg::a0, spawned);
+    set_gpr(ctx, reg::a1, lw(rdram, lw(rdram, global::model_table_pointer) + 4 * model));
+    set_gpr(ctx, reg::a2, global::position_sum_start);
+    set_gpr(ctx, reg::a3, global::rom_vector);
+    GVDA_CALL(func_8037C448);
+    set_gpr(ctx, reg::v0, spawned);
+}
+
 // Copies the scale of one object to another.
 GVDA_FUNC(func_8029F3A8) {
     const uint32_t dst = gpr(ctx, reg::a0);
@@ -197,6 +218,25 @@ GVDA_FUNC(func_8029F600) {
     const uint32_t obj = gpr(ctx, reg::a0);
     object::node_flags::store(rdram, obj, static_cast<uint16_t>(object::node_flags::load(rdram, obj) | 0x0001));
     object::overlap_off::store(rdram, obj, 0);
+}
+
+// v0 = how many records of the behaviour's object list run that behaviour.
+GVDA_FUNC(func_8029FBDC) {
+    GVDA_CALL(func_80277F50);
+    const uint32_t behaviour = gpr(ctx, reg::v0);
+    set_gpr(ctx, reg::a0, behaviour);
+    GVDA_CALL(func_8029F914);
+    const uint32_t head = lw(rdram, global::object_list_heads) + object_list_size * gpr(ctx, reg::v0);
+    int32_t count = 0;
+    uint32_t obj = object::next::load(rdram, head);
+    BoundedWalk walk(240, "object list");
+    while (obj != head && walk.next()) {
+        if (object::behaviour_script::load(rdram, obj) == behaviour) {
+            count += 1;
+        }
+        obj = object::next::load(rdram, obj);
+    }
+    set_gpr(ctx, reg::v0, static_cast<uint32_t>(count));
 }
 
 // Steps the animation frame back by one unless it is negative.
@@ -272,6 +312,16 @@ GVDA_FUNC(func_802A1634) {
     const uint32_t obj = current(rdram);
     set_f32(ctx, 0, horizontal_distance(object::pos_x::load(rdram, obj), object::pos_z::load(rdram, obj),
                                         object::home_x::load(rdram, obj), object::home_z::load(rdram, obj)));
+}
+
+// Spawns a1 objects of model 118 around a0.
+GVDA_FUNC(func_802A1B34) {
+    const uint32_t value = gpr(ctx, reg::a3);
+    StackFrame frame(ctx, 0x20);
+    sw(rdram, frame.outgoing_arg(0), 118);
+    sw(rdram, frame.outgoing_arg(1), value);
+    set_gpr(ctx, reg::a3, 0x13003104);
+    GVDA_CALL(func_802A1A18);
 }
 
 // Spawns one of the children still to come, aimed at the player object.

@@ -426,3 +426,57 @@ TEST(Group14_143, SignedHalfwordTable) {
     h.args({1}).sets({reg::v0}).call(func_802A3F24);
     EXPECT_EQ(h.v0(), 22u);
 }
+
+TEST(Group14_143, ChildSpawnTakesTheModelEntryAndTheParentsAreaBytes) {
+    const uint32_t table = 0x80300000;
+    Fake<fn::func_80277F50> convert([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) + 0x6D000000); });
+    Fake<fn::func_802C9F04> create([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); });
+    Fake<fn::func_8037C448> model;
+    Harness h;
+    h.rdram.write_words(0x8032DDC4, {table});
+    h.rdram.write_words(table + 4 * 3, {0x0E001234});
+    h.rdram.write(parent + 0x18, {0x05, 0x07});
+    h.args({parent, 0x55, 3, 0x13000500}).sets({reg::v0}).call(func_8029ED20, {object_pool});
+    EXPECT_EQ(h.v0(), child);
+    ASSERT_EQ(create.calls().size(), 1u);
+    EXPECT_EQ(create.calls()[0].a[0], 0x80000500u);
+    EXPECT_EQ(h.rdram.word(child + 0x68), parent);
+    EXPECT_EQ(h.rdram.byte(child + 0x18), 5u);
+    EXPECT_EQ(h.rdram.byte(child + 0x19), 7u);
+    ASSERT_EQ(model.calls().size(), 1u);
+    EXPECT_EQ(model.calls()[0].a, (std::array<uint32_t, 4>{child, 0x0E001234, 0x80385FD0, 0x80385FDC}));
+}
+
+TEST(Group14_143, CountsTheRecordsRunningABehaviour) {
+    const uint32_t lists = 0x80300000;
+    const uint32_t head = lists + 2 * 104;
+    Fake<fn::func_80277F50> convert([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80400000); });
+    Fake<fn::func_8029F914> list([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 2); });
+    Harness h;
+    h.rdram.write_words(0x803610E8, {lists});
+    h.rdram.write_words(head + 0x60, {O});
+    h.rdram.write_words(O + 0x60, {parent});
+    h.rdram.write_words(parent + 0x60, {player});
+    h.rdram.write_words(player + 0x60, {head});
+    h.rdram.write_words(O + 0x20C, {0x80400000});
+    h.rdram.write_words(parent + 0x20C, {0x80400004});
+    h.rdram.write_words(player + 0x20C, {0x80400000});
+    h.args({0x13000000}).sets({reg::v0}).call(func_8029FBDC);
+    EXPECT_EQ(h.v0(), 2u);
+    ASSERT_EQ(list.calls().size(), 1u);
+    EXPECT_EQ(list.calls()[0].a[0], 0x80400000u);
+    // an empty list
+    h.rdram.write_words(head + 0x60, {head});
+    h.args({0x13000000}).sets({reg::v0}).call(func_8029FBDC);
+    EXPECT_EQ(h.v0(), 0u);
+}
+
+TEST(Group14_143, SpawnRowOfModel118) {
+    Fake<fn::func_802A1A18> spawn;
+    Harness h;
+    h.args({O, 4, bits(30.0f), 0xFFFF8000}).call(func_802A1B34);
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{O, 4, bits(30.0f), 0x13003104}));
+    EXPECT_EQ(spawn.calls()[0].stack[0], 118u);
+    EXPECT_EQ(spawn.calls()[0].stack[1], 0xFFFF8000u);
+}
