@@ -15,6 +15,8 @@ constexpr uint32_t last_music = 0x80333233;                     // u8
 constexpr uint32_t last_level = 0x80333237;                     // u8
 constexpr uint32_t second_piece_level = 0x80364B81;             // u8, 0 = no second piece
 constexpr uint8_t no_music = 255;
+constexpr uint32_t channel_slots = 0x80222644; // 0x140 bytes a player, 4 a channel
+constexpr uint8_t channel_mute_bit = 0x10;     // bit 4 of the channel's flags byte +0x00
 
 uint32_t entry(uint32_t i) { return request_stack + 2 * i; }
 
@@ -131,6 +133,19 @@ GVDA_FUNC(func_80321E48) {
         set_second_volume(rdram, ctx, fade, second_level);
         sb(rdram, last_level, static_cast<uint8_t>(second_level));
     }
+}
+
+// Bit 4 of a channel's flags byte = bit 0 of a2, unless the slot holds the placeholder.
+GVDA_FUNC(func_80321864) {
+    const uint32_t player = gpr(ctx, reg::a0) & 0xFF;
+    const uint32_t channel = gpr(ctx, reg::a1) & 0xFF;
+    const uint32_t on = gpr(ctx, reg::a2) & 0x1;
+    const uint32_t ch = lw(rdram, channel_slots + 0x140 * player + 4 * channel);
+    if (ch == global::seq_channel_none) {
+        return;
+    }
+    const uint8_t flags = lbu(rdram, ch);
+    sb(rdram, ch, static_cast<uint8_t>((flags & ~channel_mute_bit) | (on != 0 ? channel_mute_bit : 0)));
 }
 
 GVDA_FUNC(func_80322078) { jingle(rdram, ctx, 1, 128); }

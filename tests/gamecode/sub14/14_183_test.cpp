@@ -181,3 +181,28 @@ TEST(Group14_183, Jingles) {
         EXPECT_EQ(call_log()[0].callee, fn::func_80320544);
     }
 }
+
+TEST(Group14_183, ChannelFlagBitFollowsBitZero) {
+    constexpr uint32_t channel = 0x802229D8 + 192;
+    struct Case {
+        uint8_t before;
+        uint32_t a2;
+        uint8_t after;
+    };
+    const Case cases[] = {{0x81, 0x01, 0x91}, {0x91, 0x02, 0x81}, {0xFF, 0xFE, 0xEF}, {0x00, 0x03, 0x10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.before));
+        Harness h;
+        // player 2, channel 5
+        h.rdram.write_words(0x80222644 + 0x140 * 2 + 4 * 5, {channel});
+        h.rdram.write(channel, {c.before, 0x5A});
+        h.args({0x302, 0x105, c.a2}).call(func_80321864, {{channel, 1}});
+        EXPECT_EQ(h.rdram.byte(channel), c.after);
+        EXPECT_EQ(h.rdram.byte(channel + 1), 0x5Au);
+    }
+    Harness h;
+    h.rdram.write_words(0x80222644, {0x80225BD8});
+    h.rdram.write(0x80225BD8, {0x00});
+    h.args({0, 0, 1}).call(func_80321864);
+    EXPECT_EQ(h.rdram.byte(0x80225BD8), 0u);
+}
