@@ -1,5 +1,5 @@
 // Player frame update pieces.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 #include <array>
 
@@ -8,6 +8,7 @@ using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
+using gvda::testing::objects::put_s16;
 
 namespace {
 
@@ -25,8 +26,6 @@ void player(Harness& h) {
     h.rdram.write_words(P + 0x88, {O});
     h.rdram.write_words(P + 0x98, {M});
 }
-
-void put_s16(Harness& h, uint32_t at, uint16_t v) { h.rdram.write(at, {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}); }
 
 uint32_t bits(float f) { return f32_to_bits(f); }
 
@@ -66,7 +65,7 @@ TEST(Group14_115, EndOfFrameBookkeeping) {
         h.rdram.write_words(O + 0x70, {0x00C0FFEE});
         h.rdram.write_words(O + 0x134, {c.interaction});
         h.rdram.write(P + 0x2A, {c.countdown_a, c.countdown_b});
-        put_s16(h, flags_a, c.flags_a);
+        put_s16(h, flags_a, static_cast<int16_t>(c.flags_a));
         h.args({P}).call(func_80253D58, {player_range, {flags_a, 2}});
         EXPECT_EQ(h.rdram.word(P + 0x08), 0u);
         EXPECT_EQ(h.rdram.word(P + 0x04), 0x00123456u);
@@ -172,8 +171,8 @@ TEST(Group14_115, ModelStateResetAndUpdate) {
         Harness h;
         player(h);
         h.rdram.write(M + 4, {7, 7, 7, 7});
-        put_s16(h, M + 8, c.bits0);
-        put_s16(h, P + 0x26, static_cast<uint16_t>(c.jumps));
+        put_s16(h, M + 8, static_cast<int16_t>(c.bits0));
+        put_s16(h, P + 0x26, c.jumps);
         h.rdram.write_words(0x8032D5D4, {c.frame});
         h.rdram.write_words(P + 0x04, {c.state});
         h.rdram.write_words(P + 0x0C, {c.action});
@@ -213,10 +212,10 @@ TEST(Group14_115, ButtonShortcut) {
         Harness h;
         player(h);
         h.rdram.write_words(0x8032D5E4, {pad});
-        put_s16(h, pad + 0x10, c.held);
-        put_s16(h, pad + 0x12, c.pressed);
+        put_s16(h, pad + 0x10, static_cast<int16_t>(c.held));
+        put_s16(h, pad + 0x12, static_cast<int16_t>(c.pressed));
         h.rdram.write_words(P + 4, {c.state});
-        put_s16(h, P + 0xB6, c.timer);
+        put_s16(h, P + 0xB6, static_cast<int16_t>(c.timer));
         h.args({0xFFFF0041, 0x8, 0x1001E, 0x12345}).call(func_80254768, {player_range});
         EXPECT_EQ(h.rdram.word(P + 4), c.fires ? (c.state | 0x18) : c.state);
         EXPECT_EQ(h.rdram.half(P + 0xB6), c.want_timer);
@@ -261,7 +260,7 @@ TEST(Group14_115, HeatGaugeBySurface) {
         h.rdram.write_f32(0x80336674, -10);
         h.rdram.write_words(P + 0x0C, {c.action});
         h.rdram.write_words(P + 0x68, {floor});
-        put_s16(h, floor, static_cast<uint16_t>(c.type));
+        put_s16(h, floor, c.type);
         h.rdram.write_f32(P + 0xC0, c.gauge);
         h.args({P, bits(c.d)}).sets({reg::v0}).call(func_80255414, {player_range});
         EXPECT_EQ(h.rdram.f32(P + 0xC0), c.want);

@@ -1,5 +1,5 @@
 // View transitions, preset checks and wall avoidance.
-#include "game_test_kit.h"
+#include "object_test_kit.h"
 
 #include <array>
 #include <optional>
@@ -9,6 +9,7 @@ using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
+using gvda::testing::objects::put_s16;
 
 namespace {
 
@@ -25,10 +26,6 @@ constexpr Range fixed_vector{fixed, 12};
 constexpr Range flags{flags_a, 4};
 
 uint32_t s32(int32_t v) { return static_cast<uint32_t>(v); }
-
-void put_s16(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 } // namespace
 
