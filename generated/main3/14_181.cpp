@@ -183,3 +183,54 @@ GVDA_FUNC(func_80313754) {
     }
     move_by(rdram, ctx, f32_fc::load(rdram, current(rdram)));
 }
+
+// Orbits the linked object: its roll angle plus a quarter turn per parameter, at radius 400
+// and 300 to the side.
+GVDA_FUNC(func_80305F24) {
+    rest_mode(rdram, ctx, 0);
+    const uint32_t o = current(rdram);
+    const uint32_t l = object::parent::load(rdram, o);
+    const int32_t i = object::parameter::load(rdram, o);
+    const uint16_t a = static_cast<uint16_t>(static_cast<int16_t>(object::rotation_z::load(rdram, l) + i * 0x4000));
+    const uint16_t y = lhu(rdram, l + 0xCA);
+    const float m = lwc1(rdram, cosine_table + 4 * (a >> 4)) * 400.0f;
+    const float sin_y = lwc1(rdram, sine_table + 4 * (y >> 4));
+    const float cos_y = lwc1(rdram, cosine_table + 4 * (y >> 4));
+    object::pos_x::store(rdram, o, object::pos_x::load(rdram, l) + sin_y * m + cos_y * 300.0f);
+    object::pos_y::store(rdram, o, object::pos_y::load(rdram, l) + lwc1(rdram, sine_table + 4 * (a >> 4)) * 400.0f);
+    object::pos_z::store(rdram, o, object::pos_z::load(rdram, l) + cos_y * m + sin_y * 300.0f);
+    rest_mode(rdram, ctx, 1);
+}
+
+// Returns to its placement point when the player is far and it was triggered; triggered once the
+// value +0x1AC is below 700.
+GVDA_FUNC(func_8030A2A8) {
+    const uint32_t o = current(rdram);
+    if (lwc1(rdram, 0x80338BF8) < object::reference_distance::load(rdram, o) && object::sub_state::load(rdram, o) != 0) {
+        object::state::store(rdram, o, 1);
+        const uint32_t point = word_fc::load(rdram, o);
+        object::pos_x::store(rdram, o, static_cast<float>(lh(rdram, point + 2)));
+        object::pos_y::store(rdram, o, static_cast<float>(lh(rdram, point + 4)));
+        object::pos_z::store(rdram, o, static_cast<float>(lh(rdram, point + 6)));
+        return;
+    }
+    if (lwc1(rdram, o + 0x1AC) < 700.0f) {
+        object::sub_state::store(rdram, o, 1);
+    }
+}
+
+// Deleted with its linked object at rest; else sized and run by its action, then culled.
+GVDA_FUNC(func_8031274C) {
+    const uint32_t o = current(rdram);
+    if (object::state::load(rdram, object::parent::load(rdram, o)) == 0) {
+        delete_current(rdram, ctx);
+        return;
+    }
+    object::scale_y::store(rdram, o, lwc1(rdram, 0x80338D4C));
+    switch (object::state::load(rdram, o)) {
+    case 0: GVDA_CALL(func_80312370); break;
+    case 1: GVDA_CALL(func_8031262C); break;
+    default: break;
+    }
+    GVDA_CALL(func_803839CC);
+}

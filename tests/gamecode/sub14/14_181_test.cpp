@@ -250,3 +250,92 @@ TEST(Group14_181, OffsetSwingsBetweenLimits) {
         EXPECT_EQ(move.calls()[0].f12, c.want_offset);
     }
 }
+
+TEST(Group14_181, OrbitAroundTheLinkedObject) {
+    struct Case {
+        int32_t parameter;
+        float x, y, z;
+    };
+    // L at (1000, 2000, 3000), L's roll +0xD8 = 0, L's yaw 0x4000: sin(Y) = 1, cos(Y) = 0.
+    // A = parameter quarter turns: cos(A), sin(A) from the planted table.
+    const Case cases[] = {{0, 1400.0f, 2000.0f, 3300.0f}, {1, 1000.0f, 2400.0f, 3300.0f}, {2, 600.0f, 2000.0f, 3300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        Fake<fn::func_802F9904> rest;
+        Harness h;
+        setup(h);
+        // sin at 0, 0x4000, 0x8000, 0xC000 and cos (a quarter turn on) of the same angles
+        plant_sine(h, 0x0000, 0.0f);
+        plant_sine(h, 0x4000, 1.0f);
+        plant_sine(h, 0x8000, 0.0f);
+        plant_sine(h, 0xC000, -1.0f);
+        h.rdram.write_words(O + 0x144, {static_cast<uint32_t>(c.parameter)});
+        h.rdram.write_f32(parent + 0xA0, 1000.0f);
+        h.rdram.write_f32(parent + 0xA4, 2000.0f);
+        h.rdram.write_f32(parent + 0xA8, 3000.0f);
+        h.rdram.write_words(parent + 0xC8, {0x4000});
+        h.call(func_80305F24, {object_pool});
+        EXPECT_EQ(h.rdram.f32(O + 0xA0), c.x);
+        EXPECT_EQ(h.rdram.f32(O + 0xA4), c.y);
+        EXPECT_EQ(h.rdram.f32(O + 0xA8), c.z);
+        ASSERT_EQ(rest.calls().size(), 2u);
+        EXPECT_EQ(rest.calls()[0].a[0], 0u);
+        EXPECT_EQ(rest.calls()[1].a[0], 1u);
+    }
+}
+
+TEST(Group14_181, ReturnsToItsPlacementPoint) {
+    struct Case {
+        float distance, value;
+        int32_t triggered;
+        int32_t want_action, want_triggered;
+        bool placed;
+    };
+    // the far distance is 3000.0
+    const Case cases[] = {{3001.0f, 900.0f, 1, 1, 1, true}, {3000.0f, 900.0f, 1, 0, 1, false},
+                          {3001.0f, 600.0f, 0, 0, 1, false}, {100.0f, 700.0f, 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.distance << " " << c.value << " " << c.triggered);
+        Harness h;
+        setup(h);
+        constexpr uint32_t point = 0x80300000;
+        put_s16_rows<4>(h, point, {{0, -5, 70, 800}});
+        h.rdram.write_f32(0x80338BF8, 3000.0f);
+        h.rdram.write_words(O + 0x14C, {0, static_cast<uint32_t>(c.triggered)});
+        h.rdram.write_words(O + 0xFC, {point});
+        h.rdram.write_f32(O + 0x15C, c.distance);
+        h.rdram.write_f32(O + 0x1AC, c.value);
+        h.rdram.write_f32(O + 0xA0, 1.0f);
+        h.call(func_8030A2A8, {object_pool});
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(c.want_action));
+        EXPECT_EQ(h.rdram.word(O + 0x150), static_cast<uint32_t>(c.want_triggered));
+        EXPECT_EQ(h.rdram.f32(O + 0xA0), c.placed ? -5.0f : 1.0f);
+        if (c.placed) {
+            EXPECT_EQ(h.rdram.f32(O + 0xA4), 70.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA8), 800.0f);
+        }
+    }
+}
+
+TEST(Group14_181, RunsWhileItsLinkedObjectActs) {
+    for (const int32_t linked : {0, 3}) {
+        for (const int32_t act : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << linked << " " << act);
+            Fake<fn::func_802A0568> remove;
+            Fake<fn::func_80312370> first;
+            Fake<fn::func_8031262C> second;
+            Fake<fn::func_803839CC> cull;
+            Harness h;
+            setup(h);
+            h.rdram.write_words(parent + 0x14C, {static_cast<uint32_t>(linked)});
+            action(h, O, act, 0);
+            h.rdram.write_f32(0x80338D4C, 0.75f);
+            h.call(func_8031274C, {object_pool});
+            EXPECT_EQ(remove.calls().size(), linked == 0 ? 1u : 0u);
+            EXPECT_EQ(h.rdram.f32(O + 0x30), linked == 0 ? 0.0f : 0.75f);
+            EXPECT_EQ(first.calls().size(), linked != 0 && act == 0 ? 1u : 0u);
+            EXPECT_EQ(second.calls().size(), linked != 0 && act == 1 ? 1u : 0u);
+            EXPECT_EQ(cull.calls().size(), linked == 0 ? 0u : 1u);
+        }
+    }
+}
