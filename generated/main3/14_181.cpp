@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t model_addresses = 0x80332B34; // segmented, by bits 23..25 of the spawn word
 constexpr uint32_t child_offsets = 0x80332C40;   // three pairs of s16
+constexpr uint32_t lift_rows = 0x80332AC0;       // by mode: two pairs {s16 vertical speed, s16 wait}
 
 using word_f0 = Field<int32_t, 0xF0>;
 using word_f4 = Field<int32_t, 0xF4>;
@@ -19,6 +20,7 @@ using word_f8 = Field<uint32_t, 0xF8>;
 using f32_f8 = Field<float, 0xF8>;
 using f32_fc = Field<float, 0xFC>;
 using word_fc = Field<uint32_t, 0xFC>;
+using word_fc_s = Field<int32_t, 0xFC>;
 using f32_100 = Field<float, 0x100>;
 using word_104 = Field<uint32_t, 0x104>;
 using f32_10c = Field<float, 0x10C>;
@@ -233,4 +235,71 @@ GVDA_FUNC(func_8031274C) {
     default: break;
     }
     GVDA_CALL(func_803839CC);
+}
+
+// Lift timing: after its wait, moves toward its home height and, on arrival, takes the other pair
+// of its row: the next wait (random when negative) and the vertical speed.
+GVDA_FUNC(func_803079C8) {
+    if (!(word_fc_s::load(rdram, current(rdram)) < object::state_timer::load(rdram, current(rdram)))) {
+        return;
+    }
+    GVDA_CALL(func_802A2644);
+    uint32_t o = current(rdram);
+    set_gpr(ctx, reg::a0, object::pos_y::at(o));
+    set_gpr(ctx, reg::a1, lw(rdram, o + 0x168));
+    set_gpr(ctx, reg::a2, static_cast<uint32_t>(word_f4::load(rdram, o)));
+    GVDA_CALL(func_802FA2BC);
+    if (gpr(ctx, reg::v0) == 0) {
+        return;
+    }
+    o = current(rdram);
+    word_f8::store(rdram, o, word_f8::load(rdram, o) ^ 1);
+    const uint32_t r = lift_rows + static_cast<uint32_t>(static_cast<int32_t>(lh(rdram, global::mode_selector))) * 8 +
+                       word_f8::load(rdram, o) * 4;
+    const int16_t wait = lh(rdram, r + 2);
+    if (wait < 0) {
+        set_gpr(ctx, reg::a0, 10);
+        set_gpr(ctx, reg::a1, 20);
+        set_gpr(ctx, reg::a2, 6);
+        GVDA_CALL(func_802FA9D8);
+        word_fc::store(rdram, current(rdram), gpr(ctx, reg::v0));
+    } else {
+        word_fc_s::store(rdram, current(rdram), wait);
+    }
+    o = current(rdram);
+    object::vel_y::store(rdram, o, static_cast<float>(lh(rdram, r)));
+    object::state_timer::store(rdram, o, 0);
+}
+
+// Counter logic: a negative count resets itself, a count above 2 hands over to the object of
+// behaviour 0x130028FC.
+GVDA_FUNC(func_8030C6A4) {
+    uint32_t o = current(rdram);
+    const int32_t count = word_f4::load(rdram, o);
+    const int32_t timer = object::state_timer::load(rdram, o);
+    if ((object::active::load(rdram, o) & 0x8) != 0) {
+        set_action(rdram, 4);
+    } else if (count < 0) {
+        if (timer > 30) {
+            word_f8::store(rdram, o, 0);
+            word_f4::store(rdram, o, static_cast<int32_t>(word_f8::load(rdram, o)));
+        } else if (timer > 10) {
+            word_f8::store(rdram, o, 1);
+        }
+    } else if (count > 2) {
+        if (timer > 100) {
+            set_gpr(ctx, reg::a0, 0x130028FC);
+            GVDA_CALL(func_8029F95C);
+            const uint32_t other = gpr(ctx, reg::v0);
+            o = current(rdram);
+            object::parent::store(rdram, o, other);
+            object::state::store(rdram, other, 1);
+            object::pos_x::store(rdram, o, object::pos_x::load(rdram, other));
+            object::state::store(rdram, o, 3);
+        } else if (timer == 30) {
+            GVDA_CALL(func_803220F0);
+        }
+    } else {
+        object::state_timer::store(rdram, o, 0);
+    }
 }

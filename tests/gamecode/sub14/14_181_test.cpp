@@ -339,3 +339,100 @@ TEST(Group14_181, RunsWhileItsLinkedObjectActs) {
         }
     }
 }
+
+TEST(Group14_181, LiftTiming) {
+    struct Case {
+        int32_t wait, timer;
+        uint32_t arrives, pair;
+        uint32_t want_pair;
+        int32_t want_wait;
+        float want_rise;
+        int32_t want_timer;
+        bool moves, random;
+    };
+    // mode 1's row: {12, 40}, {-7, -1}; vertical speed 3.0 before
+    const Case cases[] = {
+        {50, 50, 1, 0, 0, 50, 3.0f, 50, false, false},
+        {50, 51, 0, 0, 0, 50, 3.0f, 51, true, false},
+        {50, 51, 1, 0, 1, 77, -7.0f, 0, true, true},
+        {50, 51, 1, 1, 0, 40, 12.0f, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.timer << " " << c.arrives << " " << c.pair);
+        Fake<fn::func_802A2644> motion;
+        Fake<fn::func_802FA2BC> approach([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.arrives); });
+        Fake<fn::func_802FA9D8> frames([](uint8_t*, velkor_context* ctx) { returns(ctx, 77); });
+        Harness h;
+        setup(h);
+        put_s16(h, 0x8036125A, 1);
+        put_s16_rows<4>(h, 0x80332AC0, {{99, 99, 99, 99}, {12, 40, -7, -1}});
+        action(h, O, 0, c.timer);
+        h.rdram.write_words(O + 0xF4, {0x41200000, c.pair, static_cast<uint32_t>(c.wait)});
+        h.rdram.write_f32(O + 0x168, 500.0f);
+        h.rdram.write_f32(O + 0xB0, 3.0f);
+        h.call(func_803079C8, {object_pool});
+        EXPECT_EQ(motion.calls().size(), c.moves ? 1u : 0u);
+        ASSERT_EQ(approach.calls().size(), c.moves ? 1u : 0u);
+        if (c.moves) {
+            EXPECT_EQ(approach.calls()[0].a[0], O + 0xA4);
+            EXPECT_EQ(approach.calls()[0].a[1], f32_to_bits(500.0f));
+            EXPECT_EQ(approach.calls()[0].a[2], 0x41200000u);
+        }
+        ASSERT_EQ(frames.calls().size(), c.random ? 1u : 0u);
+        if (c.random) {
+            EXPECT_EQ(frames.calls()[0].a[0], 10u);
+            EXPECT_EQ(frames.calls()[0].a[1], 20u);
+            EXPECT_EQ(frames.calls()[0].a[2], 6u);
+        }
+        EXPECT_EQ(h.rdram.word(O + 0xF8), c.want_pair);
+        EXPECT_EQ(h.rdram.word(O + 0xFC), static_cast<uint32_t>(c.want_wait));
+        EXPECT_EQ(h.rdram.f32(O + 0xB0), c.want_rise);
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+    }
+}
+
+TEST(Group14_181, CounterLogic) {
+    struct Case {
+        int16_t flags;
+        int32_t count, timer;
+        int32_t want_action, want_count, want_f8, want_timer;
+        bool hands_over, sound;
+    };
+    // action 2, +0xF8 = 9 before
+    const Case cases[] = {
+        {0x8, 5, 0, 4, 5, 9, 0, false, false},
+        {0x1, -1, 31, 2, 0, 0, 31, false, false},
+        {0x1, -1, 11, 2, -1, 1, 11, false, false},
+        {0x1, -1, 10, 2, -1, 9, 10, false, false},
+        {0x1, 3, 101, 3, 3, 9, 101, true, false},
+        {0x1, 3, 30, 2, 3, 9, 30, false, true},
+        {0x1, 3, 29, 2, 3, 9, 29, false, false},
+        {0x1, 1, 29, 2, 1, 9, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.flags << " " << c.count << " " << c.timer);
+        Fake<fn::func_8029F95C> find([](uint8_t*, velkor_context* ctx) { returns(ctx, child); });
+        Fake<fn::func_803220F0> sound;
+        Harness h;
+        setup(h);
+        put_s16(h, O + 0x74, c.flags);
+        action(h, O, 2, c.timer);
+        h.rdram.write_words(O + 0xF4, {static_cast<uint32_t>(c.count), 9});
+        h.rdram.write_f32(child + 0xA0, -40.0f);
+        h.call(func_8030C6A4, {object_pool});
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(c.want_action));
+        EXPECT_EQ(h.rdram.word(O + 0xF4), static_cast<uint32_t>(c.want_count));
+        EXPECT_EQ(h.rdram.word(O + 0xF8), static_cast<uint32_t>(c.want_f8));
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+        ASSERT_EQ(find.calls().size(), c.hands_over ? 1u : 0u);
+        EXPECT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
+        if (c.hands_over) {
+            EXPECT_EQ(find.calls()[0].a[0], 0x130028FCu);
+            EXPECT_EQ(h.rdram.word(O + 0x68), child);
+            EXPECT_EQ(h.rdram.word(child + 0x14C), 1u);
+            EXPECT_EQ(h.rdram.f32(O + 0xA0), -40.0f);
+        } else {
+            EXPECT_EQ(h.rdram.word(O + 0x68), parent);
+        }
+    }
+}
