@@ -1,0 +1,125 @@
+// Ground-projected quads: grid offsets, alpha by height, water test and quad building.
+#include "gvda/game.h"
+#include "gvda/records.h"
+
+using namespace gvda;
+using namespace gvda::records;
+
+namespace {
+
+constexpr uint32_t angle_divisor = 0x80338060;  // f64
+constexpr uint32_t angle_factor = 0x80338068;   // f64
+constexpr uint32_t fade_height = 0x80338088;    // f64: at or above it the alpha is 120
+constexpr uint32_t fade_divisor = 0x80338090;   // f64
+constexpr uint32_t lowest_water = 0x80338098;   // f64: a water height below it is none
+constexpr uint32_t quad_kinds = 0x80330EE0;     // 12-byte records per kind
+constexpr uint32_t quad_kind_size = 12;
+constexpr int32_t faded_alpha = 120;
+
+namespace quad_kind {
+using first_size = Field<float, 0x00>;
+using second_size = Field<float, 0x04>;
+using mode = Field<uint8_t, 0x0B>;
+} // namespace quad_kind
+
+// Writes (i mod n) * step - 15 at a1 and (i / n) * step - 15 at a2, i the signed byte a0.
+void grid_offsets(uint8_t* rdram, velkor_context* ctx, int32_t n, int32_t step) {
+    const int32_t i = static_cast<int8_t>(gpr(ctx, reg::a0));
+    sh(rdram, gpr(ctx, reg::a1), static_cast<uint16_t>((i % n) * step - 15));
+    sh(rdram, gpr(ctx, reg::a2), static_cast<uint16_t>((i / n) * step - 15));
+}
+
+float scaled_size(uint8_t* rdram, velkor_context* ctx, float size, float height) {
+    set_f32(ctx, 12, size);
+    set_f32(ctx, 14, height);
+    GVDA_CALL(func_802CD388);
+    return get_f32(ctx, 0);
+}
+
+} // namespace
+
+// f0 = the angle of the direction (f12, f14), scaled by the game's two constants.
+GVDA_FUNC(func_802CD328) {
+    GVDA_CALL(func_8037A9A8);
+    const float angle = static_cast<float>(gpr_s(ctx, reg::v0));
+    set_f32(ctx, 0, static_cast<float>(static_cast<double>(angle) / ldc1(rdram, angle_divisor) *
+                                       ldc1(rdram, angle_factor)));
+}
+
+// v0 = the alpha a0 faded toward 120 with the height a1 above the ground (read from its home word).
+GVDA_FUNC(func_802CD48C) {
+    const uint32_t home = gpr(ctx, reg::sp) + 4;
+    sw(rdram, home, gpr(ctx, reg::a1));
+    const int32_t alpha = static_cast<uint8_t>(gpr(ctx, reg::a0));
+    const float height = lwc1(rdram, home);
+    if (alpha <= faded_alpha || height <= 0.0f) {
+        set_gpr(ctx, reg::v0, static_cast<uint32_t>(alpha));
+        return;
+    }
+    if (static_cast<double>(height) >= ldc1(rdram, fade_height)) {
+        set_gpr(ctx, reg::v0, static_cast<uint32_t>(faded_alpha));
+        return;
+    }
+    const double faded = static_cast<double>(alpha) +
+                         static_cast<double>(faded_alpha - alpha) * static_cast<double>(height) / ldc1(rdram, fade_divisor);
+    const int32_t value = trunc_w(faded);
+    set_gpr(ctx, reg::v0, value < 0 ? 0xFFu : static_cast<uint32_t>(value) & 0xFF);
+}
+
+// f0 = the water height under the point {x, upper, z, lower} at a0, or 0.0 when there is none;
+// a water height within [lower, upper] marks the point as on water.
+GVDA_FUNC(func_802CD614) {
+    const uint32_t point = gpr(ctx, reg::a0);
+    set_f32(ctx, 12, lwc1(rdram, point + 0x00));
+    set_f32(ctx, 14, lwc1(rdram, point + 0x08));
+    GVDA_CALL(func_80381BA0);
+    const float water = get_f32(ctx, 0);
+    if (static_cast<double>(water) < ldc1(rdram, lowest_water)) {
+        set_f32(ctx, 0, 0.0f);
+        return;
+    }
+    if (water >= lwc1(rdram, point + 0x0C) && water <= lwc1(rdram, point + 0x04)) {
+        sb(rdram, global::shadow_on_water, 1);
+    }
+    set_f32(ctx, 0, water);
+}
+
+// The offsets of corner a0 of the 3x3 grid (-15, 0, 15) at a1 and a2.
+GVDA_FUNC(func_802CD938) { grid_offsets(rdram, ctx, 3, 15); }
+
+// The offsets of corner a0 of the 2x2 grid (-15, 15) at a1 and a2.
+GVDA_FUNC(func_802CD988) { grid_offsets(rdram, ctx, 2, 30); }
+
+// Quad of the table kind (stack +0x14, from 50) under the point (f12, f14, a2), alpha at stack
+// +0x10, sized by the kind and, in mode 1, by the height; v0 the display list, or 0.
+GVDA_FUNC(func_802CF1F0) {
+    const float x = get_f32(ctx, 12);
+    const float y = get_f32(ctx, 14);
+    const uint32_t z = gpr(ctx, reg::a2);
+    const uint32_t alpha = lbu(rdram, gpr(ctx, reg::sp) + 0x10 + 3);
+    const int32_t k = static_cast<int8_t>(lbu(rdram, gpr(ctx, reg::sp) + 0x14 + 3) - 50);
+    StackFrame frame(ctx, 0x30);
+    const uint32_t floor_height = frame.slot(0x2C);
+    set_f32(ctx, 12, x);
+    set_f32(ctx, 14, y);
+    set_gpr(ctx, reg::a2, z);
+    set_gpr(ctx, reg::a3, floor_height);
+    GVDA_CALL(func_802CEF6C);
+    if (gpr(ctx, reg::v0) != 0) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    const float h = y - lwc1(rdram, floor_height);
+    const uint32_t r = quad_kinds + static_cast<uint32_t>(k) * quad_kind_size;
+    float s1 = quad_kind::first_size::load(rdram, r);
+    float s2 = quad_kind::second_size::load(rdram, r);
+    if (quad_kind::mode::load(rdram, r) == 1) {
+        s1 = scaled_size(rdram, ctx, s1, h);
+        s2 = scaled_size(rdram, ctx, s2, h);
+    }
+    set_f32(ctx, 12, s1);
+    set_f32(ctx, 14, s2);
+    set_gpr(ctx, reg::a2, f32_to_bits(-h));
+    set_gpr(ctx, reg::a3, alpha);
+    GVDA_CALL(func_802CEDC0);
+}

@@ -1,0 +1,438 @@
+// Object behaviour routines, fifth group.
+#include "object_test_kit.h"
+
+using namespace gvda;
+using namespace gvda::testing::objects;
+using gvda::testing::call_log;
+using gvda::testing::Fake;
+using gvda::testing::Harness;
+
+TEST(Group14_181, MovingPlatformStep) {
+    for (const int32_t act : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(act);
+        Fake<fn::func_802F9904> rest;
+        Fake<fn::func_802F9820> move;
+        Fake<fn::func_80307240> a0;
+        Fake<fn::func_80307348> a1;
+        Fake<fn::func_80307434> a2;
+        Fake<fn::func_803075F8> a3;
+        Harness h;
+        setup(h);
+        action(h, O, act, 0);
+        h.rdram.write_f32(O + 0xFC, 10.0f);
+        h.rdram.write_f32(O + 0x100, 2.5f);
+        call_log().clear();
+        h.call(func_80307670, {object_pool});
+        EXPECT_EQ(h.rdram.f32(O + 0x104), 10.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0xFC), 12.5f);
+        const std::vector<fn::Id> actions = {fn::func_80307240, fn::func_80307348, fn::func_80307434, fn::func_803075F8};
+        const size_t n = act < 4 ? 4 : 3;
+        ASSERT_EQ(call_log().size(), n);
+        EXPECT_EQ(call_log()[0].callee, fn::func_802F9904);
+        EXPECT_EQ(call_log()[0].a[0], 0u);
+        if (act < 4) {
+            EXPECT_EQ(call_log()[1].callee, actions[static_cast<size_t>(act)]);
+        }
+        EXPECT_EQ(call_log()[n - 2].callee, fn::func_802F9820);
+        EXPECT_EQ(call_log()[n - 2].f12, 12.5f);
+        EXPECT_EQ(call_log()[n - 1].callee, fn::func_802F9904);
+        EXPECT_EQ(call_log()[n - 1].a[0], 1u);
+    }
+}
+
+TEST(Group14_181, SetUpByParameter) {
+    struct Case {
+        int32_t parameter;
+        uint32_t flags;
+        int32_t want_action, want_f0;
+        float want_10c;
+        uint32_t want_1ac, want_f8;
+    };
+    // action 2, +0xF0 = 5, +0xF8 = 9, +0x1AC = 0, yaw 0x4321 before
+    const Case cases[] = {{1, 0x80000, 7, 5, 24.0f, 0x4321, 9},
+                          {2, 0x80000, 2, 1, -200.0f, 0, 0},
+                          {2, 0x7FFFF, 2, 5, -200.0f, 0, 0},
+                          {0, 0x80000, 2, 5, -200.0f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.parameter << " " << c.flags);
+        Fake<fn::func_8027A16C> save([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.flags); });
+        Harness h;
+        setup(h);
+        action(h, O, 2, 0);
+        h.rdram.write_words(O + 0x144, {static_cast<uint32_t>(c.parameter)});
+        h.rdram.write_words(O + 0xF0, {5, 0, 9});
+        h.rdram.write_words(O + 0xC8, {0x4321});
+        h.call(func_8030803C, {object_pool});
+        EXPECT_EQ(save.calls().size(), c.parameter > 1 ? 1u : 0u);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(c.want_action));
+        EXPECT_EQ(h.rdram.word(O + 0xF0), static_cast<uint32_t>(c.want_f0));
+        EXPECT_EQ(h.rdram.f32(O + 0x10C), c.want_10c);
+        EXPECT_EQ(h.rdram.word(O + 0x1AC), c.want_1ac);
+        EXPECT_EQ(h.rdram.word(O + 0xF8), c.want_f8);
+    }
+}
+
+TEST(Group14_181, SetUpFromTheSpawnWord) {
+    struct Case {
+        uint32_t word;
+        uint32_t model_entry;
+        float distance, speed, f4;
+        uint32_t yaw;
+    };
+    // yaw 0x1000 and +0xF4 = 7.0 before; model entry k holds 0x0E000000 + k
+    const Case cases[] = {
+        {(2u << 23) | (3u << 16), 2, 150.0f, 15.0f, 7.0f, 0x1000},
+        {(2u << 23) | 0x400000 | (0x3Fu << 16), 2, 3150.0f, 15.0f, 7.0f, 0x9000},
+        {(5u << 23) | 0x400000 | (1u << 16), 5, 50.0f, 10.0f, -1.0f, 0x1000},
+        {(6u << 23), 6, 0.0f, 10.0f, 1.0f, 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80400000 | (gpr(ctx, reg::a0) & 0xFF)); });
+        Harness h;
+        setup(h);
+        for (uint32_t k = 0; k < 8; ++k) {
+            h.rdram.write_words(0x80332B34 + 4 * k, {0x0E000000 + k});
+        }
+        h.rdram.write_words(O + 0x188, {c.word});
+        h.rdram.write_words(O + 0xC8, {0x1000});
+        h.rdram.write_f32(O + 0xF4, 7.0f);
+        h.call(func_803091E0, {object_pool});
+        ASSERT_EQ(resolve.calls().size(), 1u);
+        EXPECT_EQ(resolve.calls()[0].a[0], 0x0E000000 + c.model_entry);
+        EXPECT_EQ(h.rdram.word(O + 0x218), 0x80400000 + c.model_entry);
+        EXPECT_EQ(h.rdram.f32(O + 0xF8), c.distance);
+        EXPECT_EQ(h.rdram.f32(O + 0x100), c.speed);
+        EXPECT_EQ(h.rdram.f32(O + 0xF4), c.f4);
+        EXPECT_EQ(h.rdram.word(O + 0xC8), c.yaw);
+    }
+}
+
+TEST(Group14_181, SetOffByThePlayer) {
+    for (const uint32_t near : {1u, 0u}) {
+        Fake<fn::func_802F9890> test([&](uint8_t*, velkor_context* ctx) { returns(ctx, near); });
+        Fake<fn::func_802CA1E0> sound;
+        Fake<fn::func_802A04C0> model;
+        Harness h;
+        setup(h);
+        action(h, O, 0, 0);
+        h.rdram.write_words(O + 0xD0, {0x100});
+        h.rdram.write_words(O + 0xD8, {0x200});
+        h.args({0x77}).call(func_8030C06C, {object_pool});
+        ASSERT_EQ(test.calls().size(), 1u);
+        EXPECT_EQ(test.calls()[0].a[0], 0x77u);
+        EXPECT_EQ(test.calls()[0].a[1], 0x3000u);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), near);
+        if (near == 0) {
+            EXPECT_TRUE(sound.calls().empty());
+            EXPECT_TRUE(model.calls().empty());
+            continue;
+        }
+        ASSERT_EQ(sound.calls().size(), 1u);
+        EXPECT_EQ(sound.calls()[0].a[0], 0x502C8081u);
+        EXPECT_EQ(h.rdram.word(O + 0xF4), 0x80FFu);
+        EXPECT_EQ(h.rdram.word(O + 0xF8), static_cast<uint32_t>(0x200 - 0x7FFF));
+        ASSERT_EQ(model.calls().size(), 1u);
+        EXPECT_EQ(model.calls()[0].a[0], 88u);
+    }
+}
+
+TEST(Group14_181, ThreeChildrenAtTableOffsets) {
+    for (const int16_t flags : {int16_t{0x1}, int16_t{0x9}}) {
+        Fake<fn::func_8029EF64> spawn;
+        Harness h;
+        setup(h);
+        action(h, O, 0, 0);
+        put_s16(h, O + 0x74, flags);
+        put_s16_rows<2>(h, 0x80332C40, {{10, -20}, {30, 40}, {-50, 60}});
+        h.call(func_8030C564, {object_pool});
+        if (flags & 0x8) {
+            EXPECT_TRUE(spawn.calls().empty());
+            EXPECT_EQ(h.rdram.word(O + 0x14C), 0u);
+            continue;
+        }
+        const int32_t want[3][2] = {{10, -20}, {30, 40}, {-50, 60}};
+        ASSERT_EQ(spawn.calls().size(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            const auto& call = spawn.calls()[i];
+            EXPECT_EQ(call.a, (std::array<uint32_t, 4>{i, static_cast<uint32_t>(want[i][0]), static_cast<uint32_t>(want[i][1]), 0}));
+            EXPECT_EQ(call.stack[0], O);
+            EXPECT_EQ(call.stack[1], 89u);
+            EXPECT_EQ(call.stack[2], 0x130050F4u);
+        }
+        EXPECT_EQ(h.rdram.word(O + 0x14C), 1u);
+    }
+}
+
+TEST(Group14_181, CountDeletesOrRests) {
+    for (const int32_t count : {3, 2, -1}) {
+        Fake<fn::func_802A0568> remove;
+        Harness h;
+        setup(h);
+        action(h, O, 5, 0);
+        h.rdram.write_words(O + 0xF4, {static_cast<uint32_t>(count)});
+        h.call(func_8030C894, {object_pool});
+        EXPECT_EQ(remove.calls().size(), count > 2 ? 1u : 0u);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), count > 2 ? 5u : 0u);
+    }
+}
+
+TEST(Group14_181, ShrinksAway) {
+    for (const uint32_t gone : {0u, 1u}) {
+        Fake<fn::func_802A2644> motion;
+        Fake<fn::func_802FA544> approach([&](uint8_t* rdram, velkor_context* ctx) {
+            swc1(rdram, gpr(ctx, reg::a0), 0.25f);
+            returns(ctx, gone);
+        });
+        Fake<fn::func_802A0568> remove;
+        Fake<fn::func_8029F430> scale;
+        Harness h;
+        setup(h);
+        h.call(func_8030D8D4, {object_pool});
+        EXPECT_EQ(motion.calls().size(), 1u);
+        ASSERT_EQ(approach.calls().size(), 1u);
+        EXPECT_EQ(approach.calls()[0].a[0], O + 0x2C);
+        EXPECT_EQ(approach.calls()[0].a[1], 0u);
+        EXPECT_EQ(approach.calls()[0].a[2], 0x3F19999Au);
+        EXPECT_EQ(remove.calls().size(), gone);
+        ASSERT_EQ(scale.calls().size(), 1u);
+        EXPECT_EQ(scale.calls()[0].f12, 0.25f);
+    }
+}
+
+TEST(Group14_181, GrowsAtGauge120) {
+    for (const int16_t gauge : {int16_t{120}, int16_t{119}}) {
+        Fake<fn::func_8029F430> scale;
+        Harness h;
+        setup(h);
+        constexpr uint32_t P = 0x8033B170;
+        h.rdram.write_words(0x8032D93C, {P});
+        put_s16(h, P + 0xAA, gauge);
+        h.call(func_803118E4, {object_pool});
+        EXPECT_EQ(scale.calls().size(), gauge == 120 ? 1u : 0u);
+        if (gauge == 120) {
+            EXPECT_EQ(scale.calls()[0].f12, 8.0f);
+        }
+        EXPECT_EQ(h.rdram.f32(O + 0x30), gauge == 120 ? 5.0f : 0.0f);
+        EXPECT_EQ(h.rdram.word(O + 0x144), gauge == 120 ? 1u : 0u);
+    }
+}
+
+TEST(Group14_181, OffsetSwingsBetweenLimits) {
+    struct Case {
+        int32_t timer;
+        uint32_t at_limit;
+        float want_offset, want_speed;
+        int32_t want_timer;
+    };
+    const Case cases[] = {{20, 0, 10.0f, 2.0f, 20}, {21, 0, 12.0f, 2.0f, 21}, {21, 1, 12.0f, -2.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.timer << " " << c.at_limit);
+        Fake<fn::func_802FA2BC> limit([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.at_limit); });
+        Fake<fn::func_802F9820> move;
+        Harness h;
+        setup(h);
+        action(h, O, 0, c.timer);
+        h.rdram.write_f32(O + 0xF4, 2.0f);
+        h.rdram.write_words(O + 0xF8, {0x43480000});
+        h.rdram.write_f32(O + 0xFC, 10.0f);
+        h.call(func_80313754, {object_pool});
+        EXPECT_EQ(limit.calls().size(), c.timer > 20 ? 1u : 0u);
+        if (c.timer > 20) {
+            EXPECT_EQ(limit.calls()[0].a[0], O + 0xFC);
+            EXPECT_EQ(limit.calls()[0].a[1], 0u);
+            EXPECT_EQ(limit.calls()[0].a[2], 0x43480000u);
+        }
+        EXPECT_EQ(h.rdram.f32(O + 0xFC), c.want_offset);
+        EXPECT_EQ(h.rdram.f32(O + 0xF4), c.want_speed);
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+        ASSERT_EQ(move.calls().size(), 1u);
+        EXPECT_EQ(move.calls()[0].f12, c.want_offset);
+    }
+}
+
+TEST(Group14_181, OrbitAroundTheLinkedObject) {
+    struct Case {
+        int32_t parameter;
+        float x, y, z;
+    };
+    // L at (1000, 2000, 3000), L's roll +0xD8 = 0, L's yaw 0x4000: sin(Y) = 1, cos(Y) = 0.
+    // A = parameter quarter turns: cos(A), sin(A) from the planted table.
+    const Case cases[] = {{0, 1400.0f, 2000.0f, 3300.0f}, {1, 1000.0f, 2400.0f, 3300.0f}, {2, 600.0f, 2000.0f, 3300.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        Fake<fn::func_802F9904> rest;
+        Harness h;
+        setup(h);
+        // sin at 0, 0x4000, 0x8000, 0xC000 and cos (a quarter turn on) of the same angles
+        plant_sine(h, 0x0000, 0.0f);
+        plant_sine(h, 0x4000, 1.0f);
+        plant_sine(h, 0x8000, 0.0f);
+        plant_sine(h, 0xC000, -1.0f);
+        h.rdram.write_words(O + 0x144, {static_cast<uint32_t>(c.parameter)});
+        h.rdram.write_f32(parent + 0xA0, 1000.0f);
+        h.rdram.write_f32(parent + 0xA4, 2000.0f);
+        h.rdram.write_f32(parent + 0xA8, 3000.0f);
+        h.rdram.write_words(parent + 0xC8, {0x4000});
+        h.call(func_80305F24, {object_pool});
+        EXPECT_EQ(h.rdram.f32(O + 0xA0), c.x);
+        EXPECT_EQ(h.rdram.f32(O + 0xA4), c.y);
+        EXPECT_EQ(h.rdram.f32(O + 0xA8), c.z);
+        ASSERT_EQ(rest.calls().size(), 2u);
+        EXPECT_EQ(rest.calls()[0].a[0], 0u);
+        EXPECT_EQ(rest.calls()[1].a[0], 1u);
+    }
+}
+
+TEST(Group14_181, ReturnsToItsPlacementPoint) {
+    struct Case {
+        float distance, value;
+        int32_t triggered;
+        int32_t want_action, want_triggered;
+        bool placed;
+    };
+    // the far distance is 3000.0
+    const Case cases[] = {{3001.0f, 900.0f, 1, 1, 1, true}, {3000.0f, 900.0f, 1, 0, 1, false},
+                          {3001.0f, 600.0f, 0, 0, 1, false}, {100.0f, 700.0f, 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.distance << " " << c.value << " " << c.triggered);
+        Harness h;
+        setup(h);
+        constexpr uint32_t point = 0x80300000;
+        put_s16_rows<4>(h, point, {{0, -5, 70, 800}});
+        h.rdram.write_f32(0x80338BF8, 3000.0f);
+        h.rdram.write_words(O + 0x14C, {0, static_cast<uint32_t>(c.triggered)});
+        h.rdram.write_words(O + 0xFC, {point});
+        h.rdram.write_f32(O + 0x15C, c.distance);
+        h.rdram.write_f32(O + 0x1AC, c.value);
+        h.rdram.write_f32(O + 0xA0, 1.0f);
+        h.call(func_8030A2A8, {object_pool});
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(c.want_action));
+        EXPECT_EQ(h.rdram.word(O + 0x150), static_cast<uint32_t>(c.want_triggered));
+        EXPECT_EQ(h.rdram.f32(O + 0xA0), c.placed ? -5.0f : 1.0f);
+        if (c.placed) {
+            EXPECT_EQ(h.rdram.f32(O + 0xA4), 70.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA8), 800.0f);
+        }
+    }
+}
+
+TEST(Group14_181, RunsWhileItsLinkedObjectActs) {
+    for (const int32_t linked : {0, 3}) {
+        for (const int32_t act : {0, 1, 2}) {
+            SCOPED_TRACE(::testing::Message() << linked << " " << act);
+            Fake<fn::func_802A0568> remove;
+            Fake<fn::func_80312370> first;
+            Fake<fn::func_8031262C> second;
+            Fake<fn::func_803839CC> cull;
+            Harness h;
+            setup(h);
+            h.rdram.write_words(parent + 0x14C, {static_cast<uint32_t>(linked)});
+            action(h, O, act, 0);
+            h.rdram.write_f32(0x80338D4C, 0.75f);
+            h.call(func_8031274C, {object_pool});
+            EXPECT_EQ(remove.calls().size(), linked == 0 ? 1u : 0u);
+            EXPECT_EQ(h.rdram.f32(O + 0x30), linked == 0 ? 0.0f : 0.75f);
+            EXPECT_EQ(first.calls().size(), linked != 0 && act == 0 ? 1u : 0u);
+            EXPECT_EQ(second.calls().size(), linked != 0 && act == 1 ? 1u : 0u);
+            EXPECT_EQ(cull.calls().size(), linked == 0 ? 0u : 1u);
+        }
+    }
+}
+
+TEST(Group14_181, LiftTiming) {
+    struct Case {
+        int32_t wait, timer;
+        uint32_t arrives, pair;
+        uint32_t want_pair;
+        int32_t want_wait;
+        float want_rise;
+        int32_t want_timer;
+        bool moves, random;
+    };
+    // mode 1's row: {12, 40}, {-7, -1}; vertical speed 3.0 before
+    const Case cases[] = {
+        {50, 50, 1, 0, 0, 50, 3.0f, 50, false, false},
+        {50, 51, 0, 0, 0, 50, 3.0f, 51, true, false},
+        {50, 51, 1, 0, 1, 77, -7.0f, 0, true, true},
+        {50, 51, 1, 1, 0, 40, 12.0f, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.timer << " " << c.arrives << " " << c.pair);
+        Fake<fn::func_802A2644> motion;
+        Fake<fn::func_802FA2BC> approach([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.arrives); });
+        Fake<fn::func_802FA9D8> frames([](uint8_t*, velkor_context* ctx) { returns(ctx, 77); });
+        Harness h;
+        setup(h);
+        put_s16(h, 0x8036125A, 1);
+        put_s16_rows<4>(h, 0x80332AC0, {{99, 99, 99, 99}, {12, 40, -7, -1}});
+        action(h, O, 0, c.timer);
+        h.rdram.write_words(O + 0xF4, {0x41200000, c.pair, static_cast<uint32_t>(c.wait)});
+        h.rdram.write_f32(O + 0x168, 500.0f);
+        h.rdram.write_f32(O + 0xB0, 3.0f);
+        h.call(func_803079C8, {object_pool});
+        EXPECT_EQ(motion.calls().size(), c.moves ? 1u : 0u);
+        ASSERT_EQ(approach.calls().size(), c.moves ? 1u : 0u);
+        if (c.moves) {
+            EXPECT_EQ(approach.calls()[0].a[0], O + 0xA4);
+            EXPECT_EQ(approach.calls()[0].a[1], f32_to_bits(500.0f));
+            EXPECT_EQ(approach.calls()[0].a[2], 0x41200000u);
+        }
+        ASSERT_EQ(frames.calls().size(), c.random ? 1u : 0u);
+        if (c.random) {
+            EXPECT_EQ(frames.calls()[0].a[0], 10u);
+            EXPECT_EQ(frames.calls()[0].a[1], 20u);
+            EXPECT_EQ(frames.calls()[0].a[2], 6u);
+        }
+        EXPECT_EQ(h.rdram.word(O + 0xF8), c.want_pair);
+        EXPECT_EQ(h.rdram.word(O + 0xFC), static_cast<uint32_t>(c.want_wait));
+        EXPECT_EQ(h.rdram.f32(O + 0xB0), c.want_rise);
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+    }
+}
+
+TEST(Group14_181, CounterLogic) {
+    struct Case {
+        int16_t flags;
+        int32_t count, timer;
+        int32_t want_action, want_count, want_f8, want_timer;
+        bool hands_over, sound;
+    };
+    // action 2, +0xF8 = 9 before
+    const Case cases[] = {
+        {0x8, 5, 0, 4, 5, 9, 0, false, false},
+        {0x1, -1, 31, 2, 0, 0, 31, false, false},
+        {0x1, -1, 11, 2, -1, 1, 11, false, false},
+        {0x1, -1, 10, 2, -1, 9, 10, false, false},
+        {0x1, 3, 101, 3, 3, 9, 101, true, false},
+        {0x1, 3, 30, 2, 3, 9, 30, false, true},
+        {0x1, 3, 29, 2, 3, 9, 29, false, false},
+        {0x1, 1, 29, 2, 1, 9, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.flags << " " << c.count << " " << c.timer);
+        Fake<fn::func_8029F95C> find([](uint8_t*, velkor_context* ctx) { returns(ctx, child); });
+        Fake<fn::func_803220F0> sound;
+        Harness h;
+        setup(h);
+        put_s16(h, O + 0x74, c.flags);
+        action(h, O, 2, c.timer);
+        h.rdram.write_words(O + 0xF4, {static_cast<uint32_t>(c.count), 9});
+        h.rdram.write_f32(child + 0xA0, -40.0f);
+        h.call(func_8030C6A4, {object_pool});
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(c.want_action));
+        EXPECT_EQ(h.rdram.word(O + 0xF4), static_cast<uint32_t>(c.want_count));
+        EXPECT_EQ(h.rdram.word(O + 0xF8), static_cast<uint32_t>(c.want_f8));
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+        ASSERT_EQ(find.calls().size(), c.hands_over ? 1u : 0u);
+        EXPECT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
+        if (c.hands_over) {
+            EXPECT_EQ(find.calls()[0].a[0], 0x130028FCu);
+            EXPECT_EQ(h.rdram.word(O + 0x68), child);
+            EXPECT_EQ(h.rdram.word(child + 0x14C), 1u);
+            EXPECT_EQ(h.rdram.f32(O + 0xA0), -40.0f);
+        } else {
+            EXPECT_EQ(h.rdram.word(O + 0x68), parent);
+        }
+    }
+}

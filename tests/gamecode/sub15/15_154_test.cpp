@@ -1,0 +1,98 @@
+// Fading overlay alpha, vertex helpers and display-list emission.
+#include "game_test_kit.h"
+#include "sub15_kit.h"
+
+using namespace gvda;
+using gvda::testing::Fake;
+using gvda::testing::Harness;
+
+namespace {
+
+constexpr uint32_t head = 0x8033B06C;
+constexpr uint32_t list = 0x80340000;
+
+} // namespace
+
+TEST(Group15_154, OverlayOfAnAlphaFromTheFrameCount) {
+    struct Case {
+        velkor_func_t* func;
+        uint32_t mode;
+        uint32_t kind;      // a0
+        uint32_t want_kind; // passed on
+    };
+    for (const Case c : {Case{func_802CBBC4, 1, 3, 3}, Case{func_802CBC20, 0, 3, 3}, Case{func_802CBBC4, 1, 0xFF, 0xFFFFFFFF}}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " kind " << c.kind);
+        Fake<fn::func_802CB640> alpha([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xAB); });
+        Fake<fn::func_802CB894> vertices([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80350000); });
+        Fake<fn::func_802CB5C0> advance([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+        Harness h;
+        h.rdram.write_words(head, {list});
+        h.args({c.kind, 20, 0x0E001230}).call(c.func, {{head, 4}, {list, 48}});
+        ASSERT_EQ(alpha.calls().size(), 1u);
+        EXPECT_EQ(alpha.calls()[0].a[0], c.mode);
+        EXPECT_EQ(alpha.calls()[0].a[1], c.want_kind);
+        EXPECT_EQ(alpha.calls()[0].a[2], 20u);
+        ASSERT_EQ(vertices.calls().size(), 1u);
+        EXPECT_EQ(vertices.calls()[0].a[0], 0x0E001230u);
+        EXPECT_EQ(vertices.calls()[0].a[1], 0xABu);
+        ASSERT_EQ(advance.calls().size(), 1u);
+        EXPECT_EQ(advance.calls()[0].a[0], c.want_kind);
+        EXPECT_EQ(advance.calls()[0].a[1], 20u);
+        EXPECT_EQ(h.rdram.word(head), list + 48);
+    }
+}
+
+TEST(Group15_154, OverlayListOnlyWithVertices) {
+    for (const uint32_t v : {0x80350040u, 0u}) {
+        SCOPED_TRACE(v);
+        Fake<fn::func_802CB894> vertices([v](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, v); });
+        Fake<fn::func_802CB5C0> advance([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+        Harness h;
+        h.rdram.write_words(head, {list});
+        h.args({5, 30, 0x0E000010, 0x7F}).call(func_802CBA18, {{head, 4}, {list, 48}});
+        ASSERT_EQ(vertices.calls().size(), 1u);
+        EXPECT_EQ(vertices.calls()[0].a[0], 0x0E000010u);
+        EXPECT_EQ(vertices.calls()[0].a[1], 0x7Fu);
+        ASSERT_EQ(advance.calls().size(), 1u);
+        EXPECT_EQ(advance.calls()[0].a[0], 5u);
+        EXPECT_EQ(advance.calls()[0].a[1], 30u);
+        if (v == 0) {
+            EXPECT_EQ(h.rdram.word(head), list);
+            EXPECT_EQ(h.rdram.word(list), 0u);
+            continue;
+        }
+        EXPECT_EQ(h.rdram.word(head), list + 48);
+        const uint32_t want[] = {0x06000000, 0x020174C0, 0xFCFFFFFF, 0xFFFE793C, 0xB900031D, 0x005041C8,
+                                 0x04300040, 0x00350040, 0x06000000, 0x02017350, 0x06000000, 0x020174F8};
+        for (uint32_t w = 0; w < 12; ++w) {
+            EXPECT_EQ(h.rdram.word(list + 4 * w), want[w]) << w;
+        }
+    }
+}
+
+TEST(Group15_154, CoordinateFromRadiusAndAngle) {
+    struct Case {
+        float radius;
+        uint32_t angle;
+        int16_t base;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {100.0f, 0, 20, 120},             // 120.5
+        {100.0f, 0x4000, 20, 20},         // cos of a quarter turn
+        {100.0f, 0x8000, 20, -79},        // -79.5 toward zero
+        {100.0f, 0xFFFF8000, 20, -79},    // the same angle as a sign-extended s16
+        {100.0f, 0xFFFFC000, 20, 20},
+        {10.0f, 0x8000, -300, -309},      // -309.5
+        {40000.0f, 0, 0, -25536},         // 40000 as s16
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.radius << " " << c.angle << " " << c.base);
+        Harness h;
+        gvda::testing::sub15::plant_sine(h);
+        constexpr uint32_t record = 0x80300000;
+        gvda::testing::sub15::half(h, record + 8, c.base);
+        h.sets({reg::v0}).args({record, f32_to_bits(c.radius), c.angle}).call(func_802CBEE0);
+        EXPECT_EQ(gpr_s(h.ctx.get(), reg::v0), c.want);
+    }
+}
