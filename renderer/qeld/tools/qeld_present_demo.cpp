@@ -2,9 +2,10 @@
 // render target filled through the buffer uploader each frame, and the "QELD Present" thread
 // showing it (and the frame dump recording it when QELD_FRAME_DUMP is set).
 //
-//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui]
+//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--filtering M] [--validate] [--ui]
 //
-// --resize-at makes the window 640 x 360 before picture K; --ui draws a UI document over the
+// --resize-at makes the window 640 x 360 before picture K; --filtering is the screen pass's mode
+// (0 nearest, 1 linear, 2 pixel scaling, the default); --ui draws a UI document over the
 // pattern through the draw hook. Prints a summary line; the exit
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
@@ -20,6 +21,7 @@
 #include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
 #include "qeld/render_target.h"
+#include "qeld/shaderlib/shader_library.h"
 #include "demo_support.h"
 #include "test_pattern.h"
 #include "ui_overlay.h"
@@ -34,6 +36,7 @@ struct Options {
     uint32_t width = 320;
     uint32_t height = 240;
     uint32_t resizeAt = 0;
+    uint32_t filtering = 2;
     bool validate = false;
     bool ui = false;
 };
@@ -48,6 +51,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (sscanf(argv[++i], "%ux%u", &options.width, &options.height) != 2) return false;
         } else if (argument == "--resize-at" && hasValue) {
             options.resizeAt = uint32_t(strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--filtering" && hasValue) {
+            options.filtering = uint32_t(strtoul(argv[++i], nullptr, 10));
+            if (options.filtering > 2) return false;
         } else if (argument == "--validate") {
             options.validate = true;
         } else if (argument == "--ui") {
@@ -78,7 +84,8 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui]\n");
+        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--filtering M] "
+                        "[--validate] [--ui]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -92,8 +99,12 @@ int main(int argc, char** argv) {
         std::unique_ptr<vlarn::RenderWorker>& workloadWorker = graphics.workloadWorker;
         std::unique_ptr<vlarn::RenderSwapChain>& swapChain = graphics.swapChain;
 
+        QELD::ShaderLibrary shaderLibrary(false, false);
+        if (!shaderLibrary.setup(graphics.renderInterface.get(), device.get())) return 4;
+
         std::unique_ptr<QELD::FrameDump> frameDump = QELD::FrameDump::create();
         QELD::SharedQueueResources shared;
+        shared.filtering = uint8_t(options.filtering);
         if (frameDump != nullptr) {
             shared.frameDumpRate = uint32_t(frameDump->settings().rate);
             swapChain->setVsyncEnabled(false);
@@ -124,6 +135,7 @@ int main(int argc, char** argv) {
             context.presentWorker = presentWorker.get();
             context.workloadQueue = &workloads;
             context.sharedResources = &shared;
+            context.shaderLibrary = &shaderLibrary;
             context.frameDump = frameDump.get();
             presentQueue.setup(context);
 
@@ -184,9 +196,14 @@ int main(int argc, char** argv) {
                (unsigned long long)shown, options.frames, (unsigned long long)statistics.drawnPictures,
                (unsigned long long)(statistics.resizes > 0 ? statistics.resizes - 1 : 0), swapChainWidth,
                swapChainHeight, validationErrors.load());
+        printf("QELD demo: %llu pictures through the screen pass in filtering mode %u\n",
+               (unsigned long long)statistics.screenPassPictures, options.filtering);
         if (ui != nullptr) printf("QELD demo: the UI drew %u frames\n", ui->drawnFrames());
         fflush(stdout);
-        status = (shown == options.frames && validationErrors == 0) ? 0 : 1;
+        status = (shown == options.frames && statistics.screenPassPictures == statistics.drawnPictures &&
+                  validationErrors == 0)
+                     ? 0
+                     : 1;
         ui.reset();
 
         frameDump.reset();
