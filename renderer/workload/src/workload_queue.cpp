@@ -56,6 +56,9 @@ WorkloadQueue::~WorkloadQueue() {
         if (targetManager_ != nullptr) targetManager_->destroyAll();
     }
     queryPool_.reset();
+    for (WorkloadDataSet* set : dataSets()) {
+        set->destroy();
+    }
     targetManager_.reset();
 }
 
@@ -69,7 +72,7 @@ void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
         shared.targetPool = targetManager_.get();
     }
     queryPool_ = setup_.device->createQueryPool(2);
-    for (WorkloadDataSet* set : {&projectionSet_, &interpolationSet_, &transformSet_, &tileSet_}) {
+    for (WorkloadDataSet* set : dataSets()) {
         set->setup(setup_.worker);
     }
     {
