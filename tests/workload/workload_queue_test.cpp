@@ -214,6 +214,39 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     EXPECT_EQ(frames, expected);
 }
 
+TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsOfTheirWorkloads) {
+    UserConfiguration config;
+    config.refreshRate = UserConfiguration::RefreshRate::Manual;
+    config.refreshRateTarget = 60;
+    configure(config);
+    startPresentQueue();
+    startWorkloadQueue();
+    std::vector<uint32_t> slots;
+    for (uint64_t id = 1; id <= 3; id++) {
+        slots.push_back(queue->currentWorkloadIndex());
+        submit(id, id - 1);
+        queue->waitForProcessedWorkload(id);
+        PresentQueue::Present& present = presentQueue->writeSlot();
+        present.vi.status = 3;
+        present.vi.horizontalVideo = (108u << 16) | 748u;
+        present.presentId = id;
+        present.workloadId = id;
+        present.waitWorkloadId = id;
+        presentQueue->commitPresent();
+        presentQueue->waitForPresentId(id);
+    }
+    queue->waitForIdle();
+    // Workloads at 30 Hz shown at 60: each has an interpolated frame, whose world matrices (the
+    // workload's identity at least) reach a buffer of their own.
+    for (uint32_t slot : slots) {
+        const WorkloadWorldTransformSet::Output& out = queue->worldTransformSet().output(slot);
+        EXPECT_EQ(out.world.size(), queue->workload(slot).drawData.transforms.size()) << slot;
+        EXPECT_FALSE(out.world.empty()) << slot;
+        EXPECT_NE(out.worldBuffers.defaultBuffer, nullptr) << slot;
+        EXPECT_NE(out.inverseTransposeBuffers.defaultBuffer, nullptr) << slot;
+    }
+}
+
 TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlow) {
     startPresentQueue();
     startWorkloadQueue();

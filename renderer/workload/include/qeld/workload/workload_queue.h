@@ -104,6 +104,8 @@ public:
     bool isRunning() const { return running_.load(); }
     /// Held while a pass is recorded and executed on the worker.
     std::mutex& gpuMutex() { return gpuMutex_; }
+    /// The world transforms of the last interpolated frame; read once the workload thread is idle.
+    const WorkloadWorldTransformSet& worldTransformSet() const { return worldTransformSet_; }
 
     /// Called on the workload thread as each `renderFrame` starts (workload id, frame index);
     /// set before `setup`.
@@ -168,6 +170,8 @@ private:
     WorkloadLookAtSet lookAtSet_;
     WorkloadWorldTransformSet worldTransformSet_;
     std::array<WorkloadDataSet*, 3> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_}; }
+    /// The sets that run in the current frame.
+    std::vector<WorkloadDataSet*> activeDataSets_;
     std::unique_ptr<RenderTargetManager> targetManager_;
     std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
     std::vector<BufferUpload> uploads_;
