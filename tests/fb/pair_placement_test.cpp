@@ -2,7 +2,9 @@
 // squeeze, snapping to the pixel grid, resolution scales below one, and the aspect test.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 
 #include "qeld/fb/pair_placement.h"
 
@@ -12,13 +14,15 @@ namespace {
 // Pixels 0 to 80 across, 10 to 100 down, in quarter pixels.
 const FixedRect Rect(0, 40, 320, 400);
 
+std::array<int32_t, 4> edges(const vlarn::RenderRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 struct Case {
     uint16_t origin;
     float weight;
     float scale;
     float aspect;
     int32_t misalignment;
-    PixelRect expected;
+    vlarn::RenderRect expected;
 };
 
 TEST(PairPlacement, IntegerRectangleByOriginWeightAndMisalignment) {
@@ -49,10 +53,10 @@ TEST(PairPlacement, IntegerRectangleByOriginWeightAndMisalignment) {
         p.resolutionScale[0] = p.resolutionScale[1] = c.scale;
         p.originWeight = c.weight;
         p.aspectScale = c.aspect;
-        EXPECT_EQ(placeRectangle(Rect, c.origin, c.origin, p, c.misalignment), c.expected)
+        EXPECT_EQ(edges(placeRectangle(Rect, c.origin, c.origin, p, c.misalignment)), edges(c.expected))
             << "origin " << c.origin << " weight " << c.weight << " scale " << c.scale << " d " << c.misalignment;
     }
-    EXPECT_EQ(placeRectangle(FixedRect(), 0, 0, EdgePlacement(), 0), PixelRect{});
+    EXPECT_EQ(edges(placeRectangle(FixedRect(), 0, 0, EdgePlacement(), 0)), edges({0, 0, 0, 0}));
 }
 
 TEST(PairPlacement, FloatViewportByOriginWeightAndOffset) {

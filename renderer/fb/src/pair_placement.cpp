@@ -62,10 +62,10 @@ float floatEdge(float pixel, uint16_t origin, const EdgePlacement& p, float misa
 
 } // namespace
 
-PixelRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin, const EdgePlacement& p,
+vlarn::RenderRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin, const EdgePlacement& p,
                          int32_t misalignment) {
     if (rect.isNull()) return {};
-    PixelRect out;
+    vlarn::RenderRect out;
     out.left = integerEdge(rect.leftPixel(false), leftOrigin, p, misalignment);
     out.right = integerEdge(rect.rightPixel(true), rightOrigin, p, misalignment);
     out.top = saturate(std::llround(double(rect.topPixel(false)) * p.resolutionScale[1]));

@@ -21,21 +21,13 @@ struct EdgePlacement {
     float aspectScale = 1.0f;
 };
 
-/// Left, top, right, bottom in target pixels.
-struct PixelRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    bool operator==(const PixelRect&) const = default;
-};
-
 /// The origin value of an edge that has none.
 constexpr uint16_t NoOrigin = 2048;
 
-/// A rectangle in quarter pixels placed as whole target pixels (scissors and fills); the left edge
-/// is anchored by `leftOrigin`, the right by `rightOrigin`; a null rectangle gives all 0.
-PixelRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin, const EdgePlacement& p,
+/// A rectangle in quarter pixels placed as whole target pixels (left, top, right, bottom; scissors
+/// and fills); the left edge is anchored by `leftOrigin`, the right by `rightOrigin`; a null
+/// rectangle gives all 0.
+vlarn::RenderRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin, const EdgePlacement& p,
                          int32_t misalignment);
 
 /// The same placement in floats as a viewport (projections and rectangles); a null rectangle gives

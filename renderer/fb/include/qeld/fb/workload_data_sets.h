@@ -63,63 +63,65 @@ private:
     std::vector<BufferUpload> uploads_;
 };
 
-/// RDP tile records (the `RDPTile` layout of the raster shaders), scrolled for the weight.
-class WorkloadTileSet : public WorkloadDataSet {
+/// A set with one output record per workload slot of the ring.
+template <typename OutputRecord>
+class WorkloadSlotDataSet : public WorkloadDataSet {
 public:
-    struct Output {
-        std::vector<RecordBytes<64>> tiles;
-        BufferPair buffers;
-    };
-    void process(const WorkloadDataSetContext& context) override;
+    using Output = OutputRecord;
     const Output& output(uint32_t slot) const { return outputs_[slot]; }
+
+protected:
+    std::array<Output, SlotCount> outputs_;
+};
+
+struct WorkloadTileOutput {
+    std::vector<RecordBytes<64>> tiles;
+    BufferPair buffers;
+};
+
+/// RDP tile records (the `RDPTile` layout of the raster shaders), scrolled for the weight.
+class WorkloadTileSet : public WorkloadSlotDataSet<WorkloadTileOutput> {
+public:
+    void process(const WorkloadDataSetContext& context) override;
 
 protected:
     void addUploads(uint32_t slot, const Workload& workload, const WorkloadDataSetContext& context,
                     std::vector<BufferUpload>& uploads) override;
+};
 
-private:
-    std::array<Output, SlotCount> outputs_;
+struct WorkloadLookAtOutput {
+    std::vector<RecordBytes<32>> lookAts;
+    BufferPair buffers;
 };
 
 /// Look-at records (`RSPLookAt`), moved back along their deltas for the weight.
-class WorkloadLookAtSet : public WorkloadDataSet {
+class WorkloadLookAtSet : public WorkloadSlotDataSet<WorkloadLookAtOutput> {
 public:
-    struct Output {
-        std::vector<RecordBytes<32>> lookAts;
-        BufferPair buffers;
-    };
     void process(const WorkloadDataSetContext& context) override;
-    const Output& output(uint32_t slot) const { return outputs_[slot]; }
 
 protected:
     void addUploads(uint32_t slot, const Workload& workload, const WorkloadDataSetContext& context,
                     std::vector<BufferUpload>& uploads) override;
+};
 
-private:
-    std::array<Output, SlotCount> outputs_;
+struct WorkloadWorldTransformOutput {
+    /// Empty with interpolation off: the workload's own matrices serve.
+    std::vector<mat4> world;
+    std::vector<mat4> previousWorld;
+    std::vector<mat4> inverseTransposes;
+    BufferPair worldBuffers;
+    BufferPair previousWorldBuffers;
+    BufferPair inverseTransposeBuffers;
 };
 
 /// World matrices for the current and the previous weight, and their inverse transposes.
-class WorkloadWorldTransformSet : public WorkloadDataSet {
+class WorkloadWorldTransformSet : public WorkloadSlotDataSet<WorkloadWorldTransformOutput> {
 public:
-    struct Output {
-        /// Empty with interpolation off: the workload's own matrices serve.
-        std::vector<mat4> world;
-        std::vector<mat4> previousWorld;
-        std::vector<mat4> inverseTransposes;
-        BufferPair worldBuffers;
-        BufferPair previousWorldBuffers;
-        BufferPair inverseTransposeBuffers;
-    };
     void process(const WorkloadDataSetContext& context) override;
-    const Output& output(uint32_t slot) const { return outputs_[slot]; }
 
 protected:
     void addUploads(uint32_t slot, const Workload& workload, const WorkloadDataSetContext& context,
                     std::vector<BufferUpload>& uploads) override;
-
-private:
-    std::array<Output, SlotCount> outputs_;
 };
 
 } // namespace QELD
