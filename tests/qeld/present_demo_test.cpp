@@ -55,6 +55,19 @@ TEST(PresentDemo, Presents120FramesAndAResizeLeadsToExactlyOneResize) {
     EXPECT_EQ(result.output.find("Vulkan validation error"), std::string::npos) << result.output;
 }
 
+TEST(PresentDemo, EveryFilteringModePresentsThroughTheScreenPass) {
+    for (const char* mode : {"0", "1", "2"}) {
+        const RunResult result = runDemo(std::string("--validate --frames 30 --filtering ") + mode, nullptr);
+        SKIP_WITHOUT_DISPLAY(result);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find("presented 30 of 30 frames (30 drawn)"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find(std::string("30 pictures through the screen pass in filtering mode ") + mode),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(result.output.find("Vulkan validation error"), std::string::npos) << result.output;
+    }
+}
+
 TEST(PresentDemo, UiDocumentIsDrawnOverThePatternThroughTheDrawHook) {
     const RunResult result = runDemo("--validate --frames 120 --ui", nullptr);
     SKIP_WITHOUT_DISPLAY(result);

@@ -61,6 +61,27 @@ protected:
         queue->advanceToNextWorkload();
     }
 
+    /// Submits workloads 1 to `count`, presenting each once it is processed, and waits for the
+    /// workload thread to be idle; returns the ring slots they took.
+    std::vector<uint32_t> presentWorkloads(uint64_t count) {
+        std::vector<uint32_t> slots;
+        for (uint64_t id = 1; id <= count; id++) {
+            slots.push_back(queue->currentWorkloadIndex());
+            submit(id, id - 1);
+            queue->waitForProcessedWorkload(id);
+            PresentQueue::Present& present = presentQueue->writeSlot();
+            present.vi.status = 3;
+            present.vi.horizontalVideo = (108u << 16) | 748u;
+            present.presentId = id;
+            present.workloadId = id;
+            present.waitWorkloadId = id;
+            presentQueue->commitPresent();
+            presentQueue->waitForPresentId(id);
+        }
+        queue->waitForIdle();
+        return slots;
+    }
+
     /// Waits up to a second for `done`.
     template <typename Predicate>
     static bool within(Predicate done) {
@@ -180,19 +201,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     configure(config);
     startPresentQueue();
     startWorkloadQueue();
-    for (uint64_t id = 1; id <= 3; id++) {
-        submit(id, id - 1);
-        queue->waitForProcessedWorkload(id);
-        PresentQueue::Present& present = presentQueue->writeSlot();
-        present.vi.status = 3;
-        present.vi.horizontalVideo = (108u << 16) | 748u;
-        present.presentId = id;
-        present.workloadId = id;
-        present.waitWorkloadId = id;
-        presentQueue->commitPresent();
-        presentQueue->waitForPresentId(id);
-    }
-    queue->waitForIdle();
+    presentWorkloads(3);
     {
         std::lock_guard lock(shared.presentMutex);
         const PresentSlot& slot = shared.activePresentSlot();
@@ -212,6 +221,25 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     std::lock_guard lock(framesMutex);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
     EXPECT_EQ(frames, expected);
+}
+
+TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsOfTheirWorkloads) {
+    UserConfiguration config;
+    config.refreshRate = UserConfiguration::RefreshRate::Manual;
+    config.refreshRateTarget = 60;
+    configure(config);
+    startPresentQueue();
+    startWorkloadQueue();
+    const std::vector<uint32_t> slots = presentWorkloads(3);
+    // Workloads at 30 Hz shown at 60: each has an interpolated frame, whose world matrices (the
+    // workload's identity at least) reach a buffer of their own.
+    for (uint32_t slot : slots) {
+        const WorkloadWorldTransformSet::Output& out = queue->worldTransformSet().output(slot);
+        EXPECT_EQ(out.world.size(), queue->workload(slot).drawData.transforms.size()) << slot;
+        EXPECT_FALSE(out.world.empty()) << slot;
+        EXPECT_NE(out.worldBuffers.defaultBuffer, nullptr) << slot;
+        EXPECT_NE(out.inverseTransposeBuffers.defaultBuffer, nullptr) << slot;
+    }
 }
 
 TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlow) {

@@ -133,6 +133,47 @@ bool isFinite(const mat4& m) {
     return true;
 }
 
+mat4 transpose(const mat4& m) {
+    mat4 r;
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) r[i][j] = m[j][i];
+    }
+    return r;
+}
+
+mat4 inverseTranspose(const mat4& m) {
+    // Cofactors in double: the transpose of the inverse is the cofactor matrix over the determinant.
+    double a[4][4];
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) a[i][j] = m[i][j];
+    }
+    const auto minor3 = [&](int row, int column) {
+        double s[3][3];
+        for (int i = 0, si = 0; i < 4; i++) {
+            if (i == row) continue;
+            for (int j = 0, sj = 0; j < 4; j++) {
+                if (j == column) continue;
+                s[si][sj++] = a[i][j];
+            }
+            si++;
+        }
+        return s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) - s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+               s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+    };
+    double cofactor[4][4];
+    double determinant = 0.0;
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) cofactor[i][j] = ((i + j) & 1 ? -1.0 : 1.0) * minor3(i, j);
+    }
+    for (int j = 0; j < 4; j++) determinant += a[0][j] * cofactor[0][j];
+    if (determinant == 0.0 || !std::isfinite(determinant)) return mat4::identity();
+    mat4 r;
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) r[i][j] = float(cofactor[i][j] / determinant);
+    }
+    return isFinite(r) ? r : mat4::identity();
+}
+
 } // namespace Matrix4x4
 
 namespace Matrix4x3 {

@@ -62,7 +62,7 @@ void PresentQueue::setup(const PresentQueueContext& context) {
     context_ = context;
     if (!context_.clock) context_.clock = &velkor::platform::monotonic_ns;
     if (!context_.sleepUntil) context_.sleepUntil = &preciseSleepUntil;
-    screenPass_ = std::make_unique<ScreenPass>();
+    screenPass_ = std::make_unique<ScreenPassHolder>();
     running_ = true;
     thread_ = velkor::platform::start_guarded_thread("QELD Present", &PresentQueue::threadLoop, this);
 }
@@ -407,8 +407,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                                                                 vlarn::RenderTextureLayout::SHADER_READ};
                     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
                 }
-                screenPass_->draw(list, params, swapChainTexture, swapChain->getWidth(), swapChain->getHeight());
-                list->setFramebuffer(swapChainFramebuffers_[index].get());
+                const bool passDrawn = VIScreenPass::draw(list, params, *screenPass_);
                 if (const RenderHookDraw& drawHook = getRenderHookDraw()) {
                     drawHook(list, swapChainFramebuffers_[index].get());
                 }
@@ -432,6 +431,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 {
                     std::lock_guard lock(statisticsMutex_);
                     statistics_.drawnPictures++;
+                    if (passDrawn) statistics_.screenPassPictures++;
                 }
             }
             drawUs_ += microsecondsBetween(drawStart, now());

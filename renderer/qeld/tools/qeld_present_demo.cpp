@@ -2,9 +2,11 @@
 // render target filled through the buffer uploader each frame, and the "QELD Present" thread
 // showing it (and the frame dump recording it when QELD_FRAME_DUMP is set).
 //
-//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui] [--inspector INI]
+//   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--filtering M] [--validate] [--ui]
+//                     [--inspector INI]
 //
-// --resize-at makes the window 640 x 360 before picture K; --ui draws a UI document over the
+// --resize-at makes the window 640 x 360 before picture K; --filtering is the screen pass's mode
+// (0 nearest, 1 linear, 2 pixel scaling, the default); --ui draws a UI document over the
 // pattern through the draw hook; --inspector presses F1 through the application's event filter
 // at the start, a third and two thirds of the way (open, close, open again with the settings
 // file INI) and builds the game editor each frame while it is open. Prints a summary line; the exit
@@ -18,13 +20,13 @@
 #include <string>
 #include <vector>
 
-
 #include "qeld/buffer_uploader.h"
 #include "qeld/frame_dump.h"
 #include "qeld/game_editor.h"
 #include "qeld/inspector.h"
 #include "qeld/present_queue.h"
 #include "qeld/render_target.h"
+#include "qeld/shaderlib/shader_library.h"
 #include "demo_support.h"
 #include "test_pattern.h"
 #include "ui_overlay.h"
@@ -55,6 +57,7 @@ struct Options {
     uint32_t width = 320;
     uint32_t height = 240;
     uint32_t resizeAt = 0;
+    uint32_t filtering = 2;
     bool validate = false;
     bool ui = false;
     std::string inspectorIni;
@@ -70,6 +73,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
             if (sscanf(argv[++i], "%ux%u", &options.width, &options.height) != 2) return false;
         } else if (argument == "--resize-at" && hasValue) {
             options.resizeAt = uint32_t(strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--filtering" && hasValue) {
+            options.filtering = uint32_t(strtoul(argv[++i], nullptr, 10));
+            if (options.filtering > 2) return false;
         } else if (argument == "--validate") {
             options.validate = true;
         } else if (argument == "--ui") {
@@ -102,8 +108,8 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--validate] [--ui] "
-                        "[--inspector INI]\n");
+        fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--filtering M] "
+                        "[--validate] [--ui] [--inspector INI]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -117,8 +123,12 @@ int main(int argc, char** argv) {
         std::unique_ptr<vlarn::RenderWorker>& workloadWorker = graphics.workloadWorker;
         std::unique_ptr<vlarn::RenderSwapChain>& swapChain = graphics.swapChain;
 
+        QELD::ShaderLibrary shaderLibrary(false, false);
+        if (!shaderLibrary.setup(graphics.renderInterface.get(), device.get())) return 4;
+
         std::unique_ptr<QELD::FrameDump> frameDump = QELD::FrameDump::create();
         QELD::SharedQueueResources shared;
+        shared.filtering = uint8_t(options.filtering);
         if (frameDump != nullptr) {
             shared.frameDumpRate = uint32_t(frameDump->settings().rate);
             swapChain->setVsyncEnabled(false);
@@ -151,6 +161,7 @@ int main(int argc, char** argv) {
             context.presentWorker = presentWorker.get();
             context.workloadQueue = &workloads;
             context.sharedResources = &shared;
+            context.shaderLibrary = &shaderLibrary;
             context.frameDump = frameDump.get();
             presentQueue.setup(context);
 
@@ -257,13 +268,18 @@ int main(int argc, char** argv) {
                (unsigned long long)shown, options.frames, (unsigned long long)statistics.drawnPictures,
                (unsigned long long)(statistics.resizes > 0 ? statistics.resizes - 1 : 0), swapChainWidth,
                swapChainHeight, validationErrors.load());
+        printf("QELD demo: %llu pictures through the screen pass in filtering mode %u\n",
+               (unsigned long long)statistics.screenPassPictures, options.filtering);
         if (ui != nullptr) printf("QELD demo: the UI drew %u frames\n", ui->drawnFrames());
         if (!options.inspectorIni.empty()) {
             printf("QELD demo: F1 pressed %u times, %llu inspector frames built, %llu recorded\n", inspectorPresses,
                    (unsigned long long)inspectorFrames, (unsigned long long)inspectorRecorded);
         }
         fflush(stdout);
-        status = (shown == options.frames && validationErrors == 0) ? 0 : 1;
+        status = (shown == options.frames && statistics.screenPassPictures == statistics.drawnPictures &&
+                  validationErrors == 0)
+                     ? 0
+                     : 1;
         ui.reset();
 
         frameDump.reset();

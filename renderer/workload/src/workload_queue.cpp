@@ -56,6 +56,9 @@ WorkloadQueue::~WorkloadQueue() {
         if (targetManager_ != nullptr) targetManager_->destroyAll();
     }
     queryPool_.reset();
+    for (WorkloadDataSet* set : dataSets()) {
+        set->destroy();
+    }
     targetManager_.reset();
 }
 
@@ -69,7 +72,7 @@ void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
         shared.targetPool = targetManager_.get();
     }
     queryPool_ = setup_.device->createQueryPool(2);
-    for (WorkloadDataSet* set : {&projectionSet_, &interpolationSet_, &transformSet_, &tileSet_}) {
+    for (WorkloadDataSet* set : dataSets()) {
         set->setup(setup_.worker);
     }
     {
@@ -463,6 +466,24 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     const bool raytracing = device->getCapabilities().raytracing;
 
     renderTimeProfiler_.start();
+    // The frame's data sets, before its workloads are recorded: world transforms only for an
+    // interpolated frame, tiles and look-ats when matching found deltas of them.
+    WorkloadDataSetContext dataContext;
+    dataContext.workloads = workloads_;
+    dataContext.matching = &matching_[currentMatch_];
+    dataContext.interpolate = input.weights.end < 1.0f;
+    dataContext.weight = input.weights.end;
+    dataContext.previousWeight = input.weights.start;
+    activeDataSets_.clear();
+    if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
+    if (input.matching.tileDeltas) activeDataSets_.push_back(&tileSet_);
+    if (input.matching.lookAtDeltas) activeDataSets_.push_back(&lookAtSet_);
+    for (WorkloadDataSet* set : activeDataSets_) {
+        set->process(dataContext);
+        set->finish(worker, dataContext);
+    }
+    // The sets hold every workload of the frame: their copies go into the first workload's list.
+    bool dataSetCopiesRecorded = false;
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
         std::lock_guard targetLock(shared.renderTargetMutex);
@@ -516,6 +537,17 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 setup_.drawDataUploader->recordBarriersBefore(worker);
                 setup_.drawDataUploader->recordCopies(worker);
                 setup_.drawDataUploader->recordBarriersAfter(worker);
+                if (!dataSetCopiesRecorded) {
+                    for (WorkloadDataSet* set : activeDataSets_) {
+                        BufferUploader* uploader = set->uploader();
+                        if (uploader == nullptr) continue;
+                        uploader->waitUntilIdle();
+                        uploader->recordBarriersBefore(worker);
+                        uploader->recordCopies(worker);
+                        uploader->recordBarriersAfter(worker);
+                    }
+                    dataSetCopiesRecorded = true;
+                }
                 if (input.interpolationTarget != nullptr) {
                     if (displayTarget != nullptr) {
                         framebufferRenderer_.recordFrame(worker, *input.interpolationTarget, workload.workloadId,

@@ -73,6 +73,8 @@ public:
         uint64_t idleWaits = 0;
         uint64_t skippedPresents = 0;
         uint64_t drawnPictures = 0;
+        /// Drawn pictures whose source went through the screen pass.
+        uint64_t screenPassPictures = 0;
         uint64_t presentCalls = 0;
         uint64_t droppedReports = 0;
     };
@@ -150,7 +152,7 @@ private:
     std::vector<std::unique_ptr<vlarn::RenderFramebuffer>> swapChainFramebuffers_;
     std::unique_ptr<vlarn::RenderCommandSemaphore> acquireSemaphore_;
     std::vector<std::unique_ptr<vlarn::RenderCommandSemaphore>> presentSemaphores_;
-    std::unique_ptr<ScreenPass> screenPass_;
+    std::unique_ptr<ScreenPassHolder> screenPass_;
     Profiler presentProfiler_;
     VIHistory viHistory_;
     VI lastVI_;

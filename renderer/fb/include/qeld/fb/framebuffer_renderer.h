@@ -12,13 +12,6 @@ namespace QELD {
 /// index (each byte / 255), alpha 1.
 void frameEncodingColor(uint64_t workloadId, uint32_t frameIndex, float color[4]);
 
-/// The per-workload data sets of the interpolation side (transforms, interpolation, tiles,
-/// projections). Stand-in: empty sets bound to their worker.
-struct WorkloadDataSet {
-    vlarn::RenderWorker* worker = nullptr;
-    void setup(vlarn::RenderWorker* setupWorker) { worker = setupWorker; }
-};
-
 class FramebufferRenderer {
 public:
     /// Records the drawing of one frame into `target`: layout for drawing, the clear, layout for

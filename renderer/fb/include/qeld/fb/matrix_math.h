@@ -25,6 +25,10 @@ mat4 multiply(const mat4& a, const mat4& b);
 float4 transformRow(const float4& v, const mat4& m);
 /// True when no element is infinite or NaN.
 bool isFinite(const mat4& m);
+mat4 transpose(const mat4& m);
+/// The transpose of the inverse of `m`, or the identity when `m` cannot be inverted (determinant
+/// 0 or a result that is not finite).
+mat4 inverseTranspose(const mat4& m);
 } // namespace Matrix4x4
 
 namespace Matrix4x3 {

@@ -7,6 +7,7 @@
 // each other, the ring, configuration, render-target, present and processed mutexes. The GPU
 // mutex is taken inside `renderFrame` (under the render-target mutex) and, tried only, by the
 // idle thread; it guards every use of the "Workload Graphics" worker.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "qeld/fb/matching.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
+#include "qeld/fb/workload_data_sets.h"
 #include "qeld/frame_params.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
@@ -102,6 +104,8 @@ public:
     bool isRunning() const { return running_.load(); }
     /// Held while a pass is recorded and executed on the worker.
     std::mutex& gpuMutex() { return gpuMutex_; }
+    /// The world transforms of the last interpolated frame; read once the workload thread is idle.
+    const WorkloadWorldTransformSet& worldTransformSet() const { return worldTransformSet_; }
 
     /// The workload thread's timings, read by the inspector (120 samples each).
     const Profiler& renderTimeProfiler() const { return renderTimeProfiler_; }
@@ -171,7 +175,12 @@ private:
 
     // Owned by the workload thread (made at setup).
     FramebufferRenderer framebufferRenderer_;
-    WorkloadDataSet projectionSet_, interpolationSet_, transformSet_, tileSet_;
+    WorkloadTileSet tileSet_;
+    WorkloadLookAtSet lookAtSet_;
+    WorkloadWorldTransformSet worldTransformSet_;
+    std::array<WorkloadDataSet*, 3> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_}; }
+    /// The sets that run in the current frame.
+    std::vector<WorkloadDataSet*> activeDataSets_;
     std::unique_ptr<RenderTargetManager> targetManager_;
     std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
     std::vector<BufferUpload> uploads_;

@@ -1,0 +1,99 @@
+#include "qeld/fb/pair_placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace QELD {
+
+namespace {
+
+int64_t positiveMod(int64_t value, int64_t divisor) {
+    const int64_t r = value % divisor;
+    return r < 0 ? r + divisor : r;
+}
+
+int32_t saturate(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+double integerAnchor(uint16_t origin, const EdgePlacement& p) {
+    const double centre = double(p.nativeWidth / 2);
+    if (origin >= NoOrigin) return centre;
+    const double edge = double(uint64_t(p.nativeWidth) * origin / 1024);
+    return double(std::lround(edge * p.originWeight + (1.0 - p.originWeight) * centre));
+}
+
+float floatAnchor(uint16_t origin, const EdgePlacement& p) {
+    const float centre = float(p.nativeWidth) * 0.5f;
+    if (origin >= NoOrigin) return centre;
+    return float(p.nativeWidth) * float(origin) / 1024.0f * p.originWeight + (1.0f - p.originWeight) * centre;
+}
+
+int32_t integerEdge(int32_t pixel, uint16_t origin, const EdgePlacement& p, int32_t misalignment) {
+    const double anchor = integerAnchor(origin, p);
+    int64_t edge = std::llround(((double(pixel) - anchor) * p.aspectScale + anchor) * p.resolutionScale[0]);
+    if (origin < NoOrigin) {
+        // Below half a pixel per N64 pixel the grid is every target pixel (never a modulo by 0).
+        const int64_t g = std::max<int64_t>(1, std::llround(p.resolutionScale[1]));
+        if (origin <= 512) {
+            edge = edge - positiveMod(edge, g) - misalignment;
+        } else {
+            const int64_t h = positiveMod(misalignment + edge, g);
+            edge += h > 0 ? g - h : 0;
+        }
+    }
+    return saturate(edge);
+}
+
+float floatEdge(float pixel, uint16_t origin, const EdgePlacement& p, float misalignment) {
+    const float anchor = floatAnchor(origin, p);
+    float x = std::round(((pixel - anchor) * p.aspectScale + anchor) * p.resolutionScale[0]);
+    const float g = p.resolutionScale[1];
+    if (origin < NoOrigin && g >= 1.0f) {
+        if (origin <= 512) {
+            x = x - std::fmod(x, g) - misalignment;
+        } else {
+            const float m = std::fmod(-(misalignment + x), g);
+            x += m < 0.0f ? g + m : m;
+        }
+    }
+    return x;
+}
+
+} // namespace
+
+vlarn::RenderRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin, const EdgePlacement& p,
+                         int32_t misalignment) {
+    if (rect.isNull()) return {};
+    vlarn::RenderRect out;
+    out.left = integerEdge(rect.leftPixel(false), leftOrigin, p, misalignment);
+    out.right = integerEdge(rect.rightPixel(true), rightOrigin, p, misalignment);
+    out.top = saturate(std::llround(double(rect.topPixel(false)) * p.resolutionScale[1]));
+    out.bottom = saturate(std::llround(double(rect.bottomPixel(true)) * p.resolutionScale[1]));
+    return out;
+}
+
+vlarn::RenderViewport placeViewport(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin,
+                                    const EdgePlacement& p, float misalignment) {
+    vlarn::RenderViewport viewport;
+    if (rect.isNull()) return viewport;
+    const float left = floatEdge(float(rect.left) / 4.0f, leftOrigin, p, misalignment);
+    const float right = floatEdge(float(rect.right) / 4.0f, rightOrigin, p, misalignment);
+    const float top = std::round(float(rect.top) / 4.0f * p.resolutionScale[1]);
+    const float bottom = std::round(float(rect.bottom) / 4.0f * p.resolutionScale[1]);
+    viewport.x = left;
+    viewport.y = top;
+    viewport.width = right - left;
+    viewport.height = bottom - top;
+    return viewport;
+}
+
+float pairAspectScale(const FixedRect& scissor, float nativeAspect, float outputAspect) {
+    if (scissor.isNull() || !(nativeAspect > 0.0f) || !(outputAspect > 0.0f)) return 1.0f;
+    const int32_t height = scissor.pixelHeight(false, true);
+    if (height <= 0) return 1.0f;
+    const float ratio = float(scissor.pixelWidth(false, true)) / float(height);
+    return std::fabs(ratio / nativeAspect - 1.0f) < 0.1f ? nativeAspect / outputAspect : 1.0f;
+}
+
+} // namespace QELD
