@@ -1,6 +1,7 @@
 #include "qeld/dl/tmem_loads.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace QELD {
 
@@ -41,6 +42,15 @@ public:
     explicit Reader(const RDRAMView& rdram) : base_(rdram.base), size_(rdram.size) {}
     // The `count` bytes at `address` into `out`; returns a mask of the bytes that exist.
     uint32_t read(uint64_t address, uint8_t* out, uint32_t count) const {
+        if ((address & 3) == 0 && count == 8 && address + 8 <= size_) {
+            // Two host words, each holding four console bytes in reverse.
+            uint32_t words[2];
+            std::memcpy(words, base_ + address, 8);
+            words[0] = __builtin_bswap32(words[0]);
+            words[1] = __builtin_bswap32(words[1]);
+            std::memcpy(out, words, 8);
+            return 0xFF;
+        }
         if (address + count <= size_) {
             for (uint32_t k = 0; k < count; k++) out[k] = base_[(address + k) ^ 3];
             return (1u << count) - 1;
@@ -65,8 +75,16 @@ inline void put(uint8_t* tmem, uint32_t at, uint8_t value, uint32_t present, uin
 
 // One 64-bit RDRAM word at TMEM byte `pos`: whole, or split R G | B A over the two halves.
 inline void writeWord(uint8_t* tmem, uint32_t pos, uint32_t odd, bool split, const uint8_t* b, uint32_t present) {
-    if (present == 0xFF && !split) {
-        for (uint32_t k = 0; k < 8; k++) tmem[(pos + k) ^ odd] = b[k];
+    if (present == 0xFF) {
+        // `pos` is 8-aligned whole and 4-aligned split, so each 4-byte half stays together.
+        if (!split) {
+            std::memcpy(tmem + (pos ^ odd), b, 4);
+            std::memcpy(tmem + ((pos + 4) ^ odd), b + 4, 4);
+        } else {
+            const uint8_t lower[4] = {b[0], b[1], b[4], b[5]}, upper[4] = {b[2], b[3], b[6], b[7]};
+            std::memcpy(tmem + (pos ^ odd), lower, 4);
+            std::memcpy(tmem + ((pos ^ odd) | 2048), upper, 4);
+        }
         return;
     }
     if (!split) {
@@ -189,6 +207,14 @@ void copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& t
         uint64_t source = walk.rowSource;
         for (int64_t e = 0; e < load.units; e++, source += 2) {
             const uint32_t present = reader.read(source, entry, 2);
+            if (present == 3) {
+                const uint8_t twice[4] = {entry[0], entry[1], entry[0], entry[1]};
+                std::memcpy(tmem + (pos ^ walk.odd), twice, 4);
+                if (split) std::memcpy(tmem + ((pos ^ walk.odd) | 2048), twice, 4);
+                else std::memcpy(tmem + ((pos + 4) ^ walk.odd), twice, 4);
+                pos = (pos + step) & mask;
+                continue;
+            }
             for (uint32_t k = 0; k < step; k++) {
                 const uint32_t at = (pos + k) ^ walk.odd;
                 put(tmem, at, entry[k & 1], present, k & 1);
