@@ -378,6 +378,37 @@ TEST_F(LoadRig, TheReplayShowsEachDrawCallTheTMEMOfTheLoadsBeforeIt) {
     EXPECT_EQ(s.rdp.loadHistory[256].textureImage.address, kImage + 0x2000);
 }
 
+TEST_F(LoadRig, ALoadFromAFramebufferAsksForOneTileCopyPerContentVersion) {
+    for (const bool gpu : {false, true}) {
+        Rig fresh(4u << 20);
+        State& state = *fresh.state;
+        StateSetup setup = state.stateSetup();
+        setup.emulatorConfiguration.copyWithGPU = gpu;
+        state.setup(setup);
+        Framebuffer& fb = state.framebufferManager.get(0x100000, 2, 320, 240);
+        fb.modifiedCounter = 1;
+        state.rdp.setTextureImage(0, 2, 320, 0x100000 + 2 * 640 + 8);
+        state.rdp.setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+        state.rdp.loadTile(0, 0, 0, 31 * 4, 31 * 4);
+        state.rdp.loadTile(0, 0, 0, 31 * 4, 31 * 4);
+        if (!gpu) {
+            EXPECT_TRUE(state.pendingTileCopies.empty());
+            continue;
+        }
+        ASSERT_EQ(state.pendingTileCopies.size(), 1u);
+        const TileCopyRegion& region = state.pendingTileCopies[0].region;
+        EXPECT_EQ(region.address, 0x100000u);
+        EXPECT_EQ(region.left, 4u);
+        EXPECT_EQ(region.top, 2u);
+        EXPECT_EQ(region.right, 36u);
+        EXPECT_EQ(region.bottom, 34u);
+        // New contents: the same region is copied again.
+        fb.modifiedCounter = 2;
+        state.rdp.loadTile(0, 0, 0, 31 * 4, 31 * 4);
+        EXPECT_EQ(state.pendingTileCopies.size(), 2u);
+    }
+}
+
 TEST(TMEMLoadBounds, ALoadFromTheLastBytesOfRDRAMCopiesOnlyWhatIsThere) {
     Rig rig;
     State& s = *rig.state;
