@@ -127,6 +127,29 @@ RowWalk skipRows(const RowLoad& load, uint32_t rowStart, uint64_t rowBytes, uint
     return walk;
 }
 
+// The rows of a tile or palette load: `writeUnit(pos, odd, source)` copies one word or entry
+// (`sourceStep` RDRAM bytes), and each row starts one line further on.
+template <typename WriteUnit>
+void walkRows(const RowLoad& load, const TileDescriptor& tile, uint32_t lineBytes, uint32_t sourceStep,
+              WriteUnit writeUnit) {
+    if (load.rows <= 0 || load.units <= 0) return;
+    const bool split = isSplitTile(tile);
+    const uint32_t half = split ? 2048 : 4096, mask = half - 1, step = split ? 4 : 8;
+    const uint64_t rowBytes = uint64_t(step) * uint64_t(load.units);
+    RowWalk walk = skipRows(load, (8u * tile.tmem) & (mask & ~7u), rowBytes, lineBytes, half);
+    for (int64_t row = 0; row < walk.rows; row++) {
+        uint32_t pos = walk.rowStart;
+        uint64_t source = walk.rowSource;
+        for (int64_t unit = 0; unit < load.units; unit++, source += sourceStep) {
+            writeUnit(pos, walk.odd, source);
+            pos = (pos + step) & mask;
+        }
+        walk.rowStart = (walk.rowStart + lineBytes) & mask;
+        walk.rowSource += load.stride;
+        walk.odd ^= 4;
+    }
+}
+
 } // namespace
 
 LoadRange tileLoadRange(const TileDescriptor& tile, const ImageDescriptor& image) {
@@ -147,26 +170,12 @@ LoadRange tlutLoadRange(const TileDescriptor& tile, const ImageDescriptor& image
 }
 
 void copyTileLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image) {
-    const RowLoad load = tileRows(tile, image);
-    if (load.rows <= 0 || load.units <= 0) return;
-    const bool split = isSplitTile(tile);
-    const uint32_t half = split ? 2048 : 4096, mask = half - 1, step = split ? 4 : 8;
-    const uint32_t lineBytes = 8u * tile.line;
-    const uint64_t rowBytes = uint64_t(step) * uint64_t(load.units);
-    RowWalk walk = skipRows(load, (8u * tile.tmem) & (mask & ~7u), rowBytes, lineBytes, half);
     const Reader reader(rdram);
+    const bool split = isSplitTile(tile);
     uint8_t bytes[8];
-    for (int64_t row = 0; row < walk.rows; row++) {
-        uint32_t pos = walk.rowStart;
-        uint64_t source = walk.rowSource;
-        for (int64_t word = 0; word < load.units; word++, source += 8) {
-            writeWord(tmem, pos, walk.odd, split, bytes, reader.read(source, bytes, 8));
-            pos = (pos + step) & mask;
-        }
-        walk.rowStart = (walk.rowStart + lineBytes) & mask;
-        walk.rowSource += load.stride;
-        walk.odd ^= 4;
-    }
+    walkRows(tileRows(tile, image), tile, 8u * tile.line, 8, [&](uint32_t pos, uint32_t odd, uint64_t source) {
+        writeWord(tmem, pos, odd, split, bytes, reader.read(source, bytes, 8));
+    });
 }
 
 void copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image) {
@@ -193,39 +202,23 @@ void copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& 
 }
 
 void copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image) {
-    const RowLoad load = tlutRows(tile, image);
-    if (load.rows <= 0 || load.units <= 0) return;
-    const bool split = isSplitTile(tile);
-    const uint32_t half = split ? 2048 : 4096, mask = half - 1, step = split ? 4 : 8;
-    const uint32_t lineBytes = 32u * tile.line;
-    const uint64_t rowBytes = uint64_t(step) * uint64_t(load.units);
-    RowWalk walk = skipRows(load, (8u * tile.tmem) & (mask & ~7u), rowBytes, lineBytes, half);
     const Reader reader(rdram);
+    const bool split = isSplitTile(tile);
     uint8_t entry[2];
-    for (int64_t row = 0; row < walk.rows; row++) {
-        uint32_t pos = walk.rowStart;
-        uint64_t source = walk.rowSource;
-        for (int64_t e = 0; e < load.units; e++, source += 2) {
-            const uint32_t present = reader.read(source, entry, 2);
-            if (present == 3) {
-                const uint8_t twice[4] = {entry[0], entry[1], entry[0], entry[1]};
-                std::memcpy(tmem + (pos ^ walk.odd), twice, 4);
-                if (split) std::memcpy(tmem + ((pos ^ walk.odd) | 2048), twice, 4);
-                else std::memcpy(tmem + ((pos + 4) ^ walk.odd), twice, 4);
-                pos = (pos + step) & mask;
-                continue;
-            }
-            for (uint32_t k = 0; k < step; k++) {
-                const uint32_t at = (pos + k) ^ walk.odd;
-                put(tmem, at, entry[k & 1], present, k & 1);
-                if (split) put(tmem, at | 2048, entry[k & 1], present, k & 1);
-            }
-            pos = (pos + step) & mask;
+    walkRows(tlutRows(tile, image), tile, 32u * tile.line, 2, [&](uint32_t pos, uint32_t odd, uint64_t source) {
+        const uint32_t present = reader.read(source, entry, 2);
+        if (present == 3) {
+            const uint8_t twice[4] = {entry[0], entry[1], entry[0], entry[1]};
+            std::memcpy(tmem + (pos ^ odd), twice, 4);
+            std::memcpy(tmem + (split ? (pos ^ odd) | 2048 : (pos + 4) ^ odd), twice, 4);
+            return;
         }
-        walk.rowStart = (walk.rowStart + lineBytes) & mask;
-        walk.rowSource += load.stride;
-        walk.odd ^= 4;
-    }
+        for (uint32_t k = 0; k < (split ? 4u : 8u); k++) {
+            const uint32_t at = (pos + k) ^ odd;
+            put(tmem, at, entry[k & 1], present, k & 1);
+            if (split) put(tmem, at | 2048, entry[k & 1], present, k & 1);
+        }
+    });
 }
 
 void replayLoad(uint8_t* tmem, const RDRAMView& rdram, const LoadOperation& load) {
