@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <new>
 
+#include <cstring>
+#include <vector>
+
 #include "dl_kit.h"
+#include "qeld/dl/tmem_loads.h"
 
 namespace {
 std::atomic<uint64_t> allocations{0};
@@ -101,6 +105,51 @@ void WalkF3DFrame(benchmark::State& bench) {
     if (allocated != 0) bench.SkipWithError("a frame into a reset workload allocated");
 }
 BENCHMARK(WalkF3DFrame)->Unit(benchmark::kMillisecond);
+
+// The replay of one load that fills TMEM (goal under 3 us each), beside a 4 KiB memcpy.
+LoadOperation fullTMEMLoad(LoadOperationType type) {
+    LoadOperation load;
+    load.type = type;
+    load.textureImage = {0x1000, 0, 2, 64};
+    load.tile.siz = 2;
+    if (type == LoadOperationType::Tile) {
+        load.tile.line = 16;  // 64x32 16-bit texels
+        load.tile.lrs = 63 * 4;
+        load.tile.lrt = 31 * 4;
+    } else if (type == LoadOperationType::Block) {
+        load.tile.lrs = 2047;
+        load.tile.lrt = 0x80;
+    } else {
+        load.tile.siz = 0;
+        load.tile.lrs = 511 * 4;  // 512 entries, each four times
+    }
+    return load;
+}
+
+void ReplayLoad(benchmark::State& bench, LoadOperationType type) {
+    std::vector<uint8_t> ram(1u << 20, 0x5A);
+    const RDRAMView view{ram.data(), ram.size()};
+    const LoadOperation load = fullTMEMLoad(type);
+    alignas(8) uint8_t tmem[4096] = {};
+    for (auto _ : bench) {
+        replayLoad(tmem, view, load);
+        benchmark::DoNotOptimize(tmem);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE(ReplayLoad, tile, LoadOperationType::Tile)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReplayLoad, block, LoadOperationType::Block)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReplayLoad, tlut, LoadOperationType::TLUT)->Unit(benchmark::kMicrosecond);
+
+void Memcpy4KiB(benchmark::State& bench) {
+    std::vector<uint8_t> from(4096, 0x5A), to(4096);
+    for (auto _ : bench) {
+        std::memcpy(to.data(), from.data(), 4096);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(Memcpy4KiB)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

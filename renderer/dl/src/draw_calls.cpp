@@ -148,6 +148,8 @@ void State::flush() {
 void State::applyChanges() {
     auto changed = [this](uint32_t kind) { return (changeMask >> kind) & 1; };
     DrawCallRecord& d = drawCall;
+    // Loads mark a change, so the draw call after one always passes here.
+    d.loadOperationCount = uint32_t(workload_->drawData.loadOperations.size());
     if (changed(ChangeCombine)) {
         const uint64_t combine = rdp.combines[rdp.combineDepth - 1];
         d.head.combinerLow = uint32_t(combine);

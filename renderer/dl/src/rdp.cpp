@@ -261,7 +261,7 @@ void RDP::releaseVectors() {
     std::vector<float>().swap(triangleColors);
     std::vector<float>().swap(triangleTexcoords);
     std::vector<const void*>().swap(triangleCommands);
-    std::vector<void*>().swap(tileCopyTargets);
+    std::vector<TMEMRange*>().swap(tileCopyTargets);
 }
 
 void decodeRawTriangle(const void* words, uint32_t otherModeH, RawTriangle& triangle) {

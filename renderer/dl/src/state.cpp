@@ -88,6 +88,7 @@ void State::setExtendedOpcode(uint8_t value) {
 
 void State::fullSync() {
     flush();
+    replayLoadOperations(*workload_);
     if (fullSyncHook) fullSyncHook(*this);
     rsp.resetExtended();
     WorkloadQueue* queue = setup_.workloadQueue;
@@ -98,6 +99,7 @@ void State::fullSync() {
     workload.presentId = presentCounter;
     queue->advanceToNextWorkload();
     useCurrentWorkload();
+    drawCall.loadOperationCount = 0;
 }
 
 void State::updateScreen(const VI& vi, bool repeated) {

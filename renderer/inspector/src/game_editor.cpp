@@ -258,12 +258,19 @@ void pickUnderCursor(GameEditorTargets& targets) {
     const VISize output = targets.vi.visibleSize();
     if (output.width == 0 || output.height == 0) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const RenderRectFit viewport = screenPassFit(output.width, output.height, uint32_t(display.x), uint32_t(display.y));
-    if (viewport.width == 0 || viewport.height == 0) return;
+    // Where the screen pass shows the whole visible picture in the window.
+    VIState picture;
+    picture.width = float(output.width);
+    picture.height = float(output.height);
+    const float unscaled[2] = {1.0f, 1.0f};
+    const VIScreenPass::Placement placement =
+        VIScreenPass::computeViewport(uint32_t(display.x), uint32_t(display.y), picture, unscaled, 1, true);
+    if (!placement.visible) return;
+    const vlarn::RenderViewport& viewport = placement.viewport;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     float x = 0.0f, y = 0.0f;
-    cursorToNativePixels(mouse.x, mouse.y, float(viewport.left), float(viewport.top), float(viewport.width),
-                         float(viewport.height), sx, sy, float(output.width), float(output.height), x, y);
+    cursorToNativePixels(mouse.x, mouse.y, viewport.x, viewport.y, viewport.width, viewport.height, sx, sy,
+                         float(output.width), float(output.height), x, y);
     targets.members->debugger.pickDrawCalls(targets.workload, x, y);
 }
 

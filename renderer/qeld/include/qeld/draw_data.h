@@ -85,7 +85,7 @@ static_assert(sizeof(GroupRecord) == 20);
     X(clipRatioSets, int16_t)                                                                                         \
     X(screenOverrides, uint32_t)                                                                                      \
     X(drawCalls, RecordBytes<404>)                                                                                    \
-    X(loadOperations, RecordBytes<16>)                                                                                \
+    X(loadOperations, RecordBytes<48>)                                                                                \
     X(tileCopies, RecordBytes<32>)                                                                                    \
     X(framebufferUploads, RecordBytes<16>)                                                                            \
     X(extendedGroups, RecordBytes<16>)                                                                                \

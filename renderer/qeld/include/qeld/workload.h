@@ -23,6 +23,8 @@ struct ImGuiRecord {
 struct WorkloadMessage {
     uint32_t value = 0;
     std::string text;
+    /// 0 load warning (`value` is the load index), 1 texture tile, 2 blender.
+    uint32_t kind = 0;
 };
 
 /// The screen as the VI shows it for this workload.

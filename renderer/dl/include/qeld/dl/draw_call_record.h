@@ -53,6 +53,8 @@ struct DrawCallRecord {
     float drawFloat = 0.0f;
     uint32_t drawWord = 0;
     uint64_t identifier = 0;
+    /// Load operations of the workload recorded before this draw call's triangles.
+    uint32_t loadOperationCount = 0;
 };
 static_assert(sizeof(DrawCallRecord) <= sizeof(RecordBytes<404>));
 static_assert(offsetof(DrawCallRecord, head) == 0);

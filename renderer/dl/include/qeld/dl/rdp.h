@@ -12,6 +12,7 @@ namespace QELD {
 
 class State;
 struct GBI;
+struct TMEMRange;
 
 /// Anchors and offsets (quarter pixels) with clamps, applied to rectangles and scissors.
 struct RectAlignment {
@@ -133,10 +134,30 @@ public:
     /// Widens the texel bounds of the pending draw call's tiles by the coordinate.
     void growTextureBounds(float s, float t);
 
-    // Operations built with the loads and rectangles; empty until then.
-    void loadTile(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t) {}
-    void loadBlock(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t) {}
-    void loadTLUT(uint8_t, uint16_t, uint16_t, uint16_t, uint16_t) {}
+    /// G_LOADTILE, G_LOADBLOCK (lrt is dxt) and G_LOADTLUT: set the tile's coordinates and, unless
+    /// the load is inverted, record it in the workload for the full sync's replay.
+    void loadTile(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void loadBlock(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t dxt);
+    void loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    /// With `tracking`, the walk's checks of a load (framebuffers it reads, TMEM it overwrites);
+    /// without, the copy into `tmem`.
+    void copyTileLoad(const TileDescriptor& tile, const ImageDescriptor& image, bool tracking);
+    void copyBlockLoad(const TileDescriptor& tile, const ImageDescriptor& image, bool tracking);
+    void copyTLUTLoad(const TileDescriptor& tile, const ImageDescriptor& image, bool tracking);
+    /// Ends the framebuffer pair when [start, end) meets what it drew so far.
+    void checkLoadOverlap(uint64_t start, uint64_t end);
+    /// Tells the framebuffer manager which TMEM words now come from a framebuffer, and asks for a
+    /// tile copy of the region with `makeCopy`.
+    void trackFramebufferLoad(uint32_t tmem, uint64_t tmemWords, uint32_t mask, uint64_t start, uint64_t end,
+                              uint32_t width, uint32_t height, bool rgba32, bool makeCopy);
+    /// Whether a background's image lies in a framebuffer region a tile copy can take.
+    bool checkBackgroundFramebuffer(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    /// Hashes a background's RDRAM bytes and a, b, c, d into `hash`; true when the texture cache
+    /// holds a replacement for it (never for a range past RDRAM).
+    bool checkBackgroundReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
+                                    uint8_t b, uint16_t c, uint16_t d, uint64_t& hash);
+
+    // Operations built with the rectangles; empty until then.
     void fillRect(int32_t, int32_t, int32_t, int32_t) {}
     void textureRect(int32_t, int32_t, int32_t, int32_t, uint8_t, int16_t, int16_t, int16_t, int16_t, bool) {}
     void extendedTextureRect(uint8_t, uint16_t, uint16_t, bool, int32_t, int32_t, int32_t, int32_t, int16_t,
@@ -190,9 +211,13 @@ public:
     std::vector<float> triangleColors;
     std::vector<float> triangleTexcoords;
     std::vector<const void*> triangleCommands;
-    std::vector<void*> tileCopyTargets;
+    std::vector<TMEMRange*> tileCopyTargets;
 
 private:
+    /// Appends a load operation of `type` for the tile and marks the texture changed.
+    void recordLoad(LoadOperationType type, uint8_t tile);
+    /// The developer-mode pixel-size warning of a tile or block load.
+    void warnPixelSize(const char* command, uint8_t tile);
     uint32_t maskAddress(uint32_t address) const;
     void applyScissor(uint8_t mode, int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, const RectAlignment& a);
 };

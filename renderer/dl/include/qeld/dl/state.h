@@ -12,6 +12,7 @@
 #include "qeld/frame_dump.h"
 #include "qeld/present_queue.h"
 #include "qeld/profiler.h"
+#include "qeld/user_configuration.h"
 #include "qeld/dl/draw_call_record.h"
 #include "qeld/dl/gbi.h"
 #include "qeld/dl/rdp.h"
@@ -59,6 +60,9 @@ struct StateSetup {
     FrameDump* frameDump = nullptr;
     /// A full sync right before the top-level G_ENDDL ends the list there.
     bool endListAtFinalSync = true;
+    EmulatorConfiguration emulatorConfiguration;
+    /// `developerMode` collects load, tile and blender warnings in the workload.
+    UserConfiguration userConfiguration;
 };
 
 class State {
@@ -75,9 +79,14 @@ public:
 
     void reset();
     void setup(const StateSetup& setup);
-    /// Least full sync: closes the pending draw call, runs `fullSyncHook`, then numbers the current
-    /// workload, hands it to the queue and starts filling the next.
+    /// Least full sync: closes the pending draw call, replays the workload's loads into TMEM, runs
+    /// `fullSyncHook`, then numbers the current workload, hands it to the queue and starts the next.
     void fullSync();
+    /// Replays the workload's load operations in order into TMEM, filing each in the RDP's load
+    /// history; `drawCallReady` (when set) sees each draw call's index once TMEM holds what it samples.
+    void replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady = {});
+    bool developerMode() const { return setup_.userConfiguration.developerMode; }
+    bool copyWithGPU() const { return setup_.emulatorConfiguration.copyWithGPU; }
     /// Least screen update: fills the present slot at the write cursor from the VI registers.
     void updateScreen(const VI& vi, bool repeated);
     void startCPUTimer() { cpuTimer.start(); }
@@ -169,6 +178,8 @@ public:
     /// The open extended group's entry in the workload's `extendedGroups`, or -1.
     int32_t extendedGroup = -1;
     FramebufferManager framebufferManager;
+    /// Tile copies asked for by the loads of the current framebuffer pair.
+    std::vector<FramebufferOperation> pendingTileCopies;
     std::vector<WriteCheckEntry> writeCheckAddresses;
     std::unordered_map<uint32_t, WriteCheckSnapshot> writeCheckMap;
     uint32_t writeCheckCounter = 0;
