@@ -164,9 +164,6 @@ void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* de
     config::init_modal();
 }
 
-// Stand-in until the frame hook comes with window events and input modes: draws nothing.
-void draw_hook(vlarn::RenderCommandList*, vlarn::RenderFramebuffer*) {}
-
 void deinit_hook() {
     destroy_all_contexts();
     std::lock_guard lock(get_ui_lock());
