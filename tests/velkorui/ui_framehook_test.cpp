@@ -82,6 +82,7 @@ protected:
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
+        stand_in::menu_calls() = {};
         config::create_general_tab({true, true, true}, "General");
         // Player 1's controller profile binds only accept, to the south button.
         profile_ = velkorinput::add_profile("framehook", "Pad", InputDevice::Controller, true);
