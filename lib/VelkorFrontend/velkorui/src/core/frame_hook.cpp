@@ -140,8 +140,17 @@ bool button_opens_menu(const SDL_ControllerButtonEvent& event) {
     return button_bound(profile, kToggleMenuInput, event.button);
 }
 
-/// Holds the lock of every shown context not yet in `held`, bottom to top.
-void hold_shown_contexts(const UIState& state, std::vector<std::pair<ContextId, std::unique_lock<std::recursive_mutex>>>& held) {
+using HeldLocks = std::vector<std::pair<ContextId, std::unique_lock<std::recursive_mutex>>>;
+
+/// The context locks the frame hook holds; kept between frames so that a frame allocates nothing.
+/// Released when the hook returns, before the UI lock.
+struct HeldContexts {
+    HeldLocks& locks;
+    ~HeldContexts() { locks.clear(); }
+};
+
+/// Holds the lock of every shown context not yet held, bottom to top.
+void hold_shown_contexts(const UIState& state, HeldLocks& held) {
     for (const UIState::ShownContext& entry : state.shown_contexts) {
         const bool already = std::any_of(held.begin(), held.end(), [&](const auto& h) { return h.first == entry.id; });
         if (!already) held.emplace_back(entry.id, entry.id.hold_lock());
@@ -363,7 +372,9 @@ void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebu
                                          [&](const UIState::ShownContext& e) { return e.id == modal; });
     const bool capturing = velkorinput::is_capturing_input();
     FrameFlags flags;
-    std::vector<std::pair<ContextId, std::unique_lock<std::recursive_mutex>>> held;
+    static HeldLocks held_locks;
+    const HeldContexts holding{held_locks};
+    HeldLocks& held = holding.locks;
     hold_shown_contexts(*state, held);
 
     // 4. Events, oldest first.
@@ -397,11 +408,12 @@ void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebu
     if (state->shown_contexts.empty()) return;
     if (is_context_shown(get_launcher_context_id())) update_launcher_menu();
     hold_shown_contexts(*state, held);
-    const std::vector<UIState::ShownContext> shown = state->shown_contexts;
-    for (const UIState::ShownContext& entry : shown) {
-        entry.id.open();
-        entry.id.process_updates();
-        entry.id.close();
+    // By index: an update may show or hide contexts.
+    for (size_t i = 0; i < state->shown_contexts.size(); ++i) {
+        const ContextId id = state->shown_contexts[i].id;
+        id.open();
+        id.process_updates();
+        id.close();
     }
     if (framebuffer == nullptr || list == nullptr) {
         // No swap-chain image: everything but the drawing.
