@@ -1,5 +1,5 @@
-// Game threads changing a shown context while the frame hook runs frames with mouse moves and
-// key presses and draws on the recording backend; meant for the TSan build.
+// A game thread changing a shown or a hidden context while the frame hook runs frames with mouse
+// moves and key presses and draws on the recording backend; meant for the TSan build.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -99,6 +99,23 @@ TEST_F(ui_framehook_threads, AGameThreadChangesAShownContextWhileFramesRun) {
     context.open();
     EXPECT_EQ(context.get_root_element()->get_rml_element()->GetNumChildren(), 0);
     context.close();
+}
+
+TEST_F(ui_framehook_threads, AGameThreadChangesAHiddenContextWhileFramesRun) {
+    const ContextId shown = create_context();
+    show_context(shown);
+    const ContextId hidden = create_context();
+    std::atomic<bool> done{false};
+    std::thread game([&] {
+        churn(hidden, 1000);
+        done = true;
+    });
+    run_frames(300, done);
+    game.join();
+    EXPECT_FALSE(is_context_shown(hidden));
+    hidden.open();
+    EXPECT_EQ(hidden.get_root_element()->get_rml_element()->GetNumChildren(), 0);
+    hidden.close();
 }
 
 } // namespace

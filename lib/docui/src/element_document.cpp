@@ -34,6 +34,10 @@ void ElementDocument::SetStyleSheetContainer(std::shared_ptr<StyleSheetContainer
 void ElementDocument::Show(FocusFlag focus) {
     shown_ = true;
     layout_dirty_ = true;
+    if (restyle_when_shown_) {
+        restyle_when_shown_ = false;
+        DirtyStyle();
+    }
     PullToFront();
     if (!context_ || focus == FocusFlag::None) return;
     if (focus == FocusFlag::Auto) {

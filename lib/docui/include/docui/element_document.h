@@ -71,6 +71,8 @@ private:
     ObserverPtr<Element> focus_leaf_;
     bool shown_ = false;
     bool layout_dirty_ = true;
+    /// Set when the density-independent pixel ratio changed while hidden.
+    bool restyle_when_shown_ = false;
 };
 
 } // namespace docui
