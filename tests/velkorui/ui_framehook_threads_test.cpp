@@ -21,7 +21,8 @@ public:
     uint32_t getHeight() const override { return 360; }
 };
 
-/// Builds, restyles and destroys `count` labels in the context, ten at a time.
+/// Builds, restyles and destroys `count` labels in the context, ten at a time, asking the UI
+/// between them.
 void churn(ContextId context, int count) {
     std::vector<Element*> made;
     for (int i = 0; i < count; ++i) {
@@ -30,6 +31,8 @@ void churn(ContextId context, int count) {
                                                        LabelStyle::Normal);
         label->set_width(static_cast<float>(20 + i % 50), Unit::Dp);
         label->set_color(ThemeColor::Primary);
+        // A query with the context open steps out of it: the frame hook waits, never deadlocks.
+        EXPECT_TRUE(is_context_capturing_input());
         made.push_back(label);
         if (made.size() == 10) {
             for (Element* e : made) {
@@ -85,37 +88,25 @@ protected:
     std::unique_ptr<vlarn::RenderCommandList> list_;
 };
 
-TEST_F(ui_framehook_threads, AGameThreadChangesAShownContextWhileFramesRun) {
-    const ContextId context = create_context();
-    show_context(context);
-    std::atomic<bool> done{false};
-    std::thread game([&] {
-        churn(context, 1000);
-        done = true;
-    });
-    run_frames(300, done);
-    game.join();
-    EXPECT_TRUE(is_context_shown(context));
-    context.open();
-    EXPECT_EQ(context.get_root_element()->get_rml_element()->GetNumChildren(), 0);
-    context.close();
-}
-
-TEST_F(ui_framehook_threads, AGameThreadChangesAHiddenContextWhileFramesRun) {
-    const ContextId shown = create_context();
-    show_context(shown);
-    const ContextId hidden = create_context();
-    std::atomic<bool> done{false};
-    std::thread game([&] {
-        churn(hidden, 1000);
-        done = true;
-    });
-    run_frames(300, done);
-    game.join();
-    EXPECT_FALSE(is_context_shown(hidden));
-    hidden.open();
-    EXPECT_EQ(hidden.get_root_element()->get_rml_element()->GetNumChildren(), 0);
-    hidden.close();
+TEST_F(ui_framehook_threads, AGameThreadChangesAShownOrAHiddenContextWhileFramesRun) {
+    for (const bool show : {true, false}) {
+        const ContextId other = create_context();
+        show_context(other);
+        const ContextId context = create_context();
+        if (show) show_context(context);
+        std::atomic<bool> done{false};
+        std::thread game([&] {
+            churn(context, 1000);
+            done = true;
+        });
+        run_frames(300, done);
+        game.join();
+        EXPECT_EQ(is_context_shown(context), show);
+        context.open();
+        EXPECT_EQ(context.get_root_element()->get_rml_element()->GetNumChildren(), 0) << "shown " << show;
+        context.close();
+        hide_all_contexts();
+    }
 }
 
 } // namespace

@@ -44,6 +44,8 @@ void Context::SetDensityIndependentPixelRatio(float ratio) {
 ElementDocument* Context::CreateDocument(const std::string& tag) {
     std::unique_ptr<ElementDocument> document = Factory::InstanceDocument(tag.empty() ? "body" : tag);
     document->context_ = this;
+    document->layout_size_ = dimensions_;
+    document->style_dp_ratio_ = dp_ratio_;
     document->owner_document_ = document->GetObserverPtr();
     ElementDocument* raw = document.get();
     documents_.insert(documents_.begin(), std::move(document)); // hidden documents stay at the back

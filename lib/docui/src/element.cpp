@@ -303,8 +303,7 @@ void Element::UpdateStyle() {
     if (!root->style_dirty_ && !root->child_style_dirty_) return;
     ElementDocument* document = GetOwnerDocument();
     const StyleSheetContainer* sheet = document ? document->GetStyleSheetContainer().get() : nullptr;
-    Context* context = document ? document->GetContext() : nullptr;
-    const float dp_ratio = context ? context->GetDensityIndependentPixelRatio() : 1.0f;
+    const float dp_ratio = document ? document->StyleDpRatio() : 1.0f;
     if (root->UpdateStyleRecursive(nullptr, sheet, dp_ratio) && document) document->SetLayoutDirty(true);
 }
 

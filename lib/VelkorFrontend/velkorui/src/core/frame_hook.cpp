@@ -140,22 +140,12 @@ bool button_opens_menu(const SDL_ControllerButtonEvent& event) {
     return button_bound(profile, kToggleMenuInput, event.button);
 }
 
-using HeldLocks = std::vector<std::pair<ContextId, std::unique_lock<std::recursive_mutex>>>;
-
 /// The context locks the frame hook holds; kept between frames so that a frame allocates nothing.
 /// Released when the hook returns, before the UI lock.
 struct HeldContexts {
     HeldLocks& locks;
     ~HeldContexts() { locks.clear(); }
 };
-
-/// Holds the lock of every shown context not yet held, bottom to top.
-void hold_shown_contexts(const UIState& state, HeldLocks& held) {
-    for (const UIState::ShownContext& entry : state.shown_contexts) {
-        const bool already = std::any_of(held.begin(), held.end(), [&](const auto& h) { return h.first == entry.id; });
-        if (!already) held.emplace_back(entry.id, entry.id.hold_lock());
-    }
-}
 
 struct FrameFlags {
     bool keyboard = false;
@@ -259,9 +249,7 @@ void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
 bool is_mouse_active() { return g_mouse_active.load(); }
 
 bool is_controller_input_active() {
-    std::lock_guard lock(get_ui_lock());
-    const UIState* state = detail::ui_state();
-    return state != nullptr && state->controller_active;
+    return with_ui_state(false, [](const UIState& state) { return state.controller_active; });
 }
 
 docui::Element* find_autofocus_element(docui::Element* start) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "velkorui/rml_render_interface.h"
 #include "velkorui/ui_context.h"
+#include "velkorui/ui_docui.h"
 
 #include <docui_sdl/sdl_backend.h>
 
@@ -8,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace docui {
@@ -61,11 +64,33 @@ struct UIState {
     docui::Context* rml_context = nullptr;
 };
 
+/// Context locks held together, in the order taken.
+using HeldLocks = std::vector<std::pair<ContextId, std::unique_lock<std::recursive_mutex>>>;
+/// Holds the lock of every shown context not yet in `held`, bottom to top. Under the UI lock:
+/// every holder of two context locks holds the UI lock, and all take them in stack order.
+void hold_shown_contexts(const UIState& state, HeldLocks& held);
+
+/// Calls query with the UI state under the UI lock, or gives `down` while the UI is down. The
+/// calling thread's open context is closed around the call, so that the frame hook, which holds
+/// the UI lock and then the shown contexts' locks, never waits on a query's caller.
+template <typename T, typename F> T with_ui_state(T down, F&& query);
+
 namespace detail {
 /// The UI state, or null while the UI is down; read and changed under the UI lock.
 UIState* ui_state();
 /// The clock of the key repeat, in ticks of 100 ns; null restores the system clock. For tests.
 void set_frame_clock(int64_t (*clock)());
 } // namespace detail
+
+template <typename T, typename F> T with_ui_state(T down, F&& query) {
+    const ContextId reopen = try_close_current_context();
+    T result = down;
+    {
+        std::lock_guard lock(get_ui_lock());
+        if (const UIState* state = detail::ui_state()) result = query(*state);
+    }
+    if (reopen != kNoContext) reopen.open();
+    return result;
+}
 
 } // namespace velkorui
