@@ -39,6 +39,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <stdexcept>
 
 namespace velkorui {
 
@@ -73,6 +74,15 @@ struct FrameValues {
     bool last_background_input = false;
 };
 FrameValues g_frame;
+
+/// A general setting, or `fallback` in a program without the general settings (a test program).
+bool general_setting(bool (*read)(), bool fallback) {
+    try {
+        return read();
+    } catch (const std::runtime_error&) {
+        return fallback;
+    }
+}
 
 ContextId top_mouse_context(const UIState& state) {
     for (auto it = state.shown_contexts.rbegin(); it != state.shown_contexts.rend(); ++it) {
@@ -168,7 +178,7 @@ void handle_event(UIState& state, const SDL_Event& event, bool capturing, FrameF
     case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) break;
         flags.keyboard = true;
-        if (event.key.keysym.scancode == SDL_SCANCODE_F8 && config::get_debug_mode_enabled()) {
+        if (event.key.keysym.scancode == SDL_SCANCODE_F8 && general_setting(&config::get_debug_mode_enabled, false)) {
             docui::Debugger::SetVisible(!docui::Debugger::IsVisible());
         }
         flags.keys = true;
@@ -340,7 +350,7 @@ void activate_mouse_mode() {
 
 void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {
     // 1. Background input.
-    const bool background = config::get_background_input_mode();
+    const bool background = general_setting(&config::get_background_input_mode, false);
     if (!g_frame.hint_set || background != g_frame.last_background_input) {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, background ? "1" : "0");
         g_frame.hint_set = true;
