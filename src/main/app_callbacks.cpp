@@ -20,6 +20,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -334,7 +335,9 @@ void register_input() {
     hooks.is_mouse_active = velkorui::is_mouse_active;
     hooks.activate_mouse_mode = velkorui::activate_mouse_mode;
     hooks.open_quit_game_prompt = velkorui::open_quit_game_prompt;
-    hooks.drop_files = velkorui::drop_files;
+    hooks.drop_files = [](const std::vector<std::filesystem::path>& paths) {
+        velkorui::drop_files(std::list<std::filesystem::path>(paths.begin(), paths.end()));
+    };
     hooks.toggle_fullscreen = velkorui::config::toggle_fullscreen;
     hooks.queue_mod_menu_update = velkorui::queue_mod_menu_update;
     hooks.close_assign_players_modal = velkorui::close_assign_players_modal;

@@ -127,7 +127,11 @@ TEST(Cascade, ChangesReachDescendantsAndFollowTheDpRatio) {
     div->SetClass("on", false);
     EXPECT_EQ(span->GetComputedValues().color, (Colourb{0, 0, 0, 255}));
     context->SetDensityIndependentPixelRatio(1.5f);
+    EXPECT_FLOAT_EQ(span->GetComputedValues().font_size, 10.0f) << "a hidden document is restyled when shown";
+    document->Show(FocusFlag::None);
     EXPECT_FLOAT_EQ(span->GetComputedValues().font_size, 15.0f);
+    context->SetDensityIndependentPixelRatio(2.0f);
+    EXPECT_FLOAT_EQ(span->GetComputedValues().font_size, 20.0f);
 }
 
 TEST(Cascade, IsVisibleLooksAtTheElementOnly) {

@@ -196,6 +196,8 @@ TEST_F(ElementTest, FocusFollowsFocusPropertyDisplayAndShow) {
     a->AddEventListener("blur", &ra);
     b->AddEventListener("focus", &rb);
 
+    EXPECT_FALSE(a->Focus()) << "a hidden document takes no focus";
+    document->Show(FocusFlag::None);
     EXPECT_TRUE(a->Focus());
     EXPECT_EQ(context->GetFocusElement(), a);
     EXPECT_TRUE(a->IsPseudoClassSet("focus"));
@@ -215,6 +217,7 @@ TEST_F(ElementTest, FocusFollowsFocusPropertyDisplayAndShow) {
     ElementPtr removed = document->RemoveChild(b);
     EXPECT_EQ(context->GetFocusElement(), document);
     removed.reset();
+    document->Hide();
 
     // Show with the automatic flag focuses the first element with "autofocus".
     ElementDocument* second = context->CreateDocument();

@@ -217,6 +217,7 @@ TEST_F(FontTest, ElementTextStyleFollowsTheCascadeAndTheDensityRatio) {
         " strong { font-weight: bold; } em { font-style: italic; text-transform: uppercase; }",
         "text style test"));
     document->SetInnerRML("<p>plain <strong id=\"b\">bold <em id=\"i\">both</em></strong></p>");
+    document->Show(FocusFlag::None);
     const TextStyle bold = TextStyle::FromComputedValues(document->GetElementById("b")->GetComputedValues());
     const TextStyle both = TextStyle::FromComputedValues(document->GetElementById("i")->GetComputedValues());
     EXPECT_EQ(FontEngine::GetWeight(bold.font), 700);

@@ -16,6 +16,7 @@ TEST(MenuActions, TheKeyTableMapsKeysActionsAndInputs) {
         EXPECT_EQ(get_menu_action(row.key), row.action) << int(row.key);
         EXPECT_EQ(get_menu_action_input(row.action), row.input) << int(row.key);
     }
+    EXPECT_EQ(get_menu_action(59), MenuAction::Accept) << "keypad Enter";
     EXPECT_EQ(get_menu_action(90), MenuAction::None) << "arrows have no row";
     EXPECT_EQ(get_menu_action_input(MenuAction::None), 24u);
     EXPECT_EQ(get_menu_action_input(MenuAction(9)), 24u);

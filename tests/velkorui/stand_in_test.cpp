@@ -24,12 +24,6 @@ TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
     EXPECT_EQ(updates, 3);
 }
 
-TEST(UiCore, QuitPromptQuits) {
-    EXPECT_FALSE(velkor::exit_requested());
-    velkorui::open_quit_game_prompt();
-    EXPECT_TRUE(velkor::exit_requested());
-}
-
 TEST(UiCore, WindowSizeComesFromSdl) {
     int w = -1, h = -1;
     velkorui::get_window_size(w, h);

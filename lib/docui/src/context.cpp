@@ -23,19 +23,29 @@ void Context::SetDimensions(Vector2i dimensions) {
     dimensions = {std::max(dimensions.x, 0), std::max(dimensions.y, 0)};
     if (dimensions == dimensions_) return;
     dimensions_ = dimensions;
-    for (auto& document : documents_) document->SetLayoutDirty(true);
+    // Hidden documents are laid out anew when shown.
+    for (auto& document : documents_)
+        if (document->IsShown()) document->SetLayoutDirty(true);
 }
 
 void Context::SetDensityIndependentPixelRatio(float ratio) {
     if (!std::isfinite(ratio) || ratio <= 0) return;
     if (ratio == dp_ratio_) return;
     dp_ratio_ = ratio;
-    for (auto& document : documents_) document->DirtyStyle();
+    for (auto& document : documents_) {
+        if (document->IsShown()) {
+            document->DirtyStyle();
+        } else {
+            document->restyle_when_shown_ = true;
+        }
+    }
 }
 
 ElementDocument* Context::CreateDocument(const std::string& tag) {
     std::unique_ptr<ElementDocument> document = Factory::InstanceDocument(tag.empty() ? "body" : tag);
     document->context_ = this;
+    document->layout_size_ = dimensions_;
+    document->style_dp_ratio_ = dp_ratio_;
     document->owner_document_ = document->GetObserverPtr();
     ElementDocument* raw = document.get();
     documents_.insert(documents_.begin(), std::move(document)); // hidden documents stay at the back
@@ -116,6 +126,7 @@ void Context::OnDocumentHidden(ElementDocument* document) {
         s.dragging = false;
     }
     if (in_document(s.scroll_box)) s.scroll_box = {};
+    std::erase_if(s.overlays, in_document);
     Element* focused = focus_.Get();
     if (!focused || focused->GetOwnerDocument() != document) return;
     // The focus moves to the front-most shown document.

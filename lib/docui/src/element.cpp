@@ -38,6 +38,11 @@ ElementDocument* Element::GetOwnerDocument() const {
     return static_cast<ElementDocument*>(owner_document_.Get());
 }
 
+bool Element::IsInShownDocument() const {
+    const ElementDocument* document = GetOwnerDocument();
+    return document != nullptr && document->IsShown();
+}
+
 Context* Element::GetContext() const {
     ElementDocument* document = GetOwnerDocument();
     return document ? document->GetContext() : nullptr;
@@ -98,7 +103,7 @@ ElementPtr Element::RemoveChild(Element* child) {
     auto it = std::find_if(children_.begin(), children_.end(), [&](const ElementPtr& c) { return c.get() == child; });
     if (it == children_.end()) return nullptr;
     ElementDocument* document = GetOwnerDocument();
-    if (Context* context = GetContext()) context->OnElementDetached(child, document);
+    if (Context* context = GetContext(); context && document->IsShown()) context->OnElementDetached(child, document);
     if (document && document->focus_leaf_.Get() && document->focus_leaf_.Get()->IsAncestorOrSelf(child))
         document->focus_leaf_ = ObserverPtr<Element>();
     const bool non_dom = static_cast<int>(it - children_.begin()) >= GetNumChildren(false);
@@ -298,8 +303,7 @@ void Element::UpdateStyle() {
     if (!root->style_dirty_ && !root->child_style_dirty_) return;
     ElementDocument* document = GetOwnerDocument();
     const StyleSheetContainer* sheet = document ? document->GetStyleSheetContainer().get() : nullptr;
-    Context* context = document ? document->GetContext() : nullptr;
-    const float dp_ratio = context ? context->GetDensityIndependentPixelRatio() : 1.0f;
+    const float dp_ratio = document ? document->StyleDpRatio() : 1.0f;
     if (root->UpdateStyleRecursive(nullptr, sheet, dp_ratio) && document) document->SetLayoutDirty(true);
 }
 
@@ -320,7 +324,7 @@ bool Element::Focus(bool focus_visible) {
     while (root->parent_) root = root->parent_;
     const auto* document = dynamic_cast<const ElementDocument*>(root);
     Context* context = document ? document->GetContext() : nullptr;
-    if (!context || is_text_) return false;
+    if (!context || is_text_ || !document->IsShown()) return false;
     if (GetComputedValues().focus == Style::Focus::None) return false;
     if (HasAttribute("disabled") && (tag_ == "input" || tag_ == "select")) return false; // disabled controls
     for (Element* e = this; e; e = e->parent_)
@@ -329,6 +333,7 @@ bool Element::Focus(bool focus_visible) {
 }
 
 void Element::Blur() {
+    if (!IsInShownDocument()) return;
     Context* context = GetContext();
     if (!context || context->GetFocusElement() != this) return;
     ElementDocument* document = GetOwnerDocument();

@@ -34,6 +34,10 @@ void ElementDocument::SetStyleSheetContainer(std::shared_ptr<StyleSheetContainer
 void ElementDocument::Show(FocusFlag focus) {
     shown_ = true;
     layout_dirty_ = true;
+    if (restyle_when_shown_) {
+        restyle_when_shown_ = false;
+        DirtyStyle();
+    }
     PullToFront();
     if (!context_ || focus == FocusFlag::None) return;
     if (focus == FocusFlag::Auto) {
@@ -77,12 +81,19 @@ Element* ElementDocument::GetElementById(const std::string& id) {
 void ElementDocument::UpdateLayout() {
     UpdateStyle();
     if (!layout_dirty_) return;
-    const Vector2i size = context_ ? context_->GetDimensions() : Vector2i{};
+    // A hidden document may be laid out on its owner's thread: it reads nothing of the context
+    // and keeps the size of its last shown layout.
+    if (context_ && shown_) layout_size_ = context_->GetDimensions();
     detail::LayoutEngine engine;
-    engine.Layout(this, {static_cast<float>(size.x), static_cast<float>(size.y)});
+    engine.Layout(this, {static_cast<float>(layout_size_.x), static_cast<float>(layout_size_.y)});
     // Scrollbars made during the pass dirty the flag; the pass has placed them.
     layout_dirty_ = false;
-    if (context_) ++context_->layout_count_;
+    if (context_ && shown_) ++context_->layout_count_;
+}
+
+float ElementDocument::StyleDpRatio() {
+    if (context_ && shown_) style_dp_ratio_ = context_->GetDensityIndependentPixelRatio();
+    return style_dp_ratio_;
 }
 
 Element* ElementDocument::GetFocusLeafNode() {

@@ -92,7 +92,8 @@ void Element::SetScrollTop(float top) { ScrollTo({layout_.scroll.x, top}); }
 
 void Element::ScrollTo(Vector2f offset, ScrollBehaviour behaviour) {
     Context* context = GetContext();
-    if (behaviour == ScrollBehaviour::Smooth && context && layout_.scroll_container) {
+    // A hidden document scrolls at once: its smooth scrolls would be the context's.
+    if (behaviour == ScrollBehaviour::Smooth && context && layout_.scroll_container && IsInShownDocument()) {
         const float max_x = std::max(0.0f, layout_.scroll_size.x - layout_.client_size.x);
         const float max_y = std::max(0.0f, layout_.scroll_size.y - layout_.client_size.y);
         layout_.scroll_from = layout_.scroll;

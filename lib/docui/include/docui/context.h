@@ -25,10 +25,12 @@ public:
 
     const std::string& GetName() const { return name_; }
 
-    /// Size of the surface in pixels; negative sizes count as 0.
+    /// Size of the surface in pixels; negative sizes count as 0. Shown documents are laid out
+    /// anew; hidden ones are not touched and are laid out when shown.
     void SetDimensions(Vector2i dimensions);
     Vector2i GetDimensions() const { return dimensions_; }
-    /// Multiplier of dp lengths (framebuffer height / 1080 in the program); restyles everything.
+    /// Multiplier of dp lengths (framebuffer height / 1080 in the program); restyles the shown
+    /// documents, and each hidden one when it is next shown.
     void SetDensityIndependentPixelRatio(float ratio);
     float GetDensityIndependentPixelRatio() const { return dp_ratio_; }
 

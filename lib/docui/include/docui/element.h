@@ -74,6 +74,9 @@ public:
     /// The document this element belongs to (set on creation by a document and on appending),
     /// or null.
     ElementDocument* GetOwnerDocument() const;
+    /// Whether the owner document is shown. Changes to elements of a hidden document touch no
+    /// state of the context, so its owner may make them on another thread.
+    bool IsInShownDocument() const;
     /// The context of the owner document, or null.
     Context* GetContext() const;
     /// Number of children; non-DOM children (the parts a control makes itself) only on request.

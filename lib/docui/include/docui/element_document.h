@@ -58,7 +58,8 @@ public:
     bool IsLayoutDirty() const { return layout_dirty_; }
     void SetLayoutDirty(bool dirty) { layout_dirty_ = dirty; }
     /// Brings styles up to date and lays the document out when it is dirty, against its
-    /// context's dimensions. Shown documents are laid out by Context::Update.
+    /// context's dimensions (a hidden one against those of its last shown layout). Shown
+    /// documents are laid out by Context::Update.
     void UpdateLayout();
 
 private:
@@ -71,6 +72,13 @@ private:
     ObserverPtr<Element> focus_leaf_;
     bool shown_ = false;
     bool layout_dirty_ = true;
+    /// The context's size at the last layout while shown (at creation before that).
+    Vector2i layout_size_;
+    /// The context's dp ratio at the last restyle while shown; hidden documents keep it.
+    float style_dp_ratio_ = 1.0f;
+    float StyleDpRatio();
+    /// Set when the density-independent pixel ratio changed while hidden.
+    bool restyle_when_shown_ = false;
 };
 
 } // namespace docui

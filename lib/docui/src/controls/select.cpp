@@ -216,7 +216,7 @@ void ElementFormControlSelect::Open() {
     // A press anywhere outside the select closes it.
     Element* root = this;
     while (root->GetParentNode()) root = root->GetParentNode();
-    if (Context* context = GetContext()) context->AddOverlay(box_part_);
+    if (Context* context = GetContext(); context && IsInShownDocument()) context->AddOverlay(box_part_);
     if (root != this) {
         root->AddEventListener("mousedown", outside_handler_.get(), true);
         listening_document_ = root->GetObserverPtr();
@@ -229,7 +229,8 @@ void ElementFormControlSelect::Close() {
     box_part_->SetProperty("display", "none");
     value_part_->SetPseudoClass("checked", false);
     SetHighlight(-1);
-    if (Context* context = GetContext()) context->RemoveOverlay(box_part_);
+    // A hidden document's overlays were dropped when it was hidden.
+    if (Context* context = GetContext(); context && IsInShownDocument()) context->RemoveOverlay(box_part_);
     if (Element* document = listening_document_.Get())
         document->RemoveEventListener("mousedown", outside_handler_.get(), true);
     listening_document_ = {};

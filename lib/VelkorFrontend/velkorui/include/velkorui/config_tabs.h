@@ -49,6 +49,10 @@ void finalize();
 void init_modal();
 /// The configuration modal's context; throws std::runtime_error before init_modal.
 ContextId get_modal_context_id();
+/// Opens the configuration modal (shows its context).
+void open_modal();
+/// Selects the modal's tab with that id.
+void select_tab(const std::string& tab_id);
 bool is_loaded();
 
 // General tab ("general").

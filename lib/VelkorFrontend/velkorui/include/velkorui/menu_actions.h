@@ -18,7 +18,7 @@ struct MenuActionRow {
 /// The rows: Return, F, F15, Escape, F16, F17.
 extern const MenuActionRow menu_action_table[6];
 
-/// The action of a docui key identifier; None when no row has the key.
+/// The action of a docui key identifier (keypad Enter accepts like Return); None when no row has the key.
 MenuAction get_menu_action(uint8_t key);
 /// The row's game input; 24 when no row has the action.
 uint32_t get_menu_action_input(MenuAction action);

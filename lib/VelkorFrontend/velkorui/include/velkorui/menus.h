@@ -1,5 +1,8 @@
 #pragma once
+#include "velkorui/basic_elements.h"
 #include "velkorui/ui_context.h"
+
+#include <cstdint>
 
 #include <functional>
 #include <memory>
@@ -53,6 +56,22 @@ void init_prompt_context();
 void init_assign_players_modal();
 /// The launcher menu's context.
 ContextId get_launcher_context_id();
+/// The launcher's per-frame update, run by the frame hook while the launcher is shown.
+void update_launcher_menu();
+
+// The prompt overlay. Texts are docui markup (callers escape what they pass).
+/// Shows the two-button prompt; focused is 0 for confirm, 1 for cancel. A prompt already open
+/// is replaced and its cancel callback runs.
+void open_choice_prompt(const std::string& header, const std::string& text, const std::string& confirm_label,
+                        const std::string& cancel_label, std::function<void()> confirm, std::function<void()> cancel,
+                        ButtonStyle confirm_style, ButtonStyle cancel_style, uint8_t focused);
+/// Shows the one-button prompt.
+void open_info_prompt(const std::string& header, const std::string& text, const std::string& button_label,
+                      std::function<void()> callback, ButtonStyle style);
+/// Shows the prompt without buttons.
+void open_notification(const std::string& header, const std::string& text);
+/// Closes the open prompt after running its cancel callback.
+void close_prompt();
 
 void queue_mod_menu_update();
 void close_assign_players_modal();

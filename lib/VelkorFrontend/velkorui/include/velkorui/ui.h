@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace docui {
+class Element;
+}
+
 // The interface core as the runtime and the input layer see it.
 namespace velkorui {
 
@@ -44,6 +48,8 @@ void open_file_dialog(std::function<void(bool chosen, const std::filesystem::pat
 void open_file_dialog_multiple(
     std::function<void(bool chosen, const std::list<std::filesystem::path>& paths)> callback);
 
+/// Queues a copy of a window event for the next frame hook. Any thread; dropped when the queue
+/// cannot grow.
 void queue_event(const SDL_Event& event);
 
 // The stack of shown contexts decides the drawing order and who takes input. Any thread, with
@@ -62,12 +68,20 @@ bool is_context_shown(ContextId id);
 bool is_context_capturing_input();
 bool is_context_capturing_mouse();
 
+/// Whether the interface is in mouse mode (true until the first counted input). Any thread.
 bool is_mouse_active();
+/// Switches to mouse mode at once and drops the focus of the top context taking the mouse.
 void activate_mouse_mode();
-/// Asks before quitting a running game; here it quits at once.
+/// Whether the last counted input came from a controller.
+bool is_controller_input_active();
+/// The first element from start on in tab order with the "autofocus" attribute, else the first
+/// focusable element after start; null when there is none.
+docui::Element* find_autofocus_element(docui::Element* start);
+/// Asks whether to quit, the focus on Cancel; Quit ends the program through the exit flag.
 void open_quit_game_prompt();
-/// Installs dropped files as mods; says that mod installation is not available.
-void drop_files(const std::vector<std::filesystem::path>& paths);
+/// Installs the files as mods with a progress notice, an error prompt and an overwrite question;
+/// does nothing while a game runs.
+void drop_files(const std::list<std::filesystem::path>& files);
 
 /// Fonts, registered by the start-up before the renderer starts; file names lie in the assets.
 void register_primary_font(const std::string& font_file, const std::string& family_name);

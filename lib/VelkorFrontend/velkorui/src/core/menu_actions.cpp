@@ -20,6 +20,8 @@ static_assert(key(docui::Key::Return) == 72 && key(docui::Key::F) == 17 && key(d
               key(docui::Key::Escape) == 81 && key(docui::Key::F16) == 122 && key(docui::Key::F17) == 123);
 
 MenuAction get_menu_action(uint8_t k) {
+    // docui clicks on keypad Enter as on Return, so it accepts too.
+    if (k == key(docui::Key::NumpadEnter)) return MenuAction::Accept;
     for (const MenuActionRow& row : menu_action_table) {
         if (row.key == k) return row.action;
     }

@@ -1,7 +1,6 @@
 #include "velkorui/ui.h"
 
 #include "velkor/platform/host.h"
-#include "velkor/runtime.h"
 
 #include <atomic>
 #include <cstdio>
@@ -63,18 +62,6 @@ fs::path get_app_folder_path() {
 fs::path get_program_path() { return {}; }
 
 fs::path get_asset_path(const std::string& name) { return get_program_path() / "assets" / name; }
-
-void queue_event(const SDL_Event&) {}
-bool is_mouse_active() { return false; }
-void activate_mouse_mode() {}
-
-void open_quit_game_prompt() { velkor::quit(); }
-
-void drop_files(const std::vector<fs::path>& paths) {
-    if (!paths.empty()) {
-        std::fprintf(stderr, "Mod installation is not available yet; %zu dropped file(s) ignored.\n", paths.size());
-    }
-}
 
 void register_primary_font(const std::string& font_file, const std::string& family_name) {
     std::lock_guard lock(ui_state().mutex);

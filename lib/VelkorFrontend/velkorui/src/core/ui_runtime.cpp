@@ -164,9 +164,6 @@ void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* de
     config::init_modal();
 }
 
-// Stand-in until the frame hook comes with window events and input modes: draws nothing.
-void draw_hook(vlarn::RenderCommandList*, vlarn::RenderFramebuffer*) {}
-
 void deinit_hook() {
     destroy_all_contexts();
     std::lock_guard lock(get_ui_lock());
@@ -321,8 +318,10 @@ void show_context(ContextId id) {
             if (on_stack(*state, id)) message_box("Attemped to show the same context twice");
             docui::ElementDocument* document = id.get_document();
             state->shown_contexts.push_back({id, document});
-            // A game thread may be building this context: docui touches it under its lock.
-            std::unique_lock held = id.hold_lock();
+            // A game thread may be building this context: docui touches it under its lock. The
+            // focus change reaches the other shown contexts, so all are held, in stack order.
+            HeldLocks held;
+            hold_shown_contexts(*state, held);
             document->PullToFront();
             document->Show(docui::FocusFlag::Auto);
             if (!state->mouse_mode) {
@@ -339,17 +338,17 @@ void hide_context(ContextId id) {
         std::lock_guard lock(get_ui_lock());
         if (UIState* state = g_ui_state) {
             const ContextId top = top_mouse_context(*state);
+            // The focus moves within the shown contexts: all are held, in stack order.
+            HeldLocks held;
+            hold_shown_contexts(*state, held);
+            if (!on_stack(*state, id)) held.emplace_back(id, id.hold_lock());
             auto& stack = state->shown_contexts;
             const auto kept = std::remove_if(stack.begin(), stack.end(),
                                              [&](const UIState::ShownContext& entry) { return entry.id == id; });
             const bool found = kept != stack.end();
             stack.erase(kept, stack.end());
             if (!found) message_box("Attemped to hide a context that isn't shown");
-            docui::ElementDocument* document = id.get_document();
-            {
-                std::unique_lock held = id.hold_lock();
-                document->Hide();
-            }
+            id.get_document()->Hide();
             // Done before the caller's context is reopened, so that the lock order holds.
             if (id == top) {
                 const ContextId new_top = top_mouse_context(*state);
@@ -364,32 +363,32 @@ void hide_all_contexts() {
     std::lock_guard lock(get_ui_lock());
     UIState* state = g_ui_state;
     if (state == nullptr) return;
-    for (const UIState::ShownContext& entry : state->shown_contexts) {
-        std::unique_lock held = entry.id.hold_lock();
-        entry.document->Hide();
-    }
+    HeldLocks held;
+    hold_shown_contexts(*state, held);
+    for (const UIState::ShownContext& entry : state->shown_contexts) entry.document->Hide();
     state->shown_contexts.clear();
 }
 
+void hold_shown_contexts(const UIState& state, HeldLocks& held) {
+    for (const UIState::ShownContext& entry : state.shown_contexts) {
+        const bool already = std::any_of(held.begin(), held.end(), [&](const auto& h) { return h.first == entry.id; });
+        if (!already) held.emplace_back(entry.id, entry.id.hold_lock());
+    }
+}
+
 bool is_context_shown(ContextId id) {
-    std::lock_guard lock(get_ui_lock());
-    const UIState* state = g_ui_state;
-    return state != nullptr && on_stack(*state, id);
+    return with_ui_state(false, [&](const UIState& state) { return on_stack(state, id); });
 }
 
 bool is_context_capturing_input() {
-    std::lock_guard lock(get_ui_lock());
-    const UIState* state = g_ui_state;
-    if (state == nullptr) return false;
-    const auto& stack = state->shown_contexts;
-    return std::any_of(stack.begin(), stack.end(),
-                       [](const UIState::ShownContext& entry) { return entry.id.captures_input(); });
+    return with_ui_state(false, [](const UIState& state) {
+        return std::any_of(state.shown_contexts.begin(), state.shown_contexts.end(),
+                           [](const UIState::ShownContext& entry) { return entry.id.captures_input(); });
+    });
 }
 
 bool is_context_capturing_mouse() {
-    std::lock_guard lock(get_ui_lock());
-    const UIState* state = g_ui_state;
-    return state != nullptr && top_mouse_context(*state) != kNoContext;
+    return with_ui_state(false, [](const UIState& state) { return top_mouse_context(state) != kNoContext; });
 }
 
 // Named images.
