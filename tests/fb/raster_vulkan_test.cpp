@@ -1,10 +1,12 @@
 // The raster shaders on lavapipe with the validation layer: for every key of the fixture the uber
 // and the specialised pipeline draw the same triangles byte for byte, the specialised modules are
-// valid, and a few keys give pixel values worked out by hand.
+// valid, a few keys give pixel values worked out by hand, and textured draws match a CPU sampler
+// over decoded TMEM.
 #include <gtest/gtest.h>
 
 #include <spirv-tools/libspirv.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/raster_input_layout.h"
+#include "qeld/textures/tmem_decoder.h"
 #include "shaderlib_vulkan_fixture.h"
 #include "shaders/raster_records.h"
 
@@ -34,6 +37,9 @@ struct Vertex {
     float position[4];
     float color[4];
 };
+
+// The fixture's tiles: a 32x32 texture wrapped at 32 texels and a 16x16 one mirrored at 16.
+constexpr uint32_t TileTextureSizes[2] = {32, 16};
 
 // Pixel coordinates; depth 0 to 1. The first two triangles wind opposite ways; the third lies
 // behind the cleared depth; the fourth (one colour) lies on the background depth; the fifth
@@ -123,7 +129,7 @@ protected:
         std::vector<float> positions, texcoords, colors;
         for (const Vertex& v : Vertices) {
             positions.insert(positions.end(), v.position, v.position + 4);
-            texcoords.insert(texcoords.end(), {0.0f, 0.0f});
+            texcoords.insert(texcoords.end(), {v.position[0], v.position[1]});
             colors.insert(colors.end(), v.color, v.color + 4);
         }
         const std::vector<float>* streams[3] = {&positions, &texcoords, &colors};
@@ -135,11 +141,22 @@ protected:
 
         common = std::make_unique<RasterCommonDescriptorSet>(*library, device->getCapabilities().raytracing, device.get());
         framebufferSet = std::make_unique<FramebufferDescriptorSet>(device.get());
+        tileSet = std::make_unique<TileTexturesDescriptorSet>(device.get());
+        poolSet = std::make_unique<TMEMPoolDescriptorSet>(device.get());
+        tmemPool = upload(nullptr, 4096, vlarn::RenderBufferFlag::STORAGE);
+        poolSet->descriptorSet->setBuffer(poolSet->gTMEMPool, tmemPool.get(), 4096);
+        rdpTilesBuffer = upload(nullptr, 8 * sizeof(RDPTile), vlarn::RenderBufferFlag::STORAGE);
+        gpuTilesBuffer = upload(nullptr, 8 * sizeof(GPUTile), vlarn::RenderBufferFlag::STORAGE);
+        const vlarn::RenderBufferStructuredView tileView = {sizeof(RDPTile), 0};
+        common->descriptorSet->setBuffer(common->RDPTiles, rdpTilesBuffer.get(), 8 * sizeof(RDPTile),
+                                         &tileView);
+        common->descriptorSet->setBuffer(common->GPUTiles, gpuTilesBuffer.get(), 8 * sizeof(GPUTile),
+                                         &tileView);
         const GPUFrameParams frame = {7, 0, 1.0f};
         frameBuffer = upload(&frame, 16, vlarn::RenderBufferFlag::CONSTANT);
         const RDPParams rdp = rdpParams();
         rdpBuffer = upload(&rdp, sizeof(rdp), vlarn::RenderBufferFlag::STORAGE);
-        const RenderIndices indices = {0, 0, 0, 0, 0};
+        const RenderIndices indices = {0, 0, 0, 2, 0};
         indexBuffer = upload(&indices, sizeof(indices), vlarn::RenderBufferFlag::STORAGE);
         const FramebufferParams framebufferParams = {{float(Size), float(Size)}, {1.0f, 1.0f}, 0.0f};
         framebufferParamsBuffer = upload(&framebufferParams, 32, vlarn::RenderBufferFlag::CONSTANT);
@@ -159,10 +176,50 @@ protected:
         list->begin();
         recordUpload(background.get(), backgroundDepth.data(), Size, Size, 4, vlarn::RenderFormat::R32_FLOAT,
                      vlarn::RenderTextureLayout::SHADER_READ);
+        for (uint32_t i = 0; i < 2; i++) {
+            const uint32_t size = TileTextureSizes[i];
+            std::vector<uint32_t> texels(size * size);
+            for (uint32_t t = 0; t < texels.size(); t++) texels[t] = (t * 2654435761u) ^ (i * 0x5A5A5A5Au);
+            tileTextures[i] = texture(size, size, vlarn::RenderFormat::R8G8B8A8_UNORM);
+            recordUpload(tileTextures[i].get(), texels.data(), size, size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                         vlarn::RenderTextureLayout::SHADER_READ);
+        }
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            tileSet->descriptorSet->setTexture(tileSet->gTileTexture0 + slot, tileTextures[slot == 0 ? 0 : 1].get(),
+                                               vlarn::RenderTextureLayout::SHADER_READ);
+            tileSet->descriptorSet->setSampler(tileSet->gTileSampler0 + slot,
+                                               library->nearestSamplers.clampClamp.get());
+        }
         submitAndWait();
+        RDPTile tiles[2] = {};
+        GPUTile gpuTiles[2] = {};
+        for (uint32_t i = 0; i < 2; i++) {
+            tiles[i].masks = tiles[i].maskt = i == 0 ? 5 : 4;
+            tiles[i].cms = tiles[i].cmt = i == 0 ? 0 : 1;
+            tiles[i].shifts = tiles[i].shiftt = float(i);
+            tiles[i].lrs = tiles[i].lrt = float((TileTextureSizes[i] - 1) * 4);
+            gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = float(TileTextureSizes[i]);
+            gpuTiles[i].textureDimensions[2] = 1.0f;
+            gpuTiles[i].textureIndex = i;
+        }
+        setTiles(tiles, gpuTiles, 2);
+    }
+
+    void setTiles(const RDPTile* tiles, const GPUTile* gpuTiles, uint32_t count) {
+        memcpy(rdpTilesBuffer->map(), tiles, count * sizeof(RDPTile));
+        rdpTilesBuffer->unmap();
+        memcpy(gpuTilesBuffer->map(), gpuTiles, count * sizeof(GPUTile));
+        gpuTilesBuffer->unmap();
     }
 
     void TearDown() override {
+        tileSet.reset();
+        poolSet.reset();
+        tmemPool.reset();
+        rdpTilesBuffer.reset();
+        gpuTilesBuffer.reset();
+        for (auto& t : tileTextures) t.reset();
+        for (auto& buffer : quadBuffers) buffer.reset();
         framebufferSet.reset();
         common.reset();
         frameBuffer.reset();
@@ -187,7 +244,8 @@ protected:
         return buffer;
     }
 
-    /// The target after the clear and the five triangles drawn with `pipeline` for `params`.
+    /// The target after the clear and the five triangles (or the quad of `useQuad`) drawn with
+    /// `pipeline` for `params`.
     Image draw(const vlarn::RenderPipeline* pipeline, const RenderParams& params) {
         memcpy(paramsBuffer->map(), &params, sizeof(params));
         paramsBuffer->unmap();
@@ -202,14 +260,52 @@ protected:
         list->setPipeline(pipeline);
         list->setGraphicsPipelineLayout(uber->layout.get());
         list->setGraphicsDescriptorSet(common->descriptorSet.get(), 0);
+        list->setGraphicsDescriptorSet(tileSet->descriptorSet.get(), 1);
+        list->setGraphicsDescriptorSet(poolSet->descriptorSet.get(), 2);
         list->setGraphicsDescriptorSet(framebufferSet->descriptorSet.get(), 3);
         const RasterParams constants = {0, 0, 0, 0, {2.0f / Size, 2.0f / Size}, {-1.0f, -1.0f}};
         list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
-        list->setVertexBuffers(0, vertexViews, 3, RasterInputSlots);
-        list->drawInstanced(VertexCount, 1, 0, 0);
+        if (quadVertexCount != 0) {
+            list->setVertexBuffers(0, quadViews, 3, RasterInputSlots);
+            list->drawInstanced(quadVertexCount, 1, 0, 0);
+        } else {
+            list->setVertexBuffers(0, vertexViews, 3, RasterInputSlots);
+            list->drawInstanced(VertexCount, 1, 0, 0);
+        }
         auto readback = recordReadback(colour.get(), Size, Size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM);
         submitAndWait();
         return contents<uint32_t>(readback.get(), Size * Size);
+    }
+
+    /// Later draws cover the target with one white quad whose texture coordinate at target
+    /// position (x, y) (y upwards, as the vertices give it) is (x, y) * scale + offset.
+    void useQuad(float scale, float offsetS, float offsetT) {
+        const float corners[6][2] = {{0, 0}, {float(Size), 0}, {0, float(Size)},
+                                     {float(Size), 0}, {float(Size), float(Size)}, {0, float(Size)}};
+        std::vector<float> positions, texcoords, colors;
+        for (const auto& c : corners) {
+            positions.insert(positions.end(), {c[0], c[1], 0.5f, 1.0f});
+            texcoords.insert(texcoords.end(), {c[0] * scale + offsetS, c[1] * scale + offsetT});
+            colors.insert(colors.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+        }
+        const std::vector<float>* streams[3] = {&positions, &texcoords, &colors};
+        for (uint32_t i = 0; i < 3; i++) {
+            const uint64_t size = streams[i]->size() * sizeof(float);
+            quadBuffers[i] = upload(streams[i]->data(), size, vlarn::RenderBufferFlag::VERTEX);
+            quadViews[i] = {vlarn::RenderBufferReference(quadBuffers[i].get()), uint32_t(size)};
+        }
+        quadVertexCount = 6;
+    }
+
+    /// Replaces tile texture 0 with `rgba` (width x height texels).
+    void setTileTexture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
+        tileTextures[0] = texture(width, height, vlarn::RenderFormat::R8G8B8A8_UNORM);
+        list->begin();
+        recordUpload(tileTextures[0].get(), rgba.data(), width, height, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                     vlarn::RenderTextureLayout::SHADER_READ);
+        submitAndWait();
+        tileSet->descriptorSet->setTexture(tileSet->gTileTexture0, tileTextures[0].get(),
+                                           vlarn::RenderTextureLayout::SHADER_READ);
     }
 
     Image drawUber(const RenderParams& params) {
@@ -233,6 +329,13 @@ protected:
     vlarn::RenderVertexBufferView vertexViews[3];
     std::unique_ptr<RasterCommonDescriptorSet> common;
     std::unique_ptr<FramebufferDescriptorSet> framebufferSet;
+    std::unique_ptr<TileTexturesDescriptorSet> tileSet;
+    std::unique_ptr<TMEMPoolDescriptorSet> poolSet;
+    std::unique_ptr<vlarn::RenderTexture> tileTextures[2];
+    std::unique_ptr<vlarn::RenderBuffer> tmemPool, rdpTilesBuffer, gpuTilesBuffer;
+    std::unique_ptr<vlarn::RenderBuffer> quadBuffers[3];
+    vlarn::RenderVertexBufferView quadViews[3];
+    uint32_t quadVertexCount = 0;
     std::unique_ptr<vlarn::RenderBuffer> frameBuffer, rdpBuffer, indexBuffer, framebufferParamsBuffer, paramsBuffer;
 };
 
@@ -334,6 +437,102 @@ TEST_F(RasterVulkanTest, MemoryBlendWeighsTheTargetByTheSecondOutput) {
         }
         EXPECT_EQ(texel >> 24, 102u) << "the target's alpha takes the pixel's";
         EXPECT_EQ(image[0], rgba(40, 80, 120, 255)) << "an untouched pixel keeps the clear colour";
+    }
+}
+
+// Texel 0 (colour and alpha) in one cycle: (0 - 0) * 0 + texel 0, through the undefined selectors.
+constexpr RenderParams Texel0Key = {0x0FFC0079, 0x000001FF, 0, 0, (1u << 3) | (1u << 17)};
+
+// A plainly written point sampler over the decoded tile: shift, clamp, mirror and mask per axis.
+int32_t referenceAxis(float coordinate, uint32_t shift, uint32_t cm, uint32_t mask, uint32_t ul, uint32_t lr) {
+    const double factor = shift >= 11 ? double(1u << (16 - shift)) : 1.0 / double(1u << shift);
+    int32_t texel = int32_t(std::floor(double(coordinate) * factor - ul / 4.0));
+    if ((cm & 2) != 0 || mask == 0) texel = std::clamp<int32_t>(texel, 0, int32_t(lr - ul) / 4);
+    if (mask != 0) {
+        const int32_t size = 1 << mask;
+        int32_t wrapped = ((texel % size) + size) % size;
+        const bool odd = (((texel - wrapped) / size) % 2) != 0;
+        if ((cm & 1) != 0 && odd) wrapped = size - 1 - wrapped;
+        texel = wrapped;
+    }
+    return texel;
+}
+
+TEST_F(RasterVulkanTest, PointSampledTilesMatchACpuSamplerOverDecodedTMEM) {
+    constexpr uint32_t TileSize = 32;
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint32_t tlut;
+        uint8_t cms, cmt, masks, maskt, shifts, shiftt;
+        uint16_t uls, ult, lrs, lrt;
+        bool dynamic;
+        float scale, offsetS, offsetT;
+    } cases[] = {
+        {"RGBA16", 0, 2, 0, 0, 0, 5, 5, 0, 0, 0, 0, 124, 124, false, 1.0f, 0.0f, 0.0f},
+        {"IA8 with an upper-left corner", 3, 1, 0, 0, 0, 5, 5, 0, 0, 8, 12, 124, 124, false, 1.0f, 0.0f, 0.0f},
+        {"CI4 with an RGBA16 palette", 2, 0, 0x8000, 0, 0, 5, 5, 0, 0, 0, 0, 124, 124, false, 1.0f, 0.0f, 0.0f},
+        {"clamp at the lower-right corner", 0, 2, 0, 2, 2, 5, 5, 0, 0, 0, 0, 76, 60, false, 1.0f, -6.0f, -3.0f},
+        {"mirror at 8 texels", 0, 2, 0, 1, 1, 3, 3, 0, 0, 0, 0, 124, 124, false, 1.0f, -5.0f, 3.0f},
+        {"mask wrap at 16 and 4 texels", 3, 1, 0, 0, 0, 4, 2, 0, 0, 0, 0, 124, 124, false, 1.0f, -20.0f, 7.0f},
+        {"mask 0 without clamp clamps", 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 80, 40, false, 1.0f, 4.0f, -2.0f},
+        {"shift 1", 0, 2, 0, 0, 0, 5, 5, 1, 1, 0, 0, 124, 124, false, 2.0f, 0.0f, 0.0f},
+        {"shift 11", 0, 2, 0, 0, 0, 5, 5, 11, 11, 0, 0, 124, 124, false, 1.0f / 32.0f, 0.0f, 0.0f},
+        {"dynamic tiles take the tile's modes", 0, 2, 0, 1, 2, 3, 5, 0, 0, 0, 0, 124, 100, true, 1.0f, -9.0f, 2.0f},
+    };
+    std::vector<uint8_t> tmem(4096);
+    for (uint32_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t((i * 2654435761u) >> 13);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileDescriptor tile;
+        tile.fmt = c.fmt;
+        tile.siz = c.siz;
+        tile.line = uint16_t((TileSize << c.siz) / 16);
+        std::vector<uint8_t> decoded(TileSize * TileSize * 4);
+        ASSERT_EQ(decodeTMEM(tmem.data(), tile, TileSize, TileSize, c.tlut, decoded.data()), TMEMDecodeResult::Ok);
+        setTileTexture(decoded, TileSize, TileSize);
+        RDPTile rdpTile = {};
+        rdpTile.fmt = c.fmt;
+        rdpTile.siz = c.siz;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = c.maskt;
+        rdpTile.shifts = c.shifts;
+        rdpTile.shiftt = c.shiftt;
+        rdpTile.uls = c.uls;
+        rdpTile.ult = c.ult;
+        rdpTile.lrs = c.lrs;
+        rdpTile.lrt = c.lrt;
+        // With dynamic tiles the key's modes are zero and the tile's count.
+        rdpTile.cms = c.dynamic ? c.cms : 0;
+        rdpTile.cmt = c.dynamic ? c.cmt : 0;
+        GPUTile gpuTile = {};
+        gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = float(TileSize);
+        gpuTile.textureDimensions[2] = 1.0f;
+        setTiles(&rdpTile, &gpuTile, 1);
+        RenderParams key = Texel0Key;
+        key.flags |= c.dynamic ? (1u << 7) : (uint32_t(c.cms) << 9) | (uint32_t(c.cmt) << 11);
+        useQuad(c.scale, c.offsetS, c.offsetT);
+        const std::unique_ptr<RasterShader> shader = specialised(key);
+        ASSERT_TRUE(shader->isValid()) << shader->error;
+        for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // The vertex shader turns y over: row r holds y = Size - r - 0.5.
+                    const float x = column + 0.5f, y = Size - row - 0.5f;
+                    const int32_t s = referenceAxis(x * c.scale + c.offsetS, c.shifts, c.cms, c.masks, c.uls, c.lrs);
+                    const int32_t t = referenceAxis(y * c.scale + c.offsetT, c.shiftt, c.cmt, c.maskt, c.ult, c.lrt);
+                    uint32_t expected;
+                    memcpy(&expected, &decoded[(uint32_t(t) * TileSize + uint32_t(s)) * 4], 4);
+                    const uint32_t actual = image[row * Size + column];
+                    if (actual != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << " (s " << s << ", t " << t
+                                      << "): " << describe(actual) << ", expected " << describe(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
     }
 }
 

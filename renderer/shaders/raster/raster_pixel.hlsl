@@ -1,8 +1,9 @@
-// The raster pixel shader: combiner, alpha compare, depth source and decal test, and the memory
-// blend, whose pixel weight is the alpha of the second output (dual-source blending). The uber
-// module also does the facing test and the near and far clipping that its pipelines leave out.
-// Texture sampling is not done yet: both texel inputs read as zero.
+// The raster pixel shader: texture sampling, combiner, alpha compare, depth source and decal
+// test, and the memory blend, whose pixel weight is the alpha of the second output (dual-source
+// blending). The uber module also does the facing test and the near and far clipping that its
+// pipelines leave out.
 #include "raster_common.hlsli"
+#include "raster_texture.hlsli"
 #include "raster_varyings.hlsli"
 
 #ifdef MULTISAMPLING
@@ -45,8 +46,7 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 
     CombinerInputs c;
     c.combined = int4(0, 0, 0, 0);
-    c.texel0 = int4(0, 0, 0, 0);
-    c.texel1 = int4(0, 0, 0, 0);
+    sampleTexels(rp, indices, input.uv, c.texel0, c.texel1);
     c.prim = toByte(rdp.primColor);
     c.shade = toByte(shadeColor);
     c.env = toByte(rdp.envColor);
