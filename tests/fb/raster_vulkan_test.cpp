@@ -38,7 +38,7 @@ struct Vertex {
     float color[4];
 };
 
-// The fixture's tiles: a 32x32 texture wrapped at 32 texels and a 16x16 one mirrored at 16.
+// The fixture's tiles: a 32x32 texture and a 16x16 one (shift 1, mirrored at 8 texels).
 constexpr uint32_t TileTextureSizes[2] = {32, 16};
 
 // Pixel coordinates; depth 0 to 1. The first two triangles wind opposite ways; the third lies
@@ -194,10 +194,11 @@ protected:
         RDPTile tiles[2] = {};
         GPUTile gpuTiles[2] = {};
         for (uint32_t i = 0; i < 2; i++) {
-            tiles[i].masks = tiles[i].maskt = i == 0 ? 5 : 4;
-            tiles[i].cms = tiles[i].cmt = i == 0 ? 0 : 1;
+            // Tile 0 wraps at 16 texels and, with dynamic tiles, clamps at 23 and mirrors.
+            tiles[i].masks = tiles[i].maskt = i == 0 ? 4 : 3;
+            tiles[i].cms = tiles[i].cmt = i == 0 ? 3 : 1;
             tiles[i].shifts = tiles[i].shiftt = float(i);
-            tiles[i].lrs = tiles[i].lrt = float((TileTextureSizes[i] - 1) * 4);
+            tiles[i].lrs = tiles[i].lrt = float(i == 0 ? 23 * 4 : (TileTextureSizes[i] - 1) * 4);
             gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = float(TileTextureSizes[i]);
             gpuTiles[i].textureDimensions[2] = 1.0f;
             gpuTiles[i].textureIndex = i;
