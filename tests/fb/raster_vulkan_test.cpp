@@ -143,8 +143,8 @@ protected:
         framebufferSet = std::make_unique<FramebufferDescriptorSet>(device.get());
         tileSet = std::make_unique<TileTexturesDescriptorSet>(device.get());
         poolSet = std::make_unique<TMEMPoolDescriptorSet>(device.get());
-        tmemPool = upload(nullptr, 4096, vlarn::RenderBufferFlag::STORAGE);
-        poolSet->descriptorSet->setBuffer(poolSet->gTMEMPool, tmemPool.get(), 4096);
+        tmemPool = upload(nullptr, 2 * 4096, vlarn::RenderBufferFlag::STORAGE);
+        poolSet->descriptorSet->setBuffer(poolSet->gTMEMPool, tmemPool.get(), 2 * 4096);
         rdpTilesBuffer = upload(nullptr, 8 * sizeof(RDPTile), vlarn::RenderBufferFlag::STORAGE);
         gpuTilesBuffer = upload(nullptr, 8 * sizeof(GPUTile), vlarn::RenderBufferFlag::STORAGE);
         const vlarn::RenderBufferStructuredView tileView = {sizeof(RDPTile), 0};
@@ -444,10 +444,13 @@ TEST_F(RasterVulkanTest, MemoryBlendWeighsTheTargetByTheSecondOutput) {
 // Texel 0 (colour and alpha) in one cycle: (0 - 0) * 0 + texel 0, through the undefined selectors.
 constexpr RenderParams Texel0Key = {0x0FFC0079, 0x000001FF, 0, 0, (1u << 3) | (1u << 17)};
 
-// A plainly written point sampler over the decoded tile: shift, clamp, mirror and mask per axis.
-int32_t referenceAxis(float coordinate, uint32_t shift, uint32_t cm, uint32_t mask, uint32_t ul, uint32_t lr) {
+// A plainly written sampler over the decoded tile: shift, then clamp, mirror and mask per axis.
+double referenceShift(float coordinate, uint32_t shift, uint32_t ul) {
     const double factor = shift >= 11 ? double(1u << (16 - shift)) : 1.0 / double(1u << shift);
-    int32_t texel = int32_t(std::floor(double(coordinate) * factor - ul / 4.0));
+    return double(coordinate) * factor - ul / 4.0;
+}
+
+int32_t referenceWrap(int32_t texel, uint32_t cm, uint32_t mask, uint32_t ul, uint32_t lr) {
     if ((cm & 2) != 0 || mask == 0) texel = std::clamp<int32_t>(texel, 0, int32_t(lr - ul) / 4);
     if (mask != 0) {
         const int32_t size = 1 << mask;
@@ -457,6 +460,10 @@ int32_t referenceAxis(float coordinate, uint32_t shift, uint32_t cm, uint32_t ma
         texel = wrapped;
     }
     return texel;
+}
+
+int32_t referenceAxis(float coordinate, uint32_t shift, uint32_t cm, uint32_t mask, uint32_t ul, uint32_t lr) {
+    return referenceWrap(int32_t(std::floor(referenceShift(coordinate, shift, ul))), cm, mask, ul, lr);
 }
 
 TEST_F(RasterVulkanTest, PointSampledTilesMatchACpuSamplerOverDecodedTMEM) {
@@ -530,6 +537,142 @@ TEST_F(RasterVulkanTest, PointSampledTilesMatchACpuSamplerOverDecodedTMEM) {
                         ADD_FAILURE() << "pixel " << column << "," << row << " (s " << s << ", t " << t
                                       << "): " << describe(actual) << ", expected " << describe(expected);
                     }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+// The decoded RGBA16 tile of `tmem` (32x32, line 8) on tile 0 with the given modes.
+void decodeRGBA16Tile(const std::vector<uint8_t>& tmem, std::vector<uint8_t>& decoded) {
+    TileDescriptor tile;
+    tile.siz = 2;
+    tile.line = 8;
+    decoded.assign(32 * 32 * 4, 0);
+    ASSERT_EQ(decodeTMEM(tmem.data(), tile, 32, 32, 0, decoded.data()), TMEMDecodeResult::Ok);
+}
+
+TEST_F(RasterVulkanTest, FilteredTilesMatchACpuFilterWithinOneStep) {
+    std::vector<uint8_t> tmem(4096), decoded;
+    for (uint32_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t((i * 2654435761u) >> 11);
+    ASSERT_NO_FATAL_FAILURE(decodeRGBA16Tile(tmem, decoded));
+    setTileTexture(decoded, 32, 32);
+    // Mirror on S at 16 texels, clamp on T at 20: the taps cross both edges.
+    RDPTile rdpTile = {};
+    rdpTile.siz = 2;
+    rdpTile.masks = 4;
+    rdpTile.maskt = 5;
+    rdpTile.lrs = 124;
+    rdpTile.lrt = 80;
+    GPUTile gpuTile = {};
+    gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
+    setTiles(&rdpTile, &gpuTile, 1);
+    const float scale = 0.7f, offsetS = -3.3f, offsetT = 1.45f;
+    useQuad(scale, offsetS, offsetT);
+    const struct {
+        const char* name;
+        uint32_t omH, flags;
+        bool linear;
+    } cases[] = {
+        {"three-point", 2u << 12, 0, false},
+        {"bilinear with the linear flag", 2u << 12, 1u << 4, true},
+        {"average filters as three-point", 3u << 12, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderParams key = Texel0Key;
+        key.omH = c.omH;
+        key.flags |= c.flags | (1u << 9) | (2u << 11);
+        const std::unique_ptr<RasterShader> shader = specialised(key);
+        ASSERT_TRUE(shader->isValid()) << shader->error;
+        for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+            int32_t worst = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    const double s = referenceShift((column + 0.5f) * scale + offsetS, 0, 0) - 0.5;
+                    const double t = referenceShift((Size - row - 0.5f) * scale + offsetT, 0, 0) - 0.5;
+                    const int32_t s0 = int32_t(std::floor(s)), t0 = int32_t(std::floor(t));
+                    const double fs = s - s0, ft = t - t0;
+                    auto tap = [&](int32_t ds, int32_t dt, uint32_t channel) {
+                        const int32_t ws = referenceWrap(s0 + ds, 1, 4, 0, 124);
+                        const int32_t wt = referenceWrap(t0 + dt, 2, 5, 0, 80);
+                        return double(decoded[(uint32_t(wt) * 32 + uint32_t(ws)) * 4 + channel]);
+                    };
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        const double t00 = tap(0, 0, channel), t10 = tap(1, 0, channel);
+                        const double t01 = tap(0, 1, channel), t11 = tap(1, 1, channel);
+                        double expected;
+                        if (c.linear) {
+                            expected = (t00 * (1 - fs) + t10 * fs) * (1 - ft) + (t01 * (1 - fs) + t11 * fs) * ft;
+                        } else if (fs + ft < 1.0) {
+                            expected = t00 + (t10 - t00) * fs + (t01 - t00) * ft;
+                        } else {
+                            expected = t11 + (t01 - t11) * (1 - fs) + (t10 - t11) * (1 - ft);
+                        }
+                        const int32_t actual = int32_t((image[row * Size + column] >> (channel * 8)) & 0xFF);
+                        worst = std::max(worst, int32_t(std::abs(actual - std::lround(expected))));
+                    }
+                }
+            }
+            EXPECT_LE(worst, 1) << "largest difference from the CPU filter";
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, RawTMEMSamplingEqualsTheDecodedTextureAndStaysInItsSlot) {
+    std::vector<uint8_t> pool(2 * 4096);
+    for (uint32_t i = 0; i < 4096; i++) pool[i] = uint8_t((i * 2654435761u) >> 9);
+    // The next slot's bytes must never show.
+    std::fill(pool.begin() + 4096, pool.end(), uint8_t(0xFF));
+    memcpy(tmemPool->map(), pool.data(), pool.size());
+    tmemPool->unmap();
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint16_t tmemWords, lineWords;
+        uint32_t width, height;
+        float offsetT;
+    } cases[] = {
+        // Rows of 128 bytes: row 32 starts at 4096, past the 2048 bytes of each half.
+        {"32-bit RGBA, 32x33 with line 16", 0, 3, 0, 16, 32, 33, 1.0f},
+        {"RGBA16 starting near the end of TMEM", 0, 2, 500, 8, 32, 32, 0.0f},
+        {"IA8 with rows past the end", 3, 1, 0, 36, 32, 32, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileDescriptor tile;
+        tile.fmt = c.fmt;
+        tile.siz = c.siz;
+        tile.tmem = c.tmemWords;
+        tile.line = c.lineWords;
+        std::vector<uint8_t> decoded(c.width * c.height * 4);
+        ASSERT_EQ(decodeTMEM(pool.data(), tile, c.width, c.height, 0, decoded.data()), TMEMDecodeResult::Ok);
+        setTileTexture(decoded, c.width, c.height);
+        RDPTile rdpTile = {};
+        rdpTile.fmt = c.fmt;
+        rdpTile.siz = c.siz;
+        rdpTile.address = c.tmemWords * 8;
+        rdpTile.stride = c.lineWords * 8;
+        rdpTile.lrs = float((c.width - 1) * 4);
+        rdpTile.lrt = float((c.height - 1) * 4);
+        GPUTile gpuTile = {};
+        gpuTile.textureDimensions[0] = float(c.width);
+        gpuTile.textureDimensions[1] = float(c.height);
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(1.0f, 0.0f, c.offsetT);
+        RenderParams decodedKey = Texel0Key;
+        RenderParams rawKey = Texel0Key;
+        rawKey.flags |= 1u << 8;
+        const std::unique_ptr<RasterShader> shader = specialised(rawKey);
+        ASSERT_TRUE(shader->isValid()) << shader->error;
+        const Image expected = drawUber(decodedKey);
+        for (const Image& image : {drawUber(rawKey), draw(shader->pipeline.get(), rawKey)}) {
+            uint32_t differing = 0;
+            for (uint32_t i = 0; i < image.size(); i++) {
+                if (image[i] != expected[i] && differing++ < 3) {
+                    ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": raw " << describe(image[i])
+                                  << ", decoded " << describe(expected[i]);
                 }
             }
             EXPECT_EQ(differing, 0u);

@@ -1,14 +1,31 @@
 // Texture sampling of the raster library: the RDP tile address (shift, clamp, mirror and mask) of
-// a texture coordinate and the texel it selects. Without descriptor indexing tile i of a draw is
-// bound as gTileTexture<i>; with it each tile names its texture in the texture array.
-// Only point sampling of decoded textures is done here yet.
+// a texture coordinate, the texels it selects (from the tile's decoded texture, or decoded here
+// from the raw TMEM bytes when the key samples beyond TMEM) and point, three-point or bilinear
+// filtering of them. Without descriptor indexing tile i of a draw is bound as gTileTexture<i> and
+// raw TMEM is the pool buffer, 4096 bytes per texture slot; with it each tile names its texture
+// in the texture arrays.
 
 [[vk::binding(3, 0)]] StructuredBuffer<RDPTile> RDPTiles;
 [[vk::binding(4, 0)]] StructuredBuffer<GPUTile> GPUTiles;
 
 #ifdef DESCRIPTOR_INDEXING
 [[vk::binding(0, 1)]] Texture2D<float4> gTextures[8192];
+[[vk::binding(0, 2)]] Texture1D<uint> gTMEM[8192];
+
+uint tmemLoadByte(uint source, uint address) {
+    const Texture1D<uint> bytes = gTMEM[min(source, 8191u)];
+    uint width;
+    bytes.GetDimensions(width);
+    return address < width ? bytes.Load(int2(address, 0)) : 0u;
+}
 #else
+[[vk::binding(0, 2)]] ByteAddressBuffer gTMEMPool;
+
+uint tmemLoadByte(uint source, uint address) {
+    const uint byteAddress = source * 4096u + (address & 4095u);
+    return (gTMEMPool.Load(byteAddress & ~3u) >> ((byteAddress & 3u) * 8u)) & 0xFFu;
+}
+
 [[vk::binding(0, 1)]] Texture2D<float4> gTileTexture0;
 [[vk::binding(1, 1)]] Texture2D<float4> gTileTexture1;
 [[vk::binding(2, 1)]] Texture2D<float4> gTileTexture2;
@@ -18,9 +35,12 @@
 [[vk::binding(6, 1)]] Texture2D<float4> gTileTexture6;
 [[vk::binding(7, 1)]] Texture2D<float4> gTileTexture7;
 #endif
+#include "shaders/tmem_texels.hlsli"
 
 // RenderFlags bits read here.
+static const uint FlagLinearFiltering = 1u << 4;
 static const uint FlagDynamicTiles = 1u << 7;
+static const uint FlagSampleBeyondTMEM = 1u << 8;
 static const uint FlagUsesTexture0 = 1u << 17;
 static const uint FlagUsesTexture1 = 1u << 18;
 
@@ -82,22 +102,63 @@ float4 loadTileTexture(uint slot, uint textureIndex, int2 coord) {
 #endif
 }
 
-// The point-sampled texel of tile `tileNumber` (0 to 7) of the draw at texture coordinate `uv`
-// (texels, before the shift).
+// The texel at tile address `texel` (before clamp, mirror and mask) of a draw's tile.
+int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, GPUTile gpuTile, int2 texel) {
+    int2 coord;
+    coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs);
+    coord.y = wrapTileTexel(texel.y, tileClampMirror(rp, tile, tileNumber, 1u), tile.maskt, tile.ult, tile.lrt);
+    if ((rp.flags & FlagSampleBeyondTMEM) != 0u) {
+        TMEMTileLayout texels;
+        texels.source = gpuTile.textureIndex;
+        texels.fmt = uint(tile.fmt);
+        texels.siz = uint(tile.siz);
+        texels.address = uint(tile.address);
+        texels.stride = uint(tile.stride);
+        texels.tlut = (rp.omH & 0x8000u) != 0u ? (rp.omH & 0xC000u) : 0u;
+        texels.palette = uint(tile.palette);
+        return int4(decodeTMEMTexel(texels, uint(coord.x), uint(coord.y)));
+    }
+    // Never outside the texture.
+    const int2 last = max(int2(gpuTile.textureDimensions.xy) - 1, int2(0, 0));
+    coord = clamp(coord, int2(0, 0), last);
+    return toByte(loadTileTexture(slot, gpuTile.textureIndex, coord));
+}
+
+// The texture filter of the other mode: 0 point, 2 bilinear, 3 average; 2 and 3 filter.
+bool filtersTexels(RenderParams rp) {
+    return ((rp.omH >> 12) & 2u) != 0u && cycleType(rp) != CycleCopy;
+}
+
+// Tile `tileNumber` (0 to 7) of the draw at texture coordinate `uv` (texels, before the shift).
+// Point sampling takes the texel under the coordinate; filtering takes the texel grid half a texel
+// up and left (texel centres at whole coordinates) and blends the four nearest taps bilinearly
+// with the linear-filtering flag, else the RDP's three-point triangle of the nearer three.
 int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
     const GPUTile gpuTile = GPUTiles[indices.rdpTileIndex + slot];
     const float2 scaled = uv * float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) -
                           float2(tile.uls, tile.ult) / 4.0;
-    const int2 texel = int2(floor(scaled));
-    int2 coord;
-    coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs);
-    coord.y = wrapTileTexel(texel.y, tileClampMirror(rp, tile, tileNumber, 1u), tile.maskt, tile.ult, tile.lrt);
-    // Never outside the texture.
-    const int2 last = max(int2(gpuTile.textureDimensions.xy) - 1, int2(0, 0));
-    coord = clamp(coord, int2(0, 0), last);
-    return toByte(loadTileTexture(slot, gpuTile.textureIndex, coord));
+    if (!filtersTexels(rp)) {
+        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)));
+    }
+    const float2 position = scaled - 0.5;
+    const float2 base = floor(position);
+    const float2 f = position - base;
+    const int2 t = int2(base);
+    const float4 t00 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t));
+    const float4 t10 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0)));
+    const float4 t01 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1)));
+    const float4 t11 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1)));
+    float4 result;
+    if ((rp.flags & FlagLinearFiltering) != 0u) {
+        result = lerp(lerp(t00, t10, f.x), lerp(t01, t11, f.x), f.y);
+    } else if (f.x + f.y < 1.0) {
+        result = t00 + (t10 - t00) * f.x + (t01 - t00) * f.y;
+    } else {
+        result = t11 + (t01 - t11) * (1.0 - f.x) + (t10 - t11) * (1.0 - f.y);
+    }
+    return int4(clamp(round(result), 0.0, 255.0));
 }
 
 // Texel 0 and texel 1 of the combiner: tiles 0 and 1 of the draw (tile 0 for both when the draw

@@ -47,9 +47,10 @@ struct RDPParams {
     QELD_GPU_UINT padding;
 };
 
-/// One RDP tile of a draw call: `shifts`/`shiftt` are the tile's shift numbers (0-15), `uls` to
-/// `lrt` its corners in 10.2 fixed point, `cms`/`cmt` its clamp (bit 1) and mirror (bit 0) bits and
-/// `masks`/`maskt` its wrap sizes in bits (0: no wrap).
+/// One RDP tile of a draw call: `address` and `stride` are its TMEM start and row length in bytes,
+/// `shifts`/`shiftt` its shift numbers (0-15), `uls` to `lrt` its corners in 10.2 fixed point,
+/// `cms`/`cmt` its clamp (bit 1) and mirror (bit 0) bits and `masks`/`maskt` its wrap sizes in bits
+/// (0: no wrap).
 struct RDPTile {
     QELD_GPU_INT fmt;
     QELD_GPU_INT siz;
