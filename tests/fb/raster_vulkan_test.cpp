@@ -544,7 +544,7 @@ TEST_F(RasterVulkanTest, PointSampledTilesMatchACpuSamplerOverDecodedTMEM) {
     }
 }
 
-// The decoded RGBA16 tile of `tmem` (32x32, line 8) on tile 0 with the given modes.
+// The decoded RGBA16 tile of `tmem` (32x32, line 8).
 void decodeRGBA16Tile(const std::vector<uint8_t>& tmem, std::vector<uint8_t>& decoded) {
     TileDescriptor tile;
     tile.siz = 2;
@@ -659,14 +659,18 @@ TEST_F(RasterVulkanTest, RawTMEMSamplingEqualsTheDecodedTextureAndStaysInItsSlot
         GPUTile gpuTile = {};
         gpuTile.textureDimensions[0] = float(c.width);
         gpuTile.textureDimensions[1] = float(c.height);
+        gpuTile.flags = GPUTileRawTMEM;
         setTiles(&rdpTile, &gpuTile, 1);
         useQuad(1.0f, 0.0f, c.offsetT);
-        RenderParams decodedKey = Texel0Key;
+        // Without the key's flag the raw-TMEM tile reads its decoded texture.
+        const RenderParams decodedKey = Texel0Key;
         RenderParams rawKey = Texel0Key;
         rawKey.flags |= 1u << 8;
         const std::unique_ptr<RasterShader> shader = specialised(rawKey);
         ASSERT_TRUE(shader->isValid()) << shader->error;
         const Image expected = drawUber(decodedKey);
+        // The raw draws must not read the decoded texture: blank it.
+        setTileTexture(std::vector<uint8_t>(decoded.size(), 0), c.width, c.height);
         for (const Image& image : {drawUber(rawKey), draw(shader->pipeline.get(), rawKey)}) {
             uint32_t differing = 0;
             for (uint32_t i = 0; i < image.size(); i++) {

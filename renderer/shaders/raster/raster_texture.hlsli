@@ -1,6 +1,6 @@
 // Texture sampling of the raster library: the RDP tile address (shift, clamp, mirror and mask) of
 // a texture coordinate, the texels it selects (from the tile's decoded texture, or decoded here
-// from the raw TMEM bytes when the key samples beyond TMEM) and point, three-point or bilinear
+// from the raw TMEM bytes for a raw-TMEM tile of a key that samples beyond TMEM) and point, three-point or bilinear
 // filtering of them. Without descriptor indexing tile i of a draw is bound as gTileTexture<i> and
 // raw TMEM is the pool buffer, 4096 bytes per texture slot; with it each tile names its texture
 // in the texture arrays.
@@ -107,7 +107,7 @@ int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, G
     int2 coord;
     coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs);
     coord.y = wrapTileTexel(texel.y, tileClampMirror(rp, tile, tileNumber, 1u), tile.maskt, tile.ult, tile.lrt);
-    if ((rp.flags & FlagSampleBeyondTMEM) != 0u) {
+    if ((rp.flags & FlagSampleBeyondTMEM) != 0u && (gpuTile.flags & GPUTileRawTMEM) != 0u) {
         TMEMTileLayout texels;
         texels.source = gpuTile.textureIndex;
         texels.fmt = uint(tile.fmt);
