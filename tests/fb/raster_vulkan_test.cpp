@@ -38,7 +38,7 @@ struct Vertex {
     float color[4];
 };
 
-// The fixture's tiles: a 32x32 texture and a 16x16 one (shift 1, mirrored at 8 texels).
+// The fixture's tiles: a 32x32 texture and a 16x16 one (shift 1, mirrored at 8 texels, raw TMEM).
 constexpr uint32_t TileTextureSizes[2] = {32, 16};
 
 // Pixel coordinates; depth 0 to 1. The first two triangles wind opposite ways; the third lies
@@ -143,7 +143,9 @@ protected:
         framebufferSet = std::make_unique<FramebufferDescriptorSet>(device.get());
         tileSet = std::make_unique<TileTexturesDescriptorSet>(device.get());
         poolSet = std::make_unique<TMEMPoolDescriptorSet>(device.get());
-        tmemPool = upload(nullptr, 2 * 4096, vlarn::RenderBufferFlag::STORAGE);
+        std::vector<uint8_t> poolBytes(2 * 4096);
+        for (uint32_t i = 0; i < poolBytes.size(); i++) poolBytes[i] = uint8_t((i * 40503u) >> 7);
+        tmemPool = upload(poolBytes.data(), poolBytes.size(), vlarn::RenderBufferFlag::STORAGE);
         poolSet->descriptorSet->setBuffer(poolSet->gTMEMPool, tmemPool.get(), 2 * 4096);
         rdpTilesBuffer = upload(nullptr, 8 * sizeof(RDPTile), vlarn::RenderBufferFlag::STORAGE);
         gpuTilesBuffer = upload(nullptr, 8 * sizeof(GPUTile), vlarn::RenderBufferFlag::STORAGE);
@@ -203,6 +205,10 @@ protected:
             gpuTiles[i].textureDimensions[2] = 1.0f;
             gpuTiles[i].textureIndex = i;
         }
+        // Tile 1 is an RGBA16 raw-TMEM tile of pool slot 1, read so when the key samples beyond TMEM.
+        tiles[1].siz = 2;
+        tiles[1].stride = 32;
+        gpuTiles[1].flags = GPUTileRawTMEM;
         setTiles(tiles, gpuTiles, 2);
     }
 
