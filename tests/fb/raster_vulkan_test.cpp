@@ -690,5 +690,62 @@ TEST_F(RasterVulkanTest, RawTMEMSamplingEqualsTheDecodedTextureAndStaysInItsSlot
     }
 }
 
+const Key* findKey(const std::vector<Key>& keys, const std::string& expect) {
+    for (const Key& k : keys) {
+        if (k.expect == expect) return &k;
+    }
+    return nullptr;
+}
+
+TEST_F(RasterVulkanTest, TwoCycleBlenderFogsThenBlendsWithMemory) {
+    const std::vector<Key> keys = loadKeys();
+    const Key* key = findKey(keys, "two-cycle fog");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(rasterPipelineInput(key->params).blendWithMemory);
+    const std::unique_ptr<RasterShader> shader = specialised(key->params);
+    ASSERT_TRUE(shader->isValid()) << shader->error;
+    // The combiner gives (128, 76, 54, 102) at the probe, whose shade alpha is 153. Cycle 0: pixel
+    // by shade alpha over fog (10, 200, 30); cycle 1: that by the pixel's alpha over memory.
+    const float pixel[3] = {128, 76, 54}, fog[3] = {10, 200, 30};
+    const float memory[3] = {ClearColor[0] * 255, ClearColor[1] * 255, ClearColor[2] * 255};
+    const float shadeAlpha = 153.0f / 255.0f, alpha = 102.0f / 255.0f;
+    for (const Image& image : {drawUber(key->params), draw(shader->pipeline.get(), key->params)}) {
+        const uint32_t texel = image[ProbeY * Size + ProbeX];
+        for (uint32_t channel = 0; channel < 3; channel++) {
+            const float fogged = pixel[channel] * shadeAlpha + fog[channel] * (1.0f - shadeAlpha);
+            const float expected = fogged * alpha + memory[channel] * (1.0f - alpha);
+            EXPECT_NEAR(float((texel >> (channel * 8)) & 0xFF), expected, 1.0f) << "channel " << channel;
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, FastBlenderFormsDrawAsTheGeneralForm) {
+    const std::vector<Key> keys = loadKeys();
+    for (const char* form : {"alpha twice", "second cycle"}) {
+        SCOPED_TRACE(form);
+        const Key* general = findKey(keys, form);
+        const Key* fast = findKey(keys, std::string(form) + " fast");
+        ASSERT_NE(general, nullptr);
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(general->params.flags, fast->params.flags);
+        const std::unique_ptr<RasterShader> generalShader = specialised(general->params);
+        const std::unique_ptr<RasterShader> fastShader = specialised(fast->params);
+        ASSERT_TRUE(generalShader->isValid() && fastShader->isValid());
+        const Image expected = drawUber(general->params);
+        EXPECT_EQ(draw(generalShader->pipeline.get(), general->params), expected);
+        EXPECT_EQ(drawUber(fast->params), expected);
+        EXPECT_EQ(draw(fastShader->pipeline.get(), fast->params), expected);
+        EXPECT_NE(expected[ProbeY * Size + ProbeX], rgba(40, 80, 120, 255)) << "the draw changes the probe";
+    }
+    // Alpha twice at the probe: the pixel (128, 76, 54) by alpha squared over memory.
+    const float alpha = 102.0f / 255.0f, pixel[3] = {128, 76, 54};
+    const float memory[3] = {ClearColor[0] * 255, ClearColor[1] * 255, ClearColor[2] * 255};
+    const uint32_t texel = drawUber(findKey(keys, "alpha twice fast")->params)[ProbeY * Size + ProbeX];
+    for (uint32_t channel = 0; channel < 3; channel++) {
+        const float expected = pixel[channel] * alpha * alpha + memory[channel] * (1.0f - alpha * alpha);
+        EXPECT_NEAR(float((texel >> (channel * 8)) & 0xFF), expected, 1.0f) << "channel " << channel;
+    }
+}
+
 } // namespace
 } // namespace QELD::test

@@ -88,15 +88,12 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 
     const int alpha = coverageAlpha(rp, pixelColor.a);
     RasterOutput output;
-    const uint blendCycle = memoryBlendCycle(rp);
-    if (blendCycle < 2u) {
-        const MemoryBlend blend = memoryBlend(rp, blendCycle, pixelColor.rgb, alpha, c.shade.a, rdp);
-        output.color = float4(float3(blend.color) / 255.0, float(alpha) / 255.0);
-        output.blend = float4(0.0, 0.0, 0.0, blend.weight);
-    } else {
-        output.color = float4(float3(pixelColor.rgb) / 255.0, float(alpha) / 255.0);
-        output.blend = float4(0.0, 0.0, 0.0, 1.0);
-    }
+    // The target keeps (1 - weight) of its colour; the pixel gives the rest.
+    const BlendValue blend = blendPixel(rp, pixelColor.rgb, alpha, c.shade.a, rdp);
+    const float weight = saturate(1.0 - blend.memory);
+    const float3 color = weight > 0.0 ? round(blend.color / weight) : float3(0.0, 0.0, 0.0);
+    output.color = float4(clamp(color, 0.0, 255.0) / 255.0, float(alpha) / 255.0);
+    output.blend = float4(0.0, 0.0, 0.0, weight);
     output.depth = depth;
     return output;
 }
