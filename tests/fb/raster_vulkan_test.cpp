@@ -221,6 +221,7 @@ protected:
 
     void TearDown() override {
         tileSet.reset();
+        slotTextures.clear();
         poolSet.reset();
         tmemPool.reset();
         rdpTilesBuffer.reset();
@@ -315,6 +316,33 @@ protected:
                                            vlarn::RenderTextureLayout::SHADER_READ);
     }
 
+    /// Binds a 4x4 texture of one colour to each of the eight tile slots: (slot * 30, 0, 0,
+    /// 20 * (slot + 1)).
+    void bindSlotColours() {
+        list->begin();
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            const std::vector<uint32_t> texels(16, rgbaWord(slot * 30, 0, 0, 20 * (slot + 1)));
+            slotTextures.push_back(texture(4, 4, vlarn::RenderFormat::R8G8B8A8_UNORM));
+            recordUpload(slotTextures.back().get(), texels.data(), 4, 4, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                         vlarn::RenderTextureLayout::SHADER_READ);
+        }
+        submitAndWait();
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            tileSet->descriptorSet->setTexture(tileSet->gTileTexture0 + slot, slotTextures[slot].get(),
+                                               vlarn::RenderTextureLayout::SHADER_READ);
+        }
+    }
+
+    void setTileCount(uint32_t count) {
+        const RenderIndices indices = {0, 0, 0, count, 0};
+        memcpy(indexBuffer->map(), &indices, sizeof(indices));
+        indexBuffer->unmap();
+    }
+
+    static uint32_t rgbaWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        return r | (g << 8) | (b << 16) | (a << 24);
+    }
+
     Image drawUber(const RenderParams& params) {
         const RasterPipelineInput input = rasterPipelineInput(params);
         const vlarn::RenderPipeline* pipeline = uber->getPipeline(input.depthTest, input.depthWrite, input.coverageWrap);
@@ -339,6 +367,7 @@ protected:
     std::unique_ptr<TileTexturesDescriptorSet> tileSet;
     std::unique_ptr<TMEMPoolDescriptorSet> poolSet;
     std::unique_ptr<vlarn::RenderTexture> tileTextures[2];
+    std::vector<std::unique_ptr<vlarn::RenderTexture>> slotTextures;
     std::unique_ptr<vlarn::RenderBuffer> tmemPool, rdpTilesBuffer, gpuTilesBuffer;
     std::unique_ptr<vlarn::RenderBuffer> quadBuffers[3];
     vlarn::RenderVertexBufferView quadViews[3];
@@ -744,6 +773,53 @@ TEST_F(RasterVulkanTest, FastBlenderFormsDrawAsTheGeneralForm) {
     for (uint32_t channel = 0; channel < 3; channel++) {
         const float expected = pixel[channel] * alpha * alpha + memory[channel] * (1.0f - alpha * alpha);
         EXPECT_NEAR(float((texel >> (channel * 8)) & 0xFF), expected, 1.0f) << "channel " << channel;
+    }
+}
+
+TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
+    bindSlotColours();
+    RDPTile tiles[8] = {};
+    GPUTile gpuTiles[8] = {};
+    for (uint32_t i = 0; i < 8; i++) {
+        tiles[i].masks = tiles[i].maskt = 2;
+        tiles[i].lrs = tiles[i].lrt = 12;
+        gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
+    }
+    setTiles(tiles, gpuTiles, 8);
+    // Colour: the LOD fraction; alpha: texel 0's (or texel 1's), which names its tile.
+    const RenderParams texel0Key = {0x0FFC01F9, 0x000000CD, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
+    RenderParams texel1Key = texel0Key;
+    texel1Key.ccL = 0x0FFC01FA;
+    const struct {
+        const char* name;
+        float footprint;
+        uint32_t tileCount;
+        bool lod;
+        uint32_t tile0, tile1, fraction;
+    } cases[] = {
+        {"magnified", 0.5f, 3, true, 0, 1, 0},
+        {"between tiles 0 and 1", 1.5f, 3, true, 0, 1, 128},
+        {"between tiles 1 and 2", 3.0f, 3, true, 1, 2, 128},
+        {"at the last tile", 6.0f, 3, true, 2, 2, 255},
+        {"far beyond the draw's tiles", 40.0f, 3, true, 2, 2, 255},
+        {"one tile", 3.0f, 1, true, 0, 0, 255},
+        {"LOD off", 3.0f, 3, false, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTileCount(c.tileCount);
+        useQuad(c.footprint, 0.0f, 0.0f);
+        for (RenderParams key : {texel0Key, texel1Key}) {
+            if (!c.lod) key.omH = 0;
+            const uint32_t tile = key.ccL == texel0Key.ccL ? c.tile0 : c.tile1;
+            const std::unique_ptr<RasterShader> shader = specialised(key);
+            ASSERT_TRUE(shader->isValid()) << shader->error;
+            for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+                const uint32_t texel = image[(Size / 2) * Size + Size / 2];
+                EXPECT_EQ(texel >> 24, 20 * (tile + 1)) << "the tile";
+                EXPECT_NEAR(double(texel & 0xFF), double(c.fraction), 1.0) << "the LOD fraction";
+            }
+        }
     }
 }
 

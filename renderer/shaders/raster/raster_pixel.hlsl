@@ -26,6 +26,9 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
                     , uint sampleIndex : SV_SampleIndex
 #endif
 ) {
+    // Texels per pixel, taken before any invocation can end.
+    const float2 uvX = ddx(input.uv), uvY = ddy(input.uv);
+    const float footprint = max(max(abs(uvX.x), abs(uvX.y)), max(abs(uvY.x), abs(uvY.y)));
     const RenderIndices indices = instanceRenderIndices[gConstants.renderIndex];
     const RenderParams rp = getRenderParams(indices.instanceIndex);
     const RDPParams rdp = instanceRDPParams[indices.instanceIndex];
@@ -46,14 +49,15 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 
     CombinerInputs c;
     c.combined = int4(0, 0, 0, 0);
-    sampleTexels(rp, indices, input.uv, c.texel0, c.texel1);
     c.prim = toByte(rdp.primColor);
     c.shade = toByte(shadeColor);
     c.env = toByte(rdp.envColor);
     c.keyCenter = toByte(rdp.keyCenter);
     c.keyScale = toByte(rdp.keyScale);
     c.noise = noiseByte(pixel, FrParams.frameCount);
-    c.lodFraction = 0;
+    const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
+    c.lodFraction = lod.fraction;
+    sampleTexels(rp, indices, lod, input.uv, c.texel0, c.texel1);
     c.primLodFraction = int(round(saturate(rdp.primLOD.x) * 255.0));
     c.k4 = signExtend9(rdp.convertK45.x);
     c.k5 = signExtend9(rdp.convertK45.y);

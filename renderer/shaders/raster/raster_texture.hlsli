@@ -161,9 +161,49 @@ int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 
     return int4(clamp(round(result), 0.0, 255.0));
 }
 
-// Texel 0 and texel 1 of the combiner: tiles 0 and 1 of the draw (tile 0 for both when the draw
-// has one), zero when the key does not read them or the draw has no tiles.
-void sampleTexels(RenderParams rp, RenderIndices indices, float2 uv, out int4 texel0, out int4 texel1) {
+// The tiles of texel 0 and texel 1 and the LOD fraction. Without texture LOD (other mode H bit
+// 16) texel 0 takes tile 0 and texel 1 tile 1 (tile 0 again when the draw has one), fraction 0.
+// With it, the footprint (at least the primitive's minimum level) picks tile floor(log2) for
+// texel 0 and the next for texel 1, with the fraction of the way to it; a magnified texel takes
+// tile 0 with fraction 0, and from the draw's last tile on both take the last tile, fraction 255.
+// No tile beyond the draw's tile count is ever chosen.
+struct TextureLOD {
+    uint tile0;
+    uint tile1;
+    int fraction;
+};
+
+TextureLOD textureLOD(RenderParams rp, RenderIndices indices, float footprint, RDPParams rdp) {
+    TextureLOD lod;
+    const uint lastTile = min(max(indices.rdpTileCount, 1u) - 1u, 7u);
+    lod.tile0 = 0u;
+    lod.tile1 = min(1u, lastTile);
+    lod.fraction = 0;
+    const uint type = cycleType(rp);
+    if (((rp.omH >> 16) & 1u) == 0u || (type != CycleOne && type != CycleTwo)) {
+        return lod;
+    }
+    const float value = max(footprint, rdp.primLOD.y);
+    if (!(value >= 1.0)) {
+        return lod;
+    }
+    const uint level = uint(clamp(floor(log2(value)), 0.0, 15.0));
+    if (level >= lastTile) {
+        lod.tile0 = lastTile;
+        lod.tile1 = lastTile;
+        lod.fraction = 255;
+        return lod;
+    }
+    lod.tile0 = level;
+    lod.tile1 = level + 1u;
+    lod.fraction = clamp(int(floor((value / exp2(float(level)) - 1.0) * 256.0)), 0, 255);
+    return lod;
+}
+
+// Texel 0 and texel 1 of the combiner, zero when the key does not read them or the draw has no
+// tiles; copy mode reads tile 0.
+void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, out int4 texel0,
+                  out int4 texel1) {
     texel0 = int4(0, 0, 0, 0);
     texel1 = int4(0, 0, 0, 0);
     if (indices.rdpTileCount == 0u) {
@@ -171,9 +211,9 @@ void sampleTexels(RenderParams rp, RenderIndices indices, float2 uv, out int4 te
     }
     const bool copy = cycleType(rp) == CycleCopy;
     if (copy || (rp.flags & FlagUsesTexture0) != 0u) {
-        texel0 = sampleTile(rp, indices, 0u, uv);
+        texel0 = sampleTile(rp, indices, copy ? 0u : lod.tile0, uv);
     }
     if (!copy && (rp.flags & FlagUsesTexture1) != 0u) {
-        texel1 = sampleTile(rp, indices, indices.rdpTileCount > 1u ? 1u : 0u, uv);
+        texel1 = sampleTile(rp, indices, lod.tile1, uv);
     }
 }
