@@ -273,23 +273,23 @@ protected:
         list->setGraphicsDescriptorSet(framebufferSet->descriptorSet.get(), 3);
         const RasterParams constants = {0, 0, 0, 0, {2.0f / Size, 2.0f / Size}, {-1.0f, -1.0f}};
         list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
-        if (quadVertexCount != 0) {
-            list->setVertexBuffers(0, quadViews, 3, RasterInputSlots);
-            list->drawInstanced(quadVertexCount, 1, 0, 0);
-        } else {
-            list->setVertexBuffers(0, vertexViews, 3, RasterInputSlots);
-            list->drawInstanced(VertexCount, 1, 0, 0);
+        const uint32_t count = quadVertexCount != 0 ? quadVertexCount : VertexCount;
+        list->setVertexBuffers(0, quadVertexCount != 0 ? quadViews : vertexViews, 3, RasterInputSlots);
+        list->drawInstanced(count, 1, 0, 0);
+        for (const vlarn::RenderPipeline* pass : noisePasses) {
+            list->setPipeline(pass);
+            list->drawInstanced(count, 1, 0, 0);
         }
         auto readback = recordReadback(colour.get(), Size, Size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM);
         submitAndWait();
         return contents<uint32_t>(readback.get(), Size * Size);
     }
 
-    /// Later draws cover the target with one white quad whose texture coordinate at target
-    /// position (x, y) (y upwards, as the vertices give it) is (x, y) * scale + offset.
-    void useQuad(float scale, float offsetS, float offsetT) {
-        const float corners[6][2] = {{0, 0}, {float(Size), 0}, {0, float(Size)},
-                                     {float(Size), 0}, {float(Size), float(Size)}, {0, float(Size)}};
+    /// Later draws cover the target (or its lower-left `extent` pixels) with one white quad whose
+    /// texture coordinate at target position (x, y) (y upwards, as the vertices give it) is
+    /// (x, y) * scale + offset.
+    void useQuad(float scale, float offsetS, float offsetT, float extent = float(Size)) {
+        const float corners[6][2] = {{0, 0}, {extent, 0}, {0, extent}, {extent, 0}, {extent, extent}, {0, extent}};
         std::vector<float> positions, texcoords, colors;
         for (const auto& c : corners) {
             positions.insert(positions.end(), {c[0], c[1], 0.5f, 1.0f});
@@ -339,6 +339,12 @@ protected:
         indexBuffer->unmap();
     }
 
+    void setFrame(uint32_t frameCount, float strength) {
+        const GPUFrameParams frame = {frameCount, 0, strength};
+        memcpy(frameBuffer->map(), &frame, sizeof(frame));
+        frameBuffer->unmap();
+    }
+
     static uint32_t rgbaWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
         return r | (g << 8) | (b << 16) | (a << 24);
     }
@@ -372,6 +378,8 @@ protected:
     std::unique_ptr<vlarn::RenderBuffer> quadBuffers[3];
     vlarn::RenderVertexBufferView quadViews[3];
     uint32_t quadVertexCount = 0;
+    /// Pipelines drawn over the same vertices after each draw.
+    std::vector<const vlarn::RenderPipeline*> noisePasses;
     std::unique_ptr<vlarn::RenderBuffer> frameBuffer, rdpBuffer, indexBuffer, framebufferParamsBuffer, paramsBuffer;
 };
 
@@ -820,6 +828,56 @@ TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
                 EXPECT_NEAR(double(texel & 0xFF), double(c.fraction), 1.0) << "the LOD fraction";
             }
         }
+    }
+}
+
+TEST_F(RasterVulkanTest, PostBlendNoiseChangesOnlyTheDrawsPixelsTheSameForAFrame) {
+    const std::vector<Key> keys = loadKeys();
+    const Key* key = findKey(keys, "shade");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(uber->postBlendNoisePipelineFirst, nullptr);
+    ASSERT_NE(uber->postBlendNoisePipelineSecond, nullptr);
+    ASSERT_NE(uber->postBlendNoisePipelineThird, nullptr);
+    // The quad covers the lower-left 16x16 pixels: rows 16 to 31, columns 0 to 15.
+    useQuad(1.0f, 0.0f, 0.0f, 16.0f);
+    const Image plain = drawUber(key->params);
+    auto inside = [](uint32_t i) { return i % Size < 16 && i / Size >= 16; };
+    const struct {
+        const char* name;
+        std::vector<const vlarn::RenderPipeline*> passes;
+        int32_t lowest, highest;
+    } cases[] = {
+        {"first and second", {uber->postBlendNoisePipelineFirst.get(), uber->postBlendNoisePipelineSecond.get()}, -4, 3},
+        {"single third", {uber->postBlendNoisePipelineThird.get()}, -7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        noisePasses = c.passes;
+        setFrame(7, 1.0f);
+        const Image noisy = drawUber(key->params);
+        EXPECT_EQ(drawUber(key->params), noisy) << "the same frame counter gives the same noise";
+        uint32_t changed = 0;
+        for (uint32_t i = 0; i < noisy.size(); i++) {
+            if (!inside(i)) {
+                EXPECT_EQ(noisy[i], plain[i]) << "pixel " << i % Size << "," << i / Size << " is not the draw's";
+                continue;
+            }
+            changed += noisy[i] != plain[i] ? 1 : 0;
+            for (uint32_t channel = 0; channel < 4; channel++) {
+                const int32_t d = int32_t((noisy[i] >> (channel * 8)) & 0xFF) - int32_t((plain[i] >> (channel * 8)) & 0xFF);
+                if (channel == 3) {
+                    EXPECT_EQ(d, 0) << "alpha keeps the draw's";
+                } else {
+                    EXPECT_GE(d, c.lowest);
+                    EXPECT_LE(d, c.highest);
+                }
+            }
+        }
+        EXPECT_GT(changed, 16u * 16u / 2) << "most of the draw's pixels take noise";
+        setFrame(8, 1.0f);
+        EXPECT_NE(drawUber(key->params), noisy) << "another frame, other noise";
+        setFrame(7, 0.0f);
+        EXPECT_EQ(drawUber(key->params), plain) << "no strength, no noise";
     }
 }
 

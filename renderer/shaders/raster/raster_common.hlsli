@@ -63,14 +63,19 @@ float4 rasterPosition(float4 position) {
                   position.z * position.w, position.w);
 }
 
-// A deterministic per-pixel byte: the noise input of the combiner and the dithered alpha
-// threshold.
-int noiseByte(uint2 pixel, uint frameCount) {
+// A deterministic per-pixel word for the frame.
+uint noiseHash(uint2 pixel, uint frameCount) {
     uint h = pixel.x * 0x8da6b343u ^ pixel.y * 0xd8163841u ^ frameCount * 0xcb1ab31fu;
     h ^= h >> 15;
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
-    return int(h & 0xFFu);
+    return h;
+}
+
+// A deterministic per-pixel byte: the noise input of the combiner and the dithered alpha
+// threshold.
+int noiseByte(uint2 pixel, uint frameCount) {
+    return int(noiseHash(pixel, frameCount) & 0xFFu);
 }
 
 int4 toByte(float4 value) {
