@@ -881,5 +881,68 @@ TEST_F(RasterVulkanTest, PostBlendNoiseChangesOnlyTheDrawsPixelsTheSameForAFrame
     }
 }
 
+TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
+    // A 64x64 replacement of a 32x32 tile, two texels per tile texel, one texel per pixel.
+    constexpr uint32_t Replacement = 64;
+    std::vector<uint8_t> texels(Replacement * Replacement * 4);
+    for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint8_t((i * 2654435761u) >> 15);
+    setTileTexture(texels, Replacement, Replacement);
+    const struct {
+        const char* name;
+        uint8_t cms, masks;
+        uint32_t omH, flags;
+        float offsetS;
+    } cases[] = {
+        {"point, wrapping at 64", 0, 5, 0, 0, 40.0f},
+        {"point, mirrored at 32", 1, 4, 0, 0, 7.0f},
+        {"bilinear on the centres", 0, 5, 2u << 12, 1u << 4, 40.0f},
+        {"three-point on the centres", 1, 4, 2u << 12, 0, 7.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RDPTile rdpTile = {};
+        rdpTile.siz = 2;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = 5;
+        rdpTile.lrs = rdpTile.lrt = 124;
+        GPUTile gpuTile = {};
+        gpuTile.tcScale[0] = gpuTile.tcScale[1] = 2.0f;
+        gpuTile.ulScale[0] = gpuTile.ulScale[1] = 2.0f;
+        gpuTile.texelMask[0] = gpuTile.texelMask[1] = ~0u;
+        gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = float(Replacement);
+        gpuTile.textureDimensions[2] = 1.0f;
+        gpuTile.flags = GPUTileReplacement;
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(0.5f, c.offsetS, 0.0f);
+        RenderParams key = Texel0Key;
+        key.omH = c.omH;
+        key.flags |= c.flags | (uint32_t(c.cms) << 9);
+        const std::unique_ptr<RasterShader> shader = specialised(key);
+        ASSERT_TRUE(shader->isValid()) << shader->error;
+        for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+            int32_t worst = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // The pixel centre lies on the centre of replacement texel 2 * s.
+                    const double s = ((column + 0.5) * 0.5 + c.offsetS) * 2.0;
+                    const double t = ((Size - row - 0.5) * 0.5) * 2.0;
+                    int32_t rs = int32_t(std::floor(s)), rt = int32_t(std::floor(t));
+                    const int32_t sizeS = 2 << c.masks;
+                    const int32_t periodS = c.cms != 0 ? 2 * sizeS : sizeS;
+                    rs = ((rs % periodS) + periodS) % periodS;
+                    if (rs >= sizeS) rs = periodS - 1 - rs;
+                    rt %= 64;
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        const int32_t expected = texels[(uint32_t(rt) * Replacement + uint32_t(rs)) * 4 + channel];
+                        const int32_t actual = int32_t((image[row * Size + column] >> (channel * 8)) & 0xFF);
+                        worst = std::max(worst, std::abs(actual - expected));
+                    }
+                }
+            }
+            EXPECT_LE(worst, c.omH != 0 ? 1 : 0) << "largest difference from the replacement's texel";
+        }
+    }
+}
+
 } // namespace
 } // namespace QELD::test

@@ -59,17 +59,22 @@ float tileShiftScale(float shift) {
 
 // One axis of the tile address: `coord` is the texel relative to the tile's upper-left corner,
 // `cm` the clamp (bit 1) and mirror (bit 0) bits, `mask` the wrap size in bits (0: none, the
-// coordinate clamps), `ul` and `lr` the tile's corners in 10.2 fixed point.
-int wrapTileTexel(int coord, int cm, int mask, float ul, float lr) {
+// coordinate clamps), `ul` and `lr` the tile's corners in 10.2 fixed point and `scale` the texels
+// of the sampled texture per tile texel (a replacement's size over the tile's; 1 otherwise). A
+// wrap never takes a modulo by zero.
+int wrapTileTexel(int coord, int cm, int mask, float ul, float lr, float scale) {
     const int bits = clamp(mask, 0, MaxTileMask);
     if ((cm & 2) != 0 || bits == 0) {
-        coord = clamp(coord, 0, max(int(floor((lr - ul) / 4.0)), 0));
+        const int texels = max(int(floor((lr - ul) / 4.0)) + 1, 1);
+        coord = clamp(coord, 0, max(int(floor(float(texels) * scale)) - 1, 0));
     }
     if (bits != 0) {
-        if ((cm & 1) != 0 && ((coord >> bits) & 1) != 0) {
-            coord = ~coord;
+        const int size = max(int(floor(float(1 << bits) * scale)), 1);
+        const int period = (cm & 1) != 0 ? 2 * size : size;
+        coord = ((coord % period) + period) % period;
+        if (coord >= size) {
+            coord = period - 1 - coord;
         }
-        coord &= (1 << bits) - 1;
     }
     return coord;
 }
@@ -102,12 +107,20 @@ float4 loadTileTexture(uint slot, uint textureIndex, int2 coord) {
 #endif
 }
 
-// The texel at tile address `texel` (before clamp, mirror and mask) of a draw's tile.
-int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, GPUTile gpuTile, int2 texel) {
+bool samplesRawTMEM(RenderParams rp, GPUTile gpuTile) {
+    return (rp.flags & FlagSampleBeyondTMEM) != 0u && (gpuTile.flags & GPUTileRawTMEM) != 0u;
+}
+
+// The texel at address `texel` (before clamp, mirror and mask; in the sampled texture's texels,
+// `scale` per tile texel) of a draw's tile.
+int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, GPUTile gpuTile, int2 texel,
+                    float2 scale) {
     int2 coord;
-    coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs);
-    coord.y = wrapTileTexel(texel.y, tileClampMirror(rp, tile, tileNumber, 1u), tile.maskt, tile.ult, tile.lrt);
-    if ((rp.flags & FlagSampleBeyondTMEM) != 0u && (gpuTile.flags & GPUTileRawTMEM) != 0u) {
+    coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs,
+                            scale.x);
+    coord.y = wrapTileTexel(texel.y, tileClampMirror(rp, tile, tileNumber, 1u), tile.maskt, tile.ult, tile.lrt,
+                            scale.y);
+    if (samplesRawTMEM(rp, gpuTile)) {
         TMEMTileLayout texels;
         texels.source = gpuTile.textureIndex;
         texels.fmt = uint(tile.fmt);
@@ -130,26 +143,29 @@ bool filtersTexels(RenderParams rp) {
 }
 
 // Tile `tileNumber` (0 to 7) of the draw at texture coordinate `uv` (texels, before the shift).
-// Point sampling takes the texel under the coordinate; filtering takes the texel grid half a texel
-// up and left (texel centres at whole coordinates) and blends the four nearest taps bilinearly
+// A replacement is sampled in its own texels, `tcScale` per tile texel, with the tile's wraps
+// scaled alike. Point sampling takes the texel under the coordinate; filtering moves the grid
+// half a texel (texel centres at whole coordinates) and blends the four nearest taps bilinearly
 // with the linear-filtering flag, else the RDP's three-point triangle of the nearer three.
 int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
     const GPUTile gpuTile = GPUTiles[indices.rdpTileIndex + slot];
-    const float2 scaled = uv * float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) -
-                          float2(tile.uls, tile.ult) / 4.0;
+    const bool replaced = (gpuTile.flags & GPUTileReplacement) != 0u && !samplesRawTMEM(rp, gpuTile);
+    const float2 scale = replaced ? max(float2(gpuTile.tcScale), float2(0.0, 0.0)) : float2(1.0, 1.0);
+    const float2 scaled = (uv * float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) -
+                           float2(tile.uls, tile.ult) / 4.0) * scale;
     if (!filtersTexels(rp)) {
-        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)));
+        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
     }
     const float2 position = scaled - 0.5;
     const float2 base = floor(position);
     const float2 f = position - base;
     const int2 t = int2(base);
-    const float4 t00 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t));
-    const float4 t10 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0)));
-    const float4 t01 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1)));
-    const float4 t11 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1)));
+    const float4 t00 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t, scale));
+    const float4 t10 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0), scale));
+    const float4 t01 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1), scale));
+    const float4 t11 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1), scale));
     float4 result;
     if ((rp.flags & FlagLinearFiltering) != 0u) {
         result = lerp(lerp(t00, t10, f.x), lerp(t01, t11, f.x), f.y);
