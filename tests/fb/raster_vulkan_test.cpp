@@ -390,6 +390,20 @@ std::string describe(uint32_t texel) {
            std::to_string((texel >> 16) & 0xFF) + "," + std::to_string(texel >> 24);
 }
 
+// Both images byte for byte, naming the first few pixels that differ.
+void expectSameImage(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const char* nameA,
+                     const char* nameB) {
+    ASSERT_EQ(a.size(), b.size());
+    uint32_t differing = 0;
+    for (uint32_t i = 0; i < a.size(); i++) {
+        if (a[i] != b[i] && differing++ < 3) {
+            ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": " << nameA << " " << describe(a[i])
+                          << ", " << nameB << " " << describe(b[i]);
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
     const std::vector<Key> keys = loadKeys();
     ASSERT_GE(keys.size(), 50u);
@@ -415,15 +429,7 @@ TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
         ASSERT_TRUE(shader->isValid()) << shader->error;
         const Image uberImage = drawUber(key.params);
         const Image specialisedImage = draw(shader->pipeline.get(), key.params);
-        ASSERT_EQ(uberImage.size(), specialisedImage.size());
-        uint32_t differing = 0;
-        for (uint32_t i = 0; i < uberImage.size(); i++) {
-            if (uberImage[i] != specialisedImage[i] && differing++ < 3) {
-                ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": uber " << describe(uberImage[i])
-                              << ", specialised " << describe(specialisedImage[i]);
-            }
-        }
-        EXPECT_EQ(differing, 0u);
+        expectSameImage(uberImage, specialisedImage, "uber", "specialised");
         distinct.insert(uberImage);
     }
     EXPECT_GE(distinct.size(), keys.size() * 2 / 3) << "most keys draw differently";
@@ -715,14 +721,7 @@ TEST_F(RasterVulkanTest, RawTMEMSamplingEqualsTheDecodedTextureAndStaysInItsSlot
         // The raw draws must not read the decoded texture: blank it.
         setTileTexture(std::vector<uint8_t>(decoded.size(), 0), c.width, c.height);
         for (const Image& image : {drawUber(rawKey), draw(shader->pipeline.get(), rawKey)}) {
-            uint32_t differing = 0;
-            for (uint32_t i = 0; i < image.size(); i++) {
-                if (image[i] != expected[i] && differing++ < 3) {
-                    ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": raw " << describe(image[i])
-                                  << ", decoded " << describe(expected[i]);
-                }
-            }
-            EXPECT_EQ(differing, 0u);
+            expectSameImage(image, expected, "raw", "decoded");
         }
     }
 }
@@ -926,12 +925,9 @@ TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
                     // The pixel centre lies on the centre of replacement texel 2 * s.
                     const double s = ((column + 0.5) * 0.5 + c.offsetS) * 2.0;
                     const double t = ((Size - row - 0.5) * 0.5) * 2.0;
-                    int32_t rs = int32_t(std::floor(s)), rt = int32_t(std::floor(t));
-                    const int32_t sizeS = 2 << c.masks;
-                    const int32_t periodS = c.cms != 0 ? 2 * sizeS : sizeS;
-                    rs = ((rs % periodS) + periodS) % periodS;
-                    if (rs >= sizeS) rs = periodS - 1 - rs;
-                    rt %= 64;
+                    // Twice the size: the wraps take one more bit.
+                    const int32_t rs = referenceWrap(int32_t(std::floor(s)), c.cms, c.masks + 1u, 0, 252);
+                    const int32_t rt = referenceWrap(int32_t(std::floor(t)), 0, 6, 0, 252);
                     for (uint32_t channel = 0; channel < 4; channel++) {
                         const int32_t expected = texels[(uint32_t(rt) * Replacement + uint32_t(rs)) * 4 + channel];
                         const int32_t actual = int32_t((image[row * Size + column] >> (channel * 8)) & 0xFF);
