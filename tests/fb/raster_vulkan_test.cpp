@@ -129,7 +129,8 @@ protected:
         std::vector<float> positions, texcoords, colors;
         for (const Vertex& v : Vertices) {
             positions.insert(positions.end(), v.position, v.position + 4);
-            texcoords.insert(texcoords.end(), {v.position[0], v.position[1]});
+            // Texture coordinates off the texel grid, so that filters blend.
+            texcoords.insert(texcoords.end(), {v.position[0] * 0.75f + 0.3f, v.position[1] * 0.75f + 0.3f});
             colors.insert(colors.end(), v.color, v.color + 4);
         }
         const std::vector<float>* streams[3] = {&positions, &texcoords, &colors};
@@ -617,7 +618,8 @@ TEST_F(RasterVulkanTest, FilteredTilesMatchACpuFilterWithinOneStep) {
     GPUTile gpuTile = {};
     gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
     setTiles(&rdpTile, &gpuTile, 1);
-    const float scale = 0.7f, offsetS = -3.3f, offsetT = 1.45f;
+    // Offsets that keep every sample away from the rounding of its 1/32-texel step.
+    const float scale = 0.7f, offsetS = -3.31f, offsetT = 1.46f;
     useQuad(scale, offsetS, offsetT);
     const struct {
         const char* name;
@@ -639,28 +641,29 @@ TEST_F(RasterVulkanTest, FilteredTilesMatchACpuFilterWithinOneStep) {
             int32_t worst = 0;
             for (uint32_t row = 0; row < Size; row++) {
                 for (uint32_t column = 0; column < Size; column++) {
-                    const double s = referenceShift((column + 0.5f) * scale + offsetS, 0, 0) - 0.5;
-                    const double t = referenceShift((Size - row - 0.5f) * scale + offsetT, 0, 0) - 0.5;
-                    const int32_t s0 = int32_t(std::floor(s)), t0 = int32_t(std::floor(t));
-                    const double fs = s - s0, ft = t - t0;
+                    // Positions in 1/32 texel, the grid half a texel up and left.
+                    const int32_t s = int32_t(std::lround((referenceShift((column + 0.5f) * scale + offsetS, 0, 0) - 0.5) * 32));
+                    const int32_t t = int32_t(std::lround((referenceShift((Size - row - 0.5f) * scale + offsetT, 0, 0) - 0.5) * 32));
+                    const int32_t s0 = s >> 5, t0 = t >> 5, fs = s & 31, ft = t & 31;
                     auto tap = [&](int32_t ds, int32_t dt, uint32_t channel) {
                         const int32_t ws = referenceWrap(s0 + ds, 1, 4, 0, 124);
                         const int32_t wt = referenceWrap(t0 + dt, 2, 5, 0, 80);
-                        return double(decoded[(uint32_t(wt) * 32 + uint32_t(ws)) * 4 + channel]);
+                        return int32_t(decoded[(uint32_t(wt) * 32 + uint32_t(ws)) * 4 + channel]);
                     };
                     for (uint32_t channel = 0; channel < 4; channel++) {
-                        const double t00 = tap(0, 0, channel), t10 = tap(1, 0, channel);
-                        const double t01 = tap(0, 1, channel), t11 = tap(1, 1, channel);
-                        double expected;
+                        const int32_t t00 = tap(0, 0, channel), t10 = tap(1, 0, channel);
+                        const int32_t t01 = tap(0, 1, channel), t11 = tap(1, 1, channel);
+                        int32_t expected;
                         if (c.linear) {
-                            expected = (t00 * (1 - fs) + t10 * fs) * (1 - ft) + (t01 * (1 - fs) + t11 * fs) * ft;
-                        } else if (fs + ft < 1.0) {
-                            expected = t00 + (t10 - t00) * fs + (t01 - t00) * ft;
+                            const int32_t top = t00 * (32 - fs) + t10 * fs, bottom = t01 * (32 - fs) + t11 * fs;
+                            expected = (top * (32 - ft) + bottom * ft + 512) >> 10;
+                        } else if (fs + ft < 32) {
+                            expected = t00 + (((t10 - t00) * fs + (t01 - t00) * ft + 16) >> 5);
                         } else {
-                            expected = t11 + (t01 - t11) * (1 - fs) + (t10 - t11) * (1 - ft);
+                            expected = t11 + (((t01 - t11) * (32 - fs) + (t10 - t11) * (32 - ft) + 16) >> 5);
                         }
                         const int32_t actual = int32_t((image[row * Size + column] >> (channel * 8)) & 0xFF);
-                        worst = std::max(worst, int32_t(std::abs(actual - std::lround(expected))));
+                        worst = std::max(worst, std::abs(actual - expected));
                     }
                 }
             }

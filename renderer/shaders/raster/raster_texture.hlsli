@@ -145,8 +145,9 @@ bool filtersTexels(RenderParams rp) {
 // Tile `tileNumber` (0 to 7) of the draw at texture coordinate `uv` (texels, before the shift).
 // A replacement is sampled in its own texels, `tcScale` per tile texel, with the tile's wraps
 // scaled alike. Point sampling takes the texel under the coordinate; filtering moves the grid
-// half a texel (texel centres at whole coordinates) and blends the four nearest taps bilinearly
-// with the linear-filtering flag, else the RDP's three-point triangle of the nearer three.
+// half a texel (texel centres at whole coordinates), rounds to 1/32 texel and blends the four
+// nearest taps bilinearly with the linear-filtering flag, else the RDP's three-point triangle of
+// the nearer three.
 int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
@@ -158,23 +159,25 @@ int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 
     if (!filtersTexels(rp)) {
         return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
     }
-    const float2 position = scaled - 0.5;
-    const float2 base = floor(position);
-    const float2 f = position - base;
-    const int2 t = int2(base);
-    const float4 t00 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t, scale));
-    const float4 t10 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0), scale));
-    const float4 t01 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1), scale));
-    const float4 t11 = float4(fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1), scale));
-    float4 result;
+    // Fractions of 1/32 texel, as the RDP filters, in exact integer steps.
+    const int2 position = int2(round((scaled - 0.5) * 32.0));
+    const int2 t = position >> 5;
+    const int2 f = position & 31;
+    const int4 t00 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t, scale);
+    const int4 t10 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0), scale);
+    const int4 t01 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1), scale);
+    const int4 t11 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1), scale);
+    int4 result;
     if ((rp.flags & FlagLinearFiltering) != 0u) {
-        result = lerp(lerp(t00, t10, f.x), lerp(t01, t11, f.x), f.y);
-    } else if (f.x + f.y < 1.0) {
-        result = t00 + (t10 - t00) * f.x + (t01 - t00) * f.y;
+        const int4 top = t00 * (32 - f.x) + t10 * f.x;
+        const int4 bottom = t01 * (32 - f.x) + t11 * f.x;
+        result = (top * (32 - f.y) + bottom * f.y + 512) >> 10;
+    } else if (f.x + f.y < 32) {
+        result = t00 + (((t10 - t00) * f.x + (t01 - t00) * f.y + 16) >> 5);
     } else {
-        result = t11 + (t01 - t11) * (1.0 - f.x) + (t10 - t11) * (1.0 - f.y);
+        result = t11 + (((t01 - t11) * (32 - f.x) + (t10 - t11) * (32 - f.y) + 16) >> 5);
     }
-    return int4(clamp(round(result), 0.0, 255.0));
+    return clamp(result, int4(0, 0, 0, 0), int4(255, 255, 255, 255));
 }
 
 // The tiles of texel 0 and texel 1 and the LOD fraction. Without texture LOD (other mode H bit
