@@ -350,6 +350,17 @@ protected:
         return r | (g << 8) | (b << 16) | (a << 24);
     }
 
+    /// The images of the uber and the specialised pipeline for `params` (none, with a failure,
+    /// when the specialised shader is not valid).
+    std::vector<Image> drawBoth(const RenderParams& params) {
+        const std::unique_ptr<RasterShader> shader = specialised(params);
+        if (!shader->isValid()) {
+            ADD_FAILURE() << shader->error;
+            return {};
+        }
+        return {drawUber(params), draw(shader->pipeline.get(), params)};
+    }
+
     Image drawUber(const RenderParams& params) {
         const RasterPipelineInput input = rasterPipelineInput(params);
         const vlarn::RenderPipeline* pipeline = uber->getPipeline(input.depthTest, input.depthWrite, input.coverageWrap);
@@ -570,9 +581,7 @@ TEST_F(RasterVulkanTest, PointSampledTilesMatchACpuSamplerOverDecodedTMEM) {
         RenderParams key = Texel0Key;
         key.flags |= c.dynamic ? (1u << 7) : (uint32_t(c.cms) << 9) | (uint32_t(c.cmt) << 11);
         useQuad(c.scale, c.offsetS, c.offsetT);
-        const std::unique_ptr<RasterShader> shader = specialised(key);
-        ASSERT_TRUE(shader->isValid()) << shader->error;
-        for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+        for (const Image& image : drawBoth(key)) {
             uint32_t differing = 0;
             for (uint32_t row = 0; row < Size; row++) {
                 for (uint32_t column = 0; column < Size; column++) {
@@ -635,9 +644,7 @@ TEST_F(RasterVulkanTest, FilteredTilesMatchACpuFilterWithinOneStep) {
         RenderParams key = Texel0Key;
         key.omH = c.omH;
         key.flags |= c.flags | (1u << 9) | (2u << 11);
-        const std::unique_ptr<RasterShader> shader = specialised(key);
-        ASSERT_TRUE(shader->isValid()) << shader->error;
-        for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+        for (const Image& image : drawBoth(key)) {
             int32_t worst = 0;
             for (uint32_t row = 0; row < Size; row++) {
                 for (uint32_t column = 0; column < Size; column++) {
@@ -822,9 +829,7 @@ TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
         for (RenderParams key : {texel0Key, texel1Key}) {
             if (!c.lod) key.omH = 0;
             const uint32_t tile = key.ccL == texel0Key.ccL ? c.tile0 : c.tile1;
-            const std::unique_ptr<RasterShader> shader = specialised(key);
-            ASSERT_TRUE(shader->isValid()) << shader->error;
-            for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+            for (const Image& image : drawBoth(key)) {
                 const uint32_t texel = image[(Size / 2) * Size + Size / 2];
                 EXPECT_EQ(texel >> 24, 20 * (tile + 1)) << "the tile";
                 EXPECT_NEAR(double(texel & 0xFF), double(c.fraction), 1.0) << "the LOD fraction";
@@ -919,9 +924,7 @@ TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
         RenderParams key = Texel0Key;
         key.omH = c.omH;
         key.flags |= c.flags | (uint32_t(c.cms) << 9);
-        const std::unique_ptr<RasterShader> shader = specialised(key);
-        ASSERT_TRUE(shader->isValid()) << shader->error;
-        for (const Image& image : {drawUber(key), draw(shader->pipeline.get(), key)}) {
+        for (const Image& image : drawBoth(key)) {
             int32_t worst = 0;
             for (uint32_t row = 0; row < Size; row++) {
                 for (uint32_t column = 0; column < Size; column++) {
