@@ -160,8 +160,11 @@ TEST_F(RasterShaderCacheTest, DestructionStopsAfterTheCurrentKeyAndDropsTheQueue
     fake.onBuild = [&](const RenderParams&) {
         while (raw->queuedKeyCount() != 0) std::this_thread::sleep_for(1ms);
     };
+    // The first build waits until every key is queued, so the queue cannot run dry before it.
+    fake.close();
     for (uint32_t i = 1; i <= 5; i++) cache->submit(key(i));
     ASSERT_TRUE(fake.waitForBuilds(1));
+    fake.open();
     cache.reset();
     EXPECT_EQ(fake.total(), 1u);
 }

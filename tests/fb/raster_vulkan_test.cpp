@@ -1,10 +1,12 @@
 // The raster shaders on lavapipe with the validation layer: for every key of the fixture the uber
 // and the specialised pipeline draw the same triangles byte for byte, the specialised modules are
-// valid, and a few keys give pixel values worked out by hand.
+// valid, a few keys give pixel values worked out by hand, and textured draws match a CPU sampler
+// over decoded TMEM.
 #include <gtest/gtest.h>
 
 #include <spirv-tools/libspirv.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/raster_input_layout.h"
+#include "qeld/textures/tmem_decoder.h"
 #include "shaderlib_vulkan_fixture.h"
 #include "shaders/raster_records.h"
 
@@ -34,6 +37,9 @@ struct Vertex {
     float position[4];
     float color[4];
 };
+
+// The fixture's tiles: a 32x32 texture and a 16x16 one (shift 1, mirrored at 8 texels, raw TMEM).
+constexpr uint32_t TileTextureSizes[2] = {32, 16};
 
 // Pixel coordinates; depth 0 to 1. The first two triangles wind opposite ways; the third lies
 // behind the cleared depth; the fourth (one colour) lies on the background depth; the fifth
@@ -123,7 +129,8 @@ protected:
         std::vector<float> positions, texcoords, colors;
         for (const Vertex& v : Vertices) {
             positions.insert(positions.end(), v.position, v.position + 4);
-            texcoords.insert(texcoords.end(), {0.0f, 0.0f});
+            // Texture coordinates off the texel grid, so that filters blend.
+            texcoords.insert(texcoords.end(), {v.position[0] * 0.75f + 0.3f, v.position[1] * 0.75f + 0.3f});
             colors.insert(colors.end(), v.color, v.color + 4);
         }
         const std::vector<float>* streams[3] = {&positions, &texcoords, &colors};
@@ -135,11 +142,24 @@ protected:
 
         common = std::make_unique<RasterCommonDescriptorSet>(*library, device->getCapabilities().raytracing, device.get());
         framebufferSet = std::make_unique<FramebufferDescriptorSet>(device.get());
+        tileSet = std::make_unique<TileTexturesDescriptorSet>(device.get());
+        poolSet = std::make_unique<TMEMPoolDescriptorSet>(device.get());
+        std::vector<uint8_t> poolBytes(2 * 4096);
+        for (uint32_t i = 0; i < poolBytes.size(); i++) poolBytes[i] = uint8_t((i * 40503u) >> 7);
+        tmemPool = upload(poolBytes.data(), poolBytes.size(), vlarn::RenderBufferFlag::STORAGE);
+        poolSet->descriptorSet->setBuffer(poolSet->gTMEMPool, tmemPool.get(), 2 * 4096);
+        rdpTilesBuffer = upload(nullptr, 8 * sizeof(RDPTile), vlarn::RenderBufferFlag::STORAGE);
+        gpuTilesBuffer = upload(nullptr, 8 * sizeof(GPUTile), vlarn::RenderBufferFlag::STORAGE);
+        const vlarn::RenderBufferStructuredView tileView = {sizeof(RDPTile), 0};
+        common->descriptorSet->setBuffer(common->RDPTiles, rdpTilesBuffer.get(), 8 * sizeof(RDPTile),
+                                         &tileView);
+        common->descriptorSet->setBuffer(common->GPUTiles, gpuTilesBuffer.get(), 8 * sizeof(GPUTile),
+                                         &tileView);
         const GPUFrameParams frame = {7, 0, 1.0f};
         frameBuffer = upload(&frame, 16, vlarn::RenderBufferFlag::CONSTANT);
         const RDPParams rdp = rdpParams();
         rdpBuffer = upload(&rdp, sizeof(rdp), vlarn::RenderBufferFlag::STORAGE);
-        const RenderIndices indices = {0, 0, 0, 0, 0};
+        const RenderIndices indices = {0, 0, 0, 2, 0};
         indexBuffer = upload(&indices, sizeof(indices), vlarn::RenderBufferFlag::STORAGE);
         const FramebufferParams framebufferParams = {{float(Size), float(Size)}, {1.0f, 1.0f}, 0.0f};
         framebufferParamsBuffer = upload(&framebufferParams, 32, vlarn::RenderBufferFlag::CONSTANT);
@@ -159,10 +179,56 @@ protected:
         list->begin();
         recordUpload(background.get(), backgroundDepth.data(), Size, Size, 4, vlarn::RenderFormat::R32_FLOAT,
                      vlarn::RenderTextureLayout::SHADER_READ);
+        for (uint32_t i = 0; i < 2; i++) {
+            const uint32_t size = TileTextureSizes[i];
+            std::vector<uint32_t> texels(size * size);
+            for (uint32_t t = 0; t < texels.size(); t++) texels[t] = (t * 2654435761u) ^ (i * 0x5A5A5A5Au);
+            tileTextures[i] = texture(size, size, vlarn::RenderFormat::R8G8B8A8_UNORM);
+            recordUpload(tileTextures[i].get(), texels.data(), size, size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                         vlarn::RenderTextureLayout::SHADER_READ);
+        }
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            tileSet->descriptorSet->setTexture(tileSet->gTileTexture0 + slot, tileTextures[slot == 0 ? 0 : 1].get(),
+                                               vlarn::RenderTextureLayout::SHADER_READ);
+            tileSet->descriptorSet->setSampler(tileSet->gTileSampler0 + slot,
+                                               library->nearestSamplers.clampClamp.get());
+        }
         submitAndWait();
+        RDPTile tiles[2] = {};
+        GPUTile gpuTiles[2] = {};
+        for (uint32_t i = 0; i < 2; i++) {
+            // Tile 0 wraps at 16 texels and, with dynamic tiles, clamps at 23 and mirrors.
+            tiles[i].masks = tiles[i].maskt = i == 0 ? 4 : 3;
+            tiles[i].cms = tiles[i].cmt = i == 0 ? 3 : 1;
+            tiles[i].shifts = tiles[i].shiftt = float(i);
+            tiles[i].lrs = tiles[i].lrt = float(i == 0 ? 23 * 4 : (TileTextureSizes[i] - 1) * 4);
+            gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = float(TileTextureSizes[i]);
+            gpuTiles[i].textureDimensions[2] = 1.0f;
+            gpuTiles[i].textureIndex = i;
+        }
+        // Tile 1 is an RGBA16 raw-TMEM tile of pool slot 1, read so when the key samples beyond TMEM.
+        tiles[1].siz = 2;
+        tiles[1].stride = 32;
+        gpuTiles[1].flags = GPUTileRawTMEM;
+        setTiles(tiles, gpuTiles, 2);
+    }
+
+    void setTiles(const RDPTile* tiles, const GPUTile* gpuTiles, uint32_t count) {
+        memcpy(rdpTilesBuffer->map(), tiles, count * sizeof(RDPTile));
+        rdpTilesBuffer->unmap();
+        memcpy(gpuTilesBuffer->map(), gpuTiles, count * sizeof(GPUTile));
+        gpuTilesBuffer->unmap();
     }
 
     void TearDown() override {
+        tileSet.reset();
+        slotTextures.clear();
+        poolSet.reset();
+        tmemPool.reset();
+        rdpTilesBuffer.reset();
+        gpuTilesBuffer.reset();
+        for (auto& t : tileTextures) t.reset();
+        for (auto& buffer : quadBuffers) buffer.reset();
         framebufferSet.reset();
         common.reset();
         frameBuffer.reset();
@@ -187,7 +253,8 @@ protected:
         return buffer;
     }
 
-    /// The target after the clear and the five triangles drawn with `pipeline` for `params`.
+    /// The target after the clear and the five triangles (or the quad of `useQuad`) drawn with
+    /// `pipeline` for `params`.
     Image draw(const vlarn::RenderPipeline* pipeline, const RenderParams& params) {
         memcpy(paramsBuffer->map(), &params, sizeof(params));
         paramsBuffer->unmap();
@@ -202,14 +269,96 @@ protected:
         list->setPipeline(pipeline);
         list->setGraphicsPipelineLayout(uber->layout.get());
         list->setGraphicsDescriptorSet(common->descriptorSet.get(), 0);
+        list->setGraphicsDescriptorSet(tileSet->descriptorSet.get(), 1);
+        list->setGraphicsDescriptorSet(poolSet->descriptorSet.get(), 2);
         list->setGraphicsDescriptorSet(framebufferSet->descriptorSet.get(), 3);
         const RasterParams constants = {0, 0, 0, 0, {2.0f / Size, 2.0f / Size}, {-1.0f, -1.0f}};
         list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
-        list->setVertexBuffers(0, vertexViews, 3, RasterInputSlots);
-        list->drawInstanced(VertexCount, 1, 0, 0);
+        const uint32_t count = quadVertexCount != 0 ? quadVertexCount : VertexCount;
+        list->setVertexBuffers(0, quadVertexCount != 0 ? quadViews : vertexViews, 3, RasterInputSlots);
+        list->drawInstanced(count, 1, 0, 0);
+        for (const vlarn::RenderPipeline* pass : noisePasses) {
+            list->setPipeline(pass);
+            list->drawInstanced(count, 1, 0, 0);
+        }
         auto readback = recordReadback(colour.get(), Size, Size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM);
         submitAndWait();
         return contents<uint32_t>(readback.get(), Size * Size);
+    }
+
+    /// Later draws cover the target (or its lower-left `extent` pixels) with one white quad whose
+    /// texture coordinate at target position (x, y) (y upwards, as the vertices give it) is
+    /// (x, y) * scale + offset.
+    void useQuad(float scale, float offsetS, float offsetT, float extent = float(Size)) {
+        const float corners[6][2] = {{0, 0}, {extent, 0}, {0, extent}, {extent, 0}, {extent, extent}, {0, extent}};
+        std::vector<float> positions, texcoords, colors;
+        for (const auto& c : corners) {
+            positions.insert(positions.end(), {c[0], c[1], 0.5f, 1.0f});
+            texcoords.insert(texcoords.end(), {c[0] * scale + offsetS, c[1] * scale + offsetT});
+            colors.insert(colors.end(), {1.0f, 1.0f, 1.0f, 1.0f});
+        }
+        const std::vector<float>* streams[3] = {&positions, &texcoords, &colors};
+        for (uint32_t i = 0; i < 3; i++) {
+            const uint64_t size = streams[i]->size() * sizeof(float);
+            quadBuffers[i] = upload(streams[i]->data(), size, vlarn::RenderBufferFlag::VERTEX);
+            quadViews[i] = {vlarn::RenderBufferReference(quadBuffers[i].get()), uint32_t(size)};
+        }
+        quadVertexCount = 6;
+    }
+
+    /// Replaces tile texture 0 with `rgba` (width x height texels).
+    void setTileTexture(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
+        tileTextures[0] = texture(width, height, vlarn::RenderFormat::R8G8B8A8_UNORM);
+        list->begin();
+        recordUpload(tileTextures[0].get(), rgba.data(), width, height, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                     vlarn::RenderTextureLayout::SHADER_READ);
+        submitAndWait();
+        tileSet->descriptorSet->setTexture(tileSet->gTileTexture0, tileTextures[0].get(),
+                                           vlarn::RenderTextureLayout::SHADER_READ);
+    }
+
+    /// Binds a 4x4 texture of one colour to each of the eight tile slots: (slot * 30, 0, 0,
+    /// 20 * (slot + 1)).
+    void bindSlotColours() {
+        list->begin();
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            const std::vector<uint32_t> texels(16, rgbaWord(slot * 30, 0, 0, 20 * (slot + 1)));
+            slotTextures.push_back(texture(4, 4, vlarn::RenderFormat::R8G8B8A8_UNORM));
+            recordUpload(slotTextures.back().get(), texels.data(), 4, 4, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                         vlarn::RenderTextureLayout::SHADER_READ);
+        }
+        submitAndWait();
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            tileSet->descriptorSet->setTexture(tileSet->gTileTexture0 + slot, slotTextures[slot].get(),
+                                               vlarn::RenderTextureLayout::SHADER_READ);
+        }
+    }
+
+    void setTileCount(uint32_t count) {
+        const RenderIndices indices = {0, 0, 0, count, 0};
+        memcpy(indexBuffer->map(), &indices, sizeof(indices));
+        indexBuffer->unmap();
+    }
+
+    void setFrame(uint32_t frameCount, float strength) {
+        const GPUFrameParams frame = {frameCount, 0, strength};
+        memcpy(frameBuffer->map(), &frame, sizeof(frame));
+        frameBuffer->unmap();
+    }
+
+    static uint32_t rgbaWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+        return r | (g << 8) | (b << 16) | (a << 24);
+    }
+
+    /// The images of the uber and the specialised pipeline for `params` (none, with a failure,
+    /// when the specialised shader is not valid).
+    std::vector<Image> drawBoth(const RenderParams& params) {
+        const std::unique_ptr<RasterShader> shader = specialised(params);
+        if (!shader->isValid()) {
+            ADD_FAILURE() << shader->error;
+            return {};
+        }
+        return {drawUber(params), draw(shader->pipeline.get(), params)};
     }
 
     Image drawUber(const RenderParams& params) {
@@ -233,6 +382,16 @@ protected:
     vlarn::RenderVertexBufferView vertexViews[3];
     std::unique_ptr<RasterCommonDescriptorSet> common;
     std::unique_ptr<FramebufferDescriptorSet> framebufferSet;
+    std::unique_ptr<TileTexturesDescriptorSet> tileSet;
+    std::unique_ptr<TMEMPoolDescriptorSet> poolSet;
+    std::unique_ptr<vlarn::RenderTexture> tileTextures[2];
+    std::vector<std::unique_ptr<vlarn::RenderTexture>> slotTextures;
+    std::unique_ptr<vlarn::RenderBuffer> tmemPool, rdpTilesBuffer, gpuTilesBuffer;
+    std::unique_ptr<vlarn::RenderBuffer> quadBuffers[3];
+    vlarn::RenderVertexBufferView quadViews[3];
+    uint32_t quadVertexCount = 0;
+    /// Pipelines drawn over the same vertices after each draw.
+    std::vector<const vlarn::RenderPipeline*> noisePasses;
     std::unique_ptr<vlarn::RenderBuffer> frameBuffer, rdpBuffer, indexBuffer, framebufferParamsBuffer, paramsBuffer;
 };
 
@@ -241,6 +400,20 @@ uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g <<
 std::string describe(uint32_t texel) {
     return std::to_string(texel & 0xFF) + "," + std::to_string((texel >> 8) & 0xFF) + "," +
            std::to_string((texel >> 16) & 0xFF) + "," + std::to_string(texel >> 24);
+}
+
+// Both images byte for byte, naming the first few pixels that differ.
+void expectSameImage(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const char* nameA,
+                     const char* nameB) {
+    ASSERT_EQ(a.size(), b.size());
+    uint32_t differing = 0;
+    for (uint32_t i = 0; i < a.size(); i++) {
+        if (a[i] != b[i] && differing++ < 3) {
+            ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": " << nameA << " " << describe(a[i])
+                          << ", " << nameB << " " << describe(b[i]);
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
@@ -268,15 +441,7 @@ TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
         ASSERT_TRUE(shader->isValid()) << shader->error;
         const Image uberImage = drawUber(key.params);
         const Image specialisedImage = draw(shader->pipeline.get(), key.params);
-        ASSERT_EQ(uberImage.size(), specialisedImage.size());
-        uint32_t differing = 0;
-        for (uint32_t i = 0; i < uberImage.size(); i++) {
-            if (uberImage[i] != specialisedImage[i] && differing++ < 3) {
-                ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": uber " << describe(uberImage[i])
-                              << ", specialised " << describe(specialisedImage[i]);
-            }
-        }
-        EXPECT_EQ(differing, 0u);
+        expectSameImage(uberImage, specialisedImage, "uber", "specialised");
         distinct.insert(uberImage);
     }
     EXPECT_GE(distinct.size(), keys.size() * 2 / 3) << "most keys draw differently";
@@ -334,6 +499,450 @@ TEST_F(RasterVulkanTest, MemoryBlendWeighsTheTargetByTheSecondOutput) {
         }
         EXPECT_EQ(texel >> 24, 102u) << "the target's alpha takes the pixel's";
         EXPECT_EQ(image[0], rgba(40, 80, 120, 255)) << "an untouched pixel keeps the clear colour";
+    }
+}
+
+// Texel 0 (colour and alpha) in one cycle: (0 - 0) * 0 + texel 0, through the undefined selectors.
+constexpr RenderParams Texel0Key = {0x0FFC0079, 0x000001FF, 0, 0, (1u << 3) | (1u << 17)};
+
+// A plainly written sampler over the decoded tile: shift, then clamp, mirror and mask per axis.
+double referenceShift(float coordinate, uint32_t shift, uint32_t ul) {
+    const double factor = shift >= 11 ? double(1u << (16 - shift)) : 1.0 / double(1u << shift);
+    return double(coordinate) * factor - ul / 4.0;
+}
+
+int32_t referenceWrap(int32_t texel, uint32_t cm, uint32_t mask, uint32_t ul, uint32_t lr) {
+    if ((cm & 2) != 0 || mask == 0) texel = std::clamp<int32_t>(texel, 0, int32_t(lr - ul) / 4);
+    if (mask != 0) {
+        const int32_t size = 1 << mask;
+        int32_t wrapped = ((texel % size) + size) % size;
+        const bool odd = (((texel - wrapped) / size) % 2) != 0;
+        if ((cm & 1) != 0 && odd) wrapped = size - 1 - wrapped;
+        texel = wrapped;
+    }
+    return texel;
+}
+
+int32_t referenceAxis(float coordinate, uint32_t shift, uint32_t cm, uint32_t mask, uint32_t ul, uint32_t lr) {
+    return referenceWrap(int32_t(std::floor(referenceShift(coordinate, shift, ul))), cm, mask, ul, lr);
+}
+
+TEST_F(RasterVulkanTest, PointSampledTilesMatchACpuSamplerOverDecodedTMEM) {
+    constexpr uint32_t TileSize = 32;
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint32_t tlut;
+        uint8_t cms, cmt, masks, maskt, shifts, shiftt;
+        uint16_t uls, ult, lrs, lrt;
+        bool dynamic;
+        float scale, offsetS, offsetT;
+    } cases[] = {
+        {"RGBA16", 0, 2, 0, 0, 0, 5, 5, 0, 0, 0, 0, 124, 124, false, 1.0f, 0.0f, 0.0f},
+        {"IA8 with an upper-left corner", 3, 1, 0, 0, 0, 5, 5, 0, 0, 8, 12, 124, 124, false, 1.0f, 0.0f, 0.0f},
+        {"CI4 with an RGBA16 palette", 2, 0, 0x8000, 0, 0, 5, 5, 0, 0, 0, 0, 124, 124, false, 1.0f, 0.0f, 0.0f},
+        {"clamp at the lower-right corner", 0, 2, 0, 2, 2, 5, 5, 0, 0, 0, 0, 76, 60, false, 1.0f, -6.0f, -3.0f},
+        {"mirror at 8 texels", 0, 2, 0, 1, 1, 3, 3, 0, 0, 0, 0, 124, 124, false, 1.0f, -5.0f, 3.0f},
+        {"mask wrap at 16 and 4 texels", 3, 1, 0, 0, 0, 4, 2, 0, 0, 0, 0, 124, 124, false, 1.0f, -20.0f, 7.0f},
+        {"mask 0 without clamp clamps", 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 80, 40, false, 1.0f, 4.0f, -2.0f},
+        {"shift 1", 0, 2, 0, 0, 0, 5, 5, 1, 1, 0, 0, 124, 124, false, 2.0f, 0.0f, 0.0f},
+        {"shift 11", 0, 2, 0, 0, 0, 5, 5, 11, 11, 0, 0, 124, 124, false, 1.0f / 32.0f, 0.0f, 0.0f},
+        {"dynamic tiles take the tile's modes", 0, 2, 0, 1, 2, 3, 5, 0, 0, 0, 0, 124, 100, true, 1.0f, -9.0f, 2.0f},
+    };
+    std::vector<uint8_t> tmem(4096);
+    for (uint32_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t((i * 2654435761u) >> 13);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileDescriptor tile;
+        tile.fmt = c.fmt;
+        tile.siz = c.siz;
+        tile.line = uint16_t((TileSize << c.siz) / 16);
+        std::vector<uint8_t> decoded(TileSize * TileSize * 4);
+        ASSERT_EQ(decodeTMEM(tmem.data(), tile, TileSize, TileSize, c.tlut, decoded.data()), TMEMDecodeResult::Ok);
+        setTileTexture(decoded, TileSize, TileSize);
+        RDPTile rdpTile = {};
+        rdpTile.fmt = c.fmt;
+        rdpTile.siz = c.siz;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = c.maskt;
+        rdpTile.shifts = c.shifts;
+        rdpTile.shiftt = c.shiftt;
+        rdpTile.uls = c.uls;
+        rdpTile.ult = c.ult;
+        rdpTile.lrs = c.lrs;
+        rdpTile.lrt = c.lrt;
+        // With dynamic tiles the key's modes are zero and the tile's count.
+        rdpTile.cms = c.dynamic ? c.cms : 0;
+        rdpTile.cmt = c.dynamic ? c.cmt : 0;
+        GPUTile gpuTile = {};
+        gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = float(TileSize);
+        gpuTile.textureDimensions[2] = 1.0f;
+        setTiles(&rdpTile, &gpuTile, 1);
+        RenderParams key = Texel0Key;
+        key.flags |= c.dynamic ? (1u << 7) : (uint32_t(c.cms) << 9) | (uint32_t(c.cmt) << 11);
+        useQuad(c.scale, c.offsetS, c.offsetT);
+        for (const Image& image : drawBoth(key)) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // The vertex shader turns y over: row r holds y = Size - r - 0.5.
+                    const float x = column + 0.5f, y = Size - row - 0.5f;
+                    const int32_t s = referenceAxis(x * c.scale + c.offsetS, c.shifts, c.cms, c.masks, c.uls, c.lrs);
+                    const int32_t t = referenceAxis(y * c.scale + c.offsetT, c.shiftt, c.cmt, c.maskt, c.ult, c.lrt);
+                    uint32_t expected;
+                    memcpy(&expected, &decoded[(uint32_t(t) * TileSize + uint32_t(s)) * 4], 4);
+                    const uint32_t actual = image[row * Size + column];
+                    if (actual != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << " (s " << s << ", t " << t
+                                      << "): " << describe(actual) << ", expected " << describe(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+// The decoded RGBA16 tile of `tmem` (32x32, line 8).
+void decodeRGBA16Tile(const std::vector<uint8_t>& tmem, std::vector<uint8_t>& decoded) {
+    TileDescriptor tile;
+    tile.siz = 2;
+    tile.line = 8;
+    decoded.assign(32 * 32 * 4, 0);
+    ASSERT_EQ(decodeTMEM(tmem.data(), tile, 32, 32, 0, decoded.data()), TMEMDecodeResult::Ok);
+}
+
+TEST_F(RasterVulkanTest, FilteredTilesMatchACpuFilterWithinOneStep) {
+    std::vector<uint8_t> tmem(4096), decoded;
+    for (uint32_t i = 0; i < tmem.size(); i++) tmem[i] = uint8_t((i * 2654435761u) >> 11);
+    ASSERT_NO_FATAL_FAILURE(decodeRGBA16Tile(tmem, decoded));
+    setTileTexture(decoded, 32, 32);
+    // Mirror on S at 16 texels, clamp on T at 20: the taps cross both edges.
+    RDPTile rdpTile = {};
+    rdpTile.siz = 2;
+    rdpTile.masks = 4;
+    rdpTile.maskt = 5;
+    rdpTile.lrs = 124;
+    rdpTile.lrt = 80;
+    GPUTile gpuTile = {};
+    gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
+    setTiles(&rdpTile, &gpuTile, 1);
+    // Offsets that keep every sample away from the rounding of its 1/32-texel step.
+    const float scale = 0.7f, offsetS = -3.31f, offsetT = 1.46f;
+    useQuad(scale, offsetS, offsetT);
+    const struct {
+        const char* name;
+        uint32_t omH, flags;
+        bool linear;
+    } cases[] = {
+        {"three-point", 2u << 12, 0, false},
+        {"bilinear with the linear flag", 2u << 12, 1u << 4, true},
+        {"average filters as three-point", 3u << 12, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderParams key = Texel0Key;
+        key.omH = c.omH;
+        key.flags |= c.flags | (1u << 9) | (2u << 11);
+        for (const Image& image : drawBoth(key)) {
+            int32_t worst = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // Positions in 1/32 texel, the grid half a texel up and left.
+                    const int32_t s = int32_t(std::lround((referenceShift((column + 0.5f) * scale + offsetS, 0, 0) - 0.5) * 32));
+                    const int32_t t = int32_t(std::lround((referenceShift((Size - row - 0.5f) * scale + offsetT, 0, 0) - 0.5) * 32));
+                    const int32_t s0 = s >> 5, t0 = t >> 5, fs = s & 31, ft = t & 31;
+                    auto tap = [&](int32_t ds, int32_t dt, uint32_t channel) {
+                        const int32_t ws = referenceWrap(s0 + ds, 1, 4, 0, 124);
+                        const int32_t wt = referenceWrap(t0 + dt, 2, 5, 0, 80);
+                        return int32_t(decoded[(uint32_t(wt) * 32 + uint32_t(ws)) * 4 + channel]);
+                    };
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        const int32_t t00 = tap(0, 0, channel), t10 = tap(1, 0, channel);
+                        const int32_t t01 = tap(0, 1, channel), t11 = tap(1, 1, channel);
+                        int32_t expected;
+                        if (c.linear) {
+                            const int32_t top = t00 * (32 - fs) + t10 * fs, bottom = t01 * (32 - fs) + t11 * fs;
+                            expected = (top * (32 - ft) + bottom * ft + 512) >> 10;
+                        } else if (fs + ft < 32) {
+                            expected = t00 + (((t10 - t00) * fs + (t01 - t00) * ft + 16) >> 5);
+                        } else {
+                            expected = t11 + (((t01 - t11) * (32 - fs) + (t10 - t11) * (32 - ft) + 16) >> 5);
+                        }
+                        const int32_t actual = int32_t((image[row * Size + column] >> (channel * 8)) & 0xFF);
+                        worst = std::max(worst, std::abs(actual - expected));
+                    }
+                }
+            }
+            EXPECT_LE(worst, 1) << "largest difference from the CPU filter";
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, RawTMEMSamplingEqualsTheDecodedTextureAndStaysInItsSlot) {
+    std::vector<uint8_t> pool(2 * 4096);
+    for (uint32_t i = 0; i < 4096; i++) pool[i] = uint8_t((i * 2654435761u) >> 9);
+    // The next slot's bytes must never show.
+    std::fill(pool.begin() + 4096, pool.end(), uint8_t(0xFF));
+    memcpy(tmemPool->map(), pool.data(), pool.size());
+    tmemPool->unmap();
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint16_t tmemWords, lineWords;
+        uint32_t width, height;
+        float offsetT;
+    } cases[] = {
+        // Rows of 128 bytes: row 32 starts at 4096, past the 2048 bytes of each half.
+        {"32-bit RGBA, 32x33 with line 16", 0, 3, 0, 16, 32, 33, 1.0f},
+        {"RGBA16 starting near the end of TMEM", 0, 2, 500, 8, 32, 32, 0.0f},
+        {"IA8 with rows past the end", 3, 1, 0, 36, 32, 32, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileDescriptor tile;
+        tile.fmt = c.fmt;
+        tile.siz = c.siz;
+        tile.tmem = c.tmemWords;
+        tile.line = c.lineWords;
+        std::vector<uint8_t> decoded(c.width * c.height * 4);
+        ASSERT_EQ(decodeTMEM(pool.data(), tile, c.width, c.height, 0, decoded.data()), TMEMDecodeResult::Ok);
+        setTileTexture(decoded, c.width, c.height);
+        RDPTile rdpTile = {};
+        rdpTile.fmt = c.fmt;
+        rdpTile.siz = c.siz;
+        rdpTile.address = c.tmemWords * 8;
+        rdpTile.stride = c.lineWords * 8;
+        rdpTile.lrs = float((c.width - 1) * 4);
+        rdpTile.lrt = float((c.height - 1) * 4);
+        GPUTile gpuTile = {};
+        gpuTile.textureDimensions[0] = float(c.width);
+        gpuTile.textureDimensions[1] = float(c.height);
+        gpuTile.flags = GPUTileRawTMEM;
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(1.0f, 0.0f, c.offsetT);
+        // Without the key's flag the raw-TMEM tile reads its decoded texture.
+        const RenderParams decodedKey = Texel0Key;
+        RenderParams rawKey = Texel0Key;
+        rawKey.flags |= 1u << 8;
+        const std::unique_ptr<RasterShader> shader = specialised(rawKey);
+        ASSERT_TRUE(shader->isValid()) << shader->error;
+        const Image expected = drawUber(decodedKey);
+        // The raw draws must not read the decoded texture: blank it.
+        setTileTexture(std::vector<uint8_t>(decoded.size(), 0), c.width, c.height);
+        for (const Image& image : {drawUber(rawKey), draw(shader->pipeline.get(), rawKey)}) {
+            expectSameImage(image, expected, "raw", "decoded");
+        }
+    }
+}
+
+const Key* findKey(const std::vector<Key>& keys, const std::string& expect) {
+    for (const Key& k : keys) {
+        if (k.expect == expect) return &k;
+    }
+    return nullptr;
+}
+
+TEST_F(RasterVulkanTest, TwoCycleBlenderFogsThenBlendsWithMemory) {
+    const std::vector<Key> keys = loadKeys();
+    const Key* key = findKey(keys, "two-cycle fog");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(rasterPipelineInput(key->params).blendWithMemory);
+    const std::unique_ptr<RasterShader> shader = specialised(key->params);
+    ASSERT_TRUE(shader->isValid()) << shader->error;
+    // The combiner gives (128, 76, 54, 102) at the probe, whose shade alpha is 153. Cycle 0: pixel
+    // by shade alpha over fog (10, 200, 30); cycle 1: that by the pixel's alpha over memory.
+    const float pixel[3] = {128, 76, 54}, fog[3] = {10, 200, 30};
+    const float memory[3] = {ClearColor[0] * 255, ClearColor[1] * 255, ClearColor[2] * 255};
+    const float shadeAlpha = 153.0f / 255.0f, alpha = 102.0f / 255.0f;
+    for (const Image& image : {drawUber(key->params), draw(shader->pipeline.get(), key->params)}) {
+        const uint32_t texel = image[ProbeY * Size + ProbeX];
+        for (uint32_t channel = 0; channel < 3; channel++) {
+            const float fogged = pixel[channel] * shadeAlpha + fog[channel] * (1.0f - shadeAlpha);
+            const float expected = fogged * alpha + memory[channel] * (1.0f - alpha);
+            EXPECT_NEAR(float((texel >> (channel * 8)) & 0xFF), expected, 1.0f) << "channel " << channel;
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, FastBlenderFormsDrawAsTheGeneralForm) {
+    const std::vector<Key> keys = loadKeys();
+    for (const char* form : {"alpha twice", "second cycle"}) {
+        SCOPED_TRACE(form);
+        const Key* general = findKey(keys, form);
+        const Key* fast = findKey(keys, std::string(form) + " fast");
+        ASSERT_NE(general, nullptr);
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(general->params.flags, fast->params.flags);
+        const std::unique_ptr<RasterShader> generalShader = specialised(general->params);
+        const std::unique_ptr<RasterShader> fastShader = specialised(fast->params);
+        ASSERT_TRUE(generalShader->isValid() && fastShader->isValid());
+        const Image expected = drawUber(general->params);
+        EXPECT_EQ(draw(generalShader->pipeline.get(), general->params), expected);
+        EXPECT_EQ(drawUber(fast->params), expected);
+        EXPECT_EQ(draw(fastShader->pipeline.get(), fast->params), expected);
+        EXPECT_NE(expected[ProbeY * Size + ProbeX], rgba(40, 80, 120, 255)) << "the draw changes the probe";
+    }
+    // Alpha twice at the probe: the pixel (128, 76, 54) by alpha squared over memory.
+    const float alpha = 102.0f / 255.0f, pixel[3] = {128, 76, 54};
+    const float memory[3] = {ClearColor[0] * 255, ClearColor[1] * 255, ClearColor[2] * 255};
+    const uint32_t texel = drawUber(findKey(keys, "alpha twice fast")->params)[ProbeY * Size + ProbeX];
+    for (uint32_t channel = 0; channel < 3; channel++) {
+        const float expected = pixel[channel] * alpha * alpha + memory[channel] * (1.0f - alpha * alpha);
+        EXPECT_NEAR(float((texel >> (channel * 8)) & 0xFF), expected, 1.0f) << "channel " << channel;
+    }
+}
+
+TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
+    bindSlotColours();
+    RDPTile tiles[8] = {};
+    GPUTile gpuTiles[8] = {};
+    for (uint32_t i = 0; i < 8; i++) {
+        tiles[i].masks = tiles[i].maskt = 2;
+        tiles[i].lrs = tiles[i].lrt = 12;
+        gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
+    }
+    setTiles(tiles, gpuTiles, 8);
+    // Colour: the LOD fraction; alpha: texel 0's (or texel 1's), which names its tile.
+    const RenderParams texel0Key = {0x0FFC01F9, 0x000000CD, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
+    RenderParams texel1Key = texel0Key;
+    texel1Key.ccL = 0x0FFC01FA;
+    const struct {
+        const char* name;
+        float footprint;
+        uint32_t tileCount;
+        bool lod;
+        uint32_t tile0, tile1, fraction;
+    } cases[] = {
+        {"magnified", 0.5f, 3, true, 0, 1, 0},
+        {"between tiles 0 and 1", 1.5f, 3, true, 0, 1, 128},
+        {"between tiles 1 and 2", 3.0f, 3, true, 1, 2, 128},
+        {"at the last tile", 6.0f, 3, true, 2, 2, 255},
+        {"far beyond the draw's tiles", 40.0f, 3, true, 2, 2, 255},
+        {"one tile", 3.0f, 1, true, 0, 0, 255},
+        {"LOD off", 3.0f, 3, false, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTileCount(c.tileCount);
+        useQuad(c.footprint, 0.0f, 0.0f);
+        for (RenderParams key : {texel0Key, texel1Key}) {
+            if (!c.lod) key.omH = 0;
+            const uint32_t tile = key.ccL == texel0Key.ccL ? c.tile0 : c.tile1;
+            for (const Image& image : drawBoth(key)) {
+                const uint32_t texel = image[(Size / 2) * Size + Size / 2];
+                EXPECT_EQ(texel >> 24, 20 * (tile + 1)) << "the tile";
+                EXPECT_NEAR(double(texel & 0xFF), double(c.fraction), 1.0) << "the LOD fraction";
+            }
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, PostBlendNoiseChangesOnlyTheDrawsPixelsTheSameForAFrame) {
+    const std::vector<Key> keys = loadKeys();
+    const Key* key = findKey(keys, "shade");
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(uber->postBlendNoisePipelineFirst, nullptr);
+    ASSERT_NE(uber->postBlendNoisePipelineSecond, nullptr);
+    ASSERT_NE(uber->postBlendNoisePipelineThird, nullptr);
+    // The quad covers the lower-left 16x16 pixels: rows 16 to 31, columns 0 to 15.
+    useQuad(1.0f, 0.0f, 0.0f, 16.0f);
+    const Image plain = drawUber(key->params);
+    auto inside = [](uint32_t i) { return i % Size < 16 && i / Size >= 16; };
+    const struct {
+        const char* name;
+        std::vector<const vlarn::RenderPipeline*> passes;
+        int32_t lowest, highest;
+    } cases[] = {
+        {"first and second", {uber->postBlendNoisePipelineFirst.get(), uber->postBlendNoisePipelineSecond.get()}, -4, 3},
+        {"single third", {uber->postBlendNoisePipelineThird.get()}, -7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        noisePasses = c.passes;
+        setFrame(7, 1.0f);
+        const Image noisy = drawUber(key->params);
+        EXPECT_EQ(drawUber(key->params), noisy) << "the same frame counter gives the same noise";
+        uint32_t changed = 0;
+        for (uint32_t i = 0; i < noisy.size(); i++) {
+            if (!inside(i)) {
+                EXPECT_EQ(noisy[i], plain[i]) << "pixel " << i % Size << "," << i / Size << " is not the draw's";
+                continue;
+            }
+            changed += noisy[i] != plain[i] ? 1 : 0;
+            for (uint32_t channel = 0; channel < 4; channel++) {
+                const int32_t d = int32_t((noisy[i] >> (channel * 8)) & 0xFF) - int32_t((plain[i] >> (channel * 8)) & 0xFF);
+                if (channel == 3) {
+                    EXPECT_EQ(d, 0) << "alpha keeps the draw's";
+                } else {
+                    EXPECT_GE(d, c.lowest);
+                    EXPECT_LE(d, c.highest);
+                }
+            }
+        }
+        EXPECT_GT(changed, 16u * 16u / 2) << "most of the draw's pixels take noise";
+        setFrame(8, 1.0f);
+        EXPECT_NE(drawUber(key->params), noisy) << "another frame, other noise";
+        setFrame(7, 0.0f);
+        EXPECT_EQ(drawUber(key->params), plain) << "no strength, no noise";
+    }
+}
+
+TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
+    // A 64x64 replacement of a 32x32 tile, two texels per tile texel, one texel per pixel.
+    constexpr uint32_t Replacement = 64;
+    std::vector<uint8_t> texels(Replacement * Replacement * 4);
+    for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint8_t((i * 2654435761u) >> 15);
+    setTileTexture(texels, Replacement, Replacement);
+    const struct {
+        const char* name;
+        uint8_t cms, masks;
+        uint32_t omH, flags;
+        float offsetS;
+    } cases[] = {
+        {"point, wrapping at 64", 0, 5, 0, 0, 40.0f},
+        {"point, mirrored at 32", 1, 4, 0, 0, 7.0f},
+        {"bilinear on the centres", 0, 5, 2u << 12, 1u << 4, 40.0f},
+        {"three-point on the centres", 1, 4, 2u << 12, 0, 7.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RDPTile rdpTile = {};
+        rdpTile.siz = 2;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = 5;
+        rdpTile.lrs = rdpTile.lrt = 124;
+        GPUTile gpuTile = {};
+        gpuTile.tcScale[0] = gpuTile.tcScale[1] = 2.0f;
+        gpuTile.ulScale[0] = gpuTile.ulScale[1] = 2.0f;
+        gpuTile.texelMask[0] = gpuTile.texelMask[1] = ~0u;
+        gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = float(Replacement);
+        gpuTile.textureDimensions[2] = 1.0f;
+        gpuTile.flags = GPUTileReplacement;
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(0.5f, c.offsetS, 0.0f);
+        RenderParams key = Texel0Key;
+        key.omH = c.omH;
+        key.flags |= c.flags | (uint32_t(c.cms) << 9);
+        for (const Image& image : drawBoth(key)) {
+            int32_t worst = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // The pixel centre lies on the centre of replacement texel 2 * s.
+                    const double s = ((column + 0.5) * 0.5 + c.offsetS) * 2.0;
+                    const double t = ((Size - row - 0.5) * 0.5) * 2.0;
+                    // Twice the size: the wraps take one more bit.
+                    const int32_t rs = referenceWrap(int32_t(std::floor(s)), c.cms, c.masks + 1u, 0, 252);
+                    const int32_t rt = referenceWrap(int32_t(std::floor(t)), 0, 6, 0, 252);
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        const int32_t expected = texels[(uint32_t(rt) * Replacement + uint32_t(rs)) * 4 + channel];
+                        const int32_t actual = int32_t((image[row * Size + column] >> (channel * 8)) & 0xFF);
+                        worst = std::max(worst, std::abs(actual - expected));
+                    }
+                }
+            }
+            EXPECT_LE(worst, c.omH != 0 ? 1 : 0) << "largest difference from the replacement's texel";
+        }
     }
 }
 

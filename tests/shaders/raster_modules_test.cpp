@@ -52,6 +52,31 @@ TEST(RasterModules, SpecializerModulesLoadAndSpecializeToValidModules) {
     }
 }
 
+// The array types of 8192 elements a module declares.
+uint32_t arraysOf8192(const std::vector<uint32_t>& module) {
+    std::vector<uint32_t> constant8192;
+    uint32_t count = 0;
+    for (size_t i = 5; i < module.size();) {
+        const uint32_t length = module[i] >> 16, opcode = module[i] & 0xFFFF;
+        if (length == 0 || i + length > module.size()) break;
+        if (opcode == 43 && length == 4 && module[i + 3] == 8192) constant8192.push_back(module[i + 2]);
+        if (opcode == 28 && length == 4) {
+            for (uint32_t id : constant8192) count += module[i + 3] == id ? 1 : 0;
+        }
+        i += length;
+    }
+    return count;
+}
+
+TEST(RasterModules, TextureArrayVariantsDeclareTheTwoArraysOf8192) {
+    for (RasterModule module : DualSourceModules) {
+        SCOPED_TRACE(rasterModuleName(module));
+        // The decoded textures and the raw TMEM images; without indexing, tile textures and a pool.
+        EXPECT_EQ(arraysOf8192(words(module, true)), 2u);
+        EXPECT_EQ(arraysOf8192(words(module, false)), 0u);
+    }
+}
+
 TEST(RasterModules, PixelModulesWriteTheSecondOutputAtIndexOne) {
     for (RasterModule module : DualSourceModules) {
         for (bool indexing : {false, true}) {

@@ -63,14 +63,19 @@ float4 rasterPosition(float4 position) {
                   position.z * position.w, position.w);
 }
 
-// A deterministic per-pixel byte: the noise input of the combiner and the dithered alpha
-// threshold.
-int noiseByte(uint2 pixel, uint frameCount) {
+// A deterministic per-pixel word for the frame.
+uint noiseHash(uint2 pixel, uint frameCount) {
     uint h = pixel.x * 0x8da6b343u ^ pixel.y * 0xd8163841u ^ frameCount * 0xcb1ab31fu;
     h ^= h >> 15;
     h *= 0x2c1b3c6du;
     h ^= h >> 12;
-    return int(h & 0xFFu);
+    return h;
+}
+
+// A deterministic per-pixel byte: the noise input of the combiner and the dithered alpha
+// threshold.
+int noiseByte(uint2 pixel, uint frameCount) {
+    return int(noiseHash(pixel, frameCount) & 0xFFu);
 }
 
 int4 toByte(float4 value) {
@@ -247,35 +252,6 @@ bool alphaComparePasses(RenderParams rp, int alpha, int threshold, int noise) {
     return true;
 }
 
-// Whether a blender cycle reads memory, with or without forced blending.
-bool cycleReadsMemory(uint omL, uint cycle, bool forced) {
-    const uint shift = cycle == 0u ? 0u : 2u;
-    const uint p = (omL >> (30u - shift)) & 3u;
-    const uint a = (omL >> (26u - shift)) & 3u;
-    const uint m = (omL >> (22u - shift)) & 3u;
-    const uint b = (omL >> (18u - shift)) & 3u;
-    if (forced) {
-        return (p == 1u && a != 3u) || (m == 1u && b != 3u);
-    }
-    return p == 1u;
-}
-
-// The cycle whose blender reads memory, or 2 when none does (copy and fill never do).
-uint memoryBlendCycle(RenderParams rp) {
-    const uint type = cycleType(rp);
-    const bool forced = ((rp.omL >> 14) & 1u) != 0u;
-    if (type == CycleOne) {
-        return cycleReadsMemory(rp.omL, 0u, forced) ? 0u : 2u;
-    }
-    if (type == CycleTwo) {
-        if (cycleReadsMemory(rp.omL, 1u, forced)) {
-            return 1u;
-        }
-        return cycleReadsMemory(rp.omL, 0u, true) ? 0u : 2u;
-    }
-    return 2u;
-}
-
 int3 blenderColor(uint sel, int3 pixel, RDPParams rdp) {
     switch (sel) {
     case 0u: return pixel;
@@ -294,58 +270,112 @@ int blenderAlphaA(uint sel, int alpha, int shadeAlpha, RDPParams rdp) {
     }
 }
 
-// The pixel's part of a memory blend: the colour that is not memory and the weight it takes
-// (the target keeps 1 - weight of its colour). P * A + M * B over A + B; memory alpha reads as
-// full coverage.
-struct MemoryBlend {
-    int3 color;
-    float weight;
+// A blender value as a colour part and the weight of memory in it: colour + weight * memory.
+struct BlendValue {
+    float3 color;
+    float memory;
 };
 
-MemoryBlend memoryBlend(RenderParams rp, uint cycle, int3 pixel, int alpha, int shadeAlpha, RDPParams rdp) {
-    const uint shift = cycle == 0u ? 0u : 2u;
-    const uint p = (rp.omL >> (30u - shift)) & 3u;
-    const uint a = (rp.omL >> (26u - shift)) & 3u;
-    const uint m = (rp.omL >> (22u - shift)) & 3u;
-    const uint b = (rp.omL >> (18u - shift)) & 3u;
-    MemoryBlend result;
-    const bool forced = ((rp.omL >> 14) & 1u) != 0u;
-    if (!forced && cycle == 0u && cycleType(rp) == CycleOne) {
-        // Without forced blending a covered pixel takes P.
-        result.color = blenderColor(p, pixel, rdp);
-        result.weight = p == 1u ? 0.0 : 1.0;
-        return result;
+BlendValue blendInput(uint sel, BlendValue previous, RDPParams rdp) {
+    BlendValue v;
+    v.color = float3(0.0, 0.0, 0.0);
+    v.memory = 0.0;
+    if (sel == 1u) {
+        v.memory = 1.0;
+    } else if (sel == 0u) {
+        v = previous;
+    } else {
+        v.color = float3(blenderColor(sel, int3(0, 0, 0), rdp));
     }
-    const int weightA = blenderAlphaA(a, alpha, shadeAlpha, rdp);
+    return v;
+}
+
+// The blender selectors of one cycle, with the fast forms of the key in place of the other mode's.
+struct BlenderCycle {
+    uint p;
+    uint a;
+    uint m;
+    uint b;
+};
+
+// RenderFlags bits read here.
+static const uint FlagBlenderAlphaTwice = 1u << 5;
+static const uint FlagBlenderSecondCycle = 1u << 6;
+
+BlenderCycle blenderCycle(RenderParams rp, uint cycle) {
+    const uint shift = cycle == 0u ? 0u : 2u;
+    BlenderCycle c;
+    c.p = (rp.omL >> (30u - shift)) & 3u;
+    c.a = (rp.omL >> (26u - shift)) & 3u;
+    c.m = (rp.omL >> (22u - shift)) & 3u;
+    c.b = (rp.omL >> (18u - shift)) & 3u;
+    // Both cycles pixel by alpha over memory by one minus alpha.
+    if ((rp.flags & FlagBlenderAlphaTwice) != 0u) {
+        c.p = 0u;
+        c.a = 0u;
+        c.m = 1u;
+        c.b = 0u;
+    } else if ((rp.flags & FlagBlenderSecondCycle) != 0u) {
+        // Both cycles over memory by one minus alpha, the second on the first's result.
+        c.m = 1u;
+        c.b = 0u;
+        if (cycle == 1u) {
+            c.p = 0u;
+        }
+    }
+    return c;
+}
+
+// One blender cycle: (P * A + M * B) / (A + B), where B = 0 is one minus A, memory alpha reads
+// as full coverage and 3 is zero; both weights zero give zero.
+BlendValue blendCycle(BlenderCycle sel, BlendValue previous, int alpha, int shadeAlpha, RDPParams rdp) {
+    const int weightA = blenderAlphaA(sel.a, alpha, shadeAlpha, rdp);
     int weightB;
-    switch (b) {
+    switch (sel.b) {
     case 0u: weightB = 255 - weightA; break;
     case 1u: weightB = 255; break;
     case 2u: weightB = 255; break;
     default: weightB = 0; break;
     }
+    BlendValue result;
     const int total = weightA + weightB;
     if (total == 0) {
-        result.color = int3(0, 0, 0);
-        result.weight = 1.0;
+        result.color = float3(0.0, 0.0, 0.0);
+        result.memory = 0.0;
         return result;
     }
     const float fa = float(weightA) / float(total);
     const float fb = float(weightB) / float(total);
-    if (p == 1u && m == 1u) {
-        result.color = int3(0, 0, 0);
-        result.weight = 0.0;
-    } else if (p == 1u) {
-        result.color = blenderColor(m, pixel, rdp);
-        result.weight = fb;
-    } else if (m == 1u) {
-        result.color = blenderColor(p, pixel, rdp);
-        result.weight = fa;
-    } else {
-        result.color = int3(round(float3(blenderColor(p, pixel, rdp)) * fa + float3(blenderColor(m, pixel, rdp)) * fb));
-        result.weight = 1.0;
-    }
+    const BlendValue p = blendInput(sel.p, previous, rdp);
+    const BlendValue m = blendInput(sel.m, previous, rdp);
+    result.color = p.color * fa + m.color * fb;
+    result.memory = p.memory * fa + m.memory * fb;
     return result;
+}
+
+// The blender: in two-cycle mode the first cycle always blends and the second takes its result
+// as the pixel; the last cycle blends only with forced blending (else a covered pixel takes P).
+// Copy and fill modes do not blend.
+BlendValue blendPixel(RenderParams rp, int3 pixel, int alpha, int shadeAlpha, RDPParams rdp) {
+    BlendValue value;
+    value.color = float3(pixel);
+    value.memory = 0.0;
+    const uint type = cycleType(rp);
+    if (type != CycleOne && type != CycleTwo) {
+        return value;
+    }
+    const bool forced = ((rp.omL >> 14) & 1u) != 0u;
+    const uint last = type == CycleTwo ? 1u : 0u;
+    if (type == CycleTwo) {
+        value = blendCycle(blenderCycle(rp, 0u), value, alpha, shadeAlpha, rdp);
+    }
+    const BlenderCycle sel = blenderCycle(rp, last);
+    if (forced) {
+        value = blendCycle(sel, value, alpha, shadeAlpha, rdp);
+    } else {
+        value = blendInput(sel.p, value, rdp);
+    }
+    return value;
 }
 
 // The alpha the blender and the target see: coverage as alpha (bit 13), times alpha with bit 12.

@@ -1,8 +1,9 @@
-// The raster pixel shader: combiner, alpha compare, depth source and decal test, and the memory
-// blend, whose pixel weight is the alpha of the second output (dual-source blending). The uber
-// module also does the facing test and the near and far clipping that its pipelines leave out.
-// Texture sampling is not done yet: both texel inputs read as zero.
+// The raster pixel shader: texture sampling, combiner, alpha compare, depth source and decal
+// test, and the memory blend, whose pixel weight is the alpha of the second output (dual-source
+// blending). The uber module also does the facing test and the near and far clipping that its
+// pipelines leave out.
 #include "raster_common.hlsli"
+#include "raster_texture.hlsli"
 #include "raster_varyings.hlsli"
 
 #ifdef MULTISAMPLING
@@ -25,6 +26,9 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
                     , uint sampleIndex : SV_SampleIndex
 #endif
 ) {
+    // Texels per pixel, taken before any invocation can end.
+    const float2 uvX = ddx(input.uv), uvY = ddy(input.uv);
+    const float footprint = max(max(abs(uvX.x), abs(uvX.y)), max(abs(uvY.x), abs(uvY.y)));
     const RenderIndices indices = instanceRenderIndices[gConstants.renderIndex];
     const RenderParams rp = getRenderParams(indices.instanceIndex);
     const RDPParams rdp = instanceRDPParams[indices.instanceIndex];
@@ -45,15 +49,15 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 
     CombinerInputs c;
     c.combined = int4(0, 0, 0, 0);
-    c.texel0 = int4(0, 0, 0, 0);
-    c.texel1 = int4(0, 0, 0, 0);
     c.prim = toByte(rdp.primColor);
     c.shade = toByte(shadeColor);
     c.env = toByte(rdp.envColor);
     c.keyCenter = toByte(rdp.keyCenter);
     c.keyScale = toByte(rdp.keyScale);
     c.noise = noiseByte(pixel, FrParams.frameCount);
-    c.lodFraction = 0;
+    const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
+    c.lodFraction = lod.fraction;
+    sampleTexels(rp, indices, lod, input.uv, c.texel0, c.texel1);
     c.primLodFraction = int(round(saturate(rdp.primLOD.x) * 255.0));
     c.k4 = signExtend9(rdp.convertK45.x);
     c.k5 = signExtend9(rdp.convertK45.y);
@@ -88,15 +92,12 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 
     const int alpha = coverageAlpha(rp, pixelColor.a);
     RasterOutput output;
-    const uint blendCycle = memoryBlendCycle(rp);
-    if (blendCycle < 2u) {
-        const MemoryBlend blend = memoryBlend(rp, blendCycle, pixelColor.rgb, alpha, c.shade.a, rdp);
-        output.color = float4(float3(blend.color) / 255.0, float(alpha) / 255.0);
-        output.blend = float4(0.0, 0.0, 0.0, blend.weight);
-    } else {
-        output.color = float4(float3(pixelColor.rgb) / 255.0, float(alpha) / 255.0);
-        output.blend = float4(0.0, 0.0, 0.0, 1.0);
-    }
+    // The target keeps (1 - weight) of its colour; the pixel gives the rest.
+    const BlendValue blend = blendPixel(rp, pixelColor.rgb, alpha, c.shade.a, rdp);
+    const float weight = saturate(1.0 - blend.memory);
+    const float3 color = weight > 0.0 ? round(blend.color / weight) : float3(0.0, 0.0, 0.0);
+    output.color = float4(clamp(color, 0.0, 255.0) / 255.0, float(alpha) / 255.0);
+    output.blend = float4(0.0, 0.0, 0.0, weight);
     output.depth = depth;
     return output;
 }

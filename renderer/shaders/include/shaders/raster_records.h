@@ -13,6 +13,7 @@
 #define QELD_GPU_INT4(name) int32_t name[4]
 #define QELD_GPU_INT2(name) int32_t name[2]
 #define QELD_GPU_UINT2(name) uint32_t name[2]
+#define QELD_GPU_CONSTANT(name, value) inline constexpr uint32_t name = value
 namespace QELD {
 #else
 #define QELD_GPU_UINT uint
@@ -23,6 +24,7 @@ namespace QELD {
 #define QELD_GPU_INT4(name) int4 name
 #define QELD_GPU_INT2(name) int2 name
 #define QELD_GPU_UINT2(name) uint2 name
+#define QELD_GPU_CONSTANT(name, value) static const uint name = value
 #endif
 
 /// The RDP constants of one draw call (colours 0 to 1 per channel).
@@ -47,7 +49,10 @@ struct RDPParams {
     QELD_GPU_UINT padding;
 };
 
-/// One RDP tile of a draw call.
+/// One RDP tile of a draw call: `address` and `stride` are its TMEM start and row length in bytes,
+/// `shifts`/`shiftt` its shift numbers (0-15), `uls` to `lrt` its corners in 10.2 fixed point,
+/// `cms`/`cmt` its clamp (bit 1) and mirror (bit 0) bits and `masks`/`maskt` its wrap sizes in bits
+/// (0: no wrap).
 struct RDPTile {
     QELD_GPU_INT fmt;
     QELD_GPU_INT siz;
@@ -79,6 +84,15 @@ struct GPUTile {
     QELD_GPU_UINT drawSlot;
     QELD_GPU_UINT2(padding);
 };
+
+/// `GPUTile::flags` of a tile that does not sample a framebuffer copy (whose low five bits hold
+/// its framebuffer code XOR 7 instead): a replacement texture is used; the tile samples raw TMEM
+/// (its texture slot's TMEM bytes, read when the key samples beyond TMEM); the replacement has
+/// more than one mip level; the replacement's own flag.
+QELD_GPU_CONSTANT(GPUTileReplacement, 1u << 1);
+QELD_GPU_CONSTANT(GPUTileRawTMEM, 1u << 3);
+QELD_GPU_CONSTANT(GPUTileMipmaps, 1u << 4);
+QELD_GPU_CONSTANT(GPUTileReplacementFlag, 1u << 5);
 
 /// Where a draw command finds its records.
 struct RenderIndices {
@@ -194,5 +208,6 @@ static_assert(offsetof(FramebufferParams, horizontalMisalignment) == 16);
 #undef QELD_GPU_INT4
 #undef QELD_GPU_INT2
 #undef QELD_GPU_UINT2
+#undef QELD_GPU_CONSTANT
 
 #endif

@@ -1,0 +1,238 @@
+// Texture sampling of the raster library: the RDP tile address (shift, clamp, mirror and mask) of
+// a texture coordinate, the texels it selects (from the tile's decoded texture, or decoded here
+// from the raw TMEM bytes for a raw-TMEM tile of a key that samples beyond TMEM) and point, three-point or bilinear
+// filtering of them. Without descriptor indexing tile i of a draw is bound as gTileTexture<i> and
+// raw TMEM is the pool buffer, 4096 bytes per texture slot; with it each tile names its texture
+// in the texture arrays.
+
+[[vk::binding(3, 0)]] StructuredBuffer<RDPTile> RDPTiles;
+[[vk::binding(4, 0)]] StructuredBuffer<GPUTile> GPUTiles;
+
+#ifdef DESCRIPTOR_INDEXING
+[[vk::binding(0, 1)]] Texture2D<float4> gTextures[8192];
+[[vk::binding(0, 2)]] Texture1D<uint> gTMEM[8192];
+
+uint tmemLoadByte(uint source, uint address) {
+    const Texture1D<uint> bytes = gTMEM[min(source, 8191u)];
+    uint width;
+    bytes.GetDimensions(width);
+    return address < width ? bytes.Load(int2(address, 0)) : 0u;
+}
+#else
+[[vk::binding(0, 2)]] ByteAddressBuffer gTMEMPool;
+
+uint tmemLoadByte(uint source, uint address) {
+    const uint byteAddress = source * 4096u + (address & 4095u);
+    return (gTMEMPool.Load(byteAddress & ~3u) >> ((byteAddress & 3u) * 8u)) & 0xFFu;
+}
+
+[[vk::binding(0, 1)]] Texture2D<float4> gTileTexture0;
+[[vk::binding(1, 1)]] Texture2D<float4> gTileTexture1;
+[[vk::binding(2, 1)]] Texture2D<float4> gTileTexture2;
+[[vk::binding(3, 1)]] Texture2D<float4> gTileTexture3;
+[[vk::binding(4, 1)]] Texture2D<float4> gTileTexture4;
+[[vk::binding(5, 1)]] Texture2D<float4> gTileTexture5;
+[[vk::binding(6, 1)]] Texture2D<float4> gTileTexture6;
+[[vk::binding(7, 1)]] Texture2D<float4> gTileTexture7;
+#endif
+#include "shaders/tmem_texels.hlsli"
+
+// RenderFlags bits read here.
+static const uint FlagLinearFiltering = 1u << 4;
+static const uint FlagDynamicTiles = 1u << 7;
+static const uint FlagSampleBeyondTMEM = 1u << 8;
+static const uint FlagUsesTexture0 = 1u << 17;
+static const uint FlagUsesTexture1 = 1u << 18;
+
+// The largest mask the RDP applies.
+static const int MaxTileMask = 10;
+
+// The factor of an RDP texture-coordinate shift: 1 to 10 divide by 2^shift, 11 to 15 multiply
+// by 2^(16 - shift).
+float tileShiftScale(float shift) {
+    const int n = clamp(int(shift), 0, 15);
+    if (n >= 11) {
+        return float(1 << (16 - n));
+    }
+    return 1.0 / float(1 << n);
+}
+
+// One axis of the tile address: `coord` is the texel relative to the tile's upper-left corner,
+// `cm` the clamp (bit 1) and mirror (bit 0) bits, `mask` the wrap size in bits (0: none, the
+// coordinate clamps), `ul` and `lr` the tile's corners in 10.2 fixed point and `scale` the texels
+// of the sampled texture per tile texel (a replacement's size over the tile's; 1 otherwise). A
+// wrap never takes a modulo by zero.
+int wrapTileTexel(int coord, int cm, int mask, float ul, float lr, float scale) {
+    const int bits = clamp(mask, 0, MaxTileMask);
+    if ((cm & 2) != 0 || bits == 0) {
+        const int texels = max(int(floor((lr - ul) / 4.0)) + 1, 1);
+        coord = clamp(coord, 0, max(int(floor(float(texels) * scale)) - 1, 0));
+    }
+    if (bits != 0) {
+        const int size = max(int(floor(float(1 << bits) * scale)), 1);
+        const int period = (cm & 1) != 0 ? 2 * size : size;
+        coord = ((coord % period) + period) % period;
+        if (coord >= size) {
+            coord = period - 1 - coord;
+        }
+    }
+    return coord;
+}
+
+// The clamp and mirror bits of a draw's tile on S (axis 0) or T (1): from the key unless the
+// tiles are dynamic.
+int tileClampMirror(RenderParams rp, RDPTile tile, uint tileNumber, uint axis) {
+    if ((rp.flags & FlagDynamicTiles) != 0u) {
+        return axis == 0u ? tile.cms : tile.cmt;
+    }
+    const uint shift = 9u + (tileNumber == 0u ? 0u : 4u) + axis * 2u;
+    return int((rp.flags >> shift) & 3u);
+}
+
+float4 loadTileTexture(uint slot, uint textureIndex, int2 coord) {
+    const int3 location = int3(coord, 0);
+#ifdef DESCRIPTOR_INDEXING
+    return gTextures[min(textureIndex, 8191u)].Load(location);
+#else
+    switch (slot) {
+    case 0u: return gTileTexture0.Load(location);
+    case 1u: return gTileTexture1.Load(location);
+    case 2u: return gTileTexture2.Load(location);
+    case 3u: return gTileTexture3.Load(location);
+    case 4u: return gTileTexture4.Load(location);
+    case 5u: return gTileTexture5.Load(location);
+    case 6u: return gTileTexture6.Load(location);
+    default: return gTileTexture7.Load(location);
+    }
+#endif
+}
+
+bool samplesRawTMEM(RenderParams rp, GPUTile gpuTile) {
+    return (rp.flags & FlagSampleBeyondTMEM) != 0u && (gpuTile.flags & GPUTileRawTMEM) != 0u;
+}
+
+// The texel at address `texel` (before clamp, mirror and mask; in the sampled texture's texels,
+// `scale` per tile texel) of a draw's tile.
+int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, GPUTile gpuTile, int2 texel,
+                    float2 scale) {
+    int2 coord;
+    coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs,
+                            scale.x);
+    coord.y = wrapTileTexel(texel.y, tileClampMirror(rp, tile, tileNumber, 1u), tile.maskt, tile.ult, tile.lrt,
+                            scale.y);
+    if (samplesRawTMEM(rp, gpuTile)) {
+        TMEMTileLayout texels;
+        texels.source = gpuTile.textureIndex;
+        texels.fmt = uint(tile.fmt);
+        texels.siz = uint(tile.siz);
+        texels.address = uint(tile.address);
+        texels.stride = uint(tile.stride);
+        texels.tlut = (rp.omH & 0x8000u) != 0u ? (rp.omH & 0xC000u) : 0u;
+        texels.palette = uint(tile.palette);
+        return int4(decodeTMEMTexel(texels, uint(coord.x), uint(coord.y)));
+    }
+    // Never outside the texture.
+    const int2 last = max(int2(gpuTile.textureDimensions.xy) - 1, int2(0, 0));
+    coord = clamp(coord, int2(0, 0), last);
+    return toByte(loadTileTexture(slot, gpuTile.textureIndex, coord));
+}
+
+// The texture filter of the other mode: 0 point, 2 bilinear, 3 average; 2 and 3 filter.
+bool filtersTexels(RenderParams rp) {
+    return ((rp.omH >> 12) & 2u) != 0u && cycleType(rp) != CycleCopy;
+}
+
+// Tile `tileNumber` (0 to 7) of the draw at texture coordinate `uv` (texels, before the shift).
+// A replacement is sampled in its own texels, `tcScale` per tile texel, with the tile's wraps
+// scaled alike. Point sampling takes the texel under the coordinate; filtering moves the grid
+// half a texel (texel centres at whole coordinates), rounds to 1/32 texel and blends the four
+// nearest taps bilinearly with the linear-filtering flag, else the RDP's three-point triangle of
+// the nearer three.
+int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv) {
+    const uint slot = min(tileNumber, 7u);
+    const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
+    const GPUTile gpuTile = GPUTiles[indices.rdpTileIndex + slot];
+    const bool replaced = (gpuTile.flags & GPUTileReplacement) != 0u && !samplesRawTMEM(rp, gpuTile);
+    const float2 scale = replaced ? max(float2(gpuTile.tcScale), float2(0.0, 0.0)) : float2(1.0, 1.0);
+    const float2 scaled = (uv * float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) -
+                           float2(tile.uls, tile.ult) / 4.0) * scale;
+    if (!filtersTexels(rp)) {
+        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
+    }
+    // Fractions of 1/32 texel, as the RDP filters, in exact integer steps.
+    const int2 position = int2(round((scaled - 0.5) * 32.0));
+    const int2 t = position >> 5;
+    const int2 f = position & 31;
+    const int4 t00 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t, scale);
+    const int4 t10 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0), scale);
+    const int4 t01 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1), scale);
+    const int4 t11 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1), scale);
+    int4 result;
+    if ((rp.flags & FlagLinearFiltering) != 0u) {
+        const int4 top = t00 * (32 - f.x) + t10 * f.x;
+        const int4 bottom = t01 * (32 - f.x) + t11 * f.x;
+        result = (top * (32 - f.y) + bottom * f.y + 512) >> 10;
+    } else if (f.x + f.y < 32) {
+        result = t00 + (((t10 - t00) * f.x + (t01 - t00) * f.y + 16) >> 5);
+    } else {
+        result = t11 + (((t01 - t11) * (32 - f.x) + (t10 - t11) * (32 - f.y) + 16) >> 5);
+    }
+    return clamp(result, int4(0, 0, 0, 0), int4(255, 255, 255, 255));
+}
+
+// The tiles of texel 0 and texel 1 and the LOD fraction. Without texture LOD (other mode H bit
+// 16) texel 0 takes tile 0 and texel 1 tile 1 (tile 0 again when the draw has one), fraction 0.
+// With it, the footprint (at least the primitive's minimum level) picks tile floor(log2) for
+// texel 0 and the next for texel 1, with the fraction of the way to it; a magnified texel takes
+// tile 0 with fraction 0, and from the draw's last tile on both take the last tile, fraction 255.
+// No tile beyond the draw's tile count is ever chosen.
+struct TextureLOD {
+    uint tile0;
+    uint tile1;
+    int fraction;
+};
+
+TextureLOD textureLOD(RenderParams rp, RenderIndices indices, float footprint, RDPParams rdp) {
+    TextureLOD lod;
+    const uint lastTile = min(max(indices.rdpTileCount, 1u) - 1u, 7u);
+    lod.tile0 = 0u;
+    lod.tile1 = min(1u, lastTile);
+    lod.fraction = 0;
+    const uint type = cycleType(rp);
+    if (((rp.omH >> 16) & 1u) == 0u || (type != CycleOne && type != CycleTwo)) {
+        return lod;
+    }
+    const float value = max(footprint, rdp.primLOD.y);
+    if (!(value >= 1.0)) {
+        return lod;
+    }
+    const uint level = uint(clamp(floor(log2(value)), 0.0, 15.0));
+    if (level >= lastTile) {
+        lod.tile0 = lastTile;
+        lod.tile1 = lastTile;
+        lod.fraction = 255;
+        return lod;
+    }
+    lod.tile0 = level;
+    lod.tile1 = level + 1u;
+    lod.fraction = clamp(int(floor((value / exp2(float(level)) - 1.0) * 256.0)), 0, 255);
+    return lod;
+}
+
+// Texel 0 and texel 1 of the combiner, zero when the key does not read them or the draw has no
+// tiles; copy mode reads tile 0.
+void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, out int4 texel0,
+                  out int4 texel1) {
+    texel0 = int4(0, 0, 0, 0);
+    texel1 = int4(0, 0, 0, 0);
+    if (indices.rdpTileCount == 0u) {
+        return;
+    }
+    const bool copy = cycleType(rp) == CycleCopy;
+    if (copy || (rp.flags & FlagUsesTexture0) != 0u) {
+        texel0 = sampleTile(rp, indices, copy ? 0u : lod.tile0, uv);
+    }
+    if (!copy && (rp.flags & FlagUsesTexture1) != 0u) {
+        texel1 = sampleTile(rp, indices, lod.tile1, uv);
+    }
+}
