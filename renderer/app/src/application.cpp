@@ -310,6 +310,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
                             &screenUpdateProfiler};
     gameEditor.updateMultisampling = [this] { updateMultisampling(); };
     gameEditor.members = &state->inspector;
+    gameEditor.textureCache = textureCache.get();
     // The editor is built at the end of each frame's command stream.
     state->fullSyncHook = [this](State&) {
         if (!developerMode) return;

@@ -5,12 +5,15 @@
 
 #include <imgui.h>
 
+#include "qeld/file_dialog.h"
 #include "qeld/inspector.h"
 #include "qeld/mini_plot.h"
 #include "qeld/present_queue.h"
 #include "qeld/screen_pass.h"
 #include "qeld/shaderlib/render_target_formats.h"
 #include "qeld/shared_queue_resources.h"
+#include "qeld/textures/texture_cache.h"
+#include "widgets.h"
 
 namespace QELD {
 
@@ -19,13 +22,6 @@ namespace {
 using UC = UserConfiguration;
 
 using ChangeFlags = GameEditorChanges;
-
-template <typename Enum> bool enumCombo(const char* label, Enum& value, const char* const* items, int count) {
-    int index = int(value);
-    const bool changed = ImGui::Combo(label, &index, items, count);
-    if (changed) value = Enum(index);
-    return changed;
-}
 
 void groupHeading(const char* heading, bool first) {
     if (!first) ImGui::NewLine();
@@ -178,6 +174,91 @@ void drawConfigurationTab(GameEditorTargets& targets, ChangeFlags& changes) {
     drawEnhancementConfiguration(*targets.enhancementConfiguration, changes);
 }
 
+/// Asks for files (or folders) until the user cancels.
+std::vector<ReplacementDirectory> chooseUntilCancelled(bool folders) {
+    std::vector<ReplacementDirectory> chosen;
+    for (;;) {
+        const std::filesystem::path path = folders ? pickFolder() : openFile({{"QDZ Files", "qdz"}});
+        if (path.empty()) return chosen;
+        chosen.push_back({path, std::string()});
+    }
+}
+
+void drawTexturesTab(GameEditorTargets& targets) {
+    TextureCache& cache = *targets.textureCache;
+    InspectorStateMembers& members = *targets.members;
+    const std::vector<ReplacementDirectory> loaded = cache.loadedDirectories();
+    const auto [singleDirectory, defaults] = cache.withTextureTable([](TextureTable& table) {
+        return std::pair(table.replacementMap.singleDirectory, table.replacementMap.database.configuration);
+    });
+    for (const ReplacementDirectory& directory : loaded) {
+        // Paths are UTF-8 bytes here.
+        ImGui::Text("Texture replacement path: %s", directory.dirOrZipPath.string().c_str());
+    }
+    if (!loaded.empty()) {
+        ImGui::BeginDisabled(!singleDirectory);
+        static const char* const shifts[] = {"None", "Half"};
+        ReplacementShift shift = defaults.defaultShift;
+        if (enumCombo("Default Shift", shift, shifts, 2)) cache.setReplacementDefaultShift(shift);
+        static const char* const operations[] = {"Preload", "Stream", "Stall"};
+        ReplacementOperation operation = defaults.defaultOperation;
+        if (enumCombo("Default Operation", operation, operations, 3)) cache.setReplacementDefaultOperation(operation);
+        const ReplacementOperation current = cache.withTextureTable(
+            [](TextureTable& table) { return table.replacementMap.database.configuration.defaultOperation; });
+        if (current != ReplacementOperation::Stream) {
+            ImGui::TextUnformatted("Operation modes other than 'Stream' are not good for performance.");
+            ImGui::TextUnformatted("Only set this if you know what you're doing!");
+        }
+        ImGui::EndDisabled();
+        if (!singleDirectory) {
+            ImGui::TextUnformatted("Properties can only be edited when loading a texture pack as a single directory.");
+        }
+    }
+    ImGui::BeginChild("##textureReplacements", ImVec2(0.0f, -64.0f));
+    ImGui::EndChild();
+
+    const bool dumping = !members.textureDumpDirectory.empty();
+    const bool loadPack = ImGui::Button("Load pack");
+    ImGui::SameLine();
+    const bool loadDirectory = ImGui::Button("Load directory");
+    ImGui::SameLine();
+    const bool saveDirectory = ImGui::Button("Save directory");
+    ImGui::SameLine();
+    const bool dumpButton = ImGui::Button(dumping ? "Stop dumping textures" : "Start dumping textures");
+    if (loadPack) {
+        const std::filesystem::path path = openFile({{"QDZ Files", "qdz"}});
+        if (!path.empty()) cache.loadReplacementDirectory({path, std::string()});
+    } else if (loadDirectory) {
+        const std::filesystem::path path = pickFolder();
+        if (!path.empty()) cache.loadReplacementDirectory({path, std::string()});
+    } else if (saveDirectory) {
+        cache.saveReplacementDatabase();
+    } else if (dumpButton) {
+        if (dumping) {
+            members.textureDumpDirectory.clear();
+        } else {
+            // A cancel stores an empty folder, which leaves dumping off.
+            members.textureDumpDirectory = pickFolder();
+            members.dumpedTextureHashes.clear();
+        }
+    }
+    if (singleDirectory) {
+        ImGui::SameLine();
+        if (ImGui::Button("Remove unused entries")) cache.removeUnusedReplacements();
+    }
+    if (!loaded.empty()) {
+        ImGui::SameLine();
+        if (ImGui::Button("Unload textures")) cache.clearReplacementDirectories();
+    }
+    const bool loadPacks = ImGui::Button("Load packs");
+    ImGui::SameLine();
+    const bool loadDirectories = ImGui::Button("Load directories");
+    if (loadPacks || loadDirectories) {
+        const std::vector<ReplacementDirectory> chosen = chooseUntilCancelled(loadDirectories);
+        if (!chosen.empty()) cache.loadReplacementDirectories(chosen);
+    }
+}
+
 void averageLine(const char* format, const Profiler* profiler) {
     const double average = profiler != nullptr ? profiler->average() : 0.0;
     ImGui::Text(format, average, 1000.0 / average);
@@ -209,6 +290,15 @@ void drawRenderTab(GameEditorTargets& targets) {
         averageLine("Average Update Screen (API): %fms (%.1f FPS)\n", p.updateScreenAPI);
         averageLine("Average Update Screen (VI Changed): %fms (%.1f FPS)\n", &m.updateScreenVIChangedTimer);
         averageLine("Average Update Screen (CPU): %fms (%.1f FPS)\n", &m.updateScreenCPUTimer);
+        if (targets.textureCache != nullptr) {
+            constexpr double MB = 1.0 / (1024.0 * 1024.0);
+            const TextureCache::MemoryStats stats = targets.textureCache->getMemoryStats();
+            ImGui::NewLine();
+            ImGui::Text("Texture Pool Used: %.1f MB\n", double(stats.used) * MB);
+            ImGui::Text("Texture Pool Cached: %.1f MB\n", double(stats.cached) * MB);
+            ImGui::Text("Texture Pool Limit: %1.f MB\n", double(stats.limit) * MB);
+            ImGui::Text("Average Texture Stream: %fms\n", double(targets.textureCache->getAverageStreamTime()) / 1000.0);
+        }
     }
     ImGui::NewLine();
     ImGui::Text("Specialized Shaders: %u", targets.specializedShaderCount);
@@ -310,6 +400,10 @@ GameEditorChanges buildGameEditor(GameEditorTargets& targets, const char* select
         if (ImGui::BeginTabBar("##tabs")) {
             if (ImGui::BeginTabItem("Configuration", nullptr, tabFlags("Configuration"))) {
                 drawConfigurationTab(targets, changes);
+                ImGui::EndTabItem();
+            }
+            if (targets.textureCache != nullptr && ImGui::BeginTabItem("Textures", nullptr, tabFlags("Textures"))) {
+                drawTexturesTab(targets);
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Render", nullptr, tabFlags("Render"))) {

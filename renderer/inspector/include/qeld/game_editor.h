@@ -18,6 +18,7 @@
 namespace QELD {
 
 class PresentQueue;
+class TextureCache;
 struct SharedQueueResources;
 
 /// The renderer state's members that exist for the inspector; all used on the state's thread.
@@ -64,6 +65,8 @@ struct GameEditorTargets {
     bool usesHDR = false;
     bool* hardwareResolve = nullptr;
     uint32_t specializedShaderCount = 0;
+    /// The packs of the "Textures" tab and the pool counters of the "Render" tab.
+    TextureCache* textureCache = nullptr;
     std::atomic<bool>* ubershadersOnly = nullptr;
     std::atomic<bool>* ubershadersVisible = nullptr;
     GameEditorProfilers profilers;
