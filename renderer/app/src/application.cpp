@@ -444,7 +444,11 @@ void Application::exitAfterDeviceLost(const char* reason) {
 }
 
 void Application::end() {
-    // Every thread stops before anything it uses goes.
+    // Every thread stops before anything it uses goes; uber pipelines still being made are given up
+    // so that a thread waiting for them is not held.
+    if (rasterShaderCache != nullptr && rasterShaderCache->uberShader() != nullptr) {
+        rasterShaderCache->uberShader()->cancelCreation();
+    }
     if (workloadQueue != nullptr) workloadQueue->stop();
     if (presentQueue != nullptr) presentQueue->stop();
     state.reset();

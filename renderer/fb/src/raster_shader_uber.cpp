@@ -117,11 +117,11 @@ void RasterShaderUber::createPipelines(uint32_t list) {
     if (list > 0) {
         // The first pipeline is made alone; the others follow once it has been tried.
         std::unique_lock lock(mutex_);
-        firstMade_.wait(lock, [&] { return firstAttempted_; });
+        firstMade_.wait(lock, [&] { return firstAttempted_ || cancelled_.load(); });
     }
     for (uint32_t index : workLists_[list]) {
         std::unique_ptr<vlarn::RenderPipeline> made;
-        if (vertexShader_ != nullptr && pixelShader_ != nullptr && layout != nullptr) {
+        if (vertexShader_ != nullptr && pixelShader_ != nullptr && layout != nullptr && !cancelled_.load()) {
             vlarn::RenderGraphicsPipelineDescription description = rasterPipelineDescription(
                 uberPipelineInput(index, highPrecisionColor_), multisampling_, dualSourceBlending_);
             description.pipelineLayout = layout.get();
@@ -143,6 +143,14 @@ void RasterShaderUber::createPipelines(uint32_t list) {
     }
 }
 
+void RasterShaderUber::cancelCreation() {
+    {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+    }
+    firstMade_.notify_all();
+}
+
 void RasterShaderUber::waitForPipelines() {
     std::lock_guard lock(waitMutex_);
     if (ready_) return;
@@ -153,7 +161,7 @@ void RasterShaderUber::waitForPipelines() {
     pixelShader_.reset();
     uint32_t missing = 0;
     for (const auto& pipeline : pipelines) missing += pipeline == nullptr ? 1 : 0;
-    if (missing > 0) {
+    if (missing > 0 && !cancelled_.load()) {
         fprintf(stderr, "QELD: %u of the %u uber raster pipelines could not be made; their draws are not drawn.\n",
                 missing, PipelineCount);
     }

@@ -3,6 +3,7 @@
 // buffer, the raster pipeline layout every raster pipeline shares, eight pipelines for the
 // combinations of depth test, depth write and coverage wrap, and the three post-blend noise
 // pipelines. The eight are made on creation threads; draws use them after `waitForPipelines`.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     const vlarn::RenderPipeline* getPipeline(bool depthTest, bool depthWrite, bool coverageWrap) const;
     /// Joins the creation threads and releases the uber shaders; the second call does nothing.
     void waitForPipelines();
+    /// Shutdown: the creation threads make no further pipeline after the ones they are making, so
+    /// that `waitForPipelines` returns soon; the pipelines not made stay null.
+    void cancelCreation();
     bool pipelinesReady() const;
     /// The number of creation threads started.
     uint32_t creationThreadCount() const { return creationThreadCount_; }
@@ -69,6 +73,7 @@ private:
     std::mutex mutex_;
     std::condition_variable firstMade_;
     bool firstAttempted_ = false;
+    std::atomic<bool> cancelled_{false};
     // Guards the joining of the threads and ready_.
     mutable std::mutex waitMutex_;
     bool ready_ = false;
