@@ -1,6 +1,7 @@
 // Textured vertex-fan display lists.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "gvda/walk.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -87,7 +88,9 @@ GVDA_FUNC(func_802D1E48) {
         set_gpr(ctx, reg::v0, 0);
         return;
     }
-    for (uint32_t r = fan_rows; row::points::load(rdram, r) != 0; r += row_size) {
+    // The table ends at a row without points; no more rows than fit in RDRAM are read.
+    BoundedWalk walk(0x800000 / row_size, "fan row table");
+    for (uint32_t r = fan_rows; walk.next() && row::points::load(rdram, r) != 0; r += row_size) {
         if (row::key::load(rdram, r) != lw_s(rdram, node + 0x18)) {
             continue;
         }

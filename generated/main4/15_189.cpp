@@ -1,6 +1,7 @@
 // Formatted printing, matrix builders, string length and division.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "gvda/walk.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -123,7 +124,9 @@ GVDA_FUNC(func_80325924) {
 GVDA_FUNC(func_8032741C) {
     const uint32_t text = gpr(ctx, reg::a0);
     uint32_t p = text;
-    while (lbu(rdram, p) != 0) {
+    // A text without its end stops at the size of RDRAM.
+    BoundedWalk walk(0x800000, "text length");
+    while (walk.next() && lbu(rdram, p) != 0) {
         ++p;
     }
     set_gpr(ctx, reg::v0, p - text);

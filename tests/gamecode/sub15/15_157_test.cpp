@@ -76,6 +76,21 @@ TEST(Group15_157, ExhaustedPoolWritesNothing) {
     }
 }
 
+TEST(Group15_157, ATableWithoutItsEndRowStopsAtTheSizeOfRDRAM) {
+    Fake<fn::func_80277F50> resolve;
+    Fake<fn::func_802D18B4> build;
+    Harness h;
+    // Every row has points and another key: the scan would run on past RDRAM.
+    for (uint32_t r = 0; r < 0x800000 / 36 + 2; r++) plant_row(h, rows + 36 * r, 7, 3, 0x0E000100, 1);
+    h.rdram.write_words(node + 0x18, {9});
+    ::testing::internal::CaptureStderr();
+    h.sets({reg::v0}).args({1, node, 0}).call(func_802D1E48);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.v0(), 0u);
+    EXPECT_TRUE(build.calls().empty());
+    EXPECT_NE(report.find("fan row table"), std::string::npos) << report;
+}
+
 TEST(Group15_157, NodeEntryFindsTheRowByKey) {
     struct Case {
         uint32_t code;

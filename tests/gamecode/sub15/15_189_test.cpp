@@ -204,6 +204,16 @@ TEST(Group15_189, StringLength) {
     }
 }
 
+TEST(Group15_189, ATextWithoutItsEndStopsAtTheSizeOfRDRAM) {
+    Harness h;
+    h.rdram.write(text, std::vector<uint8_t>(0x800000 + 64, 'a'));
+    ::testing::internal::CaptureStderr();
+    h.sets({reg::v0}).args({text}).call(func_8032741C);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.v0(), 0x800000u);
+    EXPECT_NE(report.find("text length"), std::string::npos) << report;
+}
+
 TEST(Group15_189, DivisionWithRemainder) {
     struct Case {
         int32_t n, d, q, r;
