@@ -65,14 +65,31 @@ void matrix_command(uint8_t* rdram, velkor_context* ctx, uint32_t flags, uint32_
     emit(rdram, ctx, 0x01000040 + (flags << 16), address);
 }
 
+uint32_t next_matrix_slot(uint8_t* rdram) {
+    const uint32_t record = current(rdram);
+    return dl::matrices_u32_14::load(rdram, record) + 64 * dl::matrices::load(rdram, record);
+}
+
 // Converts the f32 matrix a0 into the current record's next matrix slot, emits it and takes the slot.
 void load_matrix(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
     const uint32_t matrix = gpr(ctx, reg::a0);
-    const uint32_t record = current(rdram);
-    const uint32_t slot = dl::matrices_u32_14::load(rdram, record) + 64 * dl::matrices::load(rdram, record);
+    const uint32_t slot = next_matrix_slot(rdram);
     set_gpr(ctx, reg::a0, matrix);
     set_gpr(ctx, reg::a1, slot);
     GVDA_CALL(func_8019EE34);
+    matrix_command(rdram, ctx, flags, slot);
+    GVDA_CALL(func_8019B278);
+}
+
+// Fills the next matrix slot with the translation (f12, f14, a2), emits it and takes the slot.
+void translate(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
+    const uint32_t x = f32_to_bits(get_f32(ctx, 12)), y = f32_to_bits(get_f32(ctx, 14)), z = gpr(ctx, reg::a2);
+    const uint32_t slot = next_matrix_slot(rdram);
+    set_gpr(ctx, reg::a0, slot);
+    set_gpr(ctx, reg::a1, x);
+    set_gpr(ctx, reg::a2, y);
+    set_gpr(ctx, reg::a3, z);
+    GVDA_CALL(func_80325688);
     matrix_command(rdram, ctx, flags, slot);
     GVDA_CALL(func_8019B278);
 }
@@ -211,6 +228,12 @@ GVDA_FUNC(func_8019EFAC) { load_matrix(rdram, ctx, lw(rdram, matrix_target)); }
 
 // Loads the f32 matrix a0.
 GVDA_FUNC(func_8019F054) { load_matrix(rdram, ctx, lw(rdram, matrix_target) | 2); }
+
+// Multiplies by the translation (f12, f14, a2).
+GVDA_FUNC(func_8019F224) { translate(rdram, ctx, lw(rdram, matrix_target)); }
+
+// Loads the translation (f12, f14, a2).
+GVDA_FUNC(func_8019F2DC) { translate(rdram, ctx, lw(rdram, matrix_target) | 2); }
 
 // Loads the fixed matrix.
 GVDA_FUNC(func_8019F100) { matrix_command(rdram, ctx, lw(rdram, matrix_target) | 2, fixed_matrix); }
@@ -378,4 +401,28 @@ GVDA_FUNC(func_8019E780) {
     const uint32_t b = lw(rdram, global::display_list_buffer_index);
     emit(rdram, ctx, 0xFF100000 + (width - 1),
          lw(rdram, owner + menu_view::colour_buffer_addresses_buffer::offset + 4 * b) & 0xFFFFFF);
+}
+
+// A kind-7 list of the light blocks for the direction (0, 0, 1), trimmed to what it used; v0 = its index.
+GVDA_FUNC(func_801A0494) {
+    set_gpr(ctx, reg::a0, 7);
+    GVDA_CALL(func_8019E9F4);
+    const uint32_t index = gpr(ctx, reg::v0);
+    {
+        StackFrame frame(ctx, 0x28);
+        const uint32_t vector = frame.slot(0x18);
+        swc1(rdram, vector, 0.0f);
+        swc1(rdram, vector + 4, 0.0f);
+        swc1(rdram, vector + 8, 1.0f);
+        set_gpr(ctx, reg::a0, index);
+        set_gpr(ctx, reg::a1, vector);
+        set_gpr(ctx, reg::a2, 32);
+        GVDA_CALL(func_801A09AC);
+    }
+    GVDA_CALL(func_8019EBAC);
+    const uint32_t record = record_at(rdram, index);
+    for (const Array& a : arrays) {
+        sw(rdram, record + a.at + 4, lw(rdram, record + a.at));
+    }
+    set_gpr(ctx, reg::v0, index);
 }

@@ -257,6 +257,10 @@ TEST(Group11_163, MatrixCommandsCarryTheTargetFlagAndThePhysicalAddress) {
         {func_8019EFAC, 1, 0x01010040, slot & 0x1FFFFFFF, true},
         {func_8019F054, 0, 0x01020040, slot & 0x1FFFFFFF, true},
         {func_8019F054, 1, 0x01030040, slot & 0x1FFFFFFF, true},
+        {func_8019F224, 0, 0x01000040, slot & 0x1FFFFFFF, true},
+        {func_8019F224, 1, 0x01010040, slot & 0x1FFFFFFF, true},
+        {func_8019F2DC, 0, 0x01020040, slot & 0x1FFFFFFF, true},
+        {func_8019F2DC, 1, 0x01030040, slot & 0x1FFFFFFF, true},
         {func_8019F100, 1, 0x01030040, 0x001BB290, false},
         {func_8019F16C, 0, 0x01040040, 0x001BB290, false},
         {func_8019F16C, 1, 0x01050040, 0x001BB290, false},
@@ -268,11 +272,17 @@ TEST(Group11_163, MatrixCommandsCarryTheTargetFlagAndThePhysicalAddress) {
         k.h.rdram.write_words(rec + 0x0C, {1});
         k.h.rdram.write_words(target, {c.target});
         Fake<fn::func_8019EE34> convert;
-        k.h.args({0x80280000}).call(c.func, {{rec, 0x80}, {space, 0x100}});
+        Fake<fn::func_80325688> translation;
+        const bool translates = c.func == func_8019F224 || c.func == func_8019F2DC;
+        k.h.args({0x80280000, 0, f32_to_bits(30.0f)}).float_args(10.0f, 20.0f).call(c.func, {{rec, 0x80}, {space, 0x100}});
         EXPECT_EQ(k.list(), (std::vector<Command>{{c.word0, c.word1}}));
         EXPECT_EQ(k.arr(rec, 1).count, c.takes_slot ? 2u : 1u);
-        ASSERT_EQ(convert.calls().size(), c.takes_slot ? 1u : 0u);
-        if (c.takes_slot) {
+        ASSERT_EQ(convert.calls().size(), c.takes_slot && !translates ? 1u : 0u);
+        ASSERT_EQ(translation.calls().size(), translates ? 1u : 0u);
+        if (translates) {
+            const auto& a = translation.calls()[0].a;
+            EXPECT_EQ(a, (std::array<uint32_t, 4>{slot, f32_to_bits(10.0f), f32_to_bits(20.0f), f32_to_bits(30.0f)}));
+        } else if (c.takes_slot) {
             EXPECT_EQ(convert.calls()[0].a[0], 0x80280000u);
             EXPECT_EQ(convert.calls()[0].a[1], slot);
         }
@@ -443,4 +453,34 @@ TEST(Group11_163, TheColourImageIsTheOwnersBufferOfTheCurrentIndex) {
         k.h.call(func_8019E780, {{rec, 0x80}, {space, 0x100}});
         EXPECT_EQ(k.list(), (std::vector<Command>{{0xFF10013F, b == 0 ? 0x100000u : 0x225800u}}));
     }
+}
+
+TEST(Group11_163, ALightListIsAKindSevenChildTrimmedToWhatItUsed) {
+    Kit k;
+    k.plant_record(parent, {Arr{0, 8, space + 0x1000}, Arr{0, 8, space + 0x2000}, Arr{1, 8, space + 0x3000},
+                            Arr{0, 32, space}, Arr{0, 8, space + 0x4000}});
+    k.h.rdram.write_words(kind7_parent, {parent});
+    Fake<fn::func_8019CF44> shell{[&](uint8_t*, velkor_context* c) {
+        k.h.rdram.write_words(rec + 0x44, {21});
+        set_gpr(c, reg::v0, rec);
+    }};
+    k.h.rdram.write_words(record_table + 4 * 21, {rec});
+    std::array<float, 3> direction{};
+    Fake<fn::func_801A09AC> lights{[&](uint8_t* rdram, velkor_context* c) {
+        const uint32_t v = gpr(c, reg::a1);
+        direction = {lwc1(rdram, v), lwc1(rdram, v + 4), lwc1(rdram, v + 8)};
+        Kit::take(rdram, c, 0x18, 72, 0x801B8E78);
+        Kit::take(rdram, c, 0x18, 72, 0x801B8E78);
+    }};
+    k.h.args({4}).sets({reg::v0}).call(func_801A0494,
+        {{rec, 0x80}, {parent, 0x80}, {space, 0x100}, {0x801A8880, 0x10}, {image_requested, 8}});
+    EXPECT_EQ(k.h.v0(), 21u);
+    EXPECT_EQ(lights.calls().at(0).a[0], 21u);
+    EXPECT_EQ(lights.calls().at(0).a[2], 32u);
+    EXPECT_EQ(direction, (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(k.arr(rec, 2), (Arr{2, 2, space + 0x3000 + 72}));
+    EXPECT_EQ(k.arr(rec, 3), (Arr{3, 3, space})); // pipe sync; pipe sync and end of list
+    EXPECT_EQ(k.arr(rec, 0), (Arr{0, 0, space + 0x1000}));
+    EXPECT_EQ(k.arr(parent, 2).count, 3u);
+    EXPECT_EQ(k.arr(parent, 3).count, 3u);
 }
