@@ -94,6 +94,22 @@ void translate(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
     GVDA_CALL(func_8019B278);
 }
 
+// A record of the smallest sizes (identifier a1) whose list starts at `start`; v0 = its index.
+void record_over(uint8_t* rdram, velkor_context* ctx, uint32_t start) {
+    const uint32_t identifier = gpr(ctx, reg::a1);
+    StackFrame frame(ctx, 0x18);
+    sw(rdram, frame.outgoing_arg(0), 0);
+    sw(rdram, frame.outgoing_arg(1), 0);
+    set_gpr(ctx, reg::a0, identifier);
+    set_gpr(ctx, reg::a1, 0);
+    set_gpr(ctx, reg::a2, 0);
+    set_gpr(ctx, reg::a3, 0);
+    GVDA_CALL(func_8019D168);
+    const uint32_t record = gpr(ctx, reg::v0);
+    dl::commands_u32_2c::store(rdram, record, start);
+    set_gpr(ctx, reg::v0, static_cast<uint32_t>(dl::own_index_record_table::load(rdram, record)));
+}
+
 } // namespace
 
 // Creates a record: a0 identifier, a1 commands, a2 vertices, a3 matrices, stack lights and second array.
@@ -150,6 +166,12 @@ GVDA_FUNC(func_8019ED0C) {
     const uint32_t record = record_at(rdram, gpr(ctx, reg::a0));
     dl::commands_u32_2c::store(rdram, record, lw(rdram, static_display_base) + (gpr(ctx, reg::a1) & 0xFFFFFF));
 }
+
+// A record over the static display data at offset a0.
+GVDA_FUNC(func_8019ED48) { record_over(rdram, ctx, lw(rdram, static_display_base) + (gpr(ctx, reg::a0) & 0xFFFFFF)); }
+
+// A record over the list at a0.
+GVDA_FUNC(func_8019EDC8) { record_over(rdram, ctx, gpr(ctx, reg::a0)); }
 
 // Frame reset of the current buffer's main and working records.
 GVDA_FUNC(func_8019E89C) {

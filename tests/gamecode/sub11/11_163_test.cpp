@@ -484,3 +484,27 @@ TEST(Group11_163, ALightListIsAKindSevenChildTrimmedToWhatItUsed) {
     EXPECT_EQ(k.arr(parent, 2).count, 3u);
     EXPECT_EQ(k.arr(parent, 3).count, 3u);
 }
+
+TEST(Group11_163, RecordsOverExistingListsHaveTheSmallestSizes) {
+    struct Case {
+        velkor_func_t* func;
+        uint32_t a0;
+        uint32_t start;
+    };
+    const Case cases[] = {{func_8019ED48, 0x06001230, 0x80501230}, {func_8019EDC8, 0x80123450, 0x80123450}};
+    for (const Case& c : cases) {
+        Kit k;
+        k.h.rdram.write_words(0x801BB0B8, {0x80500000});
+        Fake<fn::func_8019D168> create{[](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, rec + 0x44, 33);
+            set_gpr(ctx, reg::v0, rec);
+        }};
+        k.h.args({c.a0, 0x66}).sets({reg::v0}).call(c.func, {{rec, 0x80}});
+        EXPECT_EQ(k.h.v0(), 33u);
+        EXPECT_EQ(k.h.rdram.word(rec + 0x2C), c.start);
+        const auto& call = create.calls().at(0);
+        EXPECT_EQ(call.a, (std::array<uint32_t, 4>{0x66, 0, 0, 0}));
+        EXPECT_EQ(call.stack[0], 0u);
+        EXPECT_EQ(call.stack[1], 0u);
+    }
+}
