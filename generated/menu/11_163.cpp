@@ -70,28 +70,29 @@ uint32_t next_matrix_slot(uint8_t* rdram) {
     return dl::matrices_u32_14::load(rdram, record) + 64 * dl::matrices::load(rdram, record);
 }
 
-// Converts the f32 matrix a0 into the current record's next matrix slot, emits it and takes the slot.
-void load_matrix(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
-    const uint32_t matrix = gpr(ctx, reg::a0);
-    const uint32_t slot = next_matrix_slot(rdram);
-    set_gpr(ctx, reg::a0, matrix);
-    set_gpr(ctx, reg::a1, slot);
-    GVDA_CALL(func_8019EE34);
+// Emits the matrix in the current record's next slot and takes the slot.
+void use_matrix_slot(uint8_t* rdram, velkor_context* ctx, uint32_t flags, uint32_t slot) {
     matrix_command(rdram, ctx, flags, slot);
     GVDA_CALL(func_8019B278);
 }
 
-// Fills the next matrix slot with the translation (f12, f14, a2), emits it and takes the slot.
-void translate(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
-    const uint32_t x = f32_to_bits(get_f32(ctx, 12)), y = f32_to_bits(get_f32(ctx, 14)), z = gpr(ctx, reg::a2);
+// Converts the f32 matrix a0 into the next matrix slot and uses it.
+void load_matrix(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
     const uint32_t slot = next_matrix_slot(rdram);
+    set_gpr(ctx, reg::a1, slot);
+    GVDA_CALL(func_8019EE34);
+    use_matrix_slot(rdram, ctx, flags, slot);
+}
+
+// Fills the next matrix slot with the translation (f12, f14, a2) and uses it.
+void translate(uint8_t* rdram, velkor_context* ctx, uint32_t flags) {
+    const uint32_t slot = next_matrix_slot(rdram);
+    set_gpr(ctx, reg::a3, gpr(ctx, reg::a2));
+    set_gpr(ctx, reg::a2, f32_to_bits(get_f32(ctx, 14)));
+    set_gpr(ctx, reg::a1, f32_to_bits(get_f32(ctx, 12)));
     set_gpr(ctx, reg::a0, slot);
-    set_gpr(ctx, reg::a1, x);
-    set_gpr(ctx, reg::a2, y);
-    set_gpr(ctx, reg::a3, z);
     GVDA_CALL(func_80325688);
-    matrix_command(rdram, ctx, flags, slot);
-    GVDA_CALL(func_8019B278);
+    use_matrix_slot(rdram, ctx, flags, slot);
 }
 
 // A record of the smallest sizes (identifier a1) whose list starts at `start`; v0 = its index.
