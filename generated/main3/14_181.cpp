@@ -370,7 +370,7 @@ GVDA_FUNC(func_8030B6D8) {
                 }
                 add_f32(rdram, o + 0x164, -m);
                 add_f32(rdram, o + 0x16C, -m);
-                const int32_t tilt = static_cast<int32_t>(m * 50.0f);
+                const int32_t tilt = trunc_w(m * 50.0f);
                 object::rotation_z::store(rdram, o, tilt);
                 object::rotation_x::store(rdram, o, tilt);
             } else {
