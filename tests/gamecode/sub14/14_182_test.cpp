@@ -349,3 +349,17 @@ TEST(Group14_182, LayerValueAfterRelease) {
     EXPECT_EQ(release.calls()[0].a[0], 0x80310000u);
     EXPECT_EQ(h.rdram.word(0x80300030), 0xABCDu);
 }
+
+TEST(Group14_182, SampleBufferTableStopsAtItsEnd) {
+    // 96 entries of 16 bytes fit before the entry count; with 95 made only one more is
+    Fake<fn::func_80317040> take([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80300000); });
+    Harness h;
+    h.rdram.write_words(0x80226B70, {2});
+    h.rdram.write_words(0x80226938, {95});
+    h.call(func_80318634, {{0x80226338, 0x600}, {0x80226938, 8}, {0x80226948, 0x200}, {0x80226B49, 3}, {0x80226B68, 4}});
+    EXPECT_EQ(take.calls().size(), 1u);
+    EXPECT_EQ(h.rdram.word(0x80226938), 96u);
+    EXPECT_EQ(h.rdram.word(0x80226338 + 16 * 95), 0x80300000u);
+    EXPECT_EQ(h.rdram.word(0x8022693C), 1u);
+    EXPECT_EQ(h.rdram.byte(0x80226948), 95u);
+}
