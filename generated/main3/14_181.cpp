@@ -22,7 +22,11 @@ using f32_fc = Field<float, 0xFC>;
 using word_fc = Field<uint32_t, 0xFC>;
 using word_fc_s = Field<int32_t, 0xFC>;
 using f32_100 = Field<float, 0x100>;
+using word_100 = Field<uint32_t, 0x100>;
 using word_104 = Field<uint32_t, 0x104>;
+using word_104_s = Field<int32_t, 0x104>;
+using f32_e4 = Field<float, 0xE4>;
+using s16_1b2 = Field<int16_t, 0x1B2>;
 using f32_10c = Field<float, 0x10C>;
 using word_1ac = Field<int32_t, 0x1AC>;
 using spawn_word = Field<uint32_t, 0x188>;
@@ -302,4 +306,227 @@ GVDA_FUNC(func_8030C6A4) {
     } else {
         object::state_timer::store(rdram, o, 0);
     }
+}
+
+namespace {
+
+bool is_standing_object(uint8_t* rdram, uint32_t o) { return object::standing_on::load(rdram, player_object(rdram)) == o; }
+
+void leave_with(uint8_t* rdram, velkor_context* ctx, uint32_t how) {
+    set_gpr(ctx, reg::a0, how);
+    GVDA_CALL(func_8030B0B8);
+}
+
+} // namespace
+
+// Turns while its rate test fails; otherwise moves and, when the player stands on it, leaves
+// once far and fast enough, else after 150 frames.
+GVDA_FUNC(func_8030B0F0) {
+    set_gpr(ctx, reg::a0, 2);
+    set_gpr(ctx, reg::a1, 35);
+    GVDA_CALL(func_802FA39C);
+    if (gpr(ctx, reg::v0) == 0) {
+        const uint32_t o = current(rdram);
+        object::kind_halfword_2::store(rdram, o, static_cast<int16_t>(object::kind_halfword_2::load(rdram, o) + 277));
+        return;
+    }
+    GVDA_CALL(func_8029FE6C);
+    const uint32_t o = current(rdram);
+    if (is_standing_object(rdram, o)) {
+        if (f32_f8::load(rdram, o) == -17.0f && f32_100::load(rdram, o) > 780.0f) {
+            set_gpr(ctx, reg::a0, 2);
+            GVDA_CALL(func_80257640);
+            if (gpr(ctx, reg::v0) == 1) {
+                leave_with(rdram, ctx, 1);
+                return;
+            }
+        }
+        if (f32_100::load(rdram, current(rdram)) > 320.0f) {
+            object::state_timer::store(rdram, current(rdram), 0);
+        }
+    } else if (object::state_timer::load(rdram, o) > 150) {
+        leave_with(rdram, ctx, 0);
+    }
+}
+
+// Shaking leader and its followers: the leader waits for the player, shakes for 30 frames and
+// starts; a follower near the leader picks the axis and direction of its tilt from its bearing.
+GVDA_FUNC(func_8030B6D8) {
+    uint32_t o = current(rdram);
+    const uint32_t leader = object::parent::load(rdram, o);
+    if (leader == o) {
+        if (word_f4::load(rdram, o) != 0) {
+            if (object::reference_distance::load(rdram, o) < 500.0f) {
+                word_f4::store(rdram, o, word_f4::load(rdram, o) - 1);
+            }
+            object::state_timer::store(rdram, o, 0);
+        } else {
+            if ((object::state_timer::load(rdram, o) & 8) != 0) {
+                float m = -4.0f;
+                if (object::rotation_x::load(rdram, o) < 0) {
+                    m = 4.0f;
+                    object_sound(rdram, ctx, 0x305F0081);
+                    o = current(rdram);
+                }
+                add_f32(rdram, o + 0x164, -m);
+                add_f32(rdram, o + 0x16C, -m);
+                const int32_t tilt = trunc_w(m * 50.0f);
+                object::rotation_z::store(rdram, o, tilt);
+                object::rotation_x::store(rdram, o, tilt);
+            } else {
+                object::rotation_z::store(rdram, o, 0);
+                object::rotation_x::store(rdram, o, 0);
+            }
+            if (object::state_timer::load(rdram, o) > 30) {
+                object::state::store(rdram, o, 1);
+                f32_f8::store(rdram, o, 0.0f);
+                f32_fc::store(rdram, o, 200.0f);
+                word_f4::store(rdram, o, 40);
+            }
+        }
+    } else if (word_104_s::load(rdram, o) != 0) {
+        StackFrame frame(ctx, 0x18);
+        set_gpr(ctx, reg::a0, word_100::load(rdram, o));
+        set_gpr(ctx, reg::a1, o + 0xF8);
+        set_gpr(ctx, reg::a2, word_104::load(rdram, o));
+        set_gpr(ctx, reg::a3, 0x457A0000); // 4000.0
+        swc1(rdram, frame.outgoing_arg(0), 20.0f);
+        GVDA_CALL(func_802FAC18);
+    } else {
+        set_gpr(ctx, reg::a0, o);
+        set_gpr(ctx, reg::a1, leader);
+        GVDA_CALL(func_8029E27C);
+        if (get_f32(ctx, 0) < 250.0f) {
+            set_gpr(ctx, reg::a0, current(rdram));
+            set_gpr(ctx, reg::a1, leader);
+            GVDA_CALL(func_8029E694);
+            o = current(rdram);
+            const int16_t d = static_cast<int16_t>(static_cast<int16_t>(gpr(ctx, reg::v0)) -
+                                                   object::rotation_y::load(rdram, o) + 0x2000);
+            int32_t step;
+            if ((d & 0x4000) != 0) {
+                word_100::store(rdram, o, object::rotation_z::at(o));
+                step = d > 0 ? 0x4000 : -0x4000;
+            } else {
+                word_100::store(rdram, o, object::rotation_x::at(o));
+                step = d < 0 ? 0x5000 : -0x4000;
+            }
+            word_104_s::store(rdram, o, step);
+            f32_f8::store(rdram, o, lwc1(rdram, step < 0 ? 0x80338C30 : 0x80338C34));
+        }
+    }
+    GVDA_CALL(func_802A390C);
+}
+
+// Eight-action main routine: measures the player, runs its action and, when its hit test
+// succeeds, drops its reward and falls into action 6.
+GVDA_FUNC(func_8031129C) {
+    GVDA_CALL(func_802A2320);
+    GVDA_CALL(func_802A1634);
+    f32_f4::store(rdram, current(rdram), get_f32(ctx, 0));
+    set_f32(ctx, 12, f32_f4::load(rdram, current(rdram)));
+    GVDA_CALL(func_802FA1B0);
+    object::kind_halfword_2::store(rdram, current(rdram), static_cast<int16_t>(gpr(ctx, reg::v0)));
+    GVDA_CALL(func_802A2748);
+    s16_1b2::store(rdram, current(rdram), static_cast<int16_t>(gpr(ctx, reg::v0)));
+    if (object::state::load(rdram, current(rdram)) == 6) {
+        GVDA_CALL(func_80310F04);
+    } else {
+        set_f32(ctx, 12, f32_100::load(rdram, current(rdram)));
+        GVDA_CALL(func_802FA1F8);
+        switch (object::state::load(rdram, current(rdram))) {
+        case 0:
+            set_f32(ctx, 12, 300.0f);
+            set_f32(ctx, 14, 40.0f);
+            GVDA_CALL(func_80310774);
+            break;
+        case 1:
+            set_f32(ctx, 12, 50.0f);
+            GVDA_CALL(func_8031097C);
+            break;
+        case 2: GVDA_CALL(func_80310A7C); break;
+        case 3: GVDA_CALL(func_80310B2C); break;
+        case 4: GVDA_CALL(func_80310C3C); break;
+        case 5: GVDA_CALL(func_8031111C); break;
+        case 7: GVDA_CALL(func_80311018); break;
+        default: break;
+        }
+    }
+    set_gpr(ctx, reg::a0, 0x80332CBC);
+    set_gpr(ctx, reg::a1, static_cast<uint32_t>(object::state::load(rdram, current(rdram))));
+    set_gpr(ctx, reg::a2, 0x80332CF0);
+    GVDA_CALL(func_802FB518);
+    if (gpr(ctx, reg::v0) != 0) {
+        object_sound(rdram, ctx, 0x50406081);
+        const int32_t reward = word_f0::load(rdram, current(rdram));
+        if (reward == 1) {
+            set_gpr(ctx, reg::a0, 0x20000);
+            GVDA_CALL(func_8027A0F4);
+            spawn_child(rdram, ctx, current(rdram), 136, 0x13003DF8);
+        } else if (reward == 2) {
+            set_f32(ctx, 12, lwc1(rdram, 0x80338D14));
+            set_f32(ctx, 14, 300.0f);
+            set_gpr(ctx, reg::a2, 0xC4688000); // -930.0
+            GVDA_CALL(func_802F2B88);
+        }
+        const uint32_t o = current(rdram);
+        word_f0::store(rdram, o, 0);
+        object::state::store(rdram, o, 6);
+        f32_e4::store(rdram, o, -2.0f);
+        object::heading::store(rdram, o, object::reference_angle::load(rdram, o) + 0x8000);
+        object::flags::store(rdram, o, object::flags::load(rdram, o) & ~0x8u);
+        GVDA_CALL(func_802A05B4);
+    } else {
+        const uint32_t state = lw(rdram, global::primary_state_word);
+        if (state == 0x0C000203 || (state & 0x48000) != 0) {
+            GVDA_CALL(func_802A05B4);
+        } else {
+            GVDA_CALL(func_802A05D4);
+        }
+    }
+    set_gpr(ctx, reg::a0, static_cast<uint32_t>(static_cast<int32_t>(s16_1b2::load(rdram, current(rdram)))));
+    set_gpr(ctx, reg::a1, 0x3000);
+    set_gpr(ctx, reg::a2, 600);
+    GVDA_CALL(func_802FA900);
+    set_gpr(ctx, reg::a0, 78);
+    GVDA_CALL(func_802A2348);
+}
+
+// Leaves its linked object's set once moved or far: removed when very far, else thrown back with
+// a sound; otherwise falls, or follows while the player stands on it.
+GVDA_FUNC(func_80313530) {
+    uint32_t o = current(rdram);
+    const int32_t timer = object::state_timer::load(rdram, o);
+    const float distance = object::reference_distance::load(rdram, o);
+    if (timer != 0 && ((object::move_status::load(rdram, o) & 3) != 0 || distance > lwc1(rdram, 0x80338D74))) {
+        const uint32_t linked = object::parent::load(rdram, o);
+        const uint32_t bit = 1u << (static_cast<uint32_t>(object::parameter::load(rdram, o)) & 31);
+        word_f4::store(rdram, linked, static_cast<int32_t>(static_cast<uint32_t>(word_f4::load(rdram, linked)) & ~bit));
+        if (distance > lwc1(rdram, 0x80338D78)) {
+            delete_current(rdram, ctx);
+        } else {
+            set_f32(ctx, 12, 150.0f);
+            set_gpr(ctx, reg::a1, 1);
+            GVDA_CALL(func_802A4440);
+            set_gpr(ctx, reg::a0, 0x302E2081);
+            GVDA_CALL(func_802CA144);
+        }
+        return;
+    }
+    if (f32_e4::load(rdram, o) != 0.0f) {
+        GVDA_CALL(func_802A2320);
+        set_gpr(ctx, reg::a0, 78);
+        GVDA_CALL(func_802A2348);
+    } else if (is_standing_object(rdram, o)) {
+        set_f32(ctx, 12, 4.0f);
+        GVDA_CALL(func_802A18DC);
+        o = current(rdram);
+        if (object::state_timer::load(rdram, o) > 15) {
+            f32_e4::store(rdram, o, lwc1(rdram, 0x80338D7C));
+        }
+    } else {
+        GVDA_CALL(func_802A184C);
+        object::state_timer::store(rdram, current(rdram), 0);
+    }
+    GVDA_CALL(func_803839CC);
 }

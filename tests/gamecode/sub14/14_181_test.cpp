@@ -436,3 +436,418 @@ TEST(Group14_181, CounterLogic) {
         }
     }
 }
+
+namespace {
+
+std::vector<fn::Id> callees() {
+    std::vector<fn::Id> ids;
+    for (const auto& call : call_log()) {
+        ids.push_back(call.callee);
+    }
+    return ids;
+}
+
+uint32_t bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+} // namespace
+
+TEST(Group14_181, LeavesWhenFarAndFastOrLate) {
+    struct Case {
+        uint32_t rate, standing_on;
+        float f8, speed;
+        uint32_t far_test; // func_80257640's result
+        int32_t timer;
+        int leave;          // a0 of func_8030B0B8, -1 for no call
+        int32_t want_timer;
+        bool far_asked;
+    };
+    const Case cases[] = {
+        {1, O, -17.0f, 800.0f, 1, 90, 1, 90, true},
+        {1, O, -17.0f, 800.0f, 0, 90, -1, 0, true},
+        {1, O, -16.5f, 800.0f, 1, 90, -1, 0, false},
+        {1, O, -17.0f, 780.0f, 1, 90, -1, 0, false},
+        {1, O, 0.0f, 320.0f, 1, 90, -1, 90, false},
+        {1, parent, 0.0f, 900.0f, 1, 151, 0, 151, false},
+        {1, parent, 0.0f, 900.0f, 1, 150, -1, 150, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.f8 << " " << c.speed << " " << c.timer);
+        Fake<fn::func_802FA39C> rate([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.rate); });
+        Fake<fn::func_8029FE6C> move;
+        Fake<fn::func_80257640> far([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.far_test); });
+        Fake<fn::func_8030B0B8> leave;
+        Harness h;
+        setup(h);
+        action(h, O, 2, c.timer);
+        h.rdram.write_words(player + 0x214, {c.standing_on});
+        h.rdram.write_f32(O + 0xF8, c.f8);
+        h.rdram.write_f32(O + 0x100, c.speed);
+        h.call(func_8030B0F0, {object_pool});
+        ASSERT_EQ(rate.calls().size(), 1u);
+        EXPECT_EQ(rate.calls()[0].a[0], 2u);
+        EXPECT_EQ(rate.calls()[0].a[1], 35u);
+        EXPECT_EQ(move.calls().size(), 1u);
+        ASSERT_EQ(far.calls().size(), c.far_asked ? 1u : 0u);
+        if (c.far_asked) {
+            EXPECT_EQ(far.calls()[0].a[0], 2u);
+        }
+        ASSERT_EQ(leave.calls().size(), c.leave < 0 ? 0u : 1u);
+        if (c.leave >= 0) {
+            EXPECT_EQ(leave.calls()[0].a[0], static_cast<uint32_t>(c.leave));
+        }
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+    }
+}
+
+TEST(Group14_181, TurnsWhileTheRateTestFails) {
+    for (const int16_t angle : {int16_t{100}, int16_t{0x7FF0}}) {
+        Fake<fn::func_802FA39C> rate([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+        Fake<fn::func_8029FE6C> move;
+        Harness h;
+        setup(h);
+        action(h, O, 2, 200);
+        put_s16(h, O + 0x1B0, angle);
+        call_log().clear();
+        h.call(func_8030B0F0, {object_pool});
+        EXPECT_EQ(callees(), std::vector<fn::Id>{fn::func_802FA39C});
+        EXPECT_EQ(h.rdram.half(O + 0x1B0), static_cast<uint16_t>(angle + 277));
+        EXPECT_EQ(h.rdram.word(O + 0x154), 200u);
+    }
+}
+
+TEST(Group14_181, ShakingLeader) {
+    struct Case {
+        int32_t wait, timer, pitch;
+        float distance;
+        int32_t want_wait, want_timer, want_tilt, want_action;
+        float want_home_shift; // added to +0x164 and +0x16C
+        bool sound;
+    };
+    // action 0, home x 10.0 and z 20.0 before
+    const Case cases[] = {
+        {3, 12, 0x77, 400.0f, 2, 0, 0x77, 0, 0.0f, false},
+        {3, 12, 0x77, 500.0f, 3, 0, 0x77, 0, 0.0f, false},
+        {0, 8, 5, 0.0f, 0, 8, -200, 0, 4.0f, false},
+        {0, 9, 0, 0.0f, 0, 9, -200, 0, 4.0f, false},
+        {0, 40, -1, 0.0f, 40, 40, 200, 1, -4.0f, true},
+        {0, 4, -1, 0.0f, 0, 4, 0, 0, 0.0f, false},
+        {0, 35, 5, 0.0f, 40, 35, 0, 1, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.wait << " " << c.timer << " " << c.pitch);
+        Fake<fn::func_802CA1E0> sound;
+        Fake<fn::func_802A390C> last;
+        Harness h;
+        setup(h);
+        h.rdram.write_words(O + 0x68, {O});
+        action(h, O, 0, c.timer);
+        h.rdram.write_words(O + 0xF4, {static_cast<uint32_t>(c.wait)});
+        h.rdram.write_f32(O + 0xF8, 3.0f);
+        h.rdram.write_f32(O + 0xFC, 7.0f);
+        h.rdram.write_words(O + 0xD0, {static_cast<uint32_t>(c.pitch)});
+        h.rdram.write_words(O + 0xD8, {0x77});
+        h.rdram.write_f32(O + 0x15C, c.distance);
+        h.rdram.write_f32(O + 0x164, 10.0f);
+        h.rdram.write_f32(O + 0x16C, 20.0f);
+        h.call(func_8030B6D8, {object_pool});
+        EXPECT_EQ(h.rdram.word(O + 0xF4), static_cast<uint32_t>(c.want_wait));
+        EXPECT_EQ(h.rdram.word(O + 0x154), static_cast<uint32_t>(c.want_timer));
+        EXPECT_EQ(h.rdram.word(O + 0xD8), static_cast<uint32_t>(c.want_tilt));
+        EXPECT_EQ(h.rdram.word(O + 0xD0), static_cast<uint32_t>(c.want_tilt));
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(c.want_action));
+        EXPECT_EQ(h.rdram.f32(O + 0x164), 10.0f + c.want_home_shift);
+        EXPECT_EQ(h.rdram.f32(O + 0x16C), 20.0f + c.want_home_shift);
+        EXPECT_EQ(h.rdram.f32(O + 0xF8), c.want_action ? 0.0f : 3.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0xFC), c.want_action ? 200.0f : 7.0f);
+        ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
+        if (c.sound) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x305F0081u);
+        }
+        EXPECT_EQ(last.calls().size(), 1u);
+    }
+}
+
+TEST(Group14_181, FollowerPicksItsTilt) {
+    struct Case {
+        float distance;
+        uint32_t bearing; // func_8029E694's v0
+        int32_t yaw;       // +0xD4
+        uint32_t want_target; // offset of the angle moved, 0 for none
+        int32_t want_step;
+        uint32_t want_speed_at; // address of the f32 taken into +0xF8
+    };
+    // d = (s16)((s16)bearing - yaw + 0x2000)
+    const Case cases[] = {
+        {200.0f, 0x2000, 0, 0xD8, 0x4000, 0x80338C34},          // d = 0x4000
+        {200.0f, 0xFFFFA000, 0, 0xD8, -0x4000, 0x80338C30},     // d = -0x4000
+        {200.0f, 0xFFFFE000, 0, 0xD0, -0x4000, 0x80338C30},     // d = 0
+        {200.0f, 0x6000, 0, 0xD0, 0x5000, 0x80338C34},          // d = -0x8000
+        {200.0f, 0x00012000, 0x100, 0xD0, -0x4000, 0x80338C30}, // d = 0x3F00
+        {250.0f, 0x2000, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bearing << " " << c.yaw);
+        Fake<fn::func_8029E27C> distance([&](uint8_t*, velkor_context* ctx) { returns_f32(ctx, c.distance); });
+        Fake<fn::func_8029E694> angle([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.bearing); });
+        Fake<fn::func_802A390C> last;
+        Harness h;
+        setup(h);
+        h.rdram.write_words(parent + 0x68, {parent});
+        h.rdram.write_words(O + 0xD4, {static_cast<uint32_t>(c.yaw)});
+        h.rdram.write_f32(O + 0xF8, 9.0f);
+        h.rdram.write_f32(0x80338C30, -60.0f);
+        h.rdram.write_f32(0x80338C34, 60.0f);
+        h.call(func_8030B6D8, {object_pool});
+        ASSERT_EQ(distance.calls().size(), 1u);
+        EXPECT_EQ(distance.calls()[0].a[0], O);
+        EXPECT_EQ(distance.calls()[0].a[1], parent);
+        EXPECT_EQ(angle.calls().size(), c.want_target ? 1u : 0u);
+        if (c.want_target) {
+            EXPECT_EQ(angle.calls()[0].a[0], O);
+            EXPECT_EQ(angle.calls()[0].a[1], parent);
+        }
+        EXPECT_EQ(h.rdram.word(O + 0x100), c.want_target ? O + c.want_target : 0u);
+        EXPECT_EQ(h.rdram.word(O + 0x104), static_cast<uint32_t>(c.want_step));
+        EXPECT_EQ(h.rdram.f32(O + 0xF8), c.want_speed_at == 0x80338C30 ? -60.0f : c.want_speed_at ? 60.0f : 9.0f);
+        EXPECT_EQ(last.calls().size(), 1u);
+    }
+}
+
+TEST(Group14_181, FollowerTiltsTowardItsStep) {
+    Fake<fn::func_802FAC18> tilt;
+    Fake<fn::func_802A390C> last;
+    Harness h;
+    setup(h);
+    h.rdram.write_words(parent + 0x68, {parent});
+    h.rdram.write_words(O + 0x100, {O + 0xD0, static_cast<uint32_t>(-0x4000)});
+    call_log().clear();
+    h.call(func_8030B6D8, {object_pool});
+    EXPECT_EQ(callees(), (std::vector<fn::Id>{fn::func_802FAC18, fn::func_802A390C}));
+    ASSERT_EQ(tilt.calls().size(), 1u);
+    EXPECT_EQ(tilt.calls()[0].a, (std::array<uint32_t, 4>{O + 0xD0, O + 0xF8, static_cast<uint32_t>(-0x4000), bits(4000.0f)}));
+    EXPECT_EQ(tilt.calls()[0].stack[0], bits(20.0f));
+}
+
+namespace {
+
+/// The callees of the eight-action routine; the hit test answers `hit`.
+struct EightActionFakes {
+    uint32_t hit = 0;
+    Fake<fn::func_802A2320> begin;
+    Fake<fn::func_802A1634> measure{[](uint8_t*, velkor_context* ctx) { returns_f32(ctx, 123.5f); }};
+    Fake<fn::func_802FA1B0> from_distance{[](uint8_t*, velkor_context* ctx) { returns(ctx, 0x12345); }};
+    Fake<fn::func_802A2748> bearing{[](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF8001); }};
+    Fake<fn::func_80310F04> act6;
+    Fake<fn::func_802FA1F8> speed;
+    Fake<fn::func_80310774> act0;
+    Fake<fn::func_8031097C> act1;
+    Fake<fn::func_80310A7C> act2;
+    Fake<fn::func_80310B2C> act3;
+    Fake<fn::func_80310C3C> act4;
+    Fake<fn::func_8031111C> act5;
+    Fake<fn::func_80311018> act7;
+    Fake<fn::func_802FB518> hit_test{[this](uint8_t*, velkor_context* ctx) { returns(ctx, hit); }};
+    Fake<fn::func_802CA1E0> sound;
+    Fake<fn::func_8027A0F4> save;
+    Fake<fn::func_8029EDCC> spawn;
+    Fake<fn::func_802F2B88> drop;
+    Fake<fn::func_802A05B4> show;
+    Fake<fn::func_802A05D4> hide;
+    Fake<fn::func_802FA900> face;
+    Fake<fn::func_802A2348> end;
+};
+
+} // namespace
+
+TEST(Group14_181, EightActionRoutineRunsItsAction) {
+    const fn::Id by_action[] = {fn::func_80310774, fn::func_8031097C, fn::func_80310A7C, fn::func_80310B2C,
+                                fn::func_80310C3C, fn::func_8031111C, fn::func_80310F04, fn::func_80311018};
+    for (int32_t act = 0; act <= 8; ++act) {
+        SCOPED_TRACE(act);
+        EightActionFakes f;
+        Harness h;
+        setup(h);
+        action(h, O, act, 0);
+        h.rdram.write_f32(O + 0x100, 6.5f);
+        h.rdram.write_words(0x8033B17C, {0x0C000204});
+        call_log().clear();
+        h.call(func_8031129C, {object_pool});
+        std::vector<fn::Id> want = {fn::func_802A2320, fn::func_802A1634, fn::func_802FA1B0, fn::func_802A2748};
+        if (act != 6) {
+            want.push_back(fn::func_802FA1F8);
+        }
+        if (act < 8) {
+            want.push_back(by_action[act]);
+        }
+        for (const fn::Id id : {fn::func_802FB518, fn::func_802A05D4, fn::func_802FA900, fn::func_802A2348}) {
+            want.push_back(id);
+        }
+        EXPECT_EQ(callees(), want);
+        EXPECT_EQ(h.rdram.f32(O + 0xF4), 123.5f);
+        EXPECT_EQ(f.from_distance.calls()[0].f12, 123.5f);
+        EXPECT_EQ(h.rdram.half(O + 0x1B0), 0x2345u);
+        EXPECT_EQ(h.rdram.half(O + 0x1B2), 0x8001u);
+        if (act != 6) {
+            EXPECT_EQ(f.speed.calls()[0].f12, 6.5f);
+        }
+        if (act == 0) {
+            EXPECT_EQ(f.act0.calls()[0].f12, 300.0f);
+            EXPECT_EQ(f.act0.calls()[0].f14, 40.0f);
+        }
+        if (act == 1) {
+            EXPECT_EQ(f.act1.calls()[0].f12, 50.0f);
+        }
+        ASSERT_EQ(f.hit_test.calls().size(), 1u);
+        EXPECT_EQ(f.hit_test.calls()[0].a[0], 0x80332CBCu);
+        EXPECT_EQ(f.hit_test.calls()[0].a[1], static_cast<uint32_t>(act));
+        EXPECT_EQ(f.hit_test.calls()[0].a[2], 0x80332CF0u);
+        ASSERT_EQ(f.face.calls().size(), 1u);
+        EXPECT_EQ(f.face.calls()[0].a[0], 0xFFFF8001u);
+        EXPECT_EQ(f.face.calls()[0].a[1], 0x3000u);
+        EXPECT_EQ(f.face.calls()[0].a[2], 600u);
+        EXPECT_EQ(f.end.calls()[0].a[0], 78u);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), static_cast<uint32_t>(act));
+    }
+}
+
+TEST(Group14_181, EightActionRoutineShownByTheState) {
+    struct Case {
+        uint32_t state;
+        bool shown;
+    };
+    const Case cases[] = {{0x0C000203, true}, {0x00008000, true}, {0x00040000, true}, {0x0C000204, false}, {0x00030000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        EightActionFakes f;
+        Harness h;
+        setup(h);
+        action(h, O, 9, 0);
+        h.rdram.write_words(0x8033B17C, {c.state});
+        h.call(func_8031129C, {object_pool});
+        EXPECT_EQ(f.show.calls().size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(f.hide.calls().size(), c.shown ? 0u : 1u);
+    }
+}
+
+TEST(Group14_181, EightActionRoutineHitDropsItsReward) {
+    for (const int32_t reward : {1, 2, 0}) {
+        SCOPED_TRACE(reward);
+        EightActionFakes f;
+        f.hit = 1;
+        Harness h;
+        setup(h);
+        action(h, O, 2, 0);
+        h.rdram.write_words(O + 0xF0, {static_cast<uint32_t>(reward)});
+        h.rdram.write_words(O + 0x8C, {0x10F});
+        h.rdram.write_words(O + 0x160, {0x1234});
+        h.rdram.write_f32(0x80338D14, 1500.0f);
+        h.rdram.write_words(0x8033B17C, {0x0C000204});
+        h.call(func_8031129C, {object_pool});
+        ASSERT_EQ(f.sound.calls().size(), 1u);
+        EXPECT_EQ(f.sound.calls()[0].a[0], 0x50406081u);
+        EXPECT_EQ(f.save.calls().size(), reward == 1 ? 1u : 0u);
+        EXPECT_EQ(f.spawn.calls().size(), reward == 1 ? 1u : 0u);
+        if (reward == 1) {
+            EXPECT_EQ(f.save.calls()[0].a[0], 0x20000u);
+            EXPECT_EQ(f.spawn.calls()[0].a[0], O);
+            EXPECT_EQ(f.spawn.calls()[0].a[1], 136u);
+            EXPECT_EQ(f.spawn.calls()[0].a[2], 0x13003DF8u);
+        }
+        ASSERT_EQ(f.drop.calls().size(), reward == 2 ? 1u : 0u);
+        if (reward == 2) {
+            EXPECT_EQ(f.drop.calls()[0].f12, 1500.0f);
+            EXPECT_EQ(f.drop.calls()[0].f14, 300.0f);
+            EXPECT_EQ(f.drop.calls()[0].a[2], bits(-930.0f));
+        }
+        EXPECT_EQ(h.rdram.word(O + 0xF0), 0u);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), 6u);
+        EXPECT_EQ(h.rdram.f32(O + 0xE4), -2.0f);
+        EXPECT_EQ(h.rdram.word(O + 0xC8), 0x9234u);
+        EXPECT_EQ(h.rdram.word(O + 0x8C), 0x107u);
+        EXPECT_EQ(f.show.calls().size(), 1u);
+        EXPECT_TRUE(f.hide.calls().empty());
+        EXPECT_EQ(f.face.calls().size(), 1u);
+        EXPECT_EQ(f.end.calls().size(), 1u);
+    }
+}
+
+TEST(Group14_181, LeavesItsSetOrFollows) {
+    enum Outcome { thrown, removed, falls, follows, rests };
+    struct Case {
+        int32_t timer;
+        uint32_t move_status;
+        float distance, gravity;
+        uint32_t standing_on;
+        Outcome want;
+        float want_gravity;
+    };
+    // limits: leaving past 1000.0, removed past 2000.0; gravity on following 16 frames -3.0
+    const Case cases[] = {
+        {5, 1, 0.0f, 0.0f, O, thrown, 0.0f},
+        {5, 2, 0.0f, 0.0f, O, thrown, 0.0f},
+        {5, 0, 1500.0f, 0.0f, O, thrown, 0.0f},
+        {5, 0, 2500.0f, 0.0f, O, removed, 0.0f},
+        {0, 3, 5000.0f, 0.0f, parent, rests, 0.0f},
+        {5, 4, 1000.0f, 1.5f, O, falls, 1.5f},
+        {5, 0, 0.0f, -0.0f, O, follows, -0.0f},
+        {16, 0, 0.0f, 0.0f, O, follows, -3.0f},
+        {15, 0, 0.0f, 0.0f, O, follows, 0.0f},
+        {15, 0, 0.0f, 0.0f, parent, rests, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.timer << " " << c.move_status << " " << c.distance << " " << c.gravity);
+        Fake<fn::func_802A0568> remove;
+        Fake<fn::func_802A4440> throw_back;
+        Fake<fn::func_802CA144> sound;
+        Fake<fn::func_802A2320> fall_begin;
+        Fake<fn::func_802A2348> fall_end;
+        Fake<fn::func_802A18DC> follow;
+        Fake<fn::func_802A184C> rest;
+        Fake<fn::func_803839CC> cull;
+        Harness h;
+        setup(h);
+        action(h, O, 0, c.timer);
+        h.rdram.write_words(O + 0xEC, {c.move_status});
+        h.rdram.write_f32(O + 0x15C, c.distance);
+        h.rdram.write_f32(O + 0xE4, c.gravity);
+        h.rdram.write_words(O + 0x144, {3});
+        h.rdram.write_words(parent + 0xF4, {0xFF});
+        h.rdram.write_words(player + 0x214, {c.standing_on});
+        h.rdram.write_f32(0x80338D74, 1000.0f);
+        h.rdram.write_f32(0x80338D78, 2000.0f);
+        h.rdram.write_f32(0x80338D7C, -3.0f);
+        call_log().clear();
+        h.call(func_80313530, {object_pool});
+        const bool leaving = c.want == thrown || c.want == removed;
+        EXPECT_EQ(h.rdram.word(parent + 0xF4), leaving ? 0xF7u : 0xFFu);
+        std::vector<fn::Id> want;
+        switch (c.want) {
+        case thrown: want = {fn::func_802A4440, fn::func_802CA144}; break;
+        case removed: want = {fn::func_802A0568}; break;
+        case falls: want = {fn::func_802A2320, fn::func_802A2348, fn::func_803839CC}; break;
+        case follows: want = {fn::func_802A18DC, fn::func_803839CC}; break;
+        case rests: want = {fn::func_802A184C, fn::func_803839CC}; break;
+        }
+        EXPECT_EQ(callees(), want);
+        if (c.want == thrown) {
+            EXPECT_EQ(throw_back.calls()[0].f12, 150.0f);
+            EXPECT_EQ(throw_back.calls()[0].a[1], 1u);
+            EXPECT_EQ(sound.calls()[0].a[0], 0x302E2081u);
+        }
+        if (c.want == removed) {
+            EXPECT_EQ(remove.calls()[0].a[0], O);
+        }
+        if (c.want == falls) {
+            EXPECT_EQ(fall_end.calls()[0].a[0], 78u);
+        }
+        if (c.want == follows) {
+            EXPECT_EQ(follow.calls()[0].f12, 4.0f);
+        }
+        EXPECT_EQ(h.rdram.word(O + 0xE4), bits(c.want_gravity));
+        EXPECT_EQ(h.rdram.word(O + 0x154), c.want == rests ? 0u : static_cast<uint32_t>(c.timer));
+    }
+}
