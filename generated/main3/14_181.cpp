@@ -477,7 +477,7 @@ GVDA_FUNC(func_8031129C) {
         object::flags::store(rdram, o, object::flags::load(rdram, o) & ~0x8u);
         GVDA_CALL(func_802A05B4);
     } else {
-        const uint32_t state = lw(rdram, global::primary_state_word);
+        const uint32_t state = player::action::load(rdram, player::address);
         if (state == 0x0C000203 || (state & 0x48000) != 0) {
             GVDA_CALL(func_802A05B4);
         } else {

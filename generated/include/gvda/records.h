@@ -1129,8 +1129,6 @@ constexpr uint32_t music_request_bytes_8d = 0x80364B8D; // u8
 constexpr uint32_t music_request_bytes_8f = 0x80364B8F; // u8
 constexpr uint32_t music_request_bytes_91 = 0x80364B91; // u8
 constexpr uint32_t music_request_bytes_93 = 0x80364B93; // u8
-// Object behaviour routines, fifth group, unit 14a (g65b).
-constexpr uint32_t primary_state_word = 0x8033B17C;
 } // namespace global
 
 /// Scheduler message: a graphics task became current.
