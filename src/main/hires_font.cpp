@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <system_error>
 
@@ -102,8 +101,7 @@ std::vector<uint8_t> reduce_level(const std::vector<uint8_t>& level, uint32_t wi
 
 std::vector<uint8_t> dds_file(const std::vector<uint8_t>& level0, uint32_t width, uint32_t height) {
     const uint32_t levels = mip_levels(width, height);
-    std::vector<uint8_t> file;
-    file.insert(file.end(), {'D', 'D', 'S', ' '});
+    std::vector<uint8_t> file = {'D', 'D', 'S', ' '};
     put32(file, 124);
     put32(file, 0x0002100F);
     put32(file, height);
@@ -160,12 +158,7 @@ void generate_textures(uint8_t* rdram, velkor_context* ctx) {
     GeneratorState& s = generator_state();
     s.rdram = rdram;
     if (!is_enabled() || pack_folder().empty()) {
-        for (const auto& [address, patch] : s.tile_patches) {
-            uint32_t word;
-            std::memcpy(&word, rdram + (address & 0x1FFFFFFC), sizeof(word));
-            if (word == patch.patched) std::memcpy(rdram + (address & 0x1FFFFFFC), &patch.unpatched, sizeof(word));
-        }
-        s.tile_patches.clear();
+        restore_tile_patches();
         return;
     }
     s.captured_tiles.clear();

@@ -206,6 +206,14 @@ void walk_display_list(uint32_t address, uint32_t depth) {
     }
 }
 
+void restore_tile_patches() {
+    GeneratorState& s = generator_state();
+    for (const auto& [address, patch] : s.tile_patches) {
+        if (read_word(s, address) == patch.patched) write_word(s, address, patch.unpatched);
+    }
+    s.tile_patches.clear();
+}
+
 void capture_tile(uint32_t tile) {
     GeneratorState& s = generator_state();
     if (!s.in_font_region) return;
