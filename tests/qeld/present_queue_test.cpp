@@ -3,9 +3,11 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "fake_render.h"
+#include "qeld/platform.h"
 #include "qeld/present_queue.h"
 #include "workload_counter.h"
 
@@ -149,6 +151,39 @@ TEST_F(PresentQueueTest, ZeroSizedWindowSkipsEveryPresentWhileIdsAdvance) {
     EXPECT_EQ(device.log.count("acquire"), 0u);
     EXPECT_EQ(queue->statistics().drawnPictures, 0u);
     EXPECT_EQ(queue->statistics().resizes, 0u);
+}
+
+TEST_F(PresentQueueTest, TheDrawHookRunsEveryPresentWithAnImageOrWithNone) {
+    struct Case {
+        uint32_t width, height;
+        bool image;
+    };
+    for (const Case& c : {Case{0, 0, false}, Case{640, 480, true}}) {
+        SCOPED_TRACE(c.width);
+        TearDown();
+        SetUp();
+        windowSize.width = c.width;
+        windowSize.height = c.height;
+        std::mutex mutex;
+        std::vector<bool> calls;
+        setRenderHooks(nullptr,
+                       [&](vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {
+                           std::lock_guard lock(mutex);
+                           // Both or neither.
+                           EXPECT_EQ(list == nullptr, framebuffer == nullptr);
+                           calls.push_back(list != nullptr);
+                       },
+                       nullptr);
+        workloads.setRendered(100);
+        queue->setup(context);
+        for (uint64_t id = 1; id <= 5; id++) {
+            commit(id, id);
+            ASSERT_TRUE(presentedWithin(id)) << id;
+        }
+        queue->stop();
+        setRenderHooks(nullptr, nullptr, nullptr);
+        EXPECT_EQ(calls, std::vector<bool>(5, c.image));
+    }
 }
 
 TEST_F(PresentQueueTest, WindowResizeMakesOneIdleWaitAndOneResizeBeforeTheNextDraw) {

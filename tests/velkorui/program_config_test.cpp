@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <stdexcept>
 
@@ -73,7 +76,18 @@ TEST(ProgramIdentity, ReadingItBeforeItIsSetThrows) {
     EXPECT_EQ(velkorui::programconfig::get_program_id(), "GorvandaVelkored");
 }
 
-TEST(FileDialogs, TheCallbackGetsTheChoiceOnce) {
+// Runs the posted UI work until `calls` holds `count` entries; false after a second.
+static bool deliver(const std::vector<std::string>& calls, size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (calls.size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        velkorui::run_posted_ui_work();
+    }
+    return true;
+}
+
+TEST(FileDialogs, TheCallbackGetsTheChoiceOnceAsUiWork) {
     std::vector<fs::path> answer;
     QELD::setFileDialogOverride([&](QELD::FileDialogKind) { return answer; });
     std::vector<std::string> calls;
@@ -87,12 +101,53 @@ TEST(FileDialogs, TheCallbackGetsTheChoiceOnce) {
     };
     answer = {"/roms/game.z64"};
     velkorui::open_file_dialog(one);
+    // Nothing is called on the opening thread.
+    EXPECT_TRUE(calls.empty());
+    ASSERT_TRUE(deliver(calls, 1));
     answer = {"/mods/b.zip", "/mods/a.zip"};
     velkorui::open_file_dialog_multiple(several);
+    ASSERT_TRUE(deliver(calls, 2));
     answer = {};
     velkorui::open_file_dialog(one);
+    ASSERT_TRUE(deliver(calls, 3));
     velkorui::open_file_dialog_multiple(several);
+    ASSERT_TRUE(deliver(calls, 4));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    velkorui::run_posted_ui_work();
     QELD::setFileDialogOverride(nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"true /roms/game.z64", "true /mods/b.zip /mods/a.zip", "false ",
                                                "false"}));
+}
+
+TEST(FileDialogs, AnOpenChooserDoesNotBlockTheCaller) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QELD::setFileDialogOverride([released](QELD::FileDialogKind) {
+        released.wait();
+        return std::vector<fs::path>{"/roms/late.z64"};
+    });
+    std::vector<std::string> calls;
+    velkorui::open_file_dialog([&](bool chosen, const fs::path& path) {
+        calls.push_back((chosen ? "true " : "false ") + path.string());
+    });
+    // The caller is back while the chooser still waits for its answer.
+    velkorui::run_posted_ui_work();
+    EXPECT_TRUE(calls.empty());
+    release.set_value();
+    EXPECT_TRUE(deliver(calls, 1));
+    QELD::setFileDialogOverride(nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"true /roms/late.z64"});
+}
+
+TEST(UiWork, RunsInPostingOrderAndWorkPostedByWorkWaitsForTheNextRun) {
+    std::vector<int> order;
+    velkorui::post_ui_work([&] { order.push_back(1); });
+    velkorui::post_ui_work([&] {
+        order.push_back(2);
+        velkorui::post_ui_work([&] { order.push_back(3); });
+    });
+    velkorui::run_posted_ui_work();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    velkorui::run_posted_ui_work();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }

@@ -2,6 +2,8 @@
 // navigation keys from the controller with repeat, input modes, the menu during play.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <docui/context.h>
 #include <docui/debugger.h>
 #include <docui/element_document.h>
@@ -115,11 +117,31 @@ protected:
     RecordingDevice device_;
     int profile_ = -1;
     KeyRecorder launcher_keys_;
+    std::thread::id frame_thread_;
 };
 
 TEST_F(ui_framehook, NothingShownAndNoGameShowsTheLauncher) {
     EXPECT_TRUE(is_context_shown(get_launcher_context_id()));
     EXPECT_GE(stand_in::menu_calls().launcher_updates, 1);
+}
+
+TEST_F(ui_framehook, WorkPostedFromAnyThreadRunsInTheNextFrameBeforeItsEvents) {
+    std::vector<std::string> seen;
+    std::thread poster([&] {
+        post_ui_work([&] {
+            seen.push_back("work on the frame's thread: " +
+                           std::string(std::this_thread::get_id() == frame_thread_ ? "yes" : "no"));
+            seen.push_back("keys before it: " + std::to_string(launcher_keys_.keys.size()));
+        });
+    });
+    poster.join();
+    EXPECT_TRUE(seen.empty());
+    frame_thread_ = std::this_thread::get_id();
+    frame({key(SDL_SCANCODE_DOWN, SDLK_DOWN)});
+    EXPECT_EQ(seen, (std::vector<std::string>{"work on the frame's thread: yes", "keys before it: 0"}));
+    EXPECT_EQ(launcher_keys_.keys, std::vector<int>{kDown});
+    frame();
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(ui_framehook, StickPressesOnceRepeatsAfterHalfASecondEvery50MsAndReArmsBelow015) {

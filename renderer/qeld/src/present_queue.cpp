@@ -255,6 +255,8 @@ void PresentQueue::threadLoop() {
         }
 
         if (skip) {
+            // With no swap-chain image the interface still runs its frame, drawing nothing.
+            if (swapChain->isEmpty()) callDrawHookWithoutImage();
             SharedQueueResources& shared = *context_.sharedResources;
             {
                 std::lock_guard lock(shared.presentMutex);
@@ -359,6 +361,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     // frame i - 1.
     const uint32_t firstInterpolated = interpolationMode < 2 ? 1 : 0;
 
+    bool anyDrawn = false;
     for (uint32_t i = 0; i < frameCount; i++) {
         bool advancedCounter = false;
         if (frameCount > 1 && (interpolationMode >= 2 || i > 0)) {
@@ -428,6 +431,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 worker->commandQueue->executeCommandLists(lists, 1, waits, 1, signals, 1, worker->commandFence.get());
                 worker->wait();
                 drawn = true;
+                anyDrawn = true;
                 {
                     std::lock_guard lock(statisticsMutex_);
                     statistics_.drawnPictures++;
@@ -470,8 +474,13 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
         }
     }
     if (targetLock.owns_lock()) targetLock.unlock();
+    if (!anyDrawn) callDrawHookWithoutImage();
     // Ids advance even when nothing could be drawn, so that no producer waits forever.
     setPresentedId(present.presentId);
+}
+
+void PresentQueue::callDrawHookWithoutImage() {
+    if (const RenderHookDraw& drawHook = getRenderHookDraw()) drawHook(nullptr, nullptr);
 }
 
 void PresentQueue::reportDroppedPresent(uint32_t index, uint32_t nextIndex) {

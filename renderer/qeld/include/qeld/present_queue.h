@@ -130,6 +130,7 @@ private:
     void presentScreen(const Present& present, bool& swapChainValid);
     void setPresentedId(uint64_t id);
     void reportDroppedPresent(uint32_t index, uint32_t nextIndex);
+    void callDrawHookWithoutImage();
     uint64_t now() const { return context_.clock(); }
 
     PresentQueueContext context_;

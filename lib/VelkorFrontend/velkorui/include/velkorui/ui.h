@@ -41,8 +41,14 @@ std::filesystem::path get_program_path();
 /// The program path / "assets" / name.
 std::filesystem::path get_asset_path(const std::string& name);
 
-/// Shows the open dialog for one file, blocking, then calls callback once: (true, the path), or
-/// (false, empty) when cancelled or failed.
+/// Queues work for the UI thread: the next frame hook runs it, in order, before the window's
+/// events, inside the UI lock. Any thread.
+void post_ui_work(std::function<void()> work);
+/// Runs the queued UI work now; the frame hook calls it (tests without a frame hook may too).
+void run_posted_ui_work();
+
+/// Shows the open dialog for one file on a thread of its own and returns at once; callback runs
+/// once, as UI work: (true, the path), or (false, empty) when cancelled or failed.
 void open_file_dialog(std::function<void(bool chosen, const std::filesystem::path& path)> callback);
 /// The same for several files, in the order the dialog gives them.
 void open_file_dialog_multiple(

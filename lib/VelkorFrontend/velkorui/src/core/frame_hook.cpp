@@ -374,6 +374,9 @@ void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebu
     const HeldContexts holding{held_locks};
     HeldLocks& held = holding.locks;
     hold_shown_contexts(*state, held);
+    // Work posted for the UI thread (dialog answers among it) may show contexts.
+    run_posted_ui_work();
+    hold_shown_contexts(*state, held);
 
     // 4. Events, oldest first.
     SDL_Event event;
