@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "qeld/frame_dump.h"
+#include "screenshot.h"
 #include "temp_folder.h"
 #include "test_pattern.h"
 
@@ -94,6 +96,39 @@ TEST(PresentDemo, GameEditorOpensClosesAndReopensWithItsSettingsFileAndDrawsWith
     std::ifstream in(ini);
     const std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(settings.find("[Window][Game editor]"), std::string::npos) << settings;
+}
+
+/// The screen while the demo holds its last picture; empty when the demo could not show one.
+velkor::test::Screenshot heldPicture(const std::vector<std::string>& arguments, std::string& output) {
+    std::vector<std::string> args = {"--frames", "30", "--hold"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    velkor::test::ProgramRun run(QELD_PRESENT_DEMO_PATH, std::filesystem::current_path(),
+                                 {args, {"SDL_VIDEODRIVER=x11"}, 0});
+    velkor::test::Screenshot shot;
+    if (run.wait_for_output("QELD demo: holding the last picture\n", std::chrono::seconds(60))) {
+        shot = velkor::test::take_screenshot(getenv("DISPLAY"));
+    }
+    run.signal(SIGTERM);
+    const int status = run.wait_exit(std::chrono::seconds(20));
+    output = run.output() + "\nexit status " + std::to_string(status);
+    if (status != 0) shot.rgb.clear();
+    return shot;
+}
+
+TEST(PresentDemo, TheGameEditorChangesThePictureOnScreen) {
+    if (getenv("DISPLAY") == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
+    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "xwd or convert is not installed.";
+    TempFolder folder;
+    std::string plainOutput, editorOutput;
+    const velkor::test::Screenshot plain = heldPicture({}, plainOutput);
+    const velkor::test::Screenshot editor =
+        heldPicture({"--inspector", (folder.path() / "qeld-imgui.ini").string()}, editorOutput);
+    ASSERT_FALSE(plain.rgb.empty()) << plainOutput;
+    ASSERT_FALSE(editor.rgb.empty()) << editorOutput;
+    // The pattern is on screen in both; the editor's window covers part of it in one.
+    EXPECT_GT(velkor::test::lit_pixels(plain), 10000u) << plainOutput;
+    EXPECT_GT(velkor::test::differing_pixels(plain, editor), 1000u) << editorOutput;
+    EXPECT_NE(editorOutput.find("F1 pressed 3 times"), std::string::npos) << editorOutput;
 }
 
 TEST(PresentDemo, FrameDumpRecordsAreHalvedAveragesOfThePattern) {

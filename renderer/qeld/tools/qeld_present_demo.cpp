@@ -3,13 +3,15 @@
 // showing it (and the frame dump recording it when QELD_FRAME_DUMP is set).
 //
 //   qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--filtering M] [--validate] [--ui]
-//                     [--inspector INI]
+//                     [--inspector INI] [--hold]
 //
 // --resize-at makes the window 640 x 360 before picture K; --filtering is the screen pass's mode
 // (0 nearest, 1 linear, 2 pixel scaling, the default); --ui draws a UI document over the
 // pattern through the draw hook; --inspector presses F1 through the application's event filter
 // at the start, a third and two thirds of the way (open, close, open again with the settings
-// file INI) and builds the game editor each frame while it is open. Prints a summary line; the exit
+// file INI) and builds the game editor each frame while it is open; --hold keeps the last picture
+// on screen after printing "QELD demo: holding the last picture" until the window is asked to
+// quit (SIGTERM or closing it), for screenshots. Prints a summary line; the exit
 // status is 0 when every picture was shown and (with --validate) the validation layer was
 // silent.
 #include <atomic>
@@ -60,6 +62,7 @@ struct Options {
     uint32_t filtering = 2;
     bool validate = false;
     bool ui = false;
+    bool hold = false;
     std::string inspectorIni;
 };
 
@@ -80,6 +83,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.validate = true;
         } else if (argument == "--ui") {
             options.ui = true;
+        } else if (argument == "--hold") {
+            options.hold = true;
         } else if (argument == "--inspector" && hasValue) {
             options.inspectorIni = argv[++i];
         } else {
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         fprintf(stderr, "usage: qeld_present_demo [--frames N] [--size WxH] [--resize-at K] [--filtering M] "
-                        "[--validate] [--ui] [--inspector INI]\n");
+                        "[--validate] [--ui] [--inspector INI] [--hold]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -255,6 +260,17 @@ int main(int argc, char** argv) {
                 presentQueue.commitPresent();
             }
             presentQueue.waitForPresentId(options.frames);
+            if (options.hold) {
+                printf("QELD demo: holding the last picture\n");
+                fflush(stdout);
+                // The video subsystem turns SIGTERM into a quit event.
+                SDL_Event event;
+                bool quit = false;
+                while (!quit) {
+                    while (SDL_PollEvent(&event)) quit |= event.type == SDL_QUIT;
+                    SDL_Delay(10);
+                }
+            }
             presentQueue.stop();
             inspectorRecorded += inspectorRecordedFrames(presentQueue);
             statistics = presentQueue.statistics();
