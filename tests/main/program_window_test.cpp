@@ -22,8 +22,9 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     velkor::test::TempFolder folder("program_window");
     velkor::test::link_ui_assets(folder.path());
     std::ofstream(folder.path() / "portable.txt") << "";
+    // A window smaller than the virtual screen, so that all of it is on the screenshot.
     velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
-                                 {{}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
+                                 {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
     ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", 30s)) << run.output();
     // The launcher's label is drawn over a black picture: wait until some of it is lit.
     velkor::test::Screenshot shot;
@@ -32,7 +33,7 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     while (std::chrono::steady_clock::now() < deadline) {
         shot = velkor::test::take_screenshot(display);
         lit = velkor::test::lit_pixels(shot);
-        if (lit > 100) break;
+        if (lit > 100) break; // the program's name in small type
         std::this_thread::sleep_for(250ms);
     }
     EXPECT_GT(lit, 100u) << "the window stayed black (" << shot.width << "x" << shot.height << ")\n" << run.output();
