@@ -76,6 +76,15 @@ TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
     EXPECT_LT(Clock::now() - signalled, 2s);
 }
 
+TEST_F(Program, BootWithoutAStoredRomStaysInTheLauncherHeadless) {
+    make_portable();
+    // The launcher's update runs from the frame hook, which runs without a swap-chain image too.
+    ProgramRun run(dir_, RunOptions{{"--boot"}, {}, 0});
+    EXPECT_TRUE(run.wait_for_output("--boot: no valid stored ROM, staying in the launcher\n", 30s)) << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+}
+
 TEST_F(Program, PrintsTheGameListingsOfItsCommandLine) {
     make_portable();
     struct Case {
