@@ -5,6 +5,7 @@
 #include "ui_modapi_fixture.h"
 
 #include "api/control_stand_ins.h"
+#include "api/mod_arguments.h"
 #include "core/context_record.h"
 #include "velkorui/mod_ui_api.h"
 
@@ -124,6 +125,17 @@ TEST_F(ui_modapi, InputTextComesBackAsACopyInTheModHeapAndAFullHeapGivesZero) {
 
     fill_heap();
     EXPECT_EQ(mem_.call("velkorui_get_input_text", {id}), 0u);
+}
+
+TEST_F(ui_modapi, StringsEndAtTheirNulOrAfterOneMebibyte) {
+    const uint32_t id = mem_.call32("velkorui_create_textinput", {context_, kRoot});
+    const std::string long_text(mod_api::kMaxStringBytes + 10, 'a');
+    for (const std::string& text : {std::string(), std::string("abc"), long_text}) {
+        mem_.put_string(0x80200000, text);
+        mem_.call("velkorui_set_input_text", {id, 0x80200000});
+        const std::string copy = mem_.get_string(mem_.call32("velkorui_get_input_text", {id}));
+        EXPECT_EQ(copy, text.substr(0, mod_api::kMaxStringBytes)) << "a text of " << text.size() << " bytes";
+    }
 }
 
 TEST_F(ui_modapi, LabelRadioHasOneOptionPerStringAndCountZeroMakesAnEmptyGroup) {

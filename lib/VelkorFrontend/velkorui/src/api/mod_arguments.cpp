@@ -38,15 +38,14 @@ uint32_t stack_word(const char* function, uint8_t* rdram, const velkor_context* 
 std::string read_string(const char* function, uint8_t* rdram, uint32_t address) {
     require_game_memory(function, address, 1);
     const uint64_t to_end = 0xA0000000u - uint64_t{address};
-    std::string text;
-    for (uint64_t i = 0; i < kMaxStringBytes; i++) {
-        if (i == to_end) {
+    uint64_t length = 0;
+    while (length < kMaxStringBytes && velkor::load_u8(rdram, address + length) != 0) {
+        if (++length == to_end && length < kMaxStringBytes) {
             fatal(function, std::string(function) + " was given an address outside game memory");
         }
-        const uint8_t byte = velkor::load_u8(rdram, address + i);
-        if (byte == 0) break;
-        text.push_back(static_cast<char>(byte));
     }
+    std::string text(length, '\0');
+    for (uint64_t i = 0; i < length; i++) text[i] = static_cast<char>(velkor::load_u8(rdram, address + i));
     return text;
 }
 
