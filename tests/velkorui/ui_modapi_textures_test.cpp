@@ -45,7 +45,7 @@ TEST_F(ui_modapi_textures, IdsStartAtZeroAndKeepRisingAfterDestruction) {
     EXPECT_EQ(mod_texture_name(first), "?/mod_api/0");
     mem_.call("velkorui_destroy_texture", {first});
     EXPECT_EQ(make_texture(1, 1, white), 1u);
-    EXPECT_EQ(mem_.call32("velkorui_create_texture_image_bytes", {kPixels, 0}), 2u);
+    EXPECT_EQ(mem_.call32("velkorui_create_texture_image_bytes", {0, 0}), 2u) << "no bytes, read from nowhere";
 }
 
 TEST_F(ui_modapi_textures, AnImageViewShowsItsTexturesPixelsAtTheNextFrame) {

@@ -17,7 +17,7 @@ void fatal(const char* function, std::string_view text) {
 }
 
 void require_game_memory(const char* function, uint64_t address, uint64_t size) {
-    if (!velkor::in_rdram(address, size)) {
+    if (size != 0 && !velkor::in_rdram(address, size)) {
         fatal(function, std::string(function) + " was given an address outside game memory");
     }
 }

@@ -18,7 +18,8 @@ constexpr uint32_t kMaxStringBytes = 1u << 20;
 
 /// Shows "Fatal error in mod - <text>" and ends the process with status 1, naming `function`.
 [[noreturn]] void fatal(const char* function, std::string_view text);
-/// Ends the process unless the `size` bytes from game address `address` lie in RDRAM.
+/// Ends the process unless the `size` bytes from game address `address` lie in RDRAM (no bytes
+/// lie anywhere).
 void require_game_memory(const char* function, uint64_t address, uint64_t size);
 
 /// The low 32 bits of register n.

@@ -8,7 +8,6 @@
 #include "velkorui/mod_ui_api.h"
 #include "velkorui/ui.h"
 
-#include "velkor/heap.h"
 #include "velkor/os_replacements.h"
 #include "velkor/overlays.h"
 
@@ -124,7 +123,7 @@ void velkorui_create_labelradio(uint8_t* rdram, velkor_context* ctx) {
     Element* parent = resolve_parent(name, context, arg_u32(ctx, reg::a1));
     const uint32_t array = arg_u32(ctx, reg::a2);
     const uint32_t count = arg_u32(ctx, reg::a3);
-    if (count != 0) require_game_memory(name, array, uint64_t{count} * 4);
+    require_game_memory(name, array, uint64_t{count} * 4);
     // Every string is read before the group exists, so a bad one leaves nothing half made.
     std::vector<std::string> texts;
     texts.reserve(count);
