@@ -37,6 +37,23 @@ TEST(RdramAddressing, BytesAndHalfwordsUseTheirByteLanes) {
     EXPECT_EQ(half, 0xBEEF);
 }
 
+TEST(RdramAddressing, RangesInCommittedRdramTakeTheLow32BitsAndNeverWrap) {
+    struct Case {
+        uint64_t address, size;
+        bool inside;
+    };
+    const Case cases[] = {
+        {0x80000000u, 0x20000000u, true},           {0xFFFFFFFF9FFFFFFCull, 4, true},
+        {0x9FFFFFFDu, 4, false},                     {0x7FFFFFFFu, 1, false},
+        {0xA0000000u, 0, true},                      {0xA0000001u, 0, false},
+        {0xBFFFFFF0u, 4, false},                     {0x80000000u, 0xFFFFFFFF00000000ull, false},
+        {0x1'80000000ull, 16, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(velkor::in_rdram(c.address, c.size), c.inside) << std::hex << c.address << " + " << c.size;
+    }
+}
+
 TEST(Cop0Status, FrBitMovesTheOddFloatRegisters) {
     velkor_context ctx;
     velkor::init_context(&ctx);

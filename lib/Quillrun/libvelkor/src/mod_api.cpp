@@ -16,14 +16,6 @@ namespace velkor::mods {
 
 namespace {
 
-constexpr uint64_t rdram_begin = 0x80000000;
-constexpr uint64_t rdram_end = 0xA0000000; // end of the committed 512 MiB
-
-bool in_rdram(uint64_t address, uint64_t size) {
-    const uint32_t low = static_cast<uint32_t>(address);
-    return low >= rdram_begin && uint64_t{low} + size <= rdram_end;
-}
-
 void warn(const char* name, const char* what) { std::fprintf(stderr, "[WARN] %s: %s\n", name, what); }
 
 // Runs an export's body; an exception gives v0 = 0 and a warning. The exports run in

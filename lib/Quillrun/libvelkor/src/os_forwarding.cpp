@@ -24,10 +24,12 @@ void result(velkor_context* ctx, int32_t value) { ctx->gpr[reg::v0] = sign_exten
 void result_unsigned(velkor_context* ctx, uint32_t value) { ctx->gpr[reg::v0] = value; }
 
 std::atomic<void (*)()> screen_update_hook{nullptr};
+std::atomic<velkor_func_t*> game_frame_hook{nullptr};
 
 } // namespace
 
 void velkor::set_screen_update_hook(void (*hook)()) { screen_update_hook.store(hook); }
+void velkor::set_game_frame_hook(velkor_func_t* hook) { game_frame_hook.store(hook); }
 
 void velkor::post_pi_completion(int32_t queue, uint32_t message) {
     ostrakern::enqueue_external_message(uint32_t(queue), message, false, ostrakern::EventKind::PI);
@@ -102,6 +104,9 @@ void osViSetSpecialFeatures_velkor(uint8_t*, velkor_context* ctx) {
 }
 void osViSwapBuffer_velkor(uint8_t* rdram, velkor_context* ctx) {
     ostrakern::vi_swap_buffer(rdram, arg(ctx, reg::a0));
+    if (velkor_func_t* hook = game_frame_hook.load()) {
+        hook(rdram, ctx);
+    }
 }
 
 void osContStartReadData_velkor(uint8_t* rdram, velkor_context* ctx) {

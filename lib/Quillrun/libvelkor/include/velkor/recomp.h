@@ -65,6 +65,13 @@ inline void store_u32(uint8_t* rdram, uint64_t vram, uint32_t value) {
     std::memcpy(rdram_ptr(rdram, vram), &value, sizeof(value));
 }
 
+/// Whether the `size` bytes from game address `vram` (its low 32 bits) lie in the committed
+/// 512 MiB of RDRAM, [0x80000000, 0xA0000000).
+inline bool in_rdram(uint64_t vram, uint64_t size) {
+    const uint64_t low = static_cast<uint32_t>(vram);
+    return low >= 0x80000000u && low <= 0xA0000000u && size <= 0xA0000000u - low;
+}
+
 /// A 32-bit result as a register holds it.
 inline uint64_t sign_extend(uint32_t value) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(value))); }
 

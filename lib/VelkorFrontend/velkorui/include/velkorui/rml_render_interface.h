@@ -51,6 +51,8 @@ public:
     /// Queues the removal of `name` from the image table. Any thread, no lock.
     void queue_forget_image(const std::string& name);
 
+    /// Tests only: the entries of the image table (0 without an implementation).
+    size_t count_images_for_tests() const;
     /// Tests only: the sample count the offscreen path takes instead of 8, from the next `init`.
     void override_sample_count_for_tests(uint32_t sampleCount);
 

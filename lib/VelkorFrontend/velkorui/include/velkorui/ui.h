@@ -29,6 +29,8 @@ void get_window_size(int& width, int& height);
 void queue_image_from_bytes(const std::string& name, std::vector<uint8_t>&& bytes);
 void queue_image_from_rgba32(const std::string& name, std::vector<uint8_t>&& pixels, uint32_t width,
                              uint32_t height);
+/// Queues the removal of the image `name` from the render interface's table. Any thread.
+void queue_forget_image(const std::string& name);
 /// Gives back the texture docui holds for the source `name`; false when it held none. Any thread
 /// (the caller's open context is closed and reopened around the call).
 bool release_image(const std::string& name);
@@ -100,6 +102,8 @@ std::string get_primary_font_file();
 std::vector<std::string> get_extra_font_files();
 std::vector<std::string> get_registered_font_files();
 
+/// Registers the 103 "velkorui_" mod exports as base exports and puts the delivery of queued
+/// element callbacks in the game-frame hook; once, before mods load.
 void register_ui_exports();
 
 namespace programconfig {

@@ -99,8 +99,6 @@ std::vector<std::string> get_registered_font_files() {
     return files;
 }
 
-void register_ui_exports() {}
-
 namespace programconfig {
 
 void set_program_name(const std::string& name) {

@@ -404,6 +404,10 @@ void queue_image_from_rgba32(const std::string& name, std::vector<uint8_t>&& pix
     }
 }
 
+void queue_forget_image(const std::string& name) {
+    if (UIState* state = g_ui_state) state->render_interface.queue_forget_image(name);
+}
+
 bool release_image(const std::string& name) {
     const ContextId reopen = try_close_current_context();
     bool released = false;

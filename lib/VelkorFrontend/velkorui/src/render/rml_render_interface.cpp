@@ -122,6 +122,8 @@ public:
 
     void enqueue(ImageFromBytes&& item) { image_queue_.enqueue(std::move(item)); }
 
+    size_t count_images() const { return image_table_.size(); }
+
 private:
     bool ready() const { return pipeline_ != nullptr; }
     bool create_texture_from_pixels(docui::TextureHandle handle, const uint8_t* pixels, uint32_t width,
@@ -680,6 +682,10 @@ void RmlRenderInterface_QELD::queue_image_from_rgba32(const std::string& name, s
 
 void RmlRenderInterface_QELD::queue_forget_image(const std::string& name) {
     if (impl_ != nullptr) impl_->enqueue({ImageFromBytes::Forget, 0, 0, name, {}});
+}
+
+size_t RmlRenderInterface_QELD::count_images_for_tests() const {
+    return impl_ != nullptr ? impl_->count_images() : 0;
 }
 
 void RmlRenderInterface_QELD::override_sample_count_for_tests(uint32_t sampleCount) { sample_count_ = sampleCount; }
