@@ -7,6 +7,7 @@ namespace {
 
 TEST(DebuggerTab, EveryNodeOpenMatchesItsGolden) {
     DebuggerFixture fixture;
+    fixture.tall();
     fixture.openEverything();
     EXPECT_EQ(fixture.debuggerText(), R"(Game editor
 Configuration Textures Debugger
@@ -578,6 +579,339 @@ Scissor Mode: 0
 Scissor: 2147483647 2147483647 -2147483648 -2147483648
 Render
 )");
+}
+
+std::string lineWith(const std::string& text, const std::string& start) {
+    const size_t at = text.find("\n" + start);
+    if (at == std::string::npos) return "";
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+TEST(DebuggerTab, StatisticsCountCallsTrianglesPairsAndSynchronizations) {
+    struct Case {
+        const char* name;
+        uint8_t firstFlag, lastFlag;
+        const char* synchronizations;
+    };
+    for (const Case& c : {Case{"last pair only", 0, 0, "RDRAM Synchronizations: 1"},
+                          Case{"the last pair's own flag counts once", 0, 1, "RDRAM Synchronizations: 1"},
+                          Case{"both", 1, 1, "RDRAM Synchronizations: 2"}}) {
+        RecordedWorkload workload = fixtureWorkload();
+        workload.pairs[0].rdramSync = c.firstFlag;
+        workload.pairs[1].rdramSync = c.lastFlag;
+        DebuggerFixture fixture(std::move(workload));
+        const std::string text = fixture.debuggerText();
+        EXPECT_NE(text.find("Draw calls: 3\nTriangles: 4\nFramebuffer Pairs: 2\n"), std::string::npos) << c.name;
+        EXPECT_EQ(lineWith(text, "RDRAM"), c.synchronizations) << c.name;
+    }
+}
+
+TEST(DebuggerTab, AWorkloadWithoutPairsPinsTheViewsAndTakesNoCamera) {
+    DebuggerFixture fixture(RecordedWorkload{});
+    fixture.debugger().viewFramebuffer = 3;
+    fixture.debugger().viewDrawCall = 9;
+    const std::string text = fixture.debuggerText();
+    EXPECT_NE(text.find("Draw calls: 0\nTriangles: 0\nFramebuffer Pairs: 0\nRDRAM Synchronizations: 0\n"), std::string::npos);
+    EXPECT_EQ(fixture.debugger().viewFramebuffer, -1);
+    EXPECT_EQ(fixture.debugger().viewDrawCall, 0); // the range ends at the total
+    EXPECT_EQ(text.find("Framebuffers #"), std::string::npos);
+    // The depth checkbox is disabled: a click changes nothing.
+    fixture.clickInTab(DebuggerFixture::childItem({}, "View Depth Buffer"));
+    EXPECT_FALSE(fixture.debugger().viewDepth);
+    fixture.clickInTab(DebuggerFixture::childItem({}, "Free Camera Enabled"));
+    EXPECT_TRUE(fixture.debugger().freeCamera);
+    EXPECT_EQ(fixture.debugger().cameraView, mat4::identity());
+    EXPECT_EQ(fixture.debugger().cameraProjection, mat4{});
+}
+
+TEST(DebuggerTab, ViewedFramebufferAddressFollowsTheDepthChoice) {
+    DebuggerFixture fixture;
+    fixture.debugger().viewFramebuffer = 0;
+    fixture.frame();
+    EXPECT_EQ(fixture.debugger().viewFramebufferAddress, 0x100000u);
+    fixture.clickInTab(DebuggerFixture::childItem({}, "View Depth Buffer"));
+    EXPECT_TRUE(fixture.debugger().viewDepth);
+    EXPECT_EQ(fixture.debugger().viewFramebufferAddress, 0x200000u);
+}
+
+TEST(DebuggerTab, PauseTogglesOnTheButtonAndOnF4) {
+    DebuggerFixture fixture;
+    fixture.clickInTab(DebuggerFixture::childItem({}, "Pause (F4)"));
+    EXPECT_TRUE(fixture.debugger().paused);
+    SDL_Event key = {};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F4;
+    fixture.inspector().filterEvent(key);
+    fixture.frame();
+    EXPECT_FALSE(fixture.debugger().paused);
+    fixture.frame(); // held, not repeated yet
+    EXPECT_FALSE(fixture.debugger().paused);
+    key.type = SDL_KEYUP;
+    fixture.inspector().filterEvent(key);
+    fixture.frame();
+    EXPECT_FALSE(fixture.debugger().paused);
+}
+
+/// One perspective projection of four calls over the three kinds of group, and a rectangle.
+RecordedWorkload colouringWorkload() {
+    RecordedWorkload w;
+    w.addPair(0x100000, 2);
+    w.addProjection(1, 0, {0, 1, 2, 3});
+    w.addProjection(3, 0, {4});
+    const struct {
+        uint16_t model;
+        uint32_t tiles, native;
+    } calls[] = {{0, 0, 0}, {1, 2, 2}, {2, 2, 1}, {3, 1, 0}, {1, 1, 1}};
+    for (const auto& c : calls) {
+        DrawCall& call = w.calls.emplace_back();
+        call.minModelMatrix = c.model;
+        call.tileIndex = uint32_t(w.rdpTiles.size());
+        call.tileCount = c.tiles;
+        for (uint32_t t = 0; t < c.tiles; t++) w.rdpTiles.emplace_back().nativeSampler = t < c.native ? 1 : 0;
+    }
+    MatrixGroup zero, named, none;
+    zero.identifier = 0;
+    named.identifier = 0x42;
+    w.groups = {zero, named, none};
+    w.modelGroups = {0, 1, 1, 2};
+    return w;
+}
+
+constexpr uint32_t Highlight = 0xFF00FF7F, GroupZero = 0x4040407F, Group42 = 0xE13F007F, NoGroupOf3 = 0x003ECC7F;
+constexpr uint32_t AllNative = 0x40BF407F, SomeNative = 0x4040BF7F, NoneNative = 0xBF40407F, NoTiles = 0x4040407F;
+
+TEST(DebuggerTab, ColouringByGroupOrSamplerKind) {
+    struct Case {
+        const char* name;
+        bool groups, native;
+        std::array<uint32_t, 5> colors;
+    };
+    for (const Case& c : {Case{"none", false, false, {0, 0, 0, 0, 0}},
+                          Case{"groups", true, false, {GroupZero, Group42, Group42, NoGroupOf3, 0}},
+                          Case{"samplers", false, true, {NoTiles, AllNative, SomeNative, NoneNative, AllNative}},
+                          Case{"both: samplers decide", true, true, {NoTiles, AllNative, SomeNative, NoneNative, AllNative}}}) {
+        DebuggerFixture fixture(colouringWorkload());
+        fixture.debugger().hoveredPair = 5; // no call is hovered in the popup
+        for (DrawCall& call : fixture.recorded.calls) call.highlightColor = 0x12345678;
+        fixture.debugger().viewTransformGroups = c.groups;
+        fixture.debugger().viewNativeSamplers = c.native;
+        fixture.frame();
+        for (size_t i = 0; i < 5; i++) EXPECT_EQ(fixture.recorded.calls[i].highlightColor, c.colors[i]) << c.name << " " << i;
+    }
+}
+
+TEST(DebuggerTab, TheCallHoveredInThePopupKeepsItsHighlight) {
+    DebuggerFixture fixture(colouringWorkload());
+    fixture.debugger().viewTransformGroups = true;
+    fixture.debugger().hoveredPair = 0;
+    fixture.debugger().hoveredProjection = 0;
+    fixture.debugger().hoveredCall = 2;
+    fixture.recorded.calls[2].highlightColor = Highlight;
+    fixture.frame();
+    EXPECT_EQ(fixture.recorded.calls[2].highlightColor, Highlight);
+    EXPECT_EQ(fixture.recorded.calls[1].highlightColor, Group42);
+}
+
+TEST(DebuggerTab, HoveredHeadersOverrideTheModeColours) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::initializer_list<int> scopes;
+        const char* header;
+        std::array<uint32_t, 5> colors;
+    };
+    const Case cases[] = {
+        {"pair", [] {}, {0}, "Framebuffers #0", {Highlight, Highlight, Highlight, Highlight, Highlight}},
+        {"projection", [] { DebuggerFixture::setOpen({0}, "Framebuffers #0"); }, {0, 1}, "Rectangle #1",
+         {GroupZero, Group42, Group42, NoGroupOf3, Highlight}},
+        {"call",
+         [] {
+             DebuggerFixture::setOpen({0}, "Framebuffers #0");
+             DebuggerFixture::setOpen({0, 0}, "Perspective #0");
+         },
+         {0, 0, 3}, "Call #3", {GroupZero, Group42, Group42, Highlight, 0}},
+    };
+    for (const Case& c : cases) {
+        DebuggerFixture fixture(colouringWorkload());
+        fixture.debugger().viewTransformGroups = true;
+        fixture.debugger().hoveredPair = 5;
+        c.open();
+        ASSERT_TRUE(fixture.hoverInTab(DebuggerFixture::childItem(c.scopes, c.header))) << c.name;
+        for (size_t i = 0; i < 5; i++) EXPECT_EQ(fixture.recorded.calls[i].highlightColor, c.colors[i]) << c.name << " " << i;
+    }
+}
+
+TEST(DebuggerTab, S2DHeadersHighlightTheirCommandsCalls) {
+    DebuggerFixture fixture;
+    fixture.debugger().hoveredPair = 5;
+    ASSERT_TRUE(fixture.hoverInTab(DebuggerFixture::childItem({}, "S2D Commands")));
+    EXPECT_EQ(fixture.recorded.calls[1].highlightColor, Highlight);
+    EXPECT_EQ(fixture.recorded.calls[2].highlightColor, Highlight);
+    EXPECT_EQ(fixture.recorded.calls[0].highlightColor, 0u);
+    DebuggerFixture::setOpen({}, "S2D Commands");
+    ASSERT_TRUE(fixture.hoverInTab(DebuggerFixture::childItem({1}, "Command #1")));
+    EXPECT_EQ(fixture.recorded.calls[1].highlightColor, 0u);
+    EXPECT_EQ(fixture.recorded.calls[2].highlightColor, Highlight);
+}
+
+/// The tree's open nodes: the two pairs, the projections of pair 0, the two calls of its
+/// perspective projection and the call of its rectangle, and pair 1's projection and call.
+std::vector<bool> openNodes() {
+    return {DebuggerFixture::isOpen({0}, "Framebuffers #0"),   DebuggerFixture::isOpen({1}, "Framebuffers #1"),
+            DebuggerFixture::isOpen({0, 0}, "Perspective #0"), DebuggerFixture::isOpen({0, 1}, "Rectangle #1"),
+            DebuggerFixture::isOpen({0, 0, 0}, "Call #0"),     DebuggerFixture::isOpen({0, 0, 1}, "Call #1"),
+            DebuggerFixture::isOpen({0, 1, 0}, "Call #0"),     DebuggerFixture::isOpen({1, 0}, "Triangle #0"),
+            DebuggerFixture::isOpen({1, 0, 0}, "Call #0")};
+}
+
+TEST(DebuggerTab, WarningsSelectTheirCallAndRevealItAlone) {
+    struct Case {
+        const char* name;
+        DebugWarning warning;
+        DebuggerState::CallIndices selected;
+        int32_t load, tile;
+        // Nodes of the revealed path open, their drawn siblings closed; nodes not drawn keep their state.
+        std::vector<bool> open;
+    };
+    const Case cases[] = {
+        {"load operation", {0, "load", 2}, {0, 0, 0}, 2, 5, {true, false, true, false, true, false, true, true, true}},
+        {"texture tile", {1, "tile", 2}, {0, 1, 0}, 5, 2, {true, false, false, true, true, true, true, true, true}},
+        {"draw call", {2, "call", 0, 1, 0, 0}, {1, 0, 0}, -1, -1, {false, true, true, true, true, true, true, true, true}},
+        {"a load in no call", {0, "load", 3}, {7, 7, 7}, 5, 5, std::vector<bool>(9, true)},
+        {"a tile in no call", {1, "tile", 9}, {7, 7, 7}, 5, 5, std::vector<bool>(9, true)},
+        {"another kind", {3, "other", 0}, {7, 7, 7}, 5, 5, std::vector<bool>(9, true)},
+    };
+    for (const Case& c : cases) {
+        RecordedWorkload workload = fixtureWorkload();
+        workload.warnings = {c.warning};
+        workload.pairs[0].projections[0].drawCalls = {0, 2};
+        DebuggerFixture fixture(std::move(workload));
+        DebuggerState& state = fixture.debugger();
+        state.selectedPair = state.selectedProjection = state.selectedCall = 7;
+        state.selectedLoadOperation = state.selectedTextureTile = 5;
+        DebuggerFixture::setOpen({0}, "Framebuffers #0");
+        DebuggerFixture::setOpen({1}, "Framebuffers #1");
+        DebuggerFixture::setOpen({0, 0}, "Perspective #0");
+        DebuggerFixture::setOpen({0, 1}, "Rectangle #1");
+        DebuggerFixture::setOpen({0, 0, 0}, "Call #0");
+        DebuggerFixture::setOpen({0, 0, 1}, "Call #1");
+        DebuggerFixture::setOpen({0, 1, 0}, "Call #0");
+        DebuggerFixture::setOpen({1, 0}, "Triangle #0");
+        DebuggerFixture::setOpen({1, 0, 0}, "Call #0");
+        DebuggerFixture::setOpen({}, "Warnings");
+        fixture.frame();
+        fixture.clickInTab(DebuggerFixture::childItem({0}, c.warning.text.c_str()));
+        EXPECT_FALSE(state.revealSelection) << c.name; // revealed in the click's frame
+        EXPECT_EQ((DebuggerState::CallIndices{state.selectedPair, state.selectedProjection, state.selectedCall}), c.selected)
+            << c.name;
+        EXPECT_EQ(state.selectedLoadOperation, c.load) << c.name;
+        EXPECT_EQ(state.selectedTextureTile, c.tile) << c.name;
+        EXPECT_EQ(openNodes(), c.open) << c.name;
+        fixture.frame();
+        EXPECT_EQ(openNodes(), c.open) << c.name << ": they stay so";
+    }
+}
+
+/// The popup's window while it is open.
+ImGuiWindow* popupWindow() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+}
+
+TEST(DebuggerTab, ThePopupSkipsStaleCandidatesAndAPickBringsTheTabToTheFront) {
+    DebuggerFixture fixture;
+    fixture.tabText("Render");
+    DebuggerState& state = fixture.debugger();
+    // As a right click does: the candidates and the popup in one frame.
+    fixture.alsoDraw = [&] {
+        state.callCandidates = {{2, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 4}};
+        ImGui::OpenPopup("##popupCallindices");
+    };
+    fixture.frame();
+    fixture.alsoDraw = nullptr;
+    fixture.frame(); // the popup takes its size
+    const auto logged = [&](const std::function<void()>& draw) {
+        std::lock_guard lock(fixture.queue.inspectorMutex);
+        fixture.inspector().newFrame();
+        ImGui::LogToClipboard();
+        draw();
+        ImGui::LogFinish();
+        fixture.inspector().endFrame();
+        return fixture.clipboard;
+    };
+    const std::string first = "Framebuffers #0 - Rectangle #1 - Call #0";
+    const std::string second = "Framebuffers #1 - Triangle #0 - Call #0";
+    const std::string listed = logged([&] { buildGameEditor(fixture.targets, nullptr); });
+    EXPECT_NE(listed.find(first + "\n" + second + "\n"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Call #4"), std::string::npos);
+
+    ASSERT_NE(popupWindow(), nullptr);
+    ASSERT_TRUE(fixture.hover(popupWindow()->Name, ImHashStr(first.c_str(), 0, popupWindow()->ID)));
+    EXPECT_EQ(fixture.recorded.calls[1].highlightColor, Highlight);
+    EXPECT_EQ((DebuggerState::CallIndices{state.hoveredPair, state.hoveredProjection, state.hoveredCall}),
+              (DebuggerState::CallIndices{0, 1, 0}));
+    state.selectedLoadOperation = state.selectedTextureTile = 3;
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    fixture.send(SDL_MOUSEBUTTONDOWN, int(at.x), int(at.y));
+    fixture.frame();
+    fixture.send(SDL_MOUSEBUTTONUP, int(at.x), int(at.y));
+    // The click's frame ends the list at the pick; the "Render" tab is still in front.
+    const std::string clickFrame = logged([&] { buildGameEditor(fixture.targets, nullptr); });
+    EXPECT_NE(clickFrame.find(first), std::string::npos);
+    EXPECT_EQ(clickFrame.find(second), std::string::npos);
+    EXPECT_EQ((DebuggerState::CallIndices{state.selectedPair, state.selectedProjection, state.selectedCall}),
+              (DebuggerState::CallIndices{0, 1, 0}));
+    EXPECT_EQ(state.selectedLoadOperation, -1);
+    EXPECT_EQ(state.selectedTextureTile, -1);
+    EXPECT_EQ(popupWindow(), nullptr);
+    EXPECT_TRUE(state.revealSelection);
+    EXPECT_EQ(state.callCandidates.size(), 4u);
+
+    fixture.frame();
+    EXPECT_TRUE(state.callCandidates.empty()); // the first frame that finds the popup closed
+    ImGuiTabBar* bar = ImGui::GetCurrentContext()->TabBars.GetByIndex(0);
+    EXPECT_STREQ(bar->GetTabName(ImGui::TabBarFindTabByID(bar, bar->SelectedTabId)), "Debugger");
+    fixture.frame();
+    EXPECT_FALSE(state.revealSelection);
+    EXPECT_TRUE(DebuggerFixture::isOpen({0}, "Framebuffers #0"));
+    EXPECT_TRUE(DebuggerFixture::isOpen({0, 1}, "Rectangle #1"));
+    EXPECT_TRUE(DebuggerFixture::isOpen({0, 1, 0}, "Call #0"));
+    EXPECT_FALSE(DebuggerFixture::isOpen({0, 0}, "Perspective #0"));
+}
+
+TEST(BlenderAnalysis, CyclesSimplicityAndApproximations) {
+    // Other mode low's blender inputs: cycle 0 P, A, M, B at bits 30, 26, 22, 18; cycle 1 at 28, 24, 20, 16.
+    const auto inputs = [](uint32_t p0, uint32_t a0, uint32_t m0, uint32_t b0, uint32_t p1, uint32_t a1, uint32_t m1,
+                           uint32_t b1) {
+        return p0 << 30 | a0 << 26 | m0 << 22 | b0 << 18 | p1 << 28 | a1 << 24 | m1 << 20 | b1 << 16;
+    };
+    constexpr uint32_t Force = 1u << 14, OneCycle = 0, TwoCycle = 1u << 20, Copy = 2u << 20;
+    struct Case {
+        const char* name;
+        uint32_t l, h;
+        int used, computed;
+        bool simple;
+        int approximation;
+    };
+    const uint32_t framebufferBlend = inputs(0, 0, 1, 1, 0, 0, 1, 1); // M = framebuffer, B = its alpha
+    for (const Case& c : {
+             Case{"one cycle without force blender", framebufferBlend, OneCycle, 1, 0, true, 0},
+             Case{"one cycle with force blender", framebufferBlend | Force, OneCycle, 1, 1, false, 0},
+             Case{"one cycle passthrough", inputs(1, 0, 1, 0, 0, 0, 0, 0) | Force, OneCycle, 1, 1, true, 0},
+             Case{"copy", framebufferBlend | Force, Copy, 0, 0, true, 0},
+             Case{"two cycles, the first approximation", inputs(0, 0, 1, 0, 0, 0, 1, 0) | Force, TwoCycle, 2, 2, false, 1},
+             Case{"two cycles, the second approximation", inputs(2, 1, 1, 0, 0, 0, 1, 0) | Force, TwoCycle, 2, 2, false, 2},
+             Case{"two cycles, none", inputs(1, 1, 1, 1, 1, 0, 1, 1) | Force, TwoCycle, 2, 2, false, 0},
+             Case{"two cycles without force blender", framebufferBlend, TwoCycle, 2, 1, false, 0},
+         }) {
+        const BlenderAnalysis result = analyzeBlender(c.l, c.h);
+        EXPECT_EQ(result.cyclesUsed, c.used) << c.name;
+        EXPECT_EQ(result.cyclesComputed, c.computed) << c.name;
+        EXPECT_EQ(result.simpleEmulation, c.simple) << c.name;
+        EXPECT_EQ(result.approximation, c.approximation) << c.name;
+    }
+    const BlenderAnalysis one = analyzeBlender(framebufferBlend, OneCycle);
+    EXPECT_FALSE(one.cycles[0].usesFramebufferColor); // not evaluated: no cycle is computed
 }
 
 } // namespace

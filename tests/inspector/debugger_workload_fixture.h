@@ -353,10 +353,19 @@ struct DebuggerFixture : EditorFixture {
         targets.vi.verticalBurst = 0x000E0204;
         targets.vi.xScaleRegister = 0x00010200;
         targets.vi.yScaleRegister = 0;
-        ImGui::GetIO().DisplaySize = ImVec2(1280, 60000);
-        ImGui::SetWindowSize("Game editor", ImVec2(1200, 60000));
         tabText("Debugger");
     }
+
+    /// Makes the window tall enough for every line of an open tree to be drawn (and logged).
+    void tall() {
+        ImGui::GetIO().DisplaySize = ImVec2(1280, 60000);
+        ImGui::SetWindowSize("Game editor", ImVec2(1200, 60000));
+        frame();
+    }
+    /// Clicks an item of the tab's child region.
+    void clickInTab(ImGuiID id) { click(child()->Name, id); }
+    /// Hovers an item of the tab's child region; false when it never is.
+    bool hoverInTab(ImGuiID id) { return hover(child()->Name, id); }
 
     DebuggerState& debugger() { return members.debugger; }
 
