@@ -2,6 +2,12 @@
 // open, the statistics, the colouring, the reveal of warnings and picks, the dumps and the camera.
 #include "debugger_workload_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "pack_fixtures.h"
+#include "shaders/shader_source.h"
+
 namespace QELD::test {
 namespace {
 
@@ -145,8 +151,8 @@ View (estimate):
 Projection (estimate):
 1.000000 0.000000 0.000000 0.000000
 0.000000 1.000000 0.000000 0.000000
-0.000000 0.000000 -1.010101 -1.000000
-0.000000 0.000000 -1.010101 0.000000
+0.000000 0.000000 -1.020202 -1.000000
+0.000000 0.000000 -2.020202 0.000000
 Merged projection (RSP):
 100.000000 101.000000 102.000000 103.000000
 104.000000 105.000000 106.000000 107.000000
@@ -912,6 +918,192 @@ TEST(BlenderAnalysis, CyclesSimplicityAndApproximations) {
     }
     const BlenderAnalysis one = analyzeBlender(framebufferBlend, OneCycle);
     EXPECT_FALSE(one.cycles[0].usesFramebufferColor); // not evaluated: no cycle is computed
+}
+
+/// Dialogs answered with one path, counted.
+struct SaveDialog {
+    std::filesystem::path answer;
+    int opened = 0;
+    SaveDialog() {
+        setFileDialogOverride([this](FileDialogKind kind) {
+            EXPECT_EQ(kind, FileDialogKind::Save);
+            opened++;
+            return answer.empty() ? std::vector<std::filesystem::path>{} : std::vector<std::filesystem::path>{answer};
+        });
+    }
+    ~SaveDialog() { setFileDialogOverride({}); }
+};
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST(DebuggerDumps, TMEMBytesAreWrittenWholeAndAnUnknownKeyAsksNothing) {
+    DebuggerFixture fixture;
+    TempDir dir;
+    const std::string bytes = std::string("\x01\x00\x02\xFF", 4) + std::string(60, '\x7F');
+    ASSERT_TRUE(fixture.textureCache->queueGPUUploadTMEM(0x1234, 1, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                         int32_t(bytes.size()), 8, 4, 0, TileDescriptor{}, false));
+    fixture.textureCache->waitForGPUUploads();
+    SaveDialog dialog;
+    dialog.answer = dir.path() / "tmem.bin";
+    {
+        std::ofstream earlier(dialog.answer);
+        earlier << std::string(200, 'x');
+    }
+    EXPECT_TRUE(dumpTMEM(*fixture.textureCache, 0x1234, 77));
+    EXPECT_EQ(fileText(dialog.answer), bytes);
+    EXPECT_EQ(dialog.opened, 1);
+
+    dialog.answer = dir.path() / "unknown.bin";
+    EXPECT_FALSE(dumpTMEM(*fixture.textureCache, 0x9999, 77));
+    EXPECT_EQ(dialog.opened, 1);
+    EXPECT_FALSE(std::filesystem::exists(dialog.answer));
+
+    dialog.answer.clear(); // a cancel
+    EXPECT_FALSE(dumpTMEM(*fixture.textureCache, 0x1234, 77));
+    EXPECT_EQ(dialog.opened, 2);
+    dialog.answer = dir.path() / "missing" / "tmem.bin";
+    EXPECT_FALSE(dumpTMEM(*fixture.textureCache, 0x1234, 77));
+    EXPECT_FALSE(std::filesystem::exists(dialog.answer));
+}
+
+TEST(DebuggerDumps, ShaderTextOfTheCallsKeyAndThePixelButtonWins) {
+    TempDir dir;
+    SaveDialog dialog;
+    dialog.answer = dir.path() / "shader.hlsl";
+    RenderParams key;
+    key.ccL = 0x1234;
+    key.omH = 0x00100000;
+    const RasterShaderSource source = generateRasterShaderSource(key);
+    ASSERT_NE(source.pixelText, source.vertexText);
+    struct Case {
+        bool pixel, vertex;
+        const std::string* text;
+    };
+    for (const Case& c : {Case{true, false, &source.pixelText}, Case{false, true, &source.vertexText},
+                          Case{true, true, &source.pixelText}}) {
+        EXPECT_TRUE(dumpRasterShader(key, c.pixel, c.vertex));
+        EXPECT_EQ(fileText(dialog.answer), *c.text) << c.pixel << c.vertex;
+    }
+    EXPECT_FALSE(dumpRasterShader(key, false, false));
+    EXPECT_EQ(dialog.opened, 3);
+}
+
+TEST(DebuggerTab, CreateDrawCallModHandsTheCallsKeyToTheLibrary) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> scopes;
+        std::array<uint64_t, 8> hashes;
+    };
+    RecordedWorkload many = fixtureWorkload();
+    // Ten tiles: the key has eight slots.
+    many.calls[0].tileIndex = 3;
+    many.calls[0].tileCount = 10;
+    for (uint64_t t = 0; t < 10; t++) many.tiles.emplace_back().tmemHashOrID = 0x100 + t;
+    many.rdpTiles.resize(many.tiles.size());
+    RecordedWorkload past = fixtureWorkload();
+    past.calls[0].tileIndex = 1; // the second tile is past the list
+    past.calls[0].tileCount = 3;
+    past.tiles[1].tileCopyUsed = 0;
+    past.tiles[2].tileCopyUsed = 0;
+    for (auto [name, workload, pair, projection, hashes] :
+         {std::tuple{"a call without tiles", fixtureWorkload(), 1, 0, std::array<uint64_t, 8>{}},
+          std::tuple{"a native and a tile-copy tile", fixtureWorkload(), 0, 0, std::array<uint64_t, 8>{0x1234}},
+          std::tuple{"more than eight tiles", many, 0, 0,
+                     std::array<uint64_t, 8>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}},
+          std::tuple{"a range past the tiles", past, 0, 0, std::array<uint64_t, 8>{5, 99}}}) {
+        DebuggerFixture fixture(workload);
+        // Revealed: opened and scrolled to the top of the region.
+        fixture.debugger().selectedPair = uint32_t(pair);
+        fixture.debugger().selectedProjection = uint32_t(projection);
+        fixture.debugger().selectedCall = 0;
+        fixture.debugger().revealSelection = true;
+        fixture.frame();
+        fixture.clickInTab(DebuggerFixture::childItem({pair, projection, 0}, "Create draw call mod"));
+        ASSERT_TRUE(fixture.drawCallLibrary.pendingNewPreset) << name;
+        const DrawCallKey& key = fixture.drawCallLibrary.preset.key;
+        const DrawCall& call = fixture.recorded.calls[fixture.recorded.pairs[pair].projections[projection].drawCalls[0]];
+        EXPECT_EQ(std::vector<uint64_t>(std::begin(key.tmemHashes), std::end(key.tmemHashes)),
+                  std::vector<uint64_t>(hashes.begin(), hashes.end()))
+            << name;
+        EXPECT_EQ(key.combineL, call.combineL) << name;
+        EXPECT_EQ(key.combineH, call.combineH) << name;
+        EXPECT_EQ(key.otherModeL, call.otherModeL) << name;
+        EXPECT_EQ(key.otherModeH, call.otherModeH) << name;
+        EXPECT_EQ(key.geometryMode, call.geometryMode) << name;
+    }
+}
+
+TEST(DebuggerTab, FreeCameraTakesTheFirstPerspectiveOfTheLastPairThatHasOne) {
+    RecordedWorkload w;
+    w.addPair(0x100000, 2);
+    w.addProjection(1, 0, {});
+    w.addPair(0x200000, 2);
+    w.addProjection(2, 1, {});
+    w.addProjection(1, 2, {});
+    w.addProjection(1, 3, {});
+    w.addPair(0x300000, 2);
+    w.addProjection(3, 0, {});
+    for (int t = 0; t < 4; t++) {
+        mat4 view = mat4::identity();
+        view[3] = {float(t), 2.0f * t, -3.0f, 1.0f};
+        w.views.push_back(view);
+        w.projections.push_back(perspective(1.0f + t, 100.0f * (t + 1)));
+    }
+    DebuggerFixture fixture(std::move(w));
+    DebuggerState& state = fixture.debugger();
+    state.freeCameraTarget = 9;
+    fixture.clickInTab(DebuggerFixture::childItem({}, "Free Camera Enabled"));
+    EXPECT_TRUE(state.freeCamera);
+    EXPECT_EQ(state.freeCameraTarget, 0u);
+    EXPECT_EQ(state.cameraView, fixture.recorded.views[2]);
+    EXPECT_EQ(state.cameraProjection, fixture.recorded.projections[2]);
+    const mat4 product = multiplyColumnMajor(state.cameraView, state.cameraViewInverse);
+    for (int r = 0; r < 4; r++) {
+        for (int c = 0; c < 4; c++) EXPECT_NEAR(product[r][c], r == c ? 1.0f : 0.0f, 1e-5f);
+    }
+    EXPECT_NEAR(state.cameraNear, 3.0f, 1e-4f);
+    EXPECT_NEAR(state.cameraFar, 300.0f, 1e-2f);
+    EXPECT_NEAR(state.cameraFieldOfView, float(M_PI / 2), 1e-5f);
+}
+
+TEST(DebuggerTab, RangesPastTheRecordingShowNothingForThatItem) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordedWorkload&)> change;
+        std::vector<std::string> gone;
+    };
+    const Case cases[] = {
+        {"tiles", [](RecordedWorkload& w) { w.calls[0].tileIndex = 2; }, {"Texture tile #1:"}},
+        {"loads", [](RecordedWorkload& w) { w.calls[0].loadOperationIndex = 1; }, {"Load operation #2:"}},
+        {"face indices", [](RecordedWorkload& w) { w.calls[0].faceIndicesStart = 2; }, {"#0: INDEX", "#1: INDEX"}},
+        {"vertices", [](RecordedWorkload& w) { w.faceIndices[1] = 40; }, {"#1: INDEX"}},
+        {"model matrices", [](RecordedWorkload& w) { w.calls[0].maxModelMatrix = 2; },
+         {"Max matrix segmented address", "Max matrix:"}},
+        {"groups", [](RecordedWorkload& w) { w.modelGroups[1] = 3; }, {"0xFFFFFFFF"}},
+        {"transforms", [](RecordedWorkload& w) { w.pairs[0].projections[0].projectionIndex = 1; },
+         {"Viewport Scale", "Matrix group:", "View (estimate):"}},
+        {"raw vertices", [](RecordedWorkload& w) { w.calls[2].firstVertex = 1; }, {"    #3: POS"}},
+        {"draw calls", [](RecordedWorkload& w) { w.pairs[0].projections[1].drawCalls = {9}; }, {"Dsdx"}},
+    };
+    DebuggerFixture reference;
+    reference.tall();
+    reference.openEverything();
+    const std::string whole = reference.debuggerText();
+    for (const Case& c : cases) {
+        RecordedWorkload workload = fixtureWorkload();
+        c.change(workload);
+        DebuggerFixture fixture(std::move(workload));
+        fixture.tall();
+        fixture.openEverything();
+        const std::string text = fixture.debuggerText();
+        for (const std::string& line : c.gone) {
+            EXPECT_EQ(text.find(line), std::string::npos) << c.name << ": " << line;
+            if (line != "    #3: POS") EXPECT_NE(whole.find(line), std::string::npos) << c.name << ": " << line;
+        }
+    }
 }
 
 } // namespace

@@ -114,14 +114,15 @@ inline mat4 rows(float base) {
     return m;
 }
 
-/// A perspective projection with near 1, far 100 and a 90 degree field of view (rows first).
+/// A perspective projection from near to far with a 90 degree field of view (rows first, depth
+/// from -1 to 1).
 inline mat4 perspective(float near, float far) {
     mat4 m = {};
     m[0].x = 1.0f;
     m[1].y = 1.0f;
-    m[2].z = far / (near - far);
+    m[2].z = -(far + near) / (far - near);
     m[2].w = -1.0f;
-    m[3].z = near * far / (near - far);
+    m[3].z = -2.0f * far * near / (far - near);
     return m;
 }
 
