@@ -451,9 +451,14 @@ bool dumpTMEM(TextureCache& cache, uint64_t hash, uint64_t useStamp) {
     // The lookup's slot 0 means "not held", not a texture to dump.
     uint32_t slot = 0;
     if (!cache.lookupTexture(hash, useStamp, slot)) return false;
-    const Texture* texture = cache.getTexture(slot);
-    if (texture == nullptr) return false;
-    const std::vector<uint8_t> bytes = texture->bytesTMEM;
+    // Copied under the table lock: the upload thread may replace the slot's texture meanwhile.
+    std::vector<uint8_t> bytes;
+    const bool held = cache.withTextureTable([&](TextureTable& table) {
+        if (slot >= table.textures.size() || table.textures[slot] == nullptr) return false;
+        bytes = table.textures[slot]->bytesTMEM;
+        return true;
+    });
+    if (!held) return false;
     const std::filesystem::path path = saveFile({{"BIN Files", "bin"}});
     if (path.empty()) return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
