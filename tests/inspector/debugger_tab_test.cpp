@@ -207,7 +207,7 @@ Face Indices Start: 0
     Lower right S 0 (0.00)
     Lower right T 0 (0.00)
     Color format: Unknown (9)
-    Pixel size: G_IM_SIZ_4b
+    Pixel size: Unknown (5)
     Line 0
     TMEM 0
     Palette 0
@@ -236,7 +236,7 @@ Face Indices Start: 0
     Lower right S 0 (0.00)
     Lower right T 0 (0.00)
     Color format: Unknown (9)
-    Pixel size: G_IM_SIZ_4b
+    Pixel size: Unknown (5)
     Line 0
     TMEM 0
     Palette 0
@@ -265,7 +265,7 @@ Face Indices Start: 0
     Lower right S 0 (0.00)
     Lower right T 0 (0.00)
     Color format: Unknown (9)
-    Pixel size: G_IM_SIZ_4b
+    Pixel size: Unknown (5)
     Line 0
     TMEM 0
     Palette 0
@@ -505,7 +505,9 @@ Read: 0
 Write: 0
 Draw Color Area: 2147483647 2147483647 -2147483648 -2147483648
 Draw Depth Area: 2147483647 2147483647 -2147483648 -2147483648
-### Triangle #0 ###
+### Unknown #0 ###
+Scissor: 2147483647 2147483647 -2147483648 -2147483648
+### Triangle #1 ###
 Scissor: 2147483647 2147483647 -2147483648 -2147483648
 ### Call #0 ###
 [ Create draw call mod ]
@@ -581,8 +583,6 @@ Scissor: 2147483647 2147483647 -2147483648 -2147483648
 Scissor Mode: 0
 [ Dump Pixel Shader ]
 [ Dump Vertex Shader ]
-### Unknown #1 ###
-Scissor: 2147483647 2147483647 -2147483648 -2147483648
 Render
 )");
 }
@@ -766,8 +766,8 @@ std::vector<bool> openNodes() {
     return {DebuggerFixture::isOpen({0}, "Framebuffers #0"),   DebuggerFixture::isOpen({1}, "Framebuffers #1"),
             DebuggerFixture::isOpen({0, 0}, "Perspective #0"), DebuggerFixture::isOpen({0, 1}, "Rectangle #1"),
             DebuggerFixture::isOpen({0, 0, 0}, "Call #0"),     DebuggerFixture::isOpen({0, 0, 1}, "Call #1"),
-            DebuggerFixture::isOpen({0, 1, 0}, "Call #0"),     DebuggerFixture::isOpen({1, 0}, "Triangle #0"),
-            DebuggerFixture::isOpen({1, 0, 0}, "Call #0")};
+            DebuggerFixture::isOpen({0, 1, 0}, "Call #0"),     DebuggerFixture::isOpen({1, 1}, "Triangle #1"),
+            DebuggerFixture::isOpen({1, 1, 0}, "Call #0")};
 }
 
 TEST(DebuggerTab, WarningsSelectTheirCallAndRevealItAlone) {
@@ -782,7 +782,7 @@ TEST(DebuggerTab, WarningsSelectTheirCallAndRevealItAlone) {
     const Case cases[] = {
         {"load operation", {0, "load", 2}, {0, 0, 0}, 2, 5, {true, false, true, false, true, false, true, true, true}},
         {"texture tile", {1, "tile", 2}, {0, 1, 0}, 5, 2, {true, false, false, true, true, true, true, true, true}},
-        {"draw call", {2, "call", 0, 1, 0, 0}, {1, 0, 0}, -1, -1, {false, true, true, true, true, true, true, true, true}},
+        {"draw call", {2, "call", 0, 1, 1, 0}, {1, 1, 0}, -1, -1, {false, true, true, true, true, true, true, true, true}},
         {"a load in no call", {0, "load", 3}, {7, 7, 7}, 5, 5, std::vector<bool>(9, true)},
         {"a tile in no call", {1, "tile", 9}, {7, 7, 7}, 5, 5, std::vector<bool>(9, true)},
         {"another kind", {3, "other", 0}, {7, 7, 7}, 5, 5, std::vector<bool>(9, true)},
@@ -802,8 +802,8 @@ TEST(DebuggerTab, WarningsSelectTheirCallAndRevealItAlone) {
         DebuggerFixture::setOpen({0, 0, 0}, "Call #0");
         DebuggerFixture::setOpen({0, 0, 1}, "Call #1");
         DebuggerFixture::setOpen({0, 1, 0}, "Call #0");
-        DebuggerFixture::setOpen({1, 0}, "Triangle #0");
-        DebuggerFixture::setOpen({1, 0, 0}, "Call #0");
+        DebuggerFixture::setOpen({1, 1}, "Triangle #1");
+        DebuggerFixture::setOpen({1, 1, 0}, "Call #0");
         DebuggerFixture::setOpen({}, "Warnings");
         fixture.frame();
         fixture.clickInTab(DebuggerFixture::childItem({0}, c.warning.text.c_str()));
@@ -830,7 +830,7 @@ TEST(DebuggerTab, ThePopupSkipsStaleCandidatesAndAPickBringsTheTabToTheFront) {
     DebuggerState& state = fixture.debugger();
     // As a right click does: the candidates and the popup in one frame.
     fixture.alsoDraw = [&] {
-        state.callCandidates = {{2, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 4}};
+        state.callCandidates = {{2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 4}};
         ImGui::OpenPopup("##popupCallindices");
     };
     fixture.frame();
@@ -846,7 +846,7 @@ TEST(DebuggerTab, ThePopupSkipsStaleCandidatesAndAPickBringsTheTabToTheFront) {
         return fixture.clipboard;
     };
     const std::string first = "Framebuffers #0 - Rectangle #1 - Call #0";
-    const std::string second = "Framebuffers #1 - Triangle #0 - Call #0";
+    const std::string second = "Framebuffers #1 - Triangle #1 - Call #0";
     const std::string listed = logged([&] { buildGameEditor(fixture.targets, nullptr); });
     EXPECT_NE(listed.find(first + "\n" + second + "\n"), std::string::npos) << listed;
     EXPECT_EQ(listed.find("Call #4"), std::string::npos);
@@ -1009,7 +1009,7 @@ TEST(DebuggerTab, CreateDrawCallModHandsTheCallsKeyToTheLibrary) {
     past.tiles[1].tileCopyUsed = 0;
     past.tiles[2].tileCopyUsed = 0;
     for (auto [name, workload, pair, projection, hashes] :
-         {std::tuple{"a call without tiles", fixtureWorkload(), 1, 0, std::array<uint64_t, 8>{}},
+         {std::tuple{"a call without tiles", fixtureWorkload(), 1, 1, std::array<uint64_t, 8>{}},
           std::tuple{"a native and a tile-copy tile", fixtureWorkload(), 0, 0, std::array<uint64_t, 8>{0x1234}},
           std::tuple{"more than eight tiles", many, 0, 0,
                      std::array<uint64_t, 8>{0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107}},

@@ -127,7 +127,7 @@ inline mat4 perspective(float near, float far) {
 }
 
 /// Two pairs (the last with its RDRAM flag), perspective, rectangle and triangle projections and
-/// an unknown one, calls with native and non-native tiles and the three kinds of load, a found and
+/// an unknown one (type 7), calls with native and non-native tiles and the three kinds of load, a found and
 /// a missing tile copy, framebuffer operations of the three types and an unknown one, warnings of
 /// the three kinds, two S2D commands and one record of each list.
 inline RecordedWorkload fixtureWorkload() {
@@ -185,8 +185,8 @@ inline RecordedWorkload fixtureWorkload() {
     FramebufferPair& second = w.addPair(0x300000, 3);
     second.rdramSync = 1;
     second.endReason = 5;
+    w.addProjection(7, 0, {});
     w.addProjection(4, 0, {2});
-    w.addProjection(0, 0, {});
 
     // Call 0: perspective, a native and a tile-copy tile, three loads.
     DrawCall& c0 = w.calls.emplace_back();
@@ -260,6 +260,7 @@ inline RecordedWorkload fixtureWorkload() {
     tile.type = LoadOperationType::Tile;
     tile.textureImage = {0x400000, 0, 2, 64};
     tile.tile.fmt = 9;
+    tile.tile.siz = 5;
     tile.tileIndex = 7;
     tile.uls = 4;
     tile.ult = 8;
@@ -320,8 +321,8 @@ inline RecordedWorkload fixtureWorkload() {
     const float vectors[8] = {1, 0, 0, 0, 0, 1, 0, 0};
     writeLookAt(lookAt, vectors);
     w.lookAts = {lookAt};
-    w.warnings = {{0, "Load past TMEM", 1}, {1, "Tile mask too large", 2}, {2, "Blender not emulated", 0, 1, 0, 0}};
-    w.s2d = {{0, 1, 0, 1, 0xABC}, {1, 0, 0, 1, 0xDEF}};
+    w.warnings = {{0, "Load past TMEM", 1}, {1, "Tile mask too large", 2}, {2, "Blender not emulated", 0, 1, 1, 0}};
+    w.s2d = {{0, 1, 0, 1, 0xABC}, {1, 1, 0, 1, 0xDEF}};
     return w;
 }
 
