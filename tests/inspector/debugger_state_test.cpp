@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qeld/debugger_state.h"
+#include "qeld/debugger_tab.h"
 
 namespace QELD::test {
 namespace {
@@ -97,7 +98,7 @@ TEST(FreeCamera, SkippedFramesLeaveTheCameraButTheLastCursorFollowsTheMouse) {
 /// A workload of one framebuffer pair; `projections` gives each projection's type and draw calls.
 struct PickingFixture {
     std::vector<FramebufferPair> pairs;
-    std::vector<PickingDrawCall> calls;
+    std::vector<DrawCall> calls;
     std::vector<uint32_t> indices;
     std::vector<float4> positions;
 
@@ -111,14 +112,21 @@ struct PickingFixture {
     }
     /// A triangle over (0, 0)-(100, 100) at depth z, appended to draw call `call`.
     void addTriangle(uint32_t call, float z) {
-        if (calls[call].triangleCount == 0) calls[call].firstIndex = uint32_t(indices.size());
+        if (calls[call].triangleCount == 0) calls[call].faceIndicesStart = uint32_t(indices.size());
         calls[call].triangleCount++;
         for (const float4& v : {float4{0, 0, z, 1}, float4{100, 0, z, 1}, float4{0, 100, z, 1}}) {
             indices.push_back(uint32_t(positions.size()));
             positions.push_back(v);
         }
     }
-    PickingWorkload view() const { return {pairs, calls, indices, positions, {}}; }
+    DebuggerWorkload view() {
+        DebuggerWorkload workload;
+        workload.framebufferPairs = pairs;
+        workload.drawCalls = calls;
+        workload.faceIndices = indices;
+        workload.screenPositions = positions;
+        return workload;
+    }
 };
 
 TEST(Picking, RectangleEdgesHitInQuarterPixelsRoundedHalfAwayFromZero) {
@@ -169,13 +177,13 @@ TEST(Picking, RawTrianglesAndStaleIndicesAreReadWithinTheWorkload) {
     PickingFixture fixture;
     fixture.calls.resize(2);
     fixture.calls[0].triangleCount = 1;
-    fixture.calls[1].firstIndex = 30; // past the index list
+    fixture.calls[1].faceIndicesStart = 30; // past the index list
     fixture.calls[1].triangleCount = 1;
     fixture.addProjection(4, {0, 5});
     fixture.addProjection(1, {1});
     const std::vector<float4> raw = {{0, 0, 0.5f, 1}, {100, 0, 0.5f, 1}, {0, 100, 0.5f, 1}};
-    PickingWorkload view = fixture.view();
-    view.rawVertexPositions = raw;
+    DebuggerWorkload view = fixture.view();
+    view.rawPositions = raw;
     DebuggerState state;
     ASSERT_TRUE(state.pickDrawCalls(view, 10.0f, 10.0f));
     EXPECT_EQ(state.callCandidates, (std::vector<DebuggerState::CallIndices>{{0, 0, 0}}));

@@ -51,14 +51,14 @@ S2DEX
 [x] Fix Bilerp Mismatch
 [x] Framebuffer Fast Path
 Textures
-[ ] Scale LOD Textures Render
+[ ] Scale LOD Textures Debugger Render
 )");
 }
 
 TEST(GameEditor, RenderTabTextMatchesItsGolden) {
     EditorFixture fixture;
     EXPECT_EQ(fixture.tabText("Render"), R"(Game editor
-Configuration Textures Render
+Configuration Textures Debugger Render
 Average Present (OS): 16.000000ms (62.5 FPS)
 
 Average Renderer (CPU): 2.000000ms (500.0 FPS)

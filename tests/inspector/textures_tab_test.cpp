@@ -59,7 +59,7 @@ TEST(TexturesTab, TextMatchesItsGoldenForEachPackKind) {
         {"nothing loaded", {}, R"(Game editor
 Configuration Textures
 [ Load pack ] [ Load directory ] [ Save directory ] [ Start dumping textures ]
-[ Load packs ] [ Load directories ] Render
+[ Load packs ] [ Load directories ] Debugger Render
 )"},
         {"one folder whose default operation is Stall", {"stall"}, R"(Game editor
 Configuration Textures
@@ -69,7 +69,7 @@ Texture replacement path: DIR/stall
 Operation modes other than 'Stream' are not good for performance.
 Only set this if you know what you're doing!
 [ Load pack ] [ Load directory ] [ Save directory ] [ Start dumping textures ] [ Remove unused entries ] [ Unload textures ]
-[ Load packs ] [ Load directories ] Render
+[ Load packs ] [ Load directories ] Debugger Render
 )"},
         {"two folders", {"stream", "stall"}, R"(Game editor
 Configuration Textures
@@ -79,7 +79,7 @@ Texture replacement path: DIR/stall
 { Stream } Default Operation
 Properties can only be edited when loading a texture pack as a single directory.
 [ Load pack ] [ Load directory ] [ Save directory ] [ Start dumping textures ] [ Unload textures ]
-[ Load packs ] [ Load directories ] Render
+[ Load packs ] [ Load directories ] Debugger Render
 )"},
     };
     for (const Case& c : cases) {

@@ -311,6 +311,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     gameEditor.updateMultisampling = [this] { updateMultisampling(); };
     gameEditor.members = &state->inspector;
     gameEditor.textureCache = textureCache.get();
+    gameEditor.framebufferManager = &state->framebufferManager;
     // The editor is built at the end of each frame's command stream.
     state->fullSyncHook = [this](State&) {
         if (!developerMode) return;

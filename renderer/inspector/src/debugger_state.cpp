@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "qeld/debugger_tab.h"
 #include "qeld/fb/matrix_math.h"
 
 namespace QELD {
@@ -116,7 +117,7 @@ void DebuggerState::updateFreeCamera(std::array<int32_t, 2>& freeCameraLastCurso
     freeCameraLastCursor = {input.mouseX, input.mouseY};
 }
 
-bool DebuggerState::pickDrawCalls(const PickingWorkload& workload, float cursorX, float cursorY) {
+bool DebuggerState::pickDrawCalls(const DebuggerWorkload& workload, float cursorX, float cursorY) {
     const int32_t qx = int32_t(std::lround(cursorX * 4.0f));
     const int32_t qy = int32_t(std::lround(cursorY * 4.0f));
     const float total = float(workload.drawCalls.size());
@@ -137,7 +138,7 @@ bool DebuggerState::pickDrawCalls(const PickingWorkload& workload, float cursorX
             for (uint32_t d = 0; d < projection.drawCalls.size(); d++, visited++) {
                 const uint32_t callIndex = projection.drawCalls[d];
                 if (callIndex >= workload.drawCalls.size()) continue;
-                const PickingDrawCall& call = workload.drawCalls[callIndex];
+                const DrawCall& call = workload.drawCalls[callIndex];
                 const DebuggerState::CallIndices indices = {p, j, d};
                 if (projection.type == RectangleProjection) {
                     if (call.rect.contains(qx, qy)) candidates.push_back({indices, 1.0f - float(visited) / total});
@@ -149,13 +150,13 @@ bool DebuggerState::pickDrawCalls(const PickingWorkload& workload, float cursorX
                     for (uint32_t k = 0; k < 3 && present; k++) {
                         if (projection.type == RawTriangleProjection) {
                             const uint64_t vertex = uint64_t(call.firstVertex) + 3ull * t + k;
-                            present = vertex < workload.rawVertexPositions.size();
-                            if (present) v[k] = workload.rawVertexPositions[vertex];
+                            present = vertex < workload.rawPositions.size();
+                            if (present) v[k] = workload.rawPositions[vertex];
                         } else {
-                            const uint64_t position = uint64_t(call.firstIndex) + 3ull * t + k;
-                            present = position < workload.indices.size() &&
-                                      workload.indices[position] < workload.transformedPositions.size();
-                            if (present) v[k] = workload.transformedPositions[workload.indices[position]];
+                            const uint64_t position = uint64_t(call.faceIndicesStart) + 3ull * t + k;
+                            present = position < workload.faceIndices.size() &&
+                                      workload.faceIndices[position] < workload.screenPositions.size();
+                            if (present) v[k] = workload.screenPositions[workload.faceIndices[position]];
                         }
                     }
                     float depth = 0.0f;

@@ -8,6 +8,7 @@
 #include "qeld/file_dialog.h"
 #include "qeld/inspector.h"
 #include "qeld/mini_plot.h"
+#include "qeld/preset_draw_call.h"
 #include "qeld/present_queue.h"
 #include "qeld/screen_pass.h"
 #include "qeld/shaderlib/render_target_formats.h"
@@ -392,6 +393,7 @@ GameEditorChanges buildGameEditor(GameEditorTargets& targets, const char* select
         members.debugger.updateFreeCamera(members.freeCameraLastCursor, input);
     }
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Right, false) && !io.WantCaptureMouse) pickUnderCursor(targets);
+    const bool picked = members.debugger.drawCallIndexPopup(targets.workload);
 
     const auto tabFlags = [selectTab](const char* tab) {
         return selectTab != nullptr && strcmp(selectTab, tab) == 0 ? ImGuiTabItemFlags_SetSelected : 0;
@@ -404,6 +406,15 @@ GameEditorChanges buildGameEditor(GameEditorTargets& targets, const char* select
             }
             if (targets.textureCache != nullptr && ImGui::BeginTabItem("Textures", nullptr, tabFlags("Textures"))) {
                 drawTexturesTab(targets);
+                ImGui::EndTabItem();
+            }
+            const ImGuiTabItemFlags debuggerFlags = picked ? ImGuiTabItemFlags_SetSelected : tabFlags("Debugger");
+            if (ImGui::BeginTabItem("Debugger", nullptr, debuggerFlags)) {
+                DrawCallKey key;
+                bool createPreset = false;
+                members.debugger.drawDebuggerTab(targets.vi, targets.workload, targets.framebufferManager,
+                                                 targets.textureCache, key, createPreset);
+                if (createPreset && targets.drawCallPresetLibrary != nullptr) targets.drawCallPresetLibrary->createFromDrawCall(key);
                 ImGui::EndTabItem();
             }
             if (ImGui::BeginTabItem("Render", nullptr, tabFlags("Render"))) {

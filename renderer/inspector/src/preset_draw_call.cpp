@@ -48,7 +48,7 @@ void DrawCallKey::toJson(json& object) const {
     object["geometryMode"] = geometryMode;
 }
 
-DrawCallKey DrawCallKey::fromDrawCall(const DrawCall& call, const std::vector<TextureTile>& tiles) {
+DrawCallKey DrawCallKey::fromDrawCall(const DrawCall& call, std::span<const TextureTile> tiles) {
     DrawCallKey key;
     key.combineL = call.combineL;
     key.combineH = call.combineH;
@@ -56,6 +56,8 @@ DrawCallKey DrawCallKey::fromDrawCall(const DrawCall& call, const std::vector<Te
     key.otherModeH = call.otherModeH;
     key.geometryMode = call.geometryMode;
     for (uint32_t i = 0; i < call.tileCount && i < 8; i++) {
+        // A recorded range past the tile list reads nothing beyond it.
+        if (uint64_t(call.tileIndex) + i >= tiles.size()) break;
         const TextureTile& tile = tiles[call.tileIndex + i];
         if (!tile.tileCopyUsed) key.tmemHashes[i] = tile.tmemHashOrID;
     }

@@ -1,14 +1,12 @@
 #pragma once
-// The frame debugger's state as the inspector keeps it between frames, with the two operations
-// the game editor runs on it before it draws: the free camera and the picking of draw calls
-// under the cursor.
+// The frame debugger's state as the inspector keeps it between frames, with what the game editor
+// runs on it: the free camera, the picking of draw calls under the cursor, the call popup and the
+// "Debugger" tab.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "qeld/fixed_rect.h"
-#include "qeld/framebuffer_pair.h"
 #include "qeld/math_types.h"
 
 namespace QELD {
@@ -26,27 +24,11 @@ struct FreeCameraInput {
     bool leftAltHeld = false;
 };
 
-/// The per-draw-call facts the picking reads, indexed by the workload-wide draw-call index.
-struct PickingDrawCall {
-    /// First index into `PickingWorkload::indices` (projection types 1 and 2).
-    uint32_t firstIndex = 0;
-    /// First raw triangle vertex (projection type 4).
-    uint32_t firstVertex = 0;
-    uint32_t triangleCount = 0;
-    /// In quarter pixels (projection type 3).
-    FixedRect rect;
-};
-
-/// The workload as the picking walks it.
-struct PickingWorkload {
-    std::span<const FramebufferPair> framebufferPairs;
-    std::span<const PickingDrawCall> drawCalls;
-    std::span<const uint32_t> indices;
-    /// Screen-space x, y, z (w unused), indexed through `indices`.
-    std::span<const float4> transformedPositions;
-    /// Screen-space positions of the raw triangles.
-    std::span<const float4> rawVertexPositions;
-};
+struct DebuggerWorkload;
+struct DrawCallKey;
+struct VI;
+class FramebufferManager;
+class TextureCache;
 
 struct DebuggerState {
     struct CallIndices {
@@ -85,8 +67,18 @@ struct DebuggerState {
     void updateFreeCamera(std::array<int32_t, 2>& freeCameraLastCursor, const FreeCameraInput& input);
     /// Lists the draw calls under the cursor (native output pixels), nearest first and each once,
     /// and opens "##popupCallindices" when an ImGui context is current. An empty click keeps the
-    /// list and returns false.
-    bool pickDrawCalls(const PickingWorkload& workload, float cursorX, float cursorY);
+    /// list and returns false. Triangles are read from the screen positions through the face
+    /// indices, raw triangles from the raw positions.
+    bool pickDrawCalls(const DebuggerWorkload& workload, float cursorX, float cursorY);
+    /// The popup of picked draw calls; returns `revealSelection`, which stays set until the tab
+    /// has revealed a pick (the editor brings the tab to the front meanwhile).
+    bool drawCallIndexPopup(DebuggerWorkload& workload);
+    /// The content of the "Debugger" tab for one frame. `createPreset` comes back true when
+    /// "Create draw call mod" was pressed; `drawCallKey` then holds that call's key.
+    void drawDebuggerTab(const VI& vi, DebuggerWorkload& workload, FramebufferManager* framebufferManager,
+                         TextureCache* textureCache, DrawCallKey& drawCallKey, bool& createPreset);
+    /// Turns the free camera on at the view and projection of that projection's transform.
+    void takeGameCamera(const DebuggerWorkload& workload, uint32_t pairIndex, uint32_t projectionIndex);
 };
 
 /// The window-pixel mouse position (mx, my) in native output pixels of the game image: the image

@@ -1,6 +1,7 @@
 #pragma once
-// The inspector's "Game editor" window: the renderer's configurations, its timings and device
-// facts, the free camera and the picking of draw calls under a right click. Changes reach the
+// The inspector's "Game editor" window: the renderer's configurations, its texture packs, the
+// frame debugger, its timings and device facts, the free camera and the picking of draw calls
+// under a right click. Changes reach the
 // workload side only through the shared frame state.
 #include <array>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "qeld/debugger_state.h"
+#include "qeld/debugger_tab.h"
 #include "qeld/profiler.h"
 #include "qeld/user_configuration.h"
 #include "qeld/vi.h"
@@ -17,6 +19,8 @@
 
 namespace QELD {
 
+class DrawCallPresetLibrary;
+class FramebufferManager;
 class PresentQueue;
 class TextureCache;
 struct SharedQueueResources;
@@ -73,9 +77,13 @@ struct GameEditorTargets {
     /// Rebuilds what depends on the sample count once the antialiasing choice changed.
     std::function<void()> updateMultisampling;
     InspectorStateMembers* members = nullptr;
-    /// The current VI registers and the workload being filled, for the picking.
+    /// The current VI registers and the current workload, for the picking and the "Debugger" tab.
     VI vi;
-    PickingWorkload workload;
+    DebuggerWorkload workload;
+    /// The tile copies the "Debugger" tab looks up.
+    FramebufferManager* framebufferManager = nullptr;
+    /// Takes the draw-call preset the "Debugger" tab creates.
+    DrawCallPresetLibrary* drawCallPresetLibrary = nullptr;
 };
 
 /// What the "Configuration" tab changed in one frame.

@@ -3,6 +3,7 @@
 // and the library that resolves a draw call's key to its materials through a cache.
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "qeld/draw_call.h"
 #include "qeld/preset_base.h"
 #include "qeld/preset_material.h"
+#include "qeld/textures/texture_tile.h"
 
 namespace QELD {
 
@@ -25,7 +27,9 @@ struct DrawCallKey {
 
     void fromJson(const nlohmann::json& object);
     void toJson(nlohmann::json& object) const;
-    static DrawCallKey fromDrawCall(const DrawCall& call, const std::vector<TextureTile>& tiles);
+    /// The call's words and the hashes of its first eight tiles that are not tile copies (0 for
+    /// those, and for tiles past the end of `tiles`).
+    static DrawCallKey fromDrawCall(const DrawCall& call, std::span<const TextureTile> tiles);
     /// Every non-zero hash of this key is in other's list up to its first zero.
     bool tmemHashesWithin(const DrawCallKey& other) const;
     bool operator==(const DrawCallKey&) const = default;

@@ -1,11 +1,13 @@
 #pragma once
-// Draw-call and light records of a workload, as far as the presets read and write them; the display-list
-// interpreter completes them.
+// Draw-call and light records of a workload, as the presets and the frame debugger read and write
+// them; the display-list interpreter fills them.
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
 
+#include "qeld/fixed_rect.h"
 #include "qeld/math_types.h"
+#include "shaders/render_params.h"
 
 namespace QELD {
 
@@ -74,12 +76,41 @@ struct DrawCall {
     /// The material record (enabledAttributes unused).
     MaterialDescription materialDescription;
     bool interpolationEnabled = false;
+    uint32_t triangleCount = 0;
+    /// Of a rectangle, in quarter pixels.
+    FixedRect rect;
+    /// 5.10 fixed point.
+    int16_t dsdx = 0;
+    int16_t dtdy = 0;
+    FixedRect scissor;
+    float primLODFraction = 0.0f;
+    float primLODMin = 0.0f;
+    float primDepthZ = 0.0f;
+    float primDepthDz = 0.0f;
+    float4 fogColor = {};
+    float4 blendColor = {};
+    float3 keyCenter = {};
+    float3 keyScale = {};
+    int32_t convertK[6] = {};
+    uint32_t fillColor = 0;
+    /// First workload-wide load operation and count.
+    uint32_t loadOperationIndex = 0;
+    uint32_t loadOperationCount = 0;
+    uint8_t scissorMode = 0;
+    uint32_t cullMask = 0;
+    uint32_t smoothShadingMask = 0;
+    /// Bits named by `drawAttributeName`.
+    uint32_t changedAttributes = 0;
+    RenderParams shaderKey;
+    /// First raw rectangle or triangle vertex (rectangle and triangle projections).
+    uint32_t firstVertex = 0;
+    /// First position in the workload's face-index list (perspective and orthographic projections).
+    uint32_t faceIndicesStart = 0;
+    /// Packed RGBA8 the inspector writes and the raster shaders read; 0 is no highlight.
+    uint32_t highlightColor = 0;
 };
 
-struct TextureTile {
-    /// The TMEM hash, or the tile-copy identifier when tileCopyUsed is set.
-    uint64_t tmemHashOrID = 0;
-    uint8_t tileCopyUsed = 0;
-};
+/// The name of a bit of `DrawCall::changedAttributes`; "Unknown" for bits without one.
+const char* drawAttributeName(uint32_t bit);
 
 } // namespace QELD

@@ -10,12 +10,13 @@ namespace QELD {
 
 /// Draw calls under one projection of a framebuffer pair.
 struct ProjectionRecord {
-    /// 1 perspective, 2 orthographic, 3 rectangles.
+    /// 1 perspective, 2 orthographic, 3 rectangles, 4 raw triangles.
     uint32_t type = 0;
     uint32_t projectionIndex = 0;
     std::vector<uint32_t> drawCalls;
     /// Scene lights added by frame matching (perspective projections only).
     std::vector<SceneLight> lights;
+    FixedRect scissor;
 };
 
 struct FramebufferPair {
@@ -24,7 +25,7 @@ struct FramebufferPair {
     uint8_t size = 0;
     uint16_t width = 0;
     uint32_t depthAddress = 0;
-    /// The pair uses depth when the first is nonzero or the second is 1.
+    /// Depth read and depth write; the pair uses depth when the first is nonzero or the second is 1.
     uint8_t depthBytes[2] = {0, 0};
     bool usesDepth() const { return depthBytes[0] != 0 || depthBytes[1] == 1; }
 
@@ -38,7 +39,8 @@ struct FramebufferPair {
     bool allFills = true;
     uint32_t drawCallKinds[4] = {};
 
-    /// Why the pair was ended (3 colour image changed, 4 depth image changed, others by the sync).
+    /// Why the pair was ended: 1 the next pair samples its colour image, 2 its depth image, 3 colour
+    /// image changed, 4 depth image changed, 5 all display lists processed.
     uint32_t endReason = 0;
     FixedRect drawnArea;
     FixedRect viewportScissorArea;
@@ -48,6 +50,11 @@ struct FramebufferPair {
     std::vector<uint32_t> tileCopies;
     std::vector<uint32_t> uploadIndices;
     std::vector<uint32_t> framebufferUploads;
+
+    uint32_t displayListAddress = 0;
+    uint64_t displayListCounter = 0;
+    /// The pair's images are synchronised with RDRAM when it ends.
+    uint8_t rdramSync = 0;
 
     /// Opens a projection record and returns its index; records keep their storage.
     uint32_t addProjection(uint32_t projectionIndex, uint32_t type) {
@@ -120,6 +127,7 @@ struct FramebufferPair {
         tileCopies.clear();
         uploadIndices.clear();
         framebufferUploads.clear();
+        rdramSync = 0;
     }
 };
 

@@ -199,6 +199,11 @@ struct FramebufferOperation {
     uint8_t identification[16] = {};
     uint64_t paletteHash = 0;
     int32_t paletteFormat = 0;
+    /// Reinterpretation: the upper-left scale, texel shift and texel mask of S and T.
+    uint8_t ulScaleS = 0;
+    uint8_t ulScaleT = 0;
+    uint32_t texelShift[2] = {};
+    uint32_t texelMask[2] = {};
 };
 
 class FramebufferManager {
