@@ -81,7 +81,8 @@ void rawTriangle(State& state, const GBICommand*& cursor) {
         rdp.triangleColors.insert(rdp.triangleColors.end(), triangle.colors[v], triangle.colors[v] + 4);
         rdp.triangleTexcoords.insert(rdp.triangleTexcoords.end(), triangle.texcoords[v], triangle.texcoords[v] + 2);
     }
-    rdp.drawTriangles(triangle);
+    rdp.drawTriangles(1, rdp.trianglePositions.data(), rdp.triangleTexcoords.data(), rdp.triangleColors.data(),
+                      triangle.tile, triangle.level);
 }
 
 } // namespace GBIHandlers
