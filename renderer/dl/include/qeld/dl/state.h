@@ -135,6 +135,12 @@ public:
     /// The point-lighting byte of the current microcode (0 without one).
     uint8_t currentGBIPointLighting() const;
 
+    /// Opens an extended group in the workload: the draw calls until it closes are counted from
+    /// the first one's place.
+    void beginExtendedGroup();
+    /// A background's group (the replacement hash is the tiles' business); closed by the end.
+    void beginBackgroundGroup(uint64_t replacement);
+    void endBackgroundGroup();
     /// Closes the pending draw call into the current pair when it has triangles.
     void flush();
     /// Flushes when anything changed; returns whether anything had.
