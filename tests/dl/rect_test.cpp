@@ -226,3 +226,39 @@ TEST(RawTriangles, WithANullScissorNothingIsMerged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExtendedGroups, AGroupRecordsItsFirstDrawCallsPlaceAndCountsItsDrawCalls) {
+    RectRig rig;
+    RDP& rdp = rig.rdp();
+    rdp.fillRect(0, 0, 16, 16);
+    rig.state->beginBackgroundGroup(0x1234);
+    rdp.fillRect(16, 16, 32, 32);
+    rdp.fillRect(32, 32, 48, 48);
+    rig.state->endBackgroundGroup();
+    rdp.fillRect(48, 48, 64, 64);
+    rig.state->flush();
+    const auto& groups = rig.workload().drawData.extendedGroups;
+    ASSERT_EQ(groups.size(), 1u);
+    const ExtendedGroupRecord group = readRecord<ExtendedGroupRecord>(groups[0]);
+    EXPECT_EQ(group.pairIndex, 0u);
+    EXPECT_EQ(group.projectionIndex, 0u);
+    EXPECT_EQ(group.drawCallIndex, 1u);
+    EXPECT_EQ(group.count, 2u);
+    EXPECT_EQ(rig.workload().drawData.drawCalls.size(), 4u);
+}
+
+TEST(FullSyncEndOfList, TheLastPairEndsWithReasonFiveAndTheNextDrawOpensAnother) {
+    RectRig rig;
+    rig.rdp().setColorImage(0, 2, 320, 0x100000);
+    rig.rdp().fillRect(0, 0, 16, 16);
+    rig.state->fullSync();
+    Workload& workload = rig.workload();
+    EXPECT_EQ(workload.framebufferPairs[0].endReason, 5u);
+    EXPECT_EQ(workload.framebufferPairs[0].drawCallCount, 1u);
+    rig.rdp().fillRect(0, 0, 16, 16);
+    EXPECT_EQ(workload.lastFramebufferPairIndex(), 1u);
+}
+
+} // namespace
