@@ -160,12 +160,16 @@ void Rig::useDescriptor(const char* name) {
     GBIDatabase database;
     database.textRows = {rowFromPrefix(rdram, 0x1000, 0x100, {descriptor(name)})};
     database.dataRows = {rowFromPrefix(rdram, 0x3000, 0x100, {descriptor(name)})};
+    useDatabase(database, 0x1000, 0x3000);
+}
+
+void Rig::useDatabase(const GBIDatabase& database, uint32_t text, uint32_t data) {
     interpreter = std::make_unique<Interpreter>(database);
     interpreter->setState(state.get());
     StateSetup setup;
     setup.interpreter = interpreter.get();
     state->setup(setup);
-    loadUCode(0x1000, 0x3000);
+    loadUCode(text, data);
 }
 
 void Rig::useF3D() {

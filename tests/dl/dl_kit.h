@@ -225,6 +225,8 @@ struct Rig {
     void useF3D();
     /// Detects the built-in descriptor `name` from rows made of synthetic segments.
     void useDescriptor(const char* name);
+    /// A new interpreter detecting with `database`, then the microcode at (text, data).
+    void useDatabase(const GBIDatabase& database, uint32_t text, uint32_t data);
 };
 
 } // namespace QELD::test

@@ -177,12 +177,7 @@ struct TwoUCodeRig : Rig {
                              rowFromPrefix(rdram, 0x5000, 0x100, {descriptor(second)})};
         database.dataRows = {rowFromPrefix(rdram, 0x3000, 0x100, {descriptor(first)}),
                              rowFromPrefix(rdram, 0x7000, 0x100, {descriptor(second)})};
-        interpreter = std::make_unique<Interpreter>(database);
-        interpreter->setState(state.get());
-        StateSetup setup;
-        setup.interpreter = interpreter.get();
-        state->setup(setup);
-        loadUCode(0x1000, 0x3000);
+        useDatabase(database, 0x1000, 0x3000);
     }
 };
 

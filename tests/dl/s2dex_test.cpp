@@ -239,24 +239,30 @@ TEST(BackgroundOneCycle, OutsideTheScissorOrMirroredClipsTheOtherSide) {
 }
 
 TEST(SpriteTables, ResetHooksAndMoveWordsWithoutFog) {
-    SpriteRig rig("S2DEX 1.07");
-    rig.run(kList, ListBuilder().raw(0xB1000000, 8).moveWord(0x08, 0, 0x0100FF00).segment(3, 0x300).end());
-    EXPECT_EQ(rig.state->rsp.objectRenderMode, 8u);
-    EXPECT_EQ(rig.state->rsp.segments[3], 0x300u);
-    EXPECT_EQ(rig.state->rsp.fogMultiplier, 0.0f);
-    rig.loadUCode(0x1000, 0x3000);
-    EXPECT_EQ(rig.state->rsp.objectRenderMode, 0u);
-
-    SpriteRig two("S2DEX2.fifo 2.08");
-    two.state->rsp.objectStatus[2] = 5;
-    two.run(kList, ListBuilder().raw(0x0B000000, 8).ex2MoveWord(8, 0, 0x0100FF00).ex2Segment(3, 0x300).ex2End());
-    EXPECT_EQ(two.state->rsp.objectRenderMode, 8u);
-    EXPECT_EQ(two.state->rsp.segments[3], 0x300u);
-    EXPECT_EQ(two.state->rsp.fogMultiplier, 0.0f);
-    two.loadUCode(0x1000, 0x3000);
-    EXPECT_EQ(two.state->rsp.objectRenderMode, 0u);
-    EXPECT_EQ(two.state->rsp.objectStatus[2], 0u);
-    EXPECT_EQ(two.state->rsp.objectLoadMarker, 0x80);
+    struct Case {
+        const char* name;
+        ListBuilder list;
+        bool clearsStatus;
+    };
+    const Case cases[] = {
+        {"S2DEX 1.07", ListBuilder().raw(0xB1000000, 8).moveWord(0x08, 0, 0x0100FF00).segment(3, 0x300).end(), false},
+        {"S2DEX2.fifo 2.08",
+         ListBuilder().raw(0x0B000000, 8).ex2MoveWord(8, 0, 0x0100FF00).ex2Segment(3, 0x300).ex2End(), true},
+    };
+    for (const Case& c : cases) {
+        SpriteRig rig(c.name);
+        rig.state->rsp.objectStatus[2] = 5;
+        rig.run(kList, c.list);
+        const RSP& rsp = rig.state->rsp;
+        EXPECT_EQ(rsp.objectRenderMode, 8u) << c.name;
+        EXPECT_EQ(rsp.segments[3], 0x300u);
+        // The fog word is ignored.
+        EXPECT_EQ(rsp.fogMultiplier, 0.0f);
+        rig.loadUCode(0x1000, 0x3000);
+        EXPECT_EQ(rsp.objectRenderMode, 0u);
+        EXPECT_EQ(rsp.objectStatus[2], c.clearsStatus ? 0u : 5u);
+        EXPECT_EQ(rsp.objectLoadMarker, 0x80);
+    }
 }
 
 } // namespace
