@@ -142,17 +142,34 @@ void writeLight(RDRAMImage& rdram, uint32_t address, const uint8_t (&color)[3], 
     rdram.writeWords(address, {c, c, d, 0});
 }
 
+void writeBackground(RDRAMImage& rdram, uint32_t address, const BackgroundRecord& r) {
+    auto pack = [](uint32_t high, uint32_t low) { return (high & 0xFFFF) << 16 | (low & 0xFFFF); };
+    rdram.writeWords(address, {pack(r.imageX, r.imageW), pack(uint16_t(r.frameX), r.frameW), pack(r.imageY, r.imageH),
+                               pack(uint16_t(r.frameY), r.frameH), r.imagePtr,
+                               pack(r.imageLoad, uint32_t(r.imageFmt) << 8 | r.imageSiz), pack(r.imagePal, r.imageFlip),
+                               pack(r.scaleW, r.scaleH), uint32_t(r.imageYorig)});
+}
+
+void writeObjectTexture(RDRAMImage& rdram, uint32_t address, const ObjectTextureRecord& r) {
+    rdram.writeWords(address, {r.type, r.image, uint32_t(r.tmem) << 16 | r.size, uint32_t(r.line) << 16 | r.sid,
+                               r.flag, r.mask});
+}
+
 void Rig::useDescriptor(const char* name) {
     writeSyntheticUCode(rdram, 0x1000, 0x3000, 7);
     GBIDatabase database;
     database.textRows = {rowFromPrefix(rdram, 0x1000, 0x100, {descriptor(name)})};
     database.dataRows = {rowFromPrefix(rdram, 0x3000, 0x100, {descriptor(name)})};
+    useDatabase(database, 0x1000, 0x3000);
+}
+
+void Rig::useDatabase(const GBIDatabase& database, uint32_t text, uint32_t data) {
     interpreter = std::make_unique<Interpreter>(database);
     interpreter->setState(state.get());
     StateSetup setup;
     setup.interpreter = interpreter.get();
     state->setup(setup);
-    loadUCode(0x1000, 0x3000);
+    loadUCode(text, data);
 }
 
 void Rig::useF3D() {

@@ -91,12 +91,84 @@ public:
         return raw(0xB1000000 | (a[0] * 5) << 16 | (a[1] * 5) << 8 | a[2] * 5, (b[0] * 5) << 16 | (b[1] * 5) << 8 | b[2] * 5);
     }
 
+    // F3DEX: slots times 2.
+    ListBuilder& exVertices(uint32_t first, uint32_t count, uint32_t address) {
+        return raw(0x04000000 | (first * 2) << 16 | count << 10 | (count * 16 - 1), address);
+    }
+    ListBuilder& exTriangle(uint32_t a, uint32_t b, uint32_t c) { return raw(0xBF000000, exCorners(a, b, c)); }
+    ListBuilder& exTriangles(const uint32_t (&a)[3], const uint32_t (&b)[3]) {
+        return raw(0xB1000000 | exCorners(a[0], a[1], a[2]), exCorners(b[0], b[1], b[2]));
+    }
+    ListBuilder& exQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        return raw(0xB5000000, (a * 2) << 24 | exCorners(b, c, d));
+    }
+    /// G_BRANCH_Z (F3DEX 0xB0, F3DEX2 0x04) after its RDPHALF_1 target (0xB4 or 0xE1).
+    ListBuilder& branchZ(uint8_t opcode, uint8_t half1, uint32_t slot, uint32_t z, uint32_t target) {
+        raw(uint32_t(half1) << 24, target);
+        return raw(uint32_t(opcode) << 24 | (slot * 5) << 12 | slot * 2, z);
+    }
+    /// G_LOAD_UCODE (F3DEX 0xAF, F3DEX2 0xDD) after its RDPHALF_1 data address.
+    ListBuilder& loadUCode(uint8_t opcode, uint8_t half1, uint32_t text, uint32_t data) {
+        raw(uint32_t(half1) << 24, data);
+        return raw(uint32_t(opcode) << 24 | 0xFFF, text);
+    }
+    // F3DEX2 (and its families): slots times 2 in w0.
+    ListBuilder& ex2Vertices(uint32_t first, uint32_t count, uint32_t address) {
+        return raw(0x01000000 | count << 12 | (first + count) << 1, address);
+    }
+    ListBuilder& ex2Triangle(uint32_t a, uint32_t b, uint32_t c) { return raw(0x05000000 | exCorners(a, b, c), 0); }
+    ListBuilder& ex2Triangles(uint8_t opcode, const uint32_t (&a)[3], const uint32_t (&b)[3]) {
+        return raw(uint32_t(opcode) << 24 | exCorners(a[0], a[1], a[2]), exCorners(b[0], b[1], b[2]));
+    }
+    /// `params` as the list carries them: push when bit 0 is clear.
+    ListBuilder& ex2Matrix(uint32_t address, uint32_t params) { return raw(0xDA380000 | params, address); }
+    ListBuilder& ex2MoveMemory(uint32_t index, uint32_t offsetWords, uint32_t address) {
+        return raw(0xDC000000 | offsetWords << 8 | index, address);
+    }
+    ListBuilder& ex2MoveWord(uint32_t index, uint32_t offset, uint32_t value) {
+        return raw(0xDB000000 | index << 16 | offset, value);
+    }
+    ListBuilder& ex2Segment(uint32_t index, uint32_t address) { return ex2MoveWord(6, index * 4, address); }
+    ListBuilder& ex2OtherModeL(uint32_t a, uint32_t b, uint32_t data) { return raw(0xE2000000 | b << 8 | a, data); }
+    ListBuilder& ex2Call(uint32_t address) { return raw(0xDE000000, address); }
+    ListBuilder& ex2End() { return raw(0xDF000000, 0); }
+    // S2DEX (S2DEX2 opcodes in brackets): backgrounds 0x01 0x02 (0x09 0x0A), object loads
+    // 0xC1-0xC4 (0x05-0x08), render mode 0xB1 (0x0B).
+    ListBuilder& background(uint8_t opcode, uint32_t address) { return raw(uint32_t(opcode) << 24, address); }
+    ListBuilder& objectLoad(uint8_t opcode, uint32_t address) { return raw(uint32_t(opcode) << 24 | 23, address); }
+
     const std::vector<uint32_t>& words() const { return words_; }
     uint32_t bytes() const { return uint32_t(words_.size() * 4); }
 
 private:
+    static uint32_t exCorners(uint32_t a, uint32_t b, uint32_t c) { return (a * 2) << 16 | (b * 2) << 8 | c * 2; }
     std::vector<uint32_t> words_;
 };
+
+/// A background record of the sprite microcodes (sizes and positions with 2 fraction bits,
+/// imageX and imageY with 5, scales 1024 = 1.0).
+struct BackgroundRecord {
+    uint16_t imageX = 0, imageW = 0;
+    int16_t frameX = 0;
+    uint16_t frameW = 0, imageY = 0, imageH = 0;
+    int16_t frameY = 0;
+    uint16_t frameH = 0;
+    uint32_t imagePtr = 0;
+    uint16_t imageLoad = 0;
+    uint8_t imageFmt = 0, imageSiz = 2;
+    uint16_t imagePal = 0, imageFlip = 0;
+    uint16_t scaleW = 1024, scaleH = 1024;
+    int32_t imageYorig = 0;
+};
+void writeBackground(RDRAMImage& rdram, uint32_t address, const BackgroundRecord& record);
+
+/// An object-texture record: the load type, image, TMEM address, size, line and status fields.
+struct ObjectTextureRecord {
+    uint32_t type = 0, image = 0;
+    uint16_t tmem = 0, size = 0, line = 0, sid = 0;
+    uint32_t flag = 0, mask = 0;
+};
+void writeObjectTexture(RDRAMImage& rdram, uint32_t address, const ObjectTextureRecord& record);
 
 /// A console vertex: position, flag, texture coordinates (S10.5) and colour or normal bytes.
 struct ConsoleVertex {
@@ -153,6 +225,8 @@ struct Rig {
     void useF3D();
     /// Detects the built-in descriptor `name` from rows made of synthetic segments.
     void useDescriptor(const char* name);
+    /// A new interpreter detecting with `database`, then the microcode at (text, data).
+    void useDatabase(const GBIDatabase& database, uint32_t text, uint32_t data);
 };
 
 } // namespace QELD::test

@@ -284,6 +284,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.rasterShaderCache = rasterShaderCache.get();
     stateSetup.shaderLibrary = shaderLibrary.get();
     stateSetup.frameDump = frameDump.get();
+    stateSetup.enhancementConfiguration = enhancementConfig;
     stateSetup.multisampling = multisampling;
     state->setup(stateSetup);
     {

@@ -17,6 +17,35 @@ void branchTo(State& state, const GBICommand*& cursor, uint32_t address);
 void setupFamilyTable(GBI& table, uint32_t family);
 /// The geometry commands of the F3D family and its variants (families 2-5).
 void setupF3DGeometry(GBI& table, uint32_t family);
+/// A display-list texture rectangle and the two RDPHALF commands after it.
+void listTextureRect(State& state, const GBICommand*& cursor, bool flip);
+/// The F3D reset hook: look-at directions and fog.
+void resetF3D(State& state);
+/// The F3DEX changes to the F3D table (family 6).
+void setupF3DEX(GBI& table);
+/// The F3DEX2 commands and the changes of the families built on them (7, 8, 11).
+void setupF3DEX2(GBI& table, uint32_t family);
+/// The sprite families' commands (9 on the F3D-style flow, 10 on the F3DEX2-style one).
+void setupS2DEX(GBI& table, uint32_t family);
+
+/// F3D handlers the sprite table shares.
+namespace F3DHandlers {
+void moveWord(State& state, const GBICommand*& cursor);
+void setOtherModeL(State& state, const GBICommand*& cursor);
+void setOtherModeH(State& state, const GBICommand*& cursor);
+/// The segment-resolving image commands at 0xFD-0xFF.
+void setupImageCommands(GBI& table);
+} // namespace F3DHandlers
+
+/// F3DEX2 handlers the sprite table shares.
+namespace F3DEX2Handlers {
+void moveWord(State& state, const GBICommand*& cursor);
+void setOtherModeL(State& state, const GBICommand*& cursor);
+void setOtherModeH(State& state, const GBICommand*& cursor);
+void setOtherMode(State& state, const GBICommand*& cursor);
+/// G_LOAD_UCODE: the text address in w1, the data address in the last RDPHALF_1.
+void loadUCode(State& state, const GBICommand*& cursor);
+} // namespace F3DEX2Handlers
 
 } // namespace QELD
 

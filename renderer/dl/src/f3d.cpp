@@ -5,7 +5,62 @@
 
 namespace QELD {
 
+namespace F3DHandlers {
+
+void setOtherModeL(State& s, const GBICommand*& c) {
+    s.rsp.setOtherModeL(bitField(c->w0, 0, 8), bitField(c->w0, 8, 8), c->w1);
+}
+void setOtherModeH(State& s, const GBICommand*& c) {
+    s.rsp.setOtherModeH(bitField(c->w0, 0, 8), bitField(c->w0, 8, 8), c->w1);
+}
+
+void moveWord(State& s, const GBICommand*& c) {
+    const uint32_t offset = bitField(c->w0, 8, 16), value = c->w1;
+    switch (bitField(c->w0, 0, 8)) {
+    case 0x02:
+        s.rsp.setLightCount(((value >> 5) - 1) & 0xFF);
+        break;
+    case 0x04:
+        s.rsp.setClipRatio((offset - 4) >> 3, int16_t(value));
+        break;
+    case 0x06:
+        s.rsp.setSegment(bitField(c->w0, 10, 4), value);
+        break;
+    case 0x08:
+        s.rsp.setFog(int16_t(value >> 16), int16_t(value));
+        break;
+    case 0x0A:
+        s.rsp.setLightColor(offset >> 5, value);
+        break;
+    case 0x0C:
+        s.rsp.modifyVertex(offset / 40, offset % 40, value);
+        break;
+    default:
+        break;
+    }
+}
+
+void setTextureImage(State& s, const GBICommand*& c) {
+    s.rsp.setTextureImage(uint8_t(bitField(c->w0, 21, 3)), uint8_t(bitField(c->w0, 19, 2)),
+                          uint16_t(bitField(c->w0, 0, 12) + 1), c->w1);
+}
+void setDepthImage(State& s, const GBICommand*& c) { s.rsp.setDepthImage(c->w1); }
+void setColorImage(State& s, const GBICommand*& c) {
+    s.rsp.setColorImage(uint8_t(bitField(c->w0, 21, 3)), uint8_t(bitField(c->w0, 19, 2)),
+                        uint16_t(bitField(c->w0, 0, 12) + 1), c->w1);
+}
+
+void setupImageCommands(GBI& table) {
+    table.handlers[0xFD] = setTextureImage;
+    table.handlers[0xFE] = setDepthImage;
+    table.handlers[0xFF] = setColorImage;
+}
+
+} // namespace F3DHandlers
+
 namespace {
+
+using namespace F3DHandlers;
 
 void matrix(State& s, const GBICommand*& c) { s.rsp.matrix(c->w1, uint8_t(bitField(c->w0, 16, 8))); }
 
@@ -54,55 +109,13 @@ void quad(State& s, const GBICommand*& c) {
 
 void clearGeometryMode(State& s, const GBICommand*& c) { s.rsp.clearGeometryMode(c->w1); }
 void setGeometryMode(State& s, const GBICommand*& c) { s.rsp.setGeometryMode(c->w1); }
-void setOtherModeL(State& s, const GBICommand*& c) {
-    s.rsp.setOtherModeL(bitField(c->w0, 0, 8), bitField(c->w0, 8, 8), c->w1);
-}
-void setOtherModeH(State& s, const GBICommand*& c) {
-    s.rsp.setOtherModeH(bitField(c->w0, 0, 8), bitField(c->w0, 8, 8), c->w1);
-}
 void texture(State& s, const GBICommand*& c) {
     s.rsp.setTexture(uint8_t(bitField(c->w0, 8, 3)), uint8_t(bitField(c->w0, 11, 3)), uint8_t(bitField(c->w0, 0, 8)),
                      uint16_t(c->w1 >> 16), uint16_t(c->w1));
 }
 
-void moveWord(State& s, const GBICommand*& c) {
-    const uint32_t offset = bitField(c->w0, 8, 16), value = c->w1;
-    switch (bitField(c->w0, 0, 8)) {
-    case 0x02:
-        s.rsp.setLightCount(((value >> 5) - 1) & 0xFF);
-        break;
-    case 0x04:
-        s.rsp.setClipRatio((offset - 4) >> 3, int16_t(value));
-        break;
-    case 0x06:
-        s.rsp.setSegment(bitField(c->w0, 10, 4), value);
-        break;
-    case 0x08:
-        s.rsp.setFog(int16_t(value >> 16), int16_t(value));
-        break;
-    case 0x0A:
-        s.rsp.setLightColor(offset >> 5, value);
-        break;
-    case 0x0C:
-        s.rsp.modifyVertex(offset / 40, offset % 40, value);
-        break;
-    default:
-        break;
-    }
-}
-
 void popMatrix(State& s, const GBICommand*& c) {
     if (c->w1 == 0) s.rsp.popMatrix(1);
-}
-
-void setTextureImage(State& s, const GBICommand*& c) {
-    s.rsp.setTextureImage(uint8_t(bitField(c->w0, 21, 3)), uint8_t(bitField(c->w0, 19, 2)),
-                          uint16_t(bitField(c->w0, 0, 12) + 1), c->w1);
-}
-void setDepthImage(State& s, const GBICommand*& c) { s.rsp.setDepthImage(c->w1); }
-void setColorImage(State& s, const GBICommand*& c) {
-    s.rsp.setColorImage(uint8_t(bitField(c->w0, 21, 3)), uint8_t(bitField(c->w0, 19, 2)),
-                        uint16_t(bitField(c->w0, 0, 12) + 1), c->w1);
 }
 
 // One triangle per byte of w1 up to its highest non-zero one, corners from its two nibbles and
@@ -131,12 +144,12 @@ void index5Triangles(State& s, const GBICommand*& c) {
     s.rsp.drawIndexedTriangle(corner<5>(c->w1, 16), corner<5>(c->w1, 8), corner<5>(c->w1, 0));
 }
 
+} // namespace
+
 void resetF3D(State& s) {
     s.rsp.setLookAtDirections({0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
     s.rsp.setFog(256, 0);
 }
-
-} // namespace
 
 void setupF3DGeometry(GBI& table, uint32_t family) {
     GBIHandler* h = table.handlers;
@@ -152,9 +165,7 @@ void setupF3DGeometry(GBI& table, uint32_t family) {
     h[0xBC] = moveWord;
     h[0xBD] = popMatrix;
     h[0xBF] = triangle<10>;
-    h[0xFD] = setTextureImage;
-    h[0xFE] = setDepthImage;
-    h[0xFF] = setColorImage;
+    setupImageCommands(table);
     table.resetHooks[0] = resetF3D;
     switch (GBIFamily(family)) {
     case GBIFamily::F3DTri4:

@@ -81,7 +81,8 @@ void rawTriangle(State& state, const GBICommand*& cursor) {
         rdp.triangleColors.insert(rdp.triangleColors.end(), triangle.colors[v], triangle.colors[v] + 4);
         rdp.triangleTexcoords.insert(rdp.triangleTexcoords.end(), triangle.texcoords[v], triangle.texcoords[v] + 2);
     }
-    rdp.drawTriangles(triangle);
+    rdp.drawTriangles(1, rdp.trianglePositions.data(), rdp.triangleTexcoords.data(), rdp.triangleColors.data(),
+                      triangle.tile, triangle.level);
 }
 
 } // namespace GBIHandlers
@@ -153,6 +154,8 @@ void textureRect(State& s, const GBICommand* c, uint32_t half1, uint32_t half2, 
                       uint8_t(bitField(c->w1, 24, 3)), int16_t(half1 >> 16), int16_t(half1 & 0xFFFF),
                       int16_t(half2 >> 16), int16_t(half2 & 0xFFFF), flip);
 }
+} // namespace
+
 // In a list the two RDPHALF commands after the rectangle carry its coordinates.
 void listTextureRect(State& s, const GBICommand*& c, bool flip) {
     const GBICommand* command = c;
@@ -160,6 +163,9 @@ void listTextureRect(State& s, const GBICommand*& c, bool flip) {
     c += 2;
     textureRect(s, command, command[1].w1, command[2].w1, flip);
 }
+
+namespace {
+
 void textureRectList(State& s, const GBICommand*& c) { listTextureRect(s, c, false); }
 void textureRectFlipList(State& s, const GBICommand*& c) { listTextureRect(s, c, true); }
 // In a raw buffer the second word of the command carries them; the walker skips it.
@@ -246,8 +252,13 @@ void setupFamilyTable(GBI& table, uint32_t family) {
         setupF3DGeometry(table, family);
         break;
     case GBIFamily::F3DEX:
+        setupF3DListFlow(table);
+        setupF3DGeometry(table, family);
+        setupF3DEX(table);
+        break;
     case GBIFamily::S2DEX:
         setupF3DListFlow(table);
+        setupS2DEX(table, family);
         break;
     case GBIFamily::F3DIndex5:
         setupF3DListFlow(table);
@@ -258,9 +269,13 @@ void setupFamilyTable(GBI& table, uint32_t family) {
         break;
     case GBIFamily::F3DEX2:
     case GBIFamily::F3DZEX2:
-    case GBIFamily::S2DEX2:
     case GBIFamily::L3DEX2:
         setupF3DEX2ListFlow(table);
+        setupF3DEX2(table, family);
+        break;
+    case GBIFamily::S2DEX2:
+        setupF3DEX2ListFlow(table);
+        setupS2DEX(table, family);
         break;
     default:
         break;

@@ -88,6 +88,8 @@ void State::setExtendedOpcode(uint8_t value) {
 
 void State::fullSync() {
     flush();
+    // The builder's end of list: the last pair ends with reason 5.
+    endFramebufferPair(5);
     replayLoadOperations(*workload_);
     if (fullSyncHook) fullSyncHook(*this);
     rsp.resetExtended();

@@ -25,6 +25,21 @@ void writeRecord(RecordBytes<N>& bytes, const T& record) {
     std::memset(bytes.bytes + sizeof(record), 0, N - sizeof(record));
 }
 
+/// What a rectangle drew, in quarter pixels: the builder places its quad from this.
+struct RectangleRecord {
+    /// Cleared by every rectangle and raw triangle.
+    uint32_t word = 0;
+    FixedRect rect;
+    int16_t dsdx = 0;
+    int16_t dtdy = 0;
+    uint16_t leftOrigin = 0;
+    uint16_t rightOrigin = 0;
+    /// Before the snap to the scissor.
+    FixedRect rawRect;
+    uint8_t rectFlags = 0;
+};
+static_assert(sizeof(RectangleRecord) == 48);
+
 /// A draw call; its head is what frame matching reads.
 struct DrawCallRecord {
     DrawCallHead head;
@@ -55,6 +70,8 @@ struct DrawCallRecord {
     uint64_t identifier = 0;
     /// Load operations of the workload recorded before this draw call's triangles.
     uint32_t loadOperationCount = 0;
+    /// The state's rectangle record; each rectangle is a draw call of its own.
+    RectangleRecord rectangle;
 };
 static_assert(sizeof(DrawCallRecord) <= sizeof(RecordBytes<404>));
 static_assert(offsetof(DrawCallRecord, head) == 0);

@@ -157,13 +157,23 @@ public:
     bool checkBackgroundReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
                                     uint8_t b, uint16_t c, uint16_t d, uint64_t& hash);
 
-    // Operations built with the rectangles; empty until then.
-    void fillRect(int32_t, int32_t, int32_t, int32_t) {}
-    void textureRect(int32_t, int32_t, int32_t, int32_t, uint8_t, int16_t, int16_t, int16_t, int16_t, bool) {}
-    void extendedTextureRect(uint8_t, uint16_t, uint16_t, bool, int32_t, int32_t, int32_t, int32_t, int16_t,
-                             int16_t, int16_t, int16_t) {}
-    void extendedFillRect(uint16_t, uint16_t, int32_t, int32_t, int32_t, int32_t) {}
-    void drawTriangles(const RawTriangle&) {}
+    /// G_FILLRECT (quarter pixels); an inverted rectangle is ignored.
+    void fillRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    /// G_TEXRECT and G_TEXRECTFLIP: s, t in 10.5 texels, dsdx, dtdy in 5.10 texels per pixel.
+    void textureRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                     int16_t dsdx, int16_t dtdy, bool flip);
+    /// The extended forms, anchored by the command's own origins.
+    void extendedTextureRect(uint8_t tile, uint16_t leftOrigin, uint16_t rightOrigin, bool flip, int32_t ulx,
+                             int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx, int16_t dtdy);
+    void extendedFillRect(uint16_t leftOrigin, uint16_t rightOrigin, int32_t ulx, int32_t uly, int32_t lrx,
+                          int32_t lry);
+    /// The common drawer: two triangles of the current pair and the state's rectangle record.
+    void drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s, int16_t t, int16_t dsdx,
+                  int16_t dtdy, bool flip, const RectAlignment& alignment);
+    /// `count` triangles already in pixels: 3 x count positions (x, y, z, w), texture coordinates
+    /// (s, t) and colours (r, g, b, a in 0-1), sampling `levels` + 1 tiles from `tile`.
+    void drawTriangles(uint32_t count, const float* positions, const float* texcoords, const float* colors,
+                       uint8_t tile, uint8_t levels);
 
     uint8_t tmem[kTMEMSize] = {};
     ImageDescriptor textureImage;
@@ -214,6 +224,12 @@ public:
     std::vector<TMEMRange*> tileCopyTargets;
 
 private:
+    void drawTextureRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t s, int16_t t,
+                         int16_t dsdx, int16_t dtdy, bool flip, const RectAlignment& alignment);
+    /// Draws `levels` + 1 tiles from `tile` from here on.
+    void selectTiles(uint8_t tile, uint8_t count);
+    /// Appends `count` vertices and their triangle corners to the workload.
+    void appendVertices(uint32_t count, const float* positions, const float* texcoords, const float* colors);
     /// Appends a load operation of `type` for the tile and marks the texture changed.
     void recordLoad(LoadOperationType type, uint8_t tile);
     /// The developer-mode pixel-size warning of a tile or block load.

@@ -226,6 +226,11 @@ public:
     uint8_t forceBranch = 0;
     /// The workload id the slots' vertex numbers belong to.
     uint64_t slotWorkload = 0;
+    /// The sprite microcodes' copy of the last object-texture record, its status words and the
+    /// load marker (0x81 after a load).
+    uint8_t objectRecord[256] = {};
+    uint32_t objectStatus[4] = {};
+    uint8_t objectLoadMarker = 0x80;
 
 private:
     enum class VertexForm { Standard, ColorTable, Extended };

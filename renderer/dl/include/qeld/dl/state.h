@@ -61,6 +61,8 @@ struct StateSetup {
     /// A full sync right before the top-level G_ENDDL ends the list there.
     bool endListAtFinalSync = true;
     EmulatorConfiguration emulatorConfiguration;
+    /// "Fix LR with Scissor" and the S2DEX switches.
+    EnhancementConfiguration enhancementConfiguration;
     /// `developerMode` collects load, tile and blender warnings in the workload.
     UserConfiguration userConfiguration;
 };
@@ -87,6 +89,7 @@ public:
     void replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady = {});
     bool developerMode() const { return setup_.userConfiguration.developerMode; }
     bool copyWithGPU() const { return setup_.emulatorConfiguration.copyWithGPU; }
+    const EnhancementConfiguration& enhancements() const { return setup_.enhancementConfiguration; }
     /// Least screen update: fills the present slot at the write cursor from the VI registers.
     void updateScreen(const VI& vi, bool repeated);
     void startCPUTimer() { cpuTimer.start(); }
@@ -132,6 +135,12 @@ public:
     /// The point-lighting byte of the current microcode (0 without one).
     uint8_t currentGBIPointLighting() const;
 
+    /// Opens an extended group in the workload: the draw calls until it closes are counted from
+    /// the first one's place.
+    void beginExtendedGroup();
+    /// A background's group (the replacement hash is the tiles' business); closed by the end.
+    void beginBackgroundGroup(uint64_t replacement);
+    void endBackgroundGroup();
     /// Closes the pending draw call into the current pair when it has triangles.
     void flush();
     /// Flushes when anything changed; returns whether anything had.
