@@ -155,6 +155,21 @@ TEST(BackgroundCopy, StripsOfTheStripHeightAndNoneBelowIt) {
     }
 }
 
+TEST(BackgroundCopy, TheTileLineFollowsTheTexelSize) {
+    // 32 texels a row: 16, 32, 64 and (split) 64 bytes.
+    const std::pair<uint8_t, uint16_t> cases[] = {{0, 2}, {1, 4}, {2, 8}, {3, 8}};
+    for (const auto& [siz, line] : cases) {
+        SCOPED_TRACE(int(siz));
+        SpriteRig rig("S2DEX 1.07", false);
+        BackgroundRecord bg = copyBackground(16 * 4, 16 * 4);
+        bg.imageSiz = siz;
+        writeBackground(rig.rdram, kRecord, bg);
+        rig.run(kList, ListBuilder().background(0x02, kRecord).end());
+        ASSERT_FALSE(rig.loads().empty());
+        EXPECT_EQ(rig.loads()[0].tile.line, line);
+    }
+}
+
 BackgroundRecord scaledBackground() {
     BackgroundRecord bg;
     bg.imageW = 64 * 4;

@@ -84,8 +84,8 @@ void backgroundCopy(State& s, const GBICommand*& c) {
     if (!readBackground(s, c->w1, bg)) return;
     RDP& rdp = s.rdp;
     s.rsp.setTextureImage(bg.imageFmt, bg.imageSiz, uint16_t(bg.imageW >> 2), bg.imagePtr);
-    const uint32_t shift = bg.imageSiz + 2 - (bg.imageSiz == 3 ? 1 : 0);
-    const uint16_t line = uint16_t(bg.imageW >> shift);
+    // TMEM words a row of imageW (10.2) texels; 32-bit rows are split into two 16-bit halves.
+    const uint16_t line = uint16_t((uint32_t(bg.imageW) << std::min<uint32_t>(bg.imageSiz, 2)) >> 6);
     for (uint8_t tile : {uint8_t(7), uint8_t(0)}) {
         rdp.setTile(tile, bg.imageFmt, bg.imageSiz, line, 0, bg.imagePal, 0, 0, 0, 0, 0, 0);
     }
@@ -200,7 +200,7 @@ void backgroundOneCycle(State& s, const GBICommand*& c) {
         stripHeight = std::max<int64_t>(stripHeight, 4);
         // One to three pieces: down to the image's bottom, then again from imageYorig.
         int64_t loaded = 0, r = row;
-        for (int piece = 0; piece < 3 && loaded < stripRows; piece++) {
+        for (int part = 0; part < 3 && loaded < stripRows; part++) {
             if (r >= imageRows) r = wrapRow;
             const int64_t n = std::min(stripRows - loaded, imageRows - r);
             rdp.setTile(7, 0, loadSiz, uint16_t(line), uint16_t(loaded * line), 0, 0, 0, 0, 0, 0, 0);
