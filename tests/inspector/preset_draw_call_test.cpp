@@ -244,6 +244,7 @@ namespace {
 TEST(DrawCallPresetLibrary, CreateFromDrawCallFocusesTheLibraryWindow) {
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // no settings file in the working folder
     io.DisplaySize = {800, 600};
     unsigned char* pixels;
     int width, height;
