@@ -177,6 +177,8 @@ PillButton::PillButton(ResourceId id, Element* parent, std::string text, std::st
     enable_focus();
     const float e = static_cast<float>(size) - 2 * kBorder;
     set_display(Display::Flex);
+    // The focus ring is placed against the button itself, not against some positioned ancestor.
+    set_position(Position::Relative);
     set_align_items(AlignItems::Center);
     set_justify_content(JustifyContent::Center);
     set_min_width(e, Unit::Dp);
