@@ -8,11 +8,10 @@
 // Icon, pill and binding buttons. Each is made in the open context.
 namespace velkorui {
 
-/// A circular button of size dp showing one icon; colour families as the push button's, Tertiary
-/// and Basic on Elevated.
-class IconButton : public Element {
+/// What the icon and pill buttons share: a colour style, a focus ring, an optional icon that
+/// lights with hover and focus, and pressed callbacks run on clicks while enabled.
+class RoundButton : public Element {
 public:
-    IconButton(ResourceId id, Element* parent, std::string svg_path, ButtonStyle style, int size = 56);
     /// Runs, in the order added, on each click while the button is enabled.
     void add_pressed_callback(std::function<void()> callback);
     /// Colours the button for styles 0-6; any other value is only stored.
@@ -21,49 +20,47 @@ public:
     void set_colors(ThemeColor family, bool basic);
 
     void process_event(const Event& event) override;
-    std::string_view get_type_name() const override { return "IconButton"; }
     ButtonStyle get_style() const { return style_; }
-    Svg* get_icon() const { return icon_; }
-
-private:
-    ButtonStyle style_ = ButtonStyle::Primary;
-    int size_ = 56;
-    Style hover_style_{kNoResource};
-    Style focus_style_{kNoResource};
-    Style disabled_style_{kNoResource};
-    Style hover_disabled_style_{kNoResource};
-    std::list<std::function<void()>> pressed_callbacks_;
-    Svg* icon_ = nullptr;
-    bool state_styles_added_ = false;
-};
-
-/// A button with fully rounded ends showing an optional icon and an optional text; Tertiary and
-/// Basic on Text.
-class PillButton : public Element {
-public:
-    PillButton(ResourceId id, Element* parent, std::string text, std::string svg_path, ButtonStyle style, int size);
-    void add_pressed_callback(std::function<void()> callback);
-    void set_style(ButtonStyle style);
-    void set_colors(ThemeColor family, bool basic);
-
-    void process_event(const Event& event) override;
-    std::string_view get_type_name() const override { return "PillButton"; }
-    ButtonStyle get_style() const { return style_; }
+    int get_size() const { return size_; }
     /// Null when the button has no icon.
     Svg* get_icon() const { return icon_; }
-    Label* get_label() const { return label_; }
+
+protected:
+    /// elevated: Tertiary and Basic on Elevated with the theme's alphas (icon button); otherwise on Text.
+    RoundButton(ResourceId id, Element* parent, ButtonStyle style, int size, bool elevated, float ring_radius);
+
+    Svg* icon_ = nullptr;
 
 private:
     ButtonStyle style_;
     int size_;
+    bool elevated_;
     Style hover_style_{kNoResource};
     Style focus_style_{kNoResource};
     Style disabled_style_{kNoResource};
     Style hover_disabled_style_{kNoResource};
     std::list<std::function<void()>> pressed_callbacks_;
-    Svg* icon_ = nullptr;
-    Label* label_ = nullptr;
     bool state_styles_added_ = false;
+};
+
+/// A circular button of size dp showing one icon; Tertiary and Basic on Elevated.
+class IconButton : public RoundButton {
+public:
+    IconButton(ResourceId id, Element* parent, std::string svg_path, ButtonStyle style, int size = 56);
+    std::string_view get_type_name() const override { return "IconButton"; }
+};
+
+/// A button with fully rounded ends showing an optional icon and an optional text; Tertiary and
+/// Basic on Text.
+class PillButton : public RoundButton {
+public:
+    PillButton(ResourceId id, Element* parent, std::string text, std::string svg_path, ButtonStyle style, int size);
+    std::string_view get_type_name() const override { return "PillButton"; }
+    /// Null when the button has no text.
+    Label* get_label() const { return label_; }
+
+private:
+    Label* label_ = nullptr;
 };
 
 /// One binding of a game input as a prompt-font glyph (the Question icon for "UNKNOWN"); a click

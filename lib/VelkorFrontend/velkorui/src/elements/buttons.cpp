@@ -34,41 +34,6 @@ FamilyAlphas family_alphas(ThemeColor family, bool basic, bool elevated_from_the
     return {204, 13, 255, 77};
 }
 
-/// The state styles of the icon and pill buttons, with the colouring and registration they share.
-struct StateStyles {
-    Style& hover;
-    Style& focus;
-    Style& disabled;
-    Style& hover_disabled;
-    bool& added;
-};
-
-void colour_family(Element& button, StateStyles styles, ThemeColor family, bool basic, bool elevated_from_theme) {
-    const FamilyAlphas a = family_alphas(family, basic, elevated_from_theme);
-    button.set_border_color(family, a.base_border);
-    button.set_background_color(family, a.base_background);
-    for (Style* lit : {&styles.hover, &styles.focus}) {
-        lit->set_border_color(family, a.state_border);
-        lit->set_background_color(family, a.state_background);
-    }
-    // Registered once: set_style may run many times.
-    if (styles.added) return;
-    styles.added = true;
-    button.add_style(&styles.hover, "hover");
-    button.add_style(&styles.focus, "focus");
-    button.add_style(&styles.disabled, "disabled");
-    button.add_style(&styles.hover_disabled, {"hover", "disabled"});
-}
-
-void init_state_styles(StateStyles styles) {
-    styles.hover.set_color(ThemeColor::Text);
-    styles.focus.set_color(ThemeColor::Text);
-    styles.disabled.set_color(ThemeColor::TextDim);
-    styles.disabled.set_cursor(Cursor::None);
-    styles.disabled.set_opacity(0.5f);
-    styles.hover_disabled.set_color(ThemeColor::TextDim);
-}
-
 struct Family {
     ThemeColor color;
     bool basic;
@@ -93,87 +58,11 @@ void light_icon(Svg* icon, bool lit) {
     if (icon != nullptr) icon->set_image_color(lit ? ThemeColor::Text : ThemeColor::TextDim);
 }
 
-/// Click, focus, hover and enable of the icon and pill buttons.
-void handle_icon_button_event(Element& button, Svg* icon, const std::list<std::function<void()>>& callbacks,
-                              const Event& event) {
-    switch (event.type) {
-    case EventType::Click:
-        if (button.is_enabled()) detail::run_callbacks(callbacks);
-        break;
-    case EventType::Focus: {
-        const bool active = std::get<EventFocus>(event.data).active;
-        button.set_style_enabled("focus", active);
-        light_icon(icon, active);
-        break;
-    }
-    case EventType::Hover: {
-        detail::follow_hover(button, std::get<EventHover>(event.data));
-        light_icon(icon, button.is_style_enabled("hover"));
-        break;
-    }
-    case EventType::Enable:
-        detail::follow_enable(button, std::get<EventEnable>(event.data));
-        light_icon(icon, false);
-        break;
-    default: break;
-    }
-}
-
 } // namespace
 
-IconButton::IconButton(ResourceId id, Element* parent, std::string svg_path, ButtonStyle style, int size)
-    : Element(id, parent, kButtonEvents, "button"), style_(style), size_(size) {
-    enable_focus();
-    const float e = static_cast<float>(size) - 2 * kBorder;
-    set_display(Display::Flex);
-    set_position(Position::Relative);
-    set_align_items(AlignItems::Center);
-    set_justify_content(JustifyContent::Center);
-    set_width(e, Unit::Dp);
-    set_min_width(e, Unit::Dp);
-    set_max_width(e, Unit::Dp);
-    set_height(e, Unit::Dp);
-    set_min_height(e, Unit::Dp);
-    set_max_height(e, Unit::Dp);
-    set_border_width(kBorder, Unit::Dp);
-    set_border_radius(e / 2, Unit::Dp);
-    set_border_color(ThemeColor::Transparent);
-    set_cursor(Cursor::Pointer);
-    set_color(ThemeColor::TextDim);
-    set_tab_index(TabIndex::Auto);
-    set_opacity(1);
-    init_state_styles({hover_style_, focus_style_, disabled_style_, hover_disabled_style_, state_styles_added_});
-
-    const float icon_size = size == 20 ? 16 : size == 72 ? 40 : size == 32 ? 24 : 32;
-    const ContextId context = get_current_context();
-    context.create_element<FocusBorder>(this, true)->set_border_radius(static_cast<float>(size) + 4 * kBorder, Unit::Dp);
-    icon_ = context.create_element<Svg>(this, svg_path);
-    icon_->set_width(icon_size, Unit::Dp);
-    icon_->set_image_color(ThemeColor::TextDim);
-    set_style(style);
-}
-
-void IconButton::add_pressed_callback(std::function<void()> callback) {
-    pressed_callbacks_.push_back(std::move(callback));
-}
-
-void IconButton::set_style(ButtonStyle style) {
-    style_ = style;
-    if (style >= ButtonStyle::Count) return;
-    const Family family = kIconFamilies[static_cast<size_t>(style)];
-    set_colors(family.color, family.basic);
-}
-
-void IconButton::set_colors(ThemeColor family, bool basic) {
-    colour_family(*this, {hover_style_, focus_style_, disabled_style_, hover_disabled_style_, state_styles_added_},
-                  family, basic, true);
-}
-
-void IconButton::process_event(const Event& event) { handle_icon_button_event(*this, icon_, pressed_callbacks_, event); }
-
-PillButton::PillButton(ResourceId id, Element* parent, std::string text, std::string svg_path, ButtonStyle style,
-                       int size)
-    : Element(id, parent, kButtonEvents, "button"), style_(style), size_(size) {
+RoundButton::RoundButton(ResourceId id, Element* parent, ButtonStyle style, int size, bool elevated,
+                         float ring_radius)
+    : Element(id, parent, kButtonEvents, "button"), style_(style), size_(size), elevated_(elevated) {
     enable_focus();
     const float e = static_cast<float>(size) - 2 * kBorder;
     set_display(Display::Flex);
@@ -181,11 +70,6 @@ PillButton::PillButton(ResourceId id, Element* parent, std::string text, std::st
     set_position(Position::Relative);
     set_align_items(AlignItems::Center);
     set_justify_content(JustifyContent::Center);
-    set_min_width(e, Unit::Dp);
-    set_width_auto();
-    const float padding = size == 32 ? 6 : size == 20 ? 2 : 16;
-    set_padding_left(padding, Unit::Dp);
-    set_padding_right(padding, Unit::Dp);
     set_height(e, Unit::Dp);
     set_min_height(e, Unit::Dp);
     set_max_height(e, Unit::Dp);
@@ -196,10 +80,88 @@ PillButton::PillButton(ResourceId id, Element* parent, std::string text, std::st
     set_color(ThemeColor::TextDim);
     set_tab_index(TabIndex::Auto);
     set_opacity(1);
-    init_state_styles({hover_style_, focus_style_, disabled_style_, hover_disabled_style_, state_styles_added_});
+    hover_style_.set_color(ThemeColor::Text);
+    focus_style_.set_color(ThemeColor::Text);
+    disabled_style_.set_color(ThemeColor::TextDim);
+    disabled_style_.set_cursor(Cursor::None);
+    disabled_style_.set_opacity(0.5f);
+    hover_disabled_style_.set_color(ThemeColor::TextDim);
+    get_current_context().create_element<FocusBorder>(this, true)->set_border_radius(ring_radius, Unit::Dp);
+    set_style(style);
+}
 
+void RoundButton::add_pressed_callback(std::function<void()> callback) {
+    pressed_callbacks_.push_back(std::move(callback));
+}
+
+void RoundButton::set_style(ButtonStyle style) {
+    style_ = style;
+    if (style >= ButtonStyle::Count) return;
+    const Family family = (elevated_ ? kIconFamilies : kPillFamilies)[static_cast<size_t>(style)];
+    set_colors(family.color, family.basic);
+}
+
+void RoundButton::set_colors(ThemeColor family, bool basic) {
+    const FamilyAlphas a = family_alphas(family, basic, elevated_);
+    set_border_color(family, a.base_border);
+    set_background_color(family, a.base_background);
+    for (Style* lit : {&hover_style_, &focus_style_}) {
+        lit->set_border_color(family, a.state_border);
+        lit->set_background_color(family, a.state_background);
+    }
+    // Registered once: set_style may run many times.
+    if (state_styles_added_) return;
+    state_styles_added_ = true;
+    add_style(&hover_style_, "hover");
+    add_style(&focus_style_, "focus");
+    add_style(&disabled_style_, "disabled");
+    add_style(&hover_disabled_style_, {"hover", "disabled"});
+}
+
+void RoundButton::process_event(const Event& event) {
+    switch (event.type) {
+    case EventType::Click:
+        if (is_enabled()) detail::run_callbacks(pressed_callbacks_);
+        break;
+    case EventType::Focus: {
+        const bool active = std::get<EventFocus>(event.data).active;
+        set_style_enabled("focus", active);
+        light_icon(icon_, active);
+        break;
+    }
+    case EventType::Hover:
+        detail::follow_hover(*this, std::get<EventHover>(event.data));
+        light_icon(icon_, is_style_enabled("hover"));
+        break;
+    case EventType::Enable:
+        detail::follow_enable(*this, std::get<EventEnable>(event.data));
+        light_icon(icon_, false);
+        break;
+    default: break;
+    }
+}
+
+IconButton::IconButton(ResourceId id, Element* parent, std::string svg_path, ButtonStyle style, int size)
+    : RoundButton(id, parent, style, size, true, static_cast<float>(size) + 4 * kBorder) {
+    const float e = static_cast<float>(size) - 2 * kBorder;
+    set_width(e, Unit::Dp);
+    set_min_width(e, Unit::Dp);
+    set_max_width(e, Unit::Dp);
+    const float icon_size = size == 20 ? 16 : size == 72 ? 40 : size == 32 ? 24 : 32;
+    icon_ = get_current_context().create_element<Svg>(this, svg_path);
+    icon_->set_width(icon_size, Unit::Dp);
+    icon_->set_image_color(ThemeColor::TextDim);
+}
+
+PillButton::PillButton(ResourceId id, Element* parent, std::string text, std::string svg_path, ButtonStyle style,
+                       int size)
+    : RoundButton(id, parent, style, size, false, (static_cast<float>(size) - 2 * kBorder) / 2 + 4 * kBorder) {
+    set_min_width(static_cast<float>(size) - 2 * kBorder, Unit::Dp);
+    set_width_auto();
+    const float padding = size == 32 ? 6 : size == 20 ? 2 : 16;
+    set_padding_left(padding, Unit::Dp);
+    set_padding_right(padding, Unit::Dp);
     const ContextId context = get_current_context();
-    context.create_element<FocusBorder>(this, true)->set_border_radius(e / 2 + 4 * kBorder, Unit::Dp);
     if (!svg_path.empty()) {
         icon_ = context.create_element<Svg>(this, svg_path);
         icon_->set_height(size == 20 ? 16 : size == 72 ? 40 : size == 32 ? 12 : 32, Unit::Dp);
@@ -209,26 +171,7 @@ PillButton::PillButton(ResourceId id, Element* parent, std::string text, std::st
         label_ = context.create_element<Label>(this, text, LabelStyle::Large);
         if (icon_ != nullptr) label_->set_margin_left(8, Unit::Dp);
     }
-    set_style(style);
 }
-
-void PillButton::add_pressed_callback(std::function<void()> callback) {
-    pressed_callbacks_.push_back(std::move(callback));
-}
-
-void PillButton::set_style(ButtonStyle style) {
-    style_ = style;
-    if (style >= ButtonStyle::Count) return;
-    const Family family = kPillFamilies[static_cast<size_t>(style)];
-    set_colors(family.color, family.basic);
-}
-
-void PillButton::set_colors(ThemeColor family, bool basic) {
-    colour_family(*this, {hover_style_, focus_style_, disabled_style_, hover_disabled_style_, state_styles_added_},
-                  family, basic, false);
-}
-
-void PillButton::process_event(const Event& event) { handle_icon_button_event(*this, icon_, pressed_callbacks_, event); }
 
 BindingButton::BindingButton(ResourceId id, Element* parent, std::string binding_text)
     : Element(id, parent, kButtonEvents, "button"), binding_text_(std::move(binding_text)) {
