@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "command_run.h"
 #include "png_image.h"
+#include "temp_folder.h"
 
 namespace velkorui::gallery {
 namespace {
@@ -94,6 +97,60 @@ TEST_F(GalleryTest, FocusRingPulsesBetweenTwoFramesAndNothingElseMoves) {
     }
     EXPECT_GT(changed_in_focus, 100);
     EXPECT_EQ(changed_elsewhere, 0);
+}
+
+/// Pixels of the rectangle [x0, x1) x [y0, y1) whose colour channels differ by more than 24.
+int differing_in(const Picture& a, const Picture& b, int x0, int x1, int y0, int y1) {
+    int off = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
+            int d = 0;
+            for (int ch = 0; ch < 3; ++ch) d = std::max(d, std::abs(a.rgba[i + ch] - b.rgba[i + ch]));
+            off += d > 24;
+        }
+    }
+    return off;
+}
+
+TEST_F(GalleryTest, WindowOnVulkanShowsTheSameControlsWithThePulsingRing) {
+    velkor::test::TempFolder shots("velkorui_gallery_shots");
+    // A virtual display of its own, tall enough for the whole window.
+    const velkor::test::CommandRun run = velkor::test::run_command(
+        "SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x1440x24' " UI_GALLERY_PATH " --window --frames 3 --shots " +
+        shots.path().string());
+    if (run.exit_code == 3 || run.output.find("xvfb-run: not found") != std::string::npos) {
+        GTEST_SKIP() << "no virtual display: " << run.output;
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    Picture first, second;
+    ASSERT_TRUE(docui::testing::ReadPng((shots.path() / "window_1.png").string(), first.width, first.height, first.rgba));
+    ASSERT_TRUE(docui::testing::ReadPng((shots.path() / "window_2.png").string(), second.width, second.height,
+                                        second.rgba));
+    ASSERT_EQ(first.width, HeadlessGallery::kWidth);
+    ASSERT_EQ(first.height, HeadlessGallery::kHeight);
+
+    // The window's first frame is the software picture at the same time, but for edge pixels.
+    HeadlessGallery gallery(kTime);
+    gallery.frame();
+    const Picture software = gallery.picture();
+    const int width = first.width, height = first.height;
+    EXPECT_LT(differing_in(first, software, 0, width, 0, height), width * height / 100);
+    // The second frame, 375 ms later, moves only the focus column's rings and pulses, and the
+    // recording dots, which breathe in every column.
+    const auto recording = std::find_if(gallery.rows().begin(), gallery.rows().end(),
+                                        [](const Row& row) { return row.name == "recording"; });
+    ASSERT_NE(recording, gallery.rows().end());
+    const int top = static_cast<int>(recording->element->get_absolute_top());
+    const int bottom = top + gallery.crop(*recording).height;
+    const int focus_left = 200 + 2 * 270, focus_right = 200 + 3 * 270;
+    EXPECT_GT(differing_in(first, second, focus_left, focus_right, 0, top), 100);
+    int elsewhere = 0;
+    for (const auto& [x0, x1] : {std::pair{0, focus_left}, std::pair{focus_right, width}}) {
+        elsewhere += differing_in(first, second, x0, x1, 0, top) + differing_in(first, second, x0, x1, bottom, height);
+    }
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GT(differing_in(first, second, 200, 200 + 270, top, bottom), 0) << "the recording dot breathes";
 }
 
 } // namespace

@@ -20,10 +20,10 @@ std::atomic<int64_t> g_time{0};
 int64_t gallery_clock() { return g_time.load(); }
 } // namespace
 
-HeadlessGallery::HeadlessGallery(int64_t time_ns) {
+HeadlessGallery::HeadlessGallery(int64_t time_ns, docui::RenderInterface* target) {
     g_time = time_ns;
     detail::set_ui_clock(&gallery_clock);
-    docui::SetRenderInterface(&render_);
+    docui::SetRenderInterface(target != nullptr ? target : &render_);
     docui::Initialise();
     install_color_parser();
     register_color_element();
@@ -47,13 +47,19 @@ HeadlessGallery::~HeadlessGallery() {
 void HeadlessGallery::set_time(int64_t time_ns) { g_time = time_ns; }
 
 void HeadlessGallery::frame() {
+    update();
+    render_.Clear(get_theme_color(ThemeColor::Background1));
+    render();
+}
+
+void HeadlessGallery::update() {
     context_.open();
     context_.process_updates();
     context_.close();
     docui_context_->Update();
-    render_.Clear(get_theme_color(ThemeColor::Background1));
-    docui_context_->Render();
 }
+
+void HeadlessGallery::render() { docui_context_->Render(); }
 
 Picture HeadlessGallery::crop(const Row& row) const {
     const int top = std::clamp(static_cast<int>(row.element->get_absolute_top()), 0, kHeight);

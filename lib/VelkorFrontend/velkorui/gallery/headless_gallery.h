@@ -18,15 +18,16 @@ struct Picture {
     std::vector<uint8_t> rgba;
 };
 
-/// docui on a software target with the gallery in a shown context; the working folder must hold
-/// the interface's assets. One per process at a time.
+/// docui with the gallery in a shown context, drawn on a software target or on a given render
+/// interface; the working folder must hold the interface's assets. One per process at a time.
 class HeadlessGallery {
 public:
     static constexpr int kWidth = 1280;
     static constexpr int kHeight = 1400;
 
-    /// The interface's clock reads time_ns until set_time.
-    explicit HeadlessGallery(int64_t time_ns);
+    /// The interface's clock reads time_ns until set_time. With a target, frames are drawn there
+    /// (between the caller's start and end of its frame) and the software target stays unused.
+    explicit HeadlessGallery(int64_t time_ns, docui::RenderInterface* target = nullptr);
     ~HeadlessGallery();
     HeadlessGallery(const HeadlessGallery&) = delete;
     HeadlessGallery& operator=(const HeadlessGallery&) = delete;
@@ -35,6 +36,10 @@ public:
     void set_time(int64_t time_ns);
     /// One update pass of the gallery's context, then layout and paint over a cleared target.
     void frame();
+    /// One update pass and layout, without painting.
+    void update();
+    /// Paints the last layout on the target.
+    void render();
     /// The row's band of the last frame.
     Picture crop(const Row& row) const;
     Picture picture() const;

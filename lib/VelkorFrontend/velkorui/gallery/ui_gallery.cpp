@@ -1,10 +1,14 @@
 // ui_gallery: every control of the interface in its normal, hover, focus and disabled states.
 //
 //   ui_gallery [--out DIR] [--time MS] [--assets DIR]
+//   ui_gallery --window [--frames N] [--shots DIR] [--assets DIR]
 //
 // Draws the gallery without a window and writes DIR/gallery.png and one DIR/<control>.png per
 // row (default DIR "gallery"), with the interface's clock at MS milliseconds (default 1000).
-// The assets folder (default: the program's) holds the icons and fonts.
+// With --window it shows the gallery in a window on Vulkan for N frames (default 600), and with
+// --shots writes what the window shows after the first two frames. The assets folder (default:
+// the program's) holds the icons and fonts.
+#include "gallery_window.h"
 #include "headless_gallery.h"
 
 #include <cstdio>
@@ -20,22 +24,37 @@ int main(int argc, char** argv) {
     fs::path out = "gallery";
     fs::path assets = VELKOR_GALLERY_ASSETS_DIR;
     long long time_ms = 1000;
+    bool window = false;
+    int frames = 600;
+    fs::path shots;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--out" && i + 1 < argc) {
+        if (argument == "--window") {
+            window = true;
+        } else if (argument == "--frames" && i + 1 < argc) {
+            frames = std::atoi(argv[++i]);
+        } else if (argument == "--shots" && i + 1 < argc) {
+            shots = argv[++i];
+        } else if (argument == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (argument == "--time" && i + 1 < argc) {
             time_ms = std::atoll(argv[++i]);
         } else if (argument == "--assets" && i + 1 < argc) {
             assets = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: ui_gallery [--out DIR] [--time MS] [--assets DIR]\n");
+            std::fprintf(stderr, "usage: ui_gallery [--out DIR] [--time MS] [--assets DIR]\n"
+                                 "       ui_gallery --window [--frames N] [--shots DIR] [--assets DIR]\n");
             return 2;
         }
     }
     std::error_code ec;
     out = fs::absolute(out);
-    fs::create_directories(out, ec);
+    if (!shots.empty()) {
+        shots = fs::absolute(shots);
+        fs::create_directories(shots, ec);
+    } else if (!window) {
+        fs::create_directories(out, ec);
+    }
     assets = fs::absolute(assets);
     if (!fs::is_directory(assets / "icons")) {
         std::fprintf(stderr, "ui_gallery: %s holds no icons\n", assets.string().c_str());
@@ -43,6 +62,7 @@ int main(int argc, char** argv) {
     }
     // The interface finds "assets" in the working folder.
     fs::current_path(assets.parent_path());
+    if (window) return velkorui::gallery::run_window(shots, frames);
 
     velkorui::gallery::HeadlessGallery gallery(time_ms * 1'000'000);
     if (!gallery.fonts_loaded()) std::fprintf(stderr, "ui_gallery: a font of %s is missing\n", assets.string().c_str());
