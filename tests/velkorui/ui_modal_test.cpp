@@ -266,6 +266,21 @@ TEST_F(TabbedModalTest, NextTabWithEveryTabDisabledEndsAtNone) {
     EXPECT_TRUE(modal->get_body()->get_children().empty());
 }
 
+TEST_F(TabbedModalTest, TabWithoutCallbacksIsShownAndLeftWithoutThem) {
+    TabbedModal* modal = make_modal(1);
+    modal->get_context().open();
+    modal->add_tab("Empty", "empty", {}, {}, {});
+    modal->get_context().close();
+    modal->set_selected_tab_by_id("empty");
+    update(modal);
+    EXPECT_EQ(modal->get_displayed_tab(), 1);
+    EXPECT_TRUE(modal->get_body()->get_children().empty());
+    modal->set_selected_tab(0);
+    EXPECT_TRUE(modal->close());
+    update(modal);
+    EXPECT_EQ(built_, (std::vector<std::string>{"T0"}));
+}
+
 TEST_F(TabbedModalTest, FooterShowsBackCloseAndTheTabPrompts) {
     bind(keyboard_, GameInput::BACK_MENU, 0, kKeyboard, 4);
     bind(keyboard_, GameInput::TOGGLE_MENU, 0, kKeyboard, 5);
