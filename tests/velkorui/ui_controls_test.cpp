@@ -150,6 +150,22 @@ TEST_F(SliderTest, KeysStepWithinTheRangeAndStepZeroIgnoresThem) {
     EXPECT_NEAR(reported_[0], 37, 0.5);
 }
 
+TEST_F(SliderTest, PressingTheThumbOnlyFocusesAndDraggingItMovesTheValue) {
+    Slider* slider = make_slider(SliderType::Integer, 0);
+    Clickable* thumb = slider->get_thumb();
+    Clickable* track = slider->get_track();
+    const float far_right = track->get_absolute_left() + 0.8f * track->get_client_width();
+    thumb->dispatch_event({EventType::MouseButton, EventMouseButton{far_right, 0, MouseButton::Left, true}});
+    EXPECT_EQ(slider->get_value(), 50);
+    EXPECT_TRUE(reported_.empty());
+    EXPECT_EQ(a_.get_focused_element(), slider);
+    for (DragPhase phase : {DragPhase::Start, DragPhase::Move, DragPhase::End}) {
+        thumb->dispatch_event({EventType::Drag, EventDrag{far_right, 0, phase}});
+    }
+    ASSERT_EQ(reported_.size(), 1u) << "the same place reports once";
+    EXPECT_NEAR(reported_[0], 80, 0.5);
+}
+
 TEST_F(SliderTest, ThumbStaysOnTheBarForOutOfRangeAndEmptyRanges) {
     Slider* slider = make_slider(SliderType::Integer, 0);
     slider->set_value(250);
