@@ -76,6 +76,14 @@ TEST_F(GalleryTest, EveryControlInItsFourStatesMatchesItsGolden) {
     }
 }
 
+TEST_F(GalleryTest, SettingsModalMatchesItsGolden) {
+    HeadlessGallery gallery(kTime);
+    gallery.show_modal();
+    gallery.frame();
+    gallery.frame();
+    expect_golden("settings_modal", gallery.picture());
+}
+
 TEST_F(GalleryTest, FocusRingPulsesBetweenTwoFramesAndNothingElseMoves) {
     HeadlessGallery gallery(kTime);
     gallery.frame();

@@ -1,6 +1,8 @@
 #include "gallery.h"
 
 #include "velkorui/buttons.h"
+#include "velkorui/config_page.h"
+#include "velkorui/modal.h"
 #include "velkorui/containers.h"
 #include "velkorui/inputs.h"
 #include "velkorui/tabs.h"
@@ -8,10 +10,13 @@
 #include "velkorui/ui.h"
 
 #include "velkorinput/bindings.h"
+#include "velkorinput/players.h"
+#include "velkorinput/profiles.h"
 
 #include <docui/core.h>
 #include <docui/font_engine.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace velkorui::gallery {
@@ -157,6 +162,37 @@ std::vector<Row> build(Element* parent) {
         return tabs->get_tabs()[0];
     });
     return rows;
+}
+
+TabbedModal* build_settings_modal() {
+    // The single-player default bindings: no controls file is read.
+    velkorinput::set_single_player_mode(true);
+    velkorinput::load_controls(std::filesystem::temp_directory_path() / "ui_gallery_no_controls.json");
+    TabbedModal* modal = TabbedModal::create(ModalType::Default);
+    const ContextId context = modal->get_context();
+    context.open();
+    Element* root = context.get_root_element();
+    root->set_font_family(get_primary_font_family().empty() ? "DejaVu Sans" : get_primary_font_family());
+    root->set_color(ThemeColor::Text);
+    modal->get_header()->right->set_padding_right(8, Unit::Px);
+    auto* close = context.create_element<IconButton>(modal->get_header()->right, "icons/X.svg", ButtonStyle::Tertiary, 56);
+    close->add_pressed_callback([modal] { modal->close(); });
+    const auto page = [](ContextId in, Element* body) {
+        auto* config = in.create_element<ConfigPage>(body, 0u);
+        ConfigHeaderFooter* footer = config->add_footer();
+        in.create_element<PillButton>(footer->right, "Reset", "icons/Reset.svg", ButtonStyle::Tertiary, 48);
+        Label* name = in.create_element<Label>(config->body->left, std::string("Background input"), LabelStyle::Normal);
+        name->set_margin_bottom(12, Unit::Px);
+        in.create_element<Toggle>(config->body->left, ToggleSize::Small)->set_checked(true);
+        in.create_element<Label>(config->body->right, std::string("Reads the controllers while the window is "
+                                                                  "in the background."),
+                                 LabelStyle::Small);
+    };
+    modal->add_tab("General", "general", page, {}, {});
+    modal->add_tab("Controls", "controls", page, {}, {});
+    modal->add_tab("Sound", "sound", page, {}, {});
+    context.close();
+    return modal;
 }
 
 size_t count_elements(const Element* parent) {

@@ -1,7 +1,7 @@
 #pragma once
 // The gallery of the interface's controls: every control in its normal, hover, focus and disabled
 // states, one row per control, for the eye and for golden images.
-#include "velkorui/element.h"
+#include "velkorui/modal.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +19,10 @@ struct Row {
 /// Builds the gallery under parent in the open context. The states are put on the controls
 /// through their own events, so each control shows them as it would for the pointer and the focus.
 std::vector<Row> build(Element* parent);
+
+/// A settings dialog in a context of its own: three tabs whose pages hold a few controls, a close
+/// button in the header and the footer prompts of the single-player keyboard defaults. Hidden.
+TabbedModal* build_settings_modal();
 
 /// Elements in the gallery (the tree below parent, parent excluded).
 size_t count_elements(const Element* parent);

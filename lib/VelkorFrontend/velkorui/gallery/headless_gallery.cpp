@@ -1,6 +1,7 @@
 #include "headless_gallery.h"
 
 #include "velkorui/color_markup.h"
+#include "velkorui/modal.h"
 #include "velkorui/ui.h"
 #include "velkorui/ui_context.h"
 #include "velkorui/ui_docui.h"
@@ -52,10 +53,23 @@ void HeadlessGallery::frame() {
     render();
 }
 
+void HeadlessGallery::show_modal() {
+    context_.get_document()->Hide();
+    modal_ = build_settings_modal();
+    // Without the interface's runtime no context is shown through its stack: show the document here.
+    modal_->get_context().get_document()->Show(docui::FocusFlag::None);
+    modal_->open();
+}
+
 void HeadlessGallery::update() {
     context_.open();
     context_.process_updates();
     context_.close();
+    if (modal_ != nullptr) {
+        modal_->get_context().open();
+        modal_->get_context().process_updates();
+        modal_->get_context().close();
+    }
     docui_context_->Update();
 }
 

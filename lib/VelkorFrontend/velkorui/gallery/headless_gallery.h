@@ -34,6 +34,8 @@ public:
 
     bool fonts_loaded() const { return fonts_loaded_; }
     void set_time(int64_t time_ns);
+    /// Hides the gallery and opens the settings dialog of build_settings_modal in its place.
+    void show_modal();
     /// One update pass of the gallery's context, then layout and paint over a cleared target.
     void frame();
     /// One update pass and layout, without painting.
@@ -51,6 +53,7 @@ private:
     docui::testing::SoftwareRenderInterface render_{kWidth, kHeight};
     docui::Context* docui_context_ = nullptr;
     ContextId context_ = kNoContext;
+    TabbedModal* modal_ = nullptr;
     std::vector<Row> rows_;
     bool fonts_loaded_ = false;
 };

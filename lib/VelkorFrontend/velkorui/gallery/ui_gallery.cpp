@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     };
     write("gallery", gallery.picture());
     for (const velkorui::gallery::Row& row : gallery.rows()) write(row.name, gallery.crop(row));
+    gallery.show_modal();
+    gallery.frame();
+    gallery.frame();
+    write("settings_modal", gallery.picture());
     std::printf("ui_gallery: %zu controls, %zu elements, written to %s\n", gallery.rows().size(),
                 velkorui::gallery::count_elements(gallery.context().get_root_element()), out.string().c_str());
     return failures == 0 ? 0 : 1;
