@@ -155,6 +155,8 @@ public:
     void add_style(Style* style, std::initializer_list<std::string_view> states);
     void set_style_enabled(std::string_view state, bool on);
     bool is_style_enabled(std::string_view state) const;
+    /// State styles registered, each registration counted.
+    size_t get_state_style_count() const { return styles_.size(); }
     /// The own properties, then each state style whose states are all on.
     void apply_styles();
 

@@ -60,4 +60,12 @@ Color get_pulse_color(uint32_t period_ms);
 /// The same at a given time since start, in nanoseconds.
 Color get_pulse_color(uint32_t period_ms, int64_t now_ns);
 
+/// The clock of the interface's animations and pulses: ostrakern::time_since_start in nanoseconds.
+int64_t ui_time_ns();
+
+namespace detail {
+/// Replaces the animation clock (null restores the system one). For tests and golden images.
+void set_ui_clock(int64_t (*clock)());
+} // namespace detail
+
 } // namespace velkorui

@@ -146,7 +146,15 @@ Color lerp_color(const Color& from, const Color& to, float t) {
             lerp_channel(from.blue, to.blue, t), lerp_channel(from.alpha, to.alpha, t)};
 }
 
-Color get_pulse_color(uint32_t period_ms) { return get_pulse_color(period_ms, ostrakern::time_since_start()); }
+namespace {
+int64_t (*g_ui_clock)() = &ostrakern::time_since_start;
+} // namespace
+
+int64_t ui_time_ns() { return g_ui_clock(); }
+
+void detail::set_ui_clock(int64_t (*clock)()) { g_ui_clock = clock != nullptr ? clock : &ostrakern::time_since_start; }
+
+Color get_pulse_color(uint32_t period_ms) { return get_pulse_color(period_ms, ui_time_ns()); }
 
 Color get_pulse_color(uint32_t period_ms, int64_t now_ns) {
     const int64_t now_ms = now_ns / 1'000'000;

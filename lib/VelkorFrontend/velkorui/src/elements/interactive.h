@@ -9,9 +9,8 @@ namespace velkorui::detail {
 
 /// Calls each callback in order with args; empty ones are skipped, since a
 /// std::bad_function_call out of an event handler would end the program.
-template <typename... Params, typename... Args>
-void run_callbacks(const std::vector<std::function<void(Params...)>>& callbacks, const Args&... args) {
-    for (const std::function<void(Params...)>& callback : callbacks) {
+template <typename Callbacks, typename... Args> void run_callbacks(const Callbacks& callbacks, const Args&... args) {
+    for (const auto& callback : callbacks) {
         if (callback) callback(args...);
     }
 }

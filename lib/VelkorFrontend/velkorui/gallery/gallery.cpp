@@ -1,0 +1,212 @@
+#include "gallery.h"
+
+#include "velkorui/buttons.h"
+#include "velkorui/config_page.h"
+#include "velkorui/modal.h"
+#include "velkorui/containers.h"
+#include "velkorui/inputs.h"
+#include "velkorui/tabs.h"
+#include "velkorui/toggle.h"
+#include "velkorui/ui.h"
+
+#include "velkorinput/bindings.h"
+#include "velkorinput/players.h"
+#include "velkorinput/profiles.h"
+
+#include <docui/core.h>
+#include <docui/font_engine.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace velkorui::gallery {
+
+namespace {
+
+constexpr float kNameWidth = 200;
+constexpr float kCellWidth = 270;
+constexpr float kRowHeight = 96;
+
+enum class State { Normal, Hover, Focus, Disabled };
+
+/// Puts a state on an element through its own events.
+void put_state(Element* element, State state) {
+    switch (state) {
+    case State::Normal: break;
+    case State::Hover: element->dispatch_event({EventType::Hover, EventHover{true}}); break;
+    case State::Focus: element->dispatch_event({EventType::Focus, EventFocus{true}}); break;
+    case State::Disabled: element->set_enabled(false); break;
+    }
+}
+
+/// Makes one control in a cell; returns the element that takes the state.
+using MakeControl = std::function<Element*(Element* cell)>;
+
+void add_row(std::vector<Row>& rows, Element* parent, const std::string& name, const MakeControl& make) {
+    const ContextId context = get_current_context();
+    auto* row = context.create_element<Container>(parent, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    row->set_align_items(AlignItems::Center);
+    row->set_height(kRowHeight, Unit::Px);
+    row->set_border_bottom_width(1, Unit::Px);
+    row->set_border_bottom_color(ThemeColor::BorderSoft);
+    Label* label = context.create_element<Label>(row, name, Typography::LabelSmall);
+    label->set_width(kNameWidth, Unit::Px);
+    label->set_color(ThemeColor::TextDim);
+    label->set_padding_left(16, Unit::Px);
+    for (State state : {State::Normal, State::Hover, State::Focus, State::Disabled}) {
+        auto* cell = context.create_element<Container>(row, FlexDirection::Row, JustifyContent::Center, 0u);
+        cell->set_align_items(AlignItems::Center);
+        cell->set_width(kCellWidth, Unit::Px);
+        cell->set_height(kRowHeight, Unit::Px);
+        cell->set_padding_left(16, Unit::Px);
+        cell->set_padding_right(16, Unit::Px);
+        cell->set_position(Position::Relative);
+        put_state(make(cell), state);
+    }
+    rows.push_back({name, row});
+}
+
+} // namespace
+
+std::vector<Row> build(Element* parent) {
+    const ContextId context = get_current_context();
+    std::vector<Row> rows;
+    parent->set_background_color(ThemeColor::Background1);
+    parent->set_color(ThemeColor::Text);
+    parent->set_font_family(get_primary_font_family().empty() ? "DejaVu Sans" : get_primary_font_family());
+    auto* column = context.create_element<Container>(parent, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    column->set_width(kNameWidth + 4 * kCellWidth, Unit::Px);
+
+    auto* heading = context.create_element<Container>(column, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    heading->set_padding_left(kNameWidth, Unit::Px);
+    heading->set_height(40, Unit::Px);
+    heading->set_align_items(AlignItems::Center);
+    for (const char* state : kStates) {
+        Label* label = context.create_element<Label>(heading, std::string(state), Typography::LabelSmall);
+        label->set_width(kCellWidth, Unit::Px);
+        label->set_text_align(TextAlign::Center);
+        label->set_color(ThemeColor::TextDim);
+    }
+
+    add_row(rows, column, "icon_button", [&](Element* cell) {
+        return context.create_element<IconButton>(cell, "icons/X.svg", ButtonStyle::Tertiary, 56);
+    });
+    add_row(rows, column, "icon_button_basic", [&](Element* cell) {
+        return context.create_element<IconButton>(cell, "icons/Reset.svg", ButtonStyle::Basic, 56);
+    });
+    add_row(rows, column, "pill_button", [&](Element* cell) {
+        return context.create_element<PillButton>(cell, "Keyboard", "icons/PlusKeyboard.svg", ButtonStyle::Primary, 48);
+    });
+    add_row(rows, column, "pill_button_small", [&](Element* cell) {
+        return context.create_element<PillButton>(cell, "", "icons/Trash.svg", ButtonStyle::Danger, 32);
+    });
+    add_row(rows, column, "binding_button", [&](Element* cell) {
+        auto* row = context.create_element<Container>(cell, FlexDirection::Row, JustifyContent::Center, 0u);
+        row->set_width(100, Unit::Percent);
+        row->set_gap(8, Unit::Px);
+        auto* glyph = context.create_element<BindingButton>(row, velkorinput::InputField{1, 4}.to_string());
+        context.create_element<BindingButton>(row, "UNKNOWN");
+        return glyph;
+    });
+    add_row(rows, column, "recording", [&](Element* cell) {
+        auto* button = context.create_element<BindingButton>(cell, velkorinput::InputField{3, 0}.to_string());
+        button->set_recording(true);
+        return button;
+    });
+    add_row(rows, column, "text_input", [&](Element* cell) {
+        auto* input = context.create_element<TextInput>(cell, true);
+        input->set_width(200, Unit::Px);
+        input->set_text("Velkor");
+        return input;
+    });
+    add_row(rows, column, "password_input", [&](Element* cell) {
+        auto* input = context.create_element<TextInput>(cell, false);
+        input->set_width(200, Unit::Px);
+        input->set_text("secret");
+        return input;
+    });
+    add_row(rows, column, "radio", [&](Element* cell) {
+        auto* radio = context.create_element<Radio>(cell);
+        for (const char* text : {"Off", "Low", "High"}) radio->add_option(text);
+        radio->set_index(1);
+        return radio->get_options()[1];
+    });
+    add_row(rows, column, "slider", [&](Element* cell) {
+        auto* slider = context.create_element<Slider>(cell, SliderType::Percent);
+        slider->set_width(230, Unit::Px);
+        slider->set_step_value(1);
+        slider->set_value(70);
+        return slider;
+    });
+    add_row(rows, column, "select", [&](Element* cell) {
+        auto* select = context.create_element<Select>(
+            cell, std::vector<SelectOption>{{"Keyboard", "kb", 0}, {"Controller", "pad", 1}}, "pad");
+        return select;
+    });
+    add_row(rows, column, "toggle", [&](Element* cell) {
+        auto* row = context.create_element<Container>(cell, FlexDirection::Row, JustifyContent::Center, 0u);
+        row->set_align_items(AlignItems::Center);
+        row->set_gap(16, Unit::Px);
+        auto* small = context.create_element<Toggle>(row, ToggleSize::Small);
+        small->set_checked(true);
+        context.create_element<Toggle>(row, ToggleSize::Small);
+        return small;
+    });
+    add_row(rows, column, "icon_toggle", [&](Element* cell) {
+        return context.create_element<IconToggle>(cell, "icons/Keyboard.svg", "icons/Cont.svg", ToggleSize::Small);
+    });
+    add_row(rows, column, "tabs", [&](Element* cell) {
+        auto* tabs = context.create_element<TabSet>(cell);
+        tabs->add_tab("One");
+        tabs->add_tab("Two");
+        return tabs->get_tabs()[0];
+    });
+    return rows;
+}
+
+TabbedModal* build_settings_modal() {
+    // The single-player default bindings: no controls file is read.
+    velkorinput::set_single_player_mode(true);
+    velkorinput::load_controls(std::filesystem::temp_directory_path() / "ui_gallery_no_controls.json");
+    TabbedModal* modal = TabbedModal::create(ModalType::Default);
+    const ContextId context = modal->get_context();
+    context.open();
+    Element* root = context.get_root_element();
+    root->set_font_family(get_primary_font_family().empty() ? "DejaVu Sans" : get_primary_font_family());
+    root->set_color(ThemeColor::Text);
+    modal->get_header()->right->set_padding_right(8, Unit::Px);
+    auto* close = context.create_element<IconButton>(modal->get_header()->right, "icons/X.svg", ButtonStyle::Tertiary, 56);
+    close->add_pressed_callback([modal] { modal->close(); });
+    const auto page = [](ContextId in, Element* body) {
+        auto* config = in.create_element<ConfigPage>(body, 0u);
+        ConfigHeaderFooter* footer = config->add_footer();
+        in.create_element<PillButton>(footer->right, "Reset", "icons/Reset.svg", ButtonStyle::Tertiary, 48);
+        Label* name = in.create_element<Label>(config->body->left, std::string("Background input"), LabelStyle::Normal);
+        name->set_margin_bottom(12, Unit::Px);
+        in.create_element<Toggle>(config->body->left, ToggleSize::Small)->set_checked(true);
+        in.create_element<Label>(config->body->right, std::string("Reads the controllers while the window is "
+                                                                  "in the background."),
+                                 LabelStyle::Small);
+    };
+    modal->add_tab("General", "general", page, {}, {});
+    modal->add_tab("Controls", "controls", page, {}, {});
+    modal->add_tab("Sound", "sound", page, {}, {});
+    context.close();
+    return modal;
+}
+
+size_t count_elements(const Element* parent) {
+    size_t count = 0;
+    for (const Element* child : parent->get_children()) count += 1 + count_elements(child);
+    return count;
+}
+
+bool load_fonts() {
+    bool all = true;
+    for (const char* file : {"VelkorSans-Regular.ttf", "VelkorSans-Bold.ttf", "promptfont/promptfont.ttf"}) {
+        all = docui::LoadFontFace(get_asset_path(file).string(), false, docui::kFontWeightAuto) && all;
+    }
+    return all;
+}
+
+} // namespace velkorui::gallery
