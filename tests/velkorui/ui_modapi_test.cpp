@@ -4,7 +4,7 @@
 #include "ui_fixture.h"
 #include "ui_modapi_fixture.h"
 
-#include "api/control_stand_ins.h"
+#include "velkorui/inputs.h"
 #include "api/mod_arguments.h"
 #include "core/context_record.h"
 #include "velkorui/mod_ui_api.h"

@@ -1,6 +1,6 @@
 // The mod UI exports: contexts, elements, text, input values, callbacks, navigation and the style
 // setters, each a recompiled-function host call over the calling game thread's context.
-#include "control_stand_ins.h"
+#include "velkorui/inputs.h"
 #include "mod_arguments.h"
 
 #include "core/context_record.h"
