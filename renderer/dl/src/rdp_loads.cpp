@@ -272,26 +272,27 @@ bool RDP::checkBackgroundReplacement(uint8_t tile, uint16_t uls, uint16_t ult, u
     return inside && cache != nullptr && cache->hasReplacement(hash);
 }
 
-void State::replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady) {
+void State::replayLoadsTo(const Workload& workload, size_t& next, size_t count) {
     const RDRAMView view{rdram, rdramSize};
     const std::vector<RecordBytes<48>>& loads = workload.drawData.loadOperations;
+    for (count = std::min(count, loads.size()); next < count; next++) {
+        const LoadOperation load = readRecord<LoadOperation>(loads[next]);
+        rdp.loadHistory[load.tile.tmem % 512] = load;
+        replayLoad(rdp.tmem, view, load);
+    }
+}
+
+void State::replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady) {
     size_t next = 0;
-    const auto replayTo = [&](size_t count) {
-        for (count = std::min(count, loads.size()); next < count; next++) {
-            const LoadOperation load = readRecord<LoadOperation>(loads[next]);
-            rdp.loadHistory[load.tile.tmem % 512] = load;
-            replayLoad(rdp.tmem, view, load);
-        }
-    };
     // Draw calls are numbered in drawing order, so their load counts never fall.
     const std::vector<RecordBytes<404>>& drawCalls = workload.drawData.drawCalls;
     for (uint32_t i = 0; i < drawCalls.size(); i++) {
         uint32_t count;
         std::memcpy(&count, drawCalls[i].bytes + offsetof(DrawCallRecord, loadOperationCount), sizeof(count));
-        replayTo(count);
+        replayLoadsTo(workload, next, count);
         if (drawCallReady) drawCallReady(i);
     }
-    replayTo(loads.size());
+    replayLoadsTo(workload, next, workload.drawData.loadOperations.size());
 }
 
 } // namespace QELD

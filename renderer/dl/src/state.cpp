@@ -42,6 +42,8 @@ void State::useCurrentWorkload() {
     }
     workload_->begin(this);
     extendedGroup = -1;
+    workloadTileCopies.clear();
+    for (LightSummary& summary : pairLightSummaries) summary.reset();
 }
 
 uint8_t State::currentGBIPointLighting() const {
@@ -84,22 +86,6 @@ Interpreter* State::clearExtendedOpcode() {
 
 void State::setExtendedOpcode(uint8_t value) {
     if (setup_.interpreter != nullptr) setup_.interpreter->extendedOpcode = value;
-}
-
-void State::fullSync() {
-    flush();
-    replayLoadOperations(*workload_);
-    if (fullSyncHook) fullSyncHook(*this);
-    rsp.resetExtended();
-    WorkloadQueue* queue = setup_.workloadQueue;
-    if (queue == nullptr) return;
-    Workload& workload = *workload_;
-    workload.workloadId = ++workloadCounter;
-    // Drawn once the present before it was shown.
-    workload.presentId = presentCounter;
-    queue->advanceToNextWorkload();
-    useCurrentWorkload();
-    drawCall.loadOperationCount = 0;
 }
 
 void State::updateScreen(const VI& vi, bool repeated) {
