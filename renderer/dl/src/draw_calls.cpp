@@ -280,7 +280,8 @@ void State::endFramebufferPair(uint32_t reason) {
     Workload& w = *workload_;
     FramebufferPair& pair = w.framebufferPairs[w.lastFramebufferPairIndex()];
     pair.endReason = reason;
-    movePendingIntoPair(pair);
+    // Without a pair the full sync makes one for what is pending.
+    if (w.framebufferPairCount != 0) movePendingIntoPair(pair);
     if (!pair.drawnArea.isNull()) {
         // The drawn area's bottom when the scissor gives fewer rows.
         const int32_t rows = std::max(pair.scissor.isNull() ? 0 : pair.scissor.bottomPixel(true),
