@@ -705,3 +705,34 @@ TEST_F(TextureStep, ARawTMEMTileRegistersAllOfTMEMAndATextureIsQueuedOncePerHash
 }
 
 } // namespace
+
+namespace {
+
+TEST(VIRecord, AVISequenceKeepsEachShownFramebufferOnceAndGivesTheWorkloadItsRate) {
+    Rig rig;
+    State& s = *rig.state;
+    VI a;
+    a.status = 2;
+    a.horizontalVideo = 0x006C02EC;
+    a.width = 320;
+    a.origin = 0x100000;
+    VI b = a;
+    b.origin = 0x140000;
+    VI blank = a;
+    blank.status = 0;
+    // Two VIs per picture, alternating between two framebuffers, and VIs that show nothing.
+    for (uint32_t i = 0; i < 8; i++) {
+        s.recordVI((i / 2) % 2 != 0 ? b : a);
+        if (i == 3) s.recordVI(blank);
+    }
+    EXPECT_EQ(s.viState.nextShown, 2u);
+    EXPECT_EQ(s.viState.shown[0].address, 0x100000u);
+    EXPECT_EQ(s.viState.shown[1].address, 0x140000u);
+    EXPECT_EQ(s.viState.shown[1].width, 320u);
+    EXPECT_EQ(s.viState.shown[1].siz, 2u);
+    s.fullSync();
+    EXPECT_EQ(s.workload().rate, 30u);
+    EXPECT_EQ(s.workload().screen.width, a.visibleSize().width);
+}
+
+} // namespace

@@ -88,7 +88,22 @@ void State::setExtendedOpcode(uint8_t value) {
     if (setup_.interpreter != nullptr) setup_.interpreter->extendedOpcode = value;
 }
 
+void State::recordVI(const VI& vi) {
+    const bool changed = vi.differs(viState.last);
+    viState.last = vi;
+    if (!vi.isDisplaying()) return;
+    if (!changed) {
+        viState.unchangedCount++;
+        return;
+    }
+    viState.history.pushInterval(viState.unchangedCount + 1);
+    viState.history.push(vi, 0);
+    viState.unchangedCount = 0;
+    viState.recordShown(framebufferManager.resolveVIAddress(vi), uint16_t(vi.width), uint8_t(vi.pixelSize()));
+}
+
 void State::updateScreen(const VI& vi, bool repeated) {
+    if (!repeated) recordVI(vi);
     PresentQueue* presentQueue = setup_.presentQueue;
     if (presentQueue == nullptr) return;
     PresentQueue::Present& present = presentQueue->writeSlot();

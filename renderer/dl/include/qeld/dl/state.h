@@ -140,8 +140,12 @@ public:
     static void pushTileWarning(Workload& workload, std::string message, uint32_t index);
     bool developerMode() const { return setup_.userConfiguration.developerMode; }
     bool copyWithGPU() const { return setup_.emulatorConfiguration.copyWithGPU; }
-    /// Least screen update: fills the present slot at the write cursor from the VI registers.
+    /// Least screen update: records the VI (unless `repeated`), then fills the present slot at the
+    /// write cursor from the VI registers.
     void updateScreen(const VI& vi, bool repeated);
+    /// Stores the VI snapshot; when it changed while displaying, records the interval since the
+    /// last change and the framebuffer shown.
+    void recordVI(const VI& vi);
     void startCPUTimer() { cpuTimer.start(); }
     /// The CPU timer's running total in milliseconds.
     double endCPUTimer() { return cpuTimer.end(); }
