@@ -13,6 +13,7 @@
 
 #include "dl_kit.h"
 #include "fake_render.h"
+#include "temp_folder.h"
 #include "qeld/fb/multisampling.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/shader_library.h"
@@ -733,6 +734,77 @@ TEST(VIRecord, AVISequenceKeepsEachShownFramebufferOnceAndGivesTheWorkloadItsRat
     s.fullSync();
     EXPECT_EQ(s.workload().rate, 30u);
     EXPECT_EQ(s.workload().screen.width, a.visibleSize().width);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureStep, AnEvictedTextureIsQueuedAgainWhenItIsDrawnNext) {
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, 0x100000);
+    list.texture(0, 0, 1, 0xFFFF, 0xFFFF);
+    list.raw(0xF5100000u | (4u << 9), 0);
+    list.raw(0xF2000000u, (15u * 4) << 12 | 15u * 4);
+    load(list, kImage, 0);
+    list.vertices(0, 3, kVertices).triangle(0, 1, 2).end();
+    rig.run(0x10000, list);
+    s.fullSync();
+    const uint64_t hash = readRecord<TextureRecord>(s.workload().drawData.textures[0]).hash;
+    ASSERT_EQ(s.textureHashSets.seen.count(hash), 1u);
+    cache->waitForGPUUploads();
+    // Full syncs that draw nothing age it out of the cache and out of the hashes queued.
+    for (int i = 0; i < 8 && s.textureHashSets.seen.count(hash) != 0; i++) {
+        s.workload().begin(&s);
+        s.fullSync();
+    }
+    EXPECT_EQ(s.releasedTextureHashes, (std::vector<uint64_t>{hash}));
+    EXPECT_EQ(s.textureHashSets.seen.count(hash), 0u);
+    s.workload().begin(&s);
+    rig.runAt(0x10000);
+    s.fullSync();
+    EXPECT_EQ(s.textureHashSets.seen.count(hash), 1u);
+    cache->waitForGPUUploads();
+    uint32_t slot = 0;
+    EXPECT_TRUE(cache->lookupTexture(hash, s.syncCounter, slot)) << "queued again";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureStep, TexturesDrawnWhileADumpFolderIsSetAreDumpedOncePerSession) {
+    velkor::test::TempFolder folder("dl_texture_dumps");
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, 0x100000);
+    list.texture(0, 0, 1, 0xFFFF, 0xFFFF);
+    list.raw(0xF5100000u | (4u << 9), 0);
+    list.raw(0xF2000000u, (15u * 4) << 12 | 15u * 4);
+    load(list, kImage, 0);
+    list.vertices(0, 3, kVertices).triangle(0, 1, 2).end();
+    rig.rdram.writeWords(0x10000, list.words());
+    const auto frame = [&] {
+        s.workload().begin(&s);
+        rig.runAt(0x10000);
+        s.fullSync();
+    };
+    frame();
+    const uint64_t hash = readRecord<TextureRecord>(s.workload().drawData.textures[0]).hash;
+    char name[64];
+    snprintf(name, sizeof(name), "%016llx.v5.tmem", (unsigned long long)hash);
+    const std::filesystem::path dump = folder.path() / name;
+    EXPECT_FALSE(std::filesystem::exists(dump)) << "not dumping";
+    s.inspector.textureDumpDirectory = folder.path();
+    frame();
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    std::filesystem::remove(dump);
+    frame();
+    EXPECT_FALSE(std::filesystem::exists(dump)) << "once per session";
+    s.inspector.textureDumpDirectory.clear();
+    frame();
+    s.inspector.textureDumpDirectory = folder.path();
+    frame();
+    EXPECT_TRUE(std::filesystem::exists(dump)) << "a new session";
 }
 
 } // namespace

@@ -15,8 +15,6 @@ namespace QELD {
 
 namespace {
 
-constexpr uint32_t kCycleCopy = 2;
-constexpr uint32_t kCycleFill = 3;
 constexpr uint32_t kPointLighting = 0x400000;
 
 uint32_t cycleType(uint32_t otherModeH) { return (otherModeH >> 20) & 3; }
@@ -105,8 +103,8 @@ bool findTileCopy(FramebufferManager& manager, const TileDescriptor& tile, uint3
 bool State::combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle) {
     const uint32_t h = uint32_t(otherMode >> 32);
     const uint32_t cycle = cycleType(h);
-    if (cycle == kCycleCopy) return tile == 0;
-    if (cycle == kCycleFill) return false;
+    if (cycle == CycleTypeCopy) return tile == 0;
+    if (cycle == CycleTypeFill) return false;
     const uint32_t w0 = uint32_t(combine), w1 = uint32_t(combine >> 32);
     uint32_t texels = texelsOfCycle(w0, w1, 0);
     if (cycle == 1) {
@@ -237,7 +235,7 @@ void State::applyChanges() {
         d.head.tileCount = count;
         data.tileParams.resize(base + count);
         data.textures.resize(base + count);
-        const bool copyMode = cycleType(d.head.otherModeHigh) == kCycleCopy;
+        const bool copyMode = cycleType(d.head.otherModeHigh) == CycleTypeCopy;
         const uint32_t tlut = d.head.otherModeHigh & 0xC000;
         FramebufferPair& pair = workload_->framebufferPairs[workload_->lastFramebufferPairIndex()];
         for (uint32_t i = 0; i < count; i++) {

@@ -12,24 +12,15 @@
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
 #include "shaders/raster_records.h"
+#include "dl_internal.h"
 
 namespace QELD {
 
 namespace {
 
-constexpr uint32_t kCycleCopy = 2;
-constexpr uint32_t kCycleFill = 3;
-
 constexpr float kShiftScales[16] = {1.0f,        0.5f,         0.25f,         0.125f,        0.0625f,    0.03125f,
                                     0.015625f,   0.0078125f,   0.00390625f,   0.001953125f,  0.0009765625f,
                                     32.0f,       16.0f,        8.0f,          4.0f,          2.0f};
-
-template <typename... Args>
-std::string formatMessage(const char* format, Args... args) {
-    char text[256];
-    snprintf(text, sizeof(text), format, args...);
-    return text;
-}
 
 // The texels of one axis a draw samples, relative to the tile: [low, high] in 64 bits, a clamp
 // limiting them to the tile, and the size the mask allows.
@@ -159,7 +150,7 @@ void State::checkTextureTiles(Workload& workload) {
         const bool clampS = (t.cms & 2) != 0 || t.masks == 0, clampT = (t.cmt & 2) != 0 || t.maskt == 0;
         if (developer && clampS && t.uls > t.lrs) {
             pushTileWarning(workload,
-                            formatMessage("Texture tile #%u: The tile uses horizontal clamp, but the left coordinate is "
+                            formatWorkloadMessage("Texture tile #%u: The tile uses horizontal clamp, but the left coordinate is "
                                           "a higher value than the right coordinate. Only one column of pixels can be "
                                           "used.",
                                           i),
@@ -167,7 +158,7 @@ void State::checkTextureTiles(Workload& workload) {
         }
         if (developer && clampT && t.ult > t.lrt) {
             pushTileWarning(workload,
-                            formatMessage("Texture tile #%u: The tile uses vertical clamp, but the top coordinate is a "
+                            formatWorkloadMessage("Texture tile #%u: The tile uses vertical clamp, but the top coordinate is a "
                                           "higher value than the bottom coordinate. Only one row of pixels can be used.",
                                           i),
                             i);
@@ -197,7 +188,7 @@ void State::checkTextureTiles(Workload& workload) {
             r.overTMEM = bytes > limit ? 1 : 0;
             if (developer && r.overTMEM != 0) {
                 pushTileWarning(workload,
-                                formatMessage("Texture tile #%u: The tile can sample more bytes than what TMEM can hold "
+                                formatWorkloadMessage("Texture tile #%u: The tile can sample more bytes than what TMEM can hold "
                                               "due to using a big mask or big clamp coordinates. Unable to provide a "
                                               "fast path for texture sampling.",
                                               i),
@@ -253,8 +244,8 @@ void State::setDrawCallFlags(Workload& workload) {
                 if (kind == 3) flags |= RenderFlagBits::rect;
                 const uint64_t combine = uint64_t(d.head.combinerLow) | (uint64_t(d.head.combinerHigh) << 32);
                 const uint64_t otherMode = uint64_t(l) | (uint64_t(h) << 32);
-                const bool texture0 = cycle == kCycleCopy || combinerUsesTile(combine, otherMode, 0, kind == 3);
-                const bool texture1 = cycle != kCycleCopy && combinerUsesTile(combine, otherMode, 1, kind == 3);
+                const bool texture0 = cycle == CycleTypeCopy || combinerUsesTile(combine, otherMode, 0, kind == 3);
+                const bool texture1 = cycle != CycleTypeCopy && combinerUsesTile(combine, otherMode, 1, kind == 3);
                 if (texture0) flags |= RenderFlagBits::usesTexture0;
                 if (texture1) flags |= RenderFlagBits::usesTexture1;
                 if (hdr) flags |= RenderFlagBits::usesHDR;
@@ -305,7 +296,7 @@ void State::setDrawCallFlags(Workload& workload) {
                     }
                 }
                 key.flags = flags;
-                if (shaders != nullptr && cycle != kCycleFill && skipShaderRequests == 0) shaders->submit(key);
+                if (shaders != nullptr && cycle != CycleTypeFill && skipShaderRequests == 0) shaders->submit(key);
                 data.drawCallParams.emplace_back();
                 writeRecord(data.drawCallParams.back(), drawCallConstants(d));
                 workload.drawCallKeys.push_back(key);
@@ -321,7 +312,12 @@ void State::hashPairTextures(Workload& workload, uint32_t pairIndex, TextureStep
     DrawData& data = workload.drawData;
     const std::vector<uint32_t>& pending = workload.pendingTextureIndices;
     TextureCache* cache = setup_.textureCache;
-    const TextureDumpView view{rdp.tmem, rdp.loadHistory, rdram, rdramSize, inspector.textureDumpDirectory};
+    // A folder set anew starts a session in which every texture is dumped again.
+    if (inspector.textureDumpDirectory != textureDumpSession) {
+        textureDumpSession = inspector.textureDumpDirectory;
+        if (!textureDumpSession.empty()) textureHashSets.startDumping();
+    }
+    const TextureDumpView view{rdp.tmem, rdp.loadHistory, rdram, rdramSize, textureDumpSession};
     for (uint32_t k = 0; k < pair.projectionCount; k++) {
         for (const uint32_t index : pair.projections[k].drawCalls) {
             if (index >= data.drawCalls.size()) continue;
@@ -412,6 +408,12 @@ void State::fullSync() {
     TextureStepCounts counts;
     for (uint32_t p = 0; p < w.framebufferPairCount; p++) hashPairTextures(w, p, counts);
     replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
+    // An evicted texture is queued again the next time it is drawn, raw TMEM ones included.
+    TextureCache* cache = setup_.textureCache;
+    if (cache != nullptr && cache->evictTextures(syncCounter, releasedTextureHashes)) {
+        textureHashSets.forgetHashes(releasedTextureHashes);
+        for (const uint64_t hash : releasedTextureHashes) rawTMEMTextures.hashes.erase(hash);
+    }
 
     w.rate = refreshRateOverride != 0xFFFF ? refreshRateOverride : viState.history.frameRateDivisor();
     if (viState.last.isDisplaying()) {

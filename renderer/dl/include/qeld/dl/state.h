@@ -2,6 +2,7 @@
 // The renderer state object every graphics task reaches the renderer through: RDRAM, the RSP
 // and RDP state, the return stack, the extended settings and the full sync.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -249,6 +250,10 @@ public:
     TextureHashSets textureHashSets;
     /// Raw TMEM textures queued across workloads.
     TMEMTextureSet rawTMEMTextures;
+    /// The dump folder of the current dumping session (empty when not dumping).
+    std::filesystem::path textureDumpSession;
+    /// The hashes the texture cache evicted at the last full sync.
+    std::vector<uint64_t> releasedTextureHashes;
     VIRecord viState;
     /// log2 of the sample count (0-3).
     uint32_t sampleCountLog2 = 0;
