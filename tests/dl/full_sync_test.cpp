@@ -808,3 +808,23 @@ TEST_F(TextureStep, TexturesDrawnWhileADumpFolderIsSetAreDumpedOncePerSession) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SampleCounts, OnlyPowersOfTwoUpToEightSetTheLog2) {
+    Rig rig;
+    State& s = *rig.state;
+    const std::pair<uint32_t, uint32_t> counts[] = {{4, 2}, {3, 2}, {8, 3}, {16, 3}, {0, 3}, {1, 0}, {2, 1}};
+    for (const auto& [count, log2] : counts) {
+        StateSetup setup = s.stateSetup();
+        setup.multisampling.sampleCount = count;
+        s.setup(setup);
+        EXPECT_EQ(s.sampleCountLog2, log2) << count;
+    }
+    vlarn::RenderMultisampling eight;
+    eight.sampleCount = 8;
+    s.updateMultisampling(eight);
+    EXPECT_EQ(s.sampleCountLog2, 3u);
+}
+
+} // namespace

@@ -29,7 +29,15 @@ void State::setup(const StateSetup& setup) {
     setup_ = setup;
     triangleHistogram.reset();
     if (setup.frameDump != nullptr) triangleHistogram = std::make_unique<TriangleHistogram>(*setup.frameDump);
+    updateMultisampling(setup.multisampling);
     useCurrentWorkload();
+}
+
+void State::updateMultisampling(const vlarn::RenderMultisampling& multisampling) {
+    setup_.multisampling = multisampling;
+    // Only 1, 2, 4 and 8 samples name a log2; any other count leaves it.
+    const uint32_t count = multisampling.sampleCount;
+    if (count != 0 && (count & (count - 1)) == 0 && count <= 8) sampleCountLog2 = uint32_t(__builtin_ctz(count));
 }
 
 void State::useCurrentWorkload() {

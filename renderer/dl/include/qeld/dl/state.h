@@ -152,7 +152,8 @@ public:
     double endCPUTimer() { return cpuTimer.end(); }
     void raiseDPInterrupt() { raiseInterrupt(core_, MiInterruptDP); }
     void raiseSPInterrupt() { raiseInterrupt(core_, MiInterruptSP); }
-    void updateMultisampling(const vlarn::RenderMultisampling& multisampling) { setup_.multisampling = multisampling; }
+    /// Stores the multisampling record and, for 1, 2, 4 or 8 samples, `sampleCountLog2`.
+    void updateMultisampling(const vlarn::RenderMultisampling& multisampling);
 
     /// The host pointer of an RDRAM address (not checked; see `inRDRAM`).
     uint8_t* fromRDRAM(uint32_t address) const { return reinterpret_cast<uint8_t*>(uintptr_t(rdram) + address); }
