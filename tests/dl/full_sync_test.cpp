@@ -828,3 +828,38 @@ TEST(SampleCounts, OnlyPowersOfTwoUpToEightSetTheLog2) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FullSyncHandOff, EachWorkloadIsNumberedAndHandedOnAndTheNextSlotIsFilled) {
+    // The queue's thread is not started: advancing does not wait for it.
+    WorkloadQueue queue;
+    Rig rig;
+    State& s = *rig.state;
+    StateSetup setup = s.stateSetup();
+    setup.workloadQueue = &queue;
+    s.setup(setup);
+    ASSERT_EQ(&s.workload(), &queue.workload(0));
+    rig.useF3D();
+    writeVertices(rig.rdram, 0x20000, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, 0x100000).vertices(0, 3, 0x20000).triangle(0, 1, 2).fullSync().fullSync().end();
+    rig.run(0x10000, list);
+    const Workload& drawn = queue.workload(0);
+    const Workload& empty = queue.workload(1);
+    EXPECT_EQ(drawn.workloadId, 1u);
+    EXPECT_EQ(drawn.drawData.drawCalls.size(), 1u);
+    EXPECT_EQ(drawn.drawCallKeys.size(), 1u);
+    EXPECT_EQ(drawn.syncCounter, 0u);
+    // An empty workload is closed and handed on like any other.
+    EXPECT_EQ(empty.workloadId, 2u);
+    EXPECT_EQ(empty.framebufferPairCount, 0u);
+    EXPECT_EQ(empty.syncCounter, 1u);
+    EXPECT_EQ(s.lastWorkloadIndex, 1u);
+    EXPECT_EQ(queue.currentWorkloadIndex(), 2u);
+    EXPECT_EQ(&s.workload(), &queue.workload(2));
+    EXPECT_EQ(s.workload().drawData.drawCalls.size(), 0u);
+    EXPECT_EQ(s.lastWorkloadId(), 2u);
+}
+
+} // namespace
