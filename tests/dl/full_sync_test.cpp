@@ -863,3 +863,35 @@ TEST(FullSyncHandOff, EachWorkloadIsNumberedAndHandedOnAndTheNextSlotIsFilled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VIRecord, RandomVIRegistersAreRecordedWithoutFaultAndTheRingStaysDistinct) {
+    Rig rig;
+    State& s = *rig.state;
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return uint32_t(seed >> 16);
+    };
+    for (uint32_t i = 0; i < 20000; i++) {
+        VI vi;
+        uint32_t* words = reinterpret_cast<uint32_t*>(&vi);
+        for (uint32_t w = 0; w < 14; w++) words[w] = next();
+        // Now and then a picture rows before the end of RDRAM.
+        if (i % 7 == 0) vi.origin = rig.rdram.size() - 640 * (i % 5);
+        s.updateScreen(vi, false);
+        if (i % 1000 == 0) s.fullSync();
+    }
+    for (uint32_t a = 0; a < VIRecord::ShownCount; a++) {
+        for (uint32_t b = a + 1; b < VIRecord::ShownCount; b++) {
+            const ShownFramebuffer& x = s.viState.shown[a];
+            const ShownFramebuffer& y = s.viState.shown[b];
+            EXPECT_FALSE(x.address == y.address && x.width == y.width && x.siz == y.siz) << a << " " << b;
+        }
+    }
+}
+
+} // namespace
