@@ -38,6 +38,8 @@ struct FramebufferPair {
     bool drawFlag20 = false;
     bool allFills = true;
     uint32_t drawCallKinds[4] = {};
+    /// A draw call samples a framebuffer that no tile copy covers: the pair is drawn by itself.
+    bool separatePass = false;
 
     /// Why the pair was ended: 1 the next pair samples its colour image, 2 its depth image, 3 colour
     /// image changed, 4 depth image changed, 5 all display lists processed.
@@ -120,6 +122,7 @@ struct FramebufferPair {
         drawFlag10 = drawFlag20 = false;
         allFills = true;
         for (uint32_t& kind : drawCallKinds) kind = 0;
+        separatePass = false;
         FixedRect::makeNull(drawnArea);
         FixedRect::makeNull(viewportScissorArea);
         FixedRect::makeNull(depthWrittenArea);

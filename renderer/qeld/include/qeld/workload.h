@@ -9,6 +9,7 @@
 
 #include "qeld/draw_data.h"
 #include "qeld/framebuffer_pair.h"
+#include "shaders/render_params.h"
 
 namespace QELD {
 
@@ -23,8 +24,11 @@ struct ImGuiRecord {
 struct WorkloadMessage {
     uint32_t value = 0;
     std::string text;
-    /// 0 load warning (`value` is the load index), 1 texture tile, 2 blender.
+    /// 0 load warning (`value` is the load index), 1 texture tile (the record index), 2 blender
+    /// (the pair index, with the projection and draw call below).
     uint32_t kind = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t drawCallIndex = 0;
 };
 
 /// The screen as the VI shows it for this workload.
@@ -76,6 +80,20 @@ struct Workload {
     bool repeat = false;
     uint32_t extendedFlags = 0;
     float extendedScale = 1.0f;
+    float extendedOffset[2] = {8092.0f, 8092.0f};
+    /// No draw call of this workload asked for a specialised shader.
+    uint8_t skipShaderRequests = 0;
+    /// The frames are copied to RAM after this workload.
+    bool copyToRAM = false;
+    /// A pair draws into a framebuffer the VI showed recently; the last such pair's colour image.
+    bool shown = false;
+    uint32_t shownAddress = 0;
+    /// The workload draws, but into no framebuffer the VI showed recently.
+    bool offscreenOnly = false;
+    /// The state's full-sync count when the workload was closed.
+    uint64_t syncCounter = 0;
+    /// The shader key of each draw call, in the order of `drawData.drawCallParams`.
+    std::vector<RenderParams> drawCallKeys;
     uint64_t cpuTime = 0;
     uint64_t gpuTime = 0;
     uint64_t lastFinishedWorkload = 0;
