@@ -222,6 +222,7 @@ protected:
 
     void TearDown() override {
         tileSet.reset();
+        samplers.clear();
         slotTextures.clear();
         poolSet.reset();
         tmemPool.reset();
@@ -346,6 +347,12 @@ protected:
         frameBuffer->unmap();
     }
 
+    void setResolutionScale(float scale) {
+        const FramebufferParams params = {{float(Size), float(Size)}, {scale, scale}, 0.0f};
+        memcpy(framebufferParamsBuffer->map(), &params, sizeof(params));
+        framebufferParamsBuffer->unmap();
+    }
+
     static uint32_t rgbaWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
         return r | (g << 8) | (b << 16) | (a << 24);
     }
@@ -386,6 +393,7 @@ protected:
     std::unique_ptr<TMEMPoolDescriptorSet> poolSet;
     std::unique_ptr<vlarn::RenderTexture> tileTextures[2];
     std::vector<std::unique_ptr<vlarn::RenderTexture>> slotTextures;
+    std::vector<std::unique_ptr<vlarn::RenderSampler>> samplers;
     std::unique_ptr<vlarn::RenderBuffer> tmemPool, rdpTilesBuffer, gpuTilesBuffer;
     std::unique_ptr<vlarn::RenderBuffer> quadBuffers[3];
     vlarn::RenderVertexBufferView quadViews[3];
@@ -420,6 +428,8 @@ TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
     const std::vector<Key> keys = loadKeys();
     ASSERT_GE(keys.size(), 50u);
     spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_0);
+    // Twice the console's resolution, so that scaled and unscaled LOD differ.
+    setResolutionScale(2.0f);
     std::set<Image> distinct;
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
@@ -834,6 +844,202 @@ TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
                 EXPECT_EQ(texel >> 24, 20 * (tile + 1)) << "the tile";
                 EXPECT_NEAR(double(texel & 0xFF), double(c.fraction), 1.0) << "the LOD fraction";
             }
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, SharpenDetailAndScaledLODFollowTheFootprint) {
+    bindSlotColours();
+    RDPTile tiles[8] = {};
+    GPUTile gpuTiles[8] = {};
+    for (uint32_t i = 0; i < 8; i++) {
+        tiles[i].masks = tiles[i].maskt = 2;
+        tiles[i].lrs = tiles[i].lrt = 12;
+        gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
+    }
+    setTiles(tiles, gpuTiles, 8);
+    // Alpha: (texel 1 - texel 0) * LOD fraction + texel 0, where tile i's alpha is 20 * (i + 1).
+    const RenderParams lerpKey = {0x0F4001C9, 0x000001FF, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
+    constexpr uint32_t Sharpen = 1u << 17, Detail = 1u << 18;
+    const struct {
+        const char* name;
+        uint32_t modes;
+        float footprint, resolutionScale;
+        bool scaleLOD;
+        uint32_t tileCount, alpha;
+    } cases[] = {
+        // Fraction 128 - 256: 20 + (40 - 20) * -0.5.
+        {"sharpen extrapolates a magnified texel", Sharpen, 0.5f, 1.0f, false, 3, 10},
+        {"sharpen leaves a minified texel alone", Sharpen, 1.5f, 1.0f, false, 3, 30},
+        {"detail blends a magnified texel towards tile 1", Detail, 0.5f, 1.0f, false, 4, 30},
+        {"detail starts the levels at tile 1", Detail, 1.5f, 1.0f, false, 4, 50},
+        {"detail, level 1 between tiles 2 and 3", Detail, 3.0f, 1.0f, false, 4, 70},
+        {"detail at the last tile", Detail, 6.0f, 1.0f, false, 4, 80},
+        {"the console's footprint at twice the resolution", 0, 0.75f, 2.0f, false, 3, 30},
+        {"scaled LOD at twice the resolution", 0, 0.75f, 2.0f, true, 3, 20},
+        {"the console's footprint, level 1", 0, 1.5f, 2.0f, false, 3, 50},
+        {"scaled LOD, level 0", 0, 1.5f, 2.0f, true, 3, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTileCount(c.tileCount);
+        setResolutionScale(c.resolutionScale);
+        useQuad(c.footprint, 0.0f, 0.0f);
+        RenderParams key = lerpKey;
+        key.omH |= c.modes;
+        key.flags |= c.scaleLOD ? 1u << 28 : 0u;
+        for (const Image& image : drawBoth(key)) {
+            EXPECT_EQ(image[(Size / 2) * Size + Size / 2] >> 24, c.alpha);
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
+    // A 64x32 copy of a 32x32 tile: two copy texels per tile texel on S, one on T.
+    constexpr uint32_t CopyWidth = 64, CopyHeight = 32;
+    std::vector<uint8_t> copy(CopyWidth * CopyHeight * 4);
+    for (uint32_t i = 0; i < copy.size(); i++) copy[i] = uint8_t((i * 2654435761u) >> 17);
+    setTileTexture(copy, CopyWidth, CopyHeight);
+    const struct {
+        const char* name;
+        uint8_t cms, masks;
+        uint16_t uls, ult;
+        float ulScaleS;
+        uint32_t shiftS, shiftT, maskS, maskT;
+        uint32_t flags;
+    } cases[] = {
+        {"wrap at 16 tile texels, moved by (3, 1)", 0, 4, 0, 0, 2.0f, 3, 1, 63, 31, GPUTileFramebuffer},
+        {"corner scaled on S only, clamped", 2, 5, 8, 12, 1.0f, 0, 0, ~0u, ~0u, GPUTileFramebuffer},
+        {"corner scaled on S, mirrored", 1, 3, 8, 12, 2.0f, 0, 0, ~0u, ~0u, GPUTileFramebuffer},
+        {"the mask folds the moved texel", 0, 5, 0, 0, 2.0f, 40, 20, 31, 15, GPUTileFramebuffer},
+        // The copy's code leaves the replacement and raw-TMEM meanings of the bits unread.
+        {"other bits beside the framebuffer's", 0, 5, 0, 0, 2.0f, 5, 0, 63, 31,
+         GPUTileFramebuffer | GPUTileReplacement | GPUTileRawTMEM},
+    };
+    EXPECT_EQ(FramebufferTileCode ^ 7u, GPUTileFramebuffer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RDPTile rdpTile = {};
+        rdpTile.siz = 2;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = 5;
+        rdpTile.uls = c.uls;
+        rdpTile.ult = c.ult;
+        rdpTile.lrs = rdpTile.lrt = 124;
+        GPUTile gpuTile = {};
+        gpuTile.tcScale[0] = 2.0f;
+        gpuTile.tcScale[1] = 1.0f;
+        gpuTile.ulScale[0] = c.ulScaleS;
+        gpuTile.ulScale[1] = 1.0f;
+        gpuTile.texelShift[0] = c.shiftS;
+        gpuTile.texelShift[1] = c.shiftT;
+        gpuTile.texelMask[0] = c.maskS;
+        gpuTile.texelMask[1] = c.maskT;
+        gpuTile.textureDimensions[0] = float(CopyWidth);
+        gpuTile.textureDimensions[1] = float(CopyHeight);
+        gpuTile.textureDimensions[2] = 1.0f;
+        gpuTile.flags = c.flags;
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(0.5f, 9.0f, -2.0f);
+        RenderParams key = Texel0Key;
+        key.flags |= (uint32_t(c.cms) << 9) | (1u << 8);
+        for (const Image& image : drawBoth(key)) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    const double u = (column + 0.5) * 0.5 + 9.0, v = (Size - row - 0.5) * 0.5 - 2.0;
+                    // In copy texels: S at twice the tile's texels, the corner by its own scale.
+                    const int32_t s = int32_t(std::floor(u * 2.0 - c.uls / 4.0 * c.ulScaleS));
+                    const int32_t t = int32_t(std::floor(v - c.ult / 4.0));
+                    // The clamp keeps the copy texels of the tile's (124 - ul) / 4 + 1 texels.
+                    const int32_t lastS = ((124 - c.uls) / 4 + 1) * 2 - 1;
+                    const int32_t ws = referenceWrap(s, c.cms, c.masks + 1u, 0, uint32_t(lastS * 4));
+                    const int32_t wt = referenceWrap(t, 0, 5, 0, uint32_t(124 - c.ult));
+                    const uint32_t cs = (uint32_t(ws) + c.shiftS) & c.maskS, ct = (uint32_t(wt) + c.shiftT) & c.maskT;
+                    uint32_t expected;
+                    memcpy(&expected, &copy[(std::min(ct, CopyHeight - 1) * CopyWidth + std::min(cs, CopyWidth - 1)) * 4],
+                           4);
+                    const uint32_t actual = image[row * Size + column];
+                    if (actual != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << " (copy texel " << cs << "," << ct
+                                      << "): " << describe(actual) << ", expected " << describe(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, NativeSamplersFilterWithTheGPUsAddressModes) {
+    std::vector<uint8_t> texels(32 * 32 * 4);
+    for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint8_t((i * 2654435761u) >> 12);
+    setTileTexture(texels, 32, 32);
+    // The tile wraps at 16 texels; a native sampler wraps or mirrors at the texture's 32.
+    RDPTile rdpTile = {};
+    rdpTile.siz = 2;
+    rdpTile.masks = rdpTile.maskt = 4;
+    rdpTile.lrs = rdpTile.lrt = 124;
+    GPUTile gpuTile = {};
+    gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
+    gpuTile.textureDimensions[2] = 1.0f;
+    const RenderParams bilinear = {Texel0Key.ccL, Texel0Key.ccH, 0, 2u << 12, Texel0Key.flags | (1u << 4)};
+    const struct {
+        const char* name;
+        uint32_t keyNumber, tileNumber;
+        bool dynamic, mirror;
+    } cases[] = {
+        {"the key's sampler 1 wraps", 1, 0, false, false},
+        {"with dynamic tiles the tile's sampler 5 mirrors", 0, 5, true, true},
+        {"number 12 addresses as the RDP does", 12, 0, false, false},
+    };
+    // Magnified, so that the GPU's filter takes the four nearest texels of level 0 alone.
+    useQuad(0.7f, 20.2f, -5.7f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rdpTile.nativeSampler = c.tileNumber;
+        setTiles(&rdpTile, &gpuTile, 1);
+        // The library's linear samplers, less anisotropy: lavapipe's anisotropic filter blurs
+        // magnified texels too.
+        vlarn::RenderSamplerDescription description;
+        description.minFilter = description.magFilter = vlarn::RenderFilter::LINEAR;
+        description.addressU = description.addressV =
+            c.mirror ? vlarn::RenderTextureAddressMode::MIRROR : vlarn::RenderTextureAddressMode::WRAP;
+        description.addressW = vlarn::RenderTextureAddressMode::CLAMP;
+        description.anisotropyEnabled = false;
+        samplers.push_back(device->createSampler(description));
+        tileSet->descriptorSet->setSampler(tileSet->gTileSampler0, samplers.back().get());
+        RenderParams key = bilinear;
+        key.flags |= (c.keyNumber << 19) | (c.dynamic ? 1u << 7 : 0u);
+        const std::vector<Image> images = drawBoth(key);
+        if (c.keyNumber >= NativeSamplerCount) {
+            RenderParams own = bilinear;
+            for (const Image& image : images) EXPECT_EQ(image, drawUber(own));
+            continue;
+        }
+        auto address = [&](int32_t i) {
+            const int32_t m = ((i % 64) + 64) % 64;
+            return c.mirror ? (m >= 32 ? 63 - m : m) : m % 32;
+        };
+        for (const Image& image : images) {
+            double worst = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    const double u = (column + 0.5) * 0.7 + 20.2 - 0.5, v = (Size - row - 0.5) * 0.7 - 5.7 - 0.5;
+                    const int32_t s0 = int32_t(std::floor(u)), t0 = int32_t(std::floor(v));
+                    const double fs = u - s0, ft = v - t0;
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        auto tap = [&](int32_t ds, int32_t dt) {
+                            return double(texels[(address(t0 + dt) * 32 + address(s0 + ds)) * 4 + channel]);
+                        };
+                        const double expected = (tap(0, 0) * (1 - fs) + tap(1, 0) * fs) * (1 - ft) +
+                                                (tap(0, 1) * (1 - fs) + tap(1, 1) * fs) * ft;
+                        const double actual = double((image[row * Size + column] >> (channel * 8)) & 0xFF);
+                                                worst = std::max(worst, std::abs(actual - expected));
+                    }
+                }
+            }
+            EXPECT_LE(worst, 1.5) << "largest difference from the GPU-addressed bilinear filter";
         }
     }
 }

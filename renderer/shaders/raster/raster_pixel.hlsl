@@ -6,6 +6,7 @@
 #include "raster_texture.hlsli"
 #include "raster_varyings.hlsli"
 
+[[vk::binding(0, 3)]] ConstantBuffer<FramebufferParams> FbParams;
 #ifdef MULTISAMPLING
 [[vk::binding(2, 3)]] Texture2DMS<float> gBackgroundDepth;
 #else
@@ -28,9 +29,9 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 ) {
     // Texels per pixel, taken before any invocation can end.
     const float2 uvX = ddx(input.uv), uvY = ddy(input.uv);
-    const float footprint = max(max(abs(uvX.x), abs(uvX.y)), max(abs(uvY.x), abs(uvY.y)));
     const RenderIndices indices = instanceRenderIndices[gConstants.renderIndex];
     const RenderParams rp = getRenderParams(indices.instanceIndex);
+    const float footprint = lodFootprint(rp, uvX, uvY, FbParams.resolutionScale);
     const RDPParams rdp = instanceRDPParams[indices.instanceIndex];
 #ifndef SPECIALIZED
     // Copy mode draws both faces, as its specialised pipeline does.
@@ -57,7 +58,7 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     c.noise = noiseByte(pixel, FrParams.frameCount);
     const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
     c.lodFraction = lod.fraction;
-    sampleTexels(rp, indices, lod, input.uv, c.texel0, c.texel1);
+    sampleTexels(rp, indices, lod, input.uv, uvX, uvY, c.texel0, c.texel1);
     c.primLodFraction = int(round(saturate(rdp.primLOD.x) * 255.0));
     c.k4 = signExtend9(rdp.convertK45.x);
     c.k5 = signExtend9(rdp.convertK45.y);
