@@ -318,6 +318,15 @@ protected:
                                            vlarn::RenderTextureLayout::SHADER_READ);
     }
 
+    /// Replaces tile texture 0 with width x height texels of hashed bytes (the hash shifted right
+    /// by `shift`) and returns them.
+    std::vector<uint8_t> setHashedTileTexture(uint32_t width, uint32_t height, uint32_t shift) {
+        std::vector<uint8_t> rgba(width * height * 4);
+        for (uint32_t i = 0; i < rgba.size(); i++) rgba[i] = uint8_t((i * 2654435761u) >> shift);
+        setTileTexture(rgba, width, height);
+        return rgba;
+    }
+
     /// Binds a 4x4 texture of one colour to each of the eight tile slots: (slot * 30, 0, 0,
     /// 20 * (slot + 1)).
     void bindSlotColours() {
@@ -333,6 +342,19 @@ protected:
             tileSet->descriptorSet->setTexture(tileSet->gTileTexture0 + slot, slotTextures[slot].get(),
                                                vlarn::RenderTextureLayout::SHADER_READ);
         }
+    }
+
+    /// Eight 4x4 tiles, each over its slot's colour of `bindSlotColours`.
+    void useSlotColourTiles() {
+        bindSlotColours();
+        RDPTile tiles[8] = {};
+        GPUTile gpuTiles[8] = {};
+        for (uint32_t i = 0; i < 8; i++) {
+            tiles[i].masks = tiles[i].maskt = 2;
+            tiles[i].lrs = tiles[i].lrt = 12;
+            gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
+        }
+        setTiles(tiles, gpuTiles, 8);
     }
 
     void setTileCount(uint32_t count) {
@@ -804,15 +826,7 @@ TEST_F(RasterVulkanTest, FastBlenderFormsDrawAsTheGeneralForm) {
 }
 
 TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
-    bindSlotColours();
-    RDPTile tiles[8] = {};
-    GPUTile gpuTiles[8] = {};
-    for (uint32_t i = 0; i < 8; i++) {
-        tiles[i].masks = tiles[i].maskt = 2;
-        tiles[i].lrs = tiles[i].lrt = 12;
-        gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
-    }
-    setTiles(tiles, gpuTiles, 8);
+    useSlotColourTiles();
     // Colour: the LOD fraction; alpha: texel 0's (or texel 1's), which names its tile.
     const RenderParams texel0Key = {0x0FFC01F9, 0x000000CD, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
     RenderParams texel1Key = texel0Key;
@@ -849,15 +863,7 @@ TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
 }
 
 TEST_F(RasterVulkanTest, SharpenDetailAndScaledLODFollowTheFootprint) {
-    bindSlotColours();
-    RDPTile tiles[8] = {};
-    GPUTile gpuTiles[8] = {};
-    for (uint32_t i = 0; i < 8; i++) {
-        tiles[i].masks = tiles[i].maskt = 2;
-        tiles[i].lrs = tiles[i].lrt = 12;
-        gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
-    }
-    setTiles(tiles, gpuTiles, 8);
+    useSlotColourTiles();
     // Alpha: (texel 1 - texel 0) * LOD fraction + texel 0, where tile i's alpha is 20 * (i + 1).
     const RenderParams lerpKey = {0x0F4001C9, 0x000001FF, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
     constexpr uint32_t Sharpen = 1u << 17, Detail = 1u << 18;
@@ -897,9 +903,7 @@ TEST_F(RasterVulkanTest, SharpenDetailAndScaledLODFollowTheFootprint) {
 TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
     // A 64x32 copy of a 32x32 tile: two copy texels per tile texel on S, one on T.
     constexpr uint32_t CopyWidth = 64, CopyHeight = 32;
-    std::vector<uint8_t> copy(CopyWidth * CopyHeight * 4);
-    for (uint32_t i = 0; i < copy.size(); i++) copy[i] = uint8_t((i * 2654435761u) >> 17);
-    setTileTexture(copy, CopyWidth, CopyHeight);
+    const std::vector<uint8_t> copy = setHashedTileTexture(CopyWidth, CopyHeight, 17);
     const struct {
         const char* name;
         uint8_t cms, masks;
@@ -972,9 +976,7 @@ TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
 }
 
 TEST_F(RasterVulkanTest, NativeSamplersFilterWithTheGPUsAddressModes) {
-    std::vector<uint8_t> texels(32 * 32 * 4);
-    for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint8_t((i * 2654435761u) >> 12);
-    setTileTexture(texels, 32, 32);
+    const std::vector<uint8_t> texels = setHashedTileTexture(32, 32, 12);
     // The tile wraps at 16 texels; a native sampler wraps or mirrors at the texture's 32.
     RDPTile rdpTile = {};
     rdpTile.siz = 2;
@@ -1097,9 +1099,7 @@ TEST_F(RasterVulkanTest, PostBlendNoiseChangesOnlyTheDrawsPixelsTheSameForAFrame
 TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
     // A 64x64 replacement of a 32x32 tile, two texels per tile texel, one texel per pixel.
     constexpr uint32_t Replacement = 64;
-    std::vector<uint8_t> texels(Replacement * Replacement * 4);
-    for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint8_t((i * 2654435761u) >> 15);
-    setTileTexture(texels, Replacement, Replacement);
+    const std::vector<uint8_t> texels = setHashedTileTexture(Replacement, Replacement, 15);
     const struct {
         const char* name;
         uint8_t cms, masks;
