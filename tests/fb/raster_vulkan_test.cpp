@@ -1046,6 +1046,55 @@ TEST_F(RasterVulkanTest, NativeSamplersFilterWithTheGPUsAddressModes) {
     }
 }
 
+TEST_F(RasterVulkanTest, DrawsNotUpscaledSampleOncePerConsolePixel) {
+    const std::vector<uint8_t> texels = setHashedTileTexture(32, 32, 14);
+    RDPTile rdpTile = {};
+    rdpTile.siz = 2;
+    rdpTile.masks = rdpTile.maskt = 5;
+    rdpTile.lrs = rdpTile.lrt = 124;
+    GPUTile gpuTile = {};
+    gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
+    gpuTile.textureDimensions[2] = 1.0f;
+    setTiles(&rdpTile, &gpuTile, 1);
+    // One texel per target pixel, a quarter texel off the grid.
+    useQuad(1.0f, 0.25f, 0.25f);
+    const struct {
+        const char* name;
+        float resolutionScale;
+        bool upscale;
+    } cases[] = {
+        {"upscaled at twice the resolution", 2.0f, true},
+        {"not upscaled at twice the resolution", 2.0f, false},
+        {"not upscaled at the console's resolution", 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setResolutionScale(c.resolutionScale);
+        RenderParams key = Texel0Key;
+        key.flags |= c.upscale ? 1u << 27 : 0u;
+        for (const Image& image : drawBoth(key)) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // The point sampled, in target pixels from the top: the pixel's centre, or the
+                    // centre of its console pixel.
+                    const double scale = c.upscale ? 1.0 : c.resolutionScale;
+                    const double x = (std::floor(column / scale) + 0.5) * scale;
+                    const double y = (std::floor(row / scale) + 0.5) * scale;
+                    const uint32_t s = uint32_t(std::floor(x + 0.25)), t = uint32_t(std::floor(Size - y + 0.25));
+                    uint32_t expected;
+                    memcpy(&expected, &texels[(t * 32 + s) * 4], 4);
+                    if (image[row * Size + column] != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << ": " << describe(image[row * Size + column])
+                                      << ", expected texel " << s << "," << t << " " << describe(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
 TEST_F(RasterVulkanTest, PostBlendNoiseChangesOnlyTheDrawsPixelsTheSameForAFrame) {
     const std::vector<Key> keys = loadKeys();
     const Key* key = findKey(keys, "shade");

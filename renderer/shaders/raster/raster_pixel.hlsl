@@ -58,7 +58,8 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     c.noise = noiseByte(pixel, FrParams.frameCount);
     const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
     c.lodFraction = lod.fraction;
-    sampleTexels(rp, indices, lod, input.uv, uvX, uvY, c.texel0, c.texel1);
+    const float2 uv = sampledCoordinate(rp, input.uv, uvX, uvY, input.position.xy, FbParams.resolutionScale);
+    sampleTexels(rp, indices, lod, uv, uvX, uvY, c.texel0, c.texel1);
     c.primLodFraction = int(round(saturate(rdp.primLOD.x) * 255.0));
     c.k4 = signExtend9(rdp.convertK45.x);
     c.k5 = signExtend9(rdp.convertK45.y);

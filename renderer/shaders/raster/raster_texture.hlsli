@@ -62,6 +62,7 @@ static const uint FlagDynamicTiles = 1u << 7;
 static const uint FlagSampleBeyondTMEM = 1u << 8;
 static const uint FlagUsesTexture0 = 1u << 17;
 static const uint FlagUsesTexture1 = 1u << 18;
+static const uint FlagUpscale = 1u << 27;
 static const uint FlagScaleLOD = 1u << 28;
 
 // The largest mask the RDP applies.
@@ -315,6 +316,18 @@ float lodFootprint(RenderParams rp, float2 uvX, float2 uvY, float2 resolutionSca
 
 // Texel 0 and texel 1 of the combiner, zero when the key does not read them or the draw has no
 // tiles; copy mode reads tile 0.
+// The texture coordinate a draw samples at: its own, or for a draw that is not upscaled the one at
+// the centre of the console pixel under this target pixel (`position` in target pixels), so that
+// it shows one sample per console pixel.
+float2 sampledCoordinate(RenderParams rp, float2 uv, float2 uvX, float2 uvY, float2 position, float2 resolutionScale) {
+    if ((rp.flags & FlagUpscale) != 0u) {
+        return uv;
+    }
+    const float2 scale = max(resolutionScale, float2(1.0, 1.0));
+    const float2 offset = (floor(position / scale) + 0.5) * scale - position;
+    return uv + uvX * offset.x + uvY * offset.y;
+}
+
 // `uvX` and `uvY` are the coordinate's derivatives per pixel.
 void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, float2 uvX, float2 uvY,
                   out int4 texel0, out int4 texel1) {
