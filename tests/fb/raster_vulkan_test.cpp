@@ -21,6 +21,7 @@
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/raster_input_layout.h"
+#include "qeld/shaderlib/render_target_formats.h"
 #include "qeld/textures/tmem_decoder.h"
 #include "shaderlib_vulkan_fixture.h"
 #include "shaders/raster_records.h"
@@ -107,7 +108,7 @@ protected:
 
     void SetUp() override {
         ShaderLibraryVulkanTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(makeLibrary());
+        ASSERT_NO_FATAL_FAILURE(makeLibrary(highPrecisionTargets));
         cache = std::make_unique<RasterShaderCache>(1, 3);
         cache->setup(device.get(), vlarn::RenderShaderFormat::SPIRV, library.get(), samples(1));
         ASSERT_TRUE(cache->usesSpecializedShaders());
@@ -116,7 +117,7 @@ protected:
         uber->waitForPipelines();
         ASSERT_NE(uber->layout, nullptr);
 
-        colour = texture(Size, Size, vlarn::RenderFormat::R8G8B8A8_UNORM, vlarn::RenderTextureFlag::RENDER_TARGET);
+        colour = texture(Size, Size, colourFormat(), vlarn::RenderTextureFlag::RENDER_TARGET);
         depth = texture(Size, Size, vlarn::RenderFormat::D32_FLOAT, vlarn::RenderTextureFlag::DEPTH_TARGET);
         background = texture(Size, Size, vlarn::RenderFormat::R32_FLOAT);
         vlarn::RenderFramebufferDescription description;
@@ -282,9 +283,10 @@ protected:
             list->setPipeline(pass);
             list->drawInstanced(count, 1, 0, 0);
         }
-        auto readback = recordReadback(colour.get(), Size, Size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM);
+        const uint32_t words = highPrecisionTargets ? 2 : 1;
+        auto readback = recordReadback(colour.get(), Size, Size, 4 * words, colourFormat());
         submitAndWait();
-        return contents<uint32_t>(readback.get(), Size * Size);
+        return contents<uint32_t>(readback.get(), Size * Size * words);
     }
 
     /// Later draws cover the target (or its lower-left `extent` pixels) with one white quad whose
@@ -403,6 +405,11 @@ protected:
                                               cache->specializers());
     }
 
+    vlarn::RenderFormat colourFormat() const { return RenderTargetFormats::colorBufferFormat(highPrecisionTargets); }
+
+    /// The library and the colour target use the high-precision colour format (16 bits per
+    /// channel: a pixel of an image is then two words).
+    bool highPrecisionTargets = false;
     std::unique_ptr<RasterShaderCache> cache;
     RasterShaderUber* uber = nullptr;
     std::unique_ptr<vlarn::RenderTexture> colour, depth, background;
@@ -432,14 +439,15 @@ std::string describe(uint32_t texel) {
            std::to_string((texel >> 16) & 0xFF) + "," + std::to_string(texel >> 24);
 }
 
-// Both images byte for byte, naming the first few pixels that differ.
+// Both images byte for byte, naming the first few pixels that differ (`wordsPerPixel` words each).
 void expectSameImage(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const char* nameA,
-                     const char* nameB) {
+                     const char* nameB, uint32_t wordsPerPixel = 1) {
     ASSERT_EQ(a.size(), b.size());
     uint32_t differing = 0;
     for (uint32_t i = 0; i < a.size(); i++) {
+        const uint32_t pixel = i / wordsPerPixel;
         if (a[i] != b[i] && differing++ < 3) {
-            ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": " << nameA << " " << describe(a[i])
+            ADD_FAILURE() << "pixel " << pixel % Size << "," << pixel / Size << ": " << nameA << " " << describe(a[i])
                           << ", " << nameB << " " << describe(b[i]);
         }
     }
@@ -1197,6 +1205,66 @@ TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
                 }
             }
             EXPECT_LE(worst, c.omH != 0 ? 1 : 0) << "largest difference from the replacement's texel";
+        }
+    }
+}
+
+class RasterHighPrecisionVulkanTest : public RasterVulkanTest {
+protected:
+    void SetUp() override {
+        highPrecisionTargets = true;
+        RasterVulkanTest::SetUp();
+    }
+};
+
+TEST_F(RasterHighPrecisionVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
+    const std::vector<Key> keys = loadKeys();
+    setResolutionScale(2.0f);
+    // Every other key of the fixture, with high-precision colour.
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        SCOPED_TRACE(keys[i].name);
+        RenderParams params = keys[i].params;
+        params.flags |= 1u << 29;
+        const std::vector<Image> images = drawBoth(params);
+        ASSERT_EQ(images.size(), 2u);
+        expectSameImage(images[0], images[1], "uber", "specialised", 2);
+    }
+}
+
+TEST_F(RasterHighPrecisionVulkanTest, TheCombinerAndTheBlenderKeepTheirFractions) {
+    const std::vector<Key> keys = loadKeys();
+    const float memory[3] = {ClearColor[0] * 255, ClearColor[1] * 255, ClearColor[2] * 255};
+    // The two-cycle lerp at the probe, unrounded: (prim - env) * 153 / 256 + env, alpha prim's.
+    const double lerp[3] = {180 * 153 / 256.0 + 20, 60 * 153 / 256.0 + 40, -10 * 153 / 256.0 + 60};
+    double fogged[4];
+    for (uint32_t i = 0; i < 3; i++) {
+        const double overFog = lerp[i] * 0.6 + (i == 0 ? 10 : i == 1 ? 200 : 30) * 0.4;
+        fogged[i] = overFog * 0.4 + memory[i] * 0.6;
+    }
+    fogged[3] = 102;
+    const struct {
+        const char* expect;
+        double rgba[4];
+    } cases[] = {
+        // Each channel of the primitive times the shade (51, 102, 153, 153) over 256, unrounded.
+        {"primitive times shade", {200 * 51 / 256.0, 100 * 102 / 256.0, 50 * 153 / 256.0, 102 * 153 / 256.0}},
+        // Cycle 0 by the shade alpha (0.6) over fog, cycle 1 by the pixel's alpha (0.4) over memory.
+        {"two-cycle fog", {fogged[0], fogged[1], fogged[2], fogged[3]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        const Key* key = findKey(keys, c.expect);
+        ASSERT_NE(key, nullptr);
+        RenderParams params = key->params;
+        params.flags |= 1u << 29;
+        for (const Image& image : drawBoth(params)) {
+            ASSERT_EQ(image.size(), 2u * Size * Size);
+            const uint32_t* pixel = &image[(ProbeY * Size + ProbeX) * 2];
+            for (uint32_t channel = 0; channel < 4; channel++) {
+                const uint32_t word = pixel[channel / 2] >> ((channel % 2) * 16) & 0xFFFF;
+                // In 1/255 steps: well inside the half step that rounding to 8 bits would lose.
+                EXPECT_NEAR(word * 255.0 / 65535.0, c.rgba[channel], 0.03) << "channel " << channel;
+            }
         }
     }
 }

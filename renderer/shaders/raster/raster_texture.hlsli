@@ -325,7 +325,8 @@ float2 sampledCoordinate(RenderParams rp, float2 uv, float2 uvX, float2 uvY, flo
     }
     const float2 scale = max(resolutionScale, float2(1.0, 1.0));
     const float2 offset = (floor(position / scale) + 0.5) * scale - position;
-    return uv + uvX * offset.x + uvY * offset.y;
+    precise const float2 moved = uv + uvX * offset.x + uvY * offset.y;
+    return moved;
 }
 
 // `uvX` and `uvY` are the coordinate's derivatives per pixel.
