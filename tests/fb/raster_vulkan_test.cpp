@@ -983,16 +983,28 @@ TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
     }
 }
 
+// An RGBA16 tile of 32x32 texels wrapping at 2^mask on both axes.
+RDPTile squareTile(int32_t mask) {
+    RDPTile tile = {};
+    tile.siz = 2;
+    tile.masks = tile.maskt = mask;
+    tile.lrs = tile.lrt = 124;
+    return tile;
+}
+
+// The record of a decoded 32x32 texture.
+GPUTile squareTexture() {
+    GPUTile texture = {};
+    texture.textureDimensions[0] = texture.textureDimensions[1] = 32.0f;
+    texture.textureDimensions[2] = 1.0f;
+    return texture;
+}
+
 TEST_F(RasterVulkanTest, NativeSamplersFilterWithTheGPUsAddressModes) {
     const std::vector<uint8_t> texels = setHashedTileTexture(32, 32, 12);
     // The tile wraps at 16 texels; a native sampler wraps or mirrors at the texture's 32.
-    RDPTile rdpTile = {};
-    rdpTile.siz = 2;
-    rdpTile.masks = rdpTile.maskt = 4;
-    rdpTile.lrs = rdpTile.lrt = 124;
-    GPUTile gpuTile = {};
-    gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
-    gpuTile.textureDimensions[2] = 1.0f;
+    RDPTile rdpTile = squareTile(4);
+    const GPUTile gpuTile = squareTexture();
     const RenderParams bilinear = {Texel0Key.ccL, Texel0Key.ccH, 0, 2u << 12, Texel0Key.flags | (1u << 4)};
     const struct {
         const char* name;
@@ -1056,13 +1068,8 @@ TEST_F(RasterVulkanTest, NativeSamplersFilterWithTheGPUsAddressModes) {
 
 TEST_F(RasterVulkanTest, DrawsNotUpscaledSampleOncePerConsolePixel) {
     const std::vector<uint8_t> texels = setHashedTileTexture(32, 32, 14);
-    RDPTile rdpTile = {};
-    rdpTile.siz = 2;
-    rdpTile.masks = rdpTile.maskt = 5;
-    rdpTile.lrs = rdpTile.lrt = 124;
-    GPUTile gpuTile = {};
-    gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 32.0f;
-    gpuTile.textureDimensions[2] = 1.0f;
+    const RDPTile rdpTile = squareTile(5);
+    const GPUTile gpuTile = squareTexture();
     setTiles(&rdpTile, &gpuTile, 1);
     // One texel per target pixel, a quarter texel off the grid.
     useQuad(1.0f, 0.25f, 0.25f);
