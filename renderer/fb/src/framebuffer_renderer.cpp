@@ -1,27 +1,506 @@
 #include "qeld/fb/framebuffer_renderer.h"
 
+#include <algorithm>
+
+#include "qeld/fb/framebuffer_manager.h"
+#include "qeld/shaderlib/descriptor_sets.h"
+#include "qeld/shaderlib/render_target_formats.h"
+#include "qeld/shaderlib/shader_library.h"
+#include "qeld/textures/texture_cache.h"
+
 namespace QELD {
 
-void frameEncodingColor(uint64_t workloadId, uint32_t frameIndex, float color[4]) {
-    color[0] = float(workloadId & 0xFF) / 255.0f;
-    color[1] = float((workloadId >> 8) & 0xFF) / 255.0f;
-    color[2] = float(frameIndex & 0xFF) / 255.0f;
-    color[3] = 1.0f;
+namespace {
+
+constexpr uint32_t BufferRead = 1, BufferUnorderedAccess = 2;
+
+vlarn::RenderTextureViewDescription view2D(vlarn::RenderFormat format) {
+    vlarn::RenderTextureViewDescription description;
+    description.format = format;
+    description.dimension = vlarn::RenderTextureViewDimension::TEXTURE_2D;
+    return description;
 }
 
-void FramebufferRenderer::recordFrame(vlarn::RenderWorker* worker, RenderTarget& target, uint64_t workloadId,
-                                      uint32_t frameIndex) {
+std::vector<vlarn::RenderTextureBarrier>& scratchTransitions() {
+    thread_local std::vector<vlarn::RenderTextureBarrier> transitions;
+    transitions.clear();
+    return transitions;
+}
+
+/// The texture a slot's descriptor shows: the replacement when in use, else the decoded texture,
+/// else the raw TMEM bytes.
+const vlarn::RenderTexture* slotTexture(const TextureTableSnapshot& table, uint32_t slot) {
+    const Texture* alternative = slot < table.alternativeEntries.size() ? table.alternativeEntries[slot] : nullptr;
+    if (table.replacementsEnabled && alternative != nullptr && alternative->texture != nullptr) {
+        return alternative->texture.get();
+    }
+    const Texture* entry = slot < table.entries.size() ? table.entries[slot] : nullptr;
+    if (entry == nullptr) return nullptr;
+    return entry->texture != nullptr ? entry->texture.get() : entry->tmem.get();
+}
+
+} // namespace
+
+FramebufferRenderer::FramebufferRenderer(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary)
+    : device_(worker->device), shaderLibrary_(shaderLibrary), uploader_(std::make_unique<BufferUploader>(worker)) {
+    const vlarn::RenderDeviceCapabilities& capabilities = device_->getCapabilities();
+    descriptorIndexing_ = capabilities.descriptorIndexing;
+    if (shaderLibrary_ != nullptr) {
+        rasterSet_ = std::make_unique<RasterCommonDescriptorSet>(*shaderLibrary_, capabilities.raytracing, device_);
+    }
+}
+
+FramebufferRenderer::~FramebufferRenderer() {
+    pairs_.clear();
+    uploader_.reset();
+}
+
+void FramebufferRenderer::resetFrame(vlarn::RenderWorker* worker, bool viewUberShaders, float ditherNoiseStrength,
+                                     const vlarn::RenderMultisampling& multisampling) {
+    commands_.clear();
+    renderIndices_.clear();
+    tileBindings_.clear();
+    tileTransitions_.clear();
+    frameUploaders_.clear();
+    frameParams_.viewUbershaders = viewUberShaders ? 1 : 0;
+    frameParams_.ditherNoiseStrength = ditherNoiseStrength;
+    pairCount_ = 0;
+    testZIndexCount_ = 0;
+    auto makeDummy = [&](vlarn::RenderFormat format, vlarn::RenderTextureFlags flags, const char* name,
+                         std::unique_ptr<vlarn::RenderTexture>& texture, std::unique_ptr<vlarn::RenderTextureView>& view) {
+        if (texture != nullptr) return;
+        auto description = vlarn::RenderTextureDescription::Texture2D(4, 4, 1, format, flags);
+        description.multisampling = multisampling;
+        texture = worker->device->createTexture(description);
+        if (texture == nullptr) return;
+        texture->setName(name);
+        view = texture->createTextureView(view2D(format));
+        dummiesTransitioned_ = false;
+    };
+    const bool hdr = shaderLibrary_ != nullptr && shaderLibrary_->usesHDR;
+    makeDummy(RenderTargetFormats::colorBufferFormat(hdr), vlarn::RenderTextureFlag::RENDER_TARGET,
+              "Framebuffer Renderer Color Dummy", colorDummy_, colorDummyView_);
+    makeDummy(RenderTargetFormats::depthBufferFormat(), vlarn::RenderTextureFlag::DEPTH_TARGET,
+              "Framebuffer Renderer Depth Dummy", depthDummy_, depthDummyView_);
+}
+
+void FramebufferRenderer::releaseSampleDependent() {
+    colorDummyView_.reset();
+    colorDummy_.reset();
+    depthDummyView_.reset();
+    depthDummy_.reset();
+    dummiesTransitioned_ = false;
+}
+
+void FramebufferRenderer::copyTextureTable(TextureCache& textureCache) {
+    textureCache.withTextureTable([this](const TextureTable& table) { copyTextureTable(table); });
+}
+
+void FramebufferRenderer::copyTextureTable(const TextureTable& table) {
+    const uint32_t count = uint32_t(table.textures.size());
+    table_.versions.assign(table.versions.begin(), table.versions.end());
+    table_.versions.resize(count, 0);
+    table_.entries.resize(count);
+    table_.alternativeEntries.resize(count);
+    for (uint32_t i = 0; i < count; i++) {
+        table_.entries[i] = table.textures[i].get();
+        table_.alternativeEntries[i] = i < table.replacements.size() ? table.replacements[i] : nullptr;
+    }
+    table_.freeSlots = table.freeSlots;
+    table_.slotCount = count;
+    table_.changeCount = table.changeCount;
+    table_.replacementsEnabled = table.replacementsEnabled.load();
+    tileBindings_.clear();
+    tileTransitions_.clear();
+}
+
+void FramebufferRenderer::resolveGPUTiles(const GPUTileSource* sources, uint32_t count, GPUTile* tiles,
+                                          FramebufferManager* framebufferManager, TextureCache* textureCache,
+                                          uint64_t frame) {
+    for (uint32_t i = 0; i < count; i++) {
+        const GPUTileSource& source = sources[i];
+        if (!source.valid) continue;
+        GPUTile& tile = tiles[i];
+        if (source.framebufferTile) {
+            // Found by its id: a copy under another id is a miss, and a missing copy keeps the tile.
+            if (framebufferManager == nullptr) continue;
+            auto found = framebufferManager->tileCopies.find(source.tileCopyId);
+            if (found == framebufferManager->tileCopies.end() || found->second.id != source.tileCopyId ||
+                found->second.texture == nullptr) {
+                continue;
+            }
+            const TileCopy& copy = found->second;
+            tile.tcScale[0] = source.width != 0 ? float(copy.width) / float(source.width) : 1.0f;
+            tile.tcScale[1] = source.height != 0 ? float(copy.height) / float(source.height) : 1.0f;
+            tile.ulScale[0] = 1.0f;
+            tile.ulScale[1] = 1.0f;
+            tile.texelShift[0] = tile.texelShift[1] = 0;
+            tile.texelMask[0] = tile.texelMask[1] = 0xFFFFFFFFu;
+            tile.textureDimensions[0] = float(copy.allocatedWidth);
+            tile.textureDimensions[1] = float(copy.allocatedHeight);
+            tile.textureDimensions[2] = 1.0f;
+            uint32_t slot;
+            if (!table_.freeSlots.empty()) {
+                slot = table_.freeSlots.back();
+                table_.freeSlots.pop_back();
+            } else {
+                slot = table_.slotCount++;
+            }
+            tileBindings_.push_back({copy.texture.get(), slot, nullptr});
+            tileTransitions_.push_back({copy.texture.get(), vlarn::RenderTextureLayout::SHADER_READ});
+            tile.textureIndex = slot;
+            tile.flags = (tile.flags & ~0x1Fu) | ((source.framebufferCode ^ 7u) & 0x1Fu);
+            continue;
+        }
+        TextureUse use;
+        if (textureCache == nullptr || !textureCache->useTexture(source.hash, frame, use)) use = TextureUse();
+        tile.tcScale[0] = use.scale[0];
+        tile.tcScale[1] = use.scale[1];
+        tile.ulScale[0] = use.scale[0];
+        tile.ulScale[1] = use.scale[1];
+        tile.texelShift[0] = tile.texelShift[1] = 0;
+        tile.texelMask[0] = tile.texelMask[1] = 0xFFFFFFFFu;
+        tile.textureDimensions[0] = use.size[0];
+        tile.textureDimensions[1] = use.size[1];
+        tile.textureDimensions[2] = use.size[2];
+        tile.textureIndex = use.slot;
+        uint32_t flags = tile.flags & ~(1u | 4u | GPUTileReplacement | GPUTileRawTMEM | GPUTileMipmaps |
+                                        GPUTileReplacementFlag);
+        if (use.hasReplacement) flags |= GPUTileReplacement;
+        else if (source.loadFlag) flags |= GPUTileRawTMEM;
+        if (use.hasMipmaps) flags |= GPUTileMipmaps;
+        if (use.shiftedByHalf) flags |= GPUTileReplacementFlag;
+        tile.flags = flags;
+    }
+}
+
+void FramebufferRenderer::submitFrame(vlarn::RenderWorker* worker, const FramebufferWorkloadBuffers& buffers) {
+    std::vector<BufferUpload> uploads(2);
+    uploads[0].data = renderIndices_.data();
+    uploads[0].count = renderIndices_.size();
+    uploads[0].stride = sizeof(RenderIndices);
+    uploads[0].usageFlags = vlarn::RenderBufferFlag::STORAGE;
+    uploads[0].bufferPair = &renderIndexBuffers_;
+    uploads[1].data = &frameParams_;
+    uploads[1].count = 1;
+    uploads[1].stride = sizeof(GPUFrameParams);
+    uploads[1].usageFlags = vlarn::RenderBufferFlag::CONSTANT;
+    uploads[1].bufferPair = &frameParamBuffers_;
+    uploader_->submitUploads(worker, uploads);
+    updateTextureDescriptors(buffers);
+    updateVertexTestZDescriptors(buffers);
+}
+
+void FramebufferRenderer::updateTextureDescriptors(const FramebufferWorkloadBuffers& buffers) {
+    textureWrites_ = 0;
+    if (descriptorIndexing_) {
+        if (textureSet_ == nullptr || textureSetCapacity_ < table_.slotCount + 1) {
+            textureSetCapacity_ = (3 * table_.slotCount + 3) / 2;
+            textureSet_ = std::make_unique<TextureArrayDescriptorSet>(textureSetCapacity_, device_);
+            writtenVersions_.clear();
+            // A new set holds nothing: every slot is written, whether the table changed or not.
+            seenChangeCount_ = UINT32_MAX;
+        }
+        if (table_.replacementsEnabled != writtenReplacementsEnabled_) {
+            writtenVersions_.clear();
+            writtenReplacementsEnabled_ = table_.replacementsEnabled;
+            seenChangeCount_ = UINT32_MAX;
+        }
+    }
+    if (rasterSet_ != nullptr && rasterSet_->descriptorSet != nullptr) {
+        vlarn::RenderDescriptorSet* set = rasterSet_->descriptorSet.get();
+        const vlarn::RenderBufferStructuredView renderIndexView = {sizeof(RenderIndices), 0};
+        const vlarn::RenderBufferStructuredView rdpParamsView = {144, 0};
+        const vlarn::RenderBufferStructuredView tileView = {64, 0};
+        const vlarn::RenderBufferStructuredView extraView = {20, 0};
+        if (frameParamBuffers_.defaultBuffer != nullptr) {
+            set->setBuffer(rasterSet_->FrParams, frameParamBuffers_.defaultBuffer.get(), sizeof(GPUFrameParams));
+        }
+        if (renderIndexBuffers_.defaultBuffer != nullptr) {
+            set->setBuffer(rasterSet_->instanceRenderIndices, renderIndexBuffers_.defaultBuffer.get(), 0,
+                           &renderIndexView);
+        }
+        if (buffers.rdpParams != nullptr) set->setBuffer(rasterSet_->instanceRDPParams, buffers.rdpParams, 0, &rdpParamsView);
+        if (buffers.rdpTiles != nullptr) set->setBuffer(rasterSet_->RDPTiles, buffers.rdpTiles, 0, &tileView);
+        if (buffers.gpuTiles != nullptr) set->setBuffer(rasterSet_->GPUTiles, buffers.gpuTiles, 0, &tileView);
+        if (buffers.extraParams != nullptr) {
+            set->setBuffer(rasterSet_->instanceRenderIndices + 1, buffers.extraParams, 0, &extraView);
+        }
+    }
+    if (!descriptorIndexing_ || textureSet_ == nullptr || textureSet_->descriptorSet == nullptr) return;
+    vlarn::RenderDescriptorSet* set = textureSet_->descriptorSet.get();
+    writtenVersions_.resize(table_.slotCount, 0);
+    if (table_.changeCount != seenChangeCount_) {
+        for (uint32_t slot = 0; slot < table_.slotCount; slot++) {
+            const uint32_t version = slot < table_.versions.size() ? table_.versions[slot] : 0;
+            if (writtenVersions_[slot] == version) continue;
+            writtenVersions_[slot] = version;
+            const vlarn::RenderTexture* texture = slotTexture(table_, slot);
+            if (texture == nullptr) continue;
+            set->setTexture(textureSet_->gTextures + slot, texture, vlarn::RenderTextureLayout::SHADER_READ);
+            textureWrites_++;
+        }
+        seenChangeCount_ = table_.changeCount;
+    }
+    for (const FramebufferTileBinding& binding : tileBindings_) {
+        set->setTexture(textureSet_->gTextures + binding.slot, binding.texture, vlarn::RenderTextureLayout::SHADER_READ,
+                        binding.view);
+        textureWrites_++;
+        // A texture the cache puts in this slot is written back.
+        if (binding.slot < writtenVersions_.size()) writtenVersions_[binding.slot] = 0;
+    }
+}
+
+void FramebufferRenderer::updateVertexTestZDescriptors(const FramebufferWorkloadBuffers& buffers) {
+    if (testZSet_ == nullptr) testZSet_ = std::make_unique<RSPVertexTestZDescriptorSet>(device_);
+    if (testZSet_->descriptorSet == nullptr) return;
+    const vlarn::RenderBufferStructuredView positionView = {16, 0};
+    const vlarn::RenderBufferStructuredView indexView = {4, 0};
+    if (buffers.screenPositions != nullptr) {
+        testZSet_->descriptorSet->setBuffer(testZSet_->screenPos, buffers.screenPositions, 0, &positionView);
+    }
+    if (buffers.faceIndices != nullptr) {
+        testZSet_->descriptorSet->setBuffer(testZSet_->srcFaceIndices, buffers.faceIndices, 0, &indexView);
+    }
+    if (buffers.testZIndices != nullptr) {
+        testZSet_->descriptorSet->setBuffer(testZSet_->dstFaceIndices, buffers.testZIndices, 0, &indexView);
+    }
+}
+
+void FramebufferRenderer::recordUploads(vlarn::RenderWorker* worker, const std::vector<BufferUploader*>& uploaders) {
     vlarn::RenderCommandList* list = worker->commandList.get();
-    target.makeTextureFramebuffer(worker);
-    float color[4];
-    frameEncodingColor(workloadId, frameIndex, color);
-    const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
-    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
-    list->setFramebuffer(target.textureFramebuffer.get());
-    list->clearColor(0, color, nullptr, 0);
-    const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
-    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
-    target.markUsed();
+    if (!dummiesTransitioned_ && colorDummy_ != nullptr && depthDummy_ != nullptr) {
+        const vlarn::RenderTextureBarrier barriers[2] = {
+            {colorDummy_.get(), vlarn::RenderTextureLayout::SHADER_READ},
+            {depthDummy_.get(), vlarn::RenderTextureLayout::DEPTH_READ}};
+        list->barriers(vlarn::RenderBarrierStage::GRAPHICS | vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, barriers, 2);
+        dummiesTransitioned_ = true;
+    }
+    uploader_->waitUntilIdle();
+    for (BufferUploader* uploader : uploaders) uploader->recordBarriersBefore(worker);
+    uploader_->recordBarriersBefore(worker);
+    for (BufferUploader* uploader : uploaders) uploader->recordCopies(worker);
+    uploader_->recordCopies(worker);
+    for (BufferUploader* uploader : uploaders) uploader->recordBarriersAfter(worker);
+    uploader_->recordBarriersAfter(worker);
+    frameUploaders_ = uploaders;
+    if (!tileTransitions_.empty()) {
+        list->barriers(vlarn::RenderBarrierStage::GRAPHICS | vlarn::RenderBarrierStage::COMPUTE, nullptr, 0,
+                       tileTransitions_.data(), uint32_t(tileTransitions_.size()));
+    }
+}
+
+void FramebufferRenderer::waitForUploads() {
+    uploader_->waitUntilIdle();
+    for (BufferUploader* uploader : frameUploaders_) uploader->waitUntilIdle();
+}
+
+void FramebufferRenderer::drawFramebufferPair(vlarn::RenderWorker* worker, uint32_t pairIndex) {
+    if (pairIndex >= pairCount_) return;
+    FramebufferPairRecord& pair = *pairs_[pairIndex];
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    std::vector<vlarn::RenderTextureBarrier>& transitions = scratchTransitions();
+    for (const FramebufferTileBinding& binding : tileBindings_) {
+        transitions.push_back({binding.texture, vlarn::RenderTextureLayout::SHADER_READ});
+    }
+    RenderTarget* color = pair.targets.colorTarget;
+    RenderTarget* depth = pair.targets.depthTarget;
+    if (color != nullptr && color->texture != nullptr) {
+        transitions.push_back({color->texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE});
+    }
+    if (depth != nullptr && depth->texture != nullptr) {
+        transitions.push_back({depth->texture.get(), vlarn::RenderTextureLayout::DEPTH_WRITE});
+    }
+    if (!transitions.empty()) {
+        list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, transitions.data(), uint32_t(transitions.size()));
+    }
+    if (pair.targets.framebuffer != nullptr) list->setFramebuffer(pair.targets.framebuffer);
+    depthRead_ = false;
+    for (uint8_t entry : pair.groupEntries) {
+        if (entry >= pair.groups.size()) continue;
+        if (depthRead_) leaveDepthRead(list, pair);
+        executeCommands(worker, pair, pair.groups[entry]);
+    }
+}
+
+void FramebufferRenderer::enterDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair) {
+    RenderTarget* depth = pair.targets.depthTarget;
+    if (depth != nullptr && depth->texture != nullptr) {
+        const vlarn::RenderTextureBarrier barrier = {depth->texture.get(), vlarn::RenderTextureLayout::DEPTH_READ};
+        list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    }
+    if (pair.targets.depthReadFramebuffer != nullptr) list->setFramebuffer(pair.targets.depthReadFramebuffer);
+    list->setGraphicsDescriptorSet(pair.setA->descriptorSet.get(), 3);
+    depthRead_ = true;
+}
+
+void FramebufferRenderer::leaveDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair) {
+    RenderTarget* depth = pair.targets.depthTarget;
+    if (depth != nullptr && depth->texture != nullptr) {
+        const vlarn::RenderTextureBarrier barrier = {depth->texture.get(), vlarn::RenderTextureLayout::DEPTH_WRITE};
+        list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+    }
+    if (pair.targets.framebuffer != nullptr) list->setFramebuffer(pair.targets.framebuffer);
+    list->setGraphicsDescriptorSet(pair.setB->descriptorSet.get(), 3);
+    depthRead_ = false;
+}
+
+void FramebufferRenderer::restoreGraphicsState(vlarn::RenderCommandList* list, FramebufferPairRecord& pair) {
+    lastType_ = DrawCommandType::None;
+    lastIndexChoice_ = -1;
+    lastPipeline_ = nullptr;
+    lastScissor_ = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+    if (pipelineLayout_ != nullptr) list->setGraphicsPipelineLayout(pipelineLayout_);
+    if (rasterSet_ != nullptr) list->setGraphicsDescriptorSet(rasterSet_->descriptorSet.get(), 0);
+    if (descriptorIndexing_ && textureSet_ != nullptr) {
+        list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 1);
+        list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 2);
+    }
+    list->setGraphicsDescriptorSet((depthRead_ ? pair.setA : pair.setB)->descriptorSet.get(), 3);
+    list->setViewports(&pair.viewport, 1);
+}
+
+void FramebufferRenderer::bindVertexInput(vlarn::RenderCommandList* list, DrawCommandType type, bool testZIndices) {
+    if (type == DrawCommandType::IndexedTriangles) {
+        list->setVertexBuffers(0, processedVertexViews_, 3, inputSlots_);
+        list->setIndexBuffer(testZIndices ? &testZIndexView_ : &faceIndexView_);
+    } else {
+        list->setVertexBuffers(0, rawVertexViews_, 3, inputSlots_);
+        list->setIndexBuffer(nullptr);
+    }
+}
+
+void FramebufferRenderer::executeCommands(vlarn::RenderWorker* worker, FramebufferPairRecord& pair,
+                                          const std::vector<uint32_t>& group) {
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    RenderTarget* color = pair.targets.colorTarget;
+    RenderTarget* depth = pair.targets.depthTarget;
+    if (color != nullptr) restoreGraphicsState(list, pair);
+    for (uint32_t index : group) {
+        if (index >= commands_.size()) continue;
+        const DrawCommand& command = commands_[index];
+        switch (command.type) {
+        case DrawCommandType::None:
+            break;
+        case DrawCommandType::Clear: {
+            const vlarn::RenderRect& r = command.clearRect;
+            const bool whole = r.left == 0 && r.top == 0 && r.right == int32_t(pair.targetWidth) &&
+                               r.bottom == int32_t(pair.targetHeight);
+            if (!whole && (r.left >= r.right || r.top >= r.bottom)) break;
+            if (color != nullptr) {
+                list->clearColor(0, command.clearColor, whole ? nullptr : &r, whole ? 0 : 1);
+            } else {
+                list->clearDepth(true, false, command.clearColor[0], 0, whole ? nullptr : &r, whole ? 0 : 1);
+            }
+            break;
+        }
+        case DrawCommandType::VertexTestZ: {
+            if (shaderLibrary_ == nullptr || testZSet_ == nullptr || testZIndexBuffer_ == nullptr) break;
+            if (!depthRead_) enterDepthRead(list, pair);
+            const vlarn::RenderBufferBarrier toWrite = {testZIndexBuffer_, BufferUnorderedAccess};
+            list->barriers(vlarn::RenderBarrierStage::COMPUTE, &toWrite, 1, nullptr, 0);
+            // The pass reads the depth target as it is sampled: its sample count picks the variant.
+            const bool multisampled = depth != nullptr && depth->multisampling.sampleCount >= 2;
+            list->setPipeline(multisampled ? shaderLibrary_->rspVertexTestZMSPipeline.get()
+                                           : shaderLibrary_->rspVertexTestZPipeline.get());
+            list->setComputePipelineLayout(multisampled ? shaderLibrary_->rspVertexTestZMSLayout.get()
+                                                        : shaderLibrary_->rspVertexTestZLayout.get());
+            list->setComputePushConstants(0, &command.testZ, 0, sizeof(command.testZ));
+            list->setComputeDescriptorSet(testZSet_->descriptorSet.get(), 0);
+            list->setComputeDescriptorSet(pair.setA->descriptorSet.get(), 1);
+            list->dispatch(1, 1, 1);
+            const vlarn::RenderBufferBarrier toRead = {testZIndexBuffer_, BufferRead};
+            list->barriers(vlarn::RenderBarrierStage::GRAPHICS, &toRead, 1, nullptr, 0);
+            restoreGraphicsState(list, pair);
+            break;
+        }
+        case DrawCommandType::IndexedTriangles:
+        case DrawCommandType::RawTriangles:
+        case DrawCommandType::Rectangles: {
+            const int indexChoice = command.type == DrawCommandType::IndexedTriangles
+                                        ? int(command.flags & DrawCommand::UseTestZIndices)
+                                        : -1;
+            if (command.type != lastType_ || indexChoice != lastIndexChoice_) {
+                bindVertexInput(list, command.type, indexChoice == 1);
+                lastType_ = command.type;
+                lastIndexChoice_ = indexChoice;
+            }
+            const vlarn::RenderRect& s = command.scissor;
+            if (s.left >= s.right || s.top >= s.bottom) break;
+            const uint32_t omL = command.params.omL;
+            if ((omL & 0xC00) == 0xC00 && command.prepassPipeline == nullptr) {
+                if (!depthRead_) enterDepthRead(list, pair);
+            } else if (((omL & 0x20) != 0 || command.prepassPipeline != nullptr) && depthRead_) {
+                leaveDepthRead(list, pair);
+            }
+            if (s.left != lastScissor_.left || s.top != lastScissor_.top || s.right != lastScissor_.right ||
+                s.bottom != lastScissor_.bottom) {
+                list->setScissors(&s, 1);
+                lastScissor_ = s;
+            }
+            if (command.pipeline != lastPipeline_) {
+                list->setPipeline(command.pipeline);
+                lastPipeline_ = command.pipeline;
+            }
+            RasterParams constants{};
+            constants.renderIndex = index;
+            constants.screenScale[0] = command.screenScale[0];
+            constants.screenScale[1] = command.screenScale[1];
+            constants.screenOffset[0] = command.screenOffset[0];
+            constants.screenOffset[1] = command.screenOffset[1];
+            auto draw = [&] {
+                if (command.triangleCount == 0) return;
+                if (command.type == DrawCommandType::IndexedTriangles) {
+                    list->drawIndexedInstanced(3 * command.triangleCount, 1, command.firstIndex, 0, 0);
+                } else {
+                    list->drawInstanced(3 * command.triangleCount, 1, command.firstIndex, 0);
+                }
+            };
+            if (command.prepassPipeline != nullptr) {
+                list->setPipeline(command.prepassPipeline);
+                constants.padding0 = 1;
+                list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
+                draw();
+                list->setPipeline(command.pipeline);
+                constants.padding0 = 0;
+            }
+            list->setGraphicsPushConstants(0, &constants, 0, sizeof(constants));
+            draw();
+            if ((command.flags & DrawCommand::NoisePasses) != 0) {
+                if ((command.flags & DrawCommand::SingleNoisePass) != 0) {
+                    list->setPipeline(noisePipelines_[2]);
+                    draw();
+                } else {
+                    list->setPipeline(noisePipelines_[0]);
+                    draw();
+                    list->setPipeline(noisePipelines_[1]);
+                    draw();
+                }
+                lastPipeline_ = nullptr;
+            }
+            break;
+        }
+        }
+    }
+    if (color != nullptr) color->markUsed();
+    if (depth != nullptr) depth->markUsed();
+}
+
+void FramebufferRenderer::renderWorkload(vlarn::RenderWorker* worker, const FramebufferWorkloadInput& workload,
+                                         const std::vector<FramebufferPairParams>& pairs,
+                                         const std::vector<BufferUploader*>& uploaders, TextureCache* textureCache,
+                                         bool viewUberShaders, const vlarn::RenderMultisampling& multisampling) {
+    if (textureCache != nullptr) copyTextureTable(*textureCache);
+    resetFrame(worker, viewUberShaders, frameParams_.ditherNoiseStrength, multisampling);
+    std::vector<uint32_t> recorded;
+    for (const FramebufferPairParams& params : pairs) {
+        if (params.workload != &workload || params.targets.framebuffer == nullptr) continue;
+        recorded.push_back(pairCount_);
+        recordFramebufferPair(worker, params);
+    }
+    submitFrame(worker, workload.buffers);
+    recordUploads(worker, uploaders);
+    for (uint32_t pair : recorded) drawFramebufferPair(worker, pair);
 }
 
 } // namespace QELD

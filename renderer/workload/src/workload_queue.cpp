@@ -32,6 +32,23 @@ void prepareTarget(vlarn::RenderWorker* worker, RenderTarget& target, const Pair
     target.downsampleMultiplier = setup.downsampleMultiplier;
 }
 
+// Stand-in until the full sync hands the queue each pair's draw input for the framebuffer
+// renderer: clears the target to a colour that encodes the workload id (red, green: its low 16
+// bits) and the frame index (blue), each byte over 255.
+void clearWithFrameColor(vlarn::RenderWorker* worker, RenderTarget& target, uint64_t workloadId, uint32_t frameIndex) {
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    target.makeTextureFramebuffer(worker);
+    const float color[4] = {float(workloadId & 0xFF) / 255.0f, float((workloadId >> 8) & 0xFF) / 255.0f,
+                            float(frameIndex & 0xFF) / 255.0f, 1.0f};
+    const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+    list->setFramebuffer(target.textureFramebuffer.get());
+    list->clearColor(0, color, nullptr, 0);
+    const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
+    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    target.markUsed();
+}
+
 } // namespace
 
 WorkloadQueue::WorkloadQueue()
@@ -550,14 +567,13 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 }
                 if (input.interpolationTarget != nullptr) {
                     if (displayTarget != nullptr) {
-                        framebufferRenderer_.recordFrame(worker, *input.interpolationTarget, workload.workloadId,
-                                                         input.frameIndex);
+                        clearWithFrameColor(worker, *input.interpolationTarget, workload.workloadId,
+                                            input.frameIndex);
                     }
                 } else {
                     for (uint32_t p = 0; p < targetCount; p++) {
                         if (pairTargets_[p] != nullptr) {
-                            framebufferRenderer_.recordFrame(worker, *pairTargets_[p], workload.workloadId,
-                                                             input.frameIndex);
+                            clearWithFrameColor(worker, *pairTargets_[p], workload.workloadId, input.frameIndex);
                         }
                     }
                 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "qeld/buffer_uploader.h"
-#include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/matching.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
@@ -174,7 +173,6 @@ private:
     std::atomic<uint64_t> skippedFrames_{0};
 
     // Owned by the workload thread (made at setup).
-    FramebufferRenderer framebufferRenderer_;
     WorkloadTileSet tileSet_;
     WorkloadLookAtSet lookAtSet_;
     WorkloadWorldTransformSet worldTransformSet_;
