@@ -183,7 +183,7 @@ TEST_F(FramebufferRendererTest, ProjectionWithNullScissorAddsNothing) {
     record({pairParams()});
     EXPECT_TRUE(renderer->commands().empty());
     EXPECT_TRUE(renderer->renderIndices().empty());
-    EXPECT_TRUE(renderer->pairRecord(0).groups.empty());
+    EXPECT_TRUE(renderer->pairRecord(0).groupEntries.empty());
 }
 
 TEST_F(FramebufferRendererTest, BudgetOfNGivesNCommandsAcrossPairs) {

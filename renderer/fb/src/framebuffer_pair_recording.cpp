@@ -52,6 +52,9 @@ vlarn::RenderRect clampTo(const vlarn::RenderRect& rect, const vlarn::RenderRect
             std::min(rect.bottom, clamp.bottom)};
 }
 
+// Copied rather than constructed: a fresh command per draw call costs a zeroing loop each.
+const DrawCommand blankCommand;
+
 } // namespace
 
 void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/, const FramebufferPairParams& params) {
@@ -136,7 +139,10 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
     pair.targets = params.targets;
     pair.targetWidth = params.targetWidth;
     pair.targetHeight = params.targetHeight;
-    pair.groups.clear();
+    // One group, its storage kept across frames.
+    pair.groups.resize(1);
+    std::vector<uint32_t>& group = pair.groups[0];
+    group.clear();
     pair.groupEntries.clear();
     pair.viewport = {0.0f, 0.0f, w, h, 0.0f, 1.0f};
 
@@ -152,7 +158,6 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
     };
 
     const size_t firstCommand = commands_.size();
-    std::vector<uint32_t> group;
     int64_t openBlock = -1;
     auto budgetLeft = [&] { return params.drawCallBudget == nullptr || *params.drawCallBudget > 0; };
 
@@ -187,7 +192,9 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
             const PairDrawCall& call = workload.drawCalls[callIndex];
             renderIndices_.push_back(RenderIndices{call.drawIndex, call.firstFaceIndex, call.firstTile, call.tileCount,
                                       call.highlightColor});
-            DrawCommand command;
+            const uint32_t commandIndex = uint32_t(commands_.size());
+            commands_.push_back(blankCommand);
+            DrawCommand& command = commands_.back();
             const uint32_t omL = call.params.omL, omH = call.params.omH;
             if (omHCycleType(omH) == 3) {
                 command.type = DrawCommandType::Clear;
@@ -214,7 +221,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                 command.testZ.srcIndexStart = call.firstFaceIndex + 3;
                 command.testZ.dstIndexStart = testZIndexCount_;
                 command.testZ.indexCount = 0;
-                openBlock = int64_t(commands_.size());
+                openBlock = int64_t(commandIndex);
             } else {
                 command.params = call.params;
                 std::shared_ptr<RasterShader> shader;
@@ -280,15 +287,11 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                                                      placed(aspectScale), 0);
                 }
             }
-            group.push_back(uint32_t(commands_.size()));
-            commands_.push_back(command);
+            group.push_back(commandIndex);
             if (params.drawCallBudget != nullptr) --*params.drawCallBudget;
         }
     }
-    if (commands_.size() > firstCommand) {
-        pair.groups.push_back(std::move(group));
-        pair.groupEntries.push_back(0);
-    }
+    if (commands_.size() > firstCommand) pair.groupEntries.push_back(0);
 }
 
 } // namespace QELD
