@@ -340,8 +340,8 @@ TEST_F(FramebufferRendererTest, ForceUberShadersMakesNoLookup) {
     device.capabilities.specializedShaders = true;
     ::testing::internal::CaptureStderr();
     cache.setup(&device, vlarn::RenderShaderFormat::SPIRV, &library, makeMultisampling(1, false));
-    ::testing::internal::GetCapturedStderr();
     cache.uberShader()->waitForPipelines();
+    ::testing::internal::GetCapturedStderr();
     const PairDrawCall call = drawCall(ZUpdate);
     cache.submit(call.params);
     for (int i = 0; i < 500 && cache.lookup(call.params) == nullptr; i++) {

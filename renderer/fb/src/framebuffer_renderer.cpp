@@ -318,31 +318,22 @@ void FramebufferRenderer::drawFramebufferPair(vlarn::RenderWorker* worker, uint3
     depthRead_ = false;
     for (uint8_t entry : pair.groupEntries) {
         if (entry >= pair.groups.size()) continue;
-        if (depthRead_) leaveDepthRead(list, pair);
+        if (depthRead_) setDepthRead(list, pair, false);
         executeCommands(worker, pair, pair.groups[entry]);
     }
 }
 
-void FramebufferRenderer::enterDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair) {
+void FramebufferRenderer::setDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair, bool depthRead) {
     RenderTarget* depth = pair.targets.depthTarget;
     if (depth != nullptr && depth->texture != nullptr) {
-        const vlarn::RenderTextureBarrier barrier = {depth->texture.get(), vlarn::RenderTextureLayout::DEPTH_READ};
+        const vlarn::RenderTextureBarrier barrier = {
+            depth->texture.get(), depthRead ? vlarn::RenderTextureLayout::DEPTH_READ : vlarn::RenderTextureLayout::DEPTH_WRITE};
         list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
     }
-    if (pair.targets.depthReadFramebuffer != nullptr) list->setFramebuffer(pair.targets.depthReadFramebuffer);
-    list->setGraphicsDescriptorSet(pair.setA->descriptorSet.get(), 3);
-    depthRead_ = true;
-}
-
-void FramebufferRenderer::leaveDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair) {
-    RenderTarget* depth = pair.targets.depthTarget;
-    if (depth != nullptr && depth->texture != nullptr) {
-        const vlarn::RenderTextureBarrier barrier = {depth->texture.get(), vlarn::RenderTextureLayout::DEPTH_WRITE};
-        list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
-    }
-    if (pair.targets.framebuffer != nullptr) list->setFramebuffer(pair.targets.framebuffer);
-    list->setGraphicsDescriptorSet(pair.setB->descriptorSet.get(), 3);
-    depthRead_ = false;
+    const vlarn::RenderFramebuffer* framebuffer = depthRead ? pair.targets.depthReadFramebuffer : pair.targets.framebuffer;
+    if (framebuffer != nullptr) list->setFramebuffer(framebuffer);
+    list->setGraphicsDescriptorSet((depthRead ? pair.setA : pair.setB)->descriptorSet.get(), 3);
+    depthRead_ = depthRead;
 }
 
 void FramebufferRenderer::restoreGraphicsState(vlarn::RenderCommandList* list, FramebufferPairRecord& pair) {
@@ -396,7 +387,7 @@ void FramebufferRenderer::executeCommands(vlarn::RenderWorker* worker, Framebuff
         }
         case DrawCommandType::VertexTestZ: {
             if (shaderLibrary_ == nullptr || testZSet_ == nullptr || testZIndexBuffer_ == nullptr) break;
-            if (!depthRead_) enterDepthRead(list, pair);
+            if (!depthRead_) setDepthRead(list, pair, true);
             const vlarn::RenderBufferBarrier toWrite = {testZIndexBuffer_, BufferUnorderedAccess};
             list->barriers(vlarn::RenderBarrierStage::COMPUTE, &toWrite, 1, nullptr, 0);
             // The pass reads the depth target as it is sampled: its sample count picks the variant.
@@ -429,9 +420,9 @@ void FramebufferRenderer::executeCommands(vlarn::RenderWorker* worker, Framebuff
             if (s.left >= s.right || s.top >= s.bottom) break;
             const uint32_t omL = command.params.omL;
             if ((omL & 0xC00) == 0xC00 && command.prepassPipeline == nullptr) {
-                if (!depthRead_) enterDepthRead(list, pair);
+                if (!depthRead_) setDepthRead(list, pair, true);
             } else if (((omL & 0x20) != 0 || command.prepassPipeline != nullptr) && depthRead_) {
-                leaveDepthRead(list, pair);
+                setDepthRead(list, pair, false);
             }
             if (s.left != lastScissor_.left || s.top != lastScissor_.top || s.right != lastScissor_.right ||
                 s.bottom != lastScissor_.bottom) {

@@ -195,8 +195,8 @@ private:
     void updateVertexTestZDescriptors(const FramebufferWorkloadBuffers& buffers);
     void executeCommands(vlarn::RenderWorker* worker, FramebufferPairRecord& pair, const std::vector<uint32_t>& group);
     void restoreGraphicsState(vlarn::RenderCommandList* list, FramebufferPairRecord& pair);
-    void enterDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair);
-    void leaveDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair);
+    /// Switches to the depth-read framebuffer with set A, or back to the normal one with set B.
+    void setDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair, bool depthRead);
     void bindVertexInput(vlarn::RenderCommandList* list, DrawCommandType type, bool testZIndices);
 
     vlarn::RenderDevice* device_;
