@@ -523,5 +523,96 @@ TEST_F(TextureDescriptorTest, FramebufferTileWithoutItsCopyKeepsItsValues) {
     EXPECT_EQ(tiles[1].textureIndex, 77u);
 }
 
+/// The path without descriptor indexing: the TMEM pool and the per-draw tile sets.
+class TileSetTest : public TextureDescriptorTest {
+protected:
+    void SetUp() override {
+        FramebufferRendererTest::SetUp();
+        renderer->setDescriptorIndexingForTesting(false);
+    }
+    /// A slot whose texture lives only as raw TMEM bytes, each byte `value`.
+    void addRawSlot(uint32_t size, uint8_t value) {
+        auto texture = std::make_unique<Texture>();
+        texture->bytesTMEM.assign(size, value);
+        table.add(0x9000 + table.textures.size(), 1, std::move(texture));
+    }
+    void submit(const std::vector<GPUTile>& gpuTiles) {
+        renderer->copyTextureTable(table);
+        renderer->resetFrame(&worker, false, 1.0f, vlarn::RenderMultisampling());
+        renderer->recordFramebufferPair(&worker, pairParams());
+        FrameTileRecords records;
+        records.gpuTiles = gpuTiles.data();
+        records.gpuTileCount = uint32_t(gpuTiles.size());
+        renderer->submitFrame(&worker, workload.buffers, records);
+        renderer->recordUploads(&worker, {});
+        renderer->waitForUploads();
+    }
+};
+
+TEST_F(TileSetTest, RawTMEMSlotsGoToThePoolInRunsOfDirtySlots) {
+    // Raw slots 1, 2, 12 and 30; the others have decoded textures and stay out of the pool.
+    fillTable(device, table, 1);
+    addRawSlot(100, 0xAB);
+    addRawSlot(5000, 0xCD);
+    fillTable(device, table, 12);
+    addRawSlot(8, 0x12);
+    fillTable(device, table, 30);
+    addRawSlot(8, 0xEF);
+    onePair({});
+    submit({});
+    // No pool buffer yet: everything up to the highest raw slot goes in one upload.
+    EXPECT_EQ(renderer->tmemDirtyRuns(), (std::vector<std::pair<uint32_t, uint32_t>>{{0, 31}}));
+    const std::vector<uint8_t>& pool = renderer->tmemPool();
+    ASSERT_EQ(pool.size(), 31u * 4096);
+    EXPECT_EQ(pool[4096 + 99], 0xAB);
+    EXPECT_EQ(pool[4096 + 100], 0);
+    EXPECT_EQ(pool[2 * 4096 + 4095], 0xCD);
+    EXPECT_EQ(pool[30 * 4096 + 7], 0xEF);
+    EXPECT_EQ(pool[3 * 4096], 0) << "a decoded slot is not copied";
+
+    struct Case {
+        std::vector<uint32_t> changed;
+        std::vector<std::pair<uint32_t, uint32_t>> runs;
+    } cases[] = {
+        {{1, 30}, {{1, 2}, {30, 31}}},
+        {{2, 12}, {{2, 13}}},
+        {{3}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.changed.size());
+        for (uint32_t slot : c.changed) table.versions[slot]++;
+        if (!c.changed.empty()) table.changeCount++;
+        submit({});
+        EXPECT_EQ(renderer->tmemDirtyRuns(), c.runs);
+    }
+}
+
+TEST_F(TileSetTest, DrawsWithEqualTilesShareASetAndASteadyFrameRebindsNothing) {
+    fillTable(device, table, 3);
+    std::vector<GPUTile> gpuTiles(3, GPUTile{});
+    for (uint32_t i = 0; i < 3; i++) gpuTiles[i].textureIndex = i;
+    PairDrawCall a = drawCall(ZUpdate), b = drawCall(ZUpdate), c = drawCall(ZUpdate);
+    a.firstTile = b.firstTile = 0;
+    a.tileCount = b.tileCount = 2;
+    gpuTiles[2].textureIndex = 2;
+    c.firstTile = 1;
+    c.tileCount = 2;
+    onePair({a, b, c});
+    submit(gpuTiles);
+    EXPECT_EQ(renderer->commandTileSets(), (std::vector<uint32_t>{0, 0, 1}));
+    EXPECT_EQ(renderer->tileSetCount(), 2u);
+    auto* first = static_cast<FakeDescriptorSet*>(renderer->tileSet(0)->descriptorSet.get());
+    EXPECT_EQ(first->binding(renderer->tileSet(0)->gTileTexture0).texture, table.textures[0]->texture.get());
+    EXPECT_EQ(first->binding(renderer->tileSet(0)->gTileTexture1).texture, table.textures[1]->texture.get());
+    auto* second = static_cast<FakeDescriptorSet*>(renderer->tileSet(1)->descriptorSet.get());
+    EXPECT_EQ(second->binding(renderer->tileSet(1)->gTileTexture0).texture, table.textures[1]->texture.get());
+    EXPECT_NE(second->binding(renderer->tileSet(1)->gTileTexture2).texture, nullptr) << "unused tiles get the dummy";
+    EXPECT_EQ(renderer->tileDescriptorWrites(), 16u);
+
+    submit(gpuTiles);
+    EXPECT_EQ(renderer->tileDescriptorWrites(), 0u);
+}
+
 } // namespace
 } // namespace QELD::test

@@ -174,7 +174,8 @@ void FramebufferRenderer::resolveGPUTiles(const GPUTileSource* sources, uint32_t
     }
 }
 
-void FramebufferRenderer::submitFrame(vlarn::RenderWorker* worker, const FramebufferWorkloadBuffers& buffers) {
+void FramebufferRenderer::submitFrame(vlarn::RenderWorker* worker, const FramebufferWorkloadBuffers& buffers,
+                                      const FrameTileRecords& tiles) {
     std::vector<BufferUpload> uploads(2);
     uploads[0].data = renderIndices_.data();
     uploads[0].count = renderIndices_.size();
@@ -186,9 +187,192 @@ void FramebufferRenderer::submitFrame(vlarn::RenderWorker* worker, const Framebu
     uploads[1].stride = sizeof(GPUFrameParams);
     uploads[1].usageFlags = vlarn::RenderBufferFlag::CONSTANT;
     uploads[1].bufferPair = &frameParamBuffers_;
+    if (!descriptorIndexing_) updateTMEMPool(uploads);
     uploader_->submitUploads(worker, uploads);
     updateTextureDescriptors(buffers);
     updateVertexTestZDescriptors(buffers);
+    if (!descriptorIndexing_) updateTileDescriptorSets(worker, tiles);
+}
+
+void FramebufferRenderer::updateTMEMPool(std::vector<BufferUpload>& uploads) {
+    tmemRuns_.clear();
+    if (table_.replacementsEnabled != tmemReplacementsEnabled_) {
+        tmemVersions_.clear();
+        tmemReplacementsEnabled_ = table_.replacementsEnabled;
+        tmemSeenChangeCount_ = UINT32_MAX;
+    }
+    const uint32_t slots = uint32_t(table_.versions.size());
+    if (tmemVersions_.size() < slots) tmemVersions_.resize(slots, 0);
+    if (tmemStamps_.size() < slots) tmemStamps_.resize(slots, 0);
+    if (table_.changeCount != tmemSeenChangeCount_) {
+        for (uint32_t slot = 0; slot < slots; slot++) {
+            if (tmemVersions_[slot] == table_.versions[slot]) continue;
+            tmemVersions_[slot] = table_.versions[slot];
+            tmemStamps_[slot] = ++tmemStampCounter_;
+            const Texture* entry = table_.entries[slot];
+            const Texture* alternative = table_.alternativeEntries[slot];
+            const bool gpuTexture = (table_.replacementsEnabled && alternative != nullptr && alternative->texture != nullptr) ||
+                                    (entry != nullptr && entry->texture != nullptr);
+            if (gpuTexture || entry == nullptr) continue;
+            if (tmemPool_.size() < size_t(slot + 1) * TMEMSlotBytes) tmemPool_.resize(size_t(slot + 1) * TMEMSlotBytes, 0);
+            uint8_t* destination = tmemPool_.data() + size_t(slot) * TMEMSlotBytes;
+            const size_t bytes = std::min<size_t>(entry->bytesTMEM.size(), TMEMSlotBytes);
+            std::copy_n(entry->bytesTMEM.data(), bytes, destination);
+            std::fill(destination + bytes, destination + TMEMSlotBytes, uint8_t(0));
+            // Runs of dirty slots; a slot up to 16 past the last run's end joins it.
+            if (!tmemRuns_.empty() && slot >= tmemRuns_.back().first && slot <= tmemRuns_.back().second + 16) {
+                tmemRuns_.back().second = std::max(tmemRuns_.back().second, slot + 1);
+            } else {
+                tmemRuns_.push_back({slot, slot + 1});
+            }
+            tmemHighestSlot_ = tmemAnySlot_ ? std::max(tmemHighestSlot_, slot) : slot;
+            tmemAnySlot_ = true;
+        }
+        tmemSeenChangeCount_ = table_.changeCount;
+    }
+    if (tmemRuns_.empty()) return;
+    const uint64_t needed = uint64_t(tmemHighestSlot_ + 1) * TMEMSlotBytes;
+    BufferUpload upload;
+    upload.data = tmemPool_.data();
+    upload.stride = TMEMSlotBytes;
+    upload.usageFlags = vlarn::RenderBufferFlag::STORAGE;
+    upload.bufferPair = &tmemPoolBuffers_;
+    if (tmemPoolBuffers_.defaultBuffer != nullptr && tmemPoolBuffers_.capacity >= needed) {
+        for (const auto& [first, end] : tmemRuns_) {
+            upload.first = first;
+            upload.count = end;
+            uploads.push_back(upload);
+        }
+    } else {
+        upload.first = 0;
+        upload.count = tmemHighestSlot_ + 1;
+        uploads.push_back(upload);
+        tmemRuns_.assign(1, {0, tmemHighestSlot_ + 1});
+    }
+}
+
+void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, const FrameTileRecords& tiles) {
+    tileWrites_ = 0;
+    if (tileDummy_ == nullptr) {
+        tileDummy_ = device_->createTexture(
+            vlarn::RenderTextureDescription::Texture2D(1, 1, 1, vlarn::RenderFormat::R8G8B8A8_UNORM));
+        if (tileDummy_ != nullptr) {
+            tileDummy_->setName("Framebuffer Renderer Tile Dummy");
+            tileDummyView_ = tileDummy_->createTextureView(view2D(vlarn::RenderFormat::R8G8B8A8_UNORM));
+        }
+        tileDummyTransitioned_ = false;
+    }
+    if (!tileDummyTransitioned_ && tileDummy_ != nullptr) {
+        const vlarn::RenderTextureBarrier barrier = {tileDummy_.get(), vlarn::RenderTextureLayout::SHADER_READ};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &barrier, 1);
+        tileDummyTransitioned_ = true;
+    }
+    if (tmemPoolSet_ == nullptr) tmemPoolSet_ = std::make_unique<TMEMPoolDescriptorSet>(device_);
+    if (tmemPoolSet_->descriptorSet != nullptr && tmemPoolBuffers_.defaultBuffer.get() != tmemPoolBound_ &&
+        tmemPoolBuffers_.defaultBuffer != nullptr) {
+        tmemPoolBound_ = tmemPoolBuffers_.defaultBuffer.get();
+        tmemPoolSet_->descriptorSet->setBuffer(tmemPoolSet_->gTMEMPool, tmemPoolBound_, tmemPoolBuffers_.capacity);
+    }
+
+    const SamplerSet* samplers = shaderLibrary_ != nullptr ? &shaderLibrary_->nearestSamplers : nullptr;
+    const vlarn::RenderSampler* samplerByNumber[10] = {};
+    if (samplers != nullptr) {
+        const std::unique_ptr<vlarn::RenderSampler>* members[10] = {
+            &samplers->wrapWrap,   &samplers->wrapMirror,  &samplers->wrapClamp,  &samplers->mirrorWrap,
+            &samplers->mirrorMirror, &samplers->mirrorClamp, &samplers->clampWrap, &samplers->clampMirror,
+            &samplers->clampClamp, &samplers->borderBorder};
+        for (uint32_t i = 0; i < 10; i++) samplerByNumber[i] = members[i]->get();
+    }
+    tileSetByHash_.clear();
+    frameKeys_.clear();
+    const size_t count = std::min(commands_.size(), renderIndices_.size());
+    commandTileSets_.assign(commands_.size(), UINT32_MAX);
+    for (size_t c = 0; c < count; c++) {
+        const DrawCommand& command = commands_[c];
+        if (command.type != DrawCommandType::IndexedTriangles && command.type != DrawCommandType::RawTriangles &&
+            command.type != DrawCommandType::Rectangles) {
+            continue;
+        }
+        const RenderIndices& indices = renderIndices_[c];
+        TileKey key;
+        for (uint32_t t = 0; t < 8; t++) {
+            TileBinding& binding = key[t];
+            binding = {tileDummy_.get(), tileDummyView_.get(), 0};
+            if (t >= indices.rdpTileCount) continue;
+            const uint32_t tileIndex = indices.rdpTileIndex + t;
+            if (tileIndex < tiles.gpuTileCount && tiles.gpuTiles != nullptr) {
+                const uint32_t slot = tiles.gpuTiles[tileIndex].textureIndex;
+                bool bound = false;
+                for (const FramebufferTileBinding& tile : tileBindings_) {
+                    if (tile.slot == slot) {
+                        binding.texture = tile.texture;
+                        binding.view = tile.view;
+                        bound = true;
+                        break;
+                    }
+                }
+                if (!bound && slot < table_.slotCount) {
+                    const Texture* alternative = table_.alternativeEntries[slot];
+                    const Texture* entry = table_.entries[slot];
+                    if (table_.replacementsEnabled && alternative != nullptr && alternative->texture != nullptr) {
+                        binding = {alternative->texture.get(), nullptr, 0};
+                    } else if (entry != nullptr && entry->texture != nullptr) {
+                        binding = {entry->texture.get(), nullptr, 0};
+                    }
+                }
+            }
+            uint32_t sampler;
+            if ((command.params.flags & RenderFlagBits::dynamicTiles) == 0) {
+                sampler = (command.params.flags >> (t == 0 ? RenderFlagBits::nativeSampler0Shift
+                                                           : RenderFlagBits::nativeSampler1Shift)) &
+                          RenderFlagBits::nativeSamplerMask;
+            } else {
+                sampler = tileIndex < tiles.rdpTileCount && tiles.rdpTiles != nullptr ? tiles.rdpTiles[tileIndex].nativeSampler
+                                                                                     : 0;
+            }
+            binding.sampler = sampler >= 10 ? 0 : sampler;
+        }
+        uint64_t hash = 0;
+        for (const TileBinding& binding : key) {
+            const uint64_t word = uint64_t(reinterpret_cast<uintptr_t>(binding.texture)) ^
+                                  (uint64_t(reinterpret_cast<uintptr_t>(binding.view)) << 7) ^ (uint64_t(binding.sampler) << 60);
+            hash ^= word + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+        }
+        auto found = tileSetByHash_.find(hash);
+        if (found != tileSetByHash_.end() && frameKeys_[found->second] == key) {
+            commandTileSets_[c] = found->second;
+            continue;
+        }
+        const uint32_t setIndex = uint32_t(frameKeys_.size());
+        frameKeys_.push_back(key);
+        if (found == tileSetByHash_.end()) tileSetByHash_[hash] = setIndex;
+        if (setIndex == tileSets_.size()) {
+            TileSet made;
+            made.set = std::make_unique<TileTexturesDescriptorSet>(device_);
+            tileSets_.push_back(std::move(made));
+        }
+        TileSet& set = tileSets_[setIndex];
+        if (set.set->descriptorSet != nullptr) {
+            const uint32_t textureIndices[8] = {set.set->gTileTexture0, set.set->gTileTexture1, set.set->gTileTexture2,
+                                                set.set->gTileTexture3, set.set->gTileTexture4, set.set->gTileTexture5,
+                                                set.set->gTileTexture6, set.set->gTileTexture7};
+            const uint32_t samplerIndices[8] = {set.set->gTileSampler0, set.set->gTileSampler1, set.set->gTileSampler2,
+                                                set.set->gTileSampler3, set.set->gTileSampler4, set.set->gTileSampler5,
+                                                set.set->gTileSampler6, set.set->gTileSampler7};
+            for (uint32_t t = 0; t < 8; t++) {
+                if (set.everWritten && set.written[t] == key[t]) continue;
+                set.set->descriptorSet->setTexture(textureIndices[t], key[t].texture, vlarn::RenderTextureLayout::SHADER_READ,
+                                                   key[t].view);
+                if (samplerByNumber[key[t].sampler] != nullptr) {
+                    set.set->descriptorSet->setSampler(samplerIndices[t], samplerByNumber[key[t].sampler]);
+                }
+                tileWrites_++;
+            }
+        }
+        set.written = key;
+        set.everWritten = true;
+        commandTileSets_[c] = setIndex;
+    }
 }
 
 void FramebufferRenderer::updateTextureDescriptors(const FramebufferWorkloadBuffers& buffers) {
@@ -343,9 +527,14 @@ void FramebufferRenderer::restoreGraphicsState(vlarn::RenderCommandList* list, F
     lastScissor_ = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     if (pipelineLayout_ != nullptr) list->setGraphicsPipelineLayout(pipelineLayout_);
     if (rasterSet_ != nullptr) list->setGraphicsDescriptorSet(rasterSet_->descriptorSet.get(), 0);
-    if (descriptorIndexing_ && textureSet_ != nullptr) {
-        list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 1);
-        list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 2);
+    if (descriptorIndexing_) {
+        if (textureSet_ != nullptr) {
+            list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 1);
+            list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 2);
+        }
+    } else {
+        if (tmemPoolSet_ != nullptr) list->setGraphicsDescriptorSet(tmemPoolSet_->descriptorSet.get(), 2);
+        lastTileSet_ = -1;
     }
     list->setGraphicsDescriptorSet((depthRead_ ? pair.setA : pair.setB)->descriptorSet.get(), 3);
     list->setViewports(&pair.viewport, 1);
@@ -433,6 +622,11 @@ void FramebufferRenderer::executeCommands(vlarn::RenderWorker* worker, Framebuff
                 list->setPipeline(command.pipeline);
                 lastPipeline_ = command.pipeline;
             }
+            if (!descriptorIndexing_ && index < commandTileSets_.size() && commandTileSets_[index] != UINT32_MAX &&
+                int64_t(commandTileSets_[index]) != lastTileSet_) {
+                lastTileSet_ = commandTileSets_[index];
+                list->setGraphicsDescriptorSet(tileSets_[commandTileSets_[index]].set->descriptorSet.get(), 1);
+            }
             RasterParams constants{};
             constants.renderIndex = index;
             constants.screenScale[0] = command.screenScale[0];
@@ -489,7 +683,7 @@ void FramebufferRenderer::renderWorkload(vlarn::RenderWorker* worker, const Fram
         recorded.push_back(pairCount_);
         recordFramebufferPair(worker, params);
     }
-    submitFrame(worker, workload.buffers);
+    submitFrame(worker, workload.buffers, workload.tiles);
     recordUploads(worker, uploaders);
     for (uint32_t pair : recorded) drawFramebufferPair(worker, pair);
 }

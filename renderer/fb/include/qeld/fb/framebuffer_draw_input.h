@@ -7,6 +7,7 @@
 
 #include "qeld/draw_data.h"
 #include "qeld/fixed_rect.h"
+#include "shaders/raster_records.h"
 #include "shaders/render_params.h"
 #include "vlarn/render_interface.h"
 
@@ -105,6 +106,14 @@ struct PairInput {
     std::vector<PairProjection> projections;
 };
 
+/// The CPU copies of the frame's GPU tiles and RDP tiles, which the per-draw tile sets read.
+struct FrameTileRecords {
+    const GPUTile* gpuTiles = nullptr;
+    uint32_t gpuTileCount = 0;
+    const RDPTile* rdpTiles = nullptr;
+    uint32_t rdpTileCount = 0;
+};
+
 struct FramebufferWorkloadInput {
     std::vector<PairDrawCall> drawCalls;
     std::vector<PairViewport> viewports;
@@ -112,6 +121,7 @@ struct FramebufferWorkloadInput {
     /// Per workload tile; a draw's tiles are [firstTile, firstTile + tileCount).
     std::vector<GPUTileSource> tileSources;
     FramebufferWorkloadBuffers buffers;
+    FrameTileRecords tiles;
 };
 
 } // namespace QELD

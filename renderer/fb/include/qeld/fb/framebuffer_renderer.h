@@ -3,9 +3,12 @@
 // per-frame GPU records, the descriptor sets the raster shaders read, and the draws of every pair
 // recorded into a command list. Each renderer is used by one thread only; `copyTextureTable` and
 // `resolveGPUTiles` take the texture cache's table lock.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "qeld/buffer_uploader.h"
@@ -28,6 +31,8 @@ struct FramebufferDescriptorSet;
 struct RasterCommonDescriptorSet;
 struct RSPVertexTestZDescriptorSet;
 struct TextureArrayDescriptorSet;
+struct TileTexturesDescriptorSet;
+struct TMEMPoolDescriptorSet;
 
 /// Push constants of the vertex-test-Z pass.
 struct RSPVertexTestZCB {
@@ -150,7 +155,8 @@ public:
     void resolveGPUTiles(const GPUTileSource* sources, uint32_t count, GPUTile* tiles,
                          FramebufferManager* framebufferManager, TextureCache* textureCache, uint64_t frame);
     /// Uploads the render indices and the frame parameters and updates the descriptor sets.
-    void submitFrame(vlarn::RenderWorker* worker, const FramebufferWorkloadBuffers& buffers);
+    void submitFrame(vlarn::RenderWorker* worker, const FramebufferWorkloadBuffers& buffers,
+                     const FrameTileRecords& tiles = {});
     /// Records the barriers and copies of the frame's uploaders and the renderer's own, the dummy
     /// textures' first transitions and those of the frame's framebuffer tiles.
     void recordUploads(vlarn::RenderWorker* worker, const std::vector<BufferUploader*>& uploaders);
@@ -181,6 +187,16 @@ public:
     bool descriptorIndexing() const { return descriptorIndexing_; }
     /// Texture descriptors written by the last `submitFrame`.
     uint32_t textureDescriptorWrites() const { return textureWrites_; }
+    /// The path without descriptor indexing: the CPU mirror of the TMEM pool, 4096 bytes a slot,
+    /// the dirty runs of the last `submitFrame` ([first, end) slots) and the tile set of each command.
+    static constexpr uint32_t TMEMSlotBytes = 4096;
+    const std::vector<uint8_t>& tmemPool() const { return tmemPool_; }
+    const std::vector<std::pair<uint32_t, uint32_t>>& tmemDirtyRuns() const { return tmemRuns_; }
+    const std::vector<uint32_t>& commandTileSets() const { return commandTileSets_; }
+    uint32_t tileSetCount() const { return uint32_t(tileSets_.size()); }
+    TileTexturesDescriptorSet* tileSet(uint32_t index) const { return tileSets_[index].set.get(); }
+    /// Tile-set bindings written by the last `submitFrame`.
+    uint32_t tileDescriptorWrites() const { return tileWrites_; }
     /// Test hook: the descriptor-indexing path whatever the device reports.
     void setDescriptorIndexingForTesting(bool enabled) { descriptorIndexing_ = enabled; }
 
@@ -193,6 +209,8 @@ private:
 
     void updateTextureDescriptors(const FramebufferWorkloadBuffers& buffers);
     void updateVertexTestZDescriptors(const FramebufferWorkloadBuffers& buffers);
+    void updateTMEMPool(std::vector<BufferUpload>& uploads);
+    void updateTileDescriptorSets(vlarn::RenderWorker* worker, const FrameTileRecords& tiles);
     void executeCommands(vlarn::RenderWorker* worker, FramebufferPairRecord& pair, const std::vector<uint32_t>& group);
     void restoreGraphicsState(vlarn::RenderCommandList* list, FramebufferPairRecord& pair);
     /// Switches to the depth-read framebuffer with set A, or back to the normal one with set B.
@@ -242,6 +260,41 @@ private:
     std::unique_ptr<RasterCommonDescriptorSet> rasterSet_;
     std::unique_ptr<TextureArrayDescriptorSet> textureSet_;
     std::unique_ptr<RSPVertexTestZDescriptorSet> testZSet_;
+
+    // The path without descriptor indexing.
+    struct TileBinding {
+        const vlarn::RenderTexture* texture = nullptr;
+        const vlarn::RenderTextureView* view = nullptr;
+        uint32_t sampler = 0;
+        bool operator==(const TileBinding&) const = default;
+    };
+    using TileKey = std::array<TileBinding, 8>;
+    struct TileSet {
+        std::unique_ptr<TileTexturesDescriptorSet> set;
+        TileKey written;
+        bool everWritten = false;
+    };
+    std::vector<uint8_t> tmemPool_;
+    std::vector<uint32_t> tmemVersions_;
+    std::vector<uint64_t> tmemStamps_;
+    uint64_t tmemStampCounter_ = 0;
+    uint32_t tmemSeenChangeCount_ = UINT32_MAX;
+    bool tmemReplacementsEnabled_ = true;
+    uint32_t tmemHighestSlot_ = 0;
+    bool tmemAnySlot_ = false;
+    std::vector<std::pair<uint32_t, uint32_t>> tmemRuns_;
+    BufferPair tmemPoolBuffers_;
+    std::unique_ptr<TMEMPoolDescriptorSet> tmemPoolSet_;
+    const vlarn::RenderBuffer* tmemPoolBound_ = nullptr;
+    std::unique_ptr<vlarn::RenderTexture> tileDummy_;
+    std::unique_ptr<vlarn::RenderTextureView> tileDummyView_;
+    bool tileDummyTransitioned_ = false;
+    std::vector<TileSet> tileSets_;
+    std::vector<TileKey> frameKeys_;
+    std::unordered_map<uint64_t, uint32_t> tileSetByHash_;
+    std::vector<uint32_t> commandTileSets_;
+    uint32_t tileWrites_ = 0;
+    int64_t lastTileSet_ = -1;
 
     // The cached state of one group's execution.
     bool depthRead_ = false;
