@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qeld/fb/framebuffer_manager.h"
+#include "qeld/fb/rsp_processor.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/render_target_formats.h"
 #include "qeld/shaderlib/shader_library.h"
@@ -451,7 +452,9 @@ void FramebufferRenderer::updateVertexTestZDescriptors(const FramebufferWorkload
     }
 }
 
-void FramebufferRenderer::recordUploads(vlarn::RenderWorker* worker, const std::vector<BufferUploader*>& uploaders) {
+void FramebufferRenderer::recordUploads(vlarn::RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
+                                        RSPProcessor* rspProcessor, RSPWorldProcessor* rspWorldProcessor,
+                                        const RSPVertexOutputs* vertexOutputs) {
     vlarn::RenderCommandList* list = worker->commandList.get();
     if (!dummiesTransitioned_ && colorDummy_ != nullptr && depthDummy_ != nullptr) {
         const vlarn::RenderTextureBarrier barriers[2] = {
@@ -466,6 +469,10 @@ void FramebufferRenderer::recordUploads(vlarn::RenderWorker* worker, const std::
     for (BufferUploader* uploader : uploaders) uploader->recordCopies(worker);
     uploader_->recordCopies(worker);
     for (BufferUploader* uploader : uploaders) uploader->recordBarriersAfter(worker);
+    if (vertexOutputs != nullptr && shaderLibrary_ != nullptr) {
+        if (rspProcessor != nullptr) rspProcessor->recordCommands(list, *shaderLibrary_, *vertexOutputs);
+        if (rspWorldProcessor != nullptr) rspWorldProcessor->recordCommands(list, *shaderLibrary_, *vertexOutputs);
+    }
     uploader_->recordBarriersAfter(worker);
     frameUploaders_ = uploaders;
     if (!tileTransitions_.empty()) {
@@ -674,7 +681,9 @@ void FramebufferRenderer::executeCommands(vlarn::RenderWorker* worker, Framebuff
 void FramebufferRenderer::renderWorkload(vlarn::RenderWorker* worker, const FramebufferWorkloadInput& workload,
                                          const std::vector<FramebufferPairParams>& pairs,
                                          const std::vector<BufferUploader*>& uploaders, TextureCache* textureCache,
-                                         bool viewUberShaders, const vlarn::RenderMultisampling& multisampling) {
+                                         bool viewUberShaders, const vlarn::RenderMultisampling& multisampling,
+                                         RSPProcessor* rspProcessor, RSPWorldProcessor* rspWorldProcessor,
+                                         const RSPVertexOutputs* vertexOutputs) {
     if (textureCache != nullptr) copyTextureTable(*textureCache);
     resetFrame(worker, viewUberShaders, frameParams_.ditherNoiseStrength, multisampling);
     std::vector<uint32_t> recorded;
@@ -684,7 +693,7 @@ void FramebufferRenderer::renderWorkload(vlarn::RenderWorker* worker, const Fram
         recordFramebufferPair(worker, params);
     }
     submitFrame(worker, workload.buffers, workload.tiles);
-    recordUploads(worker, uploaders);
+    recordUploads(worker, uploaders, rspProcessor, rspWorldProcessor, vertexOutputs);
     for (uint32_t pair : recorded) drawFramebufferPair(worker, pair);
 }
 

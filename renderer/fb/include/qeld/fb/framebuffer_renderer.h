@@ -23,6 +23,9 @@ namespace QELD {
 
 class FramebufferManager;
 class RasterShaderCache;
+class RSPProcessor;
+class RSPWorldProcessor;
+struct RSPVertexOutputs;
 class ShaderLibrary;
 class TextureCache;
 class TextureTable;
@@ -157,9 +160,12 @@ public:
     /// Uploads the render indices and the frame parameters and updates the descriptor sets.
     void submitFrame(vlarn::RenderWorker* worker, const FramebufferWorkloadBuffers& buffers,
                      const FrameTileRecords& tiles = {});
-    /// Records the barriers and copies of the frame's uploaders and the renderer's own, the dummy
-    /// textures' first transitions and those of the frame's framebuffer tiles.
-    void recordUploads(vlarn::RenderWorker* worker, const std::vector<BufferUploader*>& uploaders);
+    /// Records the barriers and copies of the frame's uploaders and the renderer's own, the vertex
+    /// passes of the processors given (after the uploaded data is readable), the dummy textures'
+    /// first transitions and those of the frame's framebuffer tiles.
+    void recordUploads(vlarn::RenderWorker* worker, const std::vector<BufferUploader*>& uploaders,
+                       RSPProcessor* rspProcessor = nullptr, RSPWorldProcessor* rspWorldProcessor = nullptr,
+                       const RSPVertexOutputs* vertexOutputs = nullptr);
     void drawFramebufferPair(vlarn::RenderWorker* worker, uint32_t pairIndex);
     /// Returns once every uploader of the frame has copied.
     void waitForUploads();
@@ -173,7 +179,9 @@ public:
     void renderWorkload(vlarn::RenderWorker* worker, const FramebufferWorkloadInput& workload,
                         const std::vector<FramebufferPairParams>& pairs,
                         const std::vector<BufferUploader*>& uploaders, TextureCache* textureCache,
-                        bool viewUberShaders, const vlarn::RenderMultisampling& multisampling);
+                        bool viewUberShaders, const vlarn::RenderMultisampling& multisampling,
+                        RSPProcessor* rspProcessor = nullptr, RSPWorldProcessor* rspWorldProcessor = nullptr,
+                        const RSPVertexOutputs* vertexOutputs = nullptr);
 
     const std::vector<DrawCommand>& commands() const { return commands_; }
     const std::vector<RenderIndices>& renderIndices() const { return renderIndices_; }
