@@ -202,6 +202,13 @@ void FramebufferRenderer::updateTMEMPool(std::vector<BufferUpload>& uploads) {
         tmemReplacementsEnabled_ = table_.replacementsEnabled;
         tmemSeenChangeCount_ = UINT32_MAX;
     }
+    // The raster shaders read the pool whether or not a slot is raw: it always holds one slot.
+    if (tmemPool_.empty()) {
+        tmemPool_.assign(TMEMSlotBytes, 0);
+        tmemHighestSlot_ = 0;
+        tmemAnySlot_ = true;
+        tmemRuns_.push_back({0, 1});
+    }
     const uint32_t slots = uint32_t(table_.versions.size());
     if (tmemVersions_.size() < slots) tmemVersions_.resize(slots, 0);
     if (tmemStamps_.size() < slots) tmemStamps_.resize(slots, 0);
@@ -548,12 +555,16 @@ void FramebufferRenderer::restoreGraphicsState(vlarn::RenderCommandList* list, F
 }
 
 void FramebufferRenderer::bindVertexInput(vlarn::RenderCommandList* list, DrawCommandType type, bool testZIndices) {
+    // A workload without vertices of a kind binds nothing for them (its draws of that kind have
+    // nothing to read either).
+    const vlarn::RenderVertexBufferView* views =
+        type == DrawCommandType::IndexedTriangles ? processedVertexViews_ : rawVertexViews_;
+    if (views[0].buffer.ref != nullptr && views[1].buffer.ref != nullptr && views[2].buffer.ref != nullptr) {
+        list->setVertexBuffers(0, views, 3, inputSlots_);
+    }
     if (type == DrawCommandType::IndexedTriangles) {
-        list->setVertexBuffers(0, processedVertexViews_, 3, inputSlots_);
-        list->setIndexBuffer(testZIndices ? &testZIndexView_ : &faceIndexView_);
-    } else {
-        list->setVertexBuffers(0, rawVertexViews_, 3, inputSlots_);
-        list->setIndexBuffer(nullptr);
+        const vlarn::RenderIndexBufferView* indices = testZIndices ? &testZIndexView_ : &faceIndexView_;
+        if (indices->buffer.ref != nullptr) list->setIndexBuffer(indices);
     }
 }
 
