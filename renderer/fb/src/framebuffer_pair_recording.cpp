@@ -22,19 +22,6 @@ void setColor(float out[4], const float4& color) {
     out[3] = color.w;
 }
 
-/// The viewport's clip box in quarter pixels, ordered and cut by the scissor.
-FixedRect projectionRectangle(const PairViewport& v, const FixedRect& scissor) {
-    const float* scale = &v.viewport.scale.x;
-    const float* translate = &v.viewport.translate.x;
-    auto corner = [&](uint32_t axis, int16_t extent) {
-        return int32_t(std::lround((translate[axis] - float(extent) * scale[axis]) * 4.0f));
-    };
-    const int32_t x0 = corner(0, v.extents[0]), x1 = corner(0, v.extents[1]);
-    const int32_t y0 = corner(1, v.extents[2]), y1 = corner(1, v.extents[3]);
-    const FixedRect rect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-    return rect.intersection(scissor);
-}
-
 bool reachesBothEdges(const FixedRect& rect, const FixedRect& scissor) {
     return !rect.isNull() && rect.left <= scissor.left && rect.right >= scissor.right;
 }
@@ -166,7 +153,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
         if (projection.scissor.isNull()) continue;
         PairViewport viewport;
         if (projection.viewportIndex < workload.viewports.size()) viewport = workload.viewports[projection.viewportIndex];
-        const FixedRect area = projectionRectangle(viewport, projection.scissor);
+        const FixedRect area = viewportRectangle(viewport.viewport, viewport.clipRatios, projection.scissor);
         const uint16_t origin = viewport.origin;
         const bool fullWidth = !area.isEmpty() && reachesBothEdges(area, pairInput.scissor) && origin == NoOrigin &&
                                area.right - area.left > area.bottom - area.top;

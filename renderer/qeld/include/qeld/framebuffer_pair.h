@@ -16,6 +16,8 @@ struct ProjectionRecord {
     std::vector<uint32_t> drawCalls;
     /// Scene lights added by frame matching (perspective projections only).
     std::vector<SceneLight> lights;
+    /// The merged scissor of its draw calls; null until one is filed.
+    FixedRect scissor;
 };
 
 struct FramebufferPair {
@@ -57,6 +59,7 @@ struct FramebufferPair {
         record.projectionIndex = projectionIndex;
         record.drawCalls.clear();
         record.lights.clear();
+        FixedRect::makeNull(record.scissor);
         return projectionCount - 1;
     }
     /// False without records; else whether the last one has that index and type.

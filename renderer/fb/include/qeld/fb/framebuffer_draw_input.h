@@ -52,11 +52,11 @@ struct PairProjection {
     std::vector<uint32_t> drawCalls;
 };
 
-/// A viewport with the four signed extents of its clip box (left, right, top, bottom) and its
-/// 16-bit origin.
+/// A viewport with the clip ratios of its clip box (negative x, negative y, positive x, positive y)
+/// and its 16-bit origin.
 struct PairViewport {
     ViewportRecord viewport;
-    int16_t extents[4] = {-1, 1, -1, 1};
+    int16_t clipRatios[4] = {1, 1, -1, -1};
     uint16_t origin = 2048;
 };
 
