@@ -484,7 +484,8 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
 
     renderTimeProfiler_.start();
     // The frame's data sets, before its workloads are recorded: world transforms only for an
-    // interpolated frame, tiles and look-ats when matching found deltas of them.
+    // interpolated frame, projections unless the frame is real and the output keeps the game's
+    // aspect, tiles and look-ats when matching found deltas of them.
     WorkloadDataSetContext dataContext;
     dataContext.workloads = workloads_;
     dataContext.matching = &matching_[currentMatch_];
@@ -493,6 +494,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.previousWeight = input.weights.start;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
+    if (dataContext.interpolate || dataContext.aspect != 1.0f) activeDataSets_.push_back(&projectionSet_);
     if (input.matching.tileDeltas) activeDataSets_.push_back(&tileSet_);
     if (input.matching.lookAtDeltas) activeDataSets_.push_back(&lookAtSet_);
     for (WorkloadDataSet* set : activeDataSets_) {

@@ -105,6 +105,8 @@ public:
     std::mutex& gpuMutex() { return gpuMutex_; }
     /// The world transforms of the last interpolated frame; read once the workload thread is idle.
     const WorkloadWorldTransformSet& worldTransformSet() const { return worldTransformSet_; }
+    /// The view-projection matrices of the last frame that ran the projection set; read likewise.
+    const WorkloadProjectionSet& projectionSet() const { return projectionSet_; }
 
     /// The workload thread's timings, read by the inspector (120 samples each).
     const Profiler& renderTimeProfiler() const { return renderTimeProfiler_; }
@@ -176,7 +178,8 @@ private:
     WorkloadTileSet tileSet_;
     WorkloadLookAtSet lookAtSet_;
     WorkloadWorldTransformSet worldTransformSet_;
-    std::array<WorkloadDataSet*, 3> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_}; }
+    WorkloadProjectionSet projectionSet_;
+    std::array<WorkloadDataSet*, 4> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_, &projectionSet_}; }
     /// The sets that run in the current frame.
     std::vector<WorkloadDataSet*> activeDataSets_;
     std::unique_ptr<RenderTargetManager> targetManager_;
