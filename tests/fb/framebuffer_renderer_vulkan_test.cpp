@@ -239,19 +239,15 @@ protected:
 TEST_F(FramebufferRendererVulkanTest, FillTriangleAndTexturedRectangleGiveHandCheckedPixels) {
     makeWorkload();
     worker->commandList->begin();
+    // The table as the cache would hand it over; the entry records every pair into its target.
     renderer->copyTextureTable(*table);
-    renderer->resetFrame(worker.get(), false, 1.0f, samples(1));
     uint32_t budget = 100;
-    for (uint32_t i = 0; i < 2; i++) {
-        FramebufferPairParams p = pair(i);
-        p.drawCallBudget = &budget;
-        renderer->recordFramebufferPair(worker.get(), p);
-    }
+    std::vector<FramebufferPairParams> pairs = {pair(0), pair(1)};
+    for (FramebufferPairParams& p : pairs) p.drawCallBudget = &budget;
+    renderer->renderWorkload(worker.get(), workload, pairs, {}, nullptr, false, samples(1));
     ASSERT_EQ(renderer->commands().size(), 4u);
-    renderer->submitFrame(worker.get(), workload.buffers, workload.tiles);
-    renderer->recordUploads(worker.get(), {});
-    renderer->drawFramebufferPair(worker.get(), 0);
-    renderer->drawFramebufferPair(worker.get(), 1);
+    EXPECT_EQ(budget, 96u);
+    // The vertex buffers are read when the list runs: written now, from the recorded placement.
     writeVertices();
     worker->commandList->end();
     renderer->waitForUploads();
