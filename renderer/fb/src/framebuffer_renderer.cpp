@@ -295,6 +295,9 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
     frameKeys_.clear();
     const size_t count = std::min(commands_.size(), renderIndices_.size());
     commandTileSets_.assign(commands_.size(), UINT32_MAX);
+    uint32_t lastSet = UINT32_MAX;
+    // Every binding of the key is written for each draw; made once, not zeroed per draw.
+    TileKey key;
     for (size_t c = 0; c < count; c++) {
         const DrawCommand& command = commands_[c];
         if (command.type != DrawCommandType::IndexedTriangles && command.type != DrawCommandType::RawTriangles &&
@@ -302,7 +305,6 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
             continue;
         }
         const RenderIndices& indices = renderIndices_[c];
-        TileKey key;
         for (uint32_t t = 0; t < 8; t++) {
             TileBinding& binding = key[t];
             binding = {tileDummy_.get(), tileDummyView_.get(), 0};
@@ -340,6 +342,11 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
             }
             binding.sampler = sampler >= 10 ? 0 : sampler;
         }
+        // Neighbouring draws mostly share their tiles: the previous draw's set without a lookup.
+        if (lastSet != UINT32_MAX && frameKeys_[lastSet] == key) {
+            commandTileSets_[c] = lastSet;
+            continue;
+        }
         uint64_t hash = 0;
         for (const TileBinding& binding : key) {
             const uint64_t word = uint64_t(reinterpret_cast<uintptr_t>(binding.texture)) ^
@@ -348,7 +355,7 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
         }
         auto found = tileSetByHash_.find(hash);
         if (found != tileSetByHash_.end() && frameKeys_[found->second] == key) {
-            commandTileSets_[c] = found->second;
+            commandTileSets_[c] = lastSet = found->second;
             continue;
         }
         const uint32_t setIndex = uint32_t(frameKeys_.size());
@@ -379,7 +386,7 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
         }
         set.written = key;
         set.everWritten = true;
-        commandTileSets_[c] = setIndex;
+        commandTileSets_[c] = lastSet = setIndex;
     }
 }
 
