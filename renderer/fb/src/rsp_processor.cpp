@@ -30,6 +30,35 @@ void transition(vlarn::RenderCommandList* list, const RSPVertexOutputs& outputs,
     list->barriers(stages, barriers, n, nullptr, 0);
 }
 
+/// The constants of a pass over the vertices past the cursor of `outputs.buffers[first]`, whose
+/// three cursors from `first` on advance past them.
+RSPProcessCB vertexPassConstants(RSPVertexOutputs& outputs, uint32_t first, uint32_t vertexCount,
+                                 float prevFrameWeight, float curFrameWeight) {
+    using O = RSPVertexOutputs;
+    RSPProcessCB constants;
+    constants.vertexStart = uint32_t(outputs.cursors[first] / O::Strides[first]);
+    constants.vertexCount = remainingVertices(outputs.cursors[first], O::Strides[first], vertexCount);
+    constants.prevFrameWeight = prevFrameWeight;
+    constants.curFrameWeight = curFrameWeight;
+    for (uint32_t b = first; b < first + 3; b++) outputs.cursors[b] += uint64_t(O::Strides[b]) * constants.vertexCount;
+    return constants;
+}
+
+/// One compute pass over `itemCount` items: the outputs made writable, the pipeline, constants and
+/// set bound, the dispatch, and the outputs made readable for `readStages`.
+void recordPass(vlarn::RenderCommandList* list, const vlarn::RenderPipeline* pipeline,
+                const vlarn::RenderPipelineLayout* layout, const void* constants, uint32_t constantsSize,
+                vlarn::RenderDescriptorSet* set, uint32_t itemCount, const RSPVertexOutputs& outputs,
+                const uint32_t* written, uint32_t writtenCount, vlarn::RenderBarrierStages readStages) {
+    transition(list, outputs, written, writtenCount, BufferUnorderedAccess, vlarn::RenderBarrierStage::COMPUTE);
+    list->setPipeline(pipeline);
+    list->setComputePipelineLayout(layout);
+    list->setComputePushConstants(0, constants, 0, constantsSize);
+    list->setComputeDescriptorSet(set, 0);
+    list->dispatch((itemCount + GroupSize - 1) / GroupSize, 1, 1);
+    transition(list, outputs, written, writtenCount, BufferRead, readStages);
+}
+
 } // namespace
 
 uint32_t remainingVertices(uint64_t cursor, uint32_t stride, uint32_t vertexCount) {
@@ -46,14 +75,7 @@ RSPProcessor::~RSPProcessor() = default;
 void RSPProcessor::prepare(const RSPVertexSources& sources, RSPVertexOutputs& outputs, float prevFrameWeight,
                            float curFrameWeight) {
     using O = RSPVertexOutputs;
-    processCB_.vertexStart = uint32_t(outputs.cursors[O::ScreenPositions] / O::Strides[O::ScreenPositions]);
-    processCB_.vertexCount =
-        remainingVertices(outputs.cursors[O::ScreenPositions], O::Strides[O::ScreenPositions], sources.vertexCount);
-    processCB_.prevFrameWeight = prevFrameWeight;
-    processCB_.curFrameWeight = curFrameWeight;
-    for (uint32_t b : {O::ScreenPositions, O::Texcoords, O::Colors}) {
-        outputs.cursors[b] += uint64_t(O::Strides[b]) * processCB_.vertexCount;
-    }
+    processCB_ = vertexPassConstants(outputs, O::ScreenPositions, sources.vertexCount, prevFrameWeight, curFrameWeight);
     if (vlarn::RenderDescriptorSet* set = processSet_->descriptorSet.get()) {
         const RSPProcessDescriptorSet& s = *processSet_;
         bindTyped(set, s.srcPos, sources.positions);
@@ -90,22 +112,15 @@ void RSPProcessor::recordCommands(vlarn::RenderCommandList* list, const ShaderLi
     using O = RSPVertexOutputs;
     const uint32_t all[3] = {O::ScreenPositions, O::Texcoords, O::Colors};
     if (processCB_.vertexCount != 0) {
-        transition(list, outputs, all, 3, BufferUnorderedAccess, vlarn::RenderBarrierStage::COMPUTE);
-        list->setPipeline(library.rspProcessPipeline.get());
-        list->setComputePipelineLayout(library.rspProcessLayout.get());
-        list->setComputePushConstants(0, &processCB_, 0, sizeof(processCB_));
-        list->setComputeDescriptorSet(processSet_->descriptorSet.get(), 0);
-        list->dispatch((processCB_.vertexCount + GroupSize - 1) / GroupSize, 1, 1);
-        transition(list, outputs, all, 3, BufferRead, vlarn::RenderBarrierStage::GRAPHICS);
+        recordPass(list, library.rspProcessPipeline.get(), library.rspProcessLayout.get(), &processCB_,
+                   sizeof(processCB_), processSet_->descriptorSet.get(), processCB_.vertexCount, outputs, all, 3,
+                   vlarn::RenderBarrierStage::GRAPHICS);
     }
+    // Only the screen positions are edited.
     if (modifyCB_.modifyCount != 0) {
-        transition(list, outputs, all, 1, BufferUnorderedAccess, vlarn::RenderBarrierStage::COMPUTE);
-        list->setPipeline(library.rspModifyPipeline.get());
-        list->setComputePipelineLayout(library.rspModifyLayout.get());
-        list->setComputePushConstants(0, &modifyCB_, 0, sizeof(modifyCB_));
-        list->setComputeDescriptorSet(modifySet_->descriptorSet.get(), 0);
-        list->dispatch((modifyCB_.modifyCount + GroupSize - 1) / GroupSize, 1, 1);
-        transition(list, outputs, all, 1, BufferRead, vlarn::RenderBarrierStage::GRAPHICS);
+        recordPass(list, library.rspModifyPipeline.get(), library.rspModifyLayout.get(), &modifyCB_, sizeof(modifyCB_),
+                   modifySet_->descriptorSet.get(), modifyCB_.modifyCount, outputs, all, 1,
+                   vlarn::RenderBarrierStage::GRAPHICS);
     }
 }
 
@@ -117,14 +132,7 @@ RSPWorldProcessor::~RSPWorldProcessor() = default;
 void RSPWorldProcessor::prepare(const RSPVertexSources& sources, RSPVertexOutputs& outputs, float prevFrameWeight,
                                 float curFrameWeight) {
     using O = RSPVertexOutputs;
-    worldCB_.vertexStart = uint32_t(outputs.cursors[O::WorldPositions] / O::Strides[O::WorldPositions]);
-    worldCB_.vertexCount =
-        remainingVertices(outputs.cursors[O::WorldPositions], O::Strides[O::WorldPositions], sources.vertexCount);
-    worldCB_.prevFrameWeight = prevFrameWeight;
-    worldCB_.curFrameWeight = curFrameWeight;
-    for (uint32_t b : {O::WorldPositions, O::WorldNormals, O::WorldVelocities}) {
-        outputs.cursors[b] += uint64_t(O::Strides[b]) * worldCB_.vertexCount;
-    }
+    worldCB_ = vertexPassConstants(outputs, O::WorldPositions, sources.vertexCount, prevFrameWeight, curFrameWeight);
     if (vlarn::RenderDescriptorSet* set = worldSet_->descriptorSet.get()) {
         const RSPWorldDescriptorSet& s = *worldSet_;
         bindTyped(set, s.srcPos, sources.positions);
@@ -145,13 +153,9 @@ void RSPWorldProcessor::recordCommands(vlarn::RenderCommandList* list, const Sha
     using O = RSPVertexOutputs;
     if (worldCB_.vertexCount == 0) return;
     const uint32_t world[3] = {O::WorldPositions, O::WorldNormals, O::WorldVelocities};
-    transition(list, outputs, world, 3, BufferUnorderedAccess, vlarn::RenderBarrierStage::COMPUTE);
-    list->setPipeline(library.rspWorldPipeline.get());
-    list->setComputePipelineLayout(library.rspWorldLayout.get());
-    list->setComputePushConstants(0, &worldCB_, 0, sizeof(worldCB_));
-    list->setComputeDescriptorSet(worldSet_->descriptorSet.get(), 0);
-    list->dispatch((worldCB_.vertexCount + GroupSize - 1) / GroupSize, 1, 1);
-    transition(list, outputs, world, 3, BufferRead, vlarn::RenderBarrierStage::COMPUTE);
+    recordPass(list, library.rspWorldPipeline.get(), library.rspWorldLayout.get(), &worldCB_, sizeof(worldCB_),
+               worldSet_->descriptorSet.get(), worldCB_.vertexCount, outputs, world, 3,
+               vlarn::RenderBarrierStage::COMPUTE);
 }
 
 } // namespace QELD
