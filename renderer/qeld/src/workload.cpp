@@ -4,6 +4,7 @@ namespace QELD {
 
 void Workload::reset() {
     state = nullptr;
+    cameraOverride = CameraOverride();
     framebufferPairCount = 0;
     drawCallCounter = 0;
     rate = 0;

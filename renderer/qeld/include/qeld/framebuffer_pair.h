@@ -16,6 +16,7 @@ struct ProjectionRecord {
     std::vector<uint32_t> drawCalls;
     /// Scene lights added by frame matching (perspective projections only).
     std::vector<SceneLight> lights;
+    /// The merged scissor of its draw calls; null until one is filed.
     FixedRect scissor;
 };
 
@@ -66,6 +67,7 @@ struct FramebufferPair {
         record.projectionIndex = projectionIndex;
         record.drawCalls.clear();
         record.lights.clear();
+        FixedRect::makeNull(record.scissor);
         return projectionCount - 1;
     }
     /// False without records; else whether the last one has that index and type.

@@ -37,6 +37,15 @@ struct WorkloadScreen {
     uint32_t height = 0;
 };
 
+/// A camera that replaces the view and projection of the projections of one transform group.
+struct CameraOverride {
+    bool active = false;
+    /// Into the workload's transform-group list.
+    uint32_t groupIndex = 0;
+    mat4 view = mat4::identity();
+    mat4 projection = mat4::identity();
+};
+
 struct Workload {
     /// The state that fills it; null after reset.
     State* state = nullptr;
@@ -110,6 +119,8 @@ struct Workload {
     // Rebuilt by frame matching: the first model transform of each group id, and those of id 0.
     std::map<uint32_t, uint32_t> idMap;
     std::vector<uint32_t> idZeroList;
+    /// Off after reset.
+    CameraOverride cameraOverride;
     /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
     BufferPair positionDeltaBuffer;
     BufferPair texcoordDeltaBuffer;
