@@ -13,6 +13,7 @@
 #include "velkor/runtime.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <tuple>
@@ -38,29 +39,86 @@ std::string target_text(uint32_t section_rom, uint32_t function_vram) {
     return "section: 0x" + hex(section_rom) + " func: 0x" + hex(function_vram, 8);
 }
 
-/// Copies `bytes` over the start of the host function at `address`. Its pages are made
-/// writable without ever losing execute (other threads may run code there) and end up
-/// read-execute.
-bool write_host_code(uint64_t address, const uint8_t* bytes, size_t count) {
+/// Bytes to put over the start of a host function.
+struct CodeWrite {
+    uint64_t address = 0;
+    std::array<uint8_t, redirect_size> bytes{};
+    size_t count = 0;
+};
+
+/// Writes every entry, each page touched made writable once. The pages never lose execute
+/// (other threads may run code there) and end up read-execute.
+bool write_host_code(const std::vector<CodeWrite>& writes) {
+    if (writes.empty()) {
+        return true;
+    }
     const uint64_t page = platform::page_size();
-    const uint64_t first = address & ~(page - 1);
-    const uint64_t end = (address + count + page - 1) & ~(page - 1);
-    void* pages = reinterpret_cast<void*>(first);
-    if (!platform::protect_memory(pages, end - first, platform::MemoryAccess::read_write_execute)) {
+    std::vector<std::pair<uint64_t, uint64_t>> ranges; // page-rounded [first, end)
+    for (const CodeWrite& write : writes) {
+        ranges.emplace_back(write.address & ~(page - 1), (write.address + write.count + page - 1) & ~(page - 1));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, range.second);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    auto protect = [&](platform::MemoryAccess access) {
+        bool all = true;
+        for (const auto& [first, end] : merged) {
+            all = platform::protect_memory(reinterpret_cast<void*>(first), end - first, access) && all;
+        }
+        return all;
+    };
+    if (!protect(platform::MemoryAccess::read_write_execute)) {
+        protect(platform::MemoryAccess::read_execute);
         return false;
     }
-    std::memcpy(reinterpret_cast<void*>(address), bytes, count);
-    return platform::protect_memory(pages, end - first, platform::MemoryAccess::read_execute);
+    for (const CodeWrite& write : writes) {
+        std::memcpy(reinterpret_cast<void*>(write.address), write.bytes.data(), write.count);
+    }
+    return protect(platform::MemoryAccess::read_execute);
 }
 
 /// mov rax, target; jmp rax.
-bool write_redirect(uint64_t address, velkor_func_t* target) {
-    uint8_t code[12] = {0x48, 0xB8};
+CodeWrite redirect(uint64_t address, velkor_func_t* target) {
+    CodeWrite write;
+    write.address = address;
+    write.bytes[0] = 0x48;
+    write.bytes[1] = 0xB8;
     const auto target_address = reinterpret_cast<uint64_t>(target);
-    std::memcpy(code + 2, &target_address, sizeof target_address);
-    code[10] = 0xFF;
-    code[11] = 0xE0;
-    return write_host_code(address, code, sizeof code);
+    std::memcpy(write.bytes.data() + 2, &target_address, sizeof target_address);
+    write.bytes[10] = 0xFF;
+    write.bytes[11] = 0xE0;
+    write.count = 12;
+    return write;
+}
+
+/// Copies bytes as the console stores them: word by word where whole words are covered.
+void copy_to_rdram(uint8_t* rdram, uint32_t vram, const uint8_t* bytes, uint32_t count) {
+    uint32_t i = 0;
+    for (; i < count && ((vram + i) & 3) != 0; ++i) store_u8(rdram, vram + i, bytes[i]);
+    const uint32_t words = (count - i) / 4;
+    uint8_t* out = rdram_ptr(rdram, vram + i);
+    for (uint32_t w = 0; w < words; ++w) {
+        uint32_t word;
+        std::memcpy(&word, bytes + i + 4 * w, sizeof word);
+        word = __builtin_bswap32(word);
+        std::memcpy(out + 4 * w, &word, sizeof word);
+    }
+    i += 4 * words;
+    for (; i < count; ++i) store_u8(rdram, vram + i, bytes[i]);
+}
+
+void zero_rdram(uint8_t* rdram, uint32_t vram, uint32_t count) {
+    uint32_t i = 0;
+    for (; i < count && ((vram + i) & 3) != 0; ++i) store_u8(rdram, vram + i, 0);
+    const uint32_t whole = (count - i) & ~3u;
+    if (whole != 0) std::memset(rdram_ptr(rdram, vram + i), 0, whole);
+    for (i += whole; i < count; ++i) store_u8(rdram, vram + i, 0);
 }
 
 std::string with_detail(CodeModLoadError error, const std::string& detail) {
@@ -159,8 +217,11 @@ CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_
     const std::span<const uint8_t> syms(reinterpret_cast<const uint8_t*>(syms_file.data()), syms_file.size());
     const std::span<const uint8_t> binary(reinterpret_cast<const uint8_t*>(binary_file.data()), binary_file.size());
 
-    const auto precompiled = precompiled_mods.find(hash_mod_code(binary, syms));
-    mod.precompiled_record = precompiled != precompiled_mods.end() ? precompiled->second : nullptr;
+    mod.precompiled_record = nullptr;
+    if (!precompiled_mods.empty()) {
+        const auto precompiled = precompiled_mods.find(hash_mod_code(binary, syms));
+        mod.precompiled_record = precompiled != precompiled_mods.end() ? precompiled->second : nullptr;
+    }
 
     *mod.recompiler_context = N64Velkor::SymbolContext{};
     N64Velkor::SymbolContext& context = *mod.recompiler_context;
@@ -227,12 +288,8 @@ CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_
         if (section.fixed_address) {
             continue;
         }
-        for (uint32_t offset = 0; offset < section.size; ++offset) {
-            store_u8(rdram, addresses[i] + offset, binary[section.rom + offset]);
-        }
-        for (uint32_t offset = 0; offset < section.bss_size; ++offset) {
-            store_u8(rdram, uint64_t{addresses[i]} + section.size + offset, 0);
-        }
+        copy_to_rdram(rdram, addresses[i], binary.data() + section.rom, section.size);
+        zero_rdram(rdram, addresses[i] + section.size, section.bss_size);
     }
     for (size_t i = 0; i < context.sections.size(); ++i) {
         const N64Velkor::SymbolSection& section = context.sections[i];
@@ -451,39 +508,42 @@ CodeModLoadError ModContext::resolve_code_dependencies(
         code.set_local_section_address(i, mod.section_load_addresses[i]);
     }
 
+    // Written together once every replacement is checked, or up to the first that fails.
+    std::vector<CodeWrite> redirects;
+    result = CodeModLoadError::Good;
     for (const N64Velkor::SymbolReplacement& replacement : context.replacements) {
         const std::string target = target_text(replacement.original_section_rom, replacement.original_vram);
         velkor_func_t* game_function = overlays::get_function_by_section_rom(
             replacement.original_section_rom, static_cast<int32_t>(replacement.original_vram));
-        if (game_function == nullptr) {
-            error_param = target;
-            return CodeModLoadError::InvalidFunctionReplacement;
-        }
         const auto host_address = reinterpret_cast<uint64_t>(game_function);
-        if ((replacement.flags & 1) == 0 && base_patched_funcs.contains(host_address)) {
-            error_param = target;
-            return CodeModLoadError::BaseVelkorConflict;
-        }
-        if (auto earlier = patched_base_function_originals.find(host_address);
-            earlier != patched_base_function_originals.end()) {
+        velkor_func_t* replacing = nullptr;
+        if (game_function == nullptr) {
+            result = CodeModLoadError::InvalidFunctionReplacement;
+        } else if ((replacement.flags & 1) == 0 && base_patched_funcs.contains(host_address)) {
+            result = CodeModLoadError::BaseVelkorConflict;
+        } else if (auto earlier = patched_base_function_originals.find(host_address);
+                   earlier != patched_base_function_originals.end()) {
+            result = CodeModLoadError::ModConflict;
             error_param = earlier->second.mod_id;
-            return CodeModLoadError::ModConflict;
+            break;
+        } else if ((replacing = std::get<velkor_func_t*>(code.get_function(replacement.function_index))) == nullptr) {
+            result = CodeModLoadError::FailedToFindReplacement;
         }
-        velkor_func_t* replacing = std::get<velkor_func_t*>(code.get_function(replacement.function_index));
-        if (replacing == nullptr) {
+        if (result != CodeModLoadError::Good) {
             error_param = target;
-            return CodeModLoadError::FailedToFindReplacement;
+            break;
         }
         PatchedFunction record;
         std::memcpy(record.original.data(), reinterpret_cast<const void*>(host_address), redirect_size);
         record.mod_id = mod.manifest.mod_id;
         patched_base_function_originals.emplace(host_address, std::move(record));
-        if (!write_redirect(host_address, replacing)) {
-            error_param = "could not write to the code of " + target;
-            return CodeModLoadError::InternalError;
-        }
+        redirects.push_back(redirect(host_address, replacing));
     }
-    return CodeModLoadError::Good;
+    if (!write_host_code(redirects)) {
+        error_param = "could not write to the game's code";
+        return CodeModLoadError::InternalError;
+    }
+    return result;
 }
 
 // The load sequence's code stages.
@@ -569,10 +629,15 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(const std::ve
 
 void ModContext::unload_mods() {
     // The game functions first: nothing may jump into code released below.
+    std::vector<CodeWrite> originals;
     for (const auto& [address, patched] : patched_base_function_originals) {
-        if (!write_host_code(address, patched.original.data(), patched.original.size())) {
-            ostrakern::report_error("Could not restore a game function replaced by mod " + patched.mod_id);
-        }
+        CodeWrite& write = originals.emplace_back();
+        write.address = address;
+        write.bytes = patched.original;
+        write.count = redirect_size;
+    }
+    if (!write_host_code(originals)) {
+        ostrakern::report_error("Could not restore the game functions that mods replaced.");
     }
     patched_base_function_originals.clear();
     loaded_mods_by_id.clear();
