@@ -10,6 +10,7 @@
 #include "velkor/mod_events.h"
 #include "velkor/mod_hooks.h"
 #include "velkor/overlays.h"
+#include "velkor/pi.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,70 @@ TEST(ModLoad, LibraryPrecompiledAndLiveModsEachReplaceAGameFunction) {
     EXPECT_EQ(precompiled_reference_sections, velkor::overlays::section_addresses);
     EXPECT_EQ(precompiled_references[0], &link_game_add_5) << "the reference walk fills the record's table";
     EXPECT_EQ(precompiled_sections[0], int32_t(0x81000410));
+}
+
+// Precompiled code whose one function records a0 each time it runs as a hook.
+std::vector<int64_t> hook_log;
+void record_hook(uint8_t*, velkor_context* ctx) { hook_log.push_back(int64_t(ctx->gpr[4])); }
+velkor_func_t* hook_functions[] = {record_hook};
+uint32_t hook_event_base = 0;
+int32_t* hook_reference_sections = nullptr;
+int32_t hook_sections[1];
+const PrecompiledCodeRecord hook_record{1, hook_functions, nullptr, nullptr, &hook_event_base, &hook_reference_sections,
+                                        hook_sections};
+
+struct HookCase {
+    const char* what;
+    bool rom;
+    uint32_t hooked_vram;
+    bool library_replaces; ///< else a live-recompiled mod replaces add_5
+    std::string expected;
+};
+
+TEST(ModLoad, HooksRunInTheReplacementThatCarriesThem) {
+    const HookCase cases[] = {
+        {"carried by a live-recompiled replacement", true, add_5_vram, false, ""},
+        {"no ROM image to recompile from", false, add_5_vram, false,
+         "hooker: Failed to load mod code (Function hooks are currently unavailable in this project)\n"},
+        {"on a function that no mod replaces", true, add_10_vram, false,
+         ": Failed to load mod code (Function hooks are currently unavailable in this project:section: 0x1000 func: "
+         "0x80246e00)\n"},
+        {"on a function a library mod replaces", true, add_5_vram, true,
+         "library: Failed to load mod code (Offline recompiled mod has a function hooked by another mod)\n"},
+    };
+    for (const HookCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        hook_log.clear();
+        velkor::set_rom_contents(std::vector<uint8_t>(c.rom ? 0x100 : 0));
+        Loader loader;
+        CodeMod hooker{"hooker"};
+        hooker.syms.sections = {function_section(0x80400000, {0})};
+        hooker.syms.hooks = {{0, game_rom, c.hooked_vram, 0}};
+        hooker.binary.assign(8, 0);
+        write_folder_mod(loader.mods(), hooker, "hooker");
+        const std::vector<uint8_t> syms = hooker.syms.build();
+        loader.context.register_precompiled_mod(hash_mod_code(hooker.binary, syms), hook_record);
+        if (c.library_replaces) {
+            CodeMod library{"library"};
+            library.syms.sections = {function_section(0x80400000, {0})};
+            library.syms.exports = {{library.syms.name("twice_plus_one"), 0}};
+            library.syms.replacements = {{0, game_rom, add_5_vram, 0}};
+            library.binary.assign(8, 0);
+            write_offline_mod(loader.mods(), library, "mod_code_full.so");
+        } else {
+            mips_fixture::ModSource source("fn negate\n  jr $ra\n  subu $v0, $zero, $a0\nendfn negate\n");
+            source.replacements = {{0, game_rom, add_5_vram, 0}};
+            const mips_fixture::ModFiles files = mips_fixture::build_mod(source);
+            test::write_folder(loader.mods() / "live", {{"mod.json", test::manifest_json("live").dump()},
+                                                        {"mod_syms.bin", std::string(files.syms.begin(), files.syms.end())},
+                                                        {"mod_binary.bin", std::string(files.binary.begin(), files.binary.end())}});
+        }
+        EXPECT_EQ(Loader::describe(loader.load()), c.expected);
+        if (c.expected.empty()) {
+            EXPECT_EQ(call(link_game_add_5, 9), -9);
+            EXPECT_EQ(hook_log, std::vector<int64_t>{9});
+        }
+    }
 }
 
 TEST(ModLoad, EveryFailingModIsReported) {
