@@ -210,6 +210,21 @@ TEST(ModLinking, LateFailureRestoresEveryReplacedFunction) {
     EXPECT_EQ(call(link_game_add_20, 1), 6);
 }
 
+/// A folder package of MIPS code assembled now, for the live recompiler.
+void write_live_mod(const fs::path& package, const std::string& id, const mips_fixture::ModSource& source) {
+    const mips_fixture::ModFiles files = mips_fixture::build_mod(source);
+    test::write_folder(package, {{"mod.json", test::manifest_json(id).dump()},
+                                 {"mod_syms.bin", std::string(files.syms.begin(), files.syms.end())},
+                                 {"mod_binary.bin", std::string(files.binary.begin(), files.binary.end())}});
+}
+
+/// "live": puts v0 = -a0 in place of add_5.
+void write_negating_mod(const fs::path& package) {
+    mips_fixture::ModSource source("fn negate\n  jr $ra\n  subu $v0, $zero, $a0\nendfn negate\n");
+    source.replacements = {{0, game_rom, add_5_vram, 0}};
+    write_live_mod(package, "live", source);
+}
+
 // Precompiled code found by hash: one function, v0 = 3 a0.
 void times_three(uint8_t*, velkor_context* ctx) { ctx->gpr[2] = velkor::sign_extend(uint32_t(ctx->gpr[4]) * 3); }
 velkor_func_t* precompiled_functions[] = {times_three};
@@ -247,12 +262,7 @@ TEST(ModLoad, LibraryPrecompiledAndLiveModsEachReplaceAGameFunction) {
     const std::vector<uint8_t> syms = precompiled.syms.build();
     loader.context.register_precompiled_mod(hash_mod_code(precompiled.binary, syms), precompiled_record);
 
-    mips_fixture::ModSource source("fn negate\n  jr $ra\n  subu $v0, $zero, $a0\nendfn negate\n");
-    source.replacements = {{0, game_rom, add_5_vram, 0}};
-    const mips_fixture::ModFiles live_files = mips_fixture::build_mod(source);
-    test::write_folder(loader.mods() / "zlive", {{"mod.json", test::manifest_json("live").dump()},
-                                                 {"mod_syms.bin", std::string(live_files.syms.begin(), live_files.syms.end())},
-                                                 {"mod_binary.bin", std::string(live_files.binary.begin(), live_files.binary.end())}});
+    write_negating_mod(loader.mods() / "zlive");
 
     ASSERT_EQ(Loader::describe(loader.load()), "");
     EXPECT_EQ(call(link_game_add_10, 20), 41);
@@ -262,6 +272,11 @@ TEST(ModLoad, LibraryPrecompiledAndLiveModsEachReplaceAGameFunction) {
     EXPECT_EQ(precompiled_reference_sections, velkor::overlays::section_addresses);
     EXPECT_EQ(precompiled_references[0], &link_game_add_5) << "the reference walk fills the record's table";
     EXPECT_EQ(precompiled_sections[0], int32_t(0x81000410));
+
+    testing::internal::CaptureStdout();
+    loader.context.scan_mod_folder(loader.mods());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(call(link_game_add_5, 9), -9) << "a rescan keeps the generated code the game jumps into";
 }
 
 // Precompiled code whose one function records a0 each time it runs as a hook.
@@ -313,12 +328,7 @@ TEST(ModLoad, HooksRunInTheReplacementThatCarriesThem) {
             library.binary.assign(8, 0);
             write_offline_mod(loader.mods(), library, "mod_code_full.so");
         } else {
-            mips_fixture::ModSource source("fn negate\n  jr $ra\n  subu $v0, $zero, $a0\nendfn negate\n");
-            source.replacements = {{0, game_rom, add_5_vram, 0}};
-            const mips_fixture::ModFiles files = mips_fixture::build_mod(source);
-            test::write_folder(loader.mods() / "live", {{"mod.json", test::manifest_json("live").dump()},
-                                                        {"mod_syms.bin", std::string(files.syms.begin(), files.syms.end())},
-                                                        {"mod_binary.bin", std::string(files.binary.begin(), files.binary.end())}});
+            write_negating_mod(loader.mods() / "live");
         }
         EXPECT_EQ(Loader::describe(loader.load()), c.expected);
         if (c.expected.empty()) {
@@ -335,10 +345,7 @@ TEST(ModLoad, EveryFailingModIsReported) {
     alpha.manifest = test::manifest_json("alpha");
     write_offline_mod(loader.mods(), alpha, "");
     test::write_file(loader.mods() / "alpha.offline.dll", "MZ");
-    const mips_fixture::ModFiles omega = mips_fixture::build_mod(mips_fixture::ModSource("fn f\n  sync\n  jr $ra\n  nop\nendfn f\n"));
-    test::write_folder(loader.mods() / "omega", {{"mod.json", test::manifest_json("omega").dump()},
-                                                 {"mod_syms.bin", std::string(omega.syms.begin(), omega.syms.end())},
-                                                 {"mod_binary.bin", std::string(omega.binary.begin(), omega.binary.end())}});
+    write_live_mod(loader.mods() / "omega", "omega", mips_fixture::ModSource("fn f\n  sync\n  jr $ra\n  nop\nendfn f\n"));
     const std::string library = fs::absolute(loader.mods() / "alpha.offline.so").string();
     EXPECT_EQ(Loader::describe(loader.load()),
               "alpha: Failed to load mod code (Failed to load offline mod library:" + library +

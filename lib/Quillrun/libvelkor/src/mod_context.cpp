@@ -328,6 +328,12 @@ void ModContext::close_mods() {
     {
         // The save thread reads configurations under this lock.
         std::lock_guard storage_lock(mod_config_storage_mutex);
+        // Loaded mod code may still run in the game: it outlives its mod.
+        if (loaded_game_index != -1) {
+            for (ModHandle& mod : opened_mods) {
+                if (mod.code_handle) retained_code_handles.push_back(std::move(mod.code_handle));
+            }
+        }
         opened_mods.clear();
     }
     opened_mods_order.clear();

@@ -393,6 +393,8 @@ private:
     std::unordered_map<HookTarget, size_t, HookTargetHash> hook_slots;
     std::vector<bool> processed_hook_slots; ///< slots that a replacement carries
     std::vector<std::unique_ptr<N64Velkor::Trampoline>> loaded_trampolines;
+    /// Code of loaded mods that were closed since: the game may still run it.
+    std::vector<std::unique_ptr<ModCodeHandle>> retained_code_handles;
     std::string latest_game_mode;
     // Last: started by the constructor once every other member exists.
     std::thread mod_configuration_thread;
