@@ -348,17 +348,12 @@ void ModContext::close_mods() {
 std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode,
                                                        uint8_t* rdram, int32_t load_address, uint32_t& ram_used) {
     ram_used = 0;
-    // The ROM image the code stages see; only whether it is empty matters until hooked
-    // game functions are recompiled from it.
+    // The ROM image that mods with hooks need, kept for the whole call: the provider's, or
+    // the stored one as it was before any ROM patch (the game's code in RDRAM came from it).
     std::vector<uint8_t> provided_rom;
-    bool rom_available = !get_rom().empty();
-    if (game.has_mod_rom_provider) {
-        if (game.mod_rom_provider) {
-            provided_rom = game.mod_rom_provider(get_rom());
-        }
-        rom_available = !provided_rom.empty();
+    if (game.has_mod_rom_provider && game.mod_rom_provider) {
+        provided_rom = game.mod_rom_provider(get_rom());
     }
-    // The ROM image before any patch, kept for the whole call for the hook stage.
     std::vector<uint8_t> pre_patch_rom;
 
     const int64_t game_index = game_index_of(game.mod_game_id);
@@ -411,7 +406,10 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
         }
     }
     if (errors.empty()) {
-        load_code_mods(rdram, static_cast<uint32_t>(load_address), rom_available, ram_used, errors);
+        const std::span<const uint8_t> rom_image = game.has_mod_rom_provider ? std::span<const uint8_t>(provided_rom)
+                                                   : !pre_patch_rom.empty() ? std::span<const uint8_t>(pre_patch_rom)
+                                                                            : get_rom();
+        load_code_mods(rdram, static_cast<uint32_t>(load_address), rom_image, ram_used, errors);
     }
     if (!errors.empty()) {
         unload_mods();

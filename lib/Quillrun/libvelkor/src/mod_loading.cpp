@@ -548,8 +548,8 @@ CodeModLoadError ModContext::resolve_code_dependencies(
 
 // The load sequence's code stages.
 
-void ModContext::load_code_mods(uint8_t* rdram, uint32_t load_address, bool rom_available, uint32_t& ram_used,
-                                std::vector<ModLoadErrorDetails>& errors) {
+void ModContext::load_code_mods(uint8_t* rdram, uint32_t load_address, std::span<const uint8_t> rom_image,
+                                uint32_t& ram_used, std::vector<ModLoadErrorDetails>& errors) {
     auto record = [&](size_t mod_index, CodeModLoadError error, const std::string& detail) {
         errors.push_back({opened_mods[mod_index].manifest.mod_id, ModLoadError::FailedToLoadCode,
                           with_detail(error, detail)});
@@ -562,7 +562,7 @@ void ModContext::load_code_mods(uint8_t* rdram, uint32_t load_address, bool rom_
         base_event_indices[mod_index] = static_cast<uint32_t>(num_events);
         int32_t size = 0;
         const CodeModLoadError result =
-            load_mod_code(rdram, sections_by_rom, opened_mods[mod_index], placement, rom_available, size);
+            load_mod_code(rdram, sections_by_rom, opened_mods[mod_index], placement, !rom_image.empty(), size);
         if (result == CodeModLoadError::InternalError) {
             record(mod_index, result, "mod code does not fit in RDRAM");
         } else if (result != CodeModLoadError::Good) {
@@ -615,13 +615,15 @@ void ModContext::load_code_mods(uint8_t* rdram, uint32_t load_address, bool rom_
         std::sort(unprocessed.begin(), unprocessed.end(), [](const auto& a, const auto& b) {
             return std::tie(a.first.section_rom, a.first.function_vram) < std::tie(b.first.section_rom, b.first.function_vram);
         });
-        errors = regenerate_with_hooks(unprocessed);
+        errors = regenerate_with_hooks(unprocessed, sections_by_rom, base_patched, rom_image);
     }
 }
 
 // Stand-in until hooked game functions are recompiled: such a hook fails the load rather
 // than silently never running.
-std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(const std::vector<std::pair<HookTarget, size_t>>& hooks) {
+std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(
+    const std::vector<std::pair<HookTarget, size_t>>& hooks, const std::unordered_map<uint32_t, uint16_t>&,
+    const std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>&, std::span<const uint8_t>) {
     const HookTarget& first = hooks.front().first;
     return {{"", ModLoadError::FailedToLoadCode,
              error_to_string(CodeModLoadError::HooksUnavailable) + ":" + target_text(first.section_rom, first.function_vram)}};

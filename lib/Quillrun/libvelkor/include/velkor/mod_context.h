@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -329,10 +330,15 @@ private:
                              std::vector<ModLoadErrorDetails>& errors);
     /// Runs the code-loading stages over `loaded_code_mods`; stops after the first stage
     /// with errors.
-    void load_code_mods(uint8_t* rdram, uint32_t load_address, bool rom_available, uint32_t& ram_used,
+    void load_code_mods(uint8_t* rdram, uint32_t load_address, std::span<const uint8_t> rom_image, uint32_t& ram_used,
                         std::vector<ModLoadErrorDetails>& errors);
-    /// Recompiles the hooked game functions that no loaded mod replaces.
-    std::vector<ModLoadErrorDetails> regenerate_with_hooks(const std::vector<std::pair<HookTarget, size_t>>& hooks);
+    /// Recompiles the hooked game functions that no loaded mod replaces (`hooks` sorted by
+    /// section ROM address, then vram) from `rom_image`, the code the game runs.
+    std::vector<ModLoadErrorDetails> regenerate_with_hooks(
+        const std::vector<std::pair<HookTarget, size_t>>& hooks,
+        const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
+        const std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>& base_patched_funcs,
+        std::span<const uint8_t> rom_image);
     void run_on_enabled(ModHandle& mod);
     void run_on_disabled(ModHandle& mod);
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool run_callbacks);
