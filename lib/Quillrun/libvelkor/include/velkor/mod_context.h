@@ -389,6 +389,8 @@ private:
     int64_t loaded_game_index = -1;
     uint32_t loaded_ram_used = 0; ///< what the current load placed, for a repeated call
 
+    // From here to retained_code_handles: written while mods load, unload or close, under
+    // the process-wide mod-context lock.
     /// A replaced game function: its first 16 bytes before the redirect, and who replaced it.
     struct PatchedFunction {
         std::array<uint8_t, 16> original{};
