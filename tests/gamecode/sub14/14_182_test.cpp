@@ -2,6 +2,7 @@
 #include "game_test_kit.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -403,18 +404,16 @@ TEST(Group14_182, LayerSetUpInAChannelSlot) {
             EXPECT_EQ(h.rdram.word(layer + 0x50), 0xFFFFFFFFu);
             continue;
         }
-        EXPECT_EQ(h.rdram.word(layer + 0x50), channel);
-        EXPECT_EQ(h.rdram.word(layer), 0x8F0080FFu); // flags 0x8F, +1 = 0, +2 = 128
-        EXPECT_EQ(h.rdram.word(layer + 4), 0x00FFFFFFu);
-        EXPECT_EQ(h.rdram.word(layer + 0x14), 0x00223344u);
-        EXPECT_EQ(h.rdram.word(layer + 0x18), 0x80345678u);
-        EXPECT_EQ(h.rdram.word(layer + 0x1C), 0xFFFF0000u);
-        EXPECT_EQ(h.rdram.f32(layer + 0x24), 0.0f);
-        EXPECT_EQ(h.rdram.f32(layer + 0x28), 0.5f);
-        EXPECT_EQ(h.rdram.word(layer + 0x3C), 0u);
-        EXPECT_EQ(h.rdram.word(layer + 0x40), 0x0000FFFFu);
-        EXPECT_EQ(h.rdram.word(layer + 0x44), 0u);
-        EXPECT_EQ(h.rdram.word(layer + 0x48), 0u);
-        EXPECT_EQ(h.rdram.word(layer + 0x6C), 0x00FFFFFFu);
+        // Words of the reset layer: flags 0x8F, +1 = 0, +2 = 128; the copied channel words with
+        // the first byte of +0x14 cleared; 0.5 at +0x28; what the reset leaves stays 0xFF.
+        const std::pair<uint32_t, uint32_t> words[] = {
+            {0x00, 0x8F0080FF}, {0x04, 0x00FFFFFF}, {0x14, 0x00223344}, {0x18, 0x80345678},
+            {0x1C, 0xFFFF0000}, {0x24, 0x00000000}, {0x28, 0x3F000000}, {0x3C, 0x00000000},
+            {0x40, 0x0000FFFF}, {0x44, 0x00000000}, {0x48, 0x00000000}, {0x50, channel},
+            {0x6C, 0x00FFFFFF},
+        };
+        for (const auto& [offset, value] : words) {
+            EXPECT_EQ(h.rdram.word(layer + offset), value) << std::hex << offset;
+        }
     }
 }
