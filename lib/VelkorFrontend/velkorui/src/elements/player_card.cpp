@@ -21,14 +21,15 @@ velkorinput::InputDevice profile_kind(int player) {
 
 std::vector<SelectOption> profile_choices(int player, velkorinput::InputDevice kind) {
     std::vector<SelectOption> choices;
+    // A profile that is not there yet (-1: no controls loaded, no model entry) is left out.
     auto add = [&](int profile) {
-        choices.push_back({velkorinput::get_profile_name(profile), std::to_string(profile), 2});
+        if (profile >= 0) choices.push_back({velkorinput::get_profile_name(profile), std::to_string(profile), 2});
     };
     const bool controller = kind == velkorinput::InputDevice::Controller;
     const int own = controller
                         ? velkorinput::get_controller_profile_index(velkorinput::get_player(player, false).controller)
                         : velkorinput::get_mp_keyboard_profile_index(static_cast<size_t>(player));
-    if (own >= 0) add(own);
+    add(own);
     add(controller ? velkorinput::get_sp_controller_profile_index() : velkorinput::get_sp_keyboard_profile_index());
     for (int profile : velkorinput::get_profile_indices(kind)) add(profile);
     return choices;
