@@ -82,6 +82,15 @@ TEST_F(PlayerCardTest, SettingsCardOffersTheOwnSinglePlayerAndCustomProfiles) {
     EXPECT_TRUE(card->edit_button->is_enabled());
 }
 
+TEST_F(PlayerCardTest, SettingsCardLeavesOutAProfileThatIsNotThere) {
+    velkorinput::reset_profiles_for_testing();
+    commit_keyboard_player();
+    PlayerCard* card = make(0, false);
+    std::vector<std::string> names;
+    for (const Option* option : card->get_profile_select()->get_option_elements()) names.push_back(option->get_option().text);
+    EXPECT_EQ(names, (std::vector<std::string>{"Keyboard (Player 1)"})) << "no single-player profile is loaded";
+}
+
 TEST_F(PlayerCardTest, SettingsCardOfAnUnassignedPlayerIsDisabledWithoutIcon) {
     commit_keyboard_player();
     PlayerCard* card = make(1, false);

@@ -63,42 +63,44 @@ public:
     Label* note_label = nullptr;
 };
 
+/// A row with one control, disabled as a whole while the option is.
+template <typename Control> class ConfigOptionControl : public ConfigOptionElement {
+public:
+    void update_disabled() override { control->set_enabled(!config->is_option_disabled(option_index)); }
+
+    Control* control = nullptr;
+
+protected:
+    using ConfigOptionElement::ConfigOptionElement;
+};
+
 /// A slider over the option's range, step and precision.
-class ConfigOptionNumber : public ConfigOptionElement {
+class ConfigOptionNumber : public ConfigOptionControl<Slider> {
 public:
     ConfigOptionNumber(ResourceId id, Element* parent, std::string option_id, size_t option_index,
                        const velkor::config::Config* config, ConfigOptionChange on_change,
                        ConfigOptionHover on_hover);
     void update_value() override;
-    void update_disabled() override;
     std::string_view get_type_name() const override { return "ConfigOptionNumber"; }
-
-    Slider* control = nullptr;
 };
 
 /// A plain text input.
-class ConfigOptionString : public ConfigOptionElement {
+class ConfigOptionString : public ConfigOptionControl<TextInput> {
 public:
     ConfigOptionString(ResourceId id, Element* parent, std::string option_id, size_t option_index,
                        const velkor::config::Config* config, ConfigOptionChange on_change,
                        ConfigOptionHover on_hover);
     void update_value() override;
-    void update_disabled() override;
     std::string_view get_type_name() const override { return "ConfigOptionString"; }
-
-    TextInput* control = nullptr;
 };
 
 /// A small toggle.
-class ConfigOptionBool : public ConfigOptionElement {
+class ConfigOptionBool : public ConfigOptionControl<Toggle> {
 public:
     ConfigOptionBool(ResourceId id, Element* parent, std::string option_id, size_t option_index,
                      const velkor::config::Config* config, ConfigOptionChange on_change, ConfigOptionHover on_hover);
     void update_value() override;
-    void update_disabled() override;
     std::string_view get_type_name() const override { return "ConfigOptionBool"; }
-
-    Toggle* control = nullptr;
 };
 
 } // namespace velkorui

@@ -128,7 +128,7 @@ void ConfigOptionEnum::update_choices_disabled() {
 ConfigOptionNumber::ConfigOptionNumber(ResourceId id, Element* parent, std::string option_id_,
                                        size_t option_index_, const velkor::config::Config* config_,
                                        ConfigOptionChange on_change_, ConfigOptionHover on_hover_)
-    : ConfigOptionElement(id, parent, std::move(option_id_), option_index_, config_, std::move(on_change_),
+    : ConfigOptionControl(id, parent, std::move(option_id_), option_index_, config_, std::move(on_change_),
                           std::move(on_hover_)) {
     const auto& details = std::get<ConfigOptionNumberDetails>(option().details);
     control = get_current_context().create_element<Slider>(this, details.percent ? SliderType::Percent
@@ -148,12 +148,10 @@ ConfigOptionNumber::ConfigOptionNumber(ResourceId id, Element* parent, std::stri
 
 void ConfigOptionNumber::update_value() { control->set_value(std::get<double>(shown_value())); }
 
-void ConfigOptionNumber::update_disabled() { control->set_enabled(!config->is_option_disabled(option_index)); }
-
 ConfigOptionString::ConfigOptionString(ResourceId id, Element* parent, std::string option_id_,
                                        size_t option_index_, const velkor::config::Config* config_,
                                        ConfigOptionChange on_change_, ConfigOptionHover on_hover_)
-    : ConfigOptionElement(id, parent, std::move(option_id_), option_index_, config_, std::move(on_change_),
+    : ConfigOptionControl(id, parent, std::move(option_id_), option_index_, config_, std::move(on_change_),
                           std::move(on_hover_)) {
     name_label->set_margin_bottom(4, Unit::Dp);
     control = get_current_context().create_element<TextInput>(this, true);
@@ -168,12 +166,10 @@ ConfigOptionString::ConfigOptionString(ResourceId id, Element* parent, std::stri
 
 void ConfigOptionString::update_value() { control->set_text(std::get<std::string>(shown_value())); }
 
-void ConfigOptionString::update_disabled() { control->set_enabled(!config->is_option_disabled(option_index)); }
-
 ConfigOptionBool::ConfigOptionBool(ResourceId id, Element* parent, std::string option_id_, size_t option_index_,
                                    const velkor::config::Config* config_, ConfigOptionChange on_change_,
                                    ConfigOptionHover on_hover_)
-    : ConfigOptionElement(id, parent, std::move(option_id_), option_index_, config_, std::move(on_change_),
+    : ConfigOptionControl(id, parent, std::move(option_id_), option_index_, config_, std::move(on_change_),
                           std::move(on_hover_)) {
     name_label->set_margin_bottom(4, Unit::Dp);
     control = get_current_context().create_element<Toggle>(this, ToggleSize::Small);
@@ -183,7 +179,5 @@ ConfigOptionBool::ConfigOptionBool(ResourceId id, Element* parent, std::string o
 }
 
 void ConfigOptionBool::update_value() { control->set_checked(std::get<bool>(shown_value())); }
-
-void ConfigOptionBool::update_disabled() { control->set_enabled(!config->is_option_disabled(option_index)); }
 
 } // namespace velkorui
