@@ -22,7 +22,8 @@ TEST(FixtureGame, RunsItsFramesWritesItsSaveAndQuits) {
                                  {{folder.path().string(), (folder.path() / "fixture.z64").string()},
                                   {"XDG_DATA_HOME=" + folder.path().string()}, 0});
     EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << run.output();
+    // 120 VIs take two seconds; the bound only catches a run that hangs on the way out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << run.output();
     EXPECT_NE(run.output().find("VI messages: 120\n"), std::string::npos) << run.output();
     // The real renderer ran, on a swap chain the offscreen window leaves empty.
     velkor::test::expect_device_lines(run.output());
