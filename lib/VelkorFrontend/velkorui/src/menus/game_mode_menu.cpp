@@ -1,5 +1,7 @@
 #include "velkorui/launcher.h"
 
+#include "menus/focus_pulse.h"
+
 #include "velkor/mods.h"
 #include "velkor/runtime.h"
 #include "velkorui/theme.h"
@@ -87,13 +89,7 @@ void GameModeOption::process_event(const Event& event) {
         break;
     }
     case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.data).active); break;
-    case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style_.set_color(get_pulse_color(750));
-            apply_styles();
-            queue_update();
-        }
-        break;
+    case EventType::Update: detail::pulse_while_focused(*this, focus_style_); break;
     default: break;
     }
 }

@@ -1,5 +1,7 @@
 #include "velkorui/launcher.h"
 
+#include "menus/focus_pulse.h"
+
 #include "velkor/game.h"
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
@@ -105,13 +107,7 @@ void GameOption::process_event(const Event& event) {
         set_focusable(enabled);
         break;
     }
-    case EventType::Update:
-        if (is_style_enabled("focus")) {
-            focus_style_.set_color(get_pulse_color(750));
-            apply_styles();
-            queue_update();
-        }
-        break;
+    case EventType::Update: detail::pulse_while_focused(*this, focus_style_); break;
     default: break;
     }
 }
@@ -256,6 +252,8 @@ LauncherMenu::LauncherMenu(ResourceId id, Element* parent) : Element(id, parent,
     title_container_->set_translate_2D(-50, -50, Unit::Percent);
     title_container_->set_width_auto();
     title_container_->set_height_auto();
+    // Shrunk to the half width right of its anchor, the name would break and sit off centre.
+    title_container_->set_white_space(WhiteSpace::Nowrap);
     title_label_ = context.create_element<Label>(title_container_, programconfig::get_program_name(),
                                                  Typography::Heading1);
     title_label_->set_color(ThemeColor::Primary);
