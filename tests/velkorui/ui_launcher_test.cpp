@@ -49,9 +49,10 @@ std::string make_rom(const std::string& name) {
     return rom;
 }
 
-std::string mod_package(const std::string& id, bool custom_gamemode) {
+std::string mod_package(const std::string& id, bool custom_gamemode, const std::string& display_name = "") {
     nlohmann::json manifest = manifest_json(id);
     manifest["custom_gamemode"] = custom_gamemode;
+    if (!display_name.empty()) manifest["display_name"] = display_name;
     return zip_text({{"mod.json", manifest.dump()}, {"thumb.png", "not really a png"}});
 }
 
@@ -315,7 +316,7 @@ protected:
     }
     /// Mods "alpha" and "beta" with game modes, "gamma" without; beta disabled.
     void write_mods() {
-        write_file(config_.mods() / "alpha.nvm", mod_package("alpha", true));
+        write_file(config_.mods() / "alpha.nvm", mod_package("alpha", true, "Alpha <b>&amp;</b>"));
         write_file(config_.mods() / "beta.nvm", mod_package("beta", true));
         write_file(config_.mods() / "gamma.nvm", mod_package("gamma", false));
         scan();
@@ -364,7 +365,9 @@ TEST_F(ui_launcher_modes, EnabledCustomModesAreListedAndTheLatestIsFocused) {
     ASSERT_NE(mode_menu(), nullptr);
     EXPECT_EQ(options()->get_display(), Display::None);
     EXPECT_EQ(listed_modes(), (std::vector<std::string>{"", "alpha"}));
-    EXPECT_EQ(text_of(mode_menu()->get_options()[1]->get_name_label()->get_rml_element()), "alpha Display");
+    // The name is text, never markup.
+    EXPECT_EQ(text_of(mode_menu()->get_options()[1]->get_name_label()->get_rml_element()), "Alpha <b>&amp;</b>");
+    EXPECT_EQ(text_of(mode_menu()->get_options()[0]->get_name_label()->get_rml_element()), "Launcher Game");
     EXPECT_EQ(focused(), mode_menu()->get_options()[1]);
     EXPECT_EQ(mode_menu()->get_image_names(),
               (std::set<std::string>{"?/game/" + game_id_ + "/thumb", "?/mods/alpha/thumb"}));
@@ -416,6 +419,16 @@ TEST_F(ui_launcher_modes, ReopeningRebuildsFromTheCurrentModState) {
     velkor::mods::enable_mod("beta", true);
     open_modes();
     EXPECT_EQ(listed_modes(), (std::vector<std::string>{"", "alpha", "beta"}));
+}
+
+TEST_F(ui_launcher_modes, ChoosingTheBaseGameStartsItWithTheEmptyMode) {
+    write_mods();
+    set_latest("alpha");
+    start_ui();
+    open_modes();
+    click(mode_menu()->get_options()[0]);
+    EXPECT_TRUE(velkor::is_game_started());
+    EXPECT_EQ(velkor::mods::get_latest_game_mode(), "");
 }
 
 TEST_F(ui_launcher_modes, ChoosingAModStartsTheGameInItsMode) {
