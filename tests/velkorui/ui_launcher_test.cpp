@@ -163,6 +163,17 @@ TEST_F(ui_launcher, ShowsTheNameTheFiveOptionsAndTheVersion) {
     EXPECT_EQ(get_game_mod_id(), test_game);
 }
 
+TEST_F(ui_launcher, WithoutAnInitCallbackTheFirstRegisteredGameGetsTheDefaultOptions) {
+    register_launcher_init_callback(nullptr);
+    start_ui();
+    const velkor::GameEntry first = velkor::get_registered_games().front();
+    ASSERT_NE(options(), nullptr);
+    EXPECT_EQ(options()->get_game_id(), first.game_id);
+    EXPECT_EQ(options()->get_mod_game_id(), first.mod_game_id);
+    EXPECT_EQ(options()->get_options().size(), 5u);
+    EXPECT_EQ(get_game_mod_id(), first.mod_game_id);
+}
+
 TEST_F(ui_launcher, InitRunsOnceAndTheUpdateCallbackEveryFrameWhileShown) {
     int inits = 0;
     std::vector<LauncherMenu*> updates;
