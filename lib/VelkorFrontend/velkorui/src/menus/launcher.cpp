@@ -1,5 +1,6 @@
 #include "velkorui/launcher.h"
 
+#include "elements/interactive.h"
 #include "menus/focus_pulse.h"
 
 #include "velkor/game.h"
@@ -99,14 +100,8 @@ void GameOption::process_event(const Event& event) {
         if (gained) queue_update();
         break;
     }
-    case EventType::Hover: set_style_enabled("hover", std::get<EventHover>(event.data).active && is_enabled()); break;
-    case EventType::Enable: {
-        const bool enabled = std::get<EventEnable>(event.data).active;
-        set_style_enabled("disabled", !enabled);
-        set_cursor(enabled ? Cursor::Pointer : Cursor::None);
-        set_focusable(enabled);
-        break;
-    }
+    case EventType::Hover: detail::follow_hover(*this, std::get<EventHover>(event.data)); break;
+    case EventType::Enable: detail::follow_enable(*this, std::get<EventEnable>(event.data)); break;
     case EventType::Update: detail::pulse_while_focused(*this, focus_style_); break;
     default: break;
     }
