@@ -110,7 +110,6 @@ void destroy_window() {
 
 void update_gfx(ostrakern::gfx_callbacks::gfx_data_t) {
     velkorinput::poll_events();
-    velkorui::update_launcher();
 }
 
 // ---- Audio output ----
@@ -271,18 +270,17 @@ std::string get_game_thread_name(uint32_t thread_id, int32_t priority) {
     return "[Game] " + role;
 }
 
-void build_launcher_menu(velkorui::LauncherMenu& launcher) {
-    for (const velkor::GameEntry& game : supported_games()) {
-        velkorui::GameOptionsMenu* menu = launcher.init_game_options_menu(game.mod_game_id);
-        menu->add_start_game_or_load_rom_option();
-        menu->add_setup_controls_option();
-        menu->add_settings_option();
-        menu->add_mods_option();
-        menu->add_exit_option();
-    }
+void add_launcher_game_options(velkorui::GameOptionsMenu* menu) { velkorui::add_default_game_options(menu); }
+
+void build_launcher_menu(velkorui::LauncherMenu* launcher) {
+    if (supported_games().empty()) return;
+    const velkor::GameEntry& game = supported_games().front();
+    velkorui::GameOptionsMenu* menu = launcher->init_game_options_menu(
+        game.game_id, game.mod_game_id, game.display_name, game.thumbnail, velkorui::GameOptionsMenuLayout::Center);
+    add_launcher_game_options(menu);
 }
 
-void on_launcher_update(velkorui::LauncherMenu&) {
+void on_launcher_update(velkorui::LauncherMenu*) {
     static bool done = false;
     if (done) {
         return;

@@ -46,10 +46,12 @@ constexpr uint32_t max_decimation_shift = 8;
 /// "[Game] " and the role of the game thread with this id and priority.
 std::string get_game_thread_name(uint32_t thread_id, int32_t priority);
 
-/// Launcher init callback: the game's entry and its options.
-void build_launcher_menu(velkorui::LauncherMenu& launcher);
+/// The launcher's default options on the game's options menu.
+void add_launcher_game_options(velkorui::GameOptionsMenu* menu);
+/// Launcher init callback: the first game's options menu, centred, with the default options.
+void build_launcher_menu(velkorui::LauncherMenu* launcher);
 /// Launcher update callback: with "--boot", starts the game once if its ROM is valid.
-void on_launcher_update(velkorui::LauncherMenu& launcher);
+void on_launcher_update(velkorui::LauncherMenu* launcher);
 
 /// The error-message callback: prints "[ERROR] <message>" and shows a message box when allowed.
 void show_error_message(const char* message);

@@ -120,13 +120,9 @@ TEST(SupportedGames, TheOneGameAndItsRegistration) {
 TEST(Launcher, BootWithoutAValidRomStaysInTheLauncherOnce) {
     gvda::register_supported_games();
     gvda::set_boot_flag(true);
-    velkorui::LauncherMenu launcher;
-    gvda::build_launcher_menu(launcher);
-    ASSERT_EQ(launcher.game_options_menus().size(), 1u);
-    EXPECT_EQ(launcher.game_options_menus()[0]->options().size(), 5u);
     testing::internal::CaptureStderr();
-    gvda::on_launcher_update(launcher);
-    gvda::on_launcher_update(launcher);
+    gvda::on_launcher_update(nullptr);
+    gvda::on_launcher_update(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "--boot: no valid stored ROM, staying in the launcher\n");
 }
 

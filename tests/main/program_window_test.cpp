@@ -15,6 +15,40 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+/// A PNG file as packed 8-bit RGB rows; empty when it cannot be read.
+velkor::test::Screenshot read_png(const std::string& path) {
+    velkor::test::Screenshot image;
+    if (FILE* pipe = popen(("convert '" + path + "' -format '%w %h' info:").c_str(), "r")) {
+        if (fscanf(pipe, "%u %u", &image.width, &image.height) != 2) image.width = image.height = 0;
+        pclose(pipe);
+    }
+    if (image.width == 0 || image.height == 0) return image;
+    FILE* pipe = popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
+    if (pipe == nullptr) return image;
+    image.rgb.resize(size_t(image.width) * image.height * 3);
+    if (fread(image.rgb.data(), 1, image.rgb.size(), pipe) != image.rgb.size()) image.rgb.clear();
+    pclose(pipe);
+    return image;
+}
+
+/// The width x height rectangle of shot at (x, y); empty when it does not fit.
+velkor::test::Screenshot crop(const velkor::test::Screenshot& shot, uint32_t x, uint32_t y, uint32_t width,
+                              uint32_t height) {
+    velkor::test::Screenshot out;
+    if (shot.rgb.empty() || x + width > shot.width || y + height > shot.height) return out;
+    out.width = width;
+    out.height = height;
+    for (uint32_t row = 0; row < height; ++row) {
+        const auto begin = shot.rgb.begin() + (size_t(y + row) * shot.width + x) * 3;
+        out.rgb.insert(out.rgb.end(), begin, begin + size_t(width) * 3);
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     const char* display = getenv("DISPLAY");
     if (display == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
@@ -37,6 +71,21 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
         std::this_thread::sleep_for(250ms);
     }
     EXPECT_GT(lit, 100u) << "the window stayed black (" << shot.width << "x" << shot.height << ")\n" << run.output();
+    // The launcher with no stored ROM: the name, "Load ROM" and the other four options, the
+    // version (the golden shows v0.1.16; a new version needs a new golden). The window sits in
+    // the middle of the screen, the pointer over "Controls".
+    const velkor::test::Screenshot golden = read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
+    ASSERT_EQ(golden.width, 800u);
+    size_t differing = SIZE_MAX;
+    const auto golden_deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < golden_deadline) {
+        const velkor::test::Screenshot window =
+            crop(velkor::test::take_screenshot(display), (shot.width - 800) / 2, (shot.height - 600) / 2, 800, 600);
+        differing = velkor::test::differing_pixels(window, golden);
+        if (differing < 2000) break;
+        std::this_thread::sleep_for(250ms);
+    }
+    EXPECT_LT(differing, 2000u) << "the launcher differs from the golden";
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
     EXPECT_EQ(run.output().find("validation error"), std::string::npos) << run.output();

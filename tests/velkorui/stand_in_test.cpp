@@ -1,28 +1,10 @@
 #include "velkor/runtime.h"
-#include "velkorui/menus.h"
 #include "velkorui/renderer.h"
 #include "velkorui/ui.h"
 
 #include <gtest/gtest.h>
 
 #include "null_renderer_context.h"
-
-TEST(Menus, LauncherInitRunsOnceAndUpdateEveryFrame) {
-    int inits = 0, updates = 0;
-    velkorui::register_launcher_init_callback([&](velkorui::LauncherMenu& launcher) {
-        ++inits;
-        launcher.init_game_options_menu("gvda")->add_exit_option();
-    });
-    velkorui::register_launcher_update_callback([&](velkorui::LauncherMenu& launcher) {
-        ++updates;
-        EXPECT_EQ(launcher.game_options_menus().size(), 1u);
-    });
-    for (int frame = 0; frame < 3; ++frame) {
-        velkorui::update_launcher();
-    }
-    EXPECT_EQ(inits, 1);
-    EXPECT_EQ(updates, 3);
-}
 
 TEST(UiCore, WindowSizeComesFromSdl) {
     int w = -1, h = -1;

@@ -122,7 +122,14 @@ protected:
 
 TEST_F(ui_framehook, NothingShownAndNoGameShowsTheLauncher) {
     EXPECT_TRUE(is_context_shown(get_launcher_context_id()));
-    EXPECT_GE(stand_in::menu_calls().launcher_updates, 1);
+    int updates = 0;
+    register_launcher_update_callback([&](LauncherMenu* menu) {
+        EXPECT_EQ(menu, get_launcher_menu());
+        ++updates;
+    });
+    frame();
+    register_launcher_update_callback(nullptr);
+    EXPECT_EQ(updates, 1);
 }
 
 TEST_F(ui_framehook, WorkPostedFromAnyThreadRunsInTheNextFrameBeforeItsEvents) {
@@ -253,6 +260,8 @@ TEST_F(ui_framehook, MouseActiveFollowsTheModeOnTheWindowElement) {
 TEST_F(ui_framehook, KeyInputFocusesTheAutofocusElementAndTheMouseModeDropsIt) {
     const ContextId launcher = get_launcher_context_id();
     launcher.open();
+    // A label above the buttons keeps them from under the pointer at (0, 0) in the empty window.
+    launcher.create_element<Label>(launcher.get_root_element(), "Above", LabelStyle::Normal);
     Button* first = launcher.create_element<Button>(launcher.get_root_element(), "One", ButtonStyle::Primary, 0);
     Button* second = launcher.create_element<Button>(launcher.get_root_element(), "Two", ButtonStyle::Primary, 0);
     second->get_rml_element()->SetAttribute("autofocus", true);

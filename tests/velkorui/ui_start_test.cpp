@@ -83,8 +83,9 @@ TEST_F(UiStartTest, InitBuildsDocuiTheBaseStylesAndTheMenusInOrder) {
     launcher.open();
     launcher.process_updates();
     launcher.close();
-    docui::Element* label = launcher.get_document()->GetChild(0);
-    ASSERT_NE(label, nullptr);
+    ASSERT_NE(get_launcher_menu(), nullptr);
+    EXPECT_EQ(get_launcher_menu()->get_rml_element()->GetParentNode(), launcher.get_document());
+    docui::Element* label = get_launcher_menu()->get_title_label()->get_rml_element();
     auto* text = dynamic_cast<docui::ElementText*>(label->GetChild(0));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetText(), "Gorvanda: Velkored");

@@ -1,5 +1,6 @@
 #pragma once
 #include "velkorui/basic_elements.h"
+#include "velkorui/launcher.h"
 #include "velkorui/ui_context.h"
 
 #include <cstdint>
@@ -9,46 +10,8 @@
 #include <string>
 #include <vector>
 
-// The launcher and settings pages as the runtime sees them. The menus are not drawn
-// in this build: entries are recorded and the settings read their defaults.
+// The built-in menus as the runtime sees them.
 namespace velkorui {
-
-enum class LauncherOption { StartGameOrLoadRom, SetupControls, Settings, Mods, Exit };
-
-class GameOptionsMenu {
-public:
-    explicit GameOptionsMenu(std::string mod_game_id) : mod_game_id_(std::move(mod_game_id)) {}
-    void add_start_game_or_load_rom_option() { options_.push_back(LauncherOption::StartGameOrLoadRom); }
-    void add_setup_controls_option() { options_.push_back(LauncherOption::SetupControls); }
-    void add_settings_option() { options_.push_back(LauncherOption::Settings); }
-    void add_mods_option() { options_.push_back(LauncherOption::Mods); }
-    void add_exit_option() { options_.push_back(LauncherOption::Exit); }
-
-    const std::string& mod_game_id() const { return mod_game_id_; }
-    const std::vector<LauncherOption>& options() const { return options_; }
-
-private:
-    std::string mod_game_id_;
-    std::vector<LauncherOption> options_;
-};
-
-class LauncherMenu {
-public:
-    /// Makes the option menu for a mod game id; the menu lives as long as the launcher.
-    GameOptionsMenu* init_game_options_menu(const std::string& mod_game_id);
-    const std::vector<std::unique_ptr<GameOptionsMenu>>& game_options_menus() const { return menus_; }
-
-private:
-    std::vector<std::unique_ptr<GameOptionsMenu>> menus_;
-};
-
-using launcher_callback_t = std::function<void(LauncherMenu&)>;
-/// Runs once, when the launcher is made.
-void register_launcher_init_callback(launcher_callback_t callback);
-/// Runs on every launcher update.
-void register_launcher_update_callback(launcher_callback_t callback);
-/// One launcher update, once per frame on the main thread; the first also makes the launcher.
-void update_launcher();
 
 /// Builds each built-in menu in a context of its own; called once by the UI's init hook.
 void init_launcher_menu();

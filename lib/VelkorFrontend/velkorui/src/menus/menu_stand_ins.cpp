@@ -1,6 +1,5 @@
-// Stand-ins until the launcher, prompt, player-assignment and configuration menus are built:
-// each makes its context (the launcher's holds one label with the program name), and the calls
-// the runtime makes on them are recorded.
+// Stand-ins until the prompt, player-assignment and configuration menus are built: each makes
+// its context, and the calls the runtime makes on them are recorded.
 #include "menus/menu_stand_ins.h"
 
 #include "velkorui/basic_elements.h"
@@ -15,7 +14,6 @@ namespace velkorui {
 
 namespace {
 // Set once by the UI's init hook, on the thread that starts the renderer.
-ContextId g_launcher = kNoContext;
 ContextId g_prompt = kNoContext;
 ContextId g_assign_players = kNoContext;
 ContextId g_config_modal = kNoContext;
@@ -59,22 +57,6 @@ void press_prompt_button(bool confirm) {
 }
 
 } // namespace stand_in
-
-void init_launcher_menu() {
-    g_launcher = create_context();
-    g_launcher.open();
-    g_launcher.create_element<Label>(g_launcher.get_root_element(), programconfig::get_program_name(),
-                                     LabelStyle::Normal);
-    g_launcher.close();
-}
-
-ContextId get_launcher_context_id() { return g_launcher; }
-
-// Recording stand-in.
-void update_launcher_menu() {
-    std::lock_guard lock(stand_in::menu_calls_mutex());
-    stand_in::menu_calls().launcher_updates++;
-}
 
 void init_prompt_context() { g_prompt = create_context(); }
 

@@ -31,7 +31,6 @@ struct OpenPrompt {
 };
 
 struct MenuCalls {
-    int launcher_updates = 0;
     int modal_opens = 0;
     std::vector<std::string> selected_tabs;
     std::vector<PromptCall> prompts; ///< every prompt opened, in order

@@ -1,55 +1,25 @@
 #include "velkorui/menus.h"
 
 #include "menus/menu_stand_ins.h"
-#include "velkorui/ui_context.h"
 
 #include <mutex>
-
+#include <string>
 
 namespace velkorui {
 
 namespace {
 
-// Main-thread state of the launcher.
-struct MenuState {
-    std::vector<launcher_callback_t> init_callbacks;
-    std::vector<launcher_callback_t> update_callbacks;
-    std::unique_ptr<LauncherMenu> launcher;
-};
-
-MenuState& menu_state() {
-    static MenuState state;
-    return state;
+// Set by the launcher on the UI thread before any menu reads it.
+std::string& game_mod_id() {
+    static std::string id;
+    return id;
 }
-
 
 } // namespace
 
-GameOptionsMenu* LauncherMenu::init_game_options_menu(const std::string& mod_game_id) {
-    menus_.push_back(std::make_unique<GameOptionsMenu>(mod_game_id));
-    return menus_.back().get();
-}
+void update_game_mod_id(const std::string& mod_game_id) { game_mod_id() = mod_game_id; }
 
-void register_launcher_init_callback(launcher_callback_t callback) {
-    menu_state().init_callbacks.push_back(std::move(callback));
-}
-
-void register_launcher_update_callback(launcher_callback_t callback) {
-    menu_state().update_callbacks.push_back(std::move(callback));
-}
-
-void update_launcher() {
-    MenuState& s = menu_state();
-    if (!s.launcher) {
-        s.launcher = std::make_unique<LauncherMenu>();
-        for (const launcher_callback_t& callback : s.init_callbacks) {
-            callback(*s.launcher);
-        }
-    }
-    for (const launcher_callback_t& callback : s.update_callbacks) {
-        callback(*s.launcher);
-    }
-}
+std::string get_game_mod_id() { return game_mod_id(); }
 
 void queue_mod_menu_update() {}
 void close_assign_players_modal() {}
