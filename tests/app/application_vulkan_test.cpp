@@ -295,9 +295,10 @@ protected:
     Rig rig;
     auto app = rig.make(API::Vulkan);
     if (app->setup(0) != Result::Success) std::exit(2);
-    const auto end = std::chrono::steady_clock::now() + 2s;
+    // Until the restart has shown a few frames; a busy machine takes longer to make the new device.
+    const auto end = std::chrono::steady_clock::now() + 30s;
     uint64_t presentsAfterRestart = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && !(presentsAfterRestart > 10 && app->state->frameCounter > 20)) {
         app->state->rdp.setColorImage(0, 2, 320, 0x100000);
         app->state->rdp.fillRect(0, 0, 1280, 960);
         app->state->fullSync();
