@@ -225,9 +225,9 @@ TEST_F(ConfigTabs, LeavingATabSavesWhatNeedsNoConfirmation) {
     fs::remove(dir / "graphics.json");
     cfg::get_config("graphics").set_option_value("ar_option", uint32_t(0));
     for (const cfg::TabDefinition& tab : cfg::get_tabs()) {
-        const bool can_close = !tab.can_close || tab.can_close(velkorui::TabCloseContext::SwitchTab);
+        const bool can_close = !tab.can_close || tab.can_close(velkorui::TabCloseContext::TabSwitch);
         EXPECT_EQ(can_close, tab.id != "graphics") << tab.id;
-        if (can_close && tab.close) tab.close(velkorui::TabCloseContext::SwitchTab);
+        if (can_close && tab.close) tab.close(velkorui::TabCloseContext::TabSwitch);
     }
     EXPECT_TRUE(fs::exists(dir / "general.json"));
     EXPECT_TRUE(fs::exists(dir / "controls.json"));

@@ -28,13 +28,13 @@ double get_main_volume() {
 }
 
 void create_controls_tab(const std::string& name) {
-    create_custom_tab(name, "controls", {}, [](TabCloseContext) {
+    create_custom_tab(name, "controls", {}, {}, [](TabCloseContext) {
         velkorinput::save_controls(velkor::get_config_path() / "controls.json");
     });
 }
 
 void create_mods_tab(const std::string& name) {
-    create_custom_tab(name, "mods", {}, {});
+    create_custom_tab(name, "mods", {}, {}, {});
     velkorui::refresh_mod_menu(false);
 }
 
