@@ -168,8 +168,8 @@ void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* de
 void deinit_hook() {
     // Every way of quitting ends here: the settings shown in the modal are saved first.
     config::shut_modal_down();
-    destroy_all_contexts();
     detail::forget_prompt_context();
+    destroy_all_contexts();
     std::lock_guard lock(get_ui_lock());
     // docui gives its textures back through the render interface as it shuts down.
     if (docui::IsInitialised()) shut_docui_down();

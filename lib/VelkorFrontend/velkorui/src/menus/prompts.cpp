@@ -177,6 +177,19 @@ void open_prompt(Request request) {
     if (run_displaced && displaced) displaced();
 }
 
+/// Runs the action taken out under the lock at that generation, then hides the prompt unless
+/// the action opened another.
+void run_then_hide(const std::function<void()>& action, uint64_t generation) {
+    PromptState& s = prompt_state();
+    if (action) action();
+    PromptLock lock;
+    if (s.context == kNoContext || s.generation != generation) return;
+    if (is_context_shown(s.context)) {
+        hide_context(s.context);
+        notify(s);
+    }
+}
+
 /// The confirm and cancel buttons' pressed handler.
 void on_button(bool confirm) {
     PromptState& s = prompt_state();
@@ -187,14 +200,7 @@ void on_button(bool confirm) {
         action = std::exchange(confirm ? s.confirm_action : s.cancel_action, nullptr);
         generation = s.generation;
     }
-    if (action) action();
-    PromptLock lock;
-    // A prompt that the action opened stays shown.
-    if (s.context == kNoContext || s.generation != generation) return;
-    if (is_context_shown(s.context)) {
-        hide_context(s.context);
-        notify(s);
-    }
+    run_then_hide(action, generation);
 }
 
 } // namespace
@@ -290,13 +296,7 @@ void close_prompt() {
         action = s.cancel_action;
         generation = s.generation;
     }
-    if (action) action();
-    PromptLock lock;
-    if (s.context == kNoContext || s.generation != generation) return;
-    if (is_context_shown(s.context)) {
-        hide_context(s.context);
-        notify(s);
-    }
+    run_then_hide(action, generation);
 }
 
 namespace detail {
