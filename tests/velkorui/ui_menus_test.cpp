@@ -14,7 +14,11 @@
 #include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
+#include "velkorui/render_hooks.h"
 
+#include <SDL2/SDL.h>
+
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -210,6 +214,39 @@ TEST_F(MenusTest, ADisplacedActionMayOpenAndCloseAPromptWithoutWaiting) {
     opener.join();
     EXPECT_EQ(inner, 1);
     EXPECT_FALSE(get_prompt_view().shown) << "the displaced action's own close came last";
+}
+
+TEST_F(MenusTest, ReturnOnTheFocusedButtonRunsItsActionInAFrameWhileAnotherThreadOpensPrompts) {
+    start_ui();
+    const auto frame = [](std::initializer_list<SDL_Event> events) {
+        for (const SDL_Event& e : events) queue_event(e);
+        draw_hook(nullptr, nullptr);
+    };
+    frame({});
+    int discarded = 0;
+    open_choice_prompt("Apply?", "", "Apply", "Discard", {}, [&] { ++discarded; }, ButtonStyle::Success,
+                       ButtonStyle::Danger, 1);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    frame({key});
+    frame({key});
+    EXPECT_EQ(discarded, 1);
+    EXPECT_FALSE(get_prompt_view().shown);
+
+    // Frames take the UI lock before the prompt's; a thread that opens prompts meanwhile takes
+    // them in the same order.
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        for (int i = 0; i < 200 && !stop; ++i) {
+            open_notification("Working", std::to_string(i));
+            close_prompt();
+        }
+    });
+    for (int i = 0; i < 200; ++i) frame({});
+    stop = true;
+    other.join();
 }
 
 // The configuration modal.

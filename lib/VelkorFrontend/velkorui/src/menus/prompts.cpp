@@ -1,6 +1,7 @@
 // The prompt overlay: one box with a header, a text and up to two buttons, above every other
-// context. Lock order: the UI lock, then the prompt lock, then a context's lock; no action runs
-// under either lock.
+// context. Every operation holds the UI lock, as the frame hook that runs the buttons' handlers
+// does; the prompt lock guards the stored actions and is taken last, after any context's lock.
+// No action runs under either lock.
 #include "menus/prompt_overlay.h"
 #include "velkorui/menus.h"
 #include "velkorui/theme.h"
@@ -24,7 +25,9 @@ constexpr uint32_t kButtonSize = 48;
 enum class Kind { Choice, Info, Notification };
 
 struct PromptState {
+    /// Guards the actions, the generation and the observer.
     std::mutex mutex;
+    // Changed only by init_prompt_context and forget_prompt_context, under the UI lock.
     ContextId context = kNoContext;
     Label* header_label = nullptr;
     Label* text_label = nullptr;
@@ -43,14 +46,13 @@ PromptState& prompt_state() {
     return state;
 }
 
-/// The UI lock then the prompt lock, with the caller's open context closed for as long as
-/// they are held (the frame hook takes the UI lock before any context's).
-class PromptLock {
+/// The UI lock, with the caller's open context closed for as long as it is held (the frame
+/// hook takes the UI lock before any context's).
+class UiLock {
 public:
-    PromptLock() : reopen_(try_close_current_context()), ui_(get_ui_lock()), prompt_(prompt_state().mutex) {}
-    ~PromptLock() { release(); }
+    UiLock() : reopen_(try_close_current_context()), ui_(get_ui_lock()) {}
+    ~UiLock() { release(); }
     void release() {
-        if (prompt_.owns_lock()) prompt_.unlock();
         if (ui_.owns_lock()) ui_.unlock();
         if (reopen_ != kNoContext) std::exchange(reopen_, kNoContext).open();
     }
@@ -58,7 +60,6 @@ public:
 private:
     ContextId reopen_;
     std::unique_lock<std::recursive_mutex> ui_;
-    std::unique_lock<std::mutex> prompt_;
 };
 
 /// The text that the element's markup came to, without its tags.
@@ -71,7 +72,7 @@ std::string node_text(const docui::Element* node) {
 
 bool is_displayed(const Element* element) { return element->get_display() != Display::None; }
 
-/// Under the prompt lock.
+/// Under the UI lock.
 detail::PromptView make_view(PromptState& s) {
     detail::PromptView view;
     if (s.context == kNoContext) return view;
@@ -95,8 +96,14 @@ detail::PromptView make_view(PromptState& s) {
     return view;
 }
 
+/// Under the UI lock.
 void notify(PromptState& s) {
-    if (s.observer) s.observer(make_view(s));
+    std::function<void(const detail::PromptView&)> observer;
+    {
+        std::lock_guard prompt(s.mutex);
+        observer = s.observer;
+    }
+    if (observer) observer(make_view(s));
 }
 
 void show_element(Element* element, bool shown) {
@@ -124,66 +131,57 @@ struct Request {
 void open_prompt(Request request) {
     PromptState& s = prompt_state();
     std::function<void()> displaced;
-    bool run_displaced = false;
-    PromptLock lock;
+    UiLock lock;
     if (s.context == kNoContext) return;
-    displaced = std::exchange(s.cancel_action, nullptr);
 
     s.context.open();
     s.header_label->set_text_unescaped(request.header);
     s.text_label->set_text_unescaped(request.text);
-    switch (request.kind) {
-    case Kind::Choice:
-        show_element(s.button_row, true);
-        show_element(s.confirm_button, true);
-        show_element(s.cancel_button, true);
+    const bool choice = request.kind == Kind::Choice;
+    show_element(s.button_row, request.kind != Kind::Notification);
+    show_element(s.confirm_button, choice);
+    show_element(s.cancel_button, request.kind != Kind::Notification);
+    if (choice) {
         s.confirm_button->set_text(request.confirm_label);
-        s.cancel_button->set_text(request.cancel_label);
-        s.confirm_action = std::move(request.confirm_action);
-        s.cancel_action = std::move(request.cancel_action);
         s.confirm_button->set_style(request.confirm_style);
-        s.cancel_button->set_style(request.cancel_style);
-        break;
-    case Kind::Info:
-        show_element(s.button_row, true);
-        show_element(s.confirm_button, false);
-        show_element(s.cancel_button, true);
+    }
+    if (request.kind != Kind::Notification) {
         s.cancel_button->set_text(request.cancel_label);
-        s.confirm_action = nullptr;
-        s.cancel_action = std::move(request.cancel_action);
         s.cancel_button->set_style(request.cancel_style);
-        break;
-    case Kind::Notification:
-        show_element(s.button_row, false);
-        show_element(s.confirm_button, false);
-        show_element(s.cancel_button, false);
-        s.confirm_action = nullptr;
-        s.cancel_action = nullptr;
-        break;
+    }
+    {
+        std::lock_guard prompt(s.mutex);
+        displaced = std::exchange(s.cancel_action, nullptr);
+        s.confirm_action = choice ? std::move(request.confirm_action) : nullptr;
+        s.cancel_action = request.kind != Kind::Notification ? std::move(request.cancel_action) : nullptr;
+        ++s.generation;
     }
     s.context.close();
 
-    const bool focus_cancel = (request.kind == Kind::Choice && request.focused == 1) || request.kind == Kind::Info;
+    const bool focus_cancel = (choice && request.focused == 1) || request.kind == Kind::Info;
     s.context.set_autofocus_element(focus_cancel ? static_cast<Element*>(s.cancel_button) : s.confirm_button);
-    ++s.generation;
-    if (is_context_shown(s.context)) {
-        run_displaced = true;
-    } else {
+    // Over a shown prompt the displaced action is that prompt's cancel; otherwise it is stale.
+    const bool was_shown = is_context_shown(s.context);
+    if (!was_shown) {
         show_context(s.context);
+        displaced = nullptr;
     }
     notify(s);
     lock.release();
-    // The prompt it belonged to is gone: it runs as that prompt's cancel, after the new one is up.
-    if (run_displaced && displaced) displaced();
+    if (displaced) displaced();
 }
 
-/// Runs the action taken out under the lock at that generation, then hides the prompt unless
-/// the action opened another.
+/// Runs the action taken out at that generation, then hides the prompt unless the action
+/// opened another.
 void run_then_hide(const std::function<void()>& action, uint64_t generation) {
     PromptState& s = prompt_state();
     if (action) action();
-    PromptLock lock;
-    if (s.context == kNoContext || s.generation != generation) return;
+    UiLock lock;
+    if (s.context == kNoContext) return;
+    {
+        std::lock_guard prompt(s.mutex);
+        if (s.generation != generation) return;
+    }
     if (is_context_shown(s.context)) {
         hide_context(s.context);
         notify(s);
@@ -196,7 +194,7 @@ void on_button(bool confirm) {
     std::function<void()> action;
     uint64_t generation = 0;
     {
-        PromptLock lock;
+        std::lock_guard prompt(s.mutex);
         action = std::exchange(confirm ? s.confirm_action : s.cancel_action, nullptr);
         generation = s.generation;
     }
@@ -207,7 +205,7 @@ void on_button(bool confirm) {
 
 void init_prompt_context() {
     PromptState& s = prompt_state();
-    PromptLock lock;
+    UiLock lock;
     s.context = create_context();
     s.context.open();
     Element* root = s.context.create_element<Element>(s.context.get_root_element(), 0u, std::string("div"));
@@ -290,8 +288,9 @@ void close_prompt() {
     std::function<void()> action;
     uint64_t generation = 0;
     {
-        PromptLock lock;
+        UiLock lock;
         if (s.context == kNoContext || !is_context_shown(s.context)) return;
+        std::lock_guard prompt(s.mutex);
         // The action stays stored: the next open drops it unrun.
         action = s.cancel_action;
         generation = s.generation;
@@ -302,7 +301,7 @@ void close_prompt() {
 namespace detail {
 
 PromptView get_prompt_view() {
-    PromptLock lock;
+    UiLock lock;
     return make_view(prompt_state());
 }
 
@@ -311,17 +310,18 @@ void press_prompt_button(bool confirm) {
 }
 
 void set_prompt_observer(std::function<void(const PromptView&)> observer) {
-    PromptLock lock;
+    std::lock_guard prompt(prompt_state().mutex);
     prompt_state().observer = std::move(observer);
 }
 
 void forget_prompt_context() {
     PromptState& s = prompt_state();
-    PromptLock lock;
+    UiLock lock;
     s.context = kNoContext;
     s.header_label = s.text_label = nullptr;
     s.button_row = nullptr;
     s.confirm_button = s.cancel_button = nullptr;
+    std::lock_guard prompt(s.mutex);
     s.confirm_action = s.cancel_action = nullptr;
 }
 
