@@ -381,6 +381,24 @@ GVDA_FUNC(func_802A37DC) {
     GVDA_CALL(func_802CA144);
 }
 
+// Pushes the player out of a circle of radius f12 round the current object: the player's
+// position gains (dx, dz) x (radius - d) / radius while the distance d is under the radius.
+GVDA_FUNC(func_802A3818) {
+    const float radius = get_f32(ctx, 12);
+    const uint32_t other = player_object(rdram);
+    const uint32_t obj = current(rdram);
+    const float dx = object::pos_x::load(rdram, other) - object::pos_x::load(rdram, obj);
+    const float dz = object::pos_z::load(rdram, other) - object::pos_z::load(rdram, obj);
+    set_f32(ctx, 12, dz * dz + dx * dx);
+    GVDA_CALL(func_80323A50);
+    const float d = get_f32(ctx, 0);
+    if (d < radius) {
+        const float k = (radius - d) / radius;
+        player::pos_x::store(rdram, player::address, player::pos_x::load(rdram, player::address) + dx * k);
+        player::pos_z::store(rdram, player::address, player::pos_z::load(rdram, player::address) + dz * k);
+    }
+}
+
 // Starts the byte sequence a0; v0 = its first byte.
 GVDA_FUNC(func_802A3A4C) {
     const uint32_t sequence = gpr(ctx, reg::a0);

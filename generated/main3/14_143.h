@@ -22,7 +22,7 @@ inline uint32_t random_u16(uint8_t* rdram, velkor_context* ctx) {
     return gpr(ctx, reg::v0);
 }
 
-/// r x range - range / 2 for a random r.
+/// The random value func_802A2F14 gives for the range.
 inline float random_spread(uint8_t* rdram, velkor_context* ctx, float range) {
     set_f32(ctx, 12, range);
     GVDA_CALL(func_802A2F14);

@@ -2,6 +2,8 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 
+#include <initializer_list>
+
 using namespace gvda;
 
 namespace {
@@ -254,6 +256,42 @@ GVDA_FUNC(func_8031A89C) {
     GVDA_CALL(func_8031A7C8);
     list_insert(rdram, ctx, pool + 32, note + 0xA4);
     set_gpr(ctx, reg::v0, note);
+}
+
+// Gives the channel a layer in slot a1 (the one there, or one from the free layers) and resets
+// it; v0 = 0, or -1 when no layer is free.
+GVDA_FUNC(func_8031B940) {
+    const uint32_t channel = gpr(ctx, reg::a0);
+    const uint32_t slot = channel + 0x44 + 4 * gpr(ctx, reg::a1);
+    uint32_t layer = lw(rdram, slot);
+    if (layer != 0) {
+        set_gpr(ctx, reg::a0, layer);
+        GVDA_CALL(func_80319F64);
+    } else {
+        layer = list_take(rdram, ctx, records::global::free_layer_list);
+        sw(rdram, slot, layer);
+        if (layer == 0) {
+            set_gpr(ctx, reg::v0, static_cast<uint32_t>(-1));
+            return;
+        }
+    }
+    sw(rdram, layer + 0x50, channel);
+    sb(rdram, layer, static_cast<uint8_t>((lbu(rdram, layer) | 0x80) & ~0x70));
+    sw(rdram, layer + 0x14, lw(rdram, channel + 0x78));
+    sb(rdram, layer + 0x14, 0);
+    sw(rdram, layer + 0x18, lw(rdram, channel + 0x7C));
+    sb(rdram, layer + 4, 0);
+    sb(rdram, layer + 0x6C, 0);
+    sb(rdram, layer + 1, 0);
+    sb(rdram, layer + 2, 128);
+    for (const uint32_t half : {0x1Eu, 0x3Cu, 0x3Eu, 0x40u}) {
+        sh(rdram, layer + half, 0);
+    }
+    sw(rdram, layer + 0x44, 0);
+    sw(rdram, layer + 0x48, 0);
+    swc1(rdram, layer + 0x24, 0.0f);
+    swc1(rdram, layer + 0x28, 0.5f);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // v0 = the first free channel record, else the placeholder channel.

@@ -31,12 +31,17 @@ PlayerTable& table(bool in_progress) { return in_progress ? state.in_progress : 
 
 const PlayerRecord empty_record{};
 
+int64_t (*test_clock)() = nullptr;
+
 } // namespace
 
 int64_t input_time_now() {
+    if (test_clock != nullptr) return test_clock();
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
+
+void set_input_clock_for_testing(int64_t (*clock)()) { test_clock = clock; }
 
 void set_single_player_mode(bool single_player) {
     if (state.single_player && !single_player) {

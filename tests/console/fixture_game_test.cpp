@@ -56,3 +56,33 @@ TEST(FixtureGame, AModLoadErrorIsReportedAndTheStartWaitsForAnotherRequest) {
     EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
     EXPECT_FALSE(fs::exists(folder.path() / "saves" / "fixture.bin"));
 }
+
+TEST(FixtureGame, EveryCodeModThatFailsIsNamedInOneMessage) {
+    velkor::test::TempFolder folder("fixture_game_code_mods");
+    velkor::test::link_ui_assets(folder.path());
+    velkor::test::write_rom(folder.path() / "fixture.z64");
+    for (const char* id : {"alpha", "beta"}) {
+        const fs::path mod = folder.path() / "mods" / id;
+        fs::create_directories(mod);
+        std::string name = id;
+        name[0] = char(name[0] - 'a' + 'A');
+        std::ofstream(mod / "mod.json") << R"({"game_id": "fixture", "id": ")" << id << R"(", "display_name": ")"
+                                        << name << R"(", "version": "1.0.0", "authors": ["Someone"],
+                                            "minimum_velkor_version": "0.0.0"})";
+        std::ofstream(mod / "mod_syms.bin") << "N64VSYMS";
+    }
+    std::ofstream(folder.path() / "mods.json") << R"({"enabled_mods": ["alpha", "beta"], "mod_order": ["alpha", "beta"]})";
+
+    velkor::test::ProgramRun run(FIXTURE_GAME_PATH, folder.path(),
+                                 {{folder.path().string(), (folder.path() / "fixture.z64").string()},
+                                  {"XDG_DATA_HOME=" + folder.path().string()}, 0});
+    ASSERT_TRUE(run.wait_for_output("Error loading mods:\n\n"
+                                    "Alpha: Failed to load mod code (Mod has a symbol file but no binary file)\n"
+                                    "Beta: Failed to load mod code (Mod has a symbol file but no binary file)\n",
+                                    20s))
+        << run.output();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run.output().find("VI messages"), std::string::npos);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+}

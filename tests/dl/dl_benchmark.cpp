@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "dl_kit.h"
+#include "fake_render.h"
 #include "qeld/dl/tmem_loads.h"
+#include "qeld/shaderlib/shader_library.h"
+#include "qeld/textures/texture_cache.h"
 
 namespace {
 std::atomic<uint64_t> allocations{0};
@@ -105,6 +108,69 @@ void WalkF3DFrame(benchmark::State& bench) {
     if (allocated != 0) bench.SkipWithError("a frame into a reset workload allocated");
 }
 BENCHMARK(WalkF3DFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame with a 16x16 texture loaded before every other draw call (500 loads), walked and
+// closed by the full sync (copy to RAM off, the texture cache on the recording backend): goal
+// under 3 ms for both.
+void WalkAndFullSyncF3DFrame(benchmark::State& bench) {
+    constexpr uint32_t kDrawCalls = 1000, kVertices = 0x200000, kMatrices = 0x300000, kImages = 0x500000;
+    test::FakeDevice device;
+    vlarn::RenderWorker direct{&device, "Texture Direct", vlarn::RenderCommandListType::DIRECT};
+    vlarn::RenderWorker copy{&device, "Texture Copy", vlarn::RenderCommandListType::COPY};
+    ShaderLibrary library{false, false};
+    library.textureDecodePipeline = std::make_unique<test::FakePipeline>();
+    library.textureDecodeLayout = std::make_unique<test::FakePipelineLayout>();
+    auto cache = std::make_unique<TextureCache>(&direct, &copy, 1, &library);
+    Rig rig(16u << 20);
+    std::fflush(stderr);
+    rig.useF3D();
+    StateSetup setup = rig.state->stateSetup();
+    setup.textureCache = cache.get();
+    rig.state->setup(setup);
+    const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}};
+    const float pushBack[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, -50, 1}};
+    writeFixedMatrix(rig.rdram, kMatrices, perspective);
+    writeFixedMatrix(rig.rdram, kMatrices + 64, pushBack);
+    writeViewport(rig.rdram, kMatrices + 128, {640, 480, 511, 0}, {640, 480, 511, 0});
+    for (uint32_t i = 0; i < 0x10000; i += 4) rig.rdram.setWord(kImages + i, i * 2654435761u);
+    std::vector<ConsoleVertex> vertices;
+    for (int i = 0; i < 10; i++) {
+        vertices.push_back({int16_t(i * 3 - 15), int16_t((i % 3) * 4 - 4), int16_t(i - 5), 0, int16_t(i * 50),
+                            int16_t(i * 30)});
+    }
+    writeVertices(rig.rdram, kVertices, vertices);
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, 0x400000).setScissor(0, 0, 1280, 960).viewport(kMatrices + 128)
+        .matrix(kMatrices, 3).matrix(kMatrices + 64, 2).setGeometryMode(0x2200).texture(0, 0, 1, 0xFFFF, 0xFFFF);
+    list.raw(0xF5100000u | (4u << 9), 0).raw(0xF2000000u, (15u * 4) << 12 | 15u * 4);
+    for (uint32_t d = 0; d < kDrawCalls; d++) {
+        if (d % 2 == 0) {
+            // 32 different images, each 512 bytes.
+            list.raw(0xFD100000u | 15, kImages + 512 * (d / 2 % 32)).raw(0xF5100000u | (4u << 9), 7u << 24);
+            list.raw(0xF3000000u, (7u << 24) | (255u << 12) | 0x200);
+        }
+        list.raw(0xFB000000, d).vertices(0, 10, kVertices);
+        for (uint32_t t = 0; t < 18; t++) list.triangle(t % 8, t % 8 + 1, t % 8 + 2);
+    }
+    list.end();
+    rig.rdram.writeWords(0x100000, list.words());
+    Workload& workload = rig.state->workload();
+    const auto frame = [&] {
+        workload.begin(rig.state.get());
+        rig.runAt(0x100000);
+        rig.state->fullSync();
+    };
+    frame();
+    for (auto _ : bench) frame();
+    bench.counters["drawCalls"] = double(workload.drawData.drawCalls.size());
+    bench.counters["loads"] = double(workload.drawData.loadOperations.size());
+    bench.counters["textures"] = double(rig.state->textureHashSets.seen.size());
+    if (workload.drawData.loadOperations.size() != kDrawCalls / 2) bench.SkipWithError("not one load per two draws");
+    if (rig.state->textureHashSets.seen.size() != 32) bench.SkipWithError("not 32 textures");
+    device.fenceGate.open();
+    cache.reset();
+}
+BENCHMARK(WalkAndFullSyncF3DFrame)->Unit(benchmark::kMillisecond);
 
 // The replay of one load that fills TMEM (goal under 3 us each), beside a 4 KiB memcpy.
 LoadOperation fullTMEMLoad(LoadOperationType type) {

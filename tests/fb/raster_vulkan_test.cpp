@@ -21,6 +21,7 @@
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/raster_input_layout.h"
+#include "qeld/shaderlib/render_target_formats.h"
 #include "qeld/textures/tmem_decoder.h"
 #include "shaderlib_vulkan_fixture.h"
 #include "shaders/raster_records.h"
@@ -107,7 +108,7 @@ protected:
 
     void SetUp() override {
         ShaderLibraryVulkanTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(makeLibrary());
+        ASSERT_NO_FATAL_FAILURE(makeLibrary(highPrecisionTargets));
         cache = std::make_unique<RasterShaderCache>(1, 3);
         cache->setup(device.get(), vlarn::RenderShaderFormat::SPIRV, library.get(), samples(1));
         ASSERT_TRUE(cache->usesSpecializedShaders());
@@ -116,7 +117,7 @@ protected:
         uber->waitForPipelines();
         ASSERT_NE(uber->layout, nullptr);
 
-        colour = texture(Size, Size, vlarn::RenderFormat::R8G8B8A8_UNORM, vlarn::RenderTextureFlag::RENDER_TARGET);
+        colour = texture(Size, Size, colourFormat(), vlarn::RenderTextureFlag::RENDER_TARGET);
         depth = texture(Size, Size, vlarn::RenderFormat::D32_FLOAT, vlarn::RenderTextureFlag::DEPTH_TARGET);
         background = texture(Size, Size, vlarn::RenderFormat::R32_FLOAT);
         vlarn::RenderFramebufferDescription description;
@@ -222,6 +223,7 @@ protected:
 
     void TearDown() override {
         tileSet.reset();
+        samplers.clear();
         slotTextures.clear();
         poolSet.reset();
         tmemPool.reset();
@@ -281,9 +283,10 @@ protected:
             list->setPipeline(pass);
             list->drawInstanced(count, 1, 0, 0);
         }
-        auto readback = recordReadback(colour.get(), Size, Size, 4, vlarn::RenderFormat::R8G8B8A8_UNORM);
+        const uint32_t words = highPrecisionTargets ? 2 : 1;
+        auto readback = recordReadback(colour.get(), Size, Size, 4 * words, colourFormat());
         submitAndWait();
-        return contents<uint32_t>(readback.get(), Size * Size);
+        return contents<uint32_t>(readback.get(), Size * Size * words);
     }
 
     /// Later draws cover the target (or its lower-left `extent` pixels) with one white quad whose
@@ -317,6 +320,15 @@ protected:
                                            vlarn::RenderTextureLayout::SHADER_READ);
     }
 
+    /// Replaces tile texture 0 with width x height texels of hashed bytes (the hash shifted right
+    /// by `shift`) and returns them.
+    std::vector<uint8_t> setHashedTileTexture(uint32_t width, uint32_t height, uint32_t shift) {
+        std::vector<uint8_t> rgba(width * height * 4);
+        for (uint32_t i = 0; i < rgba.size(); i++) rgba[i] = uint8_t((i * 2654435761u) >> shift);
+        setTileTexture(rgba, width, height);
+        return rgba;
+    }
+
     /// Binds a 4x4 texture of one colour to each of the eight tile slots: (slot * 30, 0, 0,
     /// 20 * (slot + 1)).
     void bindSlotColours() {
@@ -334,6 +346,19 @@ protected:
         }
     }
 
+    /// Eight 4x4 tiles, each over its slot's colour of `bindSlotColours`.
+    void useSlotColourTiles() {
+        bindSlotColours();
+        RDPTile tiles[8] = {};
+        GPUTile gpuTiles[8] = {};
+        for (uint32_t i = 0; i < 8; i++) {
+            tiles[i].masks = tiles[i].maskt = 2;
+            tiles[i].lrs = tiles[i].lrt = 12;
+            gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
+        }
+        setTiles(tiles, gpuTiles, 8);
+    }
+
     void setTileCount(uint32_t count) {
         const RenderIndices indices = {0, 0, 0, count, 0};
         memcpy(indexBuffer->map(), &indices, sizeof(indices));
@@ -344,6 +369,12 @@ protected:
         const GPUFrameParams frame = {frameCount, 0, strength};
         memcpy(frameBuffer->map(), &frame, sizeof(frame));
         frameBuffer->unmap();
+    }
+
+    void setResolutionScale(float scale) {
+        const FramebufferParams params = {{float(Size), float(Size)}, {scale, scale}, 0.0f};
+        memcpy(framebufferParamsBuffer->map(), &params, sizeof(params));
+        framebufferParamsBuffer->unmap();
     }
 
     static uint32_t rgbaWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
@@ -374,6 +405,11 @@ protected:
                                               cache->specializers());
     }
 
+    vlarn::RenderFormat colourFormat() const { return RenderTargetFormats::colorBufferFormat(highPrecisionTargets); }
+
+    /// The library and the colour target use the high-precision colour format (16 bits per
+    /// channel: a pixel of an image is then two words).
+    bool highPrecisionTargets = false;
     std::unique_ptr<RasterShaderCache> cache;
     RasterShaderUber* uber = nullptr;
     std::unique_ptr<vlarn::RenderTexture> colour, depth, background;
@@ -386,6 +422,7 @@ protected:
     std::unique_ptr<TMEMPoolDescriptorSet> poolSet;
     std::unique_ptr<vlarn::RenderTexture> tileTextures[2];
     std::vector<std::unique_ptr<vlarn::RenderTexture>> slotTextures;
+    std::vector<std::unique_ptr<vlarn::RenderSampler>> samplers;
     std::unique_ptr<vlarn::RenderBuffer> tmemPool, rdpTilesBuffer, gpuTilesBuffer;
     std::unique_ptr<vlarn::RenderBuffer> quadBuffers[3];
     vlarn::RenderVertexBufferView quadViews[3];
@@ -402,14 +439,15 @@ std::string describe(uint32_t texel) {
            std::to_string((texel >> 16) & 0xFF) + "," + std::to_string(texel >> 24);
 }
 
-// Both images byte for byte, naming the first few pixels that differ.
+// Both images byte for byte, naming the first few pixels that differ (`wordsPerPixel` words each).
 void expectSameImage(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, const char* nameA,
-                     const char* nameB) {
+                     const char* nameB, uint32_t wordsPerPixel = 1) {
     ASSERT_EQ(a.size(), b.size());
     uint32_t differing = 0;
     for (uint32_t i = 0; i < a.size(); i++) {
+        const uint32_t pixel = i / wordsPerPixel;
         if (a[i] != b[i] && differing++ < 3) {
-            ADD_FAILURE() << "pixel " << i % Size << "," << i / Size << ": " << nameA << " " << describe(a[i])
+            ADD_FAILURE() << "pixel " << pixel % Size << "," << pixel / Size << ": " << nameA << " " << describe(a[i])
                           << ", " << nameB << " " << describe(b[i]);
         }
     }
@@ -420,6 +458,8 @@ TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
     const std::vector<Key> keys = loadKeys();
     ASSERT_GE(keys.size(), 50u);
     spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_0);
+    // Twice the console's resolution, so that scaled and unscaled LOD differ.
+    setResolutionScale(2.0f);
     std::set<Image> distinct;
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
@@ -794,15 +834,7 @@ TEST_F(RasterVulkanTest, FastBlenderFormsDrawAsTheGeneralForm) {
 }
 
 TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
-    bindSlotColours();
-    RDPTile tiles[8] = {};
-    GPUTile gpuTiles[8] = {};
-    for (uint32_t i = 0; i < 8; i++) {
-        tiles[i].masks = tiles[i].maskt = 2;
-        tiles[i].lrs = tiles[i].lrt = 12;
-        gpuTiles[i].textureDimensions[0] = gpuTiles[i].textureDimensions[1] = 4.0f;
-    }
-    setTiles(tiles, gpuTiles, 8);
+    useSlotColourTiles();
     // Colour: the LOD fraction; alpha: texel 0's (or texel 1's), which names its tile.
     const RenderParams texel0Key = {0x0FFC01F9, 0x000000CD, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
     RenderParams texel1Key = texel0Key;
@@ -834,6 +866,246 @@ TEST_F(RasterVulkanTest, TextureLODPicksTilesAndFractionWithinTheDrawsTiles) {
                 EXPECT_EQ(texel >> 24, 20 * (tile + 1)) << "the tile";
                 EXPECT_NEAR(double(texel & 0xFF), double(c.fraction), 1.0) << "the LOD fraction";
             }
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, SharpenDetailAndScaledLODFollowTheFootprint) {
+    useSlotColourTiles();
+    // Alpha: (texel 1 - texel 0) * LOD fraction + texel 0, where tile i's alpha is 20 * (i + 1).
+    const RenderParams lerpKey = {0x0F4001C9, 0x000001FF, 0, 1u << 16, (1u << 3) | (1u << 17) | (1u << 18)};
+    constexpr uint32_t Sharpen = 1u << 17, Detail = 1u << 18;
+    const struct {
+        const char* name;
+        uint32_t modes;
+        float footprint, resolutionScale;
+        bool scaleLOD;
+        uint32_t tileCount, alpha;
+    } cases[] = {
+        // Fraction 128 - 256: 20 + (40 - 20) * -0.5.
+        {"sharpen extrapolates a magnified texel", Sharpen, 0.5f, 1.0f, false, 3, 10},
+        {"sharpen leaves a minified texel alone", Sharpen, 1.5f, 1.0f, false, 3, 30},
+        {"detail blends a magnified texel towards tile 1", Detail, 0.5f, 1.0f, false, 4, 30},
+        {"detail starts the levels at tile 1", Detail, 1.5f, 1.0f, false, 4, 50},
+        {"detail, level 1 between tiles 2 and 3", Detail, 3.0f, 1.0f, false, 4, 70},
+        {"detail at the last tile", Detail, 6.0f, 1.0f, false, 4, 80},
+        {"the console's footprint at twice the resolution", 0, 0.75f, 2.0f, false, 3, 30},
+        {"scaled LOD at twice the resolution", 0, 0.75f, 2.0f, true, 3, 20},
+        {"the console's footprint, level 1", 0, 1.5f, 2.0f, false, 3, 50},
+        {"scaled LOD, level 0", 0, 1.5f, 2.0f, true, 3, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTileCount(c.tileCount);
+        setResolutionScale(c.resolutionScale);
+        useQuad(c.footprint, 0.0f, 0.0f);
+        RenderParams key = lerpKey;
+        key.omH |= c.modes;
+        key.flags |= c.scaleLOD ? 1u << 28 : 0u;
+        for (const Image& image : drawBoth(key)) {
+            EXPECT_EQ(image[(Size / 2) * Size + Size / 2] >> 24, c.alpha);
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
+    // A 64x32 copy of a 32x32 tile: two copy texels per tile texel on S, one on T.
+    constexpr uint32_t CopyWidth = 64, CopyHeight = 32;
+    const std::vector<uint8_t> copy = setHashedTileTexture(CopyWidth, CopyHeight, 17);
+    const struct {
+        const char* name;
+        uint8_t cms, masks;
+        uint16_t uls, ult;
+        float ulScaleS;
+        uint32_t shiftS, shiftT, maskS, maskT;
+        uint32_t flags;
+    } cases[] = {
+        {"wrap at 16 tile texels, moved by (3, 1)", 0, 4, 0, 0, 2.0f, 3, 1, 63, 31, GPUTileFramebuffer},
+        {"corner scaled on S only, clamped", 2, 5, 8, 12, 1.0f, 0, 0, ~0u, ~0u, GPUTileFramebuffer},
+        {"corner scaled on S, mirrored", 1, 3, 8, 12, 2.0f, 0, 0, ~0u, ~0u, GPUTileFramebuffer},
+        {"the mask folds the moved texel", 0, 5, 0, 0, 2.0f, 40, 20, 31, 15, GPUTileFramebuffer},
+        // The copy's code leaves the replacement and raw-TMEM meanings of the bits unread.
+        {"other bits beside the framebuffer's", 0, 5, 0, 0, 2.0f, 5, 0, 63, 31,
+         GPUTileFramebuffer | GPUTileReplacement | GPUTileRawTMEM},
+    };
+    EXPECT_EQ(FramebufferTileCode ^ 7u, GPUTileFramebuffer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RDPTile rdpTile = {};
+        rdpTile.siz = 2;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = 5;
+        rdpTile.uls = c.uls;
+        rdpTile.ult = c.ult;
+        rdpTile.lrs = rdpTile.lrt = 124;
+        GPUTile gpuTile = {};
+        gpuTile.tcScale[0] = 2.0f;
+        gpuTile.tcScale[1] = 1.0f;
+        gpuTile.ulScale[0] = c.ulScaleS;
+        gpuTile.ulScale[1] = 1.0f;
+        gpuTile.texelShift[0] = c.shiftS;
+        gpuTile.texelShift[1] = c.shiftT;
+        gpuTile.texelMask[0] = c.maskS;
+        gpuTile.texelMask[1] = c.maskT;
+        gpuTile.textureDimensions[0] = float(CopyWidth);
+        gpuTile.textureDimensions[1] = float(CopyHeight);
+        gpuTile.textureDimensions[2] = 1.0f;
+        gpuTile.flags = c.flags;
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(0.5f, 9.0f, -2.0f);
+        RenderParams key = Texel0Key;
+        key.flags |= (uint32_t(c.cms) << 9) | (1u << 8);
+        for (const Image& image : drawBoth(key)) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    const double u = (column + 0.5) * 0.5 + 9.0, v = (Size - row - 0.5) * 0.5 - 2.0;
+                    // In copy texels: S at twice the tile's texels, the corner by its own scale.
+                    const int32_t s = int32_t(std::floor(u * 2.0 - c.uls / 4.0 * c.ulScaleS));
+                    const int32_t t = int32_t(std::floor(v - c.ult / 4.0));
+                    // The clamp keeps the copy texels of the tile's (124 - ul) / 4 + 1 texels.
+                    const int32_t lastS = ((124 - c.uls) / 4 + 1) * 2 - 1;
+                    const int32_t ws = referenceWrap(s, c.cms, c.masks + 1u, 0, uint32_t(lastS * 4));
+                    const int32_t wt = referenceWrap(t, 0, 5, 0, uint32_t(124 - c.ult));
+                    const uint32_t cs = (uint32_t(ws) + c.shiftS) & c.maskS, ct = (uint32_t(wt) + c.shiftT) & c.maskT;
+                    uint32_t expected;
+                    memcpy(&expected, &copy[(std::min(ct, CopyHeight - 1) * CopyWidth + std::min(cs, CopyWidth - 1)) * 4],
+                           4);
+                    const uint32_t actual = image[row * Size + column];
+                    if (actual != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << " (copy texel " << cs << "," << ct
+                                      << "): " << describe(actual) << ", expected " << describe(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+// An RGBA16 tile of 32x32 texels wrapping at 2^mask on both axes.
+RDPTile squareTile(int32_t mask) {
+    RDPTile tile = {};
+    tile.siz = 2;
+    tile.masks = tile.maskt = mask;
+    tile.lrs = tile.lrt = 124;
+    return tile;
+}
+
+// The record of a decoded 32x32 texture.
+GPUTile squareTexture() {
+    GPUTile texture = {};
+    texture.textureDimensions[0] = texture.textureDimensions[1] = 32.0f;
+    texture.textureDimensions[2] = 1.0f;
+    return texture;
+}
+
+TEST_F(RasterVulkanTest, NativeSamplersFilterWithTheGPUsAddressModes) {
+    const std::vector<uint8_t> texels = setHashedTileTexture(32, 32, 12);
+    // The tile wraps at 16 texels; a native sampler wraps or mirrors at the texture's 32.
+    RDPTile rdpTile = squareTile(4);
+    const GPUTile gpuTile = squareTexture();
+    const RenderParams bilinear = {Texel0Key.ccL, Texel0Key.ccH, 0, 2u << 12, Texel0Key.flags | (1u << 4)};
+    const struct {
+        const char* name;
+        uint32_t keyNumber, tileNumber;
+        bool dynamic, mirror;
+    } cases[] = {
+        {"the key's sampler 1 wraps", 1, 0, false, false},
+        {"with dynamic tiles the tile's sampler 5 mirrors", 0, 5, true, true},
+        {"number 12 addresses as the RDP does", 12, 0, false, false},
+    };
+    // Magnified, so that the GPU's filter takes the four nearest texels of level 0 alone.
+    useQuad(0.7f, 20.2f, -5.7f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rdpTile.nativeSampler = c.tileNumber;
+        setTiles(&rdpTile, &gpuTile, 1);
+        // The library's linear samplers, less anisotropy: lavapipe's anisotropic filter blurs
+        // magnified texels too.
+        vlarn::RenderSamplerDescription description;
+        description.minFilter = description.magFilter = vlarn::RenderFilter::LINEAR;
+        description.addressU = description.addressV =
+            c.mirror ? vlarn::RenderTextureAddressMode::MIRROR : vlarn::RenderTextureAddressMode::WRAP;
+        description.addressW = vlarn::RenderTextureAddressMode::CLAMP;
+        description.anisotropyEnabled = false;
+        samplers.push_back(device->createSampler(description));
+        tileSet->descriptorSet->setSampler(tileSet->gTileSampler0, samplers.back().get());
+        RenderParams key = bilinear;
+        key.flags |= (c.keyNumber << 19) | (c.dynamic ? 1u << 7 : 0u);
+        const std::vector<Image> images = drawBoth(key);
+        if (c.keyNumber >= NativeSamplerCount) {
+            RenderParams own = bilinear;
+            for (const Image& image : images) EXPECT_EQ(image, drawUber(own));
+            continue;
+        }
+        auto address = [&](int32_t i) {
+            const int32_t m = ((i % 64) + 64) % 64;
+            return c.mirror ? (m >= 32 ? 63 - m : m) : m % 32;
+        };
+        for (const Image& image : images) {
+            double worst = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    const double u = (column + 0.5) * 0.7 + 20.2 - 0.5, v = (Size - row - 0.5) * 0.7 - 5.7 - 0.5;
+                    const int32_t s0 = int32_t(std::floor(u)), t0 = int32_t(std::floor(v));
+                    const double fs = u - s0, ft = v - t0;
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        auto tap = [&](int32_t ds, int32_t dt) {
+                            return double(texels[(address(t0 + dt) * 32 + address(s0 + ds)) * 4 + channel]);
+                        };
+                        const double expected = (tap(0, 0) * (1 - fs) + tap(1, 0) * fs) * (1 - ft) +
+                                                (tap(0, 1) * (1 - fs) + tap(1, 1) * fs) * ft;
+                        const double actual = double((image[row * Size + column] >> (channel * 8)) & 0xFF);
+                                                worst = std::max(worst, std::abs(actual - expected));
+                    }
+                }
+            }
+            EXPECT_LE(worst, 1.5) << "largest difference from the GPU-addressed bilinear filter";
+        }
+    }
+}
+
+TEST_F(RasterVulkanTest, DrawsNotUpscaledSampleOncePerConsolePixel) {
+    const std::vector<uint8_t> texels = setHashedTileTexture(32, 32, 14);
+    const RDPTile rdpTile = squareTile(5);
+    const GPUTile gpuTile = squareTexture();
+    setTiles(&rdpTile, &gpuTile, 1);
+    // One texel per target pixel, a quarter texel off the grid.
+    useQuad(1.0f, 0.25f, 0.25f);
+    const struct {
+        const char* name;
+        float resolutionScale;
+        bool upscale;
+    } cases[] = {
+        {"upscaled at twice the resolution", 2.0f, true},
+        {"not upscaled at twice the resolution", 2.0f, false},
+        {"not upscaled at the console's resolution", 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setResolutionScale(c.resolutionScale);
+        RenderParams key = Texel0Key;
+        key.flags |= c.upscale ? 1u << 27 : 0u;
+        for (const Image& image : drawBoth(key)) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    // The point sampled, in target pixels from the top: the pixel's centre, or the
+                    // centre of its console pixel.
+                    const double scale = c.upscale ? 1.0 : c.resolutionScale;
+                    const double x = (std::floor(column / scale) + 0.5) * scale;
+                    const double y = (std::floor(row / scale) + 0.5) * scale;
+                    const uint32_t s = uint32_t(std::floor(x + 0.25)), t = uint32_t(std::floor(Size - y + 0.25));
+                    uint32_t expected;
+                    memcpy(&expected, &texels[(t * 32 + s) * 4], 4);
+                    if (image[row * Size + column] != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << ": " << describe(image[row * Size + column])
+                                      << ", expected texel " << s << "," << t << " " << describe(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
         }
     }
 }
@@ -891,9 +1163,7 @@ TEST_F(RasterVulkanTest, PostBlendNoiseChangesOnlyTheDrawsPixelsTheSameForAFrame
 TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
     // A 64x64 replacement of a 32x32 tile, two texels per tile texel, one texel per pixel.
     constexpr uint32_t Replacement = 64;
-    std::vector<uint8_t> texels(Replacement * Replacement * 4);
-    for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint8_t((i * 2654435761u) >> 15);
-    setTileTexture(texels, Replacement, Replacement);
+    const std::vector<uint8_t> texels = setHashedTileTexture(Replacement, Replacement, 15);
     const struct {
         const char* name;
         uint8_t cms, masks;
@@ -942,6 +1212,66 @@ TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
                 }
             }
             EXPECT_LE(worst, c.omH != 0 ? 1 : 0) << "largest difference from the replacement's texel";
+        }
+    }
+}
+
+class RasterHighPrecisionVulkanTest : public RasterVulkanTest {
+protected:
+    void SetUp() override {
+        highPrecisionTargets = true;
+        RasterVulkanTest::SetUp();
+    }
+};
+
+TEST_F(RasterHighPrecisionVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
+    const std::vector<Key> keys = loadKeys();
+    setResolutionScale(2.0f);
+    // Every other key of the fixture, with high-precision colour.
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        SCOPED_TRACE(keys[i].name);
+        RenderParams params = keys[i].params;
+        params.flags |= 1u << 29;
+        const std::vector<Image> images = drawBoth(params);
+        ASSERT_EQ(images.size(), 2u);
+        expectSameImage(images[0], images[1], "uber", "specialised", 2);
+    }
+}
+
+TEST_F(RasterHighPrecisionVulkanTest, TheCombinerAndTheBlenderKeepTheirFractions) {
+    const std::vector<Key> keys = loadKeys();
+    const float memory[3] = {ClearColor[0] * 255, ClearColor[1] * 255, ClearColor[2] * 255};
+    // The two-cycle lerp at the probe, unrounded: (prim - env) * 153 / 256 + env, alpha prim's.
+    const double lerp[3] = {180 * 153 / 256.0 + 20, 60 * 153 / 256.0 + 40, -10 * 153 / 256.0 + 60};
+    double fogged[4];
+    for (uint32_t i = 0; i < 3; i++) {
+        const double overFog = lerp[i] * 0.6 + (i == 0 ? 10 : i == 1 ? 200 : 30) * 0.4;
+        fogged[i] = overFog * 0.4 + memory[i] * 0.6;
+    }
+    fogged[3] = 102;
+    const struct {
+        const char* expect;
+        double rgba[4];
+    } cases[] = {
+        // Each channel of the primitive times the shade (51, 102, 153, 153) over 256, unrounded.
+        {"primitive times shade", {200 * 51 / 256.0, 100 * 102 / 256.0, 50 * 153 / 256.0, 102 * 153 / 256.0}},
+        // Cycle 0 by the shade alpha (0.6) over fog, cycle 1 by the pixel's alpha (0.4) over memory.
+        {"two-cycle fog", {fogged[0], fogged[1], fogged[2], fogged[3]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect);
+        const Key* key = findKey(keys, c.expect);
+        ASSERT_NE(key, nullptr);
+        RenderParams params = key->params;
+        params.flags |= 1u << 29;
+        for (const Image& image : drawBoth(params)) {
+            ASSERT_EQ(image.size(), 2u * Size * Size);
+            const uint32_t* pixel = &image[(ProbeY * Size + ProbeX) * 2];
+            for (uint32_t channel = 0; channel < 4; channel++) {
+                const uint32_t word = pixel[channel / 2] >> ((channel % 2) * 16) & 0xFFFF;
+                // In 1/255 steps: well inside the half step that rounding to 8 bits would lose.
+                EXPECT_NEAR(word * 255.0 / 65535.0, c.rgba[channel], 0.03) << "channel " << channel;
+            }
         }
     }
 }

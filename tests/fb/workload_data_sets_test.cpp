@@ -6,9 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "fake_render.h"
 #include "qeld/fb/matrix_math.h"
+#include "qeld/fb/pair_placement.h"
 #include "qeld/fb/workload_data_sets.h"
 #include "shaders/raster_records.h"
 
@@ -233,6 +235,145 @@ TEST(MatrixMath, InverseTransposeOrIdentityWhenTheMatrixCannotBeInverted) {
     for (int i = 0; i < 4; i++) {
         for (int j = 0; j < 4; j++) EXPECT_NEAR(product[i][j], i == j ? 1.0f : 0.0f, 1e-5f) << i << j;
     }
+}
+
+/// Workload slot 1 with projection 1 (view, projection, viewport, group) in pair 0, grouped alone.
+struct ProjectionRig : DataSetRig {
+    ProjectionRig() {
+        for (Workload& w : ring) w.drawData.reset();
+        DrawData& d = current();
+        d.views.push_back(translated(0, 0, -10));
+        d.projections.push_back(perspective());
+        d.projectionTransforms.push_back(mat4::identity());
+        d.groups.push_back(GroupRecord());
+        d.projectionGroupIndices.push_back(1);
+        d.viewports.push_back(ViewportRecord{{160, 120, 1, 0}, {160, 120, 0, 0}});
+        d.viewportOrigins.push_back(NoOrigin);
+        for (int16_t ratio : {1, 1, -1, -1}) d.clipRatioSets.push_back(ratio);
+        Workload& w = ring[1];
+        w.framebufferPairs.resize(1);
+        w.framebufferPairCount = 1;
+        w.framebufferPairs[0].scissor = FixedRect(0, 0, 1280, 960);
+        w.framebufferPairs[0].addProjection(1, 1);
+        projection().scissor = FixedRect(0, 0, 1280, 960);
+        matching.groups1 = {{ProjectionRef{1, 0, 0}}};
+        context.aspect = 16.0f / 9.0f / (4.0f / 3.0f);
+    }
+    static mat4 perspective() {
+        mat4 m = {};
+        m[0] = {2, 0, 0, 0};
+        m[1] = {0, 2, 0, 0};
+        m[2] = {0.5f, 0, 1, -1};
+        m[3] = {0, 0, 2, 0};
+        return m;
+    }
+    ProjectionRecord& projection() { return ring[1].framebufferPairs[0].projections[0]; }
+    uint8_t& aspectMode() { return current().groups[1].settings[Aspect]; }
+};
+
+TEST(WorkloadProjectionSet, AspectModesWidenTheFirstColumn) {
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        FixedRect scissor;
+        uint16_t origin;
+        float viewportScaleX;
+        bool squeezed;
+    } cases[] = {
+        {"mode 2 on part of the screen", 2, FixedRect(0, 0, 400, 960), NoOrigin, 160, true},
+        {"mode 1 never", 1, FixedRect(0, 0, 1280, 960), NoOrigin, 160, false},
+        {"mode 0 over the whole width", 0, FixedRect(0, 0, 1280, 960), NoOrigin, 160, true},
+        {"mode 0 on part of the width", 0, FixedRect(0, 0, 1000, 960), NoOrigin, 160, false},
+        // 200 x 240 pixels inside the scissor, reaching neither edge.
+        {"mode 0 taller than wide", 0, FixedRect(0, 0, 1280, 960), NoOrigin, 100, false},
+        {"mode 0 with an origin", 0, FixedRect(0, 0, 1280, 960), 512, 160, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectionRig rig;
+        rig.context.interpolate = false;
+        rig.aspectMode() = c.mode;
+        rig.projection().scissor = c.scissor;
+        rig.current().viewportOrigins[1] = c.origin;
+        rig.current().viewports[1].scale.x = c.viewportScaleX;
+        WorkloadProjectionSet set;
+        set.process(rig.context);
+        const auto& out = set.output(1);
+        const float l = c.squeezed ? 1.0f / rig.context.aspect : 1.0f;
+        EXPECT_FLOAT_EQ(out.projection[1][0].x, 2.0f * l);
+        EXPECT_FLOAT_EQ(out.projection[1][2].x, 0.5f * l);
+        EXPECT_FLOAT_EQ(out.projection[1][1].y, 2.0f) << "only the first column";
+        EXPECT_EQ(out.viewProjection[1], Matrix4x4::multiply(out.view[1], out.projection[1]));
+        EXPECT_EQ(out.previousViewProjection[1], out.viewProjection[1]);
+    }
+}
+
+TEST(WorkloadProjectionSet, NullScissorKeepsTheCopiesAndOffTheViewIsTheWorkloads) {
+    ProjectionRig rig;
+    rig.context.interpolate = false;
+    rig.aspectMode() = 2;
+    rig.projection().scissor = FixedRect();
+    WorkloadProjectionSet set;
+    set.process(rig.context);
+    EXPECT_EQ(set.output(1).projection[1], ProjectionRig::perspective());
+    EXPECT_EQ(set.output(1).viewProjection[1], mat4::identity()) << "the merged copy";
+    EXPECT_EQ(set.output(1).view[1], translated(0, 0, -10));
+}
+
+TEST(WorkloadProjectionSet, MatchedViewBlendsForTheWeightsAndIsExactAtOne) {
+    ProjectionRig rig;
+    rig.ring[0].drawData.views.push_back(translated(0, 0, -20));
+    rig.ring[0].drawData.projections.push_back(ProjectionRig::perspective());
+    rig.match().viewInterp.assign(2, TransformInterpolation::reset());
+    TransformInterpolation& entry = rig.match().viewInterp[1];
+    entry.matched = 1;
+    entry.previousIndex = 1;
+    entry.translationFlag = 1;
+    rig.aspectMode() = 1;
+    rig.context.weight = 0.5f;
+    rig.context.previousWeight = 0.25f;
+    WorkloadProjectionSet set;
+    set.process(rig.context);
+    EXPECT_FLOAT_EQ(set.output(1).view[1][3].z, -15.0f);
+    EXPECT_FLOAT_EQ(set.output(1).previousView[1][3].z, -17.5f);
+    EXPECT_EQ(set.output(1).previousViewProjection[1],
+              Matrix4x4::multiply(set.output(1).previousView[1], set.output(1).previousProjection[1]));
+
+    rig.context.weight = 1.0f;
+    set.process(rig.context);
+    EXPECT_EQ(set.output(1).view[1], translated(0, 0, -10));
+    EXPECT_EQ(set.output(1).viewProjection[1], Matrix4x4::multiply(translated(0, 0, -10), ProjectionRig::perspective()));
+}
+
+TEST(WorkloadProjectionSet, CameraOverrideReplacesItsGroupsViewAndProjectionOnly) {
+    ProjectionRig rig;
+    rig.aspectMode() = 1;
+    // A second perspective projection in another group.
+    DrawData& d = rig.current();
+    d.views.push_back(translated(5, 0, 0));
+    d.projections.push_back(ProjectionRig::perspective());
+    d.projectionTransforms.push_back(mat4::identity());
+    d.groups.push_back(GroupRecord());
+    d.groups[2].settings[Aspect] = 1;
+    d.projectionGroupIndices.push_back(2);
+    d.viewports.push_back(d.viewports[1]);
+    d.viewportOrigins.push_back(NoOrigin);
+    for (int16_t ratio : {1, 1, -1, -1}) d.clipRatioSets.push_back(ratio);
+    rig.ring[1].framebufferPairs[0].addProjection(2, 1);
+    rig.ring[1].framebufferPairs[0].projections[1].scissor = FixedRect(0, 0, 1280, 960);
+    rig.matching.groups1.push_back({ProjectionRef{1, 0, 1}});
+    CameraOverride& camera = rig.ring[1].cameraOverride;
+    camera.active = true;
+    camera.groupIndex = 1;
+    camera.view = translated(7, 7, 7);
+    camera.projection = mat4::identity();
+    WorkloadProjectionSet set;
+    set.process(rig.context);
+    EXPECT_EQ(set.output(1).view[1], translated(7, 7, 7));
+    EXPECT_EQ(set.output(1).projection[1], mat4::identity());
+    EXPECT_EQ(set.output(1).viewProjection[1], translated(7, 7, 7));
+    EXPECT_EQ(set.output(1).view[2], translated(5, 0, 0));
+    EXPECT_EQ(set.output(1).projection[2], ProjectionRig::perspective());
 }
 
 TEST(WorkloadDataSet, FinishUploadsEveryArrayOfTheFrameIntoItsBuffers) {

@@ -48,6 +48,7 @@ struct ModSource {
     std::vector<std::string> imports;     ///< import k is named imports[k], of dependency "dep"
     std::vector<std::string> events;      ///< the mod's own events
     std::vector<GameSymbol> game_symbols;
+    std::vector<std::vector<std::uint32_t>> replacements; ///< four words each, as the symbol file holds them
 };
 
 struct ModFiles {
@@ -300,6 +301,7 @@ inline ModFiles convert(const ModSource& source, const detail::Elf& elf) {
     if (!source.imports.empty()) builder.dependencies = {builder.name("dep")};
     for (const std::string& name : source.imports) builder.imports.push_back({builder.name(name), 0});
     for (const std::string& name : source.events) builder.events.push_back(builder.name(name));
+    builder.replacements = source.replacements;
     files.syms = builder.build();
     return files;
 }

@@ -84,6 +84,14 @@ TEST_F(GalleryTest, SettingsModalMatchesItsGolden) {
     expect_golden("settings_modal", gallery.picture());
 }
 
+TEST_F(GalleryTest, OptionRowsPlayerCardsAndModDetailsMatchTheirGolden) {
+    HeadlessGallery gallery(kTime);
+    gallery.show_panels();
+    gallery.frame();
+    gallery.frame();
+    expect_golden("panels", gallery.picture());
+}
+
 TEST_F(GalleryTest, FocusRingPulsesBetweenTwoFramesAndNothingElseMoves) {
     HeadlessGallery gallery(kTime);
     gallery.frame();

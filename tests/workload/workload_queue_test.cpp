@@ -223,7 +223,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     EXPECT_EQ(frames, expected);
 }
 
-TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsOfTheirWorkloads) {
+TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsAndViewProjectionsOfTheirWorkloads) {
     UserConfiguration config;
     config.refreshRate = UserConfiguration::RefreshRate::Manual;
     config.refreshRateTarget = 60;
@@ -239,6 +239,9 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsOfTheirWorkl
         EXPECT_FALSE(out.world.empty()) << slot;
         EXPECT_NE(out.worldBuffers.defaultBuffer, nullptr) << slot;
         EXPECT_NE(out.inverseTransposeBuffers.defaultBuffer, nullptr) << slot;
+        const WorkloadProjectionSet::Output& projections = queue->projectionSet().output(slot);
+        EXPECT_EQ(projections.viewProjection.size(), queue->workload(slot).drawData.projectionTransforms.size()) << slot;
+        EXPECT_NE(projections.viewProjectionBuffers.defaultBuffer, nullptr) << slot;
     }
 }
 

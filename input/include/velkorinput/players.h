@@ -48,5 +48,7 @@ bool is_capturing_input();
 
 /// Back to the state at program start; for tests.
 void reset_players_for_testing();
+/// Replaces input_time_now's clock (null restores the monotonic one); for tests.
+void set_input_clock_for_testing(int64_t (*clock)());
 
 } // namespace velkorinput

@@ -940,7 +940,9 @@ void* Compiler::Impl::generate() {
         return nullptr;
     }
     std::uint8_t* out = block.code;
-    std::memcpy(out, a.bufferData(), code_size);
+    if (code_size != 0) { // an empty buffer may have no storage
+        std::memcpy(out, a.bufferData(), code_size);
+    }
 
     auto put32 = [&](std::uint32_t at, std::int64_t v) {
         std::int32_t v32 = static_cast<std::int32_t>(v);

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers the handlers of the library share.
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "qeld/dl/gbi.h"
 
@@ -63,5 +65,21 @@ inline void setConsoleU16(uint8_t* words, uint32_t offset, uint16_t value) {
     __builtin_memcpy(words + (offset ^ 2), &value, 2);
 }
 inline void setConsoleU8(uint8_t* words, uint32_t offset, uint8_t value) { words[offset ^ 3] = value; }
+
+} // namespace QELD
+
+namespace QELD {
+
+/// Cycle types of other mode H bits 20-21 that sample and draw no combined texel.
+constexpr uint32_t CycleTypeCopy = 2;
+constexpr uint32_t CycleTypeFill = 3;
+
+/// A message of the workload's list, formatted into at most 255 characters.
+template <typename... Args>
+std::string formatWorkloadMessage(const char* format, Args... args) {
+    char text[256];
+    snprintf(text, sizeof(text), format, args...);
+    return text;
+}
 
 } // namespace QELD

@@ -15,8 +15,7 @@ namespace QELD {
 
 namespace {
 
-constexpr uint32_t kCycleCopy = 2;
-constexpr uint32_t kCycleFill = 3;
+constexpr uint32_t kPointLighting = 0x400000;
 
 uint32_t cycleType(uint32_t otherModeH) { return (otherModeH >> 20) & 3; }
 
@@ -78,13 +77,34 @@ void fillTile(const TileDescriptor& tile, bool copyMode, TextureRecord& texture,
     params.identityFloats[1] = 1.0f / float(1u << std::min<uint32_t>(tile.shiftt, 7));
 }
 
+// Points the record at the tile copy that holds the tile's TMEM, when one does; true when the
+// tile reads TMEM words of a framebuffer the current pair draws into.
+bool findTileCopy(FramebufferManager& manager, const TileDescriptor& tile, uint32_t tlut, TextureRecord& texture) {
+    if (manager.tmemRanges.empty()) return false;
+    const bool rgba32 = tile.fmt == 0 && tile.siz == 3;
+    const uint32_t lineWidth = uint32_t(tile.line) << (4 - std::min<uint32_t>(tile.siz, 3) + (rgba32 ? 1 : 0));
+    const uint32_t rows = tileTexels(tile.ult, tile.lrt);
+    const uint32_t start = tile.tmem & 511;
+    const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(start) + uint64_t(tile.line) * rows, 512));
+    TMEMTileCopy copy;
+    const bool found = manager.findTMEMTileCopy(copy, start, end, lineWidth, tile.siz, tile.fmt, tlut != 0, tile.palette);
+    if (found) {
+        texture.fromTileCopy = 1;
+        texture.hash = copy.tileCopyId;
+        texture.copyWidth = uint16_t(std::min<uint32_t>(copy.texelOffset, 0xFFFF));
+        texture.copyHeight = uint16_t(std::min<uint32_t>(copy.height, 0xFFFF));
+    }
+    texture.samplesFramebuffer = found || copy.paletteFromFramebuffer ? 1 : 0;
+    return copy.paletteFromFramebuffer;
+}
+
 } // namespace
 
 bool State::combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle) {
     const uint32_t h = uint32_t(otherMode >> 32);
     const uint32_t cycle = cycleType(h);
-    if (cycle == kCycleCopy) return tile == 0;
-    if (cycle == kCycleFill) return false;
+    if (cycle == CycleTypeCopy) return tile == 0;
+    if (cycle == CycleTypeFill) return false;
     const uint32_t w0 = uint32_t(combine), w1 = uint32_t(combine >> 32);
     uint32_t texels = texelsOfCycle(w0, w1, 0);
     if (cycle == 1) {
@@ -130,6 +150,17 @@ void State::flush() {
         }
         group.count++;
         writeRecord(data.extendedGroups[extendedGroup], group);
+    }
+    if (drawCall.lightsFlag != 0) {
+        // Lights 0 to count - 1 are directional; the ambient light follows them.
+        const uint32_t pairIndex = w.lastFramebufferPairIndex();
+        if (pairLightSummaries.size() <= pairIndex) pairLightSummaries.resize(pairIndex + 1);
+        LightSummary& summary = pairLightSummaries[pairIndex];
+        const uint32_t count = std::min<uint32_t>(rsp.lightCount, RSP::kLights - 1);
+        const bool pointLighting =
+            currentGBIPointLighting() == 1 && (drawCall.head.geometryMode & kPointLighting) != 0;
+        for (uint32_t i = 0; i < count; i++) summary.addDirectional(rsp.lights, i, pointLighting);
+        summary.addAmbient(rsp.lights, count);
     }
     if (drawCall.vertexTestMode == 2) {
         w.vertexTest.active = false;
@@ -204,12 +235,20 @@ void State::applyChanges() {
         d.head.tileCount = count;
         data.tileParams.resize(base + count);
         data.textures.resize(base + count);
-        const bool copyMode = cycleType(d.head.otherModeHigh) == kCycleCopy;
+        const bool copyMode = cycleType(d.head.otherModeHigh) == CycleTypeCopy;
+        const uint32_t tlut = d.head.otherModeHigh & 0xC000;
+        FramebufferPair& pair = workload_->framebufferPairs[workload_->lastFramebufferPairIndex()];
         for (uint32_t i = 0; i < count; i++) {
             const TileDescriptor& tile = rdp.tiles[(d.textureTile + i) & 7];
             TextureRecord texture;
             TileRecord params;
-            if (tile.line != 0) fillTile(tile, copyMode, texture, params);
+            if (tile.line != 0) {
+                fillTile(tile, copyMode, texture, params);
+                texture.tlut = tlut != 0 ? 1 : 0;
+                if (findTileCopy(framebufferManager, tile, tlut, texture)) pair.separatePass = true;
+                // The full sync hashes what no tile copy provides.
+                if (texture.fromTileCopy == 0) workload_->pendingTextureIndices.push_back(base + i);
+            }
             writeRecord(data.textures[base + i], texture);
             writeTileRecord(data.tileParams[base + i], params);
         }
@@ -217,10 +256,30 @@ void State::applyChanges() {
     changeMask = 0;
 }
 
+void State::movePendingIntoPair(FramebufferPair& pair) {
+    DrawData& data = workload_->drawData;
+    for (const FramebufferOperation& copy : pendingTileCopies) {
+        pair.tileCopies.push_back(uint32_t(data.tileCopies.size()));
+        data.tileCopies.emplace_back();
+        writeRecord(data.tileCopies.back(), copy.region);
+        workloadTileCopies.push_back(copy);
+    }
+    pendingTileCopies.clear();
+    for (const RecordBytes<16>& upload : pendingUploadRecords) {
+        pair.framebufferUploads.push_back(uint32_t(data.framebufferUploads.size()));
+        data.framebufferUploads.push_back(upload);
+    }
+    pendingUploadRecords.clear();
+    pair.uploadIndices.insert(pair.uploadIndices.end(), pendingUploadIndices.begin(), pendingUploadIndices.end());
+    pendingUploadIndices.clear();
+}
+
 void State::endFramebufferPair(uint32_t reason) {
     Workload& w = *workload_;
     FramebufferPair& pair = w.framebufferPairs[w.lastFramebufferPairIndex()];
     pair.endReason = reason;
+    // Without a pair the full sync makes one for what is pending.
+    if (w.framebufferPairCount != 0) movePendingIntoPair(pair);
     if (!pair.drawnArea.isNull()) {
         // The drawn area's bottom when the scissor gives fewer rows.
         const int32_t rows = std::max(pair.scissor.isNull() ? 0 : pair.scissor.bottomPixel(true),

@@ -11,6 +11,7 @@
 #include "qeld/dl/state.h"
 #include "qeld/dl/tmem_loads.h"
 #include "qeld/textures/texture_cache.h"
+#include "dl_internal.h"
 
 namespace QELD {
 
@@ -19,13 +20,6 @@ namespace {
 // The manager's addresses are 32-bit; a range past them reads as reaching the top.
 uint32_t clampAddress(uint64_t address) { return uint32_t(std::min<uint64_t>(address, UINT32_MAX)); }
 
-template <typename... Args>
-std::string formatMessage(const char* format, Args... args) {
-    char text[256];
-    snprintf(text, sizeof(text), format, args...);
-    return text;
-}
-
 } // namespace
 
 void RDP::warnPixelSize(const char* command, uint8_t tile) {
@@ -33,7 +27,7 @@ void RDP::warnPixelSize(const char* command, uint8_t tile) {
     if (!state->developerMode() || tiles[tile].siz == textureImage.siz) return;
     state->workload().messages.push_back(
         {index,
-         formatMessage("Load Operation #%u: %s called with texture image siz %u and tile descriptor #%u with siz %u. "
+         formatWorkloadMessage("Load Operation #%u: %s called with texture image siz %u and tile descriptor #%u with siz %u. "
                        "Pixel size mismatch might not work correctly.",
                        index, command, uint32_t(textureImage.siz), uint32_t(tile), uint32_t(tiles[tile].siz)),
          0});
@@ -84,7 +78,7 @@ void RDP::loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint1
         std::vector<WorkloadMessage>& messages = state->workload().messages;
         if (textureImage.siz != 2) {
             messages.push_back({index,
-                                formatMessage("Load Operation #%u: RDP::loadTLUT called with incorrect texture image siz "
+                                formatWorkloadMessage("Load Operation #%u: RDP::loadTLUT called with incorrect texture image siz "
                                               "%u. Loading TLUTs that don't use 16-bit formats might not work correctly.",
                                               index, uint32_t(textureImage.siz)),
                                 0});
@@ -92,7 +86,7 @@ void RDP::loadTLUT(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint1
         if (t.siz != 0) {
             messages.push_back(
                 {index,
-                 formatMessage("Load Operation #%u: RDP::loadTLUT called with incorrect tile descriptor #%u with siz "
+                 formatWorkloadMessage("Load Operation #%u: RDP::loadTLUT called with incorrect tile descriptor #%u with siz "
                                "%u. Loading TLUTs that don't use 4-bit formats as their tile size might not work "
                                "correctly.",
                                index, uint32_t(tile), uint32_t(t.siz)),
@@ -272,26 +266,27 @@ bool RDP::checkBackgroundReplacement(uint8_t tile, uint16_t uls, uint16_t ult, u
     return inside && cache != nullptr && cache->hasReplacement(hash);
 }
 
-void State::replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady) {
+void State::replayLoadsTo(const Workload& workload, size_t& next, size_t count) {
     const RDRAMView view{rdram, rdramSize};
     const std::vector<RecordBytes<48>>& loads = workload.drawData.loadOperations;
+    for (count = std::min(count, loads.size()); next < count; next++) {
+        const LoadOperation load = readRecord<LoadOperation>(loads[next]);
+        rdp.loadHistory[load.tile.tmem % 512] = load;
+        replayLoad(rdp.tmem, view, load);
+    }
+}
+
+void State::replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady) {
     size_t next = 0;
-    const auto replayTo = [&](size_t count) {
-        for (count = std::min(count, loads.size()); next < count; next++) {
-            const LoadOperation load = readRecord<LoadOperation>(loads[next]);
-            rdp.loadHistory[load.tile.tmem % 512] = load;
-            replayLoad(rdp.tmem, view, load);
-        }
-    };
     // Draw calls are numbered in drawing order, so their load counts never fall.
     const std::vector<RecordBytes<404>>& drawCalls = workload.drawData.drawCalls;
     for (uint32_t i = 0; i < drawCalls.size(); i++) {
         uint32_t count;
         std::memcpy(&count, drawCalls[i].bytes + offsetof(DrawCallRecord, loadOperationCount), sizeof(count));
-        replayTo(count);
+        replayLoadsTo(workload, next, count);
         if (drawCallReady) drawCallReady(i);
     }
-    replayTo(loads.size());
+    replayLoadsTo(workload, next, workload.drawData.loadOperations.size());
 }
 
 } // namespace QELD

@@ -29,7 +29,15 @@ void State::setup(const StateSetup& setup) {
     setup_ = setup;
     triangleHistogram.reset();
     if (setup.frameDump != nullptr) triangleHistogram = std::make_unique<TriangleHistogram>(*setup.frameDump);
+    updateMultisampling(setup.multisampling);
     useCurrentWorkload();
+}
+
+void State::updateMultisampling(const vlarn::RenderMultisampling& multisampling) {
+    setup_.multisampling = multisampling;
+    // Only 1, 2, 4 and 8 samples name a log2; any other count leaves it.
+    const uint32_t count = multisampling.sampleCount;
+    if (count != 0 && (count & (count - 1)) == 0 && count <= 8) sampleCountLog2 = uint32_t(__builtin_ctz(count));
 }
 
 void State::useCurrentWorkload() {
@@ -42,6 +50,8 @@ void State::useCurrentWorkload() {
     }
     workload_->begin(this);
     extendedGroup = -1;
+    workloadTileCopies.clear();
+    for (LightSummary& summary : pairLightSummaries) summary.reset();
 }
 
 uint8_t State::currentGBIPointLighting() const {
@@ -86,25 +96,22 @@ void State::setExtendedOpcode(uint8_t value) {
     if (setup_.interpreter != nullptr) setup_.interpreter->extendedOpcode = value;
 }
 
-void State::fullSync() {
-    flush();
-    // The builder's end of list: the last pair ends with reason 5.
-    endFramebufferPair(5);
-    replayLoadOperations(*workload_);
-    if (fullSyncHook) fullSyncHook(*this);
-    rsp.resetExtended();
-    WorkloadQueue* queue = setup_.workloadQueue;
-    if (queue == nullptr) return;
-    Workload& workload = *workload_;
-    workload.workloadId = ++workloadCounter;
-    // Drawn once the present before it was shown.
-    workload.presentId = presentCounter;
-    queue->advanceToNextWorkload();
-    useCurrentWorkload();
-    drawCall.loadOperationCount = 0;
+void State::recordVI(const VI& vi) {
+    const bool changed = vi.differs(viState.last);
+    viState.last = vi;
+    if (!vi.isDisplaying()) return;
+    if (!changed) {
+        viState.unchangedCount++;
+        return;
+    }
+    viState.history.pushInterval(viState.unchangedCount + 1);
+    viState.history.push(vi, 0);
+    viState.unchangedCount = 0;
+    viState.recordShown(framebufferManager.resolveVIAddress(vi), uint16_t(vi.width), uint8_t(vi.pixelSize()));
 }
 
 void State::updateScreen(const VI& vi, bool repeated) {
+    if (!repeated) recordVI(vi);
     PresentQueue* presentQueue = setup_.presentQueue;
     if (presentQueue == nullptr) return;
     PresentQueue::Present& present = presentQueue->writeSlot();

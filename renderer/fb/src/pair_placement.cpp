@@ -88,6 +88,18 @@ vlarn::RenderViewport placeViewport(const FixedRect& rect, uint16_t leftOrigin, 
     return viewport;
 }
 
+FixedRect viewportRectangle(const ViewportRecord& viewport, const int16_t (&clipRatios)[4], const FixedRect& scissor) {
+    const float* scale = &viewport.scale.x;
+    const float* translate = &viewport.translate.x;
+    auto corner = [&](uint32_t axis, int16_t ratio) {
+        return int32_t(std::lround((translate[axis] - float(ratio) * scale[axis]) * 4.0f));
+    };
+    const int32_t x0 = corner(0, clipRatios[0]), y0 = corner(1, clipRatios[1]);
+    const int32_t x1 = corner(0, clipRatios[2]), y1 = corner(1, clipRatios[3]);
+    const FixedRect rect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
+    return rect.intersection(scissor);
+}
+
 float pairAspectScale(const FixedRect& scissor, float nativeAspect, float outputAspect) {
     if (scissor.isNull() || !(nativeAspect > 0.0f) || !(outputAspect > 0.0f)) return 1.0f;
     const int32_t height = scissor.pixelHeight(false, true);

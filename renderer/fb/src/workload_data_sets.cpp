@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "qeld/fb/matrix_math.h"
+#include "qeld/fb/pair_placement.h"
 #include "qeld/fb/transform_interpolation.h"
 #include "shaders/raster_records.h"
 
@@ -169,6 +170,118 @@ void WorkloadWorldTransformSet::addUploads(uint32_t slot, const Workload& worklo
     uploads.push_back(storageUpload(previous.data(), previous.size(), sizeof(mat4), out.previousWorldBuffers));
     uploads.push_back(storageUpload(out.inverseTransposes.data(), out.inverseTransposes.size(), sizeof(mat4),
                                     out.inverseTransposeBuffers));
+}
+
+float WorkloadProjectionSet::horizontalFactor(const Workload& workload, uint32_t pair,
+                                              const ProjectionRecord& projection, float aspect) {
+    const DrawData& data = workload.drawData;
+    const uint32_t index = projection.projectionIndex;
+    const float squeeze = aspect > 0.0f ? 1.0f / aspect : 1.0f;
+    uint8_t mode = 0;
+    if (index < data.projectionGroupIndices.size() && data.projectionGroupIndices[index] < data.groups.size()) {
+        mode = data.groups[data.projectionGroupIndices[index]].settings[Aspect];
+    }
+    if (mode == 2) return squeeze;
+    if (mode == 1) return 1.0f;
+    if (index >= data.viewports.size() || size_t(index) * 4 + 4 > data.clipRatioSets.size() ||
+        index >= data.viewportOrigins.size() || pair >= workload.framebufferPairs.size()) {
+        return 1.0f;
+    }
+    const int16_t ratios[4] = {data.clipRatioSets[index * 4], data.clipRatioSets[index * 4 + 1],
+                               data.clipRatioSets[index * 4 + 2], data.clipRatioSets[index * 4 + 3]};
+    const FixedRect area = viewportRectangle(data.viewports[index], ratios, projection.scissor);
+    const FixedRect& pairScissor = workload.framebufferPairs[pair].scissor;
+    const bool fullWidth = !area.isEmpty() && !pairScissor.isNull() && area.left <= pairScissor.left &&
+                           area.right >= pairScissor.right && area.right - area.left > area.bottom - area.top &&
+                           data.viewportOrigins[index] == NoOrigin;
+    return fullWidth ? squeeze : 1.0f;
+}
+
+void WorkloadProjectionSet::process(const WorkloadDataSetContext& context) {
+    if (context.workloads == nullptr || context.matching == nullptr) return;
+    for (uint32_t slot : frameSlots(context)) {
+        const DrawData& data = context.workloads[slot].drawData;
+        Output& out = outputs_[slot];
+        out.view = data.views;
+        out.projection = data.projections;
+        out.viewProjection = data.projectionTransforms;
+        out.previousView = data.views;
+        out.previousProjection = data.projections;
+        out.previousViewProjection = data.projectionTransforms;
+    }
+    for (const std::vector<ProjectionGroup>* groups : {&context.matching->groups1, &context.matching->groups2}) {
+        for (const ProjectionGroup& group : *groups) {
+            for (const ProjectionRef& ref : group) {
+                if (ref.slot >= SlotCount) continue;
+                const Workload& workload = context.workloads[ref.slot];
+                const DrawData& data = workload.drawData;
+                if (ref.pair >= workload.framebufferPairs.size()) continue;
+                const FramebufferPair& pair = workload.framebufferPairs[ref.pair];
+                if (ref.projection >= pair.projectionCount) continue;
+                const ProjectionRecord& record = pair.projections[ref.projection];
+                const uint32_t index = record.projectionIndex;
+                Output& out = outputs_[ref.slot];
+                if (record.scissor.isNull() || index >= out.view.size() || index >= out.projection.size() ||
+                    index >= out.viewProjection.size()) {
+                    continue;
+                }
+                const float l = horizontalFactor(workload, ref.pair, record, context.aspect);
+                mat4 view = data.views[index];
+                mat4 projection = data.projections[index];
+                const CameraOverride& camera = workload.cameraOverride;
+                const bool overridden = camera.active && record.type == 1 && index < data.projectionGroupIndices.size() &&
+                                        data.projectionGroupIndices[index] == camera.groupIndex;
+                if (overridden) {
+                    view = camera.view;
+                    projection = camera.projection;
+                }
+                for (int row = 0; row < 4; row++) projection[row][0] *= l;
+                mat4 previousView = view, previousProjection = projection;
+                const WorkloadMatch* match = camera.active ? nullptr : validMatch(context, ref.slot);
+                const TransformInterpolation* entry =
+                    match != nullptr && index < match->viewInterp.size() && match->viewInterp[index].matched
+                        ? &match->viewInterp[index]
+                        : nullptr;
+                const DrawData* previousData =
+                    entry != nullptr && match->prevSlot < SlotCount ? &context.workloads[match->prevSlot].drawData : nullptr;
+                if (previousData != nullptr && entry->previousIndex < previousData->views.size() &&
+                    entry->previousIndex < previousData->projections.size()) {
+                    const mat4& before = previousData->views[entry->previousIndex];
+                    const mat4 newest = view;
+                    view = transformAtWeight(*entry, context.weight, before, newest);
+                    previousView = transformAtWeight(*entry, context.previousWeight, before, newest);
+                    // A view record whose perspective flag is set marks a projection that changed.
+                    if (entry->perspectiveFlag != 0) {
+                        mat4 earlier = previousData->projections[entry->previousIndex];
+                        for (int row = 0; row < 4; row++) earlier[row][0] *= l;
+                        const mat4 current = projection;
+                        for (int row = 0; row < 4; row++) {
+                            for (int column = 0; column < 4; column++) {
+                                const float a = earlier[row][column], b = current[row][column];
+                                projection[row][column] = a + (b - a) * context.weight;
+                                previousProjection[row][column] = a + (b - a) * context.previousWeight;
+                            }
+                        }
+                    } else {
+                        previousProjection = projection;
+                    }
+                }
+                out.view[index] = view;
+                out.projection[index] = projection;
+                out.previousView[index] = previousView;
+                out.previousProjection[index] = previousProjection;
+                out.viewProjection[index] = Matrix4x4::multiply(view, projection);
+                out.previousViewProjection[index] = Matrix4x4::multiply(previousView, previousProjection);
+            }
+        }
+    }
+}
+
+void WorkloadProjectionSet::addUploads(uint32_t slot, const Workload&, const WorkloadDataSetContext&,
+                                       std::vector<BufferUpload>& uploads) {
+    Output& out = outputs_[slot];
+    uploads.push_back(storageUpload(out.viewProjection.data(), out.viewProjection.size(), sizeof(mat4),
+                                    out.viewProjectionBuffers));
 }
 
 } // namespace QELD

@@ -4,6 +4,7 @@ namespace QELD {
 
 void Workload::reset() {
     state = nullptr;
+    cameraOverride = CameraOverride();
     framebufferPairCount = 0;
     drawCallCounter = 0;
     rate = 0;
@@ -11,6 +12,14 @@ void Workload::reset() {
     lastFinishedWorkload = 0;
     extendedFlags = 0;
     extendedScale = 1.0f;
+    extendedOffset[0] = extendedOffset[1] = 8092.0f;
+    skipShaderRequests = 0;
+    copyToRAM = false;
+    shown = false;
+    shownAddress = 0;
+    offscreenOnly = false;
+    syncCounter = 0;
+    drawCallKeys.clear();
     messages.clear();
     replacementHashes.clear();
     pendingTextureIndices.clear();

@@ -1,4 +1,4 @@
-// RSP vertex modification. Stand-in until the framebuffer renderer lands: the interface is final; this body writes each
+// RSP vertex modification. Stand-in with its final interface; this body writes each
 // modification's screen position (words: vertex index, then x, y, z as floats).
 struct RSPModifyCB {
     uint modifyCount;

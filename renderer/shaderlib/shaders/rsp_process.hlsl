@@ -1,4 +1,4 @@
-// RSP vertex processing for interpolated frames. Stand-in until the framebuffer renderer lands: the interface is final; this body
+// RSP vertex processing for interpolated frames. Stand-in with its final interface; this body
 // transforms each vertex by its blended world and view-projection transforms and passes its
 // texture coordinates and colour through.
 #include "rsp_records.hlsli"

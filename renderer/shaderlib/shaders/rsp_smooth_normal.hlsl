@@ -1,4 +1,4 @@
-// RSP smooth normals. Stand-in until the framebuffer renderer lands: the interface is final; this body adds each triangle's face
+// RSP smooth normals. Stand-in with its final interface; this body adds each triangle's face
 // normal to its three vertices.
 struct RSPSmoothNormalCB {
     uint indexStart;

@@ -1,5 +1,5 @@
-// RSP vertex depth test against the background depth (MS: multisampled depth). Stand-in until the
-// framebuffer renderer lands (the interface is final); this body keeps the faces when the vertex lies in front of the depth.
+// RSP vertex depth test against the background depth (MS: multisampled depth). Stand-in with its
+// final interface; this body keeps the faces when the vertex lies in front of the depth.
 struct RSPVertexTestZCB {
     float2 resolutionScale;
     uint vertexIndex;

@@ -82,27 +82,42 @@ int4 toByte(float4 value) {
     return int4(round(saturate(value) * 255.0));
 }
 
+// RenderFlags bits read here.
+static const uint FlagUsesHDR = 1u << 29;
+
+// High-precision colour: the targets keep more than 8 bits per channel, so colours go through the
+// combiner and the blender unrounded.
+bool highPrecision(RenderParams rp) {
+    return (rp.flags & FlagUsesHDR) != 0u;
+}
+
+// A colour on the combiner's scale of 0 to 255: whole steps unless in high precision.
+float4 toChannel(float4 value, bool highPrecision) {
+    const float4 scaled = saturate(value) * 255.0;
+    return highPrecision ? scaled : round(scaled);
+}
+
 int signExtend9(int value) {
     return (value & 0x100) != 0 ? (value | ~0x1FF) : (value & 0x1FF);
 }
 
 struct CombinerInputs {
-    int4 combined;
-    int4 texel0;
-    int4 texel1;
-    int4 prim;
-    int4 shade;
-    int4 env;
-    int4 keyCenter;
-    int4 keyScale;
-    int noise;
-    int lodFraction;
-    int primLodFraction;
-    int k4;
-    int k5;
+    float4 combined;
+    float4 texel0;
+    float4 texel1;
+    float4 prim;
+    float4 shade;
+    float4 env;
+    float4 keyCenter;
+    float4 keyScale;
+    float noise;
+    float lodFraction;
+    float primLodFraction;
+    float k4;
+    float k5;
 };
 
-int3 colorInputA(uint sel, CombinerInputs c) {
+float3 colorInputA(uint sel, CombinerInputs c) {
     switch (sel) {
     case 0u: return c.combined.rgb;
     case 1u: return c.texel0.rgb;
@@ -110,13 +125,13 @@ int3 colorInputA(uint sel, CombinerInputs c) {
     case 3u: return c.prim.rgb;
     case 4u: return c.shade.rgb;
     case 5u: return c.env.rgb;
-    case 6u: return int3(256, 256, 256);
-    case 7u: return int3(c.noise, c.noise, c.noise);
-    default: return int3(0, 0, 0);
+    case 6u: return float3(256, 256, 256);
+    case 7u: return float3(c.noise, c.noise, c.noise);
+    default: return float3(0, 0, 0);
     }
 }
 
-int3 colorInputB(uint sel, CombinerInputs c) {
+float3 colorInputB(uint sel, CombinerInputs c) {
     switch (sel) {
     case 0u: return c.combined.rgb;
     case 1u: return c.texel0.rgb;
@@ -125,12 +140,12 @@ int3 colorInputB(uint sel, CombinerInputs c) {
     case 4u: return c.shade.rgb;
     case 5u: return c.env.rgb;
     case 6u: return c.keyCenter.rgb;
-    case 7u: return int3(c.k4, c.k4, c.k4);
-    default: return int3(0, 0, 0);
+    case 7u: return float3(c.k4, c.k4, c.k4);
+    default: return float3(0, 0, 0);
     }
 }
 
-int3 colorInputC(uint sel, CombinerInputs c) {
+float3 colorInputC(uint sel, CombinerInputs c) {
     switch (sel) {
     case 0u: return c.combined.rgb;
     case 1u: return c.texel0.rgb;
@@ -145,14 +160,14 @@ int3 colorInputC(uint sel, CombinerInputs c) {
     case 10u: return c.prim.aaa;
     case 11u: return c.shade.aaa;
     case 12u: return c.env.aaa;
-    case 13u: return int3(c.lodFraction, c.lodFraction, c.lodFraction);
-    case 14u: return int3(c.primLodFraction, c.primLodFraction, c.primLodFraction);
-    case 15u: return int3(c.k5, c.k5, c.k5);
-    default: return int3(0, 0, 0);
+    case 13u: return float3(c.lodFraction, c.lodFraction, c.lodFraction);
+    case 14u: return float3(c.primLodFraction, c.primLodFraction, c.primLodFraction);
+    case 15u: return float3(c.k5, c.k5, c.k5);
+    default: return float3(0, 0, 0);
     }
 }
 
-int3 colorInputD(uint sel, CombinerInputs c) {
+float3 colorInputD(uint sel, CombinerInputs c) {
     switch (sel) {
     case 0u: return c.combined.rgb;
     case 1u: return c.texel0.rgb;
@@ -160,13 +175,13 @@ int3 colorInputD(uint sel, CombinerInputs c) {
     case 3u: return c.prim.rgb;
     case 4u: return c.shade.rgb;
     case 5u: return c.env.rgb;
-    case 6u: return int3(256, 256, 256);
-    default: return int3(0, 0, 0);
+    case 6u: return float3(256, 256, 256);
+    default: return float3(0, 0, 0);
     }
 }
 
 // Alpha inputs A, B and D; C uses alphaInputC.
-int alphaInputABD(uint sel, CombinerInputs c) {
+float alphaInputABD(uint sel, CombinerInputs c) {
     switch (sel) {
     case 0u: return c.combined.a;
     case 1u: return c.texel0.a;
@@ -179,7 +194,7 @@ int alphaInputABD(uint sel, CombinerInputs c) {
     }
 }
 
-int alphaInputC(uint sel, CombinerInputs c) {
+float alphaInputC(uint sel, CombinerInputs c) {
     switch (sel) {
     case 0u: return c.lodFraction;
     case 1u: return c.texel0.a;
@@ -193,12 +208,15 @@ int alphaInputC(uint sel, CombinerInputs c) {
 }
 
 // (A - B) * C + D on 8-bit channels, where an input of one is 256: the product is rounded at
-// bit 8 and the result clamped to 0-255.
-int combineChannel(int a, int b, int c, int d) {
-    return clamp(((a - b) * c + d * 256 + 0x80) >> 8, 0, 255);
+// bit 8 (kept whole in high precision) and the result clamped to 0-255. The values are whole
+// numbers well inside a float's exact range, so the rounding is the RDP's integer one.
+float combineChannel(float a, float b, float c, float d, bool highPrecision) {
+    // Not contracted, so that the uber and the specialised shaders round alike.
+    precise const float sum = (a - b) * c + d * 256.0;
+    return clamp(highPrecision ? sum / 256.0 : floor((sum + 128.0) / 256.0), 0.0, 255.0);
 }
 
-int4 combineCycle(RenderParams rp, uint cycle, CombinerInputs c) {
+float4 combineCycle(RenderParams rp, uint cycle, CombinerInputs c) {
     uint a, b, cc, d, aa, ab, ac, ad;
     if (cycle == 0u) {
         a = (rp.ccH >> 20) & 0xFu;
@@ -219,21 +237,23 @@ int4 combineCycle(RenderParams rp, uint cycle, CombinerInputs c) {
         ab = (rp.ccL >> 3) & 0x7u;
         ad = rp.ccL & 0x7u;
     }
-    const int3 ca = colorInputA(a, c);
-    const int3 cb = colorInputB(b, c);
-    const int3 ccv = colorInputC(cc, c);
-    const int3 cd = colorInputD(d, c);
-    int4 result;
-    result.r = combineChannel(ca.r, cb.r, ccv.r, cd.r);
-    result.g = combineChannel(ca.g, cb.g, ccv.g, cd.g);
-    result.b = combineChannel(ca.b, cb.b, ccv.b, cd.b);
-    result.a = combineChannel(alphaInputABD(aa, c), alphaInputABD(ab, c), alphaInputC(ac, c), alphaInputABD(ad, c));
+    const float3 ca = colorInputA(a, c);
+    const float3 cb = colorInputB(b, c);
+    const float3 ccv = colorInputC(cc, c);
+    const float3 cd = colorInputD(d, c);
+    const bool keepFractions = highPrecision(rp);
+    float4 result;
+    result.r = combineChannel(ca.r, cb.r, ccv.r, cd.r, keepFractions);
+    result.g = combineChannel(ca.g, cb.g, ccv.g, cd.g, keepFractions);
+    result.b = combineChannel(ca.b, cb.b, ccv.b, cd.b, keepFractions);
+    result.a = combineChannel(alphaInputABD(aa, c), alphaInputABD(ab, c), alphaInputC(ac, c), alphaInputABD(ad, c),
+                              keepFractions);
     return result;
 }
 
 // The combiner: one-cycle mode combines with the second cycle's selectors; two-cycle mode feeds
 // the first cycle's result to the second as the combined input.
-int4 combinePixel(RenderParams rp, CombinerInputs c) {
+float4 combinePixel(RenderParams rp, CombinerInputs c) {
     if (cycleType(rp) == CycleTwo) {
         c.combined = combineCycle(rp, 0u, c);
     }
@@ -241,7 +261,7 @@ int4 combinePixel(RenderParams rp, CombinerInputs c) {
 }
 
 // Alpha compare: threshold (1) against the blend colour's alpha, dithered (3) against the noise.
-bool alphaComparePasses(RenderParams rp, int alpha, int threshold, int noise) {
+bool alphaComparePasses(RenderParams rp, float alpha, float threshold, float noise) {
     const uint mode = rp.omL & 3u;
     if (mode == 1u) {
         return alpha >= threshold;
@@ -252,21 +272,20 @@ bool alphaComparePasses(RenderParams rp, int alpha, int threshold, int noise) {
     return true;
 }
 
-int3 blenderColor(uint sel, int3 pixel, RDPParams rdp) {
+float3 blenderColor(uint sel, RDPParams rdp, bool highPrecision) {
     switch (sel) {
-    case 0u: return pixel;
-    case 2u: return toByte(rdp.blendColor).rgb;
-    case 3u: return toByte(rdp.fogColor).rgb;
-    default: return int3(0, 0, 0);
+    case 2u: return toChannel(rdp.blendColor, highPrecision).rgb;
+    case 3u: return toChannel(rdp.fogColor, highPrecision).rgb;
+    default: return float3(0.0, 0.0, 0.0);
     }
 }
 
-int blenderAlphaA(uint sel, int alpha, int shadeAlpha, RDPParams rdp) {
+float blenderAlphaA(uint sel, float alpha, float shadeAlpha, RDPParams rdp, bool highPrecision) {
     switch (sel) {
     case 0u: return alpha;
-    case 1u: return toByte(rdp.fogColor).a;
+    case 1u: return toChannel(rdp.fogColor, highPrecision).a;
     case 2u: return shadeAlpha;
-    default: return 0;
+    default: return 0.0;
     }
 }
 
@@ -276,7 +295,7 @@ struct BlendValue {
     float memory;
 };
 
-BlendValue blendInput(uint sel, BlendValue previous, RDPParams rdp) {
+BlendValue blendInput(uint sel, BlendValue previous, RDPParams rdp, bool highPrecision) {
     BlendValue v;
     v.color = float3(0.0, 0.0, 0.0);
     v.memory = 0.0;
@@ -285,7 +304,7 @@ BlendValue blendInput(uint sel, BlendValue previous, RDPParams rdp) {
     } else if (sel == 0u) {
         v = previous;
     } else {
-        v.color = float3(blenderColor(sel, int3(0, 0, 0), rdp));
+        v.color = blenderColor(sel, rdp, highPrecision);
     }
     return v;
 }
@@ -328,37 +347,41 @@ BlenderCycle blenderCycle(RenderParams rp, uint cycle) {
 
 // One blender cycle: (P * A + M * B) / (A + B), where B = 0 is one minus A, memory alpha reads
 // as full coverage and 3 is zero; both weights zero give zero.
-BlendValue blendCycle(BlenderCycle sel, BlendValue previous, int alpha, int shadeAlpha, RDPParams rdp) {
-    const int weightA = blenderAlphaA(sel.a, alpha, shadeAlpha, rdp);
-    int weightB;
+BlendValue blendCycle(BlenderCycle sel, BlendValue previous, float alpha, float shadeAlpha, RDPParams rdp,
+                      bool highPrecision) {
+    const float weightA = blenderAlphaA(sel.a, alpha, shadeAlpha, rdp, highPrecision);
+    float weightB;
     switch (sel.b) {
-    case 0u: weightB = 255 - weightA; break;
-    case 1u: weightB = 255; break;
-    case 2u: weightB = 255; break;
-    default: weightB = 0; break;
+    case 0u: weightB = 255.0 - weightA; break;
+    case 1u: weightB = 255.0; break;
+    case 2u: weightB = 255.0; break;
+    default: weightB = 0.0; break;
     }
     BlendValue result;
-    const int total = weightA + weightB;
-    if (total == 0) {
+    const float total = weightA + weightB;
+    if (total == 0.0) {
         result.color = float3(0.0, 0.0, 0.0);
         result.memory = 0.0;
         return result;
     }
-    const float fa = float(weightA) / float(total);
-    const float fb = float(weightB) / float(total);
-    const BlendValue p = blendInput(sel.p, previous, rdp);
-    const BlendValue m = blendInput(sel.m, previous, rdp);
-    result.color = p.color * fa + m.color * fb;
-    result.memory = p.memory * fa + m.memory * fb;
+    const float fa = weightA / total;
+    const float fb = weightB / total;
+    const BlendValue p = blendInput(sel.p, previous, rdp, highPrecision);
+    const BlendValue m = blendInput(sel.m, previous, rdp, highPrecision);
+    precise const float3 color = p.color * fa + m.color * fb;
+    precise const float memory = p.memory * fa + m.memory * fb;
+    result.color = color;
+    result.memory = memory;
     return result;
 }
 
 // The blender: in two-cycle mode the first cycle always blends and the second takes its result
 // as the pixel; the last cycle blends only with forced blending (else a covered pixel takes P).
 // Copy and fill modes do not blend.
-BlendValue blendPixel(RenderParams rp, int3 pixel, int alpha, int shadeAlpha, RDPParams rdp) {
+BlendValue blendPixel(RenderParams rp, float3 pixel, float alpha, float shadeAlpha, RDPParams rdp) {
+    const bool keepFractions = highPrecision(rp);
     BlendValue value;
-    value.color = float3(pixel);
+    value.color = pixel;
     value.memory = 0.0;
     const uint type = cycleType(rp);
     if (type != CycleOne && type != CycleTwo) {
@@ -367,24 +390,24 @@ BlendValue blendPixel(RenderParams rp, int3 pixel, int alpha, int shadeAlpha, RD
     const bool forced = ((rp.omL >> 14) & 1u) != 0u;
     const uint last = type == CycleTwo ? 1u : 0u;
     if (type == CycleTwo) {
-        value = blendCycle(blenderCycle(rp, 0u), value, alpha, shadeAlpha, rdp);
+        value = blendCycle(blenderCycle(rp, 0u), value, alpha, shadeAlpha, rdp, keepFractions);
     }
     const BlenderCycle sel = blenderCycle(rp, last);
     if (forced) {
-        value = blendCycle(sel, value, alpha, shadeAlpha, rdp);
+        value = blendCycle(sel, value, alpha, shadeAlpha, rdp, keepFractions);
     } else {
-        value = blendInput(sel.p, value, rdp);
+        value = blendInput(sel.p, value, rdp, keepFractions);
     }
     return value;
 }
 
 // The alpha the blender and the target see: coverage as alpha (bit 13), times alpha with bit 12.
 // A drawn sample is fully covered.
-int coverageAlpha(RenderParams rp, int alpha) {
+float coverageAlpha(RenderParams rp, float alpha) {
     const bool cvgXAlpha = ((rp.omL >> 12) & 1u) != 0u;
     const bool alphaCvgSel = ((rp.omL >> 13) & 1u) != 0u;
     if (alphaCvgSel && !cvgXAlpha) {
-        return 255;
+        return 255.0;
     }
     return alpha;
 }

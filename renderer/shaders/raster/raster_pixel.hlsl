@@ -6,6 +6,7 @@
 #include "raster_texture.hlsli"
 #include "raster_varyings.hlsli"
 
+[[vk::binding(0, 3)]] ConstantBuffer<FramebufferParams> FbParams;
 #ifdef MULTISAMPLING
 [[vk::binding(2, 3)]] Texture2DMS<float> gBackgroundDepth;
 #else
@@ -28,9 +29,9 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
 ) {
     // Texels per pixel, taken before any invocation can end.
     const float2 uvX = ddx(input.uv), uvY = ddy(input.uv);
-    const float footprint = max(max(abs(uvX.x), abs(uvX.y)), max(abs(uvY.x), abs(uvY.y)));
     const RenderIndices indices = instanceRenderIndices[gConstants.renderIndex];
     const RenderParams rp = getRenderParams(indices.instanceIndex);
+    const float footprint = lodFootprint(rp, uvX, uvY, FbParams.resolutionScale);
     const RDPParams rdp = instanceRDPParams[indices.instanceIndex];
 #ifndef SPECIALIZED
     // Copy mode draws both faces, as its specialised pipeline does.
@@ -47,25 +48,30 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     const uint2 pixel = uint2(input.position.xy);
     const uint type = cycleType(rp);
 
+    const bool keepFractions = highPrecision(rp);
     CombinerInputs c;
-    c.combined = int4(0, 0, 0, 0);
-    c.prim = toByte(rdp.primColor);
-    c.shade = toByte(shadeColor);
-    c.env = toByte(rdp.envColor);
-    c.keyCenter = toByte(rdp.keyCenter);
-    c.keyScale = toByte(rdp.keyScale);
-    c.noise = noiseByte(pixel, FrParams.frameCount);
+    c.combined = float4(0.0, 0.0, 0.0, 0.0);
+    c.prim = toChannel(rdp.primColor, keepFractions);
+    c.shade = toChannel(shadeColor, keepFractions);
+    c.env = toChannel(rdp.envColor, keepFractions);
+    c.keyCenter = toChannel(rdp.keyCenter, keepFractions);
+    c.keyScale = toChannel(rdp.keyScale, keepFractions);
+    c.noise = float(noiseByte(pixel, FrParams.frameCount));
     const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
-    c.lodFraction = lod.fraction;
-    sampleTexels(rp, indices, lod, input.uv, c.texel0, c.texel1);
-    c.primLodFraction = int(round(saturate(rdp.primLOD.x) * 255.0));
-    c.k4 = signExtend9(rdp.convertK45.x);
-    c.k5 = signExtend9(rdp.convertK45.y);
+    c.lodFraction = float(lod.fraction);
+    const float2 uv = sampledCoordinate(rp, input.uv, uvX, uvY, input.position.xy, FbParams.resolutionScale);
+    int4 texel0, texel1;
+    sampleTexels(rp, indices, lod, uv, uvX, uvY, texel0, texel1);
+    c.texel0 = float4(texel0);
+    c.texel1 = float4(texel1);
+    c.primLodFraction = round(saturate(rdp.primLOD.x) * 255.0);
+    c.k4 = float(signExtend9(rdp.convertK45.x));
+    c.k5 = float(signExtend9(rdp.convertK45.y));
 
-    int4 pixelColor;
+    float4 pixelColor;
     if (type == CycleFill) {
-        pixelColor = int4((rdp.fillColor >> 24) & 0xFFu, (rdp.fillColor >> 16) & 0xFFu, (rdp.fillColor >> 8) & 0xFFu,
-                          rdp.fillColor & 0xFFu);
+        pixelColor = float4(uint4((rdp.fillColor >> 24) & 0xFFu, (rdp.fillColor >> 16) & 0xFFu,
+                                  (rdp.fillColor >> 8) & 0xFFu, rdp.fillColor & 0xFFu));
     } else if (type == CycleCopy) {
         pixelColor = c.texel0;
     } else {
@@ -73,7 +79,8 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     }
 
     if (type != CycleFill &&
-        !alphaComparePasses(rp, pixelColor.a, toByte(rdp.blendColor).a, noiseByte(pixel.yx, FrParams.frameCount))) {
+        !alphaComparePasses(rp, pixelColor.a, toChannel(rdp.blendColor, keepFractions).a,
+                            float(noiseByte(pixel.yx, FrParams.frameCount)))) {
         discard;
     }
 
@@ -90,13 +97,14 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
         }
     }
 
-    const int alpha = coverageAlpha(rp, pixelColor.a);
+    const float alpha = coverageAlpha(rp, pixelColor.a);
     RasterOutput output;
     // The target keeps (1 - weight) of its colour; the pixel gives the rest.
     const BlendValue blend = blendPixel(rp, pixelColor.rgb, alpha, c.shade.a, rdp);
     const float weight = saturate(1.0 - blend.memory);
-    const float3 color = weight > 0.0 ? round(blend.color / weight) : float3(0.0, 0.0, 0.0);
-    output.color = float4(clamp(color, 0.0, 255.0) / 255.0, float(alpha) / 255.0);
+    const float3 unweighted = weight > 0.0 ? blend.color / weight : float3(0.0, 0.0, 0.0);
+    const float3 color = keepFractions ? unweighted : round(unweighted);
+    output.color = float4(clamp(color, 0.0, 255.0) / 255.0, alpha / 255.0);
     output.blend = float4(0.0, 0.0, 0.0, weight);
     output.depth = depth;
     return output;

@@ -1,9 +1,11 @@
 // Texture sampling of the raster library: the RDP tile address (shift, clamp, mirror and mask) of
-// a texture coordinate, the texels it selects (from the tile's decoded texture, or decoded here
-// from the raw TMEM bytes for a raw-TMEM tile of a key that samples beyond TMEM) and point, three-point or bilinear
-// filtering of them. Without descriptor indexing tile i of a draw is bound as gTileTexture<i> and
-// raw TMEM is the pool buffer, 4096 bytes per texture slot; with it each tile names its texture
-// in the texture arrays.
+// a texture coordinate, the texels it selects (from the tile's decoded texture, a replacement or a
+// framebuffer copy, or decoded here from the raw TMEM bytes for a raw-TMEM tile of a key that
+// samples beyond TMEM) and point, three-point or bilinear filtering of them, or the GPU's own
+// filter for a tile with a native sampler. Without descriptor indexing tile i of a draw is bound
+// as gTileTexture<i> with gTileSampler<i> and raw TMEM is the pool buffer, 4096 bytes per texture
+// slot; with it each tile names its texture in the texture arrays and native samplers are the
+// linear samplers of set 0.
 
 [[vk::binding(3, 0)]] StructuredBuffer<RDPTile> RDPTiles;
 [[vk::binding(4, 0)]] StructuredBuffer<GPUTile> GPUTiles;
@@ -11,6 +13,15 @@
 #ifdef DESCRIPTOR_INDEXING
 [[vk::binding(0, 1)]] Texture2D<float4> gTextures[8192];
 [[vk::binding(0, 2)]] Texture1D<uint> gTMEM[8192];
+[[vk::binding(7, 0)]] SamplerState gLinearWrapWrapSampler;
+[[vk::binding(8, 0)]] SamplerState gLinearWrapMirrorSampler;
+[[vk::binding(9, 0)]] SamplerState gLinearWrapClampSampler;
+[[vk::binding(10, 0)]] SamplerState gLinearMirrorWrapSampler;
+[[vk::binding(11, 0)]] SamplerState gLinearMirrorMirrorSampler;
+[[vk::binding(12, 0)]] SamplerState gLinearMirrorClampSampler;
+[[vk::binding(13, 0)]] SamplerState gLinearClampWrapSampler;
+[[vk::binding(14, 0)]] SamplerState gLinearClampMirrorSampler;
+[[vk::binding(15, 0)]] SamplerState gLinearClampClampSampler;
 
 uint tmemLoadByte(uint source, uint address) {
     const Texture1D<uint> bytes = gTMEM[min(source, 8191u)];
@@ -34,6 +45,14 @@ uint tmemLoadByte(uint source, uint address) {
 [[vk::binding(5, 1)]] Texture2D<float4> gTileTexture5;
 [[vk::binding(6, 1)]] Texture2D<float4> gTileTexture6;
 [[vk::binding(7, 1)]] Texture2D<float4> gTileTexture7;
+[[vk::binding(8, 1)]] SamplerState gTileSampler0;
+[[vk::binding(9, 1)]] SamplerState gTileSampler1;
+[[vk::binding(10, 1)]] SamplerState gTileSampler2;
+[[vk::binding(11, 1)]] SamplerState gTileSampler3;
+[[vk::binding(12, 1)]] SamplerState gTileSampler4;
+[[vk::binding(13, 1)]] SamplerState gTileSampler5;
+[[vk::binding(14, 1)]] SamplerState gTileSampler6;
+[[vk::binding(15, 1)]] SamplerState gTileSampler7;
 #endif
 #include "shaders/tmem_texels.hlsli"
 
@@ -43,6 +62,8 @@ static const uint FlagDynamicTiles = 1u << 7;
 static const uint FlagSampleBeyondTMEM = 1u << 8;
 static const uint FlagUsesTexture0 = 1u << 17;
 static const uint FlagUsesTexture1 = 1u << 18;
+static const uint FlagUpscale = 1u << 27;
+static const uint FlagScaleLOD = 1u << 28;
 
 // The largest mask the RDP applies.
 static const int MaxTileMask = 10;
@@ -107,8 +128,51 @@ float4 loadTileTexture(uint slot, uint textureIndex, int2 coord) {
 #endif
 }
 
+// Texel (u, v) (0 to 1 over the texture, with its gradients per pixel) of tile slot `slot`
+// through native sampler `number`.
+float4 sampleTileTextureNatively(uint slot, uint textureIndex, uint number, float2 uv, float2 gradX, float2 gradY) {
+#ifdef DESCRIPTOR_INDEXING
+    const Texture2D<float4> image = gTextures[min(textureIndex, 8191u)];
+    switch (number) {
+    case 1u: return image.SampleGrad(gLinearWrapWrapSampler, uv, gradX, gradY);
+    case 2u: return image.SampleGrad(gLinearWrapMirrorSampler, uv, gradX, gradY);
+    case 3u: return image.SampleGrad(gLinearWrapClampSampler, uv, gradX, gradY);
+    case 4u: return image.SampleGrad(gLinearMirrorWrapSampler, uv, gradX, gradY);
+    case 5u: return image.SampleGrad(gLinearMirrorMirrorSampler, uv, gradX, gradY);
+    case 6u: return image.SampleGrad(gLinearMirrorClampSampler, uv, gradX, gradY);
+    case 7u: return image.SampleGrad(gLinearClampWrapSampler, uv, gradX, gradY);
+    case 8u: return image.SampleGrad(gLinearClampMirrorSampler, uv, gradX, gradY);
+    default: return image.SampleGrad(gLinearClampClampSampler, uv, gradX, gradY);
+    }
+#else
+    switch (slot) {
+    case 0u: return gTileTexture0.SampleGrad(gTileSampler0, uv, gradX, gradY);
+    case 1u: return gTileTexture1.SampleGrad(gTileSampler1, uv, gradX, gradY);
+    case 2u: return gTileTexture2.SampleGrad(gTileSampler2, uv, gradX, gradY);
+    case 3u: return gTileTexture3.SampleGrad(gTileSampler3, uv, gradX, gradY);
+    case 4u: return gTileTexture4.SampleGrad(gTileSampler4, uv, gradX, gradY);
+    case 5u: return gTileTexture5.SampleGrad(gTileSampler5, uv, gradX, gradY);
+    case 6u: return gTileTexture6.SampleGrad(gTileSampler6, uv, gradX, gradY);
+    default: return gTileTexture7.SampleGrad(gTileSampler7, uv, gradX, gradY);
+    }
+#endif
+}
+
+bool samplesFramebuffer(GPUTile gpuTile) {
+    return (gpuTile.flags & GPUTileFramebuffer) != 0u;
+}
+
 bool samplesRawTMEM(RenderParams rp, GPUTile gpuTile) {
-    return (rp.flags & FlagSampleBeyondTMEM) != 0u && (gpuTile.flags & GPUTileRawTMEM) != 0u;
+    return !samplesFramebuffer(gpuTile) && (rp.flags & FlagSampleBeyondTMEM) != 0u &&
+           (gpuTile.flags & GPUTileRawTMEM) != 0u;
+}
+
+// The native sampler number of a draw's tile: from the key unless the tiles are dynamic; 0 for
+// numbers past the sampler set.
+uint tileNativeSampler(RenderParams rp, RDPTile tile, uint tileNumber) {
+    const uint number = (rp.flags & FlagDynamicTiles) != 0u ? tile.nativeSampler
+                                                             : (rp.flags >> (tileNumber == 0u ? 19u : 23u)) & 0xFu;
+    return number < NativeSamplerCount ? number : 0u;
 }
 
 // The texel at address `texel` (before clamp, mirror and mask; in the sampled texture's texels,
@@ -131,6 +195,9 @@ int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, G
         texels.palette = uint(tile.palette);
         return int4(decodeTMEMTexel(texels, uint(coord.x), uint(coord.y)));
     }
+    if (samplesFramebuffer(gpuTile)) {
+        coord = (coord + int2(gpuTile.texelShift)) & int2(gpuTile.texelMask);
+    }
     // Never outside the texture.
     const int2 last = max(int2(gpuTile.textureDimensions.xy) - 1, int2(0, 0));
     coord = clamp(coord, int2(0, 0), last);
@@ -148,14 +215,26 @@ bool filtersTexels(RenderParams rp) {
 // half a texel (texel centres at whole coordinates), rounds to 1/32 texel and blends the four
 // nearest taps bilinearly with the linear-filtering flag, else the RDP's three-point triangle of
 // the nearer three.
-int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv) {
+int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv, float2 uvX, float2 uvY) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
     const GPUTile gpuTile = GPUTiles[indices.rdpTileIndex + slot];
-    const bool replaced = (gpuTile.flags & GPUTileReplacement) != 0u && !samplesRawTMEM(rp, gpuTile);
-    const float2 scale = replaced ? max(float2(gpuTile.tcScale), float2(0.0, 0.0)) : float2(1.0, 1.0);
-    const float2 scaled = (uv * float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) -
-                           float2(tile.uls, tile.ult) / 4.0) * scale;
+    const bool framebuffer = samplesFramebuffer(gpuTile);
+    const bool raw = samplesRawTMEM(rp, gpuTile);
+    const bool replaced = (gpuTile.flags & GPUTileReplacement) != 0u && !raw && !framebuffer;
+    const float2 scale = replaced || framebuffer ? max(float2(gpuTile.tcScale), float2(0.0, 0.0)) : float2(1.0, 1.0);
+    const float2 shifted = uv * float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt));
+    const float2 corner = float2(tile.uls, tile.ult) / 4.0;
+    // A framebuffer copy scales the corner per axis by its own factor.
+    const float2 scaled = framebuffer ? shifted * scale - corner * max(float2(gpuTile.ulScale), float2(0.0, 0.0))
+                                      : (shifted - corner) * scale;
+    const uint native = tileNativeSampler(rp, tile, tileNumber);
+    if (filtersTexels(rp) && native != 0u && !raw && !framebuffer) {
+        const float2 size = max(float2(gpuTile.textureDimensions.xy), float2(1.0, 1.0));
+        const float2 perTexel = float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) * scale / size;
+        return toByte(sampleTileTextureNatively(slot, gpuTile.textureIndex, native, scaled / size, uvX * perTexel,
+                                                uvY * perTexel));
+    }
     if (!filtersTexels(rp)) {
         return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
     }
@@ -182,10 +261,12 @@ int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 
 
 // The tiles of texel 0 and texel 1 and the LOD fraction. Without texture LOD (other mode H bit
 // 16) texel 0 takes tile 0 and texel 1 tile 1 (tile 0 again when the draw has one), fraction 0.
-// With it, the footprint (at least the primitive's minimum level) picks tile floor(log2) for
-// texel 0 and the next for texel 1, with the fraction of the way to it; a magnified texel takes
-// tile 0 with fraction 0, and from the draw's last tile on both take the last tile, fraction 255.
-// No tile beyond the draw's tile count is ever chosen.
+// With it, the footprint (at least the primitive's minimum level) picks mip level floor(log2) for
+// texel 0 and the next for texel 1, with the fraction of the way to it; from the draw's last tile
+// on both take the last tile, fraction 255. Detail (bit 18) keeps tile 0 for the detail texture
+// and starts the levels at tile 1. A magnified texel takes tiles 0 and 1 with fraction 0, or with
+// sharpen (bit 17) the footprint's fraction minus one (extrapolating past tile 0) and with detail
+// the footprint's fraction. No tile beyond the draw's tile count is ever chosen.
 struct TextureLOD {
     uint tile0;
     uint tile1;
@@ -202,27 +283,55 @@ TextureLOD textureLOD(RenderParams rp, RenderIndices indices, float footprint, R
     if (((rp.omH >> 16) & 1u) == 0u || (type != CycleOne && type != CycleTwo)) {
         return lod;
     }
+    const bool sharpen = ((rp.omH >> 17) & 1u) != 0u;
+    const bool detail = ((rp.omH >> 18) & 1u) != 0u;
     const float value = max(footprint, rdp.primLOD.y);
     if (!(value >= 1.0)) {
+        if (sharpen || detail) {
+            const int fraction = clamp(int(floor((value >= 0.0 ? value : 0.0) * 256.0)), 0, 255);
+            lod.fraction = sharpen ? fraction - 256 : fraction;
+        }
         return lod;
     }
+    const uint firstLevel = detail ? min(1u, lastTile) : 0u;
     const uint level = uint(clamp(floor(log2(value)), 0.0, 15.0));
-    if (level >= lastTile) {
+    if (firstLevel + level >= lastTile) {
         lod.tile0 = lastTile;
         lod.tile1 = lastTile;
         lod.fraction = 255;
         return lod;
     }
-    lod.tile0 = level;
-    lod.tile1 = level + 1u;
+    lod.tile0 = firstLevel + level;
+    lod.tile1 = lod.tile0 + 1u;
     lod.fraction = clamp(int(floor((value / exp2(float(level)) - 1.0) * 256.0)), 0, 255);
     return lod;
 }
 
+// Texels per pixel for the LOD: at the console's resolution (the target's derivatives times its
+// resolution scale), or at the target's own with scaled LOD.
+float lodFootprint(RenderParams rp, float2 uvX, float2 uvY, float2 resolutionScale) {
+    const float2 scale = (rp.flags & FlagScaleLOD) != 0u ? float2(1.0, 1.0) : resolutionScale;
+    return max(max(abs(uvX.x), abs(uvX.y)) * scale.x, max(abs(uvY.x), abs(uvY.y)) * scale.y);
+}
+
 // Texel 0 and texel 1 of the combiner, zero when the key does not read them or the draw has no
 // tiles; copy mode reads tile 0.
-void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, out int4 texel0,
-                  out int4 texel1) {
+// The texture coordinate a draw samples at: its own, or for a draw that is not upscaled the one at
+// the centre of the console pixel under this target pixel (`position` in target pixels), so that
+// it shows one sample per console pixel.
+float2 sampledCoordinate(RenderParams rp, float2 uv, float2 uvX, float2 uvY, float2 position, float2 resolutionScale) {
+    if ((rp.flags & FlagUpscale) != 0u) {
+        return uv;
+    }
+    const float2 scale = max(resolutionScale, float2(1.0, 1.0));
+    const float2 offset = (floor(position / scale) + 0.5) * scale - position;
+    precise const float2 moved = uv + uvX * offset.x + uvY * offset.y;
+    return moved;
+}
+
+// `uvX` and `uvY` are the coordinate's derivatives per pixel.
+void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, float2 uvX, float2 uvY,
+                  out int4 texel0, out int4 texel1) {
     texel0 = int4(0, 0, 0, 0);
     texel1 = int4(0, 0, 0, 0);
     if (indices.rdpTileCount == 0u) {
@@ -230,9 +339,9 @@ void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2
     }
     const bool copy = cycleType(rp) == CycleCopy;
     if (copy || (rp.flags & FlagUsesTexture0) != 0u) {
-        texel0 = sampleTile(rp, indices, copy ? 0u : lod.tile0, uv);
+        texel0 = sampleTile(rp, indices, copy ? 0u : lod.tile0, uv, uvX, uvY);
     }
     if (!copy && (rp.flags & FlagUsesTexture1) != 0u) {
-        texel1 = sampleTile(rp, indices, lod.tile1, uv);
+        texel1 = sampleTile(rp, indices, lod.tile1, uv, uvX, uvY);
     }
 }

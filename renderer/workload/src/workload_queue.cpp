@@ -32,6 +32,23 @@ void prepareTarget(vlarn::RenderWorker* worker, RenderTarget& target, const Pair
     target.downsampleMultiplier = setup.downsampleMultiplier;
 }
 
+// Stand-in until the full sync hands the queue each pair's draw input for the framebuffer
+// renderer: clears the target to a colour that encodes the workload id (red, green: its low 16
+// bits) and the frame index (blue), each byte over 255.
+void clearWithFrameColor(vlarn::RenderWorker* worker, RenderTarget& target, uint64_t workloadId, uint32_t frameIndex) {
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    target.makeTextureFramebuffer(worker);
+    const float color[4] = {float(workloadId & 0xFF) / 255.0f, float((workloadId >> 8) & 0xFF) / 255.0f,
+                            float(frameIndex & 0xFF) / 255.0f, 1.0f};
+    const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
+    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+    list->setFramebuffer(target.textureFramebuffer.get());
+    list->clearColor(0, color, nullptr, 0);
+    const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
+    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    target.markUsed();
+}
+
 } // namespace
 
 WorkloadQueue::WorkloadQueue()
@@ -467,7 +484,8 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
 
     renderTimeProfiler_.start();
     // The frame's data sets, before its workloads are recorded: world transforms only for an
-    // interpolated frame, tiles and look-ats when matching found deltas of them.
+    // interpolated frame, projections unless the frame is real and the output keeps the game's
+    // aspect, tiles and look-ats when matching found deltas of them.
     WorkloadDataSetContext dataContext;
     dataContext.workloads = workloads_;
     dataContext.matching = &matching_[currentMatch_];
@@ -476,6 +494,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.previousWeight = input.weights.start;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
+    if (dataContext.interpolate || dataContext.aspect != 1.0f) activeDataSets_.push_back(&projectionSet_);
     if (input.matching.tileDeltas) activeDataSets_.push_back(&tileSet_);
     if (input.matching.lookAtDeltas) activeDataSets_.push_back(&lookAtSet_);
     for (WorkloadDataSet* set : activeDataSets_) {
@@ -550,14 +569,13 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 }
                 if (input.interpolationTarget != nullptr) {
                     if (displayTarget != nullptr) {
-                        framebufferRenderer_.recordFrame(worker, *input.interpolationTarget, workload.workloadId,
-                                                         input.frameIndex);
+                        clearWithFrameColor(worker, *input.interpolationTarget, workload.workloadId,
+                                            input.frameIndex);
                     }
                 } else {
                     for (uint32_t p = 0; p < targetCount; p++) {
                         if (pairTargets_[p] != nullptr) {
-                            framebufferRenderer_.recordFrame(worker, *pairTargets_[p], workload.workloadId,
-                                                             input.frameIndex);
+                            clearWithFrameColor(worker, *pairTargets_[p], workload.workloadId, input.frameIndex);
                         }
                     }
                 }

@@ -390,6 +390,41 @@ TEST(Group14_143, ShakeAndSoundForwarders) {
     EXPECT_EQ(other.calls()[0].a[1], 0u);
 }
 
+TEST(Group14_143, PlayerIsPushedOutOfTheRadius) {
+    struct Case {
+        float ox, oz, px, pz, radius;
+        float square, x, z;
+    };
+    // The player's position starts at (100, -20); a distance of the radius or more leaves it.
+    const Case cases[] = {
+        {0, 0, 3, 4, 10, 25, 101.5f, -18},
+        {10, -10, 4, -2, 40, 100, 95.5f, -14},
+        {0, 0, 3, 4, 5, 25, 100, -20},
+        {0, 0, 3, 4, 4, 25, 100, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::vector<float> squares;
+        Fake<fn::func_80323A50> root([&](uint8_t*, velkor_context* ctx) {
+            squares.push_back(get_f32(ctx, 12));
+            set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12)));
+        });
+        Harness h;
+        setup(h);
+        h.rdram.write_f32(O + 0xA0, c.ox);
+        h.rdram.write_f32(O + 0xA8, c.oz);
+        h.rdram.write_f32(player + 0xA0, c.px);
+        h.rdram.write_f32(player + 0xA8, c.pz);
+        h.rdram.write_f32(0x8033B1AC, 100);
+        h.rdram.write_f32(0x8033B1B4, -20);
+        h.float_args(c.radius).call(func_802A3818, {object_pool, Range{0x8033B1AC, 12}});
+        EXPECT_EQ(squares, std::vector<float>{c.square});
+        EXPECT_EQ(h.rdram.f32(0x8033B1AC), c.x);
+        EXPECT_EQ(h.rdram.f32(0x8033B1B4), c.z);
+        EXPECT_EQ(h.rdram.f32(player + 0xA0), c.px);
+    }
+}
+
 TEST(Group14_143, ByteSequencesStartOverAtTheEnd) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 #include "game_test_kit.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -362,4 +363,57 @@ TEST(Group14_182, SampleBufferTableStopsAtItsEnd) {
     EXPECT_EQ(h.rdram.word(0x80226338 + 16 * 95), 0x80300000u);
     EXPECT_EQ(h.rdram.word(0x8022693C), 1u);
     EXPECT_EQ(h.rdram.byte(0x80226948), 95u);
+}
+
+TEST(Group14_182, LayerSetUpInAChannelSlot) {
+    constexpr uint32_t channel = 0x80300000;
+    constexpr uint32_t layer = 0x80310000;
+    constexpr uint32_t slot = channel + 0x44 + 4 * 3;
+    struct Case {
+        uint32_t in_slot, from_list;
+        int32_t v0;
+        bool kept, taken;
+    };
+    const Case cases[] = {
+        {layer, 0, 0, true, false},
+        {0, layer, 0, false, true},
+        {0, 0, -1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in_slot);
+        Fake<fn::func_80319F64> keep;
+        Fake<fn::func_8031BF54> list_take([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.from_list); });
+        Harness h;
+        h.rdram.write_words(slot, {c.in_slot});
+        h.rdram.write_words(channel + 0x78, {0x11223344, 0x80345678});
+        for (uint32_t at = layer; at < layer + 0x70; at += 4) {
+            h.rdram.write_words(at, {0xFFFFFFFF});
+        }
+        h.rdram.write(layer, {0x7F});
+        h.args({channel, 3}).sets({reg::v0}).call(func_8031B940, {{slot, 4}, {layer, 0x70}});
+        EXPECT_EQ(static_cast<int32_t>(h.v0()), c.v0);
+        ASSERT_EQ(keep.calls().size(), c.kept ? 1u : 0u);
+        ASSERT_EQ(list_take.calls().size(), c.taken ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(keep.calls()[0].a[0], layer);
+        } else {
+            EXPECT_EQ(list_take.calls()[0].a[0], 0x80225C98u);
+        }
+        EXPECT_EQ(h.rdram.word(slot), c.in_slot | c.from_list);
+        if (c.v0 != 0) {
+            EXPECT_EQ(h.rdram.word(layer + 0x50), 0xFFFFFFFFu);
+            continue;
+        }
+        // Words of the reset layer: flags 0x8F, +1 = 0, +2 = 128; the copied channel words with
+        // the first byte of +0x14 cleared; 0.5 at +0x28; what the reset leaves stays 0xFF.
+        const std::pair<uint32_t, uint32_t> words[] = {
+            {0x00, 0x8F0080FF}, {0x04, 0x00FFFFFF}, {0x14, 0x00223344}, {0x18, 0x80345678},
+            {0x1C, 0xFFFF0000}, {0x24, 0x00000000}, {0x28, 0x3F000000}, {0x3C, 0x00000000},
+            {0x40, 0x0000FFFF}, {0x44, 0x00000000}, {0x48, 0x00000000}, {0x50, channel},
+            {0x6C, 0x00FFFFFF},
+        };
+        for (const auto& [offset, value] : words) {
+            EXPECT_EQ(h.rdram.word(layer + offset), value) << std::hex << offset;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 #include "velkor/mod_context.h"
 
+#include "n64velkor/live_generator.h"
 #include "n64velkor/symbol_file.h"
+#include "velkor/mod_code_handle.h"
 #include "velkor/mod_events.h"
 #include "velkor/mod_hooks.h"
 #include "velkor/overlays.h"
@@ -326,6 +328,12 @@ void ModContext::close_mods() {
     {
         // The save thread reads configurations under this lock.
         std::lock_guard storage_lock(mod_config_storage_mutex);
+        // Loaded mod code may still run in the game: it outlives its mod.
+        if (loaded_game_index != -1) {
+            for (ModHandle& mod : opened_mods) {
+                if (mod.code_handle) retained_code_handles.push_back(std::move(mod.code_handle));
+            }
+        }
         opened_mods.clear();
     }
     opened_mods_order.clear();
@@ -337,21 +345,31 @@ void ModContext::close_mods() {
 
 // Loading.
 
-std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode, uint8_t*,
-                                                       int32_t, uint32_t& ram_used) {
-    // Selection, the version check, the ROM patch and the dependency checks. Placing,
-    // linking and hooking mod code are not built yet: code mods are selected but their
-    // code is not placed, and no RDRAM is used.
+std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, std::string_view game_mode,
+                                                       uint8_t* rdram, int32_t load_address, uint32_t& ram_used) {
     ram_used = 0;
-    num_events = overlays::num_base_events();
-    loaded_code_mods.clear();
-    // The ROM image before any patch, kept for the whole call for the hook stage.
+    // The ROM image that mods with hooks need, kept for the whole call: the provider's, or
+    // the stored one as it was before any ROM patch (the game's code in RDRAM came from it).
+    std::vector<uint8_t> provided_rom;
+    if (game.has_mod_rom_provider && game.mod_rom_provider) {
+        provided_rom = game.mod_rom_provider(get_rom());
+    }
     std::vector<uint8_t> pre_patch_rom;
 
     const int64_t game_index = game_index_of(game.mod_game_id);
     if (game_index == -1) {
         return {{game.mod_game_id, ModLoadError::InvalidGame, ""}};
     }
+    // Decided by the load itself, not by the replacements: mods that replace nothing
+    // must not be placed a second time under the heap.
+    if (loaded_game_index != -1) {
+        std::printf("Mods already loaded!\n");
+        std::fflush(stdout);
+        ram_used = loaded_ram_used;
+        return {};
+    }
+    num_events = overlays::num_base_events();
+    loaded_code_mods.clear();
 
     std::vector<ModLoadErrorDetails> errors;
     std::vector<size_t> selected;
@@ -388,43 +406,22 @@ std::vector<ModLoadErrorDetails> ModContext::load_mods(const GameEntry& game, st
         }
     }
     if (errors.empty()) {
-        read_code_mod_symbols(errors);
+        const std::span<const uint8_t> rom_image = game.has_mod_rom_provider ? std::span<const uint8_t>(provided_rom)
+                                                   : !pre_patch_rom.empty() ? std::span<const uint8_t>(pre_patch_rom)
+                                                                            : get_rom();
+        load_code_mods(rdram, static_cast<uint32_t>(load_address), rom_image, ram_used, errors);
     }
     if (!errors.empty()) {
         unload_mods();
+        ram_used = 0;
         return errors;
     }
     set_num_events(num_events);
+    sort_event_callbacks(*this);
+    sort_hook_callbacks(*this);
     loaded_game_index = game_index;
+    loaded_ram_used = ram_used;
     return {};
-}
-
-void ModContext::read_code_mod_symbols(std::vector<ModLoadErrorDetails>& errors) {
-    base_event_indices.assign(opened_mods.size(), 0);
-    const N64Velkor::SectionsByRom& sections_by_rom = overlays::get_code_sections_by_rom();
-    for (size_t mod_index : loaded_code_mods) {
-        ModHandle& mod = opened_mods[mod_index];
-        base_event_indices[mod_index] = static_cast<uint32_t>(num_events);
-        bool syms_exist = false;
-        bool binary_exists = false;
-        const std::vector<char> syms = mod.manifest.file_handle->read_file("mod_syms.bin", syms_exist);
-        const std::vector<char> binary = mod.manifest.file_handle->read_file("mod_binary.bin", binary_exists);
-        CodeModLoadError result = CodeModLoadError::Good;
-        if (syms_exist != binary_exists) {
-            result = syms_exist ? CodeModLoadError::HasSymsButNoBinary : CodeModLoadError::HasBinaryButNoSyms;
-        } else if (N64Velkor::read_symbol_file(reinterpret_cast<const uint8_t*>(syms.data()), syms.size(),
-                                               reinterpret_cast<const uint8_t*>(binary.data()), binary.size(),
-                                               sections_by_rom,
-                                               *mod.recompiler_context) != N64Velkor::SymbolFileStatus::ok) {
-            result = CodeModLoadError::FailedToParseSyms;
-        }
-        if (result != CodeModLoadError::Good) {
-            errors.push_back({mod.manifest.mod_id, ModLoadError::FailedToLoadCode, error_to_string(result)});
-            continue;
-        }
-        mod.recompiler_context->code_bytes.assign(binary.begin(), binary.end());
-        num_events += mod.recompiler_context->events.size();
-    }
 }
 
 uint32_t ModContext::get_mod_base_event_index(size_t mod_index) const {
@@ -465,16 +462,6 @@ void ModContext::apply_mod_rom_patch(const std::vector<size_t>& selected, std::v
     }
     pre_patch_rom.assign(rom.begin(), rom.end());
     set_rom_contents(std::move(patched));
-}
-
-void ModContext::unload_mods() {
-    loaded_mods_by_id.clear();
-    loaded_code_mods.clear();
-    base_event_indices.clear();
-    reset_events();
-    reset_hooks();
-    num_events = overlays::num_base_events();
-    loaded_game_index = -1;
 }
 
 void ModContext::check_mod_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors) {

@@ -1,7 +1,10 @@
 #include "gallery.h"
 
 #include "velkorui/buttons.h"
+#include "velkorui/config_option.h"
 #include "velkorui/config_page.h"
+#include "velkorui/mod_details_panel.h"
+#include "velkorui/player_card.h"
 #include "velkorui/modal.h"
 #include "velkorui/containers.h"
 #include "velkorui/inputs.h"
@@ -193,6 +196,71 @@ TabbedModal* build_settings_modal() {
     modal->add_tab("Sound", "sound", page, {}, {});
     context.close();
     return modal;
+}
+
+void build_panels(Element* parent) {
+    using velkor::config::ConfigValueVariant;
+    const ContextId context = get_current_context();
+    parent->set_background_color(ThemeColor::Background1);
+    parent->set_color(ThemeColor::Text);
+    parent->set_font_family(get_primary_font_family().empty() ? "DejaVu Sans" : get_primary_font_family());
+    auto* page = context.create_element<Container>(parent, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    page->set_gap(24, Unit::Px);
+    page->set_padding(24, Unit::Px);
+    auto* columns = context.create_element<Container>(page, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    columns->set_gap(48, Unit::Px);
+    columns->set_height_auto();
+
+    // The rows keep a pointer to their config for as long as they live.
+    static velkor::config::Config config("Gallery", "gallery", false);
+    if (config.get_config_schema().options.empty()) {
+        config.add_enum_option("mode", "Mode", "", {{0, "off", "Off"}, {2, "two", "2x"}, {4, "four", "4x"}}, 2);
+        config.add_number_option("volume", "Volume", "", 0, 100, 1, 0, true, 70);
+        config.add_string_option("name", "Name", "", "Player");
+        config.add_bool_option("flag", "Flag", "", true);
+        config.set_enum_option_value_disabled("mode", 4, true);
+        config.set_option_note("mode", "Needs a restart");
+    }
+    auto* rows = context.create_element<Container>(columns, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    rows->set_width(520, Unit::Px);
+    const auto ignore_change = [](const std::string&, ConfigValueVariant) {};
+    const auto ignore_hover = [](const std::string&) {};
+    std::vector<ConfigOptionElement*> made = {
+        context.create_element<ConfigOptionEnum>(rows, "mode", 0, &config, ignore_change, ignore_hover),
+        context.create_element<ConfigOptionNumber>(rows, "volume", 1, &config, ignore_change, ignore_hover),
+        context.create_element<ConfigOptionString>(rows, "name", 2, &config, ignore_change, ignore_hover),
+        context.create_element<ConfigOptionBool>(rows, "flag", 3, &config, ignore_change, ignore_hover)};
+    for (ConfigOptionElement* row : made) {
+        row->update_disabled();
+        row->update_visibility();
+    }
+
+    velkorinput::set_single_player_mode(false);
+    velkorinput::load_controls(std::filesystem::temp_directory_path() / "ui_gallery_no_controls.json");
+    velkorinput::start_player_assignment();
+    velkorinput::add_keyboard_player();
+    velkorinput::commit_player_assignment();
+    velkorinput::start_player_assignment();
+    velkorinput::add_keyboard_player();
+    auto* cards = context.create_element<Container>(columns, FlexDirection::Column, JustifyContent::FlexStart, 0u);
+    cards->set_width_auto();
+    cards->set_gap(16, Unit::Px);
+    context.create_element<PlayerCard>(cards, 0, false);
+    auto* slots = context.create_element<Container>(cards, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    slots->set_gap(8, Unit::Px);
+    for (int player = 0; player < 3; ++player) context.create_element<PlayerCard>(slots, player, true)->update();
+
+    auto* holder = context.create_element<Element>(page, 0u, std::string("div"));
+    holder->set_width(900, Unit::Px);
+    holder->set_height(420, Unit::Px);
+    holder->set_display(Display::Flex);
+    auto* panel = context.create_element<ModDetailsPanel>(holder);
+    velkor::mods::ModDetails details;
+    details.display_name = "Gallery Mod";
+    details.description = "Shows what the panel shows.";
+    details.version = velkor::Version{1, 2, 3, ""};
+    details.authors = {"A", "B"};
+    panel->set_mod_details(details, "", true, false, true, true, 0);
 }
 
 size_t count_elements(const Element* parent) {

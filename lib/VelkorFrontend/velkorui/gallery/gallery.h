@@ -24,6 +24,11 @@ std::vector<Row> build(Element* parent);
 /// button in the header and the footer prompts of the single-player keyboard defaults. Hidden.
 TabbedModal* build_settings_modal();
 
+/// One settings row of each option kind (a choice disabled, a note), a settings player card and
+/// three assignment cards (the first slot taken by the keyboard, the second the next one) and a
+/// mod details panel with its note, under parent in the open context. Starts a player assignment.
+void build_panels(Element* parent);
+
 /// Elements in the gallery (the tree below parent, parent excluded).
 size_t count_elements(const Element* parent);
 

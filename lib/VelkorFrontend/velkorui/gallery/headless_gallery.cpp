@@ -6,6 +6,8 @@
 #include "velkorui/ui_context.h"
 #include "velkorui/ui_docui.h"
 
+#include "velkorinput/players.h"
+
 #include <docui/core.h>
 #include <docui/element_document.h>
 
@@ -24,6 +26,7 @@ int64_t gallery_clock() { return g_time.load(); }
 HeadlessGallery::HeadlessGallery(int64_t time_ns, docui::RenderInterface* target) {
     g_time = time_ns;
     detail::set_ui_clock(&gallery_clock);
+    velkorinput::set_input_clock_for_testing(&gallery_clock);
     docui::SetRenderInterface(target != nullptr ? target : &render_);
     docui::Initialise();
     install_color_parser();
@@ -43,6 +46,8 @@ HeadlessGallery::~HeadlessGallery() {
     set_ui_docui_context(nullptr);
     docui::Shutdown();
     detail::set_ui_clock(nullptr);
+    velkorinput::set_input_clock_for_testing(nullptr);
+    velkorinput::reset_players_for_testing();
 }
 
 void HeadlessGallery::set_time(int64_t time_ns) { g_time = time_ns; }
@@ -59,6 +64,14 @@ void HeadlessGallery::show_modal() {
     // Without the interface's runtime no context is shown through its stack: show the document here.
     modal_->get_context().get_document()->Show(docui::FocusFlag::None);
     modal_->open();
+}
+
+void HeadlessGallery::show_panels() {
+    context_.open();
+    context_.get_root_element()->clear_children();
+    rows_.clear();
+    build_panels(context_.get_root_element());
+    context_.close();
 }
 
 void HeadlessGallery::update() {

@@ -36,6 +36,8 @@ public:
     void set_time(int64_t time_ns);
     /// Hides the gallery and opens the settings dialog of build_settings_modal in its place.
     void show_modal();
+    /// Replaces the gallery with build_panels' rows, cards and panel.
+    void show_panels();
     /// One update pass of the gallery's context, then layout and paint over a cleared target.
     void frame();
     /// One update pass and layout, without painting.

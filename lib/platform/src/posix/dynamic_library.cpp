@@ -1,6 +1,7 @@
 #include "velkor/platform/dynamic_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <utility>
 
@@ -21,11 +22,17 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     return *this;
 }
 
-bool DynamicLibrary::open(const std::string& path) {
+bool DynamicLibrary::open(const std::string& path) { return open_with(path, RTLD_NOW | RTLD_LOCAL); }
+
+bool DynamicLibrary::open_pinned(const std::string& path) {
+    return open_with(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+bool DynamicLibrary::open_with(const std::string& path, int flags) {
     close();
     path_ = path;
     error_.clear();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(path.c_str(), flags);
     if (handle_ == nullptr) {
         const char* why = dlerror();
         error_ = "Failed to open library \"" + path + "\": " + (why != nullptr ? why : "unknown error");
@@ -45,6 +52,23 @@ void* DynamicLibrary::symbol(const char* name) {
         const char* why = dlerror();
         error_ = std::string("Failed to find symbol \"") + name + "\" in \"" + path_ + "\"" +
                  (why != nullptr ? std::string(": ") + why : std::string());
+    }
+    return address;
+}
+
+void* DynamicLibrary::own_symbol(const char* name) {
+    void* address = symbol(name);
+    if (address == nullptr) {
+        return nullptr;
+    }
+    // dlsym also searches the library's dependencies.
+    link_map* own = nullptr;
+    Dl_info info{};
+    void* found = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 ||
+        dladdr1(address, &info, &found, RTLD_DL_LINKMAP) == 0 || found != own) {
+        error_ = std::string("Symbol \"") + name + "\" is not defined by \"" + path_ + "\"";
+        return nullptr;
     }
     return address;
 }

@@ -12,6 +12,8 @@ int to_prot(MemoryAccess access) {
     case MemoryAccess::none: return PROT_NONE;
     case MemoryAccess::read: return PROT_READ;
     case MemoryAccess::read_write: return PROT_READ | PROT_WRITE;
+    case MemoryAccess::read_execute: return PROT_READ | PROT_EXEC;
+    case MemoryAccess::read_write_execute: return PROT_READ | PROT_WRITE | PROT_EXEC;
     }
     return PROT_NONE;
 }

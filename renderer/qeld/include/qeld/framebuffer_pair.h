@@ -16,6 +16,7 @@ struct ProjectionRecord {
     std::vector<uint32_t> drawCalls;
     /// Scene lights added by frame matching (perspective projections only).
     std::vector<SceneLight> lights;
+    /// The merged scissor of its draw calls; null until one is filed.
     FixedRect scissor;
 };
 
@@ -38,6 +39,8 @@ struct FramebufferPair {
     bool drawFlag20 = false;
     bool allFills = true;
     uint32_t drawCallKinds[4] = {};
+    /// A draw call samples a framebuffer that no tile copy covers: the pair is drawn by itself.
+    bool separatePass = false;
 
     /// Why the pair was ended: 1 the next pair samples its colour image, 2 its depth image, 3 colour
     /// image changed, 4 depth image changed, 5 all display lists processed.
@@ -64,6 +67,7 @@ struct FramebufferPair {
         record.projectionIndex = projectionIndex;
         record.drawCalls.clear();
         record.lights.clear();
+        FixedRect::makeNull(record.scissor);
         return projectionCount - 1;
     }
     /// False without records; else whether the last one has that index and type.
@@ -120,6 +124,7 @@ struct FramebufferPair {
         drawFlag10 = drawFlag20 = false;
         allFills = true;
         for (uint32_t& kind : drawCallKinds) kind = 0;
+        separatePass = false;
         FixedRect::makeNull(drawnArea);
         FixedRect::makeNull(viewportScissorArea);
         FixedRect::makeNull(depthWrittenArea);

@@ -9,6 +9,7 @@
 
 #include "qeld/draw_data.h"
 #include "qeld/framebuffer_pair.h"
+#include "shaders/render_params.h"
 
 namespace QELD {
 
@@ -23,14 +24,26 @@ struct ImGuiRecord {
 struct WorkloadMessage {
     uint32_t value = 0;
     std::string text;
-    /// 0 load warning (`value` is the load index), 1 texture tile, 2 blender.
+    /// 0 load warning (`value` is the load index), 1 texture tile (the record index), 2 blender
+    /// (the pair index, with the projection and draw call below).
     uint32_t kind = 0;
+    uint32_t projectionIndex = 0;
+    uint32_t drawCallIndex = 0;
 };
 
 /// The screen as the VI shows it for this workload.
 struct WorkloadScreen {
     uint32_t width = 0;
     uint32_t height = 0;
+};
+
+/// A camera that replaces the view and projection of the projections of one transform group.
+struct CameraOverride {
+    bool active = false;
+    /// Into the workload's transform-group list.
+    uint32_t groupIndex = 0;
+    mat4 view = mat4::identity();
+    mat4 projection = mat4::identity();
 };
 
 struct Workload {
@@ -76,6 +89,20 @@ struct Workload {
     bool repeat = false;
     uint32_t extendedFlags = 0;
     float extendedScale = 1.0f;
+    float extendedOffset[2] = {8092.0f, 8092.0f};
+    /// No draw call of this workload asked for a specialised shader.
+    uint8_t skipShaderRequests = 0;
+    /// The frames are copied to RAM after this workload.
+    bool copyToRAM = false;
+    /// A pair draws into a framebuffer the VI showed recently; the last such pair's colour image.
+    bool shown = false;
+    uint32_t shownAddress = 0;
+    /// The workload draws, but into no framebuffer the VI showed recently.
+    bool offscreenOnly = false;
+    /// The state's full-sync count when the workload was closed.
+    uint64_t syncCounter = 0;
+    /// The shader key of each draw call, in the order of `drawData.drawCallParams`.
+    std::vector<RenderParams> drawCallKeys;
     uint64_t cpuTime = 0;
     uint64_t gpuTime = 0;
     uint64_t lastFinishedWorkload = 0;
@@ -92,6 +119,8 @@ struct Workload {
     // Rebuilt by frame matching: the first model transform of each group id, and those of id 0.
     std::map<uint32_t, uint32_t> idMap;
     std::vector<uint32_t> idZeroList;
+    /// Off after reset.
+    CameraOverride cameraOverride;
     /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
     BufferPair positionDeltaBuffer;
     BufferPair texcoordDeltaBuffer;

@@ -94,6 +94,21 @@ QELD_GPU_CONSTANT(GPUTileRawTMEM, 1u << 3);
 QELD_GPU_CONSTANT(GPUTileMipmaps, 1u << 4);
 QELD_GPU_CONSTANT(GPUTileReplacementFlag, 1u << 5);
 
+/// A tile that samples a framebuffer copy: its tile source's framebuffer code is
+/// `FramebufferTileCode`, so its flags (the code XOR 7) read `GPUTileFramebuffer`, the bit that
+/// every other tile leaves clear; the other flag bits then mean nothing. Its texel is wrapped by
+/// the tile in the copy's texels (`tcScale` per tile texel, the tile's corner scaled by
+/// `ulScale`), then moved by `texelShift` and masked with `texelMask` per axis.
+QELD_GPU_CONSTANT(FramebufferTileCode, 6u);
+QELD_GPU_CONSTANT(GPUTileFramebuffer, 1u << 0);
+
+/// Native sampler numbers (`RDPTile::nativeSampler`, the key's `nativeSampler0`/`nativeSampler1`):
+/// 0 addresses the tile as the RDP does; n from 1 to 9 lets a filtering draw read its decoded or
+/// replacement texture with the GPU's linear filter and the address modes of sampler n - 1 of the
+/// shader library's set (wrapWrap to clampClamp), which the tile set binds as the slot's
+/// `gTileSampler`; numbers from `NativeSamplerCount` on read as 0.
+QELD_GPU_CONSTANT(NativeSamplerCount, 10u);
+
 /// Where a draw command finds its records.
 struct RenderIndices {
     QELD_GPU_UINT instanceIndex;

@@ -3,10 +3,12 @@
 #include "velkor/game.h"
 #include "velkor/mod_errors.h"
 #include "velkor/mod_files.h"
+#include "velkor/mod_hooks.h"
 #include "velkor/mod_manifest.h"
 #include "velkor/platform/blocking_queue.h"
 #include "velkor/version.h"
 
+#include <array>
 #include <atomic>
 #include <concepts>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,7 +31,8 @@
 
 namespace N64Velkor {
 struct SymbolContext;
-}
+struct Trampoline;
+} // namespace N64Velkor
 
 // The mod system's one state object: registered content and container types, the mod game
 // ids, every opened mod, the load order, the enabled sets and the save thread of "mods.json".
@@ -40,6 +44,9 @@ namespace velkor::mods {
 
 class ModContext;
 struct ModHandle;
+class ModCodeHandle;
+class DynamicLibrary;
+struct PrecompiledCodeRecord;
 
 /// The id of a mod handle, for callbacks written against mod ids.
 const std::string& mod_id_of(const ModHandle& handle);
@@ -151,6 +158,24 @@ struct ModHandle {
     /// False as soon as one content type of the mod does not allow switching at run time.
     bool runtime_toggleable = true;
 
+    // Set while the mod's code loads; kept until the mod is closed.
+    /// The precompiled code whose hash matched the mod's files, or null.
+    const PrecompiledCodeRecord* precompiled_record = nullptr;
+    std::unordered_map<std::string, size_t> exported_functions; ///< name to function index
+    std::unordered_map<std::string, size_t> exported_events;    ///< name to the mod's own event index
+    std::unique_ptr<ModCodeHandle> code_handle;
+    /// The manifest's native libraries, also those that failed to open; never unloaded.
+    std::vector<std::unique_ptr<DynamicLibrary>> native_libraries;
+    std::unordered_map<std::string, velkor_func_t*> native_library_exports;
+
+    /// Opens one native library from the package's folder and adds its exports to
+    /// `native_library_exports`; says which library or export failed in `error_param`.
+    CodeModLoadError load_native_library(const NativeLibraryManifest& library, std::string& error_param);
+    /// A function the mod exports, else one of its native exports; false when neither.
+    bool get_export_function(const std::string& name, CodeFunction& out);
+    /// The global index of an event the mod declares; false when it declares none of the name.
+    bool get_global_event_index(const std::string& name, size_t& out);
+
     ModHandle(const ModContext& context, ModManifest&& manifest, config::Config&& config,
               std::vector<size_t>&& game_indices, std::vector<ModContentTypeId>&& content_types,
               std::vector<char>&& thumbnail);
@@ -219,14 +244,37 @@ public:
     // Loading.
     /// Loads the enabled mods of `game` and `game_mode`; `ram_used` gets the bytes placed
     /// from `load_address`. An empty result is success; otherwise nothing stays loaded.
-    /// At most one selected mod may patch the ROM; code mods get their base event index and
-    /// their symbols, and the event table is sized. Placing mod code is not built yet.
+    /// At most one selected mod may patch the ROM; code mods are placed, given their code
+    /// and linked. A repeated call while mods are loaded changes nothing and reports the
+    /// first call's size.
     std::vector<ModLoadErrorDetails> load_mods(const GameEntry& game, std::string_view game_mode, uint8_t* rdram,
                                                int32_t load_address, uint32_t& ram_used);
     /// The first global event index of a loaded code mod (0 for others).
     uint32_t get_mod_base_event_index(size_t mod_index) const;
-    /// Returns the context to the state without loaded mods.
+    /// Puts back every redirected game function, then releases the trampolines and empties
+    /// the event and hook tables: the state without loaded mods.
     void unload_mods();
+    /// The game index of the loaded mods, or -1 when none are loaded.
+    int64_t get_loaded_game_index() const { return loaded_game_index; }
+    /// Makes `record` the code of any mod whose binary and symbol file hash to `hash`; the
+    /// record must outlive the context.
+    void register_precompiled_mod(uint64_t hash, const PrecompiledCodeRecord& record);
+
+    // The code-loading stages of `load_mods`, each for one mod.
+    /// Reads and parses the mod's symbol file and binary, places its sections in RDRAM
+    /// from `load_address` with their 32-bit relocations, and counts its events and hook
+    /// positions; `size` gets the bytes used. Nothing is written for a mod that fails.
+    CodeModLoadError load_mod_code(uint8_t* rdram, const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
+                                   ModHandle& mod, uint32_t load_address, bool rom_available, int32_t& size);
+    /// Gives the mod its code handle (precompiled, shared library or live recompiled),
+    /// opens its native libraries and registers its functions at their placed vrams.
+    CodeModLoadError init_mod_code(ModHandle& mod, uint32_t base_event_index, std::string& error_param);
+    /// Binds the mod's game references, imports, callbacks and hooks, and redirects the
+    /// game functions it replaces.
+    CodeModLoadError resolve_code_dependencies(
+        ModHandle& mod, uint64_t mod_index,
+        const std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>& base_patched_funcs,
+        std::string& error_param);
     /// The unmet required dependencies of a loaded mod.
     void check_mod_dependencies(ModHandle& mod, std::vector<std::pair<ModLoadError, std::string>>& errors);
     /// Checks the program version against the mod's minimum and runs its content types'
@@ -280,9 +328,17 @@ private:
     /// `pre_patch_rom` gets the image before the patch.
     void apply_mod_rom_patch(const std::vector<size_t>& selected, std::vector<uint8_t>& pre_patch_rom,
                              std::vector<ModLoadErrorDetails>& errors);
-    /// For each code mod in load order: its base event index, then its "mod_syms.bin" and
-    /// "mod_binary.bin" read into its symbols; adds its events to the event count.
-    void read_code_mod_symbols(std::vector<ModLoadErrorDetails>& errors);
+    /// Runs the code-loading stages over `loaded_code_mods`; stops after the first stage
+    /// with errors.
+    void load_code_mods(uint8_t* rdram, uint32_t load_address, std::span<const uint8_t> rom_image, uint32_t& ram_used,
+                        std::vector<ModLoadErrorDetails>& errors);
+    /// Recompiles the hooked game functions that no loaded mod replaces (`hooks` sorted by
+    /// section ROM address, then vram) from `rom_image`, the code the game runs.
+    std::vector<ModLoadErrorDetails> regenerate_with_hooks(
+        const std::vector<std::pair<HookTarget, size_t>>& hooks,
+        const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
+        const std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>& base_patched_funcs,
+        std::span<const uint8_t> rom_image);
     void run_on_enabled(ModHandle& mod);
     void run_on_disabled(ModHandle& mod);
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool run_callbacks);
@@ -331,10 +387,31 @@ private:
     ModContentTypeId code_content_type_id = 0;
     ModContentTypeId rom_patch_content_type_id = 0;
     int64_t loaded_game_index = -1;
+    uint32_t loaded_ram_used = 0; ///< what the current load placed, for a repeated call
+
+    // From here to retained_code_handles: written while mods load, unload or close, under
+    // the process-wide mod-context lock.
+    /// A replaced game function: its first 16 bytes before the redirect, and who replaced it.
+    struct PatchedFunction {
+        std::array<uint8_t, 16> original{};
+        std::string mod_id;
+    };
+    std::unordered_map<uint64_t, const PrecompiledCodeRecord*> precompiled_mods;
+    std::unordered_map<uint64_t, PatchedFunction> patched_base_function_originals; ///< by host address
+    std::unordered_map<HookTarget, size_t, HookTargetHash> hook_slots;
+    std::vector<bool> processed_hook_slots; ///< slots that a replacement carries
+    std::vector<std::unique_ptr<N64Velkor::Trampoline>> loaded_trampolines;
+    /// Code of loaded mods that were closed since: the game may still run it.
+    std::vector<std::unique_ptr<ModCodeHandle>> retained_code_handles;
     std::string latest_game_mode;
     // Last: started by the constructor once every other member exists.
     std::thread mod_configuration_thread;
 };
+
+/// Bound to each import from an optional dependency that is not loaded: reports the mod
+/// (low 32 bits of `constant`), the import (high 32 bits) and the dependency, and ends the
+/// program.
+[[noreturn]] void unmet_dependency_handler(uint8_t* rdram, velkor_context* ctx, uint64_t constant);
 
 /// The one mod context, made during static initialisation.
 ModContext& mod_context();

@@ -6,76 +6,81 @@
 
 // Host replacements of the console OS routines that the game links into its code.
 // Arguments come from the context; results go to v0 (and v1, f0).
+
+/// Like a game function, a replacement may be redirected by a mod: never inlined, cloned or
+/// folded, and 16-aligned (the files defining them align every function to 16, so that 16
+/// bytes lie before the next one).
+#define VELKOR_OS_REPLACEMENT_FUNC [[gnu::noipa, gnu::aligned(16)]] velkor_func_t
 extern "C" {
 // 64-bit helpers on x = (a0 << 32) | a1 and y = (a2 << 32) | a3; result in v0 (high) and
 // v1 (low). Division by 0 never traps: unsigned quotient all ones, remainder the
 // dividend, signed quotient -1 for x >= 0 and 1 for x < 0; INT64_MIN / -1 is INT64_MIN.
-velkor_func_t __ull_rem_velkor;
-velkor_func_t __ull_div_velkor;
-velkor_func_t __ll_div_velkor;
-velkor_func_t __ll_mul_velkor;
-velkor_func_t __ll_lshift_velkor; // shift by a3 & 63; called directly, no table entry
+VELKOR_OS_REPLACEMENT_FUNC __ull_rem_velkor;
+VELKOR_OS_REPLACEMENT_FUNC __ull_div_velkor;
+VELKOR_OS_REPLACEMENT_FUNC __ll_div_velkor;
+VELKOR_OS_REPLACEMENT_FUNC __ll_mul_velkor;
+VELKOR_OS_REPLACEMENT_FUNC __ll_lshift_velkor; // shift by a3 & 63; called directly, no table entry
 // f0 = the unsigned 64-bit value (a0 << 32) | a1 as a double / a single.
-velkor_func_t __ull_to_d_velkor;
-velkor_func_t __ull_to_f_velkor;
+VELKOR_OS_REPLACEMENT_FUNC __ull_to_d_velkor;
+VELKOR_OS_REPLACEMENT_FUNC __ull_to_f_velkor;
 
-velkor_func_t osEepromProbe_velkor;
-velkor_func_t osEepromWrite_velkor;
-velkor_func_t osEepromLongWrite_velkor;
-velkor_func_t osEepromRead_velkor;
-velkor_func_t osEepromLongRead_velkor;
-velkor_func_t osPiStartDma_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osEepromProbe_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osEepromWrite_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osEepromLongWrite_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osEepromRead_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osEepromLongRead_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osPiStartDma_velkor;
 
 // Routines forwarded to the console OS runtime.
-velkor_func_t osSetTime_velkor;
-velkor_func_t osCreateMesgQueue_velkor;
-velkor_func_t osSetEventMesg_velkor;
-velkor_func_t osViSetEvent_velkor;
-velkor_func_t osCreateThread_velkor;
-velkor_func_t osRecvMesg_velkor;
-velkor_func_t osSendMesg_velkor;
-velkor_func_t osJamMesg_velkor;
-velkor_func_t osSpTaskStartGo_velkor;
-velkor_func_t osStartThread_velkor;
-velkor_func_t osDestroyThread_velkor;
-velkor_func_t osSetThreadPri_velkor;
-velkor_func_t osGetThreadPri_velkor;
-velkor_func_t osViSetMode_velkor;
-velkor_func_t osViBlack_velkor;
-velkor_func_t osViSetSpecialFeatures_velkor;
-velkor_func_t osViSwapBuffer_velkor;
-velkor_func_t osContStartReadData_velkor;
-velkor_func_t osContGetReadData_velkor;
-velkor_func_t osContInit_velkor;
-velkor_func_t osMotorInit_velkor; // called through the manual patch symbols
-velkor_func_t osMotorStart_velkor;
-velkor_func_t osMotorStop_velkor;
-velkor_func_t osGetTime_velkor;
-velkor_func_t osGetCount_velkor;
-velkor_func_t osSetTimer_velkor;
-velkor_func_t osAiSetFrequency_velkor;
-velkor_func_t osAiGetLength_velkor;
-velkor_func_t osAiSetNextBuffer_velkor;
-velkor_func_t osVirtualToPhysical_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSetTime_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osCreateMesgQueue_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSetEventMesg_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osViSetEvent_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osCreateThread_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osRecvMesg_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSendMesg_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osJamMesg_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSpTaskStartGo_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osStartThread_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osDestroyThread_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSetThreadPri_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osGetThreadPri_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osViSetMode_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osViBlack_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osViSetSpecialFeatures_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osViSwapBuffer_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osContStartReadData_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osContGetReadData_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osContInit_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osMotorInit_velkor; // called through the manual patch symbols
+VELKOR_OS_REPLACEMENT_FUNC osMotorStart_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osMotorStop_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osGetTime_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osGetCount_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSetTimer_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osAiSetFrequency_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osAiGetLength_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osAiSetNextBuffer_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osVirtualToPhysical_velkor;
 /// The patch code's yield point: delivers host messages, then yields to a higher priority.
-velkor_func_t velkor_yield;
+VELKOR_OS_REPLACEMENT_FUNC velkor_yield;
 
 // Routines whose work the host does elsewhere (or not at all).
-velkor_func_t osSpTaskLoad_velkor;
-velkor_func_t osSpTaskYield_velkor;
-velkor_func_t osSpTaskYielded_velkor; // v0 = 0
-velkor_func_t func_80322F40_velkor;
-velkor_func_t osCreateViManager_velkor;
-velkor_func_t osCreatePiManager_velkor;
-velkor_func_t func_803237D0_velkor;
-velkor_func_t osInvalDCache_velkor;
-velkor_func_t func_80324610_velkor;
-velkor_func_t func_80325D20_velkor;
-velkor_func_t func_803274D0_velkor;
-velkor_func_t func_803274F0_velkor;
-velkor_func_t func_80327F40_velkor;
-velkor_func_t func_80328730_velkor; // v0 = 0
-velkor_func_t func_8032AE10_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSpTaskLoad_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSpTaskYield_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osSpTaskYielded_velkor; // v0 = 0
+VELKOR_OS_REPLACEMENT_FUNC func_80322F40_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osCreateViManager_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osCreatePiManager_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_803237D0_velkor;
+VELKOR_OS_REPLACEMENT_FUNC osInvalDCache_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_80324610_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_80325D20_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_803274D0_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_803274F0_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_80327F40_velkor;
+VELKOR_OS_REPLACEMENT_FUNC func_80328730_velkor; // v0 = 0
+VELKOR_OS_REPLACEMENT_FUNC func_8032AE10_velkor;
 }
 
 namespace velkor {

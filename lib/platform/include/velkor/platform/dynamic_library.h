@@ -16,14 +16,22 @@ public:
     /// Opens the library at `path` (a file path or a soname). Returns false and sets
     /// `error()` to a text naming the library when it cannot be opened.
     bool open(const std::string& path);
+    /// As `open`, with the library's symbols kept to itself and its code never unmapped,
+    /// also after `close`: code from it may still run on other threads.
+    bool open_pinned(const std::string& path);
     /// Returns the address of `name`, or null with `error()` naming the symbol.
     void* symbol(const char* name);
     template <typename T> T symbol_as(const char* name) { return reinterpret_cast<T>(symbol(name)); }
+    /// As `symbol`, but null when the name resolves into another object (a library this
+    /// one depends on) rather than this library itself.
+    void* own_symbol(const char* name);
     void close();
     bool is_open() const { return handle_ != nullptr; }
     const std::string& error() const { return error_; }
 
 private:
+    bool open_with(const std::string& path, int flags);
+
     void* handle_ = nullptr;
     std::string path_;
     std::string error_;

@@ -3,7 +3,7 @@
 
 namespace velkor::platform {
 
-enum class MemoryAccess { none, read, read_write };
+enum class MemoryAccess { none, read, read_write, read_execute, read_write_execute };
 
 /// Reserves `size` bytes of address space with no access and no backing; null on failure.
 void* reserve_memory(size_t size);

@@ -72,6 +72,11 @@ struct DrawCallRecord {
     uint32_t loadOperationCount = 0;
     /// The state's rectangle record; each rectangle is a draw call of its own.
     RectangleRecord rectangle;
+    /// Set by the full sync: the draw call is in the workload, its preset, and the first index
+    /// of its triangles in the triangle buffer of its projection's kind.
+    uint8_t present = 0;
+    uint32_t presetIndex = 0;
+    uint32_t trianglePosition = 0;
 };
 static_assert(sizeof(DrawCallRecord) <= sizeof(RecordBytes<404>));
 static_assert(offsetof(DrawCallRecord, head) == 0);
@@ -88,11 +93,13 @@ static_assert(sizeof(ExtendedGroupRecord) == 16);
 
 /// A `textures` record: the tile as sampled, its wrap and clamp sizes and its texel bounds.
 struct TextureRecord {
-    /// The TMEM hash, filled at the full sync.
+    /// The TMEM hash filled at the full sync, or the tile copy's id when `fromTileCopy` is set.
     uint64_t hash = 0;
     TileDescriptor tile;
+    /// The record is in use (the tile has a line width).
     uint8_t sampled = 0;
-    /// The tile spans more TMEM than the console has (4096 bytes, 2048 for RGBA32 or palettes).
+    /// The tile may sample more TMEM than the console has (4096 bytes, 2048 for RGBA32 or
+    /// palettes): it needs raw TMEM sampling.
     uint8_t overTMEM = 0;
     /// 2^mask, or 0xFFFF with mask 0.
     uint16_t maskS = 0, maskT = 0;
@@ -100,12 +107,22 @@ struct TextureRecord {
     uint16_t clampS = 0, clampT = 0;
     /// Texels of one TMEM row.
     uint32_t tmemSize = 0;
-    uint32_t fromTileCopy = 0;
-    uint64_t tileCopyId = 0;
+    /// The tile's TMEM came from a tile copy, which covers what the draw samples.
+    uint8_t fromTileCopy = 0;
+    /// The tile reads TMEM that holds a framebuffer's bytes.
+    uint8_t samplesFramebuffer = 0;
+    /// The tile reads a palette.
+    uint8_t tlut = 0;
+    uint8_t pad = 0;
+    /// Sizes in texels the draw samples; above 4096 when not computed.
+    uint16_t sampledWidth = 0xFFFF, sampledHeight = 0xFFFF;
+    /// The tile copy's size in texels of the tile.
+    uint16_t copyWidth = 0, copyHeight = 0;
     int32_t minS = INT32_MAX, minT = INT32_MAX, maxS = INT32_MIN, maxT = INT32_MIN;
 };
 static_assert(sizeof(TextureRecord) == 72);
 static_assert(offsetof(TextureRecord, tile) == 8);
+static_assert(offsetof(TextureRecord, minS) == 56);
 
 
 /// A `lights` record: direction or position, colour and its copy, point-light factors.

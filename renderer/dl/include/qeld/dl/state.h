@@ -2,8 +2,10 @@
 // The renderer state object every graphics task reaches the renderer through: RDRAM, the RSP
 // and RDP state, the return stack, the extended settings and the full sync.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +21,10 @@
 #include "qeld/dl/rsp.h"
 #include "qeld/dl/triangle_histogram.h"
 #include "qeld/fb/framebuffer_manager.h"
+#include "qeld/fb/light_summary.h"
+#include "qeld/fb/tmem_texture_set.h"
+#include "qeld/textures/texture_dump.h"
+#include "qeld/vi.h"
 #include "qeld/workload/workload_queue.h"
 
 #include "qeld/game_editor.h"
@@ -45,6 +51,35 @@ struct WriteCheckSnapshot {
     uint8_t cpuWrote = 0;
 };
 
+/// A framebuffer the VI showed recently, and the last workload that drew into it.
+struct ShownFramebuffer {
+    uint32_t address = 0;
+    uint16_t width = 0;
+    uint8_t siz = 0;
+    uint64_t workloadId = 0;
+};
+
+/// The VI registers of the last screen updates and the eight framebuffers shown last.
+struct VIRecord {
+    static constexpr uint32_t ShownCount = 8;
+    VI last;
+    /// Screen updates since the shown picture last changed.
+    uint32_t unchangedCount = 0;
+    ShownFramebuffer shown[ShownCount];
+    uint32_t nextShown = 0;
+    /// The three last snapshots and intervals between changes.
+    VIHistory history;
+    /// Writes the framebuffer at the next index unless the ring holds it already.
+    void recordShown(uint32_t address, uint16_t width, uint8_t siz);
+};
+
+/// How far the texture step has come through a workload: loads replayed into TMEM, and entries
+/// of the workload's pending textures taken.
+struct TextureStepCounts {
+    size_t loads = 0;
+    size_t textures = 0;
+};
+
 /// The application's objects the state uses, given after set-up.
 struct StateSetup {
     Interpreter* interpreter = nullptr;
@@ -61,7 +96,7 @@ struct StateSetup {
     /// A full sync right before the top-level G_ENDDL ends the list there.
     bool endListAtFinalSync = true;
     EmulatorConfiguration emulatorConfiguration;
-    /// "Fix LR with Scissor" and the S2DEX switches.
+    /// "Fix LR with Scissor", the S2DEX switches and `texturesScaleLOD` (the draw calls' LOD flag).
     EnhancementConfiguration enhancementConfiguration;
     /// `developerMode` collects load, tile and blender warnings in the workload.
     UserConfiguration userConfiguration;
@@ -81,23 +116,45 @@ public:
 
     void reset();
     void setup(const StateSetup& setup);
-    /// Least full sync: closes the pending draw call, replays the workload's loads into TMEM, runs
-    /// `fullSyncHook`, then numbers the current workload, hands it to the queue and starts the next.
+    /// Ends the workload: closes the pending draw call and pair, checks the texture tiles, sets
+    /// the draw calls' shader keys, replays the loads and hashes the textures, runs
+    /// `fullSyncHook`, and with a queue numbers the workload, hands it on and starts the next.
+    /// The per-workload overrides return to their defaults.
     void fullSync();
     /// Replays the workload's load operations in order into TMEM, filing each in the RDP's load
     /// history; `drawCallReady` (when set) sees each draw call's index once TMEM holds what it samples.
     void replayLoadOperations(Workload& workload, const std::function<void(uint32_t)>& drawCallReady = {});
+    /// The texture step of pair `pairIndex`: for each of its draw calls in order, replays the
+    /// loads recorded before it and gives each of its pending texture records its hash (raw TMEM
+    /// registered whole, a tile copy keeping its id, any other tile hashed as drawn).
+    void hashPairTextures(Workload& workload, uint32_t pairIndex, TextureStepCounts& counts);
+    /// The full sync's checks of the workload's texture records: clamp warnings, the sampled size
+    /// and whether a tile copy or the TMEM fast path can serve each.
+    void checkTextureTiles(Workload& workload);
+    /// Gives every draw call of the workload its triangle position and shader key, asks the
+    /// shader cache for the key and appends the draw call's constants and key to the workload.
+    void setDrawCallFlags(Workload& workload);
+    /// Numbers the workload and copies the state's per-workload values into it; without
+    /// `resubmit` it also stamps the shown framebuffers the workload draws into.
+    void finishWorkload(Workload& workload, bool resubmit);
+    /// Appends a texture-tile message for record `index`.
+    static void pushTileWarning(Workload& workload, std::string message, uint32_t index);
     bool developerMode() const { return setup_.userConfiguration.developerMode; }
     bool copyWithGPU() const { return setup_.emulatorConfiguration.copyWithGPU; }
     const EnhancementConfiguration& enhancements() const { return setup_.enhancementConfiguration; }
-    /// Least screen update: fills the present slot at the write cursor from the VI registers.
+    /// Least screen update: records the VI (unless `repeated`), then fills the present slot at the
+    /// write cursor from the VI registers.
     void updateScreen(const VI& vi, bool repeated);
+    /// Stores the VI snapshot; when it changed while displaying, records the interval since the
+    /// last change and the framebuffer shown.
+    void recordVI(const VI& vi);
     void startCPUTimer() { cpuTimer.start(); }
     /// The CPU timer's running total in milliseconds.
     double endCPUTimer() { return cpuTimer.end(); }
     void raiseDPInterrupt() { raiseInterrupt(core_, MiInterruptDP); }
     void raiseSPInterrupt() { raiseInterrupt(core_, MiInterruptSP); }
-    void updateMultisampling(const vlarn::RenderMultisampling& multisampling) { setup_.multisampling = multisampling; }
+    /// Stores the multisampling record and, for 1, 2, 4 or 8 samples, `sampleCountLog2`.
+    void updateMultisampling(const vlarn::RenderMultisampling& multisampling);
 
     /// The host pointer of an RDRAM address (not checked; see `inRDRAM`).
     uint8_t* fromRDRAM(uint32_t address) const { return reinterpret_cast<uint8_t*>(uintptr_t(rdram) + address); }
@@ -189,6 +246,30 @@ public:
     FramebufferManager framebufferManager;
     /// Tile copies asked for by the loads of the current framebuffer pair.
     std::vector<FramebufferOperation> pendingTileCopies;
+    /// The tile copies of the workload's pairs, by the index their regions have in the draw
+    /// data's `tileCopies` and their pair's `tileCopies`.
+    std::vector<FramebufferOperation> workloadTileCopies;
+    /// RAM uploads of framebuffers waiting for the current pair, with their indices.
+    std::vector<RecordBytes<16>> pendingUploadRecords;
+    std::vector<uint32_t> pendingUploadIndices;
+    /// The RSP lights of each pair's lit draw calls, by pair index.
+    std::vector<LightSummary> pairLightSummaries;
+    /// TMEM textures queued across workloads (`seen`) and dumped.
+    TextureHashSets textureHashSets;
+    /// Raw TMEM textures queued across workloads.
+    TMEMTextureSet rawTMEMTextures;
+    /// The dump folder of the current dumping session (empty when not dumping).
+    std::filesystem::path textureDumpSession;
+    /// The hashes the texture cache evicted at the last full sync.
+    std::vector<uint64_t> releasedTextureHashes;
+    VIRecord viState;
+    /// log2 of the sample count (0-3).
+    uint32_t sampleCountLog2 = 0;
+    /// The queue slot the last full sync filled.
+    uint32_t lastWorkloadIndex = 0;
+    /// Set for a workload whose draw calls ask the shader cache for no specialised shaders.
+    uint8_t skipShaderRequests = 0;
+    Profiler presentTimer{120};
     std::vector<WriteCheckEntry> writeCheckAddresses;
     std::unordered_map<uint32_t, WriteCheckSnapshot> writeCheckMap;
     uint32_t writeCheckCounter = 0;
@@ -226,6 +307,10 @@ public:
 
 private:
     void useCurrentWorkload();
+    /// Replays the workload's loads [next, count) into TMEM and advances `next`.
+    void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
+    /// Moves the pending tile copies and RAM uploads into `pair`.
+    void movePendingIntoPair(FramebufferPair& pair);
     /// One entry of the write check; false when the CPU wrote meanwhile.
     void writeBack(const WriteCheckEntry& entry, Framebuffer& framebuffer, WriteCheckSnapshot& snapshot);
 

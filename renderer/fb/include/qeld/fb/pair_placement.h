@@ -5,6 +5,7 @@
 // the target's pixel grid against the horizontal misalignment.
 #include <cstdint>
 
+#include "qeld/draw_data.h"
 #include "qeld/fixed_rect.h"
 #include "vlarn/render_types.h"
 
@@ -38,5 +39,9 @@ vlarn::RenderViewport placeViewport(const FixedRect& rect, uint16_t leftOrigin, 
 /// Native aspect over output aspect when the scissor's whole-pixel width to height ratio is within
 /// 10% of the native aspect, else 1.0 (also for a scissor of no height or a zero aspect).
 float pairAspectScale(const FixedRect& scissor, float nativeAspect, float outputAspect);
+
+/// A viewport's clip box in quarter pixels from its clip ratios (negative x, negative y, positive
+/// x, positive y), ordered and cut by `scissor`.
+FixedRect viewportRectangle(const ViewportRecord& viewport, const int16_t (&clipRatios)[4], const FixedRect& scissor);
 
 } // namespace QELD

@@ -124,4 +124,28 @@ protected:
                     std::vector<BufferUpload>& uploads) override;
 };
 
+struct WorkloadProjectionOutput {
+    /// Indexed by the workload's projection (transform) index.
+    std::vector<mat4> view, projection, viewProjection;
+    std::vector<mat4> previousView, previousProjection, previousViewProjection;
+    BufferPair viewProjectionBuffers;
+};
+
+/// View and projection matrices: widened for the output aspect by each projection's aspect mode,
+/// replaced by the workload's camera override for its group, blended for the weights where
+/// matching paired the view, and multiplied into the view-projection matrices the GPU reads.
+class WorkloadProjectionSet : public WorkloadSlotDataSet<WorkloadProjectionOutput> {
+public:
+    void process(const WorkloadDataSetContext& context) override;
+    /// The horizontal factor of one projection of pair `pair` of `workload`: 1 / a for aspect mode
+    /// 2, or for mode 0 when the projection's viewport covers the pair's width, is wider than tall
+    /// and has no origin; else 1.
+    static float horizontalFactor(const Workload& workload, uint32_t pair, const ProjectionRecord& projection,
+                                  float aspect);
+
+protected:
+    void addUploads(uint32_t slot, const Workload& workload, const WorkloadDataSetContext& context,
+                    std::vector<BufferUpload>& uploads) override;
+};
+
 } // namespace QELD

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "qeld/buffer_uploader.h"
-#include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/matching.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
@@ -106,6 +105,8 @@ public:
     std::mutex& gpuMutex() { return gpuMutex_; }
     /// The world transforms of the last interpolated frame; read once the workload thread is idle.
     const WorkloadWorldTransformSet& worldTransformSet() const { return worldTransformSet_; }
+    /// The view-projection matrices of the last frame that ran the projection set; read likewise.
+    const WorkloadProjectionSet& projectionSet() const { return projectionSet_; }
 
     /// The workload thread's timings, read by the inspector (120 samples each).
     const Profiler& renderTimeProfiler() const { return renderTimeProfiler_; }
@@ -174,11 +175,11 @@ private:
     std::atomic<uint64_t> skippedFrames_{0};
 
     // Owned by the workload thread (made at setup).
-    FramebufferRenderer framebufferRenderer_;
     WorkloadTileSet tileSet_;
     WorkloadLookAtSet lookAtSet_;
     WorkloadWorldTransformSet worldTransformSet_;
-    std::array<WorkloadDataSet*, 3> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_}; }
+    WorkloadProjectionSet projectionSet_;
+    std::array<WorkloadDataSet*, 4> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_, &projectionSet_}; }
     /// The sets that run in the current frame.
     std::vector<WorkloadDataSet*> activeDataSets_;
     std::unique_ptr<RenderTargetManager> targetManager_;

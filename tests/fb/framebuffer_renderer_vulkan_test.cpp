@@ -1,0 +1,291 @@
+// The framebuffer renderer on lavapipe with the validation layer: a workload of two pairs (a fill
+// and a flat-shaded triangle into one target, a fill and a textured rectangle into another) drawn
+// through the uber pipelines, the per-draw tile sets and the TMEM pool, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "qeld/fb/framebuffer_renderer.h"
+#include "qeld/fb/raster_shader_cache.h"
+#include "qeld/fb/render_target_manager.h"
+#include "qeld/shaderlib/descriptor_sets.h"
+#include "qeld/textures/texture_table.h"
+#include "shaderlib_vulkan_fixture.h"
+
+namespace QELD::test {
+namespace {
+
+constexpr uint32_t Size = 32;
+constexpr RenderParams ShadeFlatKey = {0xFFFE793C, 0x00FFFFFF, 0, 0, 0};
+constexpr RenderParams Texel0Key = {0x0FFC0079, 0x000001FF, 0, 0, (1u << 3) | (1u << 17)};
+constexpr RenderParams FillKey = {0, 0, 0, 3u << 20, 0};
+
+/// Draw indices of the fixture.
+enum : uint32_t { FillA, Triangle, FillB, Rectangle, DrawCount };
+
+uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
+class FramebufferRendererVulkanTest : public ShaderLibraryVulkanTest {
+protected:
+    void SetUp() override {
+        ShaderLibraryVulkanTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(makeLibrary());
+        worker = std::make_unique<vlarn::RenderWorker>(device.get(), "test", vlarn::RenderCommandListType::DIRECT);
+        cache = std::make_unique<RasterShaderCache>(1, 3);
+        cache->setup(device.get(), vlarn::RenderShaderFormat::SPIRV, library.get(), samples(1));
+        ASSERT_NE(cache->uberShader(), nullptr);
+        cache->uberShader()->waitForPipelines();
+        renderer = std::make_unique<FramebufferRenderer>(worker.get(), library.get());
+        ASSERT_FALSE(renderer->descriptorIndexing()) << "lavapipe draws through the tile sets";
+        framebuffers = std::make_unique<TargetFramebufferCache>(device.get());
+        for (uint32_t i = 0; i < 2; i++) {
+            colors[i] = std::make_unique<RenderTarget>(0x100000 * (i + 1), RenderTarget::Color, samples(1), false);
+            colors[i]->setupColor(worker.get(), Size, Size);
+        }
+        depthTarget = std::make_unique<RenderTarget>(0x300000, RenderTarget::Depth, samples(1), false);
+        depthTarget->setupDepth(worker.get(), Size, Size);
+        makeTexture();
+    }
+
+    void TearDown() override {
+        renderer.reset();
+        table.reset();
+        for (auto& buffer : buffers) buffer.reset();
+        framebuffers.reset();
+        depthTarget.reset();
+        for (auto& target : colors) target.reset();
+        cache.reset();
+        worker.reset();
+        ShaderLibraryVulkanTest::TearDown();
+    }
+
+    std::unique_ptr<vlarn::RenderBuffer>& upload(uint32_t index, const void* data, uint64_t size,
+                                                 vlarn::RenderBufferFlags flags) {
+        buffers[index] = device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size, flags));
+        if (data != nullptr) {
+            std::memcpy(buffers[index]->map(), data, size);
+            buffers[index]->unmap();
+        }
+        return buffers[index];
+    }
+
+    /// Slot 0 of the texture table: a 4x4 texture whose texel (s, t) is (40 s + 20, 40 t + 20, 200, 255).
+    void makeTexture() {
+        std::vector<uint32_t> texels(16);
+        for (uint32_t t = 0; t < 4; t++) {
+            for (uint32_t s = 0; s < 4; s++) texels[t * 4 + s] = rgba(40 * s + 20, 40 * t + 20, 200, 255);
+        }
+        auto entry = std::make_unique<Texture>();
+        entry->texture = texture(4, 4, vlarn::RenderFormat::R8G8B8A8_UNORM);
+        entry->width = entry->height = 4;
+        list->begin();
+        recordUpload(entry->texture.get(), texels.data(), 4, 4, 4, vlarn::RenderFormat::R8G8B8A8_UNORM,
+                     vlarn::RenderTextureLayout::SHADER_READ);
+        submitAndWait();
+        table = std::make_unique<TextureTable>();
+        table->add(0x1234, 1, std::move(entry));
+    }
+
+    FramebufferPairParams pair(uint32_t index) {
+        FramebufferPairParams p;
+        TargetFramebuffer& entry = framebuffers->get({{0x100000 * (index + 1), Size, 3, 0}, {0x300000, Size, 2, 1}, 0},
+                                                     colors[index].get(), depthTarget.get());
+        p.targets = {colors[index].get(), depthTarget.get(), entry.framebuffer.get(), entry.depthReadFramebuffer.get()};
+        p.workload = &workload;
+        p.pairIndex = index;
+        p.nativeWidth = Size;
+        p.targetWidth = p.targetHeight = Size;
+        p.rasterShaderCache = cache.get();
+        p.forceUberShaders = true;
+        p.colorSize = 3;
+        return p;
+    }
+
+    /// The workload: per pair one projection of rectangles (its fill and, in pair 1, the
+    /// rectangle) and, in pair 0, one of raw triangles.
+    void makeWorkload() {
+        workload.drawCalls.resize(DrawCount);
+        const FixedRect whole(0, 0, Size * 4, Size * 4);
+        for (uint32_t d = 0; d < DrawCount; d++) {
+            PairDrawCall& call = workload.drawCalls[d];
+            call.drawIndex = d;
+            call.scissor = whole;
+        }
+        workload.drawCalls[FillA].params = FillKey;
+        workload.drawCalls[FillA].rect = whole;
+        workload.drawCalls[FillA].fillValue = 0x336699FF;
+        workload.drawCalls[FillB].params = FillKey;
+        workload.drawCalls[FillB].rect = whole;
+        workload.drawCalls[FillB].fillValue = 0x102030FF;
+        PairDrawCall& triangle = workload.drawCalls[Triangle];
+        triangle.params = ShadeFlatKey;
+        triangle.triangleCount = 1;
+        triangle.firstRawVertex = 0;
+        PairDrawCall& rectangle = workload.drawCalls[Rectangle];
+        rectangle.params = Texel0Key;
+        rectangle.triangleCount = 2;
+        rectangle.firstRawVertex = 3;
+        rectangle.rect = FixedRect(16 * 4, 8 * 4, 24 * 4, 16 * 4);
+        rectangle.firstTile = 0;
+        rectangle.tileCount = 1;
+
+        workload.pairs.resize(2);
+        for (uint32_t i = 0; i < 2; i++) workload.pairs[i].scissor = whole;
+        auto projection = [&](uint32_t type, std::vector<uint32_t> calls) {
+            PairProjection p;
+            p.type = type;
+            p.scissor = whole;
+            p.drawCalls = std::move(calls);
+            return p;
+        };
+        workload.pairs[0].projections = {projection(Rectangles, {FillA}), projection(RawTriangles, {Triangle})};
+        workload.pairs[1].projections = {projection(Rectangles, {FillB, Rectangle})};
+
+        // GPU records indexed by draw index and tile.
+        std::vector<RDPParams> rdp(DrawCount, RDPParams{});
+        std::vector<RenderParams> keys(DrawCount);
+        for (uint32_t d = 0; d < DrawCount; d++) keys[d] = workload.drawCalls[d].params;
+        rdpTile = RDPTile{};
+        rdpTile.siz = 3;
+        rdpTile.lrs = rdpTile.lrt = 3 * 4;
+        gpuTile = GPUTile{};
+        gpuTile.textureDimensions[0] = gpuTile.textureDimensions[1] = 4.0f;
+        gpuTile.textureDimensions[2] = 1.0f;
+        gpuTile.textureIndex = 0;
+        FramebufferWorkloadBuffers& b = workload.buffers;
+        b.rdpParams = upload(0, rdp.data(), rdp.size() * sizeof(RDPParams), vlarn::RenderBufferFlag::STORAGE).get();
+        b.extraParams = upload(1, keys.data(), keys.size() * sizeof(RenderParams), vlarn::RenderBufferFlag::STORAGE).get();
+        b.rdpTiles = upload(2, &rdpTile, sizeof(rdpTile), vlarn::RenderBufferFlag::STORAGE).get();
+        b.gpuTiles = upload(3, &gpuTile, sizeof(gpuTile), vlarn::RenderBufferFlag::STORAGE).get();
+        workload.tiles = {&gpuTile, 1, &rdpTile, 1};
+        b.rawVertexCount = 9;
+        b.rawPositions = upload(4, nullptr, 9 * 16, vlarn::RenderBufferFlag::VERTEX).get();
+        b.rawTexcoords = upload(5, nullptr, 9 * 8, vlarn::RenderBufferFlag::VERTEX).get();
+        b.rawColors = upload(6, nullptr, 9 * 16, vlarn::RenderBufferFlag::VERTEX).get();
+    }
+
+    /// Writes the raw vertices: positions are given in target pixels (y down) and turned into what
+    /// the command's screen scale and offset place there.
+    void writeVertices() {
+        struct V {
+            float x, y, s, t;
+            float color[4];
+        };
+        const float green[4] = {0.2f, 0.8f, 0.4f, 1.0f};
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        // The triangle's corners lie off the pixel centres: it covers centre (cx, cy) exactly when
+        // cx > 4.25, cy > 4.25 and cx + cy < 32.5.
+        const V vertices[9] = {
+            {4.25f, 4.25f, 0, 0, {}}, {28.25f, 4.25f, 0, 0, {}}, {4.25f, 28.25f, 0, 0, {}},
+            {16, 8, 0, 0, {}},        {24, 8, 4, 0, {}},         {16, 16, 0, 4, {}},
+            {24, 8, 4, 0, {}},        {24, 16, 4, 4, {}},        {16, 16, 0, 4, {}},
+        };
+        const DrawCommand* commands[9];
+        for (const DrawCommand& command : renderer->commands()) {
+            if (command.type == DrawCommandType::RawTriangles) commands[0] = commands[1] = commands[2] = &command;
+            if (command.type == DrawCommandType::Rectangles) {
+                for (uint32_t i = 3; i < 9; i++) commands[i] = &command;
+            }
+        }
+        std::vector<float> positions, texcoords, colours;
+        for (uint32_t i = 0; i < 9; i++) {
+            const V& v = vertices[i];
+            const DrawCommand& c = *commands[i];
+            const float ndcX = 2.0f * v.x / Size - 1.0f, ndcY = 1.0f - 2.0f * v.y / Size;
+            positions.insert(positions.end(), {(ndcX - c.screenOffset[0]) / c.screenScale[0],
+                                               (ndcY - c.screenOffset[1]) / c.screenScale[1], 0.5f, 1.0f});
+            texcoords.insert(texcoords.end(), {v.s, v.t});
+            colours.insert(colours.end(), i < 3 ? green : white, (i < 3 ? green : white) + 4);
+        }
+        std::memcpy(buffers[4]->map(), positions.data(), positions.size() * 4);
+        buffers[4]->unmap();
+        std::memcpy(buffers[5]->map(), texcoords.data(), texcoords.size() * 4);
+        buffers[5]->unmap();
+        std::memcpy(buffers[6]->map(), colours.data(), colours.size() * 4);
+        buffers[6]->unmap();
+    }
+
+    std::vector<uint32_t> readTarget(uint32_t index) {
+        vlarn::RenderCommandList* commands = worker->commandList.get();
+        commands->begin();
+        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(Size * Size * 4));
+        const vlarn::RenderTextureBarrier toCopy = {colors[index]->texture.get(), vlarn::RenderTextureLayout::COPY_SOURCE};
+        commands->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+        commands->copyTextureRegion(vlarn::RenderTextureCopyLocation::PlacedFootprint(
+                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, Size, Size, 1, Size),
+                                    vlarn::RenderTextureCopyLocation::Subresource(colors[index]->texture.get()), 0, 0,
+                                    0, nullptr);
+        commands->end();
+        worker->execute();
+        worker->wait();
+        return contents<uint32_t>(buffer.get(), Size * Size);
+    }
+
+    std::unique_ptr<vlarn::RenderWorker> worker;
+    std::unique_ptr<RasterShaderCache> cache;
+    std::unique_ptr<FramebufferRenderer> renderer;
+    std::unique_ptr<TargetFramebufferCache> framebuffers;
+    std::unique_ptr<RenderTarget> colors[2];
+    std::unique_ptr<RenderTarget> depthTarget;
+    std::unique_ptr<TextureTable> table;
+    std::unique_ptr<vlarn::RenderBuffer> buffers[7];
+    FramebufferWorkloadInput workload;
+    RDPTile rdpTile;
+    GPUTile gpuTile;
+};
+
+TEST_F(FramebufferRendererVulkanTest, FillTriangleAndTexturedRectangleGiveHandCheckedPixels) {
+    makeWorkload();
+    worker->commandList->begin();
+    // The table as the cache would hand it over; the entry records every pair into its target.
+    renderer->copyTextureTable(*table);
+    uint32_t budget = 100;
+    std::vector<FramebufferPairParams> pairs = {pair(0), pair(1)};
+    for (FramebufferPairParams& p : pairs) p.drawCallBudget = &budget;
+    renderer->renderWorkload(worker.get(), workload, pairs, {}, nullptr, false, samples(1));
+    ASSERT_EQ(renderer->commands().size(), 4u);
+    EXPECT_EQ(budget, 96u);
+    // The vertex buffers are read when the list runs: written now, from the recorded placement.
+    writeVertices();
+    worker->commandList->end();
+    renderer->waitForUploads();
+    worker->execute();
+    worker->wait();
+
+    const std::vector<uint32_t> first = readTarget(0);
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < Size; y++) {
+        for (uint32_t x = 0; x < Size; x++) {
+            const float cx = x + 0.5f, cy = y + 0.5f;
+            const bool inside = cx > 4.25f && cy > 4.25f && cx + cy < 32.5f;
+            const uint32_t expected = inside ? rgba(51, 204, 102, 255) : rgba(0x33, 0x66, 0x99, 0xFF);
+            if (first[y * Size + x] != expected && wrong++ < 4) {
+                ADD_FAILURE() << "target 0 pixel " << x << "," << y << ": " << std::hex << first[y * Size + x]
+                              << " expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    const std::vector<uint32_t> second = readTarget(1);
+    wrong = 0;
+    for (uint32_t y = 0; y < Size; y++) {
+        for (uint32_t x = 0; x < Size; x++) {
+            uint32_t expected = rgba(0x10, 0x20, 0x30, 0xFF);
+            if (x >= 16 && x < 24 && y >= 8 && y < 16) {
+                // Two pixels per texel: texel s = (x - 16) / 2, t = (y - 8) / 2.
+                expected = rgba(40 * ((x - 16) / 2) + 20, 40 * ((y - 8) / 2) + 20, 200, 255);
+            }
+            if (second[y * Size + x] != expected && wrong++ < 4) {
+                ADD_FAILURE() << "target 1 pixel " << x << "," << y << ": " << std::hex << second[y * Size + x]
+                              << " expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+} // namespace
+} // namespace QELD::test
