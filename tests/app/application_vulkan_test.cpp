@@ -14,6 +14,7 @@
 #include "qeld/platform.h"
 #include "temp_folder.h"
 #include "ui_assets.h"
+#include "velkorui/config_tabs.h"
 #include "velkorui/qeld_context.h"
 #include "velkorui/ui.h"
 #include "vulkan_fixture.h"
@@ -384,6 +385,8 @@ TEST(ContextOnTheDriver, AnUnchangedConfigurationChangesNothing) {
     velkor::test::TempFolder folder("qeld_context");
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     InterfaceFolder interface_folder(folder.path());
+    // The interface starts with the renderer; the settings are loaded before it, as in the program.
+    velkorui::config::finalize();
     testing::internal::CaptureStdout();
     velkorui::renderer::QELDContext context(nullptr, {}, 2, false, validatingFactory());
     testing::internal::GetCapturedStdout();

@@ -24,6 +24,7 @@
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
+#include "velkorui/config_tabs.h"
 #include "velkorui/renderer.h"
 #include "velkorui/ui.h"
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
     velkorui::programconfig::set_program_name("Fixture");
     velkorui::register_primary_font("VelkorSans-Regular.ttf", "DejaVu Sans");
     velkorui::register_extra_font("VelkorSans-Bold.ttf");
+    velkorui::config::finalize();
 
     char game_arg[] = "--game";
     char game_name[] = "fixture";

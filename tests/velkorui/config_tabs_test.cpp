@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -225,11 +228,54 @@ TEST_F(ConfigTabs, LeavingATabSavesWhatNeedsNoConfirmation) {
     fs::remove(dir / "graphics.json");
     cfg::get_config("graphics").set_option_value("ar_option", uint32_t(0));
     for (const cfg::TabDefinition& tab : cfg::get_tabs()) {
-        const bool can_close = !tab.can_close || tab.can_close(velkorui::TabCloseContext::SwitchTab);
+        const bool can_close = !tab.can_close || tab.can_close(velkorui::TabCloseContext::TabSwitch);
         EXPECT_EQ(can_close, tab.id != "graphics") << tab.id;
-        if (can_close && tab.close) tab.close(velkorui::TabCloseContext::SwitchTab);
+        if (can_close && tab.close) tab.close(velkorui::TabCloseContext::TabSwitch);
     }
     EXPECT_TRUE(fs::exists(dir / "general.json"));
     EXPECT_TRUE(fs::exists(dir / "controls.json"));
     EXPECT_FALSE(fs::exists(dir / "graphics.json"));
+}
+
+TEST_F(ConfigTabs, HandEditedManualRatesReachTheRendererWithinRange) {
+    write("graphics.json", R"({"rr_manual_value": 1e20})");
+    make_all_tabs();
+    cfg::finalize();
+    EXPECT_EQ(ostrakern::renderer::get_graphics_config().rr_manual_value, 240);
+    // The same for values that reach the store otherwise, sent when the tab is applied.
+    velkor::config::Config& graphics = cfg::get_config("graphics");
+    const std::pair<double, int32_t> cases[] = {{-1e20, 20}, {0.0, 20}, {75.9, 75}, {std::nan(""), 20}};
+    for (const auto& [value, sent] : cases) {
+        graphics.set_option_value("rr_manual_value", value);
+        graphics.save_config();
+        EXPECT_EQ(ostrakern::renderer::get_graphics_config().rr_manual_value, sent) << value;
+    }
+}
+
+TEST_F(ConfigTabs, OtherThreadsReadTheSettingsWhileTheUiChangesThem) {
+    make_all_tabs();
+    cfg::finalize();
+    velkor::config::Config& sound = cfg::get_config("sound");
+    velkor::config::Config& general = cfg::get_config("general");
+    std::atomic<bool> wrong{false};
+    // The audio thread reads the volume once per buffer, the input thread the rumble strength.
+    std::thread audio([&] {
+        for (int i = 0; i < 1'000'000; ++i) {
+            const double volume = cfg::get_main_volume();
+            const double rumble = cfg::get_rumble_strength();
+            if (volume < 0.0 || volume > 100.0 || rumble < 0.0 || rumble > 100.0) wrong = true;
+        }
+    });
+    for (int i = 0; i < 20'000; ++i) {
+        sound.set_option_value("main_volume", double(i % 101));
+        general.set_option_value("rumble_strength", double(i % 101));
+    }
+    audio.join();
+    EXPECT_FALSE(wrong);
+    sound.set_option_value("main_volume", 42.0);
+    general.set_option_value("rumble_strength", 7.0);
+    general.set_option_value("debug_mode", true);
+    EXPECT_EQ(cfg::get_main_volume(), 42.0) << "a change is read at once";
+    EXPECT_EQ(cfg::get_rumble_strength(), 7.0);
+    EXPECT_TRUE(cfg::get_debug_mode_enabled());
 }

@@ -1,6 +1,7 @@
 // The frame hook with a shown document of 400 labels and no input, 1,000 frames drawn on the
 // recording backend: CPU time per frame (the CPU column; the goal is under 1 ms) and docui layout
-// passes after the first frame (the goal is none).
+// passes after the first frame (the goal is none). And the same with the settings modal open at
+// the graphics tab, whose page polls the configuration every update.
 #include <benchmark/benchmark.h>
 
 #include <docui/context.h>
@@ -9,7 +10,9 @@
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkorui/basic_elements.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/render_hooks.h"
 
 namespace {
 
@@ -22,11 +25,21 @@ public:
     uint32_t getHeight() const override { return 720; }
 };
 
+/// The tabs, once per process, before the first start loads them.
+void register_tabs() {
+    static const bool registered = [] {
+        velkorui::config::create_general_tab({true, true, true}, "General");
+        velkorui::config::create_graphics_tab("Graphics");
+        return true;
+    }();
+    (void)registered;
+}
+
 void BM_FrameHook(benchmark::State& state) {
     using namespace velkorui;
     programconfig::set_program_name("Gorvanda: Velkored");
     test::register_program_fonts();
-    config::create_general_tab({true, true, true}, "General");
+    register_tabs();
     test::WorkingFolder folder;
     folder.add_assets(true);
     test::FakeInterface render_interface;
@@ -54,6 +67,31 @@ void BM_FrameHook(benchmark::State& state) {
     test::run_deinit_hook();
 }
 BENCHMARK(BM_FrameHook)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+
+void BM_FrameHookGraphicsTab(benchmark::State& state) {
+    using namespace velkorui;
+    programconfig::set_program_name("Gorvanda: Velkored");
+    test::register_program_fonts();
+    register_tabs();
+    test::WorkingFolder folder;
+    folder.add_assets(true);
+    test::FakeInterface render_interface;
+    test::RecordingDevice device;
+    device.sampleCounts = vlarn::RenderSampleCount::COUNT_1;
+    device.counts.logDraws = false;
+    test::run_init_hook(&render_interface, &device);
+    auto list = device.createCommandQueue(vlarn::RenderCommandListType::DIRECT)->createCommandList();
+    SizedFramebuffer framebuffer;
+    config::select_tab("graphics");
+    config::open_modal();
+    draw_hook(list.get(), &framebuffer);
+    for (auto _ : state) draw_hook(list.get(), &framebuffer);
+    const std::vector<Element*>& shown = config::get_modal()->get_body()->get_children();
+    const auto* page = shown.empty() ? nullptr : dynamic_cast<const ConfigPageOptionsMenu*>(shown[0]);
+    state.counters["option_rows"] = page != nullptr ? static_cast<double>(page->get_rows().size()) : 0.0;
+    test::run_deinit_hook();
+}
+BENCHMARK(BM_FrameHookGraphicsTab)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

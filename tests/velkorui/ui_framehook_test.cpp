@@ -86,6 +86,7 @@ protected:
         set_message_box_hook(&record_message_box);
         stand_in::menu_calls() = {};
         config::create_general_tab({true, true, true}, "General");
+        config::finalize();
         // Player 1's controller profile binds only accept, to the south button.
         profile_ = velkorinput::add_profile("framehook", "Pad", InputDevice::Controller, true);
         for (size_t i = 0; i < velkorinput::num_game_inputs; ++i) {
@@ -281,7 +282,7 @@ TEST_F(ui_framehook, KeyInputFocusesTheAutofocusElementAndTheMouseModeDropsIt) {
 TEST_F(ui_framehook, EscapeDuringPlayOpensTheModalAndOnlyThenReachesDocui) {
     // Before a game, Escape is only the launcher's Toggle key.
     frame({key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)});
-    EXPECT_EQ(stand_in::menu_calls().modal_opens, 0);
+    EXPECT_FALSE(is_context_shown(config::get_modal_context_id()));
     EXPECT_EQ(launcher_keys_.keys, std::vector<int>{kEscape});
 
     hide_all_contexts();
@@ -290,12 +291,11 @@ TEST_F(ui_framehook, EscapeDuringPlayOpensTheModalAndOnlyThenReachesDocui) {
     KeyRecorder modal_keys;
     modal.get_document()->AddEventListener("keydown", &modal_keys, true);
     frame({key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)});
-    EXPECT_EQ(stand_in::menu_calls().modal_opens, 1);
+    EXPECT_TRUE(config::get_modal()->is_modal_open());
     EXPECT_TRUE(is_context_shown(modal));
     EXPECT_TRUE(modal_keys.keys.empty());
 
     frame({key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)});
-    EXPECT_EQ(stand_in::menu_calls().modal_opens, 1);
     EXPECT_EQ(modal_keys.keys, std::vector<int>{kEscape});
     modal.get_document()->RemoveEventListener("keydown", &modal_keys, true);
 }

@@ -265,18 +265,20 @@ TEST_F(ui_launcher, ACancelledDialogChangesNothing) {
 }
 
 TEST_F(ui_launcher, ControlsSettingsAndModsOpenTheModalAtTheirTab) {
+    config::create_general_tab({true, true, true}, "General");
+    config::create_controls_tab("Controls");
+    config::create_mods_tab("Mods");
     start_ui();
     struct Case {
         size_t option;
         std::string tab;
     };
     for (const Case& c : {Case{1, "controls"}, Case{2, "general"}, Case{3, "mods"}}) {
-        stand_in::menu_calls() = {};
         update_game_mod_id("");
         show_context(get_launcher_context_id());
         click(option(c.option));
-        EXPECT_EQ(stand_in::menu_calls().selected_tabs, std::vector<std::string>{c.tab});
-        EXPECT_EQ(stand_in::menu_calls().modal_opens, 1);
+        ASSERT_NE(config::get_modal(), nullptr);
+        EXPECT_EQ(config::get_modal()->get_selected_tab_id(), c.tab);
         EXPECT_FALSE(is_context_shown(get_launcher_context_id()));
         EXPECT_TRUE(is_context_shown(config::get_modal_context_id()));
         EXPECT_EQ(get_game_mod_id(), test_game);

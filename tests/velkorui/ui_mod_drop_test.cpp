@@ -1,9 +1,10 @@
 // Dropped files installed with the real mod system in a temporary config folder, through the
-// recording prompt stand-ins; and the quit prompt.
+// prompt overlay; and the quit prompt.
 #include <gtest/gtest.h>
 
 #include "core/ui_state.h"
 #include "menus/menu_stand_ins.h"
+#include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
@@ -19,7 +20,8 @@ namespace velkorui::test {
 namespace {
 
 using namespace velkor::mods::test;
-using stand_in::PromptKind;
+using detail::PromptView;
+using detail::press_prompt_button;
 
 std::string nvm(const std::string& id, const std::string& version) {
     nlohmann::json manifest = manifest_json(id);
@@ -34,6 +36,11 @@ protected:
         register_program_fonts();
         set_message_box_hook(&record_message_box);
         stand_in::menu_calls() = {};
+        static const bool registered = [] {
+            config::create_custom_tab("Mods", "mods", {}, {}, {});
+            return true;
+        }();
+        (void)registered;
         velkor::mods::init_mod_paths();
         {
             std::lock_guard lock(velkor::mods::mod_context_mutex());
@@ -42,8 +49,10 @@ protected:
         fs::create_directories(drop_);
         assets_.add_assets(true);
         run_init_hook(&render_interface_, &device_);
+        detail::set_prompt_observer([this](const PromptView& view) { prompts_.push_back(view); });
     }
     void TearDown() override {
+        detail::set_prompt_observer({});
         if (detail::ui_state() != nullptr) run_deinit_hook();
         set_message_box_hook(nullptr);
     }
@@ -59,8 +68,16 @@ protected:
         velkor::mods::scan_mods();
         testing::internal::GetCapturedStdout();
     }
-    static const stand_in::PromptCall& last_prompt() { return stand_in::menu_calls().prompts.back(); }
+    /// The prompt shown now.
+    static PromptView last_prompt() { return detail::get_prompt_view(); }
+    /// Whether the modal is open at its mods tab.
+    static bool modal_at_mods() {
+        TabbedModal* modal = config::get_modal();
+        return modal->is_modal_open() && modal->get_selected_tab() == 0;
+    }
 
+    /// Each prompt opened and each one closed, in order.
+    std::vector<PromptView> prompts_;
     ConfigFolder config_;
     fs::path drop_ = config_.root() / "drop";
     WorkingFolder assets_;
@@ -70,19 +87,21 @@ protected:
 
 TEST_F(ui_mod_drop, ATextFileShowsTheModSystemsMessageAndInstallsNothing) {
     drop_files({dropped("notes & more.txt", "hello")});
-    const auto& calls = stand_in::menu_calls();
-    EXPECT_EQ(calls.selected_tabs, std::vector<std::string>{"mods"});
+    EXPECT_TRUE(modal_at_mods());
     EXPECT_TRUE(is_context_shown(config::get_modal_context_id()));
-    ASSERT_EQ(calls.prompts.size(), 2u);
-    EXPECT_EQ(calls.prompts[0].kind, PromptKind::Notification);
-    EXPECT_EQ(calls.prompts[0].header, "Installing Mods");
-    EXPECT_EQ(calls.prompts[0].text, "Please Wait");
-    EXPECT_EQ(calls.prompt_closes, 1);
-    EXPECT_EQ(last_prompt().kind, PromptKind::Info);
+    ASSERT_EQ(prompts_.size(), 3u) << "the notice, its close and the error";
+    EXPECT_TRUE(prompts_[0].shown);
+    EXPECT_FALSE(prompts_[0].buttons_shown);
+    EXPECT_EQ(prompts_[0].header, "Installing Mods");
+    EXPECT_EQ(prompts_[0].text, "Please Wait");
+    EXPECT_FALSE(prompts_[1].shown);
+    EXPECT_TRUE(last_prompt().shown);
+    EXPECT_FALSE(last_prompt().confirm_shown);
+    EXPECT_TRUE(last_prompt().cancel_shown);
     EXPECT_EQ(last_prompt().header, "Error Installing Mods");
-    EXPECT_EQ(last_prompt().text, "notes &amp; more.txt is not a valid zip or mod.");
-    EXPECT_EQ(last_prompt().confirm_label, "OK");
-    EXPECT_EQ(last_prompt().confirm_style, ButtonStyle::Tertiary);
+    EXPECT_EQ(last_prompt().text, "notes & more.txt is not a valid zip or mod.");
+    EXPECT_EQ(last_prompt().cancel_label, "OK");
+    EXPECT_EQ(last_prompt().cancel_style, ButtonStyle::Tertiary);
     EXPECT_TRUE(listing(config_.mods()).empty());
 }
 
@@ -90,30 +109,34 @@ TEST_F(ui_mod_drop, ANewModInstallsAtOnceAndRescansTheMenu) {
     drop_files({dropped("c.nvm", nvm("c", "2.0.0"))});
     EXPECT_EQ(listing(config_.mods()), std::vector<std::string>{"c.nvm"});
     EXPECT_EQ(stand_in::menu_calls().mod_menu_refreshes, std::vector<bool>{true});
-    EXPECT_EQ(stand_in::menu_calls().prompts.size(), 1u) << "only the notice";
+    ASSERT_EQ(prompts_.size(), 2u) << "only the notice and its close";
+    EXPECT_EQ(prompts_[0].header, "Installing Mods");
+    EXPECT_FALSE(last_prompt().shown);
 }
 
 TEST_F(ui_mod_drop, OverwritesAreAskedOneEscapedLinePerModAndCancelLeavesTheFolder) {
     install_first_versions();
     const std::list<fs::path> files = {dropped("a.nvm", nvm("a", "1.1.0")), dropped("b.nvm", nvm("b", "1.0.0"))};
     drop_files(files);
-    EXPECT_EQ(last_prompt().kind, PromptKind::Choice);
+    EXPECT_TRUE(last_prompt().shown);
+    EXPECT_TRUE(last_prompt().confirm_shown && last_prompt().cancel_shown);
     EXPECT_EQ(last_prompt().header, "Overwrite Mods?");
-    EXPECT_EQ(last_prompt().text, "a Display (1.0.0 -&gt; 1.1.0)<br/>? (0.0.0) -&gt; b Display (1.0.0)");
+    EXPECT_EQ(last_prompt().text, "a Display (1.0.0 -> 1.1.0)? (0.0.0) -> b Display (1.0.0)");
     EXPECT_EQ(last_prompt().confirm_label, "Overwrite");
     EXPECT_EQ(last_prompt().cancel_label, "Cancel");
     EXPECT_EQ(last_prompt().confirm_style, ButtonStyle::Success);
     EXPECT_EQ(last_prompt().cancel_style, ButtonStyle::Danger);
-    EXPECT_EQ(last_prompt().focused, 1);
+    EXPECT_EQ(last_prompt().autofocus, last_prompt().cancel_button);
 
-    stand_in::press_prompt_button(false);
+    press_prompt_button(false);
+    EXPECT_FALSE(last_prompt().shown);
     EXPECT_EQ(listing(config_.mods()), (std::vector<std::string>{"a.nvm", "b.nvm"}));
     EXPECT_EQ(read_text(config_.mods() / "a.nvm"), nvm("a", "1.0.0"));
     EXPECT_EQ(read_text(config_.mods() / "b.nvm"), "not a mod");
     EXPECT_TRUE(stand_in::menu_calls().mod_menu_refreshes.empty());
 
     drop_files(files);
-    stand_in::press_prompt_button(true);
+    press_prompt_button(true);
     EXPECT_EQ(read_text(config_.mods() / "a.nvm"), nvm("a", "1.1.0"));
     EXPECT_EQ(read_text(config_.mods() / "b.nvm"), nvm("b", "1.0.0"));
     EXPECT_EQ(stand_in::menu_calls().mod_menu_refreshes, std::vector<bool>{true});
@@ -123,8 +146,9 @@ TEST_F(ui_mod_drop, ADestinationTurnedIntoAFolderShowsTheRenameError) {
     fs::create_directories(config_.mods() / "d.nvm");
     drop_files({dropped("d.nvm", nvm("d", "1.0.0"))});
     ASSERT_EQ(last_prompt().header, "Overwrite Mods?");
-    stand_in::press_prompt_button(true);
-    EXPECT_EQ(last_prompt().kind, PromptKind::Info);
+    press_prompt_button(true);
+    EXPECT_TRUE(last_prompt().shown) << "the error prompt opened by the Overwrite action stays";
+    EXPECT_FALSE(last_prompt().confirm_shown);
     EXPECT_EQ(last_prompt().header, "Error Installing Mods");
     EXPECT_EQ(last_prompt().text, "Unable to rename d.nvm.");
     EXPECT_TRUE(fs::is_directory(config_.mods() / "d.nvm"));
@@ -134,8 +158,8 @@ TEST_F(ui_mod_drop, ADestinationTurnedIntoAFolderShowsTheRenameError) {
 TEST_F(ui_mod_drop, ADropWhileAGameRunsDoesNothing) {
     velkor::start_game(test_game, "");
     drop_files({dropped("c.nvm", nvm("c", "2.0.0"))});
-    EXPECT_TRUE(stand_in::menu_calls().prompts.empty());
-    EXPECT_TRUE(stand_in::menu_calls().selected_tabs.empty());
+    EXPECT_TRUE(prompts_.empty());
+    EXPECT_FALSE(config::get_modal()->is_modal_open());
     EXPECT_FALSE(is_context_shown(config::get_modal_context_id()));
     EXPECT_TRUE(listing(config_.mods()).empty());
 }
@@ -145,13 +169,14 @@ TEST_F(ui_mod_drop, TheQuitPromptFocusesCancelAndQuitSetsTheExitFlag) {
     EXPECT_EQ(last_prompt().header, "Are you sure you want to quit?");
     EXPECT_EQ(last_prompt().text, "Any progress since your last save will be lost.");
     EXPECT_EQ(last_prompt().confirm_label, "Quit");
+    EXPECT_EQ(last_prompt().cancel_label, "Cancel");
     EXPECT_EQ(last_prompt().cancel_style, ButtonStyle::Tertiary);
     EXPECT_EQ(last_prompt().confirm_style, ButtonStyle::Danger);
-    EXPECT_EQ(last_prompt().focused, 1);
-    stand_in::press_prompt_button(false);
+    EXPECT_EQ(last_prompt().autofocus, last_prompt().cancel_button);
+    press_prompt_button(false);
     EXPECT_FALSE(velkor::exit_requested());
     open_quit_game_prompt();
-    stand_in::press_prompt_button(true);
+    press_prompt_button(true);
     EXPECT_TRUE(velkor::exit_requested());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The UI started through its registered hooks in a temporary working folder whose "assets"
 // hold the program's style sheet and, unless a test leaves them out, its fonts.
+#include "velkorui/config_tabs.h"
 #include "velkorui/render_hooks.h"
 #include "velkorui/ui.h"
 #include "velkorui/ui_context.h"
@@ -70,8 +71,10 @@ private:
     fs::path path_;
 };
 
-/// Calls the init and deinit hooks that register_render_hooks gave the renderer.
+/// Calls the init and deinit hooks that register_render_hooks gave the renderer; the
+/// configurations are loaded first, once per process, as the start-up does.
 inline void run_init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* device) {
+    if (!config::is_loaded()) config::finalize();
     register_render_hooks();
     QELD::getRenderHookInit()(render_interface, device);
 }

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "velkor/config.h"
+#include "velkorui/modal.h"
 #include "velkorui/ui_context.h"
 
 // The settings tabs and their configurations: the registry that loads them once at
 // start, and the general, graphics, sound, controls and mods tabs.
 namespace velkorui {
-
-/// Why a tab is being left: the user picked another tab, or the modal is closing.
-enum class TabCloseContext : uint32_t { SwitchTab = 0, CloseModal = 1 };
 
 namespace config {
 
@@ -24,6 +22,8 @@ struct ConfigEntry {
 struct TabDefinition {
     std::string name;
     std::string id;
+    /// Fills the modal's body with the tab's page; may be empty.
+    std::function<void(ContextId, Element*)> create;
     /// Whether the tab may be left now; empty: always.
     std::function<bool(TabCloseContext)> can_close;
     /// Run when the tab is left; may be empty.
@@ -34,8 +34,9 @@ struct TabDefinition {
 velkor::config::Config& create_config_tab(const std::string& name, const std::string& id,
                                           bool requires_confirmation);
 /// Registers a tab with a page of its own and no configuration.
-void create_custom_tab(const std::string& name, const std::string& id, std::function<bool(TabCloseContext)> can_close,
-                       std::function<void(TabCloseContext)> close);
+void create_custom_tab(const std::string& name, const std::string& id,
+                       std::function<void(ContextId, Element*)> create,
+                       std::function<bool(TabCloseContext)> can_close, std::function<void(TabCloseContext)> close);
 /// The first registered configuration with this id; throws std::runtime_error otherwise.
 velkor::config::Config& get_config(const std::string& id);
 /// The tab definitions in registration order.
@@ -45,14 +46,22 @@ std::vector<std::string> get_created_tabs();
 /// Loads every registered configuration in order, then "controls.json"; a second call
 /// throws std::runtime_error "Configurations have already been loaded.".
 void finalize();
-/// Builds the configuration modal in its own context; called once by the UI's init hook.
+/// Builds the configuration modal in its own context with a tab per definition, the first
+/// selected; once, after finalize, by the UI's init hook. Misuse throws std::runtime_error.
 void init_modal();
 /// The configuration modal's context; throws std::runtime_error before init_modal.
 ContextId get_modal_context_id();
-/// Opens the configuration modal (shows its context).
+/// Opens the configuration modal; throws std::runtime_error before init_modal.
 void open_modal();
-/// Selects the modal's tab with that id.
+/// The modal; throws std::runtime_error before init_modal.
+TabbedModal* get_modal();
+/// Selects the modal's tab with that id; an unknown id keeps the selection. Throws
+/// std::runtime_error before init_modal.
 void select_tab(const std::string& tab_id);
+/// Ends the modal before the UI goes down: when it is open, the shown tab's staged changes
+/// are dropped and its close callback runs, so the settings shown are saved. Then the modal
+/// is forgotten, and init_modal may build it again.
+void shut_modal_down();
 bool is_loaded();
 
 // General tab ("general").

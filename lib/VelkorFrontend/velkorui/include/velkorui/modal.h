@@ -131,6 +131,10 @@ public:
 
     TabSet* get_tab_set() const { return tab_set_; }
     int get_selected_tab() const { return selected_tab_; }
+    /// The selected tab's id; empty when none is selected.
+    std::string get_selected_tab_id() const {
+        return selected_tab_ >= 0 && size_t(selected_tab_) < tabs_.size() ? tabs_[size_t(selected_tab_)].id : "";
+    }
     int get_displayed_tab() const { return displayed_tab_; }
 
 protected:

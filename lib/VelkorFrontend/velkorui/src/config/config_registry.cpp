@@ -1,9 +1,12 @@
 #include <deque>
 #include <stdexcept>
 
+#include "config/config_registry.h"
 #include "velkor/game.h"
 #include "velkorinput/profiles.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/menus.h"
 
 namespace velkorui::config {
 
@@ -30,12 +33,36 @@ velkor::config::Config& create_config_tab(const std::string& name, const std::st
     TabDefinition tab;
     tab.name = name;
     tab.id = id;
-    // A config that needs confirmation keeps its tab while changes are unapplied; the
-    // others are written whenever their tab is left.
-    tab.can_close = [id](TabCloseContext) {
-        velkor::config::Config& config = get_config(id);
-        return !config.get_requires_confirmation() || !config.has_unapplied_changes();
+    tab.create = [id](ContextId context, Element* parent) {
+        velkor::config::Config* config = find_config(id);
+        if (config == nullptr) {
+            throw std::runtime_error("No config with ID '" + id + "' has been added to the config modal.");
+        }
+        context.create_element<ConfigPageOptionsMenu>(parent, *config, true);
     };
+    // A config that needs confirmation keeps its tab while changes are unapplied and asks what
+    // to do with them; Apply or Discard then closes the modal again when it was closing.
+    tab.can_close = [id, name](TabCloseContext context) {
+        velkor::config::Config& config = get_config(id);
+        if (!config.get_requires_confirmation() || !config.has_unapplied_changes()) {
+            return true;
+        }
+        const bool closing = context == TabCloseContext::ModalClose;
+        open_choice_prompt(
+            name + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
+            "Discard",
+            [id, closing] {
+                get_config(id).save_config();
+                if (closing) get_modal()->close();
+            },
+            [id, closing] {
+                get_config(id).revert_temp_values();
+                if (closing) get_modal()->close();
+            },
+            ButtonStyle::Success, ButtonStyle::Danger, 1);
+        return false;
+    };
+    // The others are written whenever their tab is left.
     tab.close = [id](TabCloseContext) {
         velkor::config::Config& config = get_config(id);
         if (!config.get_requires_confirmation()) {
@@ -46,17 +73,23 @@ velkor::config::Config& create_config_tab(const std::string& name, const std::st
     return r.configs.back().config;
 }
 
-void create_custom_tab(const std::string& name, const std::string& id, std::function<bool(TabCloseContext)> can_close,
-                       std::function<void(TabCloseContext)> close) {
-    registry().tabs.push_back(TabDefinition{name, id, std::move(can_close), std::move(close)});
+void create_custom_tab(const std::string& name, const std::string& id,
+                       std::function<void(ContextId, Element*)> create,
+                       std::function<bool(TabCloseContext)> can_close, std::function<void(TabCloseContext)> close) {
+    registry().tabs.push_back(TabDefinition{name, id, std::move(create), std::move(can_close), std::move(close)});
+}
+
+velkor::config::Config* find_config(const std::string& id) {
+    for (ConfigEntry& entry : registry().configs) {
+        if (entry.id == id) {
+            return &entry.config;
+        }
+    }
+    return nullptr;
 }
 
 velkor::config::Config& get_config(const std::string& id) {
-    for (ConfigEntry& entry : registry().configs) {
-        if (entry.id == id) {
-            return entry.config;
-        }
-    }
+    if (velkor::config::Config* config = find_config(id)) return *config;
     throw std::runtime_error("Could not find config with ID '" + id + "'.");
 }
 

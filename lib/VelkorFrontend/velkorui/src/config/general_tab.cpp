@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "ostrakern/ostrakern.h"
@@ -22,7 +23,34 @@ velkor::config::Config& general() {
     return get_config("general");
 }
 
-double general_number(const char* id) { return std::get<double>(general().get_option_value(id)); }
+// Copies of the values that the input and present threads read: the store is the UI thread's.
+// Refreshed after a load and after every change of an option.
+struct GeneralCopies {
+    std::atomic<double> rumble_strength{0.0};
+    std::atomic<double> mouse_sensitivity{0.0};
+    std::atomic<double> joystick_deadzone{0.0};
+    std::atomic<bool> background_input{false};
+    std::atomic<bool> debug_mode{false};
+};
+GeneralCopies g_copies;
+
+double number_or_zero(const velkor::config::Config& config, const char* id) {
+    const velkor::config::ConfigValueVariant value = config.get_option_value(id);
+    const double* number = std::get_if<double>(&value);
+    return number != nullptr ? *number : 0.0;
+}
+
+// A hand-edited file can hold any number; the consumers get a usable one.
+void refresh_copies() {
+    const velkor::config::Config& config = get_config("general");
+    g_copies.rumble_strength = std::clamp(number_or_zero(config, "rumble_strength"), 0.0, 100.0);
+    g_copies.mouse_sensitivity = number_or_zero(config, "mouse_sensitivity");
+    g_copies.joystick_deadzone = std::clamp(number_or_zero(config, "joystick_deadzone"), 0.0, 99.0);
+    const velkor::config::ConfigValueVariant background = config.get_option_value("background_input_mode");
+    g_copies.background_input = std::holds_alternative<uint32_t>(background) && std::get<uint32_t>(background) == 1;
+    const velkor::config::ConfigValueVariant debug = config.get_option_value("debug_mode");
+    g_copies.debug_mode = std::holds_alternative<bool>(debug) && std::get<bool>(debug);
+}
 
 } // namespace
 
@@ -60,21 +88,40 @@ velkor::config::Config& create_general_tab(const GeneralTabOptions& options, con
                            "Allows the game to read controller input when out of focus.<br/><b>This setting does not "
                            "affect keyboard input.</b>",
                            background_input_choices, 1);
+    config.on_load = &refresh_copies;
+    for (const velkor::config::ConfigOption& option : config.get_config_schema().options) {
+        config.set_option_change_callback(option.id, [](velkor::config::ConfigValueVariant, velkor::config::ConfigValueVariant,
+                                                        velkor::config::OptionChangeContext) { refresh_copies(); });
+    }
+    refresh_copies();
     return config;
 }
 
 bool has_rumble_strength() { return general().has_option("rumble_strength"); }
 bool has_mouse_sensitivity() { return general().has_option("mouse_sensitivity"); }
 
-// A hand-edited file can hold any number; the consumers get a usable one.
-double get_rumble_strength() { return std::clamp(general_number("rumble_strength"), 0.0, 100.0); }
-double get_mouse_sensitivity() { return general_number("mouse_sensitivity"); }
-double get_joystick_deadzone() { return std::clamp(general_number("joystick_deadzone"), 0.0, 99.0); }
-
-bool get_background_input_mode() {
-    return std::get<uint32_t>(general().get_option_value("background_input_mode")) == 1;
+// Any thread.
+double get_rumble_strength() {
+    general();
+    return g_copies.rumble_strength;
+}
+double get_mouse_sensitivity() {
+    general();
+    return g_copies.mouse_sensitivity;
+}
+double get_joystick_deadzone() {
+    general();
+    return g_copies.joystick_deadzone;
 }
 
-bool get_debug_mode_enabled() { return std::get<bool>(general().get_option_value("debug_mode")); }
+bool get_background_input_mode() {
+    general();
+    return g_copies.background_input;
+}
+
+bool get_debug_mode_enabled() {
+    general();
+    return g_copies.debug_mode;
+}
 
 } // namespace velkorui::config

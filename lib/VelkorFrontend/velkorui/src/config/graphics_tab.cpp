@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -148,7 +149,9 @@ void apply_graphics_config() {
     record.msaa_option = int32_t(enum_value(config, "msaa_option"));
     record.rr_option = int32_t(enum_value(config, "rr_option"));
     record.hpfb_option = int32_t(enum_value(config, "hpfb_option"));
-    record.rr_manual_value = int32_t(std::get<double>(config.get_option_value("rr_manual_value")));
+    // A hand-edited file may hold any number; only 20 to 240 converts to an integer safely.
+    const double manual_rate = std::get<double>(config.get_option_value("rr_manual_value"));
+    record.rr_manual_value = int32_t(manual_rate >= 20.0 ? std::min(manual_rate, 240.0) : 20.0);
     record.ds_option = int32_t(enum_value(config, "ds_option"));
     ostrakern::renderer::set_graphics_config(record);
 }

@@ -6,6 +6,7 @@
 // the UI lock, a context's lock, the registry lock; showing and hiding step out of the caller's
 // open context before they take the UI lock.
 #include "ui_state.h"
+#include "menus/prompt_overlay.h"
 
 #include "velkorui/base_styles.h"
 #include "velkorui/color_markup.h"
@@ -165,6 +166,9 @@ void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* de
 }
 
 void deinit_hook() {
+    // Every way of quitting ends here: the settings shown in the modal are saved first.
+    config::shut_modal_down();
+    detail::forget_prompt_context();
     destroy_all_contexts();
     std::lock_guard lock(get_ui_lock());
     // docui gives its textures back through the render interface as it shuts down.

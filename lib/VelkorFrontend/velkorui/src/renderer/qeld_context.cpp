@@ -15,6 +15,7 @@
 #include "velkor/save.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/render_hooks.h"
+#include "velkorui/ui.h"
 
 namespace velkorui::renderer {
 
@@ -44,12 +45,15 @@ int32_t runtime_api_number(Config::GraphicsAPI api) {
     }
 }
 
-// A program without the graphics settings page (a test program) has nothing to tell.
-template <typename F> void tell_settings_page(F&& update) {
-    try {
-        update();
-    } catch (const std::runtime_error&) {
-    }
+// Runs on the UI thread, which owns the configuration store. A program without the graphics
+// settings page (a test program) has nothing to tell.
+template <typename F> void tell_settings_page(F update) {
+    post_ui_work([update = std::move(update)] {
+        try {
+            update();
+        } catch (const std::runtime_error&) {
+        }
+    });
 }
 
 } // namespace
@@ -166,7 +170,9 @@ QELDContext::QELDContext(uint8_t* rdram, ostrakern::renderer::WindowHandle windo
     display_format_mode = QELD::displayMultisamplingLevel(
         capabilities.sampleLocations, app->device->getSampleCountsSupported(vlarn::RenderFormat::R8G8B8A8_UNORM),
         app->device->getSampleCountsSupported(vlarn::RenderFormat::D32_FLOAT));
-    tell_settings_page([&] { velkorui::config::update_msaa_availability(capabilities.sampleLocations); });
+    tell_settings_page([supported = capabilities.sampleLocations] {
+        velkorui::config::update_msaa_availability(supported);
+    });
 }
 
 QELDContext::~QELDContext() {
@@ -224,7 +230,7 @@ void QELDContext::present_vi_frame() {
     if (app == nullptr) return;
     const uint32_t rate = uint32_t(std::max(0, get_refresh_rate()));
     if (rate != lastDisplayRate) {
-        if (rate != 0) tell_settings_page([&] { velkorui::config::set_detected_refresh_rate(rate); });
+        if (rate != 0) tell_settings_page([rate] { velkorui::config::set_detected_refresh_rate(rate); });
         lastDisplayRate = rate;
     }
     const ostrakern::vi_registers registers = ostrakern::get_vi_registers();

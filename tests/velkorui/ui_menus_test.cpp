@@ -1,0 +1,394 @@
+// The prompt overlay and the configuration modal with the real tabs, on a UI started through its
+// hooks on the recording backend. Each test runs in a process of its own: the tab registry,
+// its loading and the exit flag last for the process.
+#include <gtest/gtest.h>
+
+#include "core/ui_state.h"
+#include "menus/prompt_overlay.h"
+#include "temp_folder.h"
+#include "ui_render_fake.h"
+#include "ui_start_fixture.h"
+#include "velkor/game.h"
+#include "velkor/runtime.h"
+#include "velkorui/buttons.h"
+#include "velkorui/config_options_menu.h"
+#include "velkorui/config_tabs.h"
+#include "velkorui/menus.h"
+#include "velkorui/render_hooks.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <thread>
+
+namespace velkorui::test {
+namespace {
+
+using detail::get_prompt_view;
+using detail::PromptView;
+
+std::string message_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+void click(Element* element) { element->dispatch_event({EventType::Click, EventClick{0, 0}}); }
+
+/// The tabs the start-up registers, loaded from a temporary config folder, and the UI started.
+class MenusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programconfig::set_program_name("Gorvanda: Velkored");
+        register_program_fonts();
+        set_message_box_hook(&record_message_box);
+        velkor::set_config_path(config_.path());
+        config::create_general_tab({true, true, true}, "General");
+        config::create_controls_tab("Controls");
+        config::create_graphics_tab("Graphics");
+        config::create_sound_tab("Sound");
+        assets_.add_assets(true);
+    }
+    void TearDown() override {
+        if (detail::ui_state() != nullptr) run_deinit_hook();
+        set_message_box_hook(nullptr);
+    }
+    void start_ui() { run_init_hook(&render_interface_, &device_); }
+    /// The id of the tab selected in the modal's header.
+    static std::string shown_tab() {
+        const int index = config::get_modal()->get_tab_set()->get_selected_tab();
+        return index < 0 ? "(none)" : config::get_tabs()[index].id;
+    }
+    static int tab_index(const std::string& id) {
+        const auto& tabs = config::get_tabs();
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            if (tabs[i].id == id) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    /// Opens the modal at the tab, as the launcher does.
+    static void open_at(const std::string& id) {
+        config::select_tab(id);
+        config::open_modal();
+    }
+    /// Stages a changed aspect ratio on the open graphics tab.
+    static void stage_graphics_change() {
+        velkor::config::Config& graphics = config::get_config("graphics");
+        const uint32_t now = std::get<uint32_t>(graphics.get_option_value("ar_option"));
+        graphics.set_option_value("ar_option", now == 0 ? uint32_t(1) : uint32_t(0));
+        ASSERT_TRUE(graphics.has_unapplied_changes());
+    }
+    /// The header icons: Quit, then close.
+    static Element* header_icon(size_t index) { return config::get_modal()->get_header()->right->get_children()[index]; }
+    nlohmann::json read(const std::string& file) const {
+        std::ifstream in(config_.path() / file);
+        return nlohmann::json::parse(in);
+    }
+    bool exists(const std::string& file) const { return fs::exists(config_.path() / file); }
+    void remove(const std::string& file) const { fs::remove(config_.path() / file); }
+
+    velkor::test::TempFolder config_{"velkorui_menus"};
+    WorkingFolder assets_;
+    FakeInterface render_interface_;
+    RecordingDevice device_;
+};
+
+// Prompts.
+
+TEST_F(MenusTest, EachKindShowsItsButtonsAndFocus) {
+    start_ui();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        bool confirm_shown, cancel_shown;
+        bool focus_cancel;
+    };
+    const Case cases[] = {
+        {"choice, confirm focused",
+         [] { open_choice_prompt("H", "T", "Yes", "No", {}, {}, ButtonStyle::Success, ButtonStyle::Danger, 0); },
+         true, true, false},
+        {"choice, cancel focused",
+         [] { open_choice_prompt("H", "T", "Yes", "No", {}, {}, ButtonStyle::Warning, ButtonStyle::Basic, 1); },
+         true, true, true},
+        {"info", [] { open_info_prompt("H", "T", "OK", {}, ButtonStyle::Tertiary); }, false, true, true},
+        {"notification", [] { open_notification("H", "T"); }, false, false, false},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        const PromptView view = get_prompt_view();
+        EXPECT_TRUE(view.shown) << c.name;
+        EXPECT_EQ(view.header, "H") << c.name;
+        EXPECT_EQ(view.text, "T") << c.name;
+        EXPECT_EQ(view.buttons_shown, c.cancel_shown) << c.name;
+        EXPECT_EQ(view.confirm_shown, c.confirm_shown) << c.name;
+        EXPECT_EQ(view.cancel_shown, c.cancel_shown) << c.name;
+        EXPECT_EQ(view.autofocus, c.focus_cancel ? static_cast<Element*>(view.cancel_button) : view.confirm_button)
+            << c.name;
+    }
+    open_choice_prompt("H", "T", "Yes", "No", {}, {}, ButtonStyle::Warning, ButtonStyle::Basic, 1);
+    EXPECT_EQ(get_prompt_view().confirm_label, "Yes");
+    EXPECT_EQ(get_prompt_view().cancel_label, "No");
+    EXPECT_EQ(get_prompt_view().confirm_style, ButtonStyle::Warning);
+    EXPECT_EQ(get_prompt_view().cancel_style, ButtonStyle::Basic);
+}
+
+TEST_F(MenusTest, ReplacingAPromptRunsOnlyTheShownOnesCancelAndOnlyOnce) {
+    start_ui();
+    int first_cancel = 0, second_cancel = 0, confirmed = 0;
+    // Over a notification nothing runs, and the overlay takes the new buttons at once.
+    open_notification("Wait", "");
+    open_choice_prompt("A", "", "Yes", "No", {}, [&] { ++first_cancel; }, ButtonStyle::Success,
+                       ButtonStyle::Danger, 0);
+    EXPECT_TRUE(get_prompt_view().confirm_shown);
+    EXPECT_EQ(first_cancel, 0);
+    // Over a choice, its cancel runs once.
+    open_choice_prompt("B", "", "Yes", "No", [&] { ++confirmed; }, [&] { ++second_cancel; }, ButtonStyle::Success,
+                       ButtonStyle::Danger, 0);
+    open_notification("C", "");
+    EXPECT_EQ(first_cancel, 1);
+    EXPECT_EQ(second_cancel, 1);
+    close_prompt();
+    EXPECT_FALSE(get_prompt_view().shown);
+    // A confirm press leaves the cancel stored; the next open drops it unrun.
+    open_choice_prompt("D", "", "Yes", "No", [&] { ++confirmed; }, [&] { ++second_cancel; }, ButtonStyle::Success,
+                       ButtonStyle::Danger, 0);
+    click(get_prompt_view().confirm_button);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(get_prompt_view().shown);
+    open_notification("E", "");
+    EXPECT_EQ(second_cancel, 1);
+}
+
+TEST_F(MenusTest, ClosingAnInfoPromptRunsItsActionAndHidesIt) {
+    start_ui();
+    int runs = 0;
+    open_info_prompt("Error", "Bad", "OK", [&] { ++runs; }, ButtonStyle::Tertiary);
+    close_prompt();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(get_prompt_view().shown);
+    detail::press_prompt_button(false);
+    close_prompt();
+    EXPECT_EQ(runs, 1) << "a hidden prompt runs nothing";
+}
+
+TEST_F(MenusTest, APromptOpenedByAnActionStaysShown) {
+    start_ui();
+    // From a button's handler.
+    open_choice_prompt("A", "", "Next", "No", [] { open_info_prompt("B", "", "OK", {}, ButtonStyle::Tertiary); }, {},
+                       ButtonStyle::Success, ButtonStyle::Danger, 0);
+    click(get_prompt_view().confirm_button);
+    EXPECT_TRUE(get_prompt_view().shown);
+    EXPECT_EQ(get_prompt_view().header, "B");
+    // From close_prompt.
+    open_info_prompt("C", "", "OK", [] { open_notification("D", ""); }, ButtonStyle::Tertiary);
+    close_prompt();
+    EXPECT_TRUE(get_prompt_view().shown);
+    EXPECT_EQ(get_prompt_view().header, "D");
+}
+
+TEST_F(MenusTest, ADisplacedActionMayOpenAndCloseAPromptWithoutWaiting) {
+    start_ui();
+    int inner = 0;
+    open_choice_prompt("A", "", "Yes", "No", {}, [&] {
+        open_info_prompt("From cancel", "", "OK", [&] { ++inner; }, ButtonStyle::Tertiary);
+        close_prompt();
+    }, ButtonStyle::Success, ButtonStyle::Danger, 0);
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread opener([done] {
+        open_notification("B", "");
+        done->set_value();
+    });
+    if (finished.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        opener.detach();
+        FAIL() << "the open that displaced an action that opens a prompt did not return";
+    }
+    opener.join();
+    EXPECT_EQ(inner, 1);
+    EXPECT_FALSE(get_prompt_view().shown) << "the displaced action's own close came last";
+}
+
+TEST_F(MenusTest, ReturnOnTheFocusedButtonRunsItsActionInAFrameWhileAnotherThreadOpensPrompts) {
+    start_ui();
+    const auto frame = [](std::initializer_list<SDL_Event> events) {
+        for (const SDL_Event& e : events) queue_event(e);
+        draw_hook(nullptr, nullptr);
+    };
+    frame({});
+    int discarded = 0;
+    open_choice_prompt("Apply?", "", "Apply", "Discard", {}, [&] { ++discarded; }, ButtonStyle::Success,
+                       ButtonStyle::Danger, 1);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    frame({key});
+    frame({key});
+    EXPECT_EQ(discarded, 1);
+    EXPECT_FALSE(get_prompt_view().shown);
+
+    // Frames take the UI lock before the prompt's; a thread that opens prompts meanwhile takes
+    // them in the same order.
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        for (int i = 0; i < 200 && !stop; ++i) {
+            open_notification("Working", std::to_string(i));
+            close_prompt();
+        }
+    });
+    for (int i = 0; i < 200; ++i) frame({});
+    stop = true;
+    other.join();
+}
+
+// The configuration modal.
+
+TEST_F(MenusTest, MisuseThrowsTheFixedTexts) {
+    EXPECT_EQ(message_of([] { config::init_modal(); }),
+              "Configurations have not been loaded. Call velkorui::config::finalize() first.");
+    for (const auto& call : std::vector<std::function<void()>>{[] { config::get_modal_context_id(); },
+                                                               [] { config::open_modal(); },
+                                                               [] { config::get_modal(); }}) {
+        EXPECT_EQ(message_of(call), "Config modal has not been initialized.");
+    }
+    EXPECT_EQ(message_of([] { config::select_tab("graphics"); }),
+              "No tab with ID 'graphics' has been added to the config modal.");
+    start_ui();
+    EXPECT_EQ(message_of([] { config::init_modal(); }), "Config modal has already been initialized.");
+}
+
+TEST_F(MenusTest, TabsFollowTheRegistryAndAnUnknownIdKeepsTheSelection) {
+    start_ui();
+    TabbedModal* modal = config::get_modal();
+    ASSERT_EQ(modal->get_tab_set()->get_tabs().size(), 4u);
+    EXPECT_EQ(shown_tab(), "general");
+    config::select_tab("sound");
+    EXPECT_EQ(shown_tab(), "sound");
+    config::select_tab("nothing");
+    EXPECT_EQ(shown_tab(), "sound");
+    // The body is the shown configuration's page after the next update.
+    config::open_modal();
+    const ContextId context = config::get_modal_context_id();
+    context.open();
+    context.process_updates();
+    context.close();
+    ASSERT_EQ(modal->get_body()->get_children().size(), 1u);
+    auto* page = dynamic_cast<ConfigPageOptionsMenu*>(modal->get_body()->get_children()[0]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->get_config(), &config::get_config("sound"));
+}
+
+TEST_F(MenusTest, ClosingWithUnappliedGraphicsAsksAndApplyOrDiscardCloses) {
+    start_ui();
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "Apply" : "Discard");
+        open_at("graphics");
+        const nlohmann::json before = read("graphics.json");
+        stage_graphics_change();
+        const auto staged = config::get_config("graphics").get_temp_option_value("ar_option");
+        click(header_icon(1));
+        const PromptView view = get_prompt_view();
+        ASSERT_TRUE(view.shown);
+        EXPECT_EQ(view.header, "Graphics options have unapplied changes.");
+        EXPECT_EQ(view.text, "Would you like to apply or discard the changes?");
+        EXPECT_EQ(view.confirm_label, "Apply");
+        EXPECT_EQ(view.cancel_label, "Discard");
+        EXPECT_EQ(view.confirm_style, ButtonStyle::Success);
+        EXPECT_EQ(view.cancel_style, ButtonStyle::Danger);
+        EXPECT_EQ(view.autofocus, view.cancel_button);
+        EXPECT_TRUE(config::get_modal()->is_modal_open());
+
+        click(apply ? view.confirm_button : view.cancel_button);
+        EXPECT_FALSE(config::get_modal()->is_modal_open());
+        EXPECT_FALSE(get_prompt_view().shown);
+        velkor::config::Config& graphics = config::get_config("graphics");
+        EXPECT_FALSE(graphics.has_unapplied_changes());
+        if (apply) {
+            EXPECT_EQ(graphics.get_option_value("ar_option"), staged);
+            EXPECT_NE(read("graphics.json"), before);
+        } else {
+            EXPECT_NE(graphics.get_option_value("ar_option"), staged);
+            EXPECT_EQ(read("graphics.json"), before);
+        }
+    }
+}
+
+TEST_F(MenusTest, SwitchingAwayFromUnappliedGraphicsKeepsTheTab) {
+    start_ui();
+    open_at("graphics");
+    stage_graphics_change();
+    config::get_modal()->set_selected_tab(tab_index("sound"));
+    EXPECT_TRUE(get_prompt_view().shown);
+    EXPECT_EQ(shown_tab(), "graphics");
+    click(get_prompt_view().cancel_button);
+    EXPECT_EQ(shown_tab(), "graphics") << "the user selects the other tab again";
+    EXPECT_TRUE(config::get_modal()->is_modal_open());
+    config::get_modal()->set_selected_tab(tab_index("sound"));
+    EXPECT_EQ(shown_tab(), "sound");
+    EXPECT_FALSE(get_prompt_view().shown);
+}
+
+TEST_F(MenusTest, LeavingGeneralOrSoundWritesItsFileEveryTime) {
+    start_ui();
+    for (const char* id : {"general", "sound"}) {
+        const std::string file = std::string(id) + ".json";
+        open_at(id);
+        for (int pass = 0; pass < 2; ++pass) {
+            remove(file);
+            config::get_modal()->set_selected_tab(tab_index("controls"));
+            EXPECT_TRUE(exists(file)) << file << " pass " << pass;
+            config::get_modal()->set_selected_tab(tab_index(id));
+        }
+        remove(file);
+        click(header_icon(1));
+        EXPECT_TRUE(exists(file)) << file << " on close";
+        EXPECT_FALSE(config::get_modal()->is_modal_open());
+    }
+}
+
+TEST_F(MenusTest, QuittingWithTheModalOpenSavesTheShownTabAndDropsStagedGraphics) {
+    start_ui();
+    open_at("general");
+    config::get_config("general").set_option_value("rumble_strength", 70.0);
+    remove("controls.json");
+    run_deinit_hook();
+    EXPECT_EQ(read("general.json")["rumble_strength"], 70.0);
+    EXPECT_TRUE(exists("controls.json"));
+
+    start_ui();
+    open_at("graphics");
+    const nlohmann::json before = read("graphics.json");
+    stage_graphics_change();
+    run_deinit_hook();
+    EXPECT_FALSE(config::get_config("graphics").has_unapplied_changes());
+    EXPECT_EQ(read("graphics.json"), before);
+}
+
+TEST_F(MenusTest, TheQuitIconQuitsAtOnceBeforeAGameStarts) {
+    start_ui();
+    config::open_modal();
+    ASSERT_FALSE(velkor::exit_requested());
+    click(header_icon(0));
+    EXPECT_TRUE(velkor::exit_requested());
+    EXPECT_FALSE(get_prompt_view().shown);
+}
+
+TEST_F(MenusTest, TheQuitIconAsksOnceAGameStarted) {
+    start_ui();
+    config::open_modal();
+    velkor::start_game("gvda", "");
+    click(header_icon(0));
+    EXPECT_FALSE(velkor::exit_requested());
+    EXPECT_EQ(get_prompt_view().header, "Are you sure you want to quit?");
+}
+
+} // namespace
+} // namespace velkorui::test
