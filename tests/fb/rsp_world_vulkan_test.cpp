@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "qeld/fb/matrix_math.h"
-#include "qeld/fb/rsp_processor.h"
 #include "qeld/fb/workload_data_sets.h"
-#include "shaderlib_vulkan_fixture.h"
+#include "rsp_vulkan_fixture.h"
 
 namespace QELD::test {
 namespace {
@@ -23,36 +22,7 @@ mat4 translated(float x, float y, float z) {
     return m;
 }
 
-class RSPWorldVulkanTest : public ShaderLibraryVulkanTest {
-protected:
-    void SetUp() override {
-        ShaderLibraryVulkanTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(makeLibrary());
-    }
-    void TearDown() override {
-        views.clear();
-        buffers.clear();
-        ShaderLibraryVulkanTest::TearDown();
-    }
-
-    /// An upload buffer holding `data`, with a formatted view when `format` is given.
-    RSPSourceBuffer source(const void* data, uint64_t size, vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN) {
-        const vlarn::RenderBufferFlags flags =
-            format != vlarn::RenderFormat::UNKNOWN ? vlarn::RenderBufferFlag::FORMATTED : vlarn::RenderBufferFlag::STORAGE;
-        buffers.push_back(device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size, flags)));
-        std::memcpy(buffers.back()->map(), data, size);
-        buffers.back()->unmap();
-        RSPSourceBuffer out{buffers.back().get(), nullptr};
-        if (format != vlarn::RenderFormat::UNKNOWN) {
-            views.push_back(buffers.back()->createBufferFormattedView(format));
-            out.view = views.back().get();
-        }
-        return out;
-    }
-
-    std::vector<std::unique_ptr<vlarn::RenderBuffer>> buffers;
-    std::vector<std::unique_ptr<vlarn::RenderBufferFormattedView>> views;
-};
+class RSPWorldVulkanTest : public RSPVulkanTest {};
 
 TEST_F(RSPWorldVulkanTest, HalfwayFrameLandsHalfwayBetweenThePreviousAndTheCurrentPositions) {
     // Transform 0 moved from the origin to x = 8, matched for interpolation; transform 1 turned a
