@@ -10,9 +10,11 @@
 #include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
+#include "qeld/fb/rsp_processor.h"
+#include "qeld/fb/workload_data_sets.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/textures/texture_table.h"
-#include "shaderlib_vulkan_fixture.h"
+#include "rsp_vulkan_fixture.h"
 
 namespace QELD::test {
 namespace {
@@ -285,6 +287,127 @@ TEST_F(FramebufferRendererVulkanTest, FillTriangleAndTexturedRectangleGiveHandCh
         }
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+} // namespace
+} // namespace QELD::test
+
+namespace QELD::test {
+namespace {
+
+TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnHalfwayAtHalfWeight) {
+    // The quad's world transform moved 0.5 to the right (8 console pixels) from the previous
+    // workload to this one, matched for interpolation; the world set blends it for w = 0.5 and
+    // the process pass places the quad through an orthographic view on the whole 32-pixel screen.
+    Workload ring[WorkloadMatchState::SlotCount];
+    ring[0].drawData.transforms = {mat4::identity()};
+    mat4 moved = mat4::identity();
+    moved[3] = {0.5f, 0.0f, 0.0f, 1.0f};
+    ring[1].drawData.transforms = {moved};
+    WorkloadMatchState matching;
+    matching.workloadSlots = {1};
+    matching.matches.resize(WorkloadMatchState::SlotCount);
+    matching.matches[1].valid = 1;
+    matching.matches[1].prevSlot = 0;
+    matching.matches[1].modelInterp.assign(1, TransformInterpolation::reset());
+    matching.matches[1].modelInterp[0].matched = 1;
+    matching.matches[1].modelInterp[0].translationFlag = 1;
+    WorkloadDataSetContext context;
+    context.workloads = ring;
+    context.matching = &matching;
+    context.interpolate = true;
+    context.weight = 0.5f;
+    context.previousWeight = 0.25f;
+    WorkloadWorldTransformSet worldSet;
+    worldSet.process(context);
+
+    // Corners a quarter pixel off the pixel edges: previous x 4.25 to 12.25, current 12.25 to
+    // 20.25, y 12.25 to 20.25 (y down).
+    const float left = -0.734375f, right = -0.234375f, bottom = -0.265625f, top = 0.234375f;
+    const std::vector<float> positions = {left, top, 0, right, top, 0, left, bottom, 0, right, bottom, 0};
+    const std::vector<float> zeros(12, 0.0f);
+    const std::vector<uint8_t> colours(16, 0xFF);
+    const std::vector<uint16_t> indexZero(4, 0);
+    const std::vector<uint8_t> unlit(4, 0);
+    const ViewportRecord viewport = {{16, 16, 0.5f, 0}, {16, 16, 0.5f, 0}};
+    const std::vector<ViewportRecord> viewports = {viewport};
+    const std::vector<mat4> identity = {mat4::identity()};
+    const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2};
+    RSPSourceStore store{device.get()};
+    using F = vlarn::RenderFormat;
+    RSPVertexSources sources;
+    sources.vertexCount = 4;
+    sources.positions = store.source(positions, F::R32_FLOAT);
+    sources.positionDeltas = store.source(zeros, F::R32_FLOAT);
+    sources.texcoords = store.source(zeros, F::R32_FLOAT);
+    sources.texcoordDeltas = store.source(zeros, F::R32_FLOAT);
+    sources.colors = store.source(colours, F::R8_UINT);
+    sources.normals = store.source(colours, F::R8_SINT);
+    for (RSPSourceBuffer* b : {&sources.viewProjIndices, &sources.worldIndices, &sources.fogIndices,
+                               &sources.lightIndices, &sources.lookAtIndices}) {
+        *b = store.source(indexZero, F::R16_UINT);
+    }
+    sources.lightCounts = store.source(unlit, F::R8_UINT);
+    sources.viewports = store.records(viewports);
+    sources.viewProjTransforms = store.records(identity);
+    sources.worldTransforms = store.records(worldSet.output(1).world);
+
+    RSPVertexOutputs outputs;
+    std::unique_ptr<vlarn::RenderBuffer> written[3];
+    const uint32_t kinds[3] = {RSPVertexOutputs::ScreenPositions, RSPVertexOutputs::Texcoords, RSPVertexOutputs::Colors};
+    for (uint32_t i = 0; i < 3; i++) {
+        written[i] = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+            4 * RSPVertexOutputs::Strides[kinds[i]], vlarn::RenderBufferFlag::STORAGE |
+                                                         vlarn::RenderBufferFlag::UNORDERED_ACCESS |
+                                                         vlarn::RenderBufferFlag::VERTEX));
+        outputs.buffers[kinds[i]] = written[i].get();
+    }
+    RSPProcessor processor(device.get());
+    processor.prepare(sources, outputs, context.previousWeight, context.weight);
+
+    makeWorkload();
+    PairDrawCall quad = workload.drawCalls[Triangle];
+    quad.triangleCount = 2;
+    quad.firstFaceIndex = 0;
+    workload.drawCalls.push_back(quad);
+    workload.viewports = {PairViewport{viewport}};
+    PairProjection projection;
+    projection.type = Perspective;
+    projection.scissor = workload.pairs[0].scissor;
+    projection.drawCalls = {uint32_t(workload.drawCalls.size() - 1)};
+    workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
+    FramebufferWorkloadBuffers& b = workload.buffers;
+    b.screenPositions = written[0].get();
+    b.texcoords = written[1].get();
+    b.colors = written[2].get();
+    b.vertexCount = 4;
+    b.faceIndices = store.source(faces.data(), faces.size() * 4, F::UNKNOWN, vlarn::RenderBufferFlag::INDEX).buffer;
+    b.faceIndexCount = 6;
+
+    worker->commandList->begin();
+    renderer->copyTextureTable(*table);
+    renderer->renderWorkload(worker.get(), workload, {pair(0)}, {}, nullptr, false, samples(1), &processor, nullptr,
+                             &outputs);
+    worker->commandList->end();
+    renderer->waitForUploads();
+    worker->execute();
+    worker->wait();
+
+    const std::vector<uint32_t> pixels = readTarget(0);
+    double sumX = 0, sumY = 0;
+    uint32_t covered = 0;
+    for (uint32_t y = 0; y < Size; y++) {
+        for (uint32_t x = 0; x < Size; x++) {
+            if (pixels[y * Size + x] != rgba(255, 255, 255, 255)) continue;
+            sumX += x + 0.5;
+            sumY += y + 0.5;
+            covered++;
+        }
+    }
+    ASSERT_EQ(covered, 64u) << "an 8 x 8 pixel quad";
+    // Halfway: x from 8.25 to 16.25, y from 12.25 to 20.25, moved by the draw's half-pixel offset.
+    EXPECT_NEAR(sumX / covered, 12.25 + 0.5, 0.5);
+    EXPECT_NEAR(sumY / covered, 16.25 + 0.5, 0.5);
 }
 
 } // namespace

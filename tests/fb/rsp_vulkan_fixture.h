@@ -10,23 +10,18 @@
 
 namespace QELD::test {
 
-class RSPVulkanTest : public ShaderLibraryVulkanTest {
-protected:
-    void SetUp() override {
-        ShaderLibraryVulkanTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(makeLibrary());
-    }
-    void TearDown() override {
-        views.clear();
-        buffers.clear();
-        ShaderLibraryVulkanTest::TearDown();
-    }
+/// Source buffers made from host arrays, kept until the store goes.
+struct RSPSourceStore {
+    vlarn::RenderDevice* device = nullptr;
+    std::vector<std::unique_ptr<vlarn::RenderBuffer>> buffers;
+    std::vector<std::unique_ptr<vlarn::RenderBufferFormattedView>> views;
 
     /// An upload buffer holding `data`, with a formatted view when `format` is given.
-    RSPSourceBuffer source(const void* data, uint64_t size, vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN) {
+    RSPSourceBuffer source(const void* data, uint64_t size, vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN,
+                           vlarn::RenderBufferFlags extra = 0) {
         const vlarn::RenderBufferFlags flags =
             format != vlarn::RenderFormat::UNKNOWN ? vlarn::RenderBufferFlag::FORMATTED : vlarn::RenderBufferFlag::STORAGE;
-        buffers.push_back(device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size, flags)));
+        buffers.push_back(device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size, flags | extra)));
         std::memcpy(buffers.back()->map(), data, size);
         buffers.back()->unmap();
         RSPSourceBuffer out{buffers.back().get(), nullptr};
@@ -42,6 +37,32 @@ protected:
     template <typename T> const vlarn::RenderBuffer* records(const std::vector<T>& data) {
         return source(data.data(), data.size() * sizeof(T)).buffer;
     }
+    void clear() {
+        views.clear();
+        buffers.clear();
+    }
+};
+
+class RSPVulkanTest : public ShaderLibraryVulkanTest {
+protected:
+    void SetUp() override {
+        ShaderLibraryVulkanTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(makeLibrary());
+        store.device = device.get();
+    }
+    void TearDown() override {
+        store.clear();
+        buffers.clear();
+        ShaderLibraryVulkanTest::TearDown();
+    }
+
+    RSPSourceBuffer source(const void* data, uint64_t size, vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN) {
+        return store.source(data, size, format);
+    }
+    template <typename T> RSPSourceBuffer source(const std::vector<T>& data, vlarn::RenderFormat format) {
+        return store.source(data, format);
+    }
+    template <typename T> const vlarn::RenderBuffer* records(const std::vector<T>& data) { return store.records(data); }
 
     /// A device buffer the passes write, of `vertexCount` elements of the output's stride, its
     /// bytes first set to `fill` by an upload copy recorded into the list.
@@ -63,8 +84,8 @@ protected:
         return buffers.back().get();
     }
 
+    RSPSourceStore store;
     std::vector<std::unique_ptr<vlarn::RenderBuffer>> buffers;
-    std::vector<std::unique_ptr<vlarn::RenderBufferFormattedView>> views;
 };
 
 } // namespace QELD::test

@@ -96,6 +96,8 @@ private:
     RSPModifyCB modifyCB_;
     std::unique_ptr<RSPProcessDescriptorSet> processSet_;
     std::unique_ptr<RSPModifyDescriptorSet> modifySet_;
+    /// Bound for the fog, light and look-at records of a workload that has none.
+    std::unique_ptr<vlarn::RenderBuffer> noRecords_;
 };
 
 class RSPWorldProcessor {
