@@ -299,27 +299,11 @@ TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnH
     // The quad's world transform moved 0.5 to the right (8 console pixels) from the previous
     // workload to this one, matched for interpolation; the world set blends it for w = 0.5 and
     // the process pass places the quad through an orthographic view on the whole 32-pixel screen.
-    Workload ring[WorkloadMatchState::SlotCount];
-    ring[0].drawData.transforms = {mat4::identity()};
     mat4 moved = mat4::identity();
     moved[3] = {0.5f, 0.0f, 0.0f, 1.0f};
-    ring[1].drawData.transforms = {moved};
-    WorkloadMatchState matching;
-    matching.workloadSlots = {1};
-    matching.matches.resize(WorkloadMatchState::SlotCount);
-    matching.matches[1].valid = 1;
-    matching.matches[1].prevSlot = 0;
-    matching.matches[1].modelInterp.assign(1, TransformInterpolation::reset());
-    matching.matches[1].modelInterp[0].matched = 1;
-    matching.matches[1].modelInterp[0].translationFlag = 1;
-    WorkloadDataSetContext context;
-    context.workloads = ring;
-    context.matching = &matching;
-    context.interpolate = true;
-    context.weight = 0.5f;
-    context.previousWeight = 0.25f;
-    WorkloadWorldTransformSet worldSet;
-    worldSet.process(context);
+    const float weight = 0.5f, previousWeight = 0.25f;
+    auto blended = std::make_unique<BlendedWorldTransforms>();
+    const WorkloadWorldTransformOutput& world = blended->blend({mat4::identity()}, {moved}, weight, previousWeight);
 
     // Corners a quarter pixel off the pixel edges: previous x 4.25 to 12.25, current 12.25 to
     // 20.25, y 12.25 to 20.25 (y down).
@@ -333,7 +317,8 @@ TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnH
     const std::vector<ViewportRecord> viewports = {viewport};
     const std::vector<mat4> identity = {mat4::identity()};
     const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2};
-    RSPSourceStore store{device.get()};
+    RSPSourceStore store;
+    store.device = device.get();
     using F = vlarn::RenderFormat;
     RSPVertexSources sources;
     sources.vertexCount = 4;
@@ -350,7 +335,7 @@ TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnH
     sources.lightCounts = store.source(unlit, F::R8_UINT);
     sources.viewports = store.records(viewports);
     sources.viewProjTransforms = store.records(identity);
-    sources.worldTransforms = store.records(worldSet.output(1).world);
+    sources.worldTransforms = store.records(world.world);
 
     RSPVertexOutputs outputs;
     std::unique_ptr<vlarn::RenderBuffer> written[3];
@@ -363,7 +348,7 @@ TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnH
         outputs.buffers[kinds[i]] = written[i].get();
     }
     RSPProcessor processor(device.get());
-    processor.prepare(sources, outputs, context.previousWeight, context.weight);
+    processor.prepare(sources, outputs, previousWeight, weight);
 
     makeWorkload();
     PairDrawCall quad = workload.drawCalls[Triangle];

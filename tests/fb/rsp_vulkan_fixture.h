@@ -6,9 +6,39 @@
 #include <vector>
 
 #include "qeld/fb/rsp_processor.h"
+#include "qeld/fb/workload_data_sets.h"
 #include "shaderlib_vulkan_fixture.h"
 
 namespace QELD::test {
+
+/// The world-transform set over a previous workload (slot 0) and the current one (slot 1), whose
+/// first transform is matched for translation; the others are unmatched.
+struct BlendedWorldTransforms {
+    Workload ring[WorkloadMatchState::SlotCount];
+    WorkloadMatchState matching;
+    WorkloadDataSetContext context;
+    WorkloadWorldTransformSet set;
+
+    const WorkloadWorldTransformOutput& blend(std::vector<mat4> previous, std::vector<mat4> current, float weight,
+                                              float previousWeight) {
+        ring[0].drawData.transforms = std::move(previous);
+        ring[1].drawData.transforms = std::move(current);
+        matching.workloadSlots = {1};
+        matching.matches.resize(WorkloadMatchState::SlotCount);
+        matching.matches[1].valid = 1;
+        matching.matches[1].prevSlot = 0;
+        matching.matches[1].modelInterp.assign(ring[1].drawData.transforms.size(), TransformInterpolation::reset());
+        matching.matches[1].modelInterp[0].matched = 1;
+        matching.matches[1].modelInterp[0].translationFlag = 1;
+        context.workloads = ring;
+        context.matching = &matching;
+        context.interpolate = true;
+        context.weight = weight;
+        context.previousWeight = previousWeight;
+        set.process(context);
+        return set.output(1);
+    }
+};
 
 /// Source buffers made from host arrays, kept until the store goes.
 struct RSPSourceStore {
