@@ -397,3 +397,92 @@ TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnH
 
 } // namespace
 } // namespace QELD::test
+
+namespace QELD::test {
+namespace {
+
+TEST_F(FramebufferRendererVulkanTest, VertexTestZKeepsABlockInFrontOfTheDepthAndDropsOneBehindIt) {
+    // A quad over the whole screen writes depth 0.5 (in blue); a test block then draws a red quad
+    // over the middle, unless its test vertex lies on the target, in front of the eye and behind
+    // that depth.
+    makeWorkload();
+    constexpr RenderParams DepthWriteKey = {ShadeFlatKey.ccL, ShadeFlatKey.ccH, 0x20, 0, 0};
+    PairDrawCall depthQuad = workload.drawCalls[Triangle];
+    depthQuad.params = DepthWriteKey;
+    depthQuad.triangleCount = 2;
+    depthQuad.firstFaceIndex = 0;
+    PairDrawCall start = workload.drawCalls[Triangle];
+    start.kind = 1;
+    start.testZVertex = 8;
+    start.firstFaceIndex = 6;
+    PairDrawCall redQuad = workload.drawCalls[Triangle];
+    redQuad.triangleCount = 2;
+    redQuad.firstFaceIndex = 9;
+    PairDrawCall end = workload.drawCalls[Triangle];
+    end.kind = 2;
+    const uint32_t first = uint32_t(workload.drawCalls.size());
+    workload.drawCalls.insert(workload.drawCalls.end(), {depthQuad, start, redQuad, end});
+    workload.viewports = {PairViewport{{{16, 16, 0.5f, 0}, {16, 16, 0.5f, 0}}}};
+    PairProjection projection;
+    projection.type = Perspective;
+    projection.scissor = workload.pairs[0].scissor;
+    projection.drawCalls = {first, first + 1, first + 2, first + 3};
+    workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
+
+    const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2, 8, 8, 8, 4, 5, 6, 5, 7, 6};
+    RSPSourceStore store;
+    store.device = device.get();
+    FramebufferWorkloadBuffers& b = workload.buffers;
+    b.faceIndices =
+        store.source(faces.data(), faces.size() * 4, vlarn::RenderFormat::UNKNOWN, vlarn::RenderBufferFlag::INDEX).buffer;
+    b.faceIndexCount = uint32_t(faces.size());
+    auto testZIndices = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+        64, vlarn::RenderBufferFlag::STORAGE | vlarn::RenderBufferFlag::UNORDERED_ACCESS | vlarn::RenderBufferFlag::INDEX));
+    b.testZIndices = testZIndices.get();
+    b.testZIndexCount = 16;
+    const std::vector<float> texcoords(18, 0.0f);
+    const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+    std::vector<float> colours;
+    for (uint32_t v = 0; v < 9; v++) colours.insert(colours.end(), v < 4 ? blue : red, (v < 4 ? blue : red) + 4);
+    b.texcoords = store.source(texcoords.data(), texcoords.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                               vlarn::RenderBufferFlag::VERTEX).buffer;
+    b.colors = store.source(colours.data(), colours.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                            vlarn::RenderBufferFlag::VERTEX).buffer;
+    b.vertexCount = 9;
+
+    struct Case {
+        float x, depth, w;
+        bool drawn;
+    };
+    // In front, behind, behind but off the target, behind but behind the eye.
+    const Case cases[] = {{16, 0.4f, 1, true}, {16, 0.6f, 1, false}, {40, 0.6f, 1, true}, {16, 0.6f, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x + c.depth + c.w);
+        // Console pixels: the depth quad over all 32 x 32, the red one from 8 to 24, then the
+        // test vertex.
+        const std::vector<float> positions = {0, 0, 0.5f, 1,  32, 0, 0.5f, 1,  0, 32, 0.5f, 1,  32, 32, 0.5f, 1,
+                                              8, 8, 0.1f, 1,  24, 8, 0.1f, 1,  8, 24, 0.1f, 1,  24, 24, 0.1f, 1,
+                                              c.x, 16, c.depth, c.w};
+        b.screenPositions = store.source(positions.data(), positions.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                                         vlarn::RenderBufferFlag::VERTEX)
+                                .buffer;
+        worker->commandList->begin();
+        renderer->copyTextureTable(*table);
+        renderer->renderWorkload(worker.get(), workload, {pair(0)}, {}, nullptr, false, samples(1));
+        worker->commandList->end();
+        renderer->waitForUploads();
+        worker->execute();
+        worker->wait();
+        const std::vector<uint32_t> pixels = readTarget(0);
+        uint32_t redPixels = 0, bluePixels = 0;
+        for (uint32_t p : pixels) {
+            redPixels += p == rgba(255, 0, 0, 255);
+            bluePixels += p == rgba(0, 0, 255, 255);
+        }
+        EXPECT_EQ(redPixels, c.drawn ? 16u * 16u : 0u);
+        EXPECT_EQ(redPixels + bluePixels, Size * Size);
+    }
+}
+
+} // namespace
+} // namespace QELD::test
