@@ -328,6 +328,46 @@ TEST_F(FramebufferRendererTest, EmptyScissorsAndZeroTrianglesDrawNothing) {
     EXPECT_TRUE(list->with("draw").empty());
 }
 
+TEST_F(FramebufferRendererTest, ProjectionDrawsTakeConsolePixelsOntoTheTarget) {
+    struct Case {
+        float resolutionScaleX;
+        uint32_t targetWidth;
+        bool fullViewport;
+        float squeeze;
+    };
+    // 4:3 and a 16:9 target of the same height; a whole-screen viewport is stretched, a quarter
+    // viewport keeps the 4:3 picture squeezed into the middle.
+    const Case cases[] = {{2.0f, 640, true, 1.0f},
+                          {2.0f, 640, false, 1.0f},
+                          {8.0f / 3.0f, 853, true, 1.0f},
+                          {8.0f / 3.0f, 853, false, 0.75f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.targetWidth + c.fullViewport);
+        ViewportRecord& v = workload.viewports[0].viewport;
+        v.scale = {c.fullViewport ? 160.0f : 80.0f, c.fullViewport ? 120.0f : 60.0f, 0.0f, 0.0f};
+        v.translate = v.scale;
+        onePair({drawCall(ZUpdate)});
+        FramebufferPairParams p = pairParams();
+        p.resolutionScale[0] = c.resolutionScaleX;
+        p.targetWidth = c.targetWidth;
+        record({p});
+        ASSERT_EQ(renderer->commands().size(), 1u);
+        const DrawCommand& command = renderer->commands()[0];
+        const float w = c.resolutionScaleX * 320.0f, h = 480.0f;
+        auto placed = [&](float x, float y) {
+            return std::pair(x * command.screenScale[0] + command.screenOffset[0],
+                             y * command.screenScale[1] + command.screenOffset[1]);
+        };
+        // The console screen's corners, moved by half a target pixel.
+        const auto [left, top] = placed(0.0f, 0.0f);
+        const auto [right, bottom] = placed(320.0f, 240.0f);
+        EXPECT_NEAR(left, -c.squeeze + 1.0f / w, 1e-6f);
+        EXPECT_NEAR(right, c.squeeze + 1.0f / w, 1e-6f);
+        EXPECT_NEAR(top, 1.0f - 1.0f / h, 1e-6f);
+        EXPECT_NEAR(bottom, -1.0f - 1.0f / h, 1e-6f);
+    }
+}
+
 TEST_F(FramebufferRendererTest, ForceUberShadersMakesNoLookup) {
     RasterShaderCache cache(1, 1);
     test::FakePipeline* built = nullptr;

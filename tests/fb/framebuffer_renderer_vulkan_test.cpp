@@ -10,9 +10,11 @@
 #include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
+#include "qeld/fb/rsp_processor.h"
+#include "qeld/fb/workload_data_sets.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/textures/texture_table.h"
-#include "shaderlib_vulkan_fixture.h"
+#include "rsp_vulkan_fixture.h"
 
 namespace QELD::test {
 namespace {
@@ -285,6 +287,201 @@ TEST_F(FramebufferRendererVulkanTest, FillTriangleAndTexturedRectangleGiveHandCh
         }
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+} // namespace
+} // namespace QELD::test
+
+namespace QELD::test {
+namespace {
+
+TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnHalfwayAtHalfWeight) {
+    // The quad's world transform moved 0.5 to the right (8 console pixels) from the previous
+    // workload to this one, matched for interpolation; the world set blends it for w = 0.5 and
+    // the process pass places the quad through an orthographic view on the whole 32-pixel screen.
+    mat4 moved = mat4::identity();
+    moved[3] = {0.5f, 0.0f, 0.0f, 1.0f};
+    const float weight = 0.5f, previousWeight = 0.25f;
+    auto blended = std::make_unique<BlendedWorldTransforms>();
+    const WorkloadWorldTransformOutput& world = blended->blend({mat4::identity()}, {moved}, weight, previousWeight);
+
+    // Corners a quarter pixel off the pixel edges: previous x 4.25 to 12.25, current 12.25 to
+    // 20.25, y 12.25 to 20.25 (y down).
+    const float left = -0.734375f, right = -0.234375f, bottom = -0.265625f, top = 0.234375f;
+    const std::vector<float> positions = {left, top, 0, right, top, 0, left, bottom, 0, right, bottom, 0};
+    const std::vector<float> zeros(12, 0.0f);
+    const std::vector<uint8_t> colours(16, 0xFF);
+    const std::vector<uint16_t> indexZero(4, 0);
+    const std::vector<uint8_t> unlit(4, 0);
+    const ViewportRecord viewport = {{16, 16, 0.5f, 0}, {16, 16, 0.5f, 0}};
+    const std::vector<ViewportRecord> viewports = {viewport};
+    const std::vector<mat4> identity = {mat4::identity()};
+    const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2};
+    RSPSourceStore store;
+    store.device = device.get();
+    using F = vlarn::RenderFormat;
+    RSPVertexSources sources;
+    sources.vertexCount = 4;
+    sources.positions = store.source(positions, F::R32_FLOAT);
+    sources.positionDeltas = store.source(zeros, F::R32_FLOAT);
+    sources.texcoords = store.source(zeros, F::R32_FLOAT);
+    sources.texcoordDeltas = store.source(zeros, F::R32_FLOAT);
+    sources.colors = store.source(colours, F::R8_UINT);
+    sources.normals = store.source(colours, F::R8_SINT);
+    for (RSPSourceBuffer* b : {&sources.viewProjIndices, &sources.worldIndices, &sources.fogIndices,
+                               &sources.lightIndices, &sources.lookAtIndices}) {
+        *b = store.source(indexZero, F::R16_UINT);
+    }
+    sources.lightCounts = store.source(unlit, F::R8_UINT);
+    sources.viewports = store.records(viewports);
+    sources.viewProjTransforms = store.records(identity);
+    sources.worldTransforms = store.records(world.world);
+
+    RSPVertexOutputs outputs;
+    std::unique_ptr<vlarn::RenderBuffer> written[3];
+    const uint32_t kinds[3] = {RSPVertexOutputs::ScreenPositions, RSPVertexOutputs::Texcoords, RSPVertexOutputs::Colors};
+    for (uint32_t i = 0; i < 3; i++) {
+        written[i] = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+            4 * RSPVertexOutputs::Strides[kinds[i]], vlarn::RenderBufferFlag::STORAGE |
+                                                         vlarn::RenderBufferFlag::UNORDERED_ACCESS |
+                                                         vlarn::RenderBufferFlag::VERTEX));
+        outputs.buffers[kinds[i]] = written[i].get();
+    }
+    RSPProcessor processor(device.get());
+    processor.prepare(sources, outputs, previousWeight, weight);
+
+    makeWorkload();
+    PairDrawCall quad = workload.drawCalls[Triangle];
+    quad.triangleCount = 2;
+    quad.firstFaceIndex = 0;
+    workload.drawCalls.push_back(quad);
+    workload.viewports = {PairViewport{viewport}};
+    PairProjection projection;
+    projection.type = Perspective;
+    projection.scissor = workload.pairs[0].scissor;
+    projection.drawCalls = {uint32_t(workload.drawCalls.size() - 1)};
+    workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
+    FramebufferWorkloadBuffers& b = workload.buffers;
+    b.screenPositions = written[0].get();
+    b.texcoords = written[1].get();
+    b.colors = written[2].get();
+    b.vertexCount = 4;
+    b.faceIndices = store.source(faces.data(), faces.size() * 4, F::UNKNOWN, vlarn::RenderBufferFlag::INDEX).buffer;
+    b.faceIndexCount = 6;
+
+    worker->commandList->begin();
+    renderer->copyTextureTable(*table);
+    renderer->renderWorkload(worker.get(), workload, {pair(0)}, {}, nullptr, false, samples(1), &processor, nullptr,
+                             &outputs);
+    worker->commandList->end();
+    renderer->waitForUploads();
+    worker->execute();
+    worker->wait();
+
+    const std::vector<uint32_t> pixels = readTarget(0);
+    double sumX = 0, sumY = 0;
+    uint32_t covered = 0;
+    for (uint32_t y = 0; y < Size; y++) {
+        for (uint32_t x = 0; x < Size; x++) {
+            if (pixels[y * Size + x] != rgba(255, 255, 255, 255)) continue;
+            sumX += x + 0.5;
+            sumY += y + 0.5;
+            covered++;
+        }
+    }
+    ASSERT_EQ(covered, 64u) << "an 8 x 8 pixel quad";
+    // Halfway: x from 8.25 to 16.25, y from 12.25 to 20.25, moved by the draw's half-pixel offset.
+    EXPECT_NEAR(sumX / covered, 12.25 + 0.5, 0.5);
+    EXPECT_NEAR(sumY / covered, 16.25 + 0.5, 0.5);
+}
+
+} // namespace
+} // namespace QELD::test
+
+namespace QELD::test {
+namespace {
+
+TEST_F(FramebufferRendererVulkanTest, VertexTestZKeepsABlockInFrontOfTheDepthAndDropsOneBehindIt) {
+    // A quad over the whole screen writes depth 0.5 (in blue); a test block then draws a red quad
+    // over the middle, unless its test vertex lies on the target, in front of the eye and behind
+    // that depth.
+    makeWorkload();
+    constexpr RenderParams DepthWriteKey = {ShadeFlatKey.ccL, ShadeFlatKey.ccH, 0x20, 0, 0};
+    PairDrawCall depthQuad = workload.drawCalls[Triangle];
+    depthQuad.params = DepthWriteKey;
+    depthQuad.triangleCount = 2;
+    depthQuad.firstFaceIndex = 0;
+    PairDrawCall start = workload.drawCalls[Triangle];
+    start.kind = 1;
+    start.testZVertex = 8;
+    start.firstFaceIndex = 6;
+    PairDrawCall redQuad = workload.drawCalls[Triangle];
+    redQuad.triangleCount = 2;
+    redQuad.firstFaceIndex = 9;
+    PairDrawCall end = workload.drawCalls[Triangle];
+    end.kind = 2;
+    const uint32_t first = uint32_t(workload.drawCalls.size());
+    workload.drawCalls.insert(workload.drawCalls.end(), {depthQuad, start, redQuad, end});
+    workload.viewports = {PairViewport{{{16, 16, 0.5f, 0}, {16, 16, 0.5f, 0}}}};
+    PairProjection projection;
+    projection.type = Perspective;
+    projection.scissor = workload.pairs[0].scissor;
+    projection.drawCalls = {first, first + 1, first + 2, first + 3};
+    workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
+
+    const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2, 8, 8, 8, 4, 5, 6, 5, 7, 6};
+    RSPSourceStore store;
+    store.device = device.get();
+    FramebufferWorkloadBuffers& b = workload.buffers;
+    b.faceIndices =
+        store.source(faces.data(), faces.size() * 4, vlarn::RenderFormat::UNKNOWN, vlarn::RenderBufferFlag::INDEX).buffer;
+    b.faceIndexCount = uint32_t(faces.size());
+    auto testZIndices = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+        64, vlarn::RenderBufferFlag::STORAGE | vlarn::RenderBufferFlag::UNORDERED_ACCESS | vlarn::RenderBufferFlag::INDEX));
+    b.testZIndices = testZIndices.get();
+    b.testZIndexCount = 16;
+    const std::vector<float> texcoords(18, 0.0f);
+    const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+    std::vector<float> colours;
+    for (uint32_t v = 0; v < 9; v++) colours.insert(colours.end(), v < 4 ? blue : red, (v < 4 ? blue : red) + 4);
+    b.texcoords = store.source(texcoords.data(), texcoords.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                               vlarn::RenderBufferFlag::VERTEX).buffer;
+    b.colors = store.source(colours.data(), colours.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                            vlarn::RenderBufferFlag::VERTEX).buffer;
+    b.vertexCount = 9;
+
+    struct Case {
+        float x, depth, w;
+        bool drawn;
+    };
+    // In front, behind, behind but off the target, behind but behind the eye.
+    const Case cases[] = {{16, 0.4f, 1, true}, {16, 0.6f, 1, false}, {40, 0.6f, 1, true}, {16, 0.6f, -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x + c.depth + c.w);
+        // Console pixels: the depth quad over all 32 x 32, the red one from 8 to 24, then the
+        // test vertex.
+        const std::vector<float> positions = {0, 0, 0.5f, 1,  32, 0, 0.5f, 1,  0, 32, 0.5f, 1,  32, 32, 0.5f, 1,
+                                              8, 8, 0.1f, 1,  24, 8, 0.1f, 1,  8, 24, 0.1f, 1,  24, 24, 0.1f, 1,
+                                              c.x, 16, c.depth, c.w};
+        b.screenPositions = store.source(positions.data(), positions.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                                         vlarn::RenderBufferFlag::VERTEX)
+                                .buffer;
+        worker->commandList->begin();
+        renderer->copyTextureTable(*table);
+        renderer->renderWorkload(worker.get(), workload, {pair(0)}, {}, nullptr, false, samples(1));
+        worker->commandList->end();
+        renderer->waitForUploads();
+        worker->execute();
+        worker->wait();
+        const std::vector<uint32_t> pixels = readTarget(0);
+        uint32_t redPixels = 0, bluePixels = 0;
+        for (uint32_t p : pixels) {
+            redPixels += p == rgba(255, 0, 0, 255);
+            bluePixels += p == rgba(0, 0, 255, 255);
+        }
+        EXPECT_EQ(redPixels, c.drawn ? 16u * 16u : 0u);
+        EXPECT_EQ(redPixels + bluePixels, Size * Size);
+    }
 }
 
 } // namespace

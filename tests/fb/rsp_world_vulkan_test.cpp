@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "qeld/fb/matrix_math.h"
-#include "qeld/fb/rsp_processor.h"
 #include "qeld/fb/workload_data_sets.h"
-#include "shaderlib_vulkan_fixture.h"
+#include "rsp_vulkan_fixture.h"
 
 namespace QELD::test {
 namespace {
@@ -23,64 +22,18 @@ mat4 translated(float x, float y, float z) {
     return m;
 }
 
-class RSPWorldVulkanTest : public ShaderLibraryVulkanTest {
-protected:
-    void SetUp() override {
-        ShaderLibraryVulkanTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(makeLibrary());
-    }
-    void TearDown() override {
-        views.clear();
-        buffers.clear();
-        ShaderLibraryVulkanTest::TearDown();
-    }
-
-    /// An upload buffer holding `data`, with a formatted view when `format` is given.
-    RSPSourceBuffer source(const void* data, uint64_t size, vlarn::RenderFormat format = vlarn::RenderFormat::UNKNOWN) {
-        const vlarn::RenderBufferFlags flags =
-            format != vlarn::RenderFormat::UNKNOWN ? vlarn::RenderBufferFlag::FORMATTED : vlarn::RenderBufferFlag::STORAGE;
-        buffers.push_back(device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size, flags)));
-        std::memcpy(buffers.back()->map(), data, size);
-        buffers.back()->unmap();
-        RSPSourceBuffer out{buffers.back().get(), nullptr};
-        if (format != vlarn::RenderFormat::UNKNOWN) {
-            views.push_back(buffers.back()->createBufferFormattedView(format));
-            out.view = views.back().get();
-        }
-        return out;
-    }
-
-    std::vector<std::unique_ptr<vlarn::RenderBuffer>> buffers;
-    std::vector<std::unique_ptr<vlarn::RenderBufferFormattedView>> views;
-};
+class RSPWorldVulkanTest : public RSPVulkanTest {};
 
 TEST_F(RSPWorldVulkanTest, HalfwayFrameLandsHalfwayBetweenThePreviousAndTheCurrentPositions) {
     // Transform 0 moved from the origin to x = 8, matched for interpolation; transform 1 turned a
     // quarter about z, unmatched. The world set blends them for w = 0.5 (previous weight 0.25).
-    Workload ring[WorkloadMatchState::SlotCount];
-    ring[0].drawData.transforms = {translated(0, 0, 0)};
     mat4 turn = mat4::identity();
     turn[0] = {0, 1, 0, 0};
     turn[1] = {-1, 0, 0, 0};
-    ring[1].drawData.transforms = {translated(8, 0, 0), turn};
-    WorkloadMatchState matching;
-    matching.workloadSlots = {1};
-    matching.matches.resize(WorkloadMatchState::SlotCount);
-    matching.matches[1].valid = 1;
-    matching.matches[1].prevSlot = 0;
-    matching.matches[1].modelInterp.assign(2, TransformInterpolation::reset());
-    TransformInterpolation& entry = matching.matches[1].modelInterp[0];
-    entry.matched = 1;
-    entry.translationFlag = 1;
-    WorkloadDataSetContext context;
-    context.workloads = ring;
-    context.matching = &matching;
-    context.interpolate = true;
-    context.weight = 0.5f;
-    context.previousWeight = 0.25f;
-    WorkloadWorldTransformSet set;
-    set.process(context);
-    const WorkloadWorldTransformOutput& world = set.output(1);
+    const float weight = 0.5f, previousWeight = 0.25f;
+    auto blended = std::make_unique<BlendedWorldTransforms>();
+    const WorkloadWorldTransformOutput& world =
+        blended->blend({translated(0, 0, 0)}, {translated(8, 0, 0), turn}, weight, previousWeight);
 
     std::vector<float> positions, deltas;
     std::vector<int8_t> normals;
@@ -114,7 +67,7 @@ TEST_F(RSPWorldVulkanTest, HalfwayFrameLandsHalfwayBetweenThePreviousAndTheCurre
         outputs.buffers[kinds[i]] = written[i].get();
     }
     RSPWorldProcessor processor(device.get());
-    processor.prepare(sources, outputs, context.previousWeight, context.weight);
+    processor.prepare(sources, outputs, previousWeight, weight);
     ASSERT_EQ(processor.worldConstants().vertexCount, VertexCount);
     list->begin();
     processor.recordCommands(list.get(), *library, outputs);

@@ -52,6 +52,8 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
     const float w = std::max(1.0f, rsx * float(params.nativeWidth));
     const float h = std::max(1.0f, float(params.targetHeight));
     const float halfPixel[2] = {1.0f / w, -1.0f / h};
+    const float nativeWidth = std::max(1.0f, float(params.nativeWidth));
+    const float nativeHeight = rsy > 0.0f ? std::max(1.0f, float(params.targetHeight) / rsy) : h;
     const float margin = (w - rsy * float(params.nativeWidth)) / 2.0f;
     const float squeeze = rsx > 0.0f ? rsy / rsx : 1.0f;
     const float aspectScale = pairAspectScale(pairInput.scissor, params.nativeAspect, params.outputAspect);
@@ -243,9 +245,13 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                     command.scissor = clampTo(placeRectangle(call.scissor, call.scissorLeftOrigin,
                                                              call.scissorRightOrigin, placed(projectionAspect), 0),
                                               clampRect);
-                    command.screenScale[0] = scaleX;
-                    command.screenOffset[0] = offsetX;
-                    command.screenOffset[1] = halfPixel[1];
+                    // The vertex passes place these vertices in console pixels (y down): the
+                    // screen scale and offset take them onto the -1..1 scale of the pair's
+                    // native picture first.
+                    command.screenScale[0] = scaleX * 2.0f / nativeWidth;
+                    command.screenScale[1] = -2.0f / nativeHeight;
+                    command.screenOffset[0] = offsetX - scaleX;
+                    command.screenOffset[1] = halfPixel[1] + 1.0f;
                 } else if (projection.type == Rectangles) {
                     command.type = DrawCommandType::Rectangles;
                     command.firstIndex = call.firstRawVertex;

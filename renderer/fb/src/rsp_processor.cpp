@@ -14,9 +14,17 @@ void bindTyped(vlarn::RenderDescriptorSet* set, uint32_t index, const RSPSourceB
     if (source.buffer != nullptr) set->setBuffer(index, source.buffer, 0, nullptr, source.view);
 }
 
+/// Binds `buffer`, or `fallback` when the workload has no such records (the pass reads none of them,
+/// but every binding it declares must hold a buffer).
 void bindStructured(vlarn::RenderDescriptorSet* set, uint32_t index, const vlarn::RenderBuffer* buffer,
-                    const vlarn::RenderBufferStructuredView& view) {
+                    const vlarn::RenderBufferStructuredView& view, const vlarn::RenderBuffer* fallback = nullptr) {
+    if (buffer == nullptr) buffer = fallback;
     if (buffer != nullptr) set->setBuffer(index, buffer, 0, &view);
+}
+
+/// One record of the largest stride, bound where a workload has no records of a kind.
+std::unique_ptr<vlarn::RenderBuffer> makeNoRecords(vlarn::RenderDevice* device) {
+    return device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(64, vlarn::RenderBufferFlag::STORAGE));
 }
 
 /// Transitions the outputs for writing by the compute pass or back for reading.
@@ -68,7 +76,7 @@ uint32_t remainingVertices(uint64_t cursor, uint32_t stride, uint32_t vertexCoun
 
 RSPProcessor::RSPProcessor(vlarn::RenderDevice* device)
     : processSet_(std::make_unique<RSPProcessDescriptorSet>(device)),
-      modifySet_(std::make_unique<RSPModifyDescriptorSet>(device)) {}
+      modifySet_(std::make_unique<RSPModifyDescriptorSet>(device)), noRecords_(makeNoRecords(device)) {}
 
 RSPProcessor::~RSPProcessor() = default;
 
@@ -91,9 +99,9 @@ void RSPProcessor::prepare(const RSPVertexSources& sources, RSPVertexOutputs& ou
         bindTyped(set, s.srcLightCounts, sources.lightCounts);
         bindTyped(set, s.srcLookAtIndices, sources.lookAtIndices);
         bindStructured(set, s.rspViewportVector, sources.viewports, {32, 0});
-        bindStructured(set, s.rspFogVector, sources.fogs, {8, 0});
-        bindStructured(set, s.rspLightVector, sources.lights, {48, 0});
-        bindStructured(set, s.rspLookAtVector, sources.lookAts, {32, 0});
+        bindStructured(set, s.rspFogVector, sources.fogs, {8, 0}, noRecords_.get());
+        bindStructured(set, s.rspLightVector, sources.lights, {48, 0}, noRecords_.get());
+        bindStructured(set, s.rspLookAtVector, sources.lookAts, {32, 0}, noRecords_.get());
         bindStructured(set, s.viewProjTransforms, sources.viewProjTransforms, {64, 0});
         bindStructured(set, s.worldTransforms, sources.worldTransforms, {64, 0});
         bindStructured(set, s.dstPos, outputs.buffers[O::ScreenPositions], {16, 0});

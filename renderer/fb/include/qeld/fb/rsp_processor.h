@@ -1,6 +1,7 @@
 #pragma once
 // The RSP vertex passes on the GPU: `RSPProcess` turns a workload's captured vertices into the
-// screen positions, texture coordinates and colours the raster draws read (transform, lighting,
+// screen positions (console pixels as the display-list interpreter places them, w the clip w),
+// texture coordinates and colours the raster draws read (transform, lighting,
 // texture generation and fog, blended between the previous and the current frame by two
 // weights), `RSPModify` applies the game's later edits of screen coordinates, and `RSPWorld`
 // makes world-space positions, normals and velocities for interpolated frames. Each processor is
@@ -42,8 +43,9 @@ struct RSPVertexSources {
     /// Workload vertices in all.
     uint32_t vertexCount = 0;
     /// Typed buffers: positions and their deltas (3 floats), texture coordinates and their deltas
-    /// (2 floats), the colour-or-normal words read as colours and as signed normals, and the
-    /// per-vertex view-projection, world, fog, light, light-count and look-at indices.
+    /// (2 floats), the colour-or-normal words as 4 bytes a vertex read as colours (unsigned) and as
+    /// normals (signed), and the per-vertex view-projection (also the viewport), world, fog, light,
+    /// light-count and look-at (texture-generation) indices.
     RSPSourceBuffer positions, positionDeltas, texcoords, texcoordDeltas, colors, normals;
     RSPSourceBuffer viewProjIndices, worldIndices, fogIndices, lightIndices, lightCounts, lookAtIndices;
     /// Structured records: viewports (32 bytes), fogs (8), lights (48), look-ats (32) and the
@@ -57,7 +59,8 @@ struct RSPVertexSources {
     /// World pass: the inverse transposes and the previous frame's world matrices.
     const vlarn::RenderBuffer* inverseTransposeWorldTransforms = nullptr;
     const vlarn::RenderBuffer* previousWorldTransforms = nullptr;
-    /// The game's screen-coordinate edits (typed, 8 bytes each) and their count.
+    /// The game's screen-coordinate edits (typed 32-bit words, a pair each: vertex x 2 + field,
+    /// then the value) and their count.
     RSPSourceBuffer screenModifications;
     uint32_t screenModificationCount = 0;
 };
@@ -93,6 +96,8 @@ private:
     RSPModifyCB modifyCB_;
     std::unique_ptr<RSPProcessDescriptorSet> processSet_;
     std::unique_ptr<RSPModifyDescriptorSet> modifySet_;
+    /// Bound for the fog, light and look-at records of a workload that has none.
+    std::unique_ptr<vlarn::RenderBuffer> noRecords_;
 };
 
 class RSPWorldProcessor {
