@@ -195,13 +195,13 @@ TEST(ApplicationTasks, APausedStateTurnsATaskIntoTheDPInterruptOnly) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(app->setup(0), Result::Success);
     testing::internal::GetCapturedStdout();
-    app->state->pausedByInspector = true;
+    app->state->inspector.debugger.paused = true;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptDP);
     EXPECT_EQ(rig.interruptChecks, 1);
     EXPECT_EQ(app->state->displayListCounter, 0u);
     rig.mi = 0;
-    app->state->pausedByInspector = false;
+    app->state->inspector.debugger.paused = false;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptSP);
     EXPECT_EQ(rig.interruptChecks, 2);
