@@ -204,6 +204,30 @@ TEST(DebuggerPause, APausedScreenUpdateRepeatsTheLastFrameWithTheDebuggersWeight
     EXPECT_EQ(state.lastPresentId(), 0u);
 }
 
+TEST(DebuggerPause, ThePausedFrameKeepsTheTileCopiesItsPairsStartWith) {
+    RecordedFrame frame;
+    State& state = *frame.state;
+    Workload& w = state.workload();
+    w.framebufferPairs[0].tileCopies = {uint32_t(w.drawData.tileCopies.size())};
+    w.drawData.tileCopies.emplace_back();
+    FramebufferOperation copy;
+    copy.type = FramebufferOperation::TileCopyMake;
+    copy.address = 0x123400;
+    state.workloadTileCopies = {copy};
+    GameEditorTargets editor;
+    runInspectorFrame(state, editor, frame.view);
+    // The next workload begins: the state's list is that workload's now.
+    state.workloadTileCopies.clear();
+    state.inspector.debugger.paused = true;
+    // Two paused updates: the second fills the view from the copies the first one kept.
+    ASSERT_TRUE(repeatPausedFrame(state, editor, frame.view, true));
+    ASSERT_TRUE(repeatPausedFrame(state, editor, frame.view, true));
+    const DebuggerWorkload& v = frame.view.workload();
+    ASSERT_EQ(v.pairOperations.size(), 1u);
+    ASSERT_EQ(v.pairOperations[0].start.size(), 1u);
+    EXPECT_EQ(v.pairOperations[0].start[0].address, 0x123400u);
+}
+
 TEST(InspectorTimers, EachDisplayListAndScreenUpdateLogsOneSampleAndVIChangesTheirInterval) {
     Rig rig;
     State& state = *rig.state;

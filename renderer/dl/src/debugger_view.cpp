@@ -82,6 +82,10 @@ RDPTile debuggerRDPTile(const TileDescriptor& tile) {
 
 DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span<const FramebufferOperation> tileCopies,
                                              uint64_t useStamp) {
+    // A copy first: `tileCopies` may be the view's own list.
+    std::vector<FramebufferOperation> copies(tileCopies.begin(), tileCopies.end());
+    tileCopies_.swap(copies);
+    tileCopies = tileCopies_;
     const DrawData& data = workload.drawData;
     DebuggerWorkload& v = view_;
     v = DebuggerWorkload();
@@ -248,10 +252,11 @@ void copyDebuggerSettings(const DebuggerState& debugger, Workload& workload) {
 }
 
 // Draws the editor on the workload's view and keeps what it wrote.
-void drawEditorOn(State& state, Workload& workload, GameEditorTargets& editor, DebuggerWorkloadView& view) {
+void drawEditorOn(State& state, Workload& workload, std::span<const FramebufferOperation> tileCopies,
+                  GameEditorTargets& editor, DebuggerWorkloadView& view) {
     editor.members = &state.inspector;
     editor.framebufferManager = &state.framebufferManager;
-    editor.workload = view.fill(workload, state.workloadTileCopies, state.syncCounter);
+    editor.workload = view.fill(workload, tileCopies, state.syncCounter);
     if (editor.presentQueue != nullptr) drawGameEditor(editor);
     view.copyHighlights(workload.drawCallHighlights);
     editor.workload = DebuggerWorkload();
@@ -261,7 +266,7 @@ void drawEditorOn(State& state, Workload& workload, GameEditorTargets& editor, D
 
 void runInspectorFrame(State& state, GameEditorTargets& editor, DebuggerWorkloadView& view) {
     Workload& workload = state.workload();
-    drawEditorOn(state, workload, editor, view);
+    drawEditorOn(state, workload, state.workloadTileCopies, editor, view);
     copyDebuggerSettings(state.inspector.debugger, workload);
 }
 
@@ -277,7 +282,8 @@ bool repeatPausedFrame(State& state, GameEditorTargets& editor, DebuggerWorkload
     // The last workload handed on is drawn again; the queue must be done with it first.
     if (queue != nullptr) queue->waitForIdle();
     Workload& workload = queue != nullptr ? queue->workload(queue->lastWorkloadIndex()) : state.workload();
-    if (developerMode) drawEditorOn(state, workload, editor, view);
+    // The same workload as at its full sync, whose tile copies the view kept.
+    if (developerMode) drawEditorOn(state, workload, view.tileCopies(), editor, view);
     state.finishWorkload(workload, true);
     markDebuggerRerender(state.inspector.debugger, workload);
     if (queue != nullptr) queue->repeatLastWorkload();

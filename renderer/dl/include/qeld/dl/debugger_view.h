@@ -20,14 +20,18 @@ class State;
 class DebuggerWorkloadView {
 public:
     /// Rebuilds the view of `workload`. `tileCopies` are the state's tile-copy operations of the
-    /// workload, in the order of its draw data's tile copies; `useStamp` marks texture lookups.
+    /// workload, in the order of its draw data's tile copies (kept: see `tileCopies`); `useStamp`
+    /// marks texture lookups.
     DebuggerWorkload& fill(const Workload& workload, std::span<const FramebufferOperation> tileCopies, uint64_t useStamp);
     DebuggerWorkload& workload() { return view_; }
+    /// The tile copies of the last fill; the state forgets them once the next workload begins.
+    std::span<const FramebufferOperation> tileCopies() const { return tileCopies_; }
     /// The highlight the inspector set on each draw call, by the workload's draw-call index.
     void copyHighlights(std::vector<uint32_t>& highlights) const;
 
 private:
     DebuggerWorkload view_;
+    std::vector<FramebufferOperation> tileCopies_;
     std::vector<DrawCall> drawCalls_;
     std::vector<TextureTile> textureTiles_;
     std::vector<RDPTile> rdpTiles_;
