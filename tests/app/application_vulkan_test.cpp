@@ -196,18 +196,58 @@ TEST(ApplicationTasks, APausedStateTurnsATaskIntoTheDPInterruptOnly) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(app->setup(0), Result::Success);
     testing::internal::GetCapturedStdout();
-    app->state->pausedByInspector = true;
+    app->state->inspector.debugger.paused = true;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptDP);
     EXPECT_EQ(rig.interruptChecks, 1);
     EXPECT_EQ(app->state->displayListCounter, 0u);
     rig.mi = 0;
-    app->state->pausedByInspector = false;
+    app->state->inspector.debugger.paused = false;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptSP);
     EXPECT_EQ(rig.interruptChecks, 2);
     // No microcode was detected: the list is counted, not walked.
     EXPECT_EQ(app->state->displayListCounter, 1u);
+}
+
+TEST(ApplicationTasks, WhilePausedAScreenUpdateDrawsTheLastWorkloadAgainAndPresentsNothingNew) {
+    Rig rig;
+    auto app = rig.make(API::Vulkan);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app->setup(0), Result::Success);
+    testing::internal::GetCapturedStdout();
+    InspectorStateMembers& members = app->state->inspector;
+    for (uint32_t frame = 1; frame <= 2; frame++) {
+        app->state->rdp.setColorImage(0, 2, 320, 0x100000);
+        app->state->rdp.fillRect(0, 0, 1280, 960);
+        app->state->fullSync();
+        app->updateScreen();
+    }
+    app->presentQueue->waitForPresentId(2);
+    EXPECT_EQ(members.updateScreenCPUTimer.historyIndex(), 2u);
+
+    members.debugger.paused = true;
+    members.debugger.interpolationWeight = 0.5f;
+    const uint64_t workloadsBefore = app->state->lastWorkloadId();
+    app->updateScreen();
+    app->updateScreen();
+    const Workload& last = app->workloadQueue->workload(app->workloadQueue->lastWorkloadIndex());
+    EXPECT_TRUE(last.repeat);
+    EXPECT_EQ(last.repeatWeight, 0.5f);
+    EXPECT_EQ(app->state->lastWorkloadId(), workloadsBefore + 2);
+    EXPECT_EQ(app->state->lastPresentId(), 2u);
+    EXPECT_EQ(members.updateScreenCPUTimer.historyIndex(), 2u);
+    // A task while paused interprets nothing, so it logs no display-list time.
+    app->processDisplayLists(nullptr, 0x1000, 0, true);
+    EXPECT_EQ(members.displayListCPUTimer.historyIndex(), 0u);
+
+    members.debugger.paused = false;
+    app->processDisplayLists(nullptr, 0x1000, 0, true);
+    EXPECT_EQ(members.displayListCPUTimer.historyIndex(), 1u);
+    app->updateScreen();
+    EXPECT_EQ(app->state->lastPresentId(), 3u);
+    EXPECT_EQ(members.updateScreenCPUTimer.historyIndex(), 3u);
+    app->end();
 }
 
 TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturnsPromptly) {

@@ -318,28 +318,33 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
         if (!developerMode) return;
         gameEditor.specializedShaderCount = rasterShaderCache->shaderCount();
         if (appWindow != nullptr) gameEditor.windowRefreshRate = appWindow->refreshRate();
-        drawGameEditor(gameEditor);
+        runInspectorFrame(*state, gameEditor, debuggerView);
     };
     setupCount++;
     return SetupResult::Success;
 }
 
 void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t displayListAddress, uint32_t rdpEnd, bool isHLE) {
-    if (state->pausedByInspector) {
+    if (state->inspector.debugger.paused) {
         state->raiseDPInterrupt();
         return;
     }
     if (isHLE) {
         displayListProfiler.start();
-        interpreter->processDisplayLists(displayListAddress,
-                                         reinterpret_cast<const GBICommand*>(state->fromRDRAM(displayListAddress)));
+        timedDisplayList(state->inspector, [&] {
+            interpreter->processDisplayLists(displayListAddress,
+                                             reinterpret_cast<const GBICommand*>(state->fromRDRAM(displayListAddress)));
+        });
         displayListProfiler.end();
         // One entry of the inspector's ring per list.
         displayListProfiler.log();
         displayListProfiler.reset();
         raiseInterrupt(core, MiInterruptSP);
     } else {
-        interpreter->processRDPLists(displayListAddress, state->fromRDRAM(displayListAddress), state->fromRDRAM(rdpEnd));
+        timedDisplayList(state->inspector, [&] {
+            interpreter->processRDPLists(displayListAddress, state->fromRDRAM(displayListAddress),
+                                         state->fromRDRAM(rdpEnd));
+        });
     }
     if (state->saveConfigurationRequested) {
         saveConfiguration();
@@ -374,7 +379,9 @@ void Application::updateScreen() {
         vi.yScaleRegister = r[13];
     }
     gameEditor.vi = vi;
-    state->updateScreen(vi, false);
+    // While paused no new frame comes: the last one is drawn again with the debugger's settings.
+    if (repeatPausedFrame(*state, gameEditor, debuggerView, developerMode)) return;
+    timedScreenUpdate(*state, vi);
 }
 
 void Application::updateMultisampling() {

@@ -5,6 +5,8 @@ namespace QELD {
 void Workload::reset() {
     state = nullptr;
     cameraOverride = CameraOverride();
+    debuggerView = WorkloadDebuggerView();
+    drawCallHighlights.clear();
     framebufferPairCount = 0;
     drawCallCounter = 0;
     rate = 0;

@@ -46,6 +46,20 @@ struct CameraOverride {
     mat4 projection = mat4::identity();
 };
 
+/// The frame debugger's settings a workload is drawn with.
+struct WorkloadDebuggerView {
+    bool viewDepth = false;
+    /// The pair whose colour (or depth) image is shown instead of the frame; -1 for none.
+    int32_t viewFramebuffer = -1;
+    uint32_t viewFramebufferAddress = 0;
+    /// Draw calls after this one are left out; -1 for all.
+    int32_t viewDrawCall = -1;
+    mat4 cameraViewInverse = {};
+    float cameraNear = 1.0f;
+    float cameraFar = 1000.0f;
+    float cameraFieldOfView = 0.75f;
+};
+
 struct Workload {
     /// The state that fills it; null after reset.
     State* state = nullptr;
@@ -121,6 +135,10 @@ struct Workload {
     std::vector<uint32_t> idZeroList;
     /// Off after reset.
     CameraOverride cameraOverride;
+    /// The debugger's settings; the defaults after reset.
+    WorkloadDebuggerView debuggerView;
+    /// The inspector's highlight (RGBA8, 0 none) of each draw call, by index; empty after reset.
+    std::vector<uint32_t> drawCallHighlights;
     /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
     BufferPair positionDeltaBuffer;
     BufferPair texcoordDeltaBuffer;

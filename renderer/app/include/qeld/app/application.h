@@ -12,6 +12,7 @@
 #include "qeld/application_window.h"
 #include "qeld/buffer_uploader.h"
 #include "qeld/core.h"
+#include "qeld/dl/debugger_view.h"
 #include "qeld/dl/interpreter.h"
 #include "qeld/dl/state.h"
 #include "qeld/fb/raster_shader_cache.h"
@@ -145,6 +146,8 @@ public:
     Profiler screenUpdateProfiler{120};
     /// What the game editor reaches; filled at set-up, the VI and refresh rate at each screen update.
     GameEditorTargets gameEditor;
+    /// The workload as the editor last saw it.
+    DebuggerWorkloadView debuggerView;
 
     /// Nanoseconds of the monotonic clock (tests put their own in).
     std::function<uint64_t()> clock;

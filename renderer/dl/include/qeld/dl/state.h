@@ -296,13 +296,12 @@ public:
     bool extendedRDRAM = false;
     float extendedOffsetX = 8092.0f;
     float extendedOffsetY = 8092.0f;
-    /// Set by the inspector: graphics tasks only raise the DP interrupt.
-    bool pausedByInspector = false;
     /// Set when the configuration should be written.
     bool saveConfigurationRequested = false;
     /// Screen updates so far; carried across a device-loss restart.
     uint64_t frameCounter = 0;
-    /// The inspector's members: debugger state, free camera, CPU timings, texture dumping.
+    /// The inspector's members: debugger state (while it is paused, graphics tasks only raise the
+    /// DP interrupt), free camera, CPU timings, texture dumping.
     InspectorStateMembers inspector;
 
 private:

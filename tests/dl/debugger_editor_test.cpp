@@ -1,0 +1,45 @@
+// The Game editor drawn headless on a workload the display lists recorded: the "Debugger" tab
+// reads it, and the colours it gives the draw calls reach the workload.
+#include <gtest/gtest.h>
+
+#include "dl_kit.h"
+#include "editor_fixture.h"
+#include "qeld/dl/debugger_view.h"
+
+namespace {
+
+using namespace QELD;
+using namespace QELD::test;
+
+TEST(DebuggerEditor, TheTabShowsTheRecordedFrameAndItsColoursReachTheWorkload) {
+    EditorFixture editor;
+    Rig rig;
+    State& state = *rig.state;
+    state.workload().addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+    RDP& rdp = state.rdp;
+    rdp.scissors[rdp.scissorDepth - 1] = FixedRect(0, 0, 400, 400);
+    for (int32_t i = 0; i < 3; i++) rdp.fillRect(16 * i, 16 * i, 16 * i + 16, 16 * i + 16);
+    state.fullSync();
+    state.inspector.debugger.viewNativeSamplers = true;
+
+    DebuggerWorkloadView view;
+    editor.targets.members = &state.inspector;
+    editor.targets.workload = view.fill(state.workload(), state.workloadTileCopies, 0);
+    const std::string text = editor.tabText("Debugger");
+    EXPECT_NE(text.find("Draw calls: 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("Triangles: 6"), std::string::npos) << text;
+
+    // The tab stays in front; the full sync's editor frame colours the calls by their samplers (none here: fills sample no tile).
+    runInspectorFrame(state, editor.targets, view);
+    const std::vector<uint32_t>& highlights = state.workload().drawCallHighlights;
+    ASSERT_EQ(highlights.size(), 3u);
+    EXPECT_NE(highlights[1], 0u);
+    EXPECT_EQ(highlights[1], highlights[2]);
+    // Colouring off: the next frame clears them.
+    state.inspector.debugger.viewNativeSamplers = false;
+    runInspectorFrame(state, editor.targets, view);
+    EXPECT_EQ(highlights[1], 0u);
+    EXPECT_EQ(highlights[2], 0u);
+}
+
+} // namespace
