@@ -624,8 +624,7 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(
     if (!errors.empty()) {
         return errors;
     }
-    // Stand-in until the patch functions can be wrapped: such a hook fails the load rather
-    // than silently never running.
+    // Stand-in until patch functions are wrapped: such a hook fails the load, never silently.
     if (!patched_hooks.empty()) {
         const HookTarget& first = patched_hooks.front().hook;
         return failure(CodeModLoadError::HooksUnavailable, game_function_text(first.section_rom, first.function_vram));
