@@ -77,6 +77,17 @@ TEST(HookedSymbolContext, FunctionsAndSectionsComeFromTheSetAndTheImage) {
     EXPECT_EQ(call.type, 4);
 }
 
+TEST(HookedSymbolContext, NoCodeIsMadeForAFunctionPastTheImage) {
+    HookedFunctionSet set;
+    set.sections = {{0x1000, 0x80100000, 0, 0, 0, false}};
+    set.functions = {{0x20, 8}};
+    set.host_addresses = {0};
+    EXPECT_EQ(find_function_outside_image(set, std::vector<uint8_t>(0x1028)), -1);
+    const std::vector<uint8_t> short_image(0x1024);
+    EXPECT_EQ(find_function_outside_image(set, short_image), 0);
+    EXPECT_EQ(compile_hooked_functions(set, short_image), nullptr);
+}
+
 struct CollectCase {
     const char* what;
     std::vector<std::pair<HookTarget, size_t>> hooks;

@@ -144,6 +144,9 @@ void build_hooked_symbol_context(N64Velkor::SymbolContext& out, const HookedFunc
 
 std::unique_ptr<LiveRecompilerCodeHandle> compile_hooked_functions(const HookedFunctionSet& set,
                                                                    std::span<const uint8_t> image) {
+    if (find_function_outside_image(set, image) >= 0) {
+        return nullptr;
+    }
     N64Velkor::SymbolContext context;
     build_hooked_symbol_context(context, set, image);
     context.keep_game_section_hi_lo = true;

@@ -80,7 +80,8 @@ void build_hooked_symbol_context(N64Velkor::SymbolContext& out, const HookedFunc
                                  std::span<const uint8_t> image);
 
 /// Recompiles the functions of `set` from `image` with their hook calls, its calls into game
-/// code bound; null when that fails. Writes nothing over the host functions.
+/// code bound; null when that fails or a function lies outside `image`. Writes nothing over
+/// the host functions.
 std::unique_ptr<LiveRecompilerCodeHandle> compile_hooked_functions(const HookedFunctionSet& set,
                                                                    std::span<const uint8_t> image);
 
