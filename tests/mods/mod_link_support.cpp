@@ -22,6 +22,10 @@ extern "C" {
 [[gnu::noipa, gnu::aligned(16)]] void link_game_add_5(uint8_t*, velkor_context* ctx) {
     ctx->gpr[2] = velkor::sign_extend(uint32_t(ctx->gpr[4]) + 5);
 }
+[[gnu::noipa, gnu::aligned(16)]] void link_game_add_30(uint8_t*, velkor_context* ctx) {
+    ctx->gpr[2] = velkor::sign_extend(uint32_t(ctx->gpr[4]) + 30);
+}
+[[gnu::noipa, gnu::aligned(16)]] void link_game_host_only(uint8_t*, velkor_context* ctx) { ctx->gpr[2] = 0; }
 }
 
 namespace velkor::mods::link_test {
@@ -35,8 +39,11 @@ std::array<FuncEntry, 4> game_functions = {{{link_game_add_10, add_10_vram - gam
                                             {link_game_add_20, add_20_vram - game_vram, 8},
                                             {link_game_patched, patched_vram - game_vram, 8},
                                             {link_game_add_5, add_5_vram - game_vram, 8}}};
-std::array<SectionTableEntry, 1> game_sections = {
-    {{game_rom, game_vram, 0x2000, 0, game_functions.data(), game_functions.size(), nullptr, 0, 0}}};
+std::array<FuncEntry, 2> second_functions = {{{link_game_add_30, add_30_vram - second_vram, 8},
+                                              {link_game_host_only, host_only_vram - second_vram, 0}}};
+std::array<SectionTableEntry, 2> game_sections = {
+    {{game_rom, game_vram, 0x2000, 0, game_functions.data(), game_functions.size(), nullptr, 0, 0},
+     {second_rom, second_vram, 0x100, 0, second_functions.data(), second_functions.size(), nullptr, 0, 1}}};
 std::array<FuncEntry, 1> patch_functions = {{{link_game_patched, 0, 8}}};
 std::array<SectionTableEntry, 1> patch_sections = {
     {{0x9000, 0x80801000, 0x100, 0, patch_functions.data(), patch_functions.size(), nullptr, 0, 0}}};

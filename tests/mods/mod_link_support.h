@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 using symbol_file_test::Builder;
 using symbol_file_test::Section;
 
-// The game: one section at ROM 0x1000, vram 0x80246000. Each function returns a0 plus its
+// The game: a section at ROM 0x1000, vram 0x80246000. Each function returns a0 plus its
 // own amount in v0.
 inline constexpr uint32_t game_rom = 0x1000;
 inline constexpr uint32_t game_vram = 0x80246000;
@@ -28,6 +28,12 @@ inline constexpr uint32_t add_10_vram = 0x80246e00;
 inline constexpr uint32_t add_20_vram = 0x80246e10;
 inline constexpr uint32_t add_5_vram = 0x80246e20;   ///< what mods call by reference
 extern "C" velkor_func_t link_game_add_10, link_game_add_20, link_game_patched, link_game_add_5;
+// A second section at ROM 0x3000, vram 0x80300000: add_30, and a host replacement (ROM size 0).
+inline constexpr uint32_t second_rom = 0x3000;
+inline constexpr uint32_t second_vram = 0x80300000;
+inline constexpr uint32_t add_30_vram = 0x80300010;
+inline constexpr uint32_t host_only_vram = 0x80300020;
+extern "C" velkor_func_t link_game_add_30, link_game_host_only;
 
 /// Registers the game, "base_plain" (v0 = a0 + 7) and the extended "base_ext" (v0 = the
 /// mod index), and clears the loaded functions.

@@ -302,9 +302,8 @@ TEST(ModLoad, HooksRunInTheReplacementThatCarriesThem) {
         {"carried by a live-recompiled replacement", true, add_5_vram, false, ""},
         {"no ROM image to recompile from", false, add_5_vram, false,
          "hooker: Failed to load mod code (Function hooks are currently unavailable in this project)\n"},
-        {"on a function that no mod replaces", true, add_10_vram, false,
-         ": Failed to load mod code (Function hooks are currently unavailable in this project:section: 0x1000 func: "
-         "0x80246e00)\n"},
+        {"on a function that no mod replaces, past the ROM image", true, add_10_vram, false,
+         ": Failed to load mod code (Function is not hookable:section: 0x1000 func: 0x80246e00)\n"},
         {"on a function a library mod replaces", true, add_5_vram, true,
          "library: Failed to load mod code (Offline recompiled mod has a function hooked by another mod)\n"},
     };

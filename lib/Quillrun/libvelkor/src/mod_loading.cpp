@@ -6,6 +6,7 @@
 #include "ostrakern/error_handling.h"
 #include "velkor/mod_code_handle.h"
 #include "velkor/mod_events.h"
+#include "velkor/mod_hooking.h"
 #include "velkor/mod_hooks.h"
 #include "velkor/mods.h"
 #include "velkor/overlays.h"
@@ -28,16 +29,6 @@ constexpr uint64_t rdram_start = 0x80000000ull;
 constexpr uint64_t rdram_end = rdram_start + rdram_commit_size;
 constexpr uint8_t reloc_word32 = 2;
 constexpr size_t redirect_size = 16;
-
-std::string hex(uint32_t value, int width = 0) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", width, value);
-    return text;
-}
-
-std::string target_text(uint32_t section_rom, uint32_t function_vram) {
-    return "section: 0x" + hex(section_rom) + " func: 0x" + hex(function_vram, 8);
-}
 
 /// Bytes to put over the start of a host function.
 struct CodeWrite {
@@ -512,7 +503,7 @@ CodeModLoadError ModContext::resolve_code_dependencies(
     std::vector<CodeWrite> redirects;
     result = CodeModLoadError::Good;
     for (const N64Velkor::SymbolReplacement& replacement : context.replacements) {
-        const std::string target = target_text(replacement.original_section_rom, replacement.original_vram);
+        const std::string target = game_function_text(replacement.original_section_rom, replacement.original_vram);
         velkor_func_t* game_function = overlays::get_function_by_section_rom(
             replacement.original_section_rom, static_cast<int32_t>(replacement.original_vram));
         const auto host_address = reinterpret_cast<uint64_t>(game_function);
@@ -619,14 +610,56 @@ void ModContext::load_code_mods(uint8_t* rdram, uint32_t load_address, std::span
     }
 }
 
-// Stand-in until hooked game functions are recompiled: such a hook fails the load rather
-// than silently never running.
 std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(
-    const std::vector<std::pair<HookTarget, size_t>>& hooks, const std::unordered_map<uint32_t, uint16_t>&,
-    const std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>&, std::span<const uint8_t>) {
-    const HookTarget& first = hooks.front().first;
-    return {{"", ModLoadError::FailedToLoadCode,
-             error_to_string(CodeModLoadError::HooksUnavailable) + ":" + target_text(first.section_rom, first.function_vram)}};
+    const std::vector<std::pair<HookTarget, size_t>>& hooks, const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
+    const std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>& base_patched_funcs,
+    std::span<const uint8_t> rom_image) {
+    auto failure = [](CodeModLoadError error, const std::string& detail) {
+        return std::vector<ModLoadErrorDetails>{{"", ModLoadError::FailedToLoadCode, with_detail(error, detail)}};
+    };
+    HookedFunctionSet set;
+    std::vector<PatchedFunctionHook> patched_hooks;
+    std::vector<ModLoadErrorDetails> errors =
+        collect_hooked_base_functions(hooks, sections_by_rom, base_patched_funcs, set, patched_hooks);
+    if (!errors.empty()) {
+        return errors;
+    }
+    // Stand-in until patch functions are wrapped: such a hook fails the load, never silently.
+    if (!patched_hooks.empty()) {
+        const HookTarget& first = patched_hooks.front().hook;
+        return failure(CodeModLoadError::HooksUnavailable, game_function_text(first.section_rom, first.function_vram));
+    }
+    if (set.functions.empty()) {
+        return {};
+    }
+    // The image is the one the game's code was recompiled from; a function past its end
+    // cannot be read, let alone hooked.
+    if (const int64_t outside = find_function_outside_image(set, rom_image); outside >= 0) {
+        const auto section = std::find_if(set.sections.rbegin(), set.sections.rend(), [&](const auto& record) {
+            return record.first_function <= uint64_t(outside);
+        });
+        return failure(CodeModLoadError::CannotBeHooked,
+                       game_function_text(section->rom, section->ram + set.functions[size_t(outside)].offset));
+    }
+    std::unique_ptr<LiveRecompilerCodeHandle> handle = compile_hooked_functions(set, rom_image);
+    if (handle == nullptr) {
+        return failure(CodeModLoadError::InternalError, "");
+    }
+    // Recorded like replacements, so that a failed load puts every one back before the
+    // code they jump into is released.
+    std::vector<CodeWrite> redirects;
+    for (size_t i = 0; i < set.functions.size(); ++i) {
+        const uint64_t host_address = set.host_addresses[i];
+        PatchedFunction record;
+        std::memcpy(record.original.data(), reinterpret_cast<const void*>(host_address), redirect_size);
+        patched_base_function_originals.emplace(host_address, std::move(record));
+        redirects.push_back(redirect(host_address, std::get<velkor_func_t*>(handle->get_function(i))));
+    }
+    hooked_base_code_handle = std::move(handle);
+    if (!write_host_code(redirects)) {
+        return failure(CodeModLoadError::InternalError, "could not write to the game's code");
+    }
+    return {};
 }
 
 void ModContext::unload_mods() {
@@ -638,7 +671,10 @@ void ModContext::unload_mods() {
         write.bytes = patched.original;
         write.count = redirect_size;
     }
-    if (!write_host_code(originals)) {
+    if (write_host_code(originals)) {
+        hooked_base_code_handle.reset();
+    } else {
+        // The handle stays: a game function may still jump into its code.
         ostrakern::report_error("Could not restore the game functions that mods replaced.");
     }
     patched_base_function_originals.clear();

@@ -262,6 +262,7 @@ FuncEntry* get_patch_func_entry(uint16_t section, size_t index) {
 }
 
 uint32_t get_section_ram_addr(uint16_t section) { return state().sections.code_sections[section].ram_addr; }
+size_t get_section_index(uint16_t section) { return state().sections.code_sections[section].index; }
 
 int64_t get_patch_section_ram_addr(uint16_t section) {
     State& s = state();

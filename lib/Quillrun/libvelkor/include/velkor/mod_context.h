@@ -45,6 +45,7 @@ namespace velkor::mods {
 class ModContext;
 struct ModHandle;
 class ModCodeHandle;
+class LiveRecompilerCodeHandle;
 class DynamicLibrary;
 struct PrecompiledCodeRecord;
 
@@ -333,7 +334,8 @@ private:
     void load_code_mods(uint8_t* rdram, uint32_t load_address, std::span<const uint8_t> rom_image, uint32_t& ram_used,
                         std::vector<ModLoadErrorDetails>& errors);
     /// Recompiles the hooked game functions that no loaded mod replaces (`hooks` sorted by
-    /// section ROM address, then vram) from `rom_image`, the code the game runs.
+    /// section ROM address, then vram) from `rom_image`, the image before any mod's ROM
+    /// patch, and redirects their host functions to the new code, recorded for `unload_mods`.
     std::vector<ModLoadErrorDetails> regenerate_with_hooks(
         const std::vector<std::pair<HookTarget, size_t>>& hooks,
         const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
@@ -401,6 +403,8 @@ private:
     std::unordered_map<HookTarget, size_t, HookTargetHash> hook_slots;
     std::vector<bool> processed_hook_slots; ///< slots that a replacement carries
     std::vector<std::unique_ptr<N64Velkor::Trampoline>> loaded_trampolines;
+    /// The hooked game functions that no mod replaces, recompiled with their hook calls.
+    std::unique_ptr<LiveRecompilerCodeHandle> hooked_base_code_handle;
     /// Code of loaded mods that were closed since: the game may still run it.
     std::vector<std::unique_ptr<ModCodeHandle>> retained_code_handles;
     std::string latest_game_mode;

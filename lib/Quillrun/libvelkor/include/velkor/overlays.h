@@ -89,6 +89,8 @@ FuncEntry* get_patch_func_entry(uint16_t section, size_t index);
 
 /// `section` must be below the game section count.
 uint32_t get_section_ram_addr(uint16_t section);
+/// The slot of a game section in `section_addresses`.
+size_t get_section_index(uint16_t section);
 int64_t get_patch_section_ram_addr(uint16_t section);
 int64_t get_patch_section_rom_addr(uint16_t section);
 std::span<const RelocEntry> get_section_relocs(uint16_t section);

@@ -1,0 +1,88 @@
+#pragma once
+#include "velkor/mod_code_handle.h"
+#include "velkor/mod_context.h"
+#include "velkor/mod_hooks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace N64Velkor {
+struct SymbolContext;
+} // namespace N64Velkor
+
+// Hooked game functions that no mod replaces: collected from the section tables, given a
+// symbol context of their own and recompiled with the hook calls in them.
+namespace velkor::mods {
+
+/// The game functions to recompile with hooks, grouped by section.
+struct HookedFunctionSet {
+    struct Section {
+        uint32_t rom = 0;
+        uint32_t ram = 0;
+        uint16_t original_index = 0; ///< slot in the runtime's section address table
+        uint64_t first_function = 0;
+        uint64_t first_reloc = 0;
+        bool has_relocs = false;
+    };
+    struct Function {
+        uint32_t offset = 0; ///< from the section's ram address
+        uint32_t size = 0;   ///< bytes of MIPS code
+    };
+    struct Reloc {
+        uint32_t offset = 0; ///< from the section's ram address
+        uint16_t target_section = 0;
+        uint32_t target_offset = 0;
+        uint32_t type = 0;
+    };
+    std::vector<Section> sections;
+    std::vector<Function> functions;
+    std::vector<Reloc> relocs;
+    std::vector<uint64_t> host_addresses; ///< per function: the host function that runs for it now
+    HookSlotMap entry_hooks;              ///< function index to slot
+    HookSlotMap return_hooks;
+};
+
+/// A hook on a game function that the program's own patches replaced.
+struct PatchedFunctionHook {
+    uint64_t patch_section = 0;
+    uint64_t patch_function = 0;
+    HookTarget hook;
+    size_t slot = 0;
+};
+
+using BasePatchedFuncs = std::unordered_map<uint64_t, std::pair<uint64_t, uint64_t>>;
+
+/// "section: 0x<rom> func: 0x<vram, 8 digits>", as load errors name a game function.
+std::string game_function_text(uint32_t section_rom, uint32_t function_vram);
+
+/// Fills `set` from `hooks` (sorted by section ROM address, then vram); hooks on functions
+/// the program's patches replaced go to `patched_hooks` instead. Returns at most one error,
+/// with an empty mod id: InvalidHook for an unknown section or function, CannotBeHooked for
+/// a host replacement (ROM size 0).
+std::vector<ModLoadErrorDetails> collect_hooked_base_functions(const std::vector<std::pair<HookTarget, size_t>>& hooks,
+                                                               const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
+                                                               const BasePatchedFuncs& base_patched_funcs,
+                                                               HookedFunctionSet& set,
+                                                               std::vector<PatchedFunctionHook>& patched_hooks);
+
+/// The first function of `set` whose code does not lie wholly inside `image`, or -1.
+int64_t find_function_outside_image(const HookedFunctionSet& set, std::span<const uint8_t> image);
+
+/// Makes `out` the symbol context of `set` over a copy of `image`: sections
+/// "patch_section_<i>" of size 0, functions "patch_function_<k>" numbered across sections.
+/// Every function of `set` must lie inside `image` (see find_function_outside_image).
+void build_hooked_symbol_context(N64Velkor::SymbolContext& out, const HookedFunctionSet& set,
+                                 std::span<const uint8_t> image);
+
+/// Recompiles the functions of `set` from `image` with their hook calls, its calls into game
+/// code bound; null when that fails or a function lies outside `image`. Writes nothing over
+/// the host functions.
+std::unique_ptr<LiveRecompilerCodeHandle> compile_hooked_functions(const HookedFunctionSet& set,
+                                                                   std::span<const uint8_t> image);
+
+} // namespace velkor::mods
