@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/state.h"
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
@@ -434,6 +435,7 @@ void State::fullSync() {
         // Drawn once the present before it was shown.
         w.presentId = presentCounter;
         finishWorkload(w, false);
+        buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
         queue->advanceToNextWorkload();
     }
     cpuTimer.reset();
