@@ -400,19 +400,33 @@ TEST(DrawCallFlags, FillModeAndSkippedWorkloadsAskForNoShader) {
     setup.rasterShaderCache = &shaders.cache;
     s.setup(setup);
     DrawCallRecord d;
-    d.head.combinerLow = 1;
+    d.head.combinerHigh = 1;
     addDrawCall(s, 1, d);
-    d.head.combinerLow = 2;
+    d.head.combinerHigh = 2;
     d.head.otherModeHigh = kFill;
     addDrawCall(s, 3, d);
     s.setDrawCallFlags(s.workload());
     EXPECT_EQ(shaders.builtAfter(100), (std::set<uint32_t>{1, 100}));
     s.skipShaderRequests = 1;
-    d.head.combinerLow = 3;
+    d.head.combinerHigh = 3;
     d.head.otherModeHigh = 0;
     addDrawCall(s, 1, d);
     s.setDrawCallFlags(s.workload());
     EXPECT_EQ(shaders.builtAfter(101), (std::set<uint32_t>{1, 100, 101}));
+}
+
+TEST(DrawCallFlags, TheKeyHoldsTheCombinerInTheShadersLayout) {
+    Rig rig;
+    State& s = *rig.state;
+    DrawCallRecord d;
+    // G_SETCOMBINE's words as the handler stores them: the first with its opcode low.
+    d.head.combinerLow = 0xFC121824;
+    d.head.combinerHigh = 0xFF33FFFF;
+    addDrawCall(s, 1, d);
+    s.setDrawCallFlags(s.workload());
+    ASSERT_EQ(s.workload().drawCallKeys.size(), 1u);
+    EXPECT_EQ(s.workload().drawCallKeys[0].ccL, 0xFF33FFFFu);
+    EXPECT_EQ(s.workload().drawCallKeys[0].ccH, 0x00121824u);
 }
 
 TEST(FinishWorkload, StampsTheShownFramebuffersItDrawsInto) {

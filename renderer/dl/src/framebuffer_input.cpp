@@ -100,6 +100,8 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
                         input.rawColors.push_back(known ? colorOf(data.colors[v]) : float4{});
                     }
                 }
+                // Rectangles and raw triangles leave the projection's scissor to their draws'.
+                if (projection.scissor.isNull() && !d.scissor.isNull()) projectionInput.scissor.merge(d.scissor);
                 projectionInput.drawCalls.push_back(uint32_t(input.drawCalls.size()));
                 input.drawCalls.push_back(call);
                 drawIndex++;
