@@ -71,18 +71,10 @@ protected:
         Workload& workload = queue->workload(index);
         demo::fillOnePairWorkload(workload, workloadId, 0, 30, 0x100000);
         FramebufferWorkloadInput& input = queue->drawInput(index);
-        input = FramebufferWorkloadInput{};
-        input.pairs.resize(1);
-        input.pairs[0].scissor = workload.framebufferPairs[0].scissor;
         if (fill != 0) {
-            PairDrawCall call;
-            call.rect = call.scissor = input.pairs[0].scissor;
-            call.params = {0, 0, 0, 3u << 20, 0};
-            call.fillValue = fill;
-            input.drawCalls.push_back(call);
-            input.pairs[0].projections.push_back({Rectangles, 0, call.scissor, {0}});
-            workload.drawCallKeys.assign(1, call.params);
-            workload.drawData.drawCallParams.resize(1);
+            demo::addWholeFill(workload, input, fill);
+        } else {
+            input = FramebufferWorkloadInput{};
         }
         workload.drawData.positions.assign(300, {1.0f, 2.0f, 3.0f});
         workload.drawData.transformIndices.assign(300, 0);
