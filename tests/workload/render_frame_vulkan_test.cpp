@@ -144,6 +144,28 @@ TEST_F(RenderFrameVulkanTest, ANewTargetWithoutDrawsIsBlack) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// The input a slot kept from the workload it held before is not drawn into the next one.
+TEST_F(RenderFrameVulkanTest, AStaleInputOfTheSlotDrawsNothing) {
+    start(false);
+    for (uint64_t id = 1; id <= WorkloadQueue::WorkloadCount; id++) drawOne(id, 0x3412A0FF);
+    Workload& workload = queue->workload(queue->currentWorkloadIndex());
+    demo::fillOnePairWorkload(workload, 5, 0, 30, 0x200000);
+    queue->advanceToNextWorkload();
+    queue->waitForProcessedWorkload(5);
+    queue->waitForIdle();
+    RenderTarget* target = nullptr;
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        target = shared.targetPool->findColorTarget(0x200000);
+        ASSERT_NE(target, nullptr);
+    }
+    const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
+    const uint8_t black[4] = {0, 0, 0, 0xFF};
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], black, 4) != 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
 // The idle dispatch and the frames share the worker; the validation layer checks both.
 TEST_F(RenderFrameVulkanTest, IdleDispatchesBetweenFrames) {
     start(true);

@@ -17,6 +17,7 @@ float4 colorOf(const u8x4& c) {
 
 void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& input) {
     const DrawData& data = workload.drawData;
+    input.workloadId = workload.workloadId;
     input.drawCalls.clear();
     input.viewports.clear();
     input.pairs.clear();

@@ -628,7 +628,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     const FramebufferWorkloadInput& source = drawInputs_[index];
     vlarn::RenderWorker* worker = setup_.worker;
     vlarn::RenderDevice* device = setup_.device;
-    if (setup_.shaderLibrary == nullptr) return;
+    if (setup_.shaderLibrary == nullptr || source.workloadId != workload.workloadId) return;
 
     // The frame's copy of the input: indexed draws wait for the vertex pass on the GPU, which is
     // not recorded here yet, so only rectangles and raw triangles are drawn.

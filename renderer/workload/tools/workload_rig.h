@@ -72,6 +72,7 @@ inline void fillOnePairWorkload(Workload& workload, uint64_t workloadId, uint64_
 /// high byte), as the full sync hands it to the queue in `input`.
 inline void addWholeFill(Workload& workload, FramebufferWorkloadInput& input, uint32_t rgba) {
     input = FramebufferWorkloadInput{};
+    input.workloadId = workload.workloadId;
     PairDrawCall call;
     call.rect = call.scissor = workload.framebufferPairs[0].scissor;
     call.params = {0, 0, 0, 3u << 20, 0};

@@ -115,6 +115,8 @@ struct FrameTileRecords {
 };
 
 struct FramebufferWorkloadInput {
+    /// The workload it was built from: a slot holding another workload draws nothing of it.
+    uint64_t workloadId = 0;
     std::vector<PairDrawCall> drawCalls;
     std::vector<PairViewport> viewports;
     std::vector<PairInput> pairs;
