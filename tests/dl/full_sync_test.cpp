@@ -19,6 +19,7 @@
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
 #include "qeld/textures/tmem_hasher.h"
+#include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/tmem_loads.h"
 #include "shaders/raster_records.h"
 
@@ -400,19 +401,33 @@ TEST(DrawCallFlags, FillModeAndSkippedWorkloadsAskForNoShader) {
     setup.rasterShaderCache = &shaders.cache;
     s.setup(setup);
     DrawCallRecord d;
-    d.head.combinerLow = 1;
+    d.head.combinerHigh = 1;
     addDrawCall(s, 1, d);
-    d.head.combinerLow = 2;
+    d.head.combinerHigh = 2;
     d.head.otherModeHigh = kFill;
     addDrawCall(s, 3, d);
     s.setDrawCallFlags(s.workload());
     EXPECT_EQ(shaders.builtAfter(100), (std::set<uint32_t>{1, 100}));
     s.skipShaderRequests = 1;
-    d.head.combinerLow = 3;
+    d.head.combinerHigh = 3;
     d.head.otherModeHigh = 0;
     addDrawCall(s, 1, d);
     s.setDrawCallFlags(s.workload());
     EXPECT_EQ(shaders.builtAfter(101), (std::set<uint32_t>{1, 100, 101}));
+}
+
+TEST(DrawCallFlags, TheKeyHoldsTheCombinerInTheShadersLayout) {
+    Rig rig;
+    State& s = *rig.state;
+    DrawCallRecord d;
+    // G_SETCOMBINE's words as the handler stores them: the first with its opcode low.
+    d.head.combinerLow = 0xFC121824;
+    d.head.combinerHigh = 0xFF33FFFF;
+    addDrawCall(s, 1, d);
+    s.setDrawCallFlags(s.workload());
+    ASSERT_EQ(s.workload().drawCallKeys.size(), 1u);
+    EXPECT_EQ(s.workload().drawCallKeys[0].ccL, 0xFF33FFFFu);
+    EXPECT_EQ(s.workload().drawCallKeys[0].ccH, 0x00121824u);
 }
 
 TEST(FinishWorkload, StampsTheShownFramebuffersItDrawsInto) {
@@ -892,6 +907,76 @@ TEST(VIRecord, RandomVIRegistersAreRecordedWithoutFaultAndTheRingStaysDistinct) 
             EXPECT_FALSE(x.address == y.address && x.width == y.width && x.siz == y.siz) << a << " " << b;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FramebufferInput, DrawsFollowTheKeyOrderWithTheirVerticesAndTiles) {
+    Rig rig;
+    State& s = *rig.state;
+    Workload& w = s.workload();
+    DrawData& data = w.drawData;
+    data.clipPositions.assign(15, {});
+    data.texcoords.assign(15, {});
+    data.colors.assign(15, {});
+    for (uint32_t v = 0; v < 15; v++) {
+        data.clipPositions[v] = {float(v), -float(v), 0.5f, 1.0f};
+        data.texcoords[v] = {float(v) * 2, 1.0f};
+        data.colors[v] = {{uint8_t(v), 0, 255, 51}};
+    }
+    data.triangleIndices.clear();
+    for (uint32_t i = 0; i < 15; i++) data.triangleIndices.push_back(14 - i);
+    auto call = [](uint32_t triangles, uint32_t firstFace, uint32_t combiner) {
+        DrawCallRecord d;
+        d.head.triangleCount = triangles;
+        d.head.firstFaceIndex = firstFace;
+        d.head.combinerHigh = combiner;
+        d.scissor = FixedRect(4, 8, 400, 300);
+        return d;
+    };
+    TextureRecord tile = sampledTile(0, 2, 4, 60, 60);
+    tile.hash = 0xABCD;
+    addDrawCall(s, 1, call(2, 0, 1), {tile});
+    addDrawCall(s, 3, call(1, 6, 2));
+    w.addFramebufferPair(0x180000, 0, 2, 320, 0x200000);
+    addDrawCall(s, 4, call(1, 9, 3));
+    // Five triangles asked, one left in the list.
+    addDrawCall(s, 1, call(5, 12, 4));
+    s.setDrawCallFlags(w);
+
+    FramebufferWorkloadInput input;
+    buildFramebufferInput(w, input);
+    ASSERT_EQ(input.drawCalls.size(), 4u);
+    ASSERT_EQ(input.pairs.size(), 2u);
+    for (uint32_t n = 0; n < 4; n++) {
+        EXPECT_EQ(input.drawCalls[n].drawIndex, n);
+        EXPECT_EQ(input.drawCalls[n].params.ccL, n + 1) << "the key of the n-th constant record";
+    }
+    EXPECT_EQ(input.pairs[0].projections.size(), 2u);
+    EXPECT_EQ(input.pairs[1].projections[1].drawCalls, std::vector<uint32_t>{3});
+    EXPECT_EQ(input.pairs[0].projections[1].scissor, FixedRect(4, 8, 400, 300)) << "a rectangle's scissor";
+
+    // Indexed draws: their face indices, whole triangles only.
+    EXPECT_EQ(input.faceIndices, (std::vector<uint32_t>{14, 13, 12, 11, 10, 9, 2, 1, 0}));
+    EXPECT_EQ(input.drawCalls[0].firstFaceIndex, 0u);
+    EXPECT_EQ(input.drawCalls[3].firstFaceIndex, 6u);
+    EXPECT_EQ(input.drawCalls[3].triangleCount, 1u);
+    // Raw draws: their vertices copied in draw order.
+    ASSERT_EQ(input.rawPositions.size(), 6u);
+    EXPECT_EQ(input.drawCalls[1].firstRawVertex, 0u);
+    EXPECT_EQ(input.drawCalls[2].firstRawVertex, 3u);
+    EXPECT_EQ(input.rawPositions[0], (float4{8.0f, -8.0f, 0.5f, 1.0f}));
+    EXPECT_EQ(input.rawPositions[3], (float4{5.0f, -5.0f, 0.5f, 1.0f}));
+    EXPECT_EQ(input.rawTexcoords[5].x, 6.0f);
+    EXPECT_EQ(input.rawColors[3], (float4{5 / 255.0f, 0.0f, 1.0f, 0.2f}));
+
+    ASSERT_EQ(input.tileSources.size(), 1u);
+    EXPECT_TRUE(input.tileSources[0].valid);
+    EXPECT_FALSE(input.tileSources[0].framebufferTile);
+    EXPECT_EQ(input.tileSources[0].hash, 0xABCDu);
+    EXPECT_EQ(input.drawCalls[0].tileCount, 1u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // A workload drawn by the "QELD Workload" thread on the software Vulkan driver with the
-// validation layer: its target has the frame's scale and holds the frame's encoding.
+// validation layer: its target has the frame's scale and holds what the pair's draws put there.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -64,10 +64,18 @@ protected:
         queue->setup(rig->setup(presentQueue.get(), &shared));
     }
 
-    /// Hands over one workload of a 320 x 240 pair and waits until it was drawn.
-    Workload& drawOne(uint64_t workloadId) {
-        Workload& workload = queue->workload(queue->currentWorkloadIndex());
+    /// Hands over one workload of a 320 x 240 pair, filled with `fill` (RGBA8) when not 0, and
+    /// waits until it was drawn.
+    Workload& drawOne(uint64_t workloadId, uint32_t fill = 0) {
+        const uint32_t index = queue->currentWorkloadIndex();
+        Workload& workload = queue->workload(index);
         demo::fillOnePairWorkload(workload, workloadId, 0, 30, 0x100000);
+        FramebufferWorkloadInput& input = queue->drawInput(index);
+        if (fill != 0) {
+            demo::addWholeFill(workload, input, fill);
+        } else {
+            input = FramebufferWorkloadInput{};
+        }
         workload.drawData.positions.assign(300, {1.0f, 2.0f, 3.0f});
         workload.drawData.transformIndices.assign(300, 0);
         workload.drawData.triangleIndices.assign(300, 1);
@@ -86,9 +94,9 @@ protected:
     std::unique_ptr<WorkloadQueue> queue;
 };
 
-TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsTheFrameEncoding) {
+TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsItsFill) {
     start(false);
-    const Workload& workload = drawOne(0x1234);
+    const Workload& workload = drawOne(0x1234, 0x3412A0FF);
 
     EXPECT_EQ(rig->textureCache.lockCount(), 0);
     RenderTarget* target = nullptr;
@@ -103,7 +111,7 @@ TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsTheFrameEncoding) {
     EXPECT_EQ(target->resolutionScale[0], 2.0f);
     EXPECT_EQ(target->format, vlarn::RenderFormat::R8G8B8A8_UNORM);
     const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
-    const uint8_t expected[4] = {0x34, 0x12, 0, 0xFF};
+    const uint8_t expected[4] = {0x34, 0x12, 0xA0, 0xFF};
     size_t wrong = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], expected, 4) != 0;
     EXPECT_EQ(wrong, 0u);
@@ -118,6 +126,45 @@ TEST_F(RenderFrameVulkanTest, APairAtScaleTwoHoldsTheFrameEncoding) {
 
 namespace QELD::test {
 namespace {
+
+// A target made for a pair that draws nothing holds opaque black, not what its memory had.
+TEST_F(RenderFrameVulkanTest, ANewTargetWithoutDrawsIsBlack) {
+    start(false);
+    drawOne(7);
+    RenderTarget* target = nullptr;
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        target = shared.targetPool->findColorTarget(0x100000);
+        ASSERT_NE(target, nullptr);
+    }
+    const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
+    const uint8_t expected[4] = {0, 0, 0, 0xFF};
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], expected, 4) != 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
+// The input a slot kept from the workload it held before is not drawn into the next one.
+TEST_F(RenderFrameVulkanTest, AStaleInputOfTheSlotDrawsNothing) {
+    start(false);
+    for (uint64_t id = 1; id <= WorkloadQueue::WorkloadCount; id++) drawOne(id, 0x3412A0FF);
+    Workload& workload = queue->workload(queue->currentWorkloadIndex());
+    demo::fillOnePairWorkload(workload, 5, 0, 30, 0x200000);
+    queue->advanceToNextWorkload();
+    queue->waitForProcessedWorkload(5);
+    queue->waitForIdle();
+    RenderTarget* target = nullptr;
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        target = shared.targetPool->findColorTarget(0x200000);
+        ASSERT_NE(target, nullptr);
+    }
+    const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
+    const uint8_t black[4] = {0, 0, 0, 0xFF};
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], black, 4) != 0;
+    EXPECT_EQ(wrong, 0u);
+}
 
 // The idle dispatch and the frames share the worker; the validation layer checks both.
 TEST_F(RenderFrameVulkanTest, IdleDispatchesBetweenFrames) {

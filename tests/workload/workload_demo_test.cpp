@@ -42,8 +42,8 @@ TEST(WorkloadDemo, ThirtyHertzForSixtyShowsTwoPicturesPerWorkload) {
     EXPECT_GE(drawn + skippedFrames, 240u);
     EXPECT_GE(drawn, 210u) << "fewer than three workloads in four showed two pictures";
 
-    // Each workload's pictures in order, each a flat colour: red and green the workload id, blue
-    // the frame index.
+    // Each workload's pictures in order, each a flat colour: red and green the workload id (its
+    // fill, the same in both pictures).
     std::ifstream in(folder.path() / "frames.bin", std::ios::binary);
     FrameDumpHeader header;
     uint64_t records = 0, pairs = 0, lastId = 0;
@@ -65,7 +65,7 @@ TEST(WorkloadDemo, ThirtyHertzForSixtyShowsTwoPicturesPerWorkload) {
         lastIndex = header.frameIndex;
         std::vector<uint8_t> rgb(size_t(header.width) * header.height * 3);
         ASSERT_TRUE(in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size())));
-        const uint8_t expected[3] = {uint8_t(lastId), uint8_t(lastId >> 8), uint8_t(lastIndex)};
+        const uint8_t expected[3] = {uint8_t(lastId), uint8_t(lastId >> 8), 0};
         size_t wrong = 0;
         for (size_t i = 0; i < rgb.size(); i += 3) wrong += memcmp(&rgb[i], expected, 3) != 0;
         EXPECT_EQ(wrong, 0u);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/state.h"
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
@@ -227,7 +228,9 @@ void State::setDrawCallFlags(Workload& workload) {
 
                 const uint32_t l = d.head.otherModeLow, h = d.head.otherModeHigh;
                 const uint32_t cycle = (h >> 20) & 3;
-                RenderParams key{d.head.combinerLow, d.head.combinerHigh, l, h, 0};
+                // The raster shaders read the combiner as the command gives it: its second word in
+                // ccL, the first (without the opcode) in ccH.
+                RenderParams key{d.head.combinerHigh, d.head.combinerLow & 0x00FFFFFF, l, h, 0};
                 RenderFlags flags = 0;
                 bool blenderMessage = false;
                 flags |= blenderFlags(l, h, blenderMessage);
@@ -434,6 +437,7 @@ void State::fullSync() {
         // Drawn once the present before it was shown.
         w.presentId = presentCounter;
         finishWorkload(w, false);
+        buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
         queue->advanceToNextWorkload();
     }
     cpuTimer.reset();

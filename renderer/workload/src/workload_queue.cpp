@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include "qeld/platform.h"
@@ -22,31 +23,49 @@ private:
 };
 
 /// Gives `target` textures of exactly the pair's target size (made again when it differs) and
-/// the pair's scale.
-void prepareTarget(vlarn::RenderWorker* worker, RenderTarget& target, const PairTargetSetup& setup) {
-    if (target.isEmpty() || target.width != setup.targetWidth || target.height != setup.targetHeight) {
-        target.setupColor(worker, setup.targetWidth, setup.targetHeight);
-    }
+/// the pair's scale; true when the textures were made.
+bool prepareTarget(vlarn::RenderWorker* worker, RenderTarget& target, const PairTargetSetup& setup) {
+    const bool make = target.isEmpty() || target.width != setup.targetWidth || target.height != setup.targetHeight;
+    if (make) target.setupColor(worker, setup.targetWidth, setup.targetHeight);
     target.resolutionScale[0] = setup.resolutionScale[0];
     target.resolutionScale[1] = setup.resolutionScale[1];
     target.downsampleMultiplier = setup.downsampleMultiplier;
+    return make;
 }
 
-// Stand-in until the full sync hands the queue each pair's draw input for the framebuffer
-// renderer: clears the target to a colour that encodes the workload id (red, green: its low 16
-// bits) and the frame index (blue), each byte over 255.
-void clearWithFrameColor(vlarn::RenderWorker* worker, RenderTarget& target, uint64_t workloadId, uint32_t frameIndex) {
+/// Clears a target that was just made (it holds nothing of the game yet) to opaque black.
+void clearNewTarget(vlarn::RenderWorker* worker, RenderTarget& target) {
     vlarn::RenderCommandList* list = worker->commandList.get();
     target.makeTextureFramebuffer(worker);
-    const float color[4] = {float(workloadId & 0xFF) / 255.0f, float((workloadId >> 8) & 0xFF) / 255.0f,
-                            float(frameIndex & 0xFF) / 255.0f, 1.0f};
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
     list->setFramebuffer(target.textureFramebuffer.get());
-    list->clearColor(0, color, nullptr, 0);
+    list->clearColor(0, black, nullptr, 0);
+}
+
+/// Leaves a drawn target readable by the present side.
+void finishTarget(vlarn::RenderWorker* worker, RenderTarget& target) {
     const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
-    list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
     target.markUsed();
+}
+
+/// Copies `bytes` into host-visible buffer `buffer`, made again when it is too small.
+const vlarn::RenderBuffer* uploadInto(vlarn::RenderDevice* device, std::unique_ptr<vlarn::RenderBuffer>& buffer,
+                                      uint64_t& capacity, const void* data, uint64_t bytes,
+                                      vlarn::RenderBufferFlags flags) {
+    if (buffer == nullptr || capacity < bytes) {
+        capacity = std::max<uint64_t>(256, bytes + bytes / 2);
+        buffer = device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(capacity, flags));
+    }
+    if (bytes > 0 && buffer != nullptr) {
+        if (void* mapped = buffer->map()) {
+            std::memcpy(mapped, data, bytes);
+            buffer->unmap();
+        }
+    }
+    return buffer.get();
 }
 
 } // namespace
@@ -514,6 +533,8 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
 
             // Targets of the pairs that draw, at the frame's scale.
             pairTargets_.assign(pairCount, nullptr);
+            pairSetups_.assign(pairCount, PairTargetSetup{});
+            newTargets_.clear();
             const uint32_t targetCount = pairCount;
             RenderTarget* displayTarget = nullptr;
             PairTargetSetup displaySetup;
@@ -524,8 +545,11 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                                                               params.resolutionScale, params.downsampleMultiplier);
                 RenderTarget* target =
                     targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
-                if (input.interpolationTarget == nullptr) prepareTarget(worker, *target, setup);
+                if (input.interpolationTarget == nullptr && prepareTarget(worker, *target, setup)) {
+                    newTargets_.push_back(target);
+                }
                 pairTargets_[p] = target;
+                pairSetups_[p] = setup;
                 if (input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex) {
                     displayTarget = target;
                     displaySetup = setup;
@@ -534,7 +558,9 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             // An interpolated frame draws the display pair into its own target.
             if (input.interpolationTarget != nullptr && displayTarget != nullptr) {
                 std::lock_guard lock(shared.presentMutex);
-                prepareTarget(worker, *input.interpolationTarget, displaySetup);
+                if (prepareTarget(worker, *input.interpolationTarget, displaySetup)) {
+                    newTargets_.push_back(input.interpolationTarget);
+                }
             }
 
             countDrawRanges(workload.drawData, workload.drawRanges);
@@ -567,20 +593,18 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                     }
                     dataSetCopiesRecorded = true;
                 }
+                for (RenderTarget* target : newTargets_) clearNewTarget(worker, *target);
+                drawPairs(index, input, pairSetups_);
                 if (input.interpolationTarget != nullptr) {
-                    if (displayTarget != nullptr) {
-                        clearWithFrameColor(worker, *input.interpolationTarget, workload.workloadId,
-                                            input.frameIndex);
-                    }
+                    if (displayTarget != nullptr) finishTarget(worker, *input.interpolationTarget);
                 } else {
-                    for (uint32_t p = 0; p < targetCount; p++) {
-                        if (pairTargets_[p] != nullptr) {
-                            clearWithFrameColor(worker, *pairTargets_[p], workload.workloadId, input.frameIndex);
-                        }
+                    for (RenderTarget* target : pairTargets_) {
+                        if (target != nullptr) finishTarget(worker, *target);
                     }
                 }
                 if (queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
                 list->end();
+                if (framebufferRenderer_ != nullptr) framebufferRenderer_->waitForUploads();
                 worker->execute();
                 worker->wait();
                 if (queryPool_ != nullptr) {
@@ -597,6 +621,120 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     renderTimeProfiler_.end();
     renderTimeProfiler_.log();
     renderTimeProfiler_.reset();
+}
+
+void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups) {
+    const Workload& workload = workloads_[index];
+    const FramebufferWorkloadInput& source = drawInputs_[index];
+    vlarn::RenderWorker* worker = setup_.worker;
+    vlarn::RenderDevice* device = setup_.device;
+    if (setup_.shaderLibrary == nullptr || source.workloadId != workload.workloadId) return;
+
+    // The frame's copy of the input: indexed draws wait for the vertex pass on the GPU, which is
+    // not recorded here yet, so only rectangles and raw triangles are drawn.
+    frameInput_.drawCalls = source.drawCalls;
+    frameInput_.viewports = source.viewports;
+    frameInput_.tileSources = source.tileSources;
+    frameInput_.pairs.resize(source.pairs.size());
+    for (size_t p = 0; p < source.pairs.size(); p++) {
+        frameInput_.pairs[p].scissor = source.pairs[p].scissor;
+        frameInput_.pairs[p].projections.clear();
+        for (const PairProjection& projection : source.pairs[p].projections) {
+            if (projection.type == Rectangles || projection.type == RawTriangles) {
+                frameInput_.pairs[p].projections.push_back(projection);
+            }
+        }
+    }
+
+    // Raw triangles from N64 pixels to the clip space of their pair's target.
+    placedPositions_ = source.rawPositions;
+    const uint32_t pairCount = uint32_t(std::min(pairTargets_.size(), frameInput_.pairs.size()));
+    for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
+        const PairTargetSetup& setup = setups[p];
+        const float sx = 2.0f * setup.resolutionScale[0] / float(std::max(1u, setup.targetWidth));
+        const float sy = 2.0f * setup.resolutionScale[1] / float(std::max(1u, setup.targetHeight));
+        for (const PairProjection& projection : frameInput_.pairs[p].projections) {
+            if (projection.type != RawTriangles) continue;
+            for (const uint32_t call : projection.drawCalls) {
+                if (call >= frameInput_.drawCalls.size()) continue;
+                const PairDrawCall& d = frameInput_.drawCalls[call];
+                const uint64_t end = std::min<uint64_t>(uint64_t(d.firstRawVertex) + 3 * uint64_t(d.triangleCount),
+                                                        placedPositions_.size());
+                for (uint64_t v = d.firstRawVertex; v < end; v++) {
+                    float4& position = placedPositions_[v];
+                    position.x = position.x * sx - 1.0f;
+                    position.y = 1.0f - position.y * sy;
+                }
+            }
+        }
+    }
+
+    pairParams_.clear();
+    for (uint32_t p = 0; p < pairCount; p++) {
+        RenderTarget* color = pairTargets_[p];
+        if (input.interpolationTarget != nullptr) {
+            const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
+            color = display ? input.interpolationTarget : nullptr;
+        }
+        if (color == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        if (framebufferRenderer_ == nullptr) {
+            framebufferRenderer_ = std::make_unique<FramebufferRenderer>(worker, setup_.shaderLibrary);
+            targetFramebuffers_ = std::make_unique<TargetFramebufferCache>(device);
+        }
+        const FramebufferPair& pair = workload.framebufferPairs[p];
+        const PairTargetSetup& setup = setups[p];
+        // The pair's depth, kept with the pool's targets at the pair's size.
+        const RenderTargetKey depthKey = {pair.depthAddress, pair.width, 2, RenderTarget::Depth};
+        RenderTarget* depth = targetManager_->get(depthKey);
+        if (depth->isEmpty() || depth->width != setup.targetWidth || depth->height != setup.targetHeight) {
+            depth->setupDepth(worker, setup.targetWidth, setup.targetHeight);
+        }
+        const RenderTargetKey colorKey = {pair.colorAddress, pair.width, pair.size, RenderTarget::Color};
+        TargetFramebuffer& framebuffer =
+            targetFramebuffers_->get({colorKey, depthKey, input.interpolationTarget != nullptr ? input.interpolationNumber + 1 : 0},
+                                     color, depth);
+        FramebufferPairParams& params = pairParams_.emplace_back();
+        params.targets = {color, depth, framebuffer.framebuffer.get(), framebuffer.depthReadFramebuffer.get()};
+        params.workload = &frameInput_;
+        params.pairIndex = p;
+        params.nativeWidth = pair.width;
+        params.targetWidth = setup.targetWidth;
+        params.targetHeight = setup.targetHeight;
+        params.rasterShaderCache = setup_.rasterShaderCache;
+        params.resolutionScale[0] = setup.resolutionScale[0];
+        params.resolutionScale[1] = setup.resolutionScale[1];
+        params.colorSize = pair.size;
+        params.forceUberShaders = ubershadersOnly.load();
+    }
+    if (pairParams_.empty()) return;
+
+    // The GPU records the draws read, from the workload's lists.
+    const DrawData& data = workload.drawData;
+    gpuTiles_.assign(frameInput_.tileSources.size(), GPUTile{});
+    framebufferRenderer_->resolveGPUTiles(frameInput_.tileSources.data(), uint32_t(gpuTiles_.size()), gpuTiles_.data(),
+                                          nullptr, setup_.textureCache, workload.syncCounter);
+    namespace Flag = vlarn::RenderBufferFlag;
+    auto upload = [&](uint32_t slot, const void* bytes, uint64_t size, vlarn::RenderBufferFlags flags) {
+        return uploadInto(device, drawInputBuffers_[slot], drawInputBufferSizes_[slot], bytes, size, flags);
+    };
+    FramebufferWorkloadBuffers& b = frameInput_.buffers;
+    b = {};
+    b.rdpParams = upload(0, data.drawCallParams.data(), data.drawCallParams.size() * sizeof(RDPParams), Flag::STORAGE);
+    b.extraParams = upload(1, workload.drawCallKeys.data(), workload.drawCallKeys.size() * sizeof(RenderParams), Flag::STORAGE);
+    b.rdpTiles = upload(2, data.tileParams.data(), data.tileParams.size() * sizeof(RDPTile), Flag::STORAGE);
+    b.gpuTiles = upload(3, gpuTiles_.data(), gpuTiles_.size() * sizeof(GPUTile), Flag::STORAGE);
+    b.rawVertexCount = uint32_t(placedPositions_.size());
+    b.rawPositions = upload(4, placedPositions_.data(), placedPositions_.size() * sizeof(float4), Flag::VERTEX);
+    b.rawTexcoords = upload(5, source.rawTexcoords.data(), source.rawTexcoords.size() * sizeof(float2), Flag::VERTEX);
+    b.rawColors = upload(6, source.rawColors.data(), source.rawColors.size() * sizeof(float4), Flag::VERTEX);
+    b.faceIndexCount = uint32_t(source.faceIndices.size());
+    b.faceIndices = upload(7, source.faceIndices.data(), source.faceIndices.size() * 4, Flag::INDEX | Flag::STORAGE);
+    static_assert(sizeof(RecordBytes<64>) == sizeof(RDPTile) && sizeof(RecordBytes<144>) == sizeof(RDPParams));
+    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()),
+                         reinterpret_cast<const RDPTile*>(data.tileParams.data()), uint32_t(data.tileParams.size())};
+
+    framebufferRenderer_->renderWorkload(worker, frameInput_, pairParams_, {}, setup_.textureCache,
+                                         ubershadersVisible.load(), targetManager_->multisampling);
 }
 
 void WorkloadQueue::idleThreadLoop() {

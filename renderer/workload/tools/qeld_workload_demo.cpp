@@ -2,7 +2,7 @@
 // producer at the game's rate fills one 320 x 240 framebuffer pair per workload, the "QELD
 // Workload" thread draws each as a real frame and, below the target rate, as interpolated
 // frames, and the "QELD Present" thread shows every picture (the frame dump records them when
-// QELD_FRAME_DUMP is set). Each picture is a flat colour encoding its workload and frame.
+// QELD_FRAME_DUMP is set). Each workload fills its picture with a flat colour encoding its id.
 //
 //   qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--validate]
 //
@@ -114,8 +114,12 @@ int main(int argc, char** argv) {
                 // A game runs one present ahead of the screen at most.
                 presentQueue.waitForPresentId(id - 1);
                 // The workload follows the present shown last.
-                QELD::demo::fillOnePairWorkload(workloadQueue.workload(workloadQueue.currentWorkloadIndex()), id,
-                                                id - 1, options.rate, address);
+                const uint32_t index = workloadQueue.currentWorkloadIndex();
+                QELD::Workload& workload = workloadQueue.workload(index);
+                QELD::demo::fillOnePairWorkload(workload, id, id - 1, options.rate, address);
+                // Red and green the id's two low bytes.
+                QELD::demo::addWholeFill(workload, workloadQueue.drawInput(index),
+                                         uint32_t(id & 0xFF) << 24 | uint32_t((id >> 8) & 0xFF) << 16 | 0xFF);
                 workloadQueue.advanceToNextWorkload();
 
                 QELD::PresentQueue::Present& present = presentQueue.writeSlot();

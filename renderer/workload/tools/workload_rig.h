@@ -68,4 +68,21 @@ inline void fillOnePairWorkload(Workload& workload, uint64_t workloadId, uint64_
     workload.framebufferPairCount = 1;
 }
 
+/// Gives the pair of `fillOnePairWorkload` one fill of its whole scissor in `rgba` (red in the
+/// high byte), as the full sync hands it to the queue in `input`.
+inline void addWholeFill(Workload& workload, FramebufferWorkloadInput& input, uint32_t rgba) {
+    input = FramebufferWorkloadInput{};
+    input.workloadId = workload.workloadId;
+    PairDrawCall call;
+    call.rect = call.scissor = workload.framebufferPairs[0].scissor;
+    call.params = {0, 0, 0, 3u << 20, 0};
+    call.fillValue = rgba;
+    input.drawCalls.push_back(call);
+    input.pairs.resize(1);
+    input.pairs[0].scissor = call.scissor;
+    input.pairs[0].projections.push_back({Rectangles, 0, call.scissor, {0}});
+    workload.drawCallKeys.assign(1, call.params);
+    workload.drawData.drawCallParams.resize(1);
+}
+
 } // namespace QELD::demo

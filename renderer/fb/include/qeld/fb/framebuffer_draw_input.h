@@ -115,6 +115,8 @@ struct FrameTileRecords {
 };
 
 struct FramebufferWorkloadInput {
+    /// The workload it was built from: a slot holding another workload draws nothing of it.
+    uint64_t workloadId = 0;
     std::vector<PairDrawCall> drawCalls;
     std::vector<PairViewport> viewports;
     std::vector<PairInput> pairs;
@@ -122,6 +124,14 @@ struct FramebufferWorkloadInput {
     std::vector<GPUTileSource> tileSources;
     FramebufferWorkloadBuffers buffers;
     FrameTileRecords tiles;
+    /// What the raw-vertex buffers are uploaded from, in the draws' order: rectangle corners from
+    /// -1 to 1 over the rectangle, raw-triangle corners in N64 pixels (placed on the pair's
+    /// target when uploaded), texture coordinates in texels and colours from 0 to 1.
+    std::vector<float4> rawPositions;
+    std::vector<float2> rawTexcoords;
+    std::vector<float4> rawColors;
+    /// The vertex indices of the perspective and orthographic draws, in the draws' order.
+    std::vector<uint32_t> faceIndices;
 };
 
 } // namespace QELD

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "qeld/buffer_uploader.h"
+#include "qeld/fb/framebuffer_draw_input.h"
+#include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/matching.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
@@ -78,6 +80,8 @@ public:
 
     /// The workload at a ring index; the state fills the one at `currentWorkloadIndex`.
     Workload& workload(uint32_t index) { return workloads_[index & 3]; }
+    /// The framebuffer renderer's input of the workload at a ring index, filled with it.
+    FramebufferWorkloadInput& drawInput(uint32_t index) { return drawInputs_[index & 3]; }
     uint32_t currentWorkloadIndex();
     /// Hands the current workload to the thread; blocks while the next slot is the last
     /// finished workload (so at most three are unfinished), until it moves or the queue stops.
@@ -137,6 +141,9 @@ private:
     };
     /// Draws one frame of the current matching state's workloads on the worker.
     void renderFrame(const FrameInput& input);
+    /// Records the pairs of workload `index` that have a target into them (the display pair only
+    /// into an interpolation target); the worker's list is open.
+    void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
 
     void threadLoop();
     void idleThreadLoop();
@@ -148,6 +155,7 @@ private:
 
     WorkloadQueueSetup setup_;
     Workload workloads_[WorkloadCount];
+    FramebufferWorkloadInput drawInputs_[WorkloadCount];
 
     // The ring, guarded by `ringMutex_`; `ringCondition_` wakes the thread when a workload is
     // handed and the producer when the finished cursor moves.
@@ -186,6 +194,18 @@ private:
     std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
     std::vector<BufferUpload> uploads_;
     std::vector<RenderTarget*> pairTargets_;
+    std::vector<PairTargetSetup> pairSetups_;
+    std::vector<RenderTarget*> newTargets_;
+    // The framebuffer renderer and what it draws from, made on the first pair to draw.
+    std::unique_ptr<FramebufferRenderer> framebufferRenderer_;
+    std::unique_ptr<TargetFramebufferCache> targetFramebuffers_;
+    FramebufferWorkloadInput frameInput_;
+    std::vector<FramebufferPairParams> pairParams_;
+    std::vector<GPUTile> gpuTiles_;
+    std::vector<float4> placedPositions_;
+    static constexpr uint32_t DrawBufferCount = 8;
+    std::unique_ptr<vlarn::RenderBuffer> drawInputBuffers_[DrawBufferCount];
+    uint64_t drawInputBufferSizes_[DrawBufferCount] = {};
     /// The interpolation targets' textures, parallel to the shared list; guarded by the present mutex.
     std::vector<std::unique_ptr<RenderTarget>> interpolationTargets_;
     std::vector<uint32_t> displayedAddresses_;

@@ -1,0 +1,139 @@
+// A display list drawn end to end on the software Vulkan driver with the validation layer: RDP
+// commands fill a 16-bit framebuffer and draw a shaded triangle, the full sync hands the
+// workload and its draw input to the "QELD Workload" thread, and the pair's target read back
+// holds both.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dl_kit.h"
+#include "vulkan_fixture.h"
+#include "workload_rig.h"
+
+namespace QELD::test {
+namespace {
+
+constexpr uint32_t Width = 320, Height = 240, ColorImage = 0x100000, ListAddress = 0x60000;
+
+class FullSyncVulkanTest : public vlarn::test::VulkanTest {
+protected:
+    void SetUp() override {
+        VulkanTest::SetUp();
+        if (HasFatalFailure()) return;
+        worker = std::make_unique<vlarn::RenderWorker>(device.get(), "Workload Graphics",
+                                                       vlarn::RenderCommandListType::DIRECT);
+        queueRig = std::make_unique<demo::WorkloadQueueRig>(renderInterface.get(), device.get(), worker.get());
+        ASSERT_TRUE(queueRig->shaderLibraryReady);
+        queueRig->rasterShaderCache.setup(device.get(), vlarn::RenderShaderFormat::SPIRV, &queueRig->shaderLibrary,
+                                          vlarn::RenderMultisampling{});
+        ASSERT_NE(queueRig->rasterShaderCache.uberShader(), nullptr);
+        queueRig->rasterShaderCache.uberShader()->waitForPipelines();
+        UserConfiguration config;
+        config.resolution = UserConfiguration::Resolution::Manual;
+        config.resolutionMultiplier = 1.0;
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.configuration = config;
+            shared.configurationChanged = true;
+        }
+        queue = std::make_unique<WorkloadQueue>();
+        queue->setup(queueRig->setup(&presentQueue, &shared));
+        StateSetup setup = rig.state->stateSetup();
+        setup.workloadQueue = queue.get();
+        setup.rasterShaderCache = &queueRig->rasterShaderCache;
+        rig.state->setup(setup);
+    }
+    void TearDown() override {
+        queue.reset();
+        queueRig.reset();
+        worker.reset();
+        VulkanTest::TearDown();
+    }
+
+    /// The pair's target as RGBA8.
+    std::vector<uint8_t> readTarget() {
+        RenderTarget* target = nullptr;
+        {
+            std::lock_guard lock(shared.renderTargetMutex);
+            target = shared.targetPool->findColorTarget(ColorImage);
+        }
+        if (target == nullptr) return {};
+        EXPECT_EQ(target->width, Width);
+        EXPECT_EQ(target->height, Height);
+        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(Width) * Height * 4));
+        {
+            std::lock_guard gpu(queue->gpuMutex());
+            vlarn::RenderWorkerExecution execution(worker.get());
+            vlarn::RenderCommandList* list = worker->commandList.get();
+            const vlarn::RenderTextureBarrier toCopy = {target->texture.get(), vlarn::RenderTextureLayout::COPY_SOURCE};
+            list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+            list->copyTextureRegion(vlarn::RenderTextureCopyLocation::PlacedFootprint(
+                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, Width, Height, 1, Width),
+                                    vlarn::RenderTextureCopyLocation::Subresource(target->texture.get()), 0, 0, 0,
+                                    nullptr);
+        }
+        std::vector<uint8_t> pixels(size_t(Width) * Height * 4);
+        std::memcpy(pixels.data(), buffer->map(), pixels.size());
+        buffer->unmap();
+        return pixels;
+    }
+
+    Rig rig;
+    std::unique_ptr<vlarn::RenderWorker> worker;
+    std::unique_ptr<demo::WorkloadQueueRig> queueRig;
+    SharedQueueResources shared;
+    // Never set up: its waits for present ids return at once.
+    PresentQueue presentQueue;
+    std::unique_ptr<WorkloadQueue> queue;
+};
+
+TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
+    std::vector<uint32_t> w = {
+        0xFF100000 | (Width - 1), ColorImage,                      // RGBA16 colour image
+        0xED000000, (Width * 4) << 12 | Height * 4,                // scissor over the image
+        0xEF300000, 0,                                             // fill mode
+        0xF7000000, 0x07C107C1,                                    // opaque green
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,     // the whole image
+        0xEF000000, 0,                                             // one cycle, no blending
+        0xFCFFFFFF, 0xFFFE793C,                                    // shade colour
+    };
+    // A shaded triangle (10.5, 10), (10.5, 40), (30, 20) of constant colour (255, 64, 0, 255).
+    std::vector<uint32_t> triangle(24, 0);
+    triangle[0] = 0x0C000000 | 40 * 4;
+    triangle[1] = (20u * 4) << 16 | 10 * 4;
+    triangle[2] = 30u << 16;
+    triangle[4] = 10u << 16 | 0x8000;
+    triangle[8] = 255u << 16 | 64;
+    triangle[9] = 0u << 16 | 255;
+    w.insert(w.end(), triangle.begin(), triangle.end());
+    w.insert(w.end(), {0xE9000000, 0});
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+
+    const uint64_t id = queue->processedWorkloadId() + 1;
+    queue->waitForProcessedWorkload(id);
+    queue->waitForIdle();
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>{p[0], p[1], p[2], p[3]};
+    };
+    const std::vector<uint32_t> green = {0, 255, 0, 255}, shade = {255, 64, 0, 255};
+    // Inside the triangle, away from its edges, and the background all around it.
+    EXPECT_EQ(at(14, 20), shade);
+    EXPECT_EQ(at(12, 35), shade);
+    EXPECT_EQ(at(24, 20), shade);
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) {
+            if (x >= 9 && x <= 31 && y >= 9 && y <= 41) continue;
+            if (at(x, y) != green && wrong++ < 4) ADD_FAILURE() << "background pixel " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+} // namespace
+} // namespace QELD::test
