@@ -1,4 +1,4 @@
-// Stand-ins until the launcher, prompt, player-assignment and configuration menus are built:
+// Stand-ins until the launcher, prompt and configuration menus are built:
 // each makes its context (the launcher's holds one label with the program name), and the calls
 // the runtime makes on them are recorded.
 #include "menus/menu_stand_ins.h"
@@ -17,7 +17,6 @@ namespace {
 // Set once by the UI's init hook, on the thread that starts the renderer.
 ContextId g_launcher = kNoContext;
 ContextId g_prompt = kNoContext;
-ContextId g_assign_players = kNoContext;
 ContextId g_config_modal = kNoContext;
 
 /// Replaces the open prompt, then runs the cancel callback of the one replaced.
@@ -109,8 +108,6 @@ void close_prompt() {
     }
     if (cancel) cancel();
 }
-
-void init_assign_players_modal() { g_assign_players = create_context(); }
 
 namespace config {
 

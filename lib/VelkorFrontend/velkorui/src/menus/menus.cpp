@@ -52,7 +52,6 @@ void update_launcher() {
 }
 
 void queue_mod_menu_update() {}
-void close_assign_players_modal() {}
 
 // Recording stand-in until the mod menu is built.
 void refresh_mod_menu(bool rescan) {
