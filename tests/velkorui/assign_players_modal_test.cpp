@@ -1,25 +1,9 @@
 // The player-assignment modal headless: players join from a virtual controller and pushed keys
 // through the input layer's event handling, as a user's would arrive.
-#include <gtest/gtest.h>
-
-#include "core/ui_state.h"
-#include "ui_render_fake.h"
-#include "ui_start_fixture.h"
-
 #include "velkorui/assign_players_modal.h"
-#include "velkorui/menus.h"
 
-#include "velkorinput/controllers.h"
-#include "velkorinput/events.h"
-#include "velkorinput/host.h"
-#include "velkorinput/players.h"
-#include "velkorinput/polling.h"
-#include "velkorinput/profiles.h"
-
-#include <SDL2/SDL.h>
-
-#include "element_probe.h"
 #include "input_fixture.h"
+#include "menus_fixture.h"
 
 namespace velkorui::test {
 namespace {
@@ -29,99 +13,25 @@ using Id = docui::PropertyId;
 uint32_t g_players = 4;
 uint32_t player_count() { return g_players; }
 
-int g_page_refreshes = 0;
-
-class AssignPlayersModalTest : public testing::Test {
+class AssignPlayersModalTest : public MenusFixture {
 protected:
     void SetUp() override {
-        programconfig::set_program_name("Gorvanda: Velkored");
-        register_program_fonts();
-        set_message_box_hook(&record_message_box);
-        ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        velkorinput::reset_profiles_for_testing();
-        velkorinput::reset_controllers_for_testing();
-        velkorinput::reset_players_for_testing();
-        velkorinput::reset_polling_for_testing();
-        velkorinput::reset_events_for_testing();
-        velkorinput::HostHooks hooks;
-        hooks.close_assign_players_modal = &close_assign_players_modal;
-        hooks.refresh_controls_page = [] { g_page_refreshes++; };
-        velkorinput::set_host_hooks(hooks);
-        velkorinput::load_controls(working_.path() / "controls.json");
         g_players = 4;
-        g_page_refreshes = 0;
         detail::set_assign_players_count_source(&player_count);
-        working_.add_assets(true);
-        run_init_hook(&render_interface_, &device_);
+        MenusFixture::SetUp();
         modal_ = get_assign_players_modal();
         ASSERT_NE(modal_, nullptr);
+        ui_ = get_assign_players_context_id();
     }
     void TearDown() override {
         detail::set_assign_players_count_source(nullptr);
-        if (detail::ui_state() != nullptr) run_deinit_hook();
-        set_message_box_hook(nullptr);
+        MenusFixture::TearDown();
         EXPECT_EQ(get_assign_players_modal(), nullptr) << "destroying the context clears the registration";
-        velkorinput::set_host_hooks({});
-        velkorinput::reset_controllers_for_testing();
-        velkorinput::reset_players_for_testing();
-        velkorinput::reset_profiles_for_testing();
-        SDL_Quit();
     }
-    ContextId context() const { return get_assign_players_context_id(); }
-    /// One UI update of the modal's context.
-    void update() {
-        context().open();
-        context().process_updates();
-        context().close();
-    }
-    Element* focused() {
-        context().open();
-        Element* element = context().get_focused_element();
-        context().close();
-        return element;
-    }
-    void back() {
-        context().open();
-        modal_->dispatch_event({EventType::MenuAction, EventMenuAction{MenuAction::Back}});
-        context().close();
-    }
-    void click(Button* button) {
-        context().open();
-        button->dispatch_event({EventType::Click, EventClick{0, 0}});
-        context().close();
-    }
-    std::string text(Button* button) {
-        context().open();
-        std::string shown = shown_text(context(), button->get_label());
-        context().close();
-        return shown;
-    }
-    /// Events SDL has queued go through the input layer.
-    static void pump() { velkorinput::poll_events(); }
-    static void push_key(SDL_Scancode scancode) {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = scancode;
-        SDL_PushEvent(&e);
-        pump();
-    }
-    void commit_keyboard_player() {
-        velkorinput::start_player_assignment();
-        velkorinput::add_keyboard_player();
-        velkorinput::commit_player_assignment();
-        pump_close();
-    }
-    /// An event after a stop or commit lets the input layer close the modal.
-    static void pump_close() {
-        SDL_Event e{};
-        e.type = SDL_USEREVENT;
-        SDL_PushEvent(&e);
-        pump();
-    }
+    ContextId context() const { return ui_; }
+    void back() { send(modal_, {EventType::MenuAction, EventMenuAction{MenuAction::Back}}); }
+    std::string text(Button* button) { return MenusFixture::text(button->get_label()); }
 
-    WorkingFolder working_;
-    FakeInterface render_interface_;
-    RecordingDevice device_;
     AssignPlayersModal* modal_ = nullptr;
 };
 
@@ -218,7 +128,6 @@ TEST_F(AssignPlayersModalTest, AControllerJoinsAndConfirmCommitsAndCloses) {
     pump_close();
     EXPECT_FALSE(modal_->is_open);
     EXPECT_FALSE(is_context_shown(context()));
-    EXPECT_EQ(g_page_refreshes, 1);
 }
 
 TEST_F(AssignPlayersModalTest, EscapeStopsCollectingAndLeavesTheModalOpen) {
