@@ -1,6 +1,8 @@
 #include "velkorui/assign_players_modal.h"
 
 #include "velkorui/menus.h"
+
+#include "menus/menu_layout.h"
 #include "velkorui/ui.h"
 
 #include "velkorinput/players.h"
@@ -10,6 +12,8 @@
 namespace velkorui {
 
 namespace {
+
+using menu_layout::make_div;
 
 constexpr uint32_t kNavColumn = 1;
 constexpr uint32_t kNavRow = 3;
@@ -24,10 +28,6 @@ ContextId g_context = kNoContext;
 
 uint32_t input_player_count() { return velkorinput::get_num_players(); }
 uint32_t (*g_player_count)() = &input_player_count;
-
-Element* make_div(Element* parent) {
-    return get_current_context().create_element<Element>(parent, 0u, std::string("div"));
-}
 
 /// A container of the button bar.
 Element* make_button_group(Element* parent) {
@@ -218,9 +218,7 @@ void AssignPlayersModal::rebuild_cards() {
         }
         player_cards.push_back(card);
     }
-    if (n > kCardsPerRow && n % kCardsPerRow != 0) {
-        for (uint32_t i = 0; i < kCardsPerRow - n % kCardsPerRow; ++i) make_div(row)->set_width(128, Unit::Dp);
-    }
+    menu_layout::fill_last_card_row(row, n, kCardsPerRow, 128);
 }
 
 void AssignPlayersModal::on_back() {

@@ -3,6 +3,8 @@
 #include "velkorui/assign_players_modal.h"
 #include "velkorui/menus.h"
 
+#include "menus/menu_layout.h"
+
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
 #include "velkorinput/scan.h"
@@ -13,6 +15,8 @@
 namespace velkorui {
 
 namespace {
+
+using menu_layout::make_div;
 
 using velkorinput::GameInput;
 using velkorinput::InputDevice;
@@ -27,10 +31,6 @@ constexpr int32_t kNoDevice = 2;
 
 // Set and cleared on the UI thread.
 ConfigPageControls* g_live_page = nullptr;
-
-Element* make_div(Element* parent) {
-    return get_current_context().create_element<Element>(parent, 0u, std::string("div"));
-}
 
 } // namespace
 
@@ -287,11 +287,7 @@ void ConfigPageControls::render_body_players() {
         if (player == 0) card->set_nav_selected(true);
         player_cards.push_back(card);
     }
-    if (player_count > kCardsPerRow && player_count % kCardsPerRow != 0) {
-        for (uint64_t i = 0; i < kCardsPerRow - player_count % kCardsPerRow; ++i) {
-            make_div(row)->set_width(256, Unit::Dp);
-        }
-    }
+    menu_layout::fill_last_card_row(row, player_count, kCardsPerRow, 256);
     if (row != nullptr) row->set_margin_bottom(0, Unit::Dp);
     if (focus_selected_card) {
         focus_selected_card = false;
