@@ -6,6 +6,7 @@
 #include "velkor/message_box.h"
 #include "velkor/platform/thread.h"
 #include "velkor/runtime.h"
+#include "velkorui/controls_page.h"
 #include "velkorui/menus.h"
 #include "velkorui/ui.h"
 #include "velkorinput/events.h"
@@ -339,6 +340,7 @@ void register_input() {
     hooks.toggle_fullscreen = velkorui::config::toggle_fullscreen;
     hooks.queue_mod_menu_update = velkorui::queue_mod_menu_update;
     hooks.close_assign_players_modal = velkorui::close_assign_players_modal;
+    hooks.refresh_controls_page = velkorui::refresh_controls_page;
     hooks.is_game_started = velkor::is_game_started;
     hooks.quit = velkor::quit;
     hooks.has_mouse_sensitivity = [] { return setting_or(false, velkorui::config::has_mouse_sensitivity); };

@@ -37,6 +37,9 @@ void open_notification(const std::string& header, const std::string& text);
 void close_prompt();
 
 void queue_mod_menu_update();
+/// Shows the player-assignment modal with fresh cards and buttons; nothing before it exists.
+void open_assign_players_modal();
+/// Hides it; the input library calls this when a stop or a commit has asked for the close.
 void close_assign_players_modal();
 
 /// Refreshes the mod menu's list; `rescan` also scans the mods folder again.

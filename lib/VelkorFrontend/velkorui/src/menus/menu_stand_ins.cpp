@@ -1,5 +1,4 @@
-// Stand-ins until the player-assignment menu and the mod menu are built: the calls the runtime
-// makes on them are recorded.
+// Stand-ins until the mod menu is built: the calls the runtime makes on it are recorded.
 #include "menus/menu_stand_ins.h"
 
 #include "velkorui/basic_elements.h"
@@ -9,11 +8,6 @@
 #include <mutex>
 
 namespace velkorui {
-
-namespace {
-// Set once by the UI's init hook, on the thread that starts the renderer.
-ContextId g_assign_players = kNoContext;
-} // namespace
 
 namespace stand_in {
 
@@ -28,7 +22,5 @@ MenuCalls& menu_calls() {
 }
 
 } // namespace stand_in
-
-void init_assign_players_modal() { g_assign_players = create_context(); }
 
 } // namespace velkorui

@@ -22,7 +22,6 @@ void update_game_mod_id(const std::string& mod_game_id) { game_mod_id() = mod_ga
 std::string get_game_mod_id() { return game_mod_id(); }
 
 void queue_mod_menu_update() {}
-void close_assign_players_modal() {}
 
 // Recording stand-in until the mod menu is built.
 void refresh_mod_menu(bool rescan) {
