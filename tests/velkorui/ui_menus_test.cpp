@@ -354,6 +354,32 @@ TEST_F(MenusTest, LeavingGeneralOrSoundWritesItsFileEveryTime) {
     }
 }
 
+size_t count_of_type(Element* element, std::string_view type) {
+    size_t count = element->get_type_name() == type ? 1 : 0;
+    for (Element* child : element->get_children()) count += count_of_type(child, type);
+    return count;
+}
+
+TEST_F(MenusTest, TheControlsTabShowsTheControlsPageAndWritesTheControlsFileWhenLeft) {
+    start_ui();
+    open_at("controls");
+    const ContextId modal = config::get_modal_context_id();
+    const auto pages = [&] {
+        draw_hook(nullptr, nullptr); // the body follows the selection at the next update
+        modal.open();
+        const size_t count = count_of_type(config::get_modal(), "ConfigPageControls");
+        modal.close();
+        return count;
+    };
+    EXPECT_EQ(pages(), 1u);
+    remove("controls.json");
+    config::get_modal()->set_selected_tab(tab_index("sound"));
+    EXPECT_EQ(pages(), 0u);
+    EXPECT_TRUE(exists("controls.json"));
+    config::get_modal()->set_selected_tab(tab_index("controls"));
+    EXPECT_EQ(pages(), 1u);
+}
+
 TEST_F(MenusTest, QuittingWithTheModalOpenSavesTheShownTabAndDropsStagedGraphics) {
     start_ui();
     open_at("general");

@@ -5,6 +5,7 @@
 #include "velkor/game.h"
 #include "velkorinput/profiles.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/controls_page.h"
 #include "velkorui/menus.h"
 
 namespace velkorui::config {
@@ -42,7 +43,10 @@ double get_main_volume() {
 }
 
 void create_controls_tab(const std::string& name) {
-    create_custom_tab(name, "controls", {}, {}, [](TabCloseContext) {
+    create_custom_tab(
+        name, "controls",
+        [](ContextId context, Element* parent) { context.create_element<ConfigPageControls>(parent); }, {},
+        [](TabCloseContext) {
         velkorinput::save_controls(velkor::get_config_path() / "controls.json");
     });
 }
