@@ -3,6 +3,9 @@
 // its loading and the exit flag last for the process.
 #include <gtest/gtest.h>
 
+#include "velkorinput/bindings.h"
+#include "velkorinput/profiles.h"
+
 #include "core/ui_state.h"
 #include "menus/prompt_overlay.h"
 #include "temp_folder.h"
@@ -378,6 +381,22 @@ TEST_F(MenusTest, TheControlsTabShowsTheControlsPageAndWritesTheControlsFileWhen
     EXPECT_TRUE(exists("controls.json"));
     config::get_modal()->set_selected_tab(tab_index("controls"));
     EXPECT_EQ(pages(), 1u);
+}
+
+TEST_F(MenusTest, ABindingChangedOnTheControlsTabIsInTheFileAfterQuitting) {
+    start_ui();
+    open_at("controls");
+    draw_hook(nullptr, nullptr);
+    const int profile = velkorinput::get_sp_keyboard_profile_index();
+    ASSERT_GE(profile, 0);
+    const velkorinput::InputField rebound{uint32_t(velkorinput::InputType::Keyboard), SDL_SCANCODE_J};
+    velkorinput::set_input_binding(profile, velkorinput::GameInput::A, 0, rebound);
+    run_deinit_hook();
+    // What the file holds comes back after the binding is changed in memory again.
+    velkorinput::clear_input_bindings(profile, velkorinput::GameInput::A);
+    ASSERT_TRUE(velkorinput::load_controls(config_.path() / "controls.json"));
+    EXPECT_EQ(velkorinput::get_input_binding(velkorinput::get_sp_keyboard_profile_index(), velkorinput::GameInput::A, 0),
+              rebound);
 }
 
 TEST_F(MenusTest, QuittingWithTheModalOpenSavesTheShownTabAndDropsStagedGraphics) {
