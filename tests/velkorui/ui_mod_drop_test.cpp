@@ -12,6 +12,7 @@
 #include "velkor/runtime.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
+#include "velkorui/mod_menu.h"
 
 #include <mutex>
 
@@ -60,6 +61,25 @@ protected:
         testing::internal::GetCapturedStdout();
     }
     static const stand_in::PromptCall& last_prompt() { return stand_in::menu_calls().prompts.back(); }
+    /// The mods tab's page, built in the modal's context.
+    static ModMenu* make_menu() {
+        update_game_mod_id(test_game);
+        const ContextId modal = config::get_modal_context_id();
+        modal.open();
+        ModMenu* menu = create_mod_menu(modal.get_root_element());
+        modal.close();
+        return menu;
+    }
+    /// The ids the menu lists after the modal's pending updates.
+    static std::vector<std::string> listed_after_update(const ModMenu* menu) {
+        const ContextId modal = config::get_modal_context_id();
+        modal.open();
+        modal.process_updates();
+        modal.close();
+        std::vector<std::string> ids;
+        for (const velkor::mods::ModDetails& details : menu->mod_details) ids.push_back(details.mod_id);
+        return ids;
+    }
 
     ConfigFolder config_;
     fs::path drop_ = config_.root() / "drop";
@@ -87,14 +107,17 @@ TEST_F(ui_mod_drop, ATextFileShowsTheModSystemsMessageAndInstallsNothing) {
 }
 
 TEST_F(ui_mod_drop, ANewModInstallsAtOnceAndRescansTheMenu) {
+    const ModMenu* menu = make_menu();
     drop_files({dropped("c.nvm", nvm("c", "2.0.0"))});
     EXPECT_EQ(listing(config_.mods()), std::vector<std::string>{"c.nvm"});
-    EXPECT_EQ(stand_in::menu_calls().mod_menu_refreshes, std::vector<bool>{true});
+    EXPECT_TRUE(menu->update_requested && menu->rescan_requested);
+    EXPECT_EQ(listed_after_update(menu), std::vector<std::string>{"c"});
     EXPECT_EQ(stand_in::menu_calls().prompts.size(), 1u) << "only the notice";
 }
 
 TEST_F(ui_mod_drop, OverwritesAreAskedOneEscapedLinePerModAndCancelLeavesTheFolder) {
     install_first_versions();
+    const ModMenu* menu = make_menu();
     const std::list<fs::path> files = {dropped("a.nvm", nvm("a", "1.1.0")), dropped("b.nvm", nvm("b", "1.0.0"))};
     drop_files(files);
     EXPECT_EQ(last_prompt().kind, PromptKind::Choice);
@@ -110,13 +133,16 @@ TEST_F(ui_mod_drop, OverwritesAreAskedOneEscapedLinePerModAndCancelLeavesTheFold
     EXPECT_EQ(listing(config_.mods()), (std::vector<std::string>{"a.nvm", "b.nvm"}));
     EXPECT_EQ(read_text(config_.mods() / "a.nvm"), nvm("a", "1.0.0"));
     EXPECT_EQ(read_text(config_.mods() / "b.nvm"), "not a mod");
-    EXPECT_TRUE(stand_in::menu_calls().mod_menu_refreshes.empty());
+    EXPECT_FALSE(menu->update_requested);
 
     drop_files(files);
     stand_in::press_prompt_button(true);
     EXPECT_EQ(read_text(config_.mods() / "a.nvm"), nvm("a", "1.1.0"));
     EXPECT_EQ(read_text(config_.mods() / "b.nvm"), nvm("b", "1.0.0"));
-    EXPECT_EQ(stand_in::menu_calls().mod_menu_refreshes, std::vector<bool>{true});
+    EXPECT_TRUE(menu->update_requested && menu->rescan_requested);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(listed_after_update(menu), (std::vector<std::string>{"a", "b"}));
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ui_mod_drop, ADestinationTurnedIntoAFolderShowsTheRenameError) {

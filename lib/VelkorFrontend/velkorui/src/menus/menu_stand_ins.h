@@ -36,7 +36,6 @@ struct MenuCalls {
     std::vector<std::string> selected_tabs;
     std::vector<PromptCall> prompts; ///< every prompt opened, in order
     int prompt_closes = 0;
-    std::vector<bool> mod_menu_refreshes; ///< the rescan flag of each refresh
     OpenPrompt current;
 };
 

@@ -51,13 +51,6 @@ void update_launcher() {
     }
 }
 
-void queue_mod_menu_update() {}
 void close_assign_players_modal() {}
-
-// Recording stand-in until the mod menu is built.
-void refresh_mod_menu(bool rescan) {
-    std::lock_guard lock(stand_in::menu_calls_mutex());
-    stand_in::menu_calls().mod_menu_refreshes.push_back(rescan);
-}
 
 } // namespace velkorui
