@@ -261,6 +261,7 @@ TEST_F(ui_mod_menu, RefreshRequestsAreServedOnTheNextUpdateFromAnyOpenContext) {
 TEST_F(ui_mod_menu, DraggingTheFirstOfThreeBelowTheLastMakesItLast) {
     ModMenu* menu = three_mods();
     lay_out();
+    menu->mod_selected(1);
     ModEntryButton* first = menu->entry_buttons[0];
     drag(first, 10, DragPhase::Start);
     EXPECT_EQ(display(first), Display::None);
@@ -287,8 +288,9 @@ TEST_F(ui_mod_menu, DraggingTheFirstOfThreeBelowTheLastMakesItLast) {
     EXPECT_EQ(shown_text(modal(), menu->entry_buttons[0]->view->name_label), "Beta");
     EXPECT_EQ(menu->selected_index, 2);
     EXPECT_EQ(menu->details_panel->details.mod_id, "a");
-    EXPECT_TRUE(menu->entry_buttons[2]->view->is_style_enabled("checked"));
-    EXPECT_FALSE(menu->entry_buttons[0]->view->is_style_enabled("checked"));
+    for (size_t i = 0; i < menu->entry_buttons.size(); ++i) {
+        EXPECT_EQ(menu->entry_buttons[i]->view->is_style_enabled("checked"), i == 2) << "only the landed entry";
+    }
     EXPECT_EQ(display(first), Display::Block);
     EXPECT_EQ(display(menu->drag_view), Display::None);
     // The target's and the last spacer close at once; the start's animates back to rest.

@@ -473,8 +473,6 @@ void ModMenu::mod_dragged(int32_t index, const EventDrag& drag) {
             entry_buttons[i]->view->fill(mod_details[i], mod_thumbnail_name(mod_details[i].mod_id),
                                          shows_enabled(mod_details[i].mod_id));
         }
-        // The selection mark moved with the dragged entry's record; select where it landed.
-        selected_index = -1;
         mod_selected(static_cast<int32_t>(drag_target_index));
         if (drag_target_index + 1 < entry_buttons.size()) {
             entry_buttons[drag_target_index]->scroll_into_view(true);
