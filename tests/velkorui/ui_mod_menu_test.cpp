@@ -347,7 +347,11 @@ TEST_F(ui_mod_menu, AStartedGameLocksInstallRescanAndTheToggleOfStaticMods) {
     ModMenu* menu = menu_with({{"a.nvm", nvm("a", "Alpha", true)}, {"b.nvm", nvm("b", "Beta")}});
     ASSERT_TRUE(menu->details_panel->enable_toggle->is_enabled()) << "before the game starts";
     velkor::start_game(test_game, "");
-    menu->queue_update();
+    modal().close();
+    context_open_ = false;
+    queue_mod_menu_update();
+    modal().open();
+    context_open_ = true;
     modal().process_updates();
     EXPECT_FALSE(menu->install_button->is_enabled());
     EXPECT_FALSE(menu->refresh_button->is_enabled());
