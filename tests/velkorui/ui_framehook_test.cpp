@@ -11,7 +11,6 @@
 #include <docui/input.h>
 
 #include "core/ui_state.h"
-#include "menus/menu_stand_ins.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/runtime.h"
@@ -84,7 +83,6 @@ protected:
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
-        stand_in::menu_calls() = {};
         config::create_general_tab({true, true, true}, "General");
         config::finalize();
         // Player 1's controller profile binds only accept, to the south button.

@@ -6,7 +6,6 @@
 #include <xxhash.h>
 
 #include "core/ui_state.h"
-#include "menus/menu_stand_ins.h"
 #include "mod_test_support.h"
 #include "qeld/file_dialog.h"
 #include "ui_render_fake.h"
@@ -73,7 +72,6 @@ protected:
         register_program_fonts();
         set_message_box_hook(&record_message_box);
         message_boxes().clear();
-        stand_in::menu_calls() = {};
         velkor::mods::init_mod_paths();
         // A game of each test's own: the valid-ROM set only grows.
         good_rom_ = make_rom("LAUNCHERGAME");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/ui_state.h"
-#include "menus/menu_stand_ins.h"
 #include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "ui_render_fake.h"
@@ -13,6 +12,7 @@
 #include "velkor/runtime.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
+#include "velkorui/mod_menu.h"
 
 #include <mutex>
 
@@ -35,7 +35,6 @@ protected:
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
-        stand_in::menu_calls() = {};
         static const bool registered = [] {
             config::create_custom_tab("Mods", "mods", {}, {}, {});
             return true;
@@ -75,6 +74,25 @@ protected:
         TabbedModal* modal = config::get_modal();
         return modal->is_modal_open() && modal->get_selected_tab() == 0;
     }
+    /// The mods tab's page, built in the modal's context.
+    static ModMenu* make_menu() {
+        update_game_mod_id(test_game);
+        const ContextId modal = config::get_modal_context_id();
+        modal.open();
+        ModMenu* menu = create_mod_menu(modal.get_root_element());
+        modal.close();
+        return menu;
+    }
+    /// The ids the menu lists after the modal's pending updates.
+    static std::vector<std::string> listed_after_update(const ModMenu* menu) {
+        const ContextId modal = config::get_modal_context_id();
+        modal.open();
+        modal.process_updates();
+        modal.close();
+        std::vector<std::string> ids;
+        for (const velkor::mods::ModDetails& details : menu->mod_details) ids.push_back(details.mod_id);
+        return ids;
+    }
 
     /// Each prompt opened and each one closed, in order.
     std::vector<PromptView> prompts_;
@@ -106,9 +124,11 @@ TEST_F(ui_mod_drop, ATextFileShowsTheModSystemsMessageAndInstallsNothing) {
 }
 
 TEST_F(ui_mod_drop, ANewModInstallsAtOnceAndRescansTheMenu) {
+    const ModMenu* menu = make_menu();
     drop_files({dropped("c.nvm", nvm("c", "2.0.0"))});
     EXPECT_EQ(listing(config_.mods()), std::vector<std::string>{"c.nvm"});
-    EXPECT_EQ(stand_in::menu_calls().mod_menu_refreshes, std::vector<bool>{true});
+    EXPECT_TRUE(menu->update_requested && menu->rescan_requested);
+    EXPECT_EQ(listed_after_update(menu), std::vector<std::string>{"c"});
     ASSERT_EQ(prompts_.size(), 2u) << "only the notice and its close";
     EXPECT_EQ(prompts_[0].header, "Installing Mods");
     EXPECT_FALSE(last_prompt().shown);
@@ -116,6 +136,7 @@ TEST_F(ui_mod_drop, ANewModInstallsAtOnceAndRescansTheMenu) {
 
 TEST_F(ui_mod_drop, OverwritesAreAskedOneEscapedLinePerModAndCancelLeavesTheFolder) {
     install_first_versions();
+    const ModMenu* menu = make_menu();
     const std::list<fs::path> files = {dropped("a.nvm", nvm("a", "1.1.0")), dropped("b.nvm", nvm("b", "1.0.0"))};
     drop_files(files);
     EXPECT_TRUE(last_prompt().shown);
@@ -133,13 +154,16 @@ TEST_F(ui_mod_drop, OverwritesAreAskedOneEscapedLinePerModAndCancelLeavesTheFold
     EXPECT_EQ(listing(config_.mods()), (std::vector<std::string>{"a.nvm", "b.nvm"}));
     EXPECT_EQ(read_text(config_.mods() / "a.nvm"), nvm("a", "1.0.0"));
     EXPECT_EQ(read_text(config_.mods() / "b.nvm"), "not a mod");
-    EXPECT_TRUE(stand_in::menu_calls().mod_menu_refreshes.empty());
+    EXPECT_FALSE(menu->update_requested);
 
     drop_files(files);
     press_prompt_button(true);
     EXPECT_EQ(read_text(config_.mods() / "a.nvm"), nvm("a", "1.1.0"));
     EXPECT_EQ(read_text(config_.mods() / "b.nvm"), nvm("b", "1.0.0"));
-    EXPECT_EQ(stand_in::menu_calls().mod_menu_refreshes, std::vector<bool>{true});
+    EXPECT_TRUE(menu->update_requested && menu->rescan_requested);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(listed_after_update(menu), (std::vector<std::string>{"a", "b"}));
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ui_mod_drop, ADestinationTurnedIntoAFolderShowsTheRenameError) {

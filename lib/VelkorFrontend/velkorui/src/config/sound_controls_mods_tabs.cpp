@@ -7,6 +7,7 @@
 #include "velkorui/config_tabs.h"
 #include "velkorui/controls_page.h"
 #include "velkorui/menus.h"
+#include "velkorui/mod_menu.h"
 
 namespace velkorui::config {
 
@@ -52,7 +53,8 @@ void create_controls_tab(const std::string& name) {
 }
 
 void create_mods_tab(const std::string& name) {
-    create_custom_tab(name, "mods", {}, {}, {});
+    create_custom_tab(
+        name, "mods", [](ContextId, Element* parent) { create_mod_menu(parent); }, {}, {});
     velkorui::refresh_mod_menu(false);
 }
 

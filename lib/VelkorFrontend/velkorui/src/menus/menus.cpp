@@ -1,6 +1,5 @@
 #include "velkorui/menus.h"
 
-#include "menus/menu_stand_ins.h"
 
 #include <mutex>
 #include <string>
@@ -21,12 +20,5 @@ void update_game_mod_id(const std::string& mod_game_id) { game_mod_id() = mod_ga
 
 std::string get_game_mod_id() { return game_mod_id(); }
 
-void queue_mod_menu_update() {}
-
-// Recording stand-in until the mod menu is built.
-void refresh_mod_menu(bool rescan) {
-    std::lock_guard lock(stand_in::menu_calls_mutex());
-    stand_in::menu_calls().mod_menu_refreshes.push_back(rescan);
-}
 
 } // namespace velkorui

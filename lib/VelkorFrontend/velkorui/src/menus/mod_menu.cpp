@@ -1,0 +1,546 @@
+#include "velkorui/mod_menu.h"
+
+#include "velkorui/config_tabs.h"
+#include "velkorui/theme.h"
+#include "velkorui/ui.h"
+
+#include "velkor/mods.h"
+#include "velkor/runtime.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace velkorui {
+
+namespace {
+
+constexpr uint32_t kRow = 3;
+constexpr uint32_t kColumn = 2;
+constexpr float kDragGap = 128.0f;
+
+ModMenu* g_menu = nullptr;
+
+bool shows_enabled(const std::string& mod_id) {
+    return velkor::mods::is_mod_enabled(mod_id) || velkor::mods::is_mod_auto_enabled(mod_id);
+}
+
+/// Runs work with the configuration modal's context open on this thread, then puts back
+/// whatever context the thread had open.
+template <typename Work> void in_modal_context(Work&& work) {
+    const ContextId previous = try_close_current_context();
+    const ContextId modal = config::get_modal_context_id();
+    modal.open();
+    work();
+    modal.close();
+    if (previous != kNoContext) previous.open();
+}
+
+Element* make_div(ContextId context, Element* parent) { return context.create_element<Element>(parent, 0u, "div"); }
+
+} // namespace
+
+std::string mod_thumbnail_name(const std::string& mod_id) { return "?/mods/" + mod_id + "/thumb"; }
+
+namespace mod_menu_detail {
+
+uint32_t nearest_entry(const std::vector<float>& tops, float probe) {
+    if (tops.empty()) return 0;
+    uint32_t best = 0;
+    float distance = std::fabs(probe - tops[0]);
+    while (best + 1 < tops.size()) {
+        const float next = std::fabs(probe - tops[best + 1]);
+        if (!(next < distance)) break;
+        distance = next;
+        ++best;
+    }
+    return best;
+}
+
+size_t drag_spacer_index(uint32_t dragged, uint32_t target) {
+    return dragged < target ? size_t(target) + 1 : size_t(target);
+}
+
+float step_spacer_height(float height, float target, double seconds) {
+    const float reach = static_cast<float>(std::max(0.0, seconds) * 1000.0);
+    if (height < target) {
+        height = std::min(target, height + reach);
+    } else {
+        height = std::max(target, height - reach);
+    }
+    if (std::fabs(target - height) < 0.01f) height = target;
+    return height;
+}
+
+bool spawn_folder_opener(const char* opener, const std::string& folder) {
+    char* argv[] = {const_cast<char*>(opener), const_cast<char*>(folder.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
+    // Reap the opener when it exits so that it leaves no zombie behind.
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    return true;
+}
+
+} // namespace mod_menu_detail
+
+// ModEntryView
+
+ModEntryView::ModEntryView(ResourceId id, Element* parent) : Element(id, parent, event_mask(EventType::Update), "div") {
+    const ContextId context = get_current_context();
+    set_display(Display::Flex);
+    set_flex_direction(FlexDirection::Row);
+    set_width(100, Unit::Percent);
+    set_height_auto();
+    set_padding(4, Unit::Dp);
+    set_border_left_width(2, Unit::Dp);
+    set_border_color(ThemeColor::WhiteA5);
+    set_background_color(ThemeColor::WhiteA5);
+    set_cursor(Cursor::Pointer);
+    set_color(ThemeColor::Text);
+
+    checked_style.set_border_color(ThemeColor::BorderSolid);
+    checked_style.set_color(ThemeColor::White);
+    checked_style.set_background_color(ThemeColor::WhiteA20);
+    hover_style.set_border_color(ThemeColor::BorderHard);
+    checked_hover_style.set_border_color(ThemeColor::Text);
+    focus_style.set_border_color(ThemeColor::SecondaryA80);
+
+    thumbnail = context.create_element<Image>(this, "");
+    thumbnail->set_width(120, Unit::Dp);
+    thumbnail->set_height(120, Unit::Dp);
+    thumbnail->set_min_width(120, Unit::Dp);
+    thumbnail->set_min_height(120, Unit::Dp);
+    thumbnail->set_background_color(ThemeColor::BGOverlay);
+
+    text_body = make_div(context, this);
+    text_body->set_width_auto();
+    text_body->set_margin_left(16, Unit::Dp);
+    text_body->set_padding_top(8, Unit::Dp);
+    text_body->set_padding_bottom(8, Unit::Dp);
+    text_body->set_max_height(120, Unit::Dp);
+    text_body->set_overflow_y(Overflow::Hidden);
+    name_label = context.create_element<Label>(text_body, LabelStyle::Large);
+    description_label = context.create_element<Label>(text_body, LabelStyle::Normal);
+    description_label->set_margin_top(4, Unit::Dp);
+    description_label->set_color(ThemeColor::TextDim);
+
+    add_style(&checked_style, "checked");
+    add_style(&hover_style, "hover");
+    add_style(&checked_hover_style, {"checked", "hover"});
+    add_style(&focus_style, "focus");
+}
+
+void ModEntryView::fill(const velkor::mods::ModDetails& details, const std::string& thumbnail_name, bool enabled) {
+    name_label->set_text(details.display_name);
+    description_label->set_text(details.short_description);
+    thumbnail->set_src(thumbnail_name);
+    set_opacity(enabled ? 1.0f : 0.5f);
+}
+
+void ModEntryView::process_event(const Event& event) {
+    if (event.type != EventType::Update || !is_style_enabled("focus")) return;
+    focus_style.set_color(get_pulse_color(750));
+    apply_styles();
+    queue_update();
+}
+
+// ModEntryButton
+
+ModEntryButton::ModEntryButton(ResourceId id, Element* parent, int32_t index)
+    : Element(id, parent,
+              event_mask(EventType::Click) | event_mask(EventType::Focus) | event_mask(EventType::Hover) |
+                  event_mask(EventType::Drag),
+              "div"),
+      mod_index(index) {
+    set_drag(Drag::Drag);
+    enable_focus();
+    view = get_current_context().create_element<ModEntryView>(this);
+}
+
+void ModEntryButton::process_event(const Event& event) {
+    switch (event.type) {
+    case EventType::Focus: {
+        const bool active = std::get<EventFocus>(event.data).active;
+        selected_callback(mod_index);
+        view->set_style_enabled("focus", active);
+        view->queue_update();
+        if (active) scroll_into_view(false);
+        break;
+    }
+    case EventType::Hover:
+        view->set_style_enabled("hover", std::get<EventHover>(event.data).active);
+        break;
+    case EventType::Drag:
+        drag_callback(mod_index, std::get<EventDrag>(event.data));
+        break;
+    default:
+        break;
+    }
+}
+
+// ModEntrySpacer
+
+ModEntrySpacer::ModEntrySpacer(ResourceId id, Element* parent) : Element(id, parent, event_mask(EventType::Update), "div") {
+    set_height(0, Unit::Dp);
+    set_border_width(theme::border_width, Unit::Dp);
+    set_border_color(ThemeColor::Transparent);
+}
+
+void ModEntrySpacer::set_target_height(float target) {
+    target_height = target;
+    last_step_ns = ui_time_ns();
+    if (std::fabs(target - height) < 0.01f) {
+        height = target;
+        set_height(height, Unit::Dp);
+    } else {
+        queue_update();
+    }
+}
+
+void ModEntrySpacer::set_height_now(float value) {
+    height = value;
+    target_height = value;
+    set_height(value, Unit::Dp);
+}
+
+void ModEntrySpacer::process_event(const Event& event) {
+    if (event.type != EventType::Update) return;
+    const int64_t now = ui_time_ns();
+    const double seconds = static_cast<double>(now - last_step_ns) / 1e9;
+    last_step_ns = now;
+    height = mod_menu_detail::step_spacer_height(height, target_height, seconds);
+    set_height(height, Unit::Dp);
+    if (height != target_height) queue_update();
+}
+
+void ModEntrySpacer::set_highlight(bool on) {
+    highlighted = on;
+    if (on) {
+        set_border_color(ThemeColor::PrimaryL);
+        set_background_color(ThemeColor::PrimaryL, 63);
+    } else {
+        set_border_color(ThemeColor::Transparent);
+        set_background_color(ThemeColor::Transparent);
+    }
+}
+
+// ModMenu
+
+ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mask(EventType::Update), "div") {
+    const std::string current_game = get_game_mod_id();
+    if (current_game.empty()) {
+        throw std::runtime_error("ModMenu created before game mod ID was set. call update_game_mod_id() first.");
+    }
+    game_mod_id = current_game;
+    g_menu = this;
+    const ContextId context = get_current_context();
+
+    set_display(Display::Flex);
+    set_position(Position::Relative);
+    set_flex(1, 1, 100, Unit::Percent);
+    set_flex_direction(FlexDirection::Column);
+    set_align_items(AlignItems::Center);
+    set_justify_content(JustifyContent::FlexStart);
+    set_width(100, Unit::Percent);
+    set_height(100, Unit::Percent);
+
+    body = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    body->set_as_navigation_container(kRow);
+    body->set_flex(1, 1, 100, Unit::Percent);
+    body->set_width(100, Unit::Percent);
+    body->set_height(100, Unit::Percent);
+
+    list_column = context.create_element<Container>(body, FlexDirection::Column, JustifyContent::Center, 0u);
+    list_column->set_as_navigation_container(kColumn);
+    list_column->set_nav_selected(true);
+    list_column->set_display(Display::Block);
+    list_column->set_flex_basis(100, Unit::Percent);
+    list_column->set_align_items(AlignItems::Center);
+    list_column->set_height(100, Unit::Percent);
+    list_column->set_background_color(ThemeColor::BGShadow);
+    list_column->set_border_bottom_left_radius(16, Unit::Dp);
+
+    list = context.create_element<ScrollContainer>(list_column, ScrollDirection::Vertical);
+
+    details_panel = context.create_element<ModDetailsPanel>(body);
+    details_panel->set_on_enable([this](bool enabled) { mod_toggled(enabled); });
+
+    empty_message = context.create_element<Container>(this, FlexDirection::Column, JustifyContent::SpaceBetween, 0u);
+    empty_message->set_flex(1, 1, 100, Unit::Percent);
+    empty_message->set_display(Display::None);
+    make_div(context, empty_message);
+    context.create_element<Label>(empty_message, "You have no mods. Go get some!", LabelStyle::Huge);
+    make_div(context, empty_message);
+
+    footer = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::FlexStart, 0u);
+    footer->set_as_navigation_container(kRow);
+    footer->set_width(100, Unit::Percent);
+    footer->set_align_items(AlignItems::Center);
+    footer->set_background_color(ThemeColor::BGShadow);
+    footer->set_border_top_width(theme::border_width, Unit::Dp);
+    footer->set_border_top_color(ThemeColor::BorderSoft);
+    footer->set_padding(20, Unit::Dp);
+    footer->set_gap(20, Unit::Dp);
+    footer->set_border_bottom_left_radius(16, Unit::Dp);
+    footer->set_border_bottom_right_radius(16, Unit::Dp);
+    install_button = context.create_element<Button>(footer, "Install Mods", ButtonStyle::Primary, 72u);
+    install_button->add_pressed_callback([this] { open_install_dialog(); });
+    Element* filler = make_div(context, footer);
+    filler->set_flex(1, 0);
+    filler->set_flex_basis_auto();
+    refresh_button = context.create_element<IconButton>(footer, "icons/Reset.svg", ButtonStyle::Secondary, 72);
+    refresh_button->add_pressed_callback([this] { refresh_mods(true); });
+    open_folder_button = context.create_element<Button>(footer, "Open Mods Folder", ButtonStyle::Tertiary, 72u);
+    open_folder_button->add_pressed_callback([this] { open_mods_folder(); });
+
+    drag_view = context.create_element<ModEntryView>(this);
+    drag_view->set_display(Display::None);
+    drag_view->set_position(Position::Absolute);
+    drag_view->set_style_enabled("checked", true);
+
+    refresh_mods(false);
+}
+
+ModMenu::~ModMenu() {
+    if (g_menu == this) g_menu = nullptr;
+}
+
+bool ModMenu::is_selected_valid() const {
+    return selected_index >= 0 && static_cast<size_t>(selected_index) < mod_details.size() &&
+           static_cast<size_t>(selected_index) < entry_buttons.size();
+}
+
+void ModMenu::refresh_mods(bool rescan) {
+    for (const std::string& name : loaded_thumbnails) release_image(name);
+    loaded_thumbnails.clear();
+    if (rescan && !velkor::is_game_started()) velkor::mods::scan_mods();
+    mod_details = velkor::mods::get_mod_details(game_mod_id);
+    create_mod_list();
+}
+
+void ModMenu::create_mod_list() {
+    const ContextId context = get_current_context();
+    // The old entries go with the list's children; nothing may point at them any more.
+    selected_index = -1;
+    list->clear_children();
+    entry_buttons.clear();
+    entry_spacers.clear();
+
+    for (size_t i = 0; i < mod_details.size(); ++i) {
+        const velkor::mods::ModDetails& details = mod_details[i];
+        const std::string thumbnail = mod_thumbnail_name(details.mod_id);
+        const std::vector<char>& bytes = velkor::mods::get_mod_thumbnail(details.mod_id);
+        if (!bytes.empty()) {
+            queue_image_from_bytes(thumbnail, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            loaded_thumbnails.insert(thumbnail);
+        }
+        entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
+        ModEntryButton* button = context.create_element<ModEntryButton>(list, static_cast<int32_t>(i));
+        button->selected_callback = [this](int32_t index) { mod_selected(index); };
+        button->drag_callback = [this](int32_t index, const EventDrag& drag) { mod_dragged(index, drag); };
+        button->view->fill(details, thumbnail, shows_enabled(details.mod_id));
+        entry_buttons.push_back(button);
+    }
+    entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
+    entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
+    entry_tops.resize(entry_buttons.size());
+
+    if (mod_details.empty()) {
+        body->set_display(Display::None);
+        empty_message->set_display(Display::Flex);
+    } else {
+        body->set_display(Display::Flex);
+        empty_message->set_display(Display::None);
+        mod_selected(0);
+    }
+}
+
+void ModMenu::mod_selected(int32_t index) {
+    if (is_selected_valid()) {
+        ModEntryButton* old = entry_buttons[selected_index];
+        old->view->set_style_enabled("checked", false);
+        old->set_nav_selected(false);
+    }
+    selected_index = index;
+    if (!is_selected_valid()) {
+        selected_index = -1;
+        return;
+    }
+    const velkor::mods::ModDetails& details = mod_details[selected_index];
+    const bool auto_enabled = velkor::mods::is_mod_auto_enabled(details.mod_id);
+    const bool enabled = velkor::mods::is_mod_enabled(details.mod_id) || auto_enabled;
+    const int32_t issue = velkor::mods::get_known_issue(details.mod_id);
+    const bool has_issue = velkor::mods::has_known_issue(details.mod_id, details.version);
+    const bool notice = auto_enabled || has_issue;
+    const bool toggle_usable = !notice && (details.runtime_toggleable || !velkor::is_game_started());
+    // A mod's configuration opens once its options page exists; until then Configure stays off.
+    const bool configure_usable = false;
+    details_panel->set_mod_details(details, mod_thumbnail_name(details.mod_id), enabled, toggle_usable, notice,
+                                   configure_usable, static_cast<uint32_t>(issue));
+    ModEntryButton* button = entry_buttons[selected_index];
+    button->view->set_style_enabled("checked", true);
+    button->set_nav_selected(true);
+}
+
+void ModMenu::mod_toggled(bool enabled) {
+    if (!is_selected_valid()) return;
+    velkor::mods::enable_mod(mod_details[selected_index].mod_id, enabled);
+    for (size_t i = 0; i < entry_buttons.size() && i < mod_details.size(); ++i) {
+        entry_buttons[i]->view->set_opacity(shows_enabled(mod_details[i].mod_id) ? 1.0f : 0.5f);
+    }
+}
+
+ModEntrySpacer* ModMenu::target_spacer(int32_t dragged, uint32_t target) const {
+    const size_t index = mod_menu_detail::drag_spacer_index(static_cast<uint32_t>(dragged), target);
+    return index < entry_spacers.size() ? entry_spacers[index] : nullptr;
+}
+
+void ModMenu::mod_dragged(int32_t index, const EventDrag& drag) {
+    if (index < 0 || static_cast<size_t>(index) >= entry_buttons.size() ||
+        static_cast<size_t>(index) >= mod_details.size()) {
+        return;
+    }
+    ModEntryButton* button = entry_buttons[index];
+    switch (drag.phase) {
+    case DragPhase::Start: {
+        const float menu_top = get_absolute_top();
+        for (size_t i = 0; i < entry_buttons.size(); ++i) entry_tops[i] = entry_buttons[i]->get_offset_top();
+        const float width = button->get_client_width();
+        const float height = button->get_client_height();
+        const float left = button->get_absolute_left();
+        const float top = button->get_absolute_top();
+        button->set_display(Display::None);
+        button->view->set_style_enabled("focus", false);
+        button->view->queue_update();
+        const velkor::mods::ModDetails& details = mod_details[index];
+        drag_view->set_display(Display::Flex);
+        drag_view->fill(details, mod_thumbnail_name(details.mod_id), shows_enabled(details.mod_id));
+        drag_view->set_left(0, Unit::Px);
+        drag_view->set_top(top - menu_top, Unit::Px);
+        drag_view->set_width(width, Unit::Px);
+        drag_view->set_height(height, Unit::Px);
+        drag_start_x = drag.x;
+        drag_start_y = drag.y;
+        drag_start_left = left;
+        drag_start_top = top;
+        drag_target_index = static_cast<uint32_t>(index);
+        entry_spacers[index]->set_height_now(kDragGap);
+        entry_spacers[index]->set_highlight(true);
+        entry_spacers.back()->set_height_now(kDragGap);
+        break;
+    }
+    case DragPhase::Move: {
+        const float menu_top = get_absolute_top();
+        const float dy = drag.y - drag_start_y;
+        drag_view->set_left(0, Unit::Px);
+        drag_view->set_top(drag_start_top + dy - menu_top, Unit::Px);
+        const float probe = list->get_scroll_top() + drag_start_top + dy - menu_top;
+        const uint32_t nearest = mod_menu_detail::nearest_entry(entry_tops, probe);
+        if (nearest == drag_target_index) break;
+        if (ModEntrySpacer* old = target_spacer(index, drag_target_index)) {
+            old->set_target_height(0);
+            old->set_highlight(false);
+        }
+        drag_target_index = nearest;
+        if (ModEntrySpacer* now = target_spacer(index, drag_target_index)) {
+            now->set_target_height(kDragGap);
+            now->scroll_into_view(true);
+            now->set_highlight(true);
+        }
+        break;
+    }
+    case DragPhase::End: {
+        button->set_display(Display::Block);
+        button->view->set_style_enabled("checked", false);
+        button->set_nav_selected(false);
+        if (ModEntrySpacer* spacer = target_spacer(index, drag_target_index)) {
+            spacer->set_height_now(0);
+            spacer->set_highlight(false);
+        }
+        drag_view->set_display(Display::None);
+        velkor::mods::set_mod_index(game_mod_id, mod_details[index].mod_id, drag_target_index);
+        mod_details = velkor::mods::get_mod_details(game_mod_id);
+        for (size_t i = 0; i < entry_buttons.size() && i < mod_details.size(); ++i) {
+            entry_buttons[i]->view->fill(mod_details[i], mod_thumbnail_name(mod_details[i].mod_id),
+                                         shows_enabled(mod_details[i].mod_id));
+        }
+        mod_selected(static_cast<int32_t>(drag_target_index));
+        if (drag_target_index + 1 < entry_buttons.size()) {
+            entry_buttons[drag_target_index]->scroll_into_view(true);
+        } else {
+            entry_spacers.back()->scroll_into_view(true);
+        }
+        entry_spacers.back()->set_height_now(0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ModMenu::open_install_dialog() {
+    open_file_dialog_multiple([](bool chosen, const std::list<std::filesystem::path>& paths) {
+        if (!chosen || paths.empty()) return;
+        const ContextId previous = try_close_current_context();
+        drop_files(paths);
+        if (previous != kNoContext) previous.open();
+    });
+}
+
+void ModMenu::open_mods_folder() {
+    const std::string folder = velkor::mods::get_mods_directory().string();
+    if (!mod_menu_detail::spawn_folder_opener("xdg-open", folder)) {
+        std::fprintf(stderr, "[ERROR] Could not open the mods folder %s\n", folder.c_str());
+    }
+}
+
+void ModMenu::request_update(bool rescan) {
+    update_requested = true;
+    rescan_requested = rescan;
+    queue_update();
+}
+
+void ModMenu::process_event(const Event& event) {
+    if (event.type != EventType::Update) return;
+    if (update_requested) {
+        refresh_mods(rescan_requested);
+        update_requested = false;
+        rescan_requested = false;
+    }
+    const bool started = velkor::is_game_started();
+    if (started) {
+        install_button->set_enabled(false);
+        refresh_button->set_enabled(false);
+    }
+    if (is_selected_valid()) {
+        const velkor::mods::ModDetails& details = mod_details[selected_index];
+        if (velkor::mods::is_mod_auto_enabled(details.mod_id) ||
+            velkor::mods::has_known_issue(details.mod_id, details.version) ||
+            (!details.runtime_toggleable && started)) {
+            details_panel->disable_toggle();
+        }
+    }
+}
+
+ModMenu* create_mod_menu(Element* parent) { return get_current_context().create_element<ModMenu>(parent); }
+
+ModMenu* get_mod_menu() { return g_menu; }
+
+void refresh_mod_menu(bool rescan) {
+    // The mods tab asks for a first refresh before any menu or modal exists.
+    if (g_menu == nullptr) return;
+    in_modal_context([rescan] { g_menu->request_update(rescan); });
+}
+
+void queue_mod_menu_update() {
+    if (g_menu == nullptr) return;
+    in_modal_context([] { g_menu->queue_update(); });
+}
+
+} // namespace velkorui

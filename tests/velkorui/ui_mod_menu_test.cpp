@@ -1,0 +1,409 @@
+// The mod menu on the headless UI with the real mod system in a temporary config folder and
+// packages made here; the list, selection, rescan, drag to reorder, install and the folder opener.
+#include <gtest/gtest.h>
+
+#include "core/ui_state.h"
+#include "element_probe.h"
+#include "mod_test_support.h"
+#include "ui_render_fake.h"
+#include "ui_start_fixture.h"
+#include "velkor/mods.h"
+#include "velkor/runtime.h"
+#include "velkorui/config_tabs.h"
+#include "velkorui/menus.h"
+#include "velkorui/mod_menu.h"
+#include "velkorui/ui_docui.h"
+
+#include <docui/context.h>
+
+#include "qeld/file_dialog.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace velkorui::test {
+namespace {
+
+using namespace velkor::mods::test;
+namespace detail = velkorui::mod_menu_detail;
+
+/// A package; with a patch its content cannot be switched while a game runs.
+std::string nvm(const std::string& id, const std::string& display_name, bool patch = false) {
+    nlohmann::json manifest = manifest_json(id);
+    manifest["display_name"] = display_name;
+    manifest["short_description"] = "about " + id;
+    Files files = {{"mod.json", manifest.dump()}};
+    if (patch) files.emplace_back("patch.bps", "BPS1");
+    return zip_text(files);
+}
+
+std::vector<std::string> load_order() {
+    std::vector<std::string> ids;
+    for (const velkor::mods::ModDetails& details : velkor::mods::get_mod_details(test_game)) ids.push_back(details.mod_id);
+    return ids;
+}
+
+std::vector<std::string> listed(const ModMenu* menu) {
+    std::vector<std::string> ids;
+    for (const velkor::mods::ModDetails& details : menu->mod_details) ids.push_back(details.mod_id);
+    return ids;
+}
+
+void press(Element* button) { button->dispatch_event({EventType::Click, EventClick{0, 0}}); }
+void drag(ModEntryButton* button, float y, DragPhase phase) {
+    button->dispatch_event({EventType::Drag, EventDrag{0, y, phase}});
+}
+
+TEST(ModMenuMath, NearestEntryWalksWhileTheDistanceShrinks) {
+    struct Case {
+        std::vector<float> tops;
+        float probe;
+        uint32_t nearest;
+    };
+    const Case cases[] = {
+        {{}, 50, 0},
+        {{0, 100, 200}, -40, 0},
+        {{0, 100, 200}, 49, 0},
+        {{0, 100, 200}, 50, 0}, // a tie keeps the earlier entry
+        {{0, 100, 200}, 51, 1},
+        {{0, 100, 200}, 180, 2},
+        {{0, 100, 200}, 900, 2},
+        {{0, 300, 100}, 100, 0}, // stops at the first step that does not get closer
+    };
+    for (const Case& c : cases) EXPECT_EQ(detail::nearest_entry(c.tops, c.probe), c.nearest) << c.probe;
+}
+
+TEST(ModMenuMath, TheTargetsSpacerSkipsTheHiddenDraggedEntry) {
+    struct Case {
+        uint32_t dragged, target;
+        size_t spacer;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 1, 2}, {0, 2, 3}, {2, 0, 0}, {2, 2, 2}, {1, 0, 0}, {1, 2, 3}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail::drag_spacer_index(c.dragged, c.target), c.spacer) << c.dragged << " " << c.target;
+    }
+}
+
+TEST(ModMenuMath, SpacerStepsAtMostAThousandDpASecondAndSnaps) {
+    struct Case {
+        float height, target;
+        double seconds;
+        float result;
+    };
+    const Case cases[] = {
+        {0, 128, 0.016, 16},   {0, 128, 1.0, 128},     {128, 0, 0.1, 28},    {128, 0, 0.5, 0},
+        {0, 128, -1.0, 0},     {127.995f, 128, 0, 128}, {10, 10.02f, 0, 10}, {50, 128, 0.07, 120},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(detail::step_spacer_height(c.height, c.target, c.seconds), c.result)
+            << c.height << " -> " << c.target << " in " << c.seconds;
+    }
+}
+
+class ui_mod_menu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        programconfig::set_program_name("Gorvanda: Velkored");
+        register_program_fonts();
+        set_message_box_hook(&record_message_box);
+        velkor::mods::init_mod_paths();
+        {
+            std::lock_guard lock(velkor::mods::mod_context_mutex());
+            velkor::mods::mod_context().register_game(test_game);
+        }
+        assets_.add_assets(true);
+        run_init_hook(&render_interface_, &device_);
+        update_game_mod_id(test_game);
+    }
+    void TearDown() override {
+        if (context_open_) modal().close();
+        if (velkorui::detail::ui_state() != nullptr) run_deinit_hook();
+        set_message_box_hook(nullptr);
+        QELD::setFileDialogOverride(nullptr);
+    }
+    static ContextId modal() { return config::get_modal_context_id(); }
+    /// Shows the modal's context and lays its document out.
+    static void lay_out() {
+        if (!is_context_shown(modal())) show_context(modal());
+        get_ui_docui_context()->SetDimensions({1280, 720});
+        get_ui_docui_context()->Update();
+    }
+
+    /// Writes the packages, scans them and builds the menu in the modal's context, left open.
+    ModMenu* menu_with(const std::vector<std::pair<std::string, std::string>>& packages) {
+        for (const auto& [file, content] : packages) write_file(config_.mods() / file, content);
+        scan();
+        modal().open();
+        context_open_ = true;
+        return create_mod_menu(modal().get_root_element());
+    }
+    ModMenu* three_mods() {
+        return menu_with({{"a.nvm", nvm("a", "Alpha")}, {"b.nvm", nvm("b", "Beta")}, {"c.nvm", nvm("c", "Gamma")}});
+    }
+    static void scan() {
+        testing::internal::CaptureStdout();
+        velkor::mods::scan_mods();
+        testing::internal::GetCapturedStdout();
+    }
+
+    ConfigFolder config_;
+    WorkingFolder assets_;
+    FakeInterface render_interface_;
+    RecordingDevice device_;
+    bool context_open_ = false;
+};
+
+TEST_F(ui_mod_menu, AMenuBeforeTheGameModIdIsSetThrows) {
+    update_game_mod_id("");
+    modal().open();
+    context_open_ = true;
+    try {
+        create_mod_menu(modal().get_root_element());
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "ModMenu created before game mod ID was set. call update_game_mod_id() first.");
+    }
+    EXPECT_EQ(get_mod_menu(), nullptr);
+}
+
+TEST_F(ui_mod_menu, AnEmptyFolderShowsOnlyTheMessageAndSelectingDoesNothing) {
+    ModMenu* menu = menu_with({});
+    EXPECT_EQ(get_mod_menu(), menu);
+    EXPECT_EQ(display(menu->body), Display::None);
+    EXPECT_EQ(display(menu->empty_message), Display::Flex);
+    EXPECT_EQ(shown_text(modal(), menu->empty_message), "You have no mods. Go get some!");
+    menu->mod_selected(0);
+    menu->mod_toggled(true);
+    EXPECT_EQ(menu->selected_index, -1);
+    EXPECT_EQ(menu->entry_spacers.size(), 2u);
+}
+
+TEST_F(ui_mod_menu, ListsTheModsInLoadOrderAsTextAndSelectsTheFirst) {
+    ModMenu* menu = menu_with({{"a.nvm", nvm("a", "<b>Bold</b> & co")}, {"b.nvm", nvm("b", "Beta")}});
+    velkor::mods::enable_mod("a", false);
+    velkor::mods::enable_mod("b", true);
+    menu->refresh_mods(false);
+    ASSERT_EQ(listed(menu), load_order());
+    ASSERT_EQ(menu->entry_buttons.size(), 2u);
+    EXPECT_EQ(menu->entry_spacers.size(), 4u);
+    EXPECT_EQ(display(menu->body), Display::Flex);
+    const ModEntryView* first = menu->entry_buttons[0]->view;
+    EXPECT_EQ(shown_text(modal(), first->name_label), "<b>Bold</b> & co");
+    EXPECT_EQ(shown_text(modal(), first->description_label), "about a");
+    EXPECT_FLOAT_EQ(local(first, docui::PropertyId::Opacity)->value.Get<float>(), 0.5f);
+    EXPECT_FLOAT_EQ(local(menu->entry_buttons[1]->view, docui::PropertyId::Opacity)->value.Get<float>(), 1.0f);
+    EXPECT_EQ(menu->selected_index, 0);
+    EXPECT_EQ(menu->details_panel->details.mod_id, "a");
+    EXPECT_TRUE(first->is_style_enabled("checked"));
+}
+
+TEST_F(ui_mod_menu, TogglingEnablesTheSelectedModAndRefreshesItsLook) {
+    ModMenu* menu = three_mods();
+    menu->mod_selected(1);
+    menu->details_panel->on_enable(true);
+    EXPECT_TRUE(velkor::mods::is_mod_enabled("b"));
+    EXPECT_FLOAT_EQ(local(menu->entry_buttons[1]->view, docui::PropertyId::Opacity)->value.Get<float>(), 1.0f);
+    menu->details_panel->on_enable(false);
+    EXPECT_FALSE(velkor::mods::is_mod_enabled("b"));
+    EXPECT_FLOAT_EQ(local(menu->entry_buttons[1]->view, docui::PropertyId::Opacity)->value.Get<float>(), 0.5f);
+}
+
+TEST_F(ui_mod_menu, ARescanThatRemovesTheSelectedLastModLeavesAValidSelection) {
+    ModMenu* menu = three_mods();
+    for (const char* id : {"a", "b", "c"}) velkor::mods::enable_mod(id, false);
+    menu->mod_selected(2);
+    ASSERT_EQ(menu->details_panel->details.mod_id, "c");
+    fs::remove(config_.mods() / "c.nvm");
+    testing::internal::CaptureStdout();
+    press(menu->refresh_button);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(menu->entry_buttons.size(), 2u);
+    EXPECT_EQ(menu->selected_index, 0);
+    EXPECT_EQ(menu->details_panel->details.mod_id, "a");
+    // Requests for positions that are gone are ignored.
+    menu->mod_selected(2);
+    EXPECT_EQ(menu->selected_index, -1);
+    menu->details_panel->on_enable(true);
+    EXPECT_FALSE(velkor::mods::is_mod_enabled("a"));
+    EXPECT_FALSE(velkor::mods::is_mod_enabled("b"));
+}
+
+TEST_F(ui_mod_menu, RefreshRequestsAreServedOnTheNextUpdateFromAnyOpenContext) {
+    ModMenu* menu = three_mods();
+    modal().close();
+    context_open_ = false;
+    write_file(config_.mods() / "d.nvm", nvm("d", "Delta"));
+    refresh_mod_menu(false);
+    modal().open();
+    context_open_ = true;
+    modal().process_updates();
+    EXPECT_EQ(listed(menu).size(), 3u) << "no rescan was asked";
+    modal().close();
+    context_open_ = false;
+
+    const ContextId other = create_context();
+    other.open();
+    testing::internal::CaptureStdout();
+    refresh_mod_menu(true);
+    EXPECT_EQ(get_current_context(), other) << "the caller's context is open again";
+    other.close();
+    modal().open();
+    context_open_ = true;
+    modal().process_updates();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(listed(menu), load_order());
+    EXPECT_EQ(listed(menu).size(), 4u);
+    EXPECT_FALSE(menu->update_requested);
+}
+
+TEST_F(ui_mod_menu, DraggingTheFirstOfThreeBelowTheLastMakesItLast) {
+    ModMenu* menu = three_mods();
+    lay_out();
+    menu->mod_selected(1);
+    ModEntryButton* first = menu->entry_buttons[0];
+    drag(first, 10, DragPhase::Start);
+    EXPECT_EQ(display(first), Display::None);
+    EXPECT_EQ(display(menu->drag_view), Display::Flex);
+    EXPECT_EQ(menu->entry_spacers[0]->height, 128.0f);
+    EXPECT_TRUE(menu->entry_spacers[0]->highlighted);
+    EXPECT_EQ(menu->entry_spacers.back()->height, 128.0f);
+    ASSERT_GT(menu->entry_tops[2], menu->entry_tops[1]) << "the entries are laid out";
+
+    // The pointer position whose probe lands on the last entry's top.
+    const float menu_top = menu->get_absolute_top();
+    const float y = 10 + menu->entry_tops[2] - menu->list->get_scroll_top() - menu->drag_start_top + menu_top;
+    drag(first, y, DragPhase::Move);
+    EXPECT_EQ(menu->drag_target_index, 2u);
+    EXPECT_FALSE(menu->entry_spacers[0]->highlighted);
+    EXPECT_EQ(menu->entry_spacers[0]->target_height, 0.0f);
+    EXPECT_TRUE(menu->entry_spacers[3]->highlighted);
+    EXPECT_EQ(menu->entry_spacers[3]->target_height, 128.0f);
+
+    drag(first, y, DragPhase::End);
+    EXPECT_EQ(load_order(), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(listed(menu), load_order());
+    EXPECT_EQ(shown_text(modal(), menu->entry_buttons[2]->view->name_label), "Alpha");
+    EXPECT_EQ(shown_text(modal(), menu->entry_buttons[0]->view->name_label), "Beta");
+    EXPECT_EQ(menu->selected_index, 2);
+    EXPECT_EQ(menu->details_panel->details.mod_id, "a");
+    for (size_t i = 0; i < menu->entry_buttons.size(); ++i) {
+        EXPECT_EQ(menu->entry_buttons[i]->view->is_style_enabled("checked"), i == 2) << "only the landed entry";
+    }
+    EXPECT_EQ(display(first), Display::Block);
+    EXPECT_EQ(display(menu->drag_view), Display::None);
+    // The target's and the last spacer close at once; the start's animates back to rest.
+    EXPECT_EQ(menu->entry_spacers[3]->height, 0.0f);
+    EXPECT_EQ(menu->entry_spacers.back()->height, 0.0f);
+    for (const ModEntrySpacer* spacer : menu->entry_spacers) {
+        EXPECT_EQ(spacer->target_height, 0.0f);
+        EXPECT_FALSE(spacer->highlighted);
+    }
+}
+
+TEST_F(ui_mod_menu, ReleasingADragWhereItStartedKeepsTheOrder) {
+    ModMenu* menu = three_mods();
+    lay_out();
+    drag(menu->entry_buttons[1], 5, DragPhase::Start);
+    drag(menu->entry_buttons[1], 5, DragPhase::Move);
+    drag(menu->entry_buttons[1], 5, DragPhase::End);
+    EXPECT_EQ(load_order(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(menu->selected_index, 1);
+}
+
+TEST_F(ui_mod_menu, TheInstallDialogInstallsTheChosenPackageAndTheListShowsIt) {
+    ModMenu* menu = three_mods();
+    const fs::path package = config_.root() / "picked" / "d.nvm";
+    write_file(package, nvm("d", "Delta"));
+    std::vector<fs::path> answer = {};
+    QELD::setFileDialogOverride([&answer](QELD::FileDialogKind) { return answer; });
+
+    const auto chooser_answers = [&] {
+        press(menu->install_button);
+        modal().close();
+        context_open_ = false;
+        for (int i = 0; i < 200 && !fs::exists(config_.mods() / "d.nvm"); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            testing::internal::CaptureStdout();
+            run_posted_ui_work();
+            testing::internal::GetCapturedStdout();
+        }
+        modal().open();
+        context_open_ = true;
+        modal().process_updates();
+    };
+    chooser_answers(); // cancelled: nothing happens
+    EXPECT_EQ(listed(menu).size(), 3u);
+    EXPECT_FALSE(fs::exists(config_.mods() / "d.nvm"));
+
+    answer = {package};
+    chooser_answers();
+    EXPECT_TRUE(fs::exists(config_.mods() / "d.nvm"));
+    EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST_F(ui_mod_menu, AStartedGameLocksInstallRescanAndTheToggleOfStaticMods) {
+    ModMenu* menu = menu_with({{"a.nvm", nvm("a", "Alpha", true)}, {"b.nvm", nvm("b", "Beta")}});
+    ASSERT_TRUE(menu->details_panel->enable_toggle->is_enabled()) << "before the game starts";
+    velkor::start_game(test_game, "");
+    modal().close();
+    context_open_ = false;
+    queue_mod_menu_update();
+    modal().open();
+    context_open_ = true;
+    modal().process_updates();
+    EXPECT_FALSE(menu->install_button->is_enabled());
+    EXPECT_FALSE(menu->refresh_button->is_enabled());
+    EXPECT_FALSE(menu->details_panel->enable_toggle->is_enabled());
+    menu->mod_selected(1);
+    EXPECT_TRUE(menu->details_panel->enable_toggle->is_enabled());
+    // A rescan once the game runs keeps the opened mods.
+    fs::remove(config_.mods() / "b.nvm");
+    menu->refresh_mods(true);
+    EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b"}));
+}
+
+/// A fake opener on PATH that writes its argument count and arguments, one a line.
+class FakeOpener {
+public:
+    explicit FakeOpener(const fs::path& bin, const fs::path& record) : old_path_(std::getenv("PATH")) {
+        write_file(bin / "xdg-open", "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                                         record.string() + ".part' && mv '" + record.string() + ".part' '" +
+                                         record.string() + "'\n");
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        setenv("PATH", (bin.string() + ":" + old_path_).c_str(), 1);
+    }
+    ~FakeOpener() { setenv("PATH", old_path_.c_str(), 1); }
+
+private:
+    std::string old_path_;
+};
+
+TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
+    const fs::path odd = config_.root() / "it's a \"dir\" $HOME";
+    fs::create_directories(odd);
+    velkor::set_config_path(odd);
+    velkor::mods::init_mod_paths();
+    ModMenu* menu = menu_with({});
+    const fs::path record = config_.root() / "opened.txt";
+    FakeOpener opener(config_.root() / "bin", record);
+    press(menu->open_folder_button);
+    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(read_text(record), "1\n" + (odd / "mods").string() + "\n");
+}
+
+TEST_F(ui_mod_menu, AnOpenerThatCannotStartPrintsOneLineNamingTheFolder) {
+    ModMenu* menu = menu_with({});
+    EXPECT_FALSE(detail::spawn_folder_opener("velkor-no-such-opener", "/x"));
+    const std::string old_path = std::getenv("PATH");
+    setenv("PATH", (config_.root() / "empty").c_str(), 1);
+    testing::internal::CaptureStderr();
+    press(menu->open_folder_button);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(printed, "[ERROR] Could not open the mods folder " + config_.mods().string() + "\n");
+}
+
+} // namespace
+} // namespace velkorui::test
