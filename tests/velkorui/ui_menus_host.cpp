@@ -10,7 +10,8 @@
 // number of validation messages. Exit status: 0 done, 2 usage, 3 no display, 4 no device,
 // 5 a failed frame, 6 no go file within a minute.
 //
-// settings: "general" (the modal at General), "graphics" (Graphics with one option staged),
+// settings: "general" (the modal at General, a row's description shown), "graphics" (Graphics with one
+// option staged, its description shown),
 // "prompt" (the close icon pressed: the Apply/Discard prompt).
 // controls: "single" (the single-player controls page), "cards" (multiplayer with a keyboard
 // and a virtual controller player), "assign" (the assignment modal with both joined).
@@ -21,6 +22,7 @@
 #include "velkorinput/host.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/controls_page.h"
 #include "velkorui/menus.h"
@@ -123,9 +125,35 @@ bool join_two_players(VirtualPad& pad) {
     return velkorinput::get_player_count(true) == 2;
 }
 
+/// The options page the modal shows.
+velkorui::ConfigPageOptionsMenu* shown_page() {
+    return dynamic_cast<velkorui::ConfigPageOptionsMenu*>(velkorui::config::get_modal()->get_body()->get_children()[0]);
+}
+
+velkorui::ConfigOptionElement* row_of(const std::string& option_id) {
+    velkorui::ConfigPageOptionsMenu* page = shown_page();
+    if (page == nullptr) return nullptr;
+    for (velkorui::ConfigOptionElement* row : page->get_rows()) {
+        if (row->option_id == option_id) return row;
+    }
+    return nullptr;
+}
+
+/// Shows the option's description in the panel, as hovering its row does, with the modal's
+/// context open.
+bool describe(const std::string& option_id) {
+    const velkorui::ContextId modal = velkorui::config::get_modal_context_id();
+    modal.open();
+    const bool found = row_of(option_id) != nullptr;
+    if (found) shown_page()->show_option_description(option_id);
+    modal.close();
+    return found;
+}
+
 struct State {
     std::string name;
     std::function<bool()> enter; // false: the state could not be reached
+    std::function<bool()> laid_out = [] { return true; }; // then, with the layout on screen
 };
 
 std::vector<State> settings_states() {
@@ -135,14 +163,33 @@ std::vector<State> settings_states() {
              velkorui::config::select_tab("general");
              velkorui::config::open_modal();
              return true;
-         }},
+         },
+         [] { return describe("rumble_strength"); }},
         {"graphics",
          [] {
              velkorui::config::select_tab("graphics");
+             return true;
+         },
+         [] {
+             // The aspect ratio's other choice, as its row sets it when clicked.
              velkor::config::Config& graphics = velkorui::config::get_config("graphics");
              const uint32_t now = std::get<uint32_t>(graphics.get_option_value("ar_option"));
-             graphics.set_option_value("ar_option", now == 0 ? uint32_t(1) : uint32_t(0));
-             return graphics.has_unapplied_changes();
+             const velkorui::ContextId modal = velkorui::config::get_modal_context_id();
+             modal.open();
+             velkorui::ConfigOptionElement* row = row_of("ar_option");
+             if (row != nullptr) {
+                 const auto& choices =
+                     std::get<velkor::config::ConfigOptionEnumDetails>(graphics.get_option_by_index(row->option_index).details)
+                         .options;
+                 for (const auto& choice : choices) {
+                     if (choice.value == now) continue;
+                     shown_page()->set_option_from_row("ar_option", choice.value);
+                     break;
+                 }
+                 row->update_value();
+             }
+             modal.close();
+             return row != nullptr && graphics.has_unapplied_changes() && describe("ar_option");
          }},
         {"prompt",
          [] {
@@ -232,6 +279,10 @@ int run_states(Presenter& presenter, const std::vector<State>& states, const fs:
             return 5;
         }
         for (int i = 0; i < kFramesPerState; ++i) {
+            if (i == kFramesPerState / 2 && !state.laid_out()) {
+                std::fprintf(stderr, "ui_menus_host: state %s could not be completed\n", state.name.c_str());
+                return 5;
+            }
             if (!presenter.frame()) return 5;
         }
         std::printf("ui_menus_host: showing %s on %s\n", state.name.c_str(), display != nullptr ? display : "");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,12 +13,12 @@
 #include "program_run.h"
 #include "screenshot.h"
 #include "temp_folder.h"
-#include "ui_start_fixture.h"
 
 namespace velkorui::test {
 namespace {
 
 using velkor::test::Screenshot;
+namespace fs = std::filesystem;
 
 struct HostRun {
     bool skipped = false;
@@ -27,7 +28,14 @@ struct HostRun {
     std::string output;
 };
 
-/// Runs the host through `states`, screenshots each announced state, and lets it go on.
+/// VELKORUI_KEEP_SHOTS=DIR keeps each screenshot as DIR/<state>.ppm for a look.
+void write_ppm(const fs::path& path, const Screenshot& shot) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+}
+
+/// Runs the host in the program's folder (its "assets") through `states`, screenshots each announced state, and lets it go on.
 HostRun run_host(const std::string& series, const std::vector<std::string>& states) {
     HostRun result;
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) {
@@ -40,13 +48,10 @@ HostRun run_host(const std::string& series, const std::vector<std::string>& stat
         result.reason = "xwd or convert is not installed";
         return result;
     }
-    WorkingFolder working;
-    working.add_assets(true);
-    std::filesystem::create_directory_symlink(VELKOR_PROGRAM_ICONS_DIR, working.path() / "assets" / "icons");
     velkor::test::TempFolder config("velkorui_host_config");
     velkor::test::TempFolder go("velkorui_host_go");
     velkor::test::ProgramRun run(
-        "/usr/bin/xvfb-run", working.path(),
+        "/usr/bin/xvfb-run", fs::path(VELKOR_PROGRAM_ASSETS_DIR).parent_path(),
         {{"-a", "-s", "-ac -screen 0 1280x720x24", UI_MENUS_HOST_PATH, "--states", series, "--config",
           config.path().string(), "--go", go.path().string()},
          {"SDL_VIDEODRIVER=x11"},
@@ -59,6 +64,7 @@ HostRun run_host(const std::string& series, const std::vector<std::string>& stat
         const size_t from = out.find(announced) + announced.size();
         const std::string display = out.substr(from, out.find('\n', from) - from);
         result.shots.push_back(velkor::test::take_screenshot(display));
+        if (const char* keep = std::getenv("VELKORUI_KEEP_SHOTS")) write_ppm(fs::path(keep) / (state + ".ppm"), result.shots.back());
         std::ofstream(go.path() / state).put('\n');
     }
     result.exit_code = run.wait_exit(std::chrono::seconds(60));
