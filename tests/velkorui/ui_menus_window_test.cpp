@@ -3,6 +3,7 @@
 // screenshot while the host holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,6 +77,18 @@ HostRun run_host(const std::string& series, const std::vector<std::string>& stat
     return result;
 }
 
+/// Pixels of the rectangle [x0, x1) x [y0, y1) with a channel above 100: text on the dark panels.
+size_t bright_pixels_in(const Screenshot& shot, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+    size_t bright = 0;
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) > 100;
+        }
+    }
+    return bright;
+}
+
 /// Every state on screen with the UI drawn over most of it, each unlike the one before, and
 /// the validation layer silent.
 void expect_states(const HostRun& run, size_t count, const std::vector<size_t>& least_changed) {
@@ -99,6 +112,9 @@ TEST(UiMenusWindow, SettingsModalAtGeneralThenGraphicsWithAChangeThenTheApplyOrD
     if (run.skipped) GTEST_SKIP() << run.reason;
     // Other rows and descriptions; the prompt over the page.
     expect_states(run, 3, {20000, 20000});
+    if (testing::Test::HasFatalFailure()) return;
+    // The description panel, right of the rows, holds the shown option's text.
+    for (size_t i : {0u, 1u}) EXPECT_GT(bright_pixels_in(run.shots[i], 640, 1240, 100, 160), 1000u) << "state " << i;
 }
 
 TEST(UiMenusWindow, SinglePlayerControlsThenPlayerCardsThenTheAssignmentModal) {
