@@ -1,0 +1,128 @@
+// The menus in a window on lavapipe under the validation layer: ui_menus_host on a virtual display
+// of its own steps through the settings modal's and the controls tab's states, and each is
+// screenshot while the host holds it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "screenshot.h"
+#include "temp_folder.h"
+
+namespace velkorui::test {
+namespace {
+
+using velkor::test::Screenshot;
+namespace fs = std::filesystem;
+
+struct HostRun {
+    bool skipped = false;
+    std::string reason;
+    std::vector<Screenshot> shots;
+    int exit_code = -1;
+    std::string output;
+};
+
+/// VELKORUI_KEEP_SHOTS=DIR keeps each screenshot as DIR/<state>.ppm for a look.
+void write_ppm(const fs::path& path, const Screenshot& shot) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+}
+
+/// Runs the host in the program's folder (its "assets") through `states`, screenshots each announced state, and lets it go on.
+HostRun run_host(const std::string& series, const std::vector<std::string>& states) {
+    HostRun result;
+    if (!std::filesystem::exists("/usr/bin/xvfb-run")) {
+        result.skipped = true;
+        result.reason = "xvfb-run is not installed";
+        return result;
+    }
+    if (!velkor::test::can_take_screenshots()) {
+        result.skipped = true;
+        result.reason = "xwd or convert is not installed";
+        return result;
+    }
+    velkor::test::TempFolder config("velkorui_host_config");
+    velkor::test::TempFolder go("velkorui_host_go");
+    velkor::test::ProgramRun run(
+        "/usr/bin/xvfb-run", fs::path(VELKOR_PROGRAM_ASSETS_DIR).parent_path(),
+        {{"-a", "-s", "-ac -screen 0 1280x720x24", UI_MENUS_HOST_PATH, "--states", series, "--config",
+          config.path().string(), "--go", go.path().string()},
+         {"SDL_VIDEODRIVER=x11"},
+         0});
+    for (const std::string& state : states) {
+        const std::string announced = "ui_menus_host: showing " + state + " on ";
+        if (!run.wait_for_output(announced, std::chrono::seconds(90))) break;
+        run.wait_for_output("\n", std::chrono::seconds(5));
+        const std::string& out = run.output();
+        const size_t from = out.find(announced) + announced.size();
+        const std::string display = out.substr(from, out.find('\n', from) - from);
+        result.shots.push_back(velkor::test::take_screenshot(display));
+        if (const char* keep = std::getenv("VELKORUI_KEEP_SHOTS")) write_ppm(fs::path(keep) / (state + ".ppm"), result.shots.back());
+        std::ofstream(go.path() / state).put('\n');
+    }
+    result.exit_code = run.wait_exit(std::chrono::seconds(60));
+    result.output = run.output();
+    if (result.exit_code == 3) {
+        result.skipped = true;
+        result.reason = "no display for the host's window: " + result.output;
+    }
+    return result;
+}
+
+/// Pixels of the rectangle [x0, x1) x [y0, y1) with a channel above 100: text on the dark panels.
+size_t bright_pixels_in(const Screenshot& shot, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+    size_t bright = 0;
+    for (uint32_t y = y0; y < y1; ++y) {
+        for (uint32_t x = x0; x < x1; ++x) {
+            const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+            bright += std::max({p[0], p[1], p[2]}) > 100;
+        }
+    }
+    return bright;
+}
+
+/// Every state on screen with the UI drawn over most of it, each unlike the one before, and
+/// the validation layer silent.
+void expect_states(const HostRun& run, size_t count, const std::vector<size_t>& least_changed) {
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_EQ(run.shots.size(), count) << run.output;
+    EXPECT_NE(run.output.find("ui_menus_host: 0 validation messages"), std::string::npos) << run.output;
+    for (size_t i = 0; i < count; ++i) {
+        const Screenshot& shot = run.shots[i];
+        ASSERT_EQ(shot.width, 1280u) << "state " << i;
+        ASSERT_EQ(shot.height, 720u) << "state " << i;
+        EXPECT_GT(velkor::test::lit_pixels(shot), shot.width * shot.height / 4) << "state " << i;
+        if (i > 0) {
+            EXPECT_GT(velkor::test::differing_pixels(run.shots[i - 1], shot), least_changed[i - 1])
+                << "state " << i << " against the one before";
+        }
+    }
+}
+
+TEST(UiMenusWindow, SettingsModalAtGeneralThenGraphicsWithAChangeThenTheApplyOrDiscardPrompt) {
+    const HostRun run = run_host("settings", {"general", "graphics", "prompt"});
+    if (run.skipped) GTEST_SKIP() << run.reason;
+    // Other rows and descriptions; the prompt over the page.
+    expect_states(run, 3, {20000, 20000});
+    if (testing::Test::HasFatalFailure()) return;
+    // The description panel, right of the rows, holds the shown option's text.
+    for (size_t i : {0u, 1u}) EXPECT_GT(bright_pixels_in(run.shots[i], 640, 1240, 100, 160), 1000u) << "state " << i;
+}
+
+TEST(UiMenusWindow, SinglePlayerControlsThenPlayerCardsThenTheAssignmentModal) {
+    const HostRun run = run_host("controls", {"single", "cards", "assign"});
+    if (run.skipped) GTEST_SKIP() << run.reason;
+    // The bindings give way to the cards; the full-window modal covers the page.
+    expect_states(run, 3, {20000, 50000});
+}
+
+} // namespace
+} // namespace velkorui::test
