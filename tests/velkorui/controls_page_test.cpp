@@ -152,6 +152,35 @@ TEST_F(ControlsPageTest, ClickedBindingCapturesTheNextKeyOrButtonAndEscapeCancel
     EXPECT_FALSE(b1->is_recording());
 }
 
+bool g_controller_last = false;
+bool controller_last() { return g_controller_last; }
+
+TEST_F(ControlsPageTest, AScanOfAMenuInputRebuildsTheSettingsFooterAndAGameInputDoesNot) {
+    make_page();
+    switch_device(true);
+    TabbedModal* modal = config::get_modal();
+    detail::set_controller_input_source(&controller_last);
+    g_controller_last = false;
+    const ContextId context = modal->get_context();
+    context.open();
+    modal->rebuild_footer_prompts();
+    context.close();
+    const PromptDevice keyboard = modal->get_footer_device();
+    ASSERT_EQ(keyboard.input_type, 1u);
+    // The footer would now show the controller's bindings, once rebuilt.
+    g_controller_last = true;
+    const auto scan = [&](GameInput input, SDL_Scancode key) {
+        click(row(input)->binding_buttons[1]);
+        push_key(key);
+        update();
+    };
+    scan(GameInput::B, SDL_SCANCODE_J);
+    EXPECT_EQ(modal->get_footer_device(), keyboard) << "a game input leaves the footer";
+    scan(GameInput::ACCEPT_MENU, SDL_SCANCODE_K);
+    EXPECT_EQ(modal->get_footer_device().input_type, 0u) << "a menu input rebuilds it";
+    detail::set_controller_input_source(nullptr);
+}
+
 TEST_F(ControlsPageTest, ABindingWithoutANameShowsTheQuestionIcon) {
     const InputField unknown{uint32_t(InputType::ControllerDigital), 30};
     ASSERT_EQ(unknown.to_string(), "UNKNOWN");

@@ -79,6 +79,8 @@ public:
 
     /// 1 keyboard, 0 controller, 2 no device: the kind whose bindings are shown and edited.
     int32_t current_input_type() const;
+    /// Rebuilds the settings modal's footer prompts in the modal's context.
+    void rebuild_modal_footer();
 
     uint32_t update_counter = 0;
     uint32_t seen_counter = 0;

@@ -1,7 +1,9 @@
 #include "velkorui/controls_page.h"
 
 #include "velkorui/assign_players_modal.h"
+#include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
+#include "velkorui/modal.h"
 
 #include "menus/menu_layout.h"
 
@@ -10,6 +12,7 @@
 #include "velkorinput/scan.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <map>
 
 namespace velkorui {
@@ -450,11 +453,33 @@ void ConfigPageControls::render_footer() {
     });
 }
 
+void ConfigPageControls::rebuild_modal_footer() {
+    TabbedModal* modal = nullptr;
+    try {
+        modal = config::get_modal();
+    } catch (const std::runtime_error&) {
+        return; // no settings modal was built: no footer to rebuild
+    }
+    const ContextId target = modal->get_context();
+    const ContextId current = get_current_context();
+    if (current == target) {
+        modal->rebuild_footer_prompts();
+        return;
+    }
+    try_close_current_context();
+    target.open();
+    modal->rebuild_footer_prompts();
+    target.close();
+    if (current != kNoContext) current.open();
+}
+
 void ConfigPageControls::process_event(const Event& event) {
     if (event.type != EventType::Update) return;
     if (awaiting_scan && !velkorinput::is_scanning_binding()) {
         awaiting_scan = false;
         update_control_mappings();
+        // The modal's footer shows the menu bindings, which may have changed.
+        if (scanned_menu_input) rebuild_modal_footer();
     }
     if (update_counter != seen_counter) {
         seen_counter = update_counter;
