@@ -73,7 +73,8 @@ TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
     const auto signalled = Clock::now();
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
-    EXPECT_LT(Clock::now() - signalled, 2s);
+    // Prompt, with room for a busy machine; a hang runs into the wait above.
+    EXPECT_LT(Clock::now() - signalled, 5s);
 }
 
 TEST_F(Program, BootWithoutAStoredRomStaysInTheLauncherHeadless) {

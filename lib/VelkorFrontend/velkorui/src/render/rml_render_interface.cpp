@@ -12,7 +12,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "render/ui_image_decoder_stand_in.h"
+#include "qeld/textures/texture.h"
+#include "qeld/textures/texture_cache.h"
+#include "render/rgba_upload.h"
 #include "spirv_ui_render_frag.h"
 #include "spirv_ui_render_vert.h"
 #include "vlarn/render_interface.h"
@@ -138,7 +140,7 @@ private:
     void resize_upload_buffer(UploadBuffer& upload, uint32_t size, bool map);
     void unmap_upload(UploadBuffer& upload);
     void process_image_queue();
-    std::unique_ptr<UiImageDecoderStandIn::Texture> decode_image(const ImageFromBytes& image,
+    std::unique_ptr<QELD::Texture> decode_image(const ImageFromBytes& image,
                                                                  std::unique_ptr<vlarn::RenderBuffer>& upload);
     vlarn::RenderGraphicsPipelineDescription pipeline_description(vlarn::RenderBlendDescription blend,
                                                                   uint32_t samples) const;
@@ -600,10 +602,10 @@ void RmlRenderInterface_QELD_impl::process_image_queue() {
     }
 }
 
-std::unique_ptr<UiImageDecoderStandIn::Texture> RmlRenderInterface_QELD_impl::decode_image(
+std::unique_ptr<QELD::Texture> RmlRenderInterface_QELD_impl::decode_image(
     const ImageFromBytes& image, std::unique_ptr<vlarn::RenderBuffer>& upload) {
     if (image.kind == ImageFromBytes::EncodedFile) {
-        return UiImageDecoderStandIn::loadTextureFromBytes(device_, upload_list_.get(), image.bytes, upload);
+        return QELD::TextureCache::loadTextureFromBytes(device_, upload_list_.get(), image.bytes, upload);
     }
     if (image.kind != ImageFromBytes::RGBA32) return nullptr;
     const auto width = uint32_t(image.width), height = uint32_t(image.height);
@@ -611,9 +613,8 @@ std::unique_ptr<UiImageDecoderStandIn::Texture> RmlRenderInterface_QELD_impl::de
         uint64_t(width) * height * 4 != image.bytes.size()) {
         return nullptr;
     }
-    auto texture = std::make_unique<UiImageDecoderStandIn::Texture>();
-    if (!UiImageDecoderStandIn::setRGBA32(texture.get(), device_, upload_list_.get(), image.bytes.data(), width,
-                                          height, width * 4, upload)) {
+    auto texture = std::make_unique<QELD::Texture>();
+    if (!texture->setRGBA32(device_, upload_list_.get(), image.bytes.data(), width, height, width * 4, upload)) {
         return nullptr;
     }
     return texture;
@@ -631,7 +632,7 @@ bool RmlRenderInterface_QELD_impl::LoadTexture(docui::TextureHandle& handle, doc
     if (!ready()) return false;
     std::unique_ptr<vlarn::RenderBuffer> upload;
     upload_list_->begin();
-    std::unique_ptr<UiImageDecoderStandIn::Texture> texture = decode_image(found->second, upload);
+    std::unique_ptr<QELD::Texture> texture = decode_image(found->second, upload);
     upload_list_->end();
     execute_uploads();
     upload.reset();
