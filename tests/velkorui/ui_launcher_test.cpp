@@ -1,5 +1,5 @@
 // The launcher and the game-mode menu on the recording backend, with the real mod system and ROM
-// check in a temporary config folder; the configuration modal is the recording stand-in.
+// check in a temporary config folder.
 #include <gtest/gtest.h>
 
 #include <docui/element_document.h>
