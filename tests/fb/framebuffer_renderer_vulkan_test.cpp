@@ -484,5 +484,92 @@ TEST_F(FramebufferRendererVulkanTest, VertexTestZKeepsABlockInFrontOfTheDepthAnd
     }
 }
 
+TEST_F(FramebufferRendererVulkanTest, VertexTestZOnAWideTargetFindsItsVertexInTheCentredPicture) {
+    // A 16-pixel-wide game on a 32-pixel target (two target pixels per console pixel across, one
+    // down): a tall projection keeps the 4:3 picture, one target pixel per console pixel, centred
+    // from x = 8. Depth quads cover console x 0 to 11 (target 8 to 19) and 11 to 16 (19 to 24); the
+    // test vertex at console x 10 lies on target pixel 18, in the first, not on 20, in the second.
+    makeWorkload();
+    constexpr RenderParams DepthWriteKey = {ShadeFlatKey.ccL, ShadeFlatKey.ccH, 0x20, 0, 0};
+    PairDrawCall depthQuads = workload.drawCalls[Triangle];
+    depthQuads.params = DepthWriteKey;
+    depthQuads.triangleCount = 4;
+    depthQuads.firstFaceIndex = 0;
+    PairDrawCall start = workload.drawCalls[Triangle];
+    start.kind = 1;
+    start.testZVertex = 12;
+    start.firstFaceIndex = 12;
+    PairDrawCall redQuad = workload.drawCalls[Triangle];
+    redQuad.triangleCount = 2;
+    redQuad.firstFaceIndex = 15;
+    PairDrawCall end = workload.drawCalls[Triangle];
+    end.kind = 2;
+    const uint32_t first = uint32_t(workload.drawCalls.size());
+    workload.drawCalls.insert(workload.drawCalls.end(), {depthQuads, start, redQuad, end});
+    workload.viewports = {PairViewport{{{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}}};
+    PairProjection projection;
+    projection.type = Perspective;
+    projection.scissor = workload.pairs[0].scissor;
+    projection.drawCalls = {first, first + 1, first + 2, first + 3};
+    workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
+
+    const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10};
+    RSPSourceStore store;
+    store.device = device.get();
+    FramebufferWorkloadBuffers& b = workload.buffers;
+    b.faceIndices =
+        store.source(faces.data(), faces.size() * 4, vlarn::RenderFormat::UNKNOWN, vlarn::RenderBufferFlag::INDEX).buffer;
+    b.faceIndexCount = uint32_t(faces.size());
+    auto testZIndices = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+        64, vlarn::RenderBufferFlag::STORAGE | vlarn::RenderBufferFlag::UNORDERED_ACCESS | vlarn::RenderBufferFlag::INDEX));
+    b.testZIndices = testZIndices.get();
+    b.testZIndexCount = 16;
+    const std::vector<float> texcoords(26, 0.0f);
+    const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+    std::vector<float> colours;
+    for (uint32_t v = 0; v < 13; v++) colours.insert(colours.end(), v < 8 ? blue : red, (v < 8 ? blue : red) + 4);
+    b.texcoords = store.source(texcoords.data(), texcoords.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                               vlarn::RenderBufferFlag::VERTEX).buffer;
+    b.colors = store.source(colours.data(), colours.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                            vlarn::RenderBufferFlag::VERTEX).buffer;
+    b.vertexCount = 13;
+
+    FramebufferPairParams params = pair(0);
+    params.nativeWidth = 16;
+    params.resolutionScale[0] = 2.0f;
+    params.resolutionScale[1] = 1.0f;
+    const struct {
+        float left, right;
+        bool drawn;
+    } cases[] = {{0.5f, 0.3f, true}, {0.3f, 0.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn ? "in front of the depth under it" : "behind the depth under it");
+        // Console pixels: the two depth quads, the red quad from (1, 4) to (5, 12), the test vertex.
+        const std::vector<float> positions = {
+            0,  0, c.left, 1,  11, 0, c.left, 1,  0,  32, c.left, 1,  11, 32, c.left, 1,
+            11, 0, c.right, 1, 16, 0, c.right, 1, 11, 32, c.right, 1, 16, 32, c.right, 1,
+            1,  4, 0.1f, 1,    5,  4, 0.1f, 1,    1,  12, 0.1f, 1,    5,  12, 0.1f, 1,
+            10, 16, 0.4f, 1};
+        b.screenPositions = store.source(positions.data(), positions.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                                         vlarn::RenderBufferFlag::VERTEX)
+                                .buffer;
+        worker->commandList->begin();
+        renderer->copyTextureTable(*table);
+        renderer->renderWorkload(worker.get(), workload, {params}, {}, nullptr, false, samples(1));
+        worker->commandList->end();
+        renderer->waitForUploads();
+        worker->execute();
+        worker->wait();
+        const std::vector<uint32_t> pixels = readTarget(0);
+        uint32_t redPixels = 0, bluePixels = 0;
+        for (uint32_t p : pixels) {
+            redPixels += p == rgba(255, 0, 0, 255);
+            bluePixels += p == rgba(0, 0, 255, 255);
+        }
+        EXPECT_EQ(redPixels, c.drawn ? 4u * 8u : 0u);
+        EXPECT_EQ(redPixels + bluePixels, 16u * Size) << "the picture covers target x 8 to 24";
+    }
+}
+
 } // namespace
 } // namespace QELD::test
