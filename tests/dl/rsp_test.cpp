@@ -214,6 +214,17 @@ const EdgeCase kEdgeCases[] = {
          s.run(ListBuilder().vertices(0, 3, kVertices).triangle(0, 1, 2).triangle(0, 2, 1).end());
          EXPECT_EQ(s.state().workload().framebufferPairs[0].projectionCount, 1u);
      }},
+    {"AProjectionsScissorIsTheUnionOfItsDrawCallsScissors",
+     [](Scene& s) {
+         s.triangleVertices(kTriangle);
+         s.run(ListBuilder().setScissor(400, 400, 800, 800).vertices(0, 3, kVertices).triangle(0, 1, 2)
+                   .setScissor(0, 40, 600, 1000).triangle(0, 2, 1).end());
+         s.state().flush();
+         const FramebufferPair& pair = s.state().workload().framebufferPairs[0];
+         ASSERT_EQ(pair.projectionCount, 1u);
+         EXPECT_EQ(pair.projections[0].drawCalls.size(), 2u);
+         EXPECT_EQ(pair.projections[0].scissor, FixedRect(0, 40, 800, 1000));
+     }},
     {"FrontCullingRecordsTheTriangleReversed",
      [](Scene& s) {
          s.triangleVertices(kTriangle);

@@ -519,10 +519,21 @@ TEST_F(TextureDescriptorTest, TextureSetIsRemadeOnlyBelowSlotsPlusOne) {
 TEST_F(TextureDescriptorTest, FramebufferTileTakesASlotForOneFrame) {
     fillTable(device, table, 4);
     tileSources = {tileCopy(7)};
+    TileCopy& copy = manager.tileCopies[7];
+    copy.ulScaleT = false;
+    copy.texelShift[0] = 3;
+    copy.texelMask[1] = 0x3F;
     frame();
     EXPECT_EQ(tiles[0].textureIndex, 4u);
     EXPECT_EQ(tiles[0].tcScale[0], 2.0f);
     EXPECT_EQ(tiles[0].tcScale[1], 1.0f);
+    // The copy's flags pick per axis whether the corner scales; its shift and mask pass through.
+    EXPECT_EQ(tiles[0].ulScale[0], 2.0f);
+    EXPECT_EQ(tiles[0].ulScale[1], 1.0f);
+    EXPECT_EQ(tiles[0].texelShift[0], 3u);
+    EXPECT_EQ(tiles[0].texelShift[1], 0u);
+    EXPECT_EQ(tiles[0].texelMask[0], ~0u);
+    EXPECT_EQ(tiles[0].texelMask[1], 0x3Fu);
     EXPECT_EQ(tiles[0].flags & 0x1Fu, 2u ^ 7u);
     EXPECT_EQ(slot(4).texture, manager.tileCopies[7].texture.get());
 

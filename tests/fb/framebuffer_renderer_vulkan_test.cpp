@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "qeld/fb/framebuffer_renderer.h"
@@ -52,6 +53,8 @@ protected:
     }
 
     void TearDown() override {
+        testZStore.clear();
+        testZIndices.reset();
         renderer.reset();
         table.reset();
         for (auto& buffer : buffers) buffer.reset();
@@ -225,6 +228,85 @@ protected:
         return contents<uint32_t>(buffer.get(), Size * Size);
     }
 
+    /// A vertex-test-Z scene: the fixture's workload plus a perspective projection of `viewport`
+    /// whose first draw writes depth with `depthTriangles` blue triangles from face 0, then a block
+    /// testing `testVertex` (its face triple right after them) around a red quad of the next six
+    /// faces. The vertices from `firstRed` on are red.
+    void makeTestZScene(const ViewportRecord& viewport, uint32_t depthTriangles, uint32_t testVertex,
+                        const std::vector<uint32_t>& faces, uint32_t vertexCount, uint32_t firstRed) {
+        makeWorkload();
+        constexpr RenderParams DepthWriteKey = {ShadeFlatKey.ccL, ShadeFlatKey.ccH, 0x20, 0, 0};
+        PairDrawCall depth = workload.drawCalls[Triangle];
+        depth.params = DepthWriteKey;
+        depth.triangleCount = depthTriangles;
+        depth.firstFaceIndex = 0;
+        PairDrawCall start = workload.drawCalls[Triangle];
+        start.kind = 1;
+        start.testZVertex = testVertex;
+        start.firstFaceIndex = 3 * depthTriangles;
+        PairDrawCall redQuad = workload.drawCalls[Triangle];
+        redQuad.triangleCount = 2;
+        redQuad.firstFaceIndex = 3 * depthTriangles + 3;
+        PairDrawCall end = workload.drawCalls[Triangle];
+        end.kind = 2;
+        const uint32_t first = uint32_t(workload.drawCalls.size());
+        workload.drawCalls.insert(workload.drawCalls.end(), {depth, start, redQuad, end});
+        workload.viewports = {PairViewport{viewport}};
+        PairProjection projection;
+        projection.type = Perspective;
+        projection.scissor = workload.pairs[0].scissor;
+        projection.drawCalls = {first, first + 1, first + 2, first + 3};
+        workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
+
+        testZStore.device = device.get();
+        FramebufferWorkloadBuffers& b = workload.buffers;
+        b.faceIndices = testZStore.source(faces.data(), faces.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                                          vlarn::RenderBufferFlag::INDEX)
+                            .buffer;
+        b.faceIndexCount = uint32_t(faces.size());
+        testZIndices = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+            64, vlarn::RenderBufferFlag::STORAGE | vlarn::RenderBufferFlag::UNORDERED_ACCESS |
+                    vlarn::RenderBufferFlag::INDEX));
+        b.testZIndices = testZIndices.get();
+        b.testZIndexCount = 16;
+        const std::vector<float> texcoords(2 * vertexCount, 0.0f);
+        const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
+        std::vector<float> colours;
+        for (uint32_t v = 0; v < vertexCount; v++) {
+            const float* colour = v < firstRed ? blue : red;
+            colours.insert(colours.end(), colour, colour + 4);
+        }
+        b.texcoords = testZStore.source(texcoords.data(), texcoords.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                                        vlarn::RenderBufferFlag::VERTEX)
+                          .buffer;
+        b.colors = testZStore.source(colours.data(), colours.size() * 4, vlarn::RenderFormat::UNKNOWN,
+                                     vlarn::RenderBufferFlag::VERTEX)
+                       .buffer;
+        b.vertexCount = vertexCount;
+    }
+
+    /// Draws the scene's pair with these screen positions; the red and the blue pixels of its target.
+    std::pair<uint32_t, uint32_t> drawTestZScene(const std::vector<float>& positions, const FramebufferPairParams& params) {
+        workload.buffers.screenPositions = testZStore.source(positions.data(), positions.size() * 4,
+                                                             vlarn::RenderFormat::UNKNOWN, vlarn::RenderBufferFlag::VERTEX)
+                                               .buffer;
+        worker->commandList->begin();
+        renderer->copyTextureTable(*table);
+        renderer->renderWorkload(worker.get(), workload, {params}, {}, nullptr, false, samples(1));
+        worker->commandList->end();
+        renderer->waitForUploads();
+        worker->execute();
+        worker->wait();
+        uint32_t redPixels = 0, bluePixels = 0;
+        for (uint32_t p : readTarget(0)) {
+            redPixels += p == rgba(255, 0, 0, 255);
+            bluePixels += p == rgba(0, 0, 255, 255);
+        }
+        return {redPixels, bluePixels};
+    }
+
+    RSPSourceStore testZStore;
+    std::unique_ptr<vlarn::RenderBuffer> testZIndices;
     std::unique_ptr<vlarn::RenderWorker> worker;
     std::unique_ptr<RasterShaderCache> cache;
     std::unique_ptr<FramebufferRenderer> renderer;
@@ -405,51 +487,7 @@ TEST_F(FramebufferRendererVulkanTest, VertexTestZKeepsABlockInFrontOfTheDepthAnd
     // A quad over the whole screen writes depth 0.5 (in blue); a test block then draws a red quad
     // over the middle, unless its test vertex lies on the target, in front of the eye and behind
     // that depth.
-    makeWorkload();
-    constexpr RenderParams DepthWriteKey = {ShadeFlatKey.ccL, ShadeFlatKey.ccH, 0x20, 0, 0};
-    PairDrawCall depthQuad = workload.drawCalls[Triangle];
-    depthQuad.params = DepthWriteKey;
-    depthQuad.triangleCount = 2;
-    depthQuad.firstFaceIndex = 0;
-    PairDrawCall start = workload.drawCalls[Triangle];
-    start.kind = 1;
-    start.testZVertex = 8;
-    start.firstFaceIndex = 6;
-    PairDrawCall redQuad = workload.drawCalls[Triangle];
-    redQuad.triangleCount = 2;
-    redQuad.firstFaceIndex = 9;
-    PairDrawCall end = workload.drawCalls[Triangle];
-    end.kind = 2;
-    const uint32_t first = uint32_t(workload.drawCalls.size());
-    workload.drawCalls.insert(workload.drawCalls.end(), {depthQuad, start, redQuad, end});
-    workload.viewports = {PairViewport{{{16, 16, 0.5f, 0}, {16, 16, 0.5f, 0}}}};
-    PairProjection projection;
-    projection.type = Perspective;
-    projection.scissor = workload.pairs[0].scissor;
-    projection.drawCalls = {first, first + 1, first + 2, first + 3};
-    workload.pairs[0].projections = {workload.pairs[0].projections[0], projection};
-
-    const std::vector<uint32_t> faces = {0, 1, 2, 1, 3, 2, 8, 8, 8, 4, 5, 6, 5, 7, 6};
-    RSPSourceStore store;
-    store.device = device.get();
-    FramebufferWorkloadBuffers& b = workload.buffers;
-    b.faceIndices =
-        store.source(faces.data(), faces.size() * 4, vlarn::RenderFormat::UNKNOWN, vlarn::RenderBufferFlag::INDEX).buffer;
-    b.faceIndexCount = uint32_t(faces.size());
-    auto testZIndices = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
-        64, vlarn::RenderBufferFlag::STORAGE | vlarn::RenderBufferFlag::UNORDERED_ACCESS | vlarn::RenderBufferFlag::INDEX));
-    b.testZIndices = testZIndices.get();
-    b.testZIndexCount = 16;
-    const std::vector<float> texcoords(18, 0.0f);
-    const float blue[4] = {0, 0, 1, 1}, red[4] = {1, 0, 0, 1};
-    std::vector<float> colours;
-    for (uint32_t v = 0; v < 9; v++) colours.insert(colours.end(), v < 4 ? blue : red, (v < 4 ? blue : red) + 4);
-    b.texcoords = store.source(texcoords.data(), texcoords.size() * 4, vlarn::RenderFormat::UNKNOWN,
-                               vlarn::RenderBufferFlag::VERTEX).buffer;
-    b.colors = store.source(colours.data(), colours.size() * 4, vlarn::RenderFormat::UNKNOWN,
-                            vlarn::RenderBufferFlag::VERTEX).buffer;
-    b.vertexCount = 9;
-
+    makeTestZScene({{16, 16, 0.5f, 0}, {16, 16, 0.5f, 0}}, 2, 8, {0, 1, 2, 1, 3, 2, 8, 8, 8, 4, 5, 6, 5, 7, 6}, 9, 4);
     struct Case {
         float x, depth, w;
         bool drawn;
@@ -463,24 +501,38 @@ TEST_F(FramebufferRendererVulkanTest, VertexTestZKeepsABlockInFrontOfTheDepthAnd
         const std::vector<float> positions = {0, 0, 0.5f, 1,  32, 0, 0.5f, 1,  0, 32, 0.5f, 1,  32, 32, 0.5f, 1,
                                               8, 8, 0.1f, 1,  24, 8, 0.1f, 1,  8, 24, 0.1f, 1,  24, 24, 0.1f, 1,
                                               c.x, 16, c.depth, c.w};
-        b.screenPositions = store.source(positions.data(), positions.size() * 4, vlarn::RenderFormat::UNKNOWN,
-                                         vlarn::RenderBufferFlag::VERTEX)
-                                .buffer;
-        worker->commandList->begin();
-        renderer->copyTextureTable(*table);
-        renderer->renderWorkload(worker.get(), workload, {pair(0)}, {}, nullptr, false, samples(1));
-        worker->commandList->end();
-        renderer->waitForUploads();
-        worker->execute();
-        worker->wait();
-        const std::vector<uint32_t> pixels = readTarget(0);
-        uint32_t redPixels = 0, bluePixels = 0;
-        for (uint32_t p : pixels) {
-            redPixels += p == rgba(255, 0, 0, 255);
-            bluePixels += p == rgba(0, 0, 255, 255);
-        }
+        const auto [redPixels, bluePixels] = drawTestZScene(positions, pair(0));
         EXPECT_EQ(redPixels, c.drawn ? 16u * 16u : 0u);
         EXPECT_EQ(redPixels + bluePixels, Size * Size);
+    }
+}
+
+TEST_F(FramebufferRendererVulkanTest, VertexTestZOnAWideTargetFindsItsVertexInTheCentredPicture) {
+    // A 16-pixel-wide game on a 32-pixel target (two target pixels per console pixel across, one
+    // down): a tall projection keeps the 4:3 picture, one target pixel per console pixel, centred
+    // from x = 8. Depth quads cover console x 0 to 11 (target 8 to 19) and 11 to 16 (19 to 24); the
+    // test vertex at console x 10 lies on target pixel 18, in the first, not on 20, in the second.
+    makeTestZScene({{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}, 4, 12,
+                   {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10}, 13, 8);
+    FramebufferPairParams params = pair(0);
+    params.nativeWidth = 16;
+    params.resolutionScale[0] = 2.0f;
+    params.resolutionScale[1] = 1.0f;
+    const struct {
+        float left, right;
+        bool drawn;
+    } cases[] = {{0.5f, 0.3f, true}, {0.3f, 0.5f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn ? "in front of the depth under it" : "behind the depth under it");
+        // Console pixels: the two depth quads, the red quad from (1, 4) to (5, 12), the test vertex.
+        const std::vector<float> positions = {
+            0,  0, c.left, 1,  11, 0, c.left, 1,  0,  32, c.left, 1,  11, 32, c.left, 1,
+            11, 0, c.right, 1, 16, 0, c.right, 1, 11, 32, c.right, 1, 16, 32, c.right, 1,
+            1,  4, 0.1f, 1,    5,  4, 0.1f, 1,    1,  12, 0.1f, 1,    5,  12, 0.1f, 1,
+            10, 16, 0.4f, 1};
+        const auto [redPixels, bluePixels] = drawTestZScene(positions, params);
+        EXPECT_EQ(redPixels, c.drawn ? 4u * 8u : 0u);
+        EXPECT_EQ(redPixels + bluePixels, 16u * Size) << "the picture covers target x 8 to 24";
     }
 }
 

@@ -437,12 +437,33 @@ TEST_F(FramebufferVulkanTest, ASixteenBitCopyReadAsEightBitColourIndexLooksUpIts
     reinterpret.destinationFmt = 2;
     reinterpret.paletteHash = 0xABCD;
     reinterpret.paletteFormat = 2;
+    reinterpret.ulScaleT = 0;
+    reinterpret.texelShift[0] = 2;
+    reinterpret.texelShift[1] = 3;
+    reinterpret.texelMask[0] = 0x1F;
+    reinterpret.texelMask[1] = 0x3F;
+    // Records are reused: what they held before gives way to the plain copy's and the operation's values.
+    manager->tileCopies[reinterpret.destinationId].texelShift[0] = 9;
+    TileCopy& reused = manager->tileCopies[copyOperation.tileCopyId];
+    reused.ulScaleS = false;
+    reused.texelShift[1] = 7;
+    reused.texelMask[0] = 0xF;
     std::unordered_set<RenderTarget*> resized;
     manager->resolveOperations(worker.get(), {copyOperation, reinterpret}, {1.0f, 1.0f}, *pool, resized, snapshots,
                                library.get(), &cache, 1);
     const TileCopy& result = manager->tileCopies[reinterpret.destinationId];
     EXPECT_EQ(result.width, 32u);
     EXPECT_EQ(result.sampleScale, 0.5f);
+    EXPECT_TRUE(result.ulScaleS);
+    EXPECT_FALSE(result.ulScaleT);
+    EXPECT_EQ(result.texelShift[0], 2u);
+    EXPECT_EQ(result.texelShift[1], 3u);
+    EXPECT_EQ(result.texelMask[0], 0x1Fu);
+    EXPECT_EQ(result.texelMask[1], 0x3Fu);
+    const TileCopy& source = manager->tileCopies[copyOperation.tileCopyId];
+    EXPECT_TRUE(source.ulScaleS && source.ulScaleT);
+    EXPECT_EQ(source.texelShift[0] | source.texelShift[1], 0u);
+    EXPECT_EQ(source.texelMask[0] & source.texelMask[1], ~0u);
     auto read = recordTextureReadback(result.texture.get(), 32, 8);
     submitAndWait();
     const std::vector<uint32_t> got = texels(read.get(), 32 * 8);

@@ -1,5 +1,6 @@
 #include "match_fixture.h"
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -123,16 +124,21 @@ void loadWorkload(const nlohmann::json& o, Workload& w) {
         writeDrawCallHead(d.drawCalls.back(), head);
     }
     for (const auto& t : o.value("tiles", nlohmann::json::array())) {
-        TileRecord tile;
-        tile.wrapS = t.value("wrap", std::vector<uint32_t>{0, 0})[0];
-        tile.wrapT = t.value("wrap", std::vector<uint32_t>{0, 0})[1];
-        tile.clampS = t.value("clamp", std::vector<uint32_t>{0, 0})[0];
-        tile.clampT = t.value("clamp", std::vector<uint32_t>{0, 0})[1];
-        tile.identity[0] = t.value("id", 0u);
+        RDPTile tile{};
+        // "wrap" in texels (a power of two, 0 for none), as masks.
+        const std::vector<uint32_t> wrap = t.value("wrap", std::vector<uint32_t>{0, 0});
+        tile.masks = wrap[0] != 0 ? std::countr_zero(wrap[0]) : 0;
+        tile.maskt = wrap[1] != 0 ? std::countr_zero(wrap[1]) : 0;
+        tile.cms = int32_t(t.value("clamp", std::vector<uint32_t>{0, 0})[0]);
+        tile.cmt = int32_t(t.value("clamp", std::vector<uint32_t>{0, 0})[1]);
+        tile.address = int32_t(t.value("id", 0u));
+        tile.fmt = int32_t(t.value("fmt", 0u));
+        tile.siz = int32_t(t.value("siz", 0u));
+        tile.shifts = t.value("shift", 0.0f);
         const auto& c = t["coords"];
         tile.uls = number(c[0]), tile.ult = number(c[1]), tile.lrs = number(c[2]), tile.lrt = number(c[3]);
         d.tileParams.emplace_back();
-        writeTileRecord(d.tileParams.back(), tile);
+        writeRDPTile(d.tileParams.back(), tile);
         d.textures.emplace_back();
         writeTextureHash(d.textures.back(), t.value("hash", uint64_t(0)));
     }

@@ -31,11 +31,11 @@ void fill(Workload& w, const FrameShape& shape, float shift) {
         d.transformIndices.push_back(uint16_t(1 + v / std::max(1u, shape.vertices / shape.transforms)));
     }
     for (uint32_t t = 0; t < shape.tiles; t++) {
-        TileRecord tile;
-        tile.wrapS = tile.wrapT = 32;
+        RDPTile tile{};
+        tile.masks = tile.maskt = 5;
         tile.uls = float(t % 7) + shift;
         d.tileParams.emplace_back();
-        writeTileRecord(d.tileParams.back(), tile);
+        writeRDPTile(d.tileParams.back(), tile);
         d.textures.emplace_back();
     }
     FramebufferPair& pair = w.framebufferPairs[0];

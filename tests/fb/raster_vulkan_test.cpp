@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "qeld/fb/framebuffer_manager.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/raster_input_layout.h"
@@ -908,6 +909,40 @@ TEST_F(RasterVulkanTest, SharpenDetailAndScaledLODFollowTheFootprint) {
     }
 }
 
+// The pixels of a Size x Size quad over tile texels (9, -2) to (25, 14) that differ from a
+// framebuffer copy read as `gpuTile` says (scales of 1 or 2, the copy 32 x scale texels a side, the
+// tile's S clamp and mirror `cms`, its T wrapping at 32 texels, both ending at texel 31): in copy
+// texels the coordinate is scaled, the corner by its own scale, then wrapped, moved and masked.
+uint32_t differingCopyTexels(const std::vector<uint32_t>& image, const std::vector<uint8_t>& copy,
+                             const RDPTile& tile, const GPUTile& gpuTile, uint32_t cms) {
+    const uint32_t width = uint32_t(gpuTile.textureDimensions[0]), height = uint32_t(gpuTile.textureDimensions[1]);
+    const int32_t scale[2] = {int32_t(gpuTile.tcScale[0]), int32_t(gpuTile.tcScale[1])};
+    const uint32_t uls = uint32_t(tile.uls), ult = uint32_t(tile.ult);
+    uint32_t differing = 0;
+    for (uint32_t row = 0; row < Size; row++) {
+        for (uint32_t column = 0; column < Size; column++) {
+            const double u = (column + 0.5) * 0.5 + 9.0, v = (Size - row - 0.5) * 0.5 - 2.0;
+            const int32_t s = int32_t(std::floor(u * scale[0] - uls / 4.0 * gpuTile.ulScale[0]));
+            const int32_t t = int32_t(std::floor(v * scale[1] - ult / 4.0 * gpuTile.ulScale[1]));
+            // The clamp keeps the copy texels of the tile's (124 - ul) / 4 + 1 texels.
+            const int32_t lastS = ((124 - int32_t(uls)) / 4 + 1) * scale[0] - 1;
+            const int32_t lastT = ((124 - int32_t(ult)) / 4 + 1) * scale[1] - 1;
+            const int32_t ws = referenceWrap(s, cms, uint32_t(tile.masks) + uint32_t(scale[0] / 2), 0, uint32_t(lastS * 4));
+            const int32_t wt = referenceWrap(t, 0, uint32_t(tile.maskt) + uint32_t(scale[1] / 2), 0, uint32_t(lastT * 4));
+            const uint32_t cs = (uint32_t(ws) + gpuTile.texelShift[0]) & gpuTile.texelMask[0];
+            const uint32_t ct = (uint32_t(wt) + gpuTile.texelShift[1]) & gpuTile.texelMask[1];
+            uint32_t expected;
+            memcpy(&expected, &copy[(std::min(ct, height - 1) * width + std::min(cs, width - 1)) * 4], 4);
+            const uint32_t actual = image[row * Size + column];
+            if (actual != expected && differing++ < 3) {
+                ADD_FAILURE() << "pixel " << column << "," << row << " (copy texel " << cs << "," << ct
+                              << "): " << describe(actual) << ", expected " << describe(expected);
+            }
+        }
+    }
+    return differing;
+}
+
 TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
     // A 64x32 copy of a 32x32 tile: two copy texels per tile texel on S, one on T.
     constexpr uint32_t CopyWidth = 64, CopyHeight = 32;
@@ -955,30 +990,60 @@ TEST_F(RasterVulkanTest, FramebufferTilesSampleTheirCopyMovedAndMasked) {
         useQuad(0.5f, 9.0f, -2.0f);
         RenderParams key = Texel0Key;
         key.flags |= (uint32_t(c.cms) << 9) | (1u << 8);
+        for (const Image& image : drawBoth(key)) EXPECT_EQ(differingCopyTexels(image, copy, rdpTile, gpuTile, c.cms), 0u);
+    }
+}
+
+TEST_F(RasterVulkanTest, ATileCopyRecordPointsItsTileAtTheTexelsItHolds) {
+    // Copies of a 32x32 tile at twice its texels on one or both axes, as the copies record them.
+    const struct {
+        const char* name;
+        uint32_t width, height;
+        bool ulScaleS, ulScaleT;
+        uint32_t shift[2], mask[2];
+        uint8_t cms, masks;
+    } cases[] = {
+        {"a plain copy at scale 2: the corner in tile texels", 64, 64, true, true, {0, 0}, {~0u, ~0u}, 0, 5},
+        {"a plain copy at scale 2 on S, clamped", 64, 32, true, true, {0, 0}, {~0u, ~0u}, 2, 5},
+        {"a reinterpretation with its corner in copy texels on S", 64, 64, false, true, {0, 0}, {~0u, ~0u}, 0, 5},
+        {"a reinterpretation moved and masked, mirrored", 64, 64, true, false, {5, 9}, {31, 63}, 1, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> texels = setHashedTileTexture(c.width, c.height, 13);
+        TileCopy copy;
+        copy.width = copy.allocatedWidth = c.width;
+        copy.height = copy.allocatedHeight = c.height;
+        copy.ulScaleS = c.ulScaleS;
+        copy.ulScaleT = c.ulScaleT;
+        std::copy_n(c.shift, 2, copy.texelShift);
+        std::copy_n(c.mask, 2, copy.texelMask);
+        RDPTile rdpTile = {};
+        rdpTile.siz = 2;
+        rdpTile.masks = c.masks;
+        rdpTile.maskt = 5;
+        rdpTile.uls = 8;
+        rdpTile.ult = 12;
+        rdpTile.lrs = rdpTile.lrt = 124;
+        GPUTile gpuTile = {};
+        copy.describeTile(gpuTile, 32, 32);
+        gpuTile.flags = GPUTileFramebuffer;
+        setTiles(&rdpTile, &gpuTile, 1);
+        useQuad(0.5f, 9.0f, -2.0f);
+        RenderParams key = Texel0Key;
+        key.flags |= (uint32_t(c.cms) << 9) | (1u << 8);
+        // What the copy holds, written out: its texels per tile texel, the corner scaled where flagged.
+        GPUTile expected = {};
+        expected.tcScale[0] = float(c.width / 32);
+        expected.tcScale[1] = float(c.height / 32);
+        expected.ulScale[0] = c.ulScaleS ? expected.tcScale[0] : 1.0f;
+        expected.ulScale[1] = c.ulScaleT ? expected.tcScale[1] : 1.0f;
+        std::copy_n(c.shift, 2, expected.texelShift);
+        std::copy_n(c.mask, 2, expected.texelMask);
+        expected.textureDimensions[0] = float(c.width);
+        expected.textureDimensions[1] = float(c.height);
         for (const Image& image : drawBoth(key)) {
-            uint32_t differing = 0;
-            for (uint32_t row = 0; row < Size; row++) {
-                for (uint32_t column = 0; column < Size; column++) {
-                    const double u = (column + 0.5) * 0.5 + 9.0, v = (Size - row - 0.5) * 0.5 - 2.0;
-                    // In copy texels: S at twice the tile's texels, the corner by its own scale.
-                    const int32_t s = int32_t(std::floor(u * 2.0 - c.uls / 4.0 * c.ulScaleS));
-                    const int32_t t = int32_t(std::floor(v - c.ult / 4.0));
-                    // The clamp keeps the copy texels of the tile's (124 - ul) / 4 + 1 texels.
-                    const int32_t lastS = ((124 - c.uls) / 4 + 1) * 2 - 1;
-                    const int32_t ws = referenceWrap(s, c.cms, c.masks + 1u, 0, uint32_t(lastS * 4));
-                    const int32_t wt = referenceWrap(t, 0, 5, 0, uint32_t(124 - c.ult));
-                    const uint32_t cs = (uint32_t(ws) + c.shiftS) & c.maskS, ct = (uint32_t(wt) + c.shiftT) & c.maskT;
-                    uint32_t expected;
-                    memcpy(&expected, &copy[(std::min(ct, CopyHeight - 1) * CopyWidth + std::min(cs, CopyWidth - 1)) * 4],
-                           4);
-                    const uint32_t actual = image[row * Size + column];
-                    if (actual != expected && differing++ < 3) {
-                        ADD_FAILURE() << "pixel " << column << "," << row << " (copy texel " << cs << "," << ct
-                                      << "): " << describe(actual) << ", expected " << describe(expected);
-                    }
-                }
-            }
-            EXPECT_EQ(differing, 0u);
+            EXPECT_EQ(differingCopyTexels(image, texels, rdpTile, expected, c.cms), 0u);
         }
     }
 }

@@ -97,6 +97,39 @@ TEST(WorkloadMatching, TileStepsAcrossTheWrapAndJumps) {
     }
 }
 
+TEST(WorkloadMatching, ATileMatchesOnlyAnEqualTileOfThePreviousWorkload) {
+    // The second frame's tile scrolls by 4 quarter texels and may differ in one field of its record.
+    const struct {
+        const char* name;
+        const char* key;
+        nlohmann::json value;
+        bool matched;
+    } cases[] = {
+        {"only its corners moved", "coords", {4, 0, 68, 64}, true},
+        {"another format", "fmt", 2, false},
+        {"another pixel size", "siz", 3, false},
+        {"another TMEM address", "id", 64, false},
+        {"another wrap", "wrap", {64, 32}, false},
+        {"clamped", "clamp", {2, 0}, false},
+        {"another shift", "shift", 1.0f, false},
+    };
+    const nlohmann::json base = readFixture("scrolling_tile.json");
+    for (const auto& c : cases) {
+        MatchRun run;
+        run.runBatch(nlohmann::json::array({{{"slot", 0}, {"workload", base}}}));
+        nlohmann::json workload = base;
+        workload["tiles"][0]["coords"] = {4, 0, 68, 64};
+        workload["tiles"][0][c.key] = c.value;
+        run.runBatch(nlohmann::json::array({{{"slot", 1}, {"workload", workload}}}));
+        const TileInterpolation& t = run.state().matches[1].tileInterp[0];
+        EXPECT_EQ(t.matched, c.matched ? 1 : 0) << c.name;
+        if (c.matched) {
+            EXPECT_EQ(t.step[0], 4.0f) << c.name;
+            EXPECT_EQ(t.end[0], 4.0f) << c.name;
+        }
+    }
+}
+
 TEST(WorkloadMatching, AnEmptyPreviousBatchMatchesNothing) {
     const nlohmann::json document = readFixture("moving_box.json");
     MatchRun run;

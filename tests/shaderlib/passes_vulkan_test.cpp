@@ -1,7 +1,10 @@
 // The generic passes on lavapipe, against results computed by hand or by the CPU TMEM decoder.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -255,6 +258,65 @@ TEST_F(VideoInterfaceTest, AMarkedTopLeftTexelLandsTopLeft) {
     for (const auto& [x, y, red] : {std::tuple{0u, 0u, true}, {3u, 3u, true}, {4u, 0u, false}, {0u, 4u, false},
                                     {31u, 31u, false}, {0u, 31u, false}, {31u, 0u, false}}) {
         EXPECT_EQ(shown[y * 32 + x].r, red ? 255 : 0) << x << "," << y;
+    }
+}
+
+TEST_F(PassesTest, SmoothNormalsSumTheFacesAroundEachPlaceOfTheBlockWeightedByArea) {
+    // Face A in the z = 0 plane (normal +z), face B in the x = 1 plane (normal +x) meeting A at
+    // (1, 0, 0) through a repeat of A's vertex 1 (vertex 3); C has no area; D has a NaN corner.
+    // Indices before the block and the face after it (which would tilt vertices 0 and 1) are not
+    // the block's, nor is the stray index at its end.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> positions = {
+        0, 0, 0, 1,  1, 0, 0, 1,  0, 1, 0, 1,              // A: 0, 1, 2
+        1, 0, 0, 1,  1, 0, 1, 1,  1, 1, 0, 1,              // B: 3, 5, 4
+        2, 2, 2, 1,  3, 3, 3, 1,  4, 4, 4, 1,              // C: 6, 7, 8
+        0, 0, 5, 1,                                        // 9, only outside the block
+        nan, 0, 0, 1, 7, 0, 0, 1, 7, 1, 0, 1};             // D: 10, 11, 12
+    const std::vector<uint32_t> indices = {9, 9, 9, 0, 1, 2, 3, 5, 4, 6, 7, 8, 10, 11, 12, 0, 1, 9};
+    constexpr uint32_t Vertices = 13;
+    constexpr float Kept = 9.0f;
+    const std::vector<float> before(Vertices * 4, Kept);
+    const std::vector<uint32_t> colours(Vertices, 0xFFFFFFFFu);
+    auto upload = [&](const void* data, uint64_t size) {
+        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size, vlarn::RenderBufferFlag::STORAGE));
+        std::memcpy(buffer->map(), data, size);
+        buffer->unmap();
+        return buffer;
+    };
+    auto worldPositions = upload(positions.data(), positions.size() * 4);
+    auto colourWords = upload(colours.data(), colours.size() * 4);
+    auto faceIndices = upload(indices.data(), indices.size() * 4);
+    auto initial = upload(before.data(), before.size() * 4);
+    auto normals = device->createBuffer(vlarn::RenderBufferDescription::DefaultBuffer(
+        Vertices * 16, vlarn::RenderBufferFlag::STORAGE | vlarn::RenderBufferFlag::UNORDERED_ACCESS));
+    list->copyBufferRegion(vlarn::RenderBufferReference(normals.get()), vlarn::RenderBufferReference(initial.get()),
+                           Vertices * 16);
+    const vlarn::RenderBufferBarrier toWrite = {normals.get(), 2};
+    list->barriers(vlarn::RenderBarrierStage::COMPUTE, &toWrite, 1, nullptr, 0);
+
+    RSPSmoothNormalDescriptorSet set(device.get());
+    const vlarn::RenderBufferStructuredView float4s = {16, 0}, uints = {4, 0};
+    set.descriptorSet->setBuffer(set.srcWorldPos, worldPositions.get(), 0, &float4s);
+    set.descriptorSet->setBuffer(set.srcCol, colourWords.get(), 0, &uints);
+    set.descriptorSet->setBuffer(set.srcFaceIndices, faceIndices.get(), 0, &uints);
+    set.descriptorSet->setBuffer(set.dstWorldNorm, normals.get(), 0, &float4s);
+    const uint32_t constants[2] = {3, 13};
+    dispatch(library->rspSmoothNormalPipeline.get(), library->rspSmoothNormalLayout.get(), set, constants, {1, 1, 1});
+
+    auto back = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(Vertices * 16));
+    const vlarn::RenderBufferBarrier toRead = {normals.get(), 1};
+    list->barriers(vlarn::RenderBarrierStage::COPY, &toRead, 1, nullptr, 0);
+    list->copyBufferRegion(vlarn::RenderBufferReference(back.get()), vlarn::RenderBufferReference(normals.get()),
+                           Vertices * 16);
+    submitAndWait();
+    const std::vector<float> got = contents<float>(back.get(), Vertices * 4);
+    const float h = std::sqrt(0.5f);
+    const float k[4] = {Kept, Kept, Kept, Kept};
+    const float up[4] = {0, 0, 1, 0}, side[4] = {1, 0, 0, 0}, seam[4] = {h, 0, h, 0};
+    const float* expected[Vertices] = {up, seam, up, seam, side, side, k, k, k, k, k, k, k};
+    for (uint32_t v = 0; v < Vertices; v++) {
+        for (uint32_t i = 0; i < 4; i++) EXPECT_NEAR(got[v * 4 + i], expected[v][i], 1e-6f) << "vertex " << v << " " << i;
     }
 }
 

@@ -245,6 +245,27 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsAndViewProje
     }
 }
 
+TEST_F(WorkloadQueueTest, ARealFrameWithAFreeCameraDrawsItsProjectionFromTheCamera) {
+    startPresentQueue();
+    startWorkloadQueue();
+    const uint32_t slot = queue->currentWorkloadIndex();
+    Workload& workload = queue->workload(slot);
+    demo::fillOnePairWorkload(workload, 1, 0, 60, 0x100000);
+    FramebufferPair& pair = workload.framebufferPairs[0];
+    pair.projections[pair.addProjection(0, 1)].scissor = pair.scissor;
+    workload.cameraOverride.active = true;
+    workload.cameraOverride.groupIndex = workload.drawData.projectionGroupIndices[0];
+    workload.cameraOverride.view[3][0] = 5.0f;
+    queue->advanceToNextWorkload();
+    queue->waitForProcessedWorkload(1);
+    queue->waitForIdle();
+    // Not interpolated and at the game's aspect, yet the camera's view reaches the GPU.
+    const WorkloadProjectionSet::Output& out = queue->projectionSet().output(slot);
+    ASSERT_FALSE(out.viewProjection.empty());
+    EXPECT_EQ(out.viewProjection[0][3][0], 5.0f);
+    EXPECT_NE(out.viewProjectionBuffers.defaultBuffer, nullptr);
+}
+
 TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlow) {
     startPresentQueue();
     startWorkloadQueue();

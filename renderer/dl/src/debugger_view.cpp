@@ -56,28 +56,6 @@ DrawCall debuggerDrawCall(const DrawCallRecord& d, const std::vector<uint32_t>& 
     return call;
 }
 
-RDPTile debuggerRDPTile(const TileDescriptor& tile) {
-    RDPTile r{};
-    r.fmt = tile.fmt;
-    r.siz = tile.siz;
-    r.stride = tile.line;
-    r.address = tile.tmem;
-    r.palette = tile.palette;
-    r.masks = tile.masks;
-    r.maskt = tile.maskt;
-    r.shifts = float(tile.shifts);
-    r.shiftt = float(tile.shiftt);
-    r.uls = float(tile.uls);
-    r.ult = float(tile.ult);
-    r.lrs = float(tile.lrs);
-    r.lrt = float(tile.lrt);
-    r.cms = tile.cms;
-    r.cmt = tile.cmt;
-    // No tile is sampled natively here.
-    r.nativeSampler = 0;
-    return r;
-}
-
 } // namespace
 
 DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span<const FramebufferOperation> tileCopies,
@@ -131,7 +109,7 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         t.minTexcoordT = r.minT;
         t.maxTexcoordS = r.maxS;
         t.maxTexcoordT = r.maxT;
-        rdpTiles_[i] = debuggerRDPTile(r.tile);
+        rdpTiles_[i] = rdpTileRecord(r.tile);
     }
     v.textureTiles = listOf(textureTiles_);
     v.rdpTiles = listOf(rdpTiles_);

@@ -48,7 +48,7 @@ uint32_t tileTexels(uint16_t upperLeft, uint16_t lowerRight) {
     return uint32_t(std::max<int32_t>(1, (d + 3 * int32_t(d < -4) + 4) >> 2));
 }
 
-void fillTile(const TileDescriptor& tile, bool copyMode, TextureRecord& texture, TileRecord& params) {
+void fillTile(const TileDescriptor& tile, bool copyMode, TextureRecord& texture) {
     texture.tile = tile;
     texture.sampled = 1;
     const uint32_t sizeS = tileTexels(tile.uls, tile.lrs), sizeT = tileTexels(tile.ult, tile.lrt);
@@ -65,16 +65,6 @@ void fillTile(const TileDescriptor& tile, bool copyMode, TextureRecord& texture,
     texture.tmemSize = wide ? uint32_t(tile.line) << 2 : uint32_t(tile.line) << (4 - std::min<uint32_t>(tile.siz, 3));
     const uint64_t limit = (rgba32 && !copyMode) || tile.fmt == 2 ? 2048 : 4096;
     texture.overTMEM = uint64_t(tile.tmem) * 8 + uint64_t(tile.line) * 8 * sizeT > limit ? 1 : 0;
-    params.wrapS = tile.masks != 0 ? maskS : 0;
-    params.wrapT = tile.maskt != 0 ? maskT : 0;
-    params.uls = float(tile.uls);
-    params.ult = float(tile.ult);
-    params.lrs = float(tile.lrs);
-    params.lrt = float(tile.lrt);
-    params.clampS = tile.cms;
-    params.clampT = tile.cmt;
-    params.identityFloats[0] = 1.0f / float(1u << std::min<uint32_t>(tile.shifts, 7));
-    params.identityFloats[1] = 1.0f / float(1u << std::min<uint32_t>(tile.shiftt, 7));
 }
 
 // Points the record at the tile copy that holds the tile's TMEM, when one does; true when the
@@ -141,6 +131,8 @@ void State::flush() {
     if (pair.projectionCount == 0) pair.addProjection(rsp.projectionIndex, rsp.projectionType());
     pair.addDrawCall(index, drawCall.head.otherModeHigh, (drawCall.extendedDrawFlags & 0x10) != 0,
                      (drawCall.extendedDrawFlags & 0x20) != 0);
+    // A projection's scissor is the union of its draw calls' scissors.
+    if (!drawCall.scissor.isNull()) pair.projections[pair.projectionCount - 1].scissor.merge(drawCall.scissor);
     if (extendedGroup >= 0 && size_t(extendedGroup) < data.extendedGroups.size()) {
         ExtendedGroupRecord group = readRecord<ExtendedGroupRecord>(data.extendedGroups[extendedGroup]);
         if (group.count == 0) {
@@ -241,16 +233,17 @@ void State::applyChanges() {
         for (uint32_t i = 0; i < count; i++) {
             const TileDescriptor& tile = rdp.tiles[(d.textureTile + i) & 7];
             TextureRecord texture;
-            TileRecord params;
+            RDPTile params{};
             if (tile.line != 0) {
-                fillTile(tile, copyMode, texture, params);
+                fillTile(tile, copyMode, texture);
+                params = rdpTileRecord(tile);
                 texture.tlut = tlut != 0 ? 1 : 0;
                 if (findTileCopy(framebufferManager, tile, tlut, texture)) pair.separatePass = true;
                 // The full sync hashes what no tile copy provides.
                 if (texture.fromTileCopy == 0) workload_->pendingTextureIndices.push_back(base + i);
             }
             writeRecord(data.textures[base + i], texture);
-            writeTileRecord(data.tileParams[base + i], params);
+            writeRDPTile(data.tileParams[base + i], params);
         }
     }
     changeMask = 0;

@@ -204,7 +204,9 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                 openBlock = -1;
             } else if (call.kind == 1) {
                 command.type = DrawCommandType::VertexTestZ;
-                command.testZ.resolutionScale[0] = rsx;
+                // Target pixels per console pixel as the projection draws: squeezed into the 4:3
+                // picture unless stretched over the target.
+                command.testZ.resolutionScale[0] = rsx * scaleX;
                 command.testZ.resolutionScale[1] = rsy;
                 command.testZ.vertexIndex = call.testZVertex;
                 command.testZ.srcIndexStart = call.firstFaceIndex + 3;

@@ -131,15 +131,7 @@ void FramebufferRenderer::resolveGPUTiles(const GPUTileSource* sources, uint32_t
                 continue;
             }
             const TileCopy& copy = found->second;
-            tile.tcScale[0] = source.width != 0 ? float(copy.width) / float(source.width) : 1.0f;
-            tile.tcScale[1] = source.height != 0 ? float(copy.height) / float(source.height) : 1.0f;
-            tile.ulScale[0] = 1.0f;
-            tile.ulScale[1] = 1.0f;
-            tile.texelShift[0] = tile.texelShift[1] = 0;
-            tile.texelMask[0] = tile.texelMask[1] = 0xFFFFFFFFu;
-            tile.textureDimensions[0] = float(copy.allocatedWidth);
-            tile.textureDimensions[1] = float(copy.allocatedHeight);
-            tile.textureDimensions[2] = 1.0f;
+            copy.describeTile(tile, source.width, source.height);
             uint32_t slot;
             if (!table_.freeSlots.empty()) {
                 slot = table_.freeSlots.back();

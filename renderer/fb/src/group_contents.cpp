@@ -76,10 +76,11 @@ void sortAndUnique(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch)
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
-bool sameTile(const TileRecord& a, const TileRecord& b) {
-    return a.identity[0] == b.identity[0] && a.identity[1] == b.identity[1] && a.identity[2] == b.identity[2] &&
-           a.wrapS == b.wrapS && a.wrapT == b.wrapT && a.identityFloats[0] == b.identityFloats[0] &&
-           a.identityFloats[1] == b.identityFloats[1] && a.clampS == b.clampS && a.clampT == b.clampT;
+/// Everything of the tile but its corners is equal.
+bool sameTile(const RDPTile& a, const RDPTile& b) {
+    return a.fmt == b.fmt && a.siz == b.siz && a.stride == b.stride && a.address == b.address &&
+           a.palette == b.palette && a.masks == b.masks && a.maskt == b.maskt && a.shifts == b.shifts &&
+           a.shiftt == b.shiftt && a.cms == b.cms && a.cmt == b.cmt && a.nativeSampler == b.nativeSampler;
 }
 
 /// x mod period, non-negative.
@@ -88,13 +89,13 @@ double positiveMod(double x, double period) { return x - std::floor(x / period) 
 float clampf(float v, float lo, float hi) { return v > hi ? hi : (v < lo ? lo : v); }
 
 /// Matches tile b of `p` to tile a of `w` and fills the scroll record s; true when the tile moved.
-bool matchTile(TileInterpolation& s, const TileRecord& t, const TileRecord& u) {
+bool matchTile(TileInterpolation& s, const RDPTile& t, const RDPTile& u) {
     const float c[4] = {t.uls, t.ult, t.lrs, t.lrt};
     const float pc[4] = {u.uls, u.ult, u.lrs, u.lrt};
     float old[4], delta[4], step[4];
     for (int i = 0; i < 4; i++) old[i] = s.step[i], delta[i] = c[i] - pc[i];
-    const uint32_t wrap[2] = {t.wrapS, t.wrapT};
-    const bool clamped[2] = {t.clampS != 0, t.clampT != 0};
+    const uint32_t wrap[2] = {tileWrapSize(t.masks), tileWrapSize(t.maskt)};
+    const bool clamped[2] = {t.cms != 0, t.cmt != 0};
     for (int i = 0; i < 4; i++) {
         const int axis = i & 1;
         const double w = wrap[axis];
@@ -412,8 +413,8 @@ void WorkloadMatchState::matchGroupContents(Workload* ring, const WorkloadMatchS
         if (a >= m.tileInterp.size() || b >= p.drawData.tileParams.size() || b >= m.prevTileUsed.size()) continue;
         TileInterpolation& s = m.tileInterp[a];
         if (s.matched || m.prevTileUsed[b]) continue;
-        const TileRecord t = readTileRecord(w.drawData.tileParams[a]);
-        const TileRecord u = readTileRecord(p.drawData.tileParams[b]);
+        const RDPTile t = readRDPTile(w.drawData.tileParams[a]);
+        const RDPTile u = readRDPTile(p.drawData.tileParams[b]);
         if (!sameTile(t, u)) continue;
         if (q != nullptr && b < q->tileInterp.size()) s = q->tileInterp[b];
         if (matchTile(s, t, u)) tileDeltas = 1;

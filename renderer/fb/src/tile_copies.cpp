@@ -94,6 +94,20 @@ bool growTarget(vlarn::RenderWorker* worker, const Framebuffer& framebuffer, uin
 
 } // namespace
 
+void TileCopy::describeTile(GPUTile& tile, uint32_t tileWidth, uint32_t tileHeight) const {
+    tile.tcScale[0] = tileWidth != 0 ? float(width) / float(tileWidth) : 1.0f;
+    tile.tcScale[1] = tileHeight != 0 ? float(height) / float(tileHeight) : 1.0f;
+    tile.ulScale[0] = ulScaleS ? tile.tcScale[0] : 1.0f;
+    tile.ulScale[1] = ulScaleT ? tile.tcScale[1] : 1.0f;
+    tile.texelShift[0] = texelShift[0];
+    tile.texelShift[1] = texelShift[1];
+    tile.texelMask[0] = texelMask[0];
+    tile.texelMask[1] = texelMask[1];
+    tile.textureDimensions[0] = float(allocatedWidth);
+    tile.textureDimensions[1] = float(allocatedHeight);
+    tile.textureDimensions[2] = 1.0f;
+}
+
 void FramebufferManager::makeTileCopy(vlarn::RenderWorker* worker, const FramebufferOperation& operation,
                                       ResolutionScale scale, RenderTargetManager& pool,
                                       std::unordered_set<RenderTarget*>& resizedTargets) {
@@ -116,6 +130,10 @@ void FramebufferManager::makeTileCopy(vlarn::RenderWorker* worker, const Framebu
     copy.ditherOffset[0] = region.left;
     copy.ditherOffset[1] = region.top;
     copy.ditherPattern = region.ditherPattern;
+    // A plain copy holds the loaded texels in order: the tile's corner is in its texels.
+    copy.ulScaleS = copy.ulScaleT = true;
+    copy.texelShift[0] = copy.texelShift[1] = 0;
+    copy.texelMask[0] = copy.texelMask[1] = ~0u;
     copy.colorTargetGrew = copy.depthTargetGrew = copy.failed = false;
     ensureTexture(worker, copy, pool.usesHDR != 0);
     copy.colorTargetGrew = growTarget(worker, *framebuffer, RenderTarget::Color, scale, pool, resizedTargets);
@@ -153,6 +171,12 @@ void FramebufferManager::makeReinterpretation(vlarn::RenderWorker* worker, const
     copy.ditherOffset[0] = from.ditherOffset[0];
     copy.ditherOffset[1] = from.ditherOffset[1];
     copy.ditherPattern = from.ditherPattern;
+    copy.ulScaleS = operation.ulScaleS != 0;
+    copy.ulScaleT = operation.ulScaleT != 0;
+    copy.texelShift[0] = operation.texelShift[0];
+    copy.texelShift[1] = operation.texelShift[1];
+    copy.texelMask[0] = operation.texelMask[0];
+    copy.texelMask[1] = operation.texelMask[1];
     copy.failed = false;
     ensureTexture(worker, copy, usesHDR);
 }

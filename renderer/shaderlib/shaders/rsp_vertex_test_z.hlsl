@@ -1,7 +1,8 @@
 // RSP vertex depth test (MS: multisampled depth): the faces of a test block are copied into the
 // test-Z indices when the block's test vertex lies on or in front of the background depth at its
 // target pixel, else replaced by empty triangles. A vertex behind the eye or off the target cannot
-// be tested and keeps its faces.
+// be tested and keeps its faces. `resolutionScale` is the block's projection's: where its x is
+// below the pair's (a squeezed 4:3 picture on a wider target), the picture lies centred.
 struct RSPVertexTestZCB {
     float2 resolutionScale;
     uint vertexIndex;
@@ -29,8 +30,9 @@ struct FramebufferParams {
 void CSMain() {
     // Screen positions are in console pixels, w the clip w.
     const float4 position = screenPos[gConstants.vertexIndex];
-    const float2 target = floor(position.xy * gConstants.resolutionScale);
     const float2 size = FbParams.resolution * FbParams.resolutionScale;
+    const float pictureOffset = (size.x - FbParams.resolution.x * gConstants.resolutionScale.x) * 0.5;
+    const float2 target = floor(position.xy * gConstants.resolutionScale + float2(pictureOffset, 0.0));
     bool visible = true;
     if (position.w > 0.0 && all(target >= 0.0) && all(target < size)) {
         const int2 pixel = int2(target);

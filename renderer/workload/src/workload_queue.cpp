@@ -513,7 +513,14 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.previousWeight = input.weights.start;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
-    if (dataContext.interpolate || dataContext.aspect != 1.0f) activeDataSets_.push_back(&projectionSet_);
+    // A free camera replaces its projections in real frames too.
+    const std::vector<uint32_t>& frameSlots = matching_[currentMatch_].workloadSlots;
+    const bool cameraOverride = std::any_of(frameSlots.begin(), frameSlots.end(), [&](uint32_t slot) {
+        return slot < WorkloadCount && workloads_[slot].cameraOverride.active;
+    });
+    if (dataContext.interpolate || dataContext.aspect != 1.0f || cameraOverride) {
+        activeDataSets_.push_back(&projectionSet_);
+    }
     if (input.matching.tileDeltas) activeDataSets_.push_back(&tileSet_);
     if (input.matching.lookAtDeltas) activeDataSets_.push_back(&lookAtSet_);
     for (WorkloadDataSet* set : activeDataSets_) {

@@ -2,10 +2,12 @@
 // The records of a workload that frame matching reads, laid over the draw-data lists that carry
 // them: the head of a draw call, a tile, the hash at the head of a tile texture, a look-at, and
 // the 80-byte scene light added to projections.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "qeld/draw_data.h"
+#include "shaders/raster_records.h"
 
 namespace QELD {
 
@@ -43,25 +45,20 @@ inline void writeDrawCallHead(RecordBytes<404>& record, const DrawCallHead& head
     std::memcpy(record.bytes, &head, sizeof(head));
 }
 
-/// A `tileParams` record; coordinates in quarter texels, wrap sizes in texels (0 = no wrap).
-struct TileRecord {
-    uint32_t identity[3] = {};
-    uint32_t wrapS = 0;
-    uint32_t wrapT = 0;
-    float identityFloats[2] = {};
-    float uls = 0.0f, ult = 0.0f, lrs = 0.0f, lrt = 0.0f;
-    uint32_t clampS = 0;
-    uint32_t clampT = 0;
-    uint32_t pad[3] = {};
-};
-static_assert(sizeof(TileRecord) == 64);
+/// A `tileParams` record: the `RDPTile` the raster shaders read (corners in quarter texels, the
+/// masks and shifts as the tile command gives them); the drawing, the tile set and matching all
+/// read this one layout.
+static_assert(sizeof(RDPTile) == sizeof(RecordBytes<64>));
 
-inline TileRecord readTileRecord(const RecordBytes<64>& record) {
-    TileRecord tile;
+inline RDPTile readRDPTile(const RecordBytes<64>& record) {
+    RDPTile tile;
     std::memcpy(&tile, record.bytes, sizeof(tile));
     return tile;
 }
-inline void writeTileRecord(RecordBytes<64>& record, const TileRecord& tile) { std::memcpy(record.bytes, &tile, sizeof(tile)); }
+inline void writeRDPTile(RecordBytes<64>& record, const RDPTile& tile) { std::memcpy(record.bytes, &tile, sizeof(tile)); }
+
+/// The wrap size in texels of a tile's mask (0: no wrap).
+inline uint32_t tileWrapSize(int32_t mask) { return mask > 0 ? 1u << std::min<int32_t>(mask, 15) : 0u; }
 
 /// The texture hash at the head of a `textures` record.
 inline uint64_t readTextureHash(const RecordBytes<72>& record) {

@@ -10,6 +10,29 @@
 
 namespace QELD {
 
+/// The `tileParams` record of a tile: its command's fields as the raster shaders read them, no
+/// tile sampled natively.
+inline RDPTile rdpTileRecord(const TileDescriptor& tile) {
+    RDPTile r{};
+    r.fmt = tile.fmt;
+    r.siz = tile.siz;
+    r.stride = tile.line;
+    r.address = tile.tmem;
+    r.palette = tile.palette;
+    r.masks = tile.masks;
+    r.maskt = tile.maskt;
+    r.shifts = float(tile.shifts);
+    r.shiftt = float(tile.shiftt);
+    r.uls = float(tile.uls);
+    r.ult = float(tile.ult);
+    r.lrs = float(tile.lrs);
+    r.lrt = float(tile.lrt);
+    r.cms = tile.cms;
+    r.cmt = tile.cmt;
+    r.nativeSampler = 0;
+    return r;
+}
+
 /// A record laid over the bytes of a list entry (the rest of the entry zeroed on writing).
 template <typename T, size_t N>
 T readRecord(const RecordBytes<N>& bytes) {

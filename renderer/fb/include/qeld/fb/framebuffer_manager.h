@@ -22,6 +22,7 @@
 #include "qeld/render_target.h"
 #include "qeld/textures/texture_cache.h"
 #include "qeld/vi.h"
+#include "shaders/raster_records.h"
 
 namespace QELD {
 
@@ -102,11 +103,21 @@ struct TileCopy {
     uint32_t ditherOffset[2] = {0, 0};
     uint32_t ditherPattern = 0;
     float sampleScale = 1.0f;
+    /// Per axis (S, T): the sampling tile's upper-left corner is scaled like its texels, else taken
+    /// in the copy's texels; then the texel is moved by `texelShift` and masked with `texelMask`.
+    bool ulScaleS = true;
+    bool ulScaleT = true;
+    uint32_t texelShift[2] = {0, 0};
+    uint32_t texelMask[2] = {~0u, ~0u};
     bool colorTargetGrew = false;
     bool depthTargetGrew = false;
     bool textureCreated = false;
     bool failed = false;
     std::unique_ptr<vlarn::RenderFramebuffer> framebuffer;
+
+    /// Points `tile` at this copy for a tile of `tileWidth` x `tileHeight` texels (a size of 0
+    /// keeps one copy texel per tile texel): scales, texel shift and mask, texture size.
+    void describeTile(GPUTile& tile, uint32_t tileWidth, uint32_t tileHeight) const;
 };
 
 /// What `findTMEMTileCopy` found for a TMEM range.
@@ -200,10 +211,10 @@ struct FramebufferOperation {
     uint64_t paletteHash = 0;
     int32_t paletteFormat = 0;
     /// Reinterpretation: the upper-left scale, texel shift and texel mask of S and T.
-    uint8_t ulScaleS = 0;
-    uint8_t ulScaleT = 0;
-    uint32_t texelShift[2] = {};
-    uint32_t texelMask[2] = {};
+    uint8_t ulScaleS = 1;
+    uint8_t ulScaleT = 1;
+    uint32_t texelShift[2] = {0, 0};
+    uint32_t texelMask[2] = {~0u, ~0u};
 };
 
 class FramebufferManager {
