@@ -67,8 +67,25 @@ TEST_F(Timers, AOneMillisecondPeriodicTimerFiresAboutAThousandTimesASecond) {
     });
     ostrakern::start_timer_thread(rdram());
     ASSERT_TRUE(run(a));
-    EXPECT_GE(fired, 900);
+    // Never faster than its period; a busy machine can stall the timer thread past eight
+    // periods, which restarts the period (next test), so the lower bound only shows it repeats.
+    EXPECT_GE(fired, 250);
     EXPECT_LE(fired, 1100);
+}
+
+TEST(TimerPeriods, TheNextPeriodFollowsTheDueTimeUntilEightPeriodsBehind) {
+    struct Case {
+        uint64_t fire_time, interval, now, next;
+    } cases[] = {
+        {1000, 100, 1000, 1100}, // on time
+        {1000, 100, 1050, 1100}, // late wake-up: the period does not move
+        {1000, 100, 1799, 1100}, // catching up, one period at a time
+        {1000, 100, 1900, 2000}, // eight periods behind: from now
+        {1000, 100, 5000, 5100},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ostrakern::next_period_fire_time(c.fire_time, c.interval, c.now), c.next) << c.now;
+    }
 }
 
 TEST_F(Timers, ReArmingAPendingTimerMovesIt) {

@@ -113,19 +113,19 @@ void timer_thread_loop() {
         }
         enqueue_external_message(armed.queue, armed.message, false, EventKind::Timer);
         if (armed.interval != 0) {
-            // The next period follows the due time, so wake-up latency does not add up; a
-            // timer that fell more than a few periods behind (the host stalled) restarts from
-            // now instead of firing in a long burst.
-            constexpr uint64_t max_periods_behind = 8;
-            const uint64_t now = get_count();
-            const uint64_t next = armed.fire_time + armed.interval;
-            armed.fire_time = next + max_periods_behind * armed.interval > now ? next : now + armed.interval;
+            armed.fire_time = next_period_fire_time(armed.fire_time, armed.interval, get_count());
             active.add(timer, armed);
         }
     }
 }
 
 } // namespace
+
+uint64_t next_period_fire_time(uint64_t fire_time, uint64_t interval, uint64_t now) {
+    constexpr uint64_t max_periods_behind = 8;
+    const uint64_t next = fire_time + interval;
+    return next + max_periods_behind * interval > now ? next : now + interval;
+}
 
 int64_t time_since_start() { return int64_t(velkor::platform::monotonic_ns()) - g_start_time; }
 int64_t get_start_time() { return g_start_time; }

@@ -28,6 +28,10 @@ void set_time(uint64_t time);
 int32_t set_timer(uint8_t* rdram, uint32_t timer, uint64_t countdown, uint64_t interval, uint32_t queue,
                   uint32_t message);
 void start_timer_thread(uint8_t* rdram);
+/// When a periodic timer that was due at `fire_time` fires next: one interval after its due
+/// time, so wake-up latency does not add up, or one interval from `now` once it fell more than
+/// eight periods behind (the host stalled), instead of firing in a long burst.
+uint64_t next_period_fire_time(uint64_t fire_time, uint64_t interval, uint64_t now);
 void sleep_milliseconds(uint32_t milliseconds);
 /// Sleeps until the monotonic time `time_point_ns` (rounded up to whole milliseconds).
 void sleep_until(int64_t time_point_ns);
