@@ -17,7 +17,9 @@
                         function (to try a change, and for the tool's tests)
   generate MANIFEST OUT SOURCE...
                         write the declarations header, the section tables, the callee
-                        slots and a stub for every function no source defines
+                        slots, the entry forwarder of every patch function (which the
+                        tables and callee slots name) with the forwarder-to-body table,
+                        and a stub for every function no source defines
   unwritten MANIFEST SOURCE_ROOT [-v] [--groups [G1,G2,...]]
                         print how many game functions are still unwritten; -v names
                         them, --groups names them per group (all groups, or the listed
@@ -652,6 +654,12 @@ def host_functions(tables):
     return [n for _, n in sorted(names)]
 
 
+def patch_functions(tables):
+    """Host names of the patch functions (new ones and replacements), in address order."""
+    rows = [r for stem, rows in tables.items() for r in rows if r["kind"].startswith("patch-")]
+    return [r["name"] for r in sorted(rows, key=lambda r: r["vram"])]
+
+
 def strip_comments(text):
     """The text with comments blanked (line breaks kept); string and character
     literals are blanked too, so that nothing inside one counts as code."""
@@ -753,6 +761,12 @@ def generate(mdir, out, sources):
     os_names = [r["name"] for r in tables[OS_TABLE]] + ["__ll_lshift_velkor", "osMotorInit_velkor",
                                                          "osMotorStart_velkor", "osMotorStop_velkor"]
     callables = funcs + os_names
+    patch_funcs = patch_functions(tables)
+    forwarded = set(patch_funcs)
+
+    def host(n):
+        """What the tables and callee slots name: a patch function's forwarder, else the function."""
+        return f"{n}_entry" if n in forwarded else n
     os.makedirs(os.path.join(out, "include", "gvda"), exist_ok=True)
 
     def write_if_changed(path, text):
@@ -765,6 +779,7 @@ def generate(mdir, out, sources):
          '#include "velkor/recomp.h"', "", "#include <cstddef>", "#include <cstdint>", "",
          'extern "C" {']
     h += [f"velkor_func_t {n};" for n in callables]
+    h += [f"velkor_func_t {n}_entry;" for n in patch_funcs]
     h += ["}", "", "namespace gvda::fn {", "", "/// Callee slot of every game function and OS replacement.",
           "enum Id : uint16_t {"]
     h += [f"    {n}," for n in callables]
@@ -778,14 +793,14 @@ def generate(mdir, out, sources):
     c = ["// Generated from the function manifest; do not edit.", '#include "gvda/functions.h"',
          '#include "gvda/game.h"', '#include "gvda/generated.h"', '#include "gvda/manifest.h"', '#include "velkor/os_replacements.h"', '#include "velkor/sections.h"', "", "#include <iterator>", "",
          "namespace gvda {", "", "velkor_func_t* callee_slots[fn::count] = {"]
-    c += [f"    {n}," for n in callables]
+    c += [f"    {host(n)}," for n in callables]
     c += ["};", "", "} // namespace gvda", "", "namespace {", "",
           "// Links the runtime's OS replacements, whose definitions replace the fallbacks.",
           "[[gnu::used]] const auto keep_os_replacements = &velkor::os_replacements;", ""]
     entries = section_entries(tables)
     for seg in list(SEGMENTS) + list(PATCH_SEGMENTS):
         c.append(f"velkor::FuncEntry funcs_{seg}[] = {{")
-        c += [f"    {{{n}, 0x{off:X}, {size}}}," for off, n, size in entries[seg]]
+        c += [f"    {{{host(n)}, 0x{off:X}, {size}}}," for off, n, size in entries[seg]]
         c.append("};")
     c += ["", "velkor::SectionTableEntry game_sections[] = {"]
     for seg, (rom, ram, size, _, index) in SEGMENTS.items():
@@ -813,6 +828,20 @@ def generate(mdir, out, sources):
           "std::span<const Entry> entries() { return manifest_entries; }", "",
           "} // namespace gvda::manifest", ""]
     write_if_changed(os.path.join(out, "tables.cpp"), "\n".join(c))
+
+    e = ["// Generated from the function manifest; do not edit.",
+         "// The entry of every patch function: a tail call of its body, on a 16-byte boundary of",
+         "// its own, so that a hook can be put over the entry while the body stays callable.",
+         '#include "gvda/functions.h"', '#include "gvda/generated.h"', "", "#include <iterator>", "",
+         "#define GVDA_PATCH_ENTRY(name) \\",
+         "    [[gnu::noipa, gnu::aligned(16)]] void name##_entry(uint8_t* rdram, velkor_context* ctx) { name(rdram, ctx); }",
+         "", 'extern "C" {']
+    e += [f"GVDA_PATCH_ENTRY({n})" for n in patch_funcs]
+    e += ["}", "", "namespace gvda::generated {", "", "const velkor::PatchForwarder patch_forwarders[] = {"]
+    e += [f"    {{{n}_entry, {n}}}," for n in patch_funcs]
+    e += ["};", "const size_t num_patch_forwarders = std::size(patch_forwarders);", "",
+          "} // namespace gvda::generated", ""]
+    write_if_changed(os.path.join(out, "patch_entries.cpp"), "\n".join(e))
 
     s = ["// Generated: a stub for every game function that no source defines yet.",
          '#include "gvda/game.h"', '#include "gvda/generated.h"', "", 'extern "C" {']

@@ -64,6 +64,7 @@ void register_patches() {
     namespace gen = generated;
     velkor::overlays::register_patches(gen::patch_data, gen::patch_data_size, gen::patch_section_table,
                                        gen::patch_section_table_size);
+    velkor::overlays::register_patch_forwarders({gen::patch_forwarders, gen::num_patch_forwarders});
     velkor::overlays::register_base_exports(no_base_exports);
     velkor::overlays::register_base_events(no_base_events);
     velkor::overlays::register_manual_patch_symbols(manual_patch_symbols);

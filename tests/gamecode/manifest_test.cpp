@@ -1,10 +1,12 @@
 // The function manifest and the section tables made from it.
+#include "gvda/game.h"
 #include "gvda/generated.h"
 #include "gvda/manifest.h"
 #include "velkor/overlays.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -152,7 +154,9 @@ TEST(GameSectionTables, AReplacedGameFunctionRunsThePatch) {
     // func_80248090 is replaced by the patch function at 0x80802C70; the game's entry
     // keeps a size of its own.
     EXPECT_EQ(get_function(static_cast<int32_t>(0x80248090u)), get_function(static_cast<int32_t>(0x80802C70u)));
-    EXPECT_EQ(get_function(static_cast<int32_t>(0x80248090u)), &func_80248090);
+    EXPECT_EQ(get_function(static_cast<int32_t>(0x80248090u)), &func_80248090_entry) << "through its entry forwarder";
+    const auto patched = ov::get_base_patched_funcs();
+    EXPECT_TRUE(patched.contains(reinterpret_cast<uint64_t>(&func_80248090_entry)));
     EXPECT_EQ(get_function(static_cast<int32_t>(0x8017A9E0u)), get_function(static_cast<int32_t>(0x80804DC0u)));
     velkor::FuncEntry entry{};
     ASSERT_TRUE(ov::get_func_entry_by_section_index(0, 0x80248090u - 0x80246000u, entry));
@@ -176,4 +180,34 @@ TEST(GameSectionTables, EveryEntryHasAHostFunctionOfItsOwn) {
         }
     }
     EXPECT_EQ(entries, 3464u + 284u + 699u);
+}
+
+TEST(PatchForwarders, EveryPatchFunctionIsEnteredByOneJumpToItsBody) {
+    namespace gen = gvda::generated;
+    std::map<velkor_func_t*, velkor_func_t*> body_of;
+    for (size_t i = 0; i < gen::num_patch_forwarders; ++i) {
+        const velkor::PatchForwarder& forwarder = gen::patch_forwarders[i];
+        EXPECT_TRUE(body_of.emplace(forwarder.entry, forwarder.body).second);
+        ASSERT_NE(forwarder.entry, forwarder.body);
+        const auto* code = reinterpret_cast<const uint8_t*>(forwarder.entry);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(code) % 16, 0u) << "a hook's redirect needs the 16 bytes";
+        ASSERT_EQ(code[0], 0xE9) << "jmp rel32, entry " << i;
+        int32_t displacement = 0;
+        std::memcpy(&displacement, code + 1, sizeof displacement);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(code) + 5 + intptr_t(displacement), reinterpret_cast<uintptr_t>(forwarder.body));
+    }
+    size_t patch_entries = 0;
+    for (size_t s = 0; s < gen::patch_section_table_size; ++s) {
+        const velkor::SectionTableEntry& section = gen::patch_section_table[s];
+        for (size_t i = 0; i < section.num_funcs; ++i, ++patch_entries) {
+            EXPECT_TRUE(body_of.contains(section.funcs[i].func)) << std::hex << section.ram_addr + section.funcs[i].offset;
+        }
+    }
+    EXPECT_EQ(patch_entries, 151u);
+    EXPECT_EQ(body_of.size(), 151u);
+    // A replacement and a new patch function: their callee slots name the forwarders too.
+    EXPECT_EQ(gvda::callee_slots[gvda::fn::func_80248090], &func_80248090_entry);
+    EXPECT_EQ(body_of[&func_80248090_entry], &func_80248090);
+    EXPECT_EQ(gvda::callee_slots[gvda::fn::func_80801000], &func_80801000_entry);
+    EXPECT_EQ(body_of[&func_80801000_entry], &func_80801000);
 }

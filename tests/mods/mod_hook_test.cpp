@@ -1,8 +1,10 @@
 // Hooks on game functions that no mod replaces: the hooked-function set collected from the
 // section tables, its symbol context, and whole loads that recompile the hooked functions
-// from a synthetic ROM image and redirect their host functions.
+// from a synthetic ROM image and redirect their host functions, or wrap the patch body of a
+// function that the program's patches replaced.
 #include "mod_link_support.h"
 
+#include "n64velkor/live_generator.h"
 #include "n64velkor/symbol_context.h"
 #include "velkor/mod_code.h"
 #include "velkor/mod_hooking.h"
@@ -168,11 +170,14 @@ TEST(HookCollection, TheSetHasOneFunctionPerHookedFunctionAndOneRecordPerSection
 }
 
 // The hooking mod: precompiled code whose entry hook adds 1 to a counter in RDRAM and whose
-// return hook adds 1 as well and records the hooked function's v0.
+// return hook adds 1 as well and records the hooked function's v0. Both note how often the
+// patch body had run.
 constexpr uint32_t counter_vram = 0x80100000;
 std::vector<int64_t> returned;
+std::vector<uint64_t> body_calls_at_hook;
 void count_entry(uint8_t* rdram, velkor_context*) {
     velkor::store_u32(rdram, counter_vram, velkor::load_u32(rdram, counter_vram) + 1);
+    body_calls_at_hook.push_back(patched_body_calls);
 }
 void count_return(uint8_t* rdram, velkor_context* ctx) {
     count_entry(rdram, ctx);
@@ -278,11 +283,73 @@ TEST(HookedGameFunctions, UnloadPutsBackEveryHookedFunctionAndASecondStartLoads)
     EXPECT_EQ(call_with_rdram(link_game_add_30, loader.rdram.data()), 7);
 }
 
+struct PatchHookRun {
+    const char* what;
+    std::vector<std::vector<uint32_t>> hooks;
+    uint32_t counter;
+    std::vector<uint64_t> body_calls_at_hook;
+    std::vector<int64_t> returned;
+};
+
+TEST(HookedPatchFunctions, HooksRunAroundThePatchBody) {
+    const Code entry_code = code_of(link_game_patched);
+    const PatchHookRun cases[] = {
+        {"an entry hook", {{0, game_rom, patched_vram, 0}}, 1, {0}, {}},
+        {"a return hook", {{1, game_rom, patched_vram, 1}}, 1, {1}, {1}},
+        {"an entry and a return hook", {{0, game_rom, patched_vram, 0}, {1, game_rom, patched_vram, 1}}, 2, {0, 1}, {1}},
+        {"beside a hooked game function", {{0, game_rom, add_10_vram, 0}, {1, game_rom, patched_vram, 1}}, 1, {1}, {1}},
+    };
+    for (const PatchHookRun& c : cases) {
+        SCOPED_TRACE(c.what);
+        velkor::set_rom_contents(game_rom_image(0x4000));
+        Loader loader;
+        write_hooking_mod(loader, c.hooks);
+        ASSERT_EQ(Loader::describe(loader.load()), "");
+        velkor_func_t* const by_table = velkor::overlays::get_function_by_section_rom(game_rom, int32_t(patched_vram));
+        ASSERT_EQ(by_table, link_game_patched) << "the tables name the entry forwarder";
+        velkor::overlays::load_overlays(game_rom, int32_t(game_vram), 0x2000);
+        for (velkor_func_t* function : {by_table, ::get_function(int32_t(patched_vram))}) {
+            velkor::store_u32(loader.rdram.data(), counter_vram, 0);
+            returned.clear();
+            body_calls_at_hook.clear();
+            patched_body_calls = 0;
+            EXPECT_EQ(call_with_rdram(function, loader.rdram.data()), 1) << "the patch body ran";
+            EXPECT_EQ(patched_body_calls, 1u);
+            EXPECT_EQ(velkor::load_u32(loader.rdram.data(), counter_vram), c.counter);
+            EXPECT_EQ(body_calls_at_hook, c.body_calls_at_hook) << "entry hooks before the body, return hooks after";
+            EXPECT_EQ(returned, c.returned) << "the return hook reads the body's v0";
+        }
+        returned.clear();
+        EXPECT_EQ(call(link_game_patched_body, 4), 5) << "the body itself runs no hook";
+        EXPECT_TRUE(returned.empty());
+
+        loader.context.unload_mods();
+        EXPECT_EQ(code_of(link_game_patched), entry_code) << "unload puts the forwarder back";
+        EXPECT_EQ(call(link_game_patched, 4), 5);
+    }
+}
+
+TEST(HookedPatchFunctions, ASecondStartHooksThePatchFunctionAgain) {
+    velkor::set_rom_contents(game_rom_image(0x4000));
+    Loader loader;
+    write_hooking_mod(loader, {{0, game_rom, patched_vram, 0}});
+    ASSERT_EQ(Loader::describe(loader.load()), "");
+    loader.context.unload_mods();
+    ASSERT_EQ(Loader::describe(loader.load()), "");
+    velkor::store_u32(loader.rdram.data(), counter_vram, 0);
+    EXPECT_EQ(call_with_rdram(link_game_patched, loader.rdram.data()), 1);
+    EXPECT_EQ(velkor::load_u32(loader.rdram.data(), counter_vram), 1u);
+}
+
+N64Velkor::Trampoline no_trampoline(N64Velkor::TrampolineTarget*, uint64_t) { return {}; }
+
 struct HookFailure {
     const char* what;
     size_t rom_size;
     std::vector<std::vector<uint32_t>> hooks;
     std::string expected;
+    bool without_forwarders = false;
+    bool without_trampolines = false;
 };
 
 TEST(HookedGameFunctions, FailuresLeaveEveryGameFunctionAsItWas) {
@@ -294,22 +361,37 @@ TEST(HookedGameFunctions, FailuresLeaveEveryGameFunctionAsItWas) {
          "Function is not hookable:section: 0x3000 func: 0x80300010"},
         {"a hook on a host replacement", 0x4000, {{0, game_rom, add_10_vram, 0}, {0, second_rom, host_only_vram, 0}},
          "Function is not hookable:section: 0x3000 func: 0x80300020"},
-        {"a hook on a function the program's patches replaced", 0x4000,
+        {"a hook on a patch function that has no entry forwarder", 0x4000,
          {{0, game_rom, add_10_vram, 0}, {0, game_rom, patched_vram, 0}},
-         "Function hooks are currently unavailable in this project:section: 0x1000 func: 0x80246df8"},
+         "Function hooks are currently unavailable in this project:section: 0x1000 func: 0x80246df8", true},
+        {"no trampoline for the patch function after the game function's redirect", 0x4000,
+         {{0, game_rom, add_10_vram, 0}, {1, second_rom, add_30_vram, 1}, {0, game_rom, patched_vram, 0}},
+         "Code mod loading internal error", false, true},
     };
     const Code add_10_code = code_of(link_game_add_10);
     const Code add_30_code = code_of(link_game_add_30);
+    const Code patched_code = code_of(link_game_patched);
     for (const HookFailure& c : cases) {
         SCOPED_TRACE(c.what);
         velkor::set_rom_contents(game_rom_image(c.rom_size));
         Loader loader;
+        if (c.without_forwarders) velkor::overlays::register_patch_forwarders({});
+        if (c.without_trampolines) set_wrapping_trampoline_maker(no_trampoline);
         write_hooking_mod(loader, c.hooks);
         EXPECT_EQ(Loader::describe(loader.load()), ": Failed to load mod code (" + c.expected + ")\n");
+        velkor::overlays::register_patch_forwarders(patch_forwarders);
+        set_wrapping_trampoline_maker(nullptr);
         EXPECT_EQ(code_of(link_game_add_10), add_10_code);
         EXPECT_EQ(code_of(link_game_add_30), add_30_code);
+        EXPECT_EQ(code_of(link_game_patched), patched_code);
         EXPECT_EQ(loader.context.get_loaded_game_index(), -1);
         EXPECT_EQ(hook_slot_count(), 0u);
+
+        if (!c.without_forwarders && !c.without_trampolines) continue;
+        ASSERT_EQ(Loader::describe(loader.load()), "") << "a second start";
+        velkor::store_u32(loader.rdram.data(), counter_vram, 0);
+        call_with_rdram(link_game_add_10, loader.rdram.data());
+        EXPECT_EQ(velkor::load_u32(loader.rdram.data(), counter_vram), 1u);
     }
 }
 

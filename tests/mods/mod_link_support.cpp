@@ -16,8 +16,12 @@ extern "C" {
 [[gnu::noipa, gnu::aligned(16)]] void link_game_add_20(uint8_t*, velkor_context* ctx) {
     ctx->gpr[2] = velkor::sign_extend(uint32_t(ctx->gpr[4]) + 20);
 }
-[[gnu::noipa, gnu::aligned(16)]] void link_game_patched(uint8_t*, velkor_context* ctx) {
+[[gnu::noipa, gnu::aligned(16)]] void link_game_patched_body(uint8_t*, velkor_context* ctx) {
+    ++velkor::mods::link_test::patched_body_calls;
     ctx->gpr[2] = velkor::sign_extend(uint32_t(ctx->gpr[4]) + 1);
+}
+[[gnu::noipa, gnu::aligned(16)]] void link_game_patched(uint8_t* rdram, velkor_context* ctx) {
+    link_game_patched_body(rdram, ctx);
 }
 [[gnu::noipa, gnu::aligned(16)]] void link_game_add_5(uint8_t*, velkor_context* ctx) {
     ctx->gpr[2] = velkor::sign_extend(uint32_t(ctx->gpr[4]) + 5);
@@ -29,6 +33,10 @@ extern "C" {
 }
 
 namespace velkor::mods::link_test {
+
+uint64_t patched_body_calls = 0;
+
+const PatchForwarder patch_forwarders[] = {{link_game_patched, link_game_patched_body}};
 
 namespace {
 
@@ -55,6 +63,7 @@ void register_game() {
         overlays::register_overlays({game_sections.data(), game_sections.size(), game_sections.size()}, {});
         const uint8_t patch_blob[8] = {};
         overlays::register_patches(patch_blob, sizeof patch_blob, patch_sections.data(), patch_sections.size());
+        overlays::register_patch_forwarders(patch_forwarders);
         overlays::register_base_export("base_plain", base_plain);
         overlays::register_ext_base_export("base_ext", base_ext);
         return true;

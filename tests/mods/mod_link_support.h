@@ -6,6 +6,7 @@
 
 #include "velkor/mod_context.h"
 #include "velkor/recomp.h"
+#include "velkor/sections.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,12 @@ inline constexpr uint32_t add_10_vram = 0x80246e00;
 inline constexpr uint32_t add_20_vram = 0x80246e10;
 inline constexpr uint32_t add_5_vram = 0x80246e20;   ///< what mods call by reference
 extern "C" velkor_func_t link_game_add_10, link_game_add_20, link_game_patched, link_game_add_5;
+/// The patch function's body (v0 = a0 + 1) behind its entry forwarder `link_game_patched`,
+/// which the tables name; it counts its calls.
+extern "C" velkor_func_t link_game_patched_body;
+extern uint64_t patched_body_calls;
+/// The forwarder-to-body table of the test game.
+extern const PatchForwarder patch_forwarders[1];
 // A second section at ROM 0x3000, vram 0x80300000: add_30, and a host replacement (ROM size 0).
 inline constexpr uint32_t second_rom = 0x3000;
 inline constexpr uint32_t second_vram = 0x80300000;

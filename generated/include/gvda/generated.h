@@ -18,6 +18,10 @@ extern const size_t num_sections; // slots of the section-address array
 extern velkor::SectionTableEntry* const patch_section_table;
 extern const size_t patch_section_table_size;
 
+/// The entry forwarder and body of every patch function.
+extern const velkor::PatchForwarder patch_forwarders[];
+extern const size_t num_patch_forwarders;
+
 constexpr size_t patch_data_size = 64000;
 extern const uint8_t patch_data[patch_data_size];
 

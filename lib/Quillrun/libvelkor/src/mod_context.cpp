@@ -4,6 +4,7 @@
 #include "n64velkor/symbol_file.h"
 #include "velkor/mod_code_handle.h"
 #include "velkor/mod_events.h"
+#include "velkor/mod_hooking.h"
 #include "velkor/mod_hooks.h"
 #include "velkor/overlays.h"
 #include "velkor/pi.h"

@@ -1,6 +1,7 @@
 // Collecting, describing and recompiling the game functions that mods hook.
 #include "velkor/mod_hooking.h"
 
+#include "n64velkor/live_generator.h"
 #include "n64velkor/symbol_context.h"
 #include "velkor/overlays.h"
 
@@ -163,5 +164,67 @@ std::unique_ptr<LiveRecompilerCodeHandle> compile_hooked_functions(const HookedF
     }
     return handle;
 }
+
+std::vector<ModLoadErrorDetails> collect_patch_function_wraps(const std::vector<PatchedFunctionHook>& hooks,
+                                                              std::vector<PatchFunctionWrap>& wraps) {
+    for (const PatchedFunctionHook& hook : hooks) {
+        const FuncEntry* function = overlays::get_patch_func_entry(uint16_t(hook.patch_section), size_t(hook.patch_function));
+        velkor_func_t* body = function != nullptr ? overlays::get_patch_body(function->func) : nullptr;
+        if (body == nullptr) {
+            return {{"", ModLoadError::FailedToLoadCode,
+                     error_to_string(CodeModLoadError::HooksUnavailable) + ":" +
+                         game_function_text(hook.hook.section_rom, hook.hook.function_vram)}};
+        }
+        const auto entry = reinterpret_cast<uint64_t>(function->func);
+        if (wraps.empty() || wraps.back().entry != entry) {
+            wraps.push_back({entry, {body}});
+        }
+        (hook.hook.at_return ? wraps.back().record.return_slot : wraps.back().record.entry_slot) = hook.slot;
+    }
+    return {};
+}
+
+void run_wrapped_patch_function(uint8_t* rdram, velkor_context* ctx, uint64_t constant) {
+    const auto& wrapped = *reinterpret_cast<const WrappedPatchFunction*>(constant);
+    if (wrapped.entry_slot != no_hook_slot) {
+        run_hook(rdram, ctx, wrapped.entry_slot);
+    }
+    wrapped.body(rdram, ctx);
+    if (wrapped.return_slot != no_hook_slot) {
+        run_hook(rdram, ctx, wrapped.return_slot);
+    }
+}
+
+namespace {
+
+TrampolineMaker* trampoline_maker = nullptr;
+
+} // namespace
+
+void set_wrapping_trampoline_maker(TrampolineMaker* maker) { trampoline_maker = maker; }
+
+WrappedPatchCode::WrappedPatchCode(const std::vector<PatchFunctionWrap>& wraps) {
+    records.reserve(wraps.size());
+    for (const PatchFunctionWrap& wrap : wraps) {
+        records.push_back(wrap.record);
+    }
+    TrampolineMaker* const make = trampoline_maker != nullptr ? trampoline_maker : N64Velkor::make_trampoline;
+    trampolines.reserve(records.size());
+    for (const WrappedPatchFunction& record : records) {
+        trampolines.push_back(make(run_wrapped_patch_function, reinterpret_cast<uint64_t>(&record)));
+        if (trampolines.back().entry == nullptr) {
+            return;
+        }
+    }
+    made = true;
+}
+
+WrappedPatchCode::~WrappedPatchCode() {
+    for (N64Velkor::Trampoline& trampoline : trampolines) {
+        trampoline.release();
+    }
+}
+
+velkor_func_t* WrappedPatchCode::entry(size_t i) const { return trampolines[i].entry; }
 
 } // namespace velkor::mods

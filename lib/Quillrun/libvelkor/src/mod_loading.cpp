@@ -617,6 +617,14 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(
     auto failure = [](CodeModLoadError error, const std::string& detail) {
         return std::vector<ModLoadErrorDetails>{{"", ModLoadError::FailedToLoadCode, with_detail(error, detail)}};
     };
+    // Recorded like replacements, so that a failed load puts every one back before the
+    // code they jump into is released.
+    auto recorded_redirect = [&](uint64_t host_address, velkor_func_t* target) {
+        PatchedFunction record;
+        std::memcpy(record.original.data(), reinterpret_cast<const void*>(host_address), redirect_size);
+        patched_base_function_originals.emplace(host_address, std::move(record));
+        return redirect(host_address, target);
+    };
     HookedFunctionSet set;
     std::vector<PatchedFunctionHook> patched_hooks;
     std::vector<ModLoadErrorDetails> errors =
@@ -624,40 +632,51 @@ std::vector<ModLoadErrorDetails> ModContext::regenerate_with_hooks(
     if (!errors.empty()) {
         return errors;
     }
-    // Stand-in until patch functions are wrapped: such a hook fails the load, never silently.
-    if (!patched_hooks.empty()) {
-        const HookTarget& first = patched_hooks.front().hook;
-        return failure(CodeModLoadError::HooksUnavailable, game_function_text(first.section_rom, first.function_vram));
+    std::vector<PatchFunctionWrap> wraps;
+    errors = collect_patch_function_wraps(patched_hooks, wraps);
+    if (!errors.empty()) {
+        return errors;
     }
-    if (set.functions.empty()) {
-        return {};
+
+    if (!set.functions.empty()) {
+        // The image is the one the game's code was recompiled from; a function past its end
+        // cannot be read, let alone hooked.
+        if (const int64_t outside = find_function_outside_image(set, rom_image); outside >= 0) {
+            const auto section = std::find_if(set.sections.rbegin(), set.sections.rend(), [&](const auto& record) {
+                return record.first_function <= uint64_t(outside);
+            });
+            return failure(CodeModLoadError::CannotBeHooked,
+                           game_function_text(section->rom, section->ram + set.functions[size_t(outside)].offset));
+        }
+        std::unique_ptr<LiveRecompilerCodeHandle> handle = compile_hooked_functions(set, rom_image);
+        if (handle == nullptr) {
+            return failure(CodeModLoadError::InternalError, "");
+        }
+        std::vector<CodeWrite> redirects;
+        for (size_t i = 0; i < set.functions.size(); ++i) {
+            redirects.push_back(
+                recorded_redirect(set.host_addresses[i], std::get<velkor_func_t*>(handle->get_function(i))));
+        }
+        hooked_base_code_handle = std::move(handle);
+        if (!write_host_code(redirects)) {
+            return failure(CodeModLoadError::InternalError, "could not write to the game's code");
+        }
     }
-    // The image is the one the game's code was recompiled from; a function past its end
-    // cannot be read, let alone hooked.
-    if (const int64_t outside = find_function_outside_image(set, rom_image); outside >= 0) {
-        const auto section = std::find_if(set.sections.rbegin(), set.sections.rend(), [&](const auto& record) {
-            return record.first_function <= uint64_t(outside);
-        });
-        return failure(CodeModLoadError::CannotBeHooked,
-                       game_function_text(section->rom, section->ram + set.functions[size_t(outside)].offset));
-    }
-    std::unique_ptr<LiveRecompilerCodeHandle> handle = compile_hooked_functions(set, rom_image);
-    if (handle == nullptr) {
-        return failure(CodeModLoadError::InternalError, "");
-    }
-    // Recorded like replacements, so that a failed load puts every one back before the
-    // code they jump into is released.
-    std::vector<CodeWrite> redirects;
-    for (size_t i = 0; i < set.functions.size(); ++i) {
-        const uint64_t host_address = set.host_addresses[i];
-        PatchedFunction record;
-        std::memcpy(record.original.data(), reinterpret_cast<const void*>(host_address), redirect_size);
-        patched_base_function_originals.emplace(host_address, std::move(record));
-        redirects.push_back(redirect(host_address, std::get<velkor_func_t*>(handle->get_function(i))));
-    }
-    hooked_base_code_handle = std::move(handle);
-    if (!write_host_code(redirects)) {
-        return failure(CodeModLoadError::InternalError, "could not write to the game's code");
+
+    if (!wraps.empty()) {
+        // A failure here leaves the redirects above to unload_mods.
+        auto wrapped = std::make_unique<WrappedPatchCode>(wraps);
+        if (!wrapped->good()) {
+            return failure(CodeModLoadError::InternalError, "");
+        }
+        std::vector<CodeWrite> redirects;
+        for (size_t i = 0; i < wraps.size(); ++i) {
+            redirects.push_back(recorded_redirect(wraps[i].entry, wrapped->entry(i)));
+        }
+        hooked_patch_code = std::move(wrapped);
+        if (!write_host_code(redirects)) {
+            return failure(CodeModLoadError::InternalError, "could not write to the game's code");
+        }
     }
     return {};
 }
@@ -673,6 +692,7 @@ void ModContext::unload_mods() {
     }
     if (write_host_code(originals)) {
         hooked_base_code_handle.reset();
+        hooked_patch_code.reset();
     } else {
         // The handle stays: a game function may still jump into its code.
         ostrakern::report_error("Could not restore the game functions that mods replaced.");

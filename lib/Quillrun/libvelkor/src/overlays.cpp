@@ -28,6 +28,7 @@ struct State {
     std::unordered_map<uint32_t, uint16_t> code_sections_by_rom;
     std::unordered_map<uint32_t, uint16_t> patch_sections_by_rom;
     std::unordered_map<uint32_t, velkor_func_t*> manual_patch_symbols;
+    std::unordered_map<velkor_func_t*, velkor_func_t*> patch_bodies; ///< by entry forwarder
 
     std::unordered_map<std::string, velkor_func_t*> base_exports;
     std::unordered_map<std::string, ext_base_export_t*> ext_base_exports;
@@ -85,6 +86,19 @@ void register_patches(const uint8_t* blob, size_t size, SectionTableEntry* secti
     for (size_t i = 0; i < count; ++i) {
         s.patch_sections_by_rom[sections[i].rom_addr] = static_cast<uint16_t>(i);
     }
+}
+
+void register_patch_forwarders(std::span<const PatchForwarder> forwarders) {
+    State& s = state();
+    s.patch_bodies.clear();
+    for (const PatchForwarder& forwarder : forwarders) {
+        s.patch_bodies[forwarder.entry] = forwarder.body;
+    }
+}
+
+velkor_func_t* get_patch_body(velkor_func_t* entry) {
+    const auto found = state().patch_bodies.find(entry);
+    return found == state().patch_bodies.end() ? nullptr : found->second;
 }
 
 void register_manual_patch_symbols(const ManualPatchSymbol* table) {

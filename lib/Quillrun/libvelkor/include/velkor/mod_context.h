@@ -46,6 +46,7 @@ class ModContext;
 struct ModHandle;
 class ModCodeHandle;
 class LiveRecompilerCodeHandle;
+class WrappedPatchCode;
 class DynamicLibrary;
 struct PrecompiledCodeRecord;
 
@@ -335,7 +336,9 @@ private:
                         std::vector<ModLoadErrorDetails>& errors);
     /// Recompiles the hooked game functions that no loaded mod replaces (`hooks` sorted by
     /// section ROM address, then vram) from `rom_image`, the image before any mod's ROM
-    /// patch, and redirects their host functions to the new code, recorded for `unload_mods`.
+    /// patch, and redirects their host functions to the new code; a hooked function that the
+    /// program's patches replaced has its entry forwarder redirected to a trampoline that runs
+    /// the hooks around the patch body. Every redirect is recorded for `unload_mods`.
     std::vector<ModLoadErrorDetails> regenerate_with_hooks(
         const std::vector<std::pair<HookTarget, size_t>>& hooks,
         const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
@@ -405,6 +408,9 @@ private:
     std::vector<std::unique_ptr<N64Velkor::Trampoline>> loaded_trampolines;
     /// The hooked game functions that no mod replaces, recompiled with their hook calls.
     std::unique_ptr<LiveRecompilerCodeHandle> hooked_base_code_handle;
+    /// The hooked functions that the program's patches replaced: the trampolines their
+    /// entry forwarders are redirected to.
+    std::unique_ptr<WrappedPatchCode> hooked_patch_code;
     /// Code of loaded mods that were closed since: the game may still run it.
     std::vector<std::unique_ptr<ModCodeHandle>> retained_code_handles;
     std::string latest_game_mode;

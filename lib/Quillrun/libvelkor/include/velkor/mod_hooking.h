@@ -13,10 +13,14 @@
 
 namespace N64Velkor {
 struct SymbolContext;
+struct Trampoline;
+using TrampolineTarget = void(std::uint8_t* rdram, velkor_context* context, std::uint64_t constant);
 } // namespace N64Velkor
 
 // Hooked game functions that no mod replaces: collected from the section tables, given a
-// symbol context of their own and recompiled with the hook calls in them.
+// symbol context of their own and recompiled with the hook calls in them. A hooked function
+// that the program's own patches replaced runs host code, so its entry forwarder is
+// redirected to a trampoline that runs the hooks around the patch body.
 namespace velkor::mods {
 
 /// The game functions to recompile with hooks, grouped by section.
@@ -84,5 +88,56 @@ void build_hooked_symbol_context(N64Velkor::SymbolContext& out, const HookedFunc
 /// the host functions.
 std::unique_ptr<LiveRecompilerCodeHandle> compile_hooked_functions(const HookedFunctionSet& set,
                                                                    std::span<const uint8_t> image);
+
+/// Slot of a wrapped patch function that has no hook of that kind.
+inline constexpr uint64_t no_hook_slot = UINT64_MAX;
+
+/// What the trampoline of a hooked patch function selects: the body and its hook slots.
+struct WrappedPatchFunction {
+    velkor_func_t* body = nullptr;
+    uint64_t entry_slot = no_hook_slot;
+    uint64_t return_slot = no_hook_slot;
+};
+
+/// A hooked patch function: the entry forwarder that the tables name, and its record.
+struct PatchFunctionWrap {
+    uint64_t entry = 0;
+    WrappedPatchFunction record;
+};
+
+/// Groups `hooks` (in list order) into one wrap per patch function. Returns at most one
+/// error, with an empty mod id: HooksUnavailable and the target text when the function's
+/// entry has no registered body (a patch table without forwarders).
+std::vector<ModLoadErrorDetails> collect_patch_function_wraps(const std::vector<PatchedFunctionHook>& hooks,
+                                                              std::vector<PatchFunctionWrap>& wraps);
+
+/// The host routine of the wrapping trampolines: `constant` is the address of a
+/// WrappedPatchFunction. Runs its entry hook, its body, then its return hook.
+void run_wrapped_patch_function(uint8_t* rdram, velkor_context* ctx, uint64_t constant);
+
+using TrampolineMaker = N64Velkor::Trampoline(N64Velkor::TrampolineTarget* target, uint64_t constant);
+/// Replaces how wrapping trampolines are made (null: N64Velkor::make_trampoline), so that
+/// a test can make one fail.
+void set_wrapping_trampoline_maker(TrampolineMaker* maker);
+
+/// The trampolines of one load's hooked patch functions and the records they select.
+/// Freed only once no entry forwarder jumps to them any more.
+class WrappedPatchCode {
+public:
+    /// Makes one trampoline per wrap; not good when one could not be made.
+    explicit WrappedPatchCode(const std::vector<PatchFunctionWrap>& wraps);
+    ~WrappedPatchCode();
+    WrappedPatchCode(const WrappedPatchCode&) = delete;
+    WrappedPatchCode& operator=(const WrappedPatchCode&) = delete;
+
+    bool good() const { return made; }
+    /// The trampoline of wrap `i`; valid while good.
+    velkor_func_t* entry(size_t i) const;
+
+private:
+    std::vector<WrappedPatchFunction> records; // never resized: trampolines hold their addresses
+    std::vector<N64Velkor::Trampoline> trampolines;
+    bool made = false;
+};
 
 } // namespace velkor::mods

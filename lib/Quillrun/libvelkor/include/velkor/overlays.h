@@ -53,6 +53,10 @@ extern int32_t* section_addresses;
 void register_overlays(const SectionTable& sections, const OverlayIndexTable& overlays);
 /// Copies the patch blob and stores the patch section table.
 void register_patches(const uint8_t* blob, size_t size, SectionTableEntry* sections, size_t count);
+/// Stores the entry forwarders of the patch functions (the table outlives the process).
+void register_patch_forwarders(std::span<const PatchForwarder> forwarders);
+/// The body behind a patch function's entry forwarder, or null when `entry` is none.
+velkor_func_t* get_patch_body(velkor_func_t* entry);
 /// Inserts rows up to the all-zero row; a second row at an address is fatal.
 void register_manual_patch_symbols(const ManualPatchSymbol* table);
 /// Points the function entries of `main_section` at the replacements; a replacement

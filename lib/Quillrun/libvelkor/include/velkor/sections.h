@@ -63,6 +63,16 @@ static_assert(sizeof(ManualPatchSymbol) == 16);
 static_assert(offsetof(ManualPatchSymbol, addr) == 0);
 static_assert(offsetof(ManualPatchSymbol, func) == 8);
 
+/// A patch function's entry, which the section tables and callee slots name and which
+/// tail-calls the body; hooks on the function are put over the entry.
+struct PatchForwarder {
+    velkor_func_t* entry;
+    velkor_func_t* body;
+};
+static_assert(sizeof(PatchForwarder) == 16);
+static_assert(offsetof(PatchForwarder, entry) == 0);
+static_assert(offsetof(PatchForwarder, body) == 8);
+
 /// `RelocEntry::target_section` of a relocation aimed at a manual patch symbol.
 constexpr uint16_t manual_patch_symbol_section = 0xFFFE;
 /// `RelocEntry::type` of a MIPS 26-bit jump target.
