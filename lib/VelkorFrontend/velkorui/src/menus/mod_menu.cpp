@@ -1,5 +1,6 @@
 #include "velkorui/mod_menu.h"
 
+#include "menus/focus_pulse.h"
 #include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
@@ -188,10 +189,7 @@ void ModEntryView::fill(const velkor::mods::ModDetails& details, const std::stri
 }
 
 void ModEntryView::process_event(const Event& event) {
-    if (event.type != EventType::Update || !is_style_enabled("focus")) return;
-    focus_style.set_color(get_pulse_color(750));
-    apply_styles();
-    queue_update();
+    if (event.type == EventType::Update) detail::pulse_while_focused(*this, focus_style);
 }
 
 // ModEntryButton
