@@ -267,6 +267,45 @@ TEST_F(ui_mod_menu, ARescanThatRemovesTheSelectedLastModLeavesAValidSelection) {
     EXPECT_FALSE(velkor::mods::is_mod_enabled("b"));
 }
 
+TEST_F(ui_mod_menu, ARebuildRefillsTheEntriesItKeepsAndLeavesNoDragBehind) {
+    ModMenu* menu = three_mods();
+    lay_out();
+    const std::vector<ModEntryButton*> before = menu->entry_buttons;
+    drag(menu->entry_buttons[0], 10, DragPhase::Start);
+    ASSERT_EQ(display(menu->entry_buttons[0]), Display::None);
+    // A rescan in the middle of the drag: "b" goes, so "c" takes its place.
+    fs::remove(config_.mods() / "b.nvm");
+    testing::internal::CaptureStdout();
+    menu->refresh_mods(true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(listed(menu), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(menu->entry_buttons, (std::vector<ModEntryButton*>{before[0], before[1]}));
+    EXPECT_EQ(shown_text(modal(), menu->entry_buttons[1]->view->name_label), "Gamma");
+    EXPECT_EQ(display(menu->entry_buttons[0]), Display::Block);
+    for (const ModEntrySpacer* spacer : menu->entry_spacers) {
+        EXPECT_EQ(spacer->height, 0.0f);
+        EXPECT_FALSE(spacer->highlighted);
+    }
+    for (size_t i = 0; i < menu->entry_buttons.size(); ++i) {
+        EXPECT_EQ(menu->entry_buttons[i]->view->is_style_enabled("checked"), i == 0) << i;
+    }
+    // The list holds a spacer before each entry and two at the end, in order, after growing too.
+    write_file(config_.mods() / "d.nvm", nvm("d", "Delta"));
+    testing::internal::CaptureStdout();
+    menu->refresh_mods(true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(listed(menu), (std::vector<std::string>{"a", "c", "d"}));
+    std::vector<Element*> expected;
+    for (size_t i = 0; i < 3; ++i) {
+        expected.push_back(menu->entry_spacers[i]);
+        expected.push_back(menu->entry_buttons[i]);
+    }
+    expected.push_back(menu->entry_spacers[3]);
+    expected.push_back(menu->entry_spacers[4]);
+    EXPECT_EQ(menu->list->get_children(), expected);
+    EXPECT_EQ(menu->entry_buttons[2]->mod_index, 2);
+}
+
 TEST_F(ui_mod_menu, RefreshRequestsAreServedOnTheNextUpdateFromAnyOpenContext) {
     ModMenu* menu = three_mods();
     modal().close();

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -372,11 +373,28 @@ void ModMenu::refresh_mods(bool rescan) {
 
 void ModMenu::create_mod_list() {
     const ContextId context = get_current_context();
-    // The old entries go with the list's children; nothing may point at them any more.
+    if (is_selected_valid()) {
+        entry_buttons[selected_index]->view->set_style_enabled("checked", false);
+        entry_buttons[selected_index]->set_nav_selected(false);
+    }
     selected_index = -1;
-    list->clear_children();
-    entry_buttons.clear();
-    entry_spacers.clear();
+    // Entries at positions that still hold a mod are refilled rather than made again: making
+    // and destroying thousands of elements was most of a rebuild. The closing spacers and the
+    // entries past the new count go; nothing may point at them any more.
+    const size_t kept = std::min(mod_details.size(), entry_buttons.size());
+    if (kept == 0) {
+        list->clear_children();
+        entry_buttons.clear();
+        entry_spacers.clear();
+    }
+    while (entry_spacers.size() > kept) {
+        list->remove_child(entry_spacers.back()->get_resource_id(), true);
+        entry_spacers.pop_back();
+    }
+    while (entry_buttons.size() > kept) {
+        list->remove_child(entry_buttons.back()->get_resource_id(), true);
+        entry_buttons.pop_back();
+    }
 
     for (size_t i = 0; i < mod_details.size(); ++i) {
         const velkor::mods::ModDetails& details = mod_details[i];
@@ -386,12 +404,21 @@ void ModMenu::create_mod_list() {
             queue_image_from_bytes(thumbnail, std::vector<uint8_t>(bytes.begin(), bytes.end()));
             loaded_thumbnails.insert(thumbnail);
         }
-        entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
-        ModEntryButton* button = context.create_element<ModEntryButton>(list, static_cast<int32_t>(i));
-        button->selected_callback = [this](int32_t index) { mod_selected(index); };
-        button->drag_callback = [this](int32_t index, const EventDrag& drag) { mod_dragged(index, drag); };
+        ModEntryButton* button = nullptr;
+        if (i < kept) {
+            // A drag cut short by the rebuild leaves no hidden entry or open gap behind.
+            button = entry_buttons[i];
+            button->set_display(Display::Block);
+            entry_spacers[i]->set_height_now(0);
+            entry_spacers[i]->set_highlight(false);
+        } else {
+            entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
+            button = context.create_element<ModEntryButton>(list, static_cast<int32_t>(i));
+            button->selected_callback = [this](int32_t index) { mod_selected(index); };
+            button->drag_callback = [this](int32_t index, const EventDrag& drag) { mod_dragged(index, drag); };
+            entry_buttons.push_back(button);
+        }
         button->view->fill(details, thumbnail, shows_enabled(details.mod_id));
-        entry_buttons.push_back(button);
     }
     entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
     entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
