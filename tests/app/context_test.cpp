@@ -256,5 +256,47 @@ TEST(HdTexturePackOption, KindsAndValueCounts) {
     velkorui::set_message_box_hook(nullptr);
 }
 
+TEST(HdTexturePackOption, OneOptionIsAcceptedOnlyAsTheHdOptionAndReportedOnlyAsThat) {
+    velkorui::set_message_box_hook(recordMessage);
+    const std::string prefix = std::string("Mod has the special config option id for enabling an HD texture pack (\"") +
+                               hd_texture_pack_option_id + "\"), but the config option ";
+    velkor::config::Config config;
+    config.add_bool_option("fast", "Fast", "", false);
+    config.add_string_option("title", "Title", "", "");
+    config.add_bool_option(hd_texture_pack_option_id, "HD", "", false);
+    velkor::config::Config two;
+    two.add_enum_option(hd_texture_pack_option_id, "HD", "", {{0, "off", "Off"}, {1, "on", "On"}}, 0);
+    velkor::config::Config three;
+    three.add_enum_option(hd_texture_pack_option_id, "HD", "", {{0, "a", "A"}, {1, "b", "B"}, {2, "c", "C"}}, 0);
+    velkor::config::Config text;
+    text.add_string_option(hd_texture_pack_option_id, "HD", "", "");
+    struct Case {
+        const velkor::config::ConfigOption& option;
+        bool report;
+        bool accepted;
+        const char* message; // null: none shown
+    };
+    const Case cases[] = {
+        {config.get_option_by_id("fast"), true, false, nullptr},
+        {config.get_option_by_id("title"), true, false, nullptr},
+        {config.get_option_by_id(hd_texture_pack_option_id), true, true, nullptr},
+        {two.get_option_by_id(hd_texture_pack_option_id), true, true, nullptr},
+        {three.get_option_by_id(hd_texture_pack_option_id), false, false, nullptr},
+        {three.get_option_by_id(hd_texture_pack_option_id), true, false, "doesn't have exactly 2 values."},
+        {text.get_option_by_id(hd_texture_pack_option_id), false, false, nullptr},
+        {text.get_option_by_id(hd_texture_pack_option_id), true, false, "is not an enum."},
+    };
+    for (const Case& c : cases) {
+        g_messages.clear();
+        EXPECT_EQ(check_hd_texture_pack_option(c.option, c.report), c.accepted) << c.option.id << " " << c.report;
+        if (c.message == nullptr) {
+            EXPECT_TRUE(g_messages.empty()) << c.option.id;
+        } else {
+            EXPECT_EQ(g_messages, std::vector<std::string>{prefix + c.message});
+        }
+    }
+    velkorui::set_message_box_hook(nullptr);
+}
+
 } // namespace
 } // namespace velkorui::renderer

@@ -17,22 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-/// A PNG file as packed 8-bit RGB rows; empty when it cannot be read.
-velkor::test::Screenshot read_png(const std::string& path) {
-    velkor::test::Screenshot image;
-    if (FILE* pipe = popen(("convert '" + path + "' -format '%w %h' info:").c_str(), "r")) {
-        if (fscanf(pipe, "%u %u", &image.width, &image.height) != 2) image.width = image.height = 0;
-        pclose(pipe);
-    }
-    if (image.width == 0 || image.height == 0) return image;
-    FILE* pipe = popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
-    if (pipe == nullptr) return image;
-    image.rgb.resize(size_t(image.width) * image.height * 3);
-    if (fread(image.rgb.data(), 1, image.rgb.size(), pipe) != image.rgb.size()) image.rgb.clear();
-    pclose(pipe);
-    return image;
-}
-
 /// The width x height rectangle of shot at (x, y); empty when it does not fit.
 velkor::test::Screenshot crop(const velkor::test::Screenshot& shot, uint32_t x, uint32_t y, uint32_t width,
                               uint32_t height) {
@@ -74,7 +58,7 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     // The launcher with no stored ROM: the name, "Load ROM" and the other four options, the
     // version (the golden shows v0.1.16; a new version needs a new golden). The window sits in
     // the middle of the screen, the pointer over "Controls".
-    const velkor::test::Screenshot golden = read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
+    const velkor::test::Screenshot golden = velkor::test::read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
     ASSERT_EQ(golden.width, 800u);
     size_t differing = SIZE_MAX;
     const auto golden_deadline = std::chrono::steady_clock::now() + 20s;

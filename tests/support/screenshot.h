@@ -38,6 +38,32 @@ inline Screenshot take_screenshot(const std::string& display) {
     return shot;
 }
 
+/// A PNG file as packed 8-bit RGB rows, through the image converter; empty when it cannot be read.
+inline Screenshot read_png(const std::string& path) {
+    Screenshot image;
+    if (FILE* pipe = popen(("convert '" + path + "' -format '%w %h' info:").c_str(), "r")) {
+        if (fscanf(pipe, "%u %u", &image.width, &image.height) != 2) image.width = image.height = 0;
+        pclose(pipe);
+    }
+    if (image.width == 0 || image.height == 0) return image;
+    FILE* pipe = popen(("convert '" + path + "' -depth 8 rgb:-").c_str(), "r");
+    if (pipe == nullptr) return image;
+    image.rgb.resize(size_t(image.width) * image.height * 3);
+    if (fread(image.rgb.data(), 1, image.rgb.size(), pipe) != image.rgb.size()) image.rgb.clear();
+    pclose(pipe);
+    return image;
+}
+
+/// Writes the picture as a PNG file through the image converter; false when that fails.
+inline bool write_png(const std::string& path, const Screenshot& image) {
+    const std::string command = "convert -size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                                " -depth 8 rgb:- '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "w");
+    if (pipe == nullptr) return false;
+    const size_t put = fwrite(image.rgb.data(), 1, image.rgb.size(), pipe);
+    return pclose(pipe) == 0 && put == image.rgb.size();
+}
+
 /// Pixels brighter than near-black.
 inline size_t lit_pixels(const Screenshot& shot) {
     size_t lit = 0;

@@ -1,5 +1,6 @@
 // The mod menu over 500 generated mods on the recording backend: one list rebuild (the goal is
-// under 50 ms) and one drag move that changes the target (the goal is under 0.5 ms).
+// under 50 ms), the first build of the list from none, and one drag move that changes the target
+// (the goal is under 0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <docui/context.h>
@@ -72,6 +73,21 @@ void BM_Rebuild(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(menu->entry_buttons.size());
 }
 BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+
+/// Every entry made anew: the list is emptied (a game without mods) outside the timing.
+void BM_BuildFromEmpty(benchmark::State& state) {
+    ModMenu* menu = bench()->menu;
+    for (auto _ : state) {
+        state.PauseTiming();
+        menu->game_mod_id = "no-such-game";
+        menu->refresh_mods(false);
+        menu->game_mod_id = test_game;
+        state.ResumeTiming();
+        menu->refresh_mods(false);
+    }
+    state.counters["entries"] = static_cast<double>(menu->entry_buttons.size());
+}
+BENCHMARK(BM_BuildFromEmpty)->Unit(benchmark::kMillisecond);
 
 void BM_DragMove(benchmark::State& state) {
     ModMenu* menu = bench()->menu;

@@ -1,7 +1,7 @@
 // ui_menus_host: the menus in a window on Vulkan, drawn by the UI's init, draw and deinit hooks on
 // the present path, stepping through a fixed series of states for screenshots.
 //
-//   ui_menus_host --states settings|controls --config DIR --go DIR
+//   ui_menus_host --states settings|controls|mods --config DIR --go DIR [--packages DIR]
 //
 // Runs in a working folder whose "assets" hold the style sheet and fonts; settings are kept in
 // the config DIR. After each state has been on screen for a few frames it prints
@@ -15,9 +15,13 @@
 // "prompt" (the close icon pressed: the Apply/Discard prompt).
 // controls: "single" (the single-player controls page), "cards" (multiplayer with a keyboard
 // and a virtual controller player), "assign" (the assignment modal with both joined).
+// mods: "empty" (the Mods tab of a game without mods), "three" (the packages of the --packages DIR
+// installed and rescanned, "alpha" enabled), "modes" (Start Game on the launcher: the game-mode menu).
 #include "qeld/application_window.h"
 #include "qeld/platform.h"
 #include "velkor/game.h"
+#include "velkor/mods.h"
+#include "velkor/runtime.h"
 #include "velkorinput/events.h"
 #include "velkorinput/host.h"
 #include "velkorinput/players.h"
@@ -25,9 +29,11 @@
 #include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/controls_page.h"
+#include "velkorui/launcher.h"
 #include "velkorui/menus.h"
 #include "velkorui/modal.h"
 #include "velkorui/render_hooks.h"
+#include "velkorui/theme.h"
 #include "velkorui/ui.h"
 #include "vlarn/render_interface.h"
 #include "vlarn/vulkan_device.h"
@@ -56,6 +62,11 @@ constexpr int kHeight = 720;
 constexpr int kFramesPerState = 6;
 
 std::atomic<int> g_validation_messages{0};
+std::atomic<int64_t> g_frames{0};
+
+/// The mods series' animation clock: three seconds a frame, so that animations end within a
+/// frame and every 750 ms focus pulse is at the same phase in each screenshot.
+int64_t frame_clock() { return g_frames.load() * 3'000'000'000; }
 
 VKAPI_ATTR VkBool32 VKAPI_CALL on_validation(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
                                              VkDebugUtilsMessageTypeFlagsEXT,
@@ -229,6 +240,55 @@ std::vector<State> controls_states(VirtualPad& pad) {
     };
 }
 
+/// The game the mods series lists mods of; its ROM counts as checked.
+constexpr const char* kModGame = "testgame";
+
+std::vector<State> mods_states(const fs::path& packages) {
+    return {
+        {"empty",
+         [] {
+             velkorui::config::select_tab("mods");
+             velkorui::config::open_modal();
+             return true;
+         }},
+        {"three",
+         [packages] {
+             std::error_code error;
+             for (const fs::directory_entry& entry : fs::directory_iterator(packages, error)) {
+                 fs::copy_file(entry.path(), velkor::mods::get_mods_directory() / entry.path().filename(), error);
+                 if (error) return false;
+             }
+             velkor::mods::scan_mods();
+             velkor::mods::enable_mod("alpha", true);
+             velkorui::refresh_mod_menu(false);
+             return velkor::mods::get_mod_details(kModGame).size() == 3;
+         }},
+        {"modes",
+         [] {
+             velkorui::config::get_modal()->close();
+             const velkorui::ContextId launcher = velkorui::get_launcher_context_id();
+             if (!velkorui::is_context_shown(launcher)) velkorui::show_context(launcher);
+             launcher.open();
+             click(velkorui::get_launcher_menu()->get_game_options_menu()->get_start_option());
+             launcher.close();
+             return velkorui::get_launcher_menu()->get_game_mode_menu() != nullptr && !velkor::is_game_started();
+         }},
+    };
+}
+
+/// A game whose mods the Mods tab lists, with the mod system pointed at the config folder.
+void register_mod_game() {
+    velkor::GameEntry entry;
+    entry.internal_name = "HOSTGAME";
+    entry.display_name = "Host Game";
+    entry.game_id = kModGame;
+    entry.mod_game_id = kModGame;
+    velkor::register_game(entry);
+    velkor::mark_rom_valid(kModGame);
+    velkor::mods::init_mod_paths();
+    velkor::mods::scan_mods();
+}
+
 struct Presenter {
     vlarn::RenderDevice* device;
     vlarn::RenderCommandQueue* queue;
@@ -240,6 +300,7 @@ struct Presenter {
 
     /// Input, then the UI's draw hook into the next swap-chain image, presented.
     bool frame() {
+        ++g_frames;
         velkorinput::poll_events();
         uint32_t index = 0;
         if (!swap_chain->acquireTexture(acquired, &index)) return false;
@@ -301,15 +362,18 @@ int run_states(Presenter& presenter, const std::vector<State>& states, const fs:
 
 int main(int argc, char** argv) {
     std::string which;
-    fs::path config, go;
+    fs::path config, go, packages;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string argument = argv[i];
         if (argument == "--states") which = argv[i + 1];
         else if (argument == "--config") config = argv[i + 1];
         else if (argument == "--go") go = argv[i + 1];
+        else if (argument == "--packages") packages = argv[i + 1];
     }
-    if ((which != "settings" && which != "controls") || config.empty() || go.empty()) {
-        std::fprintf(stderr, "usage: ui_menus_host --states settings|controls --config DIR --go DIR\n");
+    if ((which != "settings" && which != "controls" && which != "mods") || config.empty() || go.empty() ||
+        (which == "mods" && packages.empty())) {
+        std::fprintf(stderr, "usage: ui_menus_host --states settings|controls|mods --config DIR --go DIR "
+                             "[--packages DIR]\n");
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -324,6 +388,11 @@ int main(int argc, char** argv) {
     velkorui::config::create_controls_tab("Controls");
     velkorui::config::create_graphics_tab("Graphics");
     velkorui::config::create_sound_tab("Sound");
+    if (which == "mods") {
+        velkorui::detail::set_ui_clock(&frame_clock);
+        register_mod_game();
+        velkorui::config::create_mods_tab("Mods");
+    }
     velkorinput::HostHooks hooks;
     hooks.close_assign_players_modal = &velkorui::close_assign_players_modal;
     hooks.refresh_controls_page = &velkorui::refresh_controls_page;
@@ -363,7 +432,10 @@ int main(int argc, char** argv) {
             Presenter presenter{device.get(), queue.get(), list.get(), fence.get(), acquired.get(), drawn,
                                 swap_chain.get()};
             VirtualPad pad;
-            status = run_states(presenter, which == "settings" ? settings_states() : controls_states(pad), go);
+            const std::vector<State> states = which == "settings" ? settings_states()
+                                              : which == "controls" ? controls_states(pad)
+                                                                    : mods_states(packages);
+            status = run_states(presenter, states, go);
             if (status == 5) std::fprintf(stderr, "ui_menus_host: a frame could not be drawn\n");
             QELD::getRenderHookDeinit()();
             if (pad.joystick != nullptr) SDL_JoystickClose(pad.joystick);

@@ -1,6 +1,7 @@
 // The menus in a window on lavapipe under the validation layer: ui_menus_host on a virtual display
-// of its own steps through the settings modal's and the controls tab's states, and each is
-// screenshot while the host holds it.
+// of its own steps through the states of the settings modal, the controls tab and the mod menu,
+// and each is screenshot while the host holds it. VELKORUI_UPDATE_GOLDENS=1 writes the mod menu's
+// goldens instead of comparing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mod_test_support.h"
 #include "program_run.h"
 #include "screenshot.h"
 #include "temp_folder.h"
@@ -37,7 +39,8 @@ void write_ppm(const fs::path& path, const Screenshot& shot) {
 }
 
 /// Runs the host in the program's folder (its "assets") through `states`, screenshots each announced state, and lets it go on.
-HostRun run_host(const std::string& series, const std::vector<std::string>& states) {
+HostRun run_host(const std::string& series, const std::vector<std::string>& states,
+                 const std::vector<std::string>& extra_arguments = {}) {
     HostRun result;
     if (!std::filesystem::exists("/usr/bin/xvfb-run")) {
         result.skipped = true;
@@ -51,12 +54,11 @@ HostRun run_host(const std::string& series, const std::vector<std::string>& stat
     }
     velkor::test::TempFolder config("velkorui_host_config");
     velkor::test::TempFolder go("velkorui_host_go");
-    velkor::test::ProgramRun run(
-        "/usr/bin/xvfb-run", fs::path(VELKOR_PROGRAM_ASSETS_DIR).parent_path(),
-        {{"-a", "-s", "-ac -screen 0 1280x720x24", UI_MENUS_HOST_PATH, "--states", series, "--config",
-          config.path().string(), "--go", go.path().string()},
-         {"SDL_VIDEODRIVER=x11"},
-         0});
+    std::vector<std::string> arguments = {"-a", "-s", "-ac -screen 0 1280x720x24", UI_MENUS_HOST_PATH, "--states",
+                                          series, "--config", config.path().string(), "--go", go.path().string()};
+    arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+    velkor::test::ProgramRun run("/usr/bin/xvfb-run", fs::path(VELKOR_PROGRAM_ASSETS_DIR).parent_path(),
+                                 {arguments, {"SDL_VIDEODRIVER=x11"}, 0});
     for (const std::string& state : states) {
         const std::string announced = "ui_menus_host: showing " + state + " on ";
         if (!run.wait_for_output(announced, std::chrono::seconds(90))) break;
@@ -122,6 +124,47 @@ TEST(UiMenusWindow, SinglePlayerControlsThenPlayerCardsThenTheAssignmentModal) {
     if (run.skipped) GTEST_SKIP() << run.reason;
     // The bindings give way to the cards; the full-window modal covers the page.
     expect_states(run, 3, {20000, 50000});
+}
+
+/// Matches golden/<name>.png but for a few pixels of glyph and curve edges (0.2 %); the host's
+/// clock holds every focus pulse at one phase.
+void expect_golden(const std::string& name, const Screenshot& actual) {
+    const std::string golden = std::string(VELKORUI_GOLDEN_DIR) + "/" + name + ".png";
+    if (std::getenv("VELKORUI_UPDATE_GOLDENS")) {
+        ASSERT_TRUE(velkor::test::write_png(golden, actual)) << golden;
+        return;
+    }
+    const Screenshot expected = velkor::test::read_png(golden);
+    ASSERT_EQ(expected.width, actual.width) << golden;
+    ASSERT_EQ(expected.height, actual.height) << golden;
+    const size_t off = velkor::test::differing_pixels(actual, expected);
+    if (off > size_t(actual.width) * actual.height / 500) {
+        const std::string written = testing::TempDir() + name + ".actual.png";
+        velkor::test::write_png(written, actual);
+        ADD_FAILURE() << off << " pixels differ from " << golden << "; see " << written;
+    }
+}
+
+TEST(UiMenusWindow, ModMenuEmptyThenThreeModsThenTheGameModeMenuMatchTheirGoldens) {
+    using namespace velkor::mods::test;
+    velkor::test::TempFolder packages("velkorui_host_packages");
+    const auto package = [&](const std::string& id, const std::string& name, bool custom_gamemode) {
+        nlohmann::json manifest = manifest_json(id);
+        manifest["display_name"] = name;
+        manifest["short_description"] = "The " + name + " mod.";
+        manifest["custom_gamemode"] = custom_gamemode;
+        write_zip(packages.path() / (id + ".nvm"), {{"mod.json", manifest.dump()}});
+    };
+    package("alpha", "Alpha Mode", true);
+    package("beta", "Beta", false);
+    package("gamma", "Gamma", false);
+    const HostRun run = run_host("mods", {"empty", "three", "modes"}, {"--packages", packages.path().string()});
+    if (run.skipped) GTEST_SKIP() << run.reason;
+    expect_states(run, 3, {20000, 20000});
+    if (testing::Test::HasFatalFailure()) return;
+    expect_golden("mod_menu_empty", run.shots[0]);
+    expect_golden("mod_menu_three", run.shots[1]);
+    expect_golden("game_mode_menu", run.shots[2]);
 }
 
 } // namespace

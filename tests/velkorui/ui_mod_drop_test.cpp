@@ -10,6 +10,7 @@
 #include "velkor/mod_install.h"
 #include "velkor/mods.h"
 #include "velkor/runtime.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
 #include "velkorui/mod_menu.h"
@@ -176,6 +177,46 @@ TEST_F(ui_mod_drop, ADestinationTurnedIntoAFolderShowsTheRenameError) {
     EXPECT_EQ(last_prompt().header, "Error Installing Mods");
     EXPECT_EQ(last_prompt().text, "Unable to rename d.nvm.");
     EXPECT_TRUE(fs::is_directory(config_.mods() / "d.nvm"));
+}
+
+TEST_F(ui_mod_drop, AnOverwriteWithAConfigurationOpenSavesAndClosesItBeforeTheModsClose) {
+    nlohmann::json manifest = manifest_json("a");
+    manifest["config_schema"] = {{"options", {{{"id", "fast"}, {"name", "Fast"}, {"type", "Bool"}}}}};
+    write_file(config_.mods() / "a.nvm", zip_text({{"mod.json", manifest.dump()}}));
+    testing::internal::CaptureStdout();
+    velkor::mods::scan_mods();
+    testing::internal::GetCapturedStdout();
+    ModMenu* menu = make_menu();
+    const ContextId modal = config::get_modal_context_id();
+    modal.open();
+    menu->mod_configure_requested();
+    modal.close();
+    Modal* config_modal = get_mod_config_modal();
+    ASSERT_TRUE(config_modal->is_modal_open());
+    const ContextId page_context = config_modal->get_context();
+    page_context.open();
+    auto* page = dynamic_cast<ConfigPageOptionsMenu*>(config_modal->get_body()->get_children().at(0));
+    ASSERT_NE(page, nullptr);
+    page->set_option_from_row("fast", true);
+    page_context.close();
+
+    manifest["version"] = "1.1.0";
+    drop_files({dropped("a.nvm", zip_text({{"mod.json", manifest.dump()}}))});
+    ASSERT_EQ(last_prompt().header, "Overwrite Mods?");
+    press_prompt_button(true);
+    EXPECT_FALSE(config_modal->is_modal_open());
+    EXPECT_TRUE(config_modal->get_body()->get_children().empty()) << "the page is gone";
+    EXPECT_EQ(nlohmann::json::parse(read_text(config_.config() / "mod_config" / "a.json"), nullptr, false)["storage"],
+              nlohmann::json({{"fast", true}}));
+    // The modal's updates touch nothing the closed mods freed.
+    page_context.open();
+    page_context.process_updates();
+    page_context.close();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(listed_after_update(menu), std::vector<std::string>{"a"});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(velkor::mods::get_mod_config("a")->get_option_value("fast"), velkor::config::ConfigValueVariant(true))
+        << "the rescan read the saved value";
 }
 
 // A started game stays started for the process: these come last.

@@ -17,6 +17,9 @@
 #include <docui/context.h>
 
 #include "qeld/file_dialog.h"
+#include "qeld/shaderlib/shader_library.h"
+#include "velkorui/config_options_menu.h"
+#include "velkorui/qeld_context.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +40,37 @@ std::string nvm(const std::string& id, const std::string& display_name, bool pat
     if (patch) files.emplace_back("patch.bps", "BPS1");
     return zip_text(files);
 }
+
+/// A package whose options are an ordinary bool "fast" and then the HD texture-pack switch.
+std::string configurable_nvm(const std::string& id, const std::string& display_name) {
+    nlohmann::json manifest = manifest_json(id);
+    manifest["display_name"] = display_name;
+    manifest["config_schema"] = {
+        {"options",
+         {{{"id", "fast"}, {"name", "Fast"}, {"type", "Bool"}, {"default", false}},
+          {{"id", renderer::hd_texture_pack_option_id}, {"name", "HD"}, {"type", "Enum"},
+           {"options", {"Off", "On"}}, {"default", "Off"}}}}};
+    return zip_text({{"mod.json", manifest.dump()}});
+}
+
+/// What the renderer's drain makes of the queued texture-pack actions.
+class TexturePackDrain {
+public:
+    /// True when any action arrived.
+    bool drain() {
+        return renderer::apply_texture_pack_actions(enabled, disabled_secondary, cache_,
+                                                    [](const std::string&) { return fs::path(); });
+    }
+    std::unordered_set<std::string> enabled;
+    std::unordered_set<std::string> disabled_secondary;
+
+private:
+    QELD::test::FakeDevice device_;
+    vlarn::RenderWorker direct_{&device_, "Texture Direct", vlarn::RenderCommandListType::DIRECT};
+    vlarn::RenderWorker copy_{&device_, "Texture Copy", vlarn::RenderCommandListType::COPY};
+    QELD::ShaderLibrary library_{false, false};
+    QELD::TextureCache cache_{&direct_, &copy_, 1, &library_};
+};
 
 std::vector<std::string> load_order() {
     std::vector<std::string> ids;
@@ -175,8 +209,11 @@ TEST_F(ui_mod_menu, AnEmptyFolderShowsOnlyTheMessageAndSelectingDoesNothing) {
     EXPECT_EQ(shown_text(modal(), menu->empty_message), "You have no mods. Go get some!");
     menu->mod_selected(0);
     menu->mod_toggled(true);
+    menu->mod_configure_requested();
     EXPECT_EQ(menu->selected_index, -1);
     EXPECT_EQ(menu->entry_spacers.size(), 2u);
+    ASSERT_NE(get_mod_config_modal(), nullptr);
+    EXPECT_FALSE(get_mod_config_modal()->is_modal_open());
 }
 
 TEST_F(ui_mod_menu, ListsTheModsInLoadOrderAsTextAndSelectsTheFirst) {
@@ -228,6 +265,45 @@ TEST_F(ui_mod_menu, ARescanThatRemovesTheSelectedLastModLeavesAValidSelection) {
     menu->details_panel->on_enable(true);
     EXPECT_FALSE(velkor::mods::is_mod_enabled("a"));
     EXPECT_FALSE(velkor::mods::is_mod_enabled("b"));
+}
+
+TEST_F(ui_mod_menu, ARebuildRefillsTheEntriesItKeepsAndLeavesNoDragBehind) {
+    ModMenu* menu = three_mods();
+    lay_out();
+    const std::vector<ModEntryButton*> before = menu->entry_buttons;
+    drag(menu->entry_buttons[0], 10, DragPhase::Start);
+    ASSERT_EQ(display(menu->entry_buttons[0]), Display::None);
+    // A rescan in the middle of the drag: "b" goes, so "c" takes its place.
+    fs::remove(config_.mods() / "b.nvm");
+    testing::internal::CaptureStdout();
+    menu->refresh_mods(true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(listed(menu), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(menu->entry_buttons, (std::vector<ModEntryButton*>{before[0], before[1]}));
+    EXPECT_EQ(shown_text(modal(), menu->entry_buttons[1]->view->name_label), "Gamma");
+    EXPECT_EQ(display(menu->entry_buttons[0]), Display::Block);
+    for (const ModEntrySpacer* spacer : menu->entry_spacers) {
+        EXPECT_EQ(spacer->height, 0.0f);
+        EXPECT_FALSE(spacer->highlighted);
+    }
+    for (size_t i = 0; i < menu->entry_buttons.size(); ++i) {
+        EXPECT_EQ(menu->entry_buttons[i]->view->is_style_enabled("checked"), i == 0) << i;
+    }
+    // The list holds a spacer before each entry and two at the end, in order, after growing too.
+    write_file(config_.mods() / "d.nvm", nvm("d", "Delta"));
+    testing::internal::CaptureStdout();
+    menu->refresh_mods(true);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(listed(menu), (std::vector<std::string>{"a", "c", "d"}));
+    std::vector<Element*> expected;
+    for (size_t i = 0; i < 3; ++i) {
+        expected.push_back(menu->entry_spacers[i]);
+        expected.push_back(menu->entry_buttons[i]);
+    }
+    expected.push_back(menu->entry_spacers[3]);
+    expected.push_back(menu->entry_spacers[4]);
+    EXPECT_EQ(menu->list->get_children(), expected);
+    EXPECT_EQ(menu->entry_buttons[2]->mod_index, 2);
 }
 
 TEST_F(ui_mod_menu, RefreshRequestsAreServedOnTheNextUpdateFromAnyOpenContext) {
@@ -362,6 +438,105 @@ TEST_F(ui_mod_menu, AStartedGameLocksInstallRescanAndTheToggleOfStaticMods) {
     fs::remove(config_.mods() / "b.nvm");
     menu->refresh_mods(true);
     EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b"}));
+}
+
+/// The mod configuration modal's context opened for work, then the settings modal's again.
+template <typename Work> void in_config_modal(Work&& work) {
+    const ContextId context = get_mod_config_modal()->get_context();
+    config::get_modal_context_id().close();
+    context.open();
+    work();
+    context.close();
+    config::get_modal_context_id().open();
+}
+
+ConfigPageOptionsMenu* shown_page() {
+    const std::vector<Element*>& children = get_mod_config_modal()->get_body()->get_children();
+    return children.size() == 1 ? dynamic_cast<ConfigPageOptionsMenu*>(children[0]) : nullptr;
+}
+
+/// The option values of the mod's configuration file.
+nlohmann::json saved_config(const ConfigFolder& folder, const std::string& id) {
+    return nlohmann::json::parse(read_text(folder.config() / "mod_config" / (id + ".json")), nullptr, false)["storage"];
+}
+
+TEST_F(ui_mod_menu, ConfigureShowsTheOptionsAndClosingSavesThemAndSwitchesTheHdLayer) {
+    ModMenu* menu = menu_with({{"a.nvm", configurable_nvm("a", "<i>Alpha</i>")}, {"b.nvm", nvm("b", "Beta")}});
+    lay_out();
+    menu->mod_selected(1);
+    EXPECT_FALSE(menu->details_panel->configure_button->is_enabled()) << "a mod without options";
+    menu->mod_selected(0);
+    ASSERT_TRUE(menu->details_panel->configure_button->is_enabled());
+    TexturePackDrain packs;
+    packs.drain();
+    message_boxes().clear();
+
+    press(menu->details_panel->configure_button);
+    EXPECT_EQ(get_current_context(), modal()) << "the caller's context is open again";
+    Modal* config_modal = get_mod_config_modal();
+    EXPECT_TRUE(config_modal->is_modal_open());
+    EXPECT_TRUE(is_context_shown(config_modal->get_context()));
+    ConfigPageOptionsMenu* page = shown_page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->get_config(), velkor::mods::get_mod_config("a"));
+    Element* back = nullptr;
+    in_config_modal([&] {
+        const std::vector<Element*>& header = config_modal->get_header()->left->get_children();
+        ASSERT_EQ(header.size(), 2u);
+        back = header[0];
+        EXPECT_EQ(shown_text(config_modal->get_context(), header[0]), "Back");
+        EXPECT_EQ(shown_text(config_modal->get_context(), header[1]), "<i>Alpha</i>");
+        EXPECT_EQ(config_modal->get_context().get_focused_element(), back);
+        page->set_option_from_row("fast", true);
+        page->set_option_from_row(renderer::hd_texture_pack_option_id, uint32_t(1));
+        press(back);
+    });
+    EXPECT_FALSE(config_modal->is_modal_open());
+    EXPECT_FALSE(is_context_shown(config_modal->get_context()));
+    EXPECT_EQ(saved_config(config_, "a"), (nlohmann::json{{"fast", true}, {renderer::hd_texture_pack_option_id, "On"}}));
+    EXPECT_EQ(modal().get_focused_element(), menu->details_panel->configure_button);
+    packs.disabled_secondary = {"a"};
+    EXPECT_TRUE(packs.drain());
+    EXPECT_TRUE(packs.disabled_secondary.empty()) << "the HD layer was switched on";
+    EXPECT_TRUE(message_boxes().empty()) << "the ordinary option walked past is not reported";
+
+    // Back as a menu action first moves the focus to the Back button, then closes.
+    menu->mod_configure_requested();
+    in_config_modal([&] {
+        const std::vector<Element*>& header = config_modal->get_header()->left->get_children();
+        back = header[0];
+        auto* fast = dynamic_cast<ConfigOptionBool*>(shown_page()->get_rows()[0]);
+        ASSERT_NE(fast, nullptr);
+        ASSERT_TRUE(fast->control->focus());
+        shown_page()->set_option_from_row(renderer::hd_texture_pack_option_id, uint32_t(0));
+        const Event back_action{EventType::MenuAction, EventMenuAction{MenuAction::Back}};
+        config_modal->dispatch_event(back_action);
+        EXPECT_TRUE(config_modal->is_modal_open());
+        EXPECT_EQ(config_modal->get_context().get_focused_element(), back);
+        config_modal->dispatch_event(back_action);
+    });
+    EXPECT_FALSE(config_modal->is_modal_open());
+    EXPECT_EQ(saved_config(config_, "a")[renderer::hd_texture_pack_option_id], "Off");
+    EXPECT_TRUE(packs.drain());
+    EXPECT_EQ(packs.disabled_secondary, std::unordered_set<std::string>{"a"});
+    EXPECT_FALSE(packs.drain()) << "one switch per close";
+}
+
+TEST_F(ui_mod_menu, ARescanWithAConfigurationOpenSavesAndClosesItFirst) {
+    ModMenu* menu = menu_with({{"a.nvm", configurable_nvm("a", "Alpha")}, {"b.nvm", nvm("b", "Beta")}});
+    menu->mod_configure_requested();
+    ASSERT_NE(shown_page(), nullptr);
+    in_config_modal([] { shown_page()->set_option_from_row("fast", true); });
+    fs::remove(config_.mods() / "a.nvm");
+    testing::internal::CaptureStdout();
+    menu->refresh_mods(true);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(get_mod_config_modal()->is_modal_open());
+    EXPECT_TRUE(get_mod_config_modal()->get_body()->get_children().empty()) << "the page is gone";
+    EXPECT_EQ(saved_config(config_, "a")["fast"], true);
+    EXPECT_EQ(listed(menu), std::vector<std::string>{"b"});
+    // Updates of the modal's context touch nothing the rescan freed.
+    in_config_modal([] { get_mod_config_modal()->get_context().process_updates(); });
 }
 
 /// A fake opener on PATH that writes its argument count and arguments, one a line.

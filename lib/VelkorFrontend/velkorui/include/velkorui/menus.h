@@ -44,6 +44,11 @@ void close_assign_players_modal();
 
 /// Refreshes the mod menu's list; `rescan` also scans the mods folder again.
 void refresh_mod_menu(bool rescan);
+/// Saves and closes a mod's open configuration and destroys its page, so that no page keeps a
+/// configuration that closing or rescanning the mods frees. Any open context is kept.
+void close_mod_configuration();
+/// As close_mod_configuration, then forgets the modal; the UI is going down.
+void shut_mod_config_modal_down();
 
 } // namespace velkorui
 

@@ -4,6 +4,7 @@
 #include "velkorui/containers.h"
 #include "velkorui/launcher.h"
 #include "velkorui/mod_details_panel.h"
+#include "velkorui/modal.h"
 
 #include "velkor/mod_context.h"
 
@@ -80,6 +81,8 @@ public:
     /// -1 for none; any other index out of the list deselects.
     void mod_selected(int32_t index);
     void mod_toggled(bool enabled);
+    /// Opens the selected mod's options in the mod configuration modal; saved when it closes.
+    void mod_configure_requested();
     void mod_dragged(int32_t index, const EventDrag& drag);
     void open_install_dialog();
     /// Opens the mods folder in the desktop's file browser.
@@ -121,6 +124,8 @@ private:
 ModMenu* create_mod_menu(Element* parent);
 /// The live menu, or null.
 ModMenu* get_mod_menu();
+/// The modal of a mod's configuration, made by the first menu; null before.
+Modal* get_mod_config_modal();
 
 /// "?/mods/<id>/thumb".
 std::string mod_thumbnail_name(const std::string& mod_id);

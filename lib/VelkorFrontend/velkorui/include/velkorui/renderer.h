@@ -10,8 +10,9 @@
 #include "qeld/textures/texture_cache.h"
 
 namespace velkor::config {
+struct ConfigOption;
 struct ConfigSchema;
-}
+} // namespace velkor::config
 namespace velkor::mods {
 class ModContext;
 struct ModHandle;
@@ -59,5 +60,8 @@ void set_texture_pack_order(std::vector<std::filesystem::path> folders);
 /// exactly two values. Otherwise shows why in the UI's error box (for a kind other than an
 /// enum only when `report` is set) and returns false.
 bool check_hd_texture_pack_option(const velkor::config::ConfigSchema& schema, bool report);
+/// True when `option` is the HD option and is a bool or an enum of exactly two values. Any
+/// other option gives false; only the HD option of another kind shows why, when `report` is set.
+bool check_hd_texture_pack_option(const velkor::config::ConfigOption& option, bool report);
 
 } // namespace velkorui::renderer

@@ -95,6 +95,7 @@ void drop_files(const std::list<std::filesystem::path>& files) {
     open_choice_prompt(
         "Overwrite Mods?", escape_rml_text(join_lines(lines)), "Overwrite", "Cancel",
         [installation] {
+            close_mod_configuration();
             velkor::mods::close_mods();
             finish_installation(installation);
         },

@@ -166,7 +166,9 @@ void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* de
 }
 
 void deinit_hook() {
-    // Every way of quitting ends here: the settings shown in the modal are saved first.
+    // Every way of quitting ends here: the settings shown in the modals are saved first, a
+    // mod's configuration before the settings modal it returns to.
+    shut_mod_config_modal_down();
     config::shut_modal_down();
     detail::forget_prompt_context();
     destroy_all_contexts();

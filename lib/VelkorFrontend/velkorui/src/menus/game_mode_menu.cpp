@@ -1,4 +1,5 @@
 #include "velkorui/launcher.h"
+#include "velkorui/mod_menu.h"
 
 #include "menus/focus_pulse.h"
 
@@ -17,7 +18,6 @@ constexpr uint32_t kVertical = 2;
 constexpr uint32_t kHorizontal = 3;
 
 std::string game_thumbnail_name(const std::string& game_id) { return "?/game/" + game_id + "/thumb"; }
-std::string mod_thumbnail_name(const std::string& mod_id) { return "?/mods/" + mod_id + "/thumb"; }
 
 Element* make_div(Element* parent) {
     return get_current_context().create_element<Element>(parent, 0u, std::string("div"));

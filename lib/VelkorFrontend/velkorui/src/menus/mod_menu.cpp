@@ -1,6 +1,10 @@
 #include "velkorui/mod_menu.h"
 
+#include "menus/focus_pulse.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/menus.h"
+#include "velkorui/renderer.h"
 #include "velkorui/theme.h"
 #include "velkorui/ui.h"
 
@@ -10,10 +14,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 
 extern char** environ;
 
@@ -26,6 +32,8 @@ constexpr uint32_t kColumn = 2;
 constexpr float kDragGap = 128.0f;
 
 ModMenu* g_menu = nullptr;
+// Made by the first menu, kept until the UI goes down.
+Modal* g_config_modal = nullptr;
 
 bool shows_enabled(const std::string& mod_id) {
     return velkor::mods::is_mod_enabled(mod_id) || velkor::mods::is_mod_auto_enabled(mod_id);
@@ -43,6 +51,44 @@ template <typename Work> void in_modal_context(Work&& work) {
 }
 
 Element* make_div(ContextId context, Element* parent) { return context.create_element<Element>(parent, 0u, "div"); }
+
+/// Switches the HD layer of the mod's texture pack from its HD option, the first option the
+/// check accepts.
+void apply_texture_pack_option(const std::string& mod_id, const velkor::config::Config& config) {
+    const velkor::config::ConfigSchema schema = velkor::mods::get_mod_config_schema(mod_id);
+    for (const velkor::config::ConfigOption& option : schema.options) {
+        const velkor::config::ConfigValueVariant value = config.get_option_value(option.id);
+        if (!renderer::check_hd_texture_pack_option(option, true)) continue;
+        bool on = false;
+        if (option.type == velkor::config::ConfigOptionType::Bool && std::holds_alternative<bool>(value)) {
+            on = std::get<bool>(value);
+        } else if (option.type == velkor::config::ConfigOptionType::Enum && std::holds_alternative<uint32_t>(value)) {
+            on = std::get<uint32_t>(value) != 0;
+        } else {
+            return;
+        }
+        if (on) {
+            renderer::secondary_enable_texture_pack(mod_id);
+        } else {
+            renderer::secondary_disable_texture_pack(mod_id);
+        }
+        return;
+    }
+}
+
+/// The modal's close callback for the mod it shows. The id, not the selection, names the mod:
+/// a rebuilt list may select another one.
+void mod_configuration_closed(const std::string& mod_id) {
+    if (velkor::config::Config* config = velkor::mods::get_mod_config(mod_id)) {
+        config->save_config();
+        apply_texture_pack_option(mod_id, *config);
+    }
+    if (g_menu != nullptr) {
+        in_modal_context([] {
+            if (g_menu != nullptr) g_menu->details_panel->configure_button->focus();
+        });
+    }
+}
 
 } // namespace
 
@@ -144,10 +190,7 @@ void ModEntryView::fill(const velkor::mods::ModDetails& details, const std::stri
 }
 
 void ModEntryView::process_event(const Event& event) {
-    if (event.type != EventType::Update || !is_style_enabled("focus")) return;
-    focus_style.set_color(get_pulse_color(750));
-    apply_styles();
-    queue_update();
+    if (event.type == EventType::Update) detail::pulse_while_focused(*this, focus_style);
 }
 
 // ModEntryButton
@@ -270,6 +313,7 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
 
     details_panel = context.create_element<ModDetailsPanel>(body);
     details_panel->set_on_enable([this](bool enabled) { mod_toggled(enabled); });
+    details_panel->set_on_configure([this] { mod_configure_requested(); });
 
     empty_message = context.create_element<Container>(this, FlexDirection::Column, JustifyContent::SpaceBetween, 0u);
     empty_message->set_flex(1, 1, 100, Unit::Percent);
@@ -304,6 +348,7 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     drag_view->set_position(Position::Absolute);
     drag_view->set_style_enabled("checked", true);
 
+    if (g_config_modal == nullptr) g_config_modal = Modal::create(ModalType::Default);
     refresh_mods(false);
 }
 
@@ -317,6 +362,8 @@ bool ModMenu::is_selected_valid() const {
 }
 
 void ModMenu::refresh_mods(bool rescan) {
+    // The rebuilt list may select another mod, and a rescan frees the configurations.
+    close_mod_configuration();
     for (const std::string& name : loaded_thumbnails) release_image(name);
     loaded_thumbnails.clear();
     if (rescan && !velkor::is_game_started()) velkor::mods::scan_mods();
@@ -326,11 +373,28 @@ void ModMenu::refresh_mods(bool rescan) {
 
 void ModMenu::create_mod_list() {
     const ContextId context = get_current_context();
-    // The old entries go with the list's children; nothing may point at them any more.
+    if (is_selected_valid()) {
+        entry_buttons[selected_index]->view->set_style_enabled("checked", false);
+        entry_buttons[selected_index]->set_nav_selected(false);
+    }
     selected_index = -1;
-    list->clear_children();
-    entry_buttons.clear();
-    entry_spacers.clear();
+    // Entries at positions that still hold a mod are refilled rather than made again: making
+    // and destroying thousands of elements was most of a rebuild. The closing spacers and the
+    // entries past the new count go; nothing may point at them any more.
+    const size_t kept = std::min(mod_details.size(), entry_buttons.size());
+    if (kept == 0) {
+        list->clear_children();
+        entry_buttons.clear();
+        entry_spacers.clear();
+    }
+    while (entry_spacers.size() > kept) {
+        list->remove_child(entry_spacers.back()->get_resource_id(), true);
+        entry_spacers.pop_back();
+    }
+    while (entry_buttons.size() > kept) {
+        list->remove_child(entry_buttons.back()->get_resource_id(), true);
+        entry_buttons.pop_back();
+    }
 
     for (size_t i = 0; i < mod_details.size(); ++i) {
         const velkor::mods::ModDetails& details = mod_details[i];
@@ -340,12 +404,21 @@ void ModMenu::create_mod_list() {
             queue_image_from_bytes(thumbnail, std::vector<uint8_t>(bytes.begin(), bytes.end()));
             loaded_thumbnails.insert(thumbnail);
         }
-        entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
-        ModEntryButton* button = context.create_element<ModEntryButton>(list, static_cast<int32_t>(i));
-        button->selected_callback = [this](int32_t index) { mod_selected(index); };
-        button->drag_callback = [this](int32_t index, const EventDrag& drag) { mod_dragged(index, drag); };
+        ModEntryButton* button = nullptr;
+        if (i < kept) {
+            // A drag cut short by the rebuild leaves no hidden entry or open gap behind.
+            button = entry_buttons[i];
+            button->set_display(Display::Block);
+            entry_spacers[i]->set_height_now(0);
+            entry_spacers[i]->set_highlight(false);
+        } else {
+            entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
+            button = context.create_element<ModEntryButton>(list, static_cast<int32_t>(i));
+            button->selected_callback = [this](int32_t index) { mod_selected(index); };
+            button->drag_callback = [this](int32_t index, const EventDrag& drag) { mod_dragged(index, drag); };
+            entry_buttons.push_back(button);
+        }
         button->view->fill(details, thumbnail, shows_enabled(details.mod_id));
-        entry_buttons.push_back(button);
     }
     entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
     entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
@@ -379,8 +452,7 @@ void ModMenu::mod_selected(int32_t index) {
     const bool has_issue = velkor::mods::has_known_issue(details.mod_id, details.version);
     const bool notice = auto_enabled || has_issue;
     const bool toggle_usable = !notice && (details.runtime_toggleable || !velkor::is_game_started());
-    // A mod's configuration opens once its options page exists; until then Configure stays off.
-    const bool configure_usable = false;
+    const bool configure_usable = !velkor::mods::get_mod_config_schema(details.mod_id).options.empty();
     details_panel->set_mod_details(details, mod_thumbnail_name(details.mod_id), enabled, toggle_usable, notice,
                                    configure_usable, static_cast<uint32_t>(issue));
     ModEntryButton* button = entry_buttons[selected_index];
@@ -394,6 +466,45 @@ void ModMenu::mod_toggled(bool enabled) {
     for (size_t i = 0; i < entry_buttons.size() && i < mod_details.size(); ++i) {
         entry_buttons[i]->view->set_opacity(shows_enabled(mod_details[i].mod_id) ? 1.0f : 0.5f);
     }
+}
+
+void ModMenu::mod_configure_requested() {
+    if (!is_selected_valid() || g_config_modal == nullptr) return;
+    const velkor::mods::ModDetails& details = mod_details[selected_index];
+    velkor::config::Config* config = velkor::mods::get_mod_config(details.mod_id);
+    if (config == nullptr) return;
+    Modal* modal = g_config_modal;
+    const ContextId previous = try_close_current_context();
+    const ContextId context = modal->get_context();
+    context.open();
+    modal->set_on_close([mod_id = details.mod_id] { mod_configuration_closed(mod_id); });
+
+    Container* header = modal->get_header()->left;
+    header->set_padding(16, Unit::Dp);
+    header->set_padding_left(20, Unit::Dp);
+    header->set_gap(24, Unit::Dp);
+    header->set_flex_grow(1);
+    header->set_flex_shrink(1);
+    header->set_flex_basis(100, Unit::Percent);
+    header->clear_children();
+    Button* back = context.create_element<Button>(header, "Back", ButtonStyle::Secondary, 48u);
+    back->add_pressed_callback([modal] { modal->close(); });
+    modal->add_footer_prompt(MenuAction::Back, [modal, back] {
+        if (modal->get_context().get_focused_element() == back) {
+            modal->close();
+        } else {
+            back->focus();
+        }
+    }, "");
+    context.create_element<Label>(header, details.display_name, LabelStyle::Large);
+
+    // The page of an earlier configuration goes before the new one is made.
+    modal->get_body()->clear_children();
+    context.create_element<ConfigPageOptionsMenu>(modal->get_body(), *config, false);
+    context.close();
+    if (previous != kNoContext) previous.open();
+    modal->open();
+    back->focus();
 }
 
 ModEntrySpacer* ModMenu::target_spacer(int32_t dragged, uint32_t target) const {
@@ -531,6 +642,24 @@ void ModMenu::process_event(const Event& event) {
 ModMenu* create_mod_menu(Element* parent) { return get_current_context().create_element<ModMenu>(parent); }
 
 ModMenu* get_mod_menu() { return g_menu; }
+
+Modal* get_mod_config_modal() { return g_config_modal; }
+
+void close_mod_configuration() {
+    if (g_config_modal == nullptr) return;
+    const ContextId previous = try_close_current_context();
+    const ContextId context = g_config_modal->get_context();
+    context.open();
+    if (g_config_modal->is_modal_open()) g_config_modal->close();
+    g_config_modal->get_body()->clear_children();
+    context.close();
+    if (previous != kNoContext) previous.open();
+}
+
+void shut_mod_config_modal_down() {
+    close_mod_configuration();
+    g_config_modal = nullptr;
+}
 
 void refresh_mod_menu(bool rescan) {
     // The mods tab asks for a first refresh before any menu or modal exists.

@@ -48,6 +48,18 @@ std::string hd_option_message(const char* problem) {
            hd_texture_pack_option_id + "\"), but the config option " + problem;
 }
 
+/// Why the HD option cannot switch a pack's layer, or null when it can.
+const char* hd_option_problem(const velkor::config::ConfigOption& option) {
+    switch (option.type) {
+    case velkor::config::ConfigOptionType::Bool: return nullptr;
+    case velkor::config::ConfigOptionType::Enum:
+        return std::get<velkor::config::ConfigOptionEnumDetails>(option.details).options.size() == 2
+                   ? nullptr
+                   : "doesn't have exactly 2 values.";
+    default: return "is not an enum.";
+    }
+}
+
 } // namespace
 
 void queue_texture_pack_enable(const std::string& mod_id, const velkor::config::ConfigSchema& schema,
@@ -114,14 +126,20 @@ bool check_hd_texture_pack_option(const velkor::config::ConfigSchema& schema, bo
     const auto option = schema.options_by_id.find(hd_texture_pack_option_id);
     if (option == schema.options_by_id.end()) return true;
     const velkor::config::ConfigOption& config_option = schema.options[option->second];
-    if (config_option.type == velkor::config::ConfigOptionType::Bool) return true;
-    if (config_option.type == velkor::config::ConfigOptionType::Enum) {
-        const auto& details = std::get<velkor::config::ConfigOptionEnumDetails>(config_option.details);
-        if (details.options.size() == 2) return true;
-        velkorui::message_box(hd_option_message("doesn't have exactly 2 values.").c_str());
-        return false;
+    const char* problem = hd_option_problem(config_option);
+    if (problem == nullptr) return true;
+    // An enum of the wrong size is always reported; another kind only when asked.
+    if (config_option.type == velkor::config::ConfigOptionType::Enum || report) {
+        velkorui::message_box(hd_option_message(problem).c_str());
     }
-    if (report) velkorui::message_box(hd_option_message("is not an enum.").c_str());
+    return false;
+}
+
+bool check_hd_texture_pack_option(const velkor::config::ConfigOption& option, bool report) {
+    if (option.id != hd_texture_pack_option_id) return false;
+    const char* problem = hd_option_problem(option);
+    if (problem == nullptr) return true;
+    if (report) velkorui::message_box(hd_option_message(problem).c_str());
     return false;
 }
 
