@@ -1387,5 +1387,81 @@ TEST_F(RasterHighPrecisionVulkanTest, TheCombinerAndTheBlenderKeepTheirFractions
     }
 }
 
+// Texels of a texture of 16 bits per channel (a replacement, a copy of a high-precision target):
+// whole steps on a standard target, their fractions kept with high-precision colour.
+class RasterTexelPrecisionVulkanTest : public RasterVulkanTest {
+protected:
+    void expectTexelsMatchACpuSampler() {
+        std::vector<uint16_t> texels(32 * 32 * 4);
+        for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint16_t((i * 2654435761u) >> 9);
+        tileTextures[0] = texture(32, 32, vlarn::RenderFormat::R16G16B16A16_UNORM);
+        list->begin();
+        recordUpload(tileTextures[0].get(), texels.data(), 32, 32, 8, vlarn::RenderFormat::R16G16B16A16_UNORM,
+                     vlarn::RenderTextureLayout::SHADER_READ);
+        submitAndWait();
+        tileSet->descriptorSet->setTexture(tileSet->gTileTexture0, tileTextures[0].get(),
+                                           vlarn::RenderTextureLayout::SHADER_READ);
+        const RDPTile rdpTile = squareTile(5);
+        const GPUTile gpuTile = squareTexture();
+        setTiles(&rdpTile, &gpuTile, 1);
+        const double scale = 0.7, offsetS = -3.31, offsetT = 1.46;
+        useQuad(float(scale), float(offsetS), float(offsetT));
+        const bool fractions = highPrecisionTargets;
+        for (bool bilinear : {false, true}) {
+            SCOPED_TRACE(bilinear ? "bilinear" : "point sampled");
+            RenderParams key = Texel0Key;
+            key.omH = bilinear ? 2u << 12 : 0u;
+            key.flags |= (fractions ? 1u << 29 : 0u) | (bilinear ? 1u << 4 : 0u);
+            for (const Image& image : drawBoth(key)) {
+                double worst = 0;
+                for (uint32_t row = 0; row < Size; row++) {
+                    for (uint32_t column = 0; column < Size; column++) {
+                        const double u = (column + 0.5) * scale + offsetS, v = (Size - row - 0.5) * scale + offsetT;
+                        for (uint32_t channel = 0; channel < 4; channel++) {
+                            auto tap = [&](int32_t s, int32_t t) {
+                                const int32_t ws = referenceWrap(s, 0, 5, 0, 124), wt = referenceWrap(t, 0, 5, 0, 124);
+                                const double value = texels[(uint32_t(wt) * 32 + uint32_t(ws)) * 4 + channel] * 255.0 / 65535.0;
+                                return fractions ? value : std::round(value);
+                            };
+                            double expected;
+                            if (bilinear) {
+                                const int32_t s = int32_t(std::lround((u - 0.5) * 32)), t = int32_t(std::lround((v - 0.5) * 32));
+                                const int32_t s0 = s >> 5, t0 = t >> 5;
+                                const double fs = (s & 31) / 32.0, ft = (t & 31) / 32.0;
+                                expected = (tap(s0, t0) * (1 - fs) + tap(s0 + 1, t0) * fs) * (1 - ft) +
+                                           (tap(s0, t0 + 1) * (1 - fs) + tap(s0 + 1, t0 + 1) * fs) * ft;
+                                if (!fractions) expected = std::floor(expected + 0.5);
+                            } else {
+                                expected = tap(int32_t(std::floor(u)), int32_t(std::floor(v)));
+                            }
+                            const uint32_t pixel = row * Size + column;
+                            const double actual =
+                                fractions ? (image[pixel * 2 + channel / 2] >> ((channel % 2) * 16) & 0xFFFF) * 255.0 / 65535.0
+                                          : double((image[pixel] >> (channel * 8)) & 0xFF);
+                            worst = std::max(worst, std::abs(actual - expected));
+                        }
+                    }
+                }
+                // Fractions: well inside the half step that whole steps lose.
+                EXPECT_LE(worst, fractions ? 0.03 : bilinear ? 1.0 : 0.0) << "largest difference from the CPU sampler";
+            }
+        }
+    }
+};
+
+class RasterHighPrecisionTexelVulkanTest : public RasterTexelPrecisionVulkanTest {
+protected:
+    void SetUp() override {
+        highPrecisionTargets = true;
+        RasterTexelPrecisionVulkanTest::SetUp();
+    }
+};
+
+TEST_F(RasterTexelPrecisionVulkanTest, TexelsOfMoreThanEightBitsTakeWholeSteps) { expectTexelsMatchACpuSampler(); }
+
+TEST_F(RasterHighPrecisionTexelVulkanTest, TexelsOfMoreThanEightBitsKeepTheirFractions) {
+    expectTexelsMatchACpuSampler();
+}
+
 } // namespace
 } // namespace QELD::test

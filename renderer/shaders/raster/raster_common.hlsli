@@ -78,10 +78,6 @@ int noiseByte(uint2 pixel, uint frameCount) {
     return int(noiseHash(pixel, frameCount) & 0xFFu);
 }
 
-int4 toByte(float4 value) {
-    return int4(round(saturate(value) * 255.0));
-}
-
 // RenderFlags bits read here.
 static const uint FlagUsesHDR = 1u << 29;
 
