@@ -1239,11 +1239,11 @@ uint32_t referenceNoise(uint32_t x, uint32_t y, uint32_t frameCount) {
     return h;
 }
 
-// An 8-bit channel on a 16-bit target: 5 bits, one up where the low 3 bits exceed the dither
-// value, expanded back to 8 bits.
+// An 8-bit channel on a 16-bit target: up to the next multiple of 8 (at most 255) where its low
+// 3 bits exceed the dither value, else as it was.
 uint32_t referenceDither(uint32_t channel, uint32_t value) {
-    const uint32_t bits = std::min((channel >> 3) + ((channel & 7) > value ? 1u : 0u), 31u);
-    return (bits << 3) | (bits >> 2);
+    if ((channel & 7) <= value) return channel;
+    return std::min((channel / 8 + 1) * 8, 255u);
 }
 
 TEST_F(RasterVulkanTest, DitherOnA16BitTargetMatchesACpuModelOfThePatterns) {
@@ -1313,7 +1313,7 @@ TEST_F(RasterVulkanTest, DitherOnA16BitTargetMatchesACpuModelOfThePatterns) {
             EXPECT_EQ(differing, 0u);
         }
         if (dithered && (c.colourMode != None || c.alphaMode != None)) {
-            EXPECT_GT(changed, Size * Size) << "the dither changes most pixels";
+            EXPECT_GT(changed, Size * Size / 2) << "the dither changes many pixels";
         }
     }
     // Noise follows the frame counter.

@@ -409,8 +409,9 @@ float coverageAlpha(RenderParams rp, float alpha) {
 }
 
 // Dither on a 16-bit console framebuffer: each colour channel, and the alpha the blender weighs
-// with, keeps 5 bits, rounding up where its low 3 bits exceed the pixel's dither value (0 to 7),
-// and is written back as 8 bits the way a 16-bit pixel expands. Other mode H bits 6-7 choose the
+// with, rounds up to the next 5-bit step where its low 3 bits exceed the pixel's dither value (0 to
+// 7); the others keep their 8 bits, which the 16-bit pixel drops, so that dithering the same
+// pixel again by the same pattern changes nothing. Other mode H bits 6-7 choose the
 // colour's values (magic square, Bayer, per-channel noise, none) and bits 4-5 the alpha's (the
 // colour's pattern, its inverse, noise, none; with colour noise or none the pattern is the magic
 // square). Copy and fill modes and high-precision targets are not dithered. The pattern follows
@@ -461,9 +462,8 @@ DitherValues ditherValues(RenderParams rp, uint2 pixel, uint frameCount) {
     return d;
 }
 
-// A whole channel value (0 to 255) dithered to 5 bits by `value` and expanded back to 8.
+// A whole channel value (0 to 255) dithered by `value`.
 float ditherChannel(float channel, uint value) {
     const uint c = uint(clamp(channel, 0.0, 255.0));
-    const uint bits = min((c >> 3) + ((c & 7u) > value ? 1u : 0u), 31u);
-    return float((bits << 3) | (bits >> 2));
+    return float((c & 7u) > value ? min((c | 7u) + 1u, 255u) : c);
 }
