@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -663,6 +664,27 @@ TEST_F(TileSetTest, DrawsWithEqualTilesShareASetAndASteadyFrameRebindsNothing) {
 
     submit(gpuTiles);
     EXPECT_EQ(renderer->tileDescriptorWrites(), 0u);
+}
+
+TEST_F(FramebufferRendererTest, PairConstantsCarryTheScaleAndTheConsolePixelSize) {
+    onePair({drawCall(ZUpdate)});
+    for (uint8_t size : {uint8_t(2), uint8_t(3)}) {
+        SCOPED_TRACE(int(size));
+        FramebufferPairParams p = pairParams();
+        p.colorSize = size;
+        p.horizontalMisalignment = 1.5f;
+        record({p});
+        FramebufferParams constants;
+        vlarn::RenderBuffer* buffer = renderer->pairRecord(0).paramsBuffer.get();
+        ASSERT_NE(buffer, nullptr);
+        memcpy(&constants, buffer->map(), sizeof(constants));
+        buffer->unmap();
+        EXPECT_EQ(constants.resolution[0], 320.0f);
+        EXPECT_EQ(constants.resolution[1], 240.0f);
+        EXPECT_EQ(constants.resolutionScale[0], 2.0f);
+        EXPECT_EQ(constants.horizontalMisalignment, 1.5f);
+        EXPECT_EQ(constants.colorSize, size) << "the raster draws dither by it";
+    }
 }
 
 } // namespace

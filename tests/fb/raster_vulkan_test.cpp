@@ -89,6 +89,8 @@ struct Key {
     std::string name;
     RenderParams params;
     std::string expect;
+    /// The console framebuffer's pixel size code the key is drawn for (2 dithers).
+    uint32_t colorSize;
 };
 
 std::vector<Key> loadKeys() {
@@ -98,7 +100,7 @@ std::vector<Key> loadKeys() {
     for (const nlohmann::json& entry : document.at("keys")) {
         auto word = [&](const char* name) { return uint32_t(std::stoul(entry.at(name).get<std::string>(), nullptr, 16)); };
         keys.push_back({entry.at("name"), {word("ccL"), word("ccH"), word("omL"), word("omH"), word("flags")},
-                        entry.value("expect", "")});
+                        entry.value("expect", ""), entry.value("colorSize", 3u)});
     }
     return keys;
 }
@@ -163,8 +165,8 @@ protected:
         rdpBuffer = upload(&rdp, sizeof(rdp), vlarn::RenderBufferFlag::STORAGE);
         const RenderIndices indices = {0, 0, 0, 2, 0};
         indexBuffer = upload(&indices, sizeof(indices), vlarn::RenderBufferFlag::STORAGE);
-        const FramebufferParams framebufferParams = {{float(Size), float(Size)}, {1.0f, 1.0f}, 0.0f};
-        framebufferParamsBuffer = upload(&framebufferParams, 32, vlarn::RenderBufferFlag::CONSTANT);
+        framebufferParamsBuffer = upload(nullptr, 32, vlarn::RenderBufferFlag::CONSTANT);
+        setResolutionScale(1.0f);
         paramsBuffer = upload(nullptr, sizeof(RenderParams), vlarn::RenderBufferFlag::STORAGE);
         const vlarn::RenderBufferStructuredView rdpView = {sizeof(RDPParams), 0};
         const vlarn::RenderBufferStructuredView twentyBytes = {20, 0};
@@ -373,8 +375,18 @@ protected:
     }
 
     void setResolutionScale(float scale) {
-        const FramebufferParams params = {{float(Size), float(Size)}, {scale, scale}, 0.0f};
-        memcpy(framebufferParamsBuffer->map(), &params, sizeof(params));
+        framebufferParams.resolutionScale[0] = framebufferParams.resolutionScale[1] = scale;
+        writeFramebufferParams();
+    }
+
+    /// The console framebuffer's pixel size code (0, as the fixture starts, does not dither).
+    void setColorSize(uint32_t colorSize) {
+        framebufferParams.colorSize = colorSize;
+        writeFramebufferParams();
+    }
+
+    void writeFramebufferParams() {
+        memcpy(framebufferParamsBuffer->map(), &framebufferParams, sizeof(framebufferParams));
         framebufferParamsBuffer->unmap();
     }
 
@@ -431,6 +443,7 @@ protected:
     /// Pipelines drawn over the same vertices after each draw.
     std::vector<const vlarn::RenderPipeline*> noisePasses;
     std::unique_ptr<vlarn::RenderBuffer> frameBuffer, rdpBuffer, indexBuffer, framebufferParamsBuffer, paramsBuffer;
+    FramebufferParams framebufferParams = {{float(Size), float(Size)}, {1.0f, 1.0f}, 0.0f, 0};
 };
 
 uint32_t rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
@@ -480,6 +493,7 @@ TEST_F(RasterVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixels) {
         }
         const std::unique_ptr<RasterShader> shader = specialised(key.params);
         ASSERT_TRUE(shader->isValid()) << shader->error;
+        setColorSize(key.colorSize);
         const Image uberImage = drawUber(key.params);
         const Image specialisedImage = draw(shader->pipeline.get(), key.params);
         expectSameImage(uberImage, specialisedImage, "uber", "specialised");
@@ -1281,6 +1295,102 @@ TEST_F(RasterVulkanTest, ReplacementsSampleTheirTexelCentresAtTheirScale) {
     }
 }
 
+// The raster library's per-pixel noise word, written plainly.
+uint32_t referenceNoise(uint32_t x, uint32_t y, uint32_t frameCount) {
+    uint32_t h = (x * 0x8da6b343u) ^ (y * 0xd8163841u) ^ (frameCount * 0xcb1ab31fu);
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return h;
+}
+
+// An 8-bit channel on a 16-bit target: up to the next multiple of 8 (at most 255) where its low
+// 3 bits exceed the dither value, else as it was.
+uint32_t referenceDither(uint32_t channel, uint32_t value) {
+    if ((channel & 7) <= value) return channel;
+    return std::min((channel / 8 + 1) * 8, 255u);
+}
+
+TEST_F(RasterVulkanTest, DitherOnA16BitTargetMatchesACpuModelOfThePatterns) {
+    constexpr uint32_t MagicSquare[4][4] = {{0, 6, 1, 7}, {4, 2, 5, 3}, {3, 5, 2, 4}, {7, 1, 6, 0}};
+    constexpr uint32_t Bayer[4][4] = {{0, 4, 1, 5}, {4, 0, 5, 1}, {3, 7, 2, 6}, {7, 3, 6, 2}};
+    constexpr uint32_t Frame = 7;
+    setHashedTileTexture(32, 32, 13);
+    const RDPTile rdpTile = squareTile(5);
+    const GPUTile gpuTile = squareTexture();
+    setTiles(&rdpTile, &gpuTile, 1);
+    useQuad(1.0f, 0.0f, 0.0f);
+    enum Mode : uint32_t { Pattern = 0, Second = 1, Noise = 2, None = 3 };
+    const struct {
+        const char* name;
+        uint32_t colourMode, alphaMode, colorSize, cycleType;
+        float resolutionScale;
+    } cases[] = {
+        {"magic square, pattern alpha", Pattern, Pattern, 2, 0, 1.0f},
+        {"Bayer, inverted pattern alpha", Second, Second, 2, 1, 1.0f},
+        {"noise, noise alpha", Noise, Noise, 2, 0, 1.0f},
+        {"no colour dither, no alpha dither", None, None, 2, 0, 1.0f},
+        {"colour noise: the alpha pattern is the magic square", Noise, Pattern, 2, 0, 1.0f},
+        {"no colour dither: the inverted alpha pattern is the magic square's", None, Second, 2, 1, 1.0f},
+        {"Bayer, noise alpha", Second, Noise, 2, 0, 1.0f},
+        {"the pattern follows console pixels at twice the resolution", Second, Pattern, 2, 0, 2.0f},
+        {"a 32-bit target is not dithered", Pattern, Pattern, 3, 0, 1.0f},
+        {"an 8-bit target is not dithered", Second, Noise, 1, 0, 1.0f},
+        {"copy mode is not dithered", Pattern, Pattern, 2, 2, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setResolutionScale(c.resolutionScale);
+        RenderParams key = Texel0Key;
+        key.omH = (c.cycleType << 20) | (c.colourMode << 6) | (c.alphaMode << 4);
+        setColorSize(0);
+        const Image plain = drawUber(key);
+        setColorSize(c.colorSize);
+        const bool dithered = c.colorSize == 2 && c.cycleType != 2;
+        uint32_t changed = 0;
+        for (const Image& image : drawBoth(key)) {
+            uint32_t differing = 0;
+            for (uint32_t row = 0; row < Size; row++) {
+                for (uint32_t column = 0; column < Size; column++) {
+                    const uint32_t x = uint32_t(column / c.resolutionScale), y = uint32_t(row / c.resolutionScale);
+                    const uint32_t noise = referenceNoise(x, y, Frame);
+                    const uint32_t pattern = c.colourMode == Second ? Bayer[y & 3][x & 3] : MagicSquare[y & 3][x & 3];
+                    const uint32_t values[4] = {
+                        c.colourMode == Noise ? (noise >> 8) & 7 : pattern,
+                        c.colourMode == Noise ? (noise >> 11) & 7 : pattern,
+                        c.colourMode == Noise ? (noise >> 14) & 7 : pattern,
+                        c.alphaMode == Second ? 7 - pattern : c.alphaMode == Noise ? (noise >> 17) & 7 : pattern};
+                    const uint32_t before = plain[row * Size + column];
+                    uint32_t expected = 0;
+                    for (uint32_t channel = 0; channel < 4; channel++) {
+                        const uint32_t value = (before >> (channel * 8)) & 0xFF;
+                        const bool on = dithered && (channel < 3 ? c.colourMode : c.alphaMode) != None;
+                        expected |= (on ? referenceDither(value, values[channel]) : value) << (channel * 8);
+                    }
+                    const uint32_t actual = image[row * Size + column];
+                    changed += actual != before ? 1 : 0;
+                    if (actual != expected && differing++ < 3) {
+                        ADD_FAILURE() << "pixel " << column << "," << row << ": " << describe(actual) << ", expected "
+                                      << describe(expected) << " from " << describe(before);
+                    }
+                }
+            }
+            EXPECT_EQ(differing, 0u);
+        }
+        if (dithered && (c.colourMode != None || c.alphaMode != None)) {
+            EXPECT_GT(changed, Size * Size / 2) << "the dither changes many pixels";
+        }
+    }
+    // Noise follows the frame counter.
+    RenderParams noiseKey = Texel0Key;
+    noiseKey.omH = (Noise << 6) | (Noise << 4);
+    setResolutionScale(1.0f);
+    setColorSize(2);
+    const Image frame7 = drawUber(noiseKey);
+    setFrame(8, 1.0f);
+    EXPECT_NE(drawUber(noiseKey), frame7);
+}
+
 class RasterHighPrecisionVulkanTest : public RasterVulkanTest {
 protected:
     void SetUp() override {
@@ -1297,6 +1407,7 @@ TEST_F(RasterHighPrecisionVulkanTest, UberAndSpecialisedPipelinesDrawTheSamePixe
         SCOPED_TRACE(keys[i].name);
         RenderParams params = keys[i].params;
         params.flags |= 1u << 29;
+        setColorSize(keys[i].colorSize);
         const std::vector<Image> images = drawBoth(params);
         ASSERT_EQ(images.size(), 2u);
         expectSameImage(images[0], images[1], "uber", "specialised", 2);
@@ -1339,6 +1450,82 @@ TEST_F(RasterHighPrecisionVulkanTest, TheCombinerAndTheBlenderKeepTheirFractions
             }
         }
     }
+}
+
+// Texels of a texture of 16 bits per channel (a replacement, a copy of a high-precision target):
+// whole steps on a standard target, their fractions kept with high-precision colour.
+class RasterTexelPrecisionVulkanTest : public RasterVulkanTest {
+protected:
+    void expectTexelsMatchACpuSampler() {
+        std::vector<uint16_t> texels(32 * 32 * 4);
+        for (uint32_t i = 0; i < texels.size(); i++) texels[i] = uint16_t((i * 2654435761u) >> 9);
+        tileTextures[0] = texture(32, 32, vlarn::RenderFormat::R16G16B16A16_UNORM);
+        list->begin();
+        recordUpload(tileTextures[0].get(), texels.data(), 32, 32, 8, vlarn::RenderFormat::R16G16B16A16_UNORM,
+                     vlarn::RenderTextureLayout::SHADER_READ);
+        submitAndWait();
+        tileSet->descriptorSet->setTexture(tileSet->gTileTexture0, tileTextures[0].get(),
+                                           vlarn::RenderTextureLayout::SHADER_READ);
+        const RDPTile rdpTile = squareTile(5);
+        const GPUTile gpuTile = squareTexture();
+        setTiles(&rdpTile, &gpuTile, 1);
+        const double scale = 0.7, offsetS = -3.31, offsetT = 1.46;
+        useQuad(float(scale), float(offsetS), float(offsetT));
+        const bool fractions = highPrecisionTargets;
+        for (bool bilinear : {false, true}) {
+            SCOPED_TRACE(bilinear ? "bilinear" : "point sampled");
+            RenderParams key = Texel0Key;
+            key.omH = bilinear ? 2u << 12 : 0u;
+            key.flags |= (fractions ? 1u << 29 : 0u) | (bilinear ? 1u << 4 : 0u);
+            for (const Image& image : drawBoth(key)) {
+                double worst = 0;
+                for (uint32_t row = 0; row < Size; row++) {
+                    for (uint32_t column = 0; column < Size; column++) {
+                        const double u = (column + 0.5) * scale + offsetS, v = (Size - row - 0.5) * scale + offsetT;
+                        for (uint32_t channel = 0; channel < 4; channel++) {
+                            auto tap = [&](int32_t s, int32_t t) {
+                                const int32_t ws = referenceWrap(s, 0, 5, 0, 124), wt = referenceWrap(t, 0, 5, 0, 124);
+                                const double value = texels[(uint32_t(wt) * 32 + uint32_t(ws)) * 4 + channel] * 255.0 / 65535.0;
+                                return fractions ? value : std::round(value);
+                            };
+                            double expected;
+                            if (bilinear) {
+                                const int32_t s = int32_t(std::lround((u - 0.5) * 32)), t = int32_t(std::lround((v - 0.5) * 32));
+                                const int32_t s0 = s >> 5, t0 = t >> 5;
+                                const double fs = (s & 31) / 32.0, ft = (t & 31) / 32.0;
+                                expected = (tap(s0, t0) * (1 - fs) + tap(s0 + 1, t0) * fs) * (1 - ft) +
+                                           (tap(s0, t0 + 1) * (1 - fs) + tap(s0 + 1, t0 + 1) * fs) * ft;
+                                if (!fractions) expected = std::floor(expected + 0.5);
+                            } else {
+                                expected = tap(int32_t(std::floor(u)), int32_t(std::floor(v)));
+                            }
+                            const uint32_t pixel = row * Size + column;
+                            const double actual =
+                                fractions ? (image[pixel * 2 + channel / 2] >> ((channel % 2) * 16) & 0xFFFF) * 255.0 / 65535.0
+                                          : double((image[pixel] >> (channel * 8)) & 0xFF);
+                            worst = std::max(worst, std::abs(actual - expected));
+                        }
+                    }
+                }
+                // Fractions: well inside the half step that whole steps lose.
+                EXPECT_LE(worst, fractions ? 0.03 : bilinear ? 1.0 : 0.0) << "largest difference from the CPU sampler";
+            }
+        }
+    }
+};
+
+class RasterHighPrecisionTexelVulkanTest : public RasterTexelPrecisionVulkanTest {
+protected:
+    void SetUp() override {
+        highPrecisionTargets = true;
+        RasterTexelPrecisionVulkanTest::SetUp();
+    }
+};
+
+TEST_F(RasterTexelPrecisionVulkanTest, TexelsOfMoreThanEightBitsTakeWholeSteps) { expectTexelsMatchACpuSampler(); }
+
+TEST_F(RasterHighPrecisionTexelVulkanTest, TexelsOfMoreThanEightBitsKeepTheirFractions) {
+    expectTexelsMatchACpuSampler();
 }
 
 } // namespace

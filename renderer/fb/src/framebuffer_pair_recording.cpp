@@ -75,6 +75,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
     fbParams.resolutionScale[0] = rsx;
     fbParams.resolutionScale[1] = rsy;
     fbParams.horizontalMisalignment = params.horizontalMisalignment;
+    fbParams.colorSize = params.colorSize;
     if (pair.paramsBuffer != nullptr) {
         if (void* mapped = pair.paramsBuffer->map()) {
             std::memcpy(mapped, &fbParams, sizeof(fbParams));

@@ -78,10 +78,6 @@ int noiseByte(uint2 pixel, uint frameCount) {
     return int(noiseHash(pixel, frameCount) & 0xFFu);
 }
 
-int4 toByte(float4 value) {
-    return int4(round(saturate(value) * 255.0));
-}
-
 // RenderFlags bits read here.
 static const uint FlagUsesHDR = 1u << 29;
 
@@ -410,4 +406,64 @@ float coverageAlpha(RenderParams rp, float alpha) {
         return 255.0;
     }
     return alpha;
+}
+
+// Dither on a 16-bit console framebuffer: each colour channel, and the alpha the blender weighs
+// with, rounds up to the next 5-bit step where its low 3 bits exceed the pixel's dither value (0 to
+// 7); the others keep their 8 bits, which the 16-bit pixel drops, so that dithering the same
+// pixel again by the same pattern changes nothing. Other mode H bits 6-7 choose the
+// colour's values (magic square, Bayer, per-channel noise, none) and bits 4-5 the alpha's (the
+// colour's pattern, its inverse, noise, none; with colour noise or none the pattern is the magic
+// square). Copy and fill modes and high-precision targets are not dithered. The pattern follows
+// console pixels and the noise the frame counter.
+static const uint FramebufferSize16 = 2u;
+
+// 4x4 patterns, entry (x, y) in bits 4 * (4 * y + x) of the two words (rows 0-1, rows 2-3).
+static const uint MagicSquareRows01 = 0x35247160u;
+static const uint MagicSquareRows23 = 0x06174253u;
+static const uint BayerRows01 = 0x15045140u;
+static const uint BayerRows23 = 0x26376273u;
+
+static const uint DitherMagicSquare = 0u;
+static const uint DitherBayer = 1u;
+static const uint DitherNoise = 2u;
+static const uint DitherNone = 3u;
+
+uint ditherPattern(uint rows01, uint rows23, uint2 pixel) {
+    const uint index = (pixel.y & 3u) * 4u + (pixel.x & 3u);
+    return (((index & 8u) != 0u ? rows23 : rows01) >> ((index & 7u) * 4u)) & 7u;
+}
+
+bool dithersTarget(RenderParams rp, uint colorSize) {
+    const uint type = cycleType(rp);
+    return colorSize == FramebufferSize16 && !highPrecision(rp) && (type == CycleOne || type == CycleTwo);
+}
+
+// The dither values of a console pixel for the frame; `enabled` is false for mode none.
+struct DitherValues {
+    uint3 color;
+    uint alpha;
+    bool colorEnabled;
+    bool alphaEnabled;
+};
+
+DitherValues ditherValues(RenderParams rp, uint2 pixel, uint frameCount) {
+    const uint colorMode = (rp.omH >> 6) & 3u;
+    const uint alphaMode = (rp.omH >> 4) & 3u;
+    const uint noise = noiseHash(pixel, frameCount);
+    const uint pattern = colorMode == DitherBayer ? ditherPattern(BayerRows01, BayerRows23, pixel)
+                                                  : ditherPattern(MagicSquareRows01, MagicSquareRows23, pixel);
+    DitherValues d;
+    d.colorEnabled = colorMode != DitherNone;
+    d.color = colorMode == DitherNoise ? uint3((noise >> 8) & 7u, (noise >> 11) & 7u, (noise >> 14) & 7u)
+                                       : uint3(pattern, pattern, pattern);
+    d.alphaEnabled = alphaMode != DitherNone;
+    d.alpha = alphaMode == 1u ? 7u - pattern : alphaMode == DitherNoise ? (noise >> 17) & 7u : pattern;
+    return d;
+}
+
+// A whole channel value (0 to 255) dithered by `value`.
+float ditherChannel(float channel, uint value) {
+    const uint c = uint(clamp(channel, 0.0, 255.0));
+    return float((c & 7u) > value ? min((c | 7u) + 1u, 255u) : c);
 }

@@ -1,5 +1,5 @@
 // The raster pixel shader: texture sampling, combiner, alpha compare, depth source and decal
-// test, and the memory blend, whose pixel weight is the alpha of the second output (dual-source
+// test, dither, and the memory blend, whose pixel weight is the alpha of the second output (dual-source
 // blending). The uber module also does the facing test and the near and far clipping that its
 // pipelines leave out.
 #include "raster_common.hlsli"
@@ -60,10 +60,7 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
     c.lodFraction = float(lod.fraction);
     const float2 uv = sampledCoordinate(rp, input.uv, uvX, uvY, input.position.xy, FbParams.resolutionScale);
-    int4 texel0, texel1;
-    sampleTexels(rp, indices, lod, uv, uvX, uvY, texel0, texel1);
-    c.texel0 = float4(texel0);
-    c.texel1 = float4(texel1);
+    sampleTexels(rp, indices, lod, uv, uvX, uvY, c.texel0, c.texel1);
     c.primLodFraction = round(saturate(rdp.primLOD.x) * 255.0);
     c.k4 = float(signExtend9(rdp.convertK45.x));
     c.k5 = float(signExtend9(rdp.convertK45.y));
@@ -97,13 +94,22 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
         }
     }
 
-    const float alpha = coverageAlpha(rp, pixelColor.a);
+    const bool dithers = dithersTarget(rp, FbParams.colorSize);
+    const uint2 consolePixel = uint2(floor(input.position.xy / max(FbParams.resolutionScale, float2(1.0, 1.0))));
+    const DitherValues dither = ditherValues(rp, consolePixel, FrParams.frameCount);
+    const float undithered = coverageAlpha(rp, pixelColor.a);
+    const float alpha = dithers && dither.alphaEnabled ? ditherChannel(undithered, dither.alpha) : undithered;
     RasterOutput output;
     // The target keeps (1 - weight) of its colour; the pixel gives the rest.
     const BlendValue blend = blendPixel(rp, pixelColor.rgb, alpha, c.shade.a, rdp);
     const float weight = saturate(1.0 - blend.memory);
     const float3 unweighted = weight > 0.0 ? blend.color / weight : float3(0.0, 0.0, 0.0);
-    const float3 color = keepFractions ? unweighted : round(unweighted);
+    float3 color = keepFractions ? unweighted : round(unweighted);
+    // The target blends afterwards, so a blended pixel is dithered before its memory share is added.
+    if (dithers && dither.colorEnabled) {
+        color = float3(ditherChannel(color.r, dither.color.r), ditherChannel(color.g, dither.color.g),
+                       ditherChannel(color.b, dither.color.b));
+    }
     output.color = float4(clamp(color, 0.0, 255.0) / 255.0, alpha / 255.0);
     output.blend = float4(0.0, 0.0, 0.0, weight);
     output.depth = depth;

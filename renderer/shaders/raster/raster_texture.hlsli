@@ -176,8 +176,10 @@ uint tileNativeSampler(RenderParams rp, RDPTile tile, uint tileNumber) {
 }
 
 // The texel at address `texel` (before clamp, mirror and mask; in the sampled texture's texels,
-// `scale` per tile texel) of a draw's tile.
-int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, GPUTile gpuTile, int2 texel,
+// `scale` per tile texel) of a draw's tile, 0 to 255 per channel: whole steps, except that a
+// texture of more than 8 bits per channel (a replacement, a copy of a high-precision target)
+// keeps its fractions in high precision. TMEM texels are whole.
+float4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, GPUTile gpuTile, int2 texel,
                     float2 scale) {
     int2 coord;
     coord.x = wrapTileTexel(texel.x, tileClampMirror(rp, tile, tileNumber, 0u), tile.masks, tile.uls, tile.lrs,
@@ -193,7 +195,7 @@ int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, G
         texels.stride = uint(tile.stride);
         texels.tlut = (rp.omH & 0x8000u) != 0u ? (rp.omH & 0xC000u) : 0u;
         texels.palette = uint(tile.palette);
-        return int4(decodeTMEMTexel(texels, uint(coord.x), uint(coord.y)));
+        return float4(decodeTMEMTexel(texels, uint(coord.x), uint(coord.y)));
     }
     if (samplesFramebuffer(gpuTile)) {
         coord = (coord + int2(gpuTile.texelShift)) & int2(gpuTile.texelMask);
@@ -201,7 +203,7 @@ int4 fetchTileTexel(RenderParams rp, uint slot, uint tileNumber, RDPTile tile, G
     // Never outside the texture.
     const int2 last = max(int2(gpuTile.textureDimensions.xy) - 1, int2(0, 0));
     coord = clamp(coord, int2(0, 0), last);
-    return toByte(loadTileTexture(slot, gpuTile.textureIndex, coord));
+    return toChannel(loadTileTexture(slot, gpuTile.textureIndex, coord), highPrecision(rp));
 }
 
 // The texture filter of the other mode: 0 point, 2 bilinear, 3 average; 2 and 3 filter.
@@ -214,8 +216,8 @@ bool filtersTexels(RenderParams rp) {
 // scaled alike. Point sampling takes the texel under the coordinate; filtering moves the grid
 // half a texel (texel centres at whole coordinates), rounds to 1/32 texel and blends the four
 // nearest taps bilinearly with the linear-filtering flag, else the RDP's three-point triangle of
-// the nearer three.
-int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv, float2 uvX, float2 uvY) {
+// the nearer three, rounded in whole steps except in high precision.
+float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv, float2 uvX, float2 uvY) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
     const GPUTile gpuTile = GPUTiles[indices.rdpTileIndex + slot];
@@ -232,31 +234,36 @@ int4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 
     if (filtersTexels(rp) && native != 0u && !raw && !framebuffer) {
         const float2 size = max(float2(gpuTile.textureDimensions.xy), float2(1.0, 1.0));
         const float2 perTexel = float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) * scale / size;
-        return toByte(sampleTileTextureNatively(slot, gpuTile.textureIndex, native, scaled / size, uvX * perTexel,
-                                                uvY * perTexel));
+        return toChannel(sampleTileTextureNatively(slot, gpuTile.textureIndex, native, scaled / size, uvX * perTexel,
+                                                   uvY * perTexel),
+                         highPrecision(rp));
     }
     if (!filtersTexels(rp)) {
         return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
     }
-    // Fractions of 1/32 texel, as the RDP filters, in exact integer steps.
+    // Fractions of 1/32 texel, as the RDP filters, in exact integer steps (whole numbers in floats).
     const int2 position = int2(round((scaled - 0.5) * 32.0));
     const int2 t = position >> 5;
-    const int2 f = position & 31;
-    const int4 t00 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t, scale);
-    const int4 t10 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0), scale);
-    const int4 t01 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1), scale);
-    const int4 t11 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1), scale);
-    int4 result;
+    const float2 f = float2(position & 31);
+    const float4 t00 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t, scale);
+    const float4 t10 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 0), scale);
+    const float4 t01 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(0, 1), scale);
+    const float4 t11 = fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, t + int2(1, 1), scale);
+    const bool keepFractions = highPrecision(rp);
+    float4 result;
     if ((rp.flags & FlagLinearFiltering) != 0u) {
-        const int4 top = t00 * (32 - f.x) + t10 * f.x;
-        const int4 bottom = t01 * (32 - f.x) + t11 * f.x;
-        result = (top * (32 - f.y) + bottom * f.y + 512) >> 10;
-    } else if (f.x + f.y < 32) {
-        result = t00 + (((t10 - t00) * f.x + (t01 - t00) * f.y + 16) >> 5);
+        precise const float4 top = t00 * (32.0 - f.x) + t10 * f.x;
+        precise const float4 bottom = t01 * (32.0 - f.x) + t11 * f.x;
+        precise const float4 sum = top * (32.0 - f.y) + bottom * f.y;
+        result = keepFractions ? sum / 1024.0 : floor((sum + 512.0) / 1024.0);
+    } else if (f.x + f.y < 32.0) {
+        precise const float4 step = (t10 - t00) * f.x + (t01 - t00) * f.y;
+        result = t00 + (keepFractions ? step / 32.0 : floor((step + 16.0) / 32.0));
     } else {
-        result = t11 + (((t01 - t11) * (32 - f.x) + (t10 - t11) * (32 - f.y) + 16) >> 5);
+        precise const float4 step = (t01 - t11) * (32.0 - f.x) + (t10 - t11) * (32.0 - f.y);
+        result = t11 + (keepFractions ? step / 32.0 : floor((step + 16.0) / 32.0));
     }
-    return clamp(result, int4(0, 0, 0, 0), int4(255, 255, 255, 255));
+    return clamp(result, float4(0.0, 0.0, 0.0, 0.0), float4(255.0, 255.0, 255.0, 255.0));
 }
 
 // The tiles of texel 0 and texel 1 and the LOD fraction. Without texture LOD (other mode H bit
@@ -331,9 +338,9 @@ float2 sampledCoordinate(RenderParams rp, float2 uv, float2 uvX, float2 uvY, flo
 
 // `uvX` and `uvY` are the coordinate's derivatives per pixel.
 void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, float2 uvX, float2 uvY,
-                  out int4 texel0, out int4 texel1) {
-    texel0 = int4(0, 0, 0, 0);
-    texel1 = int4(0, 0, 0, 0);
+                  out float4 texel0, out float4 texel1) {
+    texel0 = float4(0.0, 0.0, 0.0, 0.0);
+    texel1 = float4(0.0, 0.0, 0.0, 0.0);
     if (indices.rdpTileCount == 0u) {
         return;
     }

@@ -141,6 +141,8 @@ struct FramebufferParams {
     QELD_GPU_FLOAT2(resolution);
     QELD_GPU_FLOAT2(resolutionScale);
     float horizontalMisalignment;
+    /// The console framebuffer's pixel size code: 2 (16-bit) dithers the raster draws.
+    QELD_GPU_UINT colorSize;
 };
 
 #ifdef __cplusplus
@@ -208,10 +210,11 @@ static_assert(offsetof(RasterParams, padding2) == 12);
 static_assert(offsetof(RasterParams, screenScale) == 16);
 static_assert(offsetof(RasterParams, screenOffset) == 24);
 
-static_assert(sizeof(FramebufferParams) == 20);
+static_assert(sizeof(FramebufferParams) == 24);
 static_assert(offsetof(FramebufferParams, resolution) == 0);
 static_assert(offsetof(FramebufferParams, resolutionScale) == 8);
 static_assert(offsetof(FramebufferParams, horizontalMisalignment) == 16);
+static_assert(offsetof(FramebufferParams, colorSize) == 20);
 } // namespace QELD
 #endif
 
