@@ -15,6 +15,26 @@ float4 colorOf(const u8x4& c) {
 
 } // namespace
 
+RDPTile rasterTile(const TileDescriptor& tile) {
+    RDPTile r{};
+    r.fmt = tile.fmt;
+    r.siz = tile.siz;
+    r.stride = int32_t(tile.line) * 8;
+    r.address = int32_t(tile.tmem) * 8;
+    r.palette = tile.palette;
+    r.masks = tile.masks;
+    r.maskt = tile.maskt;
+    r.shifts = float(tile.shifts);
+    r.shiftt = float(tile.shiftt);
+    r.uls = float(tile.uls);
+    r.ult = float(tile.ult);
+    r.lrs = float(tile.lrs);
+    r.lrt = float(tile.lrt);
+    r.cms = tile.cms;
+    r.cmt = tile.cmt;
+    return r;
+}
+
 void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& input) {
     const DrawData& data = workload.drawData;
     input.workloadId = workload.workloadId;
@@ -22,6 +42,7 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     input.viewports.clear();
     input.pairs.clear();
     input.tileSources.clear();
+    input.rdpTiles.clear();
     input.rawPositions.clear();
     input.rawTexcoords.clear();
     input.rawColors.clear();
@@ -40,8 +61,10 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     }
 
     input.tileSources.resize(data.textures.size());
+    input.rdpTiles.resize(data.textures.size());
     for (uint32_t t = 0; t < data.textures.size(); t++) {
         const TextureRecord r = readRecord<TextureRecord>(data.textures[t]);
+        input.rdpTiles[t] = rasterTile(r.tile);
         GPUTileSource& source = input.tileSources[t];
         source.valid = r.sampled != 0;
         source.framebufferTile = r.fromTileCopy != 0;

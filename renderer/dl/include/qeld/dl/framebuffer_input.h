@@ -3,9 +3,14 @@
 // constant records and shader keys, each pair's projections, the viewports, the tile sources and
 // the CPU vertex lists the raw draws and the indexed draws read.
 #include "qeld/fb/framebuffer_draw_input.h"
+#include "qeld/textures/tile_descriptor.h"
 #include "qeld/workload.h"
 
 namespace QELD {
+
+/// The raster shaders' record of a tile: its descriptor with the corners in quarter texels, the
+/// shifts as counts and its TMEM start and row in bytes.
+RDPTile rasterTile(const TileDescriptor& tile);
 
 /// Refills `input` from `workload` after the full sync set its keys and constants; the GPU
 /// buffers are left to the thread that draws it.
