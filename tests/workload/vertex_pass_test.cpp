@@ -123,6 +123,14 @@ TEST(WorkloadVertexSources, EachSourceIsItsListsBufferAndView) {
     EXPECT_TRUE(processSourcesComplete(s));
 }
 
+TEST(WorkloadVertexSources, OnlyVerticesEveryPerVertexListHoldsAreProcessed) {
+    VertexPassRig rig;
+    rig.data().lightCounts.pop_back();
+    rig.upload();
+    const BufferPair noEdits;
+    EXPECT_EQ(workloadVertexSources(rig.workload(), {}, Slot, noEdits).vertexCount, Vertices - 1);
+}
+
 TEST(WorkloadVertexSources, AListTheProcessPassReadsThatNeverReachedTheGPULeavesThePassOut) {
     struct Case {
         L list;

@@ -1,6 +1,7 @@
 #include "qeld/workload/vertex_pass.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace QELD {
 
@@ -27,6 +28,15 @@ bool ran(const VertexPassDataSets& sets, const WorkloadDataSet* set) {
 /// A data set's upload where it made one, else the workload's own records.
 const vlarn::RenderBuffer* either(const BufferPair& replacement, const vlarn::RenderBuffer* own) {
     return replacement.defaultBuffer != nullptr ? replacement.defaultBuffer.get() : own;
+}
+
+/// The vertices every per-vertex list holds (the output buffers are sized by one of them).
+uint32_t wholeVertices(const DrawData& d) {
+    const size_t sizes[] = {d.positions.size(),        d.motion.size(),           d.texcoords.size(),
+                            d.texcoordMotion.size(),   d.colors.size(),           d.projectionIndices.size(),
+                            d.transformIndices.size(), d.fogIndices.size(),       d.lightIndices.size(),
+                            d.lightCounts.size(),      d.texGenIndices.size()};
+    return uint32_t(*std::min_element(std::begin(sizes), std::end(sizes)));
 }
 
 } // namespace
@@ -64,7 +74,7 @@ RSPVertexSources workloadVertexSources(Workload& workload, const VertexPassDataS
     const DrawBuffers& b = workload.drawBuffers;
     const DrawData& data = workload.drawData;
     RSPVertexSources s;
-    s.vertexCount = uint32_t(data.positions.size());
+    s.vertexCount = wholeVertices(data);
     s.positions = typed(b, L::positions);
     s.positionDeltas = typed(b, L::motion);
     s.texcoords = typed(b, L::texcoords);

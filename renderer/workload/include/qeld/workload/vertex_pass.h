@@ -42,8 +42,8 @@ BufferUpload projectionTransformUpload(const DrawData& data, DrawBuffers& buffer
 /// list's neutral entry.
 BufferUpload screenEditUpload(const DrawData& data, BufferPair& buffers);
 
-/// The vertex sources of a workload whose draw data is on the GPU; a source whose list was never
-/// uploaded stays null.
+/// The vertex sources of a workload whose draw data is on the GPU, over the vertices that every
+/// per-vertex list holds; a source whose list was never uploaded stays null.
 RSPVertexSources workloadVertexSources(Workload& workload, const VertexPassDataSets& sets, uint32_t slot,
                                        const BufferPair& screenEdits);
 
