@@ -114,13 +114,13 @@ TEST(TileRecords, WrapMasksClampsTMEMSizeAndTheOverflowFlagOfHandPickedTiles) {
         EXPECT_EQ(t.minS, 0) << c.name;
         EXPECT_EQ(t.maxS, 2) << c.name;
         EXPECT_EQ(t.maxT, 3) << c.name;
-        // The tile record is the raster shaders' own.
+        // The tile record is the raster shaders' own, its TMEM start and row in bytes.
         const RDPTile params = readRDPTile(d.tileParams[0]);
         EXPECT_EQ(params.masks, int32_t(c.masks)) << c.name;
         EXPECT_EQ(tileWrapSize(params.masks), c.masks != 0 ? c.maskS : 0u) << c.name;
         EXPECT_EQ(params.cms, int32_t(c.cms)) << c.name;
-        EXPECT_EQ(params.stride, int32_t(c.line)) << c.name;
-        EXPECT_EQ(params.address, int32_t(c.tmem)) << c.name;
+        EXPECT_EQ(params.stride, int32_t(c.line) * 8) << c.name;
+        EXPECT_EQ(params.address, int32_t(c.tmem) * 8) << c.name;
         EXPECT_EQ(params.maskt, 5) << c.name;
         EXPECT_EQ(params.lrs, float(c.lrs)) << c.name;
     }

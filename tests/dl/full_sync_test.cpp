@@ -20,6 +20,7 @@
 #include "qeld/textures/texture_cache.h"
 #include "qeld/textures/tmem_hasher.h"
 #include "qeld/dl/framebuffer_input.h"
+#include "qeld/dl/draw_call_record.h"
 #include "qeld/dl/tmem_loads.h"
 #include "shaders/raster_records.h"
 
@@ -977,6 +978,45 @@ TEST(FramebufferInput, DrawsFollowTheKeyOrderWithTheirVerticesAndTiles) {
     EXPECT_FALSE(input.tileSources[0].framebufferTile);
     EXPECT_EQ(input.tileSources[0].hash, 0xABCDu);
     EXPECT_EQ(input.drawCalls[0].tileCount, 1u);
+    ASSERT_EQ(input.rdpTiles.size(), 1u);
+    EXPECT_EQ(input.rdpTiles[0].stride, 32) << "the raster record of the tile";
+    EXPECT_EQ(input.rdpTiles[0].lrs, 60.0f);
+}
+
+TEST(FramebufferInput, TheTileRecordKeepsQuarterTexelCornersAndShiftCountsAndTakesTMEMInBytes) {
+    TileDescriptor tile;
+    tile.fmt = 2;
+    tile.siz = 1;
+    tile.line = 3;
+    tile.tmem = 256;
+    tile.palette = 5;
+    tile.cms = 2;
+    tile.cmt = 1;
+    tile.masks = 4;
+    tile.maskt = 6;
+    tile.shifts = 11;
+    tile.shiftt = 2;
+    tile.uls = 5;
+    tile.ult = 6;
+    tile.lrs = 124;
+    tile.lrt = 252;
+    const RDPTile r = rdpTileRecord(tile);
+    EXPECT_EQ(r.fmt, 2);
+    EXPECT_EQ(r.siz, 1);
+    EXPECT_EQ(r.stride, 24);
+    EXPECT_EQ(r.address, 2048);
+    EXPECT_EQ(r.palette, 5);
+    EXPECT_EQ(r.masks, 4);
+    EXPECT_EQ(r.maskt, 6);
+    EXPECT_EQ(r.shifts, 11.0f);
+    EXPECT_EQ(r.shiftt, 2.0f);
+    EXPECT_EQ(r.uls, 5.0f);
+    EXPECT_EQ(r.ult, 6.0f);
+    EXPECT_EQ(r.lrs, 124.0f);
+    EXPECT_EQ(r.lrt, 252.0f);
+    EXPECT_EQ(r.cms, 2);
+    EXPECT_EQ(r.cmt, 1);
+    EXPECT_EQ(r.nativeSampler, 0u);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     input.viewports.clear();
     input.pairs.clear();
     input.tileSources.clear();
+    input.rdpTiles.clear();
     input.rawPositions.clear();
     input.rawTexcoords.clear();
     input.rawColors.clear();
@@ -40,8 +41,10 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     }
 
     input.tileSources.resize(data.textures.size());
+    input.rdpTiles.resize(data.textures.size());
     for (uint32_t t = 0; t < data.textures.size(); t++) {
         const TextureRecord r = readRecord<TextureRecord>(data.textures[t]);
+        input.rdpTiles[t] = rdpTileRecord(r.tile);
         GPUTileSource& source = input.tileSources[t];
         source.valid = r.sampled != 0;
         source.framebufferTile = r.fromTileCopy != 0;

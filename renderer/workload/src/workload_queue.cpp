@@ -637,21 +637,11 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     vlarn::RenderDevice* device = setup_.device;
     if (setup_.shaderLibrary == nullptr || source.workloadId != workload.workloadId) return;
 
-    // The frame's copy of the input: indexed draws wait for the vertex pass on the GPU, which is
-    // not recorded here yet, so only rectangles and raw triangles are drawn.
+    // The frame's copy of the input.
     frameInput_.drawCalls = source.drawCalls;
     frameInput_.viewports = source.viewports;
     frameInput_.tileSources = source.tileSources;
-    frameInput_.pairs.resize(source.pairs.size());
-    for (size_t p = 0; p < source.pairs.size(); p++) {
-        frameInput_.pairs[p].scissor = source.pairs[p].scissor;
-        frameInput_.pairs[p].projections.clear();
-        for (const PairProjection& projection : source.pairs[p].projections) {
-            if (projection.type == Rectangles || projection.type == RawTriangles) {
-                frameInput_.pairs[p].projections.push_back(projection);
-            }
-        }
-    }
+    frameInput_.pairs = source.pairs;
 
     // Raw triangles from N64 pixels to the clip space of their pair's target.
     placedPositions_ = source.rawPositions;
@@ -728,7 +718,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     b = {};
     b.rdpParams = upload(0, data.drawCallParams.data(), data.drawCallParams.size() * sizeof(RDPParams), Flag::STORAGE);
     b.extraParams = upload(1, workload.drawCallKeys.data(), workload.drawCallKeys.size() * sizeof(RenderParams), Flag::STORAGE);
-    b.rdpTiles = upload(2, data.tileParams.data(), data.tileParams.size() * sizeof(RDPTile), Flag::STORAGE);
+    b.rdpTiles = upload(2, source.rdpTiles.data(), source.rdpTiles.size() * sizeof(RDPTile), Flag::STORAGE);
     b.gpuTiles = upload(3, gpuTiles_.data(), gpuTiles_.size() * sizeof(GPUTile), Flag::STORAGE);
     b.rawVertexCount = uint32_t(placedPositions_.size());
     b.rawPositions = upload(4, placedPositions_.data(), placedPositions_.size() * sizeof(float4), Flag::VERTEX);
@@ -736,12 +726,16 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     b.rawColors = upload(6, source.rawColors.data(), source.rawColors.size() * sizeof(float4), Flag::VERTEX);
     b.faceIndexCount = uint32_t(source.faceIndices.size());
     b.faceIndices = upload(7, source.faceIndices.data(), source.faceIndices.size() * 4, Flag::INDEX | Flag::STORAGE);
-    static_assert(sizeof(RecordBytes<64>) == sizeof(RDPTile) && sizeof(RecordBytes<144>) == sizeof(RDPParams));
-    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()),
-                         reinterpret_cast<const RDPTile*>(data.tileParams.data()), uint32_t(data.tileParams.size())};
+    static_assert(sizeof(RecordBytes<144>) == sizeof(RDPParams));
+    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()), source.rdpTiles.data(),
+                         uint32_t(source.rdpTiles.size())};
 
-    framebufferRenderer_->renderWorkload(worker, frameInput_, pairParams_, {}, setup_.textureCache,
-                                         ubershadersVisible.load(), targetManager_->multisampling);
+    if (vertexPass_ == nullptr) vertexPass_ = std::make_unique<WorkloadVertexPass>(worker);
+    const VertexPassFrame vertices = vertexPass_->prepare(
+        workloads_[index], index, {&activeDataSets_, &projectionSet_, &worldTransformSet_, &lookAtSet_}, input.weights, b);
+    framebufferRenderer_->renderWorkload(worker, frameInput_, pairParams_, vertices.uploaders, setup_.textureCache,
+                                         ubershadersVisible.load(), targetManager_->multisampling, vertices.processor,
+                                         vertices.worldProcessor, vertices.outputs);
 }
 
 void WorkloadQueue::idleThreadLoop() {

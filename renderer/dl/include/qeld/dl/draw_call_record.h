@@ -10,14 +10,14 @@
 
 namespace QELD {
 
-/// The `tileParams` record of a tile: its command's fields as the raster shaders read them, no
-/// tile sampled natively.
+/// The `tileParams` record of a tile: its command's fields as the raster shaders read them (corners
+/// in quarter texels, shifts as counts, TMEM start and row in bytes), no tile sampled natively.
 inline RDPTile rdpTileRecord(const TileDescriptor& tile) {
     RDPTile r{};
     r.fmt = tile.fmt;
     r.siz = tile.siz;
-    r.stride = tile.line;
-    r.address = tile.tmem;
+    r.stride = int32_t(tile.line) * 8;
+    r.address = int32_t(tile.tmem) * 8;
     r.palette = tile.palette;
     r.masks = tile.masks;
     r.maskt = tile.maskt;

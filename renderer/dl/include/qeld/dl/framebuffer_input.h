@@ -3,6 +3,7 @@
 // constant records and shader keys, each pair's projections, the viewports, the tile sources and
 // the CPU vertex lists the raw draws and the indexed draws read.
 #include "qeld/fb/framebuffer_draw_input.h"
+#include "qeld/textures/tile_descriptor.h"
 #include "qeld/workload.h"
 
 namespace QELD {

@@ -122,6 +122,8 @@ struct FramebufferWorkloadInput {
     std::vector<PairInput> pairs;
     /// Per workload tile; a draw's tiles are [firstTile, firstTile + tileCount).
     std::vector<GPUTileSource> tileSources;
+    /// The raster shaders' record of each of those tiles.
+    std::vector<RDPTile> rdpTiles;
     FramebufferWorkloadBuffers buffers;
     FrameTileRecords tiles;
     /// What the raw-vertex buffers are uploaded from, in the draws' order: rectangle corners from

@@ -32,6 +32,7 @@
 #include "qeld/textures/texture_cache.h"
 #include "qeld/workload.h"
 #include "qeld/workload/frame_pacing.h"
+#include "qeld/workload/vertex_pass.h"
 
 namespace QELD {
 
@@ -203,6 +204,8 @@ private:
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;
     std::vector<float4> placedPositions_;
+    /// The RSP vertex passes of the indexed draws, made with the framebuffer renderer's first use.
+    std::unique_ptr<WorkloadVertexPass> vertexPass_;
     static constexpr uint32_t DrawBufferCount = 8;
     std::unique_ptr<vlarn::RenderBuffer> drawInputBuffers_[DrawBufferCount];
     uint64_t drawInputBufferSizes_[DrawBufferCount] = {};
