@@ -78,23 +78,34 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     const uint32_t image_siz = s.texture_image.siz;
     const uint32_t source = s.texture_image.address + ((uint32_t(d.uls) << image_siz) >> 1) +
                             uint32_t(d.ult) * ((s.texture_image.width << image_siz) >> 1);
-    // Locals: the stores into TMEM would otherwise reload the state on every word.
+    // Word k lands after the row ends passed so far, floor(k x dxt / 2048): each adds the load
+    // tile's line and swaps the halves of the words after it.
     const uint32_t dxt = d.lrt, line_bytes = uint32_t(d.line) * 8;
-    const uint8_t* const rdram = s.rdram;
+    const uint32_t base = (uint32_t(d.tmem) * 8) & 0xFF8;
     uint8_t* const tmem = s.tmem.data();
     bool* const loaded = s.tmem_loaded.data();
-    uint32_t dest = (uint32_t(d.tmem) * 8) & 0xFF8;
-    uint32_t acc = 0;
-    bool swap = false;
-    for (uint32_t k = 0; k < words; k++) {
-        // The 8 bytes in the console's order as one little-endian word.
-        uint64_t texels;
-        const uint32_t from = source + 8 * k;
-        if ((from & 3) == 0 && (from & 0x1FFFFFFC) <= 0x1FFFFFF8) {
+    const auto place = [&](uint32_t k, uint64_t texels) {
+        const uint32_t rows = (k * dxt) >> 11;
+        const uint32_t at = (base + 8 * k + rows * line_bytes) & 0xFF8;
+        texels = std::rotl(texels, (rows & 1) ? 32 : 0);
+        std::memcpy(tmem + at, &texels, sizeof(texels));
+        loaded[at >> 3] = true;
+    };
+    // Texels are the 8 bytes in the console's order as one little-endian word.
+    const uint32_t first = source & 0x1FFFFFFC;
+    if ((source & 3) == 0 && first + 8 * words <= 0x20000000) {
+        const uint8_t* const from = s.rdram + first;
+        for (uint32_t k = 0; k < words; k++) {
             uint64_t host;
-            std::memcpy(&host, rdram + (from & 0x1FFFFFFC), sizeof(host));
-            texels = std::rotl(__builtin_bswap64(host), 32);
-        } else if ((from & 3) == 0) {
+            std::memcpy(&host, from + 8 * k, sizeof(host));
+            place(k, std::rotl(__builtin_bswap64(host), 32));
+        }
+        return;
+    }
+    for (uint32_t k = 0; k < words; k++) {
+        const uint32_t from = source + 8 * k;
+        uint64_t texels;
+        if ((from & 3) == 0) {
             texels = uint64_t(__builtin_bswap32(read_word(s, from))) |
                      uint64_t(__builtin_bswap32(read_word(s, from + 4))) << 32;
         } else {
@@ -102,18 +113,7 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
             for (uint32_t j = 0; j < 8; j++) bytes[j] = read_byte(s, from + j);
             std::memcpy(&texels, bytes, sizeof(texels));
         }
-        // Swapped rows hold the second half first.
-        if (swap) texels = std::rotl(texels, 32);
-        const uint32_t at = dest & 0xFF8;
-        std::memcpy(tmem + at, &texels, sizeof(texels));
-        loaded[at >> 3] = true;
-        acc += dxt;
-        while (acc >= 2048) {
-            acc -= 2048;
-            dest += line_bytes;
-            swap = !swap;
-        }
-        dest = (dest + 8) & 0xFFF;
+        place(k, texels);
     }
 }
 
