@@ -1,6 +1,7 @@
 // The font pack generator: the display-list walk with its clamp patches and tile capture, the
 // decoder, the DDS files and their mips, the pack folder and manifest, and whole runs.
 #include "hires_font.h"
+#include "hires_font_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -529,6 +530,23 @@ TEST_F(HiresFontPack, TheScanCleansUpBesideTheFolderAndListsItsTextures) {
     const nlohmann::json manifest = nlohmann::json::parse(read(v1() / "qeld.json"));
     EXPECT_EQ(manifest["textures"].size(), 4u);
     EXPECT_TRUE(handed().empty());
+}
+
+TEST_F(HiresFontPack, TheKnownHashesHoldThousandsAndTheScanForgetsThem) {
+    scan_pack_folder();
+    // Half share their low bits, so they sit in one run of slots; 0 is among them.
+    std::vector<uint64_t> hashes = {0};
+    for (uint64_t i = 1; i < 2000; i++) hashes.push_back(i % 2 ? (i << 32) | 7 : i * 0x9E3779B97F4A7C15ull);
+    for (uint64_t hash : hashes) EXPECT_TRUE(remember_hash(hash)) << hash;
+    for (uint64_t hash : hashes) {
+        ASSERT_TRUE(is_known(hash)) << hash;
+        ASSERT_FALSE(remember_hash(hash)) << hash;
+    }
+    EXPECT_FALSE(is_known((uint64_t(2001) << 32) | 7));
+    EXPECT_FALSE(is_known(8));
+    scan_pack_folder();
+    EXPECT_FALSE(is_known(0));
+    EXPECT_FALSE(is_known((uint64_t(1) << 32) | 7));
 }
 
 TEST_F(HiresFontPack, AFirstStartMakesTheFoldersAndAnEmptyManifest) {
