@@ -84,21 +84,24 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     const uint32_t base = (uint32_t(d.tmem) * 8) & 0xFF8;
     uint8_t* const tmem = s.tmem.data();
     bool* const loaded = s.tmem_loaded.data();
-    const auto place = [&](uint32_t k, uint64_t texels) {
+    // A TMEM word is its 8 bytes in the console's order read as one little-endian number;
+    // `swapped` is the word with its halves exchanged, as odd rows hold it.
+    const auto place = [&](uint32_t k, uint64_t swapped) {
         const uint32_t rows = (k * dxt) >> 11;
         const uint32_t at = (base + 8 * k + rows * line_bytes) & 0xFF8;
-        texels = std::rotl(texels, (rows & 1) ? 32 : 0);
+        const uint64_t texels = std::rotl(swapped, (rows & 1) ? 0 : 32);
         std::memcpy(tmem + at, &texels, sizeof(texels));
         loaded[at >> 3] = true;
     };
-    // Texels are the 8 bytes in the console's order as one little-endian word.
+    // From an aligned image: the two host-order RDRAM words byte-reversed as one are the
+    // swapped word.
     const uint32_t first = source & 0x1FFFFFFC;
     if ((source & 3) == 0 && first + 8 * words <= 0x20000000) {
         const uint8_t* const from = s.rdram + first;
         for (uint32_t k = 0; k < words; k++) {
             uint64_t host;
             std::memcpy(&host, from + 8 * k, sizeof(host));
-            place(k, std::rotl(__builtin_bswap64(host), 32));
+            place(k, __builtin_bswap64(host));
         }
         return;
     }
@@ -113,7 +116,7 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
             for (uint32_t j = 0; j < 8; j++) bytes[j] = read_byte(s, from + j);
             std::memcpy(&texels, bytes, sizeof(texels));
         }
-        place(k, texels);
+        place(k, std::rotl(texels, 32));
     }
 }
 
