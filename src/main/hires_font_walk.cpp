@@ -98,10 +98,27 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     const uint32_t first = source & 0x1FFFFFFC;
     if ((source & 3) == 0 && first + 8 * words <= 0x20000000) {
         const uint8_t* const from = s.rdram + first;
-        for (uint32_t k = 0; k < words; k++) {
-            uint64_t host;
-            std::memcpy(&host, from + 8 * k, sizeof(host));
-            place(k, __builtin_bswap64(host));
+        if (line_bytes != 0) {
+            for (uint32_t k = 0; k < words; k++) {
+                uint64_t host;
+                std::memcpy(&host, from + 8 * k, sizeof(host));
+                place(k, __builtin_bswap64(host));
+            }
+            return;
+        }
+        // Without a line the words follow one another, wrapping once at the end of TMEM.
+        uint32_t k = 0, acc = 0;
+        for (uint32_t at = base; k < words; at = 0) {
+            const uint32_t end = std::min(words, k + (4096 - at) / 8);
+            uint8_t* to = tmem + at;
+            bool* flag = loaded + at / 8;
+            for (; k < end; k++, acc += dxt, to += 8) {
+                uint64_t host;
+                std::memcpy(&host, from + 8 * k, sizeof(host));
+                const uint64_t texels = std::rotl(__builtin_bswap64(host), ((acc >> 6) & 32) ^ 32);
+                std::memcpy(to, &texels, sizeof(texels));
+                *flag++ = true;
+            }
         }
         return;
     }
