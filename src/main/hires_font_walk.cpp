@@ -137,7 +137,7 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     }
 }
 
-// Whether the `count` (at most 512) TMEM words from word `first` on, wrapping, are all loaded.
+// Whether the `count` TMEM words from word `first` on, wrapping, are all loaded.
 bool all_loaded(const GeneratorState& s, uint32_t first, uint32_t count) {
     constexpr uint64_t all_set = 0x0101010101010101ull; // eight set flags
     const bool* const loaded = s.tmem_loaded.data();
