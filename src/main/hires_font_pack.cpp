@@ -6,12 +6,13 @@
 #include "velkorui/renderer.h"
 #include "velkorui/ui.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <unordered_set>
+#include <utility>
 
 namespace gvda::hires_font {
 
@@ -19,8 +20,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The known texture hashes, looked up for every tile a frame draws: an open-addressed table
+// (linear probing, at most half full) indexed by the hash's low bits, which are already
+// uniform; 0 marks a free slot, so the hash 0 is kept apart.
+class HashSet {
+    // The slot holding `hash`, or the free one where it would go.
+    template <typename Slots> static auto& find(Slots& slots, uint64_t hash) {
+        const size_t mask = slots.size() - 1;
+        size_t i = size_t(hash) & mask;
+        while (slots[i] != 0 && slots[i] != hash) i = (i + 1) & mask;
+        return slots[i];
+    }
+
+public:
+    /// Adds `hash`; false when it was there already.
+    bool insert(uint64_t hash) {
+        if (hash == 0) return !std::exchange(has_zero_, true);
+        if (contains(hash)) return false;
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        find(slots_, hash) = hash;
+        count_++;
+        return true;
+    }
+    bool contains(uint64_t hash) const {
+        if (hash == 0) return has_zero_;
+        return !slots_.empty() && find(slots_, hash) == hash;
+    }
+    void clear() {
+        slots_.clear();
+        count_ = 0;
+        has_zero_ = false;
+    }
+
+private:
+    void grow() {
+        std::vector<uint64_t> larger(std::max<size_t>(64, 2 * slots_.size()), 0);
+        for (uint64_t hash : slots_) {
+            if (hash != 0) find(larger, hash) = hash;
+        }
+        slots_ = std::move(larger);
+    }
+
+    std::vector<uint64_t> slots_;
+    size_t count_ = 0;
+    bool has_zero_ = false;
+};
+
 fs::path g_pack_folder;
-std::unordered_set<uint64_t> g_known_hashes;
+HashSet g_known_hashes;
 std::vector<uint64_t> g_pack_hashes;
 std::atomic<bool> g_enabled{false};
 
@@ -32,12 +79,12 @@ std::string hex_hash(uint64_t hash) {
 
 } // namespace
 
-bool remember_hash(uint64_t hash) { return g_known_hashes.insert(hash).second; }
+bool remember_hash(uint64_t hash) { return g_known_hashes.insert(hash); }
 void add_pack_hash(uint64_t hash) { g_pack_hashes.push_back(hash); }
 
 const fs::path& pack_folder() { return g_pack_folder; }
 const std::vector<uint64_t>& pack_hashes() { return g_pack_hashes; }
-bool is_known(uint64_t hash) { return g_known_hashes.count(hash) != 0; }
+bool is_known(uint64_t hash) { return g_known_hashes.contains(hash); }
 
 std::string manifest_text(const std::vector<uint64_t>& hashes) {
     std::string text = "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": ";

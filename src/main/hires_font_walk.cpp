@@ -7,6 +7,7 @@
 #include "qeld/textures/tmem_hasher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gvda::hires_font {
@@ -77,33 +78,85 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     const uint32_t image_siz = s.texture_image.siz;
     const uint32_t source = s.texture_image.address + ((uint32_t(d.uls) << image_siz) >> 1) +
                             uint32_t(d.ult) * ((s.texture_image.width << image_siz) >> 1);
-    uint32_t dest = (uint32_t(d.tmem) * 8) & 0xFF8;
-    uint32_t swap = 0, acc = 0;
-    for (uint32_t k = 0; k < words; k++) {
-        // The 8 bytes in the console's order; the second half first when swapped.
-        uint8_t bytes[8];
-        const uint32_t from = source + 8 * k;
-        if ((from & 3) == 0) {
-            const uint32_t first = __builtin_bswap32(read_word(s, from)), second = __builtin_bswap32(read_word(s, from + 4));
-            std::memcpy(bytes, &first, 4);
-            std::memcpy(bytes + 4, &second, 4);
-        } else {
-            for (uint32_t j = 0; j < 8; j++) bytes[j] = read_byte(s, from + j);
+    // Word k lands after the row ends passed so far, floor(k x dxt / 2048): each adds the load
+    // tile's line and swaps the halves of the words after it.
+    const uint32_t dxt = d.lrt, line_bytes = uint32_t(d.line) * 8;
+    const uint32_t base = (uint32_t(d.tmem) * 8) & 0xFF8;
+    uint8_t* const tmem = s.tmem.data();
+    bool* const loaded = s.tmem_loaded.data();
+    // A TMEM word is its 8 bytes in the console's order read as one little-endian number;
+    // `swapped` is the word with its halves exchanged, as odd rows hold it.
+    const auto place = [&](uint32_t k, uint64_t swapped) {
+        const uint32_t rows = (k * dxt) >> 11;
+        const uint32_t at = (base + 8 * k + rows * line_bytes) & 0xFF8;
+        const uint64_t texels = std::rotl(swapped, (rows & 1) ? 0 : 32);
+        std::memcpy(tmem + at, &texels, sizeof(texels));
+        loaded[at >> 3] = true;
+    };
+    // From an aligned image: the two host-order RDRAM words byte-reversed as one are the
+    // swapped word.
+    const uint32_t first = source & 0x1FFFFFFC;
+    if ((source & 3) == 0 && first + 8 * words <= 0x20000000) {
+        const uint8_t* const from = s.rdram + first;
+        if (line_bytes != 0) {
+            for (uint32_t k = 0; k < words; k++) {
+                uint64_t host;
+                std::memcpy(&host, from + 8 * k, sizeof(host));
+                place(k, __builtin_bswap64(host));
+            }
+            return;
         }
-        const uint32_t at = dest & 0xFF8;
-        std::memcpy(&s.tmem[at], bytes + swap, 4);
-        std::memcpy(&s.tmem[at + 4], bytes + (swap ^ 4), 4);
-        // One 8-byte store of eight set flags, read back the same way by the capture check.
-        constexpr uint64_t all_set = 0x0101010101010101ull;
-        std::memcpy(&s.tmem_loaded[at], &all_set, sizeof(all_set));
-        acc += d.lrt;
-        while (acc >= 2048) {
-            acc -= 2048;
-            dest += uint32_t(d.line) * 8;
-            swap ^= 4;
+        // Without a line the words follow one another, wrapping once at the end of TMEM.
+        uint32_t k = 0, acc = 0;
+        for (uint32_t at = base; k < words; at = 0) {
+            const uint32_t end = std::min(words, k + (4096 - at) / 8);
+            uint8_t* to = tmem + at;
+            bool* flag = loaded + at / 8;
+            for (; k < end; k++, acc += dxt, to += 8) {
+                uint64_t host;
+                std::memcpy(&host, from + 8 * k, sizeof(host));
+                const uint64_t texels = std::rotl(__builtin_bswap64(host), ((acc >> 6) & 32) ^ 32);
+                std::memcpy(to, &texels, sizeof(texels));
+                *flag++ = true;
+            }
         }
-        dest = (dest + 8) & 0xFFF;
+        return;
     }
+    for (uint32_t k = 0; k < words; k++) {
+        const uint32_t from = source + 8 * k;
+        uint64_t texels;
+        if ((from & 3) == 0) {
+            texels = uint64_t(__builtin_bswap32(read_word(s, from))) |
+                     uint64_t(__builtin_bswap32(read_word(s, from + 4))) << 32;
+        } else {
+            uint8_t bytes[8];
+            for (uint32_t j = 0; j < 8; j++) bytes[j] = read_byte(s, from + j);
+            std::memcpy(&texels, bytes, sizeof(texels));
+        }
+        place(k, std::rotl(texels, 32));
+    }
+}
+
+// Whether the `count` TMEM words from word `first` on, wrapping, are all loaded.
+bool all_loaded(const GeneratorState& s, uint32_t first, uint32_t count) {
+    constexpr uint64_t all_set = 0x0101010101010101ull; // eight set flags
+    const bool* const loaded = s.tmem_loaded.data();
+    first &= 511;
+    while (count > 0) {
+        const uint32_t run = std::min(count, 512 - first);
+        uint32_t k = 0;
+        for (; k + 8 <= run; k += 8) {
+            uint64_t flags;
+            std::memcpy(&flags, loaded + first + k, sizeof(flags));
+            if (flags != all_set) return false;
+        }
+        for (; k < run; k++) {
+            if (!loaded[first + k]) return false;
+        }
+        count -= run;
+        first = 0;
+    }
+    return true;
 }
 
 // Bytes of an extended command by its sub-command.
@@ -125,10 +178,37 @@ uint32_t extended_length(uint32_t sub) {
     }
 }
 
-} // namespace
+void capture(GeneratorState& s, uint32_t tile) {
+    if (!s.in_font_region) return;
+    const QELD::TileDescriptor& d = s.tiles[tile & 7];
+    if (d.line == 0) return;
+    if (d.fmt != fmt_rgba && d.fmt != fmt_ia && d.fmt != fmt_i) return;
+    if (d.siz == siz_32b) return;
+    const bool clamp_s = d.masks == 0 || (d.cms & tx_clamp) != 0;
+    const bool clamp_t = d.maskt == 0 || (d.cmt & tx_clamp) != 0;
+    const int32_t size_w = clamp_s ? std::max(1, (int32_t(d.lrs) - int32_t(d.uls) + 4) / 4) : 65535;
+    const int32_t size_h = clamp_t ? std::max(1, (int32_t(d.lrt) - int32_t(d.ult) + 4) / 4) : 65535;
+    const int32_t mask_w = d.masks != 0 ? 1 << d.masks : 65535;
+    const int32_t mask_h = d.maskt != 0 ? 1 << d.maskt : 65535;
+    const uint32_t width = uint32_t(std::min(mask_w, size_w)), height = uint32_t(std::min(mask_h, size_h));
+    if (width > 256 || height > 256) return;
+    if ((height - 1) * d.line * 8 + ((width << d.siz) >> 1) > 4096) return;
+    // Rows no further apart than they are long cover one run of words.
+    const uint32_t row_words = ((((width << d.siz) + 1) >> 1) + 7) / 8;
+    if (d.line <= row_words) {
+        if (!all_loaded(s, d.tmem, (height - 1) * d.line + row_words)) return;
+    } else {
+        for (uint32_t i = 0; i < height; i++) {
+            if (!all_loaded(s, uint32_t(d.tmem) + i * d.line, row_words)) return;
+        }
+    }
+    const uint64_t hash =
+        QELD::TMEMHasher::hash(s.tmem.data(), d, uint16_t(width), uint16_t(height), s.other_mode_h & 0xC000, 5);
+    if (!remember_hash(hash)) return;
+    s.captured_tiles[hash] = CapturedTile{width, height, decode_tile(d, width, height)};
+}
 
-void walk_display_list(uint32_t address, uint32_t depth) {
-    GeneratorState& s = generator_state();
+void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
     if (depth > max_depth || s.command_budget == 0) return;
     uint32_t c = resolve(s, address);
     while (true) {
@@ -148,13 +228,13 @@ void walk_display_list(uint32_t address, uint32_t depth) {
                 c = resolve(s, w1);
                 continue;
             }
-            walk_display_list(w1, depth + 1);
+            walk(s, w1, depth + 1);
             if (s.command_budget == 0) return;
             break;
         }
         case 0x64: {
             const uint32_t sub = w0 & 0xFFFFFF;
-            if (sub == 2) capture_tile(w1 & 7);
+            if (sub == 2) capture(s, w1 & 7);
             length = extended_length(sub);
             break;
         }
@@ -173,11 +253,11 @@ void walk_display_list(uint32_t address, uint32_t depth) {
             if ((w0 & 0xFF) == 6) s.segments[((w0 >> 8) & 0x3C) / 4] = w1 & 0xFFFFFF;
             break;
         case 0xBF:
-            if (s.texture_on) capture_tile(s.texture_tile);
+            if (s.texture_on) capture(s, s.texture_tile);
             break;
         case 0xE4:
         case 0xE5:
-            capture_tile((w1 >> 24) & 7);
+            capture(s, (w1 >> 24) & 7);
             length = 24;
             break;
         case 0xEF: s.other_mode_h = w0 & 0xFFFFFF; break;
@@ -206,6 +286,10 @@ void walk_display_list(uint32_t address, uint32_t depth) {
     }
 }
 
+} // namespace
+
+void walk_display_list(uint32_t address, uint32_t depth) { walk(generator_state(), address, depth); }
+
 void restore_tile_patches() {
     GeneratorState& s = generator_state();
     for (const auto& [address, patch] : s.tile_patches) {
@@ -214,43 +298,7 @@ void restore_tile_patches() {
     s.tile_patches.clear();
 }
 
-void capture_tile(uint32_t tile) {
-    GeneratorState& s = generator_state();
-    if (!s.in_font_region) return;
-    const QELD::TileDescriptor& d = s.tiles[tile & 7];
-    if (d.line == 0) return;
-    if (d.fmt != fmt_rgba && d.fmt != fmt_ia && d.fmt != fmt_i) return;
-    if (d.siz == siz_32b) return;
-    const bool clamp_s = d.masks == 0 || (d.cms & tx_clamp) != 0;
-    const bool clamp_t = d.maskt == 0 || (d.cmt & tx_clamp) != 0;
-    const int32_t size_w = clamp_s ? std::max(1, (int32_t(d.lrs) - int32_t(d.uls) + 4) / 4) : 65535;
-    const int32_t size_h = clamp_t ? std::max(1, (int32_t(d.lrt) - int32_t(d.ult) + 4) / 4) : 65535;
-    const int32_t mask_w = d.masks != 0 ? 1 << d.masks : 65535;
-    const int32_t mask_h = d.maskt != 0 ? 1 << d.maskt : 65535;
-    const uint32_t width = uint32_t(std::min(mask_w, size_w)), height = uint32_t(std::min(mask_h, size_h));
-    if (width > 256 || height > 256) return;
-    if ((height - 1) * d.line * 8 + ((width << d.siz) >> 1) > 4096) return;
-    const uint32_t row_bytes = ((width << d.siz) + 1) >> 1;
-    for (uint32_t i = 0; i < height; i++) {
-        const uint32_t start = (uint32_t(d.tmem) * 8 + i * d.line * 8) & 0xFFF;
-        uint32_t k = 0;
-        if (start + row_bytes <= 4096) {
-            // Eight flags at a time (a set flag is the byte 1).
-            for (; k + 8 <= row_bytes; k += 8) {
-                uint64_t flags;
-                std::memcpy(&flags, &s.tmem_loaded[start + k], sizeof(flags));
-                if (flags != 0x0101010101010101ull) return;
-            }
-        }
-        for (; k < row_bytes; k++) {
-            if (!s.tmem_loaded[(start + k) & 0xFFF]) return;
-        }
-    }
-    const uint64_t hash =
-        QELD::TMEMHasher::hash(s.tmem.data(), d, uint16_t(width), uint16_t(height), s.other_mode_h & 0xC000, 5);
-    if (!remember_hash(hash)) return;
-    s.captured_tiles[hash] = CapturedTile{width, height, decode_tile(d, width, height)};
-}
+void capture_tile(uint32_t tile) { capture(generator_state(), tile); }
 
 std::vector<uint32_t> decode_tile(const QELD::TileDescriptor& d, uint32_t width, uint32_t height) {
     const GeneratorState& s = generator_state();

@@ -1,9 +1,12 @@
 // The font pack generator: the display-list walk with its clamp patches and tile capture, the
 // decoder, the DDS files and their mips, the pack folder and manifest, and whole runs.
 #include "hires_font.h"
+#include "hires_font_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -271,6 +274,95 @@ TEST_F(HiresFontWalk, DepthAndTheCommandBudgetEndSelfCallingAndSelfBranchingList
     EXPECT_EQ(state().tiles[5].line, 0) << "the walk went on after the budget ran out";
 }
 
+// Pseudo-random console-order bytes; each seed gives tiles no other test draws.
+std::vector<uint8_t> noise(uint32_t seed, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = uint8_t(seed >> 24);
+    }
+    return bytes;
+}
+
+uint64_t fnv1a(const uint8_t* bytes, size_t count) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < count; i++) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+
+// Loads of every shape the walk handles, each drawn inside a region: what it captures (hash, width,
+// height) and the TMEM image it leaves are fixed.
+TEST_F(HiresFontWalk, LoadsAndDrawsOfAFixedFrameGiveTheirKnownCapturesAndTmem) {
+    struct Case {
+        const char* name;
+        std::function<void(ListBuilder&)> draws; // after the image is in place and the region open
+        std::vector<std::array<uint64_t, 3>> captured;
+        uint64_t tmem;
+    };
+    const Case cases[] = {
+        {"16-bit load of a 16 x 16 IA 4-bit tile",
+         [](ListBuilder& l) { l.ia4_tile(image_at); },
+         {{0x288363EE523BF067ull, 16, 16}}, 0x0A23A31CCB8E9748ull},
+        {"unaligned image, 8-bit, two words a row, 12-byte rows",
+         [](ListBuilder& l) {
+             l.texture_image(1, 16, image_at + 2).set_tile(7, 4, 1, 0, 0).load_block(7, 159, 1024);
+             l.set_tile(0, 4, 1, 2, 0).tile_size(0, 11 * 4, 9 * 4).texture(0, true).triangle();
+         },
+         {{0xDA2C8A5DE540EB08ull, 12, 10}}, 0x2B0C2CE748EED538ull},
+        {"a load that wraps past the end of TMEM",
+         [](ListBuilder& l) {
+             l.texture_image(2, 1, image_at).set_tile(7, 3, 2, 0, 500).load_block(7, 63, 2048);
+             l.set_tile(0, 3, 0, 1, 500).tile_size(0, 60, 60).texture(0, true).triangle();
+         },
+         {{0x3BE52D9DF97EB346ull, 16, 16}}, 0x2F1B94B7F06DB947ull},
+        {"rows of 20 bytes at line 3, the first crossing the end of TMEM",
+         [](ListBuilder& l) {
+             l.texture_image(2, 1, image_at).set_tile(7, 3, 2, 0, 510).load_block(7, 47, 683);
+             l.set_tile(0, 3, 0, 3, 510).tile_size(0, 39 * 4, 3 * 4).texture(0, true).triangle();
+         },
+         {{0x3EA19CA2355223E3ull, 40, 4}}, 0x22D55793157443DDull},
+        {"a load tile with a line leaves gaps a wider tile reads",
+         [](ListBuilder& l) {
+             l.texture_image(2, 32, image_at).set_tile(7, 3, 2, 2, 0);
+             l.command(0xF3000000 | (4 << 12) | 1, 0x07000000 | (51 << 12) | 1024);
+             l.set_tile(0, 3, 0, 4, 0).tile_size(0, 31 * 4, 5 * 4).texture(0, true).triangle();
+             l.set_tile(1, 3, 0, 4, 0).tile_size(1, 47 * 4, 5 * 4).texture(1, true).triangle();
+         },
+         {{0x7E2659C552D2EE79ull, 32, 6}}, 0x52F5689789742FB3ull},
+        {"a 32-bit load forgets TMEM; a 4-bit load of 8 words",
+         [](ListBuilder& l) {
+             l.ia4_load(image_at).texture_image(3, 8, image_at).set_tile(7, 0, 3, 0, 0).load_block(7, 7, 2048);
+             l.texture_image(0, 32, image_at + 0x400).set_tile(7, 3, 0, 0, 0).load_block(7, 127, 2048);
+             l.set_tile(0, 3, 0, 1, 0).tile_size(0, 60, 60).texture(0, true).triangle();
+             l.tile_size(0, 60, 28).triangle();
+         },
+         {{0x76ED25B643F7F8A8ull, 16, 8}}, 0x3399AA499ED0176Eull},
+        {"loads whose last texel is before the first or past 2047",
+         [](ListBuilder& l) {
+             l.texture_image(2, 1, image_at).set_tile(7, 3, 2, 0, 0);
+             l.command(0xF3000000 | (10 << 12), 0x07000000 | (5 << 12) | 2048);
+             l.load_block(7, 2048, 2048).set_tile(0, 3, 0, 1, 0).tile_size(0, 60, 60).texture(0, true).triangle();
+         },
+         {}, 0xB93A0C83CE3B6325ull},
+    };
+    uint32_t seed = 0x5EED;
+    for (const Case& c : cases) {
+        SetUp();
+        rdram.bytes(image_at, noise(seed++, 0x1000));
+        ListBuilder l(rdram, list_at);
+        l.call(region_start);
+        c.draws(l);
+        l.end();
+        walk();
+        std::vector<std::array<uint64_t, 3>> captured;
+        for (const auto& [hash, tile] : state().captured_tiles) captured.push_back({hash, tile.width, tile.height});
+        std::sort(captured.begin(), captured.end());
+        const uint64_t tmem = fnv1a(state().tmem.data(), state().tmem.size());
+        EXPECT_EQ(captured, c.captured) << c.name;
+        EXPECT_EQ(tmem, c.tmem) << c.name;
+    }
+}
+
 TEST(HiresFontDecode, TexelsDecodeByTheirTable) {
     struct Case {
         uint8_t fmt, siz;
@@ -438,6 +530,23 @@ TEST_F(HiresFontPack, TheScanCleansUpBesideTheFolderAndListsItsTextures) {
     const nlohmann::json manifest = nlohmann::json::parse(read(v1() / "qeld.json"));
     EXPECT_EQ(manifest["textures"].size(), 4u);
     EXPECT_TRUE(handed().empty());
+}
+
+TEST_F(HiresFontPack, TheKnownHashesHoldThousandsAndTheScanForgetsThem) {
+    scan_pack_folder();
+    // Half share their low bits, so they sit in one run of slots; 0 is among them.
+    std::vector<uint64_t> hashes = {0};
+    for (uint64_t i = 1; i < 2000; i++) hashes.push_back(i % 2 ? (i << 32) | 7 : i * 0x9E3779B97F4A7C15ull);
+    for (uint64_t hash : hashes) EXPECT_TRUE(remember_hash(hash)) << hash;
+    for (uint64_t hash : hashes) {
+        ASSERT_TRUE(is_known(hash)) << hash;
+        ASSERT_FALSE(remember_hash(hash)) << hash;
+    }
+    EXPECT_FALSE(is_known((uint64_t(2001) << 32) | 7));
+    EXPECT_FALSE(is_known(8));
+    scan_pack_folder();
+    EXPECT_FALSE(is_known(0));
+    EXPECT_FALSE(is_known((uint64_t(1) << 32) | 7));
 }
 
 TEST_F(HiresFontPack, AFirstStartMakesTheFoldersAndAnEmptyManifest) {

@@ -155,6 +155,20 @@ uint64_t TMEMHasher::hash(const uint8_t* tmem, const TileDescriptor& tile, uint1
     }
     const uint32_t stride = uint32_t(tile.line) * 8;
     const uint32_t start = (uint32_t(tile.tmem) * 8) & (window - 1);
+    const uint8_t trailer[12] = {
+        uint8_t(width),       uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
+        uint8_t(tlut),        uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
+        uint8_t(tile.line),   uint8_t(tile.line >> 8), tile.siz,         tile.fmt,
+    };
+
+    // One run of texels that does not wrap and no palette: hashed where it lies, the trailer
+    // behind it, without the feeder's staging.
+    if (!rgba32 && tlut == 0 && height > 0 && (version < 2 || stride <= rowBytes)) {
+        const uint32_t length = stride * (uint32_t(height) - 1) + rowBytes;
+        if (uint64_t(start) + length <= window) {
+            return xxh3TwoPart(tmem + start, length, trailer, sizeof(trailer));
+        }
+    }
 
     HashFeeder feeder(tmem, version, version >= 5 && tlut != 0);
     const int halves = rgba32 ? 2 : 1;
@@ -203,11 +217,6 @@ uint64_t TMEMHasher::hash(const uint8_t* tmem, const TileDescriptor& tile, uint1
         }
     }
 
-    const uint8_t trailer[12] = {
-        uint8_t(width),       uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
-        uint8_t(tlut),        uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
-        uint8_t(tile.line),   uint8_t(tile.line >> 8), tile.siz,         tile.fmt,
-    };
     feeder.append(trailer, sizeof(trailer));
     return feeder.digest();
 }
