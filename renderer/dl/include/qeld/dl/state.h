@@ -224,8 +224,8 @@ public:
     void applyChanges();
     /// Whether the combiner samples `tile` (0 or 1) under the other mode.
     static bool combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle);
-    /// Ends the current framebuffer pair: its framebuffers are found or made, their RAM copies
-    /// scheduled, and the next draw opens a new pair.
+    /// Ends the current framebuffer pair: its framebuffers are found or made (the full sync copies
+    /// them to RAM when asked), and the next draw opens a new pair.
     void endFramebufferPair(uint32_t reason);
     /// Before each display-list run: the write check of the frames copied to RAM.
     void prepareDisplayList();
