@@ -917,17 +917,9 @@ namespace {
 TEST(VIRecord, RandomVIRegistersAreRecordedWithoutFaultAndTheRingStaysDistinct) {
     Rig rig;
     State& s = *rig.state;
-    uint64_t seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return uint32_t(seed >> 16);
-    };
+    XorShift random{0x9E3779B97F4A7C15ull};
     for (uint32_t i = 0; i < 20000; i++) {
-        VI vi;
-        uint32_t* words = reinterpret_cast<uint32_t*>(&vi);
-        for (uint32_t w = 0; w < 14; w++) words[w] = next();
+        VI vi = randomVI(random);
         // Now and then a picture rows before the end of RDRAM.
         if (i % 7 == 0) vi.origin = rig.rdram.size() - 640 * (i % 5);
         s.updateScreen(vi, false);

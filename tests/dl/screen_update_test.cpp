@@ -128,18 +128,10 @@ TEST_F(ScreenUpdate, TheRawImageStaysInsideRDRAMAndAnEmptyPictureTakesNone) {
 }
 
 TEST_F(ScreenUpdate, RandomVIRegistersPushInsideRDRAM) {
-    uint64_t seed = 0x2545F4914F6CDD1Dull;
-    auto next = [&] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return uint32_t(seed >> 16);
-    };
+    XorShift random{0x2545F4914F6CDD1Dull};
     for (uint32_t i = 0; i < 3000; i++) {
-        VI vi;
-        uint32_t* words = reinterpret_cast<uint32_t*>(&vi);
-        for (uint32_t w = 0; w < 14; w++) words[w] = next();
-        if (i % 3 == 0) vi.origin = rig.rdram.size() - 4 * (next() % 4096);
+        VI vi = randomVI(random);
+        if (i % 3 == 0) vi.origin = rig.rdram.size() - 4 * (random.next() % 4096);
         s.updateScreen(vi, false);
         ASSERT_LE(lastPush().workloadData.size(), rig.rdram.size());
     }
