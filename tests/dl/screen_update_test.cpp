@@ -158,6 +158,22 @@ TEST_F(ScreenUpdate, WithInstantPresentTheVIOnlyRecordsAndTheFullSyncPresents) {
     EXPECT_EQ(s.presentCounter, 1u);
 }
 
+TEST(ScreenUpdateWithoutRDRAM, NothingIsReadFromAStateWithoutRDRAM) {
+    State s{Core{}};
+    EXPECT_EQ(s.rdramSize, 0u);
+    PresentQueue presentQueue;
+    StateSetup setup;
+    setup.presentQueue = &presentQueue;
+    s.setup(setup);
+    s.rdp.setColorImage(0, 2, 320, Framebuffer16);
+    s.rdp.fillRect(0, 0, 1280, 960);
+    s.fullSync();
+    s.updateScreen(pictureVI(Framebuffer16 + 640), false);
+    s.updateScreen(pictureVI(0x200000 + 640), false);
+    EXPECT_EQ(s.presentCounter, 2u);
+    EXPECT_TRUE(presentQueue.slot(presentQueue.latestPresentIndex()).workloadData.empty());
+}
+
 /// The state with a started workload queue on the recording backend.
 struct ScreenUpdateWithQueue : ScreenUpdate {
     ScreenUpdateWithQueue() {

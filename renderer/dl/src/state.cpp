@@ -10,7 +10,9 @@
 
 namespace QELD {
 
-State::State(const Core& core, uint32_t rdramSize) : rdram(core.rdram), rdramSize(rdramSize), core_(core) {
+// Without RDRAM nothing of it is readable.
+State::State(const Core& core, uint32_t rdramSize)
+    : rdram(core.rdram), rdramSize(core.rdram != nullptr ? rdramSize : 0), core_(core) {
     returnStack.reserve(kReturnStackLimit);
     useCurrentWorkload();
     reset();
