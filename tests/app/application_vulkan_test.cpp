@@ -62,6 +62,19 @@ struct Rig {
     uint32_t mi = 0;
     int interruptChecks = 0;
 
+    /// A 16-bit 320-pixel picture whose origin alternates between two framebuffers at each call:
+    /// the next screen update sees new registers and presents.
+    void nextPicture() {
+        vi[0] = 2;
+        vi[1] = (pictures++ & 1) != 0 ? 0x100000 + 640 : 0x200000 + 640;
+        vi[2] = 320;
+        vi[9] = 0x006C02EC;
+        vi[10] = 0x002501FF;
+        vi[12] = 0x200;
+        vi[13] = 0x400;
+    }
+    uint32_t pictures = 0;
+
     Core core() {
         Core record;
         record.dpRegisters = dp;
@@ -143,6 +156,7 @@ TEST(ApplicationSetup, OnTheSoftwareDriverPresentsAreSkippedWhileIdsAdvance) {
     EXPECT_GE(app->rasterShaderCache->compileThreadCount(), 1u);
     EXPECT_EQ(app->rasterShaderCache->device(), app->device.get());
     for (uint32_t frame = 1; frame <= 5; frame++) {
+        rig.nextPicture();
         app->state->rdp.setColorImage(0, 2, 320, 0x100000);
         app->state->rdp.fillRect(0, 0, 1280, 960);
         app->state->fullSync();
@@ -218,6 +232,7 @@ TEST(ApplicationTasks, WhilePausedAScreenUpdateDrawsTheLastWorkloadAgainAndPrese
     testing::internal::GetCapturedStdout();
     InspectorStateMembers& members = app->state->inspector;
     for (uint32_t frame = 1; frame <= 2; frame++) {
+        rig.nextPicture();
         app->state->rdp.setColorImage(0, 2, 320, 0x100000);
         app->state->rdp.fillRect(0, 0, 1280, 960);
         app->state->fullSync();
@@ -244,6 +259,7 @@ TEST(ApplicationTasks, WhilePausedAScreenUpdateDrawsTheLastWorkloadAgainAndPrese
     members.debugger.paused = false;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(members.displayListCPUTimer.historyIndex(), 1u);
+    rig.nextPicture();
     app->updateScreen();
     EXPECT_EQ(app->state->lastPresentId(), 3u);
     EXPECT_EQ(members.updateScreenCPUTimer.historyIndex(), 3u);
@@ -340,6 +356,7 @@ protected:
     const auto end = std::chrono::steady_clock::now() + 30s;
     uint64_t presentsAfterRestart = 0;
     while (std::chrono::steady_clock::now() < end && !(presentsAfterRestart > 10 && app->state->frameCounter > 20)) {
+        rig.nextPicture();
         app->state->rdp.setColorImage(0, 2, 320, 0x100000);
         app->state->rdp.fillRect(0, 0, 1280, 960);
         app->state->fullSync();

@@ -197,6 +197,24 @@ GBIHashRow rowFromPrefix(const RDRAMImage& rdram, uint32_t address, uint32_t siz
                          std::vector<const GBIDescriptor*> descriptors);
 const GBIDescriptor* descriptor(const char* name);
 
+/// Reproducible 32-bit values (xorshift) for tests of registers of any value.
+struct XorShift {
+    uint64_t seed;
+    uint32_t next() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return uint32_t(seed >> 16);
+    }
+};
+/// A VI whose fourteen registers are random.
+inline VI randomVI(XorShift& random) {
+    VI vi;
+    uint32_t* words = reinterpret_cast<uint32_t*>(&vi);
+    for (uint32_t w = 0; w < 14; w++) words[w] = random.next();
+    return vi;
+}
+
 /// Every full sync with the final flag it saw.
 struct FullSyncSpy {
     std::vector<bool> finalFlags;

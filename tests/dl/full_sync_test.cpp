@@ -785,6 +785,39 @@ TEST_F(TextureStep, AnEvictedTextureIsQueuedAgainWhenItIsDrawnNext) {
     EXPECT_TRUE(cache->lookupTexture(hash, s.syncCounter, slot)) << "queued again";
 }
 
+TEST_F(TextureStep, FullSyncsCopyingToRAMLeaveNoTextureCacheLockAndCopyEachDrawnFrame) {
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, 0x80000).setScissor(0, 0, 320 * 4, 240 * 4);
+    list.texture(0, 0, 1, 0xFFFF, 0xFFFF);
+    list.raw(0xF5100000u | (4u << 9), 0);
+    list.raw(0xF2000000u, (15u * 4) << 12 | 15u * 4);
+    load(list, kImage, 0);
+    list.vertices(0, 3, kVertices).triangle(0, 1, 2);
+    list.raw(0xEF300000, 0).raw(0xF7000000, 0x07C107C1).raw(0xF6000000 | 319u << 14 | 239u << 2, 0);
+    list.fullSync().end();
+    uint32_t lastRow = 0;
+    s.framebufferManager.convertToRAM = [&](const Framebuffer& f, uint8_t* out, uint32_t first, uint32_t end) {
+        lastRow = end;
+        std::memset(out, 0x5A, f.imageBytes(f.width, end - first));
+    };
+    for (uint32_t i = 0; i < 100; i++) {
+        const bool copy = i % 2 == 0;
+        s.copyToRAMDefault = copy;
+        rig.rdram.setWord(0x80000 + 320 * 2 * 239, 0);
+        s.workload().begin(&s);
+        if (i == 0) {
+            rig.run(0x10000, list);
+        } else {
+            rig.runAt(0x10000);
+        }
+        EXPECT_EQ(rig.rdram.word(0x80000 + 320 * 2 * 239), copy ? 0x5A5A5A5Au : 0u) << i;
+        EXPECT_EQ(s.copyToRAMOverride, 0xFF);
+        EXPECT_EQ(s.extendedScale, 1.0f);
+    }
+    EXPECT_EQ(cache->lockCount(), 0u);
+    EXPECT_EQ(lastRow, 240u);
+}
+
 } // namespace
 
 namespace {
@@ -885,17 +918,9 @@ namespace {
 TEST(VIRecord, RandomVIRegistersAreRecordedWithoutFaultAndTheRingStaysDistinct) {
     Rig rig;
     State& s = *rig.state;
-    uint64_t seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return uint32_t(seed >> 16);
-    };
+    XorShift random{0x9E3779B97F4A7C15ull};
     for (uint32_t i = 0; i < 20000; i++) {
-        VI vi;
-        uint32_t* words = reinterpret_cast<uint32_t*>(&vi);
-        for (uint32_t w = 0; w < 14; w++) words[w] = next();
+        VI vi = randomVI(random);
         // Now and then a picture rows before the end of RDRAM.
         if (i % 7 == 0) vi.origin = rig.rdram.size() - 640 * (i % 5);
         s.updateScreen(vi, false);

@@ -1,7 +1,8 @@
 // A display list drawn end to end on the software Vulkan driver with the validation layer: RDP
 // commands fill a 16-bit framebuffer and draw a shaded triangle, or an F3D list draws a textured
 // quad through a projection; the full sync hands the workload and its draw input to the "QELD
-// Workload" thread, and the pair's target read back holds what was drawn.
+// Workload" thread, and the pair's target (read back, or copied into RDRAM by the full sync) holds
+// what was drawn; the multisampling is rebuilt between draws.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,6 +53,8 @@ protected:
     }
     void TearDown() override {
         queue.reset();
+        // The framebuffer records hold their read-backs on the device.
+        rig.state->framebufferManager = FramebufferManager();
         queueRig.reset();
         worker.reset();
         VulkanTest::TearDown();
@@ -85,7 +88,7 @@ protected:
         return pixels;
     }
 
-    Rig rig;
+    Rig rig{4u << 20};
     std::unique_ptr<vlarn::RenderWorker> worker;
     std::unique_ptr<demo::WorkloadQueueRig> queueRig;
     SharedQueueResources shared;
@@ -94,7 +97,9 @@ protected:
     std::unique_ptr<WorkloadQueue> queue;
 };
 
-TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
+/// RDP commands: an opaque green fill of the whole image, then a shaded triangle (10.5, 10),
+/// (10.5, 40), (30, 20) of constant colour (255, 64, 0, 255), and a full sync.
+std::vector<uint32_t> fillAndTriangle() {
     std::vector<uint32_t> w = {
         0xFF100000 | (Width - 1), ColorImage,                      // RGBA16 colour image
         0xED000000, (Width * 4) << 12 | Height * 4,                // scissor over the image
@@ -104,7 +109,6 @@ TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
         0xEF000000, 0,                                             // one cycle, no blending
         0xFCFFFFFF, 0xFFFE793C,                                    // shade colour
     };
-    // A shaded triangle (10.5, 10), (10.5, 40), (30, 20) of constant colour (255, 64, 0, 255).
     std::vector<uint32_t> triangle(24, 0);
     triangle[0] = 0x0C000000 | 40 * 4;
     triangle[1] = (20u * 4) << 16 | 10 * 4;
@@ -114,6 +118,14 @@ TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
     triangle[9] = 0u << 16 | 255;
     w.insert(w.end(), triangle.begin(), triangle.end());
     w.insert(w.end(), {0xE9000000, 0});
+    return w;
+}
+
+/// Outside the triangle's box, away from its edges.
+bool inBackground(uint32_t x, uint32_t y) { return x < 9 || x > 31 || y < 9 || y > 41; }
+
+TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
+    const std::vector<uint32_t> w = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
 
@@ -134,7 +146,7 @@ TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
     uint32_t wrong = 0;
     for (uint32_t y = 0; y < Height; y++) {
         for (uint32_t x = 0; x < Width; x++) {
-            if (x >= 9 && x <= 31 && y >= 9 && y <= 41) continue;
+            if (!inBackground(x, y)) continue;
             if (at(x, y) != green && wrong++ < 4) ADD_FAILURE() << "background pixel " << x << "," << y;
         }
     }
@@ -276,6 +288,72 @@ TEST_F(FullSyncVulkanTest, ATexturedQuadShowsItsTexelsWhereEachProjectionAndTheG
         // Six of every eight columns and rows of each texel.
         EXPECT_GE(checked, 16u * 16u * 30u);
     }
+}
+
+TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) {
+    // What RDRAM held before: the copy must replace all of it.
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, 0x12345678);
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> w = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+
+    // The full sync returns once the frame is in RDRAM.
+    std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+    ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, bytes.data(), bytes.size()), bytes.size());
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
+        return uint32_t(p[0]) << 8 | p[1];
+    };
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) {
+            if (inBackground(x, y) && pixel(x, y) != 0x07C1 && wrong++ < 4) {
+                ADD_FAILURE() << "background pixel " << x << "," << y << " is " << std::hex << pixel(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    // (255, 64, 0, 255) in 5 bits a channel, inside the triangle.
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) EXPECT_EQ(pixel(x, y), 0xFA01u) << x << "," << y;
+    // The screen update then knows the framebuffer as drawn: no upload, no CPU draw.
+    const Framebuffer* framebuffer = rig.state->framebufferManager.find(ColorImage);
+    ASSERT_NE(framebuffer, nullptr);
+    EXPECT_EQ(framebuffer->ramHash, framebuffer->hashRAM(rig.rdram.data(), rig.rdram.size()));
+}
+
+TEST_F(FullSyncVulkanTest, RebuildingTheMultisamplingRemakesTheSharedDepthTargetAndTheFixtureStillDraws) {
+    const std::vector<uint32_t> w = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForProcessedWorkload(rig.state->lastWorkloadId());
+    queue->waitForIdle();
+    ASSERT_NE(queue->sharedDepthTarget(), nullptr);
+    EXPECT_EQ(queue->sharedDepthTarget()->width, Width);
+    EXPECT_EQ(queue->sharedDepthTarget()->multisampling.sampleCount, 1u);
+
+    const bool locations = device->getCapabilities().sampleLocations;
+    UserConfiguration config = rig.state->stateSetup().userConfiguration;
+    for (const auto antialiasing : {UserConfiguration::Antialiasing::MSAA4X, UserConfiguration::Antialiasing::None}) {
+        config.antialiasing = antialiasing;
+        rig.state->setUserConfiguration(config);
+        rig.state->rebuildMultisampling();
+        const uint32_t samples = locations ? config.msaaSampleCount() : 1;
+        EXPECT_EQ(queue->targetMultisampling().sampleCount, samples);
+        EXPECT_EQ(rig.state->sampleCountLog2, samples == 4 ? 2u : 0u);
+        EXPECT_EQ(queue->sharedDepthTarget(), nullptr) << "made again by the next draw";
+    }
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForProcessedWorkload(rig.state->lastWorkloadId());
+    queue->waitForIdle();
+    ASSERT_NE(queue->sharedDepthTarget(), nullptr);
+    EXPECT_EQ(queue->sharedDepthTarget()->multisampling.sampleCount, 1u);
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    const uint8_t* inside = &pixels[(size_t(20) * Width + 14) * 4];
+    const uint8_t* outside = &pixels[(size_t(100) * Width + 100) * 4];
+    EXPECT_EQ(std::vector<uint32_t>(inside, inside + 4), (std::vector<uint32_t>{255, 64, 0, 255}));
+    EXPECT_EQ(std::vector<uint32_t>(outside, outside + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
 }
 
 } // namespace

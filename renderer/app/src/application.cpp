@@ -271,6 +271,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     workloadSetup.rasterShaderCache = rasterShaderCache.get();
     workloadSetup.textureCache = textureCache.get();
     workloadSetup.shaderLibrary = shaderLibrary.get();
+    workloadSetup.multisampling = multisampling;
     workloadQueue->setup(workloadSetup);
     presentQueue->setup(presentContext);
 
@@ -286,6 +287,8 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.frameDump = frameDump.get();
     stateSetup.enhancementConfiguration = enhancementConfig;
     stateSetup.multisampling = multisampling;
+    stateSetup.userConfiguration = userConfig;
+    stateSetup.userConfiguration.developerMode = developerMode;
     state->setup(stateSetup);
     {
         std::lock_guard lock(sharedFrameState->configurationMutex);
@@ -389,10 +392,13 @@ void Application::updateMultisampling() {
     workloadQueue->waitForProcessedWorkload(state->lastWorkloadId());
     workloadQueue->waitForIdle();
     presentQueue->waitForPresentThread();
-    workloadQueue->releaseSampleDependent();
     rasterShaderCache->clearQueue();
     rasterShaderCache->clearShaders();
-    multisampling = makeMultisampling(userConfig.msaaSampleCount(), true);
+    UserConfiguration stateConfiguration = userConfig;
+    stateConfiguration.developerMode = developerMode;
+    state->setUserConfiguration(stateConfiguration);
+    state->rebuildMultisampling();
+    multisampling = state->stateSetup().multisampling;
     shaderLibrary->setupCommonShaders(renderInterface.get(), device.get(), multisampling);
     rasterShaderCache->setup(device.get(), renderInterface->getCapabilities().shaderFormat, shaderLibrary.get(),
                              multisampling);
@@ -400,7 +406,6 @@ void Application::updateMultisampling() {
         std::lock_guard lock(sharedFrameState->configurationMutex);
         sharedFrameState->configurationChanged = true;
     }
-    state->updateMultisampling(multisampling);
     if (rasterShaderCache->uberShader() != nullptr) rasterShaderCache->uberShader()->waitForPipelines();
 }
 

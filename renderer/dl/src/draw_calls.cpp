@@ -286,7 +286,6 @@ void State::endFramebufferPair(uint32_t reason) {
             depth.fmt = 5;
             depth.modifiedCounter = framebufferDrawCounter;
         }
-        if (copyFramesToRAM()) scheduleWriteCheck(pair.colorAddress, pair.size, 0, height);
     }
     rdp.colorImageChanged = 1;
     rdp.depthImageChanged = 1;

@@ -127,7 +127,87 @@ private:
     TextureCache& cache_;
 };
 
+/// Holds a texture-cache lock for its scope (none for a null cache).
+class TextureCacheLock {
+public:
+    explicit TextureCacheLock(TextureCache* cache) : cache_(cache) {
+        if (cache_ != nullptr) cache_->incrementLock();
+    }
+    ~TextureCacheLock() {
+        if (cache_ != nullptr) cache_->decrementLock();
+    }
+    TextureCacheLock(const TextureCacheLock&) = delete;
+    TextureCacheLock& operator=(const TextureCacheLock&) = delete;
+
+private:
+    TextureCache* cache_;
+};
+
 } // namespace
+
+bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, FramebufferReadback& readback) {
+    if (index >= workload.framebufferPairCount || index >= workload.framebufferPairs.size()) return false;
+    const FramebufferPair& pair = workload.framebufferPairs[index];
+    if (pair.scissor.isEmpty()) return false;
+    const uint32_t rows = uint32_t(std::max(pair.scissor.bottomPixel(true), 0));
+    if (rows == 0 || pair.width == 0) return false;
+    readback.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
+    readback.rows = readback.framebuffer->height;
+    return true;
+}
+
+void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
+    readbacks_.clear();
+    const uint32_t end = std::min<uint32_t>(upTo, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = processedPairs_; p < end; p++) {
+        FramebufferReadback readback;
+        if (!setupPairFramebuffer(workload, p, readback)) continue;
+        // A framebuffer several pairs drew is read back once, over all their rows.
+        auto same = std::find_if(readbacks_.begin(), readbacks_.end(),
+                                 [&](const FramebufferReadback& r) { return r.framebuffer == readback.framebuffer; });
+        if (same != readbacks_.end()) {
+            same->rows = std::max(same->rows, readback.rows);
+        } else {
+            readbacks_.push_back(readback);
+        }
+    }
+    processedPairs_ = std::max(processedPairs_, end);
+    if (readbacks_.empty()) return;
+    WorkloadQueue* queue = setup_.workloadQueue;
+    if (!framebufferManager.convertToRAM) {
+        if (queue == nullptr) return;
+        queue->waitForProcessedWorkload(workload.workloadId);
+        queue->readBackFramebuffers(readbacks_);
+    }
+    for (const FramebufferReadback& r : readbacks_) {
+        framebufferManager.readbackRowsTo(*r.framebuffer, rdram, rdramSize, r.framebuffer->addressStart, 0, r.rows);
+    }
+}
+
+void State::presentInstantly(const Workload& workload) {
+    PresentQueue* presentQueue = setup_.presentQueue;
+    if (presentQueue == nullptr || presentQueue->diagnosticFlag || enhancements().presentationMode != 2) return;
+    thread_local std::vector<uint32_t> seen;
+    seen.clear();
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = count; p-- > 0;) {
+        const FramebufferPair& pair = workload.framebufferPairs[p];
+        if (std::find(seen.begin(), seen.end(), pair.colorAddress) != seen.end()) continue;
+        seen.push_back(pair.colorAddress);
+        // Only a pair that draws colour counts; a depth image drawn as colour does not.
+        if (pair.scissor.isEmpty() || pair.colorAddress == pair.depthAddress) continue;
+        const VIHistory& history = viState.history;
+        for (uint32_t back = 0; back < 3; back++) {
+            const VI& vi = history.entries[(history.index + 3 - back) % 3].vi;
+            if (vi.isDisplaying() && framebufferManager.resolveVIAddress(vi) == pair.colorAddress &&
+                vi.width == pair.width && vi.pixelSize() == pair.size) {
+                updateScreen(vi, true);
+                return;
+            }
+        }
+        return;
+    }
+}
 
 void VIRecord::recordShown(uint32_t address, uint16_t width, uint8_t siz) {
     for (const ShownFramebuffer& entry : shown) {
@@ -411,13 +491,6 @@ void State::fullSync() {
     TextureStepCounts counts;
     for (uint32_t p = 0; p < w.framebufferPairCount; p++) hashPairTextures(w, p, counts);
     replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
-    // An evicted texture is queued again the next time it is drawn, raw TMEM ones included.
-    TextureCache* cache = setup_.textureCache;
-    if (cache != nullptr && cache->evictTextures(syncCounter, releasedTextureHashes)) {
-        textureHashSets.forgetHashes(releasedTextureHashes);
-        for (const uint64_t hash : releasedTextureHashes) rawTMEMTextures.hashes.erase(hash);
-    }
-
     w.rate = refreshRateOverride != 0xFFFF ? refreshRateOverride : viState.history.frameRateDivisor();
     if (viState.last.isDisplaying()) {
         const VISize size = viState.last.visibleSize();
@@ -440,6 +513,30 @@ void State::fullSync() {
         buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
         queue->advanceToNextWorkload();
     }
+    TextureCache* cache = setup_.textureCache;
+    {
+        // Dropped on every way out, or evicted textures would never be freed.
+        TextureCacheLock lock(w.copyToRAM ? cache : nullptr);
+        if (w.copyToRAM) {
+            processedPairs_ = 0;
+            processFramebufferPairs(w, w.framebufferPairCount);
+        }
+        // An evicted texture is queued again the next time it is drawn, raw TMEM ones included.
+        if (cache != nullptr && cache->evictTextures(w.syncCounter, releasedTextureHashes)) {
+            textureHashSets.forgetHashes(releasedTextureHashes);
+            for (const uint64_t hash : releasedTextureHashes) rawTMEMTextures.hashes.erase(hash);
+        }
+    }
+    // What RDRAM holds of each drawn framebuffer now; the screen update sees the CPU's later draws.
+    const uint32_t pairCount = std::min<uint32_t>(w.framebufferPairCount, uint32_t(w.framebufferPairs.size()));
+    for (uint32_t p = 0; p < pairCount; p++) {
+        const FramebufferPair& pair = w.framebufferPairs[p];
+        Framebuffer* framebuffer = pair.scissor.isEmpty() ? nullptr : framebufferManager.find(pair.colorAddress);
+        if (framebuffer == nullptr) continue;
+        framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
+        framebuffer->ramHashFresh = 1;
+    }
+    presentInstantly(w);
     cpuTimer.reset();
     cpuTimer.start();
 

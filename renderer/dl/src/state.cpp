@@ -1,12 +1,18 @@
 #include "qeld/dl/state.h"
 
+#include <xxhash.h>
+
+#include <algorithm>
 #include <cstdio>
 
 #include "qeld/dl/interpreter.h"
+#include "qeld/fb/multisampling.h"
 
 namespace QELD {
 
-State::State(const Core& core, uint32_t rdramSize) : rdram(core.rdram), rdramSize(rdramSize), core_(core) {
+// Without RDRAM nothing of it is readable.
+State::State(const Core& core, uint32_t rdramSize)
+    : rdram(core.rdram), rdramSize(core.rdram != nullptr ? rdramSize : 0), core_(core) {
     returnStack.reserve(kReturnStackLimit);
     useCurrentWorkload();
     reset();
@@ -110,20 +116,126 @@ void State::recordVI(const VI& vi) {
     viState.recordShown(framebufferManager.resolveVIAddress(vi), uint16_t(vi.width), uint8_t(vi.pixelSize()));
 }
 
-void State::updateScreen(const VI& vi, bool repeated) {
-    if (!repeated) recordVI(vi);
+void State::replayLastFrame() {
+    WorkloadQueue* queue = setup_.workloadQueue;
     PresentQueue* presentQueue = setup_.presentQueue;
-    if (presentQueue == nullptr) return;
+    // Both waits return once their queue stops.
+    if (queue != nullptr) {
+        queue->waitForProcessedWorkload(workloadCounter);
+        queue->waitForIdle();
+    }
+    if (presentQueue != nullptr) {
+        presentQueue->waitForPresentId(presentCounter);
+        presentQueue->waitForPresentThread();
+    }
+    if (queue != nullptr) {
+        Workload& workload = queue->workload(queue->lastWorkloadIndex());
+        finishWorkload(workload, true);
+        workload.presentId = presentCounter;
+    }
+    if (presentQueue != nullptr) {
+        PresentQueue::Present& present = presentQueue->slot(presentQueue->latestPresentIndex());
+        present.presentId = ++presentCounter;
+        present.workloadId = workloadCounter;
+        present.waitWorkloadId = workloadCounter;
+        present.repeated = true;
+    }
+    if (queue != nullptr) queue->repeatLastWorkload();
+    if (presentQueue != nullptr) presentQueue->repeatLatestPresent();
+}
+
+bool State::takeRawImage(const VI& vi, uint32_t address, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    const uint32_t siz = vi.pixelSize();
+    VISize size = vi.visibleSize();
+    framebufferManager.viFramebufferSize(size, vi);
+    if (siz < 2 || vi.width == 0 || size.height == 0) return false;
+    // The picture as the registers give it, then only what RDRAM holds of it.
+    const uint64_t wanted = (uint64_t(vi.width) * size.height) << (siz - 1);
+    const uint64_t count = address < rdramSize ? std::min<uint64_t>(wanted, rdramSize - address) : 0;
+    if (count == 0) return false;
+    bytes.resize(size_t(count));
+    copyFromRDRAM(rdram, rdramSize, address, bytes.data(), count);
+    const uint64_t hash = XXH3_64bits(bytes.data(), bytes.size());
+    const bool changed = hash != lastRAMImageHash;
+    lastRAMImageHash = hash;
+    return changed;
+}
+
+void State::updateScreen(const VI& vi, bool fromFullSync) {
+    checkFramebufferWrites(true);
+    if (!fromFullSync && inspector.debugger.paused) {
+        replayLastFrame();
+        return;
+    }
+    PresentQueue* presentQueue = setup_.presentQueue;
+    if (presentQueue == nullptr) {
+        if (!fromFullSync) recordVI(vi);
+        return;
+    }
     PresentQueue::Present& present = presentQueue->writeSlot();
-    present.vi = vi;
-    present.presentId = ++presentCounter;
-    present.workloadId = workloadCounter;
-    present.waitWorkloadId = workloadCounter;
-    present.repeated = repeated;
-    present.fallbackAddress = vi.framebufferAddress();
-    present.useFallback = workloadCounter == 0;
-    presentQueue->commitPresent();
-    frameCounter++;
+    present.workloadData.clear();
+    present.fbOperations.clear();
+    const bool instant = !presentQueue->diagnosticFlag && enhancements().presentationMode == 2;
+    // From the full sync the picture it drew is presented.
+    bool viChanged = fromFullSync;
+    if (!fromFullSync) {
+        viChanged = vi.differs(viState.last);
+        recordVI(vi);
+        if (instant) return;
+    }
+    presentTimer.start();
+    bool imageChanged = false, cpuDrew = false;
+    if (vi.isDisplaying()) {
+        const uint32_t address = framebufferManager.resolveVIAddress(vi);
+        const uint32_t siz = vi.pixelSize();
+        Framebuffer* framebuffer = framebufferManager.find(address);
+        if (framebuffer == nullptr || framebuffer->width != vi.width || framebuffer->siz != siz) {
+            if (siz < 2) {
+                presentTimer.end();
+                return;
+            }
+            imageChanged = takeRawImage(vi, address, present.workloadData);
+        } else {
+            const uint64_t hash = framebuffer->hashRAM(rdram, rdramSize);
+            WorkloadQueue* queue = setup_.workloadQueue;
+            if (hash != framebuffer->ramHash) {
+                checkFramebufferWrites(false);
+                if (queue != nullptr &&
+                    queue->uploadFramebufferRAM(framebufferManager, *framebuffer, rdram, rdramSize,
+                                                present.fbOperations)) {
+                    framebuffer->ramHash = hash;
+                    framebuffer->ramHashFresh = 0;
+                    cpuDrew = true;
+                    if (siz >= 2) takeRawImage(vi, address, present.workloadData);
+                }
+            }
+        }
+    }
+    if (viChanged || imageChanged || cpuDrew) {
+        present.vi = vi;
+        present.presentId = ++presentCounter;
+        present.workloadId = workloadCounter;
+        present.waitWorkloadId = workloadCounter;
+        present.repeated = false;
+        present.useFallback = false;
+        present.fallbackAddress = 0;
+        presentQueue->commitPresent();
+        frameCounter++;
+        if (imageChanged && !viChanged && !cpuDrew) {
+            viState.history.pushInterval(viState.unchangedCount + 1);
+            viState.unchangedCount = 0;
+        }
+    }
+    presentTimer.end();
+}
+
+void State::rebuildMultisampling() {
+    const bool locations = setup_.device != nullptr && setup_.device->getCapabilities().sampleLocations;
+    const vlarn::RenderMultisampling multisampling =
+        makeMultisampling(setup_.userConfiguration.msaaSampleCount(), locations);
+    if (setup_.workloadQueue != nullptr) setup_.workloadQueue->rebuildMultisampling(multisampling);
+    updateMultisampling(multisampling);
 }
 
 } // namespace QELD

@@ -251,13 +251,16 @@ void FramebufferManager::storeRAM(RDRAMCopyStore& snapshots, const uint8_t* rdra
     }
 }
 
+uint64_t Framebuffer::hashRAM(const uint8_t* rdram, uint64_t rdramSize) const {
+    const uint64_t bytes = clampToRDRAM(rdramSize, addressStart, ramSize);
+    return XXH3_64bits(rdram + std::min<uint64_t>(addressStart, rdramSize), size_t(bytes));
+}
+
 void FramebufferManager::hashAtFrameEnd(const uint8_t* rdram, uint64_t rdramSize) {
     for (auto& entry : framebuffers) {
         Framebuffer& framebuffer = entry.second;
         if (framebuffer.frameHeight == 0 || framebuffer.ramSize == 0) continue;
-        const uint64_t bytes = clampToRDRAM(rdramSize, framebuffer.addressStart, framebuffer.ramSize);
-        framebuffer.ramHash =
-            XXH3_64bits(rdram + std::min<uint64_t>(framebuffer.addressStart, rdramSize), size_t(bytes));
+        framebuffer.ramHash = framebuffer.hashRAM(rdram, rdramSize);
         framebuffer.ramHashFresh = 1;
     }
 }
@@ -267,9 +270,7 @@ void FramebufferManager::findChangedFramebuffers(const uint8_t* rdram, uint64_t 
     changed.clear();
     for (auto& entry : framebuffers) {
         Framebuffer& framebuffer = entry.second;
-        const uint64_t bytes = clampToRDRAM(rdramSize, framebuffer.addressStart, framebuffer.ramSize);
-        const uint64_t hash = XXH3_64bits(rdram + std::min<uint64_t>(framebuffer.addressStart, rdramSize),
-                                          size_t(bytes));
+        const uint64_t hash = framebuffer.hashRAM(rdram, rdramSize);
         if (hash == framebuffer.ramHash) continue;
         changed.push_back(&framebuffer);
         if (update) {

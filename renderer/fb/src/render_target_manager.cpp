@@ -27,6 +27,12 @@ RenderTarget* RenderTargetManager::get(const RenderTargetKey& key, bool ignoreOv
     return slot.get();
 }
 
+RenderTarget* RenderTargetManager::find(const RenderTargetKey& key) const {
+    auto found = targets.find(key.hash());
+    if (found == targets.end() || found->second == nullptr || found->second->isEmpty()) return nullptr;
+    return found->second.get();
+}
+
 void RenderTargetManager::destroyAll() {
     targets.clear();
     spares.clear();

@@ -90,6 +90,8 @@ WorkloadQueue::~WorkloadQueue() {
         std::lock_guard lock(gpuMutex_);
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
+        targetFramebuffers_.reset();
+        sharedDepthTarget_.reset();
     }
     queryPool_.reset();
     for (WorkloadDataSet* set : dataSets()) {
@@ -103,6 +105,7 @@ void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
     SharedQueueResources& shared = *setup_.sharedResources;
     targetManager_ = std::make_unique<RenderTargetManager>();
     targetManager_->setUsesHDR(setup_.shaderLibrary != nullptr && setup_.shaderLibrary->usesHDR);
+    targetManager_->setMultisampling(setup_.multisampling);
     {
         std::lock_guard targets(shared.renderTargetMutex);
         shared.targetPool = targetManager_.get();
@@ -202,6 +205,8 @@ void WorkloadQueue::releaseSampleDependent() {
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
     std::lock_guard lock(gpuMutex_);
     if (targetManager_ != nullptr) targetManager_->destroyAll();
+    if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
+    sharedDepthTarget_.reset();
 }
 
 bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
@@ -667,12 +672,23 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     }
 
     pairParams_.clear();
+    auto pairColor = [&](uint32_t p) -> RenderTarget* {
+        if (input.interpolationTarget == nullptr) return pairTargets_[p];
+        const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
+        return display ? input.interpolationTarget : nullptr;
+    };
+    // Every pair of the list shares one depth target, at least as large as the largest of them;
+    // it grows before anything is recorded, as the list may not outlive its textures.
+    uint32_t depthWidth = 0, depthHeight = 0;
+    for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
+        if (pairColor(p) == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        depthWidth = std::max(depthWidth, setups[p].targetWidth);
+        depthHeight = std::max(depthHeight, setups[p].targetHeight);
+    }
+    if (depthWidth == 0 || depthHeight == 0) return;
+    RenderTarget* depth = growSharedDepthTarget(depthWidth, depthHeight);
     for (uint32_t p = 0; p < pairCount; p++) {
-        RenderTarget* color = pairTargets_[p];
-        if (input.interpolationTarget != nullptr) {
-            const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
-            color = display ? input.interpolationTarget : nullptr;
-        }
+        RenderTarget* color = pairColor(p);
         if (color == nullptr || frameInput_.pairs[p].projections.empty()) continue;
         if (framebufferRenderer_ == nullptr) {
             framebufferRenderer_ = std::make_unique<FramebufferRenderer>(worker, setup_.shaderLibrary);
@@ -680,12 +696,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         }
         const FramebufferPair& pair = workload.framebufferPairs[p];
         const PairTargetSetup& setup = setups[p];
-        // The pair's depth, kept with the pool's targets at the pair's size.
-        const RenderTargetKey depthKey = {pair.depthAddress, pair.width, 2, RenderTarget::Depth};
-        RenderTarget* depth = targetManager_->get(depthKey);
-        if (depth->isEmpty() || depth->width != setup.targetWidth || depth->height != setup.targetHeight) {
-            depth->setupDepth(worker, setup.targetWidth, setup.targetHeight);
-        }
+        // The shared depth target has no framebuffer address of its own.
+        const RenderTargetKey depthKey = {0, 0, 0, RenderTarget::Depth};
         const RenderTargetKey colorKey = {pair.colorAddress, pair.width, pair.size, RenderTarget::Color};
         TargetFramebuffer& framebuffer =
             targetFramebuffers_->get({colorKey, depthKey, input.interpolationTarget != nullptr ? input.interpolationNumber + 1 : 0},
@@ -736,6 +748,94 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     framebufferRenderer_->renderWorkload(worker, frameInput_, pairParams_, vertices.uploaders, setup_.textureCache,
                                          ubershadersVisible.load(), targetManager_->multisampling, vertices.processor,
                                          vertices.worldProcessor, vertices.outputs);
+}
+
+RenderTarget* WorkloadQueue::growSharedDepthTarget(uint32_t width, uint32_t height) {
+    if (sharedDepthTarget_ == nullptr) {
+        sharedDepthTarget_ = std::make_unique<RenderTarget>(0, RenderTarget::Depth, targetManager_->multisampling,
+                                                            targetManager_->usesHDR != 0);
+    }
+    RenderTarget& depth = *sharedDepthTarget_;
+    if (depth.isEmpty() || depth.width < width || depth.height < height) {
+        depth.setupDepth(setup_.worker, std::max(width, depth.isEmpty() ? 0u : depth.width),
+                         std::max(height, depth.isEmpty() ? 0u : depth.height));
+    }
+    return &depth;
+}
+
+void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multisampling) {
+    SharedQueueResources& shared = *setup_.sharedResources;
+    std::lock_guard targets(shared.renderTargetMutex);
+    std::lock_guard lock(gpuMutex_);
+    if (targetManager_ == nullptr) return;
+    targetManager_->destroyAll();
+    targetManager_->setMultisampling(multisampling);
+    // The next draw makes the depth target again with the new sample count.
+    if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
+    sharedDepthTarget_.reset();
+}
+
+uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
+    if (requests.empty() || targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return 0;
+    SharedQueueResources& shared = *setup_.sharedResources;
+    vlarn::RenderWorker* worker = setup_.worker;
+    std::lock_guard targets(shared.renderTargetMutex);
+    std::lock_guard gpu(gpuMutex_);
+    uint32_t recorded = 0;
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    // A framebuffer left without a read-back here must not hand on an older one.
+    for (const FramebufferReadback& request : requests) request.framebuffer->storage.flushPending();
+    list->begin();
+    for (const FramebufferReadback& request : requests) {
+        Framebuffer& framebuffer = *request.framebuffer;
+        RenderTarget* target =
+            targetManager_->find({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
+        // The conversion reads one texel per console pixel.
+        if (target == nullptr || target->resolutionScale[0] != 1.0f || target->resolutionScale[1] != 1.0f) continue;
+        const uint32_t rows = std::min(request.rows, target->height);
+        if (rows == 0) continue;
+        const bool counted = std::any_of(std::begin(framebuffer.ditherPatternCounts),
+                                         std::end(framebuffer.ditherPatternCounts), [](int32_t n) { return n > 0; });
+        // Without counted draws the pixels are rounded, not dithered.
+        const uint32_t ditherPattern = counted ? framebuffer.largestDitherPattern() : 3;
+        framebuffer.storage.readback(worker, target, framebuffer.width, 0, rows, framebuffer.siz, framebuffer.fmt,
+                                     ditherPattern, 0, setup_.shaderLibrary);
+        recorded++;
+    }
+    list->end();
+    worker->execute();
+    worker->wait();
+    for (const FramebufferReadback& request : requests) request.framebuffer->storage.releaseDeferred();
+    return recorded;
+}
+
+bool WorkloadQueue::uploadFramebufferRAM(FramebufferManager& manager, Framebuffer& framebuffer, const uint8_t* rdram,
+                                         uint64_t rdramSize, std::vector<uint64_t>& operationIds) {
+    if (targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return false;
+    SharedQueueResources& shared = *setup_.sharedResources;
+    vlarn::RenderWorker* worker = setup_.worker;
+    std::lock_guard targets(shared.renderTargetMutex);
+    std::lock_guard gpu(gpuMutex_);
+    const RenderTargetKey key = {framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color};
+    if (targetManager_->find(key) == nullptr) return false;
+    std::vector<Framebuffer*> changed = {&framebuffer};
+    std::vector<FramebufferOperation> operations;
+    std::vector<uint32_t> overwritten;
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    list->begin();
+    manager.uploadChangedFramebuffers(worker, changed, manager.ramUploads, rdram, rdramSize, false, operations,
+                                      overwritten, setup_.shaderLibrary);
+    if (framebuffer.changeType == 0) framebuffer.changeType = RenderTarget::Color;
+    const RDRAMCopyStore noSnapshots;
+    manager.recordOperations(worker, noSnapshots, manager.ramUploads, setup_.shaderLibrary, setup_.textureCache,
+                             operations, *targetManager_, 0);
+    list->end();
+    worker->execute();
+    worker->wait();
+    framebuffer.storage.releaseDeferred();
+    for (const FramebufferOperation& operation : operations) operationIds.push_back(operation.uploadId);
+    manager.ramUploads.reset();
+    return !operations.empty();
 }
 
 void WorkloadQueue::idleThreadLoop() {

@@ -142,9 +142,27 @@ public:
     bool developerMode() const { return setup_.userConfiguration.developerMode; }
     bool copyWithGPU() const { return setup_.emulatorConfiguration.copyWithGPU; }
     const EnhancementConfiguration& enhancements() const { return setup_.enhancementConfiguration; }
-    /// Least screen update: records the VI (unless `repeated`), then fills the present slot at the
-    /// write cursor from the VI registers.
-    void updateScreen(const VI& vi, bool repeated);
+    /// The screen update of one VI (also called by the full sync for instant present): while the
+    /// debugger is paused the last workload and present run again; otherwise the VI is recorded
+    /// (not from the full sync) and a present slot is pushed when the VI changed, the CPU drew
+    /// into the shown framebuffer (uploaded again) or the raw RDRAM image changed. A VI showing a
+    /// framebuffer below 16 bits that no workload drew pushes nothing.
+    void updateScreen(const VI& vi, bool fromFullSync);
+    /// After an antialiasing change, with the GPU idle: makes the multisampling record for the
+    /// user configuration's sample count and has the workload queue remake its targets and the
+    /// shared depth target with it.
+    void rebuildMultisampling();
+    /// Replaces the user configuration the full sync and `rebuildMultisampling` read.
+    void setUserConfiguration(const UserConfiguration& configuration) { setup_.userConfiguration = configuration; }
+    /// Copies the colour framebuffers of pairs [processed, upTo) of `workload` (handed on) into
+    /// RDRAM once the workload thread drew it; the processed count restarts at each workload.
+    void processFramebufferPairs(const Workload& workload, uint32_t upTo);
+    /// The colour framebuffer record of pair `index` and the rows its scissor reaches; false when
+    /// the pair draws nothing.
+    bool setupPairFramebuffer(const Workload& workload, uint32_t index, FramebufferReadback& readback);
+    /// Instant present: the newest pair that draws into a framebuffer the VI showed last (or in
+    /// the two VIs before) is presented now.
+    void presentInstantly(const Workload& workload);
     /// Stores the VI snapshot; when it changed while displaying, records the interval since the
     /// last change and the framebuffer shown.
     void recordVI(const VI& vi);
@@ -206,8 +224,8 @@ public:
     void applyChanges();
     /// Whether the combiner samples `tile` (0 or 1) under the other mode.
     static bool combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle);
-    /// Ends the current framebuffer pair: its framebuffers are found or made, their RAM copies
-    /// scheduled, and the next draw opens a new pair.
+    /// Ends the current framebuffer pair: its framebuffers are found or made (the full sync copies
+    /// them to RAM when asked), and the next draw opens a new pair.
     void endFramebufferPair(uint32_t reason);
     /// Before each display-list run: the write check of the frames copied to RAM.
     void prepareDisplayList();
@@ -263,6 +281,8 @@ public:
     /// The hashes the texture cache evicted at the last full sync.
     std::vector<uint64_t> releasedTextureHashes;
     VIRecord viState;
+    /// Hash of the last raw RDRAM image pushed.
+    uint64_t lastRAMImageHash = 0;
     /// log2 of the sample count (0-3).
     uint32_t sampleCountLog2 = 0;
     /// The queue slot the last full sync filled.
@@ -306,6 +326,14 @@ public:
 
 private:
     void useCurrentWorkload();
+    /// The debugger's redraw: both queues run their last slot again, under new numbers.
+    void replayLastFrame();
+    /// Copies the VI's picture from RDRAM (clamped) into `bytes`; true when it differs from the
+    /// last image taken.
+    bool takeRawImage(const VI& vi, uint32_t address, std::vector<uint8_t>& bytes);
+    /// Pairs of the current workload already copied to RAM, and their read-backs.
+    uint32_t processedPairs_ = 0;
+    std::vector<FramebufferReadback> readbacks_;
     /// Replays the workload's loads [next, count) into TMEM and advances `next`.
     void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
     /// Moves the pending tile copies and RAM uploads into `pair`.

@@ -176,6 +176,8 @@ public:
     void clearFlags() { widthChanged = sizChanged = overwritten = false; }
     /// The index of the largest dither count (the first of equal ones).
     uint32_t largestDitherPattern() const;
+    /// XXH3-64 of the record's RDRAM bytes [addressStart, + ramSize), clamped to RDRAM.
+    uint64_t hashRAM(const uint8_t* rdram, uint64_t rdramSize) const;
 
     /// Uploads rows [firstRow, firstRow + rows) of this framebuffer's snapshot `id` from `snapshots`
     /// into an upload record of `uploads`; null when there is no snapshot or nothing to upload.

@@ -41,6 +41,8 @@ public:
     /// The target of `key` (an override unless `ignoreOverrides`, a live one, a spare taken back,
     /// or a new empty one); never null.
     RenderTarget* get(const RenderTargetKey& key, bool ignoreOverrides = false);
+    /// The live target of `key` with textures, or null; makes nothing.
+    RenderTarget* find(const RenderTargetKey& key) const;
     void setMultisampling(const vlarn::RenderMultisampling& record) { multisampling = record; }
     void setUsesHDR(bool flag) { usesHDR = flag ? 1 : 0; }
     /// Destroys every live and spare target; overrides are left alone.

@@ -19,6 +19,7 @@
 
 #include "qeld/buffer_uploader.h"
 #include "qeld/fb/framebuffer_draw_input.h"
+#include "qeld/fb/framebuffer_manager.h"
 #include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/matching.h"
 #include "qeld/fb/raster_shader_cache.h"
@@ -51,6 +52,14 @@ struct WorkloadQueueSetup {
     ShaderLibrary* shaderLibrary = nullptr;
     /// Handed on to the framebuffer renderer.
     uint32_t framebufferRendererValue = 0;
+    /// The render targets' multisampling (that of the raster pipelines).
+    vlarn::RenderMultisampling multisampling;
+};
+
+/// A framebuffer whose colour target is read back, and the rows that are.
+struct FramebufferReadback {
+    Framebuffer* framebuffer = nullptr;
+    uint32_t rows = 0;
 };
 
 /// The framebuffer the real frame of a workload shows, found among its pairs.
@@ -97,6 +106,23 @@ public:
     void waitForIdle();
     /// Frees what depends on the sample count (after an antialiasing change).
     void releaseSampleDependent();
+    /// Frees the render targets, their framebuffers and the shared depth target, and makes the
+    /// next ones with `multisampling`; call while no workload is drawn.
+    void rebuildMultisampling(const vlarn::RenderMultisampling& multisampling);
+    /// Converts rows [0, rows) of each framebuffer's colour target into the console's pixels and
+    /// leaves them as the framebuffer's next read-back, executed; returns how many were recorded
+    /// (a framebuffer without a target at native scale has none).
+    uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
+    /// Uploads `framebuffer`'s RDRAM pixels into its colour target and executes, appending the
+    /// upload's id to `operationIds`; false when there is no target or nothing was uploaded.
+    bool uploadFramebufferRAM(FramebufferManager& manager, Framebuffer& framebuffer, const uint8_t* rdram,
+                              uint64_t rdramSize, std::vector<uint64_t>& operationIds);
+    /// The depth target every pair draws with (null until a pair drew); read while idle.
+    const RenderTarget* sharedDepthTarget() const { return sharedDepthTarget_.get(); }
+    /// The multisampling the render targets are made with.
+    vlarn::RenderMultisampling targetMultisampling() const {
+        return targetManager_ != nullptr ? targetManager_->multisampling : vlarn::RenderMultisampling{};
+    }
 
     void waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) override;
     void wakeWaiters() override;
@@ -153,6 +179,8 @@ private:
     DisplayTarget findDisplayTarget();
     void waitForPresentedSlot();
     bool drawsToScreen(const FramebufferPair& pair) const;
+    /// The shared depth target, made or grown to at least this size.
+    RenderTarget* growSharedDepthTarget(uint32_t width, uint32_t height);
 
     WorkloadQueueSetup setup_;
     Workload workloads_[WorkloadCount];
@@ -200,6 +228,7 @@ private:
     // The framebuffer renderer and what it draws from, made on the first pair to draw.
     std::unique_ptr<FramebufferRenderer> framebufferRenderer_;
     std::unique_ptr<TargetFramebufferCache> targetFramebuffers_;
+    std::unique_ptr<RenderTarget> sharedDepthTarget_;
     FramebufferWorkloadInput frameInput_;
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;

@@ -1,0 +1,280 @@
+// The screen update of each VI on the recording backend: what it pushes to the present queue
+// (the raw RDRAM image, a framebuffer the CPU drew into, nothing for a picture below 16 bits),
+// instant present from the full sync, the debugger's replay, and VI registers of any value.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "dl_kit.h"
+#include "fake_render.h"
+#include "workload_rig.h"
+
+namespace QELD::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t Framebuffer16 = 0x100000, ListAddress = 0x10000;
+
+/// A displaying VI of a 320-pixel-wide picture at `origin` (16-bit unless `status` says otherwise).
+VI pictureVI(uint32_t origin, uint32_t status = 2) {
+    VI vi;
+    vi.status = status;
+    vi.origin = origin;
+    vi.width = 320;
+    vi.horizontalVideo = 0x006C02EC;
+    vi.verticalVideo = 0x002501FF;
+    vi.xScaleRegister = 0x200;
+    vi.yScaleRegister = 0x400;
+    return vi;
+}
+
+/// A list filling the 320x240 16-bit image at `address` green, then a full sync.
+ListBuilder fillList(uint32_t address) {
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, address)
+        .raw(0xED000000, (320u * 4) << 12 | 240 * 4)
+        .raw(0xEF300000, 0)
+        .raw(0xF7000000, 0x07C107C1)
+        .raw(0xF6000000 | 319u << 14 | 239u << 2, 0)
+        .fullSync()
+        .end();
+    return list;
+}
+
+/// A state beside a present queue that is never started: its pushes do not wait.
+struct ScreenUpdate : testing::Test {
+    ScreenUpdate() {
+        StateSetup setup = s.stateSetup();
+        setup.presentQueue = &presentQueue;
+        s.setup(setup);
+        rig.useF3D();
+    }
+    void setPresentationMode(uint32_t mode) {
+        StateSetup setup = s.stateSetup();
+        setup.enhancementConfiguration.presentationMode = mode;
+        s.setup(setup);
+    }
+    const PresentQueue::Present& lastPush() { return presentQueue.slot(presentQueue.latestPresentIndex()); }
+
+    Rig rig{4u << 20};
+    State& s = *rig.state;
+    PresentQueue presentQueue;
+};
+
+TEST_F(ScreenUpdate, AVISequencePushesOnlyWhatChanged) {
+    const VI shown = pictureVI(Framebuffer16 + 640);
+    const size_t imageBytes = size_t(320) * shown.visibleSize().height * 2;
+    struct Step {
+        const char* name;
+        VI vi;
+        uint32_t cpuWrites;
+        uint64_t pushes;
+        size_t rawBytes;
+    };
+    const Step steps[] = {
+        {"a 16-bit picture no workload drew: its raw image", shown, 0, 1, imageBytes},
+        {"the same VI over the same bytes", shown, 0, 1, imageBytes},
+        {"the same VI after the CPU drew: the raw image again", shown, 1, 2, imageBytes},
+        {"an 8-bit picture nothing drew", pictureVI(0x200000, 1), 0, 2, 0},
+        {"the 8-bit picture elsewhere", pictureVI(0x240000, 1), 1, 2, 0},
+        {"no picture: the new registers", VI{}, 0, 3, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.cpuWrites != 0) rig.rdram.setWord(step.vi.framebufferAddress() + 64, 0xDEADBEEF + s.presentCounter);
+        s.updateScreen(step.vi, false);
+        EXPECT_EQ(s.presentCounter, step.pushes) << step.name;
+        if (s.presentCounter == step.pushes && step.rawBytes != 0) {
+            EXPECT_EQ(lastPush().workloadData.size(), step.rawBytes) << step.name;
+            EXPECT_EQ(lastPush().presentId, step.pushes) << step.name;
+            EXPECT_FALSE(lastPush().useFallback) << step.name;
+        }
+    }
+    // The raw image is the picture in console byte order.
+    uint8_t expected[4];
+    copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), Framebuffer16 + 64, expected, 4);
+    s.updateScreen(pictureVI(Framebuffer16 + 640), false);
+    ASSERT_EQ(lastPush().workloadData.size(), imageBytes);
+    EXPECT_EQ(std::memcmp(lastPush().workloadData.data() + 64, expected, 4), 0);
+}
+
+TEST_F(ScreenUpdate, TheRawImageStaysInsideRDRAMAndAnEmptyPictureTakesNone) {
+    const uint32_t end = rig.rdram.size();
+    struct Case {
+        const char* name;
+        VI vi;
+        size_t bytes;
+    };
+    VI noWidth = pictureVI(0x100000);
+    noWidth.width = 0;
+    VI noLines = pictureVI(0x100000);
+    noLines.verticalVideo = 0x01FF01FF;
+    const Case cases[] = {
+        {"ten rows before the end", pictureVI(end - 640 * 9), size_t(640) * 10},
+        {"one row before the end", pictureVI(end), 640},
+        {"past the end", pictureVI(end + 6400), 0},
+        {"a 32-bit picture at the end", pictureVI(end - 1280 * 3, 3), size_t(1280) * 4},
+        {"zero width", noWidth, 0},
+        {"zero height", noLines, 0},
+    };
+    for (const Case& c : cases) {
+        rig.rdram.setWord(end - 4, rig.rdram.word(end - 4) + 1);
+        s.updateScreen(c.vi, false);
+        EXPECT_EQ(lastPush().workloadData.size(), c.bytes) << c.name;
+    }
+}
+
+TEST_F(ScreenUpdate, RandomVIRegistersPushInsideRDRAM) {
+    XorShift random{0x2545F4914F6CDD1Dull};
+    for (uint32_t i = 0; i < 3000; i++) {
+        VI vi = randomVI(random);
+        if (i % 3 == 0) vi.origin = rig.rdram.size() - 4 * (random.next() % 4096);
+        s.updateScreen(vi, false);
+        ASSERT_LE(lastPush().workloadData.size(), rig.rdram.size());
+    }
+}
+
+TEST_F(ScreenUpdate, WithInstantPresentTheVIOnlyRecordsAndTheFullSyncPresents) {
+    setPresentationMode(2);
+    const VI shown = pictureVI(Framebuffer16 + 640);
+    s.updateScreen(shown, false);
+    EXPECT_EQ(s.presentCounter, 0u);
+    EXPECT_EQ(s.viState.shown[0].address, Framebuffer16);
+    // A workload without pairs presents nothing; one drawing the shown framebuffer presents it.
+    s.fullSync();
+    EXPECT_EQ(s.presentCounter, 0u);
+    rig.run(ListAddress, fillList(Framebuffer16));
+    EXPECT_EQ(s.presentCounter, 1u);
+    EXPECT_EQ(lastPush().vi.origin, shown.origin);
+    // A workload drawing another framebuffer presents nothing.
+    rig.run(ListAddress, fillList(0x200000));
+    EXPECT_EQ(s.presentCounter, 1u);
+    // While the present queue is paused (F3) the full sync does not present.
+    presentQueue.diagnosticFlag = true;
+    rig.run(ListAddress, fillList(Framebuffer16));
+    EXPECT_EQ(s.presentCounter, 1u);
+}
+
+TEST(ScreenUpdateWithoutRDRAM, NothingIsReadFromAStateWithoutRDRAM) {
+    State s{Core{}};
+    EXPECT_EQ(s.rdramSize, 0u);
+    PresentQueue presentQueue;
+    StateSetup setup;
+    setup.presentQueue = &presentQueue;
+    s.setup(setup);
+    s.rdp.setColorImage(0, 2, 320, Framebuffer16);
+    s.rdp.fillRect(0, 0, 1280, 960);
+    s.fullSync();
+    s.updateScreen(pictureVI(Framebuffer16 + 640), false);
+    s.updateScreen(pictureVI(0x200000 + 640), false);
+    EXPECT_EQ(s.presentCounter, 2u);
+    EXPECT_TRUE(presentQueue.slot(presentQueue.latestPresentIndex()).workloadData.empty());
+}
+
+/// The state with a started workload queue on the recording backend.
+struct ScreenUpdateWithQueue : ScreenUpdate {
+    ScreenUpdateWithQueue() {
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.configuration = UserConfiguration();
+            shared.configurationChanged = true;
+        }
+        queue.onRenderFrame = [this](uint64_t workloadId, uint32_t) {
+            std::lock_guard lock(framesMutex);
+            frames.push_back(workloadId);
+        };
+        queue.setup(queueRig.setup(&presentQueue, &shared));
+        StateSetup setup = s.stateSetup();
+        setup.workloadQueue = &queue;
+        s.setup(setup);
+    }
+    ~ScreenUpdateWithQueue() override {
+        queue.stop();
+        // The framebuffer records hold uploads made on the device.
+        s.framebufferManager = FramebufferManager();
+    }
+    void drawAndWait(uint32_t address) {
+        rig.run(ListAddress, fillList(address));
+        queue.waitForProcessedWorkload(s.lastWorkloadId());
+        queue.waitForIdle();
+    }
+    std::vector<uint64_t> framesDrawn() {
+        std::lock_guard lock(framesMutex);
+        return frames;
+    }
+
+    FakeDevice device;
+    vlarn::RenderWorker worker{&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT};
+    demo::WorkloadQueueRig queueRig{nullptr, &device, &worker};
+    SharedQueueResources shared;
+    WorkloadQueue queue;
+    std::mutex framesMutex;
+    std::vector<uint64_t> frames;
+};
+
+TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresented) {
+    drawAndWait(Framebuffer16);
+    const VI shown = pictureVI(Framebuffer16 + 640);
+    s.updateScreen(shown, false);
+    EXPECT_EQ(s.presentCounter, 1u);
+    EXPECT_TRUE(lastPush().fbOperations.empty());
+    EXPECT_TRUE(lastPush().workloadData.empty()) << "a drawn framebuffer is not taken raw";
+    EXPECT_EQ(lastPush().workloadId, s.lastWorkloadId());
+    s.updateScreen(shown, false);
+    EXPECT_EQ(s.presentCounter, 1u);
+
+    rig.rdram.setWord(Framebuffer16 + 1000, 0x12345678);
+    s.updateScreen(shown, false);
+    EXPECT_EQ(s.presentCounter, 2u);
+    EXPECT_EQ(lastPush().fbOperations.size(), 1u);
+    EXPECT_EQ(lastPush().workloadData.size(), size_t(320) * shown.visibleSize().height * 2);
+    const Framebuffer* framebuffer = s.framebufferManager.find(Framebuffer16);
+    ASSERT_NE(framebuffer, nullptr);
+    EXPECT_EQ(framebuffer->ramHash, framebuffer->hashRAM(rig.rdram.data(), rig.rdram.size()));
+    // Uploaded once: the next VI finds it as uploaded.
+    s.updateScreen(shown, false);
+    EXPECT_EQ(s.presentCounter, 2u);
+}
+
+TEST_F(ScreenUpdateWithQueue, TheDebuggersReplayRunsTheLastWorkloadAndPresentAgain) {
+    drawAndWait(Framebuffer16);
+    const VI shown = pictureVI(Framebuffer16 + 640);
+    s.updateScreen(shown, false);
+    const uint64_t workloadId = s.lastWorkloadId();
+    ASSERT_EQ(framesDrawn(), std::vector<uint64_t>{workloadId});
+
+    s.inspector.debugger.paused = true;
+    s.updateScreen(shown, false);
+    EXPECT_EQ(s.lastWorkloadId(), workloadId + 1);
+    EXPECT_EQ(s.presentCounter, 2u);
+    const PresentQueue::Present& replayed = lastPush();
+    EXPECT_TRUE(replayed.repeated);
+    EXPECT_EQ(replayed.presentId, 2u);
+    EXPECT_EQ(replayed.workloadId, workloadId + 1);
+    const Workload& workload = queue.workload(queue.lastWorkloadIndex());
+    EXPECT_TRUE(workload.repeat);
+    EXPECT_EQ(workload.workloadId, workloadId + 1);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (framesDrawn().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(framesDrawn(), (std::vector<uint64_t>{workloadId, workloadId + 1}));
+}
+
+TEST_F(ScreenUpdateWithQueue, AReplayReturnsOnceTheQueuesStopped) {
+    drawAndWait(Framebuffer16);
+    s.inspector.debugger.paused = true;
+    // Waits for a workload that never comes: the stop ends them.
+    s.workloadCounter += 5;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(20ms);
+        queue.stop();
+    });
+    s.updateScreen(pictureVI(Framebuffer16 + 640), false);
+    stopper.join();
+    EXPECT_FALSE(queue.isRunning());
+}
+
+} // namespace
+} // namespace QELD::test
