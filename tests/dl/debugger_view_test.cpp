@@ -182,6 +182,25 @@ TEST(DebuggerView, HighlightsAndTheFreeCameraReachTheWorkload) {
     EXPECT_EQ(w.debuggerView.viewDrawCall, -1);
 }
 
+// The workload keeps the highlights in the frame's draw order, which the pairs' lists give and
+// which need not be the order of the records.
+TEST(DebuggerView, HighlightsFollowTheFramesDrawOrderNotTheRecordOrder) {
+    RecordedFrame frame;
+    Workload& w = frame.state->workload();
+    ProjectionRecord& rectangles = w.framebufferPairs[0].projections[0];
+    ASSERT_EQ(rectangles.drawCalls, (std::vector<uint32_t>{0, 1}));
+    rectangles.drawCalls = {1, 0};
+    w.drawCallHighlights = {0xAA, 0, 0};
+    DebuggerWorkload& v = frame.fill();
+    EXPECT_EQ(v.drawCalls[1].highlightColor, 0xAAu);
+    EXPECT_EQ(v.drawCalls[0].highlightColor, 0u);
+    v.drawCalls[0].highlightColor = 0xBB;
+    v.drawCalls[2].highlightColor = 0xCC;
+    std::vector<uint32_t> highlights;
+    frame.view.copyHighlights(highlights);
+    EXPECT_EQ(highlights, (std::vector<uint32_t>{0xAA, 0xBB, 0xCC}));
+}
+
 TEST(DebuggerPause, APausedScreenUpdateRepeatsTheLastFrameWithTheDebuggersWeight) {
     RecordedFrame frame;
     GameEditorTargets editor;

@@ -166,6 +166,44 @@ TEST_F(RenderFrameVulkanTest, AStaleInputOfTheSlotDrawsNothing) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// The debugger's settings carried by a workload: two whole fills with the view cut off after the
+// first, which is highlighted, and its pair chosen as the image to show.
+TEST_F(RenderFrameVulkanTest, TheDebuggersHighlightCutOffAndViewedPairReachTheFrame) {
+    start(false);
+    const uint32_t index = queue->currentWorkloadIndex();
+    Workload& workload = queue->workload(index);
+    demo::fillOnePairWorkload(workload, 3, 0, 30, 0x100000);
+    FramebufferWorkloadInput& input = queue->drawInput(index);
+    demo::addWholeFill(workload, input, 0x3412A0FF);
+    input.drawCalls.push_back(input.drawCalls[0]);
+    input.drawCalls[1].drawIndex = 1;
+    input.drawCalls[1].fillValue = 0xFF0000FF;
+    input.pairs[0].projections[0].drawCalls.push_back(1);
+    workload.drawCallKeys.push_back(workload.drawCallKeys[0]);
+    workload.drawData.drawCallParams.resize(2);
+    workload.drawCallHighlights = {0xFF00FFFF, 0};
+    workload.debuggerView.viewDrawCall = 0;
+    workload.debuggerView.viewFramebuffer = 0;
+    queue->advanceToNextWorkload();
+    queue->waitForProcessedWorkload(3);
+    queue->waitForIdle();
+
+    RenderTarget* target = nullptr;
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        EXPECT_TRUE(shared.debuggerTargetView.active);
+        EXPECT_EQ(shared.debuggerTargetView.address, 0x100000u);
+        EXPECT_FALSE(shared.debuggerTargetView.depth);
+        target = shared.targetPool->findColorTarget(0x100000);
+        ASSERT_NE(target, nullptr);
+    }
+    const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
+    const uint8_t magenta[4] = {0xFF, 0x00, 0xFF, 0xFF};
+    size_t wrong = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], magenta, 4) != 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
 // The idle dispatch and the frames share the worker; the validation layer checks both.
 TEST_F(RenderFrameVulkanTest, IdleDispatchesBetweenFrames) {
     start(true);

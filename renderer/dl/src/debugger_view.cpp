@@ -100,20 +100,21 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         drawCalls_[i] = debuggerDrawCall(d, data.triangleIndices, loadsBefore);
         loadsBefore = std::max(loadsBefore, d.loadOperationCount);
     }
-    // The shader keys follow the order in which the full sync walks the pairs' draw calls.
-    size_t key = 0;
+    // The shader keys and the highlights follow the order in which the full sync walks the pairs'
+    // draw calls (the frame's draw indices).
+    drawOrder_.clear();
     for (size_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = workload.framebufferPairs[p];
         for (uint32_t k = 0; k < pair.projectionCount && k < pair.projections.size(); k++) {
             for (const uint32_t index : pair.projections[k].drawCalls) {
-                if (index >= drawCalls_.size()) continue;
-                if (key < workload.drawCallKeys.size()) drawCalls_[index].shaderKey = workload.drawCallKeys[key];
-                key++;
+                if (index < drawCalls_.size()) drawOrder_.push_back(index);
             }
         }
     }
-    for (size_t i = 0; i < drawCalls_.size() && i < workload.drawCallHighlights.size(); i++) {
-        drawCalls_[i].highlightColor = workload.drawCallHighlights[i];
+    for (size_t n = 0; n < drawOrder_.size(); n++) {
+        DrawCall& call = drawCalls_[drawOrder_[n]];
+        if (n < workload.drawCallKeys.size()) call.shaderKey = workload.drawCallKeys[n];
+        if (n < workload.drawCallHighlights.size()) call.highlightColor = workload.drawCallHighlights[n];
     }
     v.drawCalls = drawCalls_;
 
@@ -228,8 +229,8 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
 }
 
 void DebuggerWorkloadView::copyHighlights(std::vector<uint32_t>& highlights) const {
-    highlights.resize(drawCalls_.size());
-    for (size_t i = 0; i < drawCalls_.size(); i++) highlights[i] = drawCalls_[i].highlightColor;
+    highlights.resize(drawOrder_.size());
+    for (size_t n = 0; n < drawOrder_.size(); n++) highlights[n] = drawCalls_[drawOrder_[n]].highlightColor;
 }
 
 namespace {

@@ -309,12 +309,21 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
 
     // The target the VI points at, preferring the fallback address when asked.
     std::unique_lock<std::mutex> targetLock(shared.renderTargetMutex, std::defer_lock);
+    // Set when the debugger's viewed image is shown: it stands for every picture of the present.
+    bool viewed = false;
     if (present.vi.isDisplaying()) {
         targetLock.lock();
         const uint32_t address = present.vi.framebufferAddress();
         RenderTarget* target = nullptr;
         if (shared.targetPool != nullptr) {
-            if (present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
+            // The frame debugger's viewed colour or depth image takes the frame's place while it exists.
+            const DebuggerTargetView& view = shared.debuggerTargetView;
+            if (view.active) {
+                target = view.depth ? shared.targetPool->findDepthTarget(view.address)
+                                    : shared.targetPool->findColorTarget(view.address);
+            }
+            viewed = target != nullptr;
+            if (!viewed && present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
             if (target == nullptr) target = shared.targetPool->findColorTarget(address);
         }
         if (target != nullptr && !target->isEmpty()) {
@@ -325,7 +334,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             params.resolutionScale[0] = target->resolutionScale[0];
             params.resolutionScale[1] = target->resolutionScale[1];
             params.downsampleFactor = target->downsampleMultiplier;
-            params.rowOffset = present.vi.rowOffset(address);
+            params.rowOffset = viewed ? 0 : present.vi.rowOffset(address);
             params.hasSource = true;
         } else {
             targetLock.unlock();
@@ -372,7 +381,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 lock, [&] { return slot.submittedCount >= needed || slot.complete != 0 || !running_; });
             // A set that ended without this frame shows nothing more: its target holds an older one.
             if (slot.submittedCount < needed) break;
-            if (!shared.interpolationTargets.empty()) {
+            if (!shared.interpolationTargets.empty() && !viewed) {
                 const RenderTarget* target = shared.interpolationTargets[interpolationTargetIndex(
                     slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];
                 const bool drawn = target != nullptr && !target->isEmpty();

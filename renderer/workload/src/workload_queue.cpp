@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "qeld/fb/debugger_frame.h"
 #include "qeld/platform.h"
 
 namespace QELD {
@@ -437,6 +438,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
             {
                 std::lock_guard lock(shared.renderTargetMutex);
                 shared.displayedAddresses.assign(displayedAddresses_.begin(), displayedAddresses_.end());
+                shared.debuggerTargetView = debuggerTargetView(workload);
             }
             {
                 std::lock_guard lock(processedMutex_);
@@ -513,7 +515,10 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.previousWeight = input.weights.start;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
-    if (dataContext.interpolate || dataContext.aspect != 1.0f) activeDataSets_.push_back(&projectionSet_);
+    if (dataContext.interpolate || dataContext.aspect != 1.0f ||
+        frameHasCameraOverride(workloads_, matching_[currentMatch_].workloadSlots)) {
+        activeDataSets_.push_back(&projectionSet_);
+    }
     if (input.matching.tileDeltas) activeDataSets_.push_back(&tileSet_);
     if (input.matching.lookAtDeltas) activeDataSets_.push_back(&lookAtSet_);
     for (WorkloadDataSet* set : activeDataSets_) {
@@ -645,6 +650,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
             }
         }
     }
+    applyDebuggerView(workload, frameInput_);
 
     // Raw triangles from N64 pixels to the clip space of their pair's target.
     placedPositions_ = source.rawPositions;

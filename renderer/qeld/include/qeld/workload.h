@@ -137,7 +137,8 @@ struct Workload {
     CameraOverride cameraOverride;
     /// The debugger's settings; the defaults after reset.
     WorkloadDebuggerView debuggerView;
-    /// The inspector's highlight (RGBA8, 0 none) of each draw call, by index; empty after reset.
+    /// The inspector's highlight (RGBA8, 0 none) of each draw call, by draw index (the order of
+    /// `drawCallKeys`); empty after reset.
     std::vector<uint32_t> drawCallHighlights;
     /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
     BufferPair positionDeltaBuffer;

@@ -26,13 +26,16 @@ public:
     DebuggerWorkload& workload() { return view_; }
     /// The tile copies of the last fill; the state forgets them once the next workload begins.
     std::span<const FramebufferOperation> tileCopies() const { return tileCopies_; }
-    /// The highlight the inspector set on each draw call, by the workload's draw-call index.
+    /// The highlight the inspector set on each draw call, by the frame's draw index (the order of
+    /// the workload's shader keys).
     void copyHighlights(std::vector<uint32_t>& highlights) const;
 
 private:
     DebuggerWorkload view_;
     std::vector<FramebufferOperation> tileCopies_;
     std::vector<DrawCall> drawCalls_;
+    /// The draw-call record of each draw index.
+    std::vector<uint32_t> drawOrder_;
     std::vector<TextureTile> textureTiles_;
     std::vector<RDPTile> rdpTiles_;
     std::vector<LoadOperation> loadOperations_;
