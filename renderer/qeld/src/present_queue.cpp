@@ -178,6 +178,23 @@ void PresentQueue::resizeSwapChain(bool& swapChainValid) {
     }
 }
 
+RenderTarget* findPresentedTarget(SharedQueueResources& shared, const PresentQueue::Present& present, bool& viewed) {
+    viewed = false;
+    if (shared.targetPool == nullptr) return nullptr;
+    RenderTarget* target = nullptr;
+    // The frame debugger's viewed colour or depth image takes the frame's place while it exists.
+    const DebuggerTargetView& view = shared.debuggerTargetView;
+    if (view.active) {
+        target = view.depth ? shared.targetPool->findDepthTarget(view.address)
+                            : shared.targetPool->findColorTarget(view.address);
+        viewed = target != nullptr;
+        if (viewed) return target;
+    }
+    if (present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
+    if (target == nullptr) target = shared.targetPool->findColorTarget(present.vi.framebufferAddress());
+    return target;
+}
+
 void PresentQueue::threadLoop() {
     setCurrentThreadName("QELD Present");
     vlarn::RenderSwapChain* swapChain = context_.swapChain;
@@ -307,25 +324,14 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     params.filtering = filtering;
     params.extraWord = extraWord;
 
-    // The target the VI points at, preferring the fallback address when asked.
+    // The target to show: the debugger's viewed image, the fallback or the VI's framebuffer.
     std::unique_lock<std::mutex> targetLock(shared.renderTargetMutex, std::defer_lock);
     // Set when the debugger's viewed image is shown: it stands for every picture of the present.
     bool viewed = false;
     if (present.vi.isDisplaying()) {
         targetLock.lock();
         const uint32_t address = present.vi.framebufferAddress();
-        RenderTarget* target = nullptr;
-        if (shared.targetPool != nullptr) {
-            // The frame debugger's viewed colour or depth image takes the frame's place while it exists.
-            const DebuggerTargetView& view = shared.debuggerTargetView;
-            if (view.active) {
-                target = view.depth ? shared.targetPool->findDepthTarget(view.address)
-                                    : shared.targetPool->findColorTarget(view.address);
-            }
-            viewed = target != nullptr;
-            if (!viewed && present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
-            if (target == nullptr) target = shared.targetPool->findColorTarget(address);
-        }
+        RenderTarget* target = findPresentedTarget(shared, present, viewed);
         if (target != nullptr && !target->isEmpty()) {
             params.texture = target->getResolvedTexture();
             params.textureFormat = target->format;
