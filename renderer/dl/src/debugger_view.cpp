@@ -287,7 +287,21 @@ bool repeatPausedFrame(State& state, GameEditorTargets& editor, DebuggerWorkload
     if (developerMode) drawEditorOn(state, workload, view.tileCopies(), editor, view);
     state.finishWorkload(workload, true);
     markDebuggerRerender(state.inspector.debugger, workload);
-    if (queue != nullptr) queue->repeatLastWorkload();
+    if (queue == nullptr) return true;
+    queue->repeatLastWorkload();
+    // The frame drawn again is shown once drawn, from the framebuffer it drew into: the game keeps
+    // running, and the VI may point at another of its framebuffers meanwhile.
+    if (PresentQueue* presentQueue = state.stateSetup().presentQueue) {
+        PresentQueue::Present& present = presentQueue->writeSlot();
+        present.vi = editor.vi;
+        present.presentId = ++state.presentCounter;
+        present.workloadId = workload.workloadId;
+        present.waitWorkloadId = workload.workloadId;
+        present.repeated = false;
+        present.fallbackAddress = workload.shown ? workload.shownAddress : editor.vi.framebufferAddress();
+        present.useFallback = true;
+        presentQueue->commitPresent();
+    }
     return true;
 }
 
