@@ -210,6 +210,7 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         warnings_.push_back(std::move(warning));
     }
     v.warnings = listOf(warnings_);
+    v.s2dCommands = listOf(workload.s2dCommands);
 
     // A pair starts by making the tile copies its draw calls sample; `tileCopies` lines up with
     // the draw data's list from its end (the list may hold neutral entries first).

@@ -243,6 +243,8 @@ public:
     uint32_t triangleCount = 0;
     /// The open extended group's entry in the workload's `extendedGroups`, or -1.
     int32_t extendedGroup = -1;
+    /// The workload's S2D command that the open background group fills, or -1.
+    int32_t backgroundCommand = -1;
     FramebufferManager framebufferManager;
     /// Tile copies asked for by the loads of the current framebuffer pair.
     std::vector<FramebufferOperation> pendingTileCopies;
