@@ -73,7 +73,6 @@ RDPTile debuggerRDPTile(const TileDescriptor& tile) {
     r.lrt = float(tile.lrt);
     r.cms = tile.cms;
     r.cmt = tile.cmt;
-    // No tile is sampled natively here.
     r.nativeSampler = 0;
     return r;
 }
@@ -133,6 +132,15 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         t.maxTexcoordS = r.maxS;
         t.maxTexcoordT = r.maxT;
         rdpTiles_[i] = debuggerRDPTile(r.tile);
+        if (i < data.tileParams.size()) rdpTiles_[i].nativeSampler = readRecord<RDPTile>(data.tileParams[i]).nativeSampler;
+    }
+    // A tile is sampled natively as its draw's shader key says, as the frame draws it.
+    for (size_t n = 0; n < drawOrder_.size() && n < workload.drawCallKeys.size(); n++) {
+        const DrawCall& call = drawCalls_[drawOrder_[n]];
+        for (uint32_t t = 0; t < call.tileCount && uint64_t(call.tileIndex) + t < rdpTiles_.size(); t++) {
+            uint32_t& sampler = rdpTiles_[call.tileIndex + t].nativeSampler;
+            sampler = tileNativeSampler(workload.drawCallKeys[n].flags, t, sampler);
+        }
     }
     v.textureTiles = listOf(textureTiles_);
     v.rdpTiles = listOf(rdpTiles_);
@@ -258,6 +266,7 @@ void drawEditorOn(State& state, Workload& workload, std::span<const FramebufferO
                   GameEditorTargets& editor, DebuggerWorkloadView& view) {
     editor.members = &state.inspector;
     editor.framebufferManager = &state.framebufferManager;
+    editor.drawCallPresetLibrary = &state.drawCallPresetLibrary;
     editor.workload = view.fill(workload, tileCopies, state.syncCounter);
     if (editor.presentQueue != nullptr) drawGameEditor(editor);
     view.copyHighlights(workload.drawCallHighlights);

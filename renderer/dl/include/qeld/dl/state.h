@@ -28,6 +28,7 @@
 #include "qeld/workload/workload_queue.h"
 
 #include "qeld/game_editor.h"
+#include "qeld/preset_draw_call.h"
 
 namespace QELD {
 
@@ -305,6 +306,8 @@ public:
     /// The inspector's members: debugger state (while it is paused, graphics tasks only raise the
     /// DP interrupt), free camera, CPU timings, texture dumping.
     InspectorStateMembers inspector;
+    /// The draw-call preset library's editor: "Create draw call mod" of the Debugger tab fills it.
+    DrawCallPresetLibrary drawCallPresetLibrary;
 
 private:
     void useCurrentWorkload();
