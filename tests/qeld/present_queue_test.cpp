@@ -380,6 +380,9 @@ TEST(PresentedTarget, TheDebuggersViewedImageWinsWhileItExistsThenTheFallbackThe
         lookup.colors.push_back(std::make_unique<RenderTarget>(address, RenderTarget::Color, one, false));
     }
     lookup.depths.push_back(std::make_unique<RenderTarget>(0x300000, RenderTarget::Depth, one, false));
+    vlarn::RenderMultisampling four;
+    four.sampleCount = 4;
+    lookup.depths.push_back(std::make_unique<RenderTarget>(0x400000, RenderTarget::Depth, four, false));
     SharedQueueResources shared;
     shared.targetPool = &lookup;
     PresentQueue::Present present;
@@ -398,6 +401,8 @@ TEST(PresentedTarget, TheDebuggersViewedImageWinsWhileItExistsThenTheFallbackThe
         // A colour image at a depth address, or a depth image never drawn: the frame as usual.
         {{true, 0x300000, false}, false, lookup.colors[0].get(), false},
         {{true, 0x100000, true}, true, lookup.colors[1].get(), false},
+        // A multisampled depth image cannot be shown.
+        {{true, 0x400000, true}, false, lookup.colors[0].get(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.view.address << " depth " << c.view.depth);

@@ -187,6 +187,8 @@ RenderTarget* findPresentedTarget(SharedQueueResources& shared, const PresentQue
     if (view.active) {
         target = view.depth ? shared.targetPool->findDepthTarget(view.address)
                             : shared.targetPool->findColorTarget(view.address);
+        // A multisampled depth image has no resolved copy for the screen pass to read.
+        if (view.depth && target != nullptr && target->multisampling.sampleCount > 1) target = nullptr;
         viewed = target != nullptr;
         if (viewed) return target;
     }

@@ -178,8 +178,9 @@ private:
 };
 
 /// The target a present shows, under the render-target mutex: the frame debugger's viewed image
-/// when it has one (`viewed` is then set), else the fallback target when asked for, else the
-/// target at the VI's framebuffer address; null when none of them exists.
+/// when it has one (`viewed` is then set; a depth image only when single-sampled), else the
+/// fallback target when asked for, else the target at the VI's framebuffer address; null when
+/// none of them exists.
 RenderTarget* findPresentedTarget(SharedQueueResources& shared, const PresentQueue::Present& present, bool& viewed);
 
 } // namespace QELD
