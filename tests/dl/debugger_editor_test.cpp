@@ -12,6 +12,14 @@ namespace {
 using namespace QELD;
 using namespace QELD::test;
 
+/// A pair over the first RDRAM megabytes with a scissor over its draws.
+RDP& startPair(State& state) {
+    state.workload().addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+    RDP& rdp = state.rdp;
+    rdp.scissors[rdp.scissorDepth - 1] = FixedRect(0, 0, 400, 400);
+    return rdp;
+}
+
 TEST(DebuggerEditor, TheTabShowsTheRecordedFrameAndItsColoursReachTheWorkload) {
     EditorFixture editor;
     Rig rig;
@@ -49,9 +57,7 @@ TEST(DebuggerEditor, CreateDrawCallModFillsTheStatesDrawCallLibrary) {
     EditorFixture editor;
     Rig rig;
     State& state = *rig.state;
-    state.workload().addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
-    RDP& rdp = state.rdp;
-    rdp.scissors[rdp.scissorDepth - 1] = FixedRect(0, 0, 400, 400);
+    RDP& rdp = startPair(state);
     rdp.fillRect(0, 0, 16, 16);
     rdp.setOtherMode(0x00301000, 0);
     rdp.fillRect(16, 16, 32, 32);

@@ -85,6 +85,21 @@ protected:
         return workload;
     }
 
+    /// Pixels of the 640 x 480 colour target at `address` that are not `rgba`; every pixel when
+    /// there is no such target.
+    size_t pixelsOtherThan(uint32_t address, const uint8_t rgba[4]) {
+        RenderTarget* target = nullptr;
+        {
+            std::lock_guard lock(shared.renderTargetMutex);
+            target = shared.targetPool != nullptr ? shared.targetPool->findColorTarget(address) : nullptr;
+        }
+        if (target == nullptr) return size_t(640) * 480;
+        const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
+        size_t wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], rgba, 4) != 0;
+        return wrong;
+    }
+
     Watchdog watchdog{std::chrono::seconds(30)};
     std::unique_ptr<vlarn::RenderWorker> worker;
     std::unique_ptr<demo::WorkloadQueueRig> rig;
@@ -188,20 +203,14 @@ TEST_F(RenderFrameVulkanTest, TheDebuggersHighlightCutOffAndViewedPairReachTheFr
     queue->waitForProcessedWorkload(3);
     queue->waitForIdle();
 
-    RenderTarget* target = nullptr;
     {
         std::lock_guard lock(shared.renderTargetMutex);
         EXPECT_TRUE(shared.debuggerTargetView.active);
         EXPECT_EQ(shared.debuggerTargetView.address, 0x100000u);
         EXPECT_FALSE(shared.debuggerTargetView.depth);
-        target = shared.targetPool->findColorTarget(0x100000);
-        ASSERT_NE(target, nullptr);
     }
-    const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
     const uint8_t magenta[4] = {0xFF, 0x00, 0xFF, 0xFF};
-    size_t wrong = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], magenta, 4) != 0;
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(pixelsOtherThan(0x100000, magenta), 0u);
 }
 
 // The idle dispatch and the frames share the worker; the validation layer checks both.
