@@ -259,43 +259,6 @@ TEST(DebuggerPause, APausedScreenUpdateRepeatsTheLastFrameWithTheDebuggersWeight
     EXPECT_EQ(state.lastPresentId(), 0u);
 }
 
-// With the queues there, the frame drawn again is shown: a present that waits for that drawing
-// and shows the framebuffer the frame drew into, not the one the running game's VI points at.
-TEST(DebuggerPause, APausedScreenUpdateShowsTheFrameDrawnAgainFromItsOwnFramebuffer) {
-    RecordedFrame frame;
-    State& state = *frame.state;
-    WorkloadQueue queue;
-    PresentQueue presents;
-    StateSetup setup = state.stateSetup();
-    setup.workloadQueue = &queue;
-    setup.presentQueue = &presents;
-    state.setup(setup);
-    GameEditorTargets editor;
-    editor.vi.origin = 0x200000;
-    state.inspector.debugger.paused = true;
-    struct Case {
-        bool shown;
-        uint32_t expected;
-    } cases[] = {{true, 0x100000}, {false, 0x200000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        Workload& w = queue.workload(queue.lastWorkloadIndex());
-        w.shown = c.shown;
-        w.shownAddress = 0x100000;
-        const uint64_t presentId = state.lastPresentId();
-        ASSERT_TRUE(repeatPausedFrame(state, editor, frame.view, false));
-        EXPECT_EQ(state.lastPresentId(), presentId + 1);
-        const PresentQueue::Present& present = presents.slot(presents.latestPresentIndex());
-        EXPECT_EQ(present.presentId, presentId + 1);
-        EXPECT_EQ(present.waitWorkloadId, w.workloadId);
-        EXPECT_TRUE(w.repeat);
-        EXPECT_FALSE(present.repeated);
-        EXPECT_TRUE(present.useFallback);
-        EXPECT_EQ(present.fallbackAddress, c.expected);
-        EXPECT_EQ(present.vi.origin, 0x200000u);
-    }
-}
-
 TEST(DebuggerPause, ThePausedFrameKeepsTheTileCopiesItsPairsStartWith) {
     RecordedFrame frame;
     State& state = *frame.state;

@@ -318,6 +318,35 @@ TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
     EXPECT_EQ(queue->statistics().drawnPictures, 2u);
 }
 
+// A repeat shows the newest present once more without giving its slot back a second time, so the
+// ring keeps its room; before any present there is nothing to repeat.
+TEST_F(PresentQueueTest, ARepeatShowsTheNewestAgainAndKeepsTheRingsRoom) {
+    workloads.setRendered(100);
+    queue->setup(context);
+    queue->repeatLatestPresent();
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    queue->waitForPresentThread();
+    EXPECT_EQ(queue->statistics().drawnPictures, 1u);
+    queue->repeatLatestPresent();
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (queue->statistics().drawnPictures < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(queue->statistics().drawnPictures, 2u);
+    // Released twice, the slot would leave the ring looking full at the second of these commits.
+    std::thread producer([&] {
+        for (uint64_t id = 2; id <= 5; id++) {
+            commit(id, id);
+            presentedWithin(id);
+        }
+    });
+    EXPECT_TRUE(presentedWithin(5));
+    queue->stop();
+    producer.join();
+    EXPECT_EQ(queue->statistics().drawnPictures, 6u);
+}
+
 // Shutdown returns promptly whatever the thread waits on.
 TEST_F(PresentQueueTest, ShutdownReturnsWithinASecond) {
     enum class Wait { EmptyRing, Workload, GeneratedFrames, FullRingProducer };

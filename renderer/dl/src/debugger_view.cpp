@@ -132,7 +132,9 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         t.maxTexcoordS = r.maxS;
         t.maxTexcoordT = r.maxT;
         rdpTiles_[i] = debuggerRDPTile(r.tile);
-        if (i < data.tileParams.size()) rdpTiles_[i].nativeSampler = readRecord<RDPTile>(data.tileParams[i]).nativeSampler;
+        if (i < data.tileParams.size()) {
+            rdpTiles_[i].nativeSampler = readRecord<RDPTile>(data.tileParams[i]).nativeSampler;
+        }
     }
     // A tile is sampled natively as its draw's shader key says, as the frame draws it.
     for (size_t n = 0; n < drawOrder_.size() && n < workload.drawCallKeys.size(); n++) {
@@ -297,21 +299,7 @@ bool repeatPausedFrame(State& state, GameEditorTargets& editor, DebuggerWorkload
     if (developerMode) drawEditorOn(state, workload, view.tileCopies(), editor, view);
     state.finishWorkload(workload, true);
     markDebuggerRerender(state.inspector.debugger, workload);
-    if (queue == nullptr) return true;
-    queue->repeatLastWorkload();
-    // The frame drawn again is shown once drawn, from the framebuffer it drew into: the game keeps
-    // running, and the VI may point at another of its framebuffers meanwhile.
-    if (PresentQueue* presentQueue = state.stateSetup().presentQueue) {
-        PresentQueue::Present& present = presentQueue->writeSlot();
-        present.vi = editor.vi;
-        present.presentId = ++state.presentCounter;
-        present.workloadId = workload.workloadId;
-        present.waitWorkloadId = workload.workloadId;
-        present.repeated = false;
-        present.fallbackAddress = workload.shown ? workload.shownAddress : editor.vi.framebufferAddress();
-        present.useFallback = true;
-        presentQueue->commitPresent();
-    }
+    if (queue != nullptr) queue->repeatLastWorkload();
     return true;
 }
 

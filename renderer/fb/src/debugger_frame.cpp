@@ -21,15 +21,15 @@ void applyDebuggerView(const Workload& workload, FramebufferWorkloadInput& input
 
 bool frameHasCameraOverride(const Workload* workloads, std::span<const uint32_t> slots) {
     if (workloads == nullptr) return false;
-    return std::any_of(slots.begin(), slots.end(), [&](uint32_t slot) { return workloads[slot].cameraOverride.active; });
+    return std::any_of(slots.begin(), slots.end(),
+                       [&](uint32_t slot) { return workloads[slot].cameraOverride.active; });
 }
 
 DebuggerTargetView debuggerTargetView(const Workload& workload) {
     const WorkloadDebuggerView& view = workload.debuggerView;
     const int64_t index = view.viewFramebuffer;
-    if (index < 0 || index >= int64_t(std::min<size_t>(workload.framebufferPairCount, workload.framebufferPairs.size()))) {
-        return {};
-    }
+    const size_t pairCount = std::min<size_t>(workload.framebufferPairCount, workload.framebufferPairs.size());
+    if (index < 0 || index >= int64_t(pairCount)) return {};
     const FramebufferPair& pair = workload.framebufferPairs[size_t(index)];
     return {true, view.viewDepth ? pair.depthAddress : pair.colorAddress, view.viewDepth};
 }

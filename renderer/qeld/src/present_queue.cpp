@@ -78,6 +78,7 @@ void PresentQueue::commitPresent() {
     // A full ring waits for the present thread to release a slot (or to stop).
     cursorCondition_.wait(lock, [this] { return ((writeCursor_ + 1) & 3) != releaseCursor_ || !running_; });
     writeCursor_ = (writeCursor_ + 1) & 3;
+    anyCommitted_ = true;
     lock.unlock();
     cursorCondition_.notify_all();
 }
@@ -90,7 +91,9 @@ uint32_t PresentQueue::latestPresentIndex() {
 void PresentQueue::repeatLatestPresent() {
     {
         std::lock_guard lock(cursorMutex_);
+        if (!running_ || !anyCommitted_ || cursor_ != writeCursor_) return;
         cursor_ = writeCursor_ == 0 ? 3 : writeCursor_ - 1;
+        repeating_ = true;
     }
     cursorCondition_.notify_all();
 }
@@ -219,6 +222,7 @@ void PresentQueue::threadLoop() {
         int current = -1;
         bool behind = false;
         bool waited = false;
+        bool repeat = false;
         {
             std::unique_lock lock(cursorMutex_);
             if (cursor_ == writeCursor_) {
@@ -229,6 +233,8 @@ void PresentQueue::threadLoop() {
                 current = int(cursor_);
                 cursor_ = (cursor_ + 1) & 3;
                 behind = writeCursor_ != cursor_;
+                repeat = repeating_;
+                repeating_ = false;
             }
         }
         if (current < 0) continue;
@@ -290,7 +296,7 @@ void PresentQueue::threadLoop() {
             presentScreen(present, swapChainValid);
         }
 
-        if (!present.repeated) {
+        if (!present.repeated && !repeat) {
             present.fbOperations.clear();
             {
                 std::lock_guard lock(cursorMutex_);

@@ -445,6 +445,8 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
                 processedWorkloadId_ = workload.workloadId;
             }
             processedCondition_.notify_all();
+            // A frame the debugger has drawn again gets no present of its own: the last one shows it.
+            if (workload.repeat && setup_.presentQueue != nullptr) setup_.presentQueue->repeatLatestPresent();
         }
         if (plan.interpolating && (o > 0 || sampleCount > 1)) {
             bool more = false;

@@ -58,9 +58,9 @@ void runInspectorFrame(State& state, GameEditorTargets& editor, DebuggerWorkload
 void markDebuggerRerender(const DebuggerState& debugger, Workload& workload);
 
 /// A screen update while the debugger is paused: draws the Game editor (with `developerMode`) on
-/// the last workload handed on, carries the debugger's settings into it, has the queue draw it
-/// again and presents it (with `editor.vi`) from the framebuffer it drew into. Returns false,
-/// doing nothing, when the debugger is not paused.
+/// the last workload handed on, carries the debugger's settings into it and has the queue draw it
+/// again (the queue then shows the last present again). Returns false, doing nothing, when the
+/// debugger is not paused.
 bool repeatPausedFrame(State& state, GameEditorTargets& editor, DebuggerWorkloadView& view, bool developerMode);
 
 /// The state's screen update timed for the inspector: its CPU time goes to updateScreenCPUTimer,
