@@ -182,6 +182,61 @@ TEST(DebuggerView, HighlightsAndTheFreeCameraReachTheWorkload) {
     EXPECT_EQ(w.debuggerView.viewDrawCall, -1);
 }
 
+// The workload keeps the highlights in the frame's draw order, which the pairs' lists give and
+// which need not be the order of the records.
+TEST(DebuggerView, HighlightsFollowTheFramesDrawOrderNotTheRecordOrder) {
+    RecordedFrame frame;
+    Workload& w = frame.state->workload();
+    ProjectionRecord& rectangles = w.framebufferPairs[0].projections[0];
+    ASSERT_EQ(rectangles.drawCalls, (std::vector<uint32_t>{0, 1}));
+    rectangles.drawCalls = {1, 0};
+    w.drawCallHighlights = {0xAA, 0, 0};
+    DebuggerWorkload& v = frame.fill();
+    EXPECT_EQ(v.drawCalls[1].highlightColor, 0xAAu);
+    EXPECT_EQ(v.drawCalls[0].highlightColor, 0u);
+    v.drawCalls[0].highlightColor = 0xBB;
+    v.drawCalls[2].highlightColor = 0xCC;
+    std::vector<uint32_t> highlights;
+    frame.view.copyHighlights(highlights);
+    EXPECT_EQ(highlights, (std::vector<uint32_t>{0xAA, 0xBB, 0xCC}));
+}
+
+// A tile's native sampler is what its draw's key gives it (or, with dynamic tiles, its own
+// record's), the rule the frame draws by.
+TEST(DebuggerView, TilesAreSampledNativelyAsTheirDrawsKeySays) {
+    RecordedFrame frame;
+    Workload& w = frame.state->workload();
+    DrawData& data = w.drawData;
+    // The raw triangle (record and draw 2) samples three tiles whose records say sampler 5.
+    const uint32_t first = uint32_t(data.textures.size());
+    DrawCallRecord d = readRecord<DrawCallRecord>(data.drawCalls[2]);
+    d.head.firstTile = first;
+    d.head.tileCount = 3;
+    writeRecord(data.drawCalls[2], d);
+    data.textures.resize(first + 3);
+    data.tileParams.resize(first + 3);
+    RDPTile own{};
+    own.nativeSampler = 5;
+    for (uint32_t t = 0; t < 3; t++) writeRecord(data.tileParams[first + t], own);
+    using namespace RenderFlagBits;
+    struct Case {
+        RenderFlags flags;
+        uint32_t expected[3];
+    } cases[] = {
+        {3u << nativeSampler0Shift | 12u << nativeSampler1Shift, {3, 0, 0}},
+        {3u << nativeSampler0Shift | 4u << nativeSampler1Shift, {3, 4, 4}},
+        {dynamicTiles | 3u << nativeSampler0Shift, {5, 5, 5}},
+        {0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        w.drawCallKeys[2].flags = c.flags;
+        const DebuggerWorkload& v = frame.fill();
+        ASSERT_EQ(v.rdpTiles.size(), first + 3);
+        for (uint32_t t = 0; t < 3; t++) EXPECT_EQ(v.rdpTiles[first + t].nativeSampler, c.expected[t]) << t;
+    }
+}
+
 TEST(DebuggerPause, APausedScreenUpdateRepeatsTheLastFrameWithTheDebuggersWeight) {
     RecordedFrame frame;
     GameEditorTargets editor;

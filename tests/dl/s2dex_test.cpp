@@ -155,6 +155,43 @@ TEST(BackgroundCopy, StripsOfTheStripHeightAndNoneBelowIt) {
     }
 }
 
+// With the fast path each background is an S2D command of the workload: its pair, projection,
+// first call and call count, and the replacement hash it was drawn with.
+TEST(BackgroundCopy, EachBackgroundIsAnS2DCommandOfItsDrawCalls) {
+    for (const bool fastPath : {true, false}) {
+        SCOPED_TRACE(fastPath);
+        SpriteRig rig("S2DEX 1.07", fastPath);
+        writeBackground(rig.rdram, kRecord, copyBackground(64 * 4, 16 * 4));
+        writeBackground(rig.rdram, kRecord + 0x100, copyBackground(32 * 4, 16 * 4));
+        rig.run(kList, ListBuilder().background(0x02, kRecord).background(0x02, kRecord + 0x100).end());
+        const std::vector<S2DCommand>& commands = rig.state->workload().s2dCommands;
+        if (!fastPath) {
+            EXPECT_TRUE(commands.empty());
+            continue;
+        }
+        ASSERT_EQ(commands.size(), 2u);
+        const uint32_t expected[2][4] = {{0, 0, 0, 4}, {0, 0, 4, 2}};
+        for (uint32_t i = 0; i < 2; i++) {
+            const S2DCommand& c = commands[i];
+            EXPECT_EQ((std::vector<uint32_t>{c.pairIndex, c.projectionIndex, c.callIndex, c.callCount}),
+                      (std::vector<uint32_t>(expected[i], expected[i] + 4)))
+                << i;
+            EXPECT_EQ(c.textureHash, 0u);
+        }
+        EXPECT_EQ(rig.state->backgroundCommand, -1);
+    }
+    // The hash a background group starts with is the command's.
+    SpriteRig rig;
+    rig.state->workload().addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
+    rig.state->beginBackgroundGroup(0x1234);
+    rig.state->rdp.scissors[rig.state->rdp.scissorDepth - 1] = FixedRect(0, 0, 400, 400);
+    rig.state->rdp.fillRect(0, 0, 16, 16);
+    rig.state->endBackgroundGroup();
+    ASSERT_EQ(rig.state->workload().s2dCommands.size(), 1u);
+    EXPECT_EQ(rig.state->workload().s2dCommands[0].textureHash, 0x1234u);
+    EXPECT_EQ(rig.state->workload().s2dCommands[0].callCount, 1u);
+}
+
 TEST(BackgroundCopy, TheTileLineFollowsTheTexelSize) {
     // 32 texels a row: 16, 32, 64 and (split) 64 bytes.
     const std::pair<uint8_t, uint16_t> cases[] = {{0, 2}, {1, 4}, {2, 8}, {3, 8}};

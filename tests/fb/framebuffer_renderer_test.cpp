@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_render.h"
+#include "qeld/fb/debugger_frame.h"
 #include "qeld/fb/framebuffer_manager.h"
 #include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/multisampling.h"
@@ -249,6 +250,77 @@ TEST_F(FramebufferRendererTest, FillColourByTargetAndHighlight) {
             EXPECT_EQ(list->with("clear"), std::vector<std::string>{"clearDepth whole"});
             EXPECT_NEAR(list->lastClearDepth, c.color[0], 1e-6f);
         }
+    }
+}
+
+// The debugger's settings on a frame of two pairs (draws 0-2, then 3-4): each recorded draw
+// carries its highlight into its render indices, and no draw past the cut-off gets a command.
+TEST_F(FramebufferRendererTest, DebuggerHighlightsReachTheRenderIndicesAndNothingFollowsTheCutOff) {
+    onePair({drawCall(ZUpdate), drawCall(ZUpdate), drawCall(ZUpdate)});
+    workload.pairs.push_back(workload.pairs[0]);
+    workload.pairs[1].projections[0].drawCalls = {3, 4};
+    workload.drawCalls.push_back(drawCall(ZUpdate));
+    workload.drawCalls.push_back(fill(pixels(0, 0, 320, 240), 0x12345678));
+    for (uint32_t i = 0; i < workload.drawCalls.size(); i++) workload.drawCalls[i].drawIndex = i;
+    // A list shorter than the frame: draw 4 has no highlight.
+    const std::vector<uint32_t> highlights = {0, 0xFF00FF80, 0, 0x40404080};
+    const FramebufferWorkloadInput recorded = workload;
+    struct Case {
+        int32_t viewDrawCall;
+        size_t commands;
+    } cases[] = {{-1, 5}, {0, 1}, {2, 3}, {3, 4}, {5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewDrawCall);
+        Workload frame;
+        frame.drawCallHighlights = highlights;
+        frame.debuggerView.viewDrawCall = c.viewDrawCall;
+        workload = recorded;
+        applyDebuggerView(frame, workload);
+        record({pairParams(0), pairParams(1)});
+        ASSERT_EQ(renderer->commands().size(), c.commands);
+        ASSERT_EQ(renderer->renderIndices().size(), c.commands);
+        for (uint32_t n = 0; n < c.commands; n++) {
+            const RenderIndices& indices = renderer->renderIndices()[n];
+            EXPECT_EQ(indices.instanceIndex, n);
+            EXPECT_EQ(indices.highlightColor, n < highlights.size() ? highlights[n] : 0u);
+        }
+    }
+    // The highlight replaces the fill's own colour.
+    Workload frame;
+    frame.drawCallHighlights = {0, 0, 0, 0, 0x00FF00FF};
+    workload = recorded;
+    applyDebuggerView(frame, workload);
+    record({pairParams(0), pairParams(1)});
+    ASSERT_EQ(renderer->commands().size(), 5u);
+    EXPECT_EQ(renderer->commands()[4].type, DrawCommandType::Clear);
+    EXPECT_EQ(std::vector<float>(renderer->commands()[4].clearColor, renderer->commands()[4].clearColor + 4),
+              (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f}));
+}
+
+// The image the present shows for the debugger: the chosen pair's colour or depth image.
+TEST(DebuggerTargetView, FollowsTheViewedPairAndIgnoresOneOutsideTheWorkload) {
+    Workload frame;
+    frame.framebufferPairs.resize(2);
+    frame.framebufferPairs[0].colorAddress = 0x100000;
+    frame.framebufferPairs[0].depthAddress = 0x200000;
+    frame.framebufferPairs[1].colorAddress = 0x300000;
+    frame.framebufferPairs[1].depthAddress = 0x400000;
+    frame.framebufferPairCount = 2;
+    struct Case {
+        int32_t pair;
+        bool depth;
+        bool active;
+        uint32_t address;
+    } cases[] = {{-1, false, false, 0}, {0, false, true, 0x100000}, {1, true, true, 0x400000}, {2, false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        frame.debuggerView.viewFramebuffer = c.pair;
+        frame.debuggerView.viewDepth = c.depth;
+        const DebuggerTargetView view = debuggerTargetView(frame);
+        EXPECT_EQ(view.active, c.active);
+        if (!c.active) continue;
+        EXPECT_EQ(view.address, c.address);
+        EXPECT_EQ(view.depth, c.depth);
     }
 }
 

@@ -3,6 +3,7 @@
 // through the uber pipelines, the per-draw tile sets and the TMEM pool, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -376,6 +377,34 @@ TEST_F(FramebufferRendererVulkanTest, FillTriangleAndTexturedRectangleGiveHandCh
 
 namespace QELD::test {
 namespace {
+
+// A draw the debugger highlights in (1, 0, 1, 0.5) shows half its own colour and half the
+// highlight; the fill beside it keeps its colour.
+TEST_F(FramebufferRendererVulkanTest, AHighlightedTriangleMixesItsColourWithTheHighlight) {
+    makeWorkload();
+    workload.drawCalls[Triangle].highlightColor = 0xFF00FF80;
+    worker->commandList->begin();
+    renderer->copyTextureTable(*table);
+    renderer->renderWorkload(worker.get(), workload, {pair(0), pair(1)}, {}, nullptr, false, samples(1));
+    writeVertices();
+    worker->commandList->end();
+    renderer->waitForUploads();
+    worker->execute();
+    worker->wait();
+
+    const std::vector<uint32_t> pixels = readTarget(0);
+    const float a = 128.0f / 255.0f;
+    auto mixed = [&](float own, float highlight) { return uint32_t(std::lround((1.0f - a) * own + a * highlight)); };
+    const uint32_t expected[4] = {mixed(51, 255), mixed(204, 0), mixed(102, 255), 255};
+    for (const auto& [x, y] : {std::pair{8u, 8u}, std::pair{12u, 16u}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        const uint32_t p = pixels[y * Size + x];
+        for (uint32_t channel = 0; channel < 4; channel++) {
+            EXPECT_NEAR(double((p >> (8 * channel)) & 0xFF), double(expected[channel]), 1.0) << channel;
+        }
+    }
+    EXPECT_EQ(pixels[30 * Size + 30], rgba(0x33, 0x66, 0x99, 0xFF));
+}
 
 TEST_F(FramebufferRendererVulkanTest, QuadTranslatingBetweenTwoWorkloadsIsDrawnHalfwayAtHalfWeight) {
     // The quad's world transform moved 0.5 to the right (8 console pixels) from the previous

@@ -9,6 +9,7 @@
 #include "fake_render.h"
 #include "qeld/platform.h"
 #include "qeld/present_queue.h"
+#include "qeld/render_target.h"
 #include "workload_counter.h"
 
 namespace QELD::test {
@@ -317,6 +318,35 @@ TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
     EXPECT_EQ(queue->statistics().drawnPictures, 2u);
 }
 
+// A repeat shows the newest present once more without giving its slot back a second time, so the
+// ring keeps its room; before any present there is nothing to repeat.
+TEST_F(PresentQueueTest, ARepeatShowsTheNewestAgainAndKeepsTheRingsRoom) {
+    workloads.setRendered(100);
+    queue->setup(context);
+    queue->repeatLatestPresent();
+    commit(1, 1);
+    ASSERT_TRUE(presentedWithin(1));
+    queue->waitForPresentThread();
+    EXPECT_EQ(queue->statistics().drawnPictures, 1u);
+    queue->repeatLatestPresent();
+    const auto deadline = std::chrono::steady_clock::now() + 1s;
+    while (queue->statistics().drawnPictures < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(queue->statistics().drawnPictures, 2u);
+    // Released twice, the slot would leave the ring looking full at the second of these commits.
+    std::thread producer([&] {
+        for (uint64_t id = 2; id <= 5; id++) {
+            commit(id, id);
+            presentedWithin(id);
+        }
+    });
+    EXPECT_TRUE(presentedWithin(5));
+    queue->stop();
+    producer.join();
+    EXPECT_EQ(queue->statistics().drawnPictures, 6u);
+}
+
 // Shutdown returns promptly whatever the thread waits on.
 TEST_F(PresentQueueTest, ShutdownReturnsWithinASecond) {
     enum class Wait { EmptyRing, Workload, GeneratedFrames, FullRingProducer };
@@ -354,6 +384,67 @@ TEST_F(PresentQueueTest, TheLastTurnPutsAnImageIntoThePresentLayoutWithAFiniteAc
     EXPECT_EQ(device.log.count("tryAcquire"), 1u);
     EXPECT_EQ(swapChain->presentThreadName, "QELD Present");
     EXPECT_EQ(device.log.calls().back(), "waitFence");
+}
+
+// A pool of one colour and one depth target per address, as the workload side keeps them.
+class TwoKindLookup : public ColorTargetLookup {
+public:
+    RenderTarget* findColorTarget(uint32_t address) override { return find(colors, address); }
+    RenderTarget* findDepthTarget(uint32_t address) override { return find(depths, address); }
+    std::vector<std::unique_ptr<RenderTarget>> colors, depths;
+
+private:
+    static RenderTarget* find(const std::vector<std::unique_ptr<RenderTarget>>& targets, uint32_t address) {
+        for (const auto& target : targets) {
+            if (target->address == address) return target.get();
+        }
+        return nullptr;
+    }
+};
+
+TEST(PresentedTarget, TheDebuggersViewedImageWinsWhileItExistsThenTheFallbackThenTheVIs) {
+    TwoKindLookup lookup;
+    const vlarn::RenderMultisampling one;
+    for (uint32_t address : {0x100000u, 0x200000u}) {
+        lookup.colors.push_back(std::make_unique<RenderTarget>(address, RenderTarget::Color, one, false));
+    }
+    lookup.depths.push_back(std::make_unique<RenderTarget>(0x300000, RenderTarget::Depth, one, false));
+    vlarn::RenderMultisampling four;
+    four.sampleCount = 4;
+    lookup.depths.push_back(std::make_unique<RenderTarget>(0x400000, RenderTarget::Depth, four, false));
+    SharedQueueResources shared;
+    shared.targetPool = &lookup;
+    PresentQueue::Present present;
+    present.vi.origin = 0x100000;
+    present.fallbackAddress = 0x200000;
+    struct Case {
+        DebuggerTargetView view;
+        bool useFallback;
+        RenderTarget* expected;
+        bool viewed;
+    } cases[] = {
+        {{}, false, lookup.colors[0].get(), false},
+        {{}, true, lookup.colors[1].get(), false},
+        {{true, 0x200000, false}, false, lookup.colors[1].get(), true},
+        {{true, 0x300000, true}, true, lookup.depths[0].get(), true},
+        // A colour image at a depth address, or a depth image never drawn: the frame as usual.
+        {{true, 0x300000, false}, false, lookup.colors[0].get(), false},
+        {{true, 0x100000, true}, true, lookup.colors[1].get(), false},
+        // A multisampled depth image cannot be shown.
+        {{true, 0x400000, true}, false, lookup.colors[0].get(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.view.address << " depth " << c.view.depth);
+        shared.debuggerTargetView = c.view;
+        present.useFallback = c.useFallback;
+        bool viewed = !c.viewed;
+        EXPECT_EQ(findPresentedTarget(shared, present, viewed), c.expected);
+        EXPECT_EQ(viewed, c.viewed);
+    }
+    shared.targetPool = nullptr;
+    bool viewed = true;
+    EXPECT_EQ(findPresentedTarget(shared, present, viewed), nullptr);
+    EXPECT_FALSE(viewed);
 }
 
 } // namespace

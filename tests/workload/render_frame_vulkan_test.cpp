@@ -85,6 +85,21 @@ protected:
         return workload;
     }
 
+    /// Pixels of the 640 x 480 colour target at `address` that are not `rgba`; every pixel when
+    /// there is no such target.
+    size_t pixelsOtherThan(uint32_t address, const uint8_t rgba[4]) {
+        RenderTarget* target = nullptr;
+        {
+            std::lock_guard lock(shared.renderTargetMutex);
+            target = shared.targetPool != nullptr ? shared.targetPool->findColorTarget(address) : nullptr;
+        }
+        if (target == nullptr) return size_t(640) * 480;
+        const std::vector<uint8_t> pixels = readBack(target->texture.get(), 640, 480);
+        size_t wrong = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], rgba, 4) != 0;
+        return wrong;
+    }
+
     Watchdog watchdog{std::chrono::seconds(30)};
     std::unique_ptr<vlarn::RenderWorker> worker;
     std::unique_ptr<demo::WorkloadQueueRig> rig;
@@ -164,6 +179,38 @@ TEST_F(RenderFrameVulkanTest, AStaleInputOfTheSlotDrawsNothing) {
     size_t wrong = 0;
     for (size_t i = 0; i < pixels.size(); i += 4) wrong += memcmp(&pixels[i], black, 4) != 0;
     EXPECT_EQ(wrong, 0u);
+}
+
+// The debugger's settings carried by a workload: two whole fills with the view cut off after the
+// first, which is highlighted, and its pair chosen as the image to show.
+TEST_F(RenderFrameVulkanTest, TheDebuggersHighlightCutOffAndViewedPairReachTheFrame) {
+    start(false);
+    const uint32_t index = queue->currentWorkloadIndex();
+    Workload& workload = queue->workload(index);
+    demo::fillOnePairWorkload(workload, 3, 0, 30, 0x100000);
+    FramebufferWorkloadInput& input = queue->drawInput(index);
+    demo::addWholeFill(workload, input, 0x3412A0FF);
+    input.drawCalls.push_back(input.drawCalls[0]);
+    input.drawCalls[1].drawIndex = 1;
+    input.drawCalls[1].fillValue = 0xFF0000FF;
+    input.pairs[0].projections[0].drawCalls.push_back(1);
+    workload.drawCallKeys.push_back(workload.drawCallKeys[0]);
+    workload.drawData.drawCallParams.resize(2);
+    workload.drawCallHighlights = {0xFF00FFFF, 0};
+    workload.debuggerView.viewDrawCall = 0;
+    workload.debuggerView.viewFramebuffer = 0;
+    queue->advanceToNextWorkload();
+    queue->waitForProcessedWorkload(3);
+    queue->waitForIdle();
+
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        EXPECT_TRUE(shared.debuggerTargetView.active);
+        EXPECT_EQ(shared.debuggerTargetView.address, 0x100000u);
+        EXPECT_FALSE(shared.debuggerTargetView.depth);
+    }
+    const uint8_t magenta[4] = {0xFF, 0x00, 0xFF, 0xFF};
+    EXPECT_EQ(pixelsOtherThan(0x100000, magenta), 0u);
 }
 
 // The idle dispatch and the frames share the worker; the validation layer checks both.

@@ -78,20 +78,21 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         drawCalls_[i] = debuggerDrawCall(d, data.triangleIndices, loadsBefore);
         loadsBefore = std::max(loadsBefore, d.loadOperationCount);
     }
-    // The shader keys follow the order in which the full sync walks the pairs' draw calls.
-    size_t key = 0;
+    // The shader keys and the highlights follow the order in which the full sync walks the pairs'
+    // draw calls (the frame's draw indices).
+    drawOrder_.clear();
     for (size_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = workload.framebufferPairs[p];
         for (uint32_t k = 0; k < pair.projectionCount && k < pair.projections.size(); k++) {
             for (const uint32_t index : pair.projections[k].drawCalls) {
-                if (index >= drawCalls_.size()) continue;
-                if (key < workload.drawCallKeys.size()) drawCalls_[index].shaderKey = workload.drawCallKeys[key];
-                key++;
+                if (index < drawCalls_.size()) drawOrder_.push_back(index);
             }
         }
     }
-    for (size_t i = 0; i < drawCalls_.size() && i < workload.drawCallHighlights.size(); i++) {
-        drawCalls_[i].highlightColor = workload.drawCallHighlights[i];
+    for (size_t n = 0; n < drawOrder_.size(); n++) {
+        DrawCall& call = drawCalls_[drawOrder_[n]];
+        if (n < workload.drawCallKeys.size()) call.shaderKey = workload.drawCallKeys[n];
+        if (n < workload.drawCallHighlights.size()) call.highlightColor = workload.drawCallHighlights[n];
     }
     v.drawCalls = drawCalls_;
 
@@ -110,6 +111,17 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         t.maxTexcoordS = r.maxS;
         t.maxTexcoordT = r.maxT;
         rdpTiles_[i] = rdpTileRecord(r.tile);
+        if (i < data.tileParams.size()) {
+            rdpTiles_[i].nativeSampler = readRecord<RDPTile>(data.tileParams[i]).nativeSampler;
+        }
+    }
+    // A tile is sampled natively as its draw's shader key says, as the frame draws it.
+    for (size_t n = 0; n < drawOrder_.size() && n < workload.drawCallKeys.size(); n++) {
+        const DrawCall& call = drawCalls_[drawOrder_[n]];
+        for (uint32_t t = 0; t < call.tileCount && uint64_t(call.tileIndex) + t < rdpTiles_.size(); t++) {
+            uint32_t& sampler = rdpTiles_[call.tileIndex + t].nativeSampler;
+            sampler = tileNativeSampler(workload.drawCallKeys[n].flags, t, sampler);
+        }
     }
     v.textureTiles = listOf(textureTiles_);
     v.rdpTiles = listOf(rdpTiles_);
@@ -187,6 +199,7 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         warnings_.push_back(std::move(warning));
     }
     v.warnings = listOf(warnings_);
+    v.s2dCommands = listOf(workload.s2dCommands);
 
     // A pair starts by making the tile copies its draw calls sample; `tileCopies` lines up with
     // the draw data's list from its end (the list may hold neutral entries first).
@@ -206,8 +219,8 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
 }
 
 void DebuggerWorkloadView::copyHighlights(std::vector<uint32_t>& highlights) const {
-    highlights.resize(drawCalls_.size());
-    for (size_t i = 0; i < drawCalls_.size(); i++) highlights[i] = drawCalls_[i].highlightColor;
+    highlights.resize(drawOrder_.size());
+    for (size_t n = 0; n < drawOrder_.size(); n++) highlights[n] = drawCalls_[drawOrder_[n]].highlightColor;
 }
 
 namespace {
@@ -234,6 +247,7 @@ void drawEditorOn(State& state, Workload& workload, std::span<const FramebufferO
                   GameEditorTargets& editor, DebuggerWorkloadView& view) {
     editor.members = &state.inspector;
     editor.framebufferManager = &state.framebufferManager;
+    editor.drawCallPresetLibrary = &state.drawCallPresetLibrary;
     editor.workload = view.fill(workload, tileCopies, state.syncCounter);
     if (editor.presentQueue != nullptr) drawGameEditor(editor);
     view.copyHighlights(workload.drawCallHighlights);

@@ -323,16 +323,9 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
                     }
                 }
             }
-            uint32_t sampler;
-            if ((command.params.flags & RenderFlagBits::dynamicTiles) == 0) {
-                sampler = (command.params.flags >> (t == 0 ? RenderFlagBits::nativeSampler0Shift
-                                                           : RenderFlagBits::nativeSampler1Shift)) &
-                          RenderFlagBits::nativeSamplerMask;
-            } else {
-                sampler = tileIndex < tiles.rdpTileCount && tiles.rdpTiles != nullptr ? tiles.rdpTiles[tileIndex].nativeSampler
-                                                                                     : 0;
-            }
-            binding.sampler = sampler >= 10 ? 0 : sampler;
+            const uint32_t recordSampler =
+                tileIndex < tiles.rdpTileCount && tiles.rdpTiles != nullptr ? tiles.rdpTiles[tileIndex].nativeSampler : 0;
+            binding.sampler = tileNativeSampler(command.params.flags, t, recordSampler);
         }
         // Neighbouring draws mostly share their tiles: the previous draw's set without a lookup.
         if (lastSet != UINT32_MAX && frameKeys_[lastSet] == key) {

@@ -114,4 +114,13 @@ void TargetFramebufferCache::removeTarget(const RenderTarget* target) {
     }
 }
 
+RenderTarget* RenderTargetManager::findDepthTarget(uint32_t address) {
+    for (const auto& [key, target] : targets) {
+        if (target->address == address && target->usage == RenderTarget::Depth && !target->isEmpty()) {
+            return target.get();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace QELD

@@ -78,6 +78,7 @@ void PresentQueue::commitPresent() {
     // A full ring waits for the present thread to release a slot (or to stop).
     cursorCondition_.wait(lock, [this] { return ((writeCursor_ + 1) & 3) != releaseCursor_ || !running_; });
     writeCursor_ = (writeCursor_ + 1) & 3;
+    anyCommitted_ = true;
     lock.unlock();
     cursorCondition_.notify_all();
 }
@@ -90,7 +91,9 @@ uint32_t PresentQueue::latestPresentIndex() {
 void PresentQueue::repeatLatestPresent() {
     {
         std::lock_guard lock(cursorMutex_);
+        if (!running_ || !anyCommitted_ || cursor_ != writeCursor_) return;
         cursor_ = writeCursor_ == 0 ? 3 : writeCursor_ - 1;
+        repeating_ = true;
     }
     cursorCondition_.notify_all();
 }
@@ -178,6 +181,25 @@ void PresentQueue::resizeSwapChain(bool& swapChainValid) {
     }
 }
 
+RenderTarget* findPresentedTarget(SharedQueueResources& shared, const PresentQueue::Present& present, bool& viewed) {
+    viewed = false;
+    if (shared.targetPool == nullptr) return nullptr;
+    RenderTarget* target = nullptr;
+    // The frame debugger's viewed colour or depth image takes the frame's place while it exists.
+    const DebuggerTargetView& view = shared.debuggerTargetView;
+    if (view.active) {
+        target = view.depth ? shared.targetPool->findDepthTarget(view.address)
+                            : shared.targetPool->findColorTarget(view.address);
+        // A multisampled depth image has no resolved copy for the screen pass to read.
+        if (view.depth && target != nullptr && target->multisampling.sampleCount > 1) target = nullptr;
+        viewed = target != nullptr;
+        if (viewed) return target;
+    }
+    if (present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
+    if (target == nullptr) target = shared.targetPool->findColorTarget(present.vi.framebufferAddress());
+    return target;
+}
+
 void PresentQueue::threadLoop() {
     setCurrentThreadName("QELD Present");
     vlarn::RenderSwapChain* swapChain = context_.swapChain;
@@ -200,6 +222,7 @@ void PresentQueue::threadLoop() {
         int current = -1;
         bool behind = false;
         bool waited = false;
+        bool repeat = false;
         {
             std::unique_lock lock(cursorMutex_);
             if (cursor_ == writeCursor_) {
@@ -210,6 +233,8 @@ void PresentQueue::threadLoop() {
                 current = int(cursor_);
                 cursor_ = (cursor_ + 1) & 3;
                 behind = writeCursor_ != cursor_;
+                repeat = repeating_;
+                repeating_ = false;
             }
         }
         if (current < 0) continue;
@@ -271,7 +296,7 @@ void PresentQueue::threadLoop() {
             presentScreen(present, swapChainValid);
         }
 
-        if (!present.repeated) {
+        if (!present.repeated && !repeat) {
             present.fbOperations.clear();
             {
                 std::lock_guard lock(cursorMutex_);
@@ -307,16 +332,14 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     params.filtering = filtering;
     params.extraWord = extraWord;
 
-    // The target the VI points at, preferring the fallback address when asked.
+    // The target to show: the debugger's viewed image, the fallback or the VI's framebuffer.
     std::unique_lock<std::mutex> targetLock(shared.renderTargetMutex, std::defer_lock);
+    // Set when the debugger's viewed image is shown: it stands for every picture of the present.
+    bool viewed = false;
     if (present.vi.isDisplaying()) {
         targetLock.lock();
         const uint32_t address = present.vi.framebufferAddress();
-        RenderTarget* target = nullptr;
-        if (shared.targetPool != nullptr) {
-            if (present.useFallback) target = shared.targetPool->findColorTarget(present.fallbackAddress);
-            if (target == nullptr) target = shared.targetPool->findColorTarget(address);
-        }
+        RenderTarget* target = findPresentedTarget(shared, present, viewed);
         if (target != nullptr && !target->isEmpty()) {
             params.texture = target->getResolvedTexture();
             params.textureFormat = target->format;
@@ -325,7 +348,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             params.resolutionScale[0] = target->resolutionScale[0];
             params.resolutionScale[1] = target->resolutionScale[1];
             params.downsampleFactor = target->downsampleMultiplier;
-            params.rowOffset = present.vi.rowOffset(address);
+            params.rowOffset = viewed ? 0 : present.vi.rowOffset(address);
             params.hasSource = true;
         } else {
             targetLock.unlock();
@@ -372,7 +395,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 lock, [&] { return slot.submittedCount >= needed || slot.complete != 0 || !running_; });
             // A set that ended without this frame shows nothing more: its target holds an older one.
             if (slot.submittedCount < needed) break;
-            if (!shared.interpolationTargets.empty()) {
+            if (!shared.interpolationTargets.empty() && !viewed) {
                 const RenderTarget* target = shared.interpolationTargets[interpolationTargetIndex(
                     slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];
                 const bool drawn = target != nullptr && !target->isEmpty();

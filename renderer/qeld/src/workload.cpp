@@ -7,6 +7,7 @@ void Workload::reset() {
     cameraOverride = CameraOverride();
     debuggerView = WorkloadDebuggerView();
     drawCallHighlights.clear();
+    s2dCommands.clear();
     framebufferPairCount = 0;
     drawCallCounter = 0;
     rate = 0;

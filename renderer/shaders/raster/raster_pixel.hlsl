@@ -3,6 +3,7 @@
 // blending). The uber module also does the facing test and the near and far clipping that its
 // pipelines leave out.
 #include "raster_common.hlsli"
+#include "raster_highlight.hlsli"
 #include "raster_texture.hlsli"
 #include "raster_varyings.hlsli"
 
@@ -112,6 +113,7 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     }
     output.color = float4(clamp(color, 0.0, 255.0) / 255.0, alpha / 255.0);
     output.blend = float4(0.0, 0.0, 0.0, weight);
+    applyHighlight(indices.highlightColor, output.color.rgb, output.blend.a);
     output.depth = depth;
     return output;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "qeld/fb/debugger_frame.h"
 #include "qeld/platform.h"
 
 namespace QELD {
@@ -442,12 +443,15 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
             {
                 std::lock_guard lock(shared.renderTargetMutex);
                 shared.displayedAddresses.assign(displayedAddresses_.begin(), displayedAddresses_.end());
+                shared.debuggerTargetView = debuggerTargetView(workload);
             }
             {
                 std::lock_guard lock(processedMutex_);
                 processedWorkloadId_ = workload.workloadId;
             }
             processedCondition_.notify_all();
+            // A frame the debugger has drawn again gets no present of its own: the last one shows it.
+            if (workload.repeat && setup_.presentQueue != nullptr) setup_.presentQueue->repeatLatestPresent();
         }
         if (plan.interpolating && (o > 0 || sampleCount > 1)) {
             bool more = false;
@@ -518,12 +522,8 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.previousWeight = input.weights.start;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
-    // A free camera replaces its projections in real frames too.
-    const std::vector<uint32_t>& frameSlots = matching_[currentMatch_].workloadSlots;
-    const bool cameraOverride = std::any_of(frameSlots.begin(), frameSlots.end(), [&](uint32_t slot) {
-        return slot < WorkloadCount && workloads_[slot].cameraOverride.active;
-    });
-    if (dataContext.interpolate || dataContext.aspect != 1.0f || cameraOverride) {
+    if (dataContext.interpolate || dataContext.aspect != 1.0f ||
+        frameHasCameraOverride(workloads_, matching_[currentMatch_].workloadSlots)) {
         activeDataSets_.push_back(&projectionSet_);
     }
     if (input.matching.tileDeltas) activeDataSets_.push_back(&tileSet_);
@@ -647,6 +647,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     frameInput_.viewports = source.viewports;
     frameInput_.tileSources = source.tileSources;
     frameInput_.pairs = source.pairs;
+    applyDebuggerView(workload, frameInput_);
 
     // Raw triangles from N64 pixels to the clip space of their pair's target.
     placedPositions_ = source.rawPositions;

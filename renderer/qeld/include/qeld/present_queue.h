@@ -97,7 +97,9 @@ public:
     void commitPresent();
     uint32_t latestPresentIndex();
     Present& slot(uint32_t index) { return presents_[index & 3]; }
-    /// Presents the newest slot again.
+    /// Presents the newest slot again (its slot is not released a second time). Does nothing
+    /// before the first present, while the queue is not running, or while a newer present waits
+    /// to be shown (that one shows the newest frame anyway).
     void repeatLatestPresent();
     /// Returns once no present is in progress.
     void waitForPresentThread();
@@ -141,6 +143,9 @@ private:
     uint32_t cursor_ = 0;
     uint32_t writeCursor_ = 0;
     uint32_t releaseCursor_ = 0;
+    /// Set by `repeatLatestPresent` for the thread's next slot, which it then does not release.
+    bool repeating_ = false;
+    bool anyCommitted_ = false;
 
     std::mutex presentedIdMutex_;
     std::condition_variable presentedIdCondition_;
@@ -176,5 +181,11 @@ private:
     std::mutex statisticsMutex_;
     Statistics statistics_;
 };
+
+/// The target a present shows, under the render-target mutex: the frame debugger's viewed image
+/// when it has one (`viewed` is then set; a depth image only when single-sampled), else the
+/// fallback target when asked for, else the target at the VI's framebuffer address; null when
+/// none of them exists.
+RenderTarget* findPresentedTarget(SharedQueueResources& shared, const PresentQueue::Present& present, bool& viewed);
 
 } // namespace QELD

@@ -22,6 +22,16 @@ public:
     virtual ~ColorTargetLookup() = default;
     /// The colour target last drawn for `address`, or null.
     virtual RenderTarget* findColorTarget(uint32_t address) = 0;
+    /// The depth target last drawn for `address`, or null.
+    virtual RenderTarget* findDepthTarget(uint32_t /*address*/) { return nullptr; }
+};
+
+/// What the frame debugger has the present show in place of the VI's framebuffer.
+struct DebuggerTargetView {
+    bool active = false;
+    uint32_t address = 0;
+    /// The depth image at `address` rather than the colour image.
+    bool depth = false;
 };
 
 /// The pictures drawn for one present: the workload's own and the interpolated ones.
@@ -99,6 +109,8 @@ struct SharedQueueResources {
     std::mutex renderTargetMutex;
     ColorTargetLookup* targetPool = nullptr;
     std::vector<uint32_t> displayedAddresses;
+    /// Written by the workload thread with each real frame it draws.
+    DebuggerTargetView debuggerTargetView;
 
     /// Stores the display's rate, or the frame dump's when one is set. Takes `mutex`.
     void storeDisplayRate(uint32_t rate) {

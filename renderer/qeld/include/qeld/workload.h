@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qeld/debugger_records.h"
 #include "qeld/draw_data.h"
 #include "qeld/framebuffer_pair.h"
 #include "shaders/render_params.h"
@@ -137,7 +138,10 @@ struct Workload {
     CameraOverride cameraOverride;
     /// The debugger's settings; the defaults after reset.
     WorkloadDebuggerView debuggerView;
-    /// The inspector's highlight (RGBA8, 0 none) of each draw call, by index; empty after reset.
+    /// The draw calls of each S2D background the interpreter drew, with its replacement hash.
+    std::vector<S2DCommand> s2dCommands;
+    /// The inspector's highlight (RGBA8, 0 none) of each draw call, by draw index (the order of
+    /// `drawCallKeys`); empty after reset.
     std::vector<uint32_t> drawCallHighlights;
     /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
     BufferPair positionDeltaBuffer;

@@ -52,6 +52,18 @@ static_assert(offsetof(RenderParams, omL) == 8);
 static_assert(offsetof(RenderParams, omH) == 12);
 static_assert(offsetof(RenderParams, flags) == 16);
 
+/// The native sampler (1-9, 0 for none) that draws of key `flags` sample their tile `tile` with:
+/// the key's own for the first and for every later tile, the tile record's `recordSampler` when
+/// the key's tiles are dynamic. Numbers of 10 and above are not native.
+constexpr uint32_t tileNativeSampler(RenderFlags flags, uint32_t tile, uint32_t recordSampler) {
+    const uint32_t sampler =
+        (flags & RenderFlagBits::dynamicTiles) != 0
+            ? recordSampler
+            : (flags >> (tile == 0 ? RenderFlagBits::nativeSampler0Shift : RenderFlagBits::nativeSampler1Shift)) &
+                  RenderFlagBits::nativeSamplerMask;
+    return sampler >= 10 ? 0 : sampler;
+}
+
 /// SpecIds under which SPIR-V raster modules declare the key's words.
 enum RenderParamsSpecId : uint32_t {
     rpOtherModeL = 0,

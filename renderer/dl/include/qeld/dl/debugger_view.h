@@ -26,13 +26,16 @@ public:
     DebuggerWorkload& workload() { return view_; }
     /// The tile copies of the last fill; the state forgets them once the next workload begins.
     std::span<const FramebufferOperation> tileCopies() const { return tileCopies_; }
-    /// The highlight the inspector set on each draw call, by the workload's draw-call index.
+    /// The highlight the inspector set on each draw call, by the frame's draw index (the order of
+    /// the workload's shader keys).
     void copyHighlights(std::vector<uint32_t>& highlights) const;
 
 private:
     DebuggerWorkload view_;
     std::vector<FramebufferOperation> tileCopies_;
     std::vector<DrawCall> drawCalls_;
+    /// The draw-call record of each draw index.
+    std::vector<uint32_t> drawOrder_;
     std::vector<TextureTile> textureTiles_;
     std::vector<RDPTile> rdpTiles_;
     std::vector<LoadOperation> loadOperations_;
@@ -56,7 +59,8 @@ void markDebuggerRerender(const DebuggerState& debugger, Workload& workload);
 
 /// A screen update while the debugger is paused: draws the Game editor (with `developerMode`) on
 /// the last workload handed on, carries the debugger's settings into it and has the queue draw it
-/// again. Returns false, doing nothing, when the debugger is not paused.
+/// again (the queue then shows the last present again). Returns false, doing nothing, when the
+/// debugger is not paused.
 bool repeatPausedFrame(State& state, GameEditorTargets& editor, DebuggerWorkloadView& view, bool developerMode);
 
 /// The state's screen update timed for the inspector: its CPU time goes to updateScreenCPUTimer,

@@ -28,6 +28,7 @@
 #include "qeld/workload/workload_queue.h"
 
 #include "qeld/game_editor.h"
+#include "qeld/preset_draw_call.h"
 
 namespace QELD {
 
@@ -261,6 +262,8 @@ public:
     uint32_t triangleCount = 0;
     /// The open extended group's entry in the workload's `extendedGroups`, or -1.
     int32_t extendedGroup = -1;
+    /// The workload's S2D command that the open background group fills, or -1.
+    int32_t backgroundCommand = -1;
     FramebufferManager framebufferManager;
     /// Tile copies asked for by the loads of the current framebuffer pair.
     std::vector<FramebufferOperation> pendingTileCopies;
@@ -323,6 +326,8 @@ public:
     /// The inspector's members: debugger state (while it is paused, graphics tasks only raise the
     /// DP interrupt), free camera, CPU timings, texture dumping.
     InspectorStateMembers inspector;
+    /// The draw-call preset library's editor: "Create draw call mod" of the Debugger tab fills it.
+    DrawCallPresetLibrary drawCallPresetLibrary;
 
 private:
     void useCurrentWorkload();

@@ -56,6 +56,7 @@ public:
 
     /// The live colour target last asked for at `address` (null when none or empty).
     RenderTarget* findColorTarget(uint32_t address) override;
+    RenderTarget* findDepthTarget(uint32_t address) override;
 
 private:
     std::unordered_map<uint32_t, uint64_t> lastColorKeys_;
