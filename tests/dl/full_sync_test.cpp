@@ -605,6 +605,73 @@ TEST(DrawCallTiles, ATileReadFromAFramebufferCopyTakesTheCopy) {
     }
 }
 
+TEST(DrawCallTiles, ATileReadingACopyWithAnotherPixelSizeOrFormatTakesItsReinterpretation) {
+    // A 16 x 12 RGBA16 copy (id 5) in TMEM words 0 to 64, read by two draw calls with one tile.
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint32_t tlut;
+        bool reinterpreted;
+        uint16_t copyWidth;
+        int32_t paletteFormat;
+    } cases[] = {{"the copy's own size and format", 0, 2, 0, false, 16, 0},
+                 {"8-bit indices into an RGBA16 palette", 2, 1, 0x8000, true, 32, 0},
+                 {"8-bit indices into an IA16 palette", 2, 1, 0xC000, true, 32, 3},
+                 {"IA16 texels", 3, 2, 0, true, 16, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.useF3D();
+        State& s = *rig.state;
+        FramebufferManager& manager = s.framebufferManager;
+        manager.nextTileCopyId = 5;
+        std::vector<TMEMRange*> ranges;
+        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
+        ranges[0]->tileCopyId = 5;
+        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        s.rdp.setTile(0, c.fmt, c.siz, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+        s.rdp.setTileSize(0, 0, 0, (c.copyWidth - 1) * 4, 11 * 4);
+        s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
+        writeVertices(rig.rdram, 0x20000, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        // The same tile size set again makes the second draw call build its tile record anew.
+        rig.run(0x10000, ListBuilder()
+                             .raw(0xBA000000 | 14 << 8 | 2, c.tlut)
+                             .vertices(0, 3, 0x20000)
+                             .triangle(0, 1, 2)
+                             .raw(0xF2000000, uint32_t((c.copyWidth - 1) * 4) << 12 | 11 * 4)
+                             .triangle(0, 1, 2)
+                             .end());
+        s.flush();
+        const Workload& w = s.workload();
+        ASSERT_EQ(w.drawData.textures.size(), 2u);
+        std::vector<FramebufferOperation> queued = s.workloadTileCopies;
+        queued.insert(queued.end(), s.pendingTileCopies.begin(), s.pendingTileCopies.end());
+        ASSERT_EQ(queued.size(), c.reinterpreted ? 1u : 0u) << "one reinterpretation for both draw calls";
+        const uint64_t expected = c.reinterpreted ? queued[0].destinationId : 5;
+        for (const auto& record : w.drawData.textures) {
+            const TextureRecord r = readRecord<TextureRecord>(record);
+            EXPECT_EQ(r.fromTileCopy, 1);
+            EXPECT_EQ(r.hash, expected);
+            EXPECT_EQ(r.copyWidth, c.copyWidth);
+            EXPECT_EQ(r.copyHeight, 12);
+        }
+        if (!c.reinterpreted) continue;
+        const FramebufferOperation& op = queued[0];
+        EXPECT_EQ(op.type, FramebufferOperation::Reinterpretation);
+        EXPECT_EQ(op.sourceId, 5u);
+        EXPECT_EQ(op.sourceSiz, 2);
+        EXPECT_EQ(op.sourceFmt, 0);
+        EXPECT_GT(op.destinationId, 5u) << "a copy of its own";
+        EXPECT_EQ(op.destinationSiz, c.siz);
+        EXPECT_EQ(op.destinationFmt, c.fmt);
+        EXPECT_EQ(op.paletteFormat, c.paletteFormat);
+        EXPECT_EQ(op.paletteHash, 0u);
+        const TileCopy& destination = manager.tileCopies[op.destinationId];
+        EXPECT_EQ(destination.width, c.copyWidth);
+        EXPECT_EQ(destination.height, 12u);
+    }
+}
+
 // A state with a texture cache on the recording backend.
 struct TextureStep : testing::Test {
     static constexpr uint32_t kImage = 0x40000, kVertices = 0x20000;

@@ -51,6 +51,7 @@ void State::useCurrentWorkload() {
     workload_->begin(this);
     extendedGroup = -1;
     workloadTileCopies.clear();
+    reinterpretIds.clear();
     for (LightSummary& summary : pairLightSummaries) summary.reset();
 }
 

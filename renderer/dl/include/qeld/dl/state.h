@@ -244,8 +244,14 @@ public:
     /// The open extended group's entry in the workload's `extendedGroups`, or -1.
     int32_t extendedGroup = -1;
     FramebufferManager framebufferManager;
-    /// Tile copies asked for by the loads of the current framebuffer pair.
+    /// Tile copies asked for by the loads of the current framebuffer pair, and the
+    /// reinterpretations of them that its draw calls read.
     std::vector<FramebufferOperation> pendingTileCopies;
+    /// Reinterpretations queued by this workload in the framebuffer manager's epoch
+    /// `reinterpretEpoch`: the destination copy of a source copy read with another pixel size,
+    /// format or palette type.
+    std::unordered_map<uint64_t, uint64_t> reinterpretIds;
+    uint64_t reinterpretEpoch = 0;
     /// The tile copies of the workload's pairs, by the index their regions have in the draw
     /// data's `tileCopies` and their pair's `tileCopies`.
     std::vector<FramebufferOperation> workloadTileCopies;
@@ -310,6 +316,10 @@ private:
     void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
     /// Moves the pending tile copies and RAM uploads into `pair`.
     void movePendingIntoPair(FramebufferPair& pair);
+    /// The copy that holds `found` as `tile` reads it: the found copy itself, or the destination
+    /// of its reinterpretation into the tile's pixel size and format (queued once per epoch).
+    uint64_t tileCopyForTile(const TMEMTileCopy& found, const TileDescriptor& tile, uint32_t tlut);
+    bool findTileCopy(const TileDescriptor& tile, uint32_t tlut, TextureRecord& texture);
     /// One entry of the write check; false when the CPU wrote meanwhile.
     void writeBack(const WriteCheckEntry& entry, Framebuffer& framebuffer, WriteCheckSnapshot& snapshot);
 
