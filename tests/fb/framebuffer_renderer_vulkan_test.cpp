@@ -291,6 +291,28 @@ protected:
         b.vertexCount = vertexCount;
     }
 
+    /// A 16-pixel-wide game on the 32-pixel target (two target pixels per console pixel across,
+    /// one down) under a tall projection: two depth quads, a red quad and a test vertex.
+    void makeWideTestZScene(uint16_t origin) {
+        makeTestZScene({{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}, 4, 12,
+                       {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10}, 13, 8, origin);
+    }
+    FramebufferPairParams wideTarget() {
+        FramebufferPairParams params = pair(0);
+        params.nativeWidth = 16;
+        params.resolutionScale[0] = 2.0f;
+        params.resolutionScale[1] = 1.0f;
+        return params;
+    }
+    /// Console pixels: depth quads at `left` depth over x 0 to 11 and at `right` over 11 to 16, the
+    /// red quad from (1, 4) to (5, 12), the test vertex at (testX, 16) of depth 0.4.
+    static std::vector<float> wideTestZPositions(float left, float right, float testX) {
+        return {0,  0, left, 1,  11, 0, left, 1,  0,  32, left, 1,  11, 32, left, 1,
+                11, 0, right, 1, 16, 0, right, 1, 11, 32, right, 1, 16, 32, right, 1,
+                1,  4, 0.1f, 1,  5,  4, 0.1f, 1,  1,  12, 0.1f, 1,  5,  12, 0.1f, 1,
+                testX, 16, 0.4f, 1};
+    }
+
     /// Draws the scene's pair with these screen positions; the red and the blue pixels of its target.
     std::pair<uint32_t, uint32_t> drawTestZScene(const std::vector<float>& positions, const FramebufferPairParams& params) {
         workload.buffers.screenPositions = testZStore.source(positions.data(), positions.size() * 4,
@@ -518,25 +540,14 @@ TEST_F(FramebufferRendererVulkanTest, VertexTestZOnAWideTargetFindsItsVertexInTh
     // down): a tall projection keeps the 4:3 picture, one target pixel per console pixel, centred
     // from x = 8. Depth quads cover console x 0 to 11 (target 8 to 19) and 11 to 16 (19 to 24); the
     // test vertex at console x 10 lies on target pixel 18, in the first, not on 20, in the second.
-    makeTestZScene({{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}, 4, 12,
-                   {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10}, 13, 8);
-    FramebufferPairParams params = pair(0);
-    params.nativeWidth = 16;
-    params.resolutionScale[0] = 2.0f;
-    params.resolutionScale[1] = 1.0f;
+    makeWideTestZScene(NoOrigin);
     const struct {
         float left, right;
         bool drawn;
     } cases[] = {{0.5f, 0.3f, true}, {0.3f, 0.5f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drawn ? "in front of the depth under it" : "behind the depth under it");
-        // Console pixels: the two depth quads, the red quad from (1, 4) to (5, 12), the test vertex.
-        const std::vector<float> positions = {
-            0,  0, c.left, 1,  11, 0, c.left, 1,  0,  32, c.left, 1,  11, 32, c.left, 1,
-            11, 0, c.right, 1, 16, 0, c.right, 1, 11, 32, c.right, 1, 16, 32, c.right, 1,
-            1,  4, 0.1f, 1,    5,  4, 0.1f, 1,    1,  12, 0.1f, 1,    5,  12, 0.1f, 1,
-            10, 16, 0.4f, 1};
-        const auto [redPixels, bluePixels] = drawTestZScene(positions, params);
+        const auto [redPixels, bluePixels] = drawTestZScene(wideTestZPositions(c.left, c.right, 10), wideTarget());
         EXPECT_EQ(redPixels, c.drawn ? 4u * 8u : 0u);
         EXPECT_EQ(redPixels + bluePixels, 16u * Size) << "the picture covers target x 8 to 24";
     }
@@ -558,18 +569,8 @@ TEST_F(FramebufferRendererVulkanTest, VertexTestZOnAWideTargetFindsItsVertexInAP
                  {1024, 0.5f, 0.3f, false, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.origin) + (c.drawn ? " in front of the depth under it" : " behind it"));
-        makeTestZScene({{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}, 4, 12,
-                       {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10}, 13, 8, c.origin);
-        FramebufferPairParams params = pair(0);
-        params.nativeWidth = 16;
-        params.resolutionScale[0] = 2.0f;
-        params.resolutionScale[1] = 1.0f;
-        const std::vector<float> positions = {
-            0,  0, c.left, 1,  11, 0, c.left, 1,  0,  32, c.left, 1,  11, 32, c.left, 1,
-            11, 0, c.right, 1, 16, 0, c.right, 1, 11, 32, c.right, 1, 16, 32, c.right, 1,
-            1,  4, 0.1f, 1,    5,  4, 0.1f, 1,    1,  12, 0.1f, 1,    5,  12, 0.1f, 1,
-            12, 16, 0.4f, 1};
-        const auto [redPixels, bluePixels] = drawTestZScene(positions, params);
+        makeWideTestZScene(c.origin);
+        const auto [redPixels, bluePixels] = drawTestZScene(wideTestZPositions(c.left, c.right, 12), wideTarget());
         EXPECT_EQ(redPixels, c.drawn ? 4u * 8u : 0u);
         EXPECT_EQ(redPixels + bluePixels, 16u * Size);
         const std::vector<uint32_t> pixels = readTarget(0);
