@@ -669,6 +669,18 @@ TEST(DrawCallTiles, ATileReadingACopyWithAnotherPixelSizeOrFormatTakesItsReinter
         const TileCopy& destination = manager.tileCopies[op.destinationId];
         EXPECT_EQ(destination.width, c.copyWidth);
         EXPECT_EQ(destination.height, 12u);
+        if (c.tlut == 0) continue;
+        // A palette loaded since: the indices are read through another one.
+        s.rdp.setTextureImage(0, 2, 1, 0x30000);
+        s.rdp.setTile(7, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0);
+        s.rdp.loadTLUT(7, 0, 0, 255 * 4, 0);
+        rig.run(0x10000, ListBuilder().triangle(0, 1, 2).end());
+        s.flush();
+        std::vector<FramebufferOperation> after = s.workloadTileCopies;
+        after.insert(after.end(), s.pendingTileCopies.begin(), s.pendingTileCopies.end());
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[1].sourceId, 5u);
+        EXPECT_NE(after[1].destinationId, op.destinationId);
     }
 }
 
@@ -821,6 +833,77 @@ TEST(VIRecord, AVISequenceKeepsEachShownFramebufferOnceAndGivesTheWorkloadItsRat
 } // namespace
 
 namespace {
+
+TEST_F(TextureStep, AColourIndexReinterpretationNamesThePaletteTMEMHoldsForItsDrawCall) {
+    // An RGBA16 copy (id 5) in TMEM words 0 to 64, read as 4-bit indices with palette 3 and as
+    // 8-bit indices, both into RGBA16 palettes, and as IA16 texels (no palette).
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint32_t tlut;
+        uint32_t entries, base;
+    } cases[] = {{"4-bit indices", 2, 0, 0x8000, 16, 2048 + 3 * 128},
+                 {"8-bit indices", 2, 1, 0x8000, 256, 2048},
+                 {"IA16 texels", 3, 2, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.workload().reset();
+        s.pendingTileCopies.clear();
+        s.workloadTileCopies.clear();
+        s.reinterpretIds.clear();
+        FramebufferManager& manager = s.framebufferManager;
+        manager.tmemRanges.clear();
+        manager.nextTileCopyId = std::max<uint64_t>(manager.nextTileCopyId, 5);
+        std::vector<TMEMRange*> ranges;
+        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
+        ranges[0]->tileCopyId = 5;
+        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        s.rdp.setTile(0, c.fmt, c.siz, 4, 0, 3, 0, 0, 0, 0, 0, 0);
+        s.rdp.setTileSize(0, 0, 0, 15 * 4, 11 * 4);
+        s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
+        rig.run(0x10000, ListBuilder()
+                             .raw(0xBA000000 | 14 << 8 | 2, c.tlut)
+                             .vertices(0, 3, kVertices)
+                             .triangle(0, 1, 2)
+                             .end());
+        s.flush();
+        ASSERT_EQ(s.workload().drawData.textures.size(), 1u);
+        const TextureRecord record = readRecord<TextureRecord>(s.workload().drawData.textures[0]);
+        ASSERT_EQ(record.fromTileCopy, 1);
+        // The palette as its load left it: every entry four times; 0xEE elsewhere.
+        std::memset(s.rdp.tmem, 0xEE, sizeof(s.rdp.tmem));
+        std::vector<uint8_t> expected;
+        for (uint32_t i = 0; i < c.entries; i++) {
+            const uint8_t high = uint8_t(i * 7 + c.siz), low = uint8_t(i * 13 + 1);
+            for (uint32_t k = 0; k < 4; k++) {
+                s.rdp.tmem[c.base + 8 * i + 2 * k] = high;
+                s.rdp.tmem[c.base + 8 * i + 2 * k + 1] = low;
+            }
+            expected.insert(expected.end(), {high, low});
+        }
+        const uint64_t hash = s.nameReinterpretationPalette(record);
+        std::vector<FramebufferOperation> queued = s.workloadTileCopies;
+        queued.insert(queued.end(), s.pendingTileCopies.begin(), s.pendingTileCopies.end());
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].paletteHash, hash);
+        if (c.entries == 0) {
+            EXPECT_EQ(hash, 0u) << "only colour indices read a palette";
+            continue;
+        }
+        ASSERT_NE(hash, 0u);
+        // TMEM changes later (the next draw call's loads): the operation keeps its palette.
+        s.rdp.tmem[c.base] ^= 0xFF;
+        EXPECT_EQ(s.nameReinterpretationPalette(record), hash);
+        cache->waitForGPUUploads();
+        uint32_t slot = 0;
+        ASSERT_TRUE(cache->lookupTexture(hash, s.syncCounter, slot));
+        cache->withTextureTable([&](TextureTable& table) {
+            ASSERT_LT(slot, table.textures.size());
+            ASSERT_NE(table.textures[slot], nullptr);
+            EXPECT_EQ(table.textures[slot]->bytesTMEM, expected);
+        });
+    }
+}
 
 TEST_F(TextureStep, AnEvictedTextureIsQueuedAgainWhenItIsDrawnNext) {
     ListBuilder list;

@@ -101,9 +101,11 @@ uint64_t State::tileCopyForTile(const TMEMTileCopy& found, const TileDescriptor&
     }
     const int32_t paletteFormat = tlut == 0xC000 ? 3 : 0;
     const uint8_t siz = uint8_t(std::min<uint32_t>(tile.siz, 3)), fmt = uint8_t(tile.fmt & 7);
+    // A palette read through it is the one TMEM holds now: any load since gives another.
+    const uint64_t paletteVersion = tlut != 0 ? workload_->drawData.loadOperations.size() + 1 : 0;
     const uint64_t key = XXH3_64bits_withSeed(&found.tileCopyId, sizeof(found.tileCopyId),
-                                              uint64_t(siz) | uint64_t(fmt) << 8 | uint64_t(tlut != 0) << 16 |
-                                                  uint64_t(paletteFormat) << 24);
+                                              uint64_t(siz) | uint64_t(fmt) << 8 | uint64_t(paletteFormat) << 16 |
+                                                  paletteVersion << 24);
     auto known = reinterpretIds.find(key);
     if (known != reinterpretIds.end()) return known->second;
     FramebufferOperation reinterpret;
@@ -121,6 +123,41 @@ uint64_t State::tileCopyForTile(const TMEMTileCopy& found, const TileDescriptor&
     pendingTileCopies.push_back(reinterpret);
     reinterpretIds.emplace(key, reinterpret.destinationId);
     return reinterpret.destinationId;
+}
+
+uint64_t State::nameReinterpretationPalette(const TextureRecord& texture) {
+    if (texture.fromTileCopy == 0 || texture.tlut == 0) return 0;
+    FramebufferOperation* operation = nullptr;
+    for (std::vector<FramebufferOperation>* list : {&workloadTileCopies, &pendingTileCopies}) {
+        for (FramebufferOperation& candidate : *list) {
+            if (candidate.type == FramebufferOperation::Reinterpretation && candidate.destinationId == texture.hash) {
+                operation = &candidate;
+            }
+        }
+    }
+    if (operation == nullptr || operation->destinationFmt != 2) return 0;
+    if (operation->paletteHash != 0) return operation->paletteHash;
+    // The upper half of TMEM keeps each entry four times (8 bytes); 4-bit indices read one of its
+    // sixteen palettes.
+    const bool four = operation->destinationSiz == 0;
+    const uint32_t entries = four ? 16 : 256;
+    const uint32_t base = 2048 + (four ? 128 * (texture.tile.palette & 15u) : 0);
+    uint8_t palette[512];
+    for (uint32_t i = 0; i < entries; i++) {
+        palette[2 * i] = rdp.tmem[base + 8 * i];
+        palette[2 * i + 1] = rdp.tmem[base + 8 * i + 1];
+    }
+    const uint64_t hash = XXH3_64bits_withSeed(palette, 2 * entries, uint64_t(operation->paletteFormat) + 1);
+    TextureCache* cache = setup_.textureCache;
+    if (cache != nullptr && reinterpretPalettes.insert(hash).second) {
+        uint32_t slot = 0;
+        if (!cache->lookupTexture(hash, syncCounter, slot)) {
+            cache->queueGPUUploadTMEM(hash, syncCounter, palette, int32_t(2 * entries), entries, 1,
+                                      operation->paletteFormat == 3 ? 0xC000 : 0x8000, TileDescriptor(), false);
+        }
+    }
+    operation->paletteHash = hash;
+    return hash;
 }
 
 bool State::combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle) {

@@ -52,6 +52,7 @@ void State::useCurrentWorkload() {
     extendedGroup = -1;
     workloadTileCopies.clear();
     reinterpretIds.clear();
+    reinterpretPalettes.clear();
     for (LightSummary& summary : pairLightSummaries) summary.reset();
 }
 
