@@ -606,6 +606,85 @@ TEST(DrawCallTiles, ATileReadFromAFramebufferCopyTakesTheCopy) {
     }
 }
 
+TEST(DrawCallTiles, ATileReadingACopyWithAnotherPixelSizeOrFormatTakesItsReinterpretation) {
+    // A 16 x 12 RGBA16 copy (id 5) in TMEM words 0 to 64, read by two draw calls with one tile.
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint32_t tlut;
+        bool reinterpreted;
+        uint16_t copyWidth;
+        int32_t paletteFormat;
+    } cases[] = {{"the copy's own size and format", 0, 2, 0, false, 16, 0},
+                 {"8-bit indices into an RGBA16 palette", 2, 1, 0x8000, true, 32, 0},
+                 {"8-bit indices into an IA16 palette", 2, 1, 0xC000, true, 32, 3},
+                 {"IA16 texels", 3, 2, 0, true, 16, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.useF3D();
+        State& s = *rig.state;
+        FramebufferManager& manager = s.framebufferManager;
+        manager.nextTileCopyId = 5;
+        std::vector<TMEMRange*> ranges;
+        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
+        ranges[0]->tileCopyId = 5;
+        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        s.rdp.setTile(0, c.fmt, c.siz, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+        s.rdp.setTileSize(0, 0, 0, (c.copyWidth - 1) * 4, 11 * 4);
+        s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
+        writeVertices(rig.rdram, 0x20000, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        // The same tile size set again makes the second draw call build its tile record anew.
+        rig.run(0x10000, ListBuilder()
+                             .raw(0xBA000000 | 14 << 8 | 2, c.tlut)
+                             .vertices(0, 3, 0x20000)
+                             .triangle(0, 1, 2)
+                             .raw(0xF2000000, uint32_t((c.copyWidth - 1) * 4) << 12 | 11 * 4)
+                             .triangle(0, 1, 2)
+                             .end());
+        s.flush();
+        const Workload& w = s.workload();
+        ASSERT_EQ(w.drawData.textures.size(), 2u);
+        std::vector<FramebufferOperation> queued = s.workloadTileCopies;
+        queued.insert(queued.end(), s.pendingTileCopies.begin(), s.pendingTileCopies.end());
+        ASSERT_EQ(queued.size(), c.reinterpreted ? 1u : 0u) << "one reinterpretation for both draw calls";
+        const uint64_t expected = c.reinterpreted ? queued[0].destinationId : 5;
+        for (const auto& record : w.drawData.textures) {
+            const TextureRecord r = readRecord<TextureRecord>(record);
+            EXPECT_EQ(r.fromTileCopy, 1);
+            EXPECT_EQ(r.hash, expected);
+            EXPECT_EQ(r.copyWidth, c.copyWidth);
+            EXPECT_EQ(r.copyHeight, 12);
+        }
+        if (!c.reinterpreted) continue;
+        const FramebufferOperation& op = queued[0];
+        EXPECT_EQ(op.type, FramebufferOperation::Reinterpretation);
+        EXPECT_EQ(op.sourceId, 5u);
+        EXPECT_EQ(op.sourceSiz, 2);
+        EXPECT_EQ(op.sourceFmt, 0);
+        EXPECT_GT(op.destinationId, 5u) << "a copy of its own";
+        EXPECT_EQ(op.destinationSiz, c.siz);
+        EXPECT_EQ(op.destinationFmt, c.fmt);
+        EXPECT_EQ(op.paletteFormat, c.paletteFormat);
+        EXPECT_EQ(op.paletteHash, 0u);
+        const TileCopy& destination = manager.tileCopies[op.destinationId];
+        EXPECT_EQ(destination.width, c.copyWidth);
+        EXPECT_EQ(destination.height, 12u);
+        if (c.tlut == 0) continue;
+        // A palette loaded since: the indices are read through another one.
+        s.rdp.setTextureImage(0, 2, 1, 0x30000);
+        s.rdp.setTile(7, 0, 0, 0, 256, 0, 0, 0, 0, 0, 0, 0);
+        s.rdp.loadTLUT(7, 0, 0, 255 * 4, 0);
+        rig.run(0x10000, ListBuilder().triangle(0, 1, 2).end());
+        s.flush();
+        std::vector<FramebufferOperation> after = s.workloadTileCopies;
+        after.insert(after.end(), s.pendingTileCopies.begin(), s.pendingTileCopies.end());
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[1].sourceId, 5u);
+        EXPECT_NE(after[1].destinationId, op.destinationId);
+    }
+}
+
 // A state with a texture cache on the recording backend.
 struct TextureStep : testing::Test {
     static constexpr uint32_t kImage = 0x40000, kVertices = 0x20000;
@@ -755,6 +834,77 @@ TEST(VIRecord, AVISequenceKeepsEachShownFramebufferOnceAndGivesTheWorkloadItsRat
 } // namespace
 
 namespace {
+
+TEST_F(TextureStep, AColourIndexReinterpretationNamesThePaletteTMEMHoldsForItsDrawCall) {
+    // An RGBA16 copy (id 5) in TMEM words 0 to 64, read as 4-bit indices with palette 3 and as
+    // 8-bit indices, both into RGBA16 palettes, and as IA16 texels (no palette).
+    const struct {
+        const char* name;
+        uint8_t fmt, siz;
+        uint32_t tlut;
+        uint32_t entries, base;
+    } cases[] = {{"4-bit indices", 2, 0, 0x8000, 16, 2048 + 3 * 128},
+                 {"8-bit indices", 2, 1, 0x8000, 256, 2048},
+                 {"IA16 texels", 3, 2, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.workload().reset();
+        s.pendingTileCopies.clear();
+        s.workloadTileCopies.clear();
+        s.reinterpretIds.clear();
+        FramebufferManager& manager = s.framebufferManager;
+        manager.tmemRanges.clear();
+        manager.nextTileCopyId = std::max<uint64_t>(manager.nextTileCopyId, 5);
+        std::vector<TMEMRange*> ranges;
+        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
+        ranges[0]->tileCopyId = 5;
+        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        s.rdp.setTile(0, c.fmt, c.siz, 4, 0, 3, 0, 0, 0, 0, 0, 0);
+        s.rdp.setTileSize(0, 0, 0, 15 * 4, 11 * 4);
+        s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
+        rig.run(0x10000, ListBuilder()
+                             .raw(0xBA000000 | 14 << 8 | 2, c.tlut)
+                             .vertices(0, 3, kVertices)
+                             .triangle(0, 1, 2)
+                             .end());
+        s.flush();
+        ASSERT_EQ(s.workload().drawData.textures.size(), 1u);
+        const TextureRecord record = readRecord<TextureRecord>(s.workload().drawData.textures[0]);
+        ASSERT_EQ(record.fromTileCopy, 1);
+        // The palette as its load left it: every entry four times; 0xEE elsewhere.
+        std::memset(s.rdp.tmem, 0xEE, sizeof(s.rdp.tmem));
+        std::vector<uint8_t> expected;
+        for (uint32_t i = 0; i < c.entries; i++) {
+            const uint8_t high = uint8_t(i * 7 + c.siz), low = uint8_t(i * 13 + 1);
+            for (uint32_t k = 0; k < 4; k++) {
+                s.rdp.tmem[c.base + 8 * i + 2 * k] = high;
+                s.rdp.tmem[c.base + 8 * i + 2 * k + 1] = low;
+            }
+            expected.insert(expected.end(), {high, low});
+        }
+        const uint64_t hash = s.nameReinterpretationPalette(record);
+        std::vector<FramebufferOperation> queued = s.workloadTileCopies;
+        queued.insert(queued.end(), s.pendingTileCopies.begin(), s.pendingTileCopies.end());
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].paletteHash, hash);
+        if (c.entries == 0) {
+            EXPECT_EQ(hash, 0u) << "only colour indices read a palette";
+            continue;
+        }
+        ASSERT_NE(hash, 0u);
+        // TMEM changes later (the next draw call's loads): the operation keeps its palette.
+        s.rdp.tmem[c.base] ^= 0xFF;
+        EXPECT_EQ(s.nameReinterpretationPalette(record), hash);
+        cache->waitForGPUUploads();
+        uint32_t slot = 0;
+        ASSERT_TRUE(cache->lookupTexture(hash, s.syncCounter, slot));
+        cache->withTextureTable([&](TextureTable& table) {
+            ASSERT_LT(slot, table.textures.size());
+            ASSERT_NE(table.textures[slot], nullptr);
+            EXPECT_EQ(table.textures[slot]->bytesTMEM, expected);
+        });
+    }
+}
 
 TEST_F(TextureStep, AnEvictedTextureIsQueuedAgainWhenItIsDrawnNext) {
     ListBuilder list;

@@ -14,6 +14,7 @@
 #include "qeld/fb/framebuffer_manager.h"
 #include "qeld/fb/framebuffer_renderer.h"
 #include "qeld/fb/multisampling.h"
+#include "qeld/fb/pair_placement.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/shaderlib/descriptor_sets.h"
 #include "qeld/shaderlib/shader_library.h"
@@ -363,6 +364,32 @@ TEST_F(FramebufferRendererTest, VertexTestZBlockAccumulatesIndexCountAndDrawsFro
     EXPECT_EQ(list->with("dispatch").size(), 1u);
     EXPECT_EQ(list->with("drawIndexed"), (std::vector<std::string>{"drawIndexed 6 0", "drawIndexed 3 6",
                                                                   "drawIndexed 3 120"}));
+}
+
+TEST_F(FramebufferRendererTest, VertexTestZPictureOffsetFollowsTheProjectionsOriginAndWeight) {
+    // A 320-pixel game on a 1280-pixel target, 2 target pixels per console pixel down: the 4:3
+    // picture is 640 wide with 320 to spare on each side, unless the projection spans the target.
+    PairDrawCall start = drawCall(ZUpdate);
+    start.kind = 1;
+    onePair({start});
+    FramebufferPairParams params = pairParams();
+    params.nativeWidth = 320;
+    params.targetWidth = 1280;
+    params.resolutionScale[0] = 4.0f;
+    const struct {
+        uint16_t origin;
+        float weight, offset, scale;
+    } cases[] = {{0, 1.0f, 0.0f, 2.0f},      {512, 1.0f, 320.0f, 2.0f},    {1024, 1.0f, 640.0f, 2.0f},
+                 {0, 0.0f, 320.0f, 2.0f},    {1024, 0.5f, 480.0f, 2.0f},   {NoOrigin, 1.0f, 0.0f, 4.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.origin) + " at weight " + std::to_string(c.weight));
+        workload.viewports[0].origin = c.origin;
+        params.originWeight = c.weight;
+        draw(params);
+        ASSERT_EQ(renderer->commands().size(), 1u);
+        EXPECT_NEAR(renderer->commands()[0].testZ.pictureOffset, c.offset, 1e-3);
+        EXPECT_FLOAT_EQ(renderer->commands()[0].testZ.resolutionScale[0], c.scale);
+    }
 }
 
 TEST_F(FramebufferRendererTest, VertexTestZPassFollowsTheDepthTargetsSampleCount) {

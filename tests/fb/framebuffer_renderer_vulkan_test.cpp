@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "qeld/fb/framebuffer_renderer.h"
+#include "qeld/fb/pair_placement.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/render_target_manager.h"
 #include "qeld/fb/rsp_processor.h"
@@ -233,8 +235,10 @@ protected:
     /// whose first draw writes depth with `depthTriangles` blue triangles from face 0, then a block
     /// testing `testVertex` (its face triple right after them) around a red quad of the next six
     /// faces. The vertices from `firstRed` on are red.
+    /// `origin` anchors the projection and its draws' scissors (2048: centred).
     void makeTestZScene(const ViewportRecord& viewport, uint32_t depthTriangles, uint32_t testVertex,
-                        const std::vector<uint32_t>& faces, uint32_t vertexCount, uint32_t firstRed) {
+                        const std::vector<uint32_t>& faces, uint32_t vertexCount, uint32_t firstRed,
+                        uint16_t origin = NoOrigin) {
         makeWorkload();
         constexpr RenderParams DepthWriteKey = {ShadeFlatKey.ccL, ShadeFlatKey.ccH, 0x20, 0, 0};
         PairDrawCall depth = workload.drawCalls[Triangle];
@@ -250,9 +254,11 @@ protected:
         redQuad.firstFaceIndex = 3 * depthTriangles + 3;
         PairDrawCall end = workload.drawCalls[Triangle];
         end.kind = 2;
+        for (PairDrawCall* call : {&depth, &redQuad}) call->scissorLeftOrigin = call->scissorRightOrigin = origin;
         const uint32_t first = uint32_t(workload.drawCalls.size());
         workload.drawCalls.insert(workload.drawCalls.end(), {depth, start, redQuad, end});
         workload.viewports = {PairViewport{viewport}};
+        workload.viewports[0].origin = origin;
         PairProjection projection;
         projection.type = Perspective;
         projection.scissor = workload.pairs[0].scissor;
@@ -284,6 +290,28 @@ protected:
                                      vlarn::RenderBufferFlag::VERTEX)
                        .buffer;
         b.vertexCount = vertexCount;
+    }
+
+    /// A 16-pixel-wide game on the 32-pixel target (two target pixels per console pixel across,
+    /// one down) under a tall projection: two depth quads, a red quad and a test vertex.
+    void makeWideTestZScene(uint16_t origin) {
+        makeTestZScene({{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}, 4, 12,
+                       {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10}, 13, 8, origin);
+    }
+    FramebufferPairParams wideTarget() {
+        FramebufferPairParams params = pair(0);
+        params.nativeWidth = 16;
+        params.resolutionScale[0] = 2.0f;
+        params.resolutionScale[1] = 1.0f;
+        return params;
+    }
+    /// Console pixels: depth quads at `left` depth over x 0 to 11 and at `right` over 11 to 16, the
+    /// red quad from (1, 4) to (5, 12), the test vertex at (testX, 16) of depth 0.4.
+    static std::vector<float> wideTestZPositions(float left, float right, float testX) {
+        return {0,  0, left, 1,  11, 0, left, 1,  0,  32, left, 1,  11, 32, left, 1,
+                11, 0, right, 1, 16, 0, right, 1, 11, 32, right, 1, 16, 32, right, 1,
+                1,  4, 0.1f, 1,  5,  4, 0.1f, 1,  1,  12, 0.1f, 1,  5,  12, 0.1f, 1,
+                testX, 16, 0.4f, 1};
     }
 
     /// Draws the scene's pair with these screen positions; the red and the blue pixels of its target.
@@ -541,27 +569,43 @@ TEST_F(FramebufferRendererVulkanTest, VertexTestZOnAWideTargetFindsItsVertexInTh
     // down): a tall projection keeps the 4:3 picture, one target pixel per console pixel, centred
     // from x = 8. Depth quads cover console x 0 to 11 (target 8 to 19) and 11 to 16 (19 to 24); the
     // test vertex at console x 10 lies on target pixel 18, in the first, not on 20, in the second.
-    makeTestZScene({{8, 16, 0.5f, 0}, {8, 16, 0.5f, 0}}, 4, 12,
-                   {0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6, 12, 12, 12, 8, 9, 10, 9, 11, 10}, 13, 8);
-    FramebufferPairParams params = pair(0);
-    params.nativeWidth = 16;
-    params.resolutionScale[0] = 2.0f;
-    params.resolutionScale[1] = 1.0f;
+    makeWideTestZScene(NoOrigin);
     const struct {
         float left, right;
         bool drawn;
     } cases[] = {{0.5f, 0.3f, true}, {0.3f, 0.5f, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.drawn ? "in front of the depth under it" : "behind the depth under it");
-        // Console pixels: the two depth quads, the red quad from (1, 4) to (5, 12), the test vertex.
-        const std::vector<float> positions = {
-            0,  0, c.left, 1,  11, 0, c.left, 1,  0,  32, c.left, 1,  11, 32, c.left, 1,
-            11, 0, c.right, 1, 16, 0, c.right, 1, 11, 32, c.right, 1, 16, 32, c.right, 1,
-            1,  4, 0.1f, 1,    5,  4, 0.1f, 1,    1,  12, 0.1f, 1,    5,  12, 0.1f, 1,
-            10, 16, 0.4f, 1};
-        const auto [redPixels, bluePixels] = drawTestZScene(positions, params);
+        const auto [redPixels, bluePixels] = drawTestZScene(wideTestZPositions(c.left, c.right, 10), wideTarget());
         EXPECT_EQ(redPixels, c.drawn ? 4u * 8u : 0u);
         EXPECT_EQ(redPixels + bluePixels, 16u * Size) << "the picture covers target x 8 to 24";
+    }
+}
+
+TEST_F(FramebufferRendererVulkanTest, VertexTestZOnAWideTargetFindsItsVertexInAPictureAnchoredToAnEdge) {
+    // The scene of the centred test with the projection anchored to the left edge (picture at
+    // target x 0 to 16) or the right one (16 to 32). The test vertex at console x 12 lies on the
+    // second depth quad (console 11 to 16), on target pixel 12 or 28; taken as centred it would
+    // land on 20, off the left picture or on the first quad of the right one.
+    const struct {
+        uint16_t origin;
+        float left, right;
+        bool drawn;
+        uint32_t pictureLeft;
+    } cases[] = {{0, 0.3f, 0.5f, true, 0},
+                 {0, 0.5f, 0.3f, false, 0},
+                 {1024, 0.3f, 0.5f, true, 16},
+                 {1024, 0.5f, 0.3f, false, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.origin) + (c.drawn ? " in front of the depth under it" : " behind it"));
+        makeWideTestZScene(c.origin);
+        const auto [redPixels, bluePixels] = drawTestZScene(wideTestZPositions(c.left, c.right, 12), wideTarget());
+        EXPECT_EQ(redPixels, c.drawn ? 4u * 8u : 0u);
+        EXPECT_EQ(redPixels + bluePixels, 16u * Size);
+        const std::vector<uint32_t> pixels = readTarget(0);
+        EXPECT_EQ(pixels[16 * Size + c.pictureLeft + 14], rgba(0, 0, 255, 255)) << "the picture's column 14";
+        EXPECT_EQ(pixels[8 * Size + c.pictureLeft + 3], c.drawn ? rgba(255, 0, 0, 255) : rgba(0, 0, 255, 255))
+            << "inside the red quad";
     }
 }
 

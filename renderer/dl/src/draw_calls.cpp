@@ -67,9 +67,12 @@ void fillTile(const TileDescriptor& tile, bool copyMode, TextureRecord& texture)
     texture.overTMEM = uint64_t(tile.tmem) * 8 + uint64_t(tile.line) * 8 * sizeT > limit ? 1 : 0;
 }
 
+} // namespace
+
 // Points the record at the tile copy that holds the tile's TMEM, when one does; true when the
 // tile reads TMEM words of a framebuffer the current pair draws into.
-bool findTileCopy(FramebufferManager& manager, const TileDescriptor& tile, uint32_t tlut, TextureRecord& texture) {
+bool State::findTileCopy(const TileDescriptor& tile, uint32_t tlut, TextureRecord& texture) {
+    FramebufferManager& manager = framebufferManager;
     if (manager.tmemRanges.empty()) return false;
     const bool rgba32 = tile.fmt == 0 && tile.siz == 3;
     const uint32_t lineWidth = uint32_t(tile.line) << (4 - std::min<uint32_t>(tile.siz, 3) + (rgba32 ? 1 : 0));
@@ -80,7 +83,7 @@ bool findTileCopy(FramebufferManager& manager, const TileDescriptor& tile, uint3
     const bool found = manager.findTMEMTileCopy(copy, start, end, lineWidth, tile.siz, tile.fmt, tlut != 0, tile.palette);
     if (found) {
         texture.fromTileCopy = 1;
-        texture.hash = copy.tileCopyId;
+        texture.hash = tileCopyForTile(copy, tile, tlut);
         texture.copyWidth = uint16_t(std::min<uint32_t>(copy.texelOffset, 0xFFFF));
         texture.copyHeight = uint16_t(std::min<uint32_t>(copy.height, 0xFFFF));
     }
@@ -88,7 +91,74 @@ bool findTileCopy(FramebufferManager& manager, const TileDescriptor& tile, uint3
     return copy.paletteFromFramebuffer;
 }
 
-} // namespace
+uint64_t State::tileCopyForTile(const TMEMTileCopy& found, const TileDescriptor& tile, uint32_t tlut) {
+    if (!found.needsReinterpretation) return found.tileCopyId;
+    FramebufferManager& manager = framebufferManager;
+    // An id names one content within an epoch: a reinterpretation made in it holds for the epoch.
+    if (reinterpretEpoch != manager.currentEpoch()) {
+        reinterpretIds.clear();
+        reinterpretEpoch = manager.currentEpoch();
+    }
+    const int32_t paletteFormat = tlut == 0xC000 ? 3 : 0;
+    const uint8_t siz = uint8_t(std::min<uint32_t>(tile.siz, 3)), fmt = uint8_t(tile.fmt & 7);
+    // A palette read through it is the one TMEM holds now: any load since gives another.
+    const uint64_t paletteVersion = tlut != 0 ? workload_->drawData.loadOperations.size() + 1 : 0;
+    const uint64_t key = XXH3_64bits_withSeed(&found.tileCopyId, sizeof(found.tileCopyId),
+                                              uint64_t(siz) | uint64_t(fmt) << 8 | uint64_t(paletteFormat) << 16 |
+                                                  paletteVersion << 24);
+    auto known = reinterpretIds.find(key);
+    if (known != reinterpretIds.end()) return known->second;
+    FramebufferOperation reinterpret;
+    reinterpret.type = FramebufferOperation::Reinterpretation;
+    reinterpret.sourceId = found.tileCopyId;
+    reinterpret.sourceSiz = uint8_t(found.siz);
+    reinterpret.sourceFmt = uint8_t(found.fmt);
+    reinterpret.destinationId = manager.findOrAddTileCopy(found.texelOffset, found.height);
+    reinterpret.destinationSiz = siz;
+    reinterpret.destinationFmt = fmt;
+    // A copy's own identification: none of the load's.
+    reinterpret.identificationFlag = 1;
+    std::memset(reinterpret.identification + 8, 0xFF, 8);
+    reinterpret.paletteFormat = paletteFormat;
+    pendingTileCopies.push_back(reinterpret);
+    reinterpretIds.emplace(key, reinterpret.destinationId);
+    return reinterpret.destinationId;
+}
+
+uint64_t State::nameReinterpretationPalette(const TextureRecord& texture) {
+    if (texture.fromTileCopy == 0 || texture.tlut == 0) return 0;
+    FramebufferOperation* operation = nullptr;
+    for (std::vector<FramebufferOperation>* list : {&workloadTileCopies, &pendingTileCopies}) {
+        for (FramebufferOperation& candidate : *list) {
+            if (candidate.type == FramebufferOperation::Reinterpretation && candidate.destinationId == texture.hash) {
+                operation = &candidate;
+            }
+        }
+    }
+    if (operation == nullptr || operation->destinationFmt != 2) return 0;
+    if (operation->paletteHash != 0) return operation->paletteHash;
+    // The upper half of TMEM keeps each entry four times (8 bytes); 4-bit indices read one of its
+    // sixteen palettes.
+    const bool four = operation->destinationSiz == 0;
+    const uint32_t entries = four ? 16 : 256;
+    const uint32_t base = 2048 + (four ? 128 * (texture.tile.palette & 15u) : 0);
+    uint8_t palette[512];
+    for (uint32_t i = 0; i < entries; i++) {
+        palette[2 * i] = rdp.tmem[base + 8 * i];
+        palette[2 * i + 1] = rdp.tmem[base + 8 * i + 1];
+    }
+    const uint64_t hash = XXH3_64bits_withSeed(palette, 2 * entries, uint64_t(operation->paletteFormat) + 1);
+    TextureCache* cache = setup_.textureCache;
+    if (cache != nullptr && reinterpretPalettes.insert(hash).second) {
+        uint32_t slot = 0;
+        if (!cache->lookupTexture(hash, syncCounter, slot)) {
+            cache->queueGPUUploadTMEM(hash, syncCounter, palette, int32_t(2 * entries), entries, 1,
+                                      operation->paletteFormat == 3 ? 0xC000 : 0x8000, TileDescriptor(), false);
+        }
+    }
+    operation->paletteHash = hash;
+    return hash;
+}
 
 bool State::combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle) {
     const uint32_t h = uint32_t(otherMode >> 32);
@@ -238,7 +308,7 @@ void State::applyChanges() {
                 fillTile(tile, copyMode, texture);
                 params = rdpTileRecord(tile);
                 texture.tlut = tlut != 0 ? 1 : 0;
-                if (findTileCopy(framebufferManager, tile, tlut, texture)) pair.separatePass = true;
+                if (findTileCopy(tile, tlut, texture)) pair.separatePass = true;
                 // The full sync hashes what no tile copy provides.
                 if (texture.fromTileCopy == 0) workload_->pendingTextureIndices.push_back(base + i);
             }

@@ -57,6 +57,8 @@ void State::useCurrentWorkload() {
     workload_->begin(this);
     extendedGroup = -1;
     workloadTileCopies.clear();
+    reinterpretIds.clear();
+    reinterpretPalettes.clear();
     for (LightSummary& summary : pairLightSummaries) summary.reset();
 }
 

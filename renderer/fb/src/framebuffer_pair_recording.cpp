@@ -213,6 +213,8 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                 command.testZ.srcIndexStart = call.firstFaceIndex + 3;
                 command.testZ.dstIndexStart = testZIndexCount_;
                 command.testZ.indexCount = 0;
+                // Where the projection's x offset puts the picture's left edge, in target pixels.
+                command.testZ.pictureOffset = (1.0f - scaleX + offsetX - halfPixel[0]) * w / 2.0f;
                 openBlock = int64_t(commandIndex);
             } else {
                 command.params = call.params;

@@ -2,13 +2,15 @@
 // test-Z indices when the block's test vertex lies on or in front of the background depth at its
 // target pixel, else replaced by empty triangles. A vertex behind the eye or off the target cannot
 // be tested and keeps its faces. `resolutionScale` is the block's projection's: where its x is
-// below the pair's (a squeezed 4:3 picture on a wider target), the picture lies centred.
+// below the pair's (a squeezed 4:3 picture on a wider target), the picture starts `pictureOffset`
+// target pixels from the left edge (centred, or anchored to an edge).
 struct RSPVertexTestZCB {
     float2 resolutionScale;
     uint vertexIndex;
     uint srcIndexStart;
     uint dstIndexStart;
     uint indexCount;
+    float pictureOffset;
 };
 struct FramebufferParams {
     float2 resolution;
@@ -31,8 +33,7 @@ void CSMain() {
     // Screen positions are in console pixels, w the clip w.
     const float4 position = screenPos[gConstants.vertexIndex];
     const float2 size = FbParams.resolution * FbParams.resolutionScale;
-    const float pictureOffset = (size.x - FbParams.resolution.x * gConstants.resolutionScale.x) * 0.5;
-    const float2 target = floor(position.xy * gConstants.resolutionScale + float2(pictureOffset, 0.0));
+    const float2 target = floor(position.xy * gConstants.resolutionScale + float2(gConstants.pictureOffset, 0.0));
     bool visible = true;
     if (position.w > 0.0 && all(target >= 0.0) && all(target < size)) {
         const int2 pixel = int2(target);

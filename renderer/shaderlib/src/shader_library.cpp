@@ -371,7 +371,7 @@ bool ShaderLibrary::setupCommonShaders(vlarn::RenderInterface* renderInterface, 
         build.capabilities.descriptorIndexing ? S::VisualizationDescriptorIndexingPS : S::VisualizationPS;
     const RSPVertexTestZDescriptorSet vertexTest;
     const FramebufferDescriptorSet framebuffer;
-    auto vertexTestSetup = layoutSetup({vertexTest, framebuffer}, 24, COMPUTE);
+    auto vertexTestSetup = layoutSetup({vertexTest, framebuffer}, RSPVertexTestZPushBytes, COMPUTE);
 
     const bool made =
         build.makePasses(drawSetup, {{S::FbChangesDrawColorPS, fbChangesDrawColorPipeline, fbChangesDrawColorLayout,

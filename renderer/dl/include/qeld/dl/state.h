@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -223,6 +224,11 @@ public:
     bool flushIfChanged();
     /// Copies the changed state into the pending draw call and clears the change mask.
     void applyChanges();
+    /// For a tile read from a colour-index reinterpretation: names its palette as TMEM holds it
+    /// now (the full sync calls this once the draw call's loads are replayed), queuing the
+    /// palette's entries (two bytes each, in console order) into the texture cache under that
+    /// hash. The hash, or 0 when the tile reads no such reinterpretation.
+    uint64_t nameReinterpretationPalette(const TextureRecord& texture);
     /// Whether the combiner samples `tile` (0 or 1) under the other mode.
     static bool combinerUsesTile(uint64_t combine, uint64_t otherMode, uint32_t tile, bool forRectangle);
     /// Ends the current framebuffer pair: its framebuffers are found or made (the full sync copies
@@ -265,8 +271,16 @@ public:
     /// The workload's S2D command that the open background group fills, or -1.
     int32_t backgroundCommand = -1;
     FramebufferManager framebufferManager;
-    /// Tile copies asked for by the loads of the current framebuffer pair.
+    /// Tile copies asked for by the loads of the current framebuffer pair, and the
+    /// reinterpretations of them that its draw calls read.
     std::vector<FramebufferOperation> pendingTileCopies;
+    /// Reinterpretations queued by this workload in the framebuffer manager's epoch
+    /// `reinterpretEpoch`: the destination copy of a source copy read with another pixel size,
+    /// format or palette type.
+    std::unordered_map<uint64_t, uint64_t> reinterpretIds;
+    uint64_t reinterpretEpoch = 0;
+    /// Palettes of this workload's colour-index reinterpretations queued into the texture cache.
+    std::unordered_set<uint64_t> reinterpretPalettes;
     /// The tile copies of the workload's pairs, by the index their regions have in the draw
     /// data's `tileCopies` and their pair's `tileCopies`.
     std::vector<FramebufferOperation> workloadTileCopies;
@@ -343,6 +357,11 @@ private:
     void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
     /// Moves the pending tile copies and RAM uploads into `pair`.
     void movePendingIntoPair(FramebufferPair& pair);
+    /// The copy that holds `found` as `tile` reads it: the found copy itself, or the destination
+    /// of its reinterpretation into the tile's pixel size and format (queued once per workload,
+    /// and for a palette read once per load before it).
+    uint64_t tileCopyForTile(const TMEMTileCopy& found, const TileDescriptor& tile, uint32_t tlut);
+    bool findTileCopy(const TileDescriptor& tile, uint32_t tlut, TextureRecord& texture);
     /// One entry of the write check; false when the CPU wrote meanwhile.
     void writeBack(const WriteCheckEntry& entry, Framebuffer& framebuffer, WriteCheckSnapshot& snapshot);
 

@@ -15,6 +15,7 @@
 #include "qeld/fb/framebuffer_draw_input.h"
 #include "qeld/render_target.h"
 #include "qeld/render_worker.h"
+#include "qeld/shaderlib/shader_library.h"
 #include "shaders/raster_records.h"
 #include "shaders/render_params.h"
 #include "vlarn/render_interface.h"
@@ -44,10 +45,14 @@ struct RSPVertexTestZCB {
     uint32_t srcIndexStart = 0;
     uint32_t dstIndexStart = 0;
     uint32_t indexCount = 0;
+    /// Target pixels from the target's left edge to the left edge of the picture the block's
+    /// projection draws (centred, or anchored to an edge by its origin and weight).
+    float pictureOffset = 0.0f;
 };
-static_assert(sizeof(RSPVertexTestZCB) == 24);
+static_assert(sizeof(RSPVertexTestZCB) == RSPVertexTestZPushBytes);
 static_assert(offsetof(RSPVertexTestZCB, vertexIndex) == 8 && offsetof(RSPVertexTestZCB, srcIndexStart) == 12 &&
-              offsetof(RSPVertexTestZCB, dstIndexStart) == 16 && offsetof(RSPVertexTestZCB, indexCount) == 20);
+              offsetof(RSPVertexTestZCB, dstIndexStart) == 16 && offsetof(RSPVertexTestZCB, indexCount) == 20 &&
+              offsetof(RSPVertexTestZCB, pictureOffset) == 24);
 
 enum class DrawCommandType : uint32_t { None = 0, IndexedTriangles = 2, RawTriangles = 3, Rectangles = 4, Clear = 5,
                                         VertexTestZ = 6 };

@@ -35,6 +35,9 @@ constexpr GroupCount groupsCovering(uint32_t width, uint32_t height, uint32_t gr
     return {(width + groupWidth - 1) / groupWidth, (height + groupHeight - 1) / groupHeight, 1};
 }
 
+/// Push-constant bytes of the two vertex-test-Z pipelines.
+constexpr uint32_t RSPVertexTestZPushBytes = 28;
+
 class ShaderLibrary {
 public:
     SamplerSet linearSamplers;
