@@ -906,6 +906,48 @@ TEST_F(TextureStep, AColourIndexReinterpretationNamesThePaletteTMEMHoldsForItsDr
     }
 }
 
+TEST_F(TextureStep, TheFullSyncNamesAReinterpretationsPaletteFromTheLoadsBeforeItsDrawCall) {
+    // An RGBA16 copy (id 5) in TMEM words 0 to 64 read as 8-bit indices into an RGBA16 palette
+    // that the list loads from RDRAM before the draw call.
+    constexpr uint32_t kPalette = 0x30000;
+    std::vector<uint8_t> palette(512);
+    for (uint32_t i = 0; i < 512; i++) palette[i] = uint8_t(i * 37 + 11);
+    rig.rdram.writeConsoleBytes(kPalette, std::string(palette.begin(), palette.end()));
+    FramebufferManager& manager = s.framebufferManager;
+    manager.nextTileCopyId = 5;
+    std::vector<TMEMRange*> ranges;
+    manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
+    ranges[0]->tileCopyId = 5;
+    ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+    s.rdp.setTile(0, 2, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0);
+    s.rdp.setTileSize(0, 0, 0, 31 * 4, 11 * 4);
+    s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
+    rig.run(0x10000, ListBuilder()
+                         .setColorImage(0, 2, 320, 0x200000)
+                         .raw(0xBA000000 | 14 << 8 | 2, 0x8000)
+                         .raw(0xFD100000, kPalette)
+                         .raw(0xF5000100, 0x07000000)
+                         .raw(0xF0000000, 0x07000000 | 255u << 14)
+                         .vertices(0, 3, kVertices)
+                         .triangle(0, 1, 2)
+                         .fullSync()
+                         .end());
+    const FramebufferOperation* reinterpretation = nullptr;
+    for (const FramebufferOperation& op : s.workloadTileCopies) {
+        if (op.type == FramebufferOperation::Reinterpretation) reinterpretation = &op;
+    }
+    ASSERT_NE(reinterpretation, nullptr);
+    ASSERT_NE(reinterpretation->paletteHash, 0u);
+    cache->waitForGPUUploads();
+    uint32_t slot = 0;
+    ASSERT_TRUE(cache->lookupTexture(reinterpretation->paletteHash, s.syncCounter, slot));
+    cache->withTextureTable([&](TextureTable& table) {
+        ASSERT_LT(slot, table.textures.size());
+        ASSERT_NE(table.textures[slot], nullptr);
+        EXPECT_EQ(table.textures[slot]->bytesTMEM, palette);
+    });
+}
+
 TEST_F(TextureStep, AnEvictedTextureIsQueuedAgainWhenItIsDrawnNext) {
     ListBuilder list;
     list.setColorImage(0, 2, 320, 0x100000);

@@ -407,6 +407,11 @@ void State::hashPairTextures(Workload& workload, uint32_t pairIndex, TextureStep
             const DrawCallRecord d = readRecord<DrawCallRecord>(data.drawCalls[index]);
             replayLoadsTo(workload, counts.loads, d.loadOperationCount);
             const uint64_t first = d.head.firstTile, end = first + d.head.tileCount;
+            // Colour-index reinterpretations read the palette this draw call's loads left in TMEM.
+            for (uint64_t t = first; t < end && t < data.textures.size(); t++) {
+                const TextureRecord r = readRecord<TextureRecord>(data.textures[t]);
+                if (r.fromTileCopy != 0) nameReinterpretationPalette(r);
+            }
             // Records made for no draw call are passed over.
             while (counts.textures < pending.size() && pending[counts.textures] < first) counts.textures++;
             for (; counts.textures < pending.size() && pending[counts.textures] < end; counts.textures++) {
