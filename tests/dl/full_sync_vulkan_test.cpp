@@ -290,7 +290,9 @@ TEST_F(FullSyncVulkanTest, ATexturedQuadShowsItsTexelsWhereEachProjectionAndTheG
     }
 }
 
-TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) {
+/// Draws `fillAndTriangle` with copy-to-RAM over RDRAM filled with another pattern, and checks
+/// that the full sync left the frame in RDRAM, as the console's 16-bit pixels.
+void expectFrameCopiedToRAM(Rig& rig) {
     // What RDRAM held before: the copy must replace all of it.
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, 0x12345678);
     rig.state->copyToRAMDefault = true;
@@ -320,6 +322,50 @@ TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) {
     const Framebuffer* framebuffer = rig.state->framebufferManager.find(ColorImage);
     ASSERT_NE(framebuffer, nullptr);
     EXPECT_EQ(framebuffer->ramHash, framebuffer->hashRAM(rig.rdram.data(), rig.rdram.size()));
+}
+
+TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
+
+TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw) {
+    const std::vector<uint32_t> whole = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, whole);
+    rig.runRaw(ListAddress, 0, uint32_t(whole.size() * 4));
+    // Opaque red over the top 16 rows only.
+    const std::vector<uint32_t> top = {
+        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | 16 * 4,
+        0xEF300000,               0,            0xF7000000, 0xF801F801,
+        0xF6000000 | (Width - 1) << 14 | 15 << 2, 0, 0xE9000000, 0,
+    };
+    rig.rdram.writeWords(ListAddress, top);
+    rig.runRaw(ListAddress, 0, uint32_t(top.size() * 4));
+    queue->waitForProcessedWorkload(rig.state->lastWorkloadId());
+    queue->waitForIdle();
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>(p, p + 4);
+    };
+    EXPECT_EQ(at(100, 5), (std::vector<uint32_t>{255, 0, 0, 255}));
+    EXPECT_EQ(at(100, 100), (std::vector<uint32_t>{0, 255, 0, 255})) << "the first list's fill stays";
+    EXPECT_EQ(at(14, 20), (std::vector<uint32_t>{255, 64, 0, 255})) << "so does its triangle";
+}
+
+TEST_F(FullSyncVulkanTest, ScaledTargetsAreReadBackAtTheCentreOfEachConsolePixel) {
+    for (const double multiplier : {2.0, 3.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "scale " << multiplier);
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.configuration.resolutionMultiplier = multiplier;
+            shared.configurationChanged = true;
+        }
+        expectFrameCopiedToRAM(rig);
+        queue->waitForIdle();
+        std::lock_guard lock(shared.renderTargetMutex);
+        const RenderTarget* target = shared.targetPool->findColorTarget(ColorImage);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, uint32_t(Width * multiplier)) << "drawn at the scale";
+    }
 }
 
 TEST_F(FullSyncVulkanTest, RebuildingTheMultisamplingRemakesTheSharedDepthTargetAndTheFixtureStillDraws) {

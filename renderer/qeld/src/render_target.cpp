@@ -256,6 +256,43 @@ void RenderTarget::resolveFromTarget(vlarn::RenderWorker* worker, RenderTarget* 
     invMisalignX = source->invMisalignX;
 }
 
+void RenderTarget::sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t sourceWidth,
+                                       uint32_t rows, const ShaderLibrary* shaderLibrary) {
+    if (source == nullptr || source->isEmpty() || sourceWidth == 0 || rows == 0) return;
+    if (isEmpty() || width < sourceWidth || height < rows) {
+        setupColor(worker, std::max(width, sourceWidth), std::max(height, rows));
+        if (isEmpty()) return;
+    }
+    source->resolveTarget(worker, shaderLibrary);
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    recordBarriers(list, Stage::GRAPHICS,
+                   {{source->getResolvedTexture(), RenderTextureLayout::SHADER_READ},
+                    {texture.get(), RenderTextureLayout::COLOR_WRITE}});
+    if (source->tileCopyDescSet == nullptr) {
+        source->tileCopyDescSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
+        source->tileCopyDescSet->descriptorSet->setTexture(source->tileCopyDescSet->gInput,
+                                                           source->getResolvedTexture(),
+                                                           RenderTextureLayout::SHADER_READ,
+                                                           source->getResolvedTextureView());
+    }
+    makeTextureFramebuffer(worker);
+    list->setFramebuffer(textureFramebuffer.get());
+    list->setPipeline(shaderLibrary->textureCopyPipeline.get());
+    list->setGraphicsPipelineLayout(shaderLibrary->textureCopyLayout.get());
+    list->setVertexBuffers(0, nullptr, 0, nullptr);
+    setViewportAndScissor(list, 0.0f, 0.0f, float(sourceWidth), float(rows),
+                          {0, 0, int32_t(sourceWidth), int32_t(rows)});
+    list->setGraphicsDescriptorSet(source->tileCopyDescSet->descriptorSet.get(), 0);
+    // The console's picture is the vertical scale wide, centred in a wider target; the copy
+    // shader reads the texel under each output pixel's centre mapped into it.
+    const float sx = source->resolutionScale[0], sy = source->resolutionScale[1];
+    const float constants[4] = {(sx - sy) * float(sourceWidth) / 2.0f, 0.0f, sy * float(sourceWidth),
+                                sy * float(rows)};
+    list->setGraphicsPushConstants(0, constants);
+    list->drawInstanced(3, 1, 0, 0);
+    recordBarriers(list, Stage::COMPUTE, {{texture.get(), RenderTextureLayout::SHADER_READ}});
+}
+
 void RenderTarget::downsample(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary) {
     resolveTarget(worker, shaderLibrary);
     if (downsampledMultiplier != downsampleMultiplier) {

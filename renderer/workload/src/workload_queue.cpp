@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "qeld/fb/debugger_frame.h"
 #include "qeld/platform.h"
@@ -23,11 +24,18 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-/// Gives `target` textures of exactly the pair's target size (made again when it differs) and
-/// the pair's scale; true when the textures were made.
+/// Grows `target` to at least the pair's target size, or makes it at exactly that size when it
+/// has none or another scale, and gives it the pair's scale; true when the textures were made.
+/// A smaller pair of the same framebuffer keeps the rows it does not draw.
 bool prepareTarget(vlarn::RenderWorker* worker, RenderTarget& target, const PairTargetSetup& setup) {
-    const bool make = target.isEmpty() || target.width != setup.targetWidth || target.height != setup.targetHeight;
-    if (make) target.setupColor(worker, setup.targetWidth, setup.targetHeight);
+    const bool rescaled = target.resolutionScale[0] != setup.resolutionScale[0] ||
+                          target.resolutionScale[1] != setup.resolutionScale[1];
+    bool make = target.isEmpty() || rescaled;
+    if (make) {
+        target.setupColor(worker, setup.targetWidth, setup.targetHeight);
+    } else {
+        make = target.resize(worker, setup.targetWidth, setup.targetHeight);
+    }
     target.resolutionScale[0] = setup.resolutionScale[0];
     target.resolutionScale[1] = setup.resolutionScale[1];
     target.downsampleMultiplier = setup.downsampleMultiplier;
@@ -93,6 +101,7 @@ WorkloadQueue::~WorkloadQueue() {
         if (targetManager_ != nullptr) targetManager_->destroyAll();
         targetFramebuffers_.reset();
         sharedDepthTarget_.reset();
+        readbackTargets_.clear();
     }
     queryPool_.reset();
     for (WorkloadDataSet* set : dataSets()) {
@@ -546,32 +555,20 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             // Targets of the pairs that draw, at the frame's scale.
             pairTargets_.assign(pairCount, nullptr);
             pairSetups_.assign(pairCount, PairTargetSetup{});
-            newTargets_.clear();
-            const uint32_t targetCount = pairCount;
+            grownTargets_.clear();
             RenderTarget* displayTarget = nullptr;
-            PairTargetSetup displaySetup;
-            for (uint32_t p = 0; p < targetCount; p++) {
-                const FramebufferPair& pair = workload.framebufferPairs[p];
-                if (pair.scissor.isEmpty() || !drawsToScreen(pair)) continue;
-                const PairTargetSetup setup = pairTargetSetup(pair.scissor, workload.screen.height,
-                                                              params.resolutionScale, params.downsampleMultiplier);
-                RenderTarget* target =
-                    targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
-                if (input.interpolationTarget == nullptr && prepareTarget(worker, *target, setup)) {
-                    newTargets_.push_back(target);
-                }
-                pairTargets_[p] = target;
-                pairSetups_[p] = setup;
-                if (input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex) {
+            for (uint32_t p = 0; p < pairCount; p++) {
+                RenderTarget* target = setupFramebufferPairTargets(workload, p, params, input);
+                if (target != nullptr && input.display.found && index == input.display.workloadIndex &&
+                    p == input.display.pairIndex) {
                     displayTarget = target;
-                    displaySetup = setup;
                 }
             }
             // An interpolated frame draws the display pair into its own target.
             if (input.interpolationTarget != nullptr && displayTarget != nullptr) {
                 std::lock_guard lock(shared.presentMutex);
-                if (prepareTarget(worker, *input.interpolationTarget, displaySetup)) {
-                    newTargets_.push_back(input.interpolationTarget);
+                if (prepareTarget(worker, *input.interpolationTarget, pairSetups_[input.display.pairIndex])) {
+                    grownTargets_.push_back(input.interpolationTarget);
                 }
             }
 
@@ -605,7 +602,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                     }
                     dataSetCopiesRecorded = true;
                 }
-                for (RenderTarget* target : newTargets_) clearNewTarget(worker, *target);
+                checkPairTargets(true);
                 drawPairs(index, input, pairSetups_);
                 if (input.interpolationTarget != nullptr) {
                     if (displayTarget != nullptr) finishTarget(worker, *input.interpolationTarget);
@@ -635,6 +632,31 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     renderTimeProfiler_.reset();
 }
 
+RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workload, uint32_t p,
+                                                         const FrameParams& params, const FrameInput& input) {
+    const FramebufferPair& pair = workload.framebufferPairs[p];
+    if (pair.scissor.isEmpty() || !drawsToScreen(pair)) return nullptr;
+    const PairTargetSetup setup =
+        pairTargetSetup(pair.scissor, workload.screen.height, params.resolutionScale, params.downsampleMultiplier);
+    RenderTarget* target = targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+    // An interpolated frame leaves the real frame's targets as they are.
+    if (input.interpolationTarget == nullptr && prepareTarget(setup_.worker, *target, setup)) {
+        if (std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
+            grownTargets_.push_back(target);
+        }
+    }
+    pairTargets_[p] = target;
+    pairSetups_[p] = setup;
+    return target;
+}
+
+void WorkloadQueue::checkPairTargets(bool resize) {
+    if (resize) {
+        for (RenderTarget* target : grownTargets_) clearNewTarget(setup_.worker, *target);
+    }
+    grownTargets_.clear();
+}
+
 void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups) {
     const Workload& workload = workloads_[index];
     const FramebufferWorkloadInput& source = drawInputs_[index];
@@ -649,13 +671,27 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     frameInput_.pairs = source.pairs;
     applyDebuggerView(workload, frameInput_);
 
+    pairParams_.clear();
+    auto pairColor = [&](uint32_t p) -> RenderTarget* {
+        if (input.interpolationTarget == nullptr) return pairTargets_[p];
+        const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
+        return display ? input.interpolationTarget : nullptr;
+    };
+    // A target grown by a larger pair of its framebuffer is drawn whole: every size below is its own.
+    auto targetSize = [&](uint32_t p) {
+        const RenderTarget* color = pairColor(p);
+        return color != nullptr && !color->isEmpty() ? std::pair{color->width, color->height}
+                                                     : std::pair{setups[p].targetWidth, setups[p].targetHeight};
+    };
+
     // Raw triangles from N64 pixels to the clip space of their pair's target.
     placedPositions_ = source.rawPositions;
     const uint32_t pairCount = uint32_t(std::min(pairTargets_.size(), frameInput_.pairs.size()));
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
         const PairTargetSetup& setup = setups[p];
-        const float sx = 2.0f * setup.resolutionScale[0] / float(std::max(1u, setup.targetWidth));
-        const float sy = 2.0f * setup.resolutionScale[1] / float(std::max(1u, setup.targetHeight));
+        const auto [targetWidth, targetHeight] = targetSize(p);
+        const float sx = 2.0f * setup.resolutionScale[0] / float(std::max(1u, targetWidth));
+        const float sy = 2.0f * setup.resolutionScale[1] / float(std::max(1u, targetHeight));
         for (const PairProjection& projection : frameInput_.pairs[p].projections) {
             if (projection.type != RawTriangles) continue;
             for (const uint32_t call : projection.drawCalls) {
@@ -672,19 +708,13 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         }
     }
 
-    pairParams_.clear();
-    auto pairColor = [&](uint32_t p) -> RenderTarget* {
-        if (input.interpolationTarget == nullptr) return pairTargets_[p];
-        const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
-        return display ? input.interpolationTarget : nullptr;
-    };
     // Every pair of the list shares one depth target, at least as large as the largest of them;
     // it grows before anything is recorded, as the list may not outlive its textures.
     uint32_t depthWidth = 0, depthHeight = 0;
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
         if (pairColor(p) == nullptr || frameInput_.pairs[p].projections.empty()) continue;
-        depthWidth = std::max(depthWidth, setups[p].targetWidth);
-        depthHeight = std::max(depthHeight, setups[p].targetHeight);
+        depthWidth = std::max(depthWidth, targetSize(p).first);
+        depthHeight = std::max(depthHeight, targetSize(p).second);
     }
     if (depthWidth == 0 || depthHeight == 0) return;
     RenderTarget* depth = growSharedDepthTarget(depthWidth, depthHeight);
@@ -708,8 +738,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.workload = &frameInput_;
         params.pairIndex = p;
         params.nativeWidth = pair.width;
-        params.targetWidth = setup.targetWidth;
-        params.targetHeight = setup.targetHeight;
+        params.targetWidth = color->width;
+        params.targetHeight = color->height;
         params.rasterShaderCache = setup_.rasterShaderCache;
         params.resolutionScale[0] = setup.resolutionScale[0];
         params.resolutionScale[1] = setup.resolutionScale[1];
@@ -782,7 +812,7 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     vlarn::RenderWorker* worker = setup_.worker;
     std::lock_guard targets(shared.renderTargetMutex);
     std::lock_guard gpu(gpuMutex_);
-    uint32_t recorded = 0;
+    uint32_t recorded = 0, staged = 0;
     vlarn::RenderCommandList* list = worker->commandList.get();
     // A framebuffer left without a read-back here must not hand on an older one.
     for (const FramebufferReadback& request : requests) request.framebuffer->storage.flushPending();
@@ -791,10 +821,22 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
         Framebuffer& framebuffer = *request.framebuffer;
         RenderTarget* target =
             targetManager_->find({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
-        // The conversion reads one texel per console pixel.
-        if (target == nullptr || target->resolutionScale[0] != 1.0f || target->resolutionScale[1] != 1.0f) continue;
-        const uint32_t rows = std::min(request.rows, target->height);
+        if (target == nullptr || target->isEmpty()) continue;
+        const float sx = target->resolutionScale[0], sy = target->resolutionScale[1];
+        const uint32_t rows = std::min(request.rows, uint32_t(std::max(0.0f, float(target->height) / sy)));
         if (rows == 0) continue;
+        // The conversion reads one texel per console pixel: a scaled target is sampled at each
+        // pixel's centre into a target of the framebuffer's own size first.
+        if (sx != 1.0f || sy != 1.0f) {
+            if (readbackTargets_.size() <= staged) {
+                readbackTargets_.push_back(std::make_unique<RenderTarget>(
+                    framebuffer.addressStart, RenderTarget::Color, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0));
+            }
+            RenderTarget* native = readbackTargets_[staged++].get();
+            native->sampleConsolePixels(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
+            if (native->isEmpty()) continue;
+            target = native;
+        }
         const bool counted = std::any_of(std::begin(framebuffer.ditherPatternCounts),
                                          std::end(framebuffer.ditherPatternCounts), [](int32_t n) { return n > 0; });
         // Without counted draws the pixels are rounded, not dithered.

@@ -91,6 +91,10 @@ public:
     void drawResolve(vlarn::RenderWorker* worker, TextureCopyDescriptorSet* descriptorSet, uint32_t x, uint32_t y,
                      uint32_t w, uint32_t h, const ShaderLibrary* shaderLibrary);
     void downsample(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary);
+    /// Draws `source`'s picture of a `width` x `rows` framebuffer into this single-sampled target
+    /// at one texel per console pixel, each the source texel at that pixel's centre (grown to fit).
+    void sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t width, uint32_t rows,
+                             const ShaderLibrary* shaderLibrary);
     /// Copies depth into colour or colour into depth over the rectangle clamped to this target.
     void copyFromTarget(vlarn::RenderWorker* worker, RenderTarget* source, int32_t x, int32_t y, int32_t w, int32_t h,
                         const ShaderLibrary* shaderLibrary);

@@ -111,7 +111,7 @@ public:
     void rebuildMultisampling(const vlarn::RenderMultisampling& multisampling);
     /// Converts rows [0, rows) of each framebuffer's colour target into the console's pixels and
     /// leaves them as the framebuffer's next read-back, executed; returns how many were recorded
-    /// (a framebuffer without a target at native scale has none).
+    /// (a framebuffer without a target has none). A scaled target gives each pixel's centre.
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
     /// Uploads `framebuffer`'s RDRAM pixels into its colour target and executes, appending the
     /// upload's id to `operationIds`; false when there is no target or nothing was uploaded.
@@ -172,6 +172,13 @@ private:
     /// into an interpolation target); the worker's list is open.
     void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
 
+    /// Chooses pair `p`'s colour target and, in a real frame, grows it to the pair's size (made
+    /// again at a new scale), listing it when it was made; null for a pair that does not draw.
+    RenderTarget* setupFramebufferPairTargets(const Workload& workload, uint32_t p, const FrameParams& params,
+                                              const FrameInput& input);
+    /// With `resize`, clears the listed targets (made anew, they hold nothing yet); empties the list.
+    void checkPairTargets(bool resize);
+
     void threadLoop();
     void idleThreadLoop();
     void drawWorkload(uint32_t index, FramePacer& pacer, std::vector<uint32_t>& indexList);
@@ -224,11 +231,14 @@ private:
     std::vector<BufferUpload> uploads_;
     std::vector<RenderTarget*> pairTargets_;
     std::vector<PairTargetSetup> pairSetups_;
-    std::vector<RenderTarget*> newTargets_;
+    /// Targets made or grown for this workload's pairs, cleared by `checkPairTargets`.
+    std::vector<RenderTarget*> grownTargets_;
     // The framebuffer renderer and what it draws from, made on the first pair to draw.
     std::unique_ptr<FramebufferRenderer> framebufferRenderer_;
     std::unique_ptr<TargetFramebufferCache> targetFramebuffers_;
     std::unique_ptr<RenderTarget> sharedDepthTarget_;
+    /// Console-size copies of scaled targets for `readBackFramebuffers`, one per request (GPU mutex).
+    std::vector<std::unique_ptr<RenderTarget>> readbackTargets_;
     FramebufferWorkloadInput frameInput_;
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;
