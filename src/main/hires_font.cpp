@@ -165,7 +165,7 @@ void generate_textures(uint8_t* rdram, velkor_context* ctx) {
     s.in_font_region = false;
     s.texture_on = false;
     s.command_budget = 1000000;
-    s.tmem_loaded.fill(false);
+    s.tmem_loaded.fill(0);
     walk_display_list(static_cast<uint32_t>(ctx->gpr[4]), 0);
 
     size_t made = 0;

@@ -55,8 +55,9 @@ struct GeneratorState {
     TextureImage texture_image;
     std::array<QELD::TileDescriptor, 8> tiles{};
     std::array<uint8_t, 4096> tmem{};
-    /// One flag per 8-byte TMEM word: loaded by a load block since TMEM was last forgotten.
-    std::array<bool, 512> tmem_loaded{};
+    /// One bit per 8-byte TMEM word (word k is bit k % 64 of element k / 64): loaded by a load
+    /// block since TMEM was last forgotten.
+    std::array<uint64_t, 8> tmem_loaded{};
     uint32_t texture_tile = 0;
     bool texture_on = false;
     uint32_t other_mode_h = 0;

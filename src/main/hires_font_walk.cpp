@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace gvda::hires_font {
@@ -37,7 +38,29 @@ void write_word(GeneratorState& s, uint32_t physical, uint32_t word) {
 }
 uint8_t read_byte(const GeneratorState& s, uint32_t physical) { return s.rdram[(physical & 0x1FFFFFFF) ^ 3]; }
 
-void clear_loaded(GeneratorState& s) { s.tmem_loaded.fill(false); }
+void clear_loaded(GeneratorState& s) { s.tmem_loaded.fill(0); }
+
+// Calls `visit(element, mask)` for the loaded flags of the `count` TMEM words from word `first`
+// on, wrapping, one flag element at a time; stops at the first false.
+template <typename Visit>
+[[gnu::always_inline]] inline bool visit_loaded(uint32_t first, uint32_t count, Visit visit) {
+    first &= 511;
+    while (count > 0) {
+        const uint32_t bit = first & 63, run = std::min(count, 64 - bit);
+        const uint64_t mask = (run == 64 ? ~uint64_t(0) : (uint64_t(1) << run) - 1) << bit;
+        if (!visit(first >> 6, mask)) return false;
+        count -= run;
+        first = (first + run) & 511;
+    }
+    return true;
+}
+
+void mark_loaded(GeneratorState& s, uint32_t first, uint32_t count) {
+    visit_loaded(first, count, [&](uint32_t element, uint64_t mask) {
+        s.tmem_loaded[element] |= mask;
+        return true;
+    });
+}
 
 void set_tile(GeneratorState& s, uint32_t c, uint32_t w0, uint32_t w1) {
     const uint32_t t = (w1 >> 24) & 7;
@@ -49,18 +72,18 @@ void set_tile(GeneratorState& s, uint32_t c, uint32_t w0, uint32_t w1) {
             w1 = patched;
         }
     }
+    // The fields from fmt to shiftt in three stores; pad and the tile size are kept.
     QELD::TileDescriptor& d = s.tiles[t];
-    d.fmt = uint8_t((w0 >> 21) & 7);
-    d.siz = uint8_t((w0 >> 19) & 3);
-    d.line = uint16_t((w0 >> 9) & 0x1FF);
-    d.tmem = uint16_t(w0 & 0x1FF);
-    d.palette = uint8_t((w1 >> 20) & 0xF);
-    d.cmt = uint8_t((w1 >> 18) & 3);
-    d.maskt = uint8_t((w1 >> 14) & 0xF);
+    static_assert(offsetof(QELD::TileDescriptor, cmt) == 8 && offsetof(QELD::TileDescriptor, shiftt) == 12);
+    const uint64_t fmt_to_cms = uint64_t((w0 >> 21) & 7) | uint64_t((w0 >> 19) & 3) << 8 |
+                                uint64_t((w0 >> 9) & 0x1FF) << 16 | uint64_t(w0 & 0x1FF) << 32 |
+                                uint64_t((w1 >> 20) & 0xF) << 48 | uint64_t((w1 >> 8) & 3) << 56;
+    const uint32_t cmt_to_shifts = ((w1 >> 18) & 3) | ((w1 >> 4) & 0xF) << 8 | ((w1 >> 14) & 0xF) << 16 |
+                                   (w1 & 0xF) << 24;
+    unsigned char* const fields = reinterpret_cast<unsigned char*>(&d);
+    std::memcpy(fields, &fmt_to_cms, sizeof(fmt_to_cms));
+    std::memcpy(fields + 8, &cmt_to_shifts, sizeof(cmt_to_shifts));
     d.shiftt = uint8_t((w1 >> 10) & 0xF);
-    d.cms = uint8_t((w1 >> 8) & 3);
-    d.masks = uint8_t((w1 >> 4) & 0xF);
-    d.shifts = uint8_t(w1 & 0xF);
 }
 
 void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
@@ -83,7 +106,6 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     const uint32_t dxt = d.lrt, line_bytes = uint32_t(d.line) * 8;
     const uint32_t base = (uint32_t(d.tmem) * 8) & 0xFF8;
     uint8_t* const tmem = s.tmem.data();
-    bool* const loaded = s.tmem_loaded.data();
     // A TMEM word is its 8 bytes in the console's order read as one little-endian number;
     // `swapped` is the word with its halves exchanged, as odd rows hold it.
     const auto place = [&](uint32_t k, uint64_t swapped) {
@@ -91,7 +113,7 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
         const uint32_t at = (base + 8 * k + rows * line_bytes) & 0xFF8;
         const uint64_t texels = std::rotl(swapped, (rows & 1) ? 0 : 32);
         std::memcpy(tmem + at, &texels, sizeof(texels));
-        loaded[at >> 3] = true;
+        s.tmem_loaded[at >> 9] |= uint64_t(1) << ((at >> 3) & 63);
     };
     // From an aligned image: the two host-order RDRAM words byte-reversed as one are the
     // swapped word.
@@ -111,15 +133,14 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
         for (uint32_t at = base; k < words; at = 0) {
             const uint32_t end = std::min(words, k + (4096 - at) / 8);
             uint8_t* to = tmem + at;
-            bool* flag = loaded + at / 8;
             for (; k < end; k++, acc += dxt, to += 8) {
                 uint64_t host;
                 std::memcpy(&host, from + 8 * k, sizeof(host));
                 const uint64_t texels = std::rotl(__builtin_bswap64(host), ((acc >> 6) & 32) ^ 32);
                 std::memcpy(to, &texels, sizeof(texels));
-                *flag++ = true;
             }
         }
+        mark_loaded(s, base / 8, words);
         return;
     }
     for (uint32_t k = 0; k < words; k++) {
@@ -139,24 +160,8 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
 
 // Whether the `count` TMEM words from word `first` on, wrapping, are all loaded.
 bool all_loaded(const GeneratorState& s, uint32_t first, uint32_t count) {
-    constexpr uint64_t all_set = 0x0101010101010101ull; // eight set flags
-    const bool* const loaded = s.tmem_loaded.data();
-    first &= 511;
-    while (count > 0) {
-        const uint32_t run = std::min(count, 512 - first);
-        uint32_t k = 0;
-        for (; k + 8 <= run; k += 8) {
-            uint64_t flags;
-            std::memcpy(&flags, loaded + first + k, sizeof(flags));
-            if (flags != all_set) return false;
-        }
-        for (; k < run; k++) {
-            if (!loaded[first + k]) return false;
-        }
-        count -= run;
-        first = 0;
-    }
-    return true;
+    return visit_loaded(first, count,
+                        [&](uint32_t element, uint64_t mask) { return (s.tmem_loaded[element] & mask) == mask; });
 }
 
 // Bytes of an extended command by its sub-command.
@@ -208,9 +213,11 @@ void capture(GeneratorState& s, uint32_t tile) {
     s.captured_tiles[hash] = CapturedTile{width, height, decode_tile(d, width, height)};
 }
 
-void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
-    if (depth > max_depth || s.command_budget == 0) return;
-    uint32_t c = resolve(s, address);
+void walk(GeneratorState& s, uint32_t address, uint32_t depth);
+
+// Walks the commands from `c` on with `budget` commands left; returns what is left. The count
+// stays in a register: in the state, every TMEM or RDRAM store would make it reload.
+uint32_t walk_commands(GeneratorState& s, uint32_t c, uint32_t depth, uint32_t budget) {
     while (true) {
         const uint32_t w0 = read_word(s, c), w1 = read_word(s, c + 4);
         uint32_t length = 8;
@@ -223,13 +230,14 @@ void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
             }
             if (w0 & 0x10000) {
                 // A branch: the walk goes on there, counting this command.
-                s.command_budget--;
-                if (s.command_budget == 0) return;
+                if (--budget == 0) return 0;
                 c = resolve(s, w1);
                 continue;
             }
+            s.command_budget = budget;
             walk(s, w1, depth + 1);
-            if (s.command_budget == 0) return;
+            budget = s.command_budget;
+            if (budget == 0) return 0;
             break;
         }
         case 0x64: {
@@ -238,7 +246,7 @@ void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
             length = extended_length(sub);
             break;
         }
-        case 0xB8: return;
+        case 0xB8: return budget;
         case 0xBA: {
             const uint32_t len = w0 & 0x3F, shift = (w0 >> 8) & 0x3F;
             const uint32_t mask = uint32_t(((uint64_t(1) << len) - 1) << shift);
@@ -281,9 +289,13 @@ void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
         default: break;
         }
         c += length;
-        s.command_budget--;
-        if (s.command_budget == 0) return;
+        if (--budget == 0) return 0;
     }
+}
+
+void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
+    if (depth > max_depth || s.command_budget == 0) return;
+    s.command_budget = walk_commands(s, resolve(s, address), depth, s.command_budget);
 }
 
 } // namespace

@@ -114,14 +114,35 @@ HashLong pickHashLong() {
 
 const HashLong hashLongForThisCPU = pickHashLong();
 
+// Copies `length` bytes by 16-byte moves, the last one overlapping the one before it: for the
+// few bytes of a short sequence the library's call costs more than the copy.
+XXH_FORCE_INLINE void copyShort(uint8_t* to, const uint8_t* from, size_t length) {
+    if (length >= 16) {
+        for (size_t i = 0; i + 16 < length; i += 16) {
+            memcpy(to + i, from + i, 16);
+        }
+        memcpy(to + length - 16, from + length - 16, 16);
+    } else if (length >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + length - 4, from + length - 4, 4);
+    } else {
+        for (size_t i = 0; i < length; i++) {
+            to[i] = from[i];
+        }
+    }
+}
+
 } // namespace
 
 uint64_t xxh3TwoPart(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
     if (headLength + tailLength <= XXH3_MIDSIZE_MAX) {
         // Short sequences hash from one run; copying them costs little.
         uint8_t joined[XXH3_MIDSIZE_MAX];
-        memcpy(joined, head, headLength);
-        memcpy(joined + headLength, tail, tailLength);
+        copyShort(joined, head, headLength);
+        copyShort(joined + headLength, tail, tailLength);
         return XXH3_64bits(joined, headLength + tailLength);
     }
     return hashLongForThisCPU(head, headLength, tail, tailLength);
