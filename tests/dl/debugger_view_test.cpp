@@ -2,6 +2,8 @@
 // effects: highlights and camera carried into the workload, the paused frame, the CPU timers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dl_kit.h"
 #include "qeld/dl/debugger_view.h"
 
@@ -25,7 +27,8 @@ void drawRawTriangle(Rig& rig) {
 
 // Two fill rectangles (pixels 0-4 and 4-8), a load, then the raw triangle, closed by a full sync.
 struct RecordedFrame : Rig {
-    RecordedFrame() {
+    /// `beforeSync` runs on the state just before the full sync.
+    explicit RecordedFrame(const std::function<void(State&)>& beforeSync = {}) {
         state->workload().addFramebufferPair(0x100000, 0, 2, 320, 0x200000);
         RDP& rdp = state->rdp;
         rdp.scissors[rdp.scissorDepth - 1] = FixedRect(0, 0, 400, 400);
@@ -34,6 +37,7 @@ struct RecordedFrame : Rig {
         state->flush();
         rdp.loadTile(0, 0, 0, 4, 4);
         drawRawTriangle(*this);
+        if (beforeSync) beforeSync(*state);
         state->fullSync();
     }
     DebuggerWorkloadView view;
@@ -69,6 +73,47 @@ TEST(DebuggerView, RecordedDrawCallsCarryTheirRectanglesIndicesAndLoads) {
     // Every draw call got its shader key at the full sync: the raw triangle's is a geometry one.
     EXPECT_EQ(first.shaderKey.flags & RenderFlagBits::rect, RenderFlagBits::rect);
     EXPECT_EQ(raw.shaderKey.flags & RenderFlagBits::rect, 0u);
+}
+
+// A preset that matches every call names a material with a lights preset that is also global.
+void addShinyPresets(State& state) {
+    PresetMaterial material;
+    material.description.enabledAttributes = 0x4;
+    material.description.reflectionFactor = 0.5f;
+    material.interpolationEnabled = false;
+    material.lightPresetName = "lamp";
+    state.materialPresets["shiny"] = material;
+    PresetDrawCall preset;
+    preset.materialPresetName = "shiny";
+    state.drawCallPresets.setPreset("every call", preset);
+    PresetLights& lamp = state.lightsPresets["lamp"];
+    lamp.enabled = true;
+    lamp.lights["bulb"].enabled = true;
+}
+
+TEST(DebuggerView, EachDrawCallCarriesTheMaterialItsPresetsGave) {
+    struct Case {
+        bool presets;
+        float reflection;
+        bool interpolated;
+        size_t lights;
+    };
+    // With the presets: the global light, then the material's light for each of the three calls.
+    for (const Case& c : {Case{false, 0.0f, true, 0}, Case{true, 0.5f, false, 4}}) {
+        RecordedFrame frame([&](State& state) {
+            if (c.presets) addShinyPresets(state);
+        });
+        const Workload& workload = frame.state->workload();
+        EXPECT_EQ(workload.drawData.drawCallBounds.size(), 3u) << c.presets;
+        EXPECT_EQ(workload.presetLights.size(), c.lights) << c.presets;
+        const DebuggerWorkload& w = frame.fill();
+        ASSERT_EQ(w.drawCalls.size(), 3u);
+        for (const DrawCall& call : w.drawCalls) {
+            EXPECT_EQ(call.materialDescription.reflectionFactor, c.reflection) << c.presets;
+            EXPECT_EQ(call.materialDescription.specularExponent, 1.0f) << c.presets;
+            EXPECT_EQ(call.interpolationEnabled, c.interpolated) << c.presets;
+        }
+    }
 }
 
 TEST(DebuggerView, ARightClickPicksTheRecordedCallUnderIt) {

@@ -83,6 +83,14 @@ TEST_F(Application, NoBitsStillSetInterpolationAndLights) {
     EXPECT_FALSE(call.interpolationEnabled);
 }
 
+TEST_F(Application, AModelMatrixTheWorkloadDoesNotHoldPlacesTheLightsAtTheOrigin) {
+    call.maxModelMatrix = 2;
+    material.lightScale = 2;
+    QELD::applyMaterial(material, call, lightsPresets, modelMatrices, lights);
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(lights[0].position, (QELD::float3{2, 4, 6}));
+}
+
 TEST_F(Application, TintsAttenuationAndScale) {
     call.primColor = {0.5f, 0.25f, 0, 0.5f};
     call.envColor = {0, 0.5f, 1, 0};

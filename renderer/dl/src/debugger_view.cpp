@@ -15,6 +15,8 @@ std::span<const T> listOf(const std::vector<T>& list) {
     return {list.data(), list.size()};
 }
 
+} // namespace
+
 DrawCall debuggerDrawCall(const DrawCallRecord& d, const std::vector<uint32_t>& faceIndices, uint32_t firstLoad) {
     DrawCall call;
     call.minModelMatrix = d.head.firstTransform;
@@ -56,7 +58,19 @@ DrawCall debuggerDrawCall(const DrawCallRecord& d, const std::vector<uint32_t>& 
     return call;
 }
 
-} // namespace
+TextureTile debuggerTextureTile(const TextureRecord& r) {
+    TextureTile t;
+    t.tmemHashOrID = r.hash;
+    t.tileCopyUsed = r.fromTileCopy;
+    t.tile = r.tile;
+    t.sampleWidth = r.sampledWidth;
+    t.sampleHeight = r.sampledHeight;
+    t.minTexcoordS = r.minS;
+    t.minTexcoordT = r.minT;
+    t.maxTexcoordS = r.maxS;
+    t.maxTexcoordT = r.maxT;
+    return t;
+}
 
 DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span<const FramebufferOperation> tileCopies,
                                              uint64_t useStamp) {
@@ -93,6 +107,11 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
         DrawCall& call = drawCalls_[drawOrder_[n]];
         if (n < workload.drawCallKeys.size()) call.shaderKey = workload.drawCallKeys[n];
         if (n < workload.drawCallHighlights.size()) call.highlightColor = workload.drawCallHighlights[n];
+        if (n < data.drawCallBounds.size()) {
+            const DrawCallMaterialRecord material = readRecord<DrawCallMaterialRecord>(data.drawCallBounds[n]);
+            call.materialDescription = material.material;
+            call.interpolationEnabled = material.interpolationEnabled != 0;
+        }
     }
     v.drawCalls = drawCalls_;
 
@@ -100,16 +119,7 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
     rdpTiles_.resize(data.textures.size());
     for (size_t i = 0; i < data.textures.size(); i++) {
         const TextureRecord r = readRecord<TextureRecord>(data.textures[i]);
-        TextureTile& t = textureTiles_[i];
-        t.tmemHashOrID = r.hash;
-        t.tileCopyUsed = r.fromTileCopy;
-        t.tile = r.tile;
-        t.sampleWidth = r.sampledWidth;
-        t.sampleHeight = r.sampledHeight;
-        t.minTexcoordS = r.minS;
-        t.minTexcoordT = r.minT;
-        t.maxTexcoordS = r.maxS;
-        t.maxTexcoordT = r.maxT;
+        textureTiles_[i] = debuggerTextureTile(r);
         rdpTiles_[i] = rdpTileRecord(r.tile);
         if (i < data.tileParams.size()) {
             rdpTiles_[i].nativeSampler = readRecord<RDPTile>(data.tileParams[i]).nativeSampler;
@@ -248,6 +258,8 @@ void drawEditorOn(State& state, Workload& workload, std::span<const FramebufferO
     editor.members = &state.inspector;
     editor.framebufferManager = &state.framebufferManager;
     editor.drawCallPresetLibrary = &state.drawCallPresetLibrary;
+    editor.drawCallPresets = &state.drawCallPresets;
+    editor.materialPresets = &state.materialPresets;
     editor.workload = view.fill(workload, tileCopies, state.syncCounter);
     if (editor.presentQueue != nullptr) drawGameEditor(editor);
     view.copyHighlights(workload.drawCallHighlights);

@@ -10,6 +10,7 @@
 
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/state.h"
+#include "qeld/dl/workload_presets.h"
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
 #include "shaders/raster_records.h"
@@ -506,6 +507,8 @@ void State::fullSync() {
     cpuTimer.log();
     presentTimer.log();
     presentTimer.reset();
+    // The presets before the hook, so the inspector's view of this workload shows their materials.
+    applyWorkloadPresets(w, drawCallPresets, materialPresets, lightsPresets);
     if (fullSyncHook) fullSyncHook(*this);
 
     w.syncCounter = syncCounter++;

@@ -7,6 +7,7 @@
 
 #include "qeld/file_dialog.h"
 #include "qeld/inspector.h"
+#include "qeld/draw_call_library_window.h"
 #include "qeld/mini_plot.h"
 #include "qeld/preset_draw_call.h"
 #include "qeld/present_queue.h"
@@ -425,6 +426,9 @@ GameEditorChanges buildGameEditor(GameEditorTargets& targets, const char* select
         }
     }
     ImGui::End();
+    if (targets.drawCallPresetLibrary != nullptr && targets.drawCallPresets != nullptr && targets.materialPresets != nullptr) {
+        drawDrawCallLibrary(*targets.drawCallPresetLibrary, *targets.drawCallPresets, *targets.materialPresets);
+    }
     return changes;
 }
 

@@ -52,7 +52,8 @@ void applyMaterial(const PresetMaterial& material, DrawCall& call, const LightsP
     if (material.lightPresetName.empty()) return;
     const auto preset = lightsPresets.find(material.lightPresetName);
     if (preset == lightsPresets.end()) return;
-    const float4& t = modelMatrices[call.maxModelMatrix][3];
+    // A model-matrix index the workload does not hold places the lights at the origin.
+    const float4 t = call.maxModelMatrix < modelMatrices.size() ? modelMatrices[call.maxModelMatrix][3] : float4{};
     for (const auto& [name, light] : preset->second.lights) {
         if (!light.enabled) continue;
         LightDescription placed = light.description;

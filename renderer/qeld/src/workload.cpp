@@ -7,6 +7,7 @@ void Workload::reset() {
     cameraOverride = CameraOverride();
     debuggerView = WorkloadDebuggerView();
     drawCallHighlights.clear();
+    presetLights.clear();
     s2dCommands.clear();
     framebufferPairCount = 0;
     drawCallCounter = 0;

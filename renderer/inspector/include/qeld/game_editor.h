@@ -12,6 +12,7 @@
 
 #include "qeld/debugger_state.h"
 #include "qeld/debugger_tab.h"
+#include "qeld/preset_draw_call.h"
 #include "qeld/profiler.h"
 #include "qeld/user_configuration.h"
 #include "qeld/vi.h"
@@ -19,7 +20,6 @@
 
 namespace QELD {
 
-class DrawCallPresetLibrary;
 class FramebufferManager;
 class PresentQueue;
 class TextureCache;
@@ -84,6 +84,10 @@ struct GameEditorTargets {
     FramebufferManager* framebufferManager = nullptr;
     /// Takes the draw-call preset the "Debugger" tab creates.
     DrawCallPresetLibrary* drawCallPresetLibrary = nullptr;
+    /// The library the "Draw call library" window edits (with the library editor above), and the
+    /// material presets it offers; the window is drawn only with both libraries and the editor.
+    DrawCallPresets* drawCallPresets = nullptr;
+    const MaterialPresets* materialPresets = nullptr;
 };
 
 /// What the "Configuration" tab changed in one frame.

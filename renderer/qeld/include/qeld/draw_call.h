@@ -110,6 +110,14 @@ struct DrawCall {
     uint32_t highlightColor = 0;
 };
 
+/// A draw call's material after the presets, one per draw index in the draw data's
+/// `drawCallBounds` (enabledAttributes 0).
+struct DrawCallMaterialRecord {
+    MaterialDescription material;
+    uint32_t interpolationEnabled = 1;
+};
+static_assert(sizeof(DrawCallMaterialRecord) == 108);
+
 /// The name of a bit of `DrawCall::changedAttributes`; "Unknown" for bits without one.
 const char* drawAttributeName(uint32_t bit);
 

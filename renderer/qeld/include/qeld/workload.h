@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qeld/debugger_records.h"
+#include "qeld/draw_call.h"
 #include "qeld/draw_data.h"
 #include "qeld/framebuffer_pair.h"
 #include "shaders/render_params.h"
@@ -143,6 +144,8 @@ struct Workload {
     /// The inspector's highlight (RGBA8, 0 none) of each draw call, by draw index (the order of
     /// `drawCallKeys`); empty after reset.
     std::vector<uint32_t> drawCallHighlights;
+    /// The lights the presets add: the enabled global ones, then each applied material's.
+    std::vector<LightDescription> presetLights;
     /// The GPU copies of the position and texture-coordinate deltas that matching uploads.
     BufferPair positionDeltaBuffer;
     BufferPair texcoordDeltaBuffer;

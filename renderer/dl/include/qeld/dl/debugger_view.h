@@ -14,6 +14,13 @@
 namespace QELD {
 
 class State;
+struct DrawCallRecord;
+struct TextureRecord;
+
+/// A recorded draw call as the debugger and the presets read it; `firstLoad` is the load count
+/// before it (its loads are the ones after).
+DrawCall debuggerDrawCall(const DrawCallRecord& d, const std::vector<uint32_t>& faceIndices, uint32_t firstLoad);
+TextureTile debuggerTextureTile(const TextureRecord& r);
 
 /// Copies of a workload's records in the forms the "Debugger" tab and the picking read; the
 /// workload's own lists are viewed in place, so the view lasts until the workload changes.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,8 @@
 
 #include "qeld/game_editor.h"
 #include "qeld/preset_draw_call.h"
+#include "qeld/preset_lights.h"
+#include "qeld/preset_scene.h"
 
 namespace QELD {
 
@@ -342,6 +345,12 @@ public:
     InspectorStateMembers inspector;
     /// The draw-call preset library's editor: "Create draw call mod" of the Debugger tab fills it.
     DrawCallPresetLibrary drawCallPresetLibrary;
+    /// The preset libraries the full sync applies to every draw call (the scene library is not
+    /// consulted); empty at start.
+    DrawCallPresets drawCallPresets;
+    LightsPresets lightsPresets;
+    MaterialPresets materialPresets;
+    std::map<std::string, PresetScene> scenePresets;
 
 private:
     void useCurrentWorkload();
