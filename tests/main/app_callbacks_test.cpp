@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "own_process.h"
 #include "velkorui/menus.h"
 
 TEST(WindowSize, AcceptsOnlyTwoWholeNumbersInRange) {
@@ -90,6 +91,8 @@ TEST(AudioOutput, RemainingFramesAndQueuePressure) {
 }
 
 TEST(AudioOutput, QueuesConvertedSamplesOnTheDummyDevice) {
+    // The sound tab stays registered for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkorui::config::create_sound_tab("Sound");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     gvda::open_audio_output();
