@@ -59,6 +59,7 @@ TEST(WindowCreation, UsesTheRequestedSizeWithoutVulkanFlags) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     gvda::destroy_window();
+    gvda::set_requested_window_size(1600, 1200); // the size asked for stays for the process
     SDL_Quit();
 }
 
@@ -121,6 +122,8 @@ TEST(SupportedGames, TheOneGameAndItsRegistration) {
 }
 
 TEST(Launcher, BootWithoutAValidRomStaysInTheLauncherOnce) {
+    // The launcher handles the boot flag once per process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     gvda::register_supported_games();
     gvda::set_boot_flag(true);
     testing::internal::CaptureStderr();
