@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "qeld/app/application.h"
+#include "own_process.h"
 #include "qeld/platform.h"
+#include "scoped_env.h"
 #include "temp_folder.h"
 #include "ui_assets.h"
 #include "velkorui/config_tabs.h"
@@ -133,7 +135,7 @@ TEST(ApplicationSetup, MetalAndNoDeviceResults) {
 
 TEST(ApplicationSetup, ContextOfAFailedSetupIsNotReady) {
     velkor::test::TempFolder folder("qeld_context_failed");
-    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    const velkor::test::ScopedEnv data_home("XDG_DATA_HOME", folder.path().c_str());
     const GraphicsInterfaceFactory factory = missingLoaderFactory();
     testing::internal::CaptureStderr();
     velkorui::renderer::QELDContext context(nullptr, {}, 2, false, factory);
@@ -409,7 +411,7 @@ TEST_F(DeviceLoss, ALossWithinAMinuteOfARestartEndsTheGameAfterThePreExitHook) {
     velkor::test::TempFolder folder("device_loss_exit");
     const char* given = getenv("APP_TEST_HOOK_MARKER");
     const std::filesystem::path marker = given != nullptr ? std::filesystem::path(given) : folder.path() / "hook_ran";
-    setenv("APP_TEST_HOOK_MARKER", marker.c_str(), 1);
+    const velkor::test::ScopedEnv marker_env("APP_TEST_HOOK_MARKER", marker.c_str());
     EXPECT_EXIT(loseTwiceWithin(59 * Second + Second / 2, marker), testing::ExitedWithCode(1),
                 "QELD: the graphics device that replaced a lost one was lost too, 59 s after it was made; the game "
                 "ends.\n$");
@@ -439,8 +441,10 @@ private:
 };
 
 TEST(ContextOnTheDriver, AnUnchangedConfigurationChangesNothing) {
+    // The settings registry is loaded once per process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkor::test::TempFolder folder("qeld_context");
-    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    const velkor::test::ScopedEnv data_home("XDG_DATA_HOME", folder.path().c_str());
     InterfaceFolder interface_folder(folder.path());
     // The interface starts with the renderer; the settings are loaded before it, as in the program.
     velkorui::config::finalize();

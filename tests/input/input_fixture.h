@@ -16,6 +16,7 @@
 #include "velkorinput/players.h"
 #include "velkorinput/polling.h"
 #include "velkorinput/profiles.h"
+#include "velkorinput/scan.h"
 
 namespace input_test {
 
@@ -114,6 +115,9 @@ protected:
         reset_players_for_testing();
         reset_polling_for_testing();
         reset_events_for_testing();
+        // No scan, and none just ended: a scan a test finished keeps the next key from the interface.
+        cancel_binding_scan();
+        clear_binding_scan_ended();
         Host::ui_events.clear();
         Host::capturing = false;
         Host::game_started = false;

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "own_process.h"
 #include "velkorui/menus.h"
 
 TEST(WindowSize, AcceptsOnlyTwoWholeNumbersInRange) {
@@ -58,6 +59,7 @@ TEST(WindowCreation, UsesTheRequestedSizeWithoutVulkanFlags) {
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
     gvda::destroy_window();
+    gvda::set_requested_window_size(1600, 1200); // the size asked for stays for the process
     SDL_Quit();
 }
 
@@ -90,6 +92,8 @@ TEST(AudioOutput, RemainingFramesAndQueuePressure) {
 }
 
 TEST(AudioOutput, QueuesConvertedSamplesOnTheDummyDevice) {
+    // The sound tab stays registered for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkorui::config::create_sound_tab("Sound");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     gvda::open_audio_output();
@@ -118,6 +122,8 @@ TEST(SupportedGames, TheOneGameAndItsRegistration) {
 }
 
 TEST(Launcher, BootWithoutAValidRomStaysInTheLauncherOnce) {
+    // The launcher handles the boot flag once per process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     gvda::register_supported_games();
     gvda::set_boot_flag(true);
     testing::internal::CaptureStderr();

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "own_process.h"
 #include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkor/patch_symbols.h"
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A portable application folder; each test is a process of its own, so `init_config`
-// runs once per test.
+// A portable application folder. `init_config` fills the settings registry once per
+// process, so each test runs in a process of its own.
 class GameOptions : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +59,7 @@ class GameOptionsFromFile : public GameOptions, public testing::WithParamInterfa
 } // namespace
 
 TEST_F(GameOptions, AreAddedAfterTheRendererOptionsAndWrittenWithTheirDefaults) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     gvda::init_config();
     EXPECT_EQ(velkorui::config::get_created_tabs(),
               (std::vector<std::string>{"general", "controls", "graphics", "sound", "mods"}));
@@ -83,6 +85,7 @@ TEST_F(GameOptions, AreAddedAfterTheRendererOptionsAndWrittenWithTheirDefaults) 
 }
 
 TEST_P(GameOptionsFromFile, ReachTheValuesThePatchedGameReads) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const StoredCase& c = GetParam();
     write_graphics(c.file);
     gvda::init_config();
@@ -103,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredCase{R"({"hires_font": "On", "copy_frames_to_ram": "Original"})", 1, 4, 4, true, true}));
 
 TEST_F(GameOptions, StagedChoicesTakeEffectAtOnceAndRevertThroughTheSameCallback) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     write_graphics(R"({"hires_font": "Original", "level_of_detail": "High"})");
     gvda::init_config();
     velkor::config::Config& graphics = velkorui::config::get_config("graphics");
@@ -117,6 +121,7 @@ TEST_F(GameOptions, StagedChoicesTakeEffectAtOnceAndRevertThroughTheSameCallback
 }
 
 TEST_F(GameOptions, AnUnreadableFileKeepsTheInitialStateAndIsKeptAside) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     write_graphics("{ not json");
     testing::internal::CaptureStderr();
     gvda::init_config();

@@ -59,6 +59,9 @@ protected:
     }
     void TearDown() override {
         velkor::join_saving_thread();
+        // The mod context lives as long as the process; the next test opens the same ids.
+        mod_context().unload_mods();
+        mod_context().close_mods();
         velkor::platform::release_memory(rdram, rdram_bytes);
     }
 

@@ -192,6 +192,19 @@ TEST(ModsJson, ARescanWhileABatchIsPendingLosesNothing) {
     EXPECT_EQ(read_json(folder.mods_json())["enabled_mods"], nlohmann::json({"alpha", "beta"}));
 }
 
+TEST(ModsJson, AChangeQueuedBeforeTheFileMovesIsWrittenToTheOldFileOnly) {
+    ConfigFolder first;
+    ConfigFolder second;
+    add_mod(first, "alpha", false);
+    auto context = scanned_context(first);
+    context->enable_mod("alpha", true, true);
+    context->set_mods_config_path(second.mods_json());
+    ASSERT_TRUE(fs::exists(first.mods_json()));
+    EXPECT_EQ(read_json(first.mods_json())["enabled_mods"], nlohmann::json({"alpha"}));
+    std::this_thread::sleep_for(past_a_batch);
+    EXPECT_FALSE(fs::exists(second.mods_json()));
+}
+
 TEST(ModsJson, AQueuedModConfigurationIsWrittenToItsFile) {
     ConfigFolder folder;
     nlohmann::json manifest = manifest_json("opts");

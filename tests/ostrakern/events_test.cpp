@@ -135,6 +135,7 @@ constexpr uint32_t dp_message = 0xD0;
 } // namespace
 
 TEST_F(EventThreads, AGraphicsTaskReachesTheRendererFollowedBySpAndDpMessages) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start();
     const uint32_t q = make_queue(0, 8);
     const uint32_t task = 0x80300000;
@@ -161,6 +162,7 @@ TEST_F(EventThreads, AGraphicsTaskReachesTheRendererFollowedBySpAndDpMessages) {
 }
 
 TEST_F(EventThreads, AnAudioTaskRunsOnlyOnTheSpTaskThreadFromACopy) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start();
     const uint32_t q = make_queue(0, 8);
     const uint32_t task = 0x80300000;
@@ -190,6 +192,7 @@ TEST_F(EventThreads, AnAudioTaskRunsOnlyOnTheSpTaskThreadFromACopy) {
 }
 
 TEST_F(EventThreads, RetraceCountTwoSendsTheViMessageEverySecondTickAndAiEveryTick) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start();
     const uint32_t vi_queue = make_queue(0, 8);
     const uint32_t ai_queue = make_queue(1, 32);
@@ -224,6 +227,7 @@ TEST_F(EventThreads, RetraceCountTwoSendsTheViMessageEverySecondTickAndAiEveryTi
 }
 
 TEST_F(EventThreads, IdleFramesUntilAGameStartsThenTheGamesModeReachesTheRegisters) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     ostrakern::vi_set_special_features(0x40 | 0x80); // before any mode: nothing to copy from
     g_game_started = false;
     start();
@@ -324,6 +328,7 @@ size_t config_updates() {
 } // namespace
 
 TEST_F(EventThreads, ConfigUpdatesCompareAgainstTheLastChangeAndDisplayValuesArePublished) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     ostrakern::renderer::GraphicsConfig config;
     config.developer_mode = true;
     ostrakern::renderer::set_graphics_config(config);
@@ -357,6 +362,7 @@ TEST_F(EventThreads, ConfigUpdatesCompareAgainstTheLastChangeAndDisplayValuesAre
 }
 
 TEST_F(EventThreads, JoiningThreadsThatNeverStartedDoesNothing) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_NO_THROW(ostrakern::join_event_threads());
 }
 
@@ -374,6 +380,7 @@ std::string regex_escape(const std::string& text) {
 } // namespace
 
 TEST_F(EventThreads, EachRendererSetUpFailurePrintsItsStartUpTextAndExitsWithOne) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string suffix = "\nPlease make sure your GPU drivers and your OS are up to date.";
     struct Case {
@@ -403,6 +410,7 @@ TEST_F(EventThreads, EachRendererSetUpFailurePrintsItsStartUpTextAndExitsWithOne
 }
 
 TEST_F(EventThreads, AFailedTaskEndsTheProgramWithOne) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -432,6 +440,7 @@ std::unique_ptr<ostrakern::renderer::RendererContext> make_throwing_context(uint
 } // namespace
 
 TEST_F(EventThreads, AnExceptionFromTheRendererIsReportedAndEndsTheProgramWithOne) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -12,19 +12,21 @@
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
+#include "own_process.h"
 #include "velkor/platform/semaphore.h"
 #include "velkor/recomp.h"
 
 namespace ostrakern_test {
 
 // A small console: 16 MiB of RDRAM, game threads whose entries are host lambdas, and a
-// log of what they did. Each test is a process of its own, so the runtime's globals
-// start fresh.
+// log of what they did. The runtime's globals and game threads last for the process, so
+// each test runs in a process of its own.
 class GameFixture : public testing::Test {
 protected:
     using Body = std::function<void(uint8_t* rdram, uint32_t arg)>;
 
     void SetUp() override {
+        if (!velkor::test::run_here_or_in_own_process()) return;
         ostrakern::runtime_hooks hooks;
         hooks.run_thread_entry = [](uint8_t* rdram, uint32_t entry, uint32_t, uint32_t arg) {
             Body body;

@@ -15,6 +15,7 @@ protected:
 } // namespace
 
 TEST_F(MessageQueues, JamGoesBeforeTheFirstAndSendAfterTheLast) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 8);
     ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 11, false, false));
     ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 22, true, false));
@@ -30,6 +31,7 @@ TEST_F(MessageQueues, JamGoesBeforeTheFirstAndSendAfterTheLast) {
 }
 
 TEST_F(MessageQueues, FullAndEmptyQueuesFailWithoutBlocking) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     const uint32_t out = 0x80300000;
     velkor::store_u32(rdram(), out, 0xAAAA);
@@ -47,6 +49,7 @@ TEST_F(MessageQueues, FullAndEmptyQueuesFailWithoutBlocking) {
 }
 
 TEST_F(MessageQueues, ABlockedSenderWakesOnlyWhenAReceiverPops) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     const uint32_t park = make_queue(1, 1);
     const uint32_t out = 0x80300000;
@@ -72,6 +75,7 @@ TEST_F(MessageQueues, ABlockedSenderWakesOnlyWhenAReceiverPops) {
 }
 
 TEST_F(MessageQueues, TheLaterOfTwoEqualReceiversIsWokenFirst) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 2);
     const uint32_t park = make_queue(1, 1);
     const uint32_t a = make_thread(1, 10, [&, park](uint8_t* r, uint32_t) {
@@ -93,6 +97,7 @@ TEST_F(MessageQueues, TheLaterOfTwoEqualReceiversIsWokenFirst) {
 }
 
 TEST_F(MessageQueues, HostMessagesToAFullQueueAreKeptOrLostByTheirKind) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     const uint32_t other = make_queue(1, 4);
     const uint32_t out = 0x80300000;
@@ -117,6 +122,7 @@ TEST_F(MessageQueues, HostMessagesToAFullQueueAreKeptOrLostByTheirKind) {
 }
 
 TEST_F(MessageQueues, TheIdleLoopDeliversAndSwitchesToTheWokenReceiver) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 2);
     const uint32_t out = 0x80300000;
     const uint32_t a = make_thread(1, 10, [&, q, out](uint8_t* r, uint32_t) {

@@ -10,6 +10,7 @@ class Scheduler : public GameFixture {};
 } // namespace
 
 TEST_F(Scheduler, EqualPriorityRunsNewestFirstAndNeverSwitches) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
@@ -23,6 +24,7 @@ TEST_F(Scheduler, EqualPriorityRunsNewestFirstAndNeverSwitches) {
 }
 
 TEST_F(Scheduler, HigherPriorityPreemptsAndTheCallerGoesBeforeItsEquals) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
@@ -37,6 +39,7 @@ TEST_F(Scheduler, HigherPriorityPreemptsAndTheCallerGoesBeforeItsEquals) {
 }
 
 TEST_F(Scheduler, DestroyingBlockedUnstartedAndCurrentThreads) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 4);
     uint32_t blocked = 0;
     const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
@@ -66,6 +69,7 @@ TEST_F(Scheduler, DestroyingBlockedUnstartedAndCurrentThreads) {
 }
 
 TEST_F(Scheduler, PriorityChangesMoveThreadsAndTheSamePriorityChangesNothing) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     const uint32_t a = make_thread(1, 10, [&, q](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
@@ -88,6 +92,7 @@ TEST_F(Scheduler, PriorityChangesMoveThreadsAndTheSamePriorityChangesNothing) {
 }
 
 TEST_F(Scheduler, ThreadRecordsAndNames) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t t = make_thread(3, 7, [](uint8_t*, uint32_t) {});
     EXPECT_EQ(word(t + ostrakern::os_thread::priority), 7u);
     EXPECT_EQ(word(t + ostrakern::os_thread::id), 3u);
@@ -100,6 +105,7 @@ TEST_F(Scheduler, ThreadRecordsAndNames) {
 }
 
 TEST_F(Scheduler, AThreadPutTwiceInAQueueWarnsOnceAndStaysOnce) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t head = queue_address(0);
     velkor::store_u32(rdram(), head, 0);
     const uint32_t t = thread_address(1);
@@ -116,6 +122,7 @@ TEST_F(Scheduler, AThreadPutTwiceInAQueueWarnsOnceAndStaysOnce) {
 }
 
 TEST_F(Scheduler, NoThreadLeftToRunEndsTheProcessWithStatusOne) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);
     // Threads made before the death test's fork would not exist in the child.
     EXPECT_EXIT(

@@ -17,6 +17,7 @@ protected:
 } // namespace
 
 TEST_F(Timers, TheTimeBaseCountsFromTheStartAndSetTimeMovesOnlyTheOsTime) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_GT(ostrakern::time_since_start(), 0);
     const uint64_t count = ostrakern::get_count();
     ostrakern::set_time(0);
@@ -29,6 +30,7 @@ TEST_F(Timers, TheTimeBaseCountsFromTheStartAndSetTimeMovesOnlyTheOsTime) {
 }
 
 TEST_F(Timers, AZeroCountdownFirstFiresAfterTheInterval) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 4);
     const uint32_t out = 0x80300000;
     int64_t waited_ns = 0;
@@ -51,6 +53,7 @@ TEST_F(Timers, AZeroCountdownFirstFiresAfterTheInterval) {
 }
 
 TEST_F(Timers, AOneMillisecondPeriodicTimerFiresAboutAThousandTimesASecond) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 16);
     int fired = 0;
     const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
@@ -89,6 +92,7 @@ TEST(TimerPeriods, TheNextPeriodFollowsTheDueTimeUntilEightPeriodsBehind) {
 }
 
 TEST_F(Timers, ReArmingAPendingTimerMovesIt) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 4);
     const uint32_t out = 0x80300000;
     int64_t waited_ns = 0;
@@ -114,6 +118,7 @@ TEST_F(Timers, ReArmingAPendingTimerMovesIt) {
 }
 
 TEST_F(Timers, SleepUntilWaitsForAFuturePointOnly) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const int64_t start = now_ns();
     ostrakern::sleep_until(start - 1'000'000'000);
     EXPECT_LT(now_ns() - start, 5'000'000);

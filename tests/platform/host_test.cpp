@@ -6,28 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "scoped_env.h"
+
 namespace vp = velkor::platform;
 
-namespace {
-
-// Sets or clears an environment variable for one test and puts it back afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        old_ = had_ ? old : "";
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string old_;
-};
-
-} // namespace
+using velkor::test::ScopedEnv;
 
 TEST(AppDataFolder, FollowsXdgDataHomeThenHome) {
     struct Case {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "own_process.h"
+
 namespace {
 
 velkor::GameEntry make_game(const char* id, const char* mod_id, const char* name) {
@@ -18,6 +20,8 @@ velkor::GameEntry make_game(const char* id, const char* mod_id, const char* name
 } // namespace
 
 TEST(GameRegistry, KeepsTheFirstEntryOfAnIdAndRegistrationOrder) {
+    // The game registry and the valid-ROM set only grow during a process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkor::register_game(make_game("b.id", "bmod", "Second"));
     velkor::register_game(make_game("a.id", "", "First"));
     velkor::register_game(make_game("b.id", "other", "Replacement"));
@@ -34,6 +38,7 @@ TEST(GameRegistry, KeepsTheFirstEntryOfAnIdAndRegistrationOrder) {
 }
 
 TEST(GameRegistry, ValidRomSetAndConfigPath) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_FALSE(velkor::is_rom_valid("x.id"));
     velkor::mark_rom_valid("x.id");
     EXPECT_TRUE(velkor::is_rom_valid("x.id"));

@@ -6,6 +6,7 @@
 #include "velkor/runtime.h"
 #include "velkor/version.h"
 #include "null_renderer_context.h"
+#include "own_process.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -40,6 +41,8 @@ void fake_update_gfx(ostrakern::gfx_callbacks::gfx_data_t) { ++frames; }
 class RuntimeStart : public testing::Test {
 protected:
     void SetUp() override {
+        gfx_created = windows_created = frames = 0;
+        gfx_seen_by_window = nullptr;
         std::string tmpl = (fs::temp_directory_path() / "velkor_start_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root_ = tmpl;
@@ -158,6 +161,8 @@ TEST_F(RuntimeStart, QuitBeforeStartEndsAtOnce) {
 }
 
 TEST_F(RuntimeStart, AStartWithoutAStoredRomIsRefusedAndTheLoopGoesOn) {
+    // A requested start and a quit last for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     testing::internal::CaptureStderr();
     std::thread quitter = later([] { velkor::start_game("some.game", ""); });
     EXPECT_EQ(velkor::start(config_), 0);
@@ -175,6 +180,7 @@ TEST_F(RuntimeStart, ModFoldersThatCannotBeMadeEndStartUpWithOne) {
 }
 
 TEST(RuntimeFlags, QuitCancelsAPendingStartOnly) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_FALSE(velkor::is_game_started());
     EXPECT_FALSE(velkor::exit_requested());
     velkor::quit();

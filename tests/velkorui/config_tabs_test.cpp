@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ostrakern/renderer_context.h"
+#include "own_process.h"
 #include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkorui/menus.h"
@@ -22,7 +23,7 @@ namespace cfg = velkorui::config;
 
 namespace {
 
-// Each test runs in a process of its own, so the tab registry starts empty.
+// The tab registry lasts for the process, so each test runs in a process of its own.
 class ConfigTabs : public testing::Test {
 protected:
     void SetUp() override { velkor::set_config_path(dir); }
@@ -56,6 +57,7 @@ std::string message_of(const std::function<void()>& call) {
 } // namespace
 
 TEST_F(ConfigTabs, FreshStartWritesEveryDefaultAndSendsTheGraphicsRecordOnce) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     make_all_tabs();
     EXPECT_EQ(cfg::get_created_tabs(), (std::vector<std::string>{"general", "controls", "graphics", "sound", "mods"}));
     cfg::finalize();
@@ -93,6 +95,7 @@ TEST_F(ConfigTabs, FreshStartWritesEveryDefaultAndSendsTheGraphicsRecordOnce) {
 }
 
 TEST_F(ConfigTabs, GettersBeforeTheirTabIsMadeSayWhichCallIsMissing) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const std::string general = "General config has not been created yet. Call create_general_tab() first.";
     const std::string graphics = "Graphics config has not been created yet. Call create_graphics_tab() first.";
     const std::string sound = "sound config has not been created yet. Call create_sound_tab() first.";
@@ -112,6 +115,7 @@ TEST_F(ConfigTabs, GettersBeforeTheirTabIsMadeSayWhichCallIsMissing) {
 }
 
 TEST_F(ConfigTabs, HandEditedNumbersReachTheConsumersWithinRange) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     write("general.json", R"({"rumble_strength": 250, "joystick_deadzone": 100, "mouse_sensitivity": 30})");
     write("sound.json", R"({"main_volume": -5})");
     make_all_tabs();
@@ -123,6 +127,7 @@ TEST_F(ConfigTabs, HandEditedNumbersReachTheConsumersWithinRange) {
 }
 
 TEST_F(ConfigTabs, OptionalGeneralOptionsFollowTheirFlags) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkor::config::Config& general = cfg::create_general_tab({false, false, false}, "General");
     EXPECT_FALSE(cfg::has_rumble_strength());
     EXPECT_FALSE(cfg::has_mouse_sensitivity());
@@ -132,6 +137,7 @@ TEST_F(ConfigTabs, OptionalGeneralOptionsFollowTheirFlags) {
 }
 
 TEST_F(ConfigTabs, DownsamplingIsStoredAsANumberAndItsNoteFollowsStagedValues) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     write("graphics.json", R"({"res_option": "Original", "ds_option": 2, "rr_manual_value": 59.5})");
     make_all_tabs();
     cfg::finalize();
@@ -159,6 +165,7 @@ TEST_F(ConfigTabs, DownsamplingIsStoredAsANumberAndItsNoteFollowsStagedValues) {
 }
 
 TEST_F(ConfigTabs, DownsamplingThatIsMissingOrNoChoiceReadsAsOff) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkor::config::Config& graphics = cfg::create_graphics_tab("Graphics");
     for (const char* stored : {"", R"("ds_option": 3,)", R"("ds_option": "4x",)", R"("ds_option": -2,)"}) {
         write("graphics.json", std::string("{") + stored + R"("res_option": "Original"})");
@@ -169,6 +176,7 @@ TEST_F(ConfigTabs, DownsamplingThatIsMissingOrNoChoiceReadsAsOff) {
 }
 
 TEST_F(ConfigTabs, ManualRateRowShowsOnlyForManual) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     make_all_tabs();
     cfg::finalize();
     velkor::config::Config& graphics = cfg::get_config("graphics");
@@ -181,6 +189,7 @@ TEST_F(ConfigTabs, ManualRateRowShowsOnlyForManual) {
 }
 
 TEST_F(ConfigTabs, FullscreenToggleAppliesAtOnceWithoutWritingTheFile) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     write("graphics.json", R"({"wm_option": "Fullscreen"})");
     make_all_tabs();
     cfg::finalize();
@@ -193,6 +202,7 @@ TEST_F(ConfigTabs, FullscreenToggleAppliesAtOnceWithoutWritingTheFile) {
 }
 
 TEST_F(ConfigTabs, MultisamplingFollowsTheDeviceAndKeepsTheStoredValue) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     make_all_tabs();
     cfg::finalize();
     velkor::config::Config& graphics = cfg::get_config("graphics");
@@ -210,6 +220,7 @@ TEST_F(ConfigTabs, MultisamplingFollowsTheDeviceAndKeepsTheStoredValue) {
 }
 
 TEST_F(ConfigTabs, DetectedRefreshRateRewritesBothFramerateTexts) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     make_all_tabs();
     cfg::set_detected_refresh_rate(144);
     velkor::config::Config& graphics = cfg::get_config("graphics");
@@ -221,6 +232,7 @@ TEST_F(ConfigTabs, DetectedRefreshRateRewritesBothFramerateTexts) {
 }
 
 TEST_F(ConfigTabs, LeavingATabSavesWhatNeedsNoConfirmation) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     make_all_tabs();
     cfg::finalize();
     fs::remove(dir / "general.json");
@@ -238,6 +250,7 @@ TEST_F(ConfigTabs, LeavingATabSavesWhatNeedsNoConfirmation) {
 }
 
 TEST_F(ConfigTabs, HandEditedManualRatesReachTheRendererWithinRange) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     write("graphics.json", R"({"rr_manual_value": 1e20})");
     make_all_tabs();
     cfg::finalize();
@@ -253,6 +266,7 @@ TEST_F(ConfigTabs, HandEditedManualRatesReachTheRendererWithinRange) {
 }
 
 TEST_F(ConfigTabs, OtherThreadsReadTheSettingsWhileTheUiChangesThem) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     make_all_tabs();
     cfg::finalize();
     velkor::config::Config& sound = cfg::get_config("sound");

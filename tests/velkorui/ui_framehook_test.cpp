@@ -11,6 +11,7 @@
 #include <docui/input.h>
 
 #include "core/ui_state.h"
+#include "own_process.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/runtime.h"
@@ -80,6 +81,8 @@ SDL_Event click() {
 class ui_framehook : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The tab registry is loaded once per process.
+        if (!velkor::test::run_here_or_in_own_process()) return;
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
@@ -120,6 +123,7 @@ protected:
 };
 
 TEST_F(ui_framehook, NothingShownAndNoGameShowsTheLauncher) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_TRUE(is_context_shown(get_launcher_context_id()));
     int updates = 0;
     register_launcher_update_callback([&](LauncherMenu* menu) {
@@ -132,6 +136,7 @@ TEST_F(ui_framehook, NothingShownAndNoGameShowsTheLauncher) {
 }
 
 TEST_F(ui_framehook, WorkPostedFromAnyThreadRunsInTheNextFrameBeforeItsEvents) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     std::vector<std::string> seen;
     std::thread poster([&] {
         post_ui_work([&] {
@@ -151,6 +156,7 @@ TEST_F(ui_framehook, WorkPostedFromAnyThreadRunsInTheNextFrameBeforeItsEvents) {
 }
 
 TEST_F(ui_framehook, StickPressesOnceRepeatsAfterHalfASecondEvery50MsAndReArmsBelow015) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     g_now = 1000 * kMs;
     frame({axis(SDL_CONTROLLER_AXIS_LEFTY, 16500), axis(SDL_CONTROLLER_AXIS_LEFTY, 30000)});
     EXPECT_EQ(launcher_keys_.keys, std::vector<int>{kDown});
@@ -178,6 +184,7 @@ TEST_F(ui_framehook, StickPressesOnceRepeatsAfterHalfASecondEvery50MsAndReArmsBe
 }
 
 TEST_F(ui_framehook, ControllerButtonsSendTheirKeysAndMarkTheController) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     struct Case {
         uint8_t button;
         std::vector<int> keys;
@@ -195,6 +202,7 @@ TEST_F(ui_framehook, ControllerButtonsSendTheirKeysAndMarkTheController) {
 }
 
 TEST_F(ui_framehook, WhileCapturingNothingReachesDocuiAndAReleaseStillStopsTheRepeat) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     g_now = 0;
     frame({button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true)});
     ASSERT_EQ(launcher_keys_.keys, std::vector<int>{kDown});
@@ -209,6 +217,7 @@ TEST_F(ui_framehook, WhileCapturingNothingReachesDocuiAndAReleaseStillStopsTheRe
 }
 
 TEST_F(ui_framehook, KeyAndClickInOneFrameStayInKeyboardMode) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     frame({click()});
     ASSERT_TRUE(is_mouse_active());
     frame({key(SDL_SCANCODE_A, SDLK_a), click()});
@@ -218,6 +227,7 @@ TEST_F(ui_framehook, KeyAndClickInOneFrameStayInKeyboardMode) {
 }
 
 TEST_F(ui_framehook, MouseModeNeeds100PixelsOfMotionAndNoControllerLast) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     frame({key(SDL_SCANCODE_A, SDLK_a)});
     frame({motion(99, 0)});
     EXPECT_FALSE(is_mouse_active());
@@ -235,6 +245,7 @@ TEST_F(ui_framehook, MouseModeNeeds100PixelsOfMotionAndNoControllerLast) {
 }
 
 TEST_F(ui_framehook, F8TogglesTheDebuggerOnlyInDebugMode) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     frame({key(SDL_SCANCODE_F8, SDLK_F8)});
     EXPECT_FALSE(docui::Debugger::IsVisible());
     config::get_config("general").set_option_value("debug_mode", true);
@@ -245,6 +256,7 @@ TEST_F(ui_framehook, F8TogglesTheDebuggerOnlyInDebugMode) {
 }
 
 TEST_F(ui_framehook, MouseActiveFollowsTheModeOnTheWindowElement) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const ContextId launcher = get_launcher_context_id();
     launcher.open();
     Element* window = launcher.create_element<Label>(launcher.get_root_element(), "x", LabelStyle::Normal);
@@ -257,6 +269,7 @@ TEST_F(ui_framehook, MouseActiveFollowsTheModeOnTheWindowElement) {
 }
 
 TEST_F(ui_framehook, KeyInputFocusesTheAutofocusElementAndTheMouseModeDropsIt) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     const ContextId launcher = get_launcher_context_id();
     launcher.open();
     // A label above the buttons keeps them from under the pointer at (0, 0) in the empty window.
@@ -278,6 +291,7 @@ TEST_F(ui_framehook, KeyInputFocusesTheAutofocusElementAndTheMouseModeDropsIt) {
 
 // A started game stays started for the process: this test comes last.
 TEST_F(ui_framehook, EscapeDuringPlayOpensTheModalAndOnlyThenReachesDocui) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     // Before a game, Escape is only the launcher's Toggle key.
     frame({key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)});
     EXPECT_FALSE(is_context_shown(config::get_modal_context_id()));

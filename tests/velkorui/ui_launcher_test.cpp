@@ -7,6 +7,7 @@
 
 #include "core/ui_state.h"
 #include "mod_test_support.h"
+#include "own_process.h"
 #include "qeld/file_dialog.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
@@ -173,6 +174,8 @@ TEST_F(ui_launcher, WithoutAnInitCallbackTheFirstRegisteredGameGetsTheDefaultOpt
 }
 
 TEST_F(ui_launcher, InitRunsOnceAndTheUpdateCallbackEveryFrameWhileShown) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     int inits = 0;
     std::vector<LauncherMenu*> updates;
     register_launcher_init_callback([&](LauncherMenu* menu) {
@@ -354,6 +357,8 @@ protected:
 };
 
 TEST_F(ui_launcher_modes, StartGameWithoutCustomModesStartsTheBaseGameAndHidesEverything) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     write_file(config_.mods() / "gamma.nvm", mod_package("gamma", false));
     scan();
     velkor::mods::enable_mod("gamma", true);
@@ -433,6 +438,8 @@ TEST_F(ui_launcher_modes, ReopeningRebuildsFromTheCurrentModState) {
 }
 
 TEST_F(ui_launcher_modes, ChoosingTheBaseGameStartsItWithTheEmptyMode) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     write_mods();
     set_latest("alpha");
     start_ui();
@@ -443,6 +450,8 @@ TEST_F(ui_launcher_modes, ChoosingTheBaseGameStartsItWithTheEmptyMode) {
 }
 
 TEST_F(ui_launcher_modes, ChoosingAModStartsTheGameInItsMode) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     write_mods();
     start_ui();
     open_modes();

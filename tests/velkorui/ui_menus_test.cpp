@@ -8,6 +8,7 @@
 
 #include "core/ui_state.h"
 #include "menus/prompt_overlay.h"
+#include "own_process.h"
 #include "temp_folder.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
@@ -107,6 +108,7 @@ protected:
 // Prompts.
 
 TEST_F(MenusTest, EachKindShowsItsButtonsAndFocus) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     struct Case {
         const char* name;
@@ -144,6 +146,7 @@ TEST_F(MenusTest, EachKindShowsItsButtonsAndFocus) {
 }
 
 TEST_F(MenusTest, ReplacingAPromptRunsOnlyTheShownOnesCancelAndOnlyOnce) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     int first_cancel = 0, second_cancel = 0, confirmed = 0;
     // Over a notification nothing runs, and the overlay takes the new buttons at once.
@@ -171,6 +174,7 @@ TEST_F(MenusTest, ReplacingAPromptRunsOnlyTheShownOnesCancelAndOnlyOnce) {
 }
 
 TEST_F(MenusTest, ClosingAnInfoPromptRunsItsActionAndHidesIt) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     int runs = 0;
     open_info_prompt("Error", "Bad", "OK", [&] { ++runs; }, ButtonStyle::Tertiary);
@@ -183,6 +187,7 @@ TEST_F(MenusTest, ClosingAnInfoPromptRunsItsActionAndHidesIt) {
 }
 
 TEST_F(MenusTest, APromptOpenedByAnActionStaysShown) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     // From a button's handler.
     open_choice_prompt("A", "", "Next", "No", [] { open_info_prompt("B", "", "OK", {}, ButtonStyle::Tertiary); }, {},
@@ -198,6 +203,7 @@ TEST_F(MenusTest, APromptOpenedByAnActionStaysShown) {
 }
 
 TEST_F(MenusTest, ADisplacedActionMayOpenAndCloseAPromptWithoutWaiting) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     int inner = 0;
     open_choice_prompt("A", "", "Yes", "No", {}, [&] {
@@ -220,6 +226,7 @@ TEST_F(MenusTest, ADisplacedActionMayOpenAndCloseAPromptWithoutWaiting) {
 }
 
 TEST_F(MenusTest, ReturnOnTheFocusedButtonRunsItsActionInAFrameWhileAnotherThreadOpensPrompts) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     const auto frame = [](std::initializer_list<SDL_Event> events) {
         for (const SDL_Event& e : events) queue_event(e);
@@ -255,6 +262,7 @@ TEST_F(MenusTest, ReturnOnTheFocusedButtonRunsItsActionInAFrameWhileAnotherThrea
 // The configuration modal.
 
 TEST_F(MenusTest, MisuseThrowsTheFixedTexts) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_EQ(message_of([] { config::init_modal(); }),
               "Configurations have not been loaded. Call velkorui::config::finalize() first.");
     for (const auto& call : std::vector<std::function<void()>>{[] { config::get_modal_context_id(); },
@@ -269,6 +277,7 @@ TEST_F(MenusTest, MisuseThrowsTheFixedTexts) {
 }
 
 TEST_F(MenusTest, TabsFollowTheRegistryAndAnUnknownIdKeepsTheSelection) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     TabbedModal* modal = config::get_modal();
     ASSERT_EQ(modal->get_tab_set()->get_tabs().size(), 4u);
@@ -290,6 +299,7 @@ TEST_F(MenusTest, TabsFollowTheRegistryAndAnUnknownIdKeepsTheSelection) {
 }
 
 TEST_F(MenusTest, ClosingWithUnappliedGraphicsAsksAndApplyOrDiscardCloses) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     for (const bool apply : {true, false}) {
         SCOPED_TRACE(apply ? "Apply" : "Discard");
@@ -325,6 +335,7 @@ TEST_F(MenusTest, ClosingWithUnappliedGraphicsAsksAndApplyOrDiscardCloses) {
 }
 
 TEST_F(MenusTest, SwitchingAwayFromUnappliedGraphicsKeepsTheTab) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     open_at("graphics");
     stage_graphics_change();
@@ -340,6 +351,7 @@ TEST_F(MenusTest, SwitchingAwayFromUnappliedGraphicsKeepsTheTab) {
 }
 
 TEST_F(MenusTest, LeavingGeneralOrSoundWritesItsFileEveryTime) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     for (const char* id : {"general", "sound"}) {
         const std::string file = std::string(id) + ".json";
@@ -364,6 +376,7 @@ size_t count_of_type(Element* element, std::string_view type) {
 }
 
 TEST_F(MenusTest, TheControlsTabShowsTheControlsPageAndWritesTheControlsFileWhenLeft) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     open_at("controls");
     const ContextId modal = config::get_modal_context_id();
@@ -384,6 +397,7 @@ TEST_F(MenusTest, TheControlsTabShowsTheControlsPageAndWritesTheControlsFileWhen
 }
 
 TEST_F(MenusTest, ABindingChangedOnTheControlsTabIsInTheFileAfterQuitting) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     open_at("controls");
     draw_hook(nullptr, nullptr);
@@ -400,6 +414,7 @@ TEST_F(MenusTest, ABindingChangedOnTheControlsTabIsInTheFileAfterQuitting) {
 }
 
 TEST_F(MenusTest, QuittingWithTheModalOpenSavesTheShownTabAndDropsStagedGraphics) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     open_at("general");
     config::get_config("general").set_option_value("rumble_strength", 70.0);
@@ -418,6 +433,7 @@ TEST_F(MenusTest, QuittingWithTheModalOpenSavesTheShownTabAndDropsStagedGraphics
 }
 
 TEST_F(MenusTest, TheQuitIconQuitsAtOnceBeforeAGameStarts) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     config::open_modal();
     ASSERT_FALSE(velkor::exit_requested());
@@ -427,6 +443,7 @@ TEST_F(MenusTest, TheQuitIconQuitsAtOnceBeforeAGameStarts) {
 }
 
 TEST_F(MenusTest, TheQuitIconAsksOnceAGameStarted) {
+    VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();
     config::open_modal();
     velkor::start_game("gvda", "");

@@ -5,6 +5,7 @@
 #include "core/ui_state.h"
 #include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
+#include "own_process.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/mod_install.h"
@@ -221,6 +222,8 @@ TEST_F(ui_mod_drop, AnOverwriteWithAConfigurationOpenSavesAndClosesItBeforeTheMo
 
 // A started game stays started for the process: these come last.
 TEST_F(ui_mod_drop, ADropWhileAGameRunsDoesNothing) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkor::start_game(test_game, "");
     drop_files({dropped("c.nvm", nvm("c", "2.0.0"))});
     EXPECT_TRUE(prompts_.empty());
@@ -230,6 +233,8 @@ TEST_F(ui_mod_drop, ADropWhileAGameRunsDoesNothing) {
 }
 
 TEST_F(ui_mod_drop, TheQuitPromptFocusesCancelAndQuitSetsTheExitFlag) {
+    // The exit flag stays raised for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     open_quit_game_prompt();
     EXPECT_EQ(last_prompt().header, "Are you sure you want to quit?");
     EXPECT_EQ(last_prompt().text, "Any progress since your last save will be lost.");

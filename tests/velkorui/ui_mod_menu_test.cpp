@@ -5,6 +5,7 @@
 #include "core/ui_state.h"
 #include "element_probe.h"
 #include "mod_test_support.h"
+#include "own_process.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/mods.h"
@@ -420,6 +421,8 @@ TEST_F(ui_mod_menu, TheInstallDialogInstallsTheChosenPackageAndTheListShowsIt) {
 }
 
 TEST_F(ui_mod_menu, AStartedGameLocksInstallRescanAndTheToggleOfStaticMods) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     ModMenu* menu = menu_with({{"a.nvm", nvm("a", "Alpha", true)}, {"b.nvm", nvm("b", "Beta")}});
     ASSERT_TRUE(menu->details_panel->enable_toggle->is_enabled()) << "before the game starts";
     velkor::start_game(test_game, "");

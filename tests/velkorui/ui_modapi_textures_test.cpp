@@ -2,6 +2,7 @@
 // views drawn into an offscreen target and read back, and the image table kept from growing.
 #include <docui/render_interface.h>
 
+#include "own_process.h"
 #include "ui_modapi_fixture.h"
 #include "ui_offscreen_vulkan_fixture.h"
 #include "velkorui/mod_ui_api.h"
@@ -39,6 +40,8 @@ protected:
 };
 
 TEST_F(ui_modapi_textures, IdsStartAtZeroAndKeepRisingAfterDestruction) {
+    // Texture ids count from the start of the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     const uint8_t white[4] = {255, 255, 255, 255};
     const uint32_t first = make_texture(1, 1, white);
     EXPECT_EQ(first, 0u);

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <thread>
 
+#include "own_process.h"
 #include "ui_fixture.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
@@ -363,6 +364,8 @@ TEST(BaseStyleSheet, BodyRuleTruncatesTheTypographyAndQuotesTheFamily) {
 }
 
 TEST(BaseStyleSheet, IsMadeOnceFromTheRegisteredFamily) {
+    // The sheet is made once per process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     register_primary_font("VelkorSans-Regular.ttf", "DejaVu Sans");
     const std::string& sheet = get_base_style_sheet();
     EXPECT_EQ(sheet, make_base_style_sheet(kBody, "DejaVu Sans"));

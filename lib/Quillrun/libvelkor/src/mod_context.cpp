@@ -100,7 +100,14 @@ bool ModContext::register_container_type(const std::string& extension,
     return container_types.try_emplace("." + extension, ModContainerType{content_types, requires_manifest}).second;
 }
 
-void ModContext::set_mods_config_path(const fs::path& path) { mods_config_path_ = path; }
+void ModContext::set_mods_config_path(const fs::path& path) {
+    // A queued list change belongs to the file it was made for, never to the new one.
+    if (mods_config_save_requested) {
+        write_mods_config_now();
+    }
+    std::lock_guard write_lock(mods_config_write_mutex);
+    mods_config_path_ = path;
+}
 
 void ModContext::set_mod_config_directory(const fs::path& path) { mod_config_directory_ = path; }
 

@@ -187,7 +187,7 @@ void ModContext::mod_configuration_thread_func() {
         if (dirty) {
             // A write put off by a rescan is tried again after the batch time.
             if (!mod_configuration_thread_queue.wait_dequeue_timed(item, batch_time_ns)) {
-                dirty = !write_mods_config_now();
+                dirty = mods_config_save_requested && !write_mods_config_now();
                 continue;
             }
         } else {
@@ -221,8 +221,9 @@ void ModContext::mod_configuration_thread_func() {
                 write_file_with_backup(path, snapshot.dump(4));
             }
         }
+        // Nothing is left to write when another caller wrote the list since it was queued.
         if (dirty) {
-            dirty = !write_mods_config_now();
+            dirty = mods_config_save_requested && !write_mods_config_now();
         }
         if (ending) {
             return;
