@@ -33,6 +33,7 @@ void State::reset() {
 
 void State::setup(const StateSetup& setup) {
     setup_ = setup;
+    copyToRAMDefault = setup.emulatorConfiguration.renderToRAM;
     triangleHistogram.reset();
     if (setup.frameDump != nullptr) triangleHistogram = std::make_unique<TriangleHistogram>(*setup.frameDump);
     updateMultisampling(setup.multisampling);

@@ -154,6 +154,11 @@ public:
     void rebuildMultisampling();
     /// Replaces the user configuration the full sync and `rebuildMultisampling` read.
     void setUserConfiguration(const UserConfiguration& configuration) { setup_.userConfiguration = configuration; }
+    /// Takes the emulation switches; copy-to-RAM follows their "Render to RAM".
+    void setEmulatorConfiguration(const EmulatorConfiguration& configuration) {
+        setup_.emulatorConfiguration = configuration;
+        copyToRAMDefault = configuration.renderToRAM;
+    }
     /// Copies the colour framebuffers of pairs [processed, upTo) of `workload` (handed on) into
     /// RDRAM once the workload thread drew it; the processed count restarts at each workload.
     void processFramebufferPairs(const Workload& workload, uint32_t upTo);
