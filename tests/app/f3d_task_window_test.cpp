@@ -5,8 +5,6 @@
 // picture, and the VI update that shows the framebuffer presents the workload.
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,7 +12,6 @@
 #include "dl_kit.h"
 #include "qeld/app/application.h"
 #include "qeld/fb/framebuffer_manager.h"
-#include "qeld/fb/raster_shader_cache.h"
 #include "screenshot.h"
 #include "vulkan_fixture.h"
 
@@ -80,9 +77,6 @@ TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePrese
     app.userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
     ASSERT_EQ(app.setup(0), Application::SetupResult::Success);
     ASSERT_NE(app.appWindow, nullptr);
-    // A draw before the ubershader's pipelines are made would bind none.
-    ASSERT_NE(app.rasterShaderCache->uberShader(), nullptr);
-    app.rasterShaderCache->uberShader()->waitForPipelines();
     // "Render to RAM" is on by default, so every full sync copies its frame into RDRAM.
     EXPECT_TRUE(app.state->copyFramesToRAM());
 

@@ -125,9 +125,10 @@ bool inBackground(uint32_t x, uint32_t y) { return x < 9 || x > 31 || y < 9 || y
 TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
     const std::vector<uint32_t> w = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, w);
+    // Numbered before the run: with copy-to-RAM the full sync returns once it was drawn.
+    const uint64_t id = queue->processedWorkloadId() + 1;
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
 
-    const uint64_t id = queue->processedWorkloadId() + 1;
     queue->waitForProcessedWorkload(id);
     queue->waitForIdle();
     const std::vector<uint8_t> pixels = readTarget();

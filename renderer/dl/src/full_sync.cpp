@@ -511,7 +511,7 @@ void State::fullSync() {
         w.presentId = presentCounter;
         finishWorkload(w, false);
         buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
-        if (setup_.textureCache != nullptr) setup_.textureCache->waitForGPUUploads();
+        waitBeforeHandOff();
         queue->advanceToNextWorkload();
     }
     TextureCache* cache = setup_.textureCache;

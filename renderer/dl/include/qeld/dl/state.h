@@ -331,6 +331,9 @@ public:
 
 private:
     void useCurrentWorkload();
+    /// What a workload needs before it is handed on: the texture cache's uploads done and the
+    /// ubershader's pipelines made (draws fall back to them).
+    void waitBeforeHandOff();
     /// The debugger's redraw: both queues run their last slot again, under new numbers.
     void replayLastFrame();
     /// Copies the VI's picture from RDRAM (clamped) into `bytes`; true when it differs from the
