@@ -155,6 +155,63 @@ void writeObjectTexture(RDRAMImage& rdram, uint32_t address, const ObjectTexture
                                r.flag, r.mask});
 }
 
+namespace TexturedQuad {
+
+void writeScene(RDRAMImage& rdram) {
+    std::string texels(128, '\0'), palette(32, '\0');
+    for (uint32_t t = 0; t < 16; t++) {
+        for (uint32_t s = 0; s < 16; s += 2) {
+            texels[t * 8 + s / 2] = char(paletteIndex(s, t) << 4 | paletteIndex(s + 1, t));
+        }
+    }
+    for (uint32_t i = 0; i < 16; i++) {
+        palette[2 * i] = char(paletteEntry(i) >> 8);
+        palette[2 * i + 1] = char(paletteEntry(i) & 0xFF);
+    }
+    rdram.writeConsoleBytes(TextureAddress, texels);
+    rdram.writeConsoleBytes(PaletteAddress, palette);
+    const float modelView[4][4] = {{1.0f / 64, 0, 0, 0}, {0, 1.0f / 64, 0, 0}, {0, 0, 1.0f / 64, 0}, {0, 0, -5, 1}};
+    writeFixedMatrix(rdram, MatrixAddress + 64, modelView);
+    writeViewport(rdram, ViewportAddress, {640, 640, 511, 0}, {640, 480, 511, 0});
+    const int16_t st = 16 * 32;
+    writeVertices(rdram, VertexAddress,
+                  {{-128, 128, 0, 0, 0, 0}, {128, 128, 0, 0, st, 0}, {128, -128, 0, 0, st, st}, {-128, -128, 0, 0, 0, st}});
+}
+
+void appendCommands(ListBuilder& list, const int32_t (&moved)[2]) {
+    auto otherModeH = [&](uint32_t shift, uint32_t length, uint32_t data) {
+        list.raw(0xBA000000 | shift << 8 | length, data);
+    };
+    list.setColorImage(0, 2, Width, ColorImage).setScissor(0, 0, Width * 4, Height * 4);
+    otherModeH(20, 2, 3u << 20);
+    list.raw(0xF7000000, 0x07C107C1).raw(0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0);
+    // One cycle, point sampled, perspective-corrected, RGBA16 palette; texel 0 straight out.
+    otherModeH(20, 2, 0);
+    otherModeH(12, 2, 0);
+    otherModeH(19, 1, 1u << 19);
+    otherModeH(14, 2, 2u << 14);
+    list.setOtherModeL(3, 29, 0).raw(0xFCFFFFFF, 0xFFFCF279).texture(0, 0, 1, 0xFFFF, 0xFFFF);
+    // The palette into the upper half of TMEM, then the texture as 64 16-bit words.
+    list.raw(0xFD100000, PaletteAddress).raw(0xF5000100, 0x07000000).raw(0xE6000000, 0)
+        .raw(0xF0000000, 0x07000000 | 15u << 14).raw(0xE7000000, 0);
+    list.raw(0xFD500000, TextureAddress).raw(0xF5500000, 0x07000000).raw(0xE6000000, 0)
+        .raw(0xF3000000, 0x07000000 | 63u << 12 | 2048).raw(0xE7000000, 0);
+    // Tile 0: CI4, one TMEM word a row, palette 0, masks of 16 texels.
+    list.raw(0xF5400200, 4u << 14 | 4u << 4).raw(0xF2000000, 60u << 12 | 60u);
+    list.viewport(ViewportAddress).matrix(MatrixAddress, 3).matrix(MatrixAddress + 64, 2);
+    list.vertices(0, 4, VertexAddress);
+    if (moved[0] != 0 || moved[1] != 0) {
+        const int32_t corners[4][2] = {{96, 56}, {224, 56}, {224, 184}, {96, 184}};
+        for (uint32_t v = 0; v < 4; v++) {
+            const uint32_t x = uint32_t((corners[v][0] + moved[0]) * 4), y = uint32_t((corners[v][1] + moved[1]) * 4);
+            list.moveWord(0x0C, v * 40 + 24, x << 16 | (y & 0xFFFF));
+        }
+    }
+    list.triangle(0, 1, 2).triangle(0, 2, 3);
+}
+
+} // namespace TexturedQuad
+
 void Rig::useDescriptor(const char* name) {
     writeSyntheticUCode(rdram, 0x1000, 0x3000, 7);
     GBIDatabase database;

@@ -185,6 +185,28 @@ void writeViewport(RDRAMImage& rdram, uint32_t address, const int16_t (&scale)[4
 /// A directional light: colour bytes and a direction of signed bytes.
 void writeLight(RDRAMImage& rdram, uint32_t address, const uint8_t (&color)[3], const int8_t (&direction)[3]);
 
+/// An F3D scene on a 320x240 RGBA16 colour image: an opaque green fill, then a 16x16 CI4 texture
+/// (index (s + 3t) mod 16) through a 16-entry RGBA16 palette drawn unfiltered by a quad of two
+/// triangles through the RSP vertex passes. The model view scales by 1/64 and moves the quad 5
+/// units away; the projection at `MatrixAddress` (written by the caller) takes its corners at
+/// +-128 to +-0.4 of the viewport's 160-pixel half extents: x 96..224, y 56..184.
+namespace TexturedQuad {
+constexpr uint32_t Width = 320, Height = 240, ColorImage = 0x100000;
+constexpr uint32_t TextureAddress = 0x70000, PaletteAddress = 0x70100, MatrixAddress = 0x70200,
+                   ViewportAddress = 0x70300, VertexAddress = 0x70400;
+/// Channel values whose 5-bit words widen to the same byte by replication and by rounding.
+constexpr uint8_t Levels5[4] = {0, 10, 21, 31};
+inline uint32_t paletteIndex(uint32_t s, uint32_t t) { return (s + 3 * t) & 15; }
+inline uint16_t paletteEntry(uint32_t i) {
+    return uint16_t(Levels5[i & 3] << 11 | Levels5[i >> 2] << 6 | Levels5[(i + 1) & 3] << 1 | 1);
+}
+inline uint32_t widen5(uint32_t c) { return c << 3 | c >> 2; }
+/// The texels, palette, model view, viewport and vertices.
+void writeScene(RDRAMImage& rdram);
+/// The commands up to the quad's last triangle; screen edits move its corners by `moved` pixels.
+void appendCommands(ListBuilder& list, const int32_t (&moved)[2]);
+} // namespace TexturedQuad
+
 /// Segments of synthetic microcode: reproducible bytes, the data segment carrying `name`.
 struct SyntheticUCode {
     uint32_t textAddress;

@@ -552,6 +552,30 @@ TEST(FullSyncOverrides, ReturnToTheirDefaultsAfterEveryFullSync) {
     }
 }
 
+TEST(FullSyncOverrides, CopyToRAMFollowsRenderToRAMAtSetUpAndWhenTheSwitchesChangeUnderTheOverride) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        Rig rig;
+        State& s = *rig.state;
+        StateSetup setup = s.stateSetup();
+        setup.emulatorConfiguration.renderToRAM = on;
+        s.setup(setup);
+        s.fullSync();
+        EXPECT_EQ(s.workload().copyToRAM, on);
+        EmulatorConfiguration switched;
+        switched.renderToRAM = !on;
+        s.setEmulatorConfiguration(switched);
+        s.fullSync();
+        EXPECT_EQ(s.workload().copyToRAM, !on);
+        // A list's own choice still wins for its one full sync.
+        s.setExtendedToggleOverride(on);
+        s.fullSync();
+        EXPECT_EQ(s.workload().copyToRAM, on);
+        s.fullSync();
+        EXPECT_EQ(s.workload().copyToRAM, !on);
+    }
+}
+
 TEST(DrawCallLights, ALitDrawCallAddsItsLightsAndTheAmbientToItsPair) {
     Rig rig;
     rig.useF3D();

@@ -42,8 +42,6 @@ protected:
             shared.configurationChanged = true;
         }
         queue = std::make_unique<WorkloadQueue>();
-        // The full sync does not wait for the texture cache's uploads yet: the frame does.
-        queue->onRenderFrame = [this](uint64_t, uint32_t) { queueRig->textureCache.waitForGPUUploads(); };
         queue->setup(queueRig->setup(&presentQueue, &shared));
         StateSetup setup = rig.state->stateSetup();
         setup.workloadQueue = queue.get();
@@ -127,9 +125,10 @@ bool inBackground(uint32_t x, uint32_t y) { return x < 9 || x > 31 || y < 9 || y
 TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
     const std::vector<uint32_t> w = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, w);
+    // Numbered before the run: with copy-to-RAM the full sync returns once it was drawn.
+    const uint64_t id = queue->processedWorkloadId() + 1;
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
 
-    const uint64_t id = queue->processedWorkloadId() + 1;
     queue->waitForProcessedWorkload(id);
     queue->waitForIdle();
     const std::vector<uint8_t> pixels = readTarget();
@@ -153,37 +152,14 @@ TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
     EXPECT_EQ(wrong, 0u);
 }
 
-// A 16x16 CI4 texture (index (s + 3t) mod 16) through a 16-entry RGBA16 palette, drawn
-// unfiltered by an F3D quad of two triangles, through the RSP vertex passes, over a green fill.
-constexpr uint32_t TextureAddress = 0x70000, PaletteAddress = 0x70100, MatrixAddress = 0x70200,
-                   ViewportAddress = 0x70300, VertexAddress = 0x70400;
-// Channel values whose 5-bit words widen to the same byte by replication and by rounding.
-constexpr uint8_t Levels5[4] = {0, 10, 21, 31};
-
-uint32_t paletteIndex(uint32_t s, uint32_t t) { return (s + 3 * t) & 15; }
-uint16_t paletteEntry(uint32_t i) {
-    return uint16_t(Levels5[i & 3] << 11 | Levels5[i >> 2] << 6 | Levels5[(i + 1) & 3] << 1 | 1);
-}
-uint32_t widen5(uint32_t c) { return c << 3 | c >> 2; }
+using TexturedQuad::MatrixAddress;
+using TexturedQuad::paletteEntry;
+using TexturedQuad::paletteIndex;
+using TexturedQuad::widen5;
 
 TEST_F(FullSyncVulkanTest, ATexturedQuadShowsItsTexelsWhereEachProjectionAndTheGamesScreenEditsPutThem) {
     rig.useF3D();
-    std::string texels(128, '\0'), palette(32, '\0');
-    for (uint32_t t = 0; t < 16; t++) {
-        for (uint32_t s = 0; s < 16; s += 2) {
-            texels[t * 8 + s / 2] = char(paletteIndex(s, t) << 4 | paletteIndex(s + 1, t));
-        }
-    }
-    for (uint32_t i = 0; i < 16; i++) {
-        palette[2 * i] = char(paletteEntry(i) >> 8);
-        palette[2 * i + 1] = char(paletteEntry(i) & 0xFF);
-    }
-    rig.rdram.writeConsoleBytes(TextureAddress, texels);
-    rig.rdram.writeConsoleBytes(PaletteAddress, palette);
-    // The model view scales by 1/64 and moves the quad 5 units away; either projection takes its
-    // corners at +-128 to +-0.4 of the viewport's 160-pixel half extents: x 96..224, y 56..184,
-    // unless the game's screen edits move them.
-    const float modelView[4][4] = {{1.0f / 64, 0, 0, 0}, {0, 1.0f / 64, 0, 0}, {0, 0, 1.0f / 64, 0}, {0, 0, -5, 1}};
+    TexturedQuad::writeScene(rig.rdram);
     struct Case {
         const char* name;
         float projection[4][4];
@@ -197,42 +173,10 @@ TEST_F(FullSyncVulkanTest, ATexturedQuadShowsItsTexelsWhereEachProjectionAndTheG
         {"orthographic", {{0.2f, 0, 0, 0}, {0, 0.2f, 0, 0}, {0, 0, -0.1f, 0}, {0, 0, 0, 1}}, Orthographic, {0, 0}},
         {"perspective, the corners moved by the game", {}, Perspective, {40, -24}},
     };
-    writeFixedMatrix(rig.rdram, MatrixAddress + 64, modelView);
-    writeViewport(rig.rdram, ViewportAddress, {640, 640, 511, 0}, {640, 480, 511, 0});
-    const int16_t st = 16 * 32;
-    writeVertices(rig.rdram, VertexAddress,
-                  {{-128, 128, 0, 0, 0, 0}, {128, 128, 0, 0, st, 0}, {128, -128, 0, 0, st, st}, {-128, -128, 0, 0, 0, st}});
     auto makeList = [&](const int32_t (&moved)[2]) {
         ListBuilder list;
-        auto otherModeH = [&](uint32_t shift, uint32_t length, uint32_t data) {
-            list.raw(0xBA000000 | shift << 8 | length, data);
-        };
-        list.setColorImage(0, 2, Width, ColorImage).setScissor(0, 0, Width * 4, Height * 4);
-        otherModeH(20, 2, 3u << 20);
-        list.raw(0xF7000000, 0x07C107C1).raw(0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0);
-        // One cycle, point sampled, perspective-corrected, RGBA16 palette; texel 0 straight out.
-        otherModeH(20, 2, 0);
-        otherModeH(12, 2, 0);
-        otherModeH(19, 1, 1u << 19);
-        otherModeH(14, 2, 2u << 14);
-        list.setOtherModeL(3, 29, 0).raw(0xFCFFFFFF, 0xFFFCF279).texture(0, 0, 1, 0xFFFF, 0xFFFF);
-        // The palette into the upper half of TMEM, then the texture as 64 16-bit words.
-        list.raw(0xFD100000, PaletteAddress).raw(0xF5000100, 0x07000000).raw(0xE6000000, 0)
-            .raw(0xF0000000, 0x07000000 | 15u << 14).raw(0xE7000000, 0);
-        list.raw(0xFD500000, TextureAddress).raw(0xF5500000, 0x07000000).raw(0xE6000000, 0)
-            .raw(0xF3000000, 0x07000000 | 63u << 12 | 2048).raw(0xE7000000, 0);
-        // Tile 0: CI4, one TMEM word a row, palette 0, masks of 16 texels.
-        list.raw(0xF5400200, 4u << 14 | 4u << 4).raw(0xF2000000, 60u << 12 | 60u);
-        list.viewport(ViewportAddress).matrix(MatrixAddress, 3).matrix(MatrixAddress + 64, 2);
-        list.vertices(0, 4, VertexAddress);
-        if (moved[0] != 0 || moved[1] != 0) {
-            const int32_t corners[4][2] = {{96, 56}, {224, 56}, {224, 184}, {96, 184}};
-            for (uint32_t v = 0; v < 4; v++) {
-                const uint32_t x = uint32_t((corners[v][0] + moved[0]) * 4), y = uint32_t((corners[v][1] + moved[1]) * 4);
-                list.moveWord(0x0C, v * 40 + 24, x << 16 | (y & 0xFFFF));
-            }
-        }
-        list.triangle(0, 1, 2).triangle(0, 2, 3).fullSync().end();
+        TexturedQuad::appendCommands(list, moved);
+        list.fullSync().end();
         return list;
     };
 

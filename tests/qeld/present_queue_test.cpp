@@ -108,6 +108,61 @@ TEST_F(PresentQueueTest, TwoCommitsBeforeTheThreadWakesSkipTheFirst) {
     EXPECT_NE(output.find("QELD: present dropped (it waited "), std::string::npos) << output;
 }
 
+TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsCopiedInAndShown) {
+    struct Case {
+        uint32_t status, width;
+        std::vector<uint8_t> bytes;
+        /// The texels the copy reads, row by row; empty when nothing is copied.
+        std::vector<std::vector<uint8_t>> rows;
+    } cases[] = {
+        {2, 2, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF},
+         {{255, 0, 0, 255, 0, 255, 0, 255}, {0, 0, 255, 255, 255, 255, 255, 255}}},
+        {3, 1, {1, 2, 3, 4}, {{1, 2, 3, 255}}},
+        {2, 2, {}, {}},
+        {1, 4, {1, 2, 3, 4}, {}},
+    };
+    workloads.setRendered(100);
+    queue->setup(context);
+    uint64_t id = 0;
+    size_t copiesBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(id);
+        PresentQueue::Present& present = queue->writeSlot();
+        present.vi = VI();
+        present.vi.status = c.status;
+        present.vi.width = c.width;
+        present.vi.horizontalVideo = (108u << 16) | 748u;
+        present.workloadData = c.bytes;
+        present.presentId = ++id;
+        present.repeated = false;
+        queue->commitPresent();
+        ASSERT_TRUE(presentedWithin(id));
+        // The texture and staging buffer are reused by the next present: read them now.
+        std::vector<FakeCommand> copies;
+        for (const FakeSubmission& submission : device.submissionLog.copy()) {
+            for (const FakeCommand& command : submission.commands) {
+                if (command.kind == FakeCommand::Kind::CopyTextureRegion) copies.push_back(command);
+            }
+        }
+        ASSERT_EQ(copies.size() - copiesBefore, c.rows.empty() ? 0u : 1u);
+        copiesBefore = copies.size();
+        if (c.rows.empty()) continue;
+        const auto& footprint = copies.back().src.placedFootprint;
+        EXPECT_EQ(footprint.width, c.width);
+        EXPECT_EQ(footprint.height, c.rows.size());
+        const auto* texture = static_cast<const FakeTexture*>(copies.back().dst.texture);
+        EXPECT_EQ(texture->desc.width, c.width);
+        EXPECT_EQ(texture->desc.height, c.rows.size());
+        const auto* staging = static_cast<const FakeBuffer*>(copies.back().src.buffer);
+        for (size_t row = 0; row < c.rows.size(); row++) {
+            const uint8_t* texels = staging->storage.data() + row * footprint.rowWidth * 4;
+            EXPECT_EQ(std::vector<uint8_t>(texels, texels + c.width * 4), c.rows[row]) << "row " << row;
+        }
+    }
+    queue->stop();
+    EXPECT_EQ(queue->statistics().rawImagePresents, 2u);
+}
+
 TEST_F(PresentQueueTest, FullRingBlocksTheCommitterUntilASlotIsReleased) {
     queue->setup(context);
     // The thread takes the first slot and waits for its workload; three slots are then in use.

@@ -286,6 +286,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.shaderLibrary = shaderLibrary.get();
     stateSetup.frameDump = frameDump.get();
     stateSetup.enhancementConfiguration = enhancementConfig;
+    stateSetup.emulatorConfiguration = emulatorConfig;
     stateSetup.multisampling = multisampling;
     stateSetup.userConfiguration = userConfig;
     stateSetup.userConfiguration.developerMode = developerMode;
@@ -332,6 +333,7 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
         state->raiseDPInterrupt();
         return;
     }
+    takeEmulatorConfiguration();
     if (isHLE) {
         displayListProfiler.start();
         timedDisplayList(state->inspector, [&] {
@@ -357,6 +359,16 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
     if (sharedFrameState != nullptr && takeAppliedConfigurationChange(state->inspector, *sharedFrameState)) {
         saveConfiguration();
     }
+}
+
+void Application::takeEmulatorConfiguration() {
+    if (sharedFrameState == nullptr) return;
+    EmulatorConfiguration published;
+    {
+        std::lock_guard lock(sharedFrameState->configurationMutex);
+        published = sharedFrameState->emulatorConfiguration;
+    }
+    if (!(published == state->stateSetup().emulatorConfiguration)) state->setEmulatorConfiguration(published);
 }
 
 void Application::updateScreen() {

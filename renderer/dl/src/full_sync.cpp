@@ -519,6 +519,7 @@ void State::fullSync() {
         w.presentId = presentCounter;
         finishWorkload(w, false);
         buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
+        waitBeforeHandOff();
         queue->advanceToNextWorkload();
     }
     TextureCache* cache = setup_.textureCache;

@@ -7,6 +7,9 @@
 
 #include "qeld/dl/interpreter.h"
 #include "qeld/fb/multisampling.h"
+#include "qeld/fb/raster_shader_cache.h"
+#include "qeld/fb/raster_shader_uber.h"
+#include "qeld/textures/texture_cache.h"
 
 namespace QELD {
 
@@ -33,10 +36,17 @@ void State::reset() {
 
 void State::setup(const StateSetup& setup) {
     setup_ = setup;
+    copyToRAMDefault = setup.emulatorConfiguration.renderToRAM;
     triangleHistogram.reset();
     if (setup.frameDump != nullptr) triangleHistogram = std::make_unique<TriangleHistogram>(*setup.frameDump);
     updateMultisampling(setup.multisampling);
     useCurrentWorkload();
+}
+
+void State::waitBeforeHandOff() {
+    if (setup_.textureCache != nullptr) setup_.textureCache->waitForGPUUploads();
+    RasterShaderCache* shaders = setup_.rasterShaderCache;
+    if (shaders != nullptr && shaders->uberShader() != nullptr) shaders->uberShader()->waitForPipelines();
 }
 
 void State::updateMultisampling(const vlarn::RenderMultisampling& multisampling) {

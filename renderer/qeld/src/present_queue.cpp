@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <velkor/platform/clock.h>
 #include <velkor/platform/thread.h>
@@ -34,6 +35,8 @@ PresentQueue::~PresentQueue() {
     presentSemaphores_.clear();
     acquireSemaphore_.reset();
     swapChainFramebuffers_.clear();
+    rawTexture_.reset();
+    rawStaging_.reset();
 }
 
 void PresentQueue::stop() {
@@ -336,6 +339,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     std::unique_lock<std::mutex> targetLock(shared.renderTargetMutex, std::defer_lock);
     // Set when the debugger's viewed image is shown: it stands for every picture of the present.
     bool viewed = false;
+    bool rawImage = false;
     if (present.vi.isDisplaying()) {
         targetLock.lock();
         const uint32_t address = present.vi.framebufferAddress();
@@ -352,6 +356,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             params.hasSource = true;
         } else {
             targetLock.unlock();
+            rawImage = prepareRawImage(present, params);
         }
         if (!present.repeated && present.vi.differs(lastVI_)) {
             viHistory_.push(present.vi, 0);
@@ -425,6 +430,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 const vlarn::RenderTextureBarrier toColour = {swapChainTexture,
                                                               vlarn::RenderTextureLayout::COLOR_WRITE};
                 list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toColour, 1);
+                if (rawImage && i == 0) recordRawImageUpload(list);
                 list->setFramebuffer(swapChainFramebuffers_[index].get());
                 const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
                 list->clearColor(0, black, nullptr, 0);
@@ -459,6 +465,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                     std::lock_guard lock(statisticsMutex_);
                     statistics_.drawnPictures++;
                     if (passDrawn) statistics_.screenPassPictures++;
+                    if (rawImage && i == 0) statistics_.rawImagePresents++;
                 }
             }
             drawUs_ += microsecondsBetween(drawStart, now());
@@ -500,6 +507,58 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     if (!anyDrawn) callDrawHookWithoutImage();
     // Ids advance even when nothing could be drawn, so that no producer waits forever.
     setPresentedId(present.presentId);
+}
+
+bool PresentQueue::prepareRawImage(const Present& present, ScreenPassParams& params) {
+    const uint32_t width = present.vi.width;
+    const uint32_t rows = decodeRDRAMImage(present.workloadData.data(), present.workloadData.size(), width,
+                                           present.vi.pixelSize(), rawPixels_);
+    if (rows == 0) return false;
+    vlarn::RenderDevice* device = context_.device;
+    constexpr vlarn::RenderFormat format = vlarn::RenderFormat::R8G8B8A8_UNORM;
+    if (rawTexture_ == nullptr || rawWidth_ != width || rawHeight_ != rows) {
+        rawTexture_ = device->createTexture(vlarn::RenderTextureDescription::Texture2D(width, rows, 1, format));
+        rawWidth_ = width;
+        rawHeight_ = rows;
+    }
+    rawRowPitch_ = (width * 4 + 255) & ~255u;
+    const uint64_t size = uint64_t(rawRowPitch_) * rows;
+    if (rawStaging_ == nullptr || rawStagingSize_ < size) {
+        rawStaging_ = device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size));
+        rawStagingSize_ = rawStaging_ != nullptr ? size : 0;
+    }
+    auto* mapped = rawTexture_ != nullptr && rawStaging_ != nullptr ? static_cast<uint8_t*>(rawStaging_->map())
+                                                                     : nullptr;
+    if (mapped == nullptr) {
+        // Never a picture of garbage: made again next time.
+        rawTexture_.reset();
+        rawStaging_.reset();
+        rawStagingSize_ = 0;
+        return false;
+    }
+    for (uint32_t row = 0; row < rows; row++) {
+        std::memcpy(mapped + uint64_t(row) * rawRowPitch_, rawPixels_.data() + uint64_t(row) * width * 4, width * 4);
+    }
+    rawStaging_->unmap();
+    params.texture = rawTexture_.get();
+    params.textureFormat = format;
+    params.textureWidth = width;
+    params.textureHeight = rows;
+    params.resolutionScale[0] = params.resolutionScale[1] = 1.0f;
+    params.downsampleFactor = 1;
+    params.rowOffset = present.vi.rowOffset(present.vi.framebufferAddress());
+    params.hasSource = true;
+    return true;
+}
+
+void PresentQueue::recordRawImageUpload(vlarn::RenderCommandList* list) {
+    const vlarn::RenderTextureBarrier toCopy = {rawTexture_.get(), vlarn::RenderTextureLayout::COPY_DEST};
+    list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
+    list->copyTextureRegion(vlarn::RenderTextureCopyLocation::Subresource(rawTexture_.get()),
+                            vlarn::RenderTextureCopyLocation::PlacedFootprint(
+                                rawStaging_.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, rawWidth_, rawHeight_, 1,
+                                rawRowPitch_ / 4),
+                            0, 0, 0, nullptr);
 }
 
 void PresentQueue::callDrawHookWithoutImage() {

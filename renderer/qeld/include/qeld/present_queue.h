@@ -76,6 +76,8 @@ public:
         /// Drawn pictures whose source went through the screen pass.
         uint64_t screenPassPictures = 0;
         uint64_t presentCalls = 0;
+        /// Presents whose source was the slot's raw RDRAM picture.
+        uint64_t rawImagePresents = 0;
         uint64_t droppedReports = 0;
     };
 
@@ -133,6 +135,11 @@ private:
     void setPresentedId(uint64_t id);
     void reportDroppedPresent(uint32_t index, uint32_t nextIndex);
     void callDrawHookWithoutImage();
+    /// Decodes the slot's raw RDRAM picture into the staging buffer and points `params` at the
+    /// texture it is copied into; false when the slot carries none.
+    bool prepareRawImage(const Present& present, ScreenPassParams& params);
+    /// Records the copy of the staged picture into its texture.
+    void recordRawImageUpload(vlarn::RenderCommandList* list);
     uint64_t now() const { return context_.clock(); }
 
     PresentQueueContext context_;
@@ -163,6 +170,15 @@ private:
     VIHistory viHistory_;
     VI lastVI_;
     uint64_t lastPresentTime_ = 0;
+
+    // The raw RDRAM picture of a framebuffer no workload drew, as the screen pass's source.
+    std::vector<uint8_t> rawPixels_;
+    std::unique_ptr<vlarn::RenderTexture> rawTexture_;
+    std::unique_ptr<vlarn::RenderBuffer> rawStaging_;
+    uint64_t rawStagingSize_ = 0;
+    uint32_t rawWidth_ = 0;
+    uint32_t rawHeight_ = 0;
+    uint32_t rawRowPitch_ = 0;
     bool presentWaitSupported_ = false;
 
     // Profiling of where present time goes (microseconds).

@@ -159,6 +159,11 @@ public:
     void rebuildMultisampling();
     /// Replaces the user configuration the full sync and `rebuildMultisampling` read.
     void setUserConfiguration(const UserConfiguration& configuration) { setup_.userConfiguration = configuration; }
+    /// Takes the emulation switches; copy-to-RAM follows their "Render to RAM".
+    void setEmulatorConfiguration(const EmulatorConfiguration& configuration) {
+        setup_.emulatorConfiguration = configuration;
+        copyToRAMDefault = configuration.renderToRAM;
+    }
     /// Copies the colour framebuffers of pairs [processed, upTo) of `workload` (handed on) into
     /// RDRAM once the workload thread drew it; the processed count restarts at each workload.
     void processFramebufferPairs(const Workload& workload, uint32_t upTo);
@@ -354,6 +359,9 @@ public:
 
 private:
     void useCurrentWorkload();
+    /// What a workload needs before it is handed on: the texture cache's uploads done and the
+    /// ubershader's pipelines made (draws fall back to them).
+    void waitBeforeHandOff();
     /// The debugger's redraw: both queues run their last slot again, under new numbers.
     void replayLastFrame();
     /// Copies the VI's picture from RDRAM (clamped) into `bytes`; true when it differs from the

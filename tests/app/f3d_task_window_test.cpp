@@ -1,0 +1,168 @@
+// A graphics task drawn end to end through the application's set-up with a window, on the
+// software Vulkan driver with the validation layer under a virtual display: a synthetic F3D task
+// (its microcode found by name) fills a 320x240 16-bit framebuffer, draws a textured quad and a
+// texture rectangle; the full sync copies the frame into RDRAM, which must match the golden
+// picture, and the VI update that shows the framebuffer presents the workload.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dl_kit.h"
+#include "qeld/app/application.h"
+#include "qeld/fb/framebuffer_manager.h"
+#include "screenshot.h"
+#include "vulkan_fixture.h"
+
+namespace QELD::test {
+namespace {
+
+using namespace TexturedQuad;
+
+constexpr uint32_t ListAddress = 0x60000;
+constexpr uint32_t TextAddress = 0x1000, DataAddress = 0x3000;
+
+/// Any message of the validation layer, warnings included, fails the test.
+VKAPI_ATTR VkBool32 VKAPI_CALL silentValidation(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                VkDebugUtilsMessageTypeFlagsEXT,
+                                                const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
+    if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)) {
+        ADD_FAILURE() << "Vulkan validation: " << data->pMessage;
+    }
+    return VK_FALSE;
+}
+
+GraphicsInterfaceFactory validatingFactory() {
+    GraphicsInterfaceFactory factory = GraphicsInterfaceFactory::platform();
+    factory.createVulkan = [] {
+        vlarn::VulkanInterfaceOptions options = vlarn::test::validationOptions();
+        options.debugCallback = silentValidation;
+        return vlarn::CreateVulkanInterface(options);
+    };
+    return factory;
+}
+
+/// The RGBA16 framebuffer in RDRAM as RGB8 (alpha dropped: the picture compared).
+velkor::test::Screenshot framebufferPicture(const RDRAMImage& rdram) {
+    std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+    copyFromRDRAM(rdram.data(), rdram.size(), ColorImage, bytes.data(), bytes.size());
+    velkor::test::Screenshot picture;
+    picture.width = Width;
+    picture.height = Height;
+    picture.rgb.resize(size_t(Width) * Height * 3);
+    for (size_t p = 0; p < size_t(Width) * Height; p++) {
+        const uint32_t c = uint32_t(bytes[2 * p]) << 8 | bytes[2 * p + 1];
+        picture.rgb[3 * p] = uint8_t(widen5(c >> 11));
+        picture.rgb[3 * p + 1] = uint8_t(widen5((c >> 6) & 31));
+        picture.rgb[3 * p + 2] = uint8_t(widen5((c >> 1) & 31));
+    }
+    return picture;
+}
+
+TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePresentsTheWorkload) {
+    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run through with_display.sh)";
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+
+    RDRAMImage rdram(State::kDefaultRDRAMSize);
+    uint32_t vi[14] = {}, dp[8] = {}, mi = 0;
+    Core core;
+    core.rdram = rdram.data();
+    core.dpRegisters = dp;
+    core.miInterruptRegister = &mi;
+    core.viRegisters = vi;
+    Application app(core, ApplicationPathsRequest{}, validatingFactory());
+    app.userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
+    ASSERT_EQ(app.setup(0), Application::SetupResult::Success);
+    ASSERT_NE(app.appWindow, nullptr);
+    // "Render to RAM" is on by default, so every full sync copies its frame into RDRAM.
+    EXPECT_TRUE(app.state->copyFramesToRAM());
+
+    writeSyntheticUCode(rdram, TextAddress, DataAddress, 1, "RSP SW Version: 2.0D, 04-01-96");
+    writeScene(rdram);
+    const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}};
+    writeFixedMatrix(rdram, MatrixAddress, perspective);
+    ListBuilder list;
+    appendCommands(list, {0, 0});
+    // The same tile, two pixels a texel, in the top-left corner: (16, 16) to (48, 48).
+    list.textureRect(16 * 4, 16 * 4, 48 * 4, 48 * 4, 0, 0, 0, 0x200, 0x200);
+    list.fullSync().end();
+    rdram.writeWords(ListAddress, list.words());
+
+    const uint64_t workloadsBefore = app.workloadQueue->processedWorkloadId();
+    app.state->rsp.reset();
+    app.interpreter->loadUCodeGBI(TextAddress, DataAddress, true);
+    app.processDisplayLists(rdram.data(), ListAddress, 0, true);
+    EXPECT_EQ(mi & MiInterruptSP, MiInterruptSP);
+    const uint64_t workload = app.state->lastWorkloadId();
+    EXPECT_EQ(workload, workloadsBefore + 1) << "the task's one full sync hands on one workload";
+    app.workloadQueue->waitForProcessedWorkload(workload);
+    EXPECT_GE(app.workloadQueue->processedWorkloadId(), workload);
+
+    const velkor::test::Screenshot got = framebufferPicture(rdram);
+    ASSERT_TRUE(velkor::test::write_png(QELD_GOT_PICTURE, got)) << QELD_GOT_PICTURE;
+    const velkor::test::Screenshot golden = velkor::test::read_png(QELD_GOLDEN_PICTURE);
+    ASSERT_EQ(golden.width, Width) << "no golden picture; the frame drawn is in " << QELD_GOT_PICTURE;
+    ASSERT_EQ(golden.height, Height);
+    ASSERT_EQ(golden.rgb.size(), got.rgb.size());
+    // The fill shows exactly; elsewhere every channel within one 5-bit step, but for the edges.
+    const uint8_t green[3] = {0, 255, 0};
+    uint32_t background = 0, backgroundWrong = 0, offByMore = 0;
+    for (size_t p = 0; p < size_t(Width) * Height; p++) {
+        const uint8_t* g = &golden.rgb[3 * p];
+        const uint8_t* o = &got.rgb[3 * p];
+        const bool isBackground = g[0] == green[0] && g[1] == green[1] && g[2] == green[2];
+        const uint32_t x = uint32_t(p % Width), y = uint32_t(p / Width);
+        const bool awayFromDrawing = (x < 94 || x >= 226 || y < 54 || y >= 186) && (x < 14 || x >= 50 || y < 14 || y >= 50);
+        if (isBackground && awayFromDrawing) {
+            background++;
+            if (o[0] != g[0] || o[1] != g[1] || o[2] != g[2]) backgroundWrong++;
+        }
+        for (int k = 0; k < 3; k++) {
+            if (std::abs(int(o[k]) - int(g[k])) > 8) {
+                offByMore++;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(background, Width * Height / 2);
+    EXPECT_EQ(backgroundWrong, 0u);
+    EXPECT_LE(offByMore, Width * Height / 200) << "see " << QELD_GOT_PICTURE;
+
+    // The VI shows the framebuffer (its origin one row in): one present naming the workload.
+    vi[0] = 2;
+    vi[1] = ColorImage + Width * 2;
+    vi[2] = Width;
+    vi[9] = 0x006C02EC;
+    vi[10] = 0x002501FF;
+    vi[12] = 0x200;
+    vi[13] = 0x400;
+    const uint64_t presentsBefore = app.state->lastPresentId();
+    app.updateScreen();
+    const uint64_t presentId = app.state->lastPresentId();
+    ASSERT_EQ(presentId, presentsBefore + 1);
+    const PresentQueue::Present& present = app.presentQueue->slot(app.presentQueue->latestPresentIndex());
+    EXPECT_EQ(present.presentId, presentId);
+    EXPECT_EQ(present.workloadId, workload);
+    EXPECT_TRUE(present.workloadData.empty()) << "a framebuffer a workload drew is shown from its target";
+    app.presentQueue->waitForPresentId(presentId);
+    EXPECT_GE(app.presentQueue->presentedId(), presentId);
+    // The same registers again: nothing changed, nothing new is presented.
+    app.updateScreen();
+    EXPECT_EQ(app.state->lastPresentId(), presentId);
+
+    // The inspector switches "Render to RAM" off: the next task's state takes it.
+    {
+        std::lock_guard lock(app.sharedFrameState->configurationMutex);
+        app.sharedFrameState->emulatorConfiguration.renderToRAM = false;
+    }
+    rdram.writeWords(ListAddress, ListBuilder().end().words());
+    app.processDisplayLists(rdram.data(), ListAddress, 0, true);
+    EXPECT_FALSE(app.state->copyFramesToRAM());
+    app.end();
+}
+
+} // namespace
+} // namespace QELD::test
