@@ -761,7 +761,18 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     b = {};
     b.rdpParams = upload(0, data.drawCallParams.data(), data.drawCallParams.size() * sizeof(RDPParams), Flag::STORAGE);
     b.extraParams = upload(1, workload.drawCallKeys.data(), workload.drawCallKeys.size() * sizeof(RenderParams), Flag::STORAGE);
-    b.rdpTiles = upload(2, source.rdpTiles.data(), source.rdpTiles.size() * sizeof(RDPTile), Flag::STORAGE);
+    // A frame whose tile set ran draws its scrolled tiles (the same layout) in place of the workload's.
+    const RDPTile* rdpTiles = source.rdpTiles.data();
+    uint32_t rdpTileCount = uint32_t(source.rdpTiles.size());
+    if (std::find(activeDataSets_.begin(), activeDataSets_.end(), &tileSet_) != activeDataSets_.end()) {
+        const std::vector<RecordBytes<64>>& scrolled = tileSet_.output(index).tiles;
+        static_assert(sizeof(RecordBytes<64>) == sizeof(RDPTile));
+        scrolledTiles_.resize(scrolled.size());
+        if (!scrolled.empty()) std::memcpy(scrolledTiles_.data(), scrolled.data(), scrolled.size() * sizeof(RDPTile));
+        rdpTiles = scrolledTiles_.data();
+        rdpTileCount = uint32_t(scrolledTiles_.size());
+    }
+    b.rdpTiles = upload(2, rdpTiles, uint64_t(rdpTileCount) * sizeof(RDPTile), Flag::STORAGE);
     b.gpuTiles = upload(3, gpuTiles_.data(), gpuTiles_.size() * sizeof(GPUTile), Flag::STORAGE);
     b.rawVertexCount = uint32_t(placedPositions_.size());
     b.rawPositions = upload(4, placedPositions_.data(), placedPositions_.size() * sizeof(float4), Flag::VERTEX);
@@ -770,8 +781,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     b.faceIndexCount = uint32_t(source.faceIndices.size());
     b.faceIndices = upload(7, source.faceIndices.data(), source.faceIndices.size() * 4, Flag::INDEX | Flag::STORAGE);
     static_assert(sizeof(RecordBytes<144>) == sizeof(RDPParams));
-    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()), source.rdpTiles.data(),
-                         uint32_t(source.rdpTiles.size())};
+    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()), rdpTiles, rdpTileCount};
 
     if (vertexPass_ == nullptr) vertexPass_ = std::make_unique<WorkloadVertexPass>(worker);
     const VertexPassFrame vertices = vertexPass_->prepare(

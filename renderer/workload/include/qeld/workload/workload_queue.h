@@ -151,6 +151,9 @@ public:
     /// Called on the workload thread as each `renderFrame` starts (workload id, frame index);
     /// set before `setup`.
     std::function<void(uint64_t, uint32_t)> onRenderFrame;
+    /// The input of the last workload drawn, with the buffers it uploaded; read on the workload
+    /// thread (in `onRenderFrame`) or while the queue is idle.
+    const FramebufferWorkloadInput& drawnInput() const { return frameInput_; }
 
 private:
     /// What `renderFrame` draws.
@@ -242,6 +245,8 @@ private:
     FramebufferWorkloadInput frameInput_;
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;
+    /// The tile set's scrolled tiles of the workload being drawn, as the GPU reads them.
+    std::vector<RDPTile> scrolledTiles_;
     std::vector<float4> placedPositions_;
     /// The RSP vertex passes of the indexed draws, made with the framebuffer renderer's first use.
     std::unique_ptr<WorkloadVertexPass> vertexPass_;
