@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -63,13 +64,30 @@ protected:
         queue->advanceToNextWorkload();
     }
 
-    /// Submits workloads 1 to `count`, presenting each once it is processed, and waits for the
-    /// workload thread to be idle; returns the ring slots they took.
-    std::vector<uint32_t> presentWorkloads(uint64_t count) {
+    /// Both queues at a 60 Hz output, where workloads at 30 Hz get an interpolated frame each.
+    void startAt60Hz() {
+        UserConfiguration config;
+        config.refreshRate = UserConfiguration::RefreshRate::Manual;
+        config.refreshRateTarget = 60;
+        configure(config);
+        startPresentQueue();
+        startWorkloadQueue();
+    }
+
+    /// Submits workloads 1 to `count` (filled by `fill`, else as `submit` fills them), presenting
+    /// each once it is processed, and waits for the workload thread to be idle; returns the ring
+    /// slots they took.
+    std::vector<uint32_t> presentWorkloads(uint64_t count,
+                                           const std::function<void(uint32_t slot, uint64_t id)>& fill = nullptr) {
         std::vector<uint32_t> slots;
         for (uint64_t id = 1; id <= count; id++) {
             slots.push_back(queue->currentWorkloadIndex());
-            submit(id, id - 1);
+            if (fill) {
+                fill(slots.back(), id);
+                queue->advanceToNextWorkload();
+            } else {
+                submit(id, id - 1);
+            }
             queue->waitForProcessedWorkload(id);
             PresentQueue::Present& present = presentQueue->writeSlot();
             present.vi.status = 3;
@@ -197,12 +215,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
         std::lock_guard lock(framesMutex);
         frames.emplace_back(workloadId, frameIndex);
     };
-    UserConfiguration config;
-    config.refreshRate = UserConfiguration::RefreshRate::Manual;
-    config.refreshRateTarget = 60;
-    configure(config);
-    startPresentQueue();
-    startWorkloadQueue();
+    startAt60Hz();
     presentWorkloads(3);
     {
         std::lock_guard lock(shared.presentMutex);
@@ -226,12 +239,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
 }
 
 TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsAndViewProjectionsOfTheirWorkloads) {
-    UserConfiguration config;
-    config.refreshRate = UserConfiguration::RefreshRate::Manual;
-    config.refreshRateTarget = 60;
-    configure(config);
-    startPresentQueue();
-    startWorkloadQueue();
+    startAt60Hz();
     const std::vector<uint32_t> slots = presentWorkloads(3);
     // Workloads at 30 Hz shown at 60: each has an interpolated frame, whose world matrices (the
     // workload's identity at least) reach a buffer of their own.
@@ -270,18 +278,12 @@ TEST_F(WorkloadQueueTest, AnInterpolatedFrameWhoseTilesScrolledUploadsTheScrolle
         drawnId = workloadId;
         drawnFrame = frameIndex;
     };
-    UserConfiguration config;
-    config.refreshRate = UserConfiguration::RefreshRate::Manual;
-    config.refreshRateTarget = 60;
-    configure(config);
-    startPresentQueue();
-    startWorkloadQueue();
+    startAt60Hz();
     // A tile scrolling 4 quarter texels a workload at 30 Hz, shown at 60.
     nlohmann::json scrolling = readFixture("scrolling_tile.json");
-    for (uint64_t id = 1; id <= 3; id++) {
+    presentWorkloads(3, [&](uint32_t slot, uint64_t id) {
         const float s = 4.0f * float(id - 1);
         scrolling["tiles"][0]["coords"] = {s, 0, s + 64, 64};
-        const uint32_t slot = queue->currentWorkloadIndex();
         Workload& workload = queue->workload(slot);
         loadWorkload(scrolling, workload);
         workload.workloadId = id;
@@ -297,16 +299,7 @@ TEST_F(WorkloadQueueTest, AnInterpolatedFrameWhoseTilesScrolledUploadsTheScrolle
         input.tileSources.resize(1);
         input.drawCalls[0].firstTile = 0;
         input.drawCalls[0].tileCount = 1;
-        queue->advanceToNextWorkload();
-        queue->waitForProcessedWorkload(id);
-        PresentQueue::Present& present = presentQueue->writeSlot();
-        present.vi.status = 3;
-        present.vi.horizontalVideo = (108u << 16) | 748u;
-        present.presentId = present.workloadId = present.waitWorkloadId = id;
-        presentQueue->commitPresent();
-        presentQueue->waitForPresentId(id);
-    }
-    queue->waitForIdle();
+    });
     readUpload();
     // The first frame of each workload is the interpolated one, halfway from the previous corners;
     // the real frame draws the workload's own. A scroll is known from the third workload on.
