@@ -270,6 +270,63 @@ void expectFrameCopiedToRAM(Rig& rig) {
 
 TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
 
+// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, drawn with
+// copy-to-RAM in each depth mode: a pair that compares or writes depth leaves its depth image in
+// RDRAM in the 16-bit depth encoding (3 exponent bits, 11 mantissa bits, 2 delta bits).
+TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
+    constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
+    std::vector<uint32_t> w = fillAndTriangle();
+    // The shaded triangle becomes a shaded, Z-buffered one: Z words z, dz/dx, dz/de, dz/dy.
+    const size_t triangle = w.size() - 26;
+    ASSERT_EQ(w[triangle] >> 24, 0x0Cu);
+    w[triangle] |= 0x01000000;
+    w.insert(w.end() - 2, {0x30000000, 0, 0, 0});
+    w.insert(w.begin() + 2, {0xFE000000, DepthImage});
+    const size_t modes = 12;
+    ASSERT_EQ(w[modes], 0xEF000000u);
+    struct Case {
+        const char* name;
+        uint32_t otherModeLow;
+        uint16_t inside, outside;
+    };
+    // 0.375 is 98304 of 2^18 - 1: exponent 0, mantissa 98304 >> 6. The far plane (1.0) is the
+    // largest value, exponent 7 and mantissa 0x7FF.
+    const Case cases[] = {
+        {"no depth", 0x00, Untouched, Untouched},
+        {"compare and update", 0x30, 0x600 << 2, 0xFFFC},
+    };
+    rig.state->copyToRAMDefault = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
+        w[modes + 1] = c.otherModeLow;
+        rig.rdram.writeWords(ListAddress, w);
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+
+        std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()),
+                  bytes.size());
+        auto depth = [&](uint32_t x, uint32_t y) {
+            const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
+            return uint32_t(p[0]) << 8 | p[1];
+        };
+        for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+            EXPECT_EQ(depth(x, y), c.inside) << x << "," << y;
+        }
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < Height; y++) {
+            for (uint32_t x = 0; x < Width; x++) {
+                if (inBackground(x, y) && depth(x, y) != c.outside && wrong++ < 4) {
+                    ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << depth(x, y);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+        const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
+        EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
+    }
+}
+
 TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw) {
     const std::vector<uint32_t> whole = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, whole);

@@ -212,6 +212,35 @@ TEST(RawTriangles, ATriangleMergesItsBoundingBoxWithinTheScissor) {
     }
 }
 
+TEST(RawTriangles, ADrawCallThatComparesOrWritesDepthMarksItsPairAsUsingDepth) {
+    struct Case {
+        const char* name;
+        uint32_t otherModeH, otherModeL;
+        bool usesDepth;
+    };
+    const Case cases[] = {
+        {"neither", kOneCycle, 0, false},
+        {"z compare", kOneCycle, 0x10, true},
+        {"z update", kOneCycle, kZUpdate, true},
+        {"fill mode has no depth", kFill, 0x30, false},
+        {"copy mode has no depth", kCopy, 0x30, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        std::vector<uint32_t> w(8, 0);
+        w[0] = 0x08000000 | uint32_t(40 * 4);
+        w[4] = 10u << 16;
+        rig.rdram.writeWords(0x60000, w);
+        rig.state->rdp.setOtherMode(c.otherModeH, c.otherModeL);
+        rig.state->rdp.scissors[0] = FixedRect(0, 0, 100, 400);
+        rig.runRaw(0x60000, 0, 32);
+        rig.state->flush();
+        const FramebufferPair& pair = rig.state->workload().framebufferPairs[0];
+        ASSERT_EQ(pair.drawCallCount, 1u) << c.name;
+        EXPECT_EQ(pair.usesDepth(), c.usesDepth) << c.name;
+    }
+}
+
 TEST(RawTriangles, WithANullScissorNothingIsMerged) {
     Rig rig;
     std::vector<uint32_t> w(8, 0);

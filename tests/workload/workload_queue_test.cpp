@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "fake_render.h"
+#include "match_fixture.h"
 #include "watchdog.h"
 #include "workload_rig.h"
 
@@ -61,13 +64,30 @@ protected:
         queue->advanceToNextWorkload();
     }
 
-    /// Submits workloads 1 to `count`, presenting each once it is processed, and waits for the
-    /// workload thread to be idle; returns the ring slots they took.
-    std::vector<uint32_t> presentWorkloads(uint64_t count) {
+    /// Both queues at a 60 Hz output, where workloads at 30 Hz get an interpolated frame each.
+    void startAt60Hz() {
+        UserConfiguration config;
+        config.refreshRate = UserConfiguration::RefreshRate::Manual;
+        config.refreshRateTarget = 60;
+        configure(config);
+        startPresentQueue();
+        startWorkloadQueue();
+    }
+
+    /// Submits workloads 1 to `count` (filled by `fill`, else as `submit` fills them), presenting
+    /// each once it is processed, and waits for the workload thread to be idle; returns the ring
+    /// slots they took.
+    std::vector<uint32_t> presentWorkloads(uint64_t count,
+                                           const std::function<void(uint32_t slot, uint64_t id)>& fill = nullptr) {
         std::vector<uint32_t> slots;
         for (uint64_t id = 1; id <= count; id++) {
             slots.push_back(queue->currentWorkloadIndex());
-            submit(id, id - 1);
+            if (fill) {
+                fill(slots.back(), id);
+                queue->advanceToNextWorkload();
+            } else {
+                submit(id, id - 1);
+            }
             queue->waitForProcessedWorkload(id);
             PresentQueue::Present& present = presentQueue->writeSlot();
             present.vi.status = 3;
@@ -195,12 +215,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
         std::lock_guard lock(framesMutex);
         frames.emplace_back(workloadId, frameIndex);
     };
-    UserConfiguration config;
-    config.refreshRate = UserConfiguration::RefreshRate::Manual;
-    config.refreshRateTarget = 60;
-    configure(config);
-    startPresentQueue();
-    startWorkloadQueue();
+    startAt60Hz();
     presentWorkloads(3);
     {
         std::lock_guard lock(shared.presentMutex);
@@ -224,12 +239,7 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
 }
 
 TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsAndViewProjectionsOfTheirWorkloads) {
-    UserConfiguration config;
-    config.refreshRate = UserConfiguration::RefreshRate::Manual;
-    config.refreshRateTarget = 60;
-    configure(config);
-    startPresentQueue();
-    startWorkloadQueue();
+    startAt60Hz();
     const std::vector<uint32_t> slots = presentWorkloads(3);
     // Workloads at 30 Hz shown at 60: each has an interpolated frame, whose world matrices (the
     // workload's identity at least) reach a buffer of their own.
@@ -242,6 +252,72 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsAndViewProje
         const WorkloadProjectionSet::Output& projections = queue->projectionSet().output(slot);
         EXPECT_EQ(projections.viewProjection.size(), queue->workload(slot).drawData.projectionTransforms.size()) << slot;
         EXPECT_NE(projections.viewProjectionBuffers.defaultBuffer, nullptr) << slot;
+    }
+}
+
+TEST_F(WorkloadQueueTest, AnInterpolatedFrameWhoseTilesScrolledUploadsTheScrolledCorners) {
+    // The upload of each frame's RDP tiles, read as the next frame starts and once idle.
+    struct Upload {
+        uint64_t workloadId;
+        uint32_t frameIndex;
+        float uls, lrs, listUls;
+    };
+    std::vector<Upload> uploads;
+    uint64_t drawnId = 0;
+    uint32_t drawnFrame = 0;
+    auto readUpload = [&] {
+        const FramebufferWorkloadInput& drawn = queue->drawnInput();
+        const auto* buffer = static_cast<const FakeBuffer*>(drawn.buffers.rdpTiles);
+        if (drawnId == 0 || buffer == nullptr || drawn.tiles.rdpTileCount != 1) return;
+        RDPTile tile;
+        std::memcpy(&tile, buffer->storage.data(), sizeof(tile));
+        uploads.push_back({drawnId, drawnFrame, tile.uls, tile.lrs, drawn.tiles.rdpTiles[0].uls});
+    };
+    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t frameIndex) {
+        readUpload();
+        drawnId = workloadId;
+        drawnFrame = frameIndex;
+    };
+    startAt60Hz();
+    // A tile scrolling 4 quarter texels a workload at 30 Hz, shown at 60.
+    nlohmann::json scrolling = readFixture("scrolling_tile.json");
+    presentWorkloads(3, [&](uint32_t slot, uint64_t id) {
+        const float s = 4.0f * float(id - 1);
+        scrolling["tiles"][0]["coords"] = {s, 0, s + 64, 64};
+        Workload& workload = queue->workload(slot);
+        loadWorkload(scrolling, workload);
+        workload.workloadId = id;
+        workload.presentId = id - 1;
+        workload.rate = 30;
+        workload.screen = {demo::ScreenWidth, demo::ScreenHeight};
+        FramebufferPair& pair = workload.framebufferPairs[0];
+        pair.size = 3;
+        pair.scissor = FixedRect(0, 0, int32_t(demo::ScreenWidth) * 4, int32_t(demo::ScreenHeight) * 4);
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0x3412A0FF);
+        input.rdpTiles = {readRDPTile(workload.drawData.tileParams[0])};
+        input.tileSources.resize(1);
+        input.drawCalls[0].firstTile = 0;
+        input.drawCalls[0].tileCount = 1;
+    });
+    readUpload();
+    // The first frame of each workload is the interpolated one, halfway from the previous corners;
+    // the real frame draws the workload's own. A scroll is known from the third workload on.
+    struct Expected {
+        uint64_t workloadId;
+        uint32_t frameIndex;
+        float uls;
+    };
+    const Expected expected[] = {{1, 0, 0}, {1, 1, 0}, {2, 0, 4}, {2, 1, 4}, {3, 0, 6}, {3, 1, 8}};
+    ASSERT_EQ(uploads.size(), std::size(expected));
+    for (size_t i = 0; i < uploads.size(); i++) {
+        const Upload& u = uploads[i];
+        EXPECT_EQ(u.workloadId, expected[i].workloadId) << i;
+        EXPECT_EQ(u.frameIndex, expected[i].frameIndex) << i;
+        EXPECT_EQ(u.uls, expected[i].uls) << i;
+        EXPECT_EQ(u.lrs, expected[i].uls + 64) << i;
+        // The per-draw tile records read the same tiles as the GPU.
+        EXPECT_EQ(u.listUls, expected[i].uls) << i;
     }
 }
 

@@ -201,6 +201,11 @@ void State::flush() {
     if (pair.projectionCount == 0) pair.addProjection(rsp.projectionIndex, rsp.projectionType());
     pair.addDrawCall(index, drawCall.head.otherModeHigh, (drawCall.extendedDrawFlags & 0x10) != 0,
                      (drawCall.extendedDrawFlags & 0x20) != 0);
+    // Z compare reads the depth image and Z update writes it; fills and copies do neither.
+    if ((drawCall.head.otherModeHigh & 0x200000) == 0) {
+        if ((drawCall.head.otherModeLow & 0x10) != 0) pair.depthBytes[0] = 1;
+        if ((drawCall.head.otherModeLow & 0x20) != 0) pair.depthBytes[1] = 1;
+    }
     // A projection's scissor is the union of its draw calls' scissors.
     if (!drawCall.scissor.isNull()) pair.projections[pair.projectionCount - 1].scissor.merge(drawCall.scissor);
     if (extendedGroup >= 0 && size_t(extendedGroup) < data.extendedGroups.size()) {

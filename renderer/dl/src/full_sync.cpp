@@ -146,24 +146,32 @@ private:
 
 } // namespace
 
-bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, FramebufferReadback& readback) {
+bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, FramebufferReadback& color,
+                                 FramebufferReadback& depth) {
     if (index >= workload.framebufferPairCount || index >= workload.framebufferPairs.size()) return false;
     const FramebufferPair& pair = workload.framebufferPairs[index];
     if (pair.scissor.isEmpty()) return false;
     const uint32_t rows = uint32_t(std::max(pair.scissor.bottomPixel(true), 0));
     if (rows == 0 || pair.width == 0) return false;
-    readback.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
-    readback.rows = readback.framebuffer->height;
+    color.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
+    color.rows = color.framebuffer->height;
+    // A pair that compares or writes depth leaves its depth image in RAM too, in 16 bits; without
+    // a depth image set (address 0) there is nowhere to put it.
+    depth = {};
+    if (pair.depthAddress != 0 && pair.depthAddress != pair.colorAddress && pair.usesDepth()) {
+        depth.framebuffer = &framebufferManager.get(pair.depthAddress, 2, pair.width, rows);
+        depth.framebuffer->usedAsDepth = true;
+        depth.rows = depth.framebuffer->height;
+        depth.depth = true;
+    }
     return true;
 }
 
 void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
     readbacks_.clear();
-    const uint32_t end = std::min<uint32_t>(upTo, uint32_t(workload.framebufferPairs.size()));
-    for (uint32_t p = processedPairs_; p < end; p++) {
-        FramebufferReadback readback;
-        if (!setupPairFramebuffer(workload, p, readback)) continue;
-        // A framebuffer several pairs drew is read back once, over all their rows.
+    // A framebuffer several pairs drew is read back once, over all their rows.
+    auto add = [&](const FramebufferReadback& readback) {
+        if (readback.framebuffer == nullptr) return;
         auto same = std::find_if(readbacks_.begin(), readbacks_.end(),
                                  [&](const FramebufferReadback& r) { return r.framebuffer == readback.framebuffer; });
         if (same != readbacks_.end()) {
@@ -171,6 +179,13 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
         } else {
             readbacks_.push_back(readback);
         }
+    };
+    const uint32_t end = std::min<uint32_t>(upTo, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = processedPairs_; p < end; p++) {
+        FramebufferReadback color, depth;
+        if (!setupPairFramebuffer(workload, p, color, depth)) continue;
+        add(color);
+        add(depth);
     }
     processedPairs_ = std::max(processedPairs_, end);
     if (readbacks_.empty()) return;

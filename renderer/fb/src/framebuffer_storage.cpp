@@ -173,7 +173,7 @@ void FramebufferStorage::readback(vlarn::RenderWorker* worker, RenderTarget* tar
         {0, firstRow}, {width, rows}, fmt, siz, ditherPattern, ditherSeed, shaderLibrary->usesHDR ? 1u : 0u};
     const vlarn::RenderPipeline* pipeline = shaderLibrary->fbWriteToRamPipeline.get();
     const vlarn::RenderPipelineLayout* layout = shaderLibrary->fbWriteToRamLayout.get();
-    if (fmt == 5) {
+    if (fmt == DepthFormat) {
         const bool multisampled = target->multisampling.sampleCount >= 2;
         pipeline = multisampled ? shaderLibrary->fbWriteToRamFormat5MSPipeline.get()
                                 : shaderLibrary->fbWriteToRamFormat5Pipeline.get();

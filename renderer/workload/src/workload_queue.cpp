@@ -101,6 +101,7 @@ WorkloadQueue::~WorkloadQueue() {
         if (targetManager_ != nullptr) targetManager_->destroyAll();
         targetFramebuffers_.reset();
         sharedDepthTarget_.reset();
+        interpolationDepthTarget_.reset();
         readbackTargets_.clear();
     }
     queryPool_.reset();
@@ -217,6 +218,7 @@ void WorkloadQueue::releaseSampleDependent() {
     if (targetManager_ != nullptr) targetManager_->destroyAll();
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
+    interpolationDepthTarget_.reset();
 }
 
 bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
@@ -711,13 +713,20 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // Every pair of the list shares one depth target, at least as large as the largest of them;
     // it grows before anything is recorded, as the list may not outlive its textures.
     uint32_t depthWidth = 0, depthHeight = 0;
+    const float* depthScale = nullptr;
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
         if (pairColor(p) == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        if (depthScale == nullptr) depthScale = setups[p].resolutionScale;
         depthWidth = std::max(depthWidth, targetSize(p).first);
         depthHeight = std::max(depthHeight, targetSize(p).second);
     }
     if (depthWidth == 0 || depthHeight == 0) return;
-    RenderTarget* depth = growSharedDepthTarget(depthWidth, depthHeight);
+    // Interpolated frames, drawn after the real one, keep the depth it leaves for read-back.
+    RenderTarget* depth = growSharedDepthTarget(
+        input.interpolationTarget != nullptr ? interpolationDepthTarget_ : sharedDepthTarget_, depthWidth, depthHeight);
+    // The pairs of a workload share its scale; the depth read-back needs it.
+    depth->resolutionScale[0] = depthScale[0];
+    depth->resolutionScale[1] = depthScale[1];
     for (uint32_t p = 0; p < pairCount; p++) {
         RenderTarget* color = pairColor(p);
         if (color == nullptr || frameInput_.pairs[p].projections.empty()) continue;
@@ -761,7 +770,18 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     b = {};
     b.rdpParams = upload(0, data.drawCallParams.data(), data.drawCallParams.size() * sizeof(RDPParams), Flag::STORAGE);
     b.extraParams = upload(1, workload.drawCallKeys.data(), workload.drawCallKeys.size() * sizeof(RenderParams), Flag::STORAGE);
-    b.rdpTiles = upload(2, source.rdpTiles.data(), source.rdpTiles.size() * sizeof(RDPTile), Flag::STORAGE);
+    // A frame whose tile set ran draws its scrolled tiles (the same layout) in place of the workload's.
+    const RDPTile* rdpTiles = source.rdpTiles.data();
+    uint32_t rdpTileCount = uint32_t(source.rdpTiles.size());
+    if (std::find(activeDataSets_.begin(), activeDataSets_.end(), &tileSet_) != activeDataSets_.end()) {
+        const std::vector<RecordBytes<64>>& scrolled = tileSet_.output(index).tiles;
+        static_assert(sizeof(RecordBytes<64>) == sizeof(RDPTile));
+        scrolledTiles_.resize(scrolled.size());
+        if (!scrolled.empty()) std::memcpy(scrolledTiles_.data(), scrolled.data(), scrolled.size() * sizeof(RDPTile));
+        rdpTiles = scrolledTiles_.data();
+        rdpTileCount = uint32_t(scrolledTiles_.size());
+    }
+    b.rdpTiles = upload(2, rdpTiles, uint64_t(rdpTileCount) * sizeof(RDPTile), Flag::STORAGE);
     b.gpuTiles = upload(3, gpuTiles_.data(), gpuTiles_.size() * sizeof(GPUTile), Flag::STORAGE);
     b.rawVertexCount = uint32_t(placedPositions_.size());
     b.rawPositions = upload(4, placedPositions_.data(), placedPositions_.size() * sizeof(float4), Flag::VERTEX);
@@ -770,8 +790,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     b.faceIndexCount = uint32_t(source.faceIndices.size());
     b.faceIndices = upload(7, source.faceIndices.data(), source.faceIndices.size() * 4, Flag::INDEX | Flag::STORAGE);
     static_assert(sizeof(RecordBytes<144>) == sizeof(RDPParams));
-    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()), source.rdpTiles.data(),
-                         uint32_t(source.rdpTiles.size())};
+    frameInput_.tiles = {gpuTiles_.data(), uint32_t(gpuTiles_.size()), rdpTiles, rdpTileCount};
 
     if (vertexPass_ == nullptr) vertexPass_ = std::make_unique<WorkloadVertexPass>(worker);
     const VertexPassFrame vertices = vertexPass_->prepare(
@@ -781,15 +800,18 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
                                          vertices.worldProcessor, vertices.outputs);
 }
 
-RenderTarget* WorkloadQueue::growSharedDepthTarget(uint32_t width, uint32_t height) {
-    if (sharedDepthTarget_ == nullptr) {
-        sharedDepthTarget_ = std::make_unique<RenderTarget>(0, RenderTarget::Depth, targetManager_->multisampling,
-                                                            targetManager_->usesHDR != 0);
+RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,
+                                                   uint32_t height) {
+    if (target == nullptr) {
+        target = std::make_unique<RenderTarget>(0, RenderTarget::Depth, targetManager_->multisampling,
+                                                targetManager_->usesHDR != 0);
     }
-    RenderTarget& depth = *sharedDepthTarget_;
+    RenderTarget& depth = *target;
     if (depth.isEmpty() || depth.width < width || depth.height < height) {
         depth.setupDepth(setup_.worker, std::max(width, depth.isEmpty() ? 0u : depth.width),
                          std::max(height, depth.isEmpty() ? 0u : depth.height));
+        // A new depth texture holds no defined values: it starts at the far plane.
+        if (!depth.isEmpty()) depth.clearDepthTarget(setup_.worker);
     }
     return &depth;
 }
@@ -804,6 +826,7 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     // The next draw makes the depth target again with the new sample count.
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
+    interpolationDepthTarget_.reset();
 }
 
 uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
@@ -820,11 +843,21 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     for (const FramebufferReadback& request : requests) {
         Framebuffer& framebuffer = *request.framebuffer;
         RenderTarget* target =
-            targetManager_->find({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
+            request.depth ? sharedDepthTarget_.get()
+                          : targetManager_->find({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
         if (target == nullptr || target->isEmpty()) continue;
         const float sx = target->resolutionScale[0], sy = target->resolutionScale[1];
         const uint32_t rows = std::min(request.rows, uint32_t(std::max(0.0f, float(target->height) / sy)));
         if (rows == 0) continue;
+        if (request.depth) {
+            // The depth encoding reads the target's texels one to one: a scaled depth target
+            // would need a depth-preserving resample first, which there is none of.
+            if (sx != 1.0f || sy != 1.0f || framebuffer.siz != 2) continue;
+            framebuffer.storage.readback(worker, target, framebuffer.width, 0, rows, framebuffer.siz, FramebufferStorage::DepthFormat, 0, 0,
+                                         setup_.shaderLibrary);
+            recorded++;
+            continue;
+        }
         // The conversion reads one texel per console pixel: a scaled target is sampled at each
         // pixel's centre into a target of the framebuffer's own size first.
         if (sx != 1.0f || sy != 1.0f) {

@@ -164,12 +164,14 @@ public:
         setup_.emulatorConfiguration = configuration;
         copyToRAMDefault = configuration.renderToRAM;
     }
-    /// Copies the colour framebuffers of pairs [processed, upTo) of `workload` (handed on) into
-    /// RDRAM once the workload thread drew it; the processed count restarts at each workload.
+    /// Copies the colour (and depth) framebuffers of pairs [processed, upTo) of `workload` (handed
+    /// on) into RDRAM once the workload thread drew it; the processed count restarts at each workload.
     void processFramebufferPairs(const Workload& workload, uint32_t upTo);
-    /// The colour framebuffer record of pair `index` and the rows its scissor reaches; false when
-    /// the pair draws nothing.
-    bool setupPairFramebuffer(const Workload& workload, uint32_t index, FramebufferReadback& readback);
+    /// The colour framebuffer record of pair `index` and the rows its scissor reaches, and the
+    /// depth one (marked as depth) when the pair compares or writes depth; false when the pair
+    /// draws nothing.
+    bool setupPairFramebuffer(const Workload& workload, uint32_t index, FramebufferReadback& color,
+                              FramebufferReadback& depth);
     /// Instant present: the newest pair that draws into a framebuffer the VI showed last (or in
     /// the two VIs before) is presented now.
     void presentInstantly(const Workload& workload);

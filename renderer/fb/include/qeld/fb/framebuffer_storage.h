@@ -20,6 +20,8 @@ vlarn::RenderFormat framebufferViewFormat(uint32_t siz);
 
 class FramebufferStorage {
 public:
+    /// The image format of a read-back in the 16-bit depth encoding.
+    static constexpr uint32_t DepthFormat = 5;
     struct Slot {
         std::unique_ptr<vlarn::RenderBuffer> buffer;
         std::unique_ptr<vlarn::RenderBuffer> uploadBuffer;

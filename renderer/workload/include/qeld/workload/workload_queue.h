@@ -56,10 +56,12 @@ struct WorkloadQueueSetup {
     vlarn::RenderMultisampling multisampling;
 };
 
-/// A framebuffer whose colour target is read back, and the rows that are.
+/// A framebuffer whose colour target (or, for a depth image, the depth target its pairs drew)
+/// is read back, and the rows that are.
 struct FramebufferReadback {
     Framebuffer* framebuffer = nullptr;
     uint32_t rows = 0;
+    bool depth = false;
 };
 
 /// The framebuffer the real frame of a workload shows, found among its pairs.
@@ -112,6 +114,7 @@ public:
     /// Converts rows [0, rows) of each framebuffer's colour target into the console's pixels and
     /// leaves them as the framebuffer's next read-back, executed; returns how many were recorded
     /// (a framebuffer without a target has none). A scaled target gives each pixel's centre.
+    /// A depth request reads the depth target of the last real frame, 16-bit and unscaled only.
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
     /// Uploads `framebuffer`'s RDRAM pixels into its colour target and executes, appending the
     /// upload's id to `operationIds`; false when there is no target or nothing was uploaded.
@@ -151,6 +154,9 @@ public:
     /// Called on the workload thread as each `renderFrame` starts (workload id, frame index);
     /// set before `setup`.
     std::function<void(uint64_t, uint32_t)> onRenderFrame;
+    /// The input of the last workload drawn, with the buffers it uploaded; read on the workload
+    /// thread (in `onRenderFrame`) or while the queue is idle.
+    const FramebufferWorkloadInput& drawnInput() const { return frameInput_; }
 
 private:
     /// What `renderFrame` draws.
@@ -187,7 +193,7 @@ private:
     void waitForPresentedSlot();
     bool drawsToScreen(const FramebufferPair& pair) const;
     /// The shared depth target, made or grown to at least this size.
-    RenderTarget* growSharedDepthTarget(uint32_t width, uint32_t height);
+    RenderTarget* growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width, uint32_t height);
 
     WorkloadQueueSetup setup_;
     Workload workloads_[WorkloadCount];
@@ -237,11 +243,15 @@ private:
     std::unique_ptr<FramebufferRenderer> framebufferRenderer_;
     std::unique_ptr<TargetFramebufferCache> targetFramebuffers_;
     std::unique_ptr<RenderTarget> sharedDepthTarget_;
+    /// The depth target of interpolated frames.
+    std::unique_ptr<RenderTarget> interpolationDepthTarget_;
     /// Console-size copies of scaled targets for `readBackFramebuffers`, one per request (GPU mutex).
     std::vector<std::unique_ptr<RenderTarget>> readbackTargets_;
     FramebufferWorkloadInput frameInput_;
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;
+    /// The tile set's scrolled tiles of the workload being drawn, as the GPU reads them.
+    std::vector<RDPTile> scrolledTiles_;
     std::vector<float4> placedPositions_;
     /// The RSP vertex passes of the indexed draws, made with the framebuffer renderer's first use.
     std::unique_ptr<WorkloadVertexPass> vertexPass_;
