@@ -60,12 +60,12 @@ protected:
         VulkanTest::TearDown();
     }
 
-    /// The pair's target as RGBA8.
-    std::vector<uint8_t> readTarget() {
+    /// The colour target of the framebuffer at `address` (the pair's) as RGBA8.
+    std::vector<uint8_t> readTarget(uint32_t address = ColorImage) {
         RenderTarget* target = nullptr;
         {
             std::lock_guard lock(shared.renderTargetMutex);
-            target = shared.targetPool->findColorTarget(ColorImage);
+            target = shared.targetPool->findColorTarget(address);
         }
         if (target == nullptr) return {};
         EXPECT_EQ(target->width, Width);
@@ -400,6 +400,78 @@ TEST_F(FullSyncVulkanTest, RebuildingTheMultisamplingRemakesTheSharedDepthTarget
     const uint8_t* outside = &pixels[(size_t(100) * Width + 100) * 4];
     EXPECT_EQ(std::vector<uint32_t>(inside, inside + 4), (std::vector<uint32_t>{255, 64, 0, 255}));
     EXPECT_EQ(std::vector<uint32_t>(outside, outside + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
+}
+
+// Two pairs in one frame: the first fills framebuffer A red left of x = 160 and blue right of it;
+// the second loads a 32x16 block of A around that edge as a texture and draws it 1:1 into B.
+constexpr uint32_t SecondImage = 0x200000;
+constexpr uint32_t BlockX = 144, BlockY = 100, BlockW = 32, BlockH = 16, DrawX = 20, DrawY = 30;
+
+std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
+    const uint32_t line = ((BlockW << loadSiz) >> 1) / 8;
+    const uint32_t sl = BlockX * 4, tl = BlockY * 4, sh = (BlockX + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
+    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
+    return {
+        0xFF100000 | (Width - 1), ColorImage,                       // A: RGBA16
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0,                                              // fill mode
+        0xF7000000, 0xF801F801,                                     // red
+        0xF6000000 | 159u << 14 | (Height - 1) << 2, 0,
+        0xF7000000, 0x003F003F,                                     // blue
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 160u << 14,
+        0xE7000000, 0,
+        0xFF100000 | (Width - 1), SecondImage,                      // B: RGBA16
+        0xF7000000, 0x00010001,                                     // opaque black
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+        0xE7000000, 0,
+        0xEF000000, 0,                                              // one cycle, point sampled
+        0xFCFFFFFF, 0xFFFCF279,                                     // texel 0 straight out
+        0xFD000000 | loadFmt << 21 | loadSiz << 19 | (((Width * 2) >> loadSiz << 1) - 1), ColorImage,
+        0xF5000000 | loadFmt << 21 | loadSiz << 19 | line << 9, 0x07000000,
+        0xE6000000, 0,
+        0xF4000000 | sl << 12 | tl, 0x07000000 | sh << 12 | th,
+        0xE7000000, 0,
+        0xF5000000 | loadFmt << 21 | loadSiz << 19 | line << 9, 0,
+        0xF2000000 | sl << 12 | tl, sh << 12 | th,
+        0xE4000000 | x1 << 12 | y1, x0 << 12 | y0,
+        (BlockX << 5) << 16 | (BlockY << 5), 1u << 26 | 1u << 10,
+        0xE9000000, 0,
+    };
+}
+
+TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
+    const std::vector<uint32_t> w = fillThenSample(0, 2);
+    rig.rdram.writeWords(ListAddress, w);
+    const uint64_t epoch = rig.state->framebufferManager.currentEpoch();
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForProcessedWorkload(rig.state->lastWorkloadId());
+    queue->waitForIdle();
+    EXPECT_EQ(rig.state->framebufferManager.currentEpoch(), epoch + 1) << "one frame, one epoch";
+    const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+    ASSERT_EQ(input.pairs.size(), 2u);
+    EXPECT_TRUE(input.pairs[0].operations.empty());
+    ASSERT_EQ(input.pairs[1].operations.size(), 1u);
+    EXPECT_EQ(input.pairs[1].operations[0].type, uint32_t(FramebufferOperation::TileCopyMake));
+
+    const std::vector<uint8_t> pixels = readTarget(SecondImage);
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>(p, p + 4);
+    };
+    const std::vector<uint32_t> red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, black = {0, 0, 0, 255};
+    uint32_t wrong = 0;
+    for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
+            if (x == DrawX + BlockW / 2 - 1 || x == DrawX + BlockW / 2) continue;
+            const std::vector<uint32_t>& expected = x < DrawX + BlockW / 2 ? red : blue;
+            if (at(x, y) != expected && wrong++ < 4) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), black) << "outside the rectangle";
 }
 
 } // namespace
