@@ -187,7 +187,8 @@ void RDP::trackFramebufferLoad(uint32_t tmem, uint64_t tmemWords, uint32_t mask,
     Framebuffer* fb = manager.findNewestContaining(start32, end32);
     if (fb == nullptr || !state->copyWithGPU()) return;
     // The region is in the framebuffer's pixels: a load of another pixel size covers as many bits.
-    const uint32_t pixels = uint32_t(std::min<uint64_t>((uint64_t(width) << std::min(siz, 3u)) >> std::min<uint32_t>(fb->siz, 3), UINT32_MAX));
+    const uint64_t bits = uint64_t(width) << std::min(siz, 3u);
+    const uint32_t pixels = uint32_t(std::min<uint64_t>(bits >> std::min<uint32_t>(fb->siz, 3), UINT32_MAX));
     TileCopyRegion region;
     const bool hasRegion =
         makeCopy && FramebufferManager::computeTileCopyRegion(*fb, start32, end32, pixels, height, region);
