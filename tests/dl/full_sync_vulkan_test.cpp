@@ -58,12 +58,12 @@ protected:
         VulkanTest::TearDown();
     }
 
-    /// The pair's target as RGBA8.
-    std::vector<uint8_t> readTarget() {
+    /// The colour target of the framebuffer at `address` (the pair's) as RGBA8.
+    std::vector<uint8_t> readTarget(uint32_t address = ColorImage) {
         RenderTarget* target = nullptr;
         {
             std::lock_guard lock(shared.renderTargetMutex);
-            target = shared.targetPool->findColorTarget(ColorImage);
+            target = shared.targetPool->findColorTarget(address);
         }
         if (target == nullptr) return {};
         EXPECT_EQ(target->width, Width);
@@ -401,6 +401,105 @@ TEST_F(FullSyncVulkanTest, RebuildingTheMultisamplingRemakesTheSharedDepthTarget
     const uint8_t* outside = &pixels[(size_t(100) * Width + 100) * 4];
     EXPECT_EQ(std::vector<uint32_t>(inside, inside + 4), (std::vector<uint32_t>{255, 64, 0, 255}));
     EXPECT_EQ(std::vector<uint32_t>(outside, outside + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
+}
+
+// Two pairs in one frame: the first fills framebuffer A (RGBA16) red left of x = 160 and blue
+// right of it; the second loads 32x16 texels of A around that edge, read with the load's format
+// and pixel size, and draws them 1:1 into B.
+constexpr uint32_t SecondImage = 0x200000, Red16 = 0xF801, Blue16 = 0x003F;
+constexpr uint32_t BlockW = 32, BlockH = 16, BlockY = 100, DrawX = 20, DrawY = 30;
+
+/// The first load texel column: 16 texels left of the colour edge.
+uint32_t blockX(uint32_t loadSiz) { return (160u << 2 >> loadSiz) - 16; }
+
+std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
+    const uint32_t line = ((BlockW << loadSiz) >> 1) / 8, x = blockX(loadSiz);
+    const uint32_t sl = x * 4, tl = BlockY * 4, sh = (x + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
+    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
+    const uint32_t format = loadFmt << 21 | loadSiz << 19;
+    return {
+        0xFF100000 | (Width - 1), ColorImage,                       // A
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0,                                              // fill mode
+        0xF7000000, Red16 << 16 | Red16,
+        0xF6000000 | 159u << 14 | (Height - 1) << 2, 0,
+        0xF7000000, Blue16 << 16 | Blue16,
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 160u << 14,
+        0xE7000000, 0,
+        0xFF100000 | (Width - 1), SecondImage,                      // B
+        0xF7000000, 0x00010001,                                     // opaque black
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+        0xE7000000, 0,
+        0xEF000000, 0,                                              // one cycle, point sampled
+        0xFCFFFFFF, 0xFFFCF279,                                     // texel 0 straight out
+        0xFD000000 | format | ((Width * 4 >> loadSiz) - 1), ColorImage,
+        0xF5000000 | format | line << 9, 0x07000000,
+        0xE6000000, 0,
+        0xF4000000 | sl << 12 | tl, 0x07000000 | sh << 12 | th,
+        0xE7000000, 0,
+        0xF5000000 | format | line << 9, 0,
+        0xF2000000 | sl << 12 | tl, sh << 12 | th,
+        0xE4000000 | x1 << 12 | y1, x0 << 12 | y0,
+        (x << 5) << 16 | (BlockY << 5), 1u << 26 | 1u << 10,
+        0xE9000000, 0,
+    };
+}
+
+TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
+    struct Case {
+        const char* name;
+        uint32_t fmt, siz;
+        uint32_t operations;
+        /// RGB of load texel `i` of the block.
+        std::vector<uint32_t> (*texel)(uint32_t i);
+    };
+    const Case cases[] = {
+        {"RGBA16 as drawn: a tile copy", 0, 2, 1,
+         [](uint32_t i) { return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255}; }},
+        // Each 16-bit pixel is two intensities, its high byte first; the low bytes (colour and
+        // alpha bits) are re-encoded with the conversion's dither and not compared.
+        {"I8 of the 16-bit pixels: a reinterpretation", 4, 1, 2, [](uint32_t i) {
+             const uint32_t v = (i < 16 ? Red16 : Blue16) >> 8;
+             return (i & 1) == 0 ? std::vector<uint32_t>{v, v, v} : std::vector<uint32_t>{};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> w = fillThenSample(c.fmt, c.siz);
+        rig.rdram.writeWords(ListAddress, w);
+        const uint64_t epoch = rig.state->framebufferManager.currentEpoch();
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        queue->waitForProcessedWorkload(rig.state->lastWorkloadId());
+        queue->waitForIdle();
+        EXPECT_EQ(rig.state->framebufferManager.currentEpoch(), epoch + 1) << "one frame, one epoch";
+        const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+        ASSERT_EQ(input.pairs.size(), 2u);
+        EXPECT_TRUE(input.pairs[0].operations.empty());
+        ASSERT_EQ(input.pairs[1].operations.size(), c.operations);
+        EXPECT_EQ(input.pairs[1].operations.back().type,
+                  uint32_t(c.operations == 1 ? FramebufferOperation::TileCopyMake : FramebufferOperation::Reinterpretation));
+
+        const std::vector<uint8_t> pixels = readTarget(SecondImage);
+        ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+        auto at = [&](uint32_t x, uint32_t y) {
+            const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+            return std::vector<uint32_t>(p, p + 3);
+        };
+        uint32_t wrong = 0;
+        for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
+            for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
+                // The columns at the colour edge are left out.
+                if (x >= DrawX + 15 && x <= DrawX + 17) continue;
+                if (c.texel(x - DrawX).empty()) continue;
+                if (at(x, y) != c.texel(x - DrawX) && wrong++ < 4) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
+                                  << ", expected " << testing::PrintToString(c.texel(x - DrawX));
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qeld/dl/draw_call_record.h"
+#include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/state.h"
 
 namespace QELD {
@@ -211,18 +212,12 @@ DebuggerWorkload& DebuggerWorkloadView::fill(const Workload& workload, std::span
     v.warnings = listOf(warnings_);
     v.s2dCommands = listOf(workload.s2dCommands);
 
-    // A pair starts by making the tile copies its draw calls sample; `tileCopies` lines up with
-    // the draw data's list from its end (the list may hold neutral entries first).
-    const size_t copyOffset = data.tileCopies.size() - std::min(data.tileCopies.size(), tileCopies.size());
+    // A pair starts by making the tile copies its draw calls sample.
     pairStarts_.resize(pairCount);
     pairOperations_.resize(pairCount);
     for (size_t p = 0; p < pairCount; p++) {
-        std::vector<FramebufferOperation>& start = pairStarts_[p];
-        start.clear();
-        for (const uint32_t index : workload.framebufferPairs[p].tileCopies) {
-            if (index >= copyOffset && index - copyOffset < tileCopies.size()) start.push_back(tileCopies[index - copyOffset]);
-        }
-        pairOperations_[p] = {listOf(start), {}};
+        pairStartOperations(workload, p, tileCopies, pairStarts_[p]);
+        pairOperations_[p] = {listOf(pairStarts_[p]), {}};
     }
     v.pairOperations = listOf(pairOperations_);
     return v;

@@ -114,4 +114,27 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     }
 }
 
+void pairStartOperations(const Workload& workload, size_t p, std::span<const FramebufferOperation> operations,
+                         std::vector<FramebufferOperation>& out) {
+    out.clear();
+    if (p >= workload.framebufferPairs.size()) return;
+    // The draw data's list may hold neutral entries first.
+    const size_t listed = workload.drawData.tileCopies.size();
+    const size_t offset = listed - std::min(listed, operations.size());
+    for (const uint32_t index : workload.framebufferPairs[p].tileCopies) {
+        if (index >= offset && index - offset < operations.size()) out.push_back(operations[index - offset]);
+    }
+}
+
+bool addFramebufferOperations(const Workload& workload, std::span<const FramebufferOperation> operations,
+                              FramebufferManager& manager, FramebufferWorkloadInput& input) {
+    input.framebufferManager = &manager;
+    bool any = false;
+    for (size_t p = 0; p < input.pairs.size(); p++) {
+        pairStartOperations(workload, p, operations, input.pairs[p].operations);
+        any = any || !input.pairs[p].operations.empty();
+    }
+    return any;
+}
+
 } // namespace QELD

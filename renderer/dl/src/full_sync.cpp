@@ -534,8 +534,13 @@ void State::fullSync() {
         w.presentId = presentCounter;
         finishWorkload(w, false);
         buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
+        const bool makesCopies =
+            addFramebufferOperations(w, workloadTileCopies, framebufferManager, queue->drawInput(lastWorkloadIndex));
+        const uint64_t handedId = w.workloadId;
         waitBeforeHandOff();
         queue->advanceToNextWorkload();
+        // The workload thread makes the tile copies in the manager: it is left alone until then.
+        if (makesCopies) queue->waitForProcessedWorkload(handedId);
     }
     TextureCache* cache = setup_.textureCache;
     {
@@ -571,6 +576,8 @@ void State::fullSync() {
     skipShaderRequests = 0;
     rsp.resetExtended();
     rdp.resetAlignment();
+    // Tile copies made from here on are the next frame's.
+    framebufferManager.newFrame();
     if (queue != nullptr) {
         useCurrentWorkload();
         drawCall.loadOperationCount = 0;

@@ -112,7 +112,7 @@ void RDP::copyTileLoad(const TileDescriptor& tile, const ImageDescriptor& image,
     const uint32_t mask = rgba32 ? 255 : 511;
     state->framebufferManager.overwriteTMEMRange(tile.tmem, uint32_t(std::min<uint64_t>(tmemWords, 512)), mask);
     const uint32_t width = uint32_t(tile.line) << (4 - tile.siz + (rgba32 ? 1 : 0));
-    trackFramebufferLoad(tile.tmem, tmemWords, mask, range.start, range.end, width,
+    trackFramebufferLoad(tile.tmem, tmemWords, mask, range.start, range.end, width, tile.siz,
                          uint32_t(std::max<int64_t>(rows, 0)), rgba32, true);
 }
 
@@ -128,7 +128,7 @@ void RDP::copyBlockLoad(const TileDescriptor& tile, const ImageDescriptor& image
     const uint64_t tmemWords = (words << (rgba32 ? 2 : 3)) >> 3;
     const uint32_t mask = rgba32 ? 255 : 511;
     state->framebufferManager.overwriteTMEMRange(tile.tmem, uint32_t(std::min<uint64_t>(tmemWords, 512)), mask);
-    trackFramebufferLoad(tile.tmem, tmemWords, mask, range.start, range.end, 0, 0, rgba32, true);
+    trackFramebufferLoad(tile.tmem, tmemWords, mask, range.start, range.end, 0, 0, 0, rgba32, true);
 }
 
 void RDP::copyTLUTLoad(const TileDescriptor& tile, const ImageDescriptor& image, bool tracking) {
@@ -181,14 +181,17 @@ void RDP::checkLoadOverlap(uint64_t start, uint64_t end) {
 }
 
 void RDP::trackFramebufferLoad(uint32_t tmem, uint64_t tmemWords, uint32_t mask, uint64_t start, uint64_t end,
-                               uint32_t width, uint32_t height, bool rgba32, bool makeCopy) {
+                               uint32_t width, uint32_t siz, uint32_t height, bool rgba32, bool makeCopy) {
     FramebufferManager& manager = state->framebufferManager;
     const uint32_t start32 = clampAddress(start), end32 = clampAddress(end);
     Framebuffer* fb = manager.findNewestContaining(start32, end32);
     if (fb == nullptr || !state->copyWithGPU()) return;
+    // The region is in the framebuffer's pixels: a load of another pixel size covers as many bits.
+    const uint64_t bits = uint64_t(width) << std::min(siz, 3u);
+    const uint32_t pixels = uint32_t(std::min<uint64_t>(bits >> std::min<uint32_t>(fb->siz, 3), UINT32_MAX));
     TileCopyRegion region;
     const bool hasRegion =
-        makeCopy && FramebufferManager::computeTileCopyRegion(*fb, start32, end32, width, height, region);
+        makeCopy && FramebufferManager::computeTileCopyRegion(*fb, start32, end32, pixels, height, region);
     const bool inside = fb->overlaps(start32, end32);
     const uint32_t length = uint32_t(std::min<uint64_t>(tmemWords, 512));
     if (!hasRegion) {

@@ -687,17 +687,23 @@ void FramebufferRenderer::renderWorkload(vlarn::RenderWorker* worker, const Fram
                                          bool viewUberShaders, const vlarn::RenderMultisampling& multisampling,
                                          RSPProcessor* rspProcessor, RSPWorldProcessor* rspWorldProcessor,
                                          const RSPVertexOutputs* vertexOutputs) {
-    if (textureCache != nullptr) copyTextureTable(*textureCache);
-    resetFrame(worker, viewUberShaders, frameParams_.ditherNoiseStrength, multisampling);
-    std::vector<uint32_t> recorded;
+    if (!workloadBegun_) beginWorkload(worker, textureCache, viewUberShaders, multisampling);
+    workloadBegun_ = false;
+    std::vector<std::pair<uint32_t, uint32_t>> recorded;
     for (const FramebufferPairParams& params : pairs) {
         if (params.workload != &workload || params.targets.framebuffer == nullptr) continue;
-        recorded.push_back(pairCount_);
+        recorded.emplace_back(pairCount_, params.pairIndex);
         recordFramebufferPair(worker, params);
     }
     submitFrame(worker, workload.buffers, workload.tiles);
     recordUploads(worker, uploaders, rspProcessor, rspWorldProcessor, vertexOutputs);
-    for (uint32_t pair : recorded) drawFramebufferPair(worker, pair);
+    if (copyWorkload_ != &workload) copyWorkload_ = nullptr;
+    for (const auto& [record, pairIndex] : recorded) {
+        recordTileCopies(worker, pairIndex + 1);
+        drawFramebufferPair(worker, record);
+    }
+    recordTileCopies(worker, uint32_t(workload.pairs.size()));
+    copyWorkload_ = nullptr;
 }
 
 } // namespace QELD

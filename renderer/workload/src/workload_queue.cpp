@@ -760,8 +760,15 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // The GPU records the draws read, from the workload's lists.
     const DrawData& data = workload.drawData;
     gpuTiles_.assign(frameInput_.tileSources.size(), GPUTile{});
+    // Tile copies are made by the real frame, while the state waits: the manager is its own after.
+    FramebufferManager* copies = input.frameIndex == 0 ? source.framebufferManager : nullptr;
+    framebufferRenderer_->beginWorkload(worker, setup_.textureCache, ubershadersVisible.load(),
+                                        targetManager_->multisampling);
+    framebufferRenderer_->prepareTileCopies(worker, frameInput_, copies,
+                                            {input.params->resolutionScale[0], input.params->resolutionScale[1]},
+                                            *targetManager_, setup_.textureCache);
     framebufferRenderer_->resolveGPUTiles(frameInput_.tileSources.data(), uint32_t(gpuTiles_.size()), gpuTiles_.data(),
-                                          nullptr, setup_.textureCache, workload.syncCounter);
+                                          copies, setup_.textureCache, workload.syncCounter);
     namespace Flag = vlarn::RenderBufferFlag;
     auto upload = [&](uint32_t slot, const void* bytes, uint64_t size, vlarn::RenderBufferFlags flags) {
         return uploadInto(device, drawInputBuffers_[slot], drawInputBufferSizes_[slot], bytes, size, flags);

@@ -147,9 +147,10 @@ public:
     /// Ends the framebuffer pair when [start, end) meets what it drew so far.
     void checkLoadOverlap(uint64_t start, uint64_t end);
     /// Tells the framebuffer manager which TMEM words now come from a framebuffer, and asks for a
-    /// tile copy of the region with `makeCopy`.
+    /// tile copy of the region with `makeCopy`; a row is `width` texels of pixel size `siz` (0: to
+    /// the framebuffer's row end).
     void trackFramebufferLoad(uint32_t tmem, uint64_t tmemWords, uint32_t mask, uint64_t start, uint64_t end,
-                              uint32_t width, uint32_t height, bool rgba32, bool makeCopy);
+                              uint32_t width, uint32_t siz, uint32_t height, bool rgba32, bool makeCopy);
     /// Whether a background's image lies in a framebuffer region a tile copy can take.
     bool checkBackgroundFramebuffer(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
     /// Hashes a background's RDRAM bytes and a, b, c, d into `hash`; true when the texture cache

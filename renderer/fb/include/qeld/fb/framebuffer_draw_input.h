@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qeld/draw_data.h"
+#include "qeld/fb/framebuffer_manager.h"
 #include "qeld/fixed_rect.h"
 #include "shaders/raster_records.h"
 #include "shaders/render_params.h"
@@ -104,6 +105,8 @@ struct FramebufferWorkloadBuffers {
 struct PairInput {
     FixedRect scissor;
     std::vector<PairProjection> projections;
+    /// The tile copies and reinterpretations its draws sample, made before it is drawn.
+    std::vector<FramebufferOperation> operations;
 };
 
 /// The CPU copies of the frame's GPU tiles and RDP tiles, which the per-draw tile sets read.
@@ -117,6 +120,8 @@ struct FrameTileRecords {
 struct FramebufferWorkloadInput {
     /// The workload it was built from: a slot holding another workload draws nothing of it.
     uint64_t workloadId = 0;
+    /// Holds the tile copies the pairs' operations make; read while the state waits for the workload.
+    FramebufferManager* framebufferManager = nullptr;
     std::vector<PairDrawCall> drawCalls;
     std::vector<PairViewport> viewports;
     std::vector<PairInput> pairs;

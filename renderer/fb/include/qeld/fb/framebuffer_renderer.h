@@ -178,6 +178,16 @@ public:
     /// Drops the dummy textures; the next `resetFrame` makes them again.
     void releaseSampleDependent();
 
+    /// Starts a workload ahead of `renderWorkload` (which then skips this): the texture table
+    /// snapshot and `resetFrame`, so that `resolveGPUTiles` can place the frame's framebuffer tiles.
+    void beginWorkload(vlarn::RenderWorker* worker, TextureCache* textureCache, bool viewUberShaders,
+                       const vlarn::RenderMultisampling& multisampling);
+    /// Sizes, in `manager`, the tile copies and reinterpretations the pairs of `workload` start
+    /// with, growing their framebuffers' targets in `pool` at `scale`; the next `renderWorkload`
+    /// of `workload` records each pair's once the pairs before it drew, before drawing it.
+    void prepareTileCopies(vlarn::RenderWorker* worker, const FramebufferWorkloadInput& workload,
+                           FramebufferManager* manager, ResolutionScale scale, RenderTargetManager& pool,
+                           TextureCache* textureCache);
     /// Records every pair of `pairs` (each naming `workload` and its pair index) into its targets:
     /// frame set-up, commands, uploads and draws, into the worker's open command list; the caller
     /// executes it after `waitForUploads`.
@@ -229,6 +239,8 @@ private:
     /// Switches to the depth-read framebuffer with set A, or back to the normal one with set B.
     void setDepthRead(vlarn::RenderCommandList* list, FramebufferPairRecord& pair, bool depthRead);
     void bindVertexInput(vlarn::RenderCommandList* list, DrawCommandType type, bool testZIndices);
+    /// Records the prepared operations of the pairs below `endPair` not recorded yet.
+    void recordTileCopies(vlarn::RenderWorker* worker, uint32_t endPair);
 
     vlarn::RenderDevice* device_;
     const ShaderLibrary* shaderLibrary_;
@@ -242,6 +254,14 @@ private:
     bool writtenReplacementsEnabled_ = true;
     uint32_t textureSetCapacity_ = 0;
     uint32_t textureWrites_ = 0;
+
+    bool workloadBegun_ = false;
+    /// The workload whose tile copies were prepared, its pool and cache, and the pairs recorded.
+    const FramebufferWorkloadInput* copyWorkload_ = nullptr;
+    FramebufferManager* copyManager_ = nullptr;
+    RenderTargetManager* copyPool_ = nullptr;
+    TextureCache* copyTextureCache_ = nullptr;
+    uint32_t copiedPairs_ = 0;
 
     std::vector<DrawCommand> commands_;
     std::vector<RenderIndices> renderIndices_;
