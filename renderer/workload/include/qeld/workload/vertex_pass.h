@@ -67,10 +67,11 @@ private:
     vlarn::RenderWorker* worker_;
     RSPProcessor processor_;
     RSPWorldProcessor worldProcessor_;
-    BufferUploader uploader_;
     std::vector<BufferUpload> uploads_;
     std::array<BufferPair, 4> screenEdits_;
     RSPVertexOutputs outputs_;
+    // Last, so its thread stops before the buffers it may still be copying into are freed.
+    BufferUploader uploader_;
 };
 
 } // namespace QELD
