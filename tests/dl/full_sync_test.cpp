@@ -601,16 +601,21 @@ TEST(DrawCallLights, ALitDrawCallAddsItsLightsAndTheAmbientToItsPair) {
     EXPECT_FLOAT_EQ(summary.ambient[2], 30 / 255.0f);
 }
 
+// A 16 x 12 RGBA16 framebuffer copy (id 5) of 0x100000 covering TMEM words 0 to 64.
+void plantTileCopyInTMEM(FramebufferManager& manager, bool overlapsDrawn = false) {
+    std::vector<TMEMRange*> ranges;
+    manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, overlapsDrawn, &ranges);
+    ranges[0]->tileCopyId = 5;
+    ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+}
+
 TEST(DrawCallTiles, ATileReadFromAFramebufferCopyTakesTheCopy) {
     for (bool overlapsDrawn : {false, true}) {
         Rig rig;
         rig.useF3D();
         State& s = *rig.state;
         FramebufferManager& manager = s.framebufferManager;
-        std::vector<TMEMRange*> ranges;
-        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, overlapsDrawn, &ranges);
-        ranges[0]->tileCopyId = 5;
-        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        plantTileCopyInTMEM(manager, overlapsDrawn);
         s.rdp.setTile(0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0);
         s.rdp.setTileSize(0, 0, 0, 15 * 4, 11 * 4);
         s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
@@ -650,10 +655,7 @@ TEST(DrawCallTiles, ATileReadingACopyWithAnotherPixelSizeOrFormatTakesItsReinter
         State& s = *rig.state;
         FramebufferManager& manager = s.framebufferManager;
         manager.nextTileCopyId = 5;
-        std::vector<TMEMRange*> ranges;
-        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
-        ranges[0]->tileCopyId = 5;
-        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        plantTileCopyInTMEM(manager);
         s.rdp.setTile(0, c.fmt, c.siz, 4, 0, 0, 0, 0, 0, 0, 0, 0);
         s.rdp.setTileSize(0, 0, 0, (c.copyWidth - 1) * 4, 11 * 4);
         s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
@@ -879,10 +881,7 @@ TEST_F(TextureStep, AColourIndexReinterpretationNamesThePaletteTMEMHoldsForItsDr
         FramebufferManager& manager = s.framebufferManager;
         manager.tmemRanges.clear();
         manager.nextTileCopyId = std::max<uint64_t>(manager.nextTileCopyId, 5);
-        std::vector<TMEMRange*> ranges;
-        manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
-        ranges[0]->tileCopyId = 5;
-        ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+        plantTileCopyInTMEM(manager);
         s.rdp.setTile(0, c.fmt, c.siz, 4, 0, 3, 0, 0, 0, 0, 0, 0);
         s.rdp.setTileSize(0, 0, 0, 15 * 4, 11 * 4);
         s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
@@ -939,10 +938,7 @@ TEST_F(TextureStep, TheFullSyncNamesAReinterpretationsPaletteFromTheLoadsBeforeI
     rig.rdram.writeConsoleBytes(kPalette, std::string(palette.begin(), palette.end()));
     FramebufferManager& manager = s.framebufferManager;
     manager.nextTileCopyId = 5;
-    std::vector<TMEMRange*> ranges;
-    manager.forEachFramebufferLine(0x100000, 0, 64, 511, false, false, &ranges);
-    ranges[0]->tileCopyId = 5;
-    ranges[0]->region = {0x100000, 2, 0, {0, 0}, 0, 0, 16, 12, 16, 0};
+    plantTileCopyInTMEM(manager);
     s.rdp.setTile(0, 2, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0);
     s.rdp.setTileSize(0, 0, 0, 31 * 4, 11 * 4);
     s.rsp.setTexture(0, 0, 1, 0xFFFF, 0xFFFF);
