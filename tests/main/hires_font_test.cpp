@@ -363,6 +363,40 @@ TEST_F(HiresFontWalk, LoadsAndDrawsOfAFixedFrameGiveTheirKnownCapturesAndTmem) {
     }
 }
 
+// Known hashes outlive a test: each case draws images of its own.
+TEST_F(HiresFontWalk, ARepeatedDrawIsDecidedAgainOnceWhatItReadsChanges) {
+    constexpr uint32_t other = image_at + 0x1000;
+    struct Case {
+        const char* name;
+        std::function<void(ListBuilder&)> draws;
+        size_t captured;
+    };
+    const Case cases[] = {
+        {"the same load drawn twice", [](ListBuilder& l) { l.ia4_tile(image_at).ia4_tile(image_at); }, 1},
+        {"new texels in the same place", [](ListBuilder& l) { l.ia4_tile(image_at).ia4_tile(other); }, 2},
+        {"another size", [](ListBuilder& l) { l.ia4_tile(image_at).tile_size(0, 60, 28).triangle(); }, 2},
+        {"another TLUT mode", [](ListBuilder& l) { l.ia4_tile(image_at).command(0xEF008000, 0).triangle(); }, 2},
+        {"forgotten by a load tile, then the same texels loaded again",
+         [](ListBuilder& l) {
+             l.ia4_load(image_at).command(0xF4000000, 0x07000000).texture(0, true).triangle();
+             l.ia4_tile(image_at);
+         },
+         1},
+    };
+    uint32_t seed = 0xDEC1;
+    for (const Case& c : cases) {
+        SetUp();
+        rdram.bytes(image_at, noise(seed++, 128));
+        rdram.bytes(other, noise(seed++, 128));
+        ListBuilder l(rdram, list_at);
+        l.call(region_start);
+        c.draws(l);
+        l.end();
+        walk();
+        EXPECT_EQ(state().captured_tiles.size(), c.captured) << c.name;
+    }
+}
+
 TEST(HiresFontDecode, TexelsDecodeByTheirTable) {
     struct Case {
         uint8_t fmt, siz;
