@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -474,6 +475,27 @@ TEST(HiresFontDds, TheReductionWeighsColoursByAlpha) {
     EXPECT_EQ(reduce_level({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, 3, 1).size(), 4u);
 }
 
+// Files of levels with odd sides, single rows and columns and random alpha hold fixed bytes.
+TEST(HiresFontDds, FilesOfOddAndThinLevelsHoldTheirKnownBytes) {
+    struct Case {
+        uint32_t width, height;
+        uint64_t fnv;
+    };
+    const Case cases[] = {{48, 40, 0x3381B324B8703B7Aull},
+                          {7, 1, 0xFD677F7450D6B1BEull},
+                          {1, 6, 0xD66A7C562279C81Eull},
+                          {5, 3, 0x0617693660BB6A20ull},
+                          {64, 64, 0x2745A990A7C4B110ull}};
+    uint32_t seed = 0xDD5;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> level0 = noise(seed++, size_t(c.width) * c.height * 4);
+        // A quarter of the texels wholly transparent, as font edges are.
+        for (size_t i = 3; i < level0.size(); i += 16) level0[i] = 0;
+        const std::vector<uint8_t> file = dds_file(level0, c.width, c.height);
+        EXPECT_EQ(fnv1a(file.data(), file.size()), c.fnv) << c.width << " x " << c.height;
+    }
+}
+
 TEST(HiresFontManifest, TheTextForNoneOneAndTwoHashes) {
     const std::string head = "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": 5, "
                              "\"defaultOperation\": \"preload\", \"defaultShift\": \"none\" },\n  \"textures\": [";
@@ -661,6 +683,18 @@ TEST_F(HiresFontRun, TwoNewTilesBecomeTwoFilesAndTheManifest) {
     fs::remove(v1() / "qeld.json");
     EXPECT_EQ(run(), "");
     EXPECT_FALSE(fs::exists(v1() / "qeld.json"));
+}
+
+TEST_F(HiresFontRun, TheFilesOfTwoTilesHoldTheirKnownBytes) {
+    set_enabled(true);
+    run();
+    std::map<std::string, uint64_t> found;
+    for (const fs::path& file : files(".dds")) {
+        const std::string bytes = read(file);
+        found[file.filename().string()] = fnv1a(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    EXPECT_EQ(found, (std::map<std::string, uint64_t>{{"5f46b39d988d7faa.dds", 0xD62A450547C468A7ull},
+                                                     {"8220a5c82bfdd2f3.dds", 0xA543BB543D1891F2ull}}));
 }
 
 TEST_F(HiresFontRun, AFileThatCannotBeWrittenIsReportedAndNotRetried) {
