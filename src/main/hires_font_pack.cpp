@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -71,10 +71,9 @@ HashSet g_known_hashes;
 std::vector<uint64_t> g_pack_hashes;
 std::atomic<bool> g_enabled{false};
 
-std::string hex_hash(uint64_t hash) {
-    char text[17];
-    std::snprintf(text, sizeof(text), "%016" PRIx64, hash);
-    return text;
+// The 16 lower-case hex digits of `hash` at `to`.
+void put_hex(char* to, uint64_t hash) {
+    for (int i = 15; i >= 0; i--, hash >>= 4) to[i] = "0123456789abcdef"[hash & 15];
 }
 
 } // namespace
@@ -87,14 +86,24 @@ const std::vector<uint64_t>& pack_hashes() { return g_pack_hashes; }
 bool is_known(uint64_t hash) { return g_known_hashes.contains(hash); }
 
 std::string manifest_text(const std::vector<uint64_t>& hashes) {
-    std::string text = "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": ";
-    text += "5";
-    text += ", \"defaultOperation\": \"preload\", \"defaultShift\": \"none\" },\n  \"textures\": [";
+    constexpr std::string_view head =
+        "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": 5, "
+        "\"defaultOperation\": \"preload\", \"defaultShift\": \"none\" },\n  \"textures\": [";
+    constexpr std::string_view before = ",\n    { \"hashes\": { \"qeld\": \"", after = "\" }, \"path\": \"\" }";
+    constexpr std::string_view tail = "\n  ]\n}\n";
+    // Sized once and filled in place: the whole manifest is rewritten for every new texture.
+    constexpr size_t entry = before.size() + 16 + after.size();
+    std::string text(head.size() + hashes.size() * entry - (hashes.empty() ? 0 : 1) + tail.size(), '\0');
+    char* at = text.data();
+    const auto put = [&](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+    put(head);
     for (size_t i = 0; i < hashes.size(); i++) {
-        if (i > 0) text += ",";
-        text += "\n    { \"hashes\": { \"qeld\": \"" + hex_hash(hashes[i]) + "\" }, \"path\": \"\" }";
+        put(i == 0 ? before.substr(1) : before);
+        put_hex(at, hashes[i]);
+        at += 16;
+        put(after);
     }
-    text += "\n  ]\n}\n";
+    put(tail);
     return text;
 }
 
