@@ -46,17 +46,21 @@ void reduce_into(const uint8_t* level, uint32_t width, uint32_t height, uint8_t*
         const uint8_t* p = level + size_t(2 * y) * width * 4;
         uint8_t* q = out + size_t(y) * rw * 4;
         for (uint32_t x = 0; x < rw; x++, p += 8, q += 4) {
-            const uint8_t* const texels[4] = {p, p + dx, p + dy, p + dy + dx};
-            uint32_t alpha = 0, sum[3] = {0, 0, 0};
-            for (const uint8_t* t : texels) {
-                alpha += t[3];
-                for (int c = 0; c < 3; c++) sum[c] += uint32_t(t[c]) * t[3];
-            }
+            const uint8_t *t0 = p, *t1 = p + dx, *t2 = p + dy, *t3 = p + dy + dx;
+            const uint32_t alpha = uint32_t(t0[3]) + t1[3] + t2[3] + t3[3];
             if (alpha == 0) {
                 std::memset(q, 0, 4);
                 continue;
             }
-            for (int c = 0; c < 3; c++) q[c] = uint8_t((uint64_t(sum[c] + alpha / 2) * reciprocals[alpha]) >> 40);
+            const uint64_t reciprocal = reciprocals[alpha];
+            const auto channel = [&](int c) {
+                const uint32_t sum = uint32_t(t0[c]) * t0[3] + uint32_t(t1[c]) * t1[3] + uint32_t(t2[c]) * t2[3] +
+                                     uint32_t(t3[c]) * t3[3];
+                return uint8_t((uint64_t(sum + alpha / 2) * reciprocal) >> 40);
+            };
+            q[0] = channel(0);
+            q[1] = channel(1);
+            q[2] = channel(2);
             q[3] = uint8_t((alpha + 2) / 4);
         }
     }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -71,9 +72,22 @@ HashSet g_known_hashes;
 std::vector<uint64_t> g_pack_hashes;
 std::atomic<bool> g_enabled{false};
 
+// The 8 lower-case hex digits of `value` at `to`: the nibbles spread one a byte, then each
+// becomes its digit, 'a' to 'f' where adding 6 carries into the high nibble.
+void put_hex32(char* to, uint32_t value) {
+    uint64_t n = uint64_t(value);
+    n = ((n & 0xFFFF0000) << 16) | (n & 0xFFFF);
+    n = ((n & 0x0000FF000000FF00) << 8) | (n & 0x000000FF000000FF);
+    n = ((n & 0x00F000F000F000F0) << 4) | (n & 0x000F000F000F000F);
+    const uint64_t letters = ((n + 0x0606060606060606) >> 4) & 0x0101010101010101;
+    const uint64_t digits = __builtin_bswap64(n + 0x3030303030303030 + letters * ('a' - '0' - 10));
+    std::memcpy(to, &digits, sizeof(digits));
+}
+
 // The 16 lower-case hex digits of `hash` at `to`.
 void put_hex(char* to, uint64_t hash) {
-    for (int i = 15; i >= 0; i--, hash >>= 4) to[i] = "0123456789abcdef"[hash & 15];
+    put_hex32(to, uint32_t(hash >> 32));
+    put_hex32(to + 8, uint32_t(hash));
 }
 
 } // namespace
