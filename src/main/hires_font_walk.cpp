@@ -216,7 +216,11 @@ void capture(GeneratorState& s, uint32_t tile) {
         std::memcmp(&decision.tile, &d, sizeof(d)) == 0) {
         return;
     }
-    decision = CaptureDecision{true, s.tmem_generation, tlut, d};
+    // Field by field: a whole temporary copied in would stall on its overlapping stores.
+    decision.valid = true;
+    decision.tmem_generation = s.tmem_generation;
+    decision.tlut = tlut;
+    decision.tile = d;
     if (d.line == 0) return;
     if (d.fmt != fmt_rgba && d.fmt != fmt_ia && d.fmt != fmt_i) return;
     if (d.siz == siz_32b) return;
