@@ -135,6 +135,14 @@ protected:
     }
     GeneratorState& state() { return generator_state(); }
     void walk(uint32_t address = 0x80000000 | list_at) { walk_display_list(address, 0); }
+    // Walks a frame that opens a font region and then draws `draws`.
+    void walk_in_region(const std::function<void(ListBuilder&)>& draws) {
+        ListBuilder l(rdram, list_at);
+        l.call(region_start);
+        draws(l);
+        l.end();
+        walk();
+    }
 
     Rdram rdram;
     ListBuilder list{rdram, list_at};
@@ -350,11 +358,7 @@ TEST_F(HiresFontWalk, LoadsAndDrawsOfAFixedFrameGiveTheirKnownCapturesAndTmem) {
     for (const Case& c : cases) {
         SetUp();
         rdram.bytes(image_at, noise(seed++, 0x1000));
-        ListBuilder l(rdram, list_at);
-        l.call(region_start);
-        c.draws(l);
-        l.end();
-        walk();
+        walk_in_region(c.draws);
         std::vector<std::array<uint64_t, 3>> captured;
         for (const auto& [hash, tile] : state().captured_tiles) captured.push_back({hash, tile.width, tile.height});
         std::sort(captured.begin(), captured.end());
@@ -389,11 +393,7 @@ TEST_F(HiresFontWalk, ARepeatedDrawIsDecidedAgainOnceWhatItReadsChanges) {
         SetUp();
         rdram.bytes(image_at, noise(seed++, 128));
         rdram.bytes(other, noise(seed++, 128));
-        ListBuilder l(rdram, list_at);
-        l.call(region_start);
-        c.draws(l);
-        l.end();
-        walk();
+        walk_in_region(c.draws);
         EXPECT_EQ(state().captured_tiles.size(), c.captured) << c.name;
     }
 }
