@@ -138,7 +138,7 @@ std::vector<uint8_t> dds_file(const std::vector<uint8_t>& level0, uint32_t width
     }
     // Each level is reduced from the one before it, in place in the file.
     uint8_t* level = file.data() + sizeof(header);
-    std::memcpy(level, level0.data(), size_t(width) * height * 4);
+    std::memcpy(level, level0.data(), std::min(level0.size(), size_t(width) * height * 4));
     for (uint32_t l = 1, w = width, h = height; l < levels; l++) {
         uint8_t* const next = level + size_t(w) * h * 4;
         reduce_into(level, w, h, next);
