@@ -6,8 +6,14 @@
 
 #include "upscaler/pixel_art_upscaler.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -22,8 +28,42 @@ constexpr UpscaleSettings upscale_settings{30.0, 4.0, 3.6, 2.4};
 constexpr uint32_t factor = 4;
 constexpr uint32_t border = 2;
 
-void put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; i++) out.push_back(uint8_t(value >> (8 * i)));
+// Exact quotients n / a for n < 2^19 and 1 <= a <= 1020 as (n x ceil(2^40 / a)) >> 40: the
+// rounding up adds less than a to 2^40, so n times it adds less than one to the quotient's
+// fraction.
+constexpr std::array<uint64_t, 1021> reciprocals = [] {
+    std::array<uint64_t, 1021> r{};
+    for (uint64_t a = 1; a < r.size(); a++) r[a] = ((uint64_t(1) << 40) + a - 1) / a;
+    return r;
+}();
+
+// reduce_level into `out`, which holds its max(1, w / 2) x max(1, h / 2) pixels.
+void reduce_into(const uint8_t* level, uint32_t width, uint32_t height, uint8_t* out) {
+    const uint32_t rw = std::max(1u, width / 2), rh = std::max(1u, height / 2);
+    // A side of one pixel repeats it; otherwise 2x + 1 stays inside the level.
+    const size_t dx = width > 1 ? 4 : 0, dy = height > 1 ? size_t(width) * 4 : 0;
+    for (uint32_t y = 0; y < rh; y++) {
+        const uint8_t* p = level + size_t(2 * y) * width * 4;
+        uint8_t* q = out + size_t(y) * rw * 4;
+        for (uint32_t x = 0; x < rw; x++, p += 8, q += 4) {
+            const uint8_t *t0 = p, *t1 = p + dx, *t2 = p + dy, *t3 = p + dy + dx;
+            const uint32_t alpha = uint32_t(t0[3]) + t1[3] + t2[3] + t3[3];
+            if (alpha == 0) {
+                std::memset(q, 0, 4);
+                continue;
+            }
+            const uint64_t reciprocal = reciprocals[alpha];
+            const auto channel = [&](int c) {
+                const uint32_t sum = uint32_t(t0[c]) * t0[3] + uint32_t(t1[c]) * t1[3] + uint32_t(t2[c]) * t2[3] +
+                                     uint32_t(t3[c]) * t3[3];
+                return uint8_t((uint64_t(sum + alpha / 2) * reciprocal) >> 40);
+            };
+            q[0] = channel(0);
+            q[1] = channel(1);
+            q[2] = channel(2);
+            q[3] = uint8_t((alpha + 2) / 4);
+        }
+    }
 }
 
 uint32_t mip_levels(uint32_t width, uint32_t height) {
@@ -52,15 +92,16 @@ std::vector<uint8_t> upscaled_level(const CapturedTile& tile) {
     std::vector<uint32_t> target(size_t(tw) * factor * ph, 0);
     upscale_pixel_art(factor, source.data(), target.data(), int32_t(pw), int32_t(ph), UpscaleColorFormat::ArgbDirect,
                       upscale_settings, 0, 2147483647);
-    std::vector<uint8_t> level;
-    level.reserve(size_t(factor * w) * factor * h * 4);
+    std::vector<uint8_t> level(size_t(factor * w) * factor * h * 4);
+    uint8_t* q = level.data();
     for (uint32_t y = 0; y < factor * h; y++) {
-        for (uint32_t x = 0; x < factor * w; x++) {
-            const uint32_t p = target[size_t(y + factor * border) * tw + x + factor * border];
-            level.push_back(uint8_t(p >> 16));
-            level.push_back(uint8_t(p >> 8));
-            level.push_back(uint8_t(p));
-            level.push_back(uint8_t(p >> 24));
+        const uint32_t* row = &target[size_t(y + factor * border) * tw + factor * border];
+        for (uint32_t x = 0; x < factor * w; x++, q += 4) {
+            const uint32_t p = row[x];
+            q[0] = uint8_t(p >> 16);
+            q[1] = uint8_t(p >> 8);
+            q[2] = uint8_t(p);
+            q[3] = uint8_t(p >> 24);
         }
     }
     return level;
@@ -76,59 +117,34 @@ GeneratorState& generator_state() {
 }
 
 std::vector<uint8_t> reduce_level(const std::vector<uint8_t>& level, uint32_t width, uint32_t height) {
-    const uint32_t rw = std::max(1u, width / 2), rh = std::max(1u, height / 2);
-    std::vector<uint8_t> out(size_t(rw) * rh * 4);
-    for (uint32_t y = 0; y < rh; y++) {
-        for (uint32_t x = 0; x < rw; x++) {
-            const uint32_t xs[2] = {std::min(2 * x, width - 1), std::min(2 * x + 1, width - 1)};
-            const uint32_t ys[2] = {std::min(2 * y, height - 1), std::min(2 * y + 1, height - 1)};
-            uint32_t sum[3] = {0, 0, 0}, alpha = 0;
-            for (uint32_t sy : ys) {
-                for (uint32_t sx : xs) {
-                    const uint8_t* p = &level[(size_t(sy) * width + sx) * 4];
-                    alpha += p[3];
-                    for (int c = 0; c < 3; c++) sum[c] += uint32_t(p[c]) * p[3];
-                }
-            }
-            uint8_t* q = &out[(size_t(y) * rw + x) * 4];
-            if (alpha == 0) continue;
-            for (int c = 0; c < 3; c++) q[c] = uint8_t((sum[c] + alpha / 2) / alpha);
-            q[3] = uint8_t((alpha + 2) / 4);
-        }
-    }
+    std::vector<uint8_t> out(size_t(std::max(1u, width / 2)) * std::max(1u, height / 2) * 4);
+    reduce_into(level.data(), width, height, out.data());
     return out;
 }
 
 std::vector<uint8_t> dds_file(const std::vector<uint8_t>& level0, uint32_t width, uint32_t height) {
     const uint32_t levels = mip_levels(width, height);
-    std::vector<uint8_t> file = {'D', 'D', 'S', ' '};
-    put32(file, 124);
-    put32(file, 0x0002100F);
-    put32(file, height);
-    put32(file, width);
-    put32(file, 4 * width);
-    put32(file, 0);
-    put32(file, levels);
-    for (int i = 0; i < 11; i++) put32(file, 0);
-    put32(file, 32);
-    put32(file, 0x41);
-    put32(file, 0);
-    put32(file, 32);
-    put32(file, 0x000000FF);
-    put32(file, 0x0000FF00);
-    put32(file, 0x00FF0000);
-    put32(file, 0xFF000000);
-    put32(file, 0x00401008);
-    for (int i = 0; i < 4; i++) put32(file, 0);
-    std::vector<uint8_t> level = level0;
-    uint32_t w = width, h = height;
-    for (uint32_t l = 0; l < levels; l++) {
-        if (l > 0) {
-            level = reduce_level(level, w, h);
-            w = std::max(1u, w / 2);
-            h = std::max(1u, h / 2);
-        }
-        file.insert(file.end(), level.begin(), level.end());
+    const uint32_t header[32] = {0x20534444, 124, 0x0002100F, height, width, 4 * width, 0, levels,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 32, 0x41, 0, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000,
+                                 0x00401008, 0, 0, 0, 0};
+    size_t size = sizeof(header);
+    for (uint32_t l = 0, w = width, h = height; l < levels; l++, w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+        size += size_t(w) * h * 4;
+    }
+    std::vector<uint8_t> file(size);
+    for (size_t i = 0; i < 32; i++) {
+        for (size_t b = 0; b < 4; b++) file[4 * i + b] = uint8_t(header[i] >> (8 * b));
+    }
+    // Each level is reduced from the one before it, in place in the file.
+    uint8_t* level = file.data() + sizeof(header);
+    std::memcpy(level, level0.data(), std::min(level0.size(), size_t(width) * height * 4));
+    for (uint32_t l = 1, w = width, h = height; l < levels; l++) {
+        uint8_t* const next = level + size_t(w) * h * 4;
+        reduce_into(level, w, h, next);
+        level = next;
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
     }
     return file;
 }
@@ -136,13 +152,23 @@ std::vector<uint8_t> dds_file(const std::vector<uint8_t>& level0, uint32_t width
 bool write_file_replacing(const fs::path& path, const void* data, size_t size) {
     fs::path temporary = path;
     temporary += ".tmp";
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
-    const bool stream_error = std::ferror(file) != 0;
-    const bool closed = std::fclose(file) == 0;
+    // Unbuffered: each file is written whole at once.
+    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return false;
+    bool written = true;
+    for (const char* at = static_cast<const char*>(data); size > 0;) {
+        const ssize_t n = ::write(file, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        at += n;
+        size -= size_t(n);
+    }
+    const bool closed = ::close(file) == 0;
     std::error_code ec;
-    if (!written || stream_error || !closed) {
+    if (!written || !closed) {
         fs::remove(temporary, ec);
         return false;
     }

@@ -48,6 +48,15 @@ struct TextureImage {
     uint32_t width = 0;
 };
 
+/// What a capture was last asked with: asked again with the same descriptor, TLUT mode and TMEM,
+/// it has nothing to add.
+struct CaptureDecision {
+    bool valid = false;
+    uint32_t tmem_generation = 0;
+    uint32_t tlut = 0;
+    QELD::TileDescriptor tile;
+};
+
 /// The generator's state, one for the process.
 struct GeneratorState {
     uint8_t* rdram = nullptr;
@@ -58,6 +67,10 @@ struct GeneratorState {
     /// One bit per 8-byte TMEM word (word k is bit k % 64 of element k / 64): loaded by a load
     /// block since TMEM was last forgotten.
     std::array<uint64_t, 8> tmem_loaded{};
+    /// Advances whenever TMEM's bytes or loaded flags change.
+    uint32_t tmem_generation = 0;
+    /// The last capture of each tile number in this walk.
+    std::array<CaptureDecision, 8> decisions{};
     uint32_t texture_tile = 0;
     bool texture_on = false;
     uint32_t other_mode_h = 0;

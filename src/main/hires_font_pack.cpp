@@ -8,9 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -71,10 +72,22 @@ HashSet g_known_hashes;
 std::vector<uint64_t> g_pack_hashes;
 std::atomic<bool> g_enabled{false};
 
-std::string hex_hash(uint64_t hash) {
-    char text[17];
-    std::snprintf(text, sizeof(text), "%016" PRIx64, hash);
-    return text;
+// The 8 lower-case hex digits of `value` at `to`: the nibbles spread one a byte, then each
+// becomes its digit, 'a' to 'f' where adding 6 carries into the high nibble.
+void put_hex32(char* to, uint32_t value) {
+    uint64_t n = uint64_t(value);
+    n = ((n & 0xFFFF0000) << 16) | (n & 0xFFFF);
+    n = ((n & 0x0000FF000000FF00) << 8) | (n & 0x000000FF000000FF);
+    n = ((n & 0x00F000F000F000F0) << 4) | (n & 0x000F000F000F000F);
+    const uint64_t letters = ((n + 0x0606060606060606) >> 4) & 0x0101010101010101;
+    const uint64_t digits = __builtin_bswap64(n + 0x3030303030303030 + letters * ('a' - '0' - 10));
+    std::memcpy(to, &digits, sizeof(digits));
+}
+
+// The 16 lower-case hex digits of `hash` at `to`.
+void put_hex(char* to, uint64_t hash) {
+    put_hex32(to, uint32_t(hash >> 32));
+    put_hex32(to + 8, uint32_t(hash));
 }
 
 } // namespace
@@ -87,14 +100,24 @@ const std::vector<uint64_t>& pack_hashes() { return g_pack_hashes; }
 bool is_known(uint64_t hash) { return g_known_hashes.contains(hash); }
 
 std::string manifest_text(const std::vector<uint64_t>& hashes) {
-    std::string text = "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": ";
-    text += "5";
-    text += ", \"defaultOperation\": \"preload\", \"defaultShift\": \"none\" },\n  \"textures\": [";
+    constexpr std::string_view head =
+        "{\n  \"configuration\": { \"autoPath\": \"qeld\", \"configurationVersion\": 3, \"hashVersion\": 5, "
+        "\"defaultOperation\": \"preload\", \"defaultShift\": \"none\" },\n  \"textures\": [";
+    constexpr std::string_view before = ",\n    { \"hashes\": { \"qeld\": \"", after = "\" }, \"path\": \"\" }";
+    constexpr std::string_view tail = "\n  ]\n}\n";
+    // Sized once and filled in place: the whole manifest is rewritten for every new texture.
+    constexpr size_t entry = before.size() + 16 + after.size();
+    std::string text(head.size() + hashes.size() * entry - (hashes.empty() ? 0 : 1) + tail.size(), '\0');
+    char* at = text.data();
+    const auto put = [&](std::string_view part) { at = std::copy(part.begin(), part.end(), at); };
+    put(head);
     for (size_t i = 0; i < hashes.size(); i++) {
-        if (i > 0) text += ",";
-        text += "\n    { \"hashes\": { \"qeld\": \"" + hex_hash(hashes[i]) + "\" }, \"path\": \"\" }";
+        put(i == 0 ? before.substr(1) : before);
+        put_hex(at, hashes[i]);
+        at += 16;
+        put(after);
     }
-    text += "\n  ]\n}\n";
+    put(tail);
     return text;
 }
 

@@ -38,7 +38,10 @@ void write_word(GeneratorState& s, uint32_t physical, uint32_t word) {
 }
 uint8_t read_byte(const GeneratorState& s, uint32_t physical) { return s.rdram[(physical & 0x1FFFFFFF) ^ 3]; }
 
-void clear_loaded(GeneratorState& s) { s.tmem_loaded.fill(0); }
+void clear_loaded(GeneratorState& s) {
+    s.tmem_loaded.fill(0);
+    s.tmem_generation++;
+}
 
 // Calls `visit(element, mask)` for the loaded flags of the `count` TMEM words from word `first`
 // on, wrapping, one flag element at a time; stops at the first false.
@@ -55,11 +58,15 @@ template <typename Visit>
     return true;
 }
 
-void mark_loaded(GeneratorState& s, uint32_t first, uint32_t count) {
+// Marks the words loaded; true when any was not.
+bool mark_loaded(GeneratorState& s, uint32_t first, uint32_t count) {
+    uint64_t fresh = 0;
     visit_loaded(first, count, [&](uint32_t element, uint64_t mask) {
+        fresh |= mask & ~s.tmem_loaded[element];
         s.tmem_loaded[element] |= mask;
         return true;
     });
+    return fresh != 0;
 }
 
 void set_tile(GeneratorState& s, uint32_t c, uint32_t w0, uint32_t w1) {
@@ -106,14 +113,27 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
     const uint32_t dxt = d.lrt, line_bytes = uint32_t(d.line) * 8;
     const uint32_t base = (uint32_t(d.tmem) * 8) & 0xFF8;
     uint8_t* const tmem = s.tmem.data();
+    // Nonzero once a stored word or loaded flag differs from what was there: a load of what
+    // TMEM already holds leaves the captures' decisions standing.
+    uint64_t changed = 0;
+    const auto store = [&](uint8_t* to, uint64_t texels) {
+        uint64_t old;
+        std::memcpy(&old, to, sizeof(old));
+        changed |= old ^ texels;
+        std::memcpy(to, &texels, sizeof(texels));
+    };
     // A TMEM word is its 8 bytes in the console's order read as one little-endian number;
     // `swapped` is the word with its halves exchanged, as odd rows hold it.
     const auto place = [&](uint32_t k, uint64_t swapped) {
         const uint32_t rows = (k * dxt) >> 11;
         const uint32_t at = (base + 8 * k + rows * line_bytes) & 0xFF8;
-        const uint64_t texels = std::rotl(swapped, (rows & 1) ? 0 : 32);
-        std::memcpy(tmem + at, &texels, sizeof(texels));
-        s.tmem_loaded[at >> 9] |= uint64_t(1) << ((at >> 3) & 63);
+        store(tmem + at, std::rotl(swapped, (rows & 1) ? 0 : 32));
+        const uint64_t bit = uint64_t(1) << ((at >> 3) & 63);
+        changed |= bit & ~s.tmem_loaded[at >> 9];
+        s.tmem_loaded[at >> 9] |= bit;
+    };
+    const auto done = [&] {
+        if (changed != 0) s.tmem_generation++;
     };
     // From an aligned image: the two host-order RDRAM words byte-reversed as one are the
     // swapped word.
@@ -126,6 +146,7 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
                 std::memcpy(&host, from + 8 * k, sizeof(host));
                 place(k, __builtin_bswap64(host));
             }
+            done();
             return;
         }
         // Without a line the words follow one another, wrapping once at the end of TMEM.
@@ -136,11 +157,11 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
             for (; k < end; k++, acc += dxt, to += 8) {
                 uint64_t host;
                 std::memcpy(&host, from + 8 * k, sizeof(host));
-                const uint64_t texels = std::rotl(__builtin_bswap64(host), ((acc >> 6) & 32) ^ 32);
-                std::memcpy(to, &texels, sizeof(texels));
+                store(to, std::rotl(__builtin_bswap64(host), ((acc >> 6) & 32) ^ 32));
             }
         }
-        mark_loaded(s, base / 8, words);
+        if (mark_loaded(s, base / 8, words)) changed = 1;
+        done();
         return;
     }
     for (uint32_t k = 0; k < words; k++) {
@@ -156,6 +177,7 @@ void load_block(GeneratorState& s, uint32_t w0, uint32_t w1) {
         }
         place(k, std::rotl(texels, 32));
     }
+    done();
 }
 
 // Whether the `count` TMEM words from word `first` on, wrapping, are all loaded.
@@ -186,6 +208,19 @@ uint32_t extended_length(uint32_t sub) {
 void capture(GeneratorState& s, uint32_t tile) {
     if (!s.in_font_region) return;
     const QELD::TileDescriptor& d = s.tiles[tile & 7];
+    // Every outcome below leaves a repeat of the same question with nothing to do: a rejection
+    // stays one, a new hash becomes a known one.
+    CaptureDecision& decision = s.decisions[tile & 7];
+    const uint32_t tlut = s.other_mode_h & 0xC000;
+    if (decision.valid && decision.tmem_generation == s.tmem_generation && decision.tlut == tlut &&
+        std::memcmp(&decision.tile, &d, sizeof(d)) == 0) {
+        return;
+    }
+    // Field by field: a whole temporary copied in would stall on its overlapping stores.
+    decision.valid = true;
+    decision.tmem_generation = s.tmem_generation;
+    decision.tlut = tlut;
+    decision.tile = d;
     if (d.line == 0) return;
     if (d.fmt != fmt_rgba && d.fmt != fmt_ia && d.fmt != fmt_i) return;
     if (d.siz == siz_32b) return;
@@ -208,7 +243,7 @@ void capture(GeneratorState& s, uint32_t tile) {
         }
     }
     const uint64_t hash =
-        QELD::TMEMHasher::hash(s.tmem.data(), d, uint16_t(width), uint16_t(height), s.other_mode_h & 0xC000, 5);
+        QELD::TMEMHasher::hash(s.tmem.data(), d, uint16_t(width), uint16_t(height), tlut, 5);
     if (!remember_hash(hash)) return;
     s.captured_tiles[hash] = CapturedTile{width, height, decode_tile(d, width, height)};
 }
@@ -298,9 +333,17 @@ void walk(GeneratorState& s, uint32_t address, uint32_t depth) {
     s.command_budget = walk_commands(s, resolve(s, address), depth, s.command_budget);
 }
 
+// The state may have been changed from outside since the last walk or capture: no earlier
+// decision stands.
+void forget_decisions(GeneratorState& s) { s.decisions.fill(CaptureDecision{}); }
+
 } // namespace
 
-void walk_display_list(uint32_t address, uint32_t depth) { walk(generator_state(), address, depth); }
+void walk_display_list(uint32_t address, uint32_t depth) {
+    GeneratorState& s = generator_state();
+    forget_decisions(s);
+    walk(s, address, depth);
+}
 
 void restore_tile_patches() {
     GeneratorState& s = generator_state();
@@ -310,7 +353,11 @@ void restore_tile_patches() {
     s.tile_patches.clear();
 }
 
-void capture_tile(uint32_t tile) { capture(generator_state(), tile); }
+void capture_tile(uint32_t tile) {
+    GeneratorState& s = generator_state();
+    forget_decisions(s);
+    capture(s, tile);
+}
 
 std::vector<uint32_t> decode_tile(const QELD::TileDescriptor& d, uint32_t width, uint32_t height) {
     const GeneratorState& s = generator_state();

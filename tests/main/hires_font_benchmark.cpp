@@ -1,4 +1,4 @@
-// The font pack generator's costs: a walk over a frame whose tiles are all known, and the
+// The font pack generator's costs: walks over frames whose tiles are all known, and the
 // first draw of a new 16 x 16 tile (upscale, mips and the DDS file on tmpfs).
 #include <benchmark/benchmark.h>
 
@@ -51,13 +51,8 @@ void start_walk(Memory& memory) {
     s.captured_tiles.clear();
 }
 
-void BM_WalkOfKnownTiles(benchmark::State& state) {
-    Memory memory;
-    std::memcpy(memory.base + 0x011AC0, "\0\0\0\xB8", 4); // the region list: an end of list
-    memory.image(0x200000, 0);
-    memory.command(0x06000000, 0x02011AC0);
-    while (memory.at < 0x100000 + 8 * 9990) memory.tile(0x200000);
-    memory.command(0xB8000000, 0);
+// Walks the frame at 0x80100000 once so that its tiles are known, then times its walks.
+void time_walks(benchmark::State& state, Memory& memory) {
     start_walk(memory);
     walk_display_list(0x80100000, 0);
     for (auto _ : state) {
@@ -65,6 +60,29 @@ void BM_WalkOfKnownTiles(benchmark::State& state) {
         walk_display_list(0x80100000, 0);
         benchmark::DoNotOptimize(generator_state().captured_tiles.size());
     }
+}
+
+void BM_WalkOfKnownTiles(benchmark::State& state) {
+    Memory memory;
+    std::memcpy(memory.base + 0x011AC0, "\0\0\0\xB8", 4); // the region list: an end of list
+    memory.image(0x200000, 0);
+    memory.command(0x06000000, 0x02011AC0);
+    while (memory.at < 0x100000 + 8 * 9990) memory.tile(0x200000);
+    memory.command(0xB8000000, 0);
+    time_walks(state, memory);
+}
+
+// The same frame drawing two known tiles in turn: every load changes TMEM, so every draw is
+// hashed and looked up again.
+void BM_WalkOfKnownTilesLoadedInTurn(benchmark::State& state) {
+    Memory memory;
+    std::memcpy(memory.base + 0x011AC0, "\0\0\0\xB8", 4);
+    memory.image(0x200000, 0);
+    memory.image(0x201000, 1);
+    memory.command(0x06000000, 0x02011AC0);
+    for (uint32_t n = 0; memory.at < 0x100000 + 8 * 9990; n++) memory.tile(0x200000 + (n & 1) * 0x1000);
+    memory.command(0xB8000000, 0);
+    time_walks(state, memory);
 }
 
 void BM_FirstDrawOfANewTile(benchmark::State& state) {
@@ -95,6 +113,7 @@ void BM_FirstDrawOfANewTile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WalkOfKnownTiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkOfKnownTilesLoadedInTurn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstDrawOfANewTile)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -134,6 +135,14 @@ protected:
     }
     GeneratorState& state() { return generator_state(); }
     void walk(uint32_t address = 0x80000000 | list_at) { walk_display_list(address, 0); }
+    // Walks a frame that opens a font region and then draws `draws`.
+    void walk_in_region(const std::function<void(ListBuilder&)>& draws) {
+        ListBuilder l(rdram, list_at);
+        l.call(region_start);
+        draws(l);
+        l.end();
+        walk();
+    }
 
     Rdram rdram;
     ListBuilder list{rdram, list_at};
@@ -349,17 +358,43 @@ TEST_F(HiresFontWalk, LoadsAndDrawsOfAFixedFrameGiveTheirKnownCapturesAndTmem) {
     for (const Case& c : cases) {
         SetUp();
         rdram.bytes(image_at, noise(seed++, 0x1000));
-        ListBuilder l(rdram, list_at);
-        l.call(region_start);
-        c.draws(l);
-        l.end();
-        walk();
+        walk_in_region(c.draws);
         std::vector<std::array<uint64_t, 3>> captured;
         for (const auto& [hash, tile] : state().captured_tiles) captured.push_back({hash, tile.width, tile.height});
         std::sort(captured.begin(), captured.end());
         const uint64_t tmem = fnv1a(state().tmem.data(), state().tmem.size());
         EXPECT_EQ(captured, c.captured) << c.name;
         EXPECT_EQ(tmem, c.tmem) << c.name;
+    }
+}
+
+// Known hashes outlive a test: each case draws images of its own.
+TEST_F(HiresFontWalk, ARepeatedDrawIsDecidedAgainOnceWhatItReadsChanges) {
+    constexpr uint32_t other = image_at + 0x1000;
+    struct Case {
+        const char* name;
+        std::function<void(ListBuilder&)> draws;
+        size_t captured;
+    };
+    const Case cases[] = {
+        {"the same load drawn twice", [](ListBuilder& l) { l.ia4_tile(image_at).ia4_tile(image_at); }, 1},
+        {"new texels in the same place", [](ListBuilder& l) { l.ia4_tile(image_at).ia4_tile(other); }, 2},
+        {"another size", [](ListBuilder& l) { l.ia4_tile(image_at).tile_size(0, 60, 28).triangle(); }, 2},
+        {"another TLUT mode", [](ListBuilder& l) { l.ia4_tile(image_at).command(0xEF008000, 0).triangle(); }, 2},
+        {"forgotten by a load tile, then the same texels loaded again",
+         [](ListBuilder& l) {
+             l.ia4_load(image_at).command(0xF4000000, 0x07000000).texture(0, true).triangle();
+             l.ia4_tile(image_at);
+         },
+         1},
+    };
+    uint32_t seed = 0xDEC1;
+    for (const Case& c : cases) {
+        SetUp();
+        rdram.bytes(image_at, noise(seed++, 128));
+        rdram.bytes(other, noise(seed++, 128));
+        walk_in_region(c.draws);
+        EXPECT_EQ(state().captured_tiles.size(), c.captured) << c.name;
     }
 }
 
@@ -438,6 +473,27 @@ TEST(HiresFontDds, TheReductionWeighsColoursByAlpha) {
               (std::vector<uint8_t>{20, 0, 0, 75}));
     // An odd edge repeats its last column.
     EXPECT_EQ(reduce_level({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}, 3, 1).size(), 4u);
+}
+
+// Files of levels with odd sides, single rows and columns and random alpha hold fixed bytes.
+TEST(HiresFontDds, FilesOfOddAndThinLevelsHoldTheirKnownBytes) {
+    struct Case {
+        uint32_t width, height;
+        uint64_t fnv;
+    };
+    const Case cases[] = {{48, 40, 0x3381B324B8703B7Aull},
+                          {7, 1, 0xFD677F7450D6B1BEull},
+                          {1, 6, 0xD66A7C562279C81Eull},
+                          {5, 3, 0x0617693660BB6A20ull},
+                          {64, 64, 0x2745A990A7C4B110ull}};
+    uint32_t seed = 0xDD5;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> level0 = noise(seed++, size_t(c.width) * c.height * 4);
+        // A quarter of the texels wholly transparent, as font edges are.
+        for (size_t i = 3; i < level0.size(); i += 16) level0[i] = 0;
+        const std::vector<uint8_t> file = dds_file(level0, c.width, c.height);
+        EXPECT_EQ(fnv1a(file.data(), file.size()), c.fnv) << c.width << " x " << c.height;
+    }
 }
 
 TEST(HiresFontManifest, TheTextForNoneOneAndTwoHashes) {
@@ -627,6 +683,18 @@ TEST_F(HiresFontRun, TwoNewTilesBecomeTwoFilesAndTheManifest) {
     fs::remove(v1() / "qeld.json");
     EXPECT_EQ(run(), "");
     EXPECT_FALSE(fs::exists(v1() / "qeld.json"));
+}
+
+TEST_F(HiresFontRun, TheFilesOfTwoTilesHoldTheirKnownBytes) {
+    set_enabled(true);
+    run();
+    std::map<std::string, uint64_t> found;
+    for (const fs::path& file : files(".dds")) {
+        const std::string bytes = read(file);
+        found[file.filename().string()] = fnv1a(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    EXPECT_EQ(found, (std::map<std::string, uint64_t>{{"5f46b39d988d7faa.dds", 0xD62A450547C468A7ull},
+                                                     {"8220a5c82bfdd2f3.dds", 0xA543BB543D1891F2ull}}));
 }
 
 TEST_F(HiresFontRun, AFileThatCannotBeWrittenIsReportedAndNotRetried) {
