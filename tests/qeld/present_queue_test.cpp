@@ -1,6 +1,7 @@
 // The present queue and its thread on the recording backend, with an injected clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -439,6 +440,104 @@ TEST_F(PresentQueueTest, TheLastTurnPutsAnImageIntoThePresentLayoutWithAFiniteAc
     EXPECT_EQ(device.log.count("tryAcquire"), 1u);
     EXPECT_EQ(swapChain->presentThreadName, "QELD Present");
     EXPECT_EQ(device.log.calls().back(), "waitFence");
+}
+
+// The colour target of one framebuffer, as the workload side's pool finds it.
+class OneTargetLookup : public ColorTargetLookup {
+public:
+    RenderTarget* findColorTarget(uint32_t address) override {
+        return target != nullptr && target->address == address ? target.get() : nullptr;
+    }
+    std::unique_ptr<RenderTarget> target;
+};
+
+// A screen update's RAM upload of a framebuffer the CPU redrew, carried by a slot's operation
+// list: drawn into the framebuffer's target once (a skipped present too), then given back; a
+// repeated slot draws nothing again, and a failed recording leaves no entry in use.
+TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
+    constexpr uint32_t Address = 0x100000;
+    ShaderLibrary library(false, false);
+    context.shaderLibrary = &library;
+    OneTargetLookup pool;
+    pool.target = std::make_unique<RenderTarget>(Address, RenderTarget::Color, vlarn::RenderMultisampling{}, false);
+    pool.target->resize(worker.get(), 32, 8);
+    shared.targetPool = &pool;
+    std::vector<const vlarn::RenderTexture*> uploaded;
+    auto record = [&](uint32_t address, bool succeeds) {
+        return queue->recordRAMUpload(&device, address, 32, 8, false, [&, succeeds](RAMUpload& upload) {
+            uploaded.push_back(upload.colorImage.get());
+            return succeeds;
+        });
+    };
+    // The present worker's draws from an upload's colour image into the target.
+    auto drawsIntoTarget = [&] {
+        size_t count = 0;
+        for (const FakeSubmission& submission : device.submissionLog.copy()) {
+            for (const FakeCommand& command : submission.commands) {
+                bool target = false, source = false;
+                for (const vlarn::RenderTextureBarrier& barrier : command.textureBarriers) {
+                    target = target || (barrier.texture == pool.target->texture.get() &&
+                                        barrier.layout == vlarn::RenderTextureLayout::COLOR_WRITE);
+                    source = source || std::find(uploaded.begin(), uploaded.end(), barrier.texture) != uploaded.end();
+                }
+                count += target && source;
+            }
+        }
+        return count;
+    };
+    auto commitWith = [&](uint64_t presentId, uint64_t operation) {
+        queue->writeSlot().fbOperations = {operation};
+        commit(presentId, presentId);
+    };
+
+    EXPECT_EQ(record(Address, false), 0u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 0u);
+    // Two commits before the thread starts: the first is skipped, its upload drawn all the same.
+    workloads.setRendered(100);
+    commitWith(1, record(Address, true));
+    commitWith(2, record(Address + 0x10000, true));
+    EXPECT_EQ(queue->ramUploadsInUse(), 2u);
+    queue->setup(context);
+    ASSERT_TRUE(presentedWithin(2));
+    queue->waitForPresentThread();
+    EXPECT_EQ(queue->statistics().skippedPresents, 1u);
+    EXPECT_EQ(queue->statistics().appliedRAMUploads, 1u) << "the second names a framebuffer without a target";
+    EXPECT_EQ(drawsIntoTarget(), 1u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 0u);
+    EXPECT_TRUE(queue->slot(0).fbOperations.empty());
+
+    const uint64_t third = record(Address, true);
+    commitWith(3, third);
+    ASSERT_TRUE(presentedWithin(3));
+    queue->waitForPresentThread();
+    EXPECT_EQ(drawsIntoTarget(), 2u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 0u);
+    // Shown again with its list as the producer left it: nothing is drawn a second time.
+    PresentQueue::Present& latest = queue->slot(queue->latestPresentIndex());
+    latest.fbOperations = {third};
+    latest.presentId = 4;
+    latest.repeated = true;
+    queue->repeatLatestPresent();
+    ASSERT_TRUE(presentedWithin(4));
+    queue->waitForPresentThread();
+    EXPECT_EQ(drawsIntoTarget(), 2u);
+    // A slot committed as a repeat keeps its entry, and showing it again draws it no second time.
+    queue->writeSlot().repeated = true;
+    queue->writeSlot().fbOperations = {record(Address, true)};
+    queue->writeSlot().presentId = 5;
+    queue->writeSlot().waitWorkloadId = 5;
+    queue->commitPresent();
+    ASSERT_TRUE(presentedWithin(5));
+    queue->waitForPresentThread();
+    queue->slot(queue->latestPresentIndex()).presentId = 6;
+    queue->repeatLatestPresent();
+    ASSERT_TRUE(presentedWithin(6));
+    queue->waitForPresentThread();
+    queue->stop();
+    EXPECT_EQ(queue->statistics().appliedRAMUploads, 3u);
+    EXPECT_EQ(drawsIntoTarget(), 3u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 1u);
+    shared.targetPool = nullptr;
 }
 
 // A pool of one colour and one depth target per address, as the workload side keeps them.

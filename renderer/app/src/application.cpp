@@ -278,6 +278,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     StateSetup stateSetup;
     stateSetup.interpreter = interpreter.get();
     stateSetup.device = device.get();
+    stateSetup.worker = framebufferGraphicsWorker.get();
     stateSetup.workloadQueue = workloadQueue.get();
     stateSetup.presentQueue = presentQueue.get();
     stateSetup.sharedResources = sharedFrameState.get();

@@ -37,6 +37,8 @@ PresentQueue::~PresentQueue() {
     swapChainFramebuffers_.clear();
     rawTexture_.reset();
     rawStaging_.reset();
+    std::lock_guard lock(operationMutex_);
+    ramUploadResources_.clear();
 }
 
 void PresentQueue::stop() {
@@ -121,6 +123,62 @@ void PresentQueue::setPresentedId(uint64_t id) {
         presentedId_ = std::max(presentedId_, id);
     }
     presentedIdCondition_.notify_all();
+}
+
+uint64_t PresentQueue::recordRAMUpload(vlarn::RenderDevice* device, uint32_t address, uint32_t width, uint32_t rows,
+                                       bool usesHDR, const std::function<bool(RAMUpload&)>& record) {
+    // The present thread holds the present mutex for a whole present: the entries and the
+    // targets it draws them into are left alone meanwhile.
+    std::lock_guard present(presentMutex_);
+    std::lock_guard lock(operationMutex_);
+    const uint64_t id = ++nextOperationId_;
+    RAMUploadResources::Entry& entry = ramUploadResources_.getOrCreate(id, device, width, rows, usesHDR);
+    entry.address = address;
+    entry.width = width;
+    entry.rows = rows;
+    entry.applied = false;
+    if (entry.upload != nullptr && entry.upload->colorImage != nullptr && record(*entry.upload)) return id;
+    ramUploadResources_.release(id);
+    return 0;
+}
+
+void PresentQueue::releaseOperations(Present& present) {
+    if (present.fbOperations.empty()) return;
+    std::lock_guard lock(operationMutex_);
+    ramUploadResources_.release(present.fbOperations.front());
+    present.fbOperations.clear();
+}
+
+size_t PresentQueue::ramUploadsInUse() {
+    std::lock_guard lock(operationMutex_);
+    return ramUploadResources_.inUse();
+}
+
+void PresentQueue::applyOperations(const Present& present) {
+    if (present.fbOperations.empty()) return;
+    SharedQueueResources& shared = *context_.sharedResources;
+    vlarn::RenderWorker* worker = context_.presentWorker;
+    std::lock_guard lock(operationMutex_);
+    std::lock_guard targets(shared.renderTargetMutex);
+    uint64_t applied = 0;
+    worker->commandList->begin();
+    for (const uint64_t id : present.fbOperations) {
+        RAMUploadResources::Entry* entry = ramUploadResources_.find(id);
+        if (entry == nullptr || !entry->inUse || entry->applied) continue;
+        // Drawn once: a slot shown again does not draw the CPU's pixels over later frames.
+        entry->applied = true;
+        RenderTarget* target = shared.targetPool != nullptr ? shared.targetPool->findColorTarget(entry->address)
+                                                            : nullptr;
+        if (target == nullptr || target->isEmpty()) continue;
+        target->drawFromRAMUpload(worker, entry->upload.get(), entry->width, entry->rows, 0, context_.shaderLibrary);
+        target->resolveTarget(worker, context_.shaderLibrary);
+        applied++;
+    }
+    worker->commandList->end();
+    worker->execute();
+    worker->wait();
+    std::lock_guard statistics(statisticsMutex_);
+    statistics_.appliedRAMUploads += applied;
 }
 
 PresentQueue::Statistics PresentQueue::statistics() {
@@ -282,6 +340,8 @@ void PresentQueue::threadLoop() {
             if (behind) reportDroppedPresent(uint32_t(current), (uint32_t(current) + 1) & 3);
         }
 
+        // Also for a skipped present: the CPU's pixels stay in the target for the next one.
+        applyOperations(present);
         if (skip) {
             // With no swap-chain image the interface still runs its frame, drawing nothing.
             if (swapChain->isEmpty()) callDrawHookWithoutImage();
@@ -300,7 +360,7 @@ void PresentQueue::threadLoop() {
         }
 
         if (!present.repeated && !repeat) {
-            present.fbOperations.clear();
+            releaseOperations(present);
             {
                 std::lock_guard lock(cursorMutex_);
                 releaseCursor_ = (releaseCursor_ + 1) & 3;

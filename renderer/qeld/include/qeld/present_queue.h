@@ -13,6 +13,7 @@
 
 #include "qeld/inspector.h"
 #include "qeld/profiler.h"
+#include "qeld/ram_upload_resources.h"
 #include "qeld/render_worker.h"
 #include "qeld/screen_pass.h"
 #include "qeld/shared_queue_resources.h"
@@ -57,7 +58,8 @@ public:
     struct Present {
         VI vi;
         std::vector<uint8_t> workloadData;
-        /// Framebuffer operations the screen pass applies first, by operation id.
+        /// Framebuffer operations applied before the picture, by operation id: the first names
+        /// the RAM upload of a framebuffer the CPU redrew, given back once the slot is shown.
         std::vector<uint64_t> fbOperations;
         uint32_t fallbackAddress = 0;
         bool useFallback = false;
@@ -78,6 +80,8 @@ public:
         uint64_t presentCalls = 0;
         /// Presents whose source was the slot's raw RDRAM picture.
         uint64_t rawImagePresents = 0;
+        /// RAM uploads drawn into their framebuffer's target.
+        uint64_t appliedRAMUploads = 0;
         uint64_t droppedReports = 0;
     };
 
@@ -115,6 +119,17 @@ public:
     uint64_t presentedId();
     bool isRunning() const { return running_.load(); }
 
+    /// For a screen update: under the present mutex and the operation-map lock, an entry for
+    /// `rows` rows of the framebuffer at `address` (`width` pixels wide), in use under a new
+    /// operation id, which `record` fills; returns that id, or 0 (the entry given back) when
+    /// `record` fails.
+    uint64_t recordRAMUpload(vlarn::RenderDevice* device, uint32_t address, uint32_t width, uint32_t rows,
+                             bool usesHDR, const std::function<bool(RAMUpload&)>& record);
+    /// Gives back the entry of the slot's first operation and empties its list.
+    void releaseOperations(Present& present);
+    /// RAM-upload entries still in use.
+    size_t ramUploadsInUse();
+
     Statistics statistics();
     /// The present thread's timing of each picture, read by the inspector.
     const Profiler& presentProfiler() const { return presentProfiler_; }
@@ -131,6 +146,8 @@ private:
     void finalTransition();
     void resizeSwapChain(bool& swapChainValid);
     void storeRefreshRate(uint32_t rateLimit);
+    /// Draws the slot's RAM uploads not drawn yet into their framebuffers' colour targets.
+    void applyOperations(const Present& present);
     void presentScreen(const Present& present, bool& swapChainValid);
     void setPresentedId(uint64_t id);
     void reportDroppedPresent(uint32_t index, uint32_t nextIndex);
@@ -161,6 +178,11 @@ private:
     std::atomic<bool> running_{false};
     std::mutex presentMutex_;
     std::thread thread_;
+
+    /// The operation-map lock over the RAM uploads of the slots and the next operation id.
+    std::mutex operationMutex_;
+    RAMUploadResources ramUploadResources_;
+    uint64_t nextOperationId_ = 0;
 
     std::vector<std::unique_ptr<vlarn::RenderFramebuffer>> swapChainFramebuffers_;
     std::unique_ptr<vlarn::RenderCommandSemaphore> acquireSemaphore_;
