@@ -109,25 +109,50 @@ TEST_F(PresentQueueTest, TwoCommitsBeforeTheThreadWakesSkipTheFirst) {
     EXPECT_NE(output.find("QELD: present dropped (it waited "), std::string::npos) << output;
 }
 
-TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsCopiedInAndShown) {
+/// Takes what the present hands to the render-target storage's RAM upload.
+class RecordingPictureUpload : public RDRAMPictureUpload {
+public:
+    bool record(vlarn::RenderWorker*, RAMUpload& upload, const uint8_t* bytes, uint32_t width, uint32_t rows,
+                uint32_t siz) override {
+        const size_t count = (size_t(width) << (siz - 1)) * rows;
+        calls.push_back({std::vector<uint8_t>(bytes, bytes + count), width, rows, siz, upload.colorImage.get()});
+        return true;
+    }
+    struct Call {
+        std::vector<uint8_t> bytes;
+        uint32_t width, rows, siz;
+        const vlarn::RenderTexture* image;
+    };
+    std::vector<Call> calls;
+};
+
+// The raw picture of a framebuffer no workload drew goes through the RAM upload in whole rows (a
+// short last row padded black) and is drawn from the upload's image into the present's own
+// target of that size, which the screen pass shows; a picture below 16 bits or without bytes
+// takes nothing.
+TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsUploadedIntoATargetAndShown) {
     struct Case {
         uint32_t status, width;
         std::vector<uint8_t> bytes;
-        /// The texels the copy reads, row by row; empty when nothing is copied.
-        std::vector<std::vector<uint8_t>> rows;
+        /// The rows handed to the upload, back to back; empty when nothing is uploaded.
+        std::vector<uint8_t> rows;
     } cases[] = {
-        {2, 2, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF},
-         {{255, 0, 0, 255, 0, 255, 0, 255}, {0, 0, 255, 255, 255, 255, 255, 255}}},
-        {3, 1, {1, 2, 3, 4}, {{1, 2, 3, 255}}},
+        {2, 2, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF}, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF}},
+        {2, 2, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 0, 0, 0}},
+        {3, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
         {2, 2, {}, {}},
         {1, 4, {1, 2, 3, 4}, {}},
     };
+    ShaderLibrary library(false, false);
+    RecordingPictureUpload upload;
+    context.shaderLibrary = &library;
+    context.pictureUpload = &upload;
     workloads.setRendered(100);
     queue->setup(context);
     uint64_t id = 0;
-    size_t copiesBefore = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(id);
+        const size_t callsBefore = upload.calls.size();
         PresentQueue::Present& present = queue->writeSlot();
         present.vi = VI();
         present.vi.status = c.status;
@@ -138,30 +163,35 @@ TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsCopiedInAndS
         present.repeated = false;
         queue->commitPresent();
         ASSERT_TRUE(presentedWithin(id));
-        // The texture and staging buffer are reused by the next present: read them now.
-        std::vector<FakeCommand> copies;
+        queue->waitForPresentThread();
+        ASSERT_EQ(upload.calls.size() - callsBefore, c.rows.empty() ? 0u : 1u);
+        if (c.rows.empty()) continue;
+        const RecordingPictureUpload::Call& call = upload.calls.back();
+        const uint32_t rowBytes = c.width << (c.status - 1);
+        EXPECT_EQ(call.bytes, c.rows);
+        EXPECT_EQ(call.width, c.width);
+        EXPECT_EQ(call.rows, c.rows.size() / rowBytes);
+        EXPECT_EQ(call.siz, c.status);
+        // The upload's image is drawn into a colour target of the picture's size.
+        const FakeTexture* drawn = nullptr;
         for (const FakeSubmission& submission : device.submissionLog.copy()) {
             for (const FakeCommand& command : submission.commands) {
-                if (command.kind == FakeCommand::Kind::CopyTextureRegion) copies.push_back(command);
+                const auto from = std::find_if(command.textureBarriers.begin(), command.textureBarriers.end(),
+                                               [&](const auto& b) { return b.texture == call.image; });
+                if (from == command.textureBarriers.end()) continue;
+                for (const vlarn::RenderTextureBarrier& barrier : command.textureBarriers) {
+                    if (barrier.layout == vlarn::RenderTextureLayout::COLOR_WRITE) {
+                        drawn = static_cast<const FakeTexture*>(barrier.texture);
+                    }
+                }
             }
         }
-        ASSERT_EQ(copies.size() - copiesBefore, c.rows.empty() ? 0u : 1u);
-        copiesBefore = copies.size();
-        if (c.rows.empty()) continue;
-        const auto& footprint = copies.back().src.placedFootprint;
-        EXPECT_EQ(footprint.width, c.width);
-        EXPECT_EQ(footprint.height, c.rows.size());
-        const auto* texture = static_cast<const FakeTexture*>(copies.back().dst.texture);
-        EXPECT_EQ(texture->desc.width, c.width);
-        EXPECT_EQ(texture->desc.height, c.rows.size());
-        const auto* staging = static_cast<const FakeBuffer*>(copies.back().src.buffer);
-        for (size_t row = 0; row < c.rows.size(); row++) {
-            const uint8_t* texels = staging->storage.data() + row * footprint.rowWidth * 4;
-            EXPECT_EQ(std::vector<uint8_t>(texels, texels + c.width * 4), c.rows[row]) << "row " << row;
-        }
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->desc.width, c.width);
+        EXPECT_EQ(drawn->desc.height, call.rows);
     }
     queue->stop();
-    EXPECT_EQ(queue->statistics().rawImagePresents, 2u);
+    EXPECT_EQ(queue->statistics().rawImagePresents, 3u);
 }
 
 TEST_F(PresentQueueTest, FullRingBlocksTheCommitterUntilASlotIsReleased) {

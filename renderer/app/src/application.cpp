@@ -260,6 +260,8 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     presentContext.sharedResources = sharedFrameState.get();
     presentContext.shaderLibrary = shaderLibrary.get();
     presentContext.frameDump = frameDump.get();
+    pictureUpload = std::make_unique<FramebufferPictureUpload>(shaderLibrary.get());
+    presentContext.pictureUpload = pictureUpload.get();
     WorkloadQueueSetup workloadSetup;
     workloadSetup.device = device.get();
     workloadSetup.worker = workloadGraphicsWorker.get();
@@ -481,6 +483,7 @@ void Application::end() {
     state.reset();
     workloadQueue.reset();
     presentQueue.reset();
+    pictureUpload.reset();
     if (!restarting) frameDump.reset();
     if (restarting) {
         if (getRenderHookDeviceReset()) getRenderHookDeviceReset()(nullptr, nullptr);

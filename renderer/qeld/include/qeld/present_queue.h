@@ -35,6 +35,17 @@ public:
     virtual bool windowMoved() = 0;
 };
 
+/// The render-target storage's RAM upload of a picture's RDRAM rows: converts console-order
+/// 16- or 32-bit rows into a RAM upload's images on the GPU, recorded into the worker's list.
+class RDRAMPictureUpload {
+public:
+    virtual ~RDRAMPictureUpload() = default;
+    /// Records the conversion of `rows` rows of `width` pixels of pixel size `siz` from `bytes`
+    /// (that many whole rows); false when nothing was recorded.
+    virtual bool record(vlarn::RenderWorker* worker, RAMUpload& upload, const uint8_t* bytes, uint32_t width,
+                        uint32_t rows, uint32_t siz) = 0;
+};
+
 struct PresentQueueContext {
     PresentWindow* appWindow = nullptr;
     vlarn::RenderDevice* device = nullptr;
@@ -44,6 +55,8 @@ struct PresentQueueContext {
     SharedQueueResources* sharedResources = nullptr;
     ShaderLibrary* shaderLibrary = nullptr;
     FrameDump* frameDump = nullptr;
+    /// Fills the present's own target with the RDRAM picture of a framebuffer no workload drew.
+    RDRAMPictureUpload* pictureUpload = nullptr;
     /// Nanoseconds of a steady clock, and a sleep until such a time (tests inject both).
     std::function<uint64_t()> clock;
     std::function<void(uint64_t)> sleepUntil;
@@ -78,7 +91,7 @@ public:
         /// Drawn pictures whose source went through the screen pass.
         uint64_t screenPassPictures = 0;
         uint64_t presentCalls = 0;
-        /// Presents whose source was the slot's raw RDRAM picture.
+        /// Presents whose source was the slot's raw RDRAM picture (through the present's own target).
         uint64_t rawImagePresents = 0;
         /// RAM uploads drawn into their framebuffer's target.
         uint64_t appliedRAMUploads = 0;
@@ -152,11 +165,10 @@ private:
     void setPresentedId(uint64_t id);
     void reportDroppedPresent(uint32_t index, uint32_t nextIndex);
     void callDrawHookWithoutImage();
-    /// Decodes the slot's raw RDRAM picture into the staging buffer and points `params` at the
-    /// texture it is copied into; false when the slot carries none.
+    /// Fills the present's own target (of the picture's size, at scale 1, cleared) with the
+    /// slot's raw RDRAM picture through the picture upload and points `params` at it; false
+    /// when the slot carries none.
     bool prepareRawImage(const Present& present, ScreenPassParams& params);
-    /// Records the copy of the staged picture into its texture.
-    void recordRawImageUpload(vlarn::RenderCommandList* list);
     uint64_t now() const { return context_.clock(); }
 
     PresentQueueContext context_;
@@ -193,14 +205,11 @@ private:
     VI lastVI_;
     uint64_t lastPresentTime_ = 0;
 
-    // The raw RDRAM picture of a framebuffer no workload drew, as the screen pass's source.
-    std::vector<uint8_t> rawPixels_;
-    std::unique_ptr<vlarn::RenderTexture> rawTexture_;
-    std::unique_ptr<vlarn::RenderBuffer> rawStaging_;
-    uint64_t rawStagingSize_ = 0;
-    uint32_t rawWidth_ = 0;
-    uint32_t rawHeight_ = 0;
-    uint32_t rawRowPitch_ = 0;
+    // The raw RDRAM picture of a framebuffer no workload drew, as the screen pass's source: its
+    // rows (whole, a short last one padded black), the upload and the target they fill.
+    std::vector<uint8_t> rawRows_;
+    std::unique_ptr<RAMUpload> rawUpload_;
+    std::unique_ptr<RenderTarget> rawTarget_;
     bool presentWaitSupported_ = false;
 
     // Profiling of where present time goes (microseconds).
