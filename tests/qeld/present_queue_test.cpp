@@ -570,6 +570,30 @@ TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
     shared.targetPool = nullptr;
 }
 
+// Entries by operation id: a free entry of the same size is taken over under the new id, free
+// entries of other sizes go when one is made, entries in use stay.
+TEST(RAMUploadResources, AFreeEntryOfTheSizeIsTakenOverAndFreeOnesOfOtherSizesGo) {
+    FakeDevice device;
+    RAMUploadResources map;
+    const RAMUpload* first = map.getOrCreate(1, &device, 32, 8, false).upload.get();
+    map.getOrCreate(2, &device, 16, 8, false);
+    map.getOrCreate(3, &device, 64, 8, false);
+    map.release(1);
+    map.release(2);
+    EXPECT_EQ(map.inUse(), 1u);
+    EXPECT_EQ(map.getOrCreate(4, &device, 32, 8, false).upload.get(), first);
+    EXPECT_EQ(map.find(1), nullptr);
+    EXPECT_EQ(map.find(2), nullptr) << "a free entry of another size";
+    ASSERT_NE(map.find(3), nullptr);
+    EXPECT_TRUE(map.find(3)->inUse);
+    EXPECT_EQ(map.size(), 2u);
+    map.releaseAll();
+    EXPECT_EQ(map.inUse(), 0u);
+    map.getOrCreate(5, &device, 32, 8, true);
+    EXPECT_EQ(map.size(), 1u) << "free entries of another colour format go too";
+    map.clear();
+}
+
 // A pool of one colour and one depth target per address, as the workload side keeps them.
 class TwoKindLookup : public ColorTargetLookup {
 public:

@@ -247,17 +247,18 @@ uint64_t State::uploadForPresent(PresentQueue& presentQueue, Framebuffer& frameb
     const ShaderLibrary* library = setup_.shaderLibrary;
     const uint32_t rows = framebuffer.ramUploadRows(rdramSize);
     if (worker == nullptr || library == nullptr || rows == 0) return 0;
+    const auto record = [&](RAMUpload& upload) {
+        vlarn::RenderCommandList* list = worker->commandList.get();
+        list->begin();
+        framebuffer.uploadRDRAM(worker, &upload, rows, rdram, rdramSize, library);
+        list->end();
+        worker->execute();
+        worker->wait();
+        framebuffer.storage.releaseDeferred();
+        return true;
+    };
     return presentQueue.recordRAMUpload(worker->device, framebuffer.addressStart, framebuffer.width, rows,
-                                        library->usesHDR, [&](RAMUpload& upload) {
-                                            vlarn::RenderCommandList* list = worker->commandList.get();
-                                            list->begin();
-                                            framebuffer.uploadRDRAM(worker, &upload, rows, rdram, rdramSize, library);
-                                            list->end();
-                                            worker->execute();
-                                            worker->wait();
-                                            framebuffer.storage.releaseDeferred();
-                                            return true;
-                                        });
+                                        library->usesHDR, record);
 }
 
 void State::queueRAMChanges() {
