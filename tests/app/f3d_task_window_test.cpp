@@ -2,7 +2,8 @@
 // software Vulkan driver with the validation layer under a virtual display: a synthetic F3D task
 // (its microcode found by name) fills a 320x240 16-bit framebuffer, draws a textured quad and a
 // texture rectangle; the full sync copies the frame into RDRAM, which must match the golden
-// picture, and the VI update that shows the framebuffer presents the workload.
+// picture, and the VI update that shows the framebuffer presents the workload; a CPU draw into it
+// is drawn into its target by the present, and a picture no workload drew is shown from RDRAM.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -152,6 +153,25 @@ TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePrese
     // The same registers again: nothing changed, nothing new is presented.
     app.updateScreen();
     EXPECT_EQ(app.state->lastPresentId(), presentId);
+
+    // The CPU draws into the shown frame: its upload is drawn into the target by the present.
+    rdram.setWord(ColorImage + Width * 2 * 100, 0xF801F801);
+    app.updateScreen();
+    ASSERT_EQ(app.state->lastPresentId(), presentId + 1);
+    app.presentQueue->waitForPresentId(presentId + 1);
+    app.presentQueue->waitForPresentThread();
+    EXPECT_EQ(app.presentQueue->statistics().appliedRAMUploads, 1u);
+    EXPECT_EQ(app.presentQueue->ramUploadsInUse(), 0u);
+    // A picture no workload drew: converted from RDRAM into the present's own target and shown.
+    const uint64_t rawBefore = app.presentQueue->statistics().rawImagePresents;
+    vi[1] = 0x300000 + Width * 2;
+    for (uint32_t i = 0; i < Width * Height / 2; i++) rdram.setWord(0x300000 + 4 * i, 0x07C107C1);
+    app.updateScreen();
+    ASSERT_EQ(app.state->lastPresentId(), presentId + 2);
+    EXPECT_FALSE(app.presentQueue->slot(app.presentQueue->latestPresentIndex()).workloadData.empty());
+    app.presentQueue->waitForPresentId(presentId + 2);
+    app.presentQueue->waitForPresentThread();
+    EXPECT_EQ(app.presentQueue->statistics().rawImagePresents, rawBefore + 1);
 
     // The inspector switches "Render to RAM" off: the next task's state takes it.
     {

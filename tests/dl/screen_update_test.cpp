@@ -1,6 +1,8 @@
 // The screen update of each VI on the recording backend: what it pushes to the present queue
 // (the raw RDRAM image, a framebuffer the CPU drew into, nothing for a picture below 16 bits),
-// instant present from the full sync, the debugger's replay, and VI registers of any value.
+// instant present from the full sync, the debugger's replay, and VI registers of any value; and
+// the CPU's draws into frames copied to RAM, drawn into their targets by the next list's first
+// pair or by the present.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +10,12 @@
 #include <mutex>
 #include <thread>
 
+#include "debugger_workload_fixture.h"
 #include "dl_kit.h"
+#include "editor_fixture.h"
 #include "fake_render.h"
+#include "qeld/dl/debugger_view.h"
+#include "qeld/dl/framebuffer_input.h"
 #include "workload_rig.h"
 
 namespace QELD::test {
@@ -62,6 +68,8 @@ struct ScreenUpdate : testing::Test {
 
     Rig rig{4u << 20};
     State& s = *rig.state;
+    /// Outlives the present queue, whose RAM uploads are made on it.
+    FakeDevice device;
     PresentQueue presentQueue;
 };
 
@@ -189,6 +197,8 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
         queue.setup(queueRig.setup(&presentQueue, &shared));
         StateSetup setup = s.stateSetup();
         setup.workloadQueue = &queue;
+        setup.worker = &stateWorker;
+        setup.shaderLibrary = &queueRig.shaderLibrary;
         s.setup(setup);
     }
     ~ScreenUpdateWithQueue() override {
@@ -206,8 +216,8 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
         return frames;
     }
 
-    FakeDevice device;
     vlarn::RenderWorker worker{&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT};
+    vlarn::RenderWorker stateWorker{&device, "Framebuffer Graphics", vlarn::RenderCommandListType::DIRECT};
     demo::WorkloadQueueRig queueRig{nullptr, &device, &worker};
     SharedQueueResources shared;
     WorkloadQueue queue;
@@ -230,6 +240,7 @@ TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresente
     s.updateScreen(shown, false);
     EXPECT_EQ(s.presentCounter, 2u);
     EXPECT_EQ(lastPush().fbOperations.size(), 1u);
+    EXPECT_EQ(presentQueue.ramUploadsInUse(), 1u) << "held until the slot is shown";
     EXPECT_EQ(lastPush().workloadData.size(), size_t(320) * shown.visibleSize().height * 2);
     const Framebuffer* framebuffer = s.framebufferManager.find(Framebuffer16);
     ASSERT_NE(framebuffer, nullptr);
@@ -237,6 +248,111 @@ TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresente
     // Uploaded once: the next VI finds it as uploaded.
     s.updateScreen(shown, false);
     EXPECT_EQ(s.presentCounter, 2u);
+}
+
+/// The barrier commands of the recorded submissions that draw from `upload` into `target`.
+size_t drawsFromUpload(FakeDevice& device, const RAMUpload* upload, const RenderTarget* target) {
+    size_t count = 0;
+    for (const FakeSubmission& submission : device.submissionLog.copy()) {
+        for (const FakeCommand& command : submission.commands) {
+            bool into = false, from = false;
+            for (const vlarn::RenderTextureBarrier& barrier : command.textureBarriers) {
+                into = into || (barrier.texture == target->texture.get() &&
+                                barrier.layout == vlarn::RenderTextureLayout::COLOR_WRITE);
+                from = from || barrier.texture == upload->colorImage.get();
+            }
+            count += into && from;
+        }
+    }
+    return count;
+}
+
+// After a frame copied to RAM, the CPU draws into it: the next display list uploads it, its
+// first pair starts with the RAM change (drawn into the framebuffer's target with the pair's
+// tile copies) and the Debugger tab lists it; a list after no CPU draw starts with none.
+TEST_F(ScreenUpdateWithQueue, TheNextListStartsWithTheRAMChangeOfAFramebufferTheCPUDrewInto) {
+    drawAndWait(Framebuffer16);
+    rig.rdram.setWord(Framebuffer16 + 1000, 0x12345678);
+    EditorFixture editor;
+    DebuggerWorkloadView view;
+    std::vector<FramebufferOperation> starts;
+    const RAMUpload* upload = nullptr;
+    std::string text;
+    s.fullSyncHook = [&](State& state) {
+        pairStartOperations(state.workload(), 0, state.workloadTileCopies, starts);
+        upload = starts.empty() ? nullptr : state.framebufferManager.ramUploads.find(starts[0].uploadId);
+        editor.targets.members = &state.inspector;
+        editor.targets.workload = view.fill(state.workload(), state.workloadTileCopies, 0);
+        editor.tabText("Debugger");
+        DebuggerFixture::setOpen({0}, framebufferPairLabel(0).c_str());
+        text = editor.tabText("Debugger");
+    };
+    drawAndWait(0x200000);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].type, FramebufferOperation::RAMChange);
+    EXPECT_EQ(starts[0].address, Framebuffer16);
+    ASSERT_NE(upload, nullptr) << "the upload stays until the workload is drawn";
+    for (const char* line : {"WriteChanges", "Address: 0x00100000"}) EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.find("Tile ID: " + std::to_string(starts[0].uploadId)), std::string::npos) << text;
+    RenderTarget* target = nullptr;
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        target = shared.targetPool->findColorTarget(Framebuffer16);
+    }
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(drawsFromUpload(device, upload, target), 1u);
+
+    drawAndWait(0x200000);
+    EXPECT_TRUE(starts.empty());
+}
+
+/// With the present queue started as well: its thread shows the pushes.
+struct ScreenUpdateWithPresent : ScreenUpdateWithQueue {
+    ScreenUpdateWithPresent() {
+        PresentQueueContext context;
+        context.device = &device;
+        context.swapChain = &swapChain;
+        context.presentWorker = &presentWorker;
+        context.workloadQueue = &queue;
+        context.sharedResources = &shared;
+        context.shaderLibrary = &queueRig.shaderLibrary;
+        presentQueue.setup(context);
+    }
+    ~ScreenUpdateWithPresent() override { presentQueue.stop(); }
+    void shown(uint64_t presentId) {
+        presentQueue.waitForPresentId(presentId);
+        presentQueue.waitForPresentThread();
+    }
+
+    FakeWindowSize windowSize;
+    FakeSwapChain swapChain{&device.log, &windowSize, {}};
+    vlarn::RenderWorker presentWorker{&device, "Present Graphics", vlarn::RenderCommandListType::DIRECT};
+};
+
+// The screen update's upload of a framebuffer the CPU redrew reaches the present through the
+// slot's operations: drawn into the framebuffer's target once, given back, and not drawn again
+// when the debugger's replay shows that slot once more.
+TEST_F(ScreenUpdateWithPresent, ACPURedrawIsDrawnIntoTheTargetByThePresentOnce) {
+    drawAndWait(Framebuffer16);
+    const VI vi = pictureVI(Framebuffer16 + 640);
+    s.updateScreen(vi, false);
+    shown(1);
+    EXPECT_EQ(presentQueue.statistics().appliedRAMUploads, 0u);
+
+    rig.rdram.setWord(Framebuffer16 + 1000, 0x12345678);
+    s.updateScreen(vi, false);
+    ASSERT_EQ(s.presentCounter, 2u);
+    shown(2);
+    EXPECT_EQ(presentQueue.statistics().appliedRAMUploads, 1u);
+    EXPECT_EQ(presentQueue.ramUploadsInUse(), 0u);
+    EXPECT_TRUE(presentQueue.slot(1).fbOperations.empty());
+
+    s.inspector.debugger.paused = true;
+    s.updateScreen(vi, false);
+    ASSERT_EQ(s.presentCounter, 3u);
+    shown(3);
+    EXPECT_EQ(presentQueue.presentedId(), 3u);
+    EXPECT_EQ(presentQueue.statistics().appliedRAMUploads, 1u);
 }
 
 TEST_F(ScreenUpdateWithQueue, TheDebuggersReplayRunsTheLastWorkloadAndPresentAgain) {

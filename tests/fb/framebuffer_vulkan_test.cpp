@@ -12,6 +12,7 @@
 
 #include "qeld/color_helpers.h"
 #include "qeld/fb/framebuffer_manager.h"
+#include "qeld/fb/picture_upload.h"
 #include "shaderlib_vulkan_fixture.h"
 
 namespace QELD::test {
@@ -498,6 +499,45 @@ TEST_F(FramebufferVulkanTest, ATileCopyOfAFramebufferThatWentIsFailedAndItsReint
     EXPECT_TRUE(manager->tileCopies[copyOperation.tileCopyId].failed);
     EXPECT_EQ(manager->tileCopies[reinterpret.destinationId].texture, nullptr);
     EXPECT_EQ(manager->reinterpretDescSetsUsed, 0u);
+}
+
+// The present's picture of a framebuffer no workload drew: its RDRAM rows converted on the GPU
+// into a RAM upload and drawn into a target of the picture's size, picture after picture.
+TEST_F(FramebufferVulkanTest, ARawPictureIsConvertedIntoItsTargetThroughTheRAMUpload) {
+    makeFramebufferLibrary();
+    submitAndWait();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t width, rows, siz;
+        /// The target's texels; red in the low byte, alpha left out for 32-bit pictures.
+        std::vector<uint32_t> texels;
+    } cases[] = {
+        {"16-bit", {0xF8, 0x20, 0x00, 0x01}, 2, 1, 2, {rgba5551Texel(0xF820), rgba5551Texel(0x0001)}},
+        {"16-bit, two rows", {0x07, 0xC1, 0x00, 0x3F, 0xFF, 0xFF, 0x00, 0x00}, 2, 2, 2,
+         {rgba5551Texel(0x07C1), rgba5551Texel(0x003F), rgba5551Texel(0xFFFF), rgba5551Texel(0x0000)}},
+        {"32-bit", {10, 20, 30, 0, 40, 50, 60, 7}, 2, 1, 3, {0x1E140Au, 0x3C3228u}},
+    };
+    FramebufferPictureUpload pictures(library.get());
+    for (const Case& c : cases) {
+        RenderTarget target(Address, RenderTarget::Color, vlarn::RenderMultisampling{}, false);
+        std::unique_ptr<RAMUpload> upload = makeRAMUpload(device.get(), c.width, c.rows, false);
+        worker->commandList->begin();
+        target.resize(worker.get(), c.width, c.rows);
+        target.clearColorTarget(worker.get());
+        ASSERT_TRUE(pictures.record(worker.get(), *upload, c.bytes.data(), c.width, c.rows, c.siz)) << c.what;
+        target.drawFromRAMUpload(worker.get(), upload.get(), c.width, c.rows, 0, library.get());
+        auto read = recordTextureReadback(target.texture.get(), c.width, c.rows);
+        submitAndWait();
+        std::vector<uint32_t> got = texels(read.get(), c.texels.size());
+        if (c.siz == 3) {
+            for (uint32_t& texel : got) texel &= 0xFFFFFFu;
+        }
+        EXPECT_EQ(got, c.texels) << c.what;
+    }
+    std::unique_ptr<RAMUpload> upload = makeRAMUpload(device.get(), 4, 1, false);
+    const uint8_t bytes[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(pictures.record(worker.get(), *upload, bytes, 4, 1, 1)) << "an 8-bit picture is not shown";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The present queue and its thread on the recording backend, with an injected clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -108,25 +109,50 @@ TEST_F(PresentQueueTest, TwoCommitsBeforeTheThreadWakesSkipTheFirst) {
     EXPECT_NE(output.find("QELD: present dropped (it waited "), std::string::npos) << output;
 }
 
-TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsCopiedInAndShown) {
+/// Takes what the present hands to the render-target storage's RAM upload.
+class RecordingPictureUpload : public RDRAMPictureUpload {
+public:
+    bool record(vlarn::RenderWorker*, RAMUpload& upload, const uint8_t* bytes, uint32_t width, uint32_t rows,
+                uint32_t siz) override {
+        const size_t count = (size_t(width) << (siz - 1)) * rows;
+        calls.push_back({std::vector<uint8_t>(bytes, bytes + count), width, rows, siz, upload.colorImage.get()});
+        return true;
+    }
+    struct Call {
+        std::vector<uint8_t> bytes;
+        uint32_t width, rows, siz;
+        const vlarn::RenderTexture* image;
+    };
+    std::vector<Call> calls;
+};
+
+// The raw picture of a framebuffer no workload drew goes through the RAM upload in whole rows (a
+// short last row padded black) and is drawn from the upload's image into the present's own
+// target of that size, which the screen pass shows; a picture below 16 bits or without bytes
+// takes nothing.
+TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsUploadedIntoATargetAndShown) {
     struct Case {
         uint32_t status, width;
         std::vector<uint8_t> bytes;
-        /// The texels the copy reads, row by row; empty when nothing is copied.
-        std::vector<std::vector<uint8_t>> rows;
+        /// The rows handed to the upload, back to back; empty when nothing is uploaded.
+        std::vector<uint8_t> rows;
     } cases[] = {
-        {2, 2, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF},
-         {{255, 0, 0, 255, 0, 255, 0, 255}, {0, 0, 255, 255, 255, 255, 255, 255}}},
-        {3, 1, {1, 2, 3, 4}, {{1, 2, 3, 255}}},
+        {2, 2, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF}, {0xF8, 0x00, 0x07, 0xC0, 0x00, 0x3E, 0xFF, 0xFF}},
+        {2, 2, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 0, 0, 0}},
+        {3, 1, {1, 2, 3, 4}, {1, 2, 3, 4}},
         {2, 2, {}, {}},
         {1, 4, {1, 2, 3, 4}, {}},
     };
+    ShaderLibrary library(false, false);
+    RecordingPictureUpload upload;
+    context.shaderLibrary = &library;
+    context.pictureUpload = &upload;
     workloads.setRendered(100);
     queue->setup(context);
     uint64_t id = 0;
-    size_t copiesBefore = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(id);
+        const size_t callsBefore = upload.calls.size();
         PresentQueue::Present& present = queue->writeSlot();
         present.vi = VI();
         present.vi.status = c.status;
@@ -137,30 +163,35 @@ TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsCopiedInAndS
         present.repeated = false;
         queue->commitPresent();
         ASSERT_TRUE(presentedWithin(id));
-        // The texture and staging buffer are reused by the next present: read them now.
-        std::vector<FakeCommand> copies;
+        queue->waitForPresentThread();
+        ASSERT_EQ(upload.calls.size() - callsBefore, c.rows.empty() ? 0u : 1u);
+        if (c.rows.empty()) continue;
+        const RecordingPictureUpload::Call& call = upload.calls.back();
+        const uint32_t rowBytes = c.width << (c.status - 1);
+        EXPECT_EQ(call.bytes, c.rows);
+        EXPECT_EQ(call.width, c.width);
+        EXPECT_EQ(call.rows, c.rows.size() / rowBytes);
+        EXPECT_EQ(call.siz, c.status);
+        // The upload's image is drawn into a colour target of the picture's size.
+        const FakeTexture* drawn = nullptr;
         for (const FakeSubmission& submission : device.submissionLog.copy()) {
             for (const FakeCommand& command : submission.commands) {
-                if (command.kind == FakeCommand::Kind::CopyTextureRegion) copies.push_back(command);
+                const auto from = std::find_if(command.textureBarriers.begin(), command.textureBarriers.end(),
+                                               [&](const auto& b) { return b.texture == call.image; });
+                if (from == command.textureBarriers.end()) continue;
+                for (const vlarn::RenderTextureBarrier& barrier : command.textureBarriers) {
+                    if (barrier.layout == vlarn::RenderTextureLayout::COLOR_WRITE) {
+                        drawn = static_cast<const FakeTexture*>(barrier.texture);
+                    }
+                }
             }
         }
-        ASSERT_EQ(copies.size() - copiesBefore, c.rows.empty() ? 0u : 1u);
-        copiesBefore = copies.size();
-        if (c.rows.empty()) continue;
-        const auto& footprint = copies.back().src.placedFootprint;
-        EXPECT_EQ(footprint.width, c.width);
-        EXPECT_EQ(footprint.height, c.rows.size());
-        const auto* texture = static_cast<const FakeTexture*>(copies.back().dst.texture);
-        EXPECT_EQ(texture->desc.width, c.width);
-        EXPECT_EQ(texture->desc.height, c.rows.size());
-        const auto* staging = static_cast<const FakeBuffer*>(copies.back().src.buffer);
-        for (size_t row = 0; row < c.rows.size(); row++) {
-            const uint8_t* texels = staging->storage.data() + row * footprint.rowWidth * 4;
-            EXPECT_EQ(std::vector<uint8_t>(texels, texels + c.width * 4), c.rows[row]) << "row " << row;
-        }
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->desc.width, c.width);
+        EXPECT_EQ(drawn->desc.height, call.rows);
     }
     queue->stop();
-    EXPECT_EQ(queue->statistics().rawImagePresents, 2u);
+    EXPECT_EQ(queue->statistics().rawImagePresents, 3u);
 }
 
 TEST_F(PresentQueueTest, FullRingBlocksTheCommitterUntilASlotIsReleased) {
@@ -439,6 +470,128 @@ TEST_F(PresentQueueTest, TheLastTurnPutsAnImageIntoThePresentLayoutWithAFiniteAc
     EXPECT_EQ(device.log.count("tryAcquire"), 1u);
     EXPECT_EQ(swapChain->presentThreadName, "QELD Present");
     EXPECT_EQ(device.log.calls().back(), "waitFence");
+}
+
+// The colour target of one framebuffer, as the workload side's pool finds it.
+class OneTargetLookup : public ColorTargetLookup {
+public:
+    RenderTarget* findColorTarget(uint32_t address) override {
+        return target != nullptr && target->address == address ? target.get() : nullptr;
+    }
+    std::unique_ptr<RenderTarget> target;
+};
+
+// A screen update's RAM upload of a framebuffer the CPU redrew, carried by a slot's operation
+// list: drawn into the framebuffer's target once (a skipped present too), then given back; a
+// repeated slot draws nothing again, and a failed recording leaves no entry in use.
+TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
+    constexpr uint32_t Address = 0x100000;
+    ShaderLibrary library(false, false);
+    context.shaderLibrary = &library;
+    OneTargetLookup pool;
+    pool.target = std::make_unique<RenderTarget>(Address, RenderTarget::Color, vlarn::RenderMultisampling{}, false);
+    pool.target->resize(worker.get(), 32, 8);
+    shared.targetPool = &pool;
+    std::vector<const vlarn::RenderTexture*> uploaded;
+    auto record = [&](uint32_t address, bool succeeds) {
+        return queue->recordRAMUpload(&device, address, 32, 8, false, [&, succeeds](RAMUpload& upload) {
+            uploaded.push_back(upload.colorImage.get());
+            return succeeds;
+        });
+    };
+    // The present worker's draws from an upload's colour image into the target.
+    auto drawsIntoTarget = [&] {
+        size_t count = 0;
+        for (const FakeSubmission& submission : device.submissionLog.copy()) {
+            for (const FakeCommand& command : submission.commands) {
+                bool target = false, source = false;
+                for (const vlarn::RenderTextureBarrier& barrier : command.textureBarriers) {
+                    target = target || (barrier.texture == pool.target->texture.get() &&
+                                        barrier.layout == vlarn::RenderTextureLayout::COLOR_WRITE);
+                    source = source || std::find(uploaded.begin(), uploaded.end(), barrier.texture) != uploaded.end();
+                }
+                count += target && source;
+            }
+        }
+        return count;
+    };
+    auto commitWith = [&](uint64_t presentId, uint64_t operation) {
+        queue->writeSlot().fbOperations = {operation};
+        commit(presentId, presentId);
+    };
+
+    EXPECT_EQ(record(Address, false), 0u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 0u);
+    // Two commits before the thread starts: the first is skipped, its upload drawn all the same.
+    workloads.setRendered(100);
+    commitWith(1, record(Address, true));
+    commitWith(2, record(Address + 0x10000, true));
+    EXPECT_EQ(queue->ramUploadsInUse(), 2u);
+    queue->setup(context);
+    ASSERT_TRUE(presentedWithin(2));
+    queue->waitForPresentThread();
+    EXPECT_EQ(queue->statistics().skippedPresents, 1u);
+    EXPECT_EQ(queue->statistics().appliedRAMUploads, 1u) << "the second names a framebuffer without a target";
+    EXPECT_EQ(drawsIntoTarget(), 1u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 0u);
+    EXPECT_TRUE(queue->slot(0).fbOperations.empty());
+
+    const uint64_t third = record(Address, true);
+    commitWith(3, third);
+    ASSERT_TRUE(presentedWithin(3));
+    queue->waitForPresentThread();
+    EXPECT_EQ(drawsIntoTarget(), 2u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 0u);
+    // Shown again with its list as the producer left it: nothing is drawn a second time.
+    PresentQueue::Present& latest = queue->slot(queue->latestPresentIndex());
+    latest.fbOperations = {third};
+    latest.presentId = 4;
+    latest.repeated = true;
+    queue->repeatLatestPresent();
+    ASSERT_TRUE(presentedWithin(4));
+    queue->waitForPresentThread();
+    EXPECT_EQ(drawsIntoTarget(), 2u);
+    // A slot committed as a repeat keeps its entry, and showing it again draws it no second time.
+    queue->writeSlot().repeated = true;
+    queue->writeSlot().fbOperations = {record(Address, true)};
+    queue->writeSlot().presentId = 5;
+    queue->writeSlot().waitWorkloadId = 5;
+    queue->commitPresent();
+    ASSERT_TRUE(presentedWithin(5));
+    queue->waitForPresentThread();
+    queue->slot(queue->latestPresentIndex()).presentId = 6;
+    queue->repeatLatestPresent();
+    ASSERT_TRUE(presentedWithin(6));
+    queue->waitForPresentThread();
+    queue->stop();
+    EXPECT_EQ(queue->statistics().appliedRAMUploads, 3u);
+    EXPECT_EQ(drawsIntoTarget(), 3u);
+    EXPECT_EQ(queue->ramUploadsInUse(), 1u);
+    shared.targetPool = nullptr;
+}
+
+// Entries by operation id: a free entry of the same size is taken over under the new id, free
+// entries of other sizes go when one is made, entries in use stay.
+TEST(RAMUploadResources, AFreeEntryOfTheSizeIsTakenOverAndFreeOnesOfOtherSizesGo) {
+    FakeDevice device;
+    RAMUploadResources map;
+    const RAMUpload* first = map.getOrCreate(1, &device, 32, 8, false).upload.get();
+    map.getOrCreate(2, &device, 16, 8, false);
+    map.getOrCreate(3, &device, 64, 8, false);
+    map.release(1);
+    map.release(2);
+    EXPECT_EQ(map.inUse(), 1u);
+    EXPECT_EQ(map.getOrCreate(4, &device, 32, 8, false).upload.get(), first);
+    EXPECT_EQ(map.find(1), nullptr);
+    EXPECT_EQ(map.find(2), nullptr) << "a free entry of another size";
+    ASSERT_NE(map.find(3), nullptr);
+    EXPECT_TRUE(map.find(3)->inUse);
+    EXPECT_EQ(map.size(), 2u);
+    map.releaseAll();
+    EXPECT_EQ(map.inUse(), 0u);
+    map.getOrCreate(5, &device, 32, 8, true);
+    EXPECT_EQ(map.size(), 1u) << "free entries of another colour format go too";
+    map.clear();
 }
 
 // A pool of one colour and one depth target per address, as the workload side keeps them.

@@ -263,29 +263,5 @@ TEST(VIScreenPass, PicturesWithNothingToShowRecordNothing) {
     }
 }
 
-TEST(RDRAMImage, DecodesEachPixelSizeToOpaqueRGBA8) {
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> bytes;
-        uint32_t width, pixelSize, rows;
-        std::vector<uint8_t> rgba;
-    } cases[] = {
-        // Red 31, green 0, blue 16, alpha bit 0: each channel widened as c << 3 | c >> 2.
-        {"16-bit", {0xF8, 0x20, 0x00, 0x01}, 2, 2, 1, {255, 0, 132, 255, 0, 0, 0, 255}},
-        {"16-bit green 1", {0x00, 0x40}, 1, 2, 1, {0, 8, 0, 255}},
-        {"32-bit", {10, 20, 30, 0, 40, 50, 60, 7}, 2, 3, 1, {10, 20, 30, 255, 40, 50, 60, 255}},
-        {"a cut row is black", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 2, 2, 2,
-         {255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255}},
-        {"8-bit shows nothing", {1, 2, 3, 4}, 4, 1, 0, {}},
-        {"width 0", {1, 2, 3, 4}, 0, 2, 0, {}},
-        {"no bytes", {}, 4, 2, 0, {}},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> rgba = {9};
-        EXPECT_EQ(decodeRDRAMImage(c.bytes.data(), c.bytes.size(), c.width, c.pixelSize, rgba), c.rows) << c.what;
-        EXPECT_EQ(rgba, c.rgba) << c.what;
-    }
-}
-
 } // namespace
 } // namespace QELD::test

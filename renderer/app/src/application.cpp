@@ -260,6 +260,8 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     presentContext.sharedResources = sharedFrameState.get();
     presentContext.shaderLibrary = shaderLibrary.get();
     presentContext.frameDump = frameDump.get();
+    pictureUpload = std::make_unique<FramebufferPictureUpload>(shaderLibrary.get());
+    presentContext.pictureUpload = pictureUpload.get();
     WorkloadQueueSetup workloadSetup;
     workloadSetup.device = device.get();
     workloadSetup.worker = workloadGraphicsWorker.get();
@@ -278,6 +280,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     StateSetup stateSetup;
     stateSetup.interpreter = interpreter.get();
     stateSetup.device = device.get();
+    stateSetup.worker = framebufferGraphicsWorker.get();
     stateSetup.workloadQueue = workloadQueue.get();
     stateSetup.presentQueue = presentQueue.get();
     stateSetup.sharedResources = sharedFrameState.get();
@@ -480,6 +483,7 @@ void Application::end() {
     state.reset();
     workloadQueue.reset();
     presentQueue.reset();
+    pictureUpload.reset();
     if (!restarting) frameDump.reset();
     if (restarting) {
         if (getRenderHookDeviceReset()) getRenderHookDeviceReset()(nullptr, nullptr);

@@ -366,7 +366,12 @@ void State::endFramebufferPair(uint32_t reason) {
     rdp.depthImageChanged = 1;
 }
 
-void State::prepareDisplayList() { checkFramebufferWrites(true); }
+void State::prepareDisplayList() {
+    checkFramebufferWrites(true);
+    if (!ramUploadsPending) return;
+    ramUploadsPending = false;
+    queueRAMChanges();
+}
 
 void State::scheduleWriteCheck(uint32_t framebuffer, uint32_t pixelSize, uint32_t firstRow, uint32_t endRow) {
     writeCheckAddresses.push_back({framebuffer, pixelSize, firstRow, endRow});

@@ -565,6 +565,8 @@ void State::fullSync() {
         framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
         framebuffer->ramHashFresh = 1;
     }
+    // The next display list looks for the CPU's draws into the frames copied to RAM.
+    if (w.copyToRAM) ramUploadsPending = true;
     presentInstantly(w);
     cpuTimer.reset();
     cpuTimer.start();

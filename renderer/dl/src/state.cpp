@@ -25,6 +25,7 @@ State::~State() = default;
 
 void State::reset() {
     syncCounter = 0;
+    ramUploadsPending = true;
     rsp.reset();
     rdp.reset();
     changeMask = 0;
@@ -187,7 +188,7 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     }
     PresentQueue::Present& present = presentQueue->writeSlot();
     present.workloadData.clear();
-    present.fbOperations.clear();
+    presentQueue->releaseOperations(present);
     const bool instant = !presentQueue->diagnosticFlag && enhancements().presentationMode == 2;
     // From the full sync the picture it drew is presented.
     bool viChanged = fromFullSync;
@@ -210,12 +211,11 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
             imageChanged = takeRawImage(vi, address, present.workloadData);
         } else {
             const uint64_t hash = framebuffer->hashRAM(rdram, rdramSize);
-            WorkloadQueue* queue = setup_.workloadQueue;
             if (hash != framebuffer->ramHash) {
                 checkFramebufferWrites(false);
-                if (queue != nullptr &&
-                    queue->uploadFramebufferRAM(framebufferManager, *framebuffer, rdram, rdramSize,
-                                                present.fbOperations)) {
+                const uint64_t operation = uploadForPresent(*presentQueue, *framebuffer);
+                if (operation != 0) {
+                    present.fbOperations.push_back(operation);
                     framebuffer->ramHash = hash;
                     framebuffer->ramHashFresh = 0;
                     cpuDrew = true;
@@ -240,6 +240,52 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         }
     }
     presentTimer.end();
+}
+
+uint64_t State::uploadForPresent(PresentQueue& presentQueue, Framebuffer& framebuffer) {
+    vlarn::RenderWorker* worker = setup_.worker;
+    const ShaderLibrary* library = setup_.shaderLibrary;
+    const uint32_t rows = framebuffer.ramUploadRows(rdramSize);
+    if (worker == nullptr || library == nullptr || rows == 0) return 0;
+    const auto record = [&](RAMUpload& upload) {
+        vlarn::RenderCommandList* list = worker->commandList.get();
+        list->begin();
+        framebuffer.uploadRDRAM(worker, &upload, rows, rdram, rdramSize, library);
+        list->end();
+        worker->execute();
+        worker->wait();
+        framebuffer.storage.releaseDeferred();
+        return true;
+    };
+    return presentQueue.recordRAMUpload(worker->device, framebuffer.addressStart, framebuffer.width, rows,
+                                        library->usesHDR, record);
+}
+
+void State::queueRAMChanges() {
+    vlarn::RenderWorker* worker = setup_.worker;
+    const ShaderLibrary* library = setup_.shaderLibrary;
+    if (worker == nullptr || library == nullptr) return;
+    std::vector<Framebuffer*> changed;
+    framebufferManager.findChangedFramebuffers(rdram, rdramSize, changed, true);
+    // Depth images keep what the GPU drew into them.
+    std::erase_if(changed, [](const Framebuffer* framebuffer) { return framebuffer->fmt == DepthImageFormat; });
+    if (changed.empty()) return;
+    std::vector<FramebufferOperation> operations;
+    std::vector<uint32_t> overwritten;
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    list->begin();
+    framebufferManager.uploadChangedFramebuffers(worker, changed, framebufferManager.ramUploads, rdram, rdramSize,
+                                                 false, operations, overwritten, library);
+    list->end();
+    worker->execute();
+    worker->wait();
+    for (Framebuffer* framebuffer : changed) framebuffer->storage.releaseDeferred();
+    for (const FramebufferOperation& operation : operations) {
+        // Drawn into the colour target the GPU drew the framebuffer in.
+        Framebuffer* framebuffer = framebufferManager.find(operation.address);
+        if (framebuffer != nullptr && framebuffer->changeType == 0) framebuffer->changeType = RenderTarget::Color;
+        pendingTileCopies.push_back(operation);
+    }
 }
 
 void State::rebuildMultisampling() {

@@ -68,35 +68,7 @@ RAMUpload* RAMUploadPool::get(vlarn::RenderWorker* worker, bool depth, uint32_t 
     record.depth = depth;
     record.usesHDR = usesHDR;
     record.taken = true;
-    record.upload = std::make_unique<RAMUpload>();
-    RAMUpload& upload = *record.upload;
-    upload.width = width;
-    upload.height = height;
-    vlarn::RenderDevice* device = worker->device;
-    const auto storage = vlarn::RenderTextureFlag::STORAGE | vlarn::RenderTextureFlag::UNORDERED_ACCESS;
-    upload.colorImage = device->createTexture(
-        vlarn::RenderTextureDescription::Texture2D(width, height, 1, RenderTarget::colorBufferFormat(usesHDR), storage));
-    upload.depthImage = device->createTexture(
-        vlarn::RenderTextureDescription::Texture2D(width, height, 1, vlarn::RenderFormat::R32_FLOAT, storage));
-    upload.changeImage = device->createTexture(
-        vlarn::RenderTextureDescription::Texture2D(width, height, 1, vlarn::RenderFormat::R8_UINT, storage));
-    upload.colorImage->setName("RAM Upload Color");
-    upload.changeImage->setName("RAM Upload Changes");
-    upload.depthImage->setName("RAM Upload Depth");
-    upload.drawDescSet = std::make_unique<FbChangesDrawDescriptorSet>(device);
-    upload.drawDescSet->descriptorSet->setTexture(upload.drawDescSet->gColor, upload.colorImage.get(),
-                                                  vlarn::RenderTextureLayout::SHADER_READ);
-    upload.drawDescSet->descriptorSet->setTexture(upload.drawDescSet->gDepth, upload.depthImage.get(),
-                                                  vlarn::RenderTextureLayout::SHADER_READ);
-    upload.outputDescSet = std::make_unique<FbChangesOutputDescriptorSet>(device);
-    upload.outputDescSet->descriptorSet->setTexture(upload.outputDescSet->gOutputChangeColor,
-                                                    upload.colorImage.get(), vlarn::RenderTextureLayout::GENERAL);
-    upload.outputDescSet->descriptorSet->setTexture(upload.outputDescSet->gOutputChangeDepth,
-                                                    upload.depthImage.get(), vlarn::RenderTextureLayout::GENERAL);
-    upload.drawDescSet->descriptorSet->setTexture(upload.drawDescSet->gBoolean, upload.changeImage.get(),
-                                                  vlarn::RenderTextureLayout::SHADER_READ);
-    upload.outputDescSet->descriptorSet->setTexture(upload.outputDescSet->gOutputChangeBoolean,
-                                                    upload.changeImage.get(), vlarn::RenderTextureLayout::GENERAL);
+    record.upload = makeRAMUpload(worker->device, width, height, usesHDR);
     if (id != nullptr) *id = records_.size();
     records_.push_back(std::move(record));
     return records_.back().upload.get();
@@ -280,6 +252,28 @@ void FramebufferManager::findChangedFramebuffers(const uint8_t* rdram, uint64_t 
     }
 }
 
+uint32_t Framebuffer::ramUploadRows(uint64_t rdramSize) const {
+    const uint32_t rowSize = imageRowBytes(width);
+    if (rowSize == 0 || width > RenderTarget::maxDimension) return 0;
+    // Only the rows that RDRAM holds (and a target can) are uploaded.
+    const uint64_t available = clampToRDRAM(rdramSize, addressStart, imageBytes(width, height));
+    return uint32_t(std::min<uint64_t>({height, (available + rowSize - 1) / rowSize, RenderTarget::maxDimension}));
+}
+
+uint32_t Framebuffer::uploadRDRAM(vlarn::RenderWorker* worker, RAMUpload* upload, uint32_t rows, const uint8_t* rdram,
+                                  uint64_t rdramSize, const ShaderLibrary* shaderLibrary) {
+    const bool readbacksDone = storage.readbacksRecorded > 0 && storage.isReadbackReady();
+    if (readbacksDone || storage.slotsUsed >= FramebufferStorage::maxSlots) storage.flushPending();
+    const uint64_t bytes = imageBytes(width, rows);
+    ramCopy.assign(size_t(bytes), 0);
+    copyFromRDRAM(rdram, rdramSize, addressStart, ramCopy.data(), bytes);
+    const uint32_t changedPixels =
+        storage.uploadRAM(worker, upload, width, rows, fmt, siz, ramCopy.data(), false, shaderLibrary);
+    const int64_t total = int64_t(changedBytes) + ((uint64_t(changedPixels) << siz) >> 1);
+    changedBytes = int32_t(std::min<int64_t>(total, INT32_MAX));
+    return changedPixels;
+}
+
 void FramebufferManager::uploadChangedFramebuffers(vlarn::RenderWorker* worker,
                                                    const std::vector<Framebuffer*>& changed, RAMUploadPool& uploads,
                                                    const uint8_t* rdram, uint64_t rdramSize, bool overwriteTest,
@@ -287,29 +281,12 @@ void FramebufferManager::uploadChangedFramebuffers(vlarn::RenderWorker* worker,
                                                    std::vector<uint32_t>& overwrittenAddresses,
                                                    const ShaderLibrary* shaderLibrary) {
     for (Framebuffer* framebuffer : changed) {
-        const uint32_t rowSize = framebuffer->imageRowBytes(framebuffer->width);
-        if (rowSize == 0 || framebuffer->width > RenderTarget::maxDimension) continue;
-        // Only the rows that RDRAM holds (and a target can) are uploaded.
-        const uint64_t available =
-            clampToRDRAM(rdramSize, framebuffer->addressStart, framebuffer->imageBytes(framebuffer->width,
-                                                                                        framebuffer->height));
-        const uint32_t rows = uint32_t(std::min<uint64_t>(
-            {framebuffer->height, (available + rowSize - 1) / rowSize, RenderTarget::maxDimension}));
+        const uint32_t rows = framebuffer->ramUploadRows(rdramSize);
         if (rows == 0) continue;
         uint64_t uploadId = 0;
         RAMUpload* upload = uploads.get(worker, framebuffer->fmt == DepthImageFormat, framebuffer->width, rows,
                                         shaderLibrary->usesHDR, &uploadId);
-        FramebufferStorage& storage = framebuffer->storage;
-        const bool readbacksDone = storage.readbacksRecorded > 0 && storage.isReadbackReady();
-        if (readbacksDone || storage.slotsUsed >= FramebufferStorage::maxSlots) storage.flushPending();
-        const uint64_t bytes = framebuffer->imageBytes(framebuffer->width, rows);
-        framebuffer->ramCopy.assign(size_t(bytes), 0);
-        copyFromRDRAM(rdram, rdramSize, framebuffer->addressStart, framebuffer->ramCopy.data(), bytes);
-        const uint32_t changedPixels = storage.uploadRAM(worker, upload, framebuffer->width, rows, framebuffer->fmt,
-                                                         framebuffer->siz, framebuffer->ramCopy.data(), false,
-                                                         shaderLibrary);
-        const int64_t total = int64_t(framebuffer->changedBytes) + ((uint64_t(changedPixels) << framebuffer->siz) >> 1);
-        framebuffer->changedBytes = int32_t(std::min<int64_t>(total, INT32_MAX));
+        framebuffer->uploadRDRAM(worker, upload, rows, rdram, rdramSize, shaderLibrary);
         if (overwriteTest && int64_t(framebuffer->changedBytes) >= int64_t(framebuffer->ramSize / 4)) {
             overwrittenAddresses.push_back(framebuffer->addressStart);
             continue;

@@ -35,8 +35,10 @@ PresentQueue::~PresentQueue() {
     presentSemaphores_.clear();
     acquireSemaphore_.reset();
     swapChainFramebuffers_.clear();
-    rawTexture_.reset();
-    rawStaging_.reset();
+    rawTarget_.reset();
+    rawUpload_.reset();
+    std::lock_guard lock(operationMutex_);
+    ramUploadResources_.clear();
 }
 
 void PresentQueue::stop() {
@@ -121,6 +123,62 @@ void PresentQueue::setPresentedId(uint64_t id) {
         presentedId_ = std::max(presentedId_, id);
     }
     presentedIdCondition_.notify_all();
+}
+
+uint64_t PresentQueue::recordRAMUpload(vlarn::RenderDevice* device, uint32_t address, uint32_t width, uint32_t rows,
+                                       bool usesHDR, const std::function<bool(RAMUpload&)>& record) {
+    // The present thread holds the present mutex for a whole present: the entries and the
+    // targets it draws them into are left alone meanwhile.
+    std::lock_guard present(presentMutex_);
+    std::lock_guard lock(operationMutex_);
+    const uint64_t id = ++nextOperationId_;
+    RAMUploadResources::Entry& entry = ramUploadResources_.getOrCreate(id, device, width, rows, usesHDR);
+    entry.address = address;
+    entry.width = width;
+    entry.rows = rows;
+    entry.applied = false;
+    if (entry.upload != nullptr && entry.upload->colorImage != nullptr && record(*entry.upload)) return id;
+    ramUploadResources_.release(id);
+    return 0;
+}
+
+void PresentQueue::releaseOperations(Present& present) {
+    if (present.fbOperations.empty()) return;
+    std::lock_guard lock(operationMutex_);
+    ramUploadResources_.release(present.fbOperations.front());
+    present.fbOperations.clear();
+}
+
+size_t PresentQueue::ramUploadsInUse() {
+    std::lock_guard lock(operationMutex_);
+    return ramUploadResources_.inUse();
+}
+
+void PresentQueue::applyOperations(const Present& present) {
+    if (present.fbOperations.empty()) return;
+    SharedQueueResources& shared = *context_.sharedResources;
+    vlarn::RenderWorker* worker = context_.presentWorker;
+    std::lock_guard lock(operationMutex_);
+    std::lock_guard targets(shared.renderTargetMutex);
+    uint64_t applied = 0;
+    worker->commandList->begin();
+    for (const uint64_t id : present.fbOperations) {
+        RAMUploadResources::Entry* entry = ramUploadResources_.find(id);
+        if (entry == nullptr || !entry->inUse || entry->applied) continue;
+        // Drawn once: a slot shown again does not draw the CPU's pixels over later frames.
+        entry->applied = true;
+        RenderTarget* target = shared.targetPool != nullptr ? shared.targetPool->findColorTarget(entry->address)
+                                                            : nullptr;
+        if (target == nullptr || target->isEmpty()) continue;
+        target->drawFromRAMUpload(worker, entry->upload.get(), entry->width, entry->rows, 0, context_.shaderLibrary);
+        target->resolveTarget(worker, context_.shaderLibrary);
+        applied++;
+    }
+    worker->commandList->end();
+    worker->execute();
+    worker->wait();
+    std::lock_guard statistics(statisticsMutex_);
+    statistics_.appliedRAMUploads += applied;
 }
 
 PresentQueue::Statistics PresentQueue::statistics() {
@@ -282,6 +340,8 @@ void PresentQueue::threadLoop() {
             if (behind) reportDroppedPresent(uint32_t(current), (uint32_t(current) + 1) & 3);
         }
 
+        // Also for a skipped present: the CPU's pixels stay in the target for the next one.
+        applyOperations(present);
         if (skip) {
             // With no swap-chain image the interface still runs its frame, drawing nothing.
             if (swapChain->isEmpty()) callDrawHookWithoutImage();
@@ -300,7 +360,7 @@ void PresentQueue::threadLoop() {
         }
 
         if (!present.repeated && !repeat) {
-            present.fbOperations.clear();
+            releaseOperations(present);
             {
                 std::lock_guard lock(cursorMutex_);
                 releaseCursor_ = (releaseCursor_ + 1) & 3;
@@ -430,7 +490,6 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 const vlarn::RenderTextureBarrier toColour = {swapChainTexture,
                                                               vlarn::RenderTextureLayout::COLOR_WRITE};
                 list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toColour, 1);
-                if (rawImage && i == 0) recordRawImageUpload(list);
                 list->setFramebuffer(swapChainFramebuffers_[index].get());
                 const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
                 list->clearColor(0, black, nullptr, 0);
@@ -511,54 +570,52 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
 
 bool PresentQueue::prepareRawImage(const Present& present, ScreenPassParams& params) {
     const uint32_t width = present.vi.width;
-    const uint32_t rows = decodeRDRAMImage(present.workloadData.data(), present.workloadData.size(), width,
-                                           present.vi.pixelSize(), rawPixels_);
-    if (rows == 0) return false;
-    vlarn::RenderDevice* device = context_.device;
-    constexpr vlarn::RenderFormat format = vlarn::RenderFormat::R8G8B8A8_UNORM;
-    if (rawTexture_ == nullptr || rawWidth_ != width || rawHeight_ != rows) {
-        rawTexture_ = device->createTexture(vlarn::RenderTextureDescription::Texture2D(width, rows, 1, format));
-        rawWidth_ = width;
-        rawHeight_ = rows;
-    }
-    rawRowPitch_ = (width * 4 + 255) & ~255u;
-    const uint64_t size = uint64_t(rawRowPitch_) * rows;
-    if (rawStaging_ == nullptr || rawStagingSize_ < size) {
-        rawStaging_ = device->createBuffer(vlarn::RenderBufferDescription::UploadBuffer(size));
-        rawStagingSize_ = rawStaging_ != nullptr ? size : 0;
-    }
-    auto* mapped = rawTexture_ != nullptr && rawStaging_ != nullptr ? static_cast<uint8_t*>(rawStaging_->map())
-                                                                     : nullptr;
-    if (mapped == nullptr) {
-        // Never a picture of garbage: made again next time.
-        rawTexture_.reset();
-        rawStaging_.reset();
-        rawStagingSize_ = 0;
+    const uint32_t siz = present.vi.pixelSize();
+    const ShaderLibrary* library = context_.shaderLibrary;
+    if (siz < 2 || width == 0 || present.workloadData.empty() || context_.pictureUpload == nullptr ||
+        library == nullptr) {
         return false;
     }
-    for (uint32_t row = 0; row < rows; row++) {
-        std::memcpy(mapped + uint64_t(row) * rawRowPitch_, rawPixels_.data() + uint64_t(row) * width * 4, width * 4);
+    const size_t rowBytes = size_t(width) << (siz - 1);
+    const uint32_t rows = uint32_t(std::min<size_t>((present.workloadData.size() + rowBytes - 1) / rowBytes,
+                                                    RenderTarget::maxDimension));
+    if (width > RenderTarget::maxDimension || rows == 0) return false;
+    rawRows_.assign(present.workloadData.begin(),
+                    present.workloadData.begin() + std::min(present.workloadData.size(), rowBytes * rows));
+    rawRows_.resize(rowBytes * rows, 0);
+    vlarn::RenderWorker* worker = context_.presentWorker;
+    // A target of the picture's own size, so that nothing of a larger earlier picture shows.
+    if (rawTarget_ == nullptr || rawTarget_->width != width || rawTarget_->height != rows) {
+        rawTarget_ = std::make_unique<RenderTarget>(present.vi.framebufferAddress(), RenderTarget::Color,
+                                                    vlarn::RenderMultisampling{}, library->usesHDR);
+        rawTarget_->resize(worker, width, rows);
     }
-    rawStaging_->unmap();
-    params.texture = rawTexture_.get();
-    params.textureFormat = format;
-    params.textureWidth = width;
-    params.textureHeight = rows;
+    rawTarget_->resolutionScale[0] = rawTarget_->resolutionScale[1] = 1.0f;
+    if (rawUpload_ == nullptr || rawUpload_->width != width || rawUpload_->height != rows) {
+        rawUpload_ = makeRAMUpload(context_.device, width, rows, library->usesHDR);
+    }
+    if (rawTarget_->isEmpty() || rawUpload_->colorImage == nullptr) return false;
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    list->begin();
+    rawTarget_->clearColorTarget(worker);
+    const bool recorded = context_.pictureUpload->record(worker, *rawUpload_, rawRows_.data(), width, rows, siz);
+    if (recorded) {
+        rawTarget_->drawFromRAMUpload(worker, rawUpload_.get(), width, rows, 0, library);
+        rawTarget_->resolveTarget(worker, library);
+    }
+    list->end();
+    worker->execute();
+    worker->wait();
+    if (!recorded) return false;
+    params.texture = rawTarget_->getResolvedTexture();
+    params.textureFormat = rawTarget_->format;
+    params.textureWidth = rawTarget_->width;
+    params.textureHeight = rawTarget_->height;
     params.resolutionScale[0] = params.resolutionScale[1] = 1.0f;
     params.downsampleFactor = 1;
     params.rowOffset = present.vi.rowOffset(present.vi.framebufferAddress());
     params.hasSource = true;
     return true;
-}
-
-void PresentQueue::recordRawImageUpload(vlarn::RenderCommandList* list) {
-    const vlarn::RenderTextureBarrier toCopy = {rawTexture_.get(), vlarn::RenderTextureLayout::COPY_DEST};
-    list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
-    list->copyTextureRegion(vlarn::RenderTextureCopyLocation::Subresource(rawTexture_.get()),
-                            vlarn::RenderTextureCopyLocation::PlacedFootprint(
-                                rawStaging_.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, rawWidth_, rawHeight_, 1,
-                                rawRowPitch_ / 4),
-                            0, 0, 0, nullptr);
 }
 
 void PresentQueue::callDrawHookWithoutImage() {

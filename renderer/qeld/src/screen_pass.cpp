@@ -94,33 +94,6 @@ VideoInterfaceCB VIScreenPass::constants(const ScreenPassParams& params, const V
     return cb;
 }
 
-uint32_t decodeRDRAMImage(const uint8_t* bytes, size_t count, uint32_t width, uint32_t pixelSize,
-                          std::vector<uint8_t>& rgba) {
-    rgba.clear();
-    if ((pixelSize != 2 && pixelSize != 3) || width == 0) return 0;
-    const size_t pixelBytes = size_t(1) << (pixelSize - 1);
-    const size_t rowBytes = size_t(width) * pixelBytes;
-    const uint32_t rows = uint32_t((count + rowBytes - 1) / rowBytes);
-    const size_t pixels = size_t(rows) * width;
-    rgba.assign(pixels * 4, 0);
-    for (size_t p = 0; p < pixels; p++) {
-        uint8_t* out = &rgba[p * 4];
-        out[3] = 255;
-        if ((p + 1) * pixelBytes > count) continue;
-        const uint8_t* in = bytes + p * pixelBytes;
-        if (pixelSize == 3) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            continue;
-        }
-        const uint32_t c = uint32_t(in[0]) << 8 | in[1];
-        const uint32_t channels[3] = {(c >> 11) & 31, (c >> 6) & 31, (c >> 1) & 31};
-        for (int k = 0; k < 3; k++) out[k] = uint8_t(channels[k] << 3 | channels[k] >> 2);
-    }
-    return rows;
-}
-
 bool VIScreenPass::draw(vlarn::RenderCommandList* commandList, const ScreenPassParams& params,
                         ScreenPassHolder& holder) {
     ShaderLibrary* library = params.shaderLibrary;

@@ -892,35 +892,6 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     return recorded;
 }
 
-bool WorkloadQueue::uploadFramebufferRAM(FramebufferManager& manager, Framebuffer& framebuffer, const uint8_t* rdram,
-                                         uint64_t rdramSize, std::vector<uint64_t>& operationIds) {
-    if (targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return false;
-    SharedQueueResources& shared = *setup_.sharedResources;
-    vlarn::RenderWorker* worker = setup_.worker;
-    std::lock_guard targets(shared.renderTargetMutex);
-    std::lock_guard gpu(gpuMutex_);
-    const RenderTargetKey key = {framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color};
-    if (targetManager_->find(key) == nullptr) return false;
-    std::vector<Framebuffer*> changed = {&framebuffer};
-    std::vector<FramebufferOperation> operations;
-    std::vector<uint32_t> overwritten;
-    vlarn::RenderCommandList* list = worker->commandList.get();
-    list->begin();
-    manager.uploadChangedFramebuffers(worker, changed, manager.ramUploads, rdram, rdramSize, false, operations,
-                                      overwritten, setup_.shaderLibrary);
-    if (framebuffer.changeType == 0) framebuffer.changeType = RenderTarget::Color;
-    const RDRAMCopyStore noSnapshots;
-    manager.recordOperations(worker, noSnapshots, manager.ramUploads, setup_.shaderLibrary, setup_.textureCache,
-                             operations, *targetManager_, 0);
-    list->end();
-    worker->execute();
-    worker->wait();
-    framebuffer.storage.releaseDeferred();
-    for (const FramebufferOperation& operation : operations) operationIds.push_back(operation.uploadId);
-    manager.ramUploads.reset();
-    return !operations.empty();
-}
-
 void WorkloadQueue::idleThreadLoop() {
     setCurrentThreadName("QELD Idle");
     vlarn::RenderWorker* worker = setup_.worker;

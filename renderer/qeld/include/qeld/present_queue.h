@@ -13,6 +13,7 @@
 
 #include "qeld/inspector.h"
 #include "qeld/profiler.h"
+#include "qeld/ram_upload_resources.h"
 #include "qeld/render_worker.h"
 #include "qeld/screen_pass.h"
 #include "qeld/shared_queue_resources.h"
@@ -34,6 +35,17 @@ public:
     virtual bool windowMoved() = 0;
 };
 
+/// The render-target storage's RAM upload of a picture's RDRAM rows: converts console-order
+/// 16- or 32-bit rows into a RAM upload's images on the GPU, recorded into the worker's list.
+class RDRAMPictureUpload {
+public:
+    virtual ~RDRAMPictureUpload() = default;
+    /// Records the conversion of `rows` rows of `width` pixels of pixel size `siz` from `bytes`
+    /// (that many whole rows); false when nothing was recorded.
+    virtual bool record(vlarn::RenderWorker* worker, RAMUpload& upload, const uint8_t* bytes, uint32_t width,
+                        uint32_t rows, uint32_t siz) = 0;
+};
+
 struct PresentQueueContext {
     PresentWindow* appWindow = nullptr;
     vlarn::RenderDevice* device = nullptr;
@@ -43,6 +55,8 @@ struct PresentQueueContext {
     SharedQueueResources* sharedResources = nullptr;
     ShaderLibrary* shaderLibrary = nullptr;
     FrameDump* frameDump = nullptr;
+    /// Fills the present's own target with the RDRAM picture of a framebuffer no workload drew.
+    RDRAMPictureUpload* pictureUpload = nullptr;
     /// Nanoseconds of a steady clock, and a sleep until such a time (tests inject both).
     std::function<uint64_t()> clock;
     std::function<void(uint64_t)> sleepUntil;
@@ -57,7 +71,8 @@ public:
     struct Present {
         VI vi;
         std::vector<uint8_t> workloadData;
-        /// Framebuffer operations the screen pass applies first, by operation id.
+        /// Framebuffer operations applied before the picture, by operation id: the first names
+        /// the RAM upload of a framebuffer the CPU redrew, given back once the slot is shown.
         std::vector<uint64_t> fbOperations;
         uint32_t fallbackAddress = 0;
         bool useFallback = false;
@@ -76,8 +91,10 @@ public:
         /// Drawn pictures whose source went through the screen pass.
         uint64_t screenPassPictures = 0;
         uint64_t presentCalls = 0;
-        /// Presents whose source was the slot's raw RDRAM picture.
+        /// Presents whose source was the slot's raw RDRAM picture (through the present's own target).
         uint64_t rawImagePresents = 0;
+        /// RAM uploads drawn into their framebuffer's target.
+        uint64_t appliedRAMUploads = 0;
         uint64_t droppedReports = 0;
     };
 
@@ -115,6 +132,17 @@ public:
     uint64_t presentedId();
     bool isRunning() const { return running_.load(); }
 
+    /// For a screen update: under the present mutex and the operation-map lock, an entry for
+    /// `rows` rows of the framebuffer at `address` (`width` pixels wide), in use under a new
+    /// operation id, which `record` fills; returns that id, or 0 (the entry given back) when
+    /// `record` fails.
+    uint64_t recordRAMUpload(vlarn::RenderDevice* device, uint32_t address, uint32_t width, uint32_t rows,
+                             bool usesHDR, const std::function<bool(RAMUpload&)>& record);
+    /// Gives back the entry of the slot's first operation and empties its list.
+    void releaseOperations(Present& present);
+    /// RAM-upload entries still in use.
+    size_t ramUploadsInUse();
+
     Statistics statistics();
     /// The present thread's timing of each picture, read by the inspector.
     const Profiler& presentProfiler() const { return presentProfiler_; }
@@ -131,15 +159,16 @@ private:
     void finalTransition();
     void resizeSwapChain(bool& swapChainValid);
     void storeRefreshRate(uint32_t rateLimit);
+    /// Draws the slot's RAM uploads not drawn yet into their framebuffers' colour targets.
+    void applyOperations(const Present& present);
     void presentScreen(const Present& present, bool& swapChainValid);
     void setPresentedId(uint64_t id);
     void reportDroppedPresent(uint32_t index, uint32_t nextIndex);
     void callDrawHookWithoutImage();
-    /// Decodes the slot's raw RDRAM picture into the staging buffer and points `params` at the
-    /// texture it is copied into; false when the slot carries none.
+    /// Fills the present's own target (of the picture's size, at scale 1, cleared) with the
+    /// slot's raw RDRAM picture through the picture upload and points `params` at it; false
+    /// when the slot carries none.
     bool prepareRawImage(const Present& present, ScreenPassParams& params);
-    /// Records the copy of the staged picture into its texture.
-    void recordRawImageUpload(vlarn::RenderCommandList* list);
     uint64_t now() const { return context_.clock(); }
 
     PresentQueueContext context_;
@@ -162,6 +191,11 @@ private:
     std::mutex presentMutex_;
     std::thread thread_;
 
+    /// The operation-map lock over the RAM uploads of the slots and the next operation id.
+    std::mutex operationMutex_;
+    RAMUploadResources ramUploadResources_;
+    uint64_t nextOperationId_ = 0;
+
     std::vector<std::unique_ptr<vlarn::RenderFramebuffer>> swapChainFramebuffers_;
     std::unique_ptr<vlarn::RenderCommandSemaphore> acquireSemaphore_;
     std::vector<std::unique_ptr<vlarn::RenderCommandSemaphore>> presentSemaphores_;
@@ -171,14 +205,11 @@ private:
     VI lastVI_;
     uint64_t lastPresentTime_ = 0;
 
-    // The raw RDRAM picture of a framebuffer no workload drew, as the screen pass's source.
-    std::vector<uint8_t> rawPixels_;
-    std::unique_ptr<vlarn::RenderTexture> rawTexture_;
-    std::unique_ptr<vlarn::RenderBuffer> rawStaging_;
-    uint64_t rawStagingSize_ = 0;
-    uint32_t rawWidth_ = 0;
-    uint32_t rawHeight_ = 0;
-    uint32_t rawRowPitch_ = 0;
+    // The raw RDRAM picture of a framebuffer no workload drew, as the screen pass's source: its
+    // rows (whole, a short last one padded black), the upload and the target they fill.
+    std::vector<uint8_t> rawRows_;
+    std::unique_ptr<RAMUpload> rawUpload_;
+    std::unique_ptr<RenderTarget> rawTarget_;
     bool presentWaitSupported_ = false;
 
     // Profiling of where present time goes (microseconds).

@@ -37,12 +37,6 @@ struct ScreenPassParams {
     bool hasSource = false;
 };
 
-/// Decodes a framebuffer's RDRAM bytes in console order (pixel size 2: RGBA5551, 3: RGBA8; rows of
-/// `width` pixels) into opaque RGBA8 rows; a last row cut short is padded with black. Returns the
-/// rows decoded, 0 for any other pixel size or a width of 0.
-uint32_t decodeRDRAMImage(const uint8_t* bytes, size_t count, uint32_t width, uint32_t pixelSize,
-                          std::vector<uint8_t>& rgba);
-
 /// The region of the source that a picture shows: its visible size at the target's scale,
 /// within the texture; (0, 0) when there is nothing to show.
 VISize screenPassSourceSize(const ScreenPassParams& params);

@@ -15,6 +15,7 @@
 #include "qeld/dl/debugger_view.h"
 #include "qeld/dl/interpreter.h"
 #include "qeld/dl/state.h"
+#include "qeld/fb/picture_upload.h"
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/file_dialog.h"
 #include "qeld/frame_dump.h"
@@ -129,6 +130,8 @@ public:
     std::unique_ptr<TextureCache> textureCache;
     std::unique_ptr<ShaderLibrary> shaderLibrary;
     std::unique_ptr<WorkloadQueue> workloadQueue;
+    /// The present's RAM upload of a picture no workload drew; freed after the present queue.
+    std::unique_ptr<FramebufferPictureUpload> pictureUpload;
     std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<SharedQueueResources> sharedFrameState;
     /// Made when "QELD_FRAME_DUMP" asks for one; kept across a device-loss restart.

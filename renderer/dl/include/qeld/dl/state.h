@@ -89,6 +89,8 @@ struct TextureStepCounts {
 struct StateSetup {
     Interpreter* interpreter = nullptr;
     vlarn::RenderDevice* device = nullptr;
+    /// The graphics worker the RAM uploads of framebuffers the CPU drew into record on.
+    vlarn::RenderWorker* worker = nullptr;
     WorkloadQueue* workloadQueue = nullptr;
     PresentQueue* presentQueue = nullptr;
     SharedQueueResources* sharedResources = nullptr;
@@ -244,7 +246,9 @@ public:
     /// Ends the current framebuffer pair: its framebuffers are found or made (the full sync copies
     /// them to RAM when asked), and the next draw opens a new pair.
     void endFramebufferPair(uint32_t reason);
-    /// Before each display-list run: the write check of the frames copied to RAM.
+    /// Before each display-list run: the write check of the frames copied to RAM; then, once
+    /// after each full sync that copied its frames to RAM, the framebuffers the CPU drew into
+    /// since are uploaded and their RAM changes queued for the next pair to start with.
     void prepareDisplayList();
     /// Writes the GPU's frames back where the CPU left RAM alone; with `wait`, stops while a copy
     /// is still on the GPU.
@@ -294,6 +298,9 @@ public:
     /// The tile copies of the workload's pairs, by the index their regions have in the draw
     /// data's `tileCopies` and their pair's `tileCopies`.
     std::vector<FramebufferOperation> workloadTileCopies;
+    /// The RAM upload step of `prepareDisplayList` runs while set: at start and after a full
+    /// sync that copied its frames to RAM.
+    bool ramUploadsPending = true;
     /// RAM uploads of framebuffers waiting for the current pair, with their indices.
     std::vector<RecordBytes<16>> pendingUploadRecords;
     std::vector<uint32_t> pendingUploadIndices;
@@ -369,6 +376,12 @@ private:
     /// Copies the VI's picture from RDRAM (clamped) into `bytes`; true when it differs from the
     /// last image taken.
     bool takeRawImage(const VI& vi, uint32_t address, std::vector<uint8_t>& bytes);
+    /// Uploads the colour framebuffers whose RDRAM changed since their hash was taken and queues
+    /// their RAM changes into the current pair's start operations.
+    void queueRAMChanges();
+    /// Uploads `framebuffer`'s RDRAM for the present queue to draw into its target before the
+    /// next picture; the operation id, or 0 when nothing was uploaded.
+    uint64_t uploadForPresent(PresentQueue& presentQueue, Framebuffer& framebuffer);
     /// Pairs of the current workload already copied to RAM, and their read-backs.
     uint32_t processedPairs_ = 0;
     std::vector<FramebufferReadback> readbacks_;

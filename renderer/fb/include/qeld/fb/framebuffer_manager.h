@@ -19,6 +19,7 @@
 #include "qeld/fb/framebuffer_storage.h"
 #include "qeld/fb/render_target_manager.h"
 #include "qeld/fixed_rect.h"
+#include "qeld/ram_upload_resources.h"
 #include "qeld/render_target.h"
 #include "qeld/textures/texture_cache.h"
 #include "qeld/vi.h"
@@ -184,6 +185,14 @@ public:
     RAMUpload* uploadRAM(vlarn::RenderWorker* worker, const RDRAMCopyStore& snapshots, RAMUploadPool& uploads,
                          uint32_t usage, uint32_t imageFormat, uint32_t id, uint32_t firstRow, uint32_t rows,
                          const ShaderLibrary* shaderLibrary);
+    /// The rows a RAM upload of this framebuffer takes: those RDRAM holds, at most a target's
+    /// height; 0 when it has none.
+    uint32_t ramUploadRows(uint64_t rdramSize) const;
+    /// Uploads the first `rows` rows RDRAM holds of this framebuffer into `upload` (through
+    /// `ramCopy`), compared with the storage's previous upload, and adds the changed bytes to
+    /// `changedBytes`; returns the changed pixels. The worker's list may be submitted and begun again.
+    uint32_t uploadRDRAM(vlarn::RenderWorker* worker, RAMUpload* upload, uint32_t rows, const uint8_t* rdram,
+                         uint64_t rdramSize, const ShaderLibrary* shaderLibrary);
     /// Copies rows [firstRow, endRow) of the next read-back into RDRAM at this framebuffer, in
     /// host word order, clamped to RDRAM; false when nothing was copied.
     bool readbackRows(uint8_t* rdram, uint64_t rdramSize, uint32_t rowWidth, uint32_t firstRow, uint32_t endRow);

@@ -116,10 +116,6 @@ public:
     /// (a framebuffer without a target has none). A scaled target gives each pixel's centre.
     /// A depth request reads the depth target of the last real frame, 16-bit and unscaled only.
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
-    /// Uploads `framebuffer`'s RDRAM pixels into its colour target and executes, appending the
-    /// upload's id to `operationIds`; false when there is no target or nothing was uploaded.
-    bool uploadFramebufferRAM(FramebufferManager& manager, Framebuffer& framebuffer, const uint8_t* rdram,
-                              uint64_t rdramSize, std::vector<uint64_t>& operationIds);
     /// The depth target every pair draws with (null until a pair drew); read while idle.
     const RenderTarget* sharedDepthTarget() const { return sharedDepthTarget_.get(); }
     /// The multisampling the render targets are made with.
