@@ -5,6 +5,7 @@
 // what was drawn; the multisampling is rebuilt between draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -270,20 +271,61 @@ void expectFrameCopiedToRAM(Rig& rig) {
 
 TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
 
-// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, drawn with
-// copy-to-RAM in each depth mode: a pair that compares or writes depth leaves its depth image in
-// RDRAM in the 16-bit depth encoding (3 exponent bits, 11 mantissa bits, 2 delta bits).
-TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
-    constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
+constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
+
+/// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, in the depth
+/// mode `otherModeLow`, drawn with copy-to-RAM over a depth image holding `Untouched`: its bytes
+/// in RDRAM after the full sync.
+std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow) {
     std::vector<uint32_t> w = fillAndTriangle();
     // The shaded triangle becomes a shaded, Z-buffered one: Z words z, dz/dx, dz/de, dz/dy.
     const size_t triangle = w.size() - 26;
-    ASSERT_EQ(w[triangle] >> 24, 0x0Cu);
+    EXPECT_EQ(w[triangle] >> 24, 0x0Cu);
     w[triangle] |= 0x01000000;
     w.insert(w.end() - 2, {0x30000000, 0, 0, 0});
     w.insert(w.begin() + 2, {0xFE000000, DepthImage});
     const size_t modes = 12;
-    ASSERT_EQ(w[modes], 0xEF000000u);
+    EXPECT_EQ(w[modes], 0xEF000000u);
+    w[modes + 1] = otherModeLow;
+    rig.state->copyToRAMDefault = true;
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+    EXPECT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()), bytes.size());
+    return bytes;
+}
+
+uint32_t depthAt(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) {
+    const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+/// The inside points of the triangle hold `inside`, everything outside its box `outside`.
+void expectDepthImage(const std::vector<uint8_t>& bytes, uint32_t inside, uint32_t outside) {
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        EXPECT_EQ(depthAt(bytes, x, y), inside) << x << "," << y;
+    }
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) {
+            if (inBackground(x, y) && depthAt(bytes, x, y) != outside && wrong++ < 4) {
+                ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << depthAt(bytes, x, y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+void setResolutionMultiplier(SharedQueueResources& shared, double multiplier) {
+    std::lock_guard lock(shared.configurationMutex);
+    shared.configuration.resolutionMultiplier = multiplier;
+    shared.configurationChanged = true;
+}
+
+// Copy-to-RAM in each depth mode: a pair that compares or writes depth leaves its depth image in
+// RDRAM in the 16-bit depth encoding (3 exponent bits, 11 mantissa bits, 2 delta bits).
+TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
     struct Case {
         const char* name;
         uint32_t otherModeLow;
@@ -295,35 +337,47 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
         {"no depth", 0x00, Untouched, Untouched},
         {"compare and update", 0x30, 0x600 << 2, 0xFFFC},
     };
-    rig.state->copyToRAMDefault = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
-        w[modes + 1] = c.otherModeLow;
-        rig.rdram.writeWords(ListAddress, w);
-        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        expectDepthImage(drawDepthTriangle(rig, c.otherModeLow), c.inside, c.outside);
+        const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
+        EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
+    }
+}
 
-        std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
-        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()),
-                  bytes.size());
-        auto depth = [&](uint32_t x, uint32_t y) {
-            const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
-            return uint32_t(p[0]) << 8 | p[1];
-        };
-        for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
-            EXPECT_EQ(depth(x, y), c.inside) << x << "," << y;
+// At other scales the depth under each console pixel's centre reaches RDRAM unchanged: every pixel
+// away from the triangle's edges holds what it holds at scale 1.
+TEST_F(FullSyncVulkanTest, ScaledDepthTargetsLeaveTheSameDepthValuesInRDRAMAsAtScaleOne) {
+    const std::vector<uint8_t> native = drawDepthTriangle(rig, 0x30);
+    expectDepthImage(native, 0x600 << 2, 0xFFFC);
+    auto awayFromEdges = [&](uint32_t x, uint32_t y) {
+        for (uint32_t v = std::max(y, 1u) - 1; v <= std::min(y + 1, Height - 1); v++) {
+            for (uint32_t u = std::max(x, 1u) - 1; u <= std::min(x + 1, Width - 1); u++) {
+                if (depthAt(native, u, v) != depthAt(native, x, y)) return false;
+            }
         }
-        uint32_t wrong = 0;
+        return true;
+    };
+    for (const double multiplier : {2.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "scale " << multiplier);
+        setResolutionMultiplier(shared, multiplier);
+        const std::vector<uint8_t> scaled = drawDepthTriangle(rig, 0x30);
+        expectDepthImage(scaled, 0x600 << 2, 0xFFFC);
+        uint32_t wrong = 0, compared = 0;
         for (uint32_t y = 0; y < Height; y++) {
             for (uint32_t x = 0; x < Width; x++) {
-                if (inBackground(x, y) && depth(x, y) != c.outside && wrong++ < 4) {
-                    ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << depth(x, y);
+                if (!awayFromEdges(x, y)) continue;
+                compared++;
+                if (depthAt(scaled, x, y) != depthAt(native, x, y) && wrong++ < 4) {
+                    ADD_FAILURE() << "depth " << x << "," << y << " is " << std::hex << depthAt(scaled, x, y);
                 }
             }
         }
         EXPECT_EQ(wrong, 0u);
-        const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
-        EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
+        EXPECT_GT(compared, Width * Height * 99 / 100);
+        queue->waitForIdle();
+        ASSERT_NE(queue->sharedDepthTarget(), nullptr);
+        EXPECT_EQ(queue->sharedDepthTarget()->width, uint32_t(Width * multiplier)) << "made again at the scale";
     }
 }
 
@@ -355,11 +409,7 @@ TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw
 TEST_F(FullSyncVulkanTest, ScaledTargetsAreReadBackAtTheCentreOfEachConsolePixel) {
     for (const double multiplier : {2.0, 3.0, 1.5}) {
         SCOPED_TRACE(testing::Message() << "scale " << multiplier);
-        {
-            std::lock_guard lock(shared.configurationMutex);
-            shared.configuration.resolutionMultiplier = multiplier;
-            shared.configurationChanged = true;
-        }
+        setResolutionMultiplier(shared, multiplier);
         expectFrameCopiedToRAM(rig);
         queue->waitForIdle();
         std::lock_guard lock(shared.renderTargetMutex);

@@ -36,6 +36,16 @@ void setViewportAndScissor(vlarn::RenderCommandList* list, float x, float y, flo
     list->setScissors(&scissor, 1);
 }
 
+/// The copy shader's source rectangle for a `width` x `rows` console picture in `source`: the
+/// picture is the vertical scale wide, centred in a wider target.
+void consolePictureRect(const RenderTarget& source, uint32_t width, uint32_t rows, float constants[4]) {
+    const float sx = source.resolutionScale[0], sy = source.resolutionScale[1];
+    constants[0] = (sx - sy) * float(width) / 2.0f;
+    constants[1] = 0.0f;
+    constants[2] = sy * float(width);
+    constants[3] = sy * float(rows);
+}
+
 } // namespace
 
 RenderTarget::RenderTarget(uint32_t address, uint32_t usage, const vlarn::RenderMultisampling& multisampling,
@@ -45,6 +55,7 @@ RenderTarget::RenderTarget(uint32_t address, uint32_t usage, const vlarn::Render
 RenderTarget::~RenderTarget() {
     writeToRamDescSet.reset();
     downsampleDescSet.reset();
+    depthSampleDescSet.reset();
     resolveDescSet.reset();
     tileCopyDescSet.reset();
     targetCopyDescSet.reset();
@@ -70,6 +81,7 @@ void RenderTarget::releaseTextures() {
     targetCopyDescSet.reset();
     tileCopyDescSet.reset();
     resolveDescSet.reset();
+    depthSampleDescSet.reset();
     downsampleDescSet.reset();
     writeToRamDescSet.reset();
 }
@@ -283,14 +295,52 @@ void RenderTarget::sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget
     setViewportAndScissor(list, 0.0f, 0.0f, float(sourceWidth), float(rows),
                           {0, 0, int32_t(sourceWidth), int32_t(rows)});
     list->setGraphicsDescriptorSet(source->tileCopyDescSet->descriptorSet.get(), 0);
-    // The console's picture is the vertical scale wide, centred in a wider target; the copy
-    // shader reads the texel under each output pixel's centre mapped into it.
-    const float sx = source->resolutionScale[0], sy = source->resolutionScale[1];
-    const float constants[4] = {(sx - sy) * float(sourceWidth) / 2.0f, 0.0f, sy * float(sourceWidth),
-                                sy * float(rows)};
+    // The copy shader reads the texel under each output pixel's centre mapped into the picture.
+    float constants[4];
+    consolePictureRect(*source, sourceWidth, rows, constants);
     list->setGraphicsPushConstants(0, constants);
     list->drawInstanced(3, 1, 0, 0);
     recordBarriers(list, Stage::COMPUTE, {{texture.get(), RenderTextureLayout::SHADER_READ}});
+}
+
+void RenderTarget::sampleConsoleDepth(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t sourceWidth,
+                                      uint32_t rows, const ShaderLibrary* shaderLibrary) {
+    if (source == nullptr || source->isEmpty() || sourceWidth == 0 || rows == 0) return;
+    const bool multisampled = source->multisampling.sampleCount >= 2;
+    const vlarn::RenderPipeline* pipeline =
+        multisampled ? shaderLibrary->depthSampleMSPipeline.get() : shaderLibrary->depthSamplePipeline.get();
+    const vlarn::RenderPipelineLayout* layout =
+        multisampled ? shaderLibrary->depthSampleMSLayout.get() : shaderLibrary->depthSampleLayout.get();
+    if (pipeline == nullptr || layout == nullptr) return;
+    if (isEmpty() || width < sourceWidth || height < rows) {
+        setupDepth(worker, std::max(width, sourceWidth), std::max(height, rows));
+        if (isEmpty()) return;
+    }
+    setupDummy(worker);
+    makeTextureFramebuffer(worker);
+    if (source->depthSampleDescSet == nullptr) {
+        source->depthSampleDescSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
+        source->depthSampleDescSet->descriptorSet->setTexture(source->depthSampleDescSet->gInput,
+                                                              source->texture.get(), RenderTextureLayout::SHADER_READ,
+                                                              source->textureView.get());
+    }
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    recordBarriers(list, Stage::GRAPHICS,
+                   {{source->texture.get(), RenderTextureLayout::SHADER_READ},
+                    {texture.get(), RenderTextureLayout::DEPTH_WRITE},
+                    {dummyTexture.get(), RenderTextureLayout::COLOR_WRITE}});
+    list->setFramebuffer(textureFramebuffer.get());
+    list->setPipeline(pipeline);
+    list->setGraphicsPipelineLayout(layout);
+    list->setVertexBuffers(0, nullptr, 0, nullptr);
+    setViewportAndScissor(list, 0.0f, 0.0f, float(sourceWidth), float(rows),
+                          {0, 0, int32_t(sourceWidth), int32_t(rows)});
+    list->setGraphicsDescriptorSet(source->depthSampleDescSet->descriptorSet.get(), 0);
+    float constants[4];
+    consolePictureRect(*source, sourceWidth, rows, constants);
+    list->setGraphicsPushConstants(0, constants);
+    list->drawInstanced(3, 1, 0, 0);
+    used = true;
 }
 
 void RenderTarget::downsample(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary) {

@@ -303,7 +303,11 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         waitForPresentedSlot();
         {
             std::lock_guard targets(shared.renderTargetMutex);
+            std::lock_guard gpu(gpuMutex_);
             targetManager_->destroyAll();
+            // Depth drawn at the old scale would be tested against, and copied, at the new one.
+            sharedDepthTarget_.reset();
+            interpolationDepthTarget_.reset();
         }
         std::lock_guard lock(shared.presentMutex);
         shared.interpolationTargets.clear();
@@ -855,27 +859,26 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
         if (target == nullptr || target->isEmpty()) continue;
         const float sx = target->resolutionScale[0], sy = target->resolutionScale[1];
         const uint32_t rows = std::min(request.rows, uint32_t(std::max(0.0f, float(target->height) / sy)));
-        if (rows == 0) continue;
-        if (request.depth) {
-            // The depth encoding reads the target's texels one to one: a scaled depth target
-            // would need a depth-preserving resample first, which there is none of.
-            if (sx != 1.0f || sy != 1.0f || framebuffer.siz != 2) continue;
-            framebuffer.storage.readback(worker, target, framebuffer.width, 0, rows, framebuffer.siz, FramebufferStorage::DepthFormat, 0, 0,
-                                         setup_.shaderLibrary);
-            recorded++;
-            continue;
-        }
+        // Depth images are 16-bit.
+        if (rows == 0 || (request.depth && framebuffer.siz != 2)) continue;
         // The conversion reads one texel per console pixel: a scaled target is sampled at each
-        // pixel's centre into a target of the framebuffer's own size first.
+        // pixel's centre into a single-sampled one of the framebuffer's own size first (depth
+        // exactly, as 32-bit floats).
         if (sx != 1.0f || sy != 1.0f) {
-            if (readbackTargets_.size() <= staged) {
-                readbackTargets_.push_back(std::make_unique<RenderTarget>(
-                    framebuffer.addressStart, RenderTarget::Color, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0));
+            RenderTarget* native = readbackTarget(staged++, target->usage);
+            if (request.depth) {
+                native->sampleConsoleDepth(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
+            } else {
+                native->sampleConsolePixels(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
             }
-            RenderTarget* native = readbackTargets_[staged++].get();
-            native->sampleConsolePixels(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
             if (native->isEmpty()) continue;
             target = native;
+        }
+        if (request.depth) {
+            framebuffer.storage.readback(worker, target, framebuffer.width, 0, rows, framebuffer.siz,
+                                         FramebufferStorage::DepthFormat, 0, 0, setup_.shaderLibrary);
+            recorded++;
+            continue;
         }
         const bool counted = std::any_of(std::begin(framebuffer.ditherPatternCounts),
                                          std::end(framebuffer.ditherPatternCounts), [](int32_t n) { return n > 0; });
@@ -890,6 +893,15 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     worker->wait();
     for (const FramebufferReadback& request : requests) request.framebuffer->storage.releaseDeferred();
     return recorded;
+}
+
+RenderTarget* WorkloadQueue::readbackTarget(size_t index, uint32_t usage) {
+    if (readbackTargets_.size() <= index) readbackTargets_.resize(index + 1);
+    std::unique_ptr<RenderTarget>& target = readbackTargets_[index];
+    if (target == nullptr || target->usage != usage) {
+        target = std::make_unique<RenderTarget>(0, usage, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0);
+    }
+    return target.get();
 }
 
 bool WorkloadQueue::uploadFramebufferRAM(FramebufferManager& manager, Framebuffer& framebuffer, const uint8_t* rdram,

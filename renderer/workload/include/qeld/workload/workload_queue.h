@@ -114,7 +114,7 @@ public:
     /// Converts rows [0, rows) of each framebuffer's colour target into the console's pixels and
     /// leaves them as the framebuffer's next read-back, executed; returns how many were recorded
     /// (a framebuffer without a target has none). A scaled target gives each pixel's centre.
-    /// A depth request reads the depth target of the last real frame, 16-bit and unscaled only.
+    /// A depth request reads the depth target of the last real frame (16-bit images only).
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
     /// Uploads `framebuffer`'s RDRAM pixels into its colour target and executes, appending the
     /// upload's id to `operationIds`; false when there is no target or nothing was uploaded.
@@ -194,6 +194,8 @@ private:
     bool drawsToScreen(const FramebufferPair& pair) const;
     /// The shared depth target, made or grown to at least this size.
     RenderTarget* growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width, uint32_t height);
+    /// The single-sampled console-size target `index` of a read-back, of `usage` (made on first use).
+    RenderTarget* readbackTarget(size_t index, uint32_t usage);
 
     WorkloadQueueSetup setup_;
     Workload workloads_[WorkloadCount];
