@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -66,7 +67,12 @@ protected:
             std::lock_guard lock(shared.renderTargetMutex);
             target = shared.targetPool->findColorTarget(address);
         }
-        if (target == nullptr) return {};
+        return readPixels(target);
+    }
+
+    /// A single-sampled `Width` x `Height` target as RGBA8; empty without one.
+    std::vector<uint8_t> readPixels(const RenderTarget* target) {
+        if (target == nullptr || target->isEmpty()) return {};
         EXPECT_EQ(target->width, Width);
         EXPECT_EQ(target->height, Height);
         auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(Width) * Height * 4));
@@ -495,6 +501,35 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
     };
 }
 
+/// The block a pair drew from the load texels `texel` gives (its colour edge left out), and the
+/// black outside it, in `pixels` (RGBA8 of framebuffer B).
+void expectSampledBlock(const std::vector<uint8_t>& pixels, std::vector<uint32_t> (*texel)(uint32_t i)) {
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>(p, p + 3);
+    };
+    uint32_t wrong = 0;
+    for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
+            // The columns at the colour edge are left out.
+            if (x >= DrawX + 15 && x <= DrawX + 17) continue;
+            if (texel(x - DrawX).empty()) continue;
+            if (at(x, y) != texel(x - DrawX) && wrong++ < 4) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
+                              << ", expected " << testing::PrintToString(texel(x - DrawX));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
+}
+
+/// Load texel `i` of the block read as RGBA16, as drawn: red, then blue from texel 16.
+std::vector<uint32_t> plainTexel(uint32_t i) {
+    return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255};
+}
+
 TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
     struct Case {
         const char* name;
@@ -504,8 +539,7 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         std::vector<uint32_t> (*texel)(uint32_t i);
     };
     const Case cases[] = {
-        {"RGBA16 as drawn: a tile copy", 0, 2, 1,
-         [](uint32_t i) { return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255}; }},
+        {"RGBA16 as drawn: a tile copy", 0, 2, 1, plainTexel},
         // Each 16-bit pixel is two intensities, its high byte first; the low bytes (colour and
         // alpha bits) are re-encoded with the conversion's dither and not compared.
         {"I8 of the 16-bit pixels: a reinterpretation", 4, 1, 2, [](uint32_t i) {
@@ -529,27 +563,49 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         EXPECT_EQ(input.pairs[1].operations.back().type,
                   uint32_t(c.operations == 1 ? FramebufferOperation::TileCopyMake : FramebufferOperation::Reinterpretation));
 
-        const std::vector<uint8_t> pixels = readTarget(SecondImage);
-        ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-        auto at = [&](uint32_t x, uint32_t y) {
-            const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-            return std::vector<uint32_t>(p, p + 3);
-        };
-        uint32_t wrong = 0;
-        for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
-            for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
-                // The columns at the colour edge are left out.
-                if (x >= DrawX + 15 && x <= DrawX + 17) continue;
-                if (c.texel(x - DrawX).empty()) continue;
-                if (at(x, y) != c.texel(x - DrawX) && wrong++ < 4) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
-                                  << ", expected " << testing::PrintToString(c.texel(x - DrawX));
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0u);
-        EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
+        expectSampledBlock(readTarget(SecondImage), c.texel);
     }
+}
+
+// A workload shown at twice its rate: its in-between frame draws both pairs again into targets of
+// its own and makes the tile copy again from its own picture of A, so B's block shows A's colours
+// there too, while the real frame's targets keep what it drew. The rates are 1 and 2 Hz: at 30
+// and 60 a software-drawn frame can outlast its half period, and the in-between one is skipped.
+TEST_F(FullSyncVulkanTest, AnInterpolatedFramesSamplingPairShowsTheEarlierPairsColours) {
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.configuration.refreshRate = UserConfiguration::RefreshRate::Manual;
+        shared.configuration.refreshRateTarget = 2;
+        shared.configurationChanged = true;
+    }
+    std::atomic<uint32_t> interpolatedFrames{0};
+    // Set before a frame is drawn: the queue reads it on its thread.
+    queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {
+        if (frameIndex > 0) interpolatedFrames++;
+    };
+    const std::vector<uint32_t> w = fillThenSample(0, 2);
+    rig.rdram.writeWords(ListAddress, w);
+    rig.state->refreshRateOverride = 1;
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForAllFrames(rig.state->lastWorkloadId());
+    queue->waitForIdle();
+    ASSERT_EQ(interpolatedFrames.load(), 1u);
+
+    // B is the shown framebuffer: the in-between frame drew it into an interpolation target.
+    std::vector<const RenderTarget*> drawn;
+    {
+        std::lock_guard lock(shared.presentMutex);
+        for (const RenderTarget* target : shared.interpolationTargets) {
+            if (target != nullptr && !target->isEmpty()) drawn.push_back(target);
+        }
+    }
+    ASSERT_EQ(drawn.size(), 1u);
+    {
+        SCOPED_TRACE("the in-between frame");
+        expectSampledBlock(readPixels(drawn[0]), plainTexel);
+    }
+    SCOPED_TRACE("the real frame");
+    expectSampledBlock(readTarget(SecondImage), plainTexel);
 }
 
 } // namespace

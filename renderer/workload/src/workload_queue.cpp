@@ -99,6 +99,7 @@ WorkloadQueue::~WorkloadQueue() {
         std::lock_guard lock(gpuMutex_);
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
+        interpolatedTargets_.reset();
         targetFramebuffers_.reset();
         sharedDepthTarget_.reset();
         interpolationDepthTarget_.reset();
@@ -117,6 +118,9 @@ void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
     targetManager_ = std::make_unique<RenderTargetManager>();
     targetManager_->setUsesHDR(setup_.shaderLibrary != nullptr && setup_.shaderLibrary->usesHDR);
     targetManager_->setMultisampling(setup_.multisampling);
+    interpolatedTargets_ = std::make_unique<RenderTargetManager>();
+    interpolatedTargets_->setUsesHDR(targetManager_->usesHDR != 0);
+    interpolatedTargets_->setMultisampling(setup_.multisampling);
     {
         std::lock_guard targets(shared.renderTargetMutex);
         shared.targetPool = targetManager_.get();
@@ -198,6 +202,11 @@ uint64_t WorkloadQueue::processedWorkloadId() {
 
 void WorkloadQueue::waitForProcessedWorkload(uint64_t id) { waitForRendered(id, running_); }
 
+void WorkloadQueue::waitForAllFrames(uint64_t id) {
+    std::unique_lock lock(processedMutex_);
+    processedCondition_.wait(lock, [&] { return allFramesWorkloadId_ >= id || !running_; });
+}
+
 void WorkloadQueue::waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) {
     std::unique_lock lock(processedMutex_);
     processedCondition_.wait(lock, [&] { return processedWorkloadId_ >= workloadId || !running_ || !running; });
@@ -216,6 +225,7 @@ void WorkloadQueue::releaseSampleDependent() {
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
     std::lock_guard lock(gpuMutex_);
     if (targetManager_ != nullptr) targetManager_->destroyAll();
+    if (interpolatedTargets_ != nullptr) interpolatedTargets_->destroyAll();
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
@@ -305,6 +315,8 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
             std::lock_guard targets(shared.renderTargetMutex);
             std::lock_guard gpu(gpuMutex_);
             targetManager_->destroyAll();
+            interpolatedTargets_->destroyAll();
+            if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
             // Depth drawn at the old scale would be tested against, and copied, at the new one.
             sharedDepthTarget_.reset();
             interpolationDepthTarget_.reset();
@@ -409,8 +421,9 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     if (display.found && shared.interpolationTargets.size() < needed) {
         std::lock_guard lock(shared.presentMutex);
         while (interpolationTargets_.size() < needed) {
+            // Single-sampled: a multisampled display target is resolved into it.
             interpolationTargets_.push_back(std::make_unique<RenderTarget>(
-                display.address, RenderTarget::Color, targetManager_->multisampling, targetManager_->usesHDR != 0));
+                display.address, RenderTarget::Color, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0));
             shared.interpolationTargets.push_back(interpolationTargets_.back().get());
         }
     }
@@ -491,6 +504,11 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         pacer.frameDone();
         if (!running_) break;
     }
+    {
+        std::lock_guard lock(processedMutex_);
+        allFramesWorkloadId_ = std::max(allFramesWorkloadId_, workload.workloadId);
+    }
+    processedCondition_.notify_all();
     if (skipping && !newWorkloadWaits) {
         {
             std::lock_guard lock(shared.presentMutex);
@@ -552,6 +570,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
         std::lock_guard targetLock(shared.renderTargetMutex);
+        const DisplayTargetOverride displayOverride(framePool(input), input);
         for (uint32_t index : matching_[currentMatch_].workloadSlots) {
             Workload& workload = workloads_[index];
             workload.clearDrawDataUploads();
@@ -568,13 +587,6 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 if (target != nullptr && input.display.found && index == input.display.workloadIndex &&
                     p == input.display.pairIndex) {
                     displayTarget = target;
-                }
-            }
-            // An interpolated frame draws the display pair into its own target.
-            if (input.interpolationTarget != nullptr && displayTarget != nullptr) {
-                std::lock_guard lock(shared.presentMutex);
-                if (prepareTarget(worker, *input.interpolationTarget, pairSetups_[input.display.pairIndex])) {
-                    grownTargets_.push_back(input.interpolationTarget);
                 }
             }
 
@@ -610,12 +622,11 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 }
                 checkPairTargets(true);
                 drawPairs(index, input, pairSetups_);
-                if (input.interpolationTarget != nullptr) {
-                    if (displayTarget != nullptr) finishTarget(worker, *input.interpolationTarget);
-                } else {
-                    for (RenderTarget* target : pairTargets_) {
-                        if (target != nullptr) finishTarget(worker, *target);
-                    }
+                for (RenderTarget* target : pairTargets_) {
+                    if (target != nullptr) finishTarget(worker, *target);
+                }
+                if (resolveIntoInterpolationTarget(input, displayTarget)) {
+                    finishTarget(worker, *input.interpolationTarget);
                 }
                 if (queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
                 list->end();
@@ -644,12 +655,17 @@ RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workloa
     if (pair.scissor.isEmpty() || !drawsToScreen(pair)) return nullptr;
     const PairTargetSetup setup =
         pairTargetSetup(pair.scissor, workload.screen.height, params.resolutionScale, params.downsampleMultiplier);
-    RenderTarget* target = targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
-    // An interpolated frame leaves the real frame's targets as they are.
-    if (input.interpolationTarget == nullptr && prepareTarget(setup_.worker, *target, setup)) {
-        if (std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
-            grownTargets_.push_back(target);
-        }
+    RenderTarget* target = framePool(input).get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+    bool made = false;
+    if (target == input.interpolationTarget) {
+        // The present side may be reading the interpolation targets.
+        std::lock_guard lock(setup_.sharedResources->presentMutex);
+        made = prepareTarget(setup_.worker, *target, setup);
+    } else {
+        made = prepareTarget(setup_.worker, *target, setup);
+    }
+    if (made && std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
+        grownTargets_.push_back(target);
     }
     pairTargets_[p] = target;
     pairSetups_[p] = setup;
@@ -678,11 +694,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     applyDebuggerView(workload, frameInput_);
 
     pairParams_.clear();
-    auto pairColor = [&](uint32_t p) -> RenderTarget* {
-        if (input.interpolationTarget == nullptr) return pairTargets_[p];
-        const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
-        return display ? input.interpolationTarget : nullptr;
-    };
+    auto pairColor = [&](uint32_t p) -> RenderTarget* { return pairTargets_[p]; };
     // A target grown by a larger pair of its framebuffer is drawn whole: every size below is its own.
     auto targetSize = [&](uint32_t p) {
         const RenderTarget* color = pairColor(p);
@@ -726,8 +738,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     }
     if (depthWidth == 0 || depthHeight == 0) return;
     // Interpolated frames, drawn after the real one, keep the depth it leaves for read-back.
-    RenderTarget* depth = growSharedDepthTarget(
-        input.interpolationTarget != nullptr ? interpolationDepthTarget_ : sharedDepthTarget_, depthWidth, depthHeight);
+    RenderTarget* depth =
+        growSharedDepthTarget(input.frameIndex > 0 ? interpolationDepthTarget_ : sharedDepthTarget_, depthWidth, depthHeight);
     // The pairs of a workload share its scale; the depth read-back needs it.
     depth->resolutionScale[0] = depthScale[0];
     depth->resolutionScale[1] = depthScale[1];
@@ -743,9 +755,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         // The shared depth target has no framebuffer address of its own.
         const RenderTargetKey depthKey = {0, 0, 0, RenderTarget::Depth};
         const RenderTargetKey colorKey = {pair.colorAddress, pair.width, pair.size, RenderTarget::Color};
-        TargetFramebuffer& framebuffer =
-            targetFramebuffers_->get({colorKey, depthKey, input.interpolationTarget != nullptr ? input.interpolationNumber + 1 : 0},
-                                     color, depth);
+        TargetFramebuffer& framebuffer = targetFramebuffers_->get({colorKey, depthKey, framebufferSet(input, color)}, color, depth);
         FramebufferPairParams& params = pairParams_.emplace_back();
         params.targets = {color, depth, framebuffer.framebuffer.get(), framebuffer.depthReadFramebuffer.get()};
         params.workload = &frameInput_;
@@ -764,13 +774,17 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // The GPU records the draws read, from the workload's lists.
     const DrawData& data = workload.drawData;
     gpuTiles_.assign(frameInput_.tileSources.size(), GPUTile{});
-    // Tile copies are made by the real frame, while the state waits: the manager is its own after.
-    FramebufferManager* copies = input.frameIndex == 0 ? source.framebufferManager : nullptr;
+    // Each frame makes its tile copies again from its own targets. The state leaves the manager
+    // alone until every frame of a workload that makes copies is drawn; without copies it may
+    // be using it.
+    const bool makesCopies = std::any_of(frameInput_.pairs.begin(), frameInput_.pairs.end(),
+                                         [](const PairInput& pair) { return !pair.operations.empty(); });
+    FramebufferManager* copies = input.frameIndex == 0 || makesCopies ? source.framebufferManager : nullptr;
     framebufferRenderer_->beginWorkload(worker, setup_.textureCache, ubershadersVisible.load(),
                                         targetManager_->multisampling);
     framebufferRenderer_->prepareTileCopies(worker, frameInput_, copies,
                                             {input.params->resolutionScale[0], input.params->resolutionScale[1]},
-                                            *targetManager_, setup_.textureCache);
+                                            framePool(input), setup_.textureCache);
     framebufferRenderer_->resolveGPUTiles(frameInput_.tileSources.data(), uint32_t(gpuTiles_.size()), gpuTiles_.data(),
                                           copies, setup_.textureCache, workload.syncCounter);
     namespace Flag = vlarn::RenderBufferFlag;
@@ -811,6 +825,46 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
                                          vertices.worldProcessor, vertices.outputs);
 }
 
+RenderTargetManager& WorkloadQueue::framePool(const FrameInput& input) {
+    return input.frameIndex == 0 ? *targetManager_ : *interpolatedTargets_;
+}
+
+uint32_t WorkloadQueue::framebufferSet(const FrameInput& input, const RenderTarget* color) {
+    if (input.frameIndex == 0) return 0;
+    return color == input.interpolationTarget ? input.interpolationNumber + 1 : InterpolatedPoolSet;
+}
+
+WorkloadQueue::DisplayTargetOverride::DisplayTargetOverride(RenderTargetManager& pool, const FrameInput& input)
+    : pool_(pool), key_{input.display.address, input.display.width, input.display.pixelSize, RenderTarget::Color} {
+    // Below two samples an interpolated frame draws the display framebuffer straight into its
+    // interpolation target; a multisampled one is resolved into it instead.
+    active_ = input.frameIndex > 0 && input.interpolationTarget != nullptr && input.display.found &&
+              pool.multisampling.sampleCount < 2;
+    if (active_) pool_.setOverride(key_, input.interpolationTarget);
+}
+
+WorkloadQueue::DisplayTargetOverride::~DisplayTargetOverride() {
+    if (active_) pool_.removeOverride(key_);
+}
+
+bool WorkloadQueue::resolveIntoInterpolationTarget(const FrameInput& input, RenderTarget* displayTarget) {
+    RenderTarget* destination = input.interpolationTarget;
+    if (destination == nullptr || displayTarget == nullptr || displayTarget == destination ||
+        displayTarget->isEmpty() || displayTarget->multisampling.sampleCount < 2) {
+        return false;
+    }
+    {
+        std::lock_guard lock(setup_.sharedResources->presentMutex);
+        if (destination->isEmpty() || destination->width != displayTarget->width ||
+            destination->height != displayTarget->height) {
+            destination->setupColor(setup_.worker, displayTarget->width, displayTarget->height);
+        }
+    }
+    if (destination->isEmpty()) return false;
+    destination->resolveFromTarget(setup_.worker, displayTarget, setup_.shaderLibrary);
+    return true;
+}
+
 RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,
                                                    uint32_t height) {
     if (target == nullptr) {
@@ -834,6 +888,8 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     if (targetManager_ == nullptr) return;
     targetManager_->destroyAll();
     targetManager_->setMultisampling(multisampling);
+    interpolatedTargets_->destroyAll();
+    interpolatedTargets_->setMultisampling(multisampling);
     // The next draw makes the depth target again with the new sample count.
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();

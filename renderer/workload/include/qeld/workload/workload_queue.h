@@ -104,6 +104,9 @@ public:
     uint32_t lastWorkloadIndex() const;
     /// Returns once workload `id` had its real frame drawn, or the queue stopped.
     void waitForProcessedWorkload(uint64_t id);
+    /// Returns once every frame of workload `id` (the real and the interpolated ones) is drawn,
+    /// or the queue stopped.
+    void waitForAllFrames(uint64_t id);
     /// Returns once no workload is being drawn.
     void waitForIdle();
     /// Frees what depends on the sample count (after an antialiasing change).
@@ -157,6 +160,12 @@ public:
     /// The input of the last workload drawn, with the buffers it uploaded; read on the workload
     /// thread (in `onRenderFrame`) or while the queue is idle.
     const FramebufferWorkloadInput& drawnInput() const { return frameInput_; }
+    /// The pairs the last frame recorded, with their targets; read likewise.
+    const std::vector<FramebufferPairParams>& drawnPairs() const { return pairParams_; }
+    /// The target of a framebuffer in the interpolated frames' pool, or null; read while idle.
+    const RenderTarget* interpolatedFrameTarget(const RenderTargetKey& key) const {
+        return interpolatedTargets_ != nullptr ? interpolatedTargets_->find(key) : nullptr;
+    }
 
 private:
     /// What `renderFrame` draws.
@@ -174,11 +183,32 @@ private:
     };
     /// Draws one frame of the current matching state's workloads on the worker.
     void renderFrame(const FrameInput& input);
-    /// Records the pairs of workload `index` that have a target into them (the display pair only
-    /// into an interpolation target); the worker's list is open.
+    /// The pool of the frame's pair targets: the real frame's own, or the interpolated frames'
+    /// (so that copies to RAM and the present of the real frame keep what it drew).
+    RenderTargetManager& framePool(const FrameInput& input);
+    /// The framebuffer-cache set of a pair drawing into `color` in this frame.
+    static uint32_t framebufferSet(const FrameInput& input, const RenderTarget* color);
+    static constexpr uint32_t InterpolatedPoolSet = 0x10000;
+    /// While alive, the frame's pool gives the interpolation target for the display framebuffer.
+    class DisplayTargetOverride {
+    public:
+        DisplayTargetOverride(RenderTargetManager& pool, const FrameInput& input);
+        ~DisplayTargetOverride();
+        DisplayTargetOverride(const DisplayTargetOverride&) = delete;
+        DisplayTargetOverride& operator=(const DisplayTargetOverride&) = delete;
+
+    private:
+        RenderTargetManager& pool_;
+        RenderTargetKey key_;
+        bool active_ = false;
+    };
+    /// Resolves the display pair's multisampled target into the frame's interpolation target;
+    /// true when it did.
+    bool resolveIntoInterpolationTarget(const FrameInput& input, RenderTarget* displayTarget);
+    /// Records the pairs of workload `index` that have a target into them; the worker's list is open.
     void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
 
-    /// Chooses pair `p`'s colour target and, in a real frame, grows it to the pair's size (made
+    /// Chooses pair `p`'s colour target in the frame's pool and grows it to the pair's size (made
     /// again at a new scale), listing it when it was made; null for a pair that does not draw.
     RenderTarget* setupFramebufferPairTargets(const Workload& workload, uint32_t p, const FrameParams& params,
                                               const FrameInput& input);
@@ -212,6 +242,8 @@ private:
     std::mutex processedMutex_;
     std::condition_variable processedCondition_;
     uint64_t processedWorkloadId_ = 0;
+    /// The last workload whose every frame was drawn.
+    uint64_t allFramesWorkloadId_ = 0;
     uint64_t lastPresentId_ = 0;
     bool presentIdSeen_ = false;
 
@@ -235,6 +267,8 @@ private:
     /// The sets that run in the current frame.
     std::vector<WorkloadDataSet*> activeDataSets_;
     std::unique_ptr<RenderTargetManager> targetManager_;
+    /// The pair targets of interpolated frames.
+    std::unique_ptr<RenderTargetManager> interpolatedTargets_;
     std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
     std::vector<BufferUpload> uploads_;
     std::vector<RenderTarget*> pairTargets_;
