@@ -36,14 +36,21 @@ void setViewportAndScissor(vlarn::RenderCommandList* list, float x, float y, flo
     list->setScissors(&scissor, 1);
 }
 
-/// The copy shader's source rectangle for a `width` x `rows` console picture in `source`: the
-/// picture is the vertical scale wide, centred in a wider target.
-void consolePictureRect(const RenderTarget& source, uint32_t width, uint32_t rows, float constants[4]) {
+/// Draws, into the bound framebuffer, one texel per console pixel of a `width` x `rows` picture of
+/// `source` through a copy pipeline: the texel under each pixel's centre mapped into the picture,
+/// which is the vertical scale wide, centred in a wider target.
+void drawConsolePicture(vlarn::RenderCommandList* list, const vlarn::RenderPipeline* pipeline,
+                        const vlarn::RenderPipelineLayout* layout, vlarn::RenderDescriptorSet* descriptorSet,
+                        const RenderTarget& source, uint32_t width, uint32_t rows) {
+    list->setPipeline(pipeline);
+    list->setGraphicsPipelineLayout(layout);
+    list->setVertexBuffers(0, nullptr, 0, nullptr);
+    setViewportAndScissor(list, 0.0f, 0.0f, float(width), float(rows), {0, 0, int32_t(width), int32_t(rows)});
+    list->setGraphicsDescriptorSet(descriptorSet, 0);
     const float sx = source.resolutionScale[0], sy = source.resolutionScale[1];
-    constants[0] = (sx - sy) * float(width) / 2.0f;
-    constants[1] = 0.0f;
-    constants[2] = sy * float(width);
-    constants[3] = sy * float(rows);
+    const float constants[4] = {(sx - sy) * float(width) / 2.0f, 0.0f, sy * float(width), sy * float(rows)};
+    list->setGraphicsPushConstants(0, constants);
+    list->drawInstanced(3, 1, 0, 0);
 }
 
 } // namespace
@@ -289,17 +296,8 @@ void RenderTarget::sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget
     }
     makeTextureFramebuffer(worker);
     list->setFramebuffer(textureFramebuffer.get());
-    list->setPipeline(shaderLibrary->textureCopyPipeline.get());
-    list->setGraphicsPipelineLayout(shaderLibrary->textureCopyLayout.get());
-    list->setVertexBuffers(0, nullptr, 0, nullptr);
-    setViewportAndScissor(list, 0.0f, 0.0f, float(sourceWidth), float(rows),
-                          {0, 0, int32_t(sourceWidth), int32_t(rows)});
-    list->setGraphicsDescriptorSet(source->tileCopyDescSet->descriptorSet.get(), 0);
-    // The copy shader reads the texel under each output pixel's centre mapped into the picture.
-    float constants[4];
-    consolePictureRect(*source, sourceWidth, rows, constants);
-    list->setGraphicsPushConstants(0, constants);
-    list->drawInstanced(3, 1, 0, 0);
+    drawConsolePicture(list, shaderLibrary->textureCopyPipeline.get(), shaderLibrary->textureCopyLayout.get(),
+                       source->tileCopyDescSet->descriptorSet.get(), *source, sourceWidth, rows);
     recordBarriers(list, Stage::COMPUTE, {{texture.get(), RenderTextureLayout::SHADER_READ}});
 }
 
@@ -330,16 +328,8 @@ void RenderTarget::sampleConsoleDepth(vlarn::RenderWorker* worker, RenderTarget*
                     {texture.get(), RenderTextureLayout::DEPTH_WRITE},
                     {dummyTexture.get(), RenderTextureLayout::COLOR_WRITE}});
     list->setFramebuffer(textureFramebuffer.get());
-    list->setPipeline(pipeline);
-    list->setGraphicsPipelineLayout(layout);
-    list->setVertexBuffers(0, nullptr, 0, nullptr);
-    setViewportAndScissor(list, 0.0f, 0.0f, float(sourceWidth), float(rows),
-                          {0, 0, int32_t(sourceWidth), int32_t(rows)});
-    list->setGraphicsDescriptorSet(source->depthSampleDescSet->descriptorSet.get(), 0);
-    float constants[4];
-    consolePictureRect(*source, sourceWidth, rows, constants);
-    list->setGraphicsPushConstants(0, constants);
-    list->drawInstanced(3, 1, 0, 0);
+    drawConsolePicture(list, pipeline, layout, source->depthSampleDescSet->descriptorSet.get(), *source, sourceWidth,
+                       rows);
     used = true;
 }
 
