@@ -277,6 +277,66 @@ void expectFrameCopiedToRAM(Rig& rig) {
 
 TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
 
+/// Output at 2 Hz, where workloads at 1 Hz (the full sync's rate override) get one in-between
+/// frame each; at 30 and 60 a software-drawn frame can outlast its half period and be skipped.
+void interpolateAtTwiceTheRate(SharedQueueResources& shared) {
+    std::lock_guard lock(shared.configurationMutex);
+    shared.configuration.refreshRate = UserConfiguration::RefreshRate::Manual;
+    shared.configuration.refreshRateTarget = 2;
+    shared.configurationChanged = true;
+}
+
+// With interpolation the workload's own picture is its last frame, drawn at full weight (the first
+// is halfway from the previous workload): copy-to-RAM reads that one. The test repaints the
+// picture that frame left and reads back again: RDRAM takes the repainted picture, while the
+// first frame's own target keeps what it drew.
+TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
+    interpolateAtTwiceTheRate(shared);
+    std::atomic<uint32_t> interpolatedFrames{0};
+    queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {
+        if (frameIndex > 0) interpolatedFrames++;
+    };
+    rig.state->refreshRateOverride = 1;
+    expectFrameCopiedToRAM(rig);
+    queue->waitForIdle();
+    ASSERT_EQ(interpolatedFrames.load(), 1u);
+
+    RenderTarget* last = nullptr;
+    {
+        std::lock_guard lock(shared.presentMutex);
+        for (RenderTarget* target : shared.interpolationTargets) {
+            if (target != nullptr && !target->isEmpty()) last = target;
+        }
+    }
+    ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
+    {
+        std::lock_guard gpu(queue->gpuMutex());
+        vlarn::RenderWorkerExecution execution(worker.get());
+        last->makeTextureFramebuffer(worker.get());
+        const vlarn::RenderTextureBarrier toWrite = {last->texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+        worker->commandList->setFramebuffer(last->textureFramebuffer.get());
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        worker->commandList->clearColor(0, red, nullptr, 0);
+        const vlarn::RenderTextureBarrier toRead = {last->texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    }
+    Framebuffer* framebuffer = rig.state->framebufferManager.find(ColorImage);
+    ASSERT_NE(framebuffer, nullptr);
+    ASSERT_EQ(queue->readBackFramebuffers({{framebuffer, Height, false}}), 1u);
+    ASSERT_TRUE(rig.state->framebufferManager.readbackRowsTo(*framebuffer, rig.rdram.data(), rig.rdram.size(),
+                                                             ColorImage, 0, Height));
+    std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+    ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, bytes.data(), bytes.size()), bytes.size());
+    uint32_t wrong = 0;
+    for (size_t p = 0; p < size_t(Width) * Height; p++) wrong += (uint32_t(bytes[2 * p]) << 8 | bytes[2 * p + 1]) != 0xF801;
+    EXPECT_EQ(wrong, 0u);
+    const std::vector<uint8_t> first = readTarget();
+    ASSERT_EQ(first.size(), size_t(Width) * Height * 4);
+    const uint8_t* background = &first[(size_t(100) * Width + 100) * 4];
+    EXPECT_EQ(std::vector<uint32_t>(background, background + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
+}
+
 constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
 
 /// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, in the depth
@@ -569,15 +629,9 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
 
 // A workload shown at twice its rate: its in-between frame draws both pairs again into targets of
 // its own and makes the tile copy again from its own picture of A, so B's block shows A's colours
-// there too, while the real frame's targets keep what it drew. The rates are 1 and 2 Hz: at 30
-// and 60 a software-drawn frame can outlast its half period, and the in-between one is skipped.
+// there too, while the real frame's targets keep what it drew.
 TEST_F(FullSyncVulkanTest, AnInterpolatedFramesSamplingPairShowsTheEarlierPairsColours) {
-    {
-        std::lock_guard lock(shared.configurationMutex);
-        shared.configuration.refreshRate = UserConfiguration::RefreshRate::Manual;
-        shared.configuration.refreshRateTarget = 2;
-        shared.configurationChanged = true;
-    }
+    interpolateAtTwiceTheRate(shared);
     std::atomic<uint32_t> interpolatedFrames{0};
     // Set before a frame is drawn: the queue reads it on its thread.
     queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {

@@ -100,6 +100,7 @@ WorkloadQueue::~WorkloadQueue() {
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
         interpolatedTargets_.reset();
+        readback_ = {};
         targetFramebuffers_.reset();
         sharedDepthTarget_.reset();
         interpolationDepthTarget_.reset();
@@ -226,6 +227,7 @@ void WorkloadQueue::releaseSampleDependent() {
     std::lock_guard lock(gpuMutex_);
     if (targetManager_ != nullptr) targetManager_->destroyAll();
     if (interpolatedTargets_ != nullptr) interpolatedTargets_->destroyAll();
+    readback_ = {};
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
@@ -316,6 +318,8 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
             std::lock_guard gpu(gpuMutex_);
             targetManager_->destroyAll();
             interpolatedTargets_->destroyAll();
+            // The interpolation targets go too.
+            readback_ = {};
             if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
             // Depth drawn at the old scale would be tested against, and copied, at the new one.
             sharedDepthTarget_.reset();
@@ -642,6 +646,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             markDrawRangesUploaded(workload.drawRanges);
             gpuTimeProfiler_.logValue(double(gpuNs) / 1e6);
         }
+        rememberReadbackFrame(input, displayOverride.active());
     }
     if (setup_.textureCache != nullptr) setup_.textureCache->decrementLock();
     renderTimeProfiler_.end();
@@ -737,7 +742,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         depthHeight = std::max(depthHeight, targetSize(p).second);
     }
     if (depthWidth == 0 || depthHeight == 0) return;
-    // Interpolated frames, drawn after the real one, keep the depth it leaves for read-back.
+    // Interpolated frames draw with a depth target of their own: the real frame's stays as it left it.
     RenderTarget* depth =
         growSharedDepthTarget(input.frameIndex > 0 ? interpolationDepthTarget_ : sharedDepthTarget_, depthWidth, depthHeight);
     // The pairs of a workload share its scale; the depth read-back needs it.
@@ -847,6 +852,23 @@ WorkloadQueue::DisplayTargetOverride::~DisplayTargetOverride() {
     if (active_) pool_.removeOverride(key_);
 }
 
+void WorkloadQueue::rememberReadbackFrame(const FrameInput& input, bool displayOverridden) {
+    // The real frame first, so that a workload whose last frame was skipped still has one.
+    if (input.frameIndex != 0 && input.weights.end < 1.0f) return;
+    readback_ = {};
+    readback_.interpolated = input.frameIndex > 0;
+    if (displayOverridden) {
+        readback_.displayKey = {input.display.address, input.display.width, input.display.pixelSize, RenderTarget::Color};
+        readback_.displayTarget = input.interpolationTarget;
+    }
+}
+
+RenderTarget* WorkloadQueue::readbackColorTarget(const RenderTargetKey& key) {
+    if (readback_.displayTarget != nullptr && key.hash() == readback_.displayKey.hash()) return readback_.displayTarget;
+    RenderTargetManager& pool = readback_.interpolated ? *interpolatedTargets_ : *targetManager_;
+    return pool.find(key);
+}
+
 bool WorkloadQueue::resolveIntoInterpolationTarget(const FrameInput& input, RenderTarget* displayTarget) {
     RenderTarget* destination = input.interpolationTarget;
     if (destination == nullptr || displayTarget == nullptr || displayTarget == destination ||
@@ -890,6 +912,7 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     targetManager_->setMultisampling(multisampling);
     interpolatedTargets_->destroyAll();
     interpolatedTargets_->setMultisampling(multisampling);
+    readback_ = {};
     // The next draw makes the depth target again with the new sample count.
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
@@ -898,6 +921,11 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
 
 uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
     if (requests.empty() || targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return 0;
+    // The workload's own picture is its frame at full weight: with interpolation, its last.
+    {
+        std::unique_lock lock(processedMutex_);
+        processedCondition_.wait(lock, [&] { return allFramesWorkloadId_ >= processedWorkloadId_ || !running_; });
+    }
     SharedQueueResources& shared = *setup_.sharedResources;
     vlarn::RenderWorker* worker = setup_.worker;
     std::lock_guard targets(shared.renderTargetMutex);
@@ -910,8 +938,8 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     for (const FramebufferReadback& request : requests) {
         Framebuffer& framebuffer = *request.framebuffer;
         RenderTarget* target =
-            request.depth ? sharedDepthTarget_.get()
-                          : targetManager_->find({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
+            request.depth ? (readback_.interpolated ? interpolationDepthTarget_ : sharedDepthTarget_).get()
+                          : readbackColorTarget({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
         if (target == nullptr || target->isEmpty()) continue;
         const float sx = target->resolutionScale[0], sy = target->resolutionScale[1];
         const uint32_t rows = std::min(request.rows, uint32_t(std::max(0.0f, float(target->height) / sy)));

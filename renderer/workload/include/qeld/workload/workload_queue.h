@@ -116,8 +116,9 @@ public:
     void rebuildMultisampling(const vlarn::RenderMultisampling& multisampling);
     /// Converts rows [0, rows) of each framebuffer's colour target into the console's pixels and
     /// leaves them as the framebuffer's next read-back, executed; returns how many were recorded
-    /// (a framebuffer without a target has none). A scaled target gives each pixel's centre.
-    /// A depth request reads the depth target of the last real frame (16-bit images only).
+    /// (a framebuffer without a target has none). A scaled target gives each pixel's centre. It
+    /// waits for every frame of the processed workload and reads the one at full weight.
+    /// A depth request reads that frame's depth target (16-bit images only).
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
     /// Uploads `framebuffer`'s RDRAM pixels into its colour target and executes, appending the
     /// upload's id to `operationIds`; false when there is no target or nothing was uploaded.
@@ -196,6 +197,7 @@ private:
         ~DisplayTargetOverride();
         DisplayTargetOverride(const DisplayTargetOverride&) = delete;
         DisplayTargetOverride& operator=(const DisplayTargetOverride&) = delete;
+        bool active() const { return active_; }
 
     private:
         RenderTargetManager& pool_;
@@ -205,6 +207,10 @@ private:
     /// Resolves the display pair's multisampled target into the frame's interpolation target;
     /// true when it did.
     bool resolveIntoInterpolationTarget(const FrameInput& input, RenderTarget* displayTarget);
+    /// After a frame: a real one, or one drawn at full weight, is what `readBackFramebuffers` reads.
+    void rememberReadbackFrame(const FrameInput& input, bool displayOverridden);
+    /// The colour target of `key` in the frame `readBackFramebuffers` reads, or null.
+    RenderTarget* readbackColorTarget(const RenderTargetKey& key);
     /// Records the pairs of workload `index` that have a target into them; the worker's list is open.
     void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
 
@@ -281,6 +287,15 @@ private:
     std::unique_ptr<RenderTarget> sharedDepthTarget_;
     /// The depth target of interpolated frames.
     std::unique_ptr<RenderTarget> interpolationDepthTarget_;
+    /// The frame `readBackFramebuffers` reads (render-target mutex): the real frame's targets, or
+    /// those of an interpolated frame drawn at full weight, the display framebuffer's then in
+    /// an interpolation target.
+    struct ReadbackFrame {
+        bool interpolated = false;
+        RenderTargetKey displayKey{};
+        RenderTarget* displayTarget = nullptr;
+    };
+    ReadbackFrame readback_;
     /// Console-size copies of scaled targets for `readBackFramebuffers`, one per request (GPU mutex).
     std::vector<std::unique_ptr<RenderTarget>> readbackTargets_;
     FramebufferWorkloadInput frameInput_;
