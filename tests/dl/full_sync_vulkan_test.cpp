@@ -5,6 +5,8 @@
 // what was drawn; the multisampling is rebuilt between draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -65,7 +67,12 @@ protected:
             std::lock_guard lock(shared.renderTargetMutex);
             target = shared.targetPool->findColorTarget(address);
         }
-        if (target == nullptr) return {};
+        return readPixels(target);
+    }
+
+    /// A single-sampled `Width` x `Height` target as RGBA8; empty without one.
+    std::vector<uint8_t> readPixels(const RenderTarget* target) {
+        if (target == nullptr || target->isEmpty()) return {};
         EXPECT_EQ(target->width, Width);
         EXPECT_EQ(target->height, Height);
         auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(Width) * Height * 4));
@@ -270,20 +277,121 @@ void expectFrameCopiedToRAM(Rig& rig) {
 
 TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
 
-// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, drawn with
-// copy-to-RAM in each depth mode: a pair that compares or writes depth leaves its depth image in
-// RDRAM in the 16-bit depth encoding (3 exponent bits, 11 mantissa bits, 2 delta bits).
-TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
-    constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
+/// Output at 2 Hz, where workloads at 1 Hz (the full sync's rate override) get one in-between
+/// frame each; at 30 and 60 a software-drawn frame can outlast its half period and be skipped.
+void interpolateAtTwiceTheRate(SharedQueueResources& shared) {
+    std::lock_guard lock(shared.configurationMutex);
+    shared.configuration.refreshRate = UserConfiguration::RefreshRate::Manual;
+    shared.configuration.refreshRateTarget = 2;
+    shared.configurationChanged = true;
+}
+
+// With interpolation the workload's own picture is its last frame, drawn at full weight (the first
+// is halfway from the previous workload): copy-to-RAM reads that one. The test repaints the
+// picture that frame left and reads back again: RDRAM takes the repainted picture, while the
+// first frame's own target keeps what it drew.
+TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
+    interpolateAtTwiceTheRate(shared);
+    std::atomic<uint32_t> interpolatedFrames{0};
+    queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {
+        if (frameIndex > 0) interpolatedFrames++;
+    };
+    rig.state->refreshRateOverride = 1;
+    expectFrameCopiedToRAM(rig);
+    queue->waitForIdle();
+    ASSERT_EQ(interpolatedFrames.load(), 1u);
+
+    RenderTarget* last = nullptr;
+    {
+        std::lock_guard lock(shared.presentMutex);
+        for (RenderTarget* target : shared.interpolationTargets) {
+            if (target != nullptr && !target->isEmpty()) last = target;
+        }
+    }
+    ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
+    {
+        std::lock_guard gpu(queue->gpuMutex());
+        vlarn::RenderWorkerExecution execution(worker.get());
+        last->makeTextureFramebuffer(worker.get());
+        const vlarn::RenderTextureBarrier toWrite = {last->texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+        worker->commandList->setFramebuffer(last->textureFramebuffer.get());
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        worker->commandList->clearColor(0, red, nullptr, 0);
+        const vlarn::RenderTextureBarrier toRead = {last->texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    }
+    Framebuffer* framebuffer = rig.state->framebufferManager.find(ColorImage);
+    ASSERT_NE(framebuffer, nullptr);
+    ASSERT_EQ(queue->readBackFramebuffers({{framebuffer, Height, false}}), 1u);
+    ASSERT_TRUE(rig.state->framebufferManager.readbackRowsTo(*framebuffer, rig.rdram.data(), rig.rdram.size(),
+                                                             ColorImage, 0, Height));
+    std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+    ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, bytes.data(), bytes.size()), bytes.size());
+    uint32_t wrong = 0;
+    for (size_t p = 0; p < size_t(Width) * Height; p++) wrong += (uint32_t(bytes[2 * p]) << 8 | bytes[2 * p + 1]) != 0xF801;
+    EXPECT_EQ(wrong, 0u);
+    const std::vector<uint8_t> first = readTarget();
+    ASSERT_EQ(first.size(), size_t(Width) * Height * 4);
+    const uint8_t* background = &first[(size_t(100) * Width + 100) * 4];
+    EXPECT_EQ(std::vector<uint32_t>(background, background + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
+}
+
+constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
+
+/// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, in the depth
+/// mode `otherModeLow`, drawn with copy-to-RAM over a depth image holding `Untouched`: its bytes
+/// in RDRAM after the full sync.
+std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow) {
     std::vector<uint32_t> w = fillAndTriangle();
     // The shaded triangle becomes a shaded, Z-buffered one: Z words z, dz/dx, dz/de, dz/dy.
     const size_t triangle = w.size() - 26;
-    ASSERT_EQ(w[triangle] >> 24, 0x0Cu);
+    EXPECT_EQ(w[triangle] >> 24, 0x0Cu);
     w[triangle] |= 0x01000000;
     w.insert(w.end() - 2, {0x30000000, 0, 0, 0});
     w.insert(w.begin() + 2, {0xFE000000, DepthImage});
     const size_t modes = 12;
-    ASSERT_EQ(w[modes], 0xEF000000u);
+    EXPECT_EQ(w[modes], 0xEF000000u);
+    w[modes + 1] = otherModeLow;
+    rig.state->copyToRAMDefault = true;
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
+    EXPECT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()), bytes.size());
+    return bytes;
+}
+
+uint32_t depthAt(const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) {
+    const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+/// The inside points of the triangle hold `inside`, everything outside its box `outside`.
+void expectDepthImage(const std::vector<uint8_t>& bytes, uint32_t inside, uint32_t outside) {
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        EXPECT_EQ(depthAt(bytes, x, y), inside) << x << "," << y;
+    }
+    uint32_t wrong = 0;
+    for (uint32_t y = 0; y < Height; y++) {
+        for (uint32_t x = 0; x < Width; x++) {
+            if (inBackground(x, y) && depthAt(bytes, x, y) != outside && wrong++ < 4) {
+                ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << depthAt(bytes, x, y);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+void setResolutionMultiplier(SharedQueueResources& shared, double multiplier) {
+    std::lock_guard lock(shared.configurationMutex);
+    shared.configuration.resolutionMultiplier = multiplier;
+    shared.configurationChanged = true;
+}
+
+// Copy-to-RAM in each depth mode: a pair that compares or writes depth leaves its depth image in
+// RDRAM in the 16-bit depth encoding (3 exponent bits, 11 mantissa bits, 2 delta bits).
+TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
     struct Case {
         const char* name;
         uint32_t otherModeLow;
@@ -295,35 +403,47 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
         {"no depth", 0x00, Untouched, Untouched},
         {"compare and update", 0x30, 0x600 << 2, 0xFFFC},
     };
-    rig.state->copyToRAMDefault = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
-        w[modes + 1] = c.otherModeLow;
-        rig.rdram.writeWords(ListAddress, w);
-        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        expectDepthImage(drawDepthTriangle(rig, c.otherModeLow), c.inside, c.outside);
+        const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
+        EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
+    }
+}
 
-        std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
-        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()),
-                  bytes.size());
-        auto depth = [&](uint32_t x, uint32_t y) {
-            const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
-            return uint32_t(p[0]) << 8 | p[1];
-        };
-        for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
-            EXPECT_EQ(depth(x, y), c.inside) << x << "," << y;
+// At other scales the depth under each console pixel's centre reaches RDRAM unchanged: every pixel
+// away from the triangle's edges holds what it holds at scale 1.
+TEST_F(FullSyncVulkanTest, ScaledDepthTargetsLeaveTheSameDepthValuesInRDRAMAsAtScaleOne) {
+    const std::vector<uint8_t> native = drawDepthTriangle(rig, 0x30);
+    expectDepthImage(native, 0x600 << 2, 0xFFFC);
+    auto awayFromEdges = [&](uint32_t x, uint32_t y) {
+        for (uint32_t v = std::max(y, 1u) - 1; v <= std::min(y + 1, Height - 1); v++) {
+            for (uint32_t u = std::max(x, 1u) - 1; u <= std::min(x + 1, Width - 1); u++) {
+                if (depthAt(native, u, v) != depthAt(native, x, y)) return false;
+            }
         }
-        uint32_t wrong = 0;
+        return true;
+    };
+    for (const double multiplier : {2.0, 1.5}) {
+        SCOPED_TRACE(testing::Message() << "scale " << multiplier);
+        setResolutionMultiplier(shared, multiplier);
+        const std::vector<uint8_t> scaled = drawDepthTriangle(rig, 0x30);
+        expectDepthImage(scaled, 0x600 << 2, 0xFFFC);
+        uint32_t wrong = 0, compared = 0;
         for (uint32_t y = 0; y < Height; y++) {
             for (uint32_t x = 0; x < Width; x++) {
-                if (inBackground(x, y) && depth(x, y) != c.outside && wrong++ < 4) {
-                    ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << depth(x, y);
+                if (!awayFromEdges(x, y)) continue;
+                compared++;
+                if (depthAt(scaled, x, y) != depthAt(native, x, y) && wrong++ < 4) {
+                    ADD_FAILURE() << "depth " << x << "," << y << " is " << std::hex << depthAt(scaled, x, y);
                 }
             }
         }
         EXPECT_EQ(wrong, 0u);
-        const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
-        EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
+        EXPECT_GT(compared, Width * Height * 99 / 100);
+        queue->waitForIdle();
+        ASSERT_NE(queue->sharedDepthTarget(), nullptr);
+        EXPECT_EQ(queue->sharedDepthTarget()->width, uint32_t(Width * multiplier)) << "made again at the scale";
     }
 }
 
@@ -355,11 +475,7 @@ TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw
 TEST_F(FullSyncVulkanTest, ScaledTargetsAreReadBackAtTheCentreOfEachConsolePixel) {
     for (const double multiplier : {2.0, 3.0, 1.5}) {
         SCOPED_TRACE(testing::Message() << "scale " << multiplier);
-        {
-            std::lock_guard lock(shared.configurationMutex);
-            shared.configuration.resolutionMultiplier = multiplier;
-            shared.configurationChanged = true;
-        }
+        setResolutionMultiplier(shared, multiplier);
         expectFrameCopiedToRAM(rig);
         queue->waitForIdle();
         std::lock_guard lock(shared.renderTargetMutex);
@@ -445,6 +561,35 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
     };
 }
 
+/// The block a pair drew from the load texels `texel` gives (its colour edge left out), and the
+/// black outside it, in `pixels` (RGBA8 of framebuffer B).
+void expectSampledBlock(const std::vector<uint8_t>& pixels, std::vector<uint32_t> (*texel)(uint32_t i)) {
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>(p, p + 3);
+    };
+    uint32_t wrong = 0;
+    for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
+            // The columns at the colour edge are left out.
+            if (x >= DrawX + 15 && x <= DrawX + 17) continue;
+            if (texel(x - DrawX).empty()) continue;
+            if (at(x, y) != texel(x - DrawX) && wrong++ < 4) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
+                              << ", expected " << testing::PrintToString(texel(x - DrawX));
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
+}
+
+/// Load texel `i` of the block read as RGBA16, as drawn: red, then blue from texel 16.
+std::vector<uint32_t> plainTexel(uint32_t i) {
+    return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255};
+}
+
 TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
     struct Case {
         const char* name;
@@ -454,8 +599,7 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         std::vector<uint32_t> (*texel)(uint32_t i);
     };
     const Case cases[] = {
-        {"RGBA16 as drawn: a tile copy", 0, 2, 1,
-         [](uint32_t i) { return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255}; }},
+        {"RGBA16 as drawn: a tile copy", 0, 2, 1, plainTexel},
         // Each 16-bit pixel is two intensities, its high byte first; the low bytes (colour and
         // alpha bits) are re-encoded with the conversion's dither and not compared.
         {"I8 of the 16-bit pixels: a reinterpretation", 4, 1, 2, [](uint32_t i) {
@@ -479,27 +623,43 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         EXPECT_EQ(input.pairs[1].operations.back().type,
                   uint32_t(c.operations == 1 ? FramebufferOperation::TileCopyMake : FramebufferOperation::Reinterpretation));
 
-        const std::vector<uint8_t> pixels = readTarget(SecondImage);
-        ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-        auto at = [&](uint32_t x, uint32_t y) {
-            const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-            return std::vector<uint32_t>(p, p + 3);
-        };
-        uint32_t wrong = 0;
-        for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
-            for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
-                // The columns at the colour edge are left out.
-                if (x >= DrawX + 15 && x <= DrawX + 17) continue;
-                if (c.texel(x - DrawX).empty()) continue;
-                if (at(x, y) != c.texel(x - DrawX) && wrong++ < 4) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
-                                  << ", expected " << testing::PrintToString(c.texel(x - DrawX));
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0u);
-        EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
+        expectSampledBlock(readTarget(SecondImage), c.texel);
     }
+}
+
+// A workload shown at twice its rate: its in-between frame draws both pairs again into targets of
+// its own and makes the tile copy again from its own picture of A, so B's block shows A's colours
+// there too, while the real frame's targets keep what it drew.
+TEST_F(FullSyncVulkanTest, AnInterpolatedFramesSamplingPairShowsTheEarlierPairsColours) {
+    interpolateAtTwiceTheRate(shared);
+    std::atomic<uint32_t> interpolatedFrames{0};
+    // Set before a frame is drawn: the queue reads it on its thread.
+    queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {
+        if (frameIndex > 0) interpolatedFrames++;
+    };
+    const std::vector<uint32_t> w = fillThenSample(0, 2);
+    rig.rdram.writeWords(ListAddress, w);
+    rig.state->refreshRateOverride = 1;
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForAllFrames(rig.state->lastWorkloadId());
+    queue->waitForIdle();
+    ASSERT_EQ(interpolatedFrames.load(), 1u);
+
+    // B is the shown framebuffer: the in-between frame drew it into an interpolation target.
+    std::vector<const RenderTarget*> drawn;
+    {
+        std::lock_guard lock(shared.presentMutex);
+        for (const RenderTarget* target : shared.interpolationTargets) {
+            if (target != nullptr && !target->isEmpty()) drawn.push_back(target);
+        }
+    }
+    ASSERT_EQ(drawn.size(), 1u);
+    {
+        SCOPED_TRACE("the in-between frame");
+        expectSampledBlock(readPixels(drawn[0]), plainTexel);
+    }
+    SCOPED_TRACE("the real frame");
+    expectSampledBlock(readTarget(SecondImage), plainTexel);
 }
 
 } // namespace

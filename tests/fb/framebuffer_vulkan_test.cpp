@@ -210,6 +210,44 @@ TEST_F(FramebufferVulkanTest, ADepthImageComesBackWithinItsSixteenBitEncoding) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// A depth image drawn into a scaled depth target (4 samples or 1) and sampled back at each console
+// pixel's centre into a single-sampled target of the console size comes back byte for byte.
+TEST_F(FramebufferVulkanTest, AScaledDepthTargetSampledAtEachConsolePixelGivesBackItsImage) {
+    struct Case {
+        uint32_t samples;
+        float scale;
+    };
+    for (const Case c : {Case{1, 2.0f}, Case{1, 1.5f}, Case{4, 2.0f}, Case{4, 1.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples at scale " << c.scale);
+        makeFramebufferLibrary(c.samples);
+        const std::vector<uint8_t> rdram = randomRDRAM(2, 7, 0xFFFC);
+        Framebuffer& framebuffer = manager->get(Address, 2, Width, Height);
+        framebuffer.fmt = DepthImageFormat;
+        const std::vector<FramebufferOperation> operations = uploadChanges(rdram, false);
+        ASSERT_EQ(operations.size(), 1u);
+        RenderTarget* depth = pool->get({Address, Width, 2, RenderTarget::Depth});
+        depth->resolutionScale[0] = depth->resolutionScale[1] = c.scale;
+        depth->resize(worker.get(), uint32_t(Width * c.scale), uint32_t(Height * c.scale));
+        ASSERT_EQ(depth->multisampling.sampleCount, c.samples);
+        depth->clearDepthTarget(worker.get());
+        depth->drawFromRAMUpload(worker.get(), manager->ramUploads.find(operations[0].uploadId), Width, Height, 0,
+                                 library.get());
+        RenderTarget native(Address, RenderTarget::Depth, vlarn::RenderMultisampling{}, false);
+        native.sampleConsoleDepth(worker.get(), depth, Width, Height, library.get());
+        ASSERT_FALSE(native.isEmpty());
+        EXPECT_EQ(native.width, Width);
+        framebuffer.storage.readback(worker.get(), &native, Width, 0, Height, 2, DepthImageFormat, 0, 0, library.get());
+        submitAndWait();
+        std::vector<uint8_t> back(rdram.size(), 0);
+        ASSERT_TRUE(framebuffer.readbackRows(back.data(), back.size(), Width, 0, Height));
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < Height; y++) {
+            for (uint32_t x = 0; x < Width; x++) wrong += pixel16(rdram, x, y) != pixel16(back, x, y);
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 TEST_F(FramebufferVulkanTest, ChangeCountsComeFromTheComparisonWithThePreviousUpload) {
     makeFramebufferLibrary();
     std::vector<uint8_t> rdram = randomRDRAM(2, 3);

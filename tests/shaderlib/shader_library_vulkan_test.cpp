@@ -59,6 +59,8 @@ const std::vector<Member> Members = {
     QELD_MEMBER(textureDecode),
     QELD_MEMBER(textureCopy, false, true),
     QELD_MEMBER(textureResolve, true, true),
+    QELD_MEMBER(depthSample, false, true),
+    QELD_MEMBER(depthSampleMS, true, true),
     QELD_MEMBER(videoInterfaceLinear, false, true),
     QELD_MEMBER(videoInterfaceNearest, false, true),
     QELD_MEMBER(videoInterfacePixelScaling, false, true),
@@ -214,7 +216,7 @@ TEST_F(ShaderLibraryVulkanTest, UsesHDRChangesTheColourTargetsOfTheCopyDrawPostA
         "renderTargetCopyPipeline",   "renderTargetCopyMSPipeline", "renderTargetCopyDepthPipeline",
         "renderTargetCopyDepthMSPipeline", "fbChangesDrawColorPipeline", "fbChangesDrawDepthPipeline",
         "postProcessPipeline",        "visualizationPipeline",      "textureCopyPipeline",
-        "textureResolvePipeline"};
+        "textureResolvePipeline",     "depthSamplePipeline",        "depthSampleMSPipeline"};
     const vlarn::RenderFormat display = device->getCapabilities().preferredSwapChainFormat;
     for (const auto& [name, format] : formats[false]) {
         SCOPED_TRACE(name);
@@ -226,7 +228,7 @@ TEST_F(ShaderLibraryVulkanTest, UsesHDRChangesTheColourTargetsOfTheCopyDrawPostA
             EXPECT_EQ(format, name == std::string("composePipeline") ? vlarn::RenderFormat::R32G32B32A32_FLOAT : display);
         }
     }
-    EXPECT_EQ(formats[false].size(), 14u);
+    EXPECT_EQ(formats[false].size(), 16u);
 }
 
 TEST_F(ShaderLibraryVulkanTest, ACorruptedModuleFailsSetupNamingItsPipelineAndReleasesWhatWasMade) {

@@ -2,9 +2,11 @@
 // recording backend with a present queue beside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <future>
 #include <thread>
 
@@ -56,7 +58,11 @@ protected:
         presentQueue->setup(context);
     }
 
-    void startWorkloadQueue() { queue->setup(rig->setup(presentQueue.get(), &shared)); }
+    void startWorkloadQueue(uint32_t samples = 1) {
+        WorkloadQueueSetup setup = rig->setup(presentQueue.get(), &shared);
+        setup.multisampling.sampleCount = samples;
+        queue->setup(setup);
+    }
 
     /// Fills the current workload as the state would and hands it over.
     void submit(uint64_t workloadId, uint64_t presentId) {
@@ -65,13 +71,13 @@ protected:
     }
 
     /// Both queues at a 60 Hz output, where workloads at 30 Hz get an interpolated frame each.
-    void startAt60Hz() {
+    void startAt60Hz(uint32_t samples = 1) {
         UserConfiguration config;
         config.refreshRate = UserConfiguration::RefreshRate::Manual;
         config.refreshRateTarget = 60;
         configure(config);
         startPresentQueue();
-        startWorkloadQueue();
+        startWorkloadQueue(samples);
     }
 
     /// Submits workloads 1 to `count` (filled by `fill`, else as `submit` fills them), presenting
@@ -100,6 +106,75 @@ protected:
         }
         queue->waitForIdle();
         return slots;
+    }
+
+    /// Where one pair of a frame drew: the workload's own target, an interpolation target, or a
+    /// target of the interpolated frames' pool.
+    enum class DrawnInto { Own, Interpolation, InterpolatedPool, Other };
+    using PairsDrawn = std::vector<std::pair<uint32_t, DrawnInto>>;
+
+    /// Draws three 30 Hz workloads of two pairs (an offscreen framebuffer, then the shown one) at
+    /// 60 Hz with `samples`, and checks the pairs each real and interpolated frame recorded, and
+    /// that every interpolation target holds a single-sampled picture.
+    void expectPairsDrawn(uint32_t samples, const PairsDrawn& real, const PairsDrawn& interpolated) {
+        constexpr uint32_t Offscreen = 0x200000, Shown = 0x100000;
+        std::mutex framesMutex;
+        std::vector<PairsDrawn> frames;
+        std::vector<uint32_t> frameIndices;
+        auto classify = [&](const RenderTarget* target, uint32_t address) {
+            {
+                std::lock_guard lock(shared.presentMutex);
+                for (const RenderTarget* t : shared.interpolationTargets) {
+                    if (t == target) return DrawnInto::Interpolation;
+                }
+            }
+            const RenderTargetKey key = {address, uint32_t(demo::ScreenWidth), 3, RenderTarget::Color};
+            if (queue->interpolatedFrameTarget(key) == target) return DrawnInto::InterpolatedPool;
+            std::lock_guard lock(shared.renderTargetMutex);
+            return shared.targetPool->findColorTarget(address) == target ? DrawnInto::Own : DrawnInto::Other;
+        };
+        // The pairs of a frame, read as the next one starts and once idle.
+        auto readPairs = [&] {
+            PairsDrawn drawn;
+            for (const FramebufferPairParams& pair : queue->drawnPairs()) {
+                drawn.emplace_back(pair.pairIndex, classify(pair.targets.colorTarget, pair.pairIndex == 0 ? Offscreen : Shown));
+            }
+            std::lock_guard lock(framesMutex);
+            frames.push_back(drawn);
+        };
+        queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {
+            if (!frameIndices.empty()) readPairs();
+            frameIndices.push_back(frameIndex);
+        };
+        startAt60Hz(samples);
+        presentWorkloads(3, [&](uint32_t slot, uint64_t id) {
+            Workload& workload = queue->workload(slot);
+            demo::fillOnePairWorkload(workload, id, id - 1, 30, Offscreen);
+            FramebufferWorkloadInput& input = queue->drawInput(slot);
+            demo::addWholeFill(workload, input, 0x3412A0FF);
+            workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
+            workload.framebufferPairs[1].colorAddress = Shown;
+            workload.framebufferPairCount = 2;
+            input.pairs.push_back(input.pairs[0]);
+        });
+        readPairs();
+        // A busy machine may skip an in-between frame; a real one is always drawn.
+        ASSERT_EQ(frames.size(), frameIndices.size());
+        EXPECT_EQ(std::count(frameIndices.begin(), frameIndices.end(), 0u), 3);
+        EXPECT_GT(frameIndices.size(), 3u) << "an in-between frame was drawn";
+        for (size_t f = 0; f < frames.size(); f++) {
+            EXPECT_EQ(frames[f], frameIndices[f] == 0 ? real : interpolated) << "frame " << f;
+        }
+        std::lock_guard lock(shared.presentMutex);
+        uint32_t drawnInto = 0;
+        for (const RenderTarget* target : shared.interpolationTargets) {
+            ASSERT_NE(target, nullptr);
+            if (target->isEmpty()) continue;
+            drawnInto++;
+            EXPECT_EQ(target->multisampling.sampleCount, 1u);
+            EXPECT_EQ(target->width, demo::ScreenWidth);
+        }
+        EXPECT_GT(drawnInto, 0u) << "drawn or resolved into";
     }
 
     /// Waits up to a second for `done`.
@@ -236,6 +311,21 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     std::lock_guard lock(framesMutex);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
     EXPECT_EQ(frames, expected);
+}
+
+// Workloads at 30 Hz shown at 60, each with two pairs filling the screen: an offscreen
+// framebuffer, then the shown one. Every frame records both pairs; the interpolated frames keep
+// the real frame's targets as it left them (for copies to RAM and its own present). Below two
+// samples an interpolated frame draws the shown framebuffer straight into its interpolation
+// target; with more, each frame's shown target is resolved into one.
+TEST_F(WorkloadQueueTest, EveryFrameDrawsEveryPairSingleSampled) {
+    expectPairsDrawn(1, {{0, DrawnInto::Own}, {1, DrawnInto::Own}},
+                     {{0, DrawnInto::InterpolatedPool}, {1, DrawnInto::Interpolation}});
+}
+
+TEST_F(WorkloadQueueTest, EveryFrameDrawsEveryPairMultisampled) {
+    expectPairsDrawn(4, {{0, DrawnInto::Own}, {1, DrawnInto::Own}},
+                     {{0, DrawnInto::InterpolatedPool}, {1, DrawnInto::InterpolatedPool}});
 }
 
 TEST_F(WorkloadQueueTest, InterpolatedFramesUploadTheWorldTransformsAndViewProjectionsOfTheirWorkloads) {

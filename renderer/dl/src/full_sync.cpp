@@ -539,8 +539,9 @@ void State::fullSync() {
         const uint64_t handedId = w.workloadId;
         waitBeforeHandOff();
         queue->advanceToNextWorkload();
-        // The workload thread makes the tile copies in the manager: it is left alone until then.
-        if (makesCopies) queue->waitForProcessedWorkload(handedId);
+        // The workload thread makes the tile copies in the manager, in every frame of the
+        // workload: it is left alone until then.
+        if (makesCopies) queue->waitForAllFrames(handedId);
     }
     TextureCache* cache = setup_.textureCache;
     {

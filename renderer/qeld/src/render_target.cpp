@@ -36,6 +36,23 @@ void setViewportAndScissor(vlarn::RenderCommandList* list, float x, float y, flo
     list->setScissors(&scissor, 1);
 }
 
+/// Draws, into the bound framebuffer, one texel per console pixel of a `width` x `rows` picture of
+/// `source` through a copy pipeline: the texel under each pixel's centre mapped into the picture,
+/// which is the vertical scale wide, centred in a wider target.
+void drawConsolePicture(vlarn::RenderCommandList* list, const vlarn::RenderPipeline* pipeline,
+                        const vlarn::RenderPipelineLayout* layout, vlarn::RenderDescriptorSet* descriptorSet,
+                        const RenderTarget& source, uint32_t width, uint32_t rows) {
+    list->setPipeline(pipeline);
+    list->setGraphicsPipelineLayout(layout);
+    list->setVertexBuffers(0, nullptr, 0, nullptr);
+    setViewportAndScissor(list, 0.0f, 0.0f, float(width), float(rows), {0, 0, int32_t(width), int32_t(rows)});
+    list->setGraphicsDescriptorSet(descriptorSet, 0);
+    const float sx = source.resolutionScale[0], sy = source.resolutionScale[1];
+    const float constants[4] = {(sx - sy) * float(width) / 2.0f, 0.0f, sy * float(width), sy * float(rows)};
+    list->setGraphicsPushConstants(0, constants);
+    list->drawInstanced(3, 1, 0, 0);
+}
+
 } // namespace
 
 RenderTarget::RenderTarget(uint32_t address, uint32_t usage, const vlarn::RenderMultisampling& multisampling,
@@ -45,6 +62,7 @@ RenderTarget::RenderTarget(uint32_t address, uint32_t usage, const vlarn::Render
 RenderTarget::~RenderTarget() {
     writeToRamDescSet.reset();
     downsampleDescSet.reset();
+    depthSampleDescSet.reset();
     resolveDescSet.reset();
     tileCopyDescSet.reset();
     targetCopyDescSet.reset();
@@ -70,6 +88,7 @@ void RenderTarget::releaseTextures() {
     targetCopyDescSet.reset();
     tileCopyDescSet.reset();
     resolveDescSet.reset();
+    depthSampleDescSet.reset();
     downsampleDescSet.reset();
     writeToRamDescSet.reset();
 }
@@ -277,20 +296,41 @@ void RenderTarget::sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget
     }
     makeTextureFramebuffer(worker);
     list->setFramebuffer(textureFramebuffer.get());
-    list->setPipeline(shaderLibrary->textureCopyPipeline.get());
-    list->setGraphicsPipelineLayout(shaderLibrary->textureCopyLayout.get());
-    list->setVertexBuffers(0, nullptr, 0, nullptr);
-    setViewportAndScissor(list, 0.0f, 0.0f, float(sourceWidth), float(rows),
-                          {0, 0, int32_t(sourceWidth), int32_t(rows)});
-    list->setGraphicsDescriptorSet(source->tileCopyDescSet->descriptorSet.get(), 0);
-    // The console's picture is the vertical scale wide, centred in a wider target; the copy
-    // shader reads the texel under each output pixel's centre mapped into it.
-    const float sx = source->resolutionScale[0], sy = source->resolutionScale[1];
-    const float constants[4] = {(sx - sy) * float(sourceWidth) / 2.0f, 0.0f, sy * float(sourceWidth),
-                                sy * float(rows)};
-    list->setGraphicsPushConstants(0, constants);
-    list->drawInstanced(3, 1, 0, 0);
+    drawConsolePicture(list, shaderLibrary->textureCopyPipeline.get(), shaderLibrary->textureCopyLayout.get(),
+                       source->tileCopyDescSet->descriptorSet.get(), *source, sourceWidth, rows);
     recordBarriers(list, Stage::COMPUTE, {{texture.get(), RenderTextureLayout::SHADER_READ}});
+}
+
+void RenderTarget::sampleConsoleDepth(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t sourceWidth,
+                                      uint32_t rows, const ShaderLibrary* shaderLibrary) {
+    if (source == nullptr || source->isEmpty() || sourceWidth == 0 || rows == 0) return;
+    const bool multisampled = source->multisampling.sampleCount >= 2;
+    const vlarn::RenderPipeline* pipeline =
+        multisampled ? shaderLibrary->depthSampleMSPipeline.get() : shaderLibrary->depthSamplePipeline.get();
+    const vlarn::RenderPipelineLayout* layout =
+        multisampled ? shaderLibrary->depthSampleMSLayout.get() : shaderLibrary->depthSampleLayout.get();
+    if (pipeline == nullptr || layout == nullptr) return;
+    if (isEmpty() || width < sourceWidth || height < rows) {
+        setupDepth(worker, std::max(width, sourceWidth), std::max(height, rows));
+        if (isEmpty()) return;
+    }
+    setupDummy(worker);
+    makeTextureFramebuffer(worker);
+    if (source->depthSampleDescSet == nullptr) {
+        source->depthSampleDescSet = std::make_unique<TextureCopyDescriptorSet>(worker->device);
+        source->depthSampleDescSet->descriptorSet->setTexture(source->depthSampleDescSet->gInput,
+                                                              source->texture.get(), RenderTextureLayout::SHADER_READ,
+                                                              source->textureView.get());
+    }
+    vlarn::RenderCommandList* list = worker->commandList.get();
+    recordBarriers(list, Stage::GRAPHICS,
+                   {{source->texture.get(), RenderTextureLayout::SHADER_READ},
+                    {texture.get(), RenderTextureLayout::DEPTH_WRITE},
+                    {dummyTexture.get(), RenderTextureLayout::COLOR_WRITE}});
+    list->setFramebuffer(textureFramebuffer.get());
+    drawConsolePicture(list, pipeline, layout, source->depthSampleDescSet->descriptorSet.get(), *source, sourceWidth,
+                       rows);
+    used = true;
 }
 
 void RenderTarget::downsample(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary) {

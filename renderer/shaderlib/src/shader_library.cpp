@@ -234,7 +234,7 @@ bool makeSamplers(vlarn::RenderDevice* device, SamplerSet& set, vlarn::RenderFil
 }
 
 struct MultisampledShaders {
-    BuiltinShader colorCopy, depthCopy, resolve;
+    BuiltinShader colorCopy, depthCopy, resolve, depthSample;
 };
 
 /// The multisampled variants for a sample count; false for counts other than 2, 4 and 8.
@@ -242,15 +242,15 @@ bool multisampledShaders(uint32_t sampleCount, MultisampledShaders& shaders) {
     switch (sampleCount) {
     case 2:
         shaders = {BuiltinShader::RenderTargetCopyMS2PS, BuiltinShader::RenderTargetCopyDepthMS2PS,
-                   BuiltinShader::TextureResolveMS2PS};
+                   BuiltinShader::TextureResolveMS2PS, BuiltinShader::DepthSampleMS2PS};
         return true;
     case 4:
         shaders = {BuiltinShader::RenderTargetCopyMS4PS, BuiltinShader::RenderTargetCopyDepthMS4PS,
-                   BuiltinShader::TextureResolveMS4PS};
+                   BuiltinShader::TextureResolveMS4PS, BuiltinShader::DepthSampleMS4PS};
         return true;
     case 8:
         shaders = {BuiltinShader::RenderTargetCopyMS8PS, BuiltinShader::RenderTargetCopyDepthMS8PS,
-                   BuiltinShader::TextureResolveMS8PS};
+                   BuiltinShader::TextureResolveMS8PS, BuiltinShader::DepthSampleMS8PS};
         return true;
     default: return false;
     }
@@ -273,6 +273,7 @@ bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::Render
     const vlarn::RenderFormat colour = RenderTargetFormats::colorBufferFormat(usesHDR);
     const GraphicsState composeState = {vlarn::RenderFormat::R32G32B32A32_FLOAT, true, {}};
     const GraphicsState copyState = {colour, false, {}};
+    const GraphicsState copyDepthState = {colour, false, {}, true};
     const GraphicsState displayState = {build.capabilities.preferredSwapChainFormat, false, {}};
     const FbChangesDescriptorSet changes;
     const FbChangesOutputDescriptorSet changesOutput;
@@ -326,6 +327,9 @@ bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::Render
                        {S::RSPWorldCS, rspWorldPipeline, rspWorldLayout, "rspWorldPipeline"}) &&
         build.makePass({TextureCopyDescriptorSet()}, 16,
                        {S::TextureCopyPS, textureCopyPipeline, textureCopyLayout, "textureCopyPipeline", &copyState}) &&
+        build.makePass({TextureCopyDescriptorSet()}, 16,
+                       {S::DepthSamplePS, depthSamplePipeline, depthSampleLayout, "depthSamplePipeline",
+                        &copyDepthState}) &&
         build.makePass({TextureDecodeDescriptorSet()}, 32,
                        {S::TextureDecodeCS, textureDecodePipeline, textureDecodeLayout, "textureDecodePipeline"});
     if (!made) {
@@ -417,7 +421,11 @@ bool ShaderLibrary::setupCommonShaders(vlarn::RenderInterface* renderInterface, 
            (!multisampled ||
             build.makePass({TextureCopyDescriptorSet()}, 16,
                            {ms.resolve, textureResolvePipeline, textureResolveLayout, "textureResolvePipeline",
-                            &copyState}));
+                            &copyState})) &&
+           (!multisampled ||
+            build.makePass({TextureCopyDescriptorSet()}, 16,
+                           {ms.depthSample, depthSampleMSPipeline, depthSampleMSLayout, "depthSampleMSPipeline",
+                            &copyDepthState}));
 }
 
 } // namespace QELD

@@ -99,6 +99,8 @@ WorkloadQueue::~WorkloadQueue() {
         std::lock_guard lock(gpuMutex_);
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
+        interpolatedTargets_.reset();
+        readback_ = {};
         targetFramebuffers_.reset();
         sharedDepthTarget_.reset();
         interpolationDepthTarget_.reset();
@@ -117,6 +119,9 @@ void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
     targetManager_ = std::make_unique<RenderTargetManager>();
     targetManager_->setUsesHDR(setup_.shaderLibrary != nullptr && setup_.shaderLibrary->usesHDR);
     targetManager_->setMultisampling(setup_.multisampling);
+    interpolatedTargets_ = std::make_unique<RenderTargetManager>();
+    interpolatedTargets_->setUsesHDR(targetManager_->usesHDR != 0);
+    interpolatedTargets_->setMultisampling(setup_.multisampling);
     {
         std::lock_guard targets(shared.renderTargetMutex);
         shared.targetPool = targetManager_.get();
@@ -198,6 +203,11 @@ uint64_t WorkloadQueue::processedWorkloadId() {
 
 void WorkloadQueue::waitForProcessedWorkload(uint64_t id) { waitForRendered(id, running_); }
 
+void WorkloadQueue::waitForAllFrames(uint64_t id) {
+    std::unique_lock lock(processedMutex_);
+    processedCondition_.wait(lock, [&] { return allFramesWorkloadId_ >= id || !running_; });
+}
+
 void WorkloadQueue::waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) {
     std::unique_lock lock(processedMutex_);
     processedCondition_.wait(lock, [&] { return processedWorkloadId_ >= workloadId || !running_ || !running; });
@@ -216,6 +226,8 @@ void WorkloadQueue::releaseSampleDependent() {
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
     std::lock_guard lock(gpuMutex_);
     if (targetManager_ != nullptr) targetManager_->destroyAll();
+    if (interpolatedTargets_ != nullptr) interpolatedTargets_->destroyAll();
+    readback_ = {};
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
@@ -303,7 +315,15 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         waitForPresentedSlot();
         {
             std::lock_guard targets(shared.renderTargetMutex);
+            std::lock_guard gpu(gpuMutex_);
             targetManager_->destroyAll();
+            interpolatedTargets_->destroyAll();
+            // The interpolation targets go too.
+            readback_ = {};
+            if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
+            // Depth drawn at the old scale would be tested against, and copied, at the new one.
+            sharedDepthTarget_.reset();
+            interpolationDepthTarget_.reset();
         }
         std::lock_guard lock(shared.presentMutex);
         shared.interpolationTargets.clear();
@@ -405,8 +425,9 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     if (display.found && shared.interpolationTargets.size() < needed) {
         std::lock_guard lock(shared.presentMutex);
         while (interpolationTargets_.size() < needed) {
+            // Single-sampled: a multisampled display target is resolved into it.
             interpolationTargets_.push_back(std::make_unique<RenderTarget>(
-                display.address, RenderTarget::Color, targetManager_->multisampling, targetManager_->usesHDR != 0));
+                display.address, RenderTarget::Color, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0));
             shared.interpolationTargets.push_back(interpolationTargets_.back().get());
         }
     }
@@ -487,6 +508,11 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         pacer.frameDone();
         if (!running_) break;
     }
+    {
+        std::lock_guard lock(processedMutex_);
+        allFramesWorkloadId_ = std::max(allFramesWorkloadId_, workload.workloadId);
+    }
+    processedCondition_.notify_all();
     if (skipping && !newWorkloadWaits) {
         {
             std::lock_guard lock(shared.presentMutex);
@@ -548,6 +574,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
         std::lock_guard targetLock(shared.renderTargetMutex);
+        const DisplayTargetOverride displayOverride(framePool(input), input);
         for (uint32_t index : matching_[currentMatch_].workloadSlots) {
             Workload& workload = workloads_[index];
             workload.clearDrawDataUploads();
@@ -564,13 +591,6 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 if (target != nullptr && input.display.found && index == input.display.workloadIndex &&
                     p == input.display.pairIndex) {
                     displayTarget = target;
-                }
-            }
-            // An interpolated frame draws the display pair into its own target.
-            if (input.interpolationTarget != nullptr && displayTarget != nullptr) {
-                std::lock_guard lock(shared.presentMutex);
-                if (prepareTarget(worker, *input.interpolationTarget, pairSetups_[input.display.pairIndex])) {
-                    grownTargets_.push_back(input.interpolationTarget);
                 }
             }
 
@@ -606,12 +626,11 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                 }
                 checkPairTargets(true);
                 drawPairs(index, input, pairSetups_);
-                if (input.interpolationTarget != nullptr) {
-                    if (displayTarget != nullptr) finishTarget(worker, *input.interpolationTarget);
-                } else {
-                    for (RenderTarget* target : pairTargets_) {
-                        if (target != nullptr) finishTarget(worker, *target);
-                    }
+                for (RenderTarget* target : pairTargets_) {
+                    if (target != nullptr) finishTarget(worker, *target);
+                }
+                if (resolveIntoInterpolationTarget(input, displayTarget)) {
+                    finishTarget(worker, *input.interpolationTarget);
                 }
                 if (queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
                 list->end();
@@ -627,6 +646,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             markDrawRangesUploaded(workload.drawRanges);
             gpuTimeProfiler_.logValue(double(gpuNs) / 1e6);
         }
+        rememberReadbackFrame(input, displayOverride.active());
     }
     if (setup_.textureCache != nullptr) setup_.textureCache->decrementLock();
     renderTimeProfiler_.end();
@@ -640,12 +660,17 @@ RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workloa
     if (pair.scissor.isEmpty() || !drawsToScreen(pair)) return nullptr;
     const PairTargetSetup setup =
         pairTargetSetup(pair.scissor, workload.screen.height, params.resolutionScale, params.downsampleMultiplier);
-    RenderTarget* target = targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
-    // An interpolated frame leaves the real frame's targets as they are.
-    if (input.interpolationTarget == nullptr && prepareTarget(setup_.worker, *target, setup)) {
-        if (std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
-            grownTargets_.push_back(target);
-        }
+    RenderTarget* target = framePool(input).get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+    bool made = false;
+    if (target == input.interpolationTarget) {
+        // The present side may be reading the interpolation targets.
+        std::lock_guard lock(setup_.sharedResources->presentMutex);
+        made = prepareTarget(setup_.worker, *target, setup);
+    } else {
+        made = prepareTarget(setup_.worker, *target, setup);
+    }
+    if (made && std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
+        grownTargets_.push_back(target);
     }
     pairTargets_[p] = target;
     pairSetups_[p] = setup;
@@ -674,11 +699,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     applyDebuggerView(workload, frameInput_);
 
     pairParams_.clear();
-    auto pairColor = [&](uint32_t p) -> RenderTarget* {
-        if (input.interpolationTarget == nullptr) return pairTargets_[p];
-        const bool display = input.display.found && index == input.display.workloadIndex && p == input.display.pairIndex;
-        return display ? input.interpolationTarget : nullptr;
-    };
+    auto pairColor = [&](uint32_t p) -> RenderTarget* { return pairTargets_[p]; };
     // A target grown by a larger pair of its framebuffer is drawn whole: every size below is its own.
     auto targetSize = [&](uint32_t p) {
         const RenderTarget* color = pairColor(p);
@@ -721,9 +742,9 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         depthHeight = std::max(depthHeight, targetSize(p).second);
     }
     if (depthWidth == 0 || depthHeight == 0) return;
-    // Interpolated frames, drawn after the real one, keep the depth it leaves for read-back.
-    RenderTarget* depth = growSharedDepthTarget(
-        input.interpolationTarget != nullptr ? interpolationDepthTarget_ : sharedDepthTarget_, depthWidth, depthHeight);
+    // Interpolated frames draw with a depth target of their own: the real frame's stays as it left it.
+    RenderTarget* depth =
+        growSharedDepthTarget(input.frameIndex > 0 ? interpolationDepthTarget_ : sharedDepthTarget_, depthWidth, depthHeight);
     // The pairs of a workload share its scale; the depth read-back needs it.
     depth->resolutionScale[0] = depthScale[0];
     depth->resolutionScale[1] = depthScale[1];
@@ -739,9 +760,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         // The shared depth target has no framebuffer address of its own.
         const RenderTargetKey depthKey = {0, 0, 0, RenderTarget::Depth};
         const RenderTargetKey colorKey = {pair.colorAddress, pair.width, pair.size, RenderTarget::Color};
-        TargetFramebuffer& framebuffer =
-            targetFramebuffers_->get({colorKey, depthKey, input.interpolationTarget != nullptr ? input.interpolationNumber + 1 : 0},
-                                     color, depth);
+        TargetFramebuffer& framebuffer = targetFramebuffers_->get({colorKey, depthKey, framebufferSet(input, color)}, color, depth);
         FramebufferPairParams& params = pairParams_.emplace_back();
         params.targets = {color, depth, framebuffer.framebuffer.get(), framebuffer.depthReadFramebuffer.get()};
         params.workload = &frameInput_;
@@ -760,13 +779,17 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // The GPU records the draws read, from the workload's lists.
     const DrawData& data = workload.drawData;
     gpuTiles_.assign(frameInput_.tileSources.size(), GPUTile{});
-    // Tile copies are made by the real frame, while the state waits: the manager is its own after.
-    FramebufferManager* copies = input.frameIndex == 0 ? source.framebufferManager : nullptr;
+    // Each frame makes its tile copies again from its own targets. The state leaves the manager
+    // alone until every frame of a workload that makes copies is drawn; without copies it may
+    // be using it.
+    const bool makesCopies = std::any_of(frameInput_.pairs.begin(), frameInput_.pairs.end(),
+                                         [](const PairInput& pair) { return !pair.operations.empty(); });
+    FramebufferManager* copies = input.frameIndex == 0 || makesCopies ? source.framebufferManager : nullptr;
     framebufferRenderer_->beginWorkload(worker, setup_.textureCache, ubershadersVisible.load(),
                                         targetManager_->multisampling);
     framebufferRenderer_->prepareTileCopies(worker, frameInput_, copies,
                                             {input.params->resolutionScale[0], input.params->resolutionScale[1]},
-                                            *targetManager_, setup_.textureCache);
+                                            framePool(input), setup_.textureCache);
     framebufferRenderer_->resolveGPUTiles(frameInput_.tileSources.data(), uint32_t(gpuTiles_.size()), gpuTiles_.data(),
                                           copies, setup_.textureCache, workload.syncCounter);
     namespace Flag = vlarn::RenderBufferFlag;
@@ -807,6 +830,63 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
                                          vertices.worldProcessor, vertices.outputs);
 }
 
+RenderTargetManager& WorkloadQueue::framePool(const FrameInput& input) {
+    return input.frameIndex == 0 ? *targetManager_ : *interpolatedTargets_;
+}
+
+uint32_t WorkloadQueue::framebufferSet(const FrameInput& input, const RenderTarget* color) {
+    if (input.frameIndex == 0) return 0;
+    return color == input.interpolationTarget ? input.interpolationNumber + 1 : InterpolatedPoolSet;
+}
+
+WorkloadQueue::DisplayTargetOverride::DisplayTargetOverride(RenderTargetManager& pool, const FrameInput& input)
+    : pool_(pool), key_{input.display.address, input.display.width, input.display.pixelSize, RenderTarget::Color} {
+    // Below two samples an interpolated frame draws the display framebuffer straight into its
+    // interpolation target; a multisampled one is resolved into it instead.
+    active_ = input.frameIndex > 0 && input.interpolationTarget != nullptr && input.display.found &&
+              pool.multisampling.sampleCount < 2;
+    if (active_) pool_.setOverride(key_, input.interpolationTarget);
+}
+
+WorkloadQueue::DisplayTargetOverride::~DisplayTargetOverride() {
+    if (active_) pool_.removeOverride(key_);
+}
+
+void WorkloadQueue::rememberReadbackFrame(const FrameInput& input, bool displayOverridden) {
+    // The real frame first, so that a workload whose last frame was skipped still has one.
+    if (input.frameIndex != 0 && input.weights.end < 1.0f) return;
+    readback_ = {};
+    readback_.interpolated = input.frameIndex > 0;
+    if (displayOverridden) {
+        readback_.displayKey = {input.display.address, input.display.width, input.display.pixelSize, RenderTarget::Color};
+        readback_.displayTarget = input.interpolationTarget;
+    }
+}
+
+RenderTarget* WorkloadQueue::readbackColorTarget(const RenderTargetKey& key) {
+    if (readback_.displayTarget != nullptr && key.hash() == readback_.displayKey.hash()) return readback_.displayTarget;
+    RenderTargetManager& pool = readback_.interpolated ? *interpolatedTargets_ : *targetManager_;
+    return pool.find(key);
+}
+
+bool WorkloadQueue::resolveIntoInterpolationTarget(const FrameInput& input, RenderTarget* displayTarget) {
+    RenderTarget* destination = input.interpolationTarget;
+    if (destination == nullptr || displayTarget == nullptr || displayTarget == destination ||
+        displayTarget->isEmpty() || displayTarget->multisampling.sampleCount < 2) {
+        return false;
+    }
+    {
+        std::lock_guard lock(setup_.sharedResources->presentMutex);
+        if (destination->isEmpty() || destination->width != displayTarget->width ||
+            destination->height != displayTarget->height) {
+            destination->setupColor(setup_.worker, displayTarget->width, displayTarget->height);
+        }
+    }
+    if (destination->isEmpty()) return false;
+    destination->resolveFromTarget(setup_.worker, displayTarget, setup_.shaderLibrary);
+    return true;
+}
+
 RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,
                                                    uint32_t height) {
     if (target == nullptr) {
@@ -830,6 +910,9 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     if (targetManager_ == nullptr) return;
     targetManager_->destroyAll();
     targetManager_->setMultisampling(multisampling);
+    interpolatedTargets_->destroyAll();
+    interpolatedTargets_->setMultisampling(multisampling);
+    readback_ = {};
     // The next draw makes the depth target again with the new sample count.
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
@@ -838,6 +921,11 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
 
 uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
     if (requests.empty() || targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return 0;
+    // The workload's own picture is its frame at full weight: with interpolation, its last.
+    {
+        std::unique_lock lock(processedMutex_);
+        processedCondition_.wait(lock, [&] { return allFramesWorkloadId_ >= processedWorkloadId_ || !running_; });
+    }
     SharedQueueResources& shared = *setup_.sharedResources;
     vlarn::RenderWorker* worker = setup_.worker;
     std::lock_guard targets(shared.renderTargetMutex);
@@ -850,32 +938,31 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     for (const FramebufferReadback& request : requests) {
         Framebuffer& framebuffer = *request.framebuffer;
         RenderTarget* target =
-            request.depth ? sharedDepthTarget_.get()
-                          : targetManager_->find({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
+            request.depth ? (readback_.interpolated ? interpolationDepthTarget_ : sharedDepthTarget_).get()
+                          : readbackColorTarget({framebuffer.addressStart, framebuffer.width, framebuffer.siz, RenderTarget::Color});
         if (target == nullptr || target->isEmpty()) continue;
         const float sx = target->resolutionScale[0], sy = target->resolutionScale[1];
         const uint32_t rows = std::min(request.rows, uint32_t(std::max(0.0f, float(target->height) / sy)));
-        if (rows == 0) continue;
-        if (request.depth) {
-            // The depth encoding reads the target's texels one to one: a scaled depth target
-            // would need a depth-preserving resample first, which there is none of.
-            if (sx != 1.0f || sy != 1.0f || framebuffer.siz != 2) continue;
-            framebuffer.storage.readback(worker, target, framebuffer.width, 0, rows, framebuffer.siz, FramebufferStorage::DepthFormat, 0, 0,
-                                         setup_.shaderLibrary);
-            recorded++;
-            continue;
-        }
+        // Depth images are 16-bit.
+        if (rows == 0 || (request.depth && framebuffer.siz != 2)) continue;
         // The conversion reads one texel per console pixel: a scaled target is sampled at each
-        // pixel's centre into a target of the framebuffer's own size first.
+        // pixel's centre into a single-sampled one of the framebuffer's own size first (depth
+        // exactly, as 32-bit floats).
         if (sx != 1.0f || sy != 1.0f) {
-            if (readbackTargets_.size() <= staged) {
-                readbackTargets_.push_back(std::make_unique<RenderTarget>(
-                    framebuffer.addressStart, RenderTarget::Color, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0));
+            RenderTarget* native = readbackTarget(staged++, target->usage);
+            if (request.depth) {
+                native->sampleConsoleDepth(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
+            } else {
+                native->sampleConsolePixels(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
             }
-            RenderTarget* native = readbackTargets_[staged++].get();
-            native->sampleConsolePixels(worker, target, framebuffer.width, rows, setup_.shaderLibrary);
             if (native->isEmpty()) continue;
             target = native;
+        }
+        if (request.depth) {
+            framebuffer.storage.readback(worker, target, framebuffer.width, 0, rows, framebuffer.siz,
+                                         FramebufferStorage::DepthFormat, 0, 0, setup_.shaderLibrary);
+            recorded++;
+            continue;
         }
         const bool counted = std::any_of(std::begin(framebuffer.ditherPatternCounts),
                                          std::end(framebuffer.ditherPatternCounts), [](int32_t n) { return n > 0; });
@@ -890,6 +977,15 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     worker->wait();
     for (const FramebufferReadback& request : requests) request.framebuffer->storage.releaseDeferred();
     return recorded;
+}
+
+RenderTarget* WorkloadQueue::readbackTarget(size_t index, uint32_t usage) {
+    if (readbackTargets_.size() <= index) readbackTargets_.resize(index + 1);
+    std::unique_ptr<RenderTarget>& target = readbackTargets_[index];
+    if (target == nullptr || target->usage != usage) {
+        target = std::make_unique<RenderTarget>(0, usage, vlarn::RenderMultisampling{}, targetManager_->usesHDR != 0);
+    }
+    return target.get();
 }
 
 void WorkloadQueue::idleThreadLoop() {

@@ -57,6 +57,8 @@ public:
     std::unique_ptr<RenderTargetCopyDescriptorSet> targetCopyDescSet;
     std::unique_ptr<TextureCopyDescriptorSet> tileCopyDescSet;
     std::unique_ptr<TextureCopyDescriptorSet> resolveDescSet;
+    /// This depth target as the source of `sampleConsoleDepth`.
+    std::unique_ptr<TextureCopyDescriptorSet> depthSampleDescSet;
     std::unique_ptr<BoxFilterDescriptorSet> downsampleDescSet;
     std::unique_ptr<FbWriteInputDescriptorSet> writeToRamDescSet;
     uint32_t address = 0;
@@ -95,6 +97,10 @@ public:
     /// at one texel per console pixel, each the source texel at that pixel's centre (grown to fit).
     void sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t width, uint32_t rows,
                              const ShaderLibrary* shaderLibrary);
+    /// The same for depth: this single-sampled depth target takes, for each console pixel, the
+    /// depth of `source` under its centre, exactly (sample 0 of a multisampled source).
+    void sampleConsoleDepth(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t width, uint32_t rows,
+                            const ShaderLibrary* shaderLibrary);
     /// Copies depth into colour or colour into depth over the rectangle clamped to this target.
     void copyFromTarget(vlarn::RenderWorker* worker, RenderTarget* source, int32_t x, int32_t y, int32_t w, int32_t h,
                         const ShaderLibrary* shaderLibrary);

@@ -83,6 +83,8 @@ public:
     QELD_PIPELINE(textureDecode)
     QELD_PIPELINE(textureCopy)
     QELD_PIPELINE(textureResolve)
+    QELD_PIPELINE(depthSample)
+    QELD_PIPELINE(depthSampleMS)
     QELD_PIPELINE(videoInterfaceLinear)
     QELD_PIPELINE(videoInterfaceNearest)
     QELD_PIPELINE(videoInterfacePixelScaling)

@@ -104,6 +104,9 @@ public:
     uint32_t lastWorkloadIndex() const;
     /// Returns once workload `id` had its real frame drawn, or the queue stopped.
     void waitForProcessedWorkload(uint64_t id);
+    /// Returns once every frame of workload `id` (the real and the interpolated ones) is drawn,
+    /// or the queue stopped.
+    void waitForAllFrames(uint64_t id);
     /// Returns once no workload is being drawn.
     void waitForIdle();
     /// Frees what depends on the sample count (after an antialiasing change).
@@ -113,8 +116,9 @@ public:
     void rebuildMultisampling(const vlarn::RenderMultisampling& multisampling);
     /// Converts rows [0, rows) of each framebuffer's colour target into the console's pixels and
     /// leaves them as the framebuffer's next read-back, executed; returns how many were recorded
-    /// (a framebuffer without a target has none). A scaled target gives each pixel's centre.
-    /// A depth request reads the depth target of the last real frame, 16-bit and unscaled only.
+    /// (a framebuffer without a target has none). A scaled target gives each pixel's centre. It
+    /// waits for every frame of the processed workload and reads the one at full weight.
+    /// A depth request reads that frame's depth target (16-bit images only).
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
     /// The depth target every pair draws with (null until a pair drew); read while idle.
     const RenderTarget* sharedDepthTarget() const { return sharedDepthTarget_.get(); }
@@ -153,6 +157,12 @@ public:
     /// The input of the last workload drawn, with the buffers it uploaded; read on the workload
     /// thread (in `onRenderFrame`) or while the queue is idle.
     const FramebufferWorkloadInput& drawnInput() const { return frameInput_; }
+    /// The pairs the last frame recorded, with their targets; read likewise.
+    const std::vector<FramebufferPairParams>& drawnPairs() const { return pairParams_; }
+    /// The target of a framebuffer in the interpolated frames' pool, or null; read while idle.
+    const RenderTarget* interpolatedFrameTarget(const RenderTargetKey& key) const {
+        return interpolatedTargets_ != nullptr ? interpolatedTargets_->find(key) : nullptr;
+    }
 
 private:
     /// What `renderFrame` draws.
@@ -170,11 +180,37 @@ private:
     };
     /// Draws one frame of the current matching state's workloads on the worker.
     void renderFrame(const FrameInput& input);
-    /// Records the pairs of workload `index` that have a target into them (the display pair only
-    /// into an interpolation target); the worker's list is open.
+    /// The pool of the frame's pair targets: the real frame's own, or the interpolated frames'
+    /// (so that copies to RAM and the present of the real frame keep what it drew).
+    RenderTargetManager& framePool(const FrameInput& input);
+    /// The framebuffer-cache set of a pair drawing into `color` in this frame.
+    static uint32_t framebufferSet(const FrameInput& input, const RenderTarget* color);
+    static constexpr uint32_t InterpolatedPoolSet = 0x10000;
+    /// While alive, the frame's pool gives the interpolation target for the display framebuffer.
+    class DisplayTargetOverride {
+    public:
+        DisplayTargetOverride(RenderTargetManager& pool, const FrameInput& input);
+        ~DisplayTargetOverride();
+        DisplayTargetOverride(const DisplayTargetOverride&) = delete;
+        DisplayTargetOverride& operator=(const DisplayTargetOverride&) = delete;
+        bool active() const { return active_; }
+
+    private:
+        RenderTargetManager& pool_;
+        RenderTargetKey key_;
+        bool active_ = false;
+    };
+    /// Resolves the display pair's multisampled target into the frame's interpolation target;
+    /// true when it did.
+    bool resolveIntoInterpolationTarget(const FrameInput& input, RenderTarget* displayTarget);
+    /// After a frame: a real one, or one drawn at full weight, is what `readBackFramebuffers` reads.
+    void rememberReadbackFrame(const FrameInput& input, bool displayOverridden);
+    /// The colour target of `key` in the frame `readBackFramebuffers` reads, or null.
+    RenderTarget* readbackColorTarget(const RenderTargetKey& key);
+    /// Records the pairs of workload `index` that have a target into them; the worker's list is open.
     void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
 
-    /// Chooses pair `p`'s colour target and, in a real frame, grows it to the pair's size (made
+    /// Chooses pair `p`'s colour target in the frame's pool and grows it to the pair's size (made
     /// again at a new scale), listing it when it was made; null for a pair that does not draw.
     RenderTarget* setupFramebufferPairTargets(const Workload& workload, uint32_t p, const FrameParams& params,
                                               const FrameInput& input);
@@ -190,6 +226,8 @@ private:
     bool drawsToScreen(const FramebufferPair& pair) const;
     /// The shared depth target, made or grown to at least this size.
     RenderTarget* growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width, uint32_t height);
+    /// The single-sampled console-size target `index` of a read-back, of `usage` (made on first use).
+    RenderTarget* readbackTarget(size_t index, uint32_t usage);
 
     WorkloadQueueSetup setup_;
     Workload workloads_[WorkloadCount];
@@ -206,6 +244,8 @@ private:
     std::mutex processedMutex_;
     std::condition_variable processedCondition_;
     uint64_t processedWorkloadId_ = 0;
+    /// The last workload whose every frame was drawn.
+    uint64_t allFramesWorkloadId_ = 0;
     uint64_t lastPresentId_ = 0;
     bool presentIdSeen_ = false;
 
@@ -229,6 +269,8 @@ private:
     /// The sets that run in the current frame.
     std::vector<WorkloadDataSet*> activeDataSets_;
     std::unique_ptr<RenderTargetManager> targetManager_;
+    /// The pair targets of interpolated frames.
+    std::unique_ptr<RenderTargetManager> interpolatedTargets_;
     std::unique_ptr<vlarn::RenderQueryPool> queryPool_;
     std::vector<BufferUpload> uploads_;
     std::vector<RenderTarget*> pairTargets_;
@@ -241,6 +283,15 @@ private:
     std::unique_ptr<RenderTarget> sharedDepthTarget_;
     /// The depth target of interpolated frames.
     std::unique_ptr<RenderTarget> interpolationDepthTarget_;
+    /// The frame `readBackFramebuffers` reads (render-target mutex): the real frame's targets, or
+    /// those of an interpolated frame drawn at full weight, the display framebuffer's then in
+    /// an interpolation target.
+    struct ReadbackFrame {
+        bool interpolated = false;
+        RenderTargetKey displayKey{};
+        RenderTarget* displayTarget = nullptr;
+    };
+    ReadbackFrame readback_;
     /// Console-size copies of scaled targets for `readBackFramebuffers`, one per request (GPU mutex).
     std::vector<std::unique_ptr<RenderTarget>> readbackTargets_;
     FramebufferWorkloadInput frameInput_;
