@@ -239,7 +239,9 @@ float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float
                          highPrecision(rp));
     }
     if (!filtersTexels(rp)) {
-        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
+        // The coordinate in the RDP's 1/32 texel steps first: a rectangle's pixels land on whole
+        // texels, which the interpolation may miss by a little either way.
+        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(round(scaled * 32.0)) >> 5, scale);
     }
     // Fractions of 1/32 texel, as the RDP filters, in exact integer steps (whole numbers in floats).
     const int2 position = int2(round((scaled - 0.5) * 32.0));
