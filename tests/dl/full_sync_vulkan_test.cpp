@@ -412,13 +412,10 @@ constexpr uint32_t BlockW = 32, BlockH = 16, BlockY = 100, DrawX = 20, DrawY = 3
 /// The first load texel column: 16 texels left of the colour edge.
 uint32_t blockX(uint32_t loadSiz) { return (160u << 2 >> loadSiz) - 16; }
 
-std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_t left = Red16, uint32_t right = Blue16) {
-    const uint32_t line = ((BlockW << loadSiz) >> 1) / 8, x = blockX(loadSiz);
-    const uint32_t sl = x * 4, tl = BlockY * 4, sh = (x + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
-    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
-    const uint32_t format = loadFmt << 21 | loadSiz << 19;
+/// The first pair alone: A filled with `left` left of x = 160 and `right` from there on.
+std::vector<uint32_t> fillA(uint32_t left, uint32_t right) {
     return {
-        0xFF100000 | (Width - 1), ColorImage,                       // A
+        0xFF100000 | (Width - 1), ColorImage,
         0xED000000, (Width * 4) << 12 | Height * 4,
         0xEF300000, 0,                                              // fill mode
         0xF7000000, left << 16 | left,
@@ -426,7 +423,19 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_
         0xF7000000, right << 16 | right,
         0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 160u << 14,
         0xE7000000, 0,
-        0xFF100000 | (Width - 1), SecondImage,                      // B
+    };
+}
+
+/// The second pair alone: B filled black, then the block of A drawn into it.
+std::vector<uint32_t> sampleAIntoB(uint32_t loadFmt, uint32_t loadSiz) {
+    const uint32_t line = ((BlockW << loadSiz) >> 1) / 8, x = blockX(loadSiz);
+    const uint32_t sl = x * 4, tl = BlockY * 4, sh = (x + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
+    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
+    const uint32_t format = loadFmt << 21 | loadSiz << 19;
+    return {
+        0xFF100000 | (Width - 1), SecondImage,
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0,
         0xF7000000, 0x00010001,                                     // opaque black
         0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
         0xE7000000, 0,
@@ -443,6 +452,13 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_
         (x << 5) << 16 | (BlockY << 5), 1u << 26 | 1u << 10,
         0xE9000000, 0,
     };
+}
+
+std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_t left = Red16, uint32_t right = Blue16) {
+    std::vector<uint32_t> w = fillA(left, right);
+    const std::vector<uint32_t> b = sampleAIntoB(loadFmt, loadSiz);
+    w.insert(w.end(), b.begin(), b.end());
+    return w;
 }
 
 /// Every pixel of the drawn block shows RGB `texel(i)` of its load texel column i, and the pixels
@@ -521,6 +537,56 @@ TEST_F(FullSyncVulkanTest, ExactSixteenBitColoursComeBackUnchangedThroughAReinte
         queue->waitForIdle();
         expectBlock(readTarget(SecondImage), i8Texel, pair[0], pair[1]);
     }
+}
+
+// A frame at another scale that only samples A: A's target grows for the copy, and what it shows
+// comes from A's RDRAM as the frame before left it.
+TEST_F(FullSyncVulkanTest, ATargetGrownForATileCopyStartsFromItsFramebuffersRDRAM) {
+    // RDRAM is drawn into targets by the common passes, which the application sets up too.
+    ASSERT_TRUE(queueRig->shaderLibrary.setupCommonShaders(renderInterface.get(), device.get(), {}));
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> first = fillThenSample(0, 2);
+    rig.rdram.writeWords(ListAddress, first);
+    rig.runRaw(ListAddress, 0, uint32_t(first.size() * 4));
+    auto pixel = [&](uint32_t address, uint32_t x, uint32_t y) {
+        uint8_t p[2];
+        copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), address + (y * Width + x) * 2, p, 2);
+        return uint32_t(p[0]) << 8 | p[1];
+    };
+    ASSERT_EQ(pixel(ColorImage, 150, BlockY), Red16) << "A is in RDRAM";
+    ASSERT_EQ(pixel(ColorImage, 170, BlockY), Blue16);
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.configuration.resolutionMultiplier = 2.0;
+        shared.configurationChanged = true;
+    }
+    const std::vector<uint32_t> second = sampleAIntoB(0, 2);
+    rig.rdram.writeWords(ListAddress, second);
+    rig.runRaw(ListAddress, 0, uint32_t(second.size() * 4));
+    queue->waitForIdle();
+    const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+    ASSERT_EQ(input.pairs.size(), 1u);
+    ASSERT_EQ(input.pairs[0].operations.size(), 1u);
+    EXPECT_EQ(input.pairs[0].operations[0].type, uint32_t(FramebufferOperation::TileCopyMake))
+        << "a copy of an earlier epoch is made again";
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        const RenderTarget* target = shared.targetPool->findColorTarget(ColorImage);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, 2 * Width) << "grown for the copy";
+    }
+    uint32_t wrong = 0;
+    for (uint32_t y = DrawY - 1; y <= DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX - 1; x <= DrawX + BlockW; x++) {
+            const bool inside = x >= DrawX && x < DrawX + BlockW && y >= DrawY && y < DrawY + BlockH;
+            const uint32_t expected = !inside ? 0x0001 : x - DrawX < 16 ? Red16 : Blue16;
+            if (pixel(SecondImage, x, y) != expected && wrong++ < 4) {
+                ADD_FAILURE() << "B at " << x << "," << y << " is " << std::hex << pixel(SecondImage, x, y)
+                              << ", expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace
