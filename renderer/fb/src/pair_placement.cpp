@@ -13,10 +13,11 @@ int64_t positiveMod(int64_t value, int64_t divisor) {
     return r < 0 ? r + divisor : r;
 }
 
-// std::llround (halves away from zero) without the library call; the call for what a 64-bit
-// integer cannot hold, and for NaN.
+// Rounds halves away from zero, as std::llround does, without the library call; what a 64-bit
+// integer cannot hold saturates (std::llround would give INT64_MIN for both signs), NaN gives 0.
 int64_t roundHalfAway(double x) {
-    if (!(std::fabs(x) < 4.0e18)) return std::llround(x);
+    if (x != x) return 0;
+    if (!(std::fabs(x) < 4.0e18)) return x > 0.0 ? INT64_MAX : INT64_MIN;
     int64_t r = int64_t(x);
     const double fraction = x - double(r);
     if (fraction >= 0.5) {
