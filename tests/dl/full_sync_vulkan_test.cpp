@@ -519,34 +519,43 @@ TEST_F(FullSyncVulkanTest, RebuildingTheMultisamplingRemakesTheSharedDepthTarget
     EXPECT_EQ(std::vector<uint32_t>(outside, outside + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
 }
 
-// Two pairs in one frame: the first fills framebuffer A (RGBA16) red left of x = 160 and blue
-// right of it; the second loads 32x16 texels of A around that edge, read with the load's format
-// and pixel size, and draws them 1:1 into B.
+// Two pairs in one frame: the first fills framebuffer A (RGBA16) with one colour left of x = 160
+// and another right of it; the second loads 32x16 texels of A around that edge, read with the
+// load's format and pixel size, and draws them 1:1 and undithered into B.
 constexpr uint32_t SecondImage = 0x200000, Red16 = 0xF801, Blue16 = 0x003F;
 constexpr uint32_t BlockW = 32, BlockH = 16, BlockY = 100, DrawX = 20, DrawY = 30;
 
 /// The first load texel column: 16 texels left of the colour edge.
 uint32_t blockX(uint32_t loadSiz) { return (160u << 2 >> loadSiz) - 16; }
 
-std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
+/// The first pair alone: A filled with `left` left of x = 160 and `right` from there on.
+std::vector<uint32_t> fillA(uint32_t left, uint32_t right) {
+    return {
+        0xFF100000 | (Width - 1), ColorImage,
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0,                                              // fill mode
+        0xF7000000, left << 16 | left,
+        0xF6000000 | 159u << 14 | (Height - 1) << 2, 0,
+        0xF7000000, right << 16 | right,
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 160u << 14,
+        0xE7000000, 0,
+    };
+}
+
+/// The second pair alone: B filled black, then the block of A drawn into it.
+std::vector<uint32_t> sampleAIntoB(uint32_t loadFmt, uint32_t loadSiz) {
     const uint32_t line = ((BlockW << loadSiz) >> 1) / 8, x = blockX(loadSiz);
     const uint32_t sl = x * 4, tl = BlockY * 4, sh = (x + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
     const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
     const uint32_t format = loadFmt << 21 | loadSiz << 19;
     return {
-        0xFF100000 | (Width - 1), ColorImage,                       // A
+        0xFF100000 | (Width - 1), SecondImage,
         0xED000000, (Width * 4) << 12 | Height * 4,
-        0xEF300000, 0,                                              // fill mode
-        0xF7000000, Red16 << 16 | Red16,
-        0xF6000000 | 159u << 14 | (Height - 1) << 2, 0,
-        0xF7000000, Blue16 << 16 | Blue16,
-        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 160u << 14,
-        0xE7000000, 0,
-        0xFF100000 | (Width - 1), SecondImage,                      // B
+        0xEF300000, 0,
         0xF7000000, 0x00010001,                                     // opaque black
         0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
         0xE7000000, 0,
-        0xEF000000, 0,                                              // one cycle, point sampled
+        0xEF0000F0, 0,                                              // one cycle, point sampled, no dither
         0xFCFFFFFF, 0xFFFCF279,                                     // texel 0 straight out
         0xFD000000 | format | ((Width * 4 >> loadSiz) - 1), ColorImage,
         0xF5000000 | format | line << 9, 0x07000000,
@@ -561,33 +570,45 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
     };
 }
 
-/// The block a pair drew from the load texels `texel` gives (its colour edge left out), and the
-/// black outside it, in `pixels` (RGBA8 of framebuffer B).
-void expectSampledBlock(const std::vector<uint8_t>& pixels, std::vector<uint32_t> (*texel)(uint32_t i)) {
+std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_t left = Red16, uint32_t right = Blue16) {
+    std::vector<uint32_t> w = fillA(left, right);
+    const std::vector<uint32_t> b = sampleAIntoB(loadFmt, loadSiz);
+    w.insert(w.end(), b.begin(), b.end());
+    return w;
+}
+
+/// Every pixel of the drawn block shows RGB `texel(i)` of its load texel column i, and the pixels
+/// around it B's black; reports the first few that do not.
+void expectBlock(const std::vector<uint8_t>& pixels, std::vector<uint32_t> (*texel)(uint32_t, uint32_t, uint32_t),
+                 uint32_t left, uint32_t right) {
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-    auto at = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-        return std::vector<uint32_t>(p, p + 3);
-    };
     uint32_t wrong = 0;
-    for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
-        for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
-            // The columns at the colour edge are left out.
-            if (x >= DrawX + 15 && x <= DrawX + 17) continue;
-            if (texel(x - DrawX).empty()) continue;
-            if (at(x, y) != texel(x - DrawX) && wrong++ < 4) {
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
-                              << ", expected " << testing::PrintToString(texel(x - DrawX));
+    for (uint32_t y = DrawY - 1; y <= DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX - 1; x <= DrawX + BlockW; x++) {
+            const bool inside = x >= DrawX && x < DrawX + BlockW && y >= DrawY && y < DrawY + BlockH;
+            const std::vector<uint32_t> expected = inside ? texel(x - DrawX, left, right) : std::vector<uint32_t>{0, 0, 0};
+            const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+            const std::vector<uint32_t> got(p, p + 3);
+            if (got != expected && wrong++ < 4) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(got) << ", expected "
+                              << testing::PrintToString(expected);
             }
         }
     }
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
 }
 
-/// Load texel `i` of the block read as RGBA16, as drawn: red, then blue from texel 16.
-std::vector<uint32_t> plainTexel(uint32_t i) {
-    return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255};
+/// Load texel i of the block as RGBA16: the colour of A's pixel.
+std::vector<uint32_t> rgba16Texel(uint32_t i, uint32_t left, uint32_t right) {
+    const uint32_t v = i < 16 ? left : right;
+    auto channel = [](uint32_t bits) { return (bits * 255 + 15) / 31; };
+    return {channel(v >> 11 & 31), channel(v >> 6 & 31), channel(v >> 1 & 31)};
+}
+
+/// Load texel i as I8: each 16-bit pixel is two intensities, its high byte first.
+std::vector<uint32_t> i8Texel(uint32_t i, uint32_t left, uint32_t right) {
+    const uint32_t v = ((i < 16 ? left : right) >> ((i & 1) == 0 ? 8 : 0)) & 0xFF;
+    return {v, v, v};
 }
 
 TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
@@ -595,17 +616,11 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         const char* name;
         uint32_t fmt, siz;
         uint32_t operations;
-        /// RGB of load texel `i` of the block.
-        std::vector<uint32_t> (*texel)(uint32_t i);
+        std::vector<uint32_t> (*texel)(uint32_t, uint32_t, uint32_t);
     };
     const Case cases[] = {
-        {"RGBA16 as drawn: a tile copy", 0, 2, 1, plainTexel},
-        // Each 16-bit pixel is two intensities, its high byte first; the low bytes (colour and
-        // alpha bits) are re-encoded with the conversion's dither and not compared.
-        {"I8 of the 16-bit pixels: a reinterpretation", 4, 1, 2, [](uint32_t i) {
-             const uint32_t v = (i < 16 ? Red16 : Blue16) >> 8;
-             return (i & 1) == 0 ? std::vector<uint32_t>{v, v, v} : std::vector<uint32_t>{};
-         }},
+        {"RGBA16 as drawn: a tile copy", 0, 2, 1, rgba16Texel},
+        {"I8 of the 16-bit pixels: a reinterpretation", 4, 1, 2, i8Texel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -622,9 +637,72 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         ASSERT_EQ(input.pairs[1].operations.size(), c.operations);
         EXPECT_EQ(input.pairs[1].operations.back().type,
                   uint32_t(c.operations == 1 ? FramebufferOperation::TileCopyMake : FramebufferOperation::Reinterpretation));
-
-        expectSampledBlock(readTarget(SecondImage), c.texel);
+        expectBlock(readTarget(SecondImage), c.texel, Red16, Blue16);
     }
+}
+
+TEST_F(FullSyncVulkanTest, ExactSixteenBitColoursComeBackUnchangedThroughAReinterpretation) {
+    // Channels a step off 0 and 31 and in between (their 8-bit forms round both ways), both alphas.
+    const uint32_t colours[][2] = {{0x0843, 0x7BDE}, {0x8C63, 0x4211}, {0xF7BD, 0x0001}, {0x1084, 0xEF7B}};
+    for (const auto& pair : colours) {
+        SCOPED_TRACE(testing::Message() << std::hex << pair[0] << " and " << pair[1]);
+        const std::vector<uint32_t> w = fillThenSample(4, 1, pair[0], pair[1]);
+        rig.rdram.writeWords(ListAddress, w);
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        queue->waitForProcessedWorkload(rig.state->lastWorkloadId());
+        queue->waitForIdle();
+        expectBlock(readTarget(SecondImage), i8Texel, pair[0], pair[1]);
+    }
+}
+
+// A frame at another scale that only samples A: A's target grows for the copy, and what it shows
+// comes from A's RDRAM as the frame before left it.
+TEST_F(FullSyncVulkanTest, ATargetGrownForATileCopyStartsFromItsFramebuffersRDRAM) {
+    // RDRAM is drawn into targets by the common passes, which the application sets up too.
+    ASSERT_TRUE(queueRig->shaderLibrary.setupCommonShaders(renderInterface.get(), device.get(), {}));
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> first = fillThenSample(0, 2);
+    rig.rdram.writeWords(ListAddress, first);
+    rig.runRaw(ListAddress, 0, uint32_t(first.size() * 4));
+    auto pixel = [&](uint32_t address, uint32_t x, uint32_t y) {
+        uint8_t p[2];
+        copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), address + (y * Width + x) * 2, p, 2);
+        return uint32_t(p[0]) << 8 | p[1];
+    };
+    ASSERT_EQ(pixel(ColorImage, 150, BlockY), Red16) << "A is in RDRAM";
+    ASSERT_EQ(pixel(ColorImage, 170, BlockY), Blue16);
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.configuration.resolutionMultiplier = 2.0;
+        shared.configurationChanged = true;
+    }
+    const std::vector<uint32_t> second = sampleAIntoB(0, 2);
+    rig.rdram.writeWords(ListAddress, second);
+    rig.runRaw(ListAddress, 0, uint32_t(second.size() * 4));
+    queue->waitForIdle();
+    const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+    ASSERT_EQ(input.pairs.size(), 1u);
+    ASSERT_EQ(input.pairs[0].operations.size(), 1u);
+    EXPECT_EQ(input.pairs[0].operations[0].type, uint32_t(FramebufferOperation::TileCopyMake))
+        << "a copy of an earlier epoch is made again";
+    {
+        std::lock_guard lock(shared.renderTargetMutex);
+        const RenderTarget* target = shared.targetPool->findColorTarget(ColorImage);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->width, 2 * Width) << "grown for the copy";
+    }
+    uint32_t wrong = 0;
+    for (uint32_t y = DrawY - 1; y <= DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX - 1; x <= DrawX + BlockW; x++) {
+            const bool inside = x >= DrawX && x < DrawX + BlockW && y >= DrawY && y < DrawY + BlockH;
+            const uint32_t expected = !inside ? 0x0001 : x - DrawX < 16 ? Red16 : Blue16;
+            if (pixel(SecondImage, x, y) != expected && wrong++ < 4) {
+                ADD_FAILURE() << "B at " << x << "," << y << " is " << std::hex << pixel(SecondImage, x, y)
+                              << ", expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 // A workload shown at twice its rate: its in-between frame draws both pairs again into targets of
@@ -656,10 +734,10 @@ TEST_F(FullSyncVulkanTest, AnInterpolatedFramesSamplingPairShowsTheEarlierPairsC
     ASSERT_EQ(drawn.size(), 1u);
     {
         SCOPED_TRACE("the in-between frame");
-        expectSampledBlock(readPixels(drawn[0]), plainTexel);
+        expectBlock(readPixels(drawn[0]), rgba16Texel, Red16, Blue16);
     }
     SCOPED_TRACE("the real frame");
-    expectSampledBlock(readTarget(SecondImage), plainTexel);
+    expectBlock(readTarget(SecondImage), rgba16Texel, Red16, Blue16);
 }
 
 } // namespace

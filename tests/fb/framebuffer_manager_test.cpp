@@ -377,5 +377,22 @@ TEST(TileCopyRecordTest, CopiesAreReusedBySizeClassOncePerEpochAndNeverWhileTMEM
     EXPECT_TRUE(manager.tileCopies.empty());
 }
 
+TEST(TileCopyRecordTest, ACopyReadFromTMEMInAnEpochIsNotHandedOutForNewContentsInIt) {
+    FramebufferManager manager;
+    const uint64_t old = manager.findOrAddTileCopy(16, 16);
+    addRange(manager, 0, 64, old, regionOf(2, 0, 16, 16));
+    manager.newFrame();
+    TMEMTileCopy out;
+    ASSERT_TRUE(manager.findTMEMTileCopy(out, 0, 64, 32, 1, 4, false, 0));
+    EXPECT_EQ(out.tileCopyId, old);
+    // A load overwrites those words; the draw before it still reads the old copy.
+    manager.overwriteTMEMRange(0, 64, 511);
+    const uint64_t fresh = manager.findOrAddTileCopy(16, 16);
+    EXPECT_NE(fresh, old);
+    manager.newFrame();
+    EXPECT_EQ(manager.findOrAddTileCopy(16, 16) + manager.findOrAddTileCopy(16, 16), old + fresh)
+        << "both free again in the next epoch";
+}
+
 } // namespace
 } // namespace QELD::test

@@ -59,6 +59,17 @@ TEST(PairPlacement, IntegerRectangleByOriginWeightAndMisalignment) {
     EXPECT_EQ(edges(placeRectangle(FixedRect(), 0, 0, EdgePlacement(), 0)), edges({0, 0, 0, 0}));
 }
 
+TEST(PairPlacement, HalfPixelEdgesRoundAwayFromZero) {
+    EdgePlacement p;
+    p.resolutionScale[0] = p.resolutionScale[1] = 0.5f;
+    // Pixels -3 and 5 on both axes, centred: -1.5 and 2.5.
+    EXPECT_EQ(edges(placeRectangle(FixedRect(-12, -12, 20, 20), NoOrigin, NoOrigin, p, 0)), edges({-2, -2, 3, 3}));
+    p.resolutionScale[0] = p.resolutionScale[1] = 1e30f;
+    EXPECT_EQ(edges(placeRectangle(FixedRect(-12, -12, 20, 20), NoOrigin, NoOrigin, p, 0)),
+              edges({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}))
+        << "saturated, not wrapped";
+}
+
 TEST(PairPlacement, FloatViewportByOriginWeightAndOffset) {
     struct FloatCase {
         uint16_t origin;

@@ -18,6 +18,7 @@ float4 colorOf(const u8x4& c) {
 void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& input) {
     const DrawData& data = workload.drawData;
     input.workloadId = workload.workloadId;
+    input.ramSnapshots = &workload.framebufferSnapshots;
     input.drawCalls.clear();
     input.viewports.clear();
     input.pairs.clear();

@@ -199,10 +199,12 @@ void RDP::trackFramebufferLoad(uint32_t tmem, uint64_t tmemWords, uint32_t mask,
         return;
     }
     manager.forEachFramebufferLine(fb->addressStart, tmem, length, mask, rgba32, inside, &tileCopyTargets);
-    // The map holds only copies of the framebuffer's current contents.
-    if (fb->tileCopyEpoch != fb->modifiedCounter) {
+    // The map holds only copies of the framebuffer's current contents made in this epoch: copies
+    // of earlier epochs may hold other contents by now.
+    if (fb->tileCopyEpoch != manager.currentEpoch() || fb->tileCopyCounter != fb->modifiedCounter) {
         fb->tileCopyIds.clear();
-        fb->tileCopyEpoch = uintptr_t(fb->modifiedCounter);
+        fb->tileCopyEpoch = uintptr_t(manager.currentEpoch());
+        fb->tileCopyCounter = fb->modifiedCounter;
     }
     const uint64_t key = region.hash();
     auto found = fb->tileCopyIds.find(key);

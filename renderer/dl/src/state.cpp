@@ -66,6 +66,10 @@ void State::useCurrentWorkload() {
         workload_ = ownWorkload_.get();
     }
     workload_->begin(this);
+    workload_->framebufferSnapshots.reset();
+    if (copyWithGPU() && rdram != nullptr) {
+        framebufferManager.storeRAM(workload_->framebufferSnapshots, rdram, rdramSize, 0);
+    }
     extendedGroup = -1;
     workloadTileCopies.clear();
     reinterpretIds.clear();

@@ -484,6 +484,9 @@ bool FramebufferManager::findTMEMTileCopy(TMEMTileCopy& out, uint32_t tmemStart,
             if (!upperHalf) return false;
         }
         out.tileCopyId = range.tileCopyId;
+        // Read in this epoch, the copy keeps its contents: its id is not handed out again until the next.
+        auto copy = tileCopies.find(range.tileCopyId);
+        if (copy != tileCopies.end()) copy->second.lastUsedEpoch = epoch;
         out.texelOffset = texelOffset;
         out.lineWidth = lineWidth;
         out.height = region.bottom - region.top;

@@ -285,11 +285,16 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
     }
     tileSetByHash_.clear();
     frameKeys_.clear();
+    frameKeyTiles_.clear();
     const size_t count = std::min(commands_.size(), renderIndices_.size());
     commandTileSets_.assign(commands_.size(), UINT32_MAX);
     uint32_t lastSet = UINT32_MAX;
-    // Every binding of the key is written for each draw; made once, not zeroed per draw.
+    // A draw's tiles past its tile count bind the dummy: only the entries before it are written
+    // and compared, the others are set back to the dummy when the previous draw had more.
+    const TileBinding dummy = {tileDummy_.get(), tileDummyView_.get(), 0};
     TileKey key;
+    key.fill(dummy);
+    uint32_t keyTiles = 0;
     for (size_t c = 0; c < count; c++) {
         const DrawCommand& command = commands_[c];
         if (command.type != DrawCommandType::IndexedTriangles && command.type != DrawCommandType::RawTriangles &&
@@ -297,10 +302,12 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
             continue;
         }
         const RenderIndices& indices = renderIndices_[c];
-        for (uint32_t t = 0; t < 8; t++) {
+        const uint32_t tileCount = std::min(indices.rdpTileCount, 8u);
+        for (uint32_t t = tileCount; t < keyTiles; t++) key[t] = dummy;
+        keyTiles = tileCount;
+        for (uint32_t t = 0; t < tileCount; t++) {
             TileBinding& binding = key[t];
-            binding = {tileDummy_.get(), tileDummyView_.get(), 0};
-            if (t >= indices.rdpTileCount) continue;
+            binding = dummy;
             const uint32_t tileIndex = indices.rdpTileIndex + t;
             if (tileIndex < tiles.gpuTileCount && tiles.gpuTiles != nullptr) {
                 const uint32_t slot = tiles.gpuTiles[tileIndex].textureIndex;
@@ -328,7 +335,8 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
             binding.sampler = tileNativeSampler(command.params.flags, t, recordSampler);
         }
         // Neighbouring draws mostly share their tiles: the previous draw's set without a lookup.
-        if (lastSet != UINT32_MAX && frameKeys_[lastSet] == key) {
+        if (lastSet != UINT32_MAX && frameKeyTiles_[lastSet] == tileCount &&
+            std::equal(key.begin(), key.begin() + tileCount, frameKeys_[lastSet].begin())) {
             commandTileSets_[c] = lastSet;
             continue;
         }
@@ -345,6 +353,7 @@ void FramebufferRenderer::updateTileDescriptorSets(vlarn::RenderWorker* worker, 
         }
         const uint32_t setIndex = uint32_t(frameKeys_.size());
         frameKeys_.push_back(key);
+        frameKeyTiles_.push_back(tileCount);
         if (found == tileSetByHash_.end()) tileSetByHash_[hash] = setIndex;
         if (setIndex == tileSets_.size()) {
             TileSet made;

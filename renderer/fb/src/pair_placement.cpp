@@ -8,8 +8,24 @@ namespace QELD {
 namespace {
 
 int64_t positiveMod(int64_t value, int64_t divisor) {
+    if (divisor == 1) return 0;
     const int64_t r = value % divisor;
     return r < 0 ? r + divisor : r;
+}
+
+// Rounds halves away from zero, as std::llround does, without the library call; what a 64-bit
+// integer cannot hold saturates (std::llround would give INT64_MIN for both signs), NaN gives 0.
+int64_t roundHalfAway(double x) {
+    if (x != x) return 0;
+    if (!(std::fabs(x) < 4.0e18)) return x > 0.0 ? INT64_MAX : INT64_MIN;
+    int64_t r = int64_t(x);
+    const double fraction = x - double(r);
+    if (fraction >= 0.5) {
+        r++;
+    } else if (fraction <= -0.5) {
+        r--;
+    }
+    return r;
 }
 
 int32_t saturate(int64_t value) {
@@ -20,7 +36,7 @@ double integerAnchor(uint16_t origin, const EdgePlacement& p) {
     const double centre = double(p.nativeWidth / 2);
     if (origin >= NoOrigin) return centre;
     const double edge = double(uint64_t(p.nativeWidth) * origin / 1024);
-    return double(std::lround(edge * p.originWeight + (1.0 - p.originWeight) * centre));
+    return double(roundHalfAway(edge * p.originWeight + (1.0 - p.originWeight) * centre));
 }
 
 float floatAnchor(uint16_t origin, const EdgePlacement& p) {
@@ -31,10 +47,10 @@ float floatAnchor(uint16_t origin, const EdgePlacement& p) {
 
 int32_t integerEdge(int32_t pixel, uint16_t origin, const EdgePlacement& p, int32_t misalignment) {
     const double anchor = integerAnchor(origin, p);
-    int64_t edge = std::llround(((double(pixel) - anchor) * p.aspectScale + anchor) * p.resolutionScale[0]);
+    int64_t edge = roundHalfAway(((double(pixel) - anchor) * p.aspectScale + anchor) * p.resolutionScale[0]);
     if (origin < NoOrigin) {
         // Below half a pixel per N64 pixel the grid is every target pixel (never a modulo by 0).
-        const int64_t g = std::max<int64_t>(1, std::llround(p.resolutionScale[1]));
+        const int64_t g = std::max<int64_t>(1, roundHalfAway(p.resolutionScale[1]));
         if (origin <= 512) {
             edge = edge - positiveMod(edge, g) - misalignment;
         } else {
@@ -68,8 +84,8 @@ vlarn::RenderRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uin
     vlarn::RenderRect out;
     out.left = integerEdge(rect.leftPixel(false), leftOrigin, p, misalignment);
     out.right = integerEdge(rect.rightPixel(true), rightOrigin, p, misalignment);
-    out.top = saturate(std::llround(double(rect.topPixel(false)) * p.resolutionScale[1]));
-    out.bottom = saturate(std::llround(double(rect.bottomPixel(true)) * p.resolutionScale[1]));
+    out.top = saturate(roundHalfAway(double(rect.topPixel(false)) * p.resolutionScale[1]));
+    out.bottom = saturate(roundHalfAway(double(rect.bottomPixel(true)) * p.resolutionScale[1]));
     return out;
 }
 

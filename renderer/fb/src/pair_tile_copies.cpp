@@ -27,7 +27,7 @@ void FramebufferRenderer::prepareTileCopies(vlarn::RenderWorker* worker, const F
     }
     if (operations.empty()) return;
     manager->resetReinterpretSets();
-    // A target grown here is cleared when its copy is recorded.
+    // A target grown here is cleared and given the RDRAM picture when its copy is recorded.
     std::unordered_set<RenderTarget*> resized;
     manager->makeTileCopies(worker, operations, scale, pool, resized);
     copyWorkload_ = &workload;
@@ -41,13 +41,14 @@ void FramebufferRenderer::recordTileCopies(vlarn::RenderWorker* worker, uint32_t
     if (copyWorkload_ == nullptr) return;
     const FramebufferWorkloadInput& workload = *copyWorkload_;
     endPair = std::min(endPair, uint32_t(workload.pairs.size()));
-    // No snapshots reach this thread: a grown target starts cleared.
+    // A grown target starts from the framebuffer's RDRAM as it was before the workload.
     static const RDRAMCopyStore noSnapshots;
+    const RDRAMCopyStore& snapshots = workload.ramSnapshots != nullptr ? *workload.ramSnapshots : noSnapshots;
     FramebufferManager& manager = *copyManager_;
     for (; copiedPairs_ < endPair; copiedPairs_++) {
         const std::vector<FramebufferOperation>& operations = workload.pairs[copiedPairs_].operations;
         if (operations.empty()) continue;
-        manager.recordOperations(worker, noSnapshots, manager.ramUploads, shaderLibrary_, copyTextureCache_,
+        manager.recordOperations(worker, snapshots, manager.ramUploads, shaderLibrary_, copyTextureCache_,
                                  operations, *copyPool_, 0);
     }
 }

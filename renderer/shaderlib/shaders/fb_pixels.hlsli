@@ -81,31 +81,41 @@ float ditherValue(uint pattern, uint2 pixel, uint seed) {
     return 0.5;
 }
 
-uint quantise(float value, uint levels, float dither) {
-    return min(levels, uint(saturate(value) * float(levels) + dither));
+// A channel as `levels` + 1 steps (levels 7, 15, 31 or 255). An 8-bit target already holds the
+// pixel's bits in the high bits of each channel (draws are dithered as they are drawn, and an exact
+// step decodes into them), so they are taken as they stand. A high-precision target is dithered
+// here by `dither` (0 to 7/8; 0.5 rounds), with a little room so that exact steps stay exact.
+uint quantise(float value, uint levels, float dither, bool highPrecision) {
+    if (!highPrecision) {
+        const uint byte = uint(round(saturate(value) * 255.0));
+        return (byte * (levels + 1)) >> 8;
+    }
+    return min(levels, uint(saturate(value) * float(levels) + dither + 1.0 / 128.0));
 }
 
-// A colour as a console pixel value of this format (the inverse of decodePixel without dither).
-uint encodePixel(float4 c, uint fmt, uint siz, float dither) {
+// A colour as a console pixel value of this format: the inverse of decodePixel, so that a decoded
+// value comes back unchanged; `dither` applies to high-precision targets only.
+uint encodePixel(float4 c, uint fmt, uint siz, float dither, bool highPrecision) {
+    const bool hp = highPrecision;
     if (siz == 3) {
-        return (quantise(c.r, 255, 0.5) << 24) | (quantise(c.g, 255, 0.5) << 16) | (quantise(c.b, 255, 0.5) << 8) |
-               quantise(c.a, 255, 0.5);
+        return (quantise(c.r, 255, 0.5, hp) << 24) | (quantise(c.g, 255, 0.5, hp) << 16) |
+               (quantise(c.b, 255, 0.5, hp) << 8) | quantise(c.a, 255, 0.5, hp);
     }
     if (siz == 2) {
         if (fmt == 3) {
-            return (quantise(c.r, 255, 0.5) << 8) | quantise(c.a, 255, 0.5);
+            return (quantise(c.r, 255, 0.5, hp) << 8) | quantise(c.a, 255, 0.5, hp);
         }
-        return (quantise(c.r, 31, dither) << 11) | (quantise(c.g, 31, dither) << 6) | (quantise(c.b, 31, dither) << 1) |
-               (c.a >= 0.5 ? 1u : 0u);
+        return (quantise(c.r, 31, dither, hp) << 11) | (quantise(c.g, 31, dither, hp) << 6) |
+               (quantise(c.b, 31, dither, hp) << 1) | (c.a >= 0.5 ? 1u : 0u);
     }
     if (siz == 1) {
         if (fmt == 3) {
-            return (quantise(c.r, 15, 0.5) << 4) | quantise(c.a, 15, 0.5);
+            return (quantise(c.r, 15, 0.5, hp) << 4) | quantise(c.a, 15, 0.5, hp);
         }
-        return quantise(c.r, 255, 0.5);
+        return quantise(c.r, 255, 0.5, hp);
     }
     if (fmt == 3) {
-        return (quantise(c.r, 7, 0.5) << 1) | (c.a >= 0.5 ? 1u : 0u);
+        return (quantise(c.r, 7, 0.5, hp) << 1) | (c.a >= 0.5 ? 1u : 0u);
     }
-    return quantise(c.r, 15, 0.5);
+    return quantise(c.r, 15, 0.5, hp);
 }

@@ -26,7 +26,8 @@ struct FbReinterpretCB {
 uint sourceValue(uint2 pixel) {
     const float dither = ditherValue(gConstants.ditherPattern, gConstants.ditherOffset + pixel,
                                      gConstants.ditherRandomSeed);
-    return encodePixel(gInputColor.Load(int3(pixel, 0)), gConstants.srcFmt, gConstants.srcSiz, dither);
+    return encodePixel(gInputColor.Load(int3(pixel, 0)), gConstants.srcFmt, gConstants.srcSiz, dither,
+                       gConstants.usesHDR != 0);
 }
 
 [numthreads(8, 8, 1)]

@@ -213,10 +213,10 @@ bool filtersTexels(RenderParams rp) {
 
 // Tile `tileNumber` (0 to 7) of the draw at texture coordinate `uv` (texels, before the shift).
 // A replacement is sampled in its own texels, `tcScale` per tile texel, with the tile's wraps
-// scaled alike. Point sampling takes the texel under the coordinate; filtering moves the grid
-// half a texel (texel centres at whole coordinates), rounds to 1/32 texel and blends the four
-// nearest taps bilinearly with the linear-filtering flag, else the RDP's three-point triangle of
-// the nearer three, rounded in whole steps except in high precision.
+// scaled alike. Point sampling takes the texel under the coordinate rounded to 1/32 texel;
+// filtering moves the grid half a texel (texel centres at whole coordinates), rounds to 1/32
+// texel and blends the four nearest taps bilinearly with the linear-filtering flag, else the
+// RDP's three-point triangle of the nearer three, rounded in whole steps except in high precision.
 float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv, float2 uvX, float2 uvY) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
@@ -239,7 +239,9 @@ float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float
                          highPrecision(rp));
     }
     if (!filtersTexels(rp)) {
-        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(floor(scaled)), scale);
+        // The coordinate in the RDP's 1/32 texel steps first: a rectangle's pixels land on whole
+        // texels, which the interpolation may miss by a little either way.
+        return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(round(scaled * 32.0)) >> 5, scale);
     }
     // Fractions of 1/32 texel, as the RDP filters, in exact integer steps (whole numbers in floats).
     const int2 position = int2(round((scaled - 0.5) * 32.0));

@@ -696,6 +696,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     frameInput_.viewports = source.viewports;
     frameInput_.tileSources = source.tileSources;
     frameInput_.pairs = source.pairs;
+    frameInput_.ramSnapshots = source.ramSnapshots;
     applyDebuggerView(workload, frameInput_);
 
     pairParams_.clear();

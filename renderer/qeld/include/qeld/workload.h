@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qeld/combiner_helpers.h"
 #include "qeld/debugger_records.h"
 #include "qeld/draw_call.h"
 #include "qeld/draw_data.h"
@@ -110,6 +111,9 @@ struct Workload {
     uint8_t skipShaderRequests = 0;
     /// The frames are copied to RAM after this workload.
     bool copyToRAM = false;
+    /// Each framebuffer's RDRAM bytes before the workload's commands (stamp 0), taken by the state
+    /// when tile copies are made on the GPU: a target grown for a tile copy starts from them.
+    RDRAMCopyStore framebufferSnapshots;
     /// A pair draws into a framebuffer the VI showed recently; the last such pair's colour image.
     bool shown = false;
     uint32_t shownAddress = 0;

@@ -324,6 +324,8 @@ private:
     bool tileDummyTransitioned_ = false;
     std::vector<TileSet> tileSets_;
     std::vector<TileKey> frameKeys_;
+    /// Per frame key: its entries from this one on are the dummy binding.
+    std::vector<uint32_t> frameKeyTiles_;
     std::unordered_map<uint64_t, uint32_t> tileSetByHash_;
     std::vector<uint32_t> commandTileSets_;
     uint32_t tileWrites_ = 0;
