@@ -92,6 +92,7 @@ WorkloadQueue::~WorkloadQueue() {
         SharedQueueResources& shared = *setup_.sharedResources;
         std::lock_guard targets(shared.renderTargetMutex);
         if (shared.targetPool == targetManager_.get()) shared.targetPool = nullptr;
+        shared.debuggerTargetView = {};
         std::lock_guard present(shared.presentMutex);
         shared.interpolationTargets.clear();
     }
@@ -219,6 +220,7 @@ void WorkloadQueue::releaseSampleDependent() {
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
+    setup_.sharedResources->debuggerTargetView.drawnDepth = nullptr;
 }
 
 bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
@@ -454,7 +456,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
             {
                 std::lock_guard lock(shared.renderTargetMutex);
                 shared.displayedAddresses.assign(displayedAddresses_.begin(), displayedAddresses_.end());
-                shared.debuggerTargetView = debuggerTargetView(workload);
+                shared.debuggerTargetView = debuggerTargetView(workload, sharedDepthTarget_.get());
             }
             {
                 std::lock_guard lock(processedMutex_);
@@ -834,6 +836,7 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
+    setup_.sharedResources->debuggerTargetView.drawnDepth = nullptr;
 }
 
 uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
