@@ -222,7 +222,9 @@ TEST(GameCalls, AnUnknownIndirectTargetEndsInTheLookup) {
 }
 
 TEST(GameCalls, IndirectCallsReachTheLoadedFunction) {
-    static int calls = 0;
+    // Static for the capture-less callback; counted from zero in each run of the test.
+    static int calls;
+    calls = 0;
     velkor::overlays::add_loaded_function(static_cast<int32_t>(0x80801000u),
                                           [](uint8_t*, velkor_context* ctx) {
                                               ++calls;

@@ -239,6 +239,7 @@ TEST(Group13_102, InputSequencesFlipTheirFlags) {
 // thread hand-over; threads 4 and 5 are host bodies, and the handlers of other groups
 // are fakes that record their calls.
 
+#include "own_process.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -352,6 +353,8 @@ void run_entry(uint8_t* rdram, uint32_t entry, uint32_t sp, uint32_t argument) {
 } // namespace
 
 TEST(Group13_102, SchedulerOnTheConsoleRuntime) {
+    // Its game threads stay parked until the process ends.
+    VELKOR_TEST_IN_OWN_PROCESS();
     uint8_t* rdram = console_rdram();
     gvda::set_checked_rdram_size(gvda::testing::rdram_size);
     gvda::testing::call_log().clear();
