@@ -374,6 +374,7 @@ TEST(GameTestHarness, AnIndirectFakeHoldsItsAddressForItsLifetime) {
     constexpr uint32_t loaded_vram = 0x80801010;
     static velkor_func_t* const loaded = [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); };
     velkor::overlays::add_loaded_function(static_cast<int32_t>(loaded_vram), loaded);
+    gvda::testing::call_log().clear();
     Rdram mem;
     Context context;
     {

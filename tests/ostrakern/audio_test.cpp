@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "own_process.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ protected:
 } // namespace
 
 TEST_F(AudioInterface, BuffersMustEndInsideTheEightMebibytesAndTheWarningComesOnce) {
+    // The warning is printed once a process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     struct Case {
         uint32_t address;
         uint32_t size;

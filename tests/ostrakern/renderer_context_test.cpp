@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "own_process.h"
 #include <string>
 
 TEST(GraphicsApiName, BuiltInNamesUnlessTheApplicationNamesThem) {
@@ -19,6 +20,8 @@ TEST(GraphicsApiName, BuiltInNamesUnlessTheApplicationNamesThem) {
 }
 
 TEST(GraphicsConfig, StartsZeroedAndKeepsACopyOfWhatWasSet) {
+    // The configuration is the process's: zeroed only before anything set it.
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_EQ(ostrakern::renderer::get_graphics_config().api_option, 0);
     ostrakern::renderer::GraphicsConfig config;
     config.developer_mode = true;

@@ -8,6 +8,7 @@
 
 #include "scoped_env.h"
 
+#include "own_process.h"
 namespace vp = velkor::platform;
 
 using velkor::test::ScopedEnv;
@@ -35,6 +36,8 @@ TEST(ExecutablePath, NamesThisTestProgram) {
 }
 
 TEST(QuitSignals, SigtermBecomesAQuitRequest) {
+    // A quit signal, once received, stays received for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     vp::install_quit_signal_handlers();
     EXPECT_FALSE(vp::quit_signal_received());
     raise(SIGTERM);

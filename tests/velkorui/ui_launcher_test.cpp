@@ -68,6 +68,11 @@ std::string text_of(const docui::Element* element) {
 
 class ui_launcher : public ::testing::Test {
 protected:
+    static int next_game_number() {
+        static int games = 0;
+        return ++games;
+    }
+
     void SetUp() override {
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
@@ -140,7 +145,9 @@ protected:
     }
 
     ConfigFolder config_;
-    std::string game_id_ = std::string("launcher.") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Numbered too: a test run again in the process must not find its game's ROM stored.
+    std::string game_id_ = std::string("launcher.") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           "." + std::to_string(next_game_number());
     std::string good_rom_;
     WorkingFolder assets_;
     FakeInterface render_interface_;
