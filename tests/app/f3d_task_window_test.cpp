@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,23 +65,44 @@ velkor::test::Screenshot framebufferPicture(const RDRAMImage& rdram) {
     return picture;
 }
 
-TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePresentsTheWorkload) {
-    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run through with_display.sh)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+/// The application set up with a window on the software driver, with the runtime's registers.
+class F3DTaskInAWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
+        display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run through with_display.sh)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        Core core;
+        core.rdram = rdram.data();
+        core.dpRegisters = dp;
+        core.miInterruptRegister = &mi;
+        core.viRegisters = vi;
+        made = std::make_unique<Application>(core, ApplicationPathsRequest{}, validatingFactory());
+        made->userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
+        ASSERT_EQ(made->setup(0), Application::SetupResult::Success);
+        ASSERT_NE(made->appWindow, nullptr);
+    }
 
-    RDRAMImage rdram(State::kDefaultRDRAMSize);
+    /// VI registers showing the 16-bit framebuffer, its origin one row in.
+    void showFramebuffer() {
+        vi[0] = 2;
+        vi[1] = ColorImage + Width * 2;
+        vi[2] = Width;
+        vi[9] = 0x006C02EC;
+        vi[10] = 0x002501FF;
+        vi[12] = 0x200;
+        vi[13] = 0x400;
+    }
+
+    const char* display = nullptr;
+    RDRAMImage rdram{State::kDefaultRDRAMSize};
     uint32_t vi[14] = {}, dp[8] = {}, mi = 0;
-    Core core;
-    core.rdram = rdram.data();
-    core.dpRegisters = dp;
-    core.miInterruptRegister = &mi;
-    core.viRegisters = vi;
-    Application app(core, ApplicationPathsRequest{}, validatingFactory());
-    app.userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
-    ASSERT_EQ(app.setup(0), Application::SetupResult::Success);
-    ASSERT_NE(app.appWindow, nullptr);
+    std::unique_ptr<Application> made;
+};
+
+TEST_F(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePresentsTheWorkload) {
+    Application& app = *made;
     // "Render to RAM" is on by default, so every full sync copies its frame into RDRAM.
     EXPECT_TRUE(app.state->copyFramesToRAM());
 
@@ -136,13 +158,7 @@ TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePrese
     EXPECT_LE(offByMore, Width * Height / 200) << "see " << QELD_GOT_PICTURE;
 
     // The VI shows the framebuffer (its origin one row in): one present naming the workload.
-    vi[0] = 2;
-    vi[1] = ColorImage + Width * 2;
-    vi[2] = Width;
-    vi[9] = 0x006C02EC;
-    vi[10] = 0x002501FF;
-    vi[12] = 0x200;
-    vi[13] = 0x400;
+    showFramebuffer();
     const uint64_t presentsBefore = app.state->lastPresentId();
     app.updateScreen();
     const uint64_t presentId = app.state->lastPresentId();
@@ -184,23 +200,8 @@ struct WindowPicture {
 // The debugger's "View Depth Buffer" on screen: a paused frame of one pair, a triangle of
 // constant Z 0.375 drawn with depth compare and update over a cleared depth image, shows grey,
 // its depth in every channel: the far plane (white) off the triangle, 0.375 on it.
-TEST(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
-    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run through with_display.sh)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-
-    RDRAMImage rdram(State::kDefaultRDRAMSize);
-    uint32_t vi[14] = {}, dp[8] = {}, mi = 0;
-    Core core;
-    core.rdram = rdram.data();
-    core.dpRegisters = dp;
-    core.miInterruptRegister = &mi;
-    core.viRegisters = vi;
-    Application app(core, ApplicationPathsRequest{}, validatingFactory());
-    app.userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
-    ASSERT_EQ(app.setup(0), Application::SetupResult::Success);
-    ASSERT_NE(app.appWindow, nullptr);
+TEST_F(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
+    Application& app = *made;
 
     // RDP commands: a green fill, then a shaded, Z-buffered triangle (42, 40), (120, 80),
     // (42, 160) at Z 0.375.
@@ -225,13 +226,7 @@ TEST(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
     app.processDisplayLists(rdram.data(), ListAddress, ListAddress + uint32_t(w.size() * 4), false);
     app.workloadQueue->waitForProcessedWorkload(app.state->lastWorkloadId());
 
-    vi[0] = 2;
-    vi[1] = ColorImage + Width * 2;
-    vi[2] = Width;
-    vi[9] = 0x006C02EC;
-    vi[10] = 0x002501FF;
-    vi[12] = 0x200;
-    vi[13] = 0x400;
+    showFramebuffer();
     app.updateScreen();
     app.presentQueue->waitForPresentId(app.state->lastPresentId());
 
