@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "own_process.h"
-
 #include <dlfcn.h>
 
 #include <cstdlib>
+
+#include "own_process.h"
 
 using namespace velkor::mods;
 using namespace velkor::mods::link_test;

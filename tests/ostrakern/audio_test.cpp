@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "own_process.h"
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "own_process.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "own_process.h"
 #include <string>
 #include <vector>
+
+#include "own_process.h"
 
 namespace {
 

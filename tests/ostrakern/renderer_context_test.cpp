@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "own_process.h"
 #include <string>
 
+#include "own_process.h"
+
 TEST(GraphicsApiName, BuiltInNamesUnlessTheApplicationNamesThem) {
+    // No names of an earlier run's application.
+    ostrakern::renderer::set_callbacks({});
     const std::pair<uint32_t, std::string> cases[] = {
         {0, "Auto"}, {1, "D3D12"}, {2, "Vulkan"}, {3, "Metal"}, {7, "[Unknown graphics API]"},
     };
@@ -17,6 +20,7 @@ TEST(GraphicsApiName, BuiltInNamesUnlessTheApplicationNamesThem) {
     callbacks.get_graphics_api_name = [](uint32_t api) { return "api " + std::to_string(api); };
     ostrakern::renderer::set_callbacks(callbacks);
     EXPECT_EQ(ostrakern::renderer::get_graphics_api_name(2), "api 2");
+    ostrakern::renderer::set_callbacks({});
 }
 
 TEST(GraphicsConfig, StartsZeroedAndKeepsACopyOfWhatWasSet) {

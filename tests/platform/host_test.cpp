@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "scoped_env.h"
-
 #include "own_process.h"
+#include "scoped_env.h"
 namespace vp = velkor::platform;
 
 using velkor::test::ScopedEnv;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "own_process.h"
+
 namespace {
 
 void register_test_games() {
@@ -69,6 +71,8 @@ TEST(CommandLine, ListingsAndRefusalsStartNothing) {
 }
 
 TEST(CommandLine, AGameWithAValidRomIsStarted) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     register_test_games();
     EXPECT_EQ(run_command_line({"--game", "ready"}), "");
     EXPECT_TRUE(velkor::is_game_started());

@@ -239,7 +239,6 @@ TEST(Group13_102, InputSequencesFlipTheirFlags) {
 // thread hand-over; threads 4 and 5 are host bodies, and the handlers of other groups
 // are fakes that record their calls.
 
-#include "own_process.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -248,6 +247,8 @@ TEST(Group13_102, InputSequencesFlipTheirFlags) {
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+#include "own_process.h"
 
 namespace {
 

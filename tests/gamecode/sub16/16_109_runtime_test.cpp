@@ -4,7 +4,6 @@
 #include "sub16_support.h"
 
 #include "ostrakern/controller.h"
-#include "own_process.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -14,6 +13,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <vector>
+
+#include "own_process.h"
 
 using namespace gvda;
 using gvda::testing::Fake;

@@ -2,7 +2,6 @@
 // queues on a game thread; the other groups' routines are fakes that record their calls.
 #include "sub16_support.h"
 
-#include "own_process.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -12,6 +11,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <vector>
+
+#include "own_process.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
