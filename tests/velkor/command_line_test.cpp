@@ -42,6 +42,8 @@ const std::string no_rom = "Game \"gvda\" does not have a valid ROM. Please sele
 } // namespace
 
 TEST(CommandLine, ListingsAndRefusalsStartNothing) {
+    // The listings show every game of the process's registry, which only grows.
+    VELKOR_TEST_IN_OWN_PROCESS();
     register_test_games();
     struct Case {
         std::vector<std::string> args;

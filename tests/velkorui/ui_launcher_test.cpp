@@ -79,7 +79,7 @@ protected:
         set_message_box_hook(&record_message_box);
         message_boxes().clear();
         velkor::mods::init_mod_paths();
-        // A game of each test's own: the valid-ROM set only grows.
+        // A game of each run of a test: the valid-ROM set only grows.
         good_rom_ = make_rom("LAUNCHERGAME");
         velkor::GameEntry entry;
         entry.rom_hash = XXH3_64bits(good_rom_.data(), good_rom_.size());
@@ -145,7 +145,6 @@ protected:
     }
 
     ConfigFolder config_;
-    // Numbered too: a test run again in the process must not find its game's ROM stored.
     std::string game_id_ = std::string("launcher.") + testing::UnitTest::GetInstance()->current_test_info()->name() +
                            "." + std::to_string(next_game_number());
     std::string good_rom_;
