@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "qeld/app/application.h"
+#include "output_capture.h"
 #include "own_process.h"
 #include "qeld/platform.h"
 #include "scoped_env.h"
@@ -97,12 +98,11 @@ struct Captured {
     std::string out, err;
 };
 template <typename F> Captured capture(F&& f) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    velkor::test::OutputCapture output;
     f();
     Captured c;
-    c.out = testing::internal::GetCapturedStdout();
-    c.err = testing::internal::GetCapturedStderr();
+    c.out = output.out();
+    c.err = output.err();
     return c;
 }
 
@@ -133,13 +133,35 @@ TEST(ApplicationSetup, MetalAndNoDeviceResults) {
     EXPECT_NE(c.err.find("Unable to find compatible graphics device.\n"), std::string::npos) << c.err;
 }
 
+/// Puts the process-wide render hooks back as they were when it goes: a context registers the
+/// interface's own, which every later application of the process would run.
+class ScopedRenderHooks {
+public:
+    ScopedRenderHooks()
+        : init_(getRenderHookInit()), draw_(getRenderHookDraw()), deinit_(getRenderHookDeinit()),
+          deviceReset_(getRenderHookDeviceReset()) {}
+    ~ScopedRenderHooks() {
+        setRenderHooks(init_, draw_, deinit_);
+        setRenderHookDeviceReset(deviceReset_);
+    }
+    ScopedRenderHooks(const ScopedRenderHooks&) = delete;
+    ScopedRenderHooks& operator=(const ScopedRenderHooks&) = delete;
+
+private:
+    RenderHookInit init_;
+    RenderHookDraw draw_;
+    RenderHookDeinit deinit_;
+    RenderHookDeviceReset deviceReset_;
+};
+
 TEST(ApplicationSetup, ContextOfAFailedSetupIsNotReady) {
+    const ScopedRenderHooks hooks;
     velkor::test::TempFolder folder("qeld_context_failed");
     const velkor::test::ScopedEnv data_home("XDG_DATA_HOME", folder.path().c_str());
     const GraphicsInterfaceFactory factory = missingLoaderFactory();
-    testing::internal::CaptureStderr();
+    velkor::test::OutputCapture capturedErr(false, true);
     velkorui::renderer::QELDContext context(nullptr, {}, 2, false, factory);
-    testing::internal::GetCapturedStderr();
+    capturedErr.err();
     EXPECT_FALSE(context.is_ready());
     EXPECT_EQ(context.get_setup_result(), 3u);
     EXPECT_EQ(context.get_graphics_api(), 1u);
@@ -186,9 +208,9 @@ TEST(ApplicationSetup, ADamagedConfigurationStaysAndAMissingOneIsWritten) {
         app.configurationOverride = [](UserConfiguration& config) {
             config.antialiasing = UserConfiguration::Antialiasing::MSAA4X;
         };
-        testing::internal::CaptureStderr();
+        velkor::test::OutputCapture capturedErr(false, true);
         ASSERT_EQ(app.setup(0), Result::Success);
-        testing::internal::GetCapturedStderr();
+        capturedErr.err();
         std::ifstream in(app.appPaths.configurationPath, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
         // The host's settings stand over the file's (lavapipe has no 4x here: antialiasing
@@ -209,9 +231,9 @@ TEST(ApplicationSetup, ADamagedConfigurationStaysAndAMissingOneIsWritten) {
 TEST(ApplicationTasks, APausedStateTurnsATaskIntoTheDPInterruptOnly) {
     Rig rig;
     auto app = rig.make(API::Vulkan);
-    testing::internal::CaptureStdout();
+    velkor::test::OutputCapture capturedOut(true, false);
     ASSERT_EQ(app->setup(0), Result::Success);
-    testing::internal::GetCapturedStdout();
+    capturedOut.out();
     app->state->inspector.debugger.paused = true;
     app->processDisplayLists(nullptr, 0x1000, 0, true);
     EXPECT_EQ(rig.mi, MiInterruptDP);
@@ -229,9 +251,9 @@ TEST(ApplicationTasks, APausedStateTurnsATaskIntoTheDPInterruptOnly) {
 TEST(ApplicationTasks, WhilePausedAScreenUpdateDrawsTheLastWorkloadAgainAndPresentsNothingNew) {
     Rig rig;
     auto app = rig.make(API::Vulkan);
-    testing::internal::CaptureStdout();
+    velkor::test::OutputCapture capturedOut(true, false);
     ASSERT_EQ(app->setup(0), Result::Success);
-    testing::internal::GetCapturedStdout();
+    capturedOut.out();
     InspectorStateMembers& members = app->state->inspector;
     for (uint32_t frame = 1; frame <= 2; frame++) {
         rig.nextPicture();
@@ -271,9 +293,9 @@ TEST(ApplicationTasks, WhilePausedAScreenUpdateDrawsTheLastWorkloadAgainAndPrese
 TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturnsPromptly) {
     Rig rig;
     auto app = rig.make(API::Vulkan);
-    testing::internal::CaptureStdout();
+    velkor::test::OutputCapture capturedOut(true, false);
     ASSERT_EQ(app->setup(0), Result::Success);
-    testing::internal::GetCapturedStdout();
+    capturedOut.out();
     // The present waits for a workload that never comes; the workload for a present never shown.
     PresentQueue::Present& present = app->presentQueue->writeSlot();
     present.presentId = 1;
@@ -296,7 +318,7 @@ TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturnsPromptly) {
 TEST(ApplicationShutdown, EndAndSetUpAgainTwiceInARow) {
     Rig rig;
     auto app = rig.make(API::Vulkan);
-    testing::internal::CaptureStdout();
+    velkor::test::OutputCapture capturedOut(true, false);
     for (int round = 0; round < 2; round++) {
         ASSERT_EQ(app->setup(0), Result::Success) << round;
         app->end();
@@ -305,7 +327,7 @@ TEST(ApplicationShutdown, EndAndSetUpAgainTwiceInARow) {
         app->restarting = false;
         app->end();
     }
-    testing::internal::GetCapturedStdout();
+    capturedOut.out();
 }
 
 /// The device-reset hook's calls: whether the interface and the device were given.
@@ -326,9 +348,9 @@ protected:
     std::unique_ptr<Application> start(Rig& rig) {
         auto app = rig.make(API::Vulkan);
         app->clock = [this] { return now; };
-        testing::internal::CaptureStdout();
+        velkor::test::OutputCapture capturedOut(true, false);
         EXPECT_EQ(app->setup(0), Result::Success);
-        testing::internal::GetCapturedStdout();
+        capturedOut.out();
         return app;
     }
 
@@ -384,14 +406,14 @@ TEST_F(DeviceLoss, ALossLaterThanAMinuteAfterARestartRestartsAgain) {
     Rig rig;
     auto app = start(rig);
     app->state->frameCounter = 7;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    velkor::test::OutputCapture capturedOut(true, false);
+    velkor::test::OutputCapture capturedErr(false, true);
     app->restartAfterDeviceLost();
     now += 61 * Second;
     app->restartAfterDeviceLost();
-    testing::internal::GetCapturedStdout();
+    capturedOut.out();
     // The renderer's own lines (the window system adds its own).
-    std::istringstream lines(testing::internal::GetCapturedStderr());
+    std::istringstream lines(capturedErr.err());
     std::string err;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("QELD", 0) == 0) err += line + "\n";
@@ -448,9 +470,9 @@ TEST(ContextOnTheDriver, AnUnchangedConfigurationChangesNothing) {
     InterfaceFolder interface_folder(folder.path());
     // The interface starts with the renderer; the settings are loaded before it, as in the program.
     velkorui::config::finalize();
-    testing::internal::CaptureStdout();
+    velkor::test::OutputCapture capturedOut(true, false);
     velkorui::renderer::QELDContext context(nullptr, {}, 2, false, validatingFactory());
-    testing::internal::GetCapturedStdout();
+    capturedOut.out();
     ASSERT_TRUE(context.is_ready());
     EXPECT_EQ(context.get_graphics_api(), 2u);
     EXPECT_EQ(velkorui::renderer::get_display_format_mode(), 0);

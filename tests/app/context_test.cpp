@@ -226,8 +226,21 @@ TEST_F(TexturePacks, FourProducersAgainstTheDrain) {
 std::vector<std::string> g_messages;
 void recordMessage(const char* text) { g_messages.push_back(text); }
 
-TEST(HdTexturePackOption, KindsAndValueCounts) {
-    velkorui::set_message_box_hook(recordMessage);
+/// Records one test's message boxes from an empty list; the hook goes even when an assertion
+/// ends the test early.
+class HdTexturePackOption : public testing::Test {
+protected:
+    void SetUp() override {
+        g_messages.clear();
+        velkorui::set_message_box_hook(recordMessage);
+    }
+    void TearDown() override {
+        velkorui::set_message_box_hook(nullptr);
+        g_messages.clear();
+    }
+};
+
+TEST_F(HdTexturePackOption, KindsAndValueCounts) {
     const std::string prefix = std::string("Mod has the special config option id for enabling an HD texture pack (\"") +
                                hd_texture_pack_option_id + "\"), but the config option ";
     velkor::config::Config none;
@@ -253,11 +266,9 @@ TEST(HdTexturePackOption, KindsAndValueCounts) {
     EXPECT_FALSE(check_hd_texture_pack_option(text.get_config_schema(), true));
     ASSERT_EQ(g_messages.size(), 2u);
     EXPECT_EQ(g_messages[1], prefix + "is not an enum.");
-    velkorui::set_message_box_hook(nullptr);
 }
 
-TEST(HdTexturePackOption, OneOptionIsAcceptedOnlyAsTheHdOptionAndReportedOnlyAsThat) {
-    velkorui::set_message_box_hook(recordMessage);
+TEST_F(HdTexturePackOption, OneOptionIsAcceptedOnlyAsTheHdOptionAndReportedOnlyAsThat) {
     const std::string prefix = std::string("Mod has the special config option id for enabling an HD texture pack (\"") +
                                hd_texture_pack_option_id + "\"), but the config option ";
     velkor::config::Config config;
@@ -295,7 +306,6 @@ TEST(HdTexturePackOption, OneOptionIsAcceptedOnlyAsTheHdOptionAndReportedOnlyAsT
             EXPECT_EQ(g_messages, std::vector<std::string>{prefix + c.message});
         }
     }
-    velkorui::set_message_box_hook(nullptr);
 }
 
 } // namespace

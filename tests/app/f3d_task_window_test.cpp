@@ -6,8 +6,13 @@
 // is drawn into its target by the present, and a picture no workload drew is shown from RDRAM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dl_kit.h"
@@ -61,23 +66,44 @@ velkor::test::Screenshot framebufferPicture(const RDRAMImage& rdram) {
     return picture;
 }
 
-TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePresentsTheWorkload) {
-    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run through with_display.sh)";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+/// The application set up with a window on the software driver, with the runtime's registers.
+class F3DTaskInAWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
+        display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') GTEST_SKIP() << "no display (run through with_display.sh)";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        Core core;
+        core.rdram = rdram.data();
+        core.dpRegisters = dp;
+        core.miInterruptRegister = &mi;
+        core.viRegisters = vi;
+        made = std::make_unique<Application>(core, ApplicationPathsRequest{}, validatingFactory());
+        made->userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
+        ASSERT_EQ(made->setup(0), Application::SetupResult::Success);
+        ASSERT_NE(made->appWindow, nullptr);
+    }
 
-    RDRAMImage rdram(State::kDefaultRDRAMSize);
+    /// VI registers showing the 16-bit framebuffer, its origin one row in.
+    void showFramebuffer() {
+        vi[0] = 2;
+        vi[1] = ColorImage + Width * 2;
+        vi[2] = Width;
+        vi[9] = 0x006C02EC;
+        vi[10] = 0x002501FF;
+        vi[12] = 0x200;
+        vi[13] = 0x400;
+    }
+
+    const char* display = nullptr;
+    RDRAMImage rdram{State::kDefaultRDRAMSize};
     uint32_t vi[14] = {}, dp[8] = {}, mi = 0;
-    Core core;
-    core.rdram = rdram.data();
-    core.dpRegisters = dp;
-    core.miInterruptRegister = &mi;
-    core.viRegisters = vi;
-    Application app(core, ApplicationPathsRequest{}, validatingFactory());
-    app.userConfig.graphicsAPI = UserConfiguration::GraphicsAPI::Vulkan;
-    ASSERT_EQ(app.setup(0), Application::SetupResult::Success);
-    ASSERT_NE(app.appWindow, nullptr);
+    std::unique_ptr<Application> made;
+};
+
+TEST_F(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePresentsTheWorkload) {
+    Application& app = *made;
     // "Render to RAM" is on by default, so every full sync copies its frame into RDRAM.
     EXPECT_TRUE(app.state->copyFramesToRAM());
 
@@ -133,13 +159,7 @@ TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePrese
     EXPECT_LE(offByMore, Width * Height / 200) << "see " << QELD_GOT_PICTURE;
 
     // The VI shows the framebuffer (its origin one row in): one present naming the workload.
-    vi[0] = 2;
-    vi[1] = ColorImage + Width * 2;
-    vi[2] = Width;
-    vi[9] = 0x006C02EC;
-    vi[10] = 0x002501FF;
-    vi[12] = 0x200;
-    vi[13] = 0x400;
+    showFramebuffer();
     const uint64_t presentsBefore = app.state->lastPresentId();
     app.updateScreen();
     const uint64_t presentId = app.state->lastPresentId();
@@ -181,6 +201,106 @@ TEST(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePrese
     rdram.writeWords(ListAddress, ListBuilder().end().words());
     app.processDisplayLists(rdram.data(), ListAddress, 0, true);
     EXPECT_FALSE(app.state->copyFramesToRAM());
+    app.end();
+}
+
+/// The window's pixel at picture point (x, y) of a 320 x 240 picture fitted into it, centred.
+struct WindowPicture {
+    const velkor::test::Screenshot& shot;
+    int left, top, width, height;
+    const uint8_t* at(float x, float y) const {
+        const float scale = std::min(width / 320.0f, height / 240.0f);
+        const int px = left + int((width - 320.0f * scale) / 2 + x * scale);
+        const int py = top + int((height - 240.0f * scale) / 2 + y * scale);
+        if (px < 0 || py < 0 || px >= int(shot.width) || py >= int(shot.height)) return nullptr;
+        return &shot.rgb[(size_t(py) * shot.width + size_t(px)) * 3];
+    }
+};
+
+// The debugger's "View Depth Buffer" on screen: a paused frame of one pair, a triangle of
+// constant Z 0.375 drawn with depth compare and update over a cleared depth image, shows grey,
+// its depth in every channel: the far plane (white) off the triangle, 0.375 on it.
+TEST_F(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
+    Application& app = *made;
+
+    // RDP commands: a green fill, then a shaded, Z-buffered triangle (42, 40), (120, 80),
+    // (42, 160) at Z 0.375.
+    constexpr uint32_t DepthImage = 0x140000;
+    std::vector<uint32_t> w = {
+        0xFF100000 | (Width - 1), ColorImage, 0xFE000000, DepthImage,
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0, 0xF7000000, 0x07C107C1, 0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+        0xEF000000, 0x30, 0xFCFFFFFF, 0xFFFE793C,
+    };
+    std::vector<uint32_t> triangle(28, 0);
+    triangle[0] = 0x0D000000 | 160 * 4;
+    triangle[1] = (80u * 4) << 16 | 40 * 4;
+    triangle[2] = 120u << 16;
+    triangle[4] = 42u << 16;
+    triangle[8] = 255u << 16 | 64;
+    triangle[9] = 0u << 16 | 255;
+    triangle[24] = 0x30000000;
+    w.insert(w.end(), triangle.begin(), triangle.end());
+    w.insert(w.end(), {0xE9000000, 0});
+    rdram.writeWords(ListAddress, w);
+    app.processDisplayLists(rdram.data(), ListAddress, ListAddress + uint32_t(w.size() * 4), false);
+    app.workloadQueue->waitForProcessedWorkload(app.state->lastWorkloadId());
+
+    showFramebuffer();
+    app.updateScreen();
+    app.presentQueue->waitForPresentId(app.state->lastPresentId());
+
+    DebuggerState& debugger = app.state->inspector.debugger;
+    debugger.paused = true;
+    debugger.viewFramebuffer = 0;
+    debugger.viewDepth = true;
+    app.updateScreen();
+    app.workloadQueue->waitForProcessedWorkload(app.state->lastWorkloadId());
+    app.presentQueue->waitForPresentId(app.state->lastPresentId());
+    {
+        std::lock_guard lock(app.sharedFrameState->renderTargetMutex);
+        EXPECT_TRUE(app.sharedFrameState->debuggerTargetView.depth);
+        EXPECT_EQ(app.sharedFrameState->debuggerTargetView.address, DepthImage);
+    }
+
+    int left = 0, top = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(app.appWindow->sdlWindow(), &left, &top);
+    SDL_GetWindowSize(app.appWindow->sdlWindow(), &width, &height);
+    ASSERT_GT(width, 0);
+    // The picture reaches the screen a moment after its present.
+    const uint8_t grey = uint8_t(std::lround(0.375 * 255));
+    const std::pair<float, float> on[] = {{60, 100}, {80, 90}, {50, 130}}, off[] = {{100, 140}, {240, 120}, {30, 20}};
+    velkor::test::Screenshot shot;
+    auto shows = [&](const uint8_t* p, uint8_t value) {
+        return p != nullptr && std::abs(int(p[0]) - value) <= 2 && p[0] == p[1] && p[1] == p[2];
+    };
+    for (int attempt = 0; attempt < 50; attempt++) {
+        shot = velkor::test::take_screenshot(display);
+        const WindowPicture picture{shot, left, top, width, height};
+        bool all = !shot.rgb.empty();
+        for (const auto& [x, y] : on) all = all && shows(picture.at(x, y), grey);
+        for (const auto& [x, y] : off) all = all && shows(picture.at(x, y), 255);
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(shot.rgb.empty());
+    const WindowPicture picture{shot, left, top, width, height};
+    auto text = [](const uint8_t* p) {
+        return p == nullptr ? std::string("outside the screen")
+                            : std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    };
+    for (const auto& [x, y] : on) EXPECT_TRUE(shows(picture.at(x, y), grey)) << x << "," << y << ": " << text(picture.at(x, y));
+    for (const auto& [x, y] : off) EXPECT_TRUE(shows(picture.at(x, y), 255)) << x << "," << y << ": " << text(picture.at(x, y));
+
+    // The colour image again once the depth view is off.
+    debugger.viewDepth = false;
+    app.updateScreen();
+    app.workloadQueue->waitForProcessedWorkload(app.state->lastWorkloadId());
+    {
+        std::lock_guard lock(app.sharedFrameState->renderTargetMutex);
+        EXPECT_FALSE(app.sharedFrameState->debuggerTargetView.depth);
+        EXPECT_EQ(app.sharedFrameState->debuggerTargetView.drawnDepth, nullptr);
+    }
     app.end();
 }
 

@@ -313,15 +313,18 @@ TEST(DebuggerTargetView, FollowsTheViewedPairAndIgnoresOneOutsideTheWorkload) {
         bool active;
         uint32_t address;
     } cases[] = {{-1, false, false, 0}, {0, false, true, 0x100000}, {1, true, true, 0x400000}, {2, false, false, 0}};
+    // The depth target the pairs drew into goes with a depth view only.
+    RenderTarget drawn(0, RenderTarget::Depth, vlarn::RenderMultisampling(), false);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pair);
         frame.debuggerView.viewFramebuffer = c.pair;
         frame.debuggerView.viewDepth = c.depth;
-        const DebuggerTargetView view = debuggerTargetView(frame);
+        const DebuggerTargetView view = debuggerTargetView(frame, &drawn);
         EXPECT_EQ(view.active, c.active);
         if (!c.active) continue;
         EXPECT_EQ(view.address, c.address);
         EXPECT_EQ(view.depth, c.depth);
+        EXPECT_EQ(view.drawnDepth, c.depth ? &drawn : nullptr);
     }
 }
 

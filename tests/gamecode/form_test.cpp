@@ -222,7 +222,9 @@ TEST(GameCalls, AnUnknownIndirectTargetEndsInTheLookup) {
 }
 
 TEST(GameCalls, IndirectCallsReachTheLoadedFunction) {
-    static int calls = 0;
+    // Static for the capture-less callback; counted from zero in each run of the test.
+    static int calls;
+    calls = 0;
     velkor::overlays::add_loaded_function(static_cast<int32_t>(0x80801000u),
                                           [](uint8_t*, velkor_context* ctx) {
                                               ++calls;
@@ -372,6 +374,7 @@ TEST(GameTestHarness, AnIndirectFakeHoldsItsAddressForItsLifetime) {
     constexpr uint32_t loaded_vram = 0x80801010;
     static velkor_func_t* const loaded = [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); };
     velkor::overlays::add_loaded_function(static_cast<int32_t>(loaded_vram), loaded);
+    gvda::testing::call_log().clear();
     Rdram mem;
     Context context;
     {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app_callbacks.h"
+#include "own_process.h"
 #include "velkor/game.h"
 #include "velkor/runtime.h"
 #include "velkorinput/players.h"
@@ -25,6 +26,8 @@ int SDLCALL on_rumble(void*, Uint16, Uint16 high) {
 }
 
 TEST(AppInput, RumbleUsesTheSettingOnceTheGeneralTabExists) {
+    // The settings tabs, once made, stay for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
     gvda::register_input();
     EXPECT_TRUE(velkorinput::is_single_player_mode());
@@ -62,6 +65,8 @@ TEST(AppInput, RumbleUsesTheSettingOnceTheGeneralTabExists) {
 }
 
 TEST(AppInput, QuitEventEndsTheProgram) {
+    // The program's quit request stays for the rest of the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
     gvda::register_input();
     SDL_Event quit{};

@@ -92,7 +92,8 @@ TEST_F(ConsoleController, InitReportsPortsWithControllers) {
 }
 
 TEST_F(ConsoleController, ReadsKeepStaleValuesOnEmptyPorts) {
-    static int sends = 0;
+    static int sends;
+    sends = 0;
     set_si_message_sender([](uint8_t*, uint32_t) { sends++; });
     EXPECT_EQ(cont_start_read_data(rdram.data(), 0x80003000), 0);
     EXPECT_EQ(App::polls, 1);

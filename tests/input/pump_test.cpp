@@ -217,6 +217,7 @@ TEST_F(Pump, SensorUpdatesFeedTheGyroAim) {
 
 TEST_F(Pump, DroppedFilesReachTheInterfaceTogether) {
     static std::vector<std::filesystem::path> received;
+    received.clear();
     HostHooks hooks = Host::hooks();
     hooks.drop_files = [](const std::vector<std::filesystem::path>& paths) { received = paths; };
     set_host_hooks(hooks);
@@ -237,7 +238,8 @@ TEST_F(Pump, DroppedFilesReachTheInterfaceTogether) {
 }
 
 TEST_F(Pump, ModMenuRefreshesOnceTheGameHasStarted) {
-    static int updates = 0;
+    static int updates;
+    updates = 0;
     HostHooks hooks = Host::hooks();
     hooks.queue_mod_menu_update = [] { updates++; };
     set_host_hooks(hooks);

@@ -122,7 +122,8 @@ TEST_F(ScanAndPlayers, CommitGivesProfilesAndUnknownModelsKeepThePrevious) {
     EXPECT_GE(find_mp_keyboard_profile_index(2), 0);
 
     // After a commit the next event only closes the modal; it does not join a player.
-    static int closes = 0;
+    static int closes;
+    closes = 0;
     HostHooks hooks = Host::hooks();
     hooks.close_assign_players_modal = [] { closes++; };
     set_host_hooks(hooks);

@@ -128,11 +128,20 @@ uint32_t ia4_pixel(uint32_t n) {
 class HiresFontWalk : public testing::Test {
 protected:
     void SetUp() override {
+        // The hashes a walk remembers stay for the process; a scan of an empty pack in a
+        // portable folder of the test's own forgets them.
+        if (previous.empty()) {
+            previous = fs::current_path();
+            fs::current_path(app.path());
+            std::ofstream("portable.txt") << "";
+            scan_pack_folder();
+        }
         GeneratorState& s = generator_state();
         s = GeneratorState();
         s.rdram = rdram.base();
         s.command_budget = 1000000;
     }
+    void TearDown() override { fs::current_path(previous); }
     GeneratorState& state() { return generator_state(); }
     void walk(uint32_t address = 0x80000000 | list_at) { walk_display_list(address, 0); }
     // Walks a frame that opens a font region and then draws `draws`.
@@ -144,6 +153,8 @@ protected:
         walk();
     }
 
+    velkor::test::TempFolder app{"hires_walk"};
+    fs::path previous;
     Rdram rdram;
     ListBuilder list{rdram, list_at};
 };

@@ -21,6 +21,9 @@ void nested(uint8_t* rdram, velkor_context* ctx) {
 }
 
 TEST(DispatchMemory, NoAllocationAfterTheFirstCall) {
+    // Tables of this test's own: a run before it left its callbacks registered.
+    velkor::mods::reset_events();
+    velkor::mods::reset_hooks();
     velkor::mods::set_num_events(1);
     velkor::mods::set_hook_slot_count(1);
     for (int i = 0; i < 4; i++) {

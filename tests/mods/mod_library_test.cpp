@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 
+#include "own_process.h"
+
 using namespace velkor::mods;
 using namespace velkor::mods::link_test;
 
@@ -134,6 +136,8 @@ struct NativeCase {
 };
 
 TEST(NativeLibraries, LoadFromBesideThePackage) {
+    // Loaded libraries stay for the process, and the cases rely on which were loaded before.
+    VELKOR_TEST_IN_OWN_PROCESS();
     const NativeCase cases[] = {
         {"one library", {{"libnative_a", {"native_value"}}}, {"libnative_a.so"}, "", 1041},
         // Before it is found: a library once loaded stays, and its name then satisfies others.

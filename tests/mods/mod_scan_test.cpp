@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "own_process.h"
+
 using namespace velkor::mods;
 using namespace velkor::mods::test;
 
@@ -20,6 +22,9 @@ std::vector<std::string> ids_in_order() {
 } // namespace
 
 TEST(ModScan, OpensPackagesInNameOrderAndReportsFailures) {
+    // The program's mod context keeps the mods it opened and its container types registered
+    // for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     ConfigFolder folder;
     init_mod_paths();
     {

@@ -355,6 +355,7 @@ TEST(LiveGeneratorOutput, ImportsAndReferencesAreSetAfterGeneration) {
     ASSERT_EQ(output.num_references(), 1u);
     EXPECT_EQ(output.get_reference(0), 5u | (std::uint64_t{0x120} << 32));
 
+    calls_of_import = 0;
     output.set_import(3, &count_import);
     output.set_import(99, &count_import); // no call uses it
     output.set_reference(0, &first_game_function);

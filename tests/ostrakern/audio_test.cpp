@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "own_process.h"
+
 namespace {
 
 std::vector<std::vector<int16_t>> queued;
@@ -35,6 +37,8 @@ protected:
 } // namespace
 
 TEST_F(AudioInterface, BuffersMustEndInsideTheEightMebibytesAndTheWarningComesOnce) {
+    // The warning is printed once a process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     struct Case {
         uint32_t address;
         uint32_t size;

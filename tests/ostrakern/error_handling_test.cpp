@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "own_process.h"
+
 namespace {
 
 std::vector<std::string> received;
@@ -20,6 +22,8 @@ void preinit_with_message_box(ostrakern::error_message_callback_t callback) {
 } // namespace
 
 TEST(ReportError, BeforePreinitPrintsAndCallsNothing) {
+    // Only a process that never ran the pre-initialisation is before it.
+    VELKOR_TEST_IN_OWN_PROCESS();
     received.clear();
     testing::internal::CaptureStderr();
     ostrakern::report_error("Nothing is set up yet");

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "own_process.h"
+
 TEST(GraphicsApiName, BuiltInNamesUnlessTheApplicationNamesThem) {
+    // No names of an earlier run's application.
+    ostrakern::renderer::set_callbacks({});
     const std::pair<uint32_t, std::string> cases[] = {
         {0, "Auto"}, {1, "D3D12"}, {2, "Vulkan"}, {3, "Metal"}, {7, "[Unknown graphics API]"},
     };
@@ -16,9 +20,12 @@ TEST(GraphicsApiName, BuiltInNamesUnlessTheApplicationNamesThem) {
     callbacks.get_graphics_api_name = [](uint32_t api) { return "api " + std::to_string(api); };
     ostrakern::renderer::set_callbacks(callbacks);
     EXPECT_EQ(ostrakern::renderer::get_graphics_api_name(2), "api 2");
+    ostrakern::renderer::set_callbacks({});
 }
 
 TEST(GraphicsConfig, StartsZeroedAndKeepsACopyOfWhatWasSet) {
+    // The configuration is the process's: zeroed only before anything set it.
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_EQ(ostrakern::renderer::get_graphics_config().api_option, 0);
     ostrakern::renderer::GraphicsConfig config;
     config.developer_mode = true;

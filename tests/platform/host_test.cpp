@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "own_process.h"
 #include "scoped_env.h"
-
 namespace vp = velkor::platform;
 
 using velkor::test::ScopedEnv;
@@ -35,6 +35,8 @@ TEST(ExecutablePath, NamesThisTestProgram) {
 }
 
 TEST(QuitSignals, SigtermBecomesAQuitRequest) {
+    // A quit signal, once received, stays received for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     vp::install_quit_signal_handlers();
     EXPECT_FALSE(vp::quit_signal_received());
     raise(SIGTERM);

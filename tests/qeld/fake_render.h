@@ -130,21 +130,25 @@ inline FakeTexture* asFake(const vlarn::RenderTexture* texture) {
     return const_cast<FakeTexture*>(static_cast<const FakeTexture*>(texture));
 }
 
+/// A view that is only told apart by its address.
+class FakeTextureView : public vlarn::RenderTextureView {};
+
 /// Remembers the textures bound to each descriptor index.
 class FakeDescriptorSet : public vlarn::RenderDescriptorSet {
 public:
     struct Binding {
         const vlarn::RenderTexture* texture = nullptr;
         vlarn::RenderTextureLayout layout = vlarn::RenderTextureLayout::UNKNOWN;
+        const vlarn::RenderTextureView* view = nullptr;
     };
     explicit FakeDescriptorSet(std::atomic<int>* live) : live(live) { ++*live; }
     ~FakeDescriptorSet() override { --*live; }
     void setBuffer(uint32_t, const vlarn::RenderBuffer*, uint64_t, const void*,
                    const vlarn::RenderBufferFormattedView*) override {}
     void setTexture(uint32_t index, const vlarn::RenderTexture* texture, vlarn::RenderTextureLayout layout,
-                    const vlarn::RenderTextureView*) override {
+                    const vlarn::RenderTextureView* view) override {
         std::lock_guard lock(mutex);
-        textures[index] = {texture, layout};
+        textures[index] = {texture, layout, view};
     }
     void setSampler(uint32_t, const vlarn::RenderSampler*) override {}
     void setAccelerationStructure(uint32_t, const vlarn::RenderAccelerationStructure*) override {}

@@ -620,6 +620,10 @@ TEST(PresentedTarget, TheDebuggersViewedImageWinsWhileItExistsThenTheFallbackThe
     vlarn::RenderMultisampling four;
     four.sampleCount = 4;
     lookup.depths.push_back(std::make_unique<RenderTarget>(0x400000, RenderTarget::Depth, four, false));
+    // The depth target the pairs drew into, and one multisampled.
+    RenderTarget drawn(0, RenderTarget::Depth, one, false), drawnFour(0, RenderTarget::Depth, four, false);
+    drawn.texture = std::make_unique<FakeTexture>();
+    drawnFour.texture = std::make_unique<FakeTexture>();
     SharedQueueResources shared;
     shared.targetPool = &lookup;
     PresentQueue::Present present;
@@ -640,6 +644,10 @@ TEST(PresentedTarget, TheDebuggersViewedImageWinsWhileItExistsThenTheFallbackThe
         {{true, 0x100000, true}, true, lookup.colors[1].get(), false},
         // A multisampled depth image cannot be shown.
         {{true, 0x400000, true}, false, lookup.colors[0].get(), false},
+        // What the pairs drew wins over the pool's image of that address, for a depth view only.
+        {{true, 0x300000, true, &drawn}, false, &drawn, true},
+        {{true, 0x200000, false, &drawn}, false, lookup.colors[1].get(), true},
+        {{true, 0x300000, true, &drawnFour}, false, lookup.colors[0].get(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.view.address << " depth " << c.view.depth);

@@ -132,12 +132,13 @@ struct ScreenPassRig {
     ScreenPassRig() {
         library.nearestSamplers.borderBorder = std::make_unique<CountingSampler>();
         library.linearSamplers.borderBorder = std::make_unique<CountingSampler>();
+        library.pointSampler = std::make_unique<CountingSampler>();
         for (auto* pipeline : {&library.videoInterfaceNearestPipeline, &library.videoInterfaceLinearPipeline,
-                               &library.videoInterfacePixelScalingPipeline}) {
+                               &library.videoInterfacePixelScalingPipeline, &library.videoInterfaceDepthPipeline}) {
             *pipeline = std::make_unique<FakePipeline>();
         }
         for (auto* layout : {&library.videoInterfaceNearestLayout, &library.videoInterfaceLinearLayout,
-                             &library.videoInterfacePixelScalingLayout}) {
+                             &library.videoInterfacePixelScalingLayout, &library.videoInterfaceDepthLayout}) {
             *layout = std::make_unique<FakePipelineLayout>();
         }
         window.width = 640;
@@ -169,6 +170,7 @@ TEST(VIScreenPass, EachFilteringModeTakesItsSamplerAndPipeline) {
         const vlarn::RenderSampler* sampler;
         const vlarn::RenderPipeline* pipeline;
         const vlarn::RenderPipelineLayout* layout;
+        bool depth = false;
     } cases[] = {
         {0, l.nearestSamplers.borderBorder.get(), l.videoInterfaceNearestPipeline.get(),
          l.videoInterfaceNearestLayout.get()},
@@ -176,10 +178,17 @@ TEST(VIScreenPass, EachFilteringModeTakesItsSamplerAndPipeline) {
          l.videoInterfaceLinearLayout.get()},
         {2, l.linearSamplers.borderBorder.get(), l.videoInterfacePixelScalingPipeline.get(),
          l.videoInterfacePixelScalingLayout.get()},
+        // A depth picture is point-sampled through its view whatever the mode.
+        {1, l.pointSampler.get(), l.videoInterfaceDepthPipeline.get(), l.videoInterfaceDepthLayout.get(), true},
+        {2, l.pointSampler.get(), l.videoInterfaceDepthPipeline.get(), l.videoInterfaceDepthLayout.get(), true},
     };
+    const FakeTextureView depthView;
+    const vlarn::RenderTextureView* view = &depthView;
     for (const Case& c : cases) {
         ScreenPassHolder holder;
         rig.params.filtering = c.mode;
+        rig.params.depthPicture = c.depth;
+        rig.params.textureView = c.depth ? view : nullptr;
         ASSERT_TRUE(VIScreenPass::draw(&rig.list, rig.params, holder)) << int(c.mode);
         EXPECT_EQ(holder.sampler, c.sampler) << int(c.mode);
         ASSERT_NE(holder.descriptorSet, nullptr);
@@ -191,6 +200,7 @@ TEST(VIScreenPass, EachFilteringModeTakesItsSamplerAndPipeline) {
         auto* set = static_cast<FakeDescriptorSet*>(holder.descriptorSet->descriptorSet.get());
         EXPECT_EQ(set->binding(holder.descriptorSet->gInput).texture, &rig.source);
         EXPECT_EQ(set->binding(holder.descriptorSet->gInput).layout, vlarn::RenderTextureLayout::SHADER_READ);
+        EXPECT_EQ(set->binding(holder.descriptorSet->gInput).view, rig.params.textureView);
         EXPECT_EQ(rig.list.lastVertices, 3u);
         EXPECT_EQ(rig.list.lastInstances, 1u);
     }

@@ -61,6 +61,7 @@ const std::vector<Member> Members = {
     QELD_MEMBER(textureResolve, true, true),
     QELD_MEMBER(depthSample, false, true),
     QELD_MEMBER(depthSampleMS, true, true),
+    QELD_MEMBER(videoInterfaceDepth, false, true),
     QELD_MEMBER(videoInterfaceLinear, false, true),
     QELD_MEMBER(videoInterfaceNearest, false, true),
     QELD_MEMBER(videoInterfacePixelScaling, false, true),
@@ -76,6 +77,7 @@ std::vector<const vlarn::RenderSampler*> allSamplers(const ShaderLibrary& librar
             samplers.push_back(sampler->get());
         }
     }
+    samplers.push_back(library.pointSampler.get());
     return samplers;
 }
 
@@ -228,7 +230,7 @@ TEST_F(ShaderLibraryVulkanTest, UsesHDRChangesTheColourTargetsOfTheCopyDrawPostA
             EXPECT_EQ(format, name == std::string("composePipeline") ? vlarn::RenderFormat::R32G32B32A32_FLOAT : display);
         }
     }
-    EXPECT_EQ(formats[false].size(), 16u);
+    EXPECT_EQ(formats[false].size(), 17u);
 }
 
 TEST_F(ShaderLibraryVulkanTest, ACorruptedModuleFailsSetupNamingItsPipelineAndReleasesWhatWasMade) {

@@ -19,30 +19,30 @@ namespace velkor::test {
 namespace detail {
 
 /// Counts the tests started since it was added, so that one answer serves a whole test.
-class TestStarts : public testing::EmptyTestEventListener {
+class TestStarts : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const testing::TestInfo&) override { count++; }
+    void OnTestStart(const ::testing::TestInfo&) override { count++; }
     uint64_t count = 0;
 };
 
 inline TestStarts& test_starts() {
     static TestStarts* starts = [] {
         auto* listener = new TestStarts; // owned by the listener list from here on
-        testing::UnitTest::GetInstance()->listeners().Append(listener);
+        ::testing::UnitTest::GetInstance()->listeners().Append(listener);
         return listener;
     }();
     return *starts;
 }
 
 inline bool run_in_child_process() {
-    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0) {
         ADD_FAILURE() << "can't find the test program to run this test in a process of its own";
         return false;
     }
-    const testing::TestInfo& test = *unit.current_test_info();
+    const ::testing::TestInfo& test = *unit.current_test_info();
     // Test names hold only letters, digits, '_' and '/', so single quotes are enough.
     const std::string command = "'" + std::string(self, size_t(length)) + "' '--gtest_filter=" +
                                 test.test_suite_name() + "." + test.name() +
@@ -61,7 +61,7 @@ inline bool run_in_child_process() {
 /// a child process, adds a failure with the child's output when it fails, and returns false.
 /// Later calls during the same test give the same answer without running it again.
 inline bool run_here_or_in_own_process() {
-    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     if (unit.test_to_run_count() == 1 && GTEST_FLAG_GET(repeat) == 1) {
         return true;
     }

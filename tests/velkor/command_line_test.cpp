@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "own_process.h"
+
 namespace {
 
 void register_test_games() {
@@ -40,6 +42,8 @@ const std::string no_rom = "Game \"gvda\" does not have a valid ROM. Please sele
 } // namespace
 
 TEST(CommandLine, ListingsAndRefusalsStartNothing) {
+    // The listings show every game of the process's registry, which only grows.
+    VELKOR_TEST_IN_OWN_PROCESS();
     register_test_games();
     struct Case {
         std::vector<std::string> args;
@@ -69,6 +73,8 @@ TEST(CommandLine, ListingsAndRefusalsStartNothing) {
 }
 
 TEST(CommandLine, AGameWithAValidRomIsStarted) {
+    // A started game stays started for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     register_test_games();
     EXPECT_EQ(run_command_line({"--game", "ready"}), "");
     EXPECT_TRUE(velkor::is_game_started());

@@ -7,6 +7,8 @@
 #include <array>
 #include <vector>
 
+#include "own_process.h"
+
 namespace ov = velkor::overlays;
 
 namespace {
@@ -47,9 +49,14 @@ const velkor::ManualPatchSymbol symbols[] = {
 class Overlays : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ov::register_overlays({game_sections.data(), game_sections.size(), 3}, {});
-        ov::register_patches(patch_blob.data(), patch_blob.size(), patch_sections.data(), patch_sections.size());
-        ov::register_manual_patch_symbols(symbols);
+        // The tables are the process's: registered once, however often the suite runs.
+        static const bool registered = [] {
+            ov::register_overlays({game_sections.data(), game_sections.size(), 3}, {});
+            ov::register_patches(patch_blob.data(), patch_blob.size(), patch_sections.data(), patch_sections.size());
+            ov::register_manual_patch_symbols(symbols);
+            return true;
+        }();
+        (void)registered;
     }
     void SetUp() override { ov::init_overlays(); }
 };
@@ -177,6 +184,8 @@ TEST_F(Overlays, PatchDataLandsInTheConsoleByteOrder) {
 }
 
 TEST_F(Overlays, BaseExportsAndEventsKeepTheirFirstRegistration) {
+    // The names registered stay for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     ov::register_base_export("test_export", main_a0);
     ov::register_base_export("test_export", main_a1);
     EXPECT_EQ(ov::get_base_export("test_export"), main_a0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "own_process.h"
+
 namespace patches = velkor::patches;
 
 namespace {
@@ -21,6 +23,8 @@ patches::DisplayState provide_display() { return current_display; }
 
 // Runs first in its process: the values before any option callback has run.
 TEST(PatchSymbols, InitialOptionValuesAreTheDefaults) {
+    // The values are the process's: initial only before a test sets them.
+    VELKOR_TEST_IN_OWN_PROCESS();
     EXPECT_EQ(call_v0(velkor_get_input_lag_reduced), 1u);
     EXPECT_EQ(call_v0(velkor_get_level_of_detail), 4u);
     EXPECT_EQ(call_v0(velkor_get_draw_distance_scale), 4u);

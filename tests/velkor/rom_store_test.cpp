@@ -68,8 +68,10 @@ protected:
         velkor::set_config_path(root_ / "config");
 
         good_ = make_rom("TESTGAME", 1);
-        // Each test registers a game of its own: the valid-ROM set only grows.
-        game_id_ = std::string("test.") + testing::UnitTest::GetInstance()->current_test_info()->name();
+        // Each run of a test registers a game of its own: the valid-ROM set only grows.
+        static int games = 0;
+        game_id_ = std::string("test.") + testing::UnitTest::GetInstance()->current_test_info()->name() + "." +
+                   std::to_string(++games);
         velkor::GameEntry entry;
         entry.rom_hash = XXH3_64bits(good_.data(), good_.size());
         entry.internal_name = "TESTGAME";

@@ -70,6 +70,8 @@ protected:
 } // namespace
 
 TEST_F(RuntimeStart, RunsTheLoopUntilQuitThenReturnsZero) {
+    // The runtime's quit at the end stays for the process: the loop would not run again.
+    VELKOR_TEST_IN_OWN_PROCESS();
     std::thread quitter = later([] {});
     EXPECT_EQ(velkor::start(config_), 0);
     quitter.join();
@@ -83,6 +85,8 @@ TEST_F(RuntimeStart, RunsTheLoopUntilQuitThenReturnsZero) {
 }
 
 TEST_F(RuntimeStart, ChecksStoredRomsAndRegistersTheHeapExports) {
+    // The runtime's quit at the end stays for the process: the loop would not run again.
+    VELKOR_TEST_IN_OWN_PROCESS();
     const std::string rom = "stored rom bytes";
     velkor::GameEntry good;
     good.rom_hash = XXH3_64bits(rom.data(), rom.size());
@@ -107,6 +111,8 @@ TEST_F(RuntimeStart, ChecksStoredRomsAndRegistersTheHeapExports) {
 }
 
 TEST_F(RuntimeStart, RegistersTheModApiExports) {
+    // The runtime's quit at the end stays for the process: the loop would not run again.
+    VELKOR_TEST_IN_OWN_PROCESS();
     std::thread quitter = later([] {});
     EXPECT_EQ(velkor::start(config_), 0);
     quitter.join();
@@ -146,6 +152,8 @@ TEST_F(RuntimeStart, RegistersTheModApiExports) {
 }
 
 TEST_F(RuntimeStart, AGivenWindowIsUsedWithoutCreatingOne) {
+    // The runtime's quit at the end stays for the process: the loop would not run again.
+    VELKOR_TEST_IN_OWN_PROCESS();
     int native = 0;
     config_.window_handle = {&native, 77};
     std::thread quitter = later([] {});
@@ -155,6 +163,8 @@ TEST_F(RuntimeStart, AGivenWindowIsUsedWithoutCreatingOne) {
 }
 
 TEST_F(RuntimeStart, QuitBeforeStartEndsAtOnce) {
+    // A quit with no loop running stays for the process.
+    VELKOR_TEST_IN_OWN_PROCESS();
     velkor::quit();
     EXPECT_EQ(velkor::start(config_), 0);
     EXPECT_EQ(frames, 0);

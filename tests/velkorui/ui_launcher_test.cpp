@@ -68,13 +68,18 @@ std::string text_of(const docui::Element* element) {
 
 class ui_launcher : public ::testing::Test {
 protected:
+    static int next_game_number() {
+        static int games = 0;
+        return ++games;
+    }
+
     void SetUp() override {
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
         message_boxes().clear();
         velkor::mods::init_mod_paths();
-        // A game of each test's own: the valid-ROM set only grows.
+        // A game of each run of a test: the valid-ROM set only grows.
         good_rom_ = make_rom("LAUNCHERGAME");
         velkor::GameEntry entry;
         entry.rom_hash = XXH3_64bits(good_rom_.data(), good_rom_.size());
@@ -140,7 +145,8 @@ protected:
     }
 
     ConfigFolder config_;
-    std::string game_id_ = std::string("launcher.") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string game_id_ = std::string("launcher.") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           "." + std::to_string(next_game_number());
     std::string good_rom_;
     WorkingFolder assets_;
     FakeInterface render_interface_;

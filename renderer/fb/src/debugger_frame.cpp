@@ -25,13 +25,14 @@ bool frameHasCameraOverride(const Workload* workloads, std::span<const uint32_t>
                        [&](uint32_t slot) { return workloads[slot].cameraOverride.active; });
 }
 
-DebuggerTargetView debuggerTargetView(const Workload& workload) {
+DebuggerTargetView debuggerTargetView(const Workload& workload, RenderTarget* drawnDepth) {
     const WorkloadDebuggerView& view = workload.debuggerView;
     const int64_t index = view.viewFramebuffer;
     const size_t pairCount = std::min<size_t>(workload.framebufferPairCount, workload.framebufferPairs.size());
     if (index < 0 || index >= int64_t(pairCount)) return {};
     const FramebufferPair& pair = workload.framebufferPairs[size_t(index)];
-    return {true, view.viewDepth ? pair.depthAddress : pair.colorAddress, view.viewDepth};
+    return {true, view.viewDepth ? pair.depthAddress : pair.colorAddress, view.viewDepth,
+            view.viewDepth ? drawnDepth : nullptr};
 }
 
 } // namespace QELD

@@ -249,8 +249,13 @@ RenderTarget* findPresentedTarget(SharedQueueResources& shared, const PresentQue
     // The frame debugger's viewed colour or depth image takes the frame's place while it exists.
     const DebuggerTargetView& view = shared.debuggerTargetView;
     if (view.active) {
-        target = view.depth ? shared.targetPool->findDepthTarget(view.address)
-                            : shared.targetPool->findColorTarget(view.address);
+        if (view.depth) {
+            target = view.drawnDepth != nullptr && !view.drawnDepth->isEmpty()
+                         ? view.drawnDepth
+                         : shared.targetPool->findDepthTarget(view.address);
+        } else {
+            target = shared.targetPool->findColorTarget(view.address);
+        }
         // A multisampled depth image has no resolved copy for the screen pass to read.
         if (view.depth && target != nullptr && target->multisampling.sampleCount > 1) target = nullptr;
         viewed = target != nullptr;
@@ -406,6 +411,9 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
         RenderTarget* target = findPresentedTarget(shared, present, viewed);
         if (target != nullptr && !target->isEmpty()) {
             params.texture = target->getResolvedTexture();
+            // A depth image is shown grey, its depth in every colour channel.
+            params.depthPicture = viewed && target->usage == RenderTarget::Depth;
+            params.textureView = params.depthPicture ? target->depthPictureView.get() : nullptr;
             params.textureFormat = target->format;
             params.textureWidth = target->width;
             params.textureHeight = target->height;

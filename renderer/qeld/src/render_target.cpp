@@ -72,11 +72,13 @@ RenderTarget::~RenderTarget() {
     downsampledTexture.reset();
     resolvedTextureView.reset();
     resolvedTexture.reset();
+    depthPictureView.reset();
     textureView.reset();
     texture.reset();
 }
 
 void RenderTarget::releaseTextures() {
+    depthPictureView.reset();
     textureView.reset();
     resolvedTextureView.reset();
     texture.reset();
@@ -122,6 +124,12 @@ void RenderTarget::setupTexture(vlarn::RenderWorker* worker, uint32_t newWidth, 
     textureRevision++;
     if (texture == nullptr) return;
     textureView = texture->createTextureView(view2D(format));
+    if (depth) {
+        vlarn::RenderTextureViewDescription grey = view2D(format);
+        grey.componentMapping = {vlarn::RenderSwizzle::R, vlarn::RenderSwizzle::R, vlarn::RenderSwizzle::R,
+                                 vlarn::RenderSwizzle::ONE};
+        depthPictureView = texture->createTextureView(grey);
+    }
     texture->setName(name + std::to_string(address));
     if (!depth && multisampling.sampleCount >= 2) {
         description.multisampling = vlarn::RenderMultisampling();

@@ -109,7 +109,12 @@ bool VIScreenPass::draw(vlarn::RenderCommandList* commandList, const ScreenPassP
     const vlarn::RenderSampler* sampler = nullptr;
     const vlarn::RenderPipeline* pipeline = nullptr;
     const vlarn::RenderPipelineLayout* layout = nullptr;
-    switch (params.filtering) {
+    switch (params.depthPicture ? 3 : params.filtering) {
+    case 3:
+        sampler = library->pointSampler.get();
+        pipeline = library->videoInterfaceDepthPipeline.get();
+        layout = library->videoInterfaceDepthLayout.get();
+        break;
     case 0:
         sampler = library->nearestSamplers.borderBorder.get();
         pipeline = library->videoInterfaceNearestPipeline.get();
@@ -134,7 +139,8 @@ bool VIScreenPass::draw(vlarn::RenderCommandList* commandList, const ScreenPassP
     }
     vlarn::RenderDescriptorSet* set = holder.descriptorSet->descriptorSet.get();
     if (set == nullptr) return false;
-    set->setTexture(holder.descriptorSet->gInput, params.texture, vlarn::RenderTextureLayout::SHADER_READ, nullptr);
+    set->setTexture(holder.descriptorSet->gInput, params.texture, vlarn::RenderTextureLayout::SHADER_READ,
+                     params.textureView);
 
     commandList->setViewports(&placement.viewport, 1);
     commandList->setScissors(&placement.scissor, 1);

@@ -269,6 +269,16 @@ bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::Render
         !makeSamplers(device, linearSamplers, vlarn::RenderFilter::LINEAR, true)) {
         return false;
     }
+    vlarn::RenderSamplerDescription point;
+    point.minFilter = point.magFilter = vlarn::RenderFilter::NEAREST;
+    point.mipmapMode = vlarn::RenderMipmapMode::NEAREST;
+    point.addressU = point.addressV = point.addressW = vlarn::RenderTextureAddressMode::BORDER;
+    point.borderColor = vlarn::RenderBorderColor::OPAQUE_BLACK;
+    pointSampler = device->createSampler(point);
+    if (pointSampler == nullptr || !pointSampler->isSamplerValid()) {
+        fprintf(stderr, "QELD: the shader library could not make its point sampler.\n");
+        return false;
+    }
     using S = BuiltinShader;
     const vlarn::RenderFormat colour = RenderTargetFormats::colorBufferFormat(usesHDR);
     const GraphicsState composeState = {vlarn::RenderFormat::R32G32B32A32_FLOAT, true, {}};
@@ -338,7 +348,10 @@ bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::Render
     // The video-interface layouts differ only in their immutable border sampler.
     auto nearestSetup = layoutSetup({VideoInterfaceDescriptorSet(nearestSamplers.borderBorder.get())}, 28, PIXEL);
     auto linearSetup = layoutSetup({VideoInterfaceDescriptorSet(linearSamplers.borderBorder.get())}, 28, PIXEL);
-    return build.makePasses(nearestSetup, {{S::VideoInterfacePS, videoInterfaceNearestPipeline,
+    auto depthSetup = layoutSetup({VideoInterfaceDescriptorSet(pointSampler.get())}, 28, PIXEL);
+    return build.makePasses(depthSetup, {{S::VideoInterfacePS, videoInterfaceDepthPipeline, videoInterfaceDepthLayout,
+                                          "videoInterfaceDepthPipeline", &displayState}}) &&
+           build.makePasses(nearestSetup, {{S::VideoInterfacePS, videoInterfaceNearestPipeline,
                                             videoInterfaceNearestLayout, "videoInterfaceNearestPipeline",
                                             &displayState}}) &&
            build.makePasses(linearSetup,

@@ -92,6 +92,7 @@ WorkloadQueue::~WorkloadQueue() {
         SharedQueueResources& shared = *setup_.sharedResources;
         std::lock_guard targets(shared.renderTargetMutex);
         if (shared.targetPool == targetManager_.get()) shared.targetPool = nullptr;
+        shared.debuggerTargetView = {};
         std::lock_guard present(shared.presentMutex);
         shared.interpolationTargets.clear();
     }
@@ -231,6 +232,7 @@ void WorkloadQueue::releaseSampleDependent() {
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
+    setup_.sharedResources->debuggerTargetView.drawnDepth = nullptr;
 }
 
 bool WorkloadQueue::drawsToScreen(const FramebufferPair& pair) const {
@@ -475,7 +477,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
             {
                 std::lock_guard lock(shared.renderTargetMutex);
                 shared.displayedAddresses.assign(displayedAddresses_.begin(), displayedAddresses_.end());
-                shared.debuggerTargetView = debuggerTargetView(workload);
+                shared.debuggerTargetView = debuggerTargetView(workload, sharedDepthTarget_.get());
             }
             {
                 std::lock_guard lock(processedMutex_);
@@ -918,6 +920,7 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     if (targetFramebuffers_ != nullptr) targetFramebuffers_->clear();
     sharedDepthTarget_.reset();
     interpolationDepthTarget_.reset();
+    setup_.sharedResources->debuggerTargetView.drawnDepth = nullptr;
 }
 
 uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {

@@ -248,6 +248,8 @@ TEST(Group13_102, InputSequencesFlipTheirFlags) {
 #include <condition_variable>
 #include <mutex>
 
+#include "own_process.h"
+
 namespace {
 
 constexpr uint32_t scheduler_thread = 0x8033A8E0;
@@ -352,6 +354,8 @@ void run_entry(uint8_t* rdram, uint32_t entry, uint32_t sp, uint32_t argument) {
 } // namespace
 
 TEST(Group13_102, SchedulerOnTheConsoleRuntime) {
+    // Its game threads stay parked until the process ends.
+    VELKOR_TEST_IN_OWN_PROCESS();
     uint8_t* rdram = console_rdram();
     gvda::set_checked_rdram_size(gvda::testing::rdram_size);
     gvda::testing::call_log().clear();

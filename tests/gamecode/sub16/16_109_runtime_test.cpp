@@ -14,6 +14,8 @@
 #include <mutex>
 #include <vector>
 
+#include "own_process.h"
+
 using namespace gvda;
 using gvda::testing::Fake;
 
@@ -101,6 +103,8 @@ void run_entry(uint8_t* rdram, uint32_t entry, uint32_t sp, uint32_t) {
 } // namespace
 
 TEST(Group16_109, OneFrameOnTheConsoleRuntimeWaitsForThePadsThenTheFrameMessages) {
+    // Its game threads stay parked until the process ends.
+    VELKOR_TEST_IN_OWN_PROCESS();
     uint8_t* rdram = console().memory.data();
     gvda::set_checked_rdram_size(gvda::testing::rdram_size);
     gvda::testing::call_log().clear();

@@ -47,6 +47,8 @@ public:
     std::unique_ptr<vlarn::RenderTexture> resolvedTexture;
     std::unique_ptr<vlarn::RenderTextureView> textureView;
     std::unique_ptr<vlarn::RenderTextureView> resolvedTextureView;
+    /// A depth target's texture with its depth in the three colour channels: how it is shown.
+    std::unique_ptr<vlarn::RenderTextureView> depthPictureView;
     std::unique_ptr<vlarn::RenderTexture> downsampledTexture;
     uint32_t downsampledMultiplier = 0;
     std::unique_ptr<vlarn::RenderTexture> dummyTexture;

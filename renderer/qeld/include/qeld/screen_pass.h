@@ -20,6 +20,11 @@ struct ScreenPassParams {
     vlarn::RenderSwapChain* swapChain = nullptr;
     ShaderLibrary* shaderLibrary = nullptr;
     vlarn::RenderTexture* texture = nullptr;
+    /// The view of `texture` to read, or null for the whole texture as it is.
+    const vlarn::RenderTextureView* textureView = nullptr;
+    /// The source is a depth image: read point-sampled whatever the filtering, as a depth
+    /// format need not support filtering.
+    bool depthPicture = false;
     vlarn::RenderFormat textureFormat = vlarn::RenderFormat::UNKNOWN;
     uint32_t textureWidth = 0;
     uint32_t textureHeight = 0;

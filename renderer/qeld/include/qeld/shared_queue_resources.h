@@ -32,6 +32,8 @@ struct DebuggerTargetView {
     uint32_t address = 0;
     /// The depth image at `address` rather than the colour image.
     bool depth = false;
+    /// The depth target the frame's pairs drew into: shown for a depth view before the pool's.
+    RenderTarget* drawnDepth = nullptr;
 };
 
 /// The pictures drawn for one present: the workload's own and the interpolated ones.

@@ -20,7 +20,8 @@ void applyDebuggerView(const Workload& workload, FramebufferWorkloadInput& input
 /// through the projection data set even when the frame is neither interpolated nor widened.
 bool frameHasCameraOverride(const Workload* workloads, std::span<const uint32_t> slots);
 
-/// The target the present shows for `workload`: the viewed pair's colour or depth image, or none.
-DebuggerTargetView debuggerTargetView(const Workload& workload);
+/// The target the present shows for `workload`: the viewed pair's colour or depth image, or none;
+/// a depth view shows `drawnDepth`, the target the pairs drew their depth into, when there is one.
+DebuggerTargetView debuggerTargetView(const Workload& workload, RenderTarget* drawnDepth = nullptr);
 
 } // namespace QELD

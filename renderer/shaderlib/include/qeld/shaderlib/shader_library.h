@@ -42,6 +42,9 @@ class ShaderLibrary {
 public:
     SamplerSet linearSamplers;
     SamplerSet nearestSamplers;
+    /// Nearest, without mipmap filtering, black border: for depth formats, which need not
+    /// support filtering.
+    std::unique_ptr<vlarn::RenderSampler> pointSampler;
     /// Colour targets of the graphics pipelines use the 16-bit colour format.
     bool usesHDR = false;
     /// Render targets resolve through the graphics API rather than the resolve shaders.
@@ -85,6 +88,7 @@ public:
     QELD_PIPELINE(textureResolve)
     QELD_PIPELINE(depthSample)
     QELD_PIPELINE(depthSampleMS)
+    QELD_PIPELINE(videoInterfaceDepth)
     QELD_PIPELINE(videoInterfaceLinear)
     QELD_PIPELINE(videoInterfaceNearest)
     QELD_PIPELINE(videoInterfacePixelScaling)
