@@ -160,14 +160,22 @@ TEST_F(FramebufferVulkanTest, TargetsOnlyGrowAndASingleSampleTargetIsItsOwnResol
     RenderTarget* target = pool->get({Address, 16, 2, RenderTarget::Color});
     EXPECT_TRUE(target->resize(worker.get(), 16, 8));
     const vlarn::RenderTexture* first = target->texture.get();
+    const uint64_t firstRevision = target->textureRevision;
     EXPECT_FALSE(target->resize(worker.get(), 8, 8));
     EXPECT_FALSE(target->resize(worker.get(), 16, 8));
     EXPECT_EQ(target->texture.get(), first);
-    EXPECT_EQ(target->textureRevision, 1u);
+    EXPECT_EQ(target->textureRevision, firstRevision);
     EXPECT_TRUE(target->resize(worker.get(), 10, 20));
     EXPECT_EQ(target->width, 16u);
     EXPECT_EQ(target->height, 20u);
-    EXPECT_EQ(target->textureRevision, 2u);
+    EXPECT_GT(target->textureRevision, firstRevision);
+    {
+        // Another target's first texture never takes a revision a cached framebuffer may hold.
+        RenderTarget other(Address, RenderTarget::Color, vlarn::RenderMultisampling(), false);
+        EXPECT_TRUE(other.resize(worker.get(), 16, 8));
+        EXPECT_NE(other.textureRevision, firstRevision);
+        EXPECT_NE(other.textureRevision, target->textureRevision);
+    }
     EXPECT_EQ(target->resolvedTexture, nullptr);
     EXPECT_EQ(target->getResolvedTexture(), target->texture.get());
 

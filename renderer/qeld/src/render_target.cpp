@@ -1,6 +1,7 @@
 #include "qeld/render_target.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -121,7 +122,10 @@ void RenderTarget::setupTexture(vlarn::RenderWorker* worker, uint32_t newWidth, 
     description.multisampling = multisampling;
     description.optimizedClearValue = &clearValue;
     texture = worker->device->createTexture(description);
-    textureRevision++;
+    // One counter for every target: a target freed and another made at its address never share a
+    // revision, so nothing cached against the old one's views is taken for the new one's.
+    static std::atomic<uint64_t> revisions{0};
+    textureRevision = ++revisions;
     if (texture == nullptr) return;
     textureView = texture->createTextureView(view2D(format));
     if (depth) {

@@ -66,6 +66,7 @@ public:
     uint32_t address = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    /// Unique among all targets, new with each texture made.
     uint64_t textureRevision = 0;
     uint32_t usage = Color;
     float resolutionScale[4] = {1.0f, 1.0f, 0.0f, 0.0f};
