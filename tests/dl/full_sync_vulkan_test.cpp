@@ -412,10 +412,12 @@ constexpr uint32_t BlockW = 32, BlockH = 16, BlockY = 100, DrawX = 20, DrawY = 3
 /// The first load texel column: 16 texels left of the colour edge.
 uint32_t blockX(uint32_t loadSiz) { return (160u << 2 >> loadSiz) - 16; }
 
-std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
+/// `drawnWidth` columns are drawn from the block, wrapping at 1 << `masks` texels (0: clamped).
+std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_t drawnWidth = BlockW,
+                                     uint32_t masks = 0) {
     const uint32_t line = ((BlockW << loadSiz) >> 1) / 8, x = blockX(loadSiz);
     const uint32_t sl = x * 4, tl = BlockY * 4, sh = (x + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
-    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
+    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + drawnWidth) * 4, y1 = (DrawY + BlockH) * 4;
     const uint32_t format = loadFmt << 21 | loadSiz << 19;
     return {
         0xFF100000 | (Width - 1), ColorImage,                       // A
@@ -437,12 +439,76 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz) {
         0xE6000000, 0,
         0xF4000000 | sl << 12 | tl, 0x07000000 | sh << 12 | th,
         0xE7000000, 0,
-        0xF5000000 | format | line << 9, 0,
+        0xF5000000 | format | line << 9, masks << 4,
         0xF2000000 | sl << 12 | tl, sh << 12 | th,
         0xE4000000 | x1 << 12 | y1, x0 << 12 | y0,
         (x << 5) << 16 | (BlockY << 5), 1u << 26 | 1u << 10,
         0xE9000000, 0,
     };
+}
+
+/// Pixels of the block drawn into B (the colour-edge columns left out) that differ from
+/// `texel(column)`; an empty texel is not compared.
+uint32_t wrongBlockPixels(const std::vector<uint8_t>& pixels, uint32_t columns,
+                          std::vector<uint32_t> (*texel)(uint32_t i)) {
+    uint32_t wrong = 0;
+    for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
+        for (uint32_t x = DrawX + 1; x + 1 < DrawX + columns; x++) {
+            if (x >= DrawX + 15 && x <= DrawX + 17) continue;
+            const std::vector<uint32_t> expected = texel(x - DrawX);
+            if (expected.empty()) continue;
+            const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+            const std::vector<uint32_t> got(p, p + 3);
+            if (got != expected && wrong++ < 4) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(got) << ", expected "
+                              << testing::PrintToString(expected);
+            }
+        }
+    }
+    return wrong;
+}
+
+std::vector<uint32_t> redThenBlue(uint32_t i) {
+    return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255};
+}
+
+// With copy-to-RAM a pair that samples a framebuffer no tile copy covers is drawn in a pass of its
+// own, after the pairs before it reached RDRAM: its texture, hashed from RDRAM then, shows the
+// first pair's colours and not what RDRAM held before the frame. Without batching ("Copy with
+// GPU" off, which makes no tile copies either) every pair is its own pass.
+TEST_F(FullSyncVulkanTest, APairInASeparatePassSamplesWhatTheEarlierPairsLeftInRDRAM) {
+    struct Case {
+        const char* name;
+        bool batching;
+        uint32_t drawnWidth, masks;
+        std::vector<uint32_t> passStarts;
+        size_t operations;
+    };
+    const Case cases[] = {
+        {"40 columns wrapping at 64: the tile copy falls short", true, BlockW + 8, 6, {1}, 1},
+        {"no batching", false, BlockW, 0, {1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorConfiguration config;
+        config.copyWithGPU = c.batching;
+        rig.state->setEmulatorConfiguration(config);
+        // Opaque green in A until the first pair's frame replaces it.
+        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, 0x07C107C1);
+        const std::vector<uint32_t> w = fillThenSample(0, 2, c.drawnWidth, c.masks);
+        rig.rdram.writeWords(ListAddress, w);
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        queue->waitForIdle();
+        const Workload& workload = queue->workload(queue->lastWorkloadIndex());
+        EXPECT_EQ(workload.separatePassStarts, c.passStarts);
+        const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+        ASSERT_EQ(input.pairs.size(), 2u);
+        EXPECT_EQ(input.pairs[1].operations.size(), c.operations);
+
+        const std::vector<uint8_t> pixels = readTarget(SecondImage);
+        ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+        EXPECT_EQ(wrongBlockPixels(pixels, BlockW, redThenBlue), 0u);
+    }
 }
 
 TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
@@ -454,8 +520,7 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
         std::vector<uint32_t> (*texel)(uint32_t i);
     };
     const Case cases[] = {
-        {"RGBA16 as drawn: a tile copy", 0, 2, 1,
-         [](uint32_t i) { return i < 16 ? std::vector<uint32_t>{255, 0, 0} : std::vector<uint32_t>{0, 0, 255}; }},
+        {"RGBA16 as drawn: a tile copy", 0, 2, 1, redThenBlue},
         // Each 16-bit pixel is two intensities, its high byte first; the low bytes (colour and
         // alpha bits) are re-encoded with the conversion's dither and not compared.
         {"I8 of the 16-bit pixels: a reinterpretation", 4, 1, 2, [](uint32_t i) {
@@ -481,24 +546,10 @@ TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColours
 
         const std::vector<uint8_t> pixels = readTarget(SecondImage);
         ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-        auto at = [&](uint32_t x, uint32_t y) {
-            const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-            return std::vector<uint32_t>(p, p + 3);
-        };
-        uint32_t wrong = 0;
-        for (uint32_t y = DrawY + 1; y + 1 < DrawY + BlockH; y++) {
-            for (uint32_t x = DrawX + 1; x + 1 < DrawX + BlockW; x++) {
-                // The columns at the colour edge are left out.
-                if (x >= DrawX + 15 && x <= DrawX + 17) continue;
-                if (c.texel(x - DrawX).empty()) continue;
-                if (at(x, y) != c.texel(x - DrawX) && wrong++ < 4) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << testing::PrintToString(at(x, y))
-                                  << ", expected " << testing::PrintToString(c.texel(x - DrawX));
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0u);
-        EXPECT_EQ(at(DrawX + BlockW + 8, DrawY + 4), (std::vector<uint32_t>{0, 0, 0})) << "outside the rectangle";
+        EXPECT_EQ(wrongBlockPixels(pixels, BlockW, c.texel), 0u);
+        const uint8_t* outside = &pixels[(size_t(DrawY + 4) * Width + DrawX + BlockW + 8) * 4];
+        EXPECT_EQ(std::vector<uint32_t>(outside, outside + 3), (std::vector<uint32_t>{0, 0, 0}))
+            << "outside the rectangle";
     }
 }
 

@@ -114,6 +114,14 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     }
 }
 
+void refreshTileHashes(const Workload& workload, FramebufferWorkloadInput& input) {
+    const std::vector<RecordBytes<72>>& textures = workload.drawData.textures;
+    for (size_t t = 0; t < textures.size() && t < input.tileSources.size(); t++) {
+        GPUTileSource& source = input.tileSources[t];
+        if (!source.framebufferTile) source.hash = readRecord<TextureRecord>(textures[t]).hash;
+    }
+}
+
 void pairStartOperations(const Workload& workload, size_t p, std::span<const FramebufferOperation> operations,
                          std::vector<FramebufferOperation>& out) {
     out.clear();

@@ -11,6 +11,7 @@
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/state.h"
 #include "qeld/dl/workload_presets.h"
+#include "qeld/platform.h"
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
 #include "shaders/raster_records.h"
@@ -167,8 +168,29 @@ bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, Frame
     return true;
 }
 
-void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
+void State::planSeparatePasses(Workload& workload) const {
+    workload.separatePassStarts.clear();
+    const bool batching = copyWithGPU();
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = 1; p < count; p++) {
+        if (!batching || workload.framebufferPairs[p].separatePass) workload.separatePassStarts.push_back(p);
+    }
+}
+
+void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, bool lateCopy) {
     readbacks_.clear();
+    WorkloadQueue* queue = setup_.workloadQueue;
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    // Drawn pass by pass, the workload thread uses the framebuffer manager for the pass's tile
+    // copies: it is touched here only once the pass is drawn.
+    const bool passes = queue != nullptr && !workload.separatePassStarts.empty();
+    if (passes) {
+        if (upTo < count) {
+            queue->waitForDrawnPairs(workload.workloadId, upTo);
+        } else {
+            queue->waitForProcessedWorkload(workload.workloadId);
+        }
+    }
     // A framebuffer several pairs drew is read back once, over all their rows.
     auto add = [&](const FramebufferReadback& readback) {
         if (readback.framebuffer == nullptr) return;
@@ -189,15 +211,26 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
     }
     processedPairs_ = std::max(processedPairs_, end);
     if (readbacks_.empty()) return;
-    WorkloadQueue* queue = setup_.workloadQueue;
     if (!framebufferManager.convertToRAM) {
         if (queue == nullptr) return;
-        queue->waitForProcessedWorkload(workload.workloadId);
+        if (!passes) queue->waitForProcessedWorkload(workload.workloadId);
         queue->readBackFramebuffers(readbacks_);
     }
     for (const FramebufferReadback& r : readbacks_) {
-        framebufferManager.readbackRowsTo(*r.framebuffer, rdram, rdramSize, r.framebuffer->addressStart, 0, r.rows);
+        if (lateCopy) {
+            scheduleWriteCheck(r.framebuffer->addressStart, r.framebuffer->siz, 0, r.rows);
+        } else {
+            framebufferManager.readbackRowsTo(*r.framebuffer, rdram, rdramSize, r.framebuffer->addressStart, 0, r.rows);
+        }
     }
+}
+
+bool State::callRenderHook() {
+    const RenderHookDraw& draw = getRenderHookDraw();
+    if (!renderHookEnabled || !draw) return false;
+    // The pairs are drawn on the workload thread: the hook gets no list of the state's.
+    draw(nullptr, nullptr);
+    return true;
 }
 
 void State::presentInstantly(const Workload& workload) {
@@ -507,11 +540,22 @@ void State::fullSync() {
     w.copyToRAM = copyFramesToRAM();
     checkTextureTiles(w);
     setDrawCallFlags(w);
+    WorkloadQueue* queue = setup_.workloadQueue;
+    // Only the workload thread draws pass by pass: without it the pairs are not drawn here.
+    if (w.copyToRAM && queue != nullptr) {
+        planSeparatePasses(w);
+    } else {
+        w.separatePassStarts.clear();
+    }
+    const std::vector<uint32_t>& passStarts = w.separatePassStarts;
+    const uint32_t pairCount = std::min<uint32_t>(w.framebufferPairCount, uint32_t(w.framebufferPairs.size()));
 
-    // The texture step, pair by pair; TMEM then takes the loads after the last draw call.
+    // The texture step, pair by pair, for the first pass; TMEM then takes the loads after the
+    // last draw call.
     TextureStepCounts counts;
-    for (uint32_t p = 0; p < w.framebufferPairCount; p++) hashPairTextures(w, p, counts);
-    replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
+    const uint32_t firstPassEnd = passStarts.empty() ? pairCount : passStarts[0];
+    for (uint32_t p = 0; p < firstPassEnd; p++) hashPairTextures(w, p, counts);
+    if (passStarts.empty()) replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
     w.rate = refreshRateOverride != 0xFFFF ? refreshRateOverride : viState.history.frameRateDivisor();
     if (viState.last.isDisplaying()) {
         const VISize size = viState.last.visibleSize();
@@ -527,7 +571,6 @@ void State::fullSync() {
     if (fullSyncHook) fullSyncHook(*this);
 
     w.syncCounter = syncCounter++;
-    WorkloadQueue* queue = setup_.workloadQueue;
     if (queue != nullptr) {
         lastWorkloadIndex = queue->currentWorkloadIndex();
         // Drawn once the present before it was shown.
@@ -539,17 +582,32 @@ void State::fullSync() {
         const uint64_t handedId = w.workloadId;
         waitBeforeHandOff();
         queue->advanceToNextWorkload();
-        // The workload thread makes the tile copies in the manager: it is left alone until then.
-        if (makesCopies) queue->waitForProcessedWorkload(handedId);
+        // The workload thread makes the tile copies in the manager: it is left alone until then
+        // (pass by pass, each pass is waited for).
+        if (makesCopies && passStarts.empty()) queue->waitForProcessedWorkload(handedId);
     }
     TextureCache* cache = setup_.textureCache;
     {
         // Dropped on every way out, or evicted textures would never be freed.
         TextureCacheLock lock(w.copyToRAM ? cache : nullptr);
+        if (!w.copyToRAM) callRenderHook();
         if (w.copyToRAM) {
             processedPairs_ = 0;
-            processFramebufferPairs(w, w.framebufferPairCount);
+            // Each later pass hashes its textures once the passes before it are in RDRAM.
+            for (size_t i = 0; i < passStarts.size(); i++) {
+                processFramebufferPairs(w, passStarts[i]);
+                const uint32_t end = i + 1 < passStarts.size() ? passStarts[i + 1] : pairCount;
+                for (uint32_t p = passStarts[i]; p < end; p++) hashPairTextures(w, p, counts);
+                refreshTileHashes(w, queue->drawInput(lastWorkloadIndex));
+                if (cache != nullptr) cache->waitForGPUUploads();
+                queue->releasePairs(w.workloadId, passStarts[i]);
+            }
+            // The hook runs while the last pass is drawn; that pass reaches RDRAM through the
+            // late-copy check, which keeps whatever the CPU wrote meanwhile.
+            const bool lateCopy = setup_.emulatorConfiguration.renderHookAtFullSync && callRenderHook();
+            processFramebufferPairs(w, w.framebufferPairCount, lateCopy);
         }
+        if (!passStarts.empty()) replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
         // An evicted texture is queued again the next time it is drawn, raw TMEM ones included.
         if (cache != nullptr && cache->evictTextures(w.syncCounter, releasedTextureHashes)) {
             textureHashSets.forgetHashes(releasedTextureHashes);
@@ -557,11 +615,11 @@ void State::fullSync() {
         }
     }
     // What RDRAM holds of each drawn framebuffer now; the screen update sees the CPU's later draws.
-    const uint32_t pairCount = std::min<uint32_t>(w.framebufferPairCount, uint32_t(w.framebufferPairs.size()));
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = w.framebufferPairs[p];
         Framebuffer* framebuffer = pair.scissor.isEmpty() ? nullptr : framebufferManager.find(pair.colorAddress);
-        if (framebuffer == nullptr) continue;
+        // A late copy hashes what it writes.
+        if (framebuffer == nullptr || writeCheckMap.contains(pair.colorAddress)) continue;
         framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
         framebuffer->ramHashFresh = 1;
     }

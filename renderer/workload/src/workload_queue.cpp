@@ -77,6 +77,18 @@ const vlarn::RenderBuffer* uploadInto(vlarn::RenderDevice* device, std::unique_p
     return buffer.get();
 }
 
+/// The pairs of each pass of a workload's frame as boundaries [0, ..., pairCount]: a copy-to-RAM
+/// workload's real frame stops at each separate pass, every other frame is one pass.
+void pairPassBoundaries(const Workload& workload, uint32_t pairCount, bool realFrame, std::vector<uint32_t>& out) {
+    out.assign(1, 0);
+    if (realFrame && workload.copyToRAM && !workload.repeat) {
+        for (const uint32_t start : workload.separatePassStarts) {
+            if (start > out.back() && start < pairCount) out.push_back(start);
+        }
+    }
+    out.push_back(pairCount);
+}
+
 } // namespace
 
 WorkloadQueue::WorkloadQueue()
@@ -210,6 +222,36 @@ void WorkloadQueue::wakeWaiters() {
 }
 
 void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
+
+void WorkloadQueue::waitForDrawnPairs(uint64_t id, uint32_t pairEnd) {
+    std::unique_lock lock(processedMutex_);
+    processedCondition_.wait(lock, [&] {
+        return (drawnPairs_.workloadId == id && drawnPairs_.pair >= pairEnd) || processedWorkloadId_ >= id || !running_;
+    });
+}
+
+void WorkloadQueue::releasePairs(uint64_t id, uint32_t pairStart) {
+    {
+        std::lock_guard lock(processedMutex_);
+        releasedPairs_ = {id, pairStart};
+    }
+    processedCondition_.notify_all();
+}
+
+bool WorkloadQueue::waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets) {
+    // The state reads the targets back meanwhile.
+    targets.unlock();
+    {
+        std::unique_lock lock(processedMutex_);
+        drawnPairs_ = {id, pairStart};
+        processedCondition_.notify_all();
+        processedCondition_.wait(lock, [&] {
+            return (releasedPairs_.workloadId == id && releasedPairs_.pair >= pairStart) || !running_;
+        });
+    }
+    targets.lock();
+    return running_;
+}
 
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
@@ -547,7 +589,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     bool dataSetCopiesRecorded = false;
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
-        std::lock_guard targetLock(shared.renderTargetMutex);
+        std::unique_lock targetLock(shared.renderTargetMutex);
         for (uint32_t index : matching_[currentMatch_].workloadSlots) {
             Workload& workload = workloads_[index];
             workload.clearDrawDataUploads();
@@ -581,31 +623,36 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             setup_.drawDataUploader->submitUploads(worker, uploads_);
 
             uint64_t gpuNs = 0;
-            {
+            pairPassBoundaries(workload, pairCount, input.frameIndex == 0, passBoundaries_);
+            for (size_t pass = 0; pass + 1 < passBoundaries_.size(); pass++) {
+                const bool first = pass == 0, last = pass + 2 == passBoundaries_.size();
+                if (!first && !waitForPairRelease(workload.workloadId, passBoundaries_[pass], targetLock)) break;
                 std::lock_guard gpu(gpuMutex_);
                 vlarn::RenderCommandList* list = worker->commandList.get();
                 list->begin();
-                if (queryPool_ != nullptr) {
-                    list->resetQueryPool(queryPool_.get(), 0, 2);
-                    list->writeTimestamp(queryPool_.get(), 0);
-                }
-                setup_.drawDataUploader->waitUntilIdle();
-                setup_.drawDataUploader->recordBarriersBefore(worker);
-                setup_.drawDataUploader->recordCopies(worker);
-                setup_.drawDataUploader->recordBarriersAfter(worker);
-                if (!dataSetCopiesRecorded) {
-                    for (WorkloadDataSet* set : activeDataSets_) {
-                        BufferUploader* uploader = set->uploader();
-                        if (uploader == nullptr) continue;
-                        uploader->waitUntilIdle();
-                        uploader->recordBarriersBefore(worker);
-                        uploader->recordCopies(worker);
-                        uploader->recordBarriersAfter(worker);
+                if (first) {
+                    if (queryPool_ != nullptr) {
+                        list->resetQueryPool(queryPool_.get(), 0, 2);
+                        list->writeTimestamp(queryPool_.get(), 0);
                     }
-                    dataSetCopiesRecorded = true;
+                    setup_.drawDataUploader->waitUntilIdle();
+                    setup_.drawDataUploader->recordBarriersBefore(worker);
+                    setup_.drawDataUploader->recordCopies(worker);
+                    setup_.drawDataUploader->recordBarriersAfter(worker);
+                    if (!dataSetCopiesRecorded) {
+                        for (WorkloadDataSet* set : activeDataSets_) {
+                            BufferUploader* uploader = set->uploader();
+                            if (uploader == nullptr) continue;
+                            uploader->waitUntilIdle();
+                            uploader->recordBarriersBefore(worker);
+                            uploader->recordCopies(worker);
+                            uploader->recordBarriersAfter(worker);
+                        }
+                        dataSetCopiesRecorded = true;
+                    }
+                    checkPairTargets(true);
                 }
-                checkPairTargets(true);
-                drawPairs(index, input, pairSetups_);
+                drawPairs(index, input, pairSetups_, passBoundaries_[pass], passBoundaries_[pass + 1]);
                 if (input.interpolationTarget != nullptr) {
                     if (displayTarget != nullptr) finishTarget(worker, *input.interpolationTarget);
                 } else {
@@ -613,12 +660,12 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                         if (target != nullptr) finishTarget(worker, *target);
                     }
                 }
-                if (queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
+                if (last && queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
                 list->end();
                 if (framebufferRenderer_ != nullptr) framebufferRenderer_->waitForUploads();
                 worker->execute();
                 worker->wait();
-                if (queryPool_ != nullptr) {
+                if (last && queryPool_ != nullptr) {
                     queryPool_->queryResults();
                     const uint64_t* results = queryPool_->getResults();
                     if (results != nullptr && results[1] > results[0]) gpuNs = results[1] - results[0];
@@ -659,7 +706,8 @@ void WorkloadQueue::checkPairTargets(bool resize) {
     grownTargets_.clear();
 }
 
-void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups) {
+void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
+                              uint32_t firstPair, uint32_t endPair) {
     const Workload& workload = workloads_[index];
     const FramebufferWorkloadInput& source = drawInputs_[index];
     vlarn::RenderWorker* worker = setup_.worker;
@@ -671,6 +719,10 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     frameInput_.viewports = source.viewports;
     frameInput_.tileSources = source.tileSources;
     frameInput_.pairs = source.pairs;
+    // The pairs of other passes make their tile copies in their own.
+    for (uint32_t p = 0; p < frameInput_.pairs.size(); p++) {
+        if (p < firstPair || p >= endPair) frameInput_.pairs[p].operations.clear();
+    }
     applyDebuggerView(workload, frameInput_);
 
     pairParams_.clear();
@@ -727,7 +779,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // The pairs of a workload share its scale; the depth read-back needs it.
     depth->resolutionScale[0] = depthScale[0];
     depth->resolutionScale[1] = depthScale[1];
-    for (uint32_t p = 0; p < pairCount; p++) {
+    for (uint32_t p = firstPair; p < pairCount && p < endPair; p++) {
         RenderTarget* color = pairColor(p);
         if (color == nullptr || frameInput_.pairs[p].projections.empty()) continue;
         if (framebufferRenderer_ == nullptr) {

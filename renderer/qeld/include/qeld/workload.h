@@ -110,6 +110,9 @@ struct Workload {
     uint8_t skipShaderRequests = 0;
     /// The frames are copied to RAM after this workload.
     bool copyToRAM = false;
+    /// With copy-to-RAM: the first pair of each pass after the first, ascending. Each pass is
+    /// drawn and copied into RDRAM before the next one's textures are hashed.
+    std::vector<uint32_t> separatePassStarts;
     /// A pair draws into a framebuffer the VI showed recently; the last such pair's colour image.
     bool shown = false;
     uint32_t shownAddress = 0;

@@ -106,6 +106,12 @@ public:
     void waitForProcessedWorkload(uint64_t id);
     /// Returns once no workload is being drawn.
     void waitForIdle();
+    /// A copy-to-RAM workload with separate passes (`Workload::separatePassStarts`) stops after
+    /// each pass until the state released the next: returns once pairs [0, pairEnd) of workload
+    /// `id` are drawn and executed, the workload was processed, or the queue stopped.
+    void waitForDrawnPairs(uint64_t id, uint32_t pairEnd);
+    /// Lets workload `id` draw its pass starting at pair `pairStart`.
+    void releasePairs(uint64_t id, uint32_t pairStart);
     /// Frees what depends on the sample count (after an antialiasing change).
     void releaseSampleDependent();
     /// Frees the render targets, their framebuffers and the shared depth target, and makes the
@@ -176,7 +182,12 @@ private:
     void renderFrame(const FrameInput& input);
     /// Records the pairs of workload `index` that have a target into them (the display pair only
     /// into an interpolation target); the worker's list is open.
-    void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
+    /// Only pairs [firstPair, endPair) are drawn, and only their tile copies made.
+    void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
+                   uint32_t firstPair, uint32_t endPair);
+    /// Between passes: says pairs [0, pairStart) are drawn, lets the render targets go and waits
+    /// for the state's release of the pass at `pairStart`; false once the queue stopped.
+    bool waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets);
 
     /// Chooses pair `p`'s colour target and, in a real frame, grows it to the pair's size (made
     /// again at a new scale), listing it when it was made; null for a pair that does not draw.
@@ -210,6 +221,13 @@ private:
     std::mutex processedMutex_;
     std::condition_variable processedCondition_;
     uint64_t processedWorkloadId_ = 0;
+    // The pass hand-shake of copy-to-RAM workloads drawn pass by pass (under `processedMutex_`).
+    struct PairProgress {
+        uint64_t workloadId = 0;
+        uint32_t pair = 0;
+    };
+    PairProgress drawnPairs_, releasedPairs_;
+    std::vector<uint32_t> passBoundaries_;
     uint64_t lastPresentId_ = 0;
     bool presentIdSeen_ = false;
 
