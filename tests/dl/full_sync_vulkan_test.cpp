@@ -273,17 +273,25 @@ TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFra
 // The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, drawn with
 // copy-to-RAM in each depth mode: a pair that compares or writes depth leaves its depth image in
 // RDRAM in the 16-bit depth encoding (3 exponent bits, 11 mantissa bits, 2 delta bits).
-TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
-    constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
+constexpr uint32_t DepthImage = 0x140000;
+
+/// `fillAndTriangle` over depth image `DepthImage` with the triangle Z-buffered (Z words z,
+/// dz/dx, dz/de, dz/dy) and other mode L `otherModeLow` for it.
+std::vector<uint32_t> depthTestedTriangle(uint32_t otherModeLow) {
     std::vector<uint32_t> w = fillAndTriangle();
-    // The shaded triangle becomes a shaded, Z-buffered one: Z words z, dz/dx, dz/de, dz/dy.
     const size_t triangle = w.size() - 26;
-    ASSERT_EQ(w[triangle] >> 24, 0x0Cu);
+    EXPECT_EQ(w[triangle] >> 24, 0x0Cu);
     w[triangle] |= 0x01000000;
     w.insert(w.end() - 2, {0x30000000, 0, 0, 0});
     w.insert(w.begin() + 2, {0xFE000000, DepthImage});
     const size_t modes = 12;
-    ASSERT_EQ(w[modes], 0xEF000000u);
+    EXPECT_EQ(w[modes], 0xEF000000u);
+    w[modes + 1] = otherModeLow;
+    return w;
+}
+
+TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
+    constexpr uint32_t Untouched = 0x1234;
     struct Case {
         const char* name;
         uint32_t otherModeLow;
@@ -299,7 +307,7 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
-        w[modes + 1] = c.otherModeLow;
+        const std::vector<uint32_t> w = depthTestedTriangle(c.otherModeLow);
         rig.rdram.writeWords(ListAddress, w);
         rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
 
@@ -324,6 +332,64 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
         EXPECT_EQ(wrong, 0u);
         const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
         EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
+    }
+}
+
+// The game clears its depth image by filling it as the colour image: that pair clears the depth
+// target the next pair compares against, and the depth image in RDRAM holds the fill where the
+// triangle of `fillAndTriangle` (Z 0.375, compare and update) does not cover it.
+TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairCompares) {
+    const std::vector<uint32_t> w = depthTestedTriangle(0x30);
+    struct Case {
+        const char* name;
+        uint16_t fill;
+        bool triangleDrawn;
+        uint16_t inside;
+    };
+    // 0 is the nearest depth: nothing passes the compare against it.
+    const Case cases[] = {
+        {"cleared to the nearest depth", 0x0000, false, 0x0000},
+        {"cleared to the far plane", 0xFFFC, true, 0x600 << 2},
+    };
+    rig.state->copyToRAMDefault = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0x12341234);
+        std::vector<uint32_t> list = {
+            0xFE000000, DepthImage,                                 // depth image
+            0xFF100000 | (Width - 1), DepthImage,                   // drawn as the colour image
+            0xED000000, (Width * 4) << 12 | Height * 4,
+            0xEF300000, 0,
+            0xF7000000, uint32_t(c.fill) << 16 | c.fill,
+            0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+            0xE7000000, 0,
+        };
+        list.insert(list.end(), w.begin(), w.end());
+        rig.rdram.writeWords(ListAddress, list);
+        rig.runRaw(ListAddress, 0, uint32_t(list.size() * 4));
+
+        std::vector<uint8_t> depth(size_t(Width) * Height * 2), color(depth.size());
+        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, depth.data(), depth.size()),
+                  depth.size());
+        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, color.data(), color.size()),
+                  color.size());
+        auto at = [](const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) {
+            const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
+            return uint32_t(p[0]) << 8 | p[1];
+        };
+        for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+            EXPECT_EQ(at(depth, x, y), c.inside) << x << "," << y;
+            EXPECT_EQ(at(color, x, y), c.triangleDrawn ? 0xFA01u : 0x07C1u) << x << "," << y;
+        }
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < Height; y++) {
+            for (uint32_t x = 0; x < Width; x++) {
+                if (inBackground(x, y) && at(depth, x, y) != c.fill && wrong++ < 4) {
+                    ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << at(depth, x, y);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
     }
 }
 

@@ -154,12 +154,16 @@ bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, Frame
     if (pair.scissor.isEmpty()) return false;
     const uint32_t rows = uint32_t(std::max(pair.scissor.bottomPixel(true), 0));
     if (rows == 0 || pair.width == 0) return false;
-    color.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
-    color.rows = color.framebuffer->height;
+    color = {};
+    depth = {};
+    // A fill of the depth image reaches RAM as the depth target it cleared.
+    if (!pair.clearsDepthImage()) {
+        color.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
+        color.rows = color.framebuffer->height;
+    }
     // A pair that compares or writes depth leaves its depth image in RAM too, in 16 bits; without
     // a depth image set (address 0) there is nowhere to put it.
-    depth = {};
-    if (pair.depthAddress != 0 && pair.depthAddress != pair.colorAddress && pair.usesDepth()) {
+    if (pair.depthAddress != 0 && (pair.clearsDepthImage() || (pair.depthAddress != pair.colorAddress && pair.usesDepth()))) {
         depth.framebuffer = &framebufferManager.get(pair.depthAddress, 2, pair.width, rows);
         depth.framebuffer->usedAsDepth = true;
         depth.rows = depth.framebuffer->height;

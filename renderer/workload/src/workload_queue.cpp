@@ -684,9 +684,14 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
 RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workload, uint32_t p,
                                                          const FrameParams& params, const FrameInput& input) {
     const FramebufferPair& pair = workload.framebufferPairs[p];
-    if (pair.scissor.isEmpty() || !drawsToScreen(pair)) return nullptr;
+    if (pair.scissor.isEmpty()) return nullptr;
     const PairTargetSetup setup =
         pairTargetSetup(pair.scissor, workload.screen.height, params.resolutionScale, params.downsampleMultiplier);
+    // A fill of the depth image clears the shared depth target: it has no colour target.
+    if (!drawsToScreen(pair)) {
+        if (pair.clearsDepthImage()) pairSetups_[p] = setup;
+        return nullptr;
+    }
     RenderTarget* target = targetManager_->get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
     // An interpolated frame leaves the real frame's targets as they are.
     if (input.interpolationTarget == nullptr && prepareTarget(setup_.worker, *target, setup)) {
@@ -741,6 +746,11 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // Raw triangles from N64 pixels to the clip space of their pair's target.
     placedPositions_ = source.rawPositions;
     const uint32_t pairCount = uint32_t(std::min(pairTargets_.size(), frameInput_.pairs.size()));
+    // Drawn into the depth target alone (its fills clear it).
+    auto depthOnly = [&](uint32_t p) {
+        return pairColor(p) == nullptr && p < workload.framebufferPairs.size() && p < setups.size() &&
+               workload.framebufferPairs[p].clearsDepthImage() && setups[p].targetWidth != 0;
+    };
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
         const PairTargetSetup& setup = setups[p];
         const auto [targetWidth, targetHeight] = targetSize(p);
@@ -767,7 +777,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     uint32_t depthWidth = 0, depthHeight = 0;
     const float* depthScale = nullptr;
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
-        if (pairColor(p) == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        if ((pairColor(p) == nullptr && !depthOnly(p)) || frameInput_.pairs[p].projections.empty()) continue;
         if (depthScale == nullptr) depthScale = setups[p].resolutionScale;
         depthWidth = std::max(depthWidth, targetSize(p).first);
         depthHeight = std::max(depthHeight, targetSize(p).second);
@@ -781,7 +791,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     depth->resolutionScale[1] = depthScale[1];
     for (uint32_t p = firstPair; p < pairCount && p < endPair; p++) {
         RenderTarget* color = pairColor(p);
-        if (color == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        if ((color == nullptr && !depthOnly(p)) || frameInput_.pairs[p].projections.empty()) continue;
         if (framebufferRenderer_ == nullptr) {
             framebufferRenderer_ = std::make_unique<FramebufferRenderer>(worker, setup_.shaderLibrary);
             targetFramebuffers_ = std::make_unique<TargetFramebufferCache>(device);
@@ -790,7 +800,9 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         const PairTargetSetup& setup = setups[p];
         // The shared depth target has no framebuffer address of its own.
         const RenderTargetKey depthKey = {0, 0, 0, RenderTarget::Depth};
-        const RenderTargetKey colorKey = {pair.colorAddress, pair.width, pair.size, RenderTarget::Color};
+        const RenderTargetKey colorKey =
+            color != nullptr ? RenderTargetKey{pair.colorAddress, pair.width, pair.size, RenderTarget::Color}
+                             : RenderTargetKey{};
         TargetFramebuffer& framebuffer =
             targetFramebuffers_->get({colorKey, depthKey, input.interpolationTarget != nullptr ? input.interpolationNumber + 1 : 0},
                                      color, depth);
@@ -799,8 +811,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.workload = &frameInput_;
         params.pairIndex = p;
         params.nativeWidth = pair.width;
-        params.targetWidth = color->width;
-        params.targetHeight = color->height;
+        params.targetWidth = color != nullptr ? color->width : depth->width;
+        params.targetHeight = color != nullptr ? color->height : depth->height;
         params.rasterShaderCache = setup_.rasterShaderCache;
         params.resolutionScale[0] = setup.resolutionScale[0];
         params.resolutionScale[1] = setup.resolutionScale[1];
