@@ -602,7 +602,10 @@ void State::fullSync() {
                 processFramebufferPairs(w, passStarts[i]);
                 const uint32_t end = i + 1 < passStarts.size() ? passStarts[i + 1] : pairCount;
                 for (uint32_t p = passStarts[i]; p < end; p++) hashPairTextures(w, p, counts);
-                refreshTileHashes(w, queue->drawInput(lastWorkloadIndex));
+                // Their hashes, and the palettes their reinterpretations named, reach the draw input.
+                FramebufferWorkloadInput& input = queue->drawInput(lastWorkloadIndex);
+                refreshTileHashes(w, input);
+                addFramebufferOperations(w, workloadTileCopies, framebufferManager, input);
                 if (cache != nullptr) cache->waitForGPUUploads();
                 queue->releasePairs(w.workloadId, passStarts[i]);
             }
