@@ -29,6 +29,8 @@ protected:
                                                        vlarn::RenderCommandListType::DIRECT);
         queueRig = std::make_unique<demo::WorkloadQueueRig>(renderInterface.get(), device.get(), worker.get());
         ASSERT_TRUE(queueRig->shaderLibraryReady);
+        ASSERT_TRUE(queueRig->shaderLibrary.setupCommonShaders(renderInterface.get(), device.get(),
+                                                               vlarn::RenderMultisampling{}));
         queueRig->rasterShaderCache.setup(device.get(), vlarn::RenderShaderFormat::SPIRV, &queueRig->shaderLibrary,
                                           vlarn::RenderMultisampling{});
         ASSERT_NE(queueRig->rasterShaderCache.uberShader(), nullptr);
@@ -295,18 +297,20 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
     struct Case {
         const char* name;
         uint32_t otherModeLow;
+        // The depth image before, as the game left it.
+        uint16_t before;
         uint16_t inside, outside;
     };
     // 0.375 is 98304 of 2^18 - 1: exponent 0, mantissa 98304 >> 6. The far plane (1.0) is the
     // largest value, exponent 7 and mantissa 0x7FF.
     const Case cases[] = {
-        {"no depth", 0x00, Untouched, Untouched},
-        {"compare and update", 0x30, 0x600 << 2, 0xFFFC},
+        {"no depth", 0x00, Untouched, Untouched, Untouched},
+        {"compare and update over the far plane", 0x30, 0xFFFC, 0x600 << 2, 0xFFFC},
     };
     rig.state->copyToRAMDefault = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
+        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, c.before * 0x10001u);
         const std::vector<uint32_t> w = depthTestedTriangle(c.otherModeLow);
         rig.rdram.writeWords(ListAddress, w);
         rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
@@ -390,6 +394,48 @@ TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairComp
             }
         }
         EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// A framebuffer's target holds what RDRAM held before its first pair draws: the colour the CPU
+// left around a small fill, and the depth a Z-compared triangle is tested against.
+TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer) {
+    constexpr uint32_t Blue16 = 0x003F;
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, Blue16 * 0x10001u);
+    const std::vector<uint32_t> corner = {
+        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000,               0,            0xF7000000, 0xF801F801,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
+    };
+    rig.rdram.writeWords(ListAddress, corner);
+    const uint64_t id = queue->processedWorkloadId() + 1;
+    rig.runRaw(ListAddress, 0, uint32_t(corner.size() * 4));
+    queue->waitForProcessedWorkload(id);
+    queue->waitForIdle();
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>(p, p + 4);
+    };
+    EXPECT_EQ(at(5, 5), (std::vector<uint32_t>{255, 0, 0, 255})) << "the fill";
+    for (const auto& [x, y] : {std::pair{100u, 100u}, {16u, 5u}, {319u, 239u}}) {
+        EXPECT_EQ(at(x, y), (std::vector<uint32_t>{0, 0, 255, 255})) << x << "," << y;
+    }
+
+    // The nearest depth everywhere: the triangle at Z 0.375 fails the compare.
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0);
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> w = depthTestedTriangle(0x30);
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    auto pixel = [&](uint32_t image, uint32_t x, uint32_t y) {
+        const uint32_t address = image + (y * Width + x) * 2;
+        return rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF;
+    };
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        EXPECT_EQ(pixel(ColorImage, x, y), 0x07C1u) << x << "," << y;
+        EXPECT_EQ(pixel(DepthImage, x, y), 0u) << x << "," << y;
     }
 }
 

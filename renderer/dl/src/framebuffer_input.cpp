@@ -27,6 +27,7 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     input.rawTexcoords.clear();
     input.rawColors.clear();
     input.faceIndices.clear();
+    input.ramUploads.clear();
     input.buffers = {};
     input.tiles = {};
 

@@ -229,6 +229,37 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
     }
 }
 
+void State::queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input) {
+    input.ramUploads.clear();
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = 0; p < count; p++) {
+        FramebufferReadback color, depth;
+        if (!setupPairFramebuffer(workload, p, color, depth)) continue;
+        for (const FramebufferReadback* r : {&color, &depth}) {
+            Framebuffer* framebuffer = r->framebuffer;
+            if (framebuffer == nullptr || framebuffer->uploadedRows >= r->rows) continue;
+            const uint32_t rowBytes = framebuffer->imageRowBytes(framebuffer->width);
+            if (rowBytes == 0 || framebuffer->width > RenderTarget::maxDimension) continue;
+            const uint32_t first = framebuffer->uploadedRows;
+            const uint32_t end = std::min(r->rows, RenderTarget::maxDimension);
+            framebuffer->uploadedRows = r->rows;
+            if (first >= end) continue;
+            PairRAMUpload& upload = input.ramUploads.emplace_back();
+            upload.pair = p;
+            upload.width = framebuffer->width;
+            upload.depth = r->depth;
+            upload.fmt = uint8_t(r->depth ? DepthImageFormat : framebuffer->fmt);
+            upload.siz = uint8_t(r->depth ? 2 : framebuffer->siz);
+            upload.firstRow = first;
+            upload.rows = end - first;
+            // Rows past the end of RDRAM stay zero.
+            upload.bytes.assign(size_t(upload.rows) * rowBytes, 0);
+            copyFromRDRAM(rdram, rdramSize, uint64_t(framebuffer->addressStart) + uint64_t(first) * rowBytes,
+                          upload.bytes.data(), upload.bytes.size());
+        }
+    }
+}
+
 bool State::callRenderHook() {
     const RenderHookDraw& draw = getRenderHookDraw();
     if (!renderHookEnabled || !draw) return false;
@@ -581,6 +612,7 @@ void State::fullSync() {
         w.presentId = presentCounter;
         finishWorkload(w, false);
         buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
+        queuePairRAMUploads(w, queue->drawInput(lastWorkloadIndex));
         const bool makesCopies =
             addFramebufferOperations(w, workloadTileCopies, framebufferManager, queue->drawInput(lastWorkloadIndex));
         const uint64_t handedId = w.workloadId;

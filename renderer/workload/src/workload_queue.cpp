@@ -115,6 +115,8 @@ WorkloadQueue::~WorkloadQueue() {
         sharedDepthTarget_.reset();
         interpolationDepthTarget_.reset();
         readbackTargets_.clear();
+        ramUploadStorage_.reset();
+        ramUploadPool_.reset();
     }
     queryPool_.reset();
     for (WorkloadDataSet* set : dataSets()) {
@@ -820,6 +822,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.forceUberShaders = ubershadersOnly.load();
     }
     if (pairParams_.empty()) return;
+    // What RDRAM holds of the pass's framebuffers that their targets do not, before anything draws.
+    if (input.interpolationTarget == nullptr) uploadPairRAM(source, firstPair, endPair, depth);
 
     // The GPU records the draws read, from the workload's lists.
     const DrawData& data = workload.drawData;
@@ -869,6 +873,35 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     framebufferRenderer_->renderWorkload(worker, frameInput_, pairParams_, vertices.uploaders, setup_.textureCache,
                                          ubershadersVisible.load(), targetManager_->multisampling, vertices.processor,
                                          vertices.worldProcessor, vertices.outputs);
+}
+
+void WorkloadQueue::uploadPairRAM(const FramebufferWorkloadInput& source, uint32_t firstPair, uint32_t endPair,
+                                  RenderTarget* depth) {
+    vlarn::RenderWorker* worker = setup_.worker;
+    const ShaderLibrary* library = setup_.shaderLibrary;
+    // A library without its common passes cannot draw uploads.
+    if (source.ramUploads.empty() || library->fbChangesDrawColorPipeline == nullptr ||
+        library->fbChangesDrawDepthPipeline == nullptr) {
+        return;
+    }
+    if (ramUploadPool_ == nullptr) {
+        ramUploadPool_ = std::make_unique<RAMUploadPool>();
+        ramUploadStorage_ = std::make_unique<FramebufferStorage>();
+    }
+    // The last pass's list has executed: what it used is free.
+    ramUploadPool_->reset();
+    ramUploadStorage_->releaseDeferred();
+    ramUploadStorage_->flushPending();
+    for (const PairRAMUpload& upload : source.ramUploads) {
+        if (upload.pair < firstPair || upload.pair >= endPair || upload.rows == 0) continue;
+        RenderTarget* target = upload.depth ? depth : upload.pair < pairTargets_.size() ? pairTargets_[upload.pair] : nullptr;
+        if (target == nullptr || target->isEmpty()) continue;
+        RAMUpload* ram = ramUploadPool_->get(worker, upload.depth, upload.width, upload.rows, library->usesHDR, nullptr);
+        if (ram == nullptr) continue;
+        ramUploadStorage_->uploadRAM(worker, ram, upload.width, upload.rows, upload.fmt, upload.siz,
+                                     upload.bytes.data(), true, library);
+        target->drawFromRAMUpload(worker, ram, upload.width, upload.rows, upload.firstRow, library);
+    }
 }
 
 RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,

@@ -169,6 +169,9 @@ public:
     /// With `lateCopy` the rows are listed for the late-copy check (`checkFramebufferWrites`) in
     /// place of being written into RDRAM now.
     void processFramebufferPairs(const Workload& workload, uint32_t upTo, bool lateCopy = false);
+    /// Lists in `input` the RDRAM rows of each pair's colour and depth framebuffers that their
+    /// targets do not hold yet (`Framebuffer::uploadedRows`), which then count as held.
+    void queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input);
     /// Calls the application's draw hook when `renderHookEnabled`; true when it was called.
     bool callRenderHook();
     /// Sets `workload.separatePassStarts`: every pair after the first when batching ("Copy with

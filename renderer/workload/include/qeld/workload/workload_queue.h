@@ -185,6 +185,9 @@ private:
     /// Only pairs [firstPair, endPair) are drawn, and only their tile copies made.
     void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
                    uint32_t firstPair, uint32_t endPair);
+    /// Draws the RDRAM uploads of pairs [firstPair, endPair) of `source` into their colour
+    /// targets and the depth target `depth`; the worker's list is open.
+    void uploadPairRAM(const FramebufferWorkloadInput& source, uint32_t firstPair, uint32_t endPair, RenderTarget* depth);
     /// Between passes: says pairs [0, pairStart) are drawn, lets the render targets go and waits
     /// for the state's release of the pass at `pairStart`; false once the queue stopped.
     bool waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets);
@@ -265,6 +268,9 @@ private:
     std::unique_ptr<RenderTarget> interpolationDepthTarget_;
     /// Console-size copies of scaled targets for `readBackFramebuffers`, one per request (GPU mutex).
     std::vector<std::unique_ptr<RenderTarget>> readbackTargets_;
+    /// The images and buffers of the pairs' RDRAM uploads (GPU mutex).
+    std::unique_ptr<RAMUploadPool> ramUploadPool_;
+    std::unique_ptr<FramebufferStorage> ramUploadStorage_;
     FramebufferWorkloadInput frameInput_;
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;
