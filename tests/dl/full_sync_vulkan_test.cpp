@@ -437,6 +437,15 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
         EXPECT_EQ(pixel(ColorImage, x, y), 0x07C1u) << x << "," << y;
         EXPECT_EQ(pixel(DepthImage, x, y), 0u) << x << "," << y;
     }
+
+    // The CPU clears the depth image to the far plane between the frames: the triangle passes.
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0xFFFCFFFC);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        EXPECT_EQ(pixel(ColorImage, x, y), 0xFA01u) << x << "," << y;
+        EXPECT_EQ(pixel(DepthImage, x, y), 0x600u << 2) << x << "," << y;
+    }
+    EXPECT_EQ(pixel(DepthImage, 100, 100), 0xFFFCu);
 }
 
 TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw) {

@@ -237,7 +237,16 @@ void State::queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInp
         if (!setupPairFramebuffer(workload, p, color, depth)) continue;
         for (const FramebufferReadback* r : {&color, &depth}) {
             Framebuffer* framebuffer = r->framebuffer;
-            if (framebuffer == nullptr || framebuffer->uploadedRows >= r->rows) continue;
+            if (framebuffer == nullptr) continue;
+            // RDRAM no longer holds what the last full sync left: the CPU wrote, all rows again.
+            if (framebuffer->uploadedRows != 0) {
+                const uint64_t hash = framebuffer->hashRAM(rdram, rdramSize);
+                if (hash != framebuffer->ramHash) {
+                    framebuffer->uploadedRows = 0;
+                    framebuffer->ramHash = hash;
+                }
+            }
+            if (framebuffer->uploadedRows >= r->rows) continue;
             const uint32_t rowBytes = framebuffer->imageRowBytes(framebuffer->width);
             if (rowBytes == 0 || framebuffer->width > RenderTarget::maxDimension) continue;
             const uint32_t first = framebuffer->uploadedRows;
@@ -653,14 +662,19 @@ void State::fullSync() {
             for (const uint64_t hash : releasedTextureHashes) rawTMEMTextures.hashes.erase(hash);
         }
     }
-    // What RDRAM holds of each drawn framebuffer now; the screen update sees the CPU's later draws.
+    // What RDRAM holds of each drawn framebuffer (and depth image) now; the screen update and the
+    // next full sync see the CPU's later writes.
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = w.framebufferPairs[p];
-        Framebuffer* framebuffer = pair.scissor.isEmpty() ? nullptr : framebufferManager.find(pair.colorAddress);
-        // A late copy hashes what it writes.
-        if (framebuffer == nullptr || writeCheckMap.contains(pair.colorAddress)) continue;
-        framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
-        framebuffer->ramHashFresh = 1;
+        if (pair.scissor.isEmpty()) continue;
+        const bool depth = pair.depthAddress != pair.colorAddress && pair.usesDepth();
+        for (const uint32_t address : {pair.colorAddress, depth ? pair.depthAddress : 0u}) {
+            Framebuffer* framebuffer = address != 0 ? framebufferManager.find(address) : nullptr;
+            // A late copy hashes what it writes.
+            if (framebuffer == nullptr || writeCheckMap.contains(address)) continue;
+            framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
+            framebuffer->ramHashFresh = 1;
+        }
     }
     presentInstantly(w);
     cpuTimer.reset();
