@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dl_kit.h"
+#include "qeld/dl/framebuffer_input.h"
 #include "vulkan_fixture.h"
 #include "workload_rig.h"
 
@@ -564,6 +565,42 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
         EXPECT_EQ(pixel(DepthImage, x, y), 0x600u << 2) << x << "," << y;
     }
     EXPECT_EQ(pixel(DepthImage, 100, 100), 0xFFFCu);
+}
+
+// With the state's own worker the next list after a copy to RAM starts with the RAM changes of
+// the colour framebuffers the CPU wrote; a depth image the CPU wrote is uploaded before its pair
+// draws instead, and the colour one not a second time.
+TEST_F(FullSyncVulkanTest, AfterACopyToRAMTheCPUsWritesReachTheTargetsOnceEach) {
+    vlarn::RenderWorker stateWorker(device.get(), "Framebuffer Graphics", vlarn::RenderCommandListType::DIRECT);
+    StateSetup setup = rig.state->stateSetup();
+    setup.worker = &stateWorker;
+    setup.shaderLibrary = &queueRig->shaderLibrary;
+    rig.state->setup(setup);
+    const std::vector<uint8_t> drawn = drawDepthTriangle(rig, 0x30, 0xFFFC);
+    expectDepthImage(drawn, 0x600 << 2, 0xFFFC);
+
+    // The CPU writes a colour pixel and the nearest depth everywhere: the triangle fails the compare.
+    rig.rdram.setWord(ColorImage + (100 * Width + 100) * 2, 0xF801F801);
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0);
+    std::vector<FramebufferOperation> starts;
+    rig.state->fullSyncHook = [&](State& state) {
+        pairStartOperations(state.workload(), 0, state.workloadTileCopies, starts);
+    };
+    const std::vector<uint32_t> w = depthTestedTriangle(0x30);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    rig.state->fullSyncHook = nullptr;
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].type, uint32_t(FramebufferOperation::RAMChange));
+    EXPECT_EQ(starts[0].address, ColorImage);
+    const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+    ASSERT_EQ(input.ramUploads.size(), 1u);
+    EXPECT_TRUE(input.ramUploads[0].depth);
+    std::vector<uint8_t> depth(size_t(Width) * Height * 2);
+    ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, depth.data(), depth.size()), depth.size());
+    expectDepthImage(depth, 0, 0);
+    const uint32_t colour = rig.rdram.word(ColorImage + (20 * Width + 14) * 2);
+    EXPECT_EQ(colour >> 16, 0x07C1u) << "the triangle is not drawn";
+    rig.state->framebufferManager = FramebufferManager();
 }
 
 TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw) {

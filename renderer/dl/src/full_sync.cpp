@@ -240,7 +240,8 @@ void State::queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInp
             Framebuffer* framebuffer = r->framebuffer;
             if (framebuffer == nullptr) continue;
             // RDRAM no longer holds what the last full sync left: the CPU wrote, all rows again.
-            if (framebuffer->uploadedRows != 0) {
+            // A colour framebuffer's writes reach its target as RAM-change operations instead.
+            if (r->depth && framebuffer->uploadedRows != 0) {
                 const uint64_t hash = framebuffer->hashRAM(rdram, rdramSize);
                 if (hash != framebuffer->ramHash) {
                     framebuffer->uploadedRows = 0;

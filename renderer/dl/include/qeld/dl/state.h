@@ -172,7 +172,8 @@ public:
     /// place of being written into RDRAM now.
     void processFramebufferPairs(const Workload& workload, uint32_t upTo, bool lateCopy = false);
     /// Lists in `input` the RDRAM rows of each pair's colour and depth framebuffers that their
-    /// targets do not hold yet (`Framebuffer::uploadedRows`), which then count as held.
+    /// targets do not hold yet (`Framebuffer::uploadedRows`), which then count as held, and a
+    /// depth image the CPU wrote since the last full sync whole.
     void queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input);
     /// Calls the application's draw hook when `renderHookEnabled`; true when it was called.
     bool callRenderHook();
