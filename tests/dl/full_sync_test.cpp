@@ -22,6 +22,7 @@
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/draw_call_record.h"
 #include "qeld/dl/tmem_loads.h"
+#include "qeld/platform.h"
 #include "shaders/raster_records.h"
 
 namespace {
@@ -1033,6 +1034,104 @@ TEST_F(TextureStep, FullSyncsCopyingToRAMLeaveNoTextureCacheLockAndCopyEachDrawn
 } // namespace
 
 namespace {
+
+TEST(SeparatePasses, BatchingStartsAPassAtEachMarkedPairAfterTheFirstAndWithoutItAtEveryPair) {
+    struct Case {
+        bool batching;
+        std::vector<bool> marked;
+        std::vector<uint32_t> starts;
+    };
+    const Case cases[] = {
+        {true, {false, false, false}, {}},
+        {true, {true, false, true}, {2}},
+        {false, {false, false, false}, {1, 2}},
+        {false, {true}, {}},
+    };
+    Rig rig;
+    for (const Case& c : cases) {
+        EmulatorConfiguration config;
+        config.copyWithGPU = c.batching;
+        rig.state->setEmulatorConfiguration(config);
+        Workload workload;
+        workload.framebufferPairs.resize(c.marked.size());
+        workload.framebufferPairCount = uint32_t(c.marked.size());
+        for (size_t p = 0; p < c.marked.size(); p++) workload.framebufferPairs[p].separatePass = c.marked[p];
+        rig.state->planSeparatePasses(workload);
+        EXPECT_EQ(workload.separatePassStarts, c.starts) << testing::PrintToString(c.marked) << " batching " << c.batching;
+    }
+}
+
+// The application's draw hook at full sync: without copy-to-RAM it is called whenever it is
+// enabled; with copy-to-RAM only when the emulator configuration asks, and then the frame reaches
+// RDRAM through the late-copy check (which keeps what the CPU wrote meanwhile) instead of at once.
+TEST_F(TextureStep, TheRenderHookIsCalledOncePerFullSyncAndItsPassIsCopiedLate) {
+    constexpr uint32_t Image = 0x80000, LastRow = Image + 320 * 2 * 239;
+    ListBuilder list;
+    list.setColorImage(0, 2, 320, Image).setScissor(0, 0, 320 * 4, 240 * 4);
+    list.raw(0xEF300000, 0).raw(0xF7000000, 0x07C107C1).raw(0xF6000000 | 319u << 14 | 239u << 2, 0);
+    list.fullSync().end();
+    s.framebufferManager.convertToRAM = [&](const Framebuffer& f, uint8_t* out, uint32_t first, uint32_t end) {
+        std::memset(out, 0x5A, f.imageBytes(f.width, end - first));
+    };
+    uint32_t calls = 0;
+    // Process-wide: gone again on every way out.
+    struct HookReset {
+        ~HookReset() { setRenderHooks(nullptr, nullptr, nullptr); }
+    } hookReset;
+    setRenderHooks(nullptr, [&](vlarn::RenderCommandList*, vlarn::RenderFramebuffer*) { calls++; }, nullptr);
+    struct Case {
+        const char* name;
+        bool enabled, copyToRAM, atFullSync;
+        uint32_t calls;
+        bool late;
+    };
+    const Case cases[] = {
+        {"disabled", false, false, true, 0, false},
+        {"no copy-to-RAM", true, false, false, 1, false},
+        {"copy-to-RAM", true, true, false, 0, false},
+        {"copy-to-RAM, the hook at full sync", true, true, true, 1, true},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        s.renderHookEnabled = c.enabled;
+        EmulatorConfiguration config;
+        config.renderToRAM = c.copyToRAM;
+        config.renderHookAtFullSync = c.atFullSync;
+        s.setEmulatorConfiguration(config);
+        for (uint32_t sync = 0; sync < 2; sync++) {
+            rig.rdram.setWord(LastRow, 0);
+            s.workload().begin(&s);
+            if (first) {
+                rig.run(0x10000, list);
+                first = false;
+            } else {
+                rig.runAt(0x10000);
+            }
+            const bool copied = c.copyToRAM && !c.late;
+            EXPECT_EQ(rig.rdram.word(LastRow), copied ? 0x5A5A5A5Au : 0u);
+            if (!c.late) {
+                EXPECT_TRUE(s.writeCheckAddresses.empty());
+                continue;
+            }
+            ASSERT_EQ(s.writeCheckAddresses.size(), 1u);
+            const WriteCheckEntry& entry = s.writeCheckAddresses[0];
+            EXPECT_EQ(entry.framebuffer, Image);
+            EXPECT_EQ(entry.pixelSize, 2u);
+            EXPECT_EQ(entry.firstRow, 0u);
+            EXPECT_EQ(entry.endRow, 240u);
+            // The CPU draws into the first row meanwhile, the second sync's only.
+            if (sync == 1) rig.rdram.setWord(Image, 0x12345678);
+            s.prepareDisplayList();
+            EXPECT_EQ(rig.rdram.word(LastRow), sync == 0 ? 0x5A5A5A5Au : 0u);
+            EXPECT_EQ(rig.rdram.word(Image), sync == 0 ? 0x5A5A5A5Au : 0x12345678u);
+            EXPECT_TRUE(s.writeCheckAddresses.empty());
+        }
+        EXPECT_EQ(calls, 2 * c.calls);
+    }
+    EXPECT_EQ(cache->lockCount(), 0u);
+}
 
 TEST_F(TextureStep, TexturesDrawnWhileADumpFolderIsSetAreDumpedOncePerSession) {
     velkor::test::TempFolder folder("dl_texture_dumps");

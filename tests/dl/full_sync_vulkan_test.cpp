@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dl_kit.h"
+#include "qeld/dl/framebuffer_input.h"
 #include "vulkan_fixture.h"
 #include "workload_rig.h"
 
@@ -31,6 +32,8 @@ protected:
                                                        vlarn::RenderCommandListType::DIRECT);
         queueRig = std::make_unique<demo::WorkloadQueueRig>(renderInterface.get(), device.get(), worker.get());
         ASSERT_TRUE(queueRig->shaderLibraryReady);
+        ASSERT_TRUE(queueRig->shaderLibrary.setupCommonShaders(renderInterface.get(), device.get(),
+                                                               vlarn::RenderMultisampling{}));
         queueRig->rasterShaderCache.setup(device.get(), vlarn::RenderShaderFormat::SPIRV, &queueRig->shaderLibrary,
                                           vlarn::RenderMultisampling{});
         ASSERT_NE(queueRig->rasterShaderCache.uberShader(), nullptr);
@@ -339,10 +342,9 @@ TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
 
 constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
 
-/// The triangle of `fillAndTriangle` with a constant Z of 0.375 over a depth image, in the depth
-/// mode `otherModeLow`, drawn with copy-to-RAM over a depth image holding `Untouched`: its bytes
-/// in RDRAM after the full sync.
-std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow) {
+/// `fillAndTriangle` over depth image `DepthImage` with the triangle Z-buffered at a constant Z
+/// of 0.375 and other mode L `otherModeLow` for it.
+std::vector<uint32_t> depthTestedTriangle(uint32_t otherModeLow) {
     std::vector<uint32_t> w = fillAndTriangle();
     // The shaded triangle becomes a shaded, Z-buffered one: Z words z, dz/dx, dz/de, dz/dy.
     const size_t triangle = w.size() - 26;
@@ -353,8 +355,15 @@ std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow) {
     const size_t modes = 12;
     EXPECT_EQ(w[modes], 0xEF000000u);
     w[modes + 1] = otherModeLow;
+    return w;
+}
+
+/// `depthTestedTriangle` drawn with copy-to-RAM over a depth image holding `before`: its bytes in
+/// RDRAM after the full sync.
+std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow, uint16_t before) {
+    const std::vector<uint32_t> w = depthTestedTriangle(otherModeLow);
     rig.state->copyToRAMDefault = true;
-    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, Untouched * 0x10001u);
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, before * 0x10001u);
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
     std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
@@ -395,17 +404,19 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
     struct Case {
         const char* name;
         uint32_t otherModeLow;
+        // The depth image before, as the game left it.
+        uint16_t before;
         uint16_t inside, outside;
     };
     // 0.375 is 98304 of 2^18 - 1: exponent 0, mantissa 98304 >> 6. The far plane (1.0) is the
     // largest value, exponent 7 and mantissa 0x7FF.
     const Case cases[] = {
-        {"no depth", 0x00, Untouched, Untouched},
-        {"compare and update", 0x30, 0x600 << 2, 0xFFFC},
+        {"no depth", 0x00, Untouched, Untouched, Untouched},
+        {"compare and update over the far plane", 0x30, 0xFFFC, 0x600 << 2, 0xFFFC},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectDepthImage(drawDepthTriangle(rig, c.otherModeLow), c.inside, c.outside);
+        expectDepthImage(drawDepthTriangle(rig, c.otherModeLow, c.before), c.inside, c.outside);
         const Framebuffer* record = rig.state->framebufferManager.find(DepthImage);
         EXPECT_EQ(record != nullptr && record->usedAsDepth, c.otherModeLow != 0);
     }
@@ -414,7 +425,7 @@ TEST_F(FullSyncVulkanTest, APairThatUsesDepthLeavesItsDepthImageInRDRAM) {
 // At other scales the depth under each console pixel's centre reaches RDRAM unchanged: every pixel
 // away from the triangle's edges holds what it holds at scale 1.
 TEST_F(FullSyncVulkanTest, ScaledDepthTargetsLeaveTheSameDepthValuesInRDRAMAsAtScaleOne) {
-    const std::vector<uint8_t> native = drawDepthTriangle(rig, 0x30);
+    const std::vector<uint8_t> native = drawDepthTriangle(rig, 0x30, 0xFFFC);
     expectDepthImage(native, 0x600 << 2, 0xFFFC);
     auto awayFromEdges = [&](uint32_t x, uint32_t y) {
         for (uint32_t v = std::max(y, 1u) - 1; v <= std::min(y + 1, Height - 1); v++) {
@@ -427,7 +438,7 @@ TEST_F(FullSyncVulkanTest, ScaledDepthTargetsLeaveTheSameDepthValuesInRDRAMAsAtS
     for (const double multiplier : {2.0, 1.5}) {
         SCOPED_TRACE(testing::Message() << "scale " << multiplier);
         setResolutionMultiplier(shared, multiplier);
-        const std::vector<uint8_t> scaled = drawDepthTriangle(rig, 0x30);
+        const std::vector<uint8_t> scaled = drawDepthTriangle(rig, 0x30, 0xFFFC);
         expectDepthImage(scaled, 0x600 << 2, 0xFFFC);
         uint32_t wrong = 0, compared = 0;
         for (uint32_t y = 0; y < Height; y++) {
@@ -445,6 +456,151 @@ TEST_F(FullSyncVulkanTest, ScaledDepthTargetsLeaveTheSameDepthValuesInRDRAMAsAtS
         ASSERT_NE(queue->sharedDepthTarget(), nullptr);
         EXPECT_EQ(queue->sharedDepthTarget()->width, uint32_t(Width * multiplier)) << "made again at the scale";
     }
+}
+
+// The game clears its depth image by filling it as the colour image: that pair clears the depth
+// target the next pair compares against, and the depth image in RDRAM holds the fill where the
+// triangle of `fillAndTriangle` (Z 0.375, compare and update) does not cover it.
+TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairCompares) {
+    const std::vector<uint32_t> w = depthTestedTriangle(0x30);
+    struct Case {
+        const char* name;
+        uint16_t fill;
+        bool triangleDrawn;
+        uint16_t inside;
+    };
+    // 0 is the nearest depth: nothing passes the compare against it.
+    const Case cases[] = {
+        {"cleared to the nearest depth", 0x0000, false, 0x0000},
+        {"cleared to the far plane", 0xFFFC, true, 0x600 << 2},
+    };
+    rig.state->copyToRAMDefault = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0x12341234);
+        std::vector<uint32_t> list = {
+            0xFE000000, DepthImage,                                 // depth image
+            0xFF100000 | (Width - 1), DepthImage,                   // drawn as the colour image
+            0xED000000, (Width * 4) << 12 | Height * 4,
+            0xEF300000, 0,
+            0xF7000000, uint32_t(c.fill) << 16 | c.fill,
+            0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+            0xE7000000, 0,
+        };
+        list.insert(list.end(), w.begin(), w.end());
+        rig.rdram.writeWords(ListAddress, list);
+        rig.runRaw(ListAddress, 0, uint32_t(list.size() * 4));
+
+        std::vector<uint8_t> depth(size_t(Width) * Height * 2), color(depth.size());
+        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, depth.data(), depth.size()),
+                  depth.size());
+        ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, color.data(), color.size()),
+                  color.size());
+        auto at = [](const std::vector<uint8_t>& bytes, uint32_t x, uint32_t y) {
+            const uint8_t* p = &bytes[(size_t(y) * Width + x) * 2];
+            return uint32_t(p[0]) << 8 | p[1];
+        };
+        for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+            EXPECT_EQ(at(depth, x, y), c.inside) << x << "," << y;
+            EXPECT_EQ(at(color, x, y), c.triangleDrawn ? 0xFA01u : 0x07C1u) << x << "," << y;
+        }
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < Height; y++) {
+            for (uint32_t x = 0; x < Width; x++) {
+                if (inBackground(x, y) && at(depth, x, y) != c.fill && wrong++ < 4) {
+                    ADD_FAILURE() << "background depth " << x << "," << y << " is " << std::hex << at(depth, x, y);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+// A framebuffer's target holds what RDRAM held before its first pair draws: the colour the CPU
+// left around a small fill, and the depth a Z-compared triangle is tested against.
+TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer) {
+    constexpr uint32_t Blue16 = 0x003F;
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, Blue16 * 0x10001u);
+    const std::vector<uint32_t> corner = {
+        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000,               0,            0xF7000000, 0xF801F801,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
+    };
+    rig.rdram.writeWords(ListAddress, corner);
+    const uint64_t id = queue->processedWorkloadId() + 1;
+    rig.runRaw(ListAddress, 0, uint32_t(corner.size() * 4));
+    queue->waitForProcessedWorkload(id);
+    queue->waitForIdle();
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+        return std::vector<uint32_t>(p, p + 4);
+    };
+    EXPECT_EQ(at(5, 5), (std::vector<uint32_t>{255, 0, 0, 255})) << "the fill";
+    for (const auto& [x, y] : {std::pair{100u, 100u}, {16u, 5u}, {319u, 239u}}) {
+        EXPECT_EQ(at(x, y), (std::vector<uint32_t>{0, 0, 255, 255})) << x << "," << y;
+    }
+
+    // The nearest depth everywhere: the triangle at Z 0.375 fails the compare.
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0);
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> w = depthTestedTriangle(0x30);
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    auto pixel = [&](uint32_t image, uint32_t x, uint32_t y) {
+        const uint32_t address = image + (y * Width + x) * 2;
+        return rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF;
+    };
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        EXPECT_EQ(pixel(ColorImage, x, y), 0x07C1u) << x << "," << y;
+        EXPECT_EQ(pixel(DepthImage, x, y), 0u) << x << "," << y;
+    }
+
+    // The CPU clears the depth image to the far plane between the frames: the triangle passes.
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0xFFFCFFFC);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        EXPECT_EQ(pixel(ColorImage, x, y), 0xFA01u) << x << "," << y;
+        EXPECT_EQ(pixel(DepthImage, x, y), 0x600u << 2) << x << "," << y;
+    }
+    EXPECT_EQ(pixel(DepthImage, 100, 100), 0xFFFCu);
+}
+
+// With the state's own worker the next list after a copy to RAM starts with the RAM changes of
+// the colour framebuffers the CPU wrote; a depth image the CPU wrote is uploaded before its pair
+// draws instead, and the colour one not a second time.
+TEST_F(FullSyncVulkanTest, AfterACopyToRAMTheCPUsWritesReachTheTargetsOnceEach) {
+    vlarn::RenderWorker stateWorker(device.get(), "Framebuffer Graphics", vlarn::RenderCommandListType::DIRECT);
+    StateSetup setup = rig.state->stateSetup();
+    setup.worker = &stateWorker;
+    setup.shaderLibrary = &queueRig->shaderLibrary;
+    rig.state->setup(setup);
+    const std::vector<uint8_t> drawn = drawDepthTriangle(rig, 0x30, 0xFFFC);
+    expectDepthImage(drawn, 0x600 << 2, 0xFFFC);
+
+    // The CPU writes a colour pixel and the nearest depth everywhere: the triangle fails the compare.
+    rig.rdram.setWord(ColorImage + (100 * Width + 100) * 2, 0xF801F801);
+    for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0);
+    std::vector<FramebufferOperation> starts;
+    rig.state->fullSyncHook = [&](State& state) {
+        pairStartOperations(state.workload(), 0, state.workloadTileCopies, starts);
+    };
+    const std::vector<uint32_t> w = depthTestedTriangle(0x30);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    rig.state->fullSyncHook = nullptr;
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].type, uint32_t(FramebufferOperation::RAMChange));
+    EXPECT_EQ(starts[0].address, ColorImage);
+    const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+    ASSERT_EQ(input.ramUploads.size(), 1u);
+    EXPECT_TRUE(input.ramUploads[0].depth);
+    std::vector<uint8_t> depth(size_t(Width) * Height * 2);
+    ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, depth.data(), depth.size()), depth.size());
+    expectDepthImage(depth, 0, 0);
+    const uint32_t colour = rig.rdram.word(ColorImage + (20 * Width + 14) * 2);
+    EXPECT_EQ(colour >> 16, 0x07C1u) << "the triangle is not drawn";
+    rig.state->framebufferManager = FramebufferManager();
 }
 
 TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw) {
@@ -542,11 +698,12 @@ std::vector<uint32_t> fillA(uint32_t left, uint32_t right) {
     };
 }
 
-/// The second pair alone: B filled black, then the block of A drawn into it.
-std::vector<uint32_t> sampleAIntoB(uint32_t loadFmt, uint32_t loadSiz) {
+/// The second pair alone: B filled black, then `drawnWidth` columns of the block of A drawn into
+/// it, wrapping at 1 << `masks` texels (0: clamped).
+std::vector<uint32_t> sampleAIntoB(uint32_t loadFmt, uint32_t loadSiz, uint32_t drawnWidth = BlockW, uint32_t masks = 0) {
     const uint32_t line = ((BlockW << loadSiz) >> 1) / 8, x = blockX(loadSiz);
     const uint32_t sl = x * 4, tl = BlockY * 4, sh = (x + BlockW - 1) * 4, th = (BlockY + BlockH - 1) * 4;
-    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + BlockW) * 4, y1 = (DrawY + BlockH) * 4;
+    const uint32_t x0 = DrawX * 4, y0 = DrawY * 4, x1 = (DrawX + drawnWidth) * 4, y1 = (DrawY + BlockH) * 4;
     const uint32_t format = loadFmt << 21 | loadSiz << 19;
     return {
         0xFF100000 | (Width - 1), SecondImage,
@@ -562,7 +719,7 @@ std::vector<uint32_t> sampleAIntoB(uint32_t loadFmt, uint32_t loadSiz) {
         0xE6000000, 0,
         0xF4000000 | sl << 12 | tl, 0x07000000 | sh << 12 | th,
         0xE7000000, 0,
-        0xF5000000 | format | line << 9, 0,
+        0xF5000000 | format | line << 9, masks << 4,
         0xF2000000 | sl << 12 | tl, sh << 12 | th,
         0xE4000000 | x1 << 12 | y1, x0 << 12 | y0,
         (x << 5) << 16 | (BlockY << 5), 1u << 26 | 1u << 10,
@@ -577,15 +734,15 @@ std::vector<uint32_t> fillThenSample(uint32_t loadFmt, uint32_t loadSiz, uint32_
     return w;
 }
 
-/// Every pixel of the drawn block shows RGB `texel(i)` of its load texel column i, and the pixels
-/// around it B's black; reports the first few that do not.
+/// Every pixel of the `columns` drawn columns of the block shows RGB `texel(i)` of its load texel
+/// column i, and the pixels around it B's black; reports the first few that do not.
 void expectBlock(const std::vector<uint8_t>& pixels, std::vector<uint32_t> (*texel)(uint32_t, uint32_t, uint32_t),
-                 uint32_t left, uint32_t right) {
+                 uint32_t left, uint32_t right, uint32_t columns = BlockW) {
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
     uint32_t wrong = 0;
     for (uint32_t y = DrawY - 1; y <= DrawY + BlockH; y++) {
-        for (uint32_t x = DrawX - 1; x <= DrawX + BlockW; x++) {
-            const bool inside = x >= DrawX && x < DrawX + BlockW && y >= DrawY && y < DrawY + BlockH;
+        for (uint32_t x = DrawX - 1; x <= DrawX + columns; x++) {
+            const bool inside = x >= DrawX && x < DrawX + columns && y >= DrawY && y < DrawY + BlockH;
             const std::vector<uint32_t> expected = inside ? texel(x - DrawX, left, right) : std::vector<uint32_t>{0, 0, 0};
             const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
             const std::vector<uint32_t> got(p, p + 3);
@@ -609,6 +766,74 @@ std::vector<uint32_t> rgba16Texel(uint32_t i, uint32_t left, uint32_t right) {
 std::vector<uint32_t> i8Texel(uint32_t i, uint32_t left, uint32_t right) {
     const uint32_t v = ((i < 16 ? left : right) >> ((i & 1) == 0 ? 8 : 0)) & 0xFF;
     return {v, v, v};
+}
+
+// With copy-to-RAM a pair that samples a framebuffer no tile copy covers is drawn in a pass of its
+// own, after the pairs before it reached RDRAM: its texture, hashed from RDRAM then, shows the
+// first pair's colours and not what RDRAM held before the frame. Without batching ("Copy with
+// GPU" off, which makes no tile copies either) every pair is its own pass.
+TEST_F(FullSyncVulkanTest, APairInASeparatePassSamplesWhatTheEarlierPairsLeftInRDRAM) {
+    struct Case {
+        const char* name;
+        bool batching;
+        uint32_t drawnWidth, masks;
+        std::vector<uint32_t> passStarts;
+        size_t operations;
+    };
+    const Case cases[] = {
+        {"40 columns wrapping at 64: the tile copy falls short", true, BlockW + 8, 6, {1}, 1},
+        {"no batching", false, BlockW, 0, {1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorConfiguration config;
+        config.copyWithGPU = c.batching;
+        rig.state->setEmulatorConfiguration(config);
+        // Opaque green in A until the first pair's frame replaces it.
+        for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, 0x07C107C1);
+        std::vector<uint32_t> w = fillA(Red16, Blue16);
+        const std::vector<uint32_t> b = sampleAIntoB(0, 2, c.drawnWidth, c.masks);
+        w.insert(w.end(), b.begin(), b.end());
+        rig.rdram.writeWords(ListAddress, w);
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        queue->waitForIdle();
+        const Workload& workload = queue->workload(queue->lastWorkloadIndex());
+        EXPECT_EQ(workload.separatePassStarts, c.passStarts);
+        const FramebufferWorkloadInput& input = queue->drawInput(queue->lastWorkloadIndex());
+        ASSERT_EQ(input.pairs.size(), 2u);
+        EXPECT_EQ(input.pairs[1].operations.size(), c.operations);
+        expectBlock(readTarget(SecondImage), rgba16Texel, Red16, Blue16, c.drawnWidth);
+    }
+}
+
+// Drawn pass by pass and shown at twice its rate: each pass after the first samples what the real
+// frame drew (not the last in-between frame, which holds the previous workload's colours), and the
+// in-between frames follow the last pass. Two workloads with A's colours swapped.
+TEST_F(FullSyncVulkanTest, WithInterpolationEachPassSamplesWhatTheRealFrameLeftInRDRAM) {
+    interpolateAtTwiceTheRate(shared);
+    std::atomic<uint32_t> interpolatedFrames{0};
+    queue->onRenderFrame = [&](uint64_t, uint32_t frameIndex) {
+        if (frameIndex > 0) interpolatedFrames++;
+    };
+    EmulatorConfiguration config;
+    config.copyWithGPU = false;
+    rig.state->setEmulatorConfiguration(config);
+    rig.state->refreshRateOverride = 1;
+    const uint32_t colours[][2] = {{Red16, Blue16}, {Blue16, Red16}};
+    for (uint32_t i = 0; i < 2; i++) {
+        SCOPED_TRACE(i);
+        std::vector<uint32_t> w = fillA(colours[i][0], colours[i][1]);
+        const std::vector<uint32_t> b = sampleAIntoB(0, 2);
+        w.insert(w.end(), b.begin(), b.end());
+        rig.rdram.writeWords(ListAddress, w);
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        queue->waitForAllFrames(rig.state->lastWorkloadId());
+        queue->waitForIdle();
+        // The first workload's last frame is its in-between one, drawn at full weight.
+        if (i == 0) ASSERT_EQ(interpolatedFrames.load(), 1u);
+        EXPECT_EQ(queue->workload(queue->lastWorkloadIndex()).separatePassStarts, std::vector<uint32_t>{1});
+        expectBlock(readTarget(SecondImage), rgba16Texel, colours[i][0], colours[i][1]);
+    }
 }
 
 TEST_F(FullSyncVulkanTest, APairSamplingAnEarlierPairsFramebufferShowsItsColoursThroughATileCopy) {
@@ -658,8 +883,6 @@ TEST_F(FullSyncVulkanTest, ExactSixteenBitColoursComeBackUnchangedThroughAReinte
 // A frame at another scale that only samples A: A's target grows for the copy, and what it shows
 // comes from A's RDRAM as the frame before left it.
 TEST_F(FullSyncVulkanTest, ATargetGrownForATileCopyStartsFromItsFramebuffersRDRAM) {
-    // RDRAM is drawn into targets by the common passes, which the application sets up too.
-    ASSERT_TRUE(queueRig->shaderLibrary.setupCommonShaders(renderInterface.get(), device.get(), {}));
     rig.state->copyToRAMDefault = true;
     const std::vector<uint32_t> first = fillThenSample(0, 2);
     rig.rdram.writeWords(ListAddress, first);

@@ -137,9 +137,9 @@ TEST(GameEditor, ForceBranchAlonePublishesNothingAndScaleLODPublishesTheWholeEnh
 
 TEST(GameEditor, EmulatorCheckboxesPublishAllFiveBytes) {
     EditorFixture fixture;
-    fixture.emulator.reserved = 9;
+    fixture.emulator.renderHookAtFullSync = true;
     fixture.click("Game editor", configurationItem("Copy with GPU"));
-    EXPECT_EQ(fixture.shared.emulatorConfiguration, (EmulatorConfiguration{true, false, true, false, 9}));
+    EXPECT_EQ(fixture.shared.emulatorConfiguration, (EmulatorConfiguration{true, false, true, false, true}));
 }
 
 TEST(GameEditor, AutomaticHardwareResolveSetsTheFlagAtOnce) {

@@ -283,6 +283,48 @@ TEST_F(WorkloadQueueTest, BothQueuesStopWithinASecondWhicheverStopsFirst) {
     }
 }
 
+// A copy-to-RAM workload with a separate pass at pair 1: the thread draws pair 0, says so and
+// waits; the pass after it is drawn once released, and a stop ends the wait. A repeated
+// workload is drawn in one pass.
+TEST_F(WorkloadQueueTest, ASeparatePassWaitsForItsReleaseAndAStopEndsTheWait) {
+    startPresentQueue();
+    startWorkloadQueue();
+    auto submitTwoPairs = [&](uint64_t id) {
+        Workload& workload = queue->workload(queue->currentWorkloadIndex());
+        demo::fillOnePairWorkload(workload, id, 0, 30, 0x100000);
+        workload.framebufferPairs.push_back(workload.framebufferPairs[0]);
+        workload.framebufferPairs[1].colorAddress = 0x200000;
+        workload.framebufferPairCount = 2;
+        workload.copyToRAM = true;
+        workload.separatePassStarts = {1};
+        queue->advanceToNextWorkload();
+    };
+    submitTwoPairs(1);
+    queue->waitForDrawnPairs(1, 1);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(queue->processedWorkloadId(), 0u) << "the second pass waits";
+    queue->releasePairs(1, 1);
+    queue->waitForProcessedWorkload(1);
+    EXPECT_EQ(queue->processedWorkloadId(), 1u);
+
+    // The same workload drawn again needs no release.
+    queue->waitForIdle();
+    Workload& last = queue->workload(queue->lastWorkloadIndex());
+    last.repeat = true;
+    last.workloadId = 2;
+    queue->repeatLastWorkload();
+    queue->waitForProcessedWorkload(2);
+    EXPECT_EQ(queue->processedWorkloadId(), 2u);
+
+    submitTwoPairs(3);
+    queue->waitForDrawnPairs(3, 1);
+    const auto start = std::chrono::steady_clock::now();
+    queue->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the thread left its wait";
+    // Waiters return at once afterwards.
+    queue->waitForDrawnPairs(4, 1);
+}
+
 TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     std::mutex framesMutex;
     std::vector<std::pair<uint64_t, uint32_t>> frames;

@@ -28,6 +28,7 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
     input.rawTexcoords.clear();
     input.rawColors.clear();
     input.faceIndices.clear();
+    input.ramUploads.clear();
     input.buffers = {};
     input.tiles = {};
 
@@ -112,6 +113,14 @@ void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& i
                 drawIndex++;
             }
         }
+    }
+}
+
+void refreshTileHashes(const Workload& workload, FramebufferWorkloadInput& input) {
+    const std::vector<RecordBytes<72>>& textures = workload.drawData.textures;
+    for (size_t t = 0; t < textures.size() && t < input.tileSources.size(); t++) {
+        GPUTileSource& source = input.tileSources[t];
+        if (!source.framebufferTile) source.hash = readRecord<TextureRecord>(textures[t]).hash;
     }
 }
 

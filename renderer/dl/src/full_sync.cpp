@@ -11,6 +11,7 @@
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/state.h"
 #include "qeld/dl/workload_presets.h"
+#include "qeld/platform.h"
 #include "qeld/shaderlib/shader_library.h"
 #include "qeld/textures/texture_cache.h"
 #include "shaders/raster_records.h"
@@ -153,12 +154,16 @@ bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, Frame
     if (pair.scissor.isEmpty()) return false;
     const uint32_t rows = uint32_t(std::max(pair.scissor.bottomPixel(true), 0));
     if (rows == 0 || pair.width == 0) return false;
-    color.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
-    color.rows = color.framebuffer->height;
+    color = {};
+    depth = {};
+    // A fill of the depth image reaches RAM as the depth target it cleared.
+    if (!pair.clearsDepthImage()) {
+        color.framebuffer = &framebufferManager.get(pair.colorAddress, pair.size, pair.width, rows);
+        color.rows = color.framebuffer->height;
+    }
     // A pair that compares or writes depth leaves its depth image in RAM too, in 16 bits; without
     // a depth image set (address 0) there is nowhere to put it.
-    depth = {};
-    if (pair.depthAddress != 0 && pair.depthAddress != pair.colorAddress && pair.usesDepth()) {
+    if (pair.depthAddress != 0 && (pair.clearsDepthImage() || (pair.depthAddress != pair.colorAddress && pair.usesDepth()))) {
         depth.framebuffer = &framebufferManager.get(pair.depthAddress, 2, pair.width, rows);
         depth.framebuffer->usedAsDepth = true;
         depth.rows = depth.framebuffer->height;
@@ -167,8 +172,30 @@ bool State::setupPairFramebuffer(const Workload& workload, uint32_t index, Frame
     return true;
 }
 
-void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
+void State::planSeparatePasses(Workload& workload) const {
+    workload.separatePassStarts.clear();
+    const bool batching = copyWithGPU();
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = 1; p < count; p++) {
+        if (!batching || workload.framebufferPairs[p].separatePass) workload.separatePassStarts.push_back(p);
+    }
+}
+
+void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, bool lateCopy) {
     readbacks_.clear();
+    WorkloadQueue* queue = setup_.workloadQueue;
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    // Drawn pass by pass, the workload thread uses the framebuffer manager for the pass's tile
+    // copies: it is touched here only once the pass is drawn.
+    const bool passes = queue != nullptr && !workload.separatePassStarts.empty();
+    if (passes) {
+        // After the last pass the interpolated frames make their copies again: all of them.
+        if (upTo < count) {
+            queue->waitForDrawnPairs(workload.workloadId, upTo);
+        } else {
+            queue->waitForAllFrames(workload.workloadId);
+        }
+    }
     // A framebuffer several pairs drew is read back once, over all their rows.
     auto add = [&](const FramebufferReadback& readback) {
         if (readback.framebuffer == nullptr) return;
@@ -189,15 +216,67 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo) {
     }
     processedPairs_ = std::max(processedPairs_, end);
     if (readbacks_.empty()) return;
-    WorkloadQueue* queue = setup_.workloadQueue;
     if (!framebufferManager.convertToRAM) {
         if (queue == nullptr) return;
-        queue->waitForProcessedWorkload(workload.workloadId);
+        if (!passes) queue->waitForProcessedWorkload(workload.workloadId);
         queue->readBackFramebuffers(readbacks_);
     }
     for (const FramebufferReadback& r : readbacks_) {
-        framebufferManager.readbackRowsTo(*r.framebuffer, rdram, rdramSize, r.framebuffer->addressStart, 0, r.rows);
+        if (lateCopy) {
+            scheduleWriteCheck(r.framebuffer->addressStart, r.framebuffer->siz, 0, r.rows);
+        } else {
+            framebufferManager.readbackRowsTo(*r.framebuffer, rdram, rdramSize, r.framebuffer->addressStart, 0, r.rows);
+        }
     }
+}
+
+void State::queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input) {
+    input.ramUploads.clear();
+    const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+    for (uint32_t p = 0; p < count; p++) {
+        FramebufferReadback color, depth;
+        if (!setupPairFramebuffer(workload, p, color, depth)) continue;
+        for (const FramebufferReadback* r : {&color, &depth}) {
+            Framebuffer* framebuffer = r->framebuffer;
+            if (framebuffer == nullptr) continue;
+            // RDRAM no longer holds what the last full sync left: the CPU wrote, all rows again.
+            // A colour framebuffer's writes reach its target as RAM-change operations instead.
+            if (r->depth && framebuffer->uploadedRows != 0) {
+                const uint64_t hash = framebuffer->hashRAM(rdram, rdramSize);
+                if (hash != framebuffer->ramHash) {
+                    framebuffer->uploadedRows = 0;
+                    framebuffer->ramHash = hash;
+                }
+            }
+            if (framebuffer->uploadedRows >= r->rows) continue;
+            const uint32_t rowBytes = framebuffer->imageRowBytes(framebuffer->width);
+            if (rowBytes == 0 || framebuffer->width > RenderTarget::maxDimension) continue;
+            const uint32_t first = framebuffer->uploadedRows;
+            const uint32_t end = std::min(r->rows, RenderTarget::maxDimension);
+            framebuffer->uploadedRows = r->rows;
+            if (first >= end) continue;
+            PairRAMUpload& upload = input.ramUploads.emplace_back();
+            upload.pair = p;
+            upload.width = framebuffer->width;
+            upload.depth = r->depth;
+            upload.fmt = uint8_t(r->depth ? DepthImageFormat : framebuffer->fmt);
+            upload.siz = uint8_t(r->depth ? 2 : framebuffer->siz);
+            upload.firstRow = first;
+            upload.rows = end - first;
+            // Rows past the end of RDRAM stay zero.
+            upload.bytes.assign(size_t(upload.rows) * rowBytes, 0);
+            copyFromRDRAM(rdram, rdramSize, uint64_t(framebuffer->addressStart) + uint64_t(first) * rowBytes,
+                          upload.bytes.data(), upload.bytes.size());
+        }
+    }
+}
+
+bool State::callRenderHook() {
+    const RenderHookDraw& draw = getRenderHookDraw();
+    if (!renderHookEnabled || !draw) return false;
+    // The pairs are drawn on the workload thread: the hook gets no list of the state's.
+    draw(nullptr, nullptr);
+    return true;
 }
 
 void State::presentInstantly(const Workload& workload) {
@@ -507,11 +586,22 @@ void State::fullSync() {
     w.copyToRAM = copyFramesToRAM();
     checkTextureTiles(w);
     setDrawCallFlags(w);
+    WorkloadQueue* queue = setup_.workloadQueue;
+    // Only the workload thread draws pass by pass: without it the pairs are not drawn here.
+    if (w.copyToRAM && queue != nullptr) {
+        planSeparatePasses(w);
+    } else {
+        w.separatePassStarts.clear();
+    }
+    const std::vector<uint32_t>& passStarts = w.separatePassStarts;
+    const uint32_t pairCount = std::min<uint32_t>(w.framebufferPairCount, uint32_t(w.framebufferPairs.size()));
 
-    // The texture step, pair by pair; TMEM then takes the loads after the last draw call.
+    // The texture step, pair by pair, for the first pass; TMEM then takes the loads after the
+    // last draw call.
     TextureStepCounts counts;
-    for (uint32_t p = 0; p < w.framebufferPairCount; p++) hashPairTextures(w, p, counts);
-    replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
+    const uint32_t firstPassEnd = passStarts.empty() ? pairCount : passStarts[0];
+    for (uint32_t p = 0; p < firstPassEnd; p++) hashPairTextures(w, p, counts);
+    if (passStarts.empty()) replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
     w.rate = refreshRateOverride != 0xFFFF ? refreshRateOverride : viState.history.frameRateDivisor();
     if (viState.last.isDisplaying()) {
         const VISize size = viState.last.visibleSize();
@@ -527,44 +617,66 @@ void State::fullSync() {
     if (fullSyncHook) fullSyncHook(*this);
 
     w.syncCounter = syncCounter++;
-    WorkloadQueue* queue = setup_.workloadQueue;
     if (queue != nullptr) {
         lastWorkloadIndex = queue->currentWorkloadIndex();
         // Drawn once the present before it was shown.
         w.presentId = presentCounter;
         finishWorkload(w, false);
         buildFramebufferInput(w, queue->drawInput(lastWorkloadIndex));
+        queuePairRAMUploads(w, queue->drawInput(lastWorkloadIndex));
         const bool makesCopies =
             addFramebufferOperations(w, workloadTileCopies, framebufferManager, queue->drawInput(lastWorkloadIndex));
         const uint64_t handedId = w.workloadId;
         waitBeforeHandOff();
         queue->advanceToNextWorkload();
         // The workload thread makes the tile copies in the manager, in every frame of the
-        // workload: it is left alone until then.
-        if (makesCopies) queue->waitForAllFrames(handedId);
+        // workload: it is left alone until then (pass by pass, each pass is waited for).
+        if (makesCopies && passStarts.empty()) queue->waitForAllFrames(handedId);
     }
     TextureCache* cache = setup_.textureCache;
     {
         // Dropped on every way out, or evicted textures would never be freed.
         TextureCacheLock lock(w.copyToRAM ? cache : nullptr);
+        if (!w.copyToRAM) callRenderHook();
         if (w.copyToRAM) {
             processedPairs_ = 0;
-            processFramebufferPairs(w, w.framebufferPairCount);
+            // Each later pass hashes its textures once the passes before it are in RDRAM.
+            for (size_t i = 0; i < passStarts.size(); i++) {
+                processFramebufferPairs(w, passStarts[i]);
+                const uint32_t end = i + 1 < passStarts.size() ? passStarts[i + 1] : pairCount;
+                for (uint32_t p = passStarts[i]; p < end; p++) hashPairTextures(w, p, counts);
+                // Their hashes, and the palettes their reinterpretations named, reach the draw input.
+                FramebufferWorkloadInput& input = queue->drawInput(lastWorkloadIndex);
+                refreshTileHashes(w, input);
+                addFramebufferOperations(w, workloadTileCopies, framebufferManager, input);
+                if (cache != nullptr) cache->waitForGPUUploads();
+                queue->releasePairs(w.workloadId, passStarts[i]);
+            }
+            // The hook runs while the last pass is drawn; that pass reaches RDRAM through the
+            // late-copy check, which keeps whatever the CPU wrote meanwhile.
+            const bool lateCopy = setup_.emulatorConfiguration.renderHookAtFullSync && callRenderHook();
+            processFramebufferPairs(w, w.framebufferPairCount, lateCopy);
         }
+        if (!passStarts.empty()) replayLoadsTo(w, counts.loads, w.drawData.loadOperations.size());
         // An evicted texture is queued again the next time it is drawn, raw TMEM ones included.
         if (cache != nullptr && cache->evictTextures(w.syncCounter, releasedTextureHashes)) {
             textureHashSets.forgetHashes(releasedTextureHashes);
             for (const uint64_t hash : releasedTextureHashes) rawTMEMTextures.hashes.erase(hash);
         }
     }
-    // What RDRAM holds of each drawn framebuffer now; the screen update sees the CPU's later draws.
-    const uint32_t pairCount = std::min<uint32_t>(w.framebufferPairCount, uint32_t(w.framebufferPairs.size()));
+    // What RDRAM holds of each drawn framebuffer (and depth image) now; the screen update and the
+    // next full sync see the CPU's later writes.
     for (uint32_t p = 0; p < pairCount; p++) {
         const FramebufferPair& pair = w.framebufferPairs[p];
-        Framebuffer* framebuffer = pair.scissor.isEmpty() ? nullptr : framebufferManager.find(pair.colorAddress);
-        if (framebuffer == nullptr) continue;
-        framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
-        framebuffer->ramHashFresh = 1;
+        if (pair.scissor.isEmpty()) continue;
+        const bool depth = pair.depthAddress != pair.colorAddress && pair.usesDepth();
+        for (const uint32_t address : {pair.colorAddress, depth ? pair.depthAddress : 0u}) {
+            Framebuffer* framebuffer = address != 0 ? framebufferManager.find(address) : nullptr;
+            // A late copy hashes what it writes.
+            if (framebuffer == nullptr || writeCheckMap.contains(address)) continue;
+            framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
+            framebuffer->ramHashFresh = 1;
+        }
     }
     // The next display list looks for the CPU's draws into the frames copied to RAM.
     if (w.copyToRAM) ramUploadsPending = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "qeld/dl/state.h"
@@ -362,13 +363,20 @@ void RDP::growTextureBounds(float s, float t) {
     };
     const int32_t s0 = whole(std::trunc(s)), t0 = whole(std::trunc(t));
     const int32_t s1 = whole(std::ceil(s)), t1 = whole(std::ceil(t));
+    // Only the four bounds, read and written whole: copying the record each time stalled on the
+    // stores of the call before.
+    static_assert(offsetof(TextureRecord, minT) == offsetof(TextureRecord, minS) + 4 &&
+                  offsetof(TextureRecord, maxS) == offsetof(TextureRecord, minS) + 8 &&
+                  offsetof(TextureRecord, maxT) == offsetof(TextureRecord, minS) + 12);
     for (uint32_t i = 0; i < head.tileCount; i++) {
-        TextureRecord texture = readRecord<TextureRecord>(textures[head.firstTile + i]);
-        texture.minS = std::min(texture.minS, s0);
-        texture.minT = std::min(texture.minT, t0);
-        texture.maxS = std::max(texture.maxS, s1);
-        texture.maxT = std::max(texture.maxT, t1);
-        writeRecord(textures[head.firstTile + i], texture);
+        uint8_t* bytes = textures[head.firstTile + i].bytes + offsetof(TextureRecord, minS);
+        int32_t bounds[4];
+        std::memcpy(bounds, bytes, sizeof(bounds));
+        bounds[0] = std::min(bounds[0], s0);
+        bounds[1] = std::min(bounds[1], t0);
+        bounds[2] = std::max(bounds[2], s1);
+        bounds[3] = std::max(bounds[3], t1);
+        std::memcpy(bytes, bounds, sizeof(bounds));
     }
 }
 

@@ -270,10 +270,15 @@ void State::queueRAMChanges() {
     const ShaderLibrary* library = setup_.shaderLibrary;
     if (worker == nullptr || library == nullptr) return;
     std::vector<Framebuffer*> changed;
-    framebufferManager.findChangedFramebuffers(rdram, rdramSize, changed, true);
-    // Depth images keep what the GPU drew into them.
+    framebufferManager.findChangedFramebuffers(rdram, rdramSize, changed, false);
+    // Depth images keep what the GPU drew into them, and their hashes: the CPU's writes into one
+    // are uploaded before its next pair draws.
     std::erase_if(changed, [](const Framebuffer* framebuffer) { return framebuffer->fmt == DepthImageFormat; });
     if (changed.empty()) return;
+    for (Framebuffer* framebuffer : changed) {
+        framebuffer->ramHash = framebuffer->hashRAM(rdram, rdramSize);
+        framebuffer->ramHashFresh = 0;
+    }
     std::vector<FramebufferOperation> operations;
     std::vector<uint32_t> overwritten;
     vlarn::RenderCommandList* list = worker->commandList.get();

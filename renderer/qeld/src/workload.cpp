@@ -19,6 +19,7 @@ void Workload::reset() {
     extendedOffset[0] = extendedOffset[1] = 8092.0f;
     skipShaderRequests = 0;
     copyToRAM = false;
+    separatePassStarts.clear();
     shown = false;
     shownAddress = 0;
     offscreenOnly = false;

@@ -77,6 +77,18 @@ const vlarn::RenderBuffer* uploadInto(vlarn::RenderDevice* device, std::unique_p
     return buffer.get();
 }
 
+/// The pairs of each pass of a workload's frame as boundaries [0, ..., pairCount]: a copy-to-RAM
+/// workload's real frame stops at each separate pass, every other frame is one pass.
+void pairPassBoundaries(const Workload& workload, uint32_t pairCount, bool realFrame, std::vector<uint32_t>& out) {
+    out.assign(1, 0);
+    if (realFrame && workload.copyToRAM && !workload.repeat) {
+        for (const uint32_t start : workload.separatePassStarts) {
+            if (start > out.back() && start < pairCount) out.push_back(start);
+        }
+    }
+    out.push_back(pairCount);
+}
+
 } // namespace
 
 WorkloadQueue::WorkloadQueue()
@@ -106,6 +118,8 @@ WorkloadQueue::~WorkloadQueue() {
         sharedDepthTarget_.reset();
         interpolationDepthTarget_.reset();
         readbackTargets_.clear();
+        ramUploadStorage_.reset();
+        ramUploadPool_.reset();
     }
     queryPool_.reset();
     for (WorkloadDataSet* set : dataSets()) {
@@ -221,6 +235,36 @@ void WorkloadQueue::wakeWaiters() {
 }
 
 void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
+
+void WorkloadQueue::waitForDrawnPairs(uint64_t id, uint32_t pairEnd) {
+    std::unique_lock lock(processedMutex_);
+    processedCondition_.wait(lock, [&] {
+        return (drawnPairs_.workloadId == id && drawnPairs_.pair >= pairEnd) || processedWorkloadId_ >= id || !running_;
+    });
+}
+
+void WorkloadQueue::releasePairs(uint64_t id, uint32_t pairStart) {
+    {
+        std::lock_guard lock(processedMutex_);
+        releasedPairs_ = {id, pairStart};
+    }
+    processedCondition_.notify_all();
+}
+
+bool WorkloadQueue::waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets) {
+    // The state reads the targets back meanwhile.
+    targets.unlock();
+    {
+        std::unique_lock lock(processedMutex_);
+        drawnPairs_ = {id, pairStart};
+        processedCondition_.notify_all();
+        processedCondition_.wait(lock, [&] {
+            return (releasedPairs_.workloadId == id && releasedPairs_.pair >= pairStart) || !running_;
+        });
+    }
+    targets.lock();
+    return running_;
+}
 
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
@@ -575,7 +619,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     bool dataSetCopiesRecorded = false;
     if (setup_.textureCache != nullptr) setup_.textureCache->incrementLock();
     {
-        std::lock_guard targetLock(shared.renderTargetMutex);
+        std::unique_lock targetLock(shared.renderTargetMutex);
         const DisplayTargetOverride displayOverride(framePool(input), input);
         for (uint32_t index : matching_[currentMatch_].workloadSlots) {
             Workload& workload = workloads_[index];
@@ -603,43 +647,52 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
             setup_.drawDataUploader->submitUploads(worker, uploads_);
 
             uint64_t gpuNs = 0;
-            {
+            pairPassBoundaries(workload, pairCount, input.frameIndex == 0, passBoundaries_);
+            for (size_t pass = 0; pass + 1 < passBoundaries_.size(); pass++) {
+                const bool first = pass == 0, last = pass + 2 == passBoundaries_.size();
+                if (!first) {
+                    // The passes before are read back from this frame's targets.
+                    rememberReadbackFrame(input, displayOverride.active());
+                    if (!waitForPairRelease(workload.workloadId, passBoundaries_[pass], targetLock)) break;
+                }
                 std::lock_guard gpu(gpuMutex_);
                 vlarn::RenderCommandList* list = worker->commandList.get();
                 list->begin();
-                if (queryPool_ != nullptr) {
-                    list->resetQueryPool(queryPool_.get(), 0, 2);
-                    list->writeTimestamp(queryPool_.get(), 0);
-                }
-                setup_.drawDataUploader->waitUntilIdle();
-                setup_.drawDataUploader->recordBarriersBefore(worker);
-                setup_.drawDataUploader->recordCopies(worker);
-                setup_.drawDataUploader->recordBarriersAfter(worker);
-                if (!dataSetCopiesRecorded) {
-                    for (WorkloadDataSet* set : activeDataSets_) {
-                        BufferUploader* uploader = set->uploader();
-                        if (uploader == nullptr) continue;
-                        uploader->waitUntilIdle();
-                        uploader->recordBarriersBefore(worker);
-                        uploader->recordCopies(worker);
-                        uploader->recordBarriersAfter(worker);
+                if (first) {
+                    if (queryPool_ != nullptr) {
+                        list->resetQueryPool(queryPool_.get(), 0, 2);
+                        list->writeTimestamp(queryPool_.get(), 0);
                     }
-                    dataSetCopiesRecorded = true;
+                    setup_.drawDataUploader->waitUntilIdle();
+                    setup_.drawDataUploader->recordBarriersBefore(worker);
+                    setup_.drawDataUploader->recordCopies(worker);
+                    setup_.drawDataUploader->recordBarriersAfter(worker);
+                    if (!dataSetCopiesRecorded) {
+                        for (WorkloadDataSet* set : activeDataSets_) {
+                            BufferUploader* uploader = set->uploader();
+                            if (uploader == nullptr) continue;
+                            uploader->waitUntilIdle();
+                            uploader->recordBarriersBefore(worker);
+                            uploader->recordCopies(worker);
+                            uploader->recordBarriersAfter(worker);
+                        }
+                        dataSetCopiesRecorded = true;
+                    }
+                    checkPairTargets(true);
                 }
-                checkPairTargets(true);
-                drawPairs(index, input, pairSetups_);
+                drawPairs(index, input, pairSetups_, passBoundaries_[pass], passBoundaries_[pass + 1]);
                 for (RenderTarget* target : pairTargets_) {
                     if (target != nullptr) finishTarget(worker, *target);
                 }
-                if (resolveIntoInterpolationTarget(input, displayTarget)) {
+                if (last && resolveIntoInterpolationTarget(input, displayTarget)) {
                     finishTarget(worker, *input.interpolationTarget);
                 }
-                if (queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
+                if (last && queryPool_ != nullptr) list->writeTimestamp(queryPool_.get(), 1);
                 list->end();
                 if (framebufferRenderer_ != nullptr) framebufferRenderer_->waitForUploads();
                 worker->execute();
                 worker->wait();
-                if (queryPool_ != nullptr) {
+                if (last && queryPool_ != nullptr) {
                     queryPool_->queryResults();
                     const uint64_t* results = queryPool_->getResults();
                     if (results != nullptr && results[1] > results[0]) gpuNs = results[1] - results[0];
@@ -659,9 +712,14 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
 RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workload, uint32_t p,
                                                          const FrameParams& params, const FrameInput& input) {
     const FramebufferPair& pair = workload.framebufferPairs[p];
-    if (pair.scissor.isEmpty() || !drawsToScreen(pair)) return nullptr;
+    if (pair.scissor.isEmpty()) return nullptr;
     const PairTargetSetup setup =
         pairTargetSetup(pair.scissor, workload.screen.height, params.resolutionScale, params.downsampleMultiplier);
+    // A fill of the depth image clears the shared depth target: it has no colour target.
+    if (!drawsToScreen(pair)) {
+        if (pair.clearsDepthImage()) pairSetups_[p] = setup;
+        return nullptr;
+    }
     RenderTarget* target = framePool(input).get({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
     bool made = false;
     if (target == input.interpolationTarget) {
@@ -686,7 +744,8 @@ void WorkloadQueue::checkPairTargets(bool resize) {
     grownTargets_.clear();
 }
 
-void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups) {
+void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
+                              uint32_t firstPair, uint32_t endPair) {
     const Workload& workload = workloads_[index];
     const FramebufferWorkloadInput& source = drawInputs_[index];
     vlarn::RenderWorker* worker = setup_.worker;
@@ -699,6 +758,10 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     frameInput_.tileSources = source.tileSources;
     frameInput_.pairs = source.pairs;
     frameInput_.ramSnapshots = source.ramSnapshots;
+    // The pairs of other passes make their tile copies in their own.
+    for (uint32_t p = 0; p < frameInput_.pairs.size(); p++) {
+        if (p < firstPair || p >= endPair) frameInput_.pairs[p].operations.clear();
+    }
     applyDebuggerView(workload, frameInput_);
 
     pairParams_.clear();
@@ -713,6 +776,11 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // Raw triangles from N64 pixels to the clip space of their pair's target.
     placedPositions_ = source.rawPositions;
     const uint32_t pairCount = uint32_t(std::min(pairTargets_.size(), frameInput_.pairs.size()));
+    // Drawn into the depth target alone (its fills clear it).
+    auto depthOnly = [&](uint32_t p) {
+        return pairColor(p) == nullptr && p < workload.framebufferPairs.size() && p < setups.size() &&
+               workload.framebufferPairs[p].clearsDepthImage() && setups[p].targetWidth != 0;
+    };
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
         const PairTargetSetup& setup = setups[p];
         const auto [targetWidth, targetHeight] = targetSize(p);
@@ -739,7 +807,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     uint32_t depthWidth = 0, depthHeight = 0;
     const float* depthScale = nullptr;
     for (uint32_t p = 0; p < pairCount && p < setups.size(); p++) {
-        if (pairColor(p) == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        if ((pairColor(p) == nullptr && !depthOnly(p)) || frameInput_.pairs[p].projections.empty()) continue;
         if (depthScale == nullptr) depthScale = setups[p].resolutionScale;
         depthWidth = std::max(depthWidth, targetSize(p).first);
         depthHeight = std::max(depthHeight, targetSize(p).second);
@@ -751,9 +819,9 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
     // The pairs of a workload share its scale; the depth read-back needs it.
     depth->resolutionScale[0] = depthScale[0];
     depth->resolutionScale[1] = depthScale[1];
-    for (uint32_t p = 0; p < pairCount; p++) {
+    for (uint32_t p = firstPair; p < pairCount && p < endPair; p++) {
         RenderTarget* color = pairColor(p);
-        if (color == nullptr || frameInput_.pairs[p].projections.empty()) continue;
+        if ((color == nullptr && !depthOnly(p)) || frameInput_.pairs[p].projections.empty()) continue;
         if (framebufferRenderer_ == nullptr) {
             framebufferRenderer_ = std::make_unique<FramebufferRenderer>(worker, setup_.shaderLibrary);
             targetFramebuffers_ = std::make_unique<TargetFramebufferCache>(device);
@@ -762,15 +830,17 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         const PairTargetSetup& setup = setups[p];
         // The shared depth target has no framebuffer address of its own.
         const RenderTargetKey depthKey = {0, 0, 0, RenderTarget::Depth};
-        const RenderTargetKey colorKey = {pair.colorAddress, pair.width, pair.size, RenderTarget::Color};
+        const RenderTargetKey colorKey =
+            color != nullptr ? RenderTargetKey{pair.colorAddress, pair.width, pair.size, RenderTarget::Color}
+                             : RenderTargetKey{};
         TargetFramebuffer& framebuffer = targetFramebuffers_->get({colorKey, depthKey, framebufferSet(input, color)}, color, depth);
         FramebufferPairParams& params = pairParams_.emplace_back();
         params.targets = {color, depth, framebuffer.framebuffer.get(), framebuffer.depthReadFramebuffer.get()};
         params.workload = &frameInput_;
         params.pairIndex = p;
         params.nativeWidth = pair.width;
-        params.targetWidth = color->width;
-        params.targetHeight = color->height;
+        params.targetWidth = color != nullptr ? color->width : depth->width;
+        params.targetHeight = color != nullptr ? color->height : depth->height;
         params.rasterShaderCache = setup_.rasterShaderCache;
         params.resolutionScale[0] = setup.resolutionScale[0];
         params.resolutionScale[1] = setup.resolutionScale[1];
@@ -778,6 +848,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.forceUberShaders = ubershadersOnly.load();
     }
     if (pairParams_.empty()) return;
+    // What RDRAM holds of the pass's framebuffers that their targets do not, before anything draws.
+    uploadPairRAM(source, firstPair, endPair, depth);
 
     // The GPU records the draws read, from the workload's lists.
     const DrawData& data = workload.drawData;
@@ -888,6 +960,35 @@ bool WorkloadQueue::resolveIntoInterpolationTarget(const FrameInput& input, Rend
     if (destination->isEmpty()) return false;
     destination->resolveFromTarget(setup_.worker, displayTarget, setup_.shaderLibrary);
     return true;
+}
+
+void WorkloadQueue::uploadPairRAM(const FramebufferWorkloadInput& source, uint32_t firstPair, uint32_t endPair,
+                                  RenderTarget* depth) {
+    vlarn::RenderWorker* worker = setup_.worker;
+    const ShaderLibrary* library = setup_.shaderLibrary;
+    // A library without its common passes cannot draw uploads.
+    if (source.ramUploads.empty() || library->fbChangesDrawColorPipeline == nullptr ||
+        library->fbChangesDrawDepthPipeline == nullptr) {
+        return;
+    }
+    if (ramUploadPool_ == nullptr) {
+        ramUploadPool_ = std::make_unique<RAMUploadPool>();
+        ramUploadStorage_ = std::make_unique<FramebufferStorage>();
+    }
+    // The last pass's list has executed: what it used is free.
+    ramUploadPool_->reset();
+    ramUploadStorage_->releaseDeferred();
+    ramUploadStorage_->flushPending();
+    for (const PairRAMUpload& upload : source.ramUploads) {
+        if (upload.pair < firstPair || upload.pair >= endPair || upload.rows == 0) continue;
+        RenderTarget* target = upload.depth ? depth : upload.pair < pairTargets_.size() ? pairTargets_[upload.pair] : nullptr;
+        if (target == nullptr || target->isEmpty()) continue;
+        RAMUpload* ram = ramUploadPool_->get(worker, upload.depth, upload.width, upload.rows, library->usesHDR, nullptr);
+        if (ram == nullptr) continue;
+        ramUploadStorage_->uploadRAM(worker, ram, upload.width, upload.rows, upload.fmt, upload.siz,
+                                     upload.bytes.data(), true, library);
+        target->drawFromRAMUpload(worker, ram, upload.width, upload.rows, upload.firstRow, library);
+    }
 }
 
 RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,

@@ -29,6 +29,8 @@ struct FramebufferPair {
     /// Depth read and depth write; the pair uses depth when the first is nonzero or the second is 1.
     uint8_t depthBytes[2] = {0, 0};
     bool usesDepth() const { return depthBytes[0] != 0 || depthBytes[1] == 1; }
+    /// The game fills its depth image as the colour image: the pair clears the depth target.
+    bool clearsDepthImage() const { return colorAddress == depthAddress && colorAddress != 0 && allFills && size == 2; }
 
     /// The first `projectionCount` records are in use; the others keep their storage.
     std::vector<ProjectionRecord> projections;

@@ -71,7 +71,9 @@ struct EmulatorConfiguration {
     bool postBlendNoiseNegative = false;
     bool renderToRAM = true;
     bool copyWithGPU = true;
-    uint8_t reserved = 0;
+    /// With copy-to-RAM the full sync calls the render hook before the last pass is copied, and
+    /// that pass reaches RDRAM through the late-copy check.
+    bool renderHookAtFullSync = false;
     bool operator==(const EmulatorConfiguration&) const = default;
 };
 static_assert(sizeof(EmulatorConfiguration) == 5);

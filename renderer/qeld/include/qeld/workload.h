@@ -114,6 +114,9 @@ struct Workload {
     /// Each framebuffer's RDRAM bytes before the workload's commands (stamp 0), taken by the state
     /// when tile copies are made on the GPU: a target grown for a tile copy starts from them.
     RDRAMCopyStore framebufferSnapshots;
+    /// With copy-to-RAM: the first pair of each pass after the first, ascending. Each pass is
+    /// drawn and copied into RDRAM before the next one's textures are hashed.
+    std::vector<uint32_t> separatePassStarts;
     /// A pair draws into a framebuffer the VI showed recently; the last such pair's colour image.
     bool shown = false;
     uint32_t shownAddress = 0;

@@ -15,6 +15,10 @@ namespace QELD {
 /// buffers are left to the thread that draws it.
 void buildFramebufferInput(const Workload& workload, FramebufferWorkloadInput& input);
 
+/// Gives the tile sources of `input` the texture hashes `workload`'s records hold now (a later
+/// pass hashes its pairs' textures after the earlier passes reached RDRAM).
+void refreshTileHashes(const Workload& workload, FramebufferWorkloadInput& input);
+
 /// The operations pair `p` starts with into `out`: those of `operations` (the workload's tile
 /// copies and reinterpretations, lined up with the draw data's list from its end) it lists.
 void pairStartOperations(const Workload& workload, size_t p, std::span<const FramebufferOperation> operations,

@@ -167,8 +167,19 @@ public:
         copyToRAMDefault = configuration.renderToRAM;
     }
     /// Copies the colour (and depth) framebuffers of pairs [processed, upTo) of `workload` (handed
-    /// on) into RDRAM once the workload thread drew it; the processed count restarts at each workload.
-    void processFramebufferPairs(const Workload& workload, uint32_t upTo);
+    /// on) into RDRAM once the workload thread drew them; the processed count restarts at each workload.
+    /// With `lateCopy` the rows are listed for the late-copy check (`checkFramebufferWrites`) in
+    /// place of being written into RDRAM now.
+    void processFramebufferPairs(const Workload& workload, uint32_t upTo, bool lateCopy = false);
+    /// Lists in `input` the RDRAM rows of each pair's colour and depth framebuffers that their
+    /// targets do not hold yet (`Framebuffer::uploadedRows`), which then count as held, and a
+    /// depth image the CPU wrote since the last full sync whole.
+    void queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input);
+    /// Calls the application's draw hook when `renderHookEnabled`; true when it was called.
+    bool callRenderHook();
+    /// Sets `workload.separatePassStarts`: every pair after the first when batching ("Copy with
+    /// GPU") is off, else each pair after the first marked for a separate pass.
+    void planSeparatePasses(Workload& workload) const;
     /// The colour framebuffer record of pair `index` and the rows its scissor reaches, and the
     /// depth one (marked as depth) when the pair compares or writes depth; false when the pair
     /// draws nothing.
@@ -327,6 +338,8 @@ public:
     std::vector<WriteCheckEntry> writeCheckAddresses;
     std::unordered_map<uint32_t, WriteCheckSnapshot> writeCheckMap;
     uint32_t writeCheckCounter = 0;
+    /// The full sync calls the application's draw hook (when it has one).
+    bool renderHookEnabled = false;
     /// Runs between the conversion of a frame and its write-back (tests only).
     std::function<void(State&)> writeBackHook;
     /// Copy frames to RAM when no override says otherwise.

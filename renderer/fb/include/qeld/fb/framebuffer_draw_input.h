@@ -117,6 +117,19 @@ struct FrameTileRecords {
     uint32_t rdpTileCount = 0;
 };
 
+/// RDRAM rows [firstRow, firstRow + rows) of a pair's colour or depth framebuffer that its
+/// target does not hold yet, drawn into it before the pair draws; console byte order.
+struct PairRAMUpload {
+    uint32_t pair = 0;
+    uint32_t width = 0;
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    bool depth = false;
+    uint32_t firstRow = 0;
+    uint32_t rows = 0;
+    std::vector<uint8_t> bytes;
+};
+
 struct FramebufferWorkloadInput {
     /// The workload it was built from: a slot holding another workload draws nothing of it.
     uint64_t workloadId = 0;
@@ -141,6 +154,8 @@ struct FramebufferWorkloadInput {
     std::vector<float4> rawColors;
     /// The vertex indices of the perspective and orthographic draws, in the draws' order.
     std::vector<uint32_t> faceIndices;
+    /// In pair order; the real frame draws them.
+    std::vector<PairRAMUpload> ramUploads;
 };
 
 } // namespace QELD

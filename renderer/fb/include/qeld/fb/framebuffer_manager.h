@@ -153,6 +153,8 @@ public:
     uint32_t ramSize = 0;
     uint64_t ramHash = 0;
     uint32_t ramHashFresh = 0;
+    /// Rows [0, uploadedRows) of its target hold its contents (drawn or uploaded from RDRAM).
+    uint32_t uploadedRows = 0;
     int32_t ditherPatternCounts[4] = {0, 0, 0, 0};
     std::unordered_map<uint64_t, uint64_t> tileCopyIds;
     uintptr_t tileCopyEpoch = 0;

@@ -109,6 +109,12 @@ public:
     void waitForAllFrames(uint64_t id);
     /// Returns once no workload is being drawn.
     void waitForIdle();
+    /// A copy-to-RAM workload with separate passes (`Workload::separatePassStarts`) stops after
+    /// each pass until the state released the next: returns once pairs [0, pairEnd) of workload
+    /// `id` are drawn and executed, the workload was processed, or the queue stopped.
+    void waitForDrawnPairs(uint64_t id, uint32_t pairEnd);
+    /// Lets workload `id` draw its pass starting at pair `pairStart`.
+    void releasePairs(uint64_t id, uint32_t pairStart);
     /// Frees what depends on the sample count (after an antialiasing change).
     void releaseSampleDependent();
     /// Frees the render targets, their framebuffers and the shared depth target, and makes the
@@ -208,7 +214,15 @@ private:
     /// The colour target of `key` in the frame `readBackFramebuffers` reads, or null.
     RenderTarget* readbackColorTarget(const RenderTargetKey& key);
     /// Records the pairs of workload `index` that have a target into them; the worker's list is open.
-    void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups);
+    /// Only pairs [firstPair, endPair) are drawn, and only their tile copies made.
+    void drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
+                   uint32_t firstPair, uint32_t endPair);
+    /// Draws the RDRAM uploads of pairs [firstPair, endPair) of `source` into their colour
+    /// targets and the depth target `depth`; the worker's list is open.
+    void uploadPairRAM(const FramebufferWorkloadInput& source, uint32_t firstPair, uint32_t endPair, RenderTarget* depth);
+    /// Between passes: says pairs [0, pairStart) are drawn, lets the render targets go and waits
+    /// for the state's release of the pass at `pairStart`; false once the queue stopped.
+    bool waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets);
 
     /// Chooses pair `p`'s colour target in the frame's pool and grows it to the pair's size (made
     /// again at a new scale), listing it when it was made; null for a pair that does not draw.
@@ -246,6 +260,13 @@ private:
     uint64_t processedWorkloadId_ = 0;
     /// The last workload whose every frame was drawn.
     uint64_t allFramesWorkloadId_ = 0;
+    // The pass hand-shake of copy-to-RAM workloads drawn pass by pass (under `processedMutex_`).
+    struct PairProgress {
+        uint64_t workloadId = 0;
+        uint32_t pair = 0;
+    };
+    PairProgress drawnPairs_, releasedPairs_;
+    std::vector<uint32_t> passBoundaries_;
     uint64_t lastPresentId_ = 0;
     bool presentIdSeen_ = false;
 
@@ -294,6 +315,9 @@ private:
     ReadbackFrame readback_;
     /// Console-size copies of scaled targets for `readBackFramebuffers`, one per request (GPU mutex).
     std::vector<std::unique_ptr<RenderTarget>> readbackTargets_;
+    /// The images and buffers of the pairs' RDRAM uploads (GPU mutex).
+    std::unique_ptr<RAMUploadPool> ramUploadPool_;
+    std::unique_ptr<FramebufferStorage> ramUploadStorage_;
     FramebufferWorkloadInput frameInput_;
     std::vector<FramebufferPairParams> pairParams_;
     std::vector<GPUTile> gpuTiles_;
