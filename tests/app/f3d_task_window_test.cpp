@@ -218,7 +218,7 @@ struct WindowPicture {
 };
 
 // The debugger's "View Depth Buffer" on screen: a paused frame of one pair, a triangle of
-// constant Z 0.375 drawn with depth compare and update over a cleared depth image, shows grey,
+// constant Z 0.375 drawn with depth compare and update over a depth image the CPU cleared, shows grey,
 // its depth in every channel: the far plane (white) off the triangle, 0.375 on it.
 TEST_F(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
     Application& app = *made;
@@ -243,6 +243,8 @@ TEST_F(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
     w.insert(w.end(), triangle.begin(), triangle.end());
     w.insert(w.end(), {0xE9000000, 0});
     rdram.writeWords(ListAddress, w);
+    // The CPU cleared the depth image to the far plane, as the game does: the pair starts from it.
+    rdram.writeWords(DepthImage, std::vector<uint32_t>(Width * Height / 2, 0xFFFCFFFCu));
     app.processDisplayLists(rdram.data(), ListAddress, ListAddress + uint32_t(w.size() * 4), false);
     app.workloadQueue->waitForProcessedWorkload(app.state->lastWorkloadId());
 
