@@ -64,6 +64,16 @@ protected:
     }
 
     /// The colour target of the framebuffer at `address` (the pair's) as RGBA8.
+    /// Runs raw RDP words `w` as one list and waits until its workload is drawn.
+    void runRawAndWait(const std::vector<uint32_t>& w) {
+        rig.rdram.writeWords(ListAddress, w);
+        // Numbered before the run: with copy-to-RAM the full sync returns once it was drawn.
+        const uint64_t id = queue->processedWorkloadId() + 1;
+        rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+        queue->waitForProcessedWorkload(id);
+        queue->waitForIdle();
+    }
+
     std::vector<uint8_t> readTarget(uint32_t address = ColorImage) {
         RenderTarget* target = nullptr;
         {
@@ -132,21 +142,17 @@ std::vector<uint32_t> fillAndTriangle() {
 /// Outside the triangle's box, away from its edges.
 bool inBackground(uint32_t x, uint32_t y) { return x < 9 || x > 31 || y < 9 || y > 41; }
 
-TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
-    const std::vector<uint32_t> w = fillAndTriangle();
-    rig.rdram.writeWords(ListAddress, w);
-    // Numbered before the run: with copy-to-RAM the full sync returns once it was drawn.
-    const uint64_t id = queue->processedWorkloadId() + 1;
-    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+/// The RGBA8 pixel at (x, y) of a `Width`-wide picture.
+std::vector<uint32_t> rgbaAt(const std::vector<uint8_t>& pixels, uint32_t x, uint32_t y) {
+    const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
+    return std::vector<uint32_t>(p, p + 4);
+}
 
-    queue->waitForProcessedWorkload(id);
-    queue->waitForIdle();
+TEST_F(FullSyncVulkanTest, AFillAndAShadedTriangleReachThePairsTarget) {
+    runRawAndWait(fillAndTriangle());
     const std::vector<uint8_t> pixels = readTarget();
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-    auto at = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-        return std::vector<uint32_t>{p[0], p[1], p[2], p[3]};
-    };
+    auto at = [&](uint32_t x, uint32_t y) { return rgbaAt(pixels, x, y); };
     const std::vector<uint32_t> green = {0, 255, 0, 255}, shade = {255, 64, 0, 255};
     // Inside the triangle, away from its edges, and the background all around it.
     EXPECT_EQ(at(14, 20), shade);
@@ -526,17 +532,10 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
         0xEF300000,               0,            0xF7000000, 0xF801F801,
         0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
     };
-    rig.rdram.writeWords(ListAddress, corner);
-    const uint64_t id = queue->processedWorkloadId() + 1;
-    rig.runRaw(ListAddress, 0, uint32_t(corner.size() * 4));
-    queue->waitForProcessedWorkload(id);
-    queue->waitForIdle();
+    runRawAndWait(corner);
     const std::vector<uint8_t> pixels = readTarget();
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-    auto at = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-        return std::vector<uint32_t>(p, p + 4);
-    };
+    auto at = [&](uint32_t x, uint32_t y) { return rgbaAt(pixels, x, y); };
     EXPECT_EQ(at(5, 5), (std::vector<uint32_t>{255, 0, 0, 255})) << "the fill";
     for (const auto& [x, y] : {std::pair{100u, 100u}, {16u, 5u}, {319u, 239u}}) {
         EXPECT_EQ(at(x, y), (std::vector<uint32_t>{0, 0, 255, 255})) << x << "," << y;
@@ -619,10 +618,7 @@ TEST_F(FullSyncVulkanTest, APairOfFewerRowsKeepsTheTargetAndTheRowsItDoesNotDraw
     queue->waitForIdle();
     const std::vector<uint8_t> pixels = readTarget();
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
-    auto at = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &pixels[(size_t(y) * Width + x) * 4];
-        return std::vector<uint32_t>(p, p + 4);
-    };
+    auto at = [&](uint32_t x, uint32_t y) { return rgbaAt(pixels, x, y); };
     EXPECT_EQ(at(100, 5), (std::vector<uint32_t>{255, 0, 0, 255}));
     EXPECT_EQ(at(100, 100), (std::vector<uint32_t>{0, 255, 0, 255})) << "the first list's fill stays";
     EXPECT_EQ(at(14, 20), (std::vector<uint32_t>{255, 64, 0, 255})) << "so does its triangle";
