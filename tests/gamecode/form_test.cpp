@@ -255,6 +255,27 @@ TEST(GameCalls, AFakeTakesTheCalleeSlotForItsLifetime) {
     EXPECT_EQ(callee_slots[fn::func_80246E70], real);
 }
 
+TEST(GameCalls, AFakeRecordsTwelveStackWordsAndAReadPastItsCallsFails) {
+    gvda::testing::Fake<fn::func_80246E70> fake;
+    Rdram mem;
+    Context context;
+    uint8_t* rdram = mem.data();
+    velkor_context* ctx = context.get();
+    const uint32_t sp = static_cast<uint32_t>(ctx->gpr[reg::sp]);
+    for (uint32_t i = 0; i < 12; ++i) {
+        mem.write_words(sp + 0x10 + 4 * i, {0xC0DE0000u + i});
+    }
+    GVDA_CALL(func_80246E70);
+    ASSERT_EQ(fake.calls().size(), 1u);
+    for (uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(fake.calls()[0].stack[i], 0xC0DE0000u + i) << "stack word at sp+" << 0x10 + 4 * i;
+    }
+    uint32_t read = 1;
+    EXPECT_NONFATAL_FAILURE(read = fake.calls()[1].a[0], "call 1 was read but only 1 call was recorded");
+    EXPECT_EQ(read, 0u);
+    EXPECT_NONFATAL_FAILURE(read = gvda::testing::CallList{}.back().sp, "only 0 calls were recorded");
+}
+
 TEST(GameStackFrames, LowerSpForTheirLifetimeAndAddressTheirSlots) {
     Context ctx;
     {

@@ -122,8 +122,18 @@ uint32_t Context::float_sentinel(int reg) {
     return (reg & 1 ? 0x7FFE5E00u : 0x7FE5E000u) | static_cast<uint32_t>(reg);
 }
 
-std::vector<Call>& call_log() {
-    static std::vector<Call> log;
+const Call& CallList::at(size_t i) const {
+    if (i < calls_.size()) {
+        return calls_[i];
+    }
+    static const Call none{};
+    ADD_FAILURE() << "call " << i << " was read but only " << calls_.size() << " call"
+                  << (calls_.size() == 1 ? " was" : "s were") << " recorded";
+    return none;
+}
+
+CallList& call_log() {
+    static CallList log;
     return log;
 }
 
@@ -135,7 +145,7 @@ Call record_call(fn::Id callee, uint8_t* rdram, const velkor_context* ctx, uint3
         call.a[i] = static_cast<uint32_t>(ctx->gpr[reg::a0 + i]);
     }
     call.sp = static_cast<uint32_t>(ctx->gpr[reg::sp]);
-    for (uint32_t i = 0; i < 4; ++i) {
+    for (uint32_t i = 0; i < call.stack.size(); ++i) {
         call.stack[i] = read_word(rdram, call.sp + 16 + 4 * i);
     }
     call.f12 = velkor::get_f32(ctx, 12);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -106,14 +107,42 @@ struct Call {
     fn::Id callee; // fn::count for an indirect callee
     uint32_t vram; // an indirect callee's game address, 0 for a direct one
     std::array<uint32_t, 4> a;
-    std::array<uint32_t, 4> stack; // words at sp + 16 .. sp + 28
+    std::array<uint32_t, 12> stack; // words at sp + 0x10 .. sp + 0x3C
     float f12;
     float f14;
     uint32_t sp;
+
+    /// The first N stack words, for a callee that takes N of them.
+    template <size_t N>
+    std::array<uint32_t, N> stack_words() const {
+        static_assert(N <= std::tuple_size_v<decltype(stack)>);
+        std::array<uint32_t, N> out{};
+        std::copy_n(stack.begin(), N, out.begin());
+        return out;
+    }
+};
+
+/// Recorded calls. Reading one past the end fails the current test with the count
+/// recorded and gives an all-zero call instead of reading past the list.
+class CallList {
+public:
+    const Call& operator[](size_t i) const { return at(i); }
+    const Call& at(size_t i) const;
+    const Call& front() const { return at(0); }
+    const Call& back() const { return at(calls_.empty() ? 0 : calls_.size() - 1); }
+    size_t size() const { return calls_.size(); }
+    bool empty() const { return calls_.empty(); }
+    auto begin() const { return calls_.begin(); }
+    auto end() const { return calls_.end(); }
+    void push_back(const Call& call) { calls_.push_back(call); }
+    void clear() { calls_.clear(); }
+
+private:
+    std::vector<Call> calls_;
 };
 
 /// Every call that any fake received, in order.
-std::vector<Call>& call_log();
+CallList& call_log();
 
 /// Calls a game function with arguments and checks, afterwards, that sp and the
 /// preserved registers hold their values, that every register named by `sets` no longer
@@ -166,14 +195,14 @@ public:
     Fake(const Fake&) = delete;
     Fake& operator=(const Fake&) = delete;
 
-    const std::vector<Call>& calls() const { return calls_; }
+    const CallList& calls() const { return calls_; }
 
 private:
     static void trampoline(uint8_t* rdram, velkor_context* ctx);
 
     Body body_;
     velkor_func_t* saved_;
-    std::vector<Call> calls_;
+    CallList calls_;
     static inline Fake* active_ = nullptr;
 };
 
@@ -192,7 +221,7 @@ public:
     IndirectFake(const IndirectFake&) = delete;
     IndirectFake& operator=(const IndirectFake&) = delete;
 
-    const std::vector<Call>& calls() const { return calls_; }
+    const CallList& calls() const { return calls_; }
     void on_call(uint8_t* rdram, velkor_context* ctx);
 
 private:
@@ -200,7 +229,7 @@ private:
     Body body_;
     int slot_;
     velkor_func_t* saved_;
-    std::vector<Call> calls_;
+    CallList calls_;
 };
 
 template <fn::Id id>

@@ -5,6 +5,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -212,7 +213,7 @@ TEST(Group10_106, SkyListHasFiveRowsOfFiveColumnsAtFourThirds) {
     ASSERT_EQ(s.frame.take.calls().size(), 2u + 25);
     const Call& o = s.ortho.calls()[0];
     EXPECT_EQ(o.a, (std::array<uint32_t, 4>{matrix, f32_to_bits(0.0f), f32_to_bits(320.0f), f32_to_bits(240.0f)}));
-    EXPECT_EQ(o.stack, (std::array<uint32_t, 4>{f32_to_bits(480.0f), f32_to_bits(0.0f), f32_to_bits(3.0f),
+    EXPECT_EQ(o.stack_words<4>(), (std::array<uint32_t, 4>{f32_to_bits(480.0f), f32_to_bits(0.0f), f32_to_bits(3.0f),
                                                  f32_to_bits(1.0f)}));
     EXPECT_EQ(s.resolve.calls()[0].a[0], 0x0A123400u);
     EXPECT_EQ(words(s.h, list, 6), (std::vector<uint32_t>{0x06000000, 0x02017568, 0x01010040, matrix & 0x1FFFFFFF,
@@ -232,7 +233,7 @@ TEST(Group10_106, SkyListHasFiveRowsOfFiveColumnsAtFourThirds) {
         const Call& v = s.vertex.calls()[i];
         EXPECT_EQ(v.a, (std::array<uint32_t, 4>{vertices, i, static_cast<uint32_t>(expected[i].x),
                                                  static_cast<uint32_t>(expected[i].y)}));
-        EXPECT_EQ(v.stack, (std::array<uint32_t, 4>{0xFFFFFFFF, static_cast<uint32_t>(expected[i].s),
+        EXPECT_EQ(v.stack_words<4>(), (std::array<uint32_t, 4>{0xFFFFFFFF, static_cast<uint32_t>(expected[i].s),
                                                      static_cast<uint32_t>(expected[i].t), 40}));
     }
     // The last tile: row 7, column 3.

@@ -3,6 +3,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -79,7 +80,7 @@ TEST(Group10_120, TextItemsDrawnWithTheirAlignments) {
     TextFakes f;
     h.call(func_802D6C88, {text_ranges[0], text_ranges[1], text_ranges[2], text_ranges[3]});
     EXPECT_EQ(f.ortho.calls()[0].a, (std::array<uint32_t, 4>{pool, 0, f32_to_bits(320.0f), 0}));
-    EXPECT_EQ(f.ortho.calls()[0].stack, (std::array<uint32_t, 4>{f32_to_bits(240.0f), f32_to_bits(-10.0f),
+    EXPECT_EQ(f.ortho.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{f32_to_bits(240.0f), f32_to_bits(-10.0f),
                                                                   f32_to_bits(10.0f), f32_to_bits(1.0f)}));
     const std::vector<uint32_t> head = {0xB4000000, 0x0000FFFF, 0x01030040, pool & 0x1FFFFFFF, 0x06000000,
                                         0x02011AC0};
@@ -151,7 +152,7 @@ TEST(Group10_120, FullScreenQuadSpansTheWidenedScreen) {
         const uint32_t ys[] = {0, 0, 241, 241};
         for (uint32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(vertex.calls()[i].a, (std::array<uint32_t, 4>{pool, i, xs[i], ys[i]})) << c.ratio;
-            EXPECT_EQ(vertex.calls()[i].stack, (std::array<uint32_t, 4>{0xFFFFFFFF, 0, 0, 0x11}));
+            EXPECT_EQ(vertex.calls()[i].stack_words<4>(), (std::array<uint32_t, 4>{0xFFFFFFFF, 0, 0, 0x11}));
         }
     }
     Harness h;
@@ -220,7 +221,7 @@ TEST(Group10_120, OverlayListWithSidePanelsOnlyWhenWidened) {
         expected.insert(expected.end(), {0x06000000, 0x020174F8, 0xB8000000, 0});
         EXPECT_EQ(words(h, d, static_cast<uint32_t>(expected.size())), expected) << ratio;
         ASSERT_EQ(vertex.calls().size(), 8u);
-        EXPECT_EQ(vertex.calls()[0].stack, (std::array<uint32_t, 4>{0xFFFFFFFF, static_cast<uint32_t>(-1152), 1824, 0}));
+        EXPECT_EQ(vertex.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{0xFFFFFFFF, static_cast<uint32_t>(-1152), 1824, 0}));
         EXPECT_EQ(vertex.calls()[2].a[2], 320u);
         EXPECT_EQ(vertex.calls()[2].a[3], 240u);
         // The panel edges are one unit past the screen even at 4:3 (-1 and 321).

@@ -19,7 +19,7 @@ public:
     SymbolFake(const SymbolFake&) = delete;
     SymbolFake& operator=(const SymbolFake&) = delete;
 
-    const std::vector<Call>& calls() const { return calls_; }
+    const CallList& calls() const { return calls_; }
     void on_call(uint8_t* rdram, velkor_context* ctx);
 
     /// A fake that returns `value` in v0 / f0.
@@ -33,12 +33,12 @@ public:
 private:
     uint32_t address_;
     Body body_;
-    std::vector<Call> calls_;
+    CallList calls_;
 };
 
 /// Every call of `calls` whose callee is `callee` (direct) or at `vram` (indirect).
-inline std::vector<Call> calls_to(fn::Id callee, uint32_t vram = 0) {
-    std::vector<Call> out;
+inline CallList calls_to(fn::Id callee, uint32_t vram = 0) {
+    CallList out;
     for (const Call& c : call_log()) {
         if (c.callee == callee && c.vram == vram) {
             out.push_back(c);

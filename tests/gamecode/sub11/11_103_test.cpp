@@ -3,6 +3,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -32,7 +33,7 @@ struct SpawnCall {
     uint32_t parent, model, x, y, z, ry;
 };
 
-std::vector<SpawnCall> spawns(const std::vector<Call>& calls) {
+std::vector<SpawnCall> spawns(const CallList& calls) {
     std::vector<SpawnCall> out;
     for (const Call& c : calls) {
         EXPECT_EQ(c.a[2], 0x13002FE4u);

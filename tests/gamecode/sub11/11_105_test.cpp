@@ -3,6 +3,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
@@ -40,7 +41,7 @@ struct Page {
     }
 };
 
-std::vector<std::array<uint32_t, 3>> xy_text(const std::vector<Call>& calls, int first) {
+std::vector<std::array<uint32_t, 3>> xy_text(const CallList& calls, int first) {
     std::vector<std::array<uint32_t, 3>> out;
     for (const Call& c : calls) {
         out.push_back({c.a[first], c.a[first + 1], c.a[first + 2]});

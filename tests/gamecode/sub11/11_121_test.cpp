@@ -3,6 +3,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using menu_test::FatalTrap;
@@ -69,7 +70,7 @@ TEST(Group11_121, HandlersGetTheirFieldsAsTheTableSays) {
         Fake<fn::func_80186440> f53;
         Fake<fn::func_801848A0> f55;
         h.args({list}).sets({reg::v0}).call(func_80183B20);
-        const std::vector<Call> seen = gvda::testing::call_log();
+        const CallList seen = gvda::testing::call_log();
         EXPECT_EQ(h.v0(), 0x80290000u);
         ASSERT_EQ(gvda::testing::call_log().size(), 1u) << "opcode " << c.command.opcode;
         EXPECT_EQ(gvda::testing::call_log()[0].callee, c.handler) << "opcode " << c.command.opcode;

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const Piece& p) {
 }
 
 // The pieces a faked formatter received, the values as the piece takes them.
-std::vector<Piece> pieces_of(const std::vector<gvda::testing::Call>& calls) {
+std::vector<Piece> pieces_of(const gvda::testing::CallList& calls) {
     std::vector<Piece> out;
     for (const auto& c : calls) {
         if (c.a[0] == piece_f) {

@@ -5,6 +5,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using menu_test::FatalTrap;
@@ -315,7 +316,7 @@ TEST(Group11_151, ThePrintersGiveEachValueAsADouble) {
     const Call& values = line.calls()[1];
     EXPECT_EQ(values.a[0], 0x801B8A24u);
     EXPECT_EQ(values.a[2], 0x3FF00000u);
-    EXPECT_EQ(values.stack, (std::array<uint32_t, 4>{0x40000000, 0, 0x40100000, 0}));
+    EXPECT_EQ(values.stack_words<4>(), (std::array<uint32_t, 4>{0x40000000, 0, 0x40100000, 0}));
     EXPECT_EQ(h.rdram.word(values.sp + 32), 0xBFF00000u);
     EXPECT_EQ(line.calls()[2].a[0], 0x801B8A28u);
     h.args({0x80201000, 5}).call(func_801970CC);

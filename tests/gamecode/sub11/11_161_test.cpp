@@ -4,6 +4,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using menu_test::FatalTrap;
@@ -205,7 +206,7 @@ TEST(Group11_161, AViewIsA320By240ViewOfTheGroup) {
     EXPECT_EQ(h.v0(), made_view);
     const Call& view = make_view.calls().at(0);
     EXPECT_EQ(view.a, (std::array<uint32_t, 4>{0x801B915C, 0xC0010, 1, 0}));
-    EXPECT_EQ(view.stack, (std::array<uint32_t, 4>{0, 320, 240, 0x80270000}));
+    EXPECT_EQ(view.stack_words<4>(), (std::array<uint32_t, 4>{0, 320, 240, 0x80270000}));
     EXPECT_EQ(h.rdram.word(made_view + 0x2C), 0xABCD0000u);
 }
 

@@ -28,7 +28,7 @@ struct Player : PlayerHarness {
     uint16_t state() { return rdram.half(player + 0x18); }
 };
 
-std::vector<uint32_t> sounds_of(const std::vector<gvda::testing::Call>& calls) {
+std::vector<uint32_t> sounds_of(const gvda::testing::CallList& calls) {
     std::vector<uint32_t> out;
     for (const auto& c : calls) out.push_back(c.a[0]);
     return out;

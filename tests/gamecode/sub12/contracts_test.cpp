@@ -8,6 +8,7 @@
 
 using namespace gvda;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
@@ -54,7 +55,7 @@ TEST(Contracts12, ActionChangeCleansUpThenChangesAndReturnsItsResult) {
     Harness h;
     h.args({state, 0x0C400201, 0x55}).sets({reg::v0}).call(func_80253178);
     EXPECT_EQ(h.v0(), 1u);
-    const std::vector<Call>& log = gvda::testing::call_log();
+    const CallList& log = gvda::testing::call_log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].callee, fn::func_8024C894);
     EXPECT_EQ(log[0].a[0], state);
@@ -99,7 +100,7 @@ TEST(Contracts12, ChildAtAnOffsetTakesTheParameterAndTheParentsPlace) {
         h.args({parameter, 0xFFFFFF9C, 50, 0x7FFF}).stack_args({parent, 0x6B, 0x13004321});
         h.sets({reg::v0}).call(func_8029EF64, {{child + 0x144, 4}, {child + 0x188, 4}});
         EXPECT_EQ(h.v0(), child);
-        const std::vector<Call>& log = gvda::testing::call_log();
+        const CallList& log = gvda::testing::call_log();
         ASSERT_EQ(log.size(), 4u);
         EXPECT_EQ(log[0].callee, fn::func_8029ED20);
         EXPECT_EQ(log[0].a, (std::array<uint32_t, 4>{parent, 0, 0x6B, 0x13004321}));
@@ -262,7 +263,7 @@ TEST(Contracts12, MotionStepSplitsTheSpeedThenMoves) {
     Fake<fn::func_802A25B4> move;
     Current h;
     h.call(func_802A2644);
-    const std::vector<Call>& log = gvda::testing::call_log();
+    const CallList& log = gvda::testing::call_log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].callee, fn::func_802A1308);
     EXPECT_EQ(log[1].callee, fn::func_802A25B4);
@@ -362,7 +363,7 @@ TEST(Contracts12, AnimationStartThenItsEndTest) {
         Current h;
         h.args({5}).sets({reg::v0}).call(func_802A5288);
         EXPECT_EQ(h.v0(), ended);
-        const std::vector<Call>& log = gvda::testing::call_log();
+        const CallList& log = gvda::testing::call_log();
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(log[0].callee, fn::func_8029F4B4);
         EXPECT_EQ(log[0].a[0], 5u);
@@ -1040,7 +1041,7 @@ TEST(Contracts12, ReleasedObjectLeavesItsNodeAndReturnsToTheFreeList) {
     EXPECT_EQ(h.rdram.half(other + 0x74), 0);
     EXPECT_EQ(h.rdram.word(other + 0x6C), 0u);
     EXPECT_EQ(h.rdram.word(other + 0x50), 0u);
-    const std::vector<Call>& log = gvda::testing::call_log();
+    const CallList& log = gvda::testing::call_log();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].callee, fn::func_80321584);
     EXPECT_EQ(log[0].a[0], other + 0x54);

@@ -8,6 +8,7 @@
 using namespace gvda;
 using namespace sub13;
 using gvda::testing::Call;
+using gvda::testing::CallList;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::IndirectFake;
@@ -235,7 +236,7 @@ TEST(Contracts13, MovesByTheVelocityOfTheTransformedSpeeds) {
     Current h;
     h.rdram.plant_table<float>(cur + 0xA0, {10.0f, 20.0f, 30.0f});
     h.call(func_802A31E0, {{cur + 0xA0, 24}});
-    const std::vector<Call>& log = gvda::testing::call_log();
+    const CallList& log = gvda::testing::call_log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].callee, fn::func_802A2930);
     EXPECT_EQ(log[0].a[0], cur);
