@@ -201,6 +201,27 @@ TEST(RawLists, ATriangleSplitOverThreeCallsIsDispatchedOnceWithItsVertices) {
     for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(tc[i], expectedTexcoords[i]) << i;
 }
 
+TEST(BadInput, AMicrocodeLoadThatFindsNoTableLeavesNoReturnAddressForTheNextTask) {
+    Rig rig;
+    quietly([&] { rig.useDescriptor("F3DEX 1.23"); });
+    // The called list loads microcode from empty memory: no table is found and the task ends there.
+    ListBuilder callee;
+    callee.loadUCode(0xAF, 0xB4, 0x50000, 0x60000).end();
+    rig.rdram.writeWords(0x20000, callee.words());
+    ListBuilder caller;
+    caller.call(0x20000).raw(0xB4000000, 99).end();
+    quietly([&] { rig.run(0x10000, caller); });
+    EXPECT_TRUE(rig.state->returnStack.empty());
+
+    // The next task, with its microcode found again, ends at its own G_ENDDL instead of returning
+    // into the caller above.
+    quietly([&] { rig.loadUCode(0x1000, 0x3000); });
+    ListBuilder next;
+    next.raw(0xB4000000, 77).end();
+    rig.run(0x30000, next);
+    EXPECT_EQ(rig.state->rdpHalf1, 77u);
+}
+
 TEST(BadInput, EachFaultEndsTheTaskWithOneMessageAndWritesNothingOutsideRDRAM) {
     struct Case {
         const char* what;
