@@ -57,4 +57,17 @@ TEST(TextureFuzzEntries, SeedPNGImagesGiveTexturesAndMutationsEndCleanly) {
     velkor::test::run_fuzz_seeds(velkorFuzzPNG, seeds, 2000, 5);
 }
 
+TEST(TextureFuzzEntries, APNGWhoseChunkClaimsMoreThanTheFileHoldsIsRefusedUndecoded) {
+    std::vector<uint8_t> png = velkor::test::read_fuzz_seeds(TEXTURE_FUZZ_SEEDS "/png").front();
+    ASSERT_GT(png.size(), 41u);
+    QELD::test::FakeDevice device;
+    QELD::test::FakeCommandList list(&device.log);
+    std::unique_ptr<vlarn::RenderBuffer> slot;
+    ASSERT_NE(QELD::TextureCache::loadTextureFromBytes(&device, &list, png, slot), nullptr);
+    // The chunk after the header (at byte 33) claims 1 GiB.
+    png[33] = 0x40;
+    EXPECT_EQ(QELD::TextureCache::loadTextureFromBytes(&device, &list, png, slot), nullptr);
+    EXPECT_EQ(device.live.textures, 0);
+}
+
 } // namespace
