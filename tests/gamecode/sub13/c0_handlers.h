@@ -12,12 +12,12 @@ inline const uint32_t pelbo = object_at(0);
 inline const uint32_t held = object_at(1);
 constexpr uint32_t body = 0x80300100;
 constexpr uint32_t stick = 0x80300000;
-constexpr uint32_t floor = 0x80300200;
+constexpr uint32_t floor_record = 0x80300200;
 
 /// A player on the level surface: object, body record, stick and floor records planted.
 struct Player : gvda::testing::Harness {
     Player() {
-        rdram.write_words(m + 0x68, {floor});
+        rdram.write_words(m + 0x68, {floor_record});
         rdram.write_words(m + 0x88, {pelbo});
         rdram.write_words(m + 0x98, {body, stick});
     }
