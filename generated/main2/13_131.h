@@ -80,14 +80,15 @@ struct Measure {
     int16_t pitch, yaw;
 };
 
-/// Three game-stack words for the outputs of func_8037A69C and the stack argument of
-/// func_8037A788.
+/// A frame with the outputs of func_8037A69C (d, pitch, yaw), the stack argument of
+/// func_8037A788 and room for two 3-float vectors.
 class Orbit {
 public:
-    explicit Orbit(velkor_context* ctx) : frame_(ctx, 0x28) {}
-    uint32_t d_at() const { return frame_.slot(0x18); }
-    uint32_t pitch_at() const { return frame_.slot(0x1C); }
-    uint32_t yaw_at() const { return frame_.slot(0x1E); }
+    explicit Orbit(velkor_context* ctx) : frame_(ctx, 0x48) {}
+    uint32_t d_at() const { return frame_.slot(0x20); }
+    uint32_t pitch_at() const { return frame_.slot(0x24); }
+    uint32_t yaw_at() const { return frame_.slot(0x26); }
+    uint32_t vector(uint32_t i) const { return frame_.slot(0x28 + 12 * i); }
 
     Measure measure(uint8_t* rdram, velkor_context* ctx, uint32_t from, uint32_t to) {
         sw(rdram, frame_.outgoing_arg(0), yaw_at());
@@ -104,7 +105,6 @@ public:
         sw(rdram, frame_.outgoing_arg(0), s32_arg(m.yaw));
         call(rdram, ctx, GVDA_SLOT(func_8037A788), {origin, out, f32_to_bits(m.d), s32_arg(m.pitch)});
     }
-    uint32_t slot(uint32_t offset) const { return frame_.slot(offset); }
 
 private:
     StackFrame frame_;
