@@ -84,11 +84,13 @@ protected:
     }
 
     /// A single-sampled `Width` x `Height` target as RGBA8; empty without one.
-    std::vector<uint8_t> readPixels(const RenderTarget* target) {
+    std::vector<uint8_t> readPixels(const RenderTarget* target) { return readPixels(target, Width, Height); }
+    /// A single-sampled target of `width` x `height` as RGBA8; empty without one.
+    std::vector<uint8_t> readPixels(const RenderTarget* target, uint32_t width, uint32_t height) {
         if (target == nullptr || target->isEmpty()) return {};
-        EXPECT_EQ(target->width, Width);
-        EXPECT_EQ(target->height, Height);
-        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(Width) * Height * 4));
+        EXPECT_EQ(target->width, width);
+        EXPECT_EQ(target->height, height);
+        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(width) * height * 4));
         {
             std::lock_guard gpu(queue->gpuMutex());
             vlarn::RenderWorkerExecution execution(worker.get());
@@ -96,11 +98,11 @@ protected:
             const vlarn::RenderTextureBarrier toCopy = {target->texture.get(), vlarn::RenderTextureLayout::COPY_SOURCE};
             list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
             list->copyTextureRegion(vlarn::RenderTextureCopyLocation::PlacedFootprint(
-                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, Width, Height, 1, Width),
+                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, width, height, 1, width),
                                     vlarn::RenderTextureCopyLocation::Subresource(target->texture.get()), 0, 0, 0,
                                     nullptr);
         }
-        std::vector<uint8_t> pixels(size_t(Width) * Height * 4);
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
         std::memcpy(pixels.data(), buffer->map(), pixels.size());
         buffer->unmap();
         return pixels;
@@ -564,6 +566,86 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
         EXPECT_EQ(pixel(DepthImage, x, y), 0x600u << 2) << x << "," << y;
     }
     EXPECT_EQ(pixel(DepthImage, 100, 100), 0xFFFCu);
+}
+
+// A target made again at a new scale starts from its framebuffer's RDRAM, never black: with copy
+// to RAM the pattern round a 16 x 16 fill survives in RDRAM and in the target, from the workload's
+// snapshot; without a snapshot the next full sync uploads all rows.
+TEST_F(FullSyncVulkanTest, ATargetMadeAgainAtANewScaleKeepsItsFramebuffersRDRAM) {
+    constexpr uint32_t Side = 64;
+    // Opaque colours whose channels are 0 or 31, exact at every step.
+    auto pattern = [](uint32_t x, uint32_t y) {
+        const uint32_t c = (x / 4 + 3 * (y / 4)) % 7 + 1;
+        return uint16_t(((c & 1) ? 0xF800 : 0) | ((c & 2) ? 0x07C0 : 0) | ((c & 4) ? 0x003E : 0) | 1);
+    };
+    const std::vector<uint32_t> fill = {
+        0xFF100000 | (Side - 1), ColorImage,   0xED000000, (Side * 4) << 12 | Side * 4,
+        0xEF300000,              0,            0xF7000000, 0xF801F801,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,  0xE9000000, 0,
+    };
+    auto expected = [&](uint32_t x, uint32_t y) { return x < 16 && y < 16 ? uint16_t(0xF801) : pattern(x, y); };
+    auto rgba = [](uint16_t c) {
+        return std::vector<uint32_t>{widen5(c >> 11), widen5((c >> 6) & 31), widen5((c >> 1) & 31), 255};
+    };
+    struct Case {
+        const char* name;
+        bool copyToRAM, copyWithGPU;
+        // Frames drawn at scale 2 before the target holds the pattern.
+        uint32_t framesAtTwo;
+    };
+    const Case cases[] = {
+        {"copy to RAM, snapshot", true, true, 1},
+        {"copy to RAM without GPU copies, snapshot", true, false, 1},
+        {"no copy to RAM, snapshot", false, true, 1},
+        {"no snapshot: the next full sync uploads every row", false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.state->framebufferManager = FramebufferManager();
+        EmulatorConfiguration emulator;
+        emulator.renderToRAM = c.copyToRAM;
+        emulator.copyWithGPU = c.copyWithGPU;
+        rig.state->setEmulatorConfiguration(emulator);
+        for (uint32_t y = 0; y < Side; y++) {
+            for (uint32_t x = 0; x < Side; x += 2) {
+                rig.rdram.setWord(ColorImage + (y * Side + x) * 2, uint32_t(pattern(x, y)) << 16 | pattern(x + 1, y));
+            }
+        }
+        setResolutionMultiplier(shared, 1.0);
+        runRawAndWait(fill);
+        setResolutionMultiplier(shared, 2.0);
+        for (uint32_t frame = 0; frame < c.framesAtTwo; frame++) runRawAndWait(fill);
+
+        uint32_t wrong = 0;
+        if (c.copyToRAM) {
+            for (uint32_t y = 0; y < Side; y++) {
+                for (uint32_t x = 0; x < Side; x++) {
+                    const uint32_t address = ColorImage + (y * Side + x) * 2;
+                    const uint32_t got = rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF;
+                    if (got != expected(x, y) && wrong++ < 4) {
+                        ADD_FAILURE() << "RDRAM " << x << "," << y << " is " << std::hex << got;
+                    }
+                }
+            }
+        }
+        RenderTarget* target = nullptr;
+        {
+            std::lock_guard lock(shared.renderTargetMutex);
+            target = shared.targetPool->findColorTarget(ColorImage);
+        }
+        const std::vector<uint8_t> pixels = readPixels(target, 2 * Side, 2 * Side);
+        ASSERT_EQ(pixels.size(), size_t(4) * Side * Side * 4);
+        for (uint32_t y = 0; y < 2 * Side; y++) {
+            for (uint32_t x = 0; x < 2 * Side; x++) {
+                const uint8_t* p = &pixels[(size_t(y) * 2 * Side + x) * 4];
+                const std::vector<uint32_t> got = {p[0], p[1], p[2], p[3]};
+                if (got != rgba(expected(x / 2, y / 2)) && wrong++ < 8) {
+                    ADD_FAILURE() << "target " << x << "," << y << " is " << testing::PrintToString(got);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
 }
 
 // With the state's own worker the next list after a copy to RAM starts with the RAM changes of

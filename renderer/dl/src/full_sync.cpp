@@ -232,6 +232,18 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
 
 void State::queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input) {
     input.ramUploads.clear();
+    // Targets the workload thread made anew without a snapshot to fill them from hold none of
+    // their rows.
+    if (WorkloadQueue* queue = setup_.workloadQueue) {
+        std::vector<RenderTargetKey> remade;
+        queue->takeRemadeTargets(remade);
+        for (const RenderTargetKey& key : remade) {
+            Framebuffer* framebuffer = framebufferManager.find(key.address);
+            if (framebuffer != nullptr && framebuffer->width == key.width && framebuffer->siz == key.siz) {
+                framebuffer->uploadedRows = 0;
+            }
+        }
+    }
     const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
     for (uint32_t p = 0; p < count; p++) {
         FramebufferReadback color, depth;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -678,7 +680,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                         }
                         dataSetCopiesRecorded = true;
                     }
-                    checkPairTargets(true);
+                    checkPairTargets(index, true);
                 }
                 drawPairs(index, input, pairSetups_, passBoundaries_[pass], passBoundaries_[pass + 1]);
                 for (RenderTarget* target : pairTargets_) {
@@ -729,19 +731,60 @@ RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workloa
     } else {
         made = prepareTarget(setup_.worker, *target, setup);
     }
-    if (made && std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
-        grownTargets_.push_back(target);
+    if (made && std::none_of(grownTargets_.begin(), grownTargets_.end(),
+                             [&](const MadeTarget& m) { return m.target == target; })) {
+        grownTargets_.push_back({target, p});
     }
     pairTargets_[p] = target;
     pairSetups_[p] = setup;
     return target;
 }
 
-void WorkloadQueue::checkPairTargets(bool resize) {
+void WorkloadQueue::checkPairTargets(uint32_t index, bool resize) {
+    snapshotUploads_.clear();
     if (resize) {
-        for (RenderTarget* target : grownTargets_) clearNewTarget(setup_.worker, *target);
+        const Workload& workload = workloads_[index];
+        const FramebufferWorkloadInput& source = drawInputs_[index];
+        for (const MadeTarget& made : grownTargets_) {
+            RenderTarget& target = *made.target;
+            clearNewTarget(setup_.worker, target);
+            const FramebufferPair& pair = workload.framebufferPairs[made.pair];
+            // A framebuffer new to the state has all its rows uploaded with the pairs.
+            const bool uploadedWhole = std::any_of(source.ramUploads.begin(), source.ramUploads.end(), [&](const PairRAMUpload& u) {
+                return !u.depth && u.firstRow == 0 && u.pair < workload.framebufferPairs.size() &&
+                       workload.framebufferPairs[u.pair].colorAddress == pair.colorAddress;
+            });
+            if (uploadedWhole || source.workloadId != workload.workloadId) continue;
+            const uint32_t rowBytes = (uint32_t(pair.width) << pair.size) >> 1;
+            const auto snapshot = source.ramSnapshots != nullptr ? source.ramSnapshots->findCopy(0, pair.colorAddress)
+                                                                 : std::nullopt;
+            if (!snapshot.has_value() || rowBytes == 0) {
+                std::lock_guard lock(remadeMutex_);
+                remadeTargets_.push_back({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+                continue;
+            }
+            // The rows the target holds, of those the snapshot has.
+            const float scale = std::max(target.resolutionScale[1], 1e-6f);
+            const uint32_t targetRows = uint32_t(std::ceil(float(target.height) / scale));
+            const uint32_t rows = std::min({snapshot->length / rowBytes, targetRows, RenderTarget::maxDimension});
+            if (rows == 0) continue;
+            PairRAMUpload& upload = snapshotUploads_.emplace_back();
+            upload.pair = made.pair;
+            upload.width = pair.width;
+            upload.fmt = pair.format;
+            upload.siz = pair.size;
+            upload.rows = rows;
+            upload.bytes.resize(size_t(rows) * rowBytes);
+            copyFromSnapshot(*source.ramSnapshots, *snapshot, pair.colorAddress, upload.bytes.data(), upload.bytes.size());
+        }
     }
     grownTargets_.clear();
+}
+
+void WorkloadQueue::takeRemadeTargets(std::vector<RenderTargetKey>& out) {
+    std::lock_guard lock(remadeMutex_);
+    out.insert(out.end(), remadeTargets_.begin(), remadeTargets_.end());
+    remadeTargets_.clear();
 }
 
 void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
@@ -967,7 +1010,7 @@ void WorkloadQueue::uploadPairRAM(const FramebufferWorkloadInput& source, uint32
     vlarn::RenderWorker* worker = setup_.worker;
     const ShaderLibrary* library = setup_.shaderLibrary;
     // A library without its common passes cannot draw uploads.
-    if (source.ramUploads.empty() || library->fbChangesDrawColorPipeline == nullptr ||
+    if ((source.ramUploads.empty() && snapshotUploads_.empty()) || library->fbChangesDrawColorPipeline == nullptr ||
         library->fbChangesDrawDepthPipeline == nullptr) {
         return;
     }
@@ -979,16 +1022,19 @@ void WorkloadQueue::uploadPairRAM(const FramebufferWorkloadInput& source, uint32
     ramUploadPool_->reset();
     ramUploadStorage_->releaseDeferred();
     ramUploadStorage_->flushPending();
-    for (const PairRAMUpload& upload : source.ramUploads) {
-        if (upload.pair < firstPair || upload.pair >= endPair || upload.rows == 0) continue;
+    // A made target's snapshot first: the state's uploads were taken from RDRAM later.
+    auto draw = [&](const PairRAMUpload& upload) {
+        if (upload.pair < firstPair || upload.pair >= endPair || upload.rows == 0) return;
         RenderTarget* target = upload.depth ? depth : upload.pair < pairTargets_.size() ? pairTargets_[upload.pair] : nullptr;
-        if (target == nullptr || target->isEmpty()) continue;
+        if (target == nullptr || target->isEmpty()) return;
         RAMUpload* ram = ramUploadPool_->get(worker, upload.depth, upload.width, upload.rows, library->usesHDR, nullptr);
-        if (ram == nullptr) continue;
+        if (ram == nullptr) return;
         ramUploadStorage_->uploadRAM(worker, ram, upload.width, upload.rows, upload.fmt, upload.siz,
                                      upload.bytes.data(), true, library);
         target->drawFromRAMUpload(worker, ram, upload.width, upload.rows, upload.firstRow, library);
-    }
+    };
+    for (const PairRAMUpload& upload : snapshotUploads_) draw(upload);
+    for (const PairRAMUpload& upload : source.ramUploads) draw(upload);
 }
 
 RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,

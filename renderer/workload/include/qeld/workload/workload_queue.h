@@ -126,6 +126,9 @@ public:
     /// waits for every frame of the processed workload and reads the one at full weight.
     /// A depth request reads that frame's depth target (16-bit images only).
     uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
+    /// Moves into `out` the keys of the colour targets made anew that no RDRAM snapshot of the
+    /// workload could fill: the next full sync uploads all rows of their framebuffers.
+    void takeRemadeTargets(std::vector<RenderTargetKey>& out);
     /// The depth target every pair draws with (null until a pair drew); read while idle.
     const RenderTarget* sharedDepthTarget() const { return sharedDepthTarget_.get(); }
     /// The multisampling the render targets are made with.
@@ -228,8 +231,11 @@ private:
     /// again at a new scale), listing it when it was made; null for a pair that does not draw.
     RenderTarget* setupFramebufferPairTargets(const Workload& workload, uint32_t p, const FrameParams& params,
                                               const FrameInput& input);
-    /// With `resize`, clears the listed targets (made anew, they hold nothing yet); empties the list.
-    void checkPairTargets(bool resize);
+    /// With `resize`, clears the listed targets of workload `index` (made anew, they hold nothing
+    /// yet) and gives each its framebuffer's RDRAM: from the workload's snapshot (drawn with the
+    /// pair's RDRAM uploads), unless the state uploads all its rows anyway, or else reported for
+    /// the next full sync. Empties the list.
+    void checkPairTargets(uint32_t index, bool resize);
 
     void threadLoop();
     void idleThreadLoop();
@@ -296,8 +302,18 @@ private:
     std::vector<BufferUpload> uploads_;
     std::vector<RenderTarget*> pairTargets_;
     std::vector<PairTargetSetup> pairSetups_;
-    /// Targets made or grown for this workload's pairs, cleared by `checkPairTargets`.
-    std::vector<RenderTarget*> grownTargets_;
+    /// Targets made or grown for this workload's pairs (with the first pair of each), cleared
+    /// by `checkPairTargets`.
+    struct MadeTarget {
+        RenderTarget* target = nullptr;
+        uint32_t pair = 0;
+    };
+    std::vector<MadeTarget> grownTargets_;
+    /// The snapshot rows `checkPairTargets` gives the made targets, drawn before the pairs' own.
+    std::vector<PairRAMUpload> snapshotUploads_;
+    /// Keys for `takeRemadeTargets`, guarded by `remadeMutex_`.
+    std::mutex remadeMutex_;
+    std::vector<RenderTargetKey> remadeTargets_;
     // The framebuffer renderer and what it draws from, made on the first pair to draw.
     std::unique_ptr<FramebufferRenderer> framebufferRenderer_;
     std::unique_ptr<TargetFramebufferCache> targetFramebuffers_;
