@@ -505,6 +505,38 @@ TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlo
     EXPECT_TRUE(hasTarget());
 }
 
+// Each workload draws a framebuffer of its own before the shown one: a target no workload drew in
+// the last 128 is freed (with its cached framebuffers), the rest stay.
+TEST_F(WorkloadQueueTest, TargetsNoWorkloadDrewIn128WorkloadsAreFreed) {
+    constexpr uint32_t Shown = 0x100000;
+    auto offscreen = [](uint64_t id) { return uint32_t(0x400000 + id * 0x40000); };
+    startPresentQueue();
+    startWorkloadQueue();
+    presentWorkloads(130, [&](uint32_t slot, uint64_t id) {
+        Workload& workload = queue->workload(slot);
+        demo::fillOnePairWorkload(workload, id, id - 1, 30, offscreen(id));
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0x3412A0FF);
+        workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
+        workload.framebufferPairs[1].colorAddress = Shown;
+        workload.framebufferPairCount = 2;
+        input.pairs.push_back(input.pairs[0]);
+    });
+    std::lock_guard lock(shared.renderTargetMutex);
+    auto& pool = static_cast<RenderTargetManager&>(*shared.targetPool);
+    auto live = [&](uint32_t address) {
+        return pool.find({address, uint32_t(demo::ScreenWidth), 3, RenderTarget::Color}) != nullptr;
+    };
+    // Workload 130 is the last: workloads 1 and 2 are 128 or more behind it.
+    EXPECT_FALSE(live(offscreen(1)));
+    EXPECT_FALSE(live(offscreen(2)));
+    EXPECT_TRUE(live(offscreen(3)));
+    EXPECT_TRUE(live(offscreen(130)));
+    EXPECT_TRUE(live(Shown));
+    EXPECT_TRUE(pool.spares.empty()) << "retired and freed at once";
+    EXPECT_EQ(pool.targets.size(), 128u + 1u);
+}
+
 TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     rig->shaderLibrary.idlePipeline = std::make_unique<FakePipeline>();
     startPresentQueue();

@@ -443,6 +443,12 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
                                                            setup_.transformUploader);
         matchingTimeProfiler_.end();
     }
+    // Paused frames drawn again do not age the targets.
+    if (!workload.repeat) {
+        std::lock_guard targets(shared.renderTargetMutex);
+        targetManager_->stamp++;
+        interpolatedTargets_->stamp++;
+    }
     const bool eligible = f != 0 && r != 0 && r < f && !workload.repeat && display.found;
     const FramePacer::Plan plan = pacer.beginWorkload(r, f, eligible);
     const uint32_t frameCount = plan.frameCount;
@@ -572,6 +578,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         std::lock_guard lock(shared.configurationMutex);
         shared.configurationApplied = true;
     }
+    if (!workload.repeat) releaseUnusedTargets();
     if (!workload.repeat) {
         {
             std::lock_guard lock(ringMutex_);
@@ -709,6 +716,17 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     renderTimeProfiler_.end();
     renderTimeProfiler_.log();
     renderTimeProfiler_.reset();
+}
+
+void WorkloadQueue::releaseUnusedTargets() {
+    // The present side reads targets under the render-target mutex and waits for its GPU work
+    // before it lets go; the frames of this workload have executed.
+    std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
+    std::lock_guard gpu(gpuMutex_);
+    TargetFramebufferCache none(nullptr);
+    TargetFramebufferCache& cache = targetFramebuffers_ != nullptr ? *targetFramebuffers_ : none;
+    targetManager_->releaseUnused(TargetMaxAge, cache);
+    interpolatedTargets_->releaseUnused(TargetMaxAge, cache);
 }
 
 RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workload, uint32_t p,

@@ -237,6 +237,10 @@ private:
     /// the next full sync. Empties the list.
     void checkPairTargets(uint32_t index, bool resize);
 
+    /// Frees the pool targets of framebuffers no workload drew in the last `TargetMaxAge`.
+    void releaseUnusedTargets();
+    static constexpr uint64_t TargetMaxAge = 128;
+
     void threadLoop();
     void idleThreadLoop();
     void drawWorkload(uint32_t index, FramePacer& pacer, std::vector<uint32_t>& indexList);
