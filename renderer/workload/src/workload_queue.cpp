@@ -336,6 +336,7 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         configurationChanged = shared.configurationChanged;
         shared.configurationChanged = false;
         configuration = shared.configuration;
+        emulatorConfiguration_ = shared.emulatorConfiguration;
     }
     FrameParamsInput input;
     input.screenWidth = workload.screen.width;
@@ -907,6 +908,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.resolutionScale[1] = setup.resolutionScale[1];
         params.colorSize = pair.size;
         params.forceUberShaders = ubershadersOnly.load();
+        params.noisePassesEnabled = emulatorConfiguration_.postBlendNoise;
+        params.singleNoisePass = emulatorConfiguration_.postBlendNoiseNegative;
     }
     if (pairParams_.empty()) return;
     // What RDRAM holds of the pass's framebuffers that their targets do not, before anything draws.

@@ -299,6 +299,8 @@ private:
     std::array<WorkloadDataSet*, 4> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_, &projectionSet_}; }
     /// The sets that run in the current frame.
     std::vector<WorkloadDataSet*> activeDataSets_;
+    /// The published emulation switches as the workload being drawn took them.
+    EmulatorConfiguration emulatorConfiguration_;
     std::unique_ptr<RenderTargetManager> targetManager_;
     /// The pair targets of interpolated frames.
     std::unique_ptr<RenderTargetManager> interpolatedTargets_;
