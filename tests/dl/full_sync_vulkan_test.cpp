@@ -15,6 +15,7 @@
 
 #include "dl_kit.h"
 #include "qeld/dl/framebuffer_input.h"
+#include "qeld/textures/tmem_decoder.h"
 #include "vulkan_fixture.h"
 #include "workload_rig.h"
 
@@ -1039,6 +1040,70 @@ TEST_F(FullSyncVulkanTest, AnInterpolatedFramesSamplingPairShowsTheEarlierPairsC
     }
     SCOPED_TRACE("the real frame");
     expectBlock(readTarget(SecondImage), rgba16Texel, Red16, Blue16);
+}
+
+// A 16-bit YUV texture loaded from RDRAM and drawn 1:1 by a texture rectangle whose texture filter
+// converts (the other mode's conversion field 0) with SETCONVERT's K0-K5: the pixels, the CPU
+// decoder's table of the same TMEM and the values worked out by hand from the conversion formula
+// (see the TMEM decoder's test) agree. The colour image is 32-bit, so nothing is dithered.
+TEST_F(FullSyncVulkanTest, YUVTexelsAreConvertedWithTheDrawsConstantsAsTheCPUDecoderConvertsThem) {
+    constexpr uint32_t TexAddress = 0x300000, TW = 8, TH = 2, X = 40, Y = 20;
+    // Texel pairs U, Y0, V, Y1 in RDRAM order, four a row.
+    const uint8_t pairs[8][4] = {{128, 16, 128, 235}, {200, 150, 60, 90}, {40, 120, 220, 200}, {90, 60, 90, 255},
+                                 {255, 128, 0, 0},    {0, 77, 255, 180},  {150, 210, 170, 33}, {110, 99, 140, 101}};
+    const std::vector<std::vector<uint32_t>> byHand = {
+        {16, 16, 16, 16},     {235, 235, 235, 235}, {57, 173, 255, 150}, {0, 113, 215, 90},
+        {246, 86, 0, 120},    {255, 166, 47, 200},  {8, 99, 0, 60},      {203, 255, 189, 255},
+        {0, 174, 255, 128},   {0, 46, 221, 0},      {251, 32, 0, 77},    {255, 135, 0, 180},
+        {255, 174, 248, 210}, {91, 0, 71, 33},      {115, 97, 68, 99},   {117, 99, 70, 101},
+    };
+    for (uint32_t p = 0; p < 8; p++) {
+        rig.rdram.setWord(TexAddress + 4 * p, uint32_t(pairs[p][0]) << 24 | uint32_t(pairs[p][1]) << 16 |
+                                                  uint32_t(pairs[p][2]) << 8 | pairs[p][3]);
+    }
+    const int32_t k[6] = {175, 0x200 - 43, 0x200 - 89, 222, 114, 42};
+    const uint32_t yuv16 = 1u << 21 | 2u << 19, line = TW * 2 / 8;
+    const uint32_t lr = (TW - 1) * 4 << 12 | (TH - 1) * 4;
+    const std::vector<uint32_t> w = {
+        0xFF180000 | (Width - 1), ColorImage,                   // RGBA32 colour image
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0,
+        0xF7000000, 0x000000FF,                                 // opaque black
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+        0xE7000000, 0,
+        0xEF0000F0, 0,                                          // one cycle, point sampled, converting
+        0xFCFFFFFF, 0xFFFCF279,                                 // texel 0 straight out
+        0xEC000000 | uint32_t(k[0]) << 13 | uint32_t(k[1]) << 4 | uint32_t(k[2]) >> 5,
+        uint32_t(k[2] & 31) << 27 | uint32_t(k[3]) << 18 | uint32_t(k[4]) << 9 | uint32_t(k[5]),
+        0xFD000000 | yuv16 | (TW - 1), TexAddress,
+        0xF5000000 | yuv16 | line << 9, 0x07000000,
+        0xE6000000, 0,
+        0xF4000000, 0x07000000 | lr,
+        0xE7000000, 0,
+        0xF5000000 | yuv16 | line << 9, 0,
+        0xF2000000, lr,
+        0xE4000000 | (X + TW) * 4 << 12 | (Y + TH) * 4, X * 4 << 12 | Y * 4,
+        0, 1u << 26 | 1u << 10,
+        0xE9000000, 0,
+    };
+    runRawAndWait(w);
+
+    TileDescriptor tile;
+    tile.fmt = 1;
+    tile.siz = 2;
+    tile.line = line;
+    std::vector<uint8_t> cpu(TW * TH * 4);
+    ASSERT_EQ(decodeTMEM(rig.state->rdp.tmem, tile, TW, TH, 0, cpu.data(), k), TMEMDecodeResult::Ok);
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    for (uint32_t t = 0; t < TH; t++) {
+        for (uint32_t s = 0; s < TW; s++) {
+            const std::vector<uint32_t>& expected = byHand[t * TW + s];
+            EXPECT_EQ(std::vector<uint32_t>(cpu.begin() + (t * TW + s) * 4, cpu.begin() + (t * TW + s + 1) * 4), expected)
+                << "CPU texel " << s << "," << t;
+            EXPECT_EQ(rgbaAt(pixels, X + s, Y + t), expected) << "pixel of texel " << s << "," << t;
+        }
+    }
 }
 
 } // namespace
