@@ -449,10 +449,13 @@ void State::checkFramebufferWrites(bool wait) {
         writeCheckMap.clear();
         return;
     }
-    if (wait) {
+    // The copy's read-back was left running on the workload worker. Whether the GPU finished
+    // it is known only once someone waited for it: until then `wait` runs the check later.
+    if (WorkloadQueue* queue = setup_.workloadQueue) {
+        if (wait && queue->readbackPending()) return;
+        queue->finishReadback();
         for (const WriteCheckEntry& entry : writeCheckAddresses) {
-            const Framebuffer* fb = framebufferManager.find(entry.framebuffer);
-            if (fb != nullptr && !fb->storage.isReadbackReady()) return;
+            if (Framebuffer* fb = framebufferManager.find(entry.framebuffer)) fb->storage.releaseDeferred();
         }
     }
     for (const WriteCheckEntry& entry : writeCheckAddresses) {

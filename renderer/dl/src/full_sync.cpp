@@ -219,7 +219,8 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
     if (!framebufferManager.convertToRAM) {
         if (queue == nullptr) return;
         if (!passes) queue->waitForProcessedWorkload(workload.workloadId);
-        queue->readBackFramebuffers(readbacks_);
+        // A late copy is finished by the write check, so the full sync does not wait for it.
+        queue->readBackFramebuffers(readbacks_, !lateCopy);
     }
     for (const FramebufferReadback& r : readbacks_) {
         if (lateCopy) {

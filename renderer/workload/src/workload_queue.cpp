@@ -111,7 +111,7 @@ WorkloadQueue::~WorkloadQueue() {
         shared.interpolationTargets.clear();
     }
     {
-        std::lock_guard lock(gpuMutex_);
+        const std::unique_lock lock = lockGPU();
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
         interpolatedTargets_.reset();
@@ -178,6 +178,8 @@ void WorkloadQueue::stop() {
     if (setup_.presentQueue != nullptr && workloadThread_.joinable()) setup_.presentQueue->wakePresentIdWaiters();
     if (workloadThread_.joinable()) workloadThread_.join();
     if (idleThread_.joinable()) idleThread_.join();
+    // Nothing the worker still reads may go first.
+    if (setup_.worker != nullptr) finishReadback();
     wakeWaiters();
 }
 
@@ -271,7 +273,7 @@ bool WorkloadQueue::waitForPairRelease(uint64_t id, uint32_t pairStart, std::uni
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
-    std::lock_guard lock(gpuMutex_);
+    const std::unique_lock lock = lockGPU();
     if (targetManager_ != nullptr) targetManager_->destroyAll();
     if (interpolatedTargets_ != nullptr) interpolatedTargets_->destroyAll();
     readback_ = {};
@@ -364,7 +366,7 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         waitForPresentedSlot();
         {
             std::lock_guard targets(shared.renderTargetMutex);
-            std::lock_guard gpu(gpuMutex_);
+            const std::unique_lock gpu = lockGPU();
             targetManager_->destroyAll();
             interpolatedTargets_->destroyAll();
             // The interpolation targets go too.
@@ -563,6 +565,9 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         pacer.frameDone();
         if (!running_) break;
     }
+    // Before the state learns that every frame is drawn: from then on it may leave a read-back
+    // running on the worker.
+    if (!workload.repeat) releaseUnusedTargets();
     {
         std::lock_guard lock(processedMutex_);
         allFramesWorkloadId_ = std::max(allFramesWorkloadId_, workload.workloadId);
@@ -579,7 +584,6 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         std::lock_guard lock(shared.configurationMutex);
         shared.configurationApplied = true;
     }
-    if (!workload.repeat) releaseUnusedTargets();
     if (!workload.repeat) {
         {
             std::lock_guard lock(ringMutex_);
@@ -665,7 +669,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                     rememberReadbackFrame(input, displayOverride.active());
                     if (!waitForPairRelease(workload.workloadId, passBoundaries_[pass], targetLock)) break;
                 }
-                std::lock_guard gpu(gpuMutex_);
+                const std::unique_lock gpu = lockGPU();
                 vlarn::RenderCommandList* list = worker->commandList.get();
                 list->begin();
                 if (first) {
@@ -723,7 +727,7 @@ void WorkloadQueue::releaseUnusedTargets() {
     // The present side reads targets under the render-target mutex and waits for its GPU work
     // before it lets go; the frames of this workload have executed.
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
-    std::lock_guard gpu(gpuMutex_);
+    const std::unique_lock gpu = lockGPU();
     TargetFramebufferCache none(nullptr);
     TargetFramebufferCache& cache = targetFramebuffers_ != nullptr ? *targetFramebuffers_ : none;
     targetManager_->releaseUnused(TargetMaxAge, cache);
@@ -1077,7 +1081,7 @@ RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>
 void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multisampling) {
     SharedQueueResources& shared = *setup_.sharedResources;
     std::lock_guard targets(shared.renderTargetMutex);
-    std::lock_guard lock(gpuMutex_);
+    const std::unique_lock lock = lockGPU();
     if (targetManager_ == nullptr) return;
     targetManager_->destroyAll();
     targetManager_->setMultisampling(multisampling);
@@ -1091,7 +1095,31 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     setup_.sharedResources->debuggerTargetView.drawnDepth = nullptr;
 }
 
-uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
+std::unique_lock<std::mutex> WorkloadQueue::lockGPU() {
+    std::unique_lock lock(gpuMutex_);
+    settleReadback();
+    return lock;
+}
+
+void WorkloadQueue::settleReadback() {
+    if (!readbackInFlight_) return;
+    setup_.worker->wait();
+    readbackInFlight_ = false;
+}
+
+bool WorkloadQueue::finishReadback() {
+    const std::lock_guard lock(gpuMutex_);
+    const bool inFlight = readbackInFlight_;
+    settleReadback();
+    return inFlight;
+}
+
+bool WorkloadQueue::readbackPending() {
+    const std::lock_guard lock(gpuMutex_);
+    return readbackInFlight_;
+}
+
+uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests, bool waitForGPU) {
     if (requests.empty() || targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return 0;
     // The workload's own picture is its frame at full weight: with interpolation, its last.
     {
@@ -1101,7 +1129,7 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     SharedQueueResources& shared = *setup_.sharedResources;
     vlarn::RenderWorker* worker = setup_.worker;
     std::lock_guard targets(shared.renderTargetMutex);
-    std::lock_guard gpu(gpuMutex_);
+    const std::unique_lock gpu = lockGPU();
     uint32_t recorded = 0, staged = 0;
     vlarn::RenderCommandList* list = worker->commandList.get();
     // A framebuffer left without a read-back here must not hand on an older one.
@@ -1146,6 +1174,10 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     }
     list->end();
     worker->execute();
+    if (!waitForGPU) {
+        readbackInFlight_ = true;
+        return recorded;
+    }
     worker->wait();
     for (const FramebufferReadback& request : requests) request.framebuffer->storage.releaseDeferred();
     return recorded;
@@ -1171,6 +1203,7 @@ void WorkloadQueue::idleThreadLoop() {
         if (!running_) break;
         const ShaderLibrary* library = setup_.shaderLibrary;
         if (library->idlePipeline != nullptr && gpuMutex_.try_lock()) {
+            settleReadback();
             vlarn::RenderCommandList* list = worker->commandList.get();
             list->begin();
             list->setPipeline(library->idlePipeline.get());

@@ -6,7 +6,8 @@
 // Locks: `workloadMutex_` is held for the drawing of one workload; inside it, never nested with
 // each other, the ring, configuration, render-target, present and processed mutexes. The GPU
 // mutex is taken inside `renderFrame` (under the render-target mutex) and, tried only, by the
-// idle thread; it guards every use of the "Workload Graphics" worker.
+// idle thread; it guards every use of the "Workload Graphics" worker, and whoever takes it first
+// waits for a read-back left running there.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -125,7 +126,14 @@ public:
     /// (a framebuffer without a target has none). A scaled target gives each pixel's centre. It
     /// waits for every frame of the processed workload and reads the one at full weight.
     /// A depth request reads that frame's depth target (16-bit images only).
-    uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
+    /// Without `waitForGPU` the read-back is submitted and left running: `finishReadback` (or the
+    /// next use of the worker) waits for it, and the framebuffers' storages keep their deferred
+    /// slots until their owner releases them after that.
+    uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests, bool waitForGPU = true);
+    /// Waits for a read-back left running; true when there was one.
+    bool finishReadback();
+    /// True while a read-back left running was not waited for.
+    bool readbackPending();
     /// Moves into `out` the keys of the colour targets made anew that no RDRAM snapshot of the
     /// workload could fill: the next full sync uploads all rows of their framebuffers.
     void takeRemadeTargets(std::vector<RenderTargetKey>& out);
@@ -144,7 +152,8 @@ public:
     uint64_t skippedFrames() const { return skippedFrames_.load(); }
     uint64_t processedWorkloadId();
     bool isRunning() const { return running_.load(); }
-    /// Held while a pass is recorded and executed on the worker.
+    /// Held while a pass is recorded and executed on the worker; a read-back may still be
+    /// running on it (`finishReadback` first).
     std::mutex& gpuMutex() { return gpuMutex_; }
     /// The world transforms of the last interpolated frame; read once the workload thread is idle.
     const WorkloadWorldTransformSet& worldTransformSet() const { return worldTransformSet_; }
@@ -237,6 +246,10 @@ private:
     /// the next full sync. Empties the list.
     void checkPairTargets(uint32_t index, bool resize);
 
+    /// Takes the GPU mutex, first waiting for a read-back left running.
+    std::unique_lock<std::mutex> lockGPU();
+    /// Waits for a read-back left running; the GPU mutex is held.
+    void settleReadback();
     /// Frees the pool targets of framebuffers no workload drew in the last `TargetMaxAge`.
     void releaseUnusedTargets();
     static constexpr uint64_t TargetMaxAge = 128;
@@ -287,6 +300,8 @@ private:
     bool idleWorkActive_ = false;
 
     std::mutex gpuMutex_;
+    /// A read-back was submitted without waiting for it (GPU mutex).
+    bool readbackInFlight_ = false;
     std::mutex workloadMutex_;
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> skippedFrames_{0};
