@@ -1106,5 +1106,108 @@ TEST_F(FullSyncVulkanTest, YUVTexelsAreConvertedWithTheDrawsConstantsAsTheCPUDec
     }
 }
 
+// Texture rectangles at multipliers 1-4 in each 2-D mode: a scaled one (dsdx 0.75), 1:1 ones from
+// s = 0 and s = 0.75, a mirrored one (dsdx -1 from s = 15) and a copy-mode one, point sampled from
+// a 16 x 16 texture whose texel (s, t) has red 2s and green 2t + 1 (5 bits). Not upscaled, each
+// console pixel shows what it shows at 1x, blown up pixel for pixel; upscaled, each target pixel
+// shows the texel at its own position; every rectangle covers all target pixels of its console
+// pixels (copy mode's lower-right edge included).
+TEST_F(FullSyncVulkanTest, RectanglesAboveNativeResolutionShowTheirTexelsAsAtOneOrAtTheirOwnPositions) {
+    constexpr uint32_t Side = 64, Rows = 32, TexAddress = 0x300000, X = 4, W = 12, H = 4;
+    using Upscale2D = UserConfiguration::Upscale2D;
+    for (uint32_t t = 0; t < 16; t++) {
+        for (uint32_t s = 0; s < 16; s += 2) {
+            auto texel = [&](uint32_t u) { return uint32_t(2 * u) << 11 | uint32_t(2 * t + 1) << 6 | 15u << 1 | 1u; };
+            rig.rdram.setWord(TexAddress + (t * 16 + s) * 2, texel(s) << 16 | texel(s + 1));
+        }
+    }
+    struct Rect {
+        const char* name;
+        bool copy;
+        int32_t s;      // 10.5
+        int16_t dsdx;   // 5.10
+        bool scaled;    // steps other than +-1.0
+    };
+    const Rect rects[] = {
+        {"scaled, dsdx 0.75", false, 0, 0x300, true},
+        {"1:1 from s = 0", false, 0, 0x400, false},
+        {"1:1 from s = 0.75", false, 24, 0x400, false},
+        {"mirrored from s = 15", false, 15 * 32, -0x400, false},
+        {"copy mode", true, 0, 0x1000, false},
+    };
+    auto top = [](uint32_t r) { return 2 + 6 * r; };
+    std::vector<uint32_t> w = {
+        0xFF180000 | (Side - 1), ColorImage,                   // RGBA32: nothing dithered
+        0xED000000, (Side * 4) << 12 | Rows * 4,
+        0xEF300000, 0,
+        0xF7000000, 0x000000FF,                                // opaque black
+        0xF6000000 | (Side - 1) << 14 | (Rows - 1) << 2, 0,
+        0xE7000000, 0,
+        0xFCFFFFFF, 0xFFFCF279,                                // texel 0 straight out
+        0xFD100000 | 15, TexAddress,                           // RGBA16, 16 wide
+        0xF5100000 | 4u << 9, 0x07000000,
+        0xE6000000, 0,
+        0xF4000000, 0x07000000 | (15u * 4) << 12 | 15u * 4,
+        0xE7000000, 0,
+        0xF5100000 | 4u << 9, 2u << 18 | 2u << 8,              // clamped both ways
+        0xF2000000, (15u * 4) << 12 | 15u * 4,
+    };
+    for (uint32_t r = 0; r < std::size(rects); r++) {
+        const Rect& rect = rects[r];
+        const uint32_t lrx = rect.copy ? (X + W - 1) * 4 : (X + W) * 4, lry = rect.copy ? (top(r) + H - 1) * 4 : (top(r) + H) * 4;
+        w.insert(w.end(), {rect.copy ? 0xEF2000F0u : 0xEF0000F0u, 0, 0xE4000000 | lrx << 12 | lry,
+                           X * 4 << 12 | top(r) * 4, uint32_t(rect.s) << 16, uint32_t(uint16_t(rect.dsdx)) << 16 | 0x400});
+        w.insert(w.end(), {0xE7000000, 0});
+    }
+    w.insert(w.end(), {0xE9000000, 0});
+
+    // The texel of rectangle r at console coordinates (u, v) from its corner, clamped to the tile.
+    auto texelAt = [&](const Rect& rect, double u, double v) {
+        const double step = rect.copy ? 1.0 : rect.dsdx / 1024.0;
+        auto texel = [](double coordinate) { return std::clamp<int64_t>(std::llround(coordinate * 32.0) >> 5, 0, 15); };
+        const int64_t s = texel(rect.s / 32.0 + u * step), t = texel(v);
+        return std::vector<uint32_t>{widen5(uint32_t(2 * s)), widen5(uint32_t(2 * t + 1)), widen5(15)};
+    };
+    for (const Upscale2D mode : {Upscale2D::Original, Upscale2D::ScaledOnly, Upscale2D::All}) {
+        UserConfiguration user = rig.state->stateSetup().userConfiguration;
+        user.upscale2D = mode;
+        rig.state->setUserConfiguration(user);
+        for (const uint32_t k : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", scale " << k);
+            setResolutionMultiplier(shared, double(k));
+            runRawAndWait(w);
+            RenderTarget* target = nullptr;
+            {
+                std::lock_guard lock(shared.renderTargetMutex);
+                target = shared.targetPool->findColorTarget(ColorImage);
+            }
+            const std::vector<uint8_t> pixels = readPixels(target, Side * k, Rows * k);
+            ASSERT_EQ(pixels.size(), size_t(Side) * Rows * k * k * 4);
+            uint32_t wrong = 0;
+            for (uint32_t y = 0; y < Rows * k; y++) {
+                for (uint32_t x = 0; x < Side * k; x++) {
+                    std::vector<uint32_t> expected = {0, 0, 0};
+                    const char* in = "background";
+                    for (uint32_t r = 0; r < std::size(rects); r++) {
+                        const Rect& rect = rects[r];
+                        if (x < X * k || x >= (X + W) * k || y < top(r) * k || y >= (top(r) + H) * k) continue;
+                        const bool upscaled = mode == Upscale2D::All || (mode == Upscale2D::ScaledOnly && rect.scaled);
+                        in = rect.name;
+                        expected = upscaled ? texelAt(rect, (double(x) - X * k) / k, (double(y) - top(r) * k) / k)
+                                            : texelAt(rect, double(x / k - X), double(y / k - top(r)));
+                    }
+                    const uint8_t* p = &pixels[(size_t(y) * Side * k + x) * 4];
+                    const std::vector<uint32_t> got = {p[0], p[1], p[2]};
+                    if (got != expected && wrong++ < 6) {
+                        ADD_FAILURE() << in << ": pixel " << x << "," << y << " is " << testing::PrintToString(got)
+                                      << ", expected " << testing::PrintToString(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
 } // namespace
 } // namespace QELD::test

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -446,7 +447,13 @@ void State::setDrawCallFlags(Workload& workload) {
                     flags |= RenderFlagBits::scaleLOD;
                 }
                 const bool ownUpscale = kind == 3 && user.upscale2D != UserConfiguration::Upscale2D::All;
-                if (!ownUpscale || ((d.extendedDrawFlags >> 3) & 1) != 0) flags |= RenderFlagBits::upscale;
+                // "ScaledOnly" also upscales a rectangle whose texture steps are not one texel a
+                // pixel (+-1.0 in 5.10) on both axes.
+                const bool scaled = std::abs(int32_t(d.rectangle.dsdx)) != 0x400 || std::abs(int32_t(d.rectangle.dtdy)) != 0x400;
+                if (!ownUpscale || ((d.extendedDrawFlags >> 3) & 1) != 0 ||
+                    (kind == 3 && user.upscale2D == UserConfiguration::Upscale2D::ScaledOnly && scaled)) {
+                    flags |= RenderFlagBits::upscale;
+                }
                 if (geometry) {
                     if (d.noN != 0) flags |= RenderFlagBits::NoN;
                     if ((d.head.geometryMode & d.cullBothMask) != 0) flags |= RenderFlagBits::culling;

@@ -328,15 +328,16 @@ float lodFootprint(RenderParams rp, float2 uvX, float2 uvY, float2 resolutionSca
 
 // Texel 0 and texel 1 of the combiner, zero when the key does not read them or the draw has no
 // tiles; copy mode reads tile 0.
-// The texture coordinate a draw samples at: its own, or for a draw that is not upscaled the one at
-// the centre of the console pixel under this target pixel (`position` in target pixels), so that
-// it shows one sample per console pixel.
+// The texture coordinate a draw samples at: its own, or for a draw that is not upscaled the one
+// the console gives the console pixel under this target pixel (`position` in target pixels), so
+// that it shows what it shows at the console's resolution. A rectangle's geometry lies half a
+// target pixel right and down of its console edges, so console coordinate c is at target c k + 1/2.
 float2 sampledCoordinate(RenderParams rp, float2 uv, float2 uvX, float2 uvY, float2 position, float2 resolutionScale) {
     if ((rp.flags & FlagUpscale) != 0u) {
         return uv;
     }
     const float2 scale = max(resolutionScale, float2(1.0, 1.0));
-    const float2 offset = (floor(position / scale) + 0.5) * scale - position;
+    const float2 offset = floor(position / scale) * scale + 0.5 - position;
     precise const float2 moved = uv + uvX * offset.x + uvY * offset.y;
     return moved;
 }
