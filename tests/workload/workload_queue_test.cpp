@@ -110,6 +110,19 @@ protected:
         return slots;
     }
 
+    /// Fills workload `id` at ring slot `slot` with two pairs filling the screen: framebuffer
+    /// `first`, then `second`.
+    void fillTwoPairs(uint32_t slot, uint64_t id, uint32_t first, uint32_t second) {
+        Workload& workload = queue->workload(slot);
+        demo::fillOnePairWorkload(workload, id, id - 1, 30, first);
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0x3412A0FF);
+        workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
+        workload.framebufferPairs[1].colorAddress = second;
+        workload.framebufferPairCount = 2;
+        input.pairs.push_back(input.pairs[0]);
+    }
+
     /// Where one pair of a frame drew: the workload's own target, an interpolation target, or a
     /// target of the interpolated frames' pool.
     enum class DrawnInto { Own, Interpolation, InterpolatedPool, Other };
@@ -149,16 +162,7 @@ protected:
             frameIndices.push_back(frameIndex);
         };
         startAt60Hz(samples);
-        presentWorkloads(3, [&](uint32_t slot, uint64_t id) {
-            Workload& workload = queue->workload(slot);
-            demo::fillOnePairWorkload(workload, id, id - 1, 30, Offscreen);
-            FramebufferWorkloadInput& input = queue->drawInput(slot);
-            demo::addWholeFill(workload, input, 0x3412A0FF);
-            workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
-            workload.framebufferPairs[1].colorAddress = Shown;
-            workload.framebufferPairCount = 2;
-            input.pairs.push_back(input.pairs[0]);
-        });
+        presentWorkloads(3, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, Offscreen, Shown); });
         readPairs();
         // A busy machine may skip an in-between frame; a real one is always drawn.
         ASSERT_EQ(frames.size(), frameIndices.size());
@@ -514,16 +518,7 @@ TEST_F(WorkloadQueueTest, TargetsNoWorkloadDrewIn128WorkloadsAreFreed) {
     auto offscreen = [](uint64_t id) { return uint32_t(0x400000 + id * 0x40000); };
     startPresentQueue();
     startWorkloadQueue();
-    presentWorkloads(130, [&](uint32_t slot, uint64_t id) {
-        Workload& workload = queue->workload(slot);
-        demo::fillOnePairWorkload(workload, id, id - 1, 30, offscreen(id));
-        FramebufferWorkloadInput& input = queue->drawInput(slot);
-        demo::addWholeFill(workload, input, 0x3412A0FF);
-        workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
-        workload.framebufferPairs[1].colorAddress = Shown;
-        workload.framebufferPairCount = 2;
-        input.pairs.push_back(input.pairs[0]);
-    });
+    presentWorkloads(130, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, offscreen(id), Shown); });
     std::lock_guard lock(shared.renderTargetMutex);
     auto& pool = static_cast<RenderTargetManager&>(*shared.targetPool);
     auto live = [&](uint32_t address) {

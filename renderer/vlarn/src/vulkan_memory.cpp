@@ -469,12 +469,38 @@ void VulkanAllocator::free(VulkanAllocation* allocation) {
     delete allocation;
 }
 
+template <typename Query>
+void VulkanAllocator::queryRequirements(Request& request, Query query) {
+    VkMemoryDedicatedRequirements dedicated =
+        makeVk<VkMemoryDedicatedRequirements>(VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS);
+    VkMemoryRequirements2 requirements = makeVk<VkMemoryRequirements2>(VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2);
+    requirements.pNext = &dedicated;
+    query(&requirements);
+    request.requirements = requirements.memoryRequirements;
+    request.prefersDedicated = dedicated.prefersDedicatedAllocation == VK_TRUE;
+    request.requiresDedicated = dedicated.requiresDedicatedAllocation == VK_TRUE;
+}
+
 template <typename Bind>
-VkResult VulkanAllocator::bindMemory(const VulkanAllocation& allocation, Bind bind) {
-    if (allocation.block == nullptr) return bind();
-    // A block's memory is mapped and unmapped by other threads: binding reads it.
-    std::lock_guard lock(mapMutex_);
-    return bind();
+VkResult VulkanAllocator::placeResource(const Request& request, const VulkanAllocationCreateInfo& createInfo,
+                                        VulkanAllocation** allocation, VulkanAllocationInfo* allocationInfo, Bind bind) {
+    VkResult res = allocate(request, createInfo, allocation);
+    if (res == VK_SUCCESS) {
+        if ((*allocation)->block == nullptr) {
+            res = bind(**allocation);
+        } else {
+            // A block's memory is mapped and unmapped by other threads: binding reads it.
+            std::lock_guard lock(mapMutex_);
+            res = bind(**allocation);
+        }
+    }
+    if (res != VK_SUCCESS) {
+        free(*allocation);
+        *allocation = nullptr;
+        return res;
+    }
+    if (allocationInfo != nullptr) *allocationInfo = (*allocation)->info;
+    return VK_SUCCESS;
 }
 
 VkResult VulkanAllocator::createBuffer(const VkBufferCreateInfo& bufferInfo,
@@ -506,35 +532,19 @@ VkResult VulkanAllocator::createBufferWithAlignment(const VkBufferCreateInfo& bu
         VkBufferMemoryRequirementsInfo2 query =
             makeVk<VkBufferMemoryRequirementsInfo2>(VK_STRUCTURE_TYPE_BUFFER_MEMORY_REQUIREMENTS_INFO_2);
         query.buffer = *buffer;
-        VkMemoryDedicatedRequirements dedicated =
-            makeVk<VkMemoryDedicatedRequirements>(VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS);
-        VkMemoryRequirements2 requirements = makeVk<VkMemoryRequirements2>(VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2);
-        requirements.pNext = &dedicated;
-        fn.vkGetBufferMemoryRequirements2(info_.device, &query, &requirements);
-        request.requirements = requirements.memoryRequirements;
-        request.prefersDedicated = dedicated.prefersDedicatedAllocation == VK_TRUE;
-        request.requiresDedicated = dedicated.requiresDedicatedAllocation == VK_TRUE;
+        queryRequirements(request, [&](VkMemoryRequirements2* r) { fn.vkGetBufferMemoryRequirements2(info_.device, &query, r); });
     } else {
         fn.vkGetBufferMemoryRequirements(info_.device, *buffer, &request.requirements);
     }
     request.requirements.alignment = std::max(request.requirements.alignment, minAlignment);
-    res = allocate(request, createInfo, allocation);
-    if (res == VK_SUCCESS) {
-        res = bindMemory(**allocation, [&] {
-            return fn.vkBindBufferMemory(info_.device, *buffer, (*allocation)->info.deviceMemory, (*allocation)->info.offset);
-        });
-    }
+    res = placeResource(
+        request, createInfo, allocation, allocationInfo,
+        [&](const VulkanAllocation& a) { return fn.vkBindBufferMemory(info_.device, *buffer, a.info.deviceMemory, a.info.offset); });
     if (res != VK_SUCCESS) {
-        free(*allocation);
         fn.vkDestroyBuffer(info_.device, *buffer, nullptr);
         *buffer = VK_NULL_HANDLE;
-        *allocation = nullptr;
-        return res;
     }
-    if (allocationInfo != nullptr) {
-        *allocationInfo = (*allocation)->info;
-    }
-    return VK_SUCCESS;
+    return res;
 }
 
 void VulkanAllocator::destroyBuffer(VkBuffer buffer, VulkanAllocation* allocation) {
@@ -562,34 +572,18 @@ VkResult VulkanAllocator::createImage(const VkImageCreateInfo& imageInfo, const 
         VkImageMemoryRequirementsInfo2 query =
             makeVk<VkImageMemoryRequirementsInfo2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_REQUIREMENTS_INFO_2);
         query.image = *image;
-        VkMemoryDedicatedRequirements dedicated =
-            makeVk<VkMemoryDedicatedRequirements>(VK_STRUCTURE_TYPE_MEMORY_DEDICATED_REQUIREMENTS);
-        VkMemoryRequirements2 requirements = makeVk<VkMemoryRequirements2>(VK_STRUCTURE_TYPE_MEMORY_REQUIREMENTS_2);
-        requirements.pNext = &dedicated;
-        fn.vkGetImageMemoryRequirements2(info_.device, &query, &requirements);
-        request.requirements = requirements.memoryRequirements;
-        request.prefersDedicated = dedicated.prefersDedicatedAllocation == VK_TRUE;
-        request.requiresDedicated = dedicated.requiresDedicatedAllocation == VK_TRUE;
+        queryRequirements(request, [&](VkMemoryRequirements2* r) { fn.vkGetImageMemoryRequirements2(info_.device, &query, r); });
     } else {
         fn.vkGetImageMemoryRequirements(info_.device, *image, &request.requirements);
     }
-    res = allocate(request, createInfo, allocation);
-    if (res == VK_SUCCESS) {
-        res = bindMemory(**allocation, [&] {
-            return fn.vkBindImageMemory(info_.device, *image, (*allocation)->info.deviceMemory, (*allocation)->info.offset);
-        });
-    }
+    res = placeResource(
+        request, createInfo, allocation, allocationInfo,
+        [&](const VulkanAllocation& a) { return fn.vkBindImageMemory(info_.device, *image, a.info.deviceMemory, a.info.offset); });
     if (res != VK_SUCCESS) {
-        free(*allocation);
         fn.vkDestroyImage(info_.device, *image, nullptr);
         *image = VK_NULL_HANDLE;
-        *allocation = nullptr;
-        return res;
     }
-    if (allocationInfo != nullptr) {
-        *allocationInfo = (*allocation)->info;
-    }
-    return VK_SUCCESS;
+    return res;
 }
 
 void VulkanAllocator::destroyImage(VkImage image, VulkanAllocation* allocation) {

@@ -177,9 +177,15 @@ private:
                                   VkImage dedicatedImage, VkDeviceMemory* memory);
     void freeDeviceMemory(VkDeviceMemory memory);
     void free(VulkanAllocation* allocation);
-    /// Runs the bind call of a resource to its allocation, under the map mutex for a block.
+    /// Fills the request's requirements and dedicated wishes through `query`, a call of
+    /// vkGet*MemoryRequirements2 given the requirements record.
+    template <typename Query>
+    void queryRequirements(Request& request, Query query);
+    /// Allocates for the request and binds the resource (`bind`, under the map mutex for a
+    /// block); on failure nothing is left allocated.
     template <typename Bind>
-    VkResult bindMemory(const VulkanAllocation& allocation, Bind bind);
+    VkResult placeResource(const Request& request, const VulkanAllocationCreateInfo& createInfo,
+                           VulkanAllocation** allocation, VulkanAllocationInfo* allocationInfo, Bind bind);
     VulkanBlockList& defaultList(uint32_t memoryType);
 
     VulkanAllocatorCreateInfo info_;
