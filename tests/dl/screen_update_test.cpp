@@ -227,8 +227,8 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
 };
 
 // With the render hook at full sync the frame's read-back is submitted and left running: the full
-// sync returns before anyone waited for its fence. A write check that need not wait runs later
-// while it is not known to be finished; one that must waits for it and writes the rows into RDRAM.
+// sync returns before anyone waited for its fence. The next list's write check waits for it and
+// writes the rows into RDRAM.
 TEST_F(ScreenUpdateWithQueue, TheLateCopysReadBackIsLeftRunningAndFinishedByTheWriteCheck) {
     // Nothing but the write check may wait for the workload worker: no idle work.
     {
@@ -255,13 +255,9 @@ TEST_F(ScreenUpdateWithQueue, TheLateCopysReadBackIsLeftRunningAndFinishedByTheW
     ASSERT_EQ(s.writeCheckAddresses.size(), 1u);
     EXPECT_EQ(rig.rdram.word(Marked), 0xDEADBEEFu);
 
-    s.prepareDisplayList();
-    EXPECT_TRUE(queue.readbackPending());
-    EXPECT_EQ(s.writeCheckAddresses.size(), 1u) << "to run again later";
-    EXPECT_EQ(rig.rdram.word(Marked), 0xDEADBEEFu);
-
+    // As the next list starts.
     const size_t waitsAfterDrawing = device.log.count("waitFence");
-    s.checkFramebufferWrites(false);
+    s.checkFramebufferWrites(true);
     EXPECT_FALSE(queue.readbackPending());
     EXPECT_EQ(device.log.count("waitFence"), waitsAfterDrawing + 1) << "the read-back's fence, waited for here";
     EXPECT_GT(waitsAfterDrawing, waitsBefore) << "the workload's own frame";

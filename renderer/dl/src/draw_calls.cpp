@@ -444,15 +444,15 @@ void State::writeBack(const WriteCheckEntry& entry, Framebuffer& fb, WriteCheckS
     }
 }
 
-void State::checkFramebufferWrites(bool wait) {
+void State::checkFramebufferWrites(bool /*wait*/) {
     if (writeCheckAddresses.empty()) {
         writeCheckMap.clear();
         return;
     }
-    // The copy's read-back was left running on the workload worker. Whether the GPU finished
-    // it is known only once someone waited for it: until then `wait` runs the check later.
+    // The copy's read-back was left running on the workload worker; it is waited for here in
+    // either mode. Nothing tells whether the GPU finished it short of waiting, and putting the
+    // check off would let the next list (and its look for the CPU's writes) read RDRAM without it.
     if (WorkloadQueue* queue = setup_.workloadQueue) {
-        if (wait && queue->readbackPending()) return;
         queue->finishReadback();
         for (const WriteCheckEntry& entry : writeCheckAddresses) {
             if (Framebuffer* fb = framebufferManager.find(entry.framebuffer)) fb->storage.releaseDeferred();

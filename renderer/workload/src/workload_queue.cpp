@@ -692,7 +692,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                         }
                         dataSetCopiesRecorded = true;
                     }
-                    checkPairTargets(index, true);
+                    checkPairTargets(index, input, true);
                 }
                 drawPairs(index, input, pairSetups_, passBoundaries_[pass], passBoundaries_[pass + 1]);
                 for (RenderTarget* target : pairTargets_) {
@@ -763,7 +763,7 @@ RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workloa
     return target;
 }
 
-void WorkloadQueue::checkPairTargets(uint32_t index, bool resize) {
+void WorkloadQueue::checkPairTargets(uint32_t index, const FrameInput& input, bool resize) {
     snapshotUploads_.clear();
     if (resize) {
         const Workload& workload = workloads_[index];
@@ -782,8 +782,11 @@ void WorkloadQueue::checkPairTargets(uint32_t index, bool resize) {
             const auto snapshot = source.ramSnapshots != nullptr ? source.ramSnapshots->findCopy(0, pair.colorAddress)
                                                                  : std::nullopt;
             if (!snapshot.has_value() || rowBytes == 0) {
-                std::lock_guard lock(remadeMutex_);
-                remadeTargets_.push_back({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+                // The state's uploads go into the real frame's targets only.
+                if (&framePool(input) == targetManager_.get()) {
+                    std::lock_guard lock(remadeMutex_);
+                    remadeTargets_.push_back({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+                }
                 continue;
             }
             // The rows the target holds, of those the snapshot has.

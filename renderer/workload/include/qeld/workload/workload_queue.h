@@ -243,8 +243,8 @@ private:
     /// With `resize`, clears the listed targets of workload `index` (made anew, they hold nothing
     /// yet) and gives each its framebuffer's RDRAM: from the workload's snapshot (drawn with the
     /// pair's RDRAM uploads), unless the state uploads all its rows anyway, or else reported for
-    /// the next full sync. Empties the list.
-    void checkPairTargets(uint32_t index, bool resize);
+    /// the next full sync (real frames). Empties the list.
+    void checkPairTargets(uint32_t index, const FrameInput& input, bool resize);
 
     /// Takes the GPU mutex, first waiting for a read-back left running.
     std::unique_lock<std::mutex> lockGPU();
