@@ -250,7 +250,8 @@ TEST(Branches, DepthAndWBranchesJumpToTheHalfOneTarget) {
             list.segment(4, 0x80).end();
         }
         rig.run(kList, list);
-        EXPECT_EQ(rig.state->rsp.segments[4], c.taken ? 0x40u : 0x80u) << c.name << " " << c.value << " force " << c.force;
+        EXPECT_EQ(rig.state->rsp.segments[4], c.taken ? 0x40u : 0x80u)
+            << c.name << " " << c.value << " force " << c.force;
     }
 }
 

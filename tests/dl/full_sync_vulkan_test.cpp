@@ -91,7 +91,8 @@ protected:
         if (target == nullptr || target->isEmpty()) return {};
         EXPECT_EQ(target->width, width);
         EXPECT_EQ(target->height, height);
-        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(width) * height * 4));
+        auto buffer =
+            device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(width) * height * 4));
         {
             std::lock_guard gpu(queue->gpuMutex());
             vlarn::RenderWorkerExecution execution(worker.get());
@@ -1099,8 +1100,8 @@ TEST_F(FullSyncVulkanTest, YUVTexelsAreConvertedWithTheDrawsConstantsAsTheCPUDec
     for (uint32_t t = 0; t < TH; t++) {
         for (uint32_t s = 0; s < TW; s++) {
             const std::vector<uint32_t>& expected = byHand[t * TW + s];
-            EXPECT_EQ(std::vector<uint32_t>(cpu.begin() + (t * TW + s) * 4, cpu.begin() + (t * TW + s + 1) * 4), expected)
-                << "CPU texel " << s << "," << t;
+            const auto texel = cpu.begin() + (t * TW + s) * 4;
+            EXPECT_EQ(std::vector<uint32_t>(texel, texel + 4), expected) << "CPU texel " << s << "," << t;
             EXPECT_EQ(rgbaAt(pixels, X + s, Y + t), expected) << "pixel of texel " << s << "," << t;
         }
     }
@@ -1154,9 +1155,12 @@ TEST_F(FullSyncVulkanTest, RectanglesAboveNativeResolutionShowTheirTexelsAsAtOne
     };
     for (uint32_t r = 0; r < std::size(rects); r++) {
         const Rect& rect = rects[r];
-        const uint32_t lrx = rect.copy ? (X + W - 1) * 4 : (X + W) * 4, lry = rect.copy ? (top(r) + H - 1) * 4 : (top(r) + H) * 4;
+        // Copy mode's lower-right edge is the last pixel's (the command adds three quarters).
+        const uint32_t lrx = rect.copy ? (X + W - 1) * 4 : (X + W) * 4;
+        const uint32_t lry = rect.copy ? (top(r) + H - 1) * 4 : (top(r) + H) * 4;
         w.insert(w.end(), {rect.copy ? 0xEF2000F0u : 0xEF0000F0u, 0, 0xE4000000 | lrx << 12 | lry,
-                           X * 4 << 12 | top(r) * 4, uint32_t(rect.s) << 16, uint32_t(uint16_t(rect.dsdx)) << 16 | 0x400});
+                           X * 4 << 12 | top(r) * 4, uint32_t(rect.s) << 16,
+                           uint32_t(uint16_t(rect.dsdx)) << 16 | 0x400});
         w.insert(w.end(), {0xE7000000, 0});
     }
     w.insert(w.end(), {0xE9000000, 0});

@@ -123,7 +123,8 @@ TEST(TMEMDecoder, YUVTexelsPairTheirChromaAndConvertWithK0ToK3) {
 
 TEST(TMEMDecoder, UnsupportedPairsLeaveTheOutputAlone) {
     const std::array<uint8_t, 4096> tmem{};
-    for (const TileDescriptor& t : {tile(1, 1, 1), tile(1, 3, 1), tile(0, 0, 1), tile(0, 1, 1), tile(2, 2, 1), tile(4, 2, 1), tile(7, 0, 1)}) {
+    for (const TileDescriptor& t :
+         {tile(1, 1, 1), tile(1, 3, 1), tile(0, 0, 1), tile(0, 1, 1), tile(2, 2, 1), tile(4, 2, 1), tile(7, 0, 1)}) {
         std::vector<uint8_t> out(16, 0xAB);
         EXPECT_EQ(decodeTMEM(tmem.data(), t, 2, 2, 0, out.data()), TMEMDecodeResult::UnsupportedFormat);
         EXPECT_EQ(out, std::vector<uint8_t>(16, 0xAB));

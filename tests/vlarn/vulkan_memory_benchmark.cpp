@@ -12,7 +12,8 @@
 namespace {
 
 struct Backend {
-    std::unique_ptr<vlarn::RenderInterface> renderInterface = vlarn::CreateVulkanInterface(vlarn::VulkanInterfaceOptions());
+    std::unique_ptr<vlarn::RenderInterface> renderInterface =
+        vlarn::CreateVulkanInterface(vlarn::VulkanInterfaceOptions());
     std::unique_ptr<vlarn::RenderDevice> device =
         renderInterface != nullptr ? renderInterface->createDevice("") : nullptr;
 };

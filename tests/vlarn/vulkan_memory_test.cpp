@@ -64,7 +64,8 @@ TEST_F(VulkanMemoryTest, TenThousandSmallBuffersShareAHandfulOfDeviceAllocations
         std::unique_ptr<RenderPool> pool = pooled ? device->createPool(description) : nullptr;
         std::vector<std::unique_ptr<RenderBuffer>> buffers;
         for (uint32_t i = 0; i < Count; i++) {
-            const RenderBufferDescription buffer = RenderBufferDescription::UploadBuffer(Bytes, RenderBufferFlag::VERTEX);
+            const RenderBufferDescription buffer =
+                RenderBufferDescription::UploadBuffer(Bytes, RenderBufferFlag::VERTEX);
             buffers.push_back(pooled ? pool->createBuffer(buffer) : device->createBuffer(buffer));
             auto* words = static_cast<uint32_t*>(buffers.back()->map());
             ASSERT_NE(words, nullptr) << i;
@@ -113,8 +114,9 @@ TEST_F(VulkanMemoryTest, APoolAtItsMaximumBlockCountRefusesAnotherBlock) {
     ASSERT_NE(vulkanPool, nullptr);
     EXPECT_EQ(vulkanPool->blockCount(), 1u) << "made with the pool";
     EXPECT_EQ(allocateCalls.load(), 1u);
-    const uint32_t heap = device->allocator->memoryProperties().memoryTypes[vulkanPool->createInfo.memoryTypeIndex].heapIndex;
-    const VkDeviceSize block = preferredBlockSize(device->allocator->memoryProperties().memoryHeaps[heap].size);
+    const VkPhysicalDeviceMemoryProperties& memory = device->allocator->memoryProperties();
+    const uint32_t heap = memory.memoryTypes[vulkanPool->createInfo.memoryTypeIndex].heapIndex;
+    const VkDeviceSize block = preferredBlockSize(memory.memoryHeaps[heap].size);
 
     auto most = pool->createBuffer(RenderBufferDescription::UploadBuffer(block / 4 * 3, RenderBufferFlag::VERTEX));
     ASSERT_NE(static_cast<VulkanBuffer*>(most.get())->vk, VK_NULL_HANDLE);
@@ -122,9 +124,8 @@ TEST_F(VulkanMemoryTest, APoolAtItsMaximumBlockCountRefusesAnotherBlock) {
     auto refused = pool->createBuffer(RenderBufferDescription::UploadBuffer(block / 2, RenderBufferFlag::VERTEX));
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(static_cast<VulkanBuffer*>(refused.get())->vk, VK_NULL_HANDLE);
-    EXPECT_NE(message.find("holds its maximum of 1 blocks and none has room for " + std::to_string(block / 2) + " bytes"),
-              std::string::npos)
-        << message;
+    const std::string refusal = "holds its maximum of 1 blocks and none has room for " + std::to_string(block / 2);
+    EXPECT_NE(message.find(refusal + " bytes"), std::string::npos) << message;
     EXPECT_NE(message.find("vmaCreateBuffer failed with error code 0xFFFFFFFE."), std::string::npos) << message;
     EXPECT_EQ(vulkanPool->blockCount(), 1u);
     EXPECT_EQ(allocateCalls.load(), 1u);
@@ -146,7 +147,9 @@ TEST_F(VulkanMemoryTest, LinearPoolsFillTheirBlocksInOrderTheOthersReuseGaps) {
         description.heapType = RenderHeapType::UPLOAD;
         description.useLinearAlgorithm = linear;
         auto pool = device->createPool(description);
-        auto make = [&] { return pool->createBuffer(RenderBufferDescription::UploadBuffer(Bytes, RenderBufferFlag::VERTEX)); };
+        auto make = [&] {
+            return pool->createBuffer(RenderBufferDescription::UploadBuffer(Bytes, RenderBufferFlag::VERTEX));
+        };
         auto a = make(), b = make(), c = make();
         const VkDeviceSize gap = where(*b).offset, afterC = where(*c).offset + Bytes;
         EXPECT_LT(where(*a).offset, gap);

@@ -374,7 +374,9 @@ void Application::takePublishedConfigurations() {
         enhancements = sharedFrameState->enhancementConfiguration;
     }
     if (!(emulator == state->stateSetup().emulatorConfiguration)) state->setEmulatorConfiguration(emulator);
-    if (!(enhancements == state->stateSetup().enhancementConfiguration)) state->setEnhancementConfiguration(enhancements);
+    if (!(enhancements == state->stateSetup().enhancementConfiguration)) {
+        state->setEnhancementConfiguration(enhancements);
+    }
 }
 
 void Application::updateScreen() {

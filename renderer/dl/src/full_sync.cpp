@@ -449,7 +449,8 @@ void State::setDrawCallFlags(Workload& workload) {
                 const bool ownUpscale = kind == 3 && user.upscale2D != UserConfiguration::Upscale2D::All;
                 // "ScaledOnly" also upscales a rectangle whose texture steps are not one texel a
                 // pixel (+-1.0 in 5.10) on both axes.
-                const bool scaled = std::abs(int32_t(d.rectangle.dsdx)) != 0x400 || std::abs(int32_t(d.rectangle.dtdy)) != 0x400;
+                const bool scaled =
+                    std::abs(int32_t(d.rectangle.dsdx)) != 0x400 || std::abs(int32_t(d.rectangle.dtdy)) != 0x400;
                 if (!ownUpscale || ((d.extendedDrawFlags >> 3) & 1) != 0 ||
                     (kind == 3 && user.upscale2D == UserConfiguration::Upscale2D::ScaledOnly && scaled)) {
                     flags |= RenderFlagBits::upscale;

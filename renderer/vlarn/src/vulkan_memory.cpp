@@ -415,8 +415,8 @@ VkResult VulkanAllocator::allocate(const Request& request, const VulkanAllocatio
     VulkanBlockList& list = pool != nullptr ? *pool->blocks : defaultList(memoryType);
     const uint32_t kind = bufferImageGranularity_ > 1 && request.optimalImage ? 2 : 1;
     auto result = std::make_unique<VulkanAllocation>();
-    const VkResult res = list.allocate(request.requirements.size, std::max<VkDeviceSize>(request.requirements.alignment, 1),
-                                       kind, *result);
+    const VkDeviceSize alignment = std::max<VkDeviceSize>(request.requirements.alignment, 1);
+    const VkResult res = list.allocate(request.requirements.size, alignment, kind, *result);
     if (res != VK_SUCCESS) return res;
     result->pool = pool;
     if (pool != nullptr) pool->allocationCount++;
@@ -483,7 +483,8 @@ void VulkanAllocator::queryRequirements(Request& request, Query query) {
 
 template <typename Bind>
 VkResult VulkanAllocator::placeResource(const Request& request, const VulkanAllocationCreateInfo& createInfo,
-                                        VulkanAllocation** allocation, VulkanAllocationInfo* allocationInfo, Bind bind) {
+                                        VulkanAllocation** allocation, VulkanAllocationInfo* allocationInfo,
+                                        Bind bind) {
     VkResult res = allocate(request, createInfo, allocation);
     if (res == VK_SUCCESS) {
         if ((*allocation)->block == nullptr) {
@@ -532,14 +533,17 @@ VkResult VulkanAllocator::createBufferWithAlignment(const VkBufferCreateInfo& bu
         VkBufferMemoryRequirementsInfo2 query =
             makeVk<VkBufferMemoryRequirementsInfo2>(VK_STRUCTURE_TYPE_BUFFER_MEMORY_REQUIREMENTS_INFO_2);
         query.buffer = *buffer;
-        queryRequirements(request, [&](VkMemoryRequirements2* r) { fn.vkGetBufferMemoryRequirements2(info_.device, &query, r); });
+        queryRequirements(request,
+                          [&](VkMemoryRequirements2* r) { fn.vkGetBufferMemoryRequirements2(info_.device, &query, r); });
     } else {
         fn.vkGetBufferMemoryRequirements(info_.device, *buffer, &request.requirements);
     }
     request.requirements.alignment = std::max(request.requirements.alignment, minAlignment);
     res = placeResource(
         request, createInfo, allocation, allocationInfo,
-        [&](const VulkanAllocation& a) { return fn.vkBindBufferMemory(info_.device, *buffer, a.info.deviceMemory, a.info.offset); });
+        [&](const VulkanAllocation& a) {
+            return fn.vkBindBufferMemory(info_.device, *buffer, a.info.deviceMemory, a.info.offset);
+        });
     if (res != VK_SUCCESS) {
         fn.vkDestroyBuffer(info_.device, *buffer, nullptr);
         *buffer = VK_NULL_HANDLE;
@@ -572,13 +576,16 @@ VkResult VulkanAllocator::createImage(const VkImageCreateInfo& imageInfo, const 
         VkImageMemoryRequirementsInfo2 query =
             makeVk<VkImageMemoryRequirementsInfo2>(VK_STRUCTURE_TYPE_IMAGE_MEMORY_REQUIREMENTS_INFO_2);
         query.image = *image;
-        queryRequirements(request, [&](VkMemoryRequirements2* r) { fn.vkGetImageMemoryRequirements2(info_.device, &query, r); });
+        queryRequirements(request,
+                          [&](VkMemoryRequirements2* r) { fn.vkGetImageMemoryRequirements2(info_.device, &query, r); });
     } else {
         fn.vkGetImageMemoryRequirements(info_.device, *image, &request.requirements);
     }
     res = placeResource(
         request, createInfo, allocation, allocationInfo,
-        [&](const VulkanAllocation& a) { return fn.vkBindImageMemory(info_.device, *image, a.info.deviceMemory, a.info.offset); });
+        [&](const VulkanAllocation& a) {
+            return fn.vkBindImageMemory(info_.device, *image, a.info.deviceMemory, a.info.offset);
+        });
     if (res != VK_SUCCESS) {
         fn.vkDestroyImage(info_.device, *image, nullptr);
         *image = VK_NULL_HANDLE;
@@ -616,8 +623,8 @@ VkResult VulkanAllocator::mapMemory(VulkanAllocation* allocation, void** data) {
         } else {
             // A block is mapped whole once, for every allocation in it.
             if (block->mapCount == 0) {
-                VkResult res =
-                    info_.deviceFunctions->vkMapMemory(info_.device, block->memory, 0, VK_WHOLE_SIZE, 0, &block->mapped);
+                VkResult res = info_.deviceFunctions->vkMapMemory(info_.device, block->memory, 0, VK_WHOLE_SIZE, 0,
+                                                                  &block->mapped);
                 if (res != VK_SUCCESS) {
                     block->mapped = nullptr;
                     return res;

@@ -773,10 +773,11 @@ void WorkloadQueue::checkPairTargets(uint32_t index, const FrameInput& input, bo
             clearNewTarget(setup_.worker, target);
             const FramebufferPair& pair = workload.framebufferPairs[made.pair];
             // A framebuffer new to the state has all its rows uploaded with the pairs.
-            const bool uploadedWhole = std::any_of(source.ramUploads.begin(), source.ramUploads.end(), [&](const PairRAMUpload& u) {
-                return !u.depth && u.firstRow == 0 && u.pair < workload.framebufferPairs.size() &&
-                       workload.framebufferPairs[u.pair].colorAddress == pair.colorAddress;
-            });
+            const bool uploadedWhole =
+                std::any_of(source.ramUploads.begin(), source.ramUploads.end(), [&](const PairRAMUpload& u) {
+                    return !u.depth && u.firstRow == 0 && u.pair < workload.framebufferPairs.size() &&
+                           workload.framebufferPairs[u.pair].colorAddress == pair.colorAddress;
+                });
             if (uploadedWhole || source.workloadId != workload.workloadId) continue;
             const uint32_t rowBytes = (uint32_t(pair.width) << pair.size) >> 1;
             const auto snapshot = source.ramSnapshots != nullptr ? source.ramSnapshots->findCopy(0, pair.colorAddress)
@@ -801,7 +802,8 @@ void WorkloadQueue::checkPairTargets(uint32_t index, const FrameInput& input, bo
             upload.siz = pair.size;
             upload.rows = rows;
             upload.bytes.resize(size_t(rows) * rowBytes);
-            copyFromSnapshot(*source.ramSnapshots, *snapshot, pair.colorAddress, upload.bytes.data(), upload.bytes.size());
+            copyFromSnapshot(*source.ramSnapshots, *snapshot, pair.colorAddress, upload.bytes.data(),
+                             upload.bytes.size());
         }
     }
     grownTargets_.clear();
