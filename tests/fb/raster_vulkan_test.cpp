@@ -159,8 +159,13 @@ protected:
                                          &tileView);
         common->descriptorSet->setBuffer(common->GPUTiles, gpuTilesBuffer.get(), 8 * sizeof(GPUTile),
                                          &tileView);
-        const GPUFrameParams frame = {7, 0, 1.0f};
-        frameBuffer = upload(&frame, 16, vlarn::RenderBufferFlag::CONSTANT);
+        // The constant buffer is bound as 16 bytes: the record and its padding.
+        const struct {
+            GPUFrameParams params;
+            uint32_t padding;
+        } frame = {{7, 0, 1.0f}, 0};
+        static_assert(sizeof(frame) == 16);
+        frameBuffer = upload(&frame, sizeof(frame), vlarn::RenderBufferFlag::CONSTANT);
         const RDPParams rdp = rdpParams();
         rdpBuffer = upload(&rdp, sizeof(rdp), vlarn::RenderBufferFlag::STORAGE);
         const RenderIndices indices = {0, 0, 0, 2, 0};
