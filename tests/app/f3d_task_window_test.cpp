@@ -193,14 +193,18 @@ TEST_F(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePre
     app.presentQueue->waitForPresentThread();
     EXPECT_EQ(app.presentQueue->statistics().rawImagePresents, rawBefore + 1);
 
-    // The inspector switches "Render to RAM" off: the next task's state takes it.
+    // The inspector switches "Render to RAM" off and "Force Branch" on: the next task's state
+    // takes both.
+    EXPECT_FALSE(app.state->rsp.branchesForced());
     {
         std::lock_guard lock(app.sharedFrameState->configurationMutex);
         app.sharedFrameState->emulatorConfiguration.renderToRAM = false;
+        app.sharedFrameState->enhancementConfiguration.f3dexForceBranch = true;
     }
     rdram.writeWords(ListAddress, ListBuilder().end().words());
     app.processDisplayLists(rdram.data(), ListAddress, 0, true);
     EXPECT_FALSE(app.state->copyFramesToRAM());
+    EXPECT_TRUE(app.state->rsp.branchesForced());
     app.end();
 }
 

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "fake_render.h"
+#include "qeld/fb/multisampling.h"
+#include "qeld/fb/raster_shader_uber.h"
 #include "match_fixture.h"
 #include "watchdog.h"
 #include "workload_rig.h"
@@ -108,6 +110,19 @@ protected:
         return slots;
     }
 
+    /// Fills workload `id` at ring slot `slot` with two pairs filling the screen: framebuffer
+    /// `first`, then `second`.
+    void fillTwoPairs(uint32_t slot, uint64_t id, uint32_t first, uint32_t second) {
+        Workload& workload = queue->workload(slot);
+        demo::fillOnePairWorkload(workload, id, id - 1, 30, first);
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0x3412A0FF);
+        workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
+        workload.framebufferPairs[1].colorAddress = second;
+        workload.framebufferPairCount = 2;
+        input.pairs.push_back(input.pairs[0]);
+    }
+
     /// Where one pair of a frame drew: the workload's own target, an interpolation target, or a
     /// target of the interpolated frames' pool.
     enum class DrawnInto { Own, Interpolation, InterpolatedPool, Other };
@@ -147,16 +162,7 @@ protected:
             frameIndices.push_back(frameIndex);
         };
         startAt60Hz(samples);
-        presentWorkloads(3, [&](uint32_t slot, uint64_t id) {
-            Workload& workload = queue->workload(slot);
-            demo::fillOnePairWorkload(workload, id, id - 1, 30, Offscreen);
-            FramebufferWorkloadInput& input = queue->drawInput(slot);
-            demo::addWholeFill(workload, input, 0x3412A0FF);
-            workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
-            workload.framebufferPairs[1].colorAddress = Shown;
-            workload.framebufferPairCount = 2;
-            input.pairs.push_back(input.pairs[0]);
-        });
+        presentWorkloads(3, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, Offscreen, Shown); });
         readPairs();
         // A busy machine may skip an in-between frame; a real one is always drawn.
         ASSERT_EQ(frames.size(), frameIndices.size());
@@ -503,6 +509,104 @@ TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlo
     queue->waitForProcessedWorkload(31);
     queue->waitForIdle();
     EXPECT_TRUE(hasTarget());
+}
+
+// Each workload draws a framebuffer of its own before the shown one: a target no workload drew in
+// the last 128 is freed (with its cached framebuffers), the rest stay.
+TEST_F(WorkloadQueueTest, TargetsNoWorkloadDrewIn128WorkloadsAreFreed) {
+    constexpr uint32_t Shown = 0x100000;
+    auto offscreen = [](uint64_t id) { return uint32_t(0x400000 + id * 0x40000); };
+    startPresentQueue();
+    startWorkloadQueue();
+    presentWorkloads(130, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, offscreen(id), Shown); });
+    std::lock_guard lock(shared.renderTargetMutex);
+    auto& pool = static_cast<RenderTargetManager&>(*shared.targetPool);
+    auto live = [&](uint32_t address) {
+        return pool.find({address, uint32_t(demo::ScreenWidth), 3, RenderTarget::Color}) != nullptr;
+    };
+    // Workload 130 is the last: workloads 1 and 2 are 128 or more behind it.
+    EXPECT_FALSE(live(offscreen(1)));
+    EXPECT_FALSE(live(offscreen(2)));
+    EXPECT_TRUE(live(offscreen(3)));
+    EXPECT_TRUE(live(offscreen(130)));
+    EXPECT_TRUE(live(Shown));
+    EXPECT_TRUE(pool.spares.empty()) << "retired and freed at once";
+    EXPECT_EQ(pool.targets.size(), 128u + 1u);
+}
+
+// The published "Post Blend Noise" switches reach the pairs: a draw with RGB dither 2 and no depth
+// compare or update is followed by the first and second noise passes, with "Negative" by the third,
+// and by none with noise off; draws that dither otherwise or use depth never are.
+TEST_F(WorkloadQueueTest, PostBlendNoiseFollowsThePublishedSwitches) {
+    ::testing::internal::CaptureStderr();
+    rig->rasterShaderCache.setup(&device, vlarn::RenderShaderFormat::SPIRV, &rig->shaderLibrary,
+                                 makeMultisampling(1, false));
+    RasterShaderUber* uber = rig->rasterShaderCache.uberShader();
+    if (uber != nullptr) uber->waitForPipelines();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(uber, nullptr);
+    // The recording backend makes no pipelines: these stand for the three noise pipelines.
+    uber->postBlendNoisePipelineFirst = std::make_unique<FakePipeline>();
+    uber->postBlendNoisePipelineSecond = std::make_unique<FakePipeline>();
+    uber->postBlendNoisePipelineThird = std::make_unique<FakePipeline>();
+    const void* first = uber->postBlendNoisePipelineFirst.get();
+    const void* second = uber->postBlendNoisePipelineSecond.get();
+    const void* third = uber->postBlendNoisePipelineThird.get();
+    struct Case {
+        const char* name;
+        bool noise, negative;
+        std::vector<const void*> passes;
+    };
+    const Case cases[] = {
+        {"noise", true, false, {first, second}},
+        {"noise, negative", true, true, {third}},
+        {"off", false, false, {}},
+        {"negative alone", false, true, {}},
+    };
+    // The noise pipelines each workload's frames bound.
+    auto noiseBound = [&] {
+        std::vector<const void*> bound;
+        for (const FakeSubmission& submission : device.submissionLog.copy()) {
+            for (const FakeCommand& command : submission.all(FakeCommand::Kind::SetPipeline)) {
+                if (command.object == first || command.object == second || command.object == third) {
+                    bound.push_back(command.object);
+                }
+            }
+        }
+        std::lock_guard lock(device.submissionLog.mutex);
+        device.submissionLog.submissions.clear();
+        return bound;
+    };
+    std::vector<std::vector<const void*>> bound;
+    startPresentQueue();
+    startWorkloadQueue();
+    presentWorkloads(std::size(cases), [&](uint32_t slot, uint64_t id) {
+        if (id > 1) bound.push_back(noiseBound());
+        const Case& c = cases[id - 1];
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.emulatorConfiguration.postBlendNoise = c.noise;
+            shared.emulatorConfiguration.postBlendNoiseNegative = c.negative;
+        }
+        Workload& workload = queue->workload(slot);
+        demo::fillOnePairWorkload(workload, id, id - 1, 30, 0x100000);
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0);
+        // One cycle with RGB dither 2: no depth, then Z compare, then Z update; then the magic square.
+        PairDrawCall call = input.drawCalls[0];
+        call.triangleCount = 2;
+        input.drawCalls.clear();
+        for (const auto& [omL, omH] : {std::pair{0u, 2u << 6}, {0x10u, 2u << 6}, {0x20u, 2u << 6}, {0u, 0u}}) {
+            call.params = {0, 0, omL, omH, 0};
+            input.drawCalls.push_back(call);
+        }
+        input.pairs[0].projections[0].drawCalls = {0, 1, 2, 3};
+        workload.drawCallKeys.assign(input.drawCalls.size(), call.params);
+        workload.drawData.drawCallParams.resize(input.drawCalls.size());
+    });
+    bound.push_back(noiseBound());
+    ASSERT_EQ(bound.size(), std::size(cases));
+    for (size_t i = 0; i < bound.size(); i++) EXPECT_EQ(bound[i], cases[i].passes) << cases[i].name;
 }
 
 TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {

@@ -314,16 +314,18 @@ void RSP::modifyVertex(uint32_t slot, uint32_t offset, uint32_t value) {
     }
 }
 
+bool RSP::branchesForced() const { return forceBranch != 0 || state->enhancements().f3dexForceBranch; }
+
 bool RSP::branchLessZ(uint32_t slot, uint32_t zValue) const {
+    if (branchesForced()) return true;
     if (!slotInWorkload(slot)) return false;
-    if (forceBranch != 0) return true;
     const float z = state->workload().drawData.screenPositions[vertexIndices[slot]].z;
     return double(zValue) / 65536.0 > double(z) * 1024.0;
 }
 
 bool RSP::branchW(uint32_t slot, uint32_t wValue) const {
+    if (branchesForced()) return true;
     if (!slotInWorkload(slot)) return false;
-    if (forceBranch != 0) return true;
     return state->workload().drawData.clipPositions[vertexIndices[slot]].w < float(int32_t(wValue));
 }
 

@@ -67,7 +67,9 @@ void State::useCurrentWorkload() {
     }
     workload_->begin(this);
     workload_->framebufferSnapshots.reset();
-    if (copyWithGPU() && rdram != nullptr) {
+    // Tile copies and the targets the workload thread makes anew start from these; with copy to
+    // RAM a target made black would be read back over RDRAM.
+    if ((copyWithGPU() || copyToRAMDefault) && rdram != nullptr) {
         framebufferManager.storeRAM(workload_->framebufferSnapshots, rdram, rdramSize, 0);
     }
     extendedGroup = -1;

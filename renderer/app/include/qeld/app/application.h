@@ -80,8 +80,9 @@ public:
     void updateUserConfig(bool resolutionChanged);
     /// Hands the present mode to the workload side.
     void updateEmulatorConfig();
-    /// Hands the emulation switches the inspector published to the state (copy-to-RAM among them).
-    void takeEmulatorConfiguration();
+    /// Hands the emulation and enhancement switches the inspector published to the state
+    /// (copy-to-RAM and "Force Branch" among them).
+    void takePublishedConfigurations();
 
     void processDisplayLists(uint8_t* rdram, uint32_t displayListAddress, uint32_t rdpEnd, bool isHLE);
     /// Restarts after a lost device, then shows the VI registers.

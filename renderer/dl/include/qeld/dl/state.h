@@ -166,6 +166,10 @@ public:
     void rebuildMultisampling();
     /// Replaces the user configuration the full sync and `rebuildMultisampling` read.
     void setUserConfiguration(const UserConfiguration& configuration) { setup_.userConfiguration = configuration; }
+    /// Takes the enhancement switches the inspector published.
+    void setEnhancementConfiguration(const EnhancementConfiguration& configuration) {
+        setup_.enhancementConfiguration = configuration;
+    }
     /// Takes the emulation switches; copy-to-RAM follows their "Render to RAM".
     void setEmulatorConfiguration(const EmulatorConfiguration& configuration) {
         setup_.emulatorConfiguration = configuration;
