@@ -95,12 +95,21 @@ XXH_FORCE_INLINE uint64_t hashLong(const uint8_t* head, size_t headLength, const
 XXH_TARGET_SSE2 uint64_t hashLongSSE2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
     return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_sse2, XXH3_scrambleAcc_sse2);
 }
+// GCC returns from these with the upper vector halves dirty (the last call, the scalar merge, is
+// made without a vzeroupper and none follows it): each clears them itself, or the caller's SSE
+// code that runs next stalls on every instruction.
 XXH_TARGET_AVX2 uint64_t hashLongAVX2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
-    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx2, XXH3_scrambleAcc_avx2);
+    const uint64_t hash =
+        hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx2, XXH3_scrambleAcc_avx2);
+    _mm256_zeroupper();
+    return hash;
 }
 XXH_TARGET_AVX512 uint64_t hashLongAVX512(const uint8_t* head, size_t headLength, const uint8_t* tail,
                                           size_t tailLength) {
-    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx512, XXH3_scrambleAcc_avx512);
+    const uint64_t hash =
+        hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx512, XXH3_scrambleAcc_avx512);
+    _mm256_zeroupper();
+    return hash;
 }
 
 using HashLong = uint64_t (*)(const uint8_t*, size_t, const uint8_t*, size_t);
