@@ -66,14 +66,51 @@ inline void print_ratios(const RecordingReporter& reporter, const std::vector<Ra
     std::fflush(stdout);
 }
 
-/// The whole main: runs the benchmarks chosen on the command line, then prints `ratios`.
-inline int run_with_ratios(int argc, char** argv, const std::vector<Ratio>& ratios) {
+/// A figure of one benchmark: `scale` / seconds an iteration (a rate) or, when `time` is set,
+/// seconds an iteration x `scale` (a time); `goal` is the lowest acceptable rate or the highest
+/// acceptable time, 0 for none.
+struct Figure {
+    const char* label;
+    const char* benchmark;
+    double scale;
+    const char* unit;
+    double goal;
+    bool time = false;
+};
+
+/// Prints min / median / max of each figure over the repetitions and whether its goal is met.
+inline void print_figures(const RecordingReporter& reporter, const std::vector<Figure>& figures) {
+    for (const Figure& f : figures) {
+        const auto found = reporter.seconds.find(f.benchmark);
+        if (found == reporter.seconds.end()) {
+            std::printf("%s: not measured in this run (needs %s)\n", f.label, f.benchmark);
+            continue;
+        }
+        std::vector<double> values;
+        for (double seconds : found->second) values.push_back(f.time ? seconds * f.scale : f.scale / seconds);
+        const double mid = median(values);
+        std::printf("%s: %.3g %s (min %.3g, median %.3g, max %.3g over %zu repetitions)", f.label, mid, f.unit,
+                    *std::min_element(values.begin(), values.end()), mid,
+                    *std::max_element(values.begin(), values.end()), values.size());
+        if (f.goal > 0) {
+            const bool met = f.time ? mid <= f.goal : mid >= f.goal;
+            std::printf("; goal %s %.3g %s %s", f.time ? "<=" : ">=", f.goal, f.unit, met ? "met" : "NOT met");
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+/// The whole main: runs the benchmarks chosen on the command line, then prints `ratios` and `figures`.
+inline int run_with_ratios(int argc, char** argv, const std::vector<Ratio>& ratios,
+                           const std::vector<Figure>& figures = {}) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     print_ratios(reporter, ratios);
+    print_figures(reporter, figures);
     return 0;
 }
 
