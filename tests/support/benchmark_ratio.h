@@ -45,6 +45,7 @@ inline double median(std::vector<double> values) {
 
 /// Prints each ratio of `ratios` from the recorded times; a missing benchmark is said as such.
 inline void print_ratios(const RecordingReporter& reporter, const std::vector<Ratio>& ratios) {
+    std::printf("\n");  // after the table's last colour code
     for (const Ratio& r : ratios) {
         const auto m = reporter.seconds.find(r.measured);
         const auto b = reporter.seconds.find(r.baseline);

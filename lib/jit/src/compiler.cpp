@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace velkor::jit {
@@ -82,6 +83,30 @@ public:
     }
 };
 
+// asmjit's holder and assembler, kept per thread from one compiler to the next: a fresh holder
+// starts with an empty buffer that grows, and is freed, again for every function. A thread keeps
+// one, with the buffer of the largest code it made.
+struct Encoder {
+    FatalErrorHandler error_handler;
+    asmjit::CodeHolder code;
+    x86::Assembler a;
+
+    Encoder() {
+        code.init(asmjit::Environment::host());
+        code.setErrorHandler(&error_handler);
+        code.attach(&a);
+    }
+};
+
+thread_local std::unique_ptr<Encoder> t_spare_encoder;
+
+std::unique_ptr<Encoder> take_encoder() {
+    if (!t_spare_encoder) return std::make_unique<Encoder>();
+    std::unique_ptr<Encoder> encoder = std::move(t_spare_encoder);
+    encoder->a.setOffset(0);
+    return encoder;
+}
+
 }  // namespace
 
 struct Label {
@@ -104,9 +129,8 @@ struct Compiler::Impl {
         FloatConst constant;
     };
 
-    FatalErrorHandler error_handler;
-    asmjit::CodeHolder code;
-    x86::Assembler a;
+    std::unique_ptr<Encoder> encoder = take_encoder();
+    x86::Assembler& a = encoder->a;
 
     std::deque<Label> labels;
     std::deque<Jump> jumps;
@@ -127,11 +151,12 @@ struct Compiler::Impl {
     std::size_t code_size = 0;
     std::uint8_t* slot_table = nullptr;
 
-    Impl() {
-        code.init(asmjit::Environment::host());
-        code.setErrorHandler(&error_handler);
-        code.attach(&a);
+    Impl() = default;
+    ~Impl() {
+        if (!t_spare_encoder) t_spare_encoder = std::move(encoder);
     }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // --- checks --------------------------------------------------------------------
 
@@ -264,9 +289,7 @@ struct Compiler::Impl {
         a.mov(mem_of(dst, width), sized(value, width));
     }
 
-    void emit_bytes(std::initializer_list<std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) a.db(b);
-    }
+    void emit_bytes(std::initializer_list<std::uint8_t> bytes) { a.embed(bytes.begin(), bytes.size()); }
 
     Jump* new_jump(bool rewritable) {
         jumps.push_back(Jump{this, static_cast<std::uint32_t>(a.offset() - 4), rewritable, 0, 0, nullptr});
