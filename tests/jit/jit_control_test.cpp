@@ -371,7 +371,8 @@ std::string permissions_at(std::uintptr_t address) {
 
 }  // namespace
 
-// Freed code goes back to the code arena: it can no longer run, and freeing it again dies.
+// Freed code goes back to the code arena: it can no longer run, and freeing it again dies; once
+// no code lives in its mapping, the mapping can be given back to the system.
 TEST(JitControlDeathTest, FreedCodeIsNoLongerExecutable) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     void* code = nullptr;
@@ -385,4 +386,6 @@ TEST(JitControlDeathTest, FreedCodeIsNoLongerExecutable) {
     free_code(code);
     EXPECT_EQ(permissions_at(address).find('x'), std::string::npos) << permissions_at(address);
     EXPECT_DEATH(free_code(code), "is not code made by generate_code");
+    EXPECT_GT(release_free_code_memory(), 0u);
+    EXPECT_EQ(permissions_at(address), "");
 }

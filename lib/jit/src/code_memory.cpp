@@ -34,8 +34,8 @@ BlockHeader* header_of(std::uint8_t* code) { return reinterpret_cast<BlockHeader
 
 // Runs of pages for blocks, taken from large mappings and given back to a free list, so that a
 // block costs no mapping, unmapping or first-touch faults once its pages have been used. Free
-// runs are read+write and never executable; the arena keeps what it mapped until the process
-// ends. All members are guarded by `mutex`; any thread may allocate and free.
+// runs are read+write and never executable; a mapping goes back to the system only through
+// release_free_code_memory. All members are guarded by `mutex_`; any thread may allocate and free.
 class PageArena {
 public:
     std::uint8_t* take(std::size_t size) {
@@ -45,6 +45,7 @@ public:
             const std::size_t mapped = size > kChunkSize ? size : kChunkSize;
             void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (base == MAP_FAILED) return nullptr;
+            chunks_.emplace(static_cast<std::uint8_t*>(base), mapped);
             fit = insert(static_cast<std::uint8_t*>(base), mapped);
         }
         const std::size_t run = fit->first;
@@ -75,6 +76,36 @@ public:
         insert(at, size);
     }
 
+    // Unmaps every mapping that lies wholly inside a free run; returns the bytes unmapped.
+    std::size_t release_free_chunks() {
+        std::lock_guard lock(mutex_);
+        std::size_t released = 0;
+        for (auto chunk = chunks_.begin(); chunk != chunks_.end();) {
+            std::uint8_t* const begin = chunk->first;
+            std::uint8_t* const end = begin + chunk->second;
+            auto run = by_address_.upper_bound(begin);
+            if (run == by_address_.begin()) {
+                ++chunk;
+                continue;
+            }
+            --run;
+            std::uint8_t* const run_begin = run->first;
+            std::uint8_t* const run_end = run_begin + run->second;
+            if (run_begin > begin || run_end < end) {
+                ++chunk;
+                continue;
+            }
+            // Runs may have joined across neighbouring mappings: what lies outside this one stays free.
+            erase_at(run);
+            if (run_begin < begin) insert(run_begin, static_cast<std::size_t>(begin - run_begin));
+            if (end < run_end) insert(end, static_cast<std::size_t>(run_end - end));
+            munmap(begin, chunk->second);
+            released += chunk->second;
+            chunk = chunks_.erase(chunk);
+        }
+        return released;
+    }
+
 private:
     using BySize = std::multimap<std::size_t, std::uint8_t*>;
 
@@ -100,6 +131,7 @@ private:
     std::mutex mutex_;
     BySize by_size_;                                   // free runs by length, best fit first
     std::map<std::uint8_t*, std::size_t> by_address_;  // the same runs by start, for joining
+    std::map<std::uint8_t*, std::size_t> chunks_;      // every mapping, by start
 };
 
 PageArena& arena() {
@@ -140,5 +172,7 @@ void free_code_block(std::uint8_t* code) {
     header->magic = 0;
     arena().give_back(reinterpret_cast<std::uint8_t*>(header), total);
 }
+
+std::size_t release_free_code_memory() { return arena().release_free_chunks(); }
 
 }  // namespace velkor::jit
