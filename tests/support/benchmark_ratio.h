@@ -90,12 +90,12 @@ inline void print_figures(const RecordingReporter& reporter, const std::vector<F
         std::vector<double> values;
         for (double seconds : found->second) values.push_back(f.time ? seconds * f.scale : f.scale / seconds);
         const double mid = median(values);
-        std::printf("%s: %.3g %s (min %.3g, median %.3g, max %.3g over %zu repetitions)", f.label, mid, f.unit,
+        std::printf("%s: %.4g %s (min %.4g, median %.4g, max %.4g over %zu repetitions)", f.label, mid, f.unit,
                     *std::min_element(values.begin(), values.end()), mid,
                     *std::max_element(values.begin(), values.end()), values.size());
         if (f.goal > 0) {
             const bool met = f.time ? mid <= f.goal : mid >= f.goal;
-            std::printf("; goal %s %.3g %s %s", f.time ? "<=" : ">=", f.goal, f.unit, met ? "met" : "NOT met");
+            std::printf("; goal %s %.4g %s %s", f.time ? "<=" : ">=", f.goal, f.unit, met ? "met" : "NOT met");
         }
         std::printf("\n");
     }

@@ -26,7 +26,7 @@ namespace {
 std::atomic<uint32_t> g_pass{0};
 std::atomic<bool> g_table_logged{false};
 
-float Sane(float v) {
+[[gnu::always_inline]] inline float Sane(float v) {
     if (!std::isfinite(v)) return 0;
     return std::clamp(v, -kMaxLength, kMaxLength);
 }
@@ -38,7 +38,9 @@ bool Definite(const Style::Length& l, float base) {
     return l.type == LengthType::Pixels || (l.type == LengthType::Percentage && base >= 0);
 }
 
-float Resolve(const Style::Length& l, float base) { return Sane(l.Resolve(std::max(base, 0.0f), 0)); }
+[[gnu::always_inline]] inline float Resolve(const Style::Length& l, float base) {
+    return Sane(l.Resolve(std::max(base, 0.0f), 0));
+}
 
 bool IsSelect(const Element* e) {
     return e->GetTagName() == "select" && dynamic_cast<const ElementFormControlSelect*>(e) != nullptr;
@@ -177,6 +179,16 @@ LayoutEngine::Edges LayoutEngine::ResolveEdges(const ComputedValues& v, float cb
     return e;
 }
 
+LayoutEngine::Edges LayoutEngine::EdgesOf(Element* e, float cb_w) {
+    detail::LayoutState::EdgesEntry& entry = e->layout_.edges[cb_w == 0 ? 1 : 0];
+    if (entry.pass != pass_ || entry.cb_w != cb_w) {
+        entry.edges = ResolveEdges(e->computed_, cb_w);
+        entry.pass = pass_;
+        entry.cb_w = cb_w;
+    }
+    return entry.edges;
+}
+
 float LayoutEngine::ToBorder(const ComputedValues& v, float specified, float edges) {
     if (v.box_sizing == Style::BoxSizing::BorderBox) return std::max(specified, edges);
     return std::max(specified, 0.0f) + edges;
@@ -274,7 +286,7 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     }
     const ComputedValues& v = e->computed_;
     e->layout_.rendered = true;
-    const Edges ed = ResolveEdges(v, in.cb_w);
+    const Edges ed = EdgesOf(e, in.cb_w);
     const float ph = ed.H(), pv = ed.V();
     const Limits wl = WidthLimits(v, ed, in.cb_w), hl = HeightLimits(v, ed, in.cb_h);
     Vector2f natural;
@@ -552,7 +564,7 @@ float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, 
             continue;
         }
         flush();
-        const Edges ce = ResolveEdges(c->computed_, cw);
+        const Edges ce = EdgesOf(c, cw);
         Input ci;
         ci.cb_w = cw;
         ci.cb_h = ch;
@@ -709,7 +721,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     }
     case Outer::Atomic:
     case Outer::Block: {
-        const Edges ed = ResolveEdges(v, cw);
+        const Edges ed = EdgesOf(e, cw);
         const float margins_h = ed.margin[1] + ed.margin[3];
         InlineItem item;
         item.kind = Kind::Atomic;
@@ -754,7 +766,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
         return;
     }
     case Outer::Inline: {
-        const Edges ed = ResolveEdges(v, cw);
+        const Edges ed = EdgesOf(e, cw);
         nodes[index].edges = ed;
         InlineItem open;
         open.kind = Kind::Open;
@@ -1132,7 +1144,7 @@ void LayoutEngine::LayoutTextBox(Element* e, const Input& in, int depth) {
 
 LayoutEngine::Intrinsic LayoutEngine::Contribution(Element* c, int depth) {
     if (c->is_text_) return InlineIntrinsic(c, Run(&c, 1), depth);
-    const Edges ed = ResolveEdges(c->computed_, 0);
+    const Edges ed = EdgesOf(c, 0);
     Intrinsic sizes = GetIntrinsic(c, depth);
     const float margins = ed.margin[1] + ed.margin[3];
     return {sizes.min + margins, sizes.max + margins};
@@ -1142,7 +1154,7 @@ LayoutEngine::Intrinsic LayoutEngine::GetIntrinsic(Element* e, int depth) {
     LayoutState& s = e->layout_;
     if (s.intrinsic_pass == pass_) return {s.min_content, s.max_content};
     const ComputedValues& v = e->computed_;
-    const Edges ed = ResolveEdges(v, 0);
+    const Edges ed = EdgesOf(e, 0);
     const float ph = ed.H();
     Intrinsic result;
     Vector2f natural;
@@ -1250,7 +1262,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         }
         Item item;
         item.e = c;
-        if (!c->is_text_) item.ed = ResolveEdges(c->computed_, cw);
+        if (!c->is_text_) item.ed = EdgesOf(c, cw);
         items.push_back(item);
     }
 

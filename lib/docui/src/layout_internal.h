@@ -61,14 +61,7 @@ public:
     void Layout(Element* root, Vector2f viewport);
 
 private:
-    struct Edges {
-        float margin[4] = {}; // top, right, bottom, left
-        bool margin_auto[4] = {};
-        float border[4] = {};
-        float padding[4] = {};
-        float H() const { return border[1] + border[3] + padding[1] + padding[3]; }
-        float V() const { return border[0] + border[2] + padding[0] + padding[2]; }
-    };
+    using Edges = LayoutEdges;
     struct Limits {
         float min = 0, max = kMaxLength;
     };
@@ -153,6 +146,8 @@ private:
     static bool IsAbsolute(Element* e);
     static bool Skipped(Element* e); // scrollbar parts
     static Edges ResolveEdges(const ComputedValues& v, float cb_w);
+    /// ResolveEdges of e's values, kept on e for the rest of the pass (one entry for cb_w 0, one for the rest).
+    Edges EdgesOf(Element* e, float cb_w);
     static float ToBorder(const ComputedValues& v, float specified, float edges);
     static Limits WidthLimits(const ComputedValues& v, const Edges& e, float cb_w);
     static Limits HeightLimits(const ComputedValues& v, const Edges& e, float cb_h);
@@ -200,6 +195,7 @@ private:
     ScratchPool<InlineLine> inline_line_pool_;
     ScratchPool<FlexItem> flex_item_pool_;
     ScratchPool<int> int_pool_;
+
     std::vector<Element*> drop_downs_; // placed below their select in this pass
     bool depth_warned_ = false;
 };
