@@ -1,5 +1,6 @@
 // Preloading a zip pack of 500 PNG images of 64 x 64 on 1, 2 and 4 stream threads, against the
-// same reads and decodes in a plain loop, in images per second, on the recording backend. Rounds
+// same reads and decodes in a plain loop, in images per second, on the recording backend (its
+// logs off). Rounds
 // alternate between the four so that a change of machine load touches them alike; each figure is
 // the median of its rounds, each ratio the median of the ratios of one round. A goal not met is
 // reported; only a pack that does not load, or loads short, ends the program with status 1.
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     }
 
     test::FakeDevice device;
+    // The recording backend without its call and submission logs: both are shared by every
+    // thread, and the benchmark measures the pack's threads, not the logs' lock.
+    device.log.enabled = false;
+    device.submissionLog.enabled = false;
     vlarn::RenderWorker direct{&device, "Texture Direct", vlarn::RenderCommandListType::DIRECT};
     vlarn::RenderWorker copy{&device, "Texture Copy", vlarn::RenderCommandListType::COPY};
     ShaderLibrary library{false, false};
