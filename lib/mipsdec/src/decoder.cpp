@@ -101,6 +101,13 @@ constexpr std::array<Entry, table_size> decode_table = [] {
         for (unsigned rt = 0; rt < 4; ++rt) leaf(level + rt, id_at(false_form, rt));
     };
 
+    // The register moves of COP1 and COP2 by rs (mfc, dmfc, cfc at 0-2, mtc, dmtc, ctc at 4-6) and
+    // their branches at rs 8.
+    auto cop_moves = [&](Level level, std::array<InstrId, 6> moves, Level branches) {
+        for (unsigned i = 0; i < 6; ++i) leaf(level + (i < 3 ? i : i + 1), moves[i], mask_low11);
+        inner(level + 8, branches, 16, 31);
+    };
+
     // Primary opcodes.
     inner(level_primary + 0, level_special, 0, 63);
     inner(level_primary + 1, level_regimm, 16, 31);
@@ -221,13 +228,7 @@ constexpr std::array<Entry, table_size> decode_table = [] {
     cop_branches(level_bc0, I::bc0f);
 
     // COP1, by rs, then by function code for the S, D, W and L formats.
-    leaf(level_cop1 + 0, I::mfc1, mask_low11);
-    leaf(level_cop1 + 1, I::dmfc1, mask_low11);
-    leaf(level_cop1 + 2, I::cfc1, mask_low11);
-    leaf(level_cop1 + 4, I::mtc1, mask_low11);
-    leaf(level_cop1 + 5, I::dmtc1, mask_low11);
-    leaf(level_cop1 + 6, I::ctc1, mask_low11);
-    inner(level_cop1 + 8, level_bc1, 16, 31);
+    cop_moves(level_cop1, {I::mfc1, I::dmfc1, I::cfc1, I::mtc1, I::dmtc1, I::ctc1}, level_bc1);
     inner(level_cop1 + 16, level_cop1_s, 0, 63);
     inner(level_cop1 + 17, level_cop1_d, 0, 63);
     inner(level_cop1 + 20, level_cop1_w, 0, 63);
@@ -251,13 +252,7 @@ constexpr std::array<Entry, table_size> decode_table = [] {
     leaf(level_cop1_l + 33, I::cvt_d_l, mask_rt);
 
     // COP2, by rs; rs 16 and above are its operations, all one identity.
-    leaf(level_cop2 + 0, I::mfc2, mask_low11);
-    leaf(level_cop2 + 1, I::dmfc2, mask_low11);
-    leaf(level_cop2 + 2, I::cfc2, mask_low11);
-    leaf(level_cop2 + 4, I::mtc2, mask_low11);
-    leaf(level_cop2 + 5, I::dmtc2, mask_low11);
-    leaf(level_cop2 + 6, I::ctc2, mask_low11);
-    inner(level_cop2 + 8, level_bc2, 16, 31);
+    cop_moves(level_cop2, {I::mfc2, I::dmfc2, I::cfc2, I::mtc2, I::dmtc2, I::ctc2}, level_bc2);
     for (unsigned rs = 16; rs < 32; ++rs) leaf(level_cop2 + rs, I::cop2);
     cop_branches(level_bc2, I::bc2f);
     return t;
