@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace QELD {
@@ -219,11 +220,22 @@ struct RowLayout {
 
 uint64_t TMEMHasher::hash(const uint8_t* tmem, const TileDescriptor& tile, uint16_t width, uint16_t height,
                           uint32_t tlut, uint32_t version) {
-    const uint8_t trailer[12] = {
-        uint8_t(width),       uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
-        uint8_t(tlut),        uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
-        uint8_t(tile.line),   uint8_t(tile.line >> 8), tile.siz,         tile.fmt,
-    };
+    uint8_t trailer[12];
+    if constexpr (std::endian::native == std::endian::little) {
+        // The fields' own bytes are the little-endian trailer: four stores instead of twelve.
+        const uint16_t line = tile.line;
+        memcpy(trailer, &width, 2);
+        memcpy(trailer + 2, &height, 2);
+        memcpy(trailer + 4, &tlut, 4);
+        memcpy(trailer + 8, &line, 2);
+    } else {
+        const uint8_t fields[10] = {uint8_t(width), uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
+                                    uint8_t(tlut),  uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
+                                    uint8_t(tile.line), uint8_t(tile.line >> 8)};
+        memcpy(trailer, fields, sizeof(fields));
+    }
+    trailer[10] = tile.siz;
+    trailer[11] = tile.fmt;
 
     // One run of texels that does not wrap and no palette: hashed where it lies, the trailer
     // behind it, without the feeder's staging.
