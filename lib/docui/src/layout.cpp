@@ -649,8 +649,14 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
                               ws == Style::WhiteSpace::PreLine;
         const bool keep_newlines = ws != Style::WhiteSpace::Normal && ws != Style::WhiteSpace::Nowrap;
         const bool wrap = ws != Style::WhiteSpace::Nowrap && ws != Style::WhiteSpace::Pre;
-        bool word_start = true;
-        const std::string text = TransformText(text_element.GetText(), v.text_transform, word_start);
+        // Without a transform the words are read from the node's own text, not from a copy.
+        std::string transformed;
+        std::string_view text = text_element.GetText();
+        if (v.text_transform != Style::TextTransform::None) {
+            bool word_start = true;
+            transformed = TransformText(text, v.text_transform, word_start);
+            text = transformed;
+        }
         auto add_word = [&](std::string_view word) {
             InlineItem item;
             item.kind = Kind::Word;
@@ -705,7 +711,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
             } else {
                 size_t j = i;
                 while (j < text.size() && !IsWhite(text[j])) ++j;
-                add_word(std::string_view(text).substr(i, j - i));
+                add_word(text.substr(i, j - i));
                 i = j;
             }
         }
@@ -966,8 +972,12 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
     }
 
     // Boxes, in the container's content coordinates.
-    // Text fragments belong to the final layout only; a measuring pass needs the boxes alone.
-    std::vector<std::vector<TextFragment>> fragments(final ? nodes.size() : 0);
+    // Text fragments belong to the final layout only; a measuring pass needs the boxes alone. They
+    // are written over the text node's fragments of the last layout, whose vector and strings keep
+    // their storage; fragment_counts holds how many each node has so far.
+    ScratchPool<int>::Lease counts_lease(int_pool_);
+    std::vector<int>& fragment_counts = *counts_lease;
+    if (final) fragment_counts.assign(nodes.size(), 0);
     for (size_t n = 0; n < nodes.size(); ++n) {
         InlineNode& node = nodes[n];
         node.rect = {};
@@ -988,13 +998,26 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
             if (it.skipped) break;
             const float top = line.baseline - node.metrics.ascent;
             if (final) {
-                auto& list = fragments[static_cast<size_t>(it.node)];
-                if (list.empty() || list.back().position.y != top || list.back().baseline != node.metrics.ascent ||
-                    std::fabs(list.back().position.x + list.back().width - it.x) > 0.001f) {
-                    list.push_back({"", {it.x, top}, 0, node.metrics.ascent, line.space_extra});
+                auto& list = static_cast<ElementText&>(*node.element).fragments_;
+                int& count = fragment_counts[static_cast<size_t>(it.node)];
+                TextFragment* last = count > 0 ? &list[static_cast<size_t>(count - 1)] : nullptr;
+                if (!last || last->position.y != top || last->baseline != node.metrics.ascent ||
+                    std::fabs(last->position.x + last->width - it.x) > 0.001f) {
+                    if (static_cast<size_t>(count) < list.size()) {
+                        last = &list[static_cast<size_t>(count)];
+                        last->text.clear();
+                        last->position = {it.x, top};
+                        last->width = 0;
+                        last->baseline = node.metrics.ascent;
+                        last->space_extra = line.space_extra;
+                    } else {
+                        last = &list.emplace_back(TextFragment{"", {it.x, top}, 0, node.metrics.ascent,
+                                                               line.space_extra});
+                    }
+                    ++count;
                 }
-                list.back().text += it.text;
-                list.back().width += it.width + it.extra;
+                last->text += it.text;
+                last->width += it.width + it.extra;
             }
             extend(node, {{it.x, top}, {it.width + it.extra, node.metrics.ascent + node.metrics.descent}});
             break;
@@ -1054,8 +1077,7 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
         if (self_container) {
             // The container is the text node itself: fragments stay in its own coordinates.
             if (e == container && final) {
-                auto& text = static_cast<ElementText&>(*e);
-                text.fragments_ = std::move(fragments[n]);
+                static_cast<ElementText&>(*e).fragments_.resize(static_cast<size_t>(fragment_counts[n]));
             }
             continue;
         }
@@ -1067,7 +1089,7 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
             e->layout_.first_baseline = e->layout_.last_baseline = node.metrics.ascent;
             if (final) {
                 auto& text = static_cast<ElementText&>(*e);
-                text.fragments_ = std::move(fragments[n]);
+                text.fragments_.resize(static_cast<size_t>(fragment_counts[n]));
                 for (TextFragment& f : text.fragments_) {
                     f.position.x -= node.rect.position.x;
                     f.position.y -= node.rect.position.y;
