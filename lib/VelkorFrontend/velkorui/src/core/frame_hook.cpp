@@ -318,12 +318,9 @@ void UIState::update_focus(bool /*mouse_input*/, bool key_input) {
         Element* focused = top.get_focused_element();
         if (focused == nullptr || focused->get_nav_state() != 1) {
             auto* root = dynamic_cast<Document*>(top.get_root_element());
-            Element* hovered = root != nullptr ? root->get_last_hovered_element() : nullptr;
-            if (hovered != nullptr && hovered->get_nav_state() == 1) {
-                hovered->focus();
-            } else if (docui::Element* autofocus = find_autofocus_element(document)) {
-                autofocus->Focus(false);
-            }
+            docui::Element* candidate =
+                root != nullptr ? root->get_key_focus_candidate() : find_autofocus_element(document);
+            if (candidate != nullptr) candidate->Focus(false);
         }
         if (opened) top.close();
         return;

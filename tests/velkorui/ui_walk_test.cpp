@@ -1,0 +1,184 @@
+// The interface walked as a user walks it: the program's launcher and settings tabs on the
+// recording backend at 1280 x 720, driven only by window events through the frame hook (pointer
+// moves and clicks at the elements' places, keys, controller buttons). Each test runs in a
+// process of its own: the tab registry and the UI's input mode last for the process.
+#include <gtest/gtest.h>
+
+#include <docui/context.h>
+#include <docui/element_document.h>
+
+#include "core/ui_state.h"
+#include "mod_test_support.h"
+#include "own_process.h"
+#include "ui_render_fake.h"
+#include "ui_start_fixture.h"
+#include "velkor/game.h"
+#include "velkor/mods.h"
+#include "velkorinput/bindings.h"
+#include "velkorinput/players.h"
+#include "velkorinput/profiles.h"
+#include "velkorui/config_tabs.h"
+#include "velkorui/launcher.h"
+#include "velkorui/menus.h"
+#include "velkorui/mod_menu.h"
+#include "velkorui/ui_docui.h"
+
+#include <SDL2/SDL.h>
+
+namespace velkorui::test {
+namespace {
+
+using namespace velkor::mods::test;
+
+class Framebuffer720p : public vlarn::RenderFramebuffer {
+public:
+    uint32_t getWidth() const override { return 1280; }
+    uint32_t getHeight() const override { return 720; }
+};
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+SDL_Event key(SDL_Scancode scancode, SDL_Keycode keycode) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = keycode;
+    return e;
+}
+SDL_Event motion(Point p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = p.x;
+    e.motion.y = p.y;
+    return e;
+}
+SDL_Event mouse_button(Point p, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = p.x;
+    e.button.y = p.y;
+    return e;
+}
+SDL_Event pad_button(uint8_t button, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.button = button;
+    return e;
+}
+
+/// The centre of an element's border box as last laid out, in the window, transforms applied.
+Point centre_of(const Element* element) {
+    const docui::Element* rml = element->get_rml_element();
+    const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
+    const docui::Vector2f centre = rml->GetAccumulatedTransform().Apply({at.x + size.x / 2, at.y + size.y / 2});
+    return {static_cast<int>(centre.x), static_cast<int>(centre.y)};
+}
+
+class ui_walk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!velkor::test::run_here_or_in_own_process()) return;
+        programconfig::set_program_name("Gorvanda: Velkored");
+        register_program_fonts();
+        set_message_box_hook(&record_message_box);
+        message_boxes().clear();
+        velkor::mods::init_mod_paths();
+        {
+            std::lock_guard lock(velkor::mods::mod_context_mutex());
+            velkor::mods::mod_context().register_game(test_game);
+        }
+        velkor::GameEntry entry;
+        entry.internal_name = "WALKGAME";
+        entry.display_name = "Walk Game";
+        entry.game_id = "walk";
+        entry.mod_game_id = test_game;
+        velkor::register_game(entry);
+        register_launcher_init_callback([](LauncherMenu* launcher) {
+            add_default_game_options(
+                launcher->init_game_options_menu("walk", test_game, "Walk Game", {}, GameOptionsMenuLayout::Center));
+        });
+        velkorinput::load_controls(config_.config() / "controls.json");
+        // Player 1's pad: the south button accepts, the back button toggles the menu.
+        const int pad = velkorinput::add_profile("walk", "Pad", velkorinput::InputDevice::Controller, true);
+        for (size_t i = 0; i < velkorinput::num_game_inputs; ++i) {
+            velkorinput::clear_input_bindings(pad, static_cast<velkorinput::GameInput>(i));
+        }
+        const auto digital = uint32_t(velkorinput::InputType::ControllerDigital);
+        velkorinput::set_input_binding(pad, velkorinput::GameInput::ACCEPT_MENU, 0, {digital, SDL_CONTROLLER_BUTTON_A});
+        velkorinput::set_input_binding(pad, velkorinput::GameInput::TOGGLE_MENU, 0,
+                                       {digital, SDL_CONTROLLER_BUTTON_BACK});
+        velkorinput::set_player_profile_index(0, pad, velkorinput::InputDevice::Controller);
+        config::create_general_tab({true, true, true}, "General");
+        config::create_controls_tab("Controls");
+        config::create_graphics_tab("Graphics");
+        config::create_sound_tab("Sound");
+        config::create_mods_tab("Mods");
+        assets_.add_assets(true);
+        run_init_hook(&render_interface_, &device_);
+        list_ = device_.createCommandQueue(vlarn::RenderCommandListType::DIRECT)->createCommandList();
+        frame();
+    }
+    void TearDown() override {
+        if (detail::ui_state() != nullptr) run_deinit_hook();
+        register_launcher_init_callback(nullptr);
+        set_message_box_hook(nullptr);
+    }
+
+    /// Queues the events and runs one frame of the frame hook, drawn.
+    void frame(std::initializer_list<SDL_Event> events = {}) {
+        for (const SDL_Event& e : events) queue_event(e);
+        draw_hook(list_.get(), &framebuffer_);
+    }
+    /// A pointer move there, then a press and release in the next frame, as a hand does it.
+    void click(Point p) {
+        frame({motion(p)});
+        frame({mouse_button(p, true), mouse_button(p, false)});
+        frame();
+    }
+    void press_key(SDL_Scancode scancode, SDL_Keycode keycode) {
+        frame({key(scancode, keycode)});
+        frame();
+    }
+    static GameOption* launcher_option(const std::string& text) {
+        for (GameOption* option : get_launcher_menu()->get_game_options_menu()->get_options()) {
+            if (option->get_option_text() == text) return option;
+        }
+        ADD_FAILURE() << "no launcher option " << text;
+        return nullptr;
+    }
+    static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+
+    ConfigFolder config_;
+    WorkingFolder assets_;
+    FakeInterface render_interface_;
+    RecordingDevice device_;
+    Framebuffer720p framebuffer_;
+    std::unique_ptr<vlarn::RenderCommandList> list_;
+};
+
+TEST_F(ui_walk, TheSettingsCloseOnTheirCloseKeyAfterAClickOnAnEmptySpot) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    // The keyboard's Escape and the pad's button bound to the menu, each in mouse mode.
+    const std::vector<std::pair<const char*, SDL_Event>> closers = {
+        {"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+        {"pad back", pad_button(SDL_CONTROLLER_BUTTON_BACK, true)},
+    };
+    for (const auto& [name, closer] : closers) {
+        click(centre_of(launcher_option("Settings")));
+        ASSERT_TRUE(modal_shown()) << name;
+        ASSERT_TRUE(is_mouse_active()) << name;
+        click({900, 500}); // below the general tab's rows, beside its description
+        ASSERT_TRUE(modal_shown()) << name;
+        frame({closer});
+        frame({pad_button(SDL_CONTROLLER_BUTTON_BACK, false)});
+        EXPECT_FALSE(modal_shown()) << name;
+        EXPECT_TRUE(is_context_shown(get_launcher_context_id())) << name;
+    }
+}
+
+} // namespace
+} // namespace velkorui::test
