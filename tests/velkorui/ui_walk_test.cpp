@@ -151,6 +151,8 @@ protected:
         return nullptr;
     }
     static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+    /// The modal header's icons: Quit, then close.
+    static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
 
     ConfigFolder config_;
     WorkingFolder assets_;
@@ -178,6 +180,28 @@ TEST_F(ui_walk, TheSettingsCloseOnTheirCloseKeyAfterAClickOnAnEmptySpot) {
         EXPECT_FALSE(modal_shown()) << name;
         EXPECT_TRUE(is_context_shown(get_launcher_context_id())) << name;
     }
+}
+
+TEST_F(ui_walk, AClosedModalLeavesNoHoverLookOnTheOptionThatOpenedItOrOnItsCloseIcon) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const char* name : {"Settings", "Controls", "Mods"}) {
+        GameOption* option = launcher_option(name);
+        click(centre_of(option));
+        ASSERT_TRUE(modal_shown()) << name;
+        ASSERT_FALSE(close_icon()->is_style_enabled("hover")) << name;
+        click(centre_of(close_icon()));
+        ASSERT_FALSE(modal_shown()) << name;
+        EXPECT_FALSE(option->is_style_enabled("hover")) << name;
+        EXPECT_FALSE(close_icon()->is_style_enabled("hover")) << name;
+    }
+    // The pointer where an option lies when the launcher comes back: that option is hovered.
+    GameOption* exit = launcher_option("Exit");
+    frame({motion(centre_of(exit))});
+    ASSERT_TRUE(exit->is_style_enabled("hover"));
+    hide_all_contexts();
+    EXPECT_FALSE(exit->is_style_enabled("hover"));
+    frame();
+    EXPECT_TRUE(exit->is_style_enabled("hover")) << "the launcher is shown again under the pointer";
 }
 
 } // namespace
