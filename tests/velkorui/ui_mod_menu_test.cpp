@@ -22,7 +22,10 @@
 #include "velkorui/config_options_menu.h"
 #include "velkorui/qeld_context.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <cstdlib>
 #include <thread>
 
@@ -557,6 +560,41 @@ public:
 private:
     std::string old_path_;
 };
+
+/// Polls until done() holds; false after a minute (a hang detector, not a timing).
+bool eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(ui_mod_menu, InstallModsDoesNothingWhileItsChooserIsOpen) {
+    ModMenu* menu = three_mods();
+    std::atomic<int> opened{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QELD::setFileDialogOverride([&opened, released](QELD::FileDialogKind) {
+        ++opened;
+        released.wait();
+        return std::vector<fs::path>{};
+    });
+    press(menu->install_button);
+    ASSERT_TRUE(eventually([&] { return opened == 1; }));
+    press(menu->install_button);
+    press(menu->install_button);
+    release.set_value();
+    // Once the first chooser has answered, a press opens the next one, and only that one.
+    ASSERT_TRUE(eventually([&] {
+        if (opened >= 2) return true;
+        run_posted_ui_work();
+        press(menu->install_button);
+        return false;
+    }));
+    EXPECT_EQ(opened, 2);
+}
 
 TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
     const fs::path odd = config_.root() / "it's a \"dir\" $HOME";
