@@ -23,7 +23,12 @@
 #include "velkorui/mod_menu.h"
 #include "velkorui/ui_docui.h"
 
+#include "qeld/file_dialog.h"
+
 #include <SDL2/SDL.h>
+
+#include <chrono>
+#include <thread>
 
 namespace velkorui::test {
 namespace {
@@ -78,6 +83,16 @@ Point centre_of(const Element* element) {
     return {static_cast<int>(centre.x), static_cast<int>(centre.y)};
 }
 
+/// What the user does while a message box is up: queued as the window would queue it.
+std::vector<SDL_Event>& input_during_box() {
+    static std::vector<SDL_Event> events;
+    return events;
+}
+void record_and_click_during_box(const char* text) {
+    record_message_box(text);
+    for (const SDL_Event& e : input_during_box()) queue_event(e);
+}
+
 class ui_walk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -124,6 +139,7 @@ protected:
     }
     void TearDown() override {
         if (detail::ui_state() != nullptr) run_deinit_hook();
+        QELD::setFileDialogOverride(nullptr);
         register_launcher_init_callback(nullptr);
         set_message_box_hook(nullptr);
     }
@@ -202,6 +218,28 @@ TEST_F(ui_walk, AClosedModalLeavesNoHoverLookOnTheOptionThatOpenedItOrOnItsClose
     EXPECT_FALSE(exit->is_style_enabled("hover"));
     frame();
     EXPECT_TRUE(exit->is_style_enabled("hover")) << "the launcher is shown again under the pointer";
+}
+
+TEST_F(ui_walk, ClicksMadeWhileTheRomErrorBoxIsUpAreDropped) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path missing = config_.root() / "no such rom.z64";
+    QELD::setFileDialogOverride([missing](QELD::FileDialogKind) { return std::vector<fs::path>{missing}; });
+    // While the box is up the user clicks "Mods".
+    const Point mods = centre_of(launcher_option("Mods"));
+    input_during_box() = {motion(mods), mouse_button(mods, true), mouse_button(mods, false)};
+    set_message_box_hook(&record_and_click_during_box);
+    click(centre_of(launcher_option("Load ROM")));
+    for (int i = 0; i < 60000 && message_boxes().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+    ASSERT_EQ(message_boxes(), std::vector<std::string>{"Failed to open ROM file."});
+    frame();
+    frame();
+    EXPECT_FALSE(modal_shown()) << "the click on Mods made during the box was replayed";
+    // After the box, a click works as ever.
+    click(mods);
+    EXPECT_TRUE(modal_shown());
 }
 
 } // namespace

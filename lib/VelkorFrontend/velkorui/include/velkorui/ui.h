@@ -58,8 +58,8 @@ void open_file_dialog(std::function<void(bool chosen, const std::filesystem::pat
 void open_file_dialog_multiple(
     std::function<void(bool chosen, const std::list<std::filesystem::path>& paths)> callback);
 
-/// Queues a copy of a window event for the next frame hook. Any thread; dropped when the queue
-/// cannot grow.
+/// Queues a copy of a window event for the next frame hook. Any thread; dropped while a message
+/// box is up (is_message_box_shown) and when the queue cannot grow.
 void queue_event(const SDL_Event& event);
 
 // The stack of shown contexts decides the drawing order and who takes input. Any thread, with

@@ -254,7 +254,12 @@ namespace detail {
 void set_frame_clock(int64_t (*clock)()) { g_clock = clock != nullptr ? clock : &system_ticks; }
 } // namespace detail
 
-void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+void queue_event(const SDL_Event& event) {
+    // What the user does while a message box is up is aimed at the box, not at the interface
+    // behind it: it would otherwise all happen once the box is closed.
+    if (is_message_box_shown()) return;
+    event_queue().enqueue(event);
+}
 
 bool is_mouse_active() { return g_mouse_active.load(); }
 
