@@ -27,7 +27,11 @@
 
 #include <SDL2/SDL.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace velkorui::test {
@@ -240,6 +244,34 @@ TEST_F(ui_walk, ClicksMadeWhileTheRomErrorBoxIsUpAreDropped) {
     // After the box, a click works as ever.
     click(mods);
     EXPECT_TRUE(modal_shown());
+}
+
+TEST_F(ui_walk, ExitWithTheRomChooserOpenEndsTheChooser) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    // A chooser that stays up until it is ended: it writes its process id, then waits.
+    const fs::path bin = config_.root() / "bin";
+    const fs::path pid_file = config_.root() / "chooser.pid";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\necho $$ > '" << pid_file.string() << ".part' && mv '" << pid_file.string() << ".part' '"
+               << pid_file.string() << "'\nexec sleep 600\n";
+    }
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+    setenv("DISPLAY", ":91", 0);
+
+    click(centre_of(launcher_option("Load ROM")));
+    for (int i = 0; i < 60000 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pid_t chooser = 0;
+    std::ifstream(pid_file) >> chooser;
+    ASSERT_GT(chooser, 0);
+    click(centre_of(launcher_option("Exit")));
+    run_deinit_hook(); // where every way of quitting ends
+    siginfo_t info{};
+    const bool running = waitid(P_PID, id_t(chooser), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    EXPECT_FALSE(running) << "the chooser is still up after the program quit";
+    if (running) kill(chooser, SIGKILL);
 }
 
 } // namespace

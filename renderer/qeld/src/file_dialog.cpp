@@ -1,16 +1,21 @@
 #include "qeld/file_dialog.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include <velkor/platform/host.h>
 
@@ -25,6 +30,47 @@ std::atomic<int> fileDialogOpenFlag{0};
 // Guards the override.
 std::mutex overrideMutex;
 FileDialogOverride dialogOverride;
+
+// The chooser processes started and not yet reaped. Guarded by choosersMutex, under which alone
+// a chooser is reaped, so that a pid in the set always names that chooser.
+std::mutex choosersMutex;
+std::set<pid_t> runningChoosers;
+
+// Waits for the chooser to exit, then reaps it; its exit status.
+int reapChooser(pid_t child) {
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    std::lock_guard lock(choosersMutex);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    runningChoosers.erase(child);
+    return status;
+}
+
+// Signals every chooser still running.
+void signalChoosers(int signal) {
+    std::lock_guard lock(choosersMutex);
+    for (pid_t child : runningChoosers) kill(child, signal);
+}
+
+// Whether every chooser has exited (reaped or not), looking for up to the time; true when all have.
+bool choosersEnded(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    auto exited = [](pid_t child) {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    };
+    while (true) {
+        {
+            std::lock_guard lock(choosersMutex);
+            if (std::all_of(runningChoosers.begin(), runningChoosers.end(), exited)) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 bool displayAvailable() {
     const char* x11 = getenv("DISPLAY");
@@ -65,7 +111,13 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
     argv.push_back(nullptr);
 
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
+    int spawned;
+    {
+        // Registered before fileDialogQuit can look, so that no chooser outlives it.
+        std::lock_guard lock(choosersMutex);
+        spawned = posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
+        if (spawned == 0) runningChoosers.insert(child);
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawned != 0) {
@@ -84,9 +136,7 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
         output.append(buffer, size_t(count));
     }
     close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = reapChooser(child);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::vector<std::filesystem::path> paths;
     std::stringstream lines(output);
@@ -123,9 +173,16 @@ std::filesystem::path runSingleDialog(FileDialogKind kind, const std::vector<Fil
 
 bool isFileDialogOpen() { return fileDialogOpenFlag.load() != 0; }
 
-// The chooser is a separate program: nothing to set up or release in this process.
+// The chooser is a separate program: nothing to set up in this process.
 void fileDialogInit() {}
-void fileDialogQuit() {}
+
+void fileDialogQuit() {
+    signalChoosers(SIGTERM);
+    if (choosersEnded(std::chrono::seconds(2))) return;
+    // A chooser that does not go when asked is killed.
+    signalChoosers(SIGKILL);
+    choosersEnded(std::chrono::seconds(2));
+}
 
 std::vector<std::string> fileDialogArguments(FileDialogKind kind, const std::vector<FileFilter>& filters) {
     std::vector<std::string> arguments = {"--file-selection"};
