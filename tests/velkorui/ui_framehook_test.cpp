@@ -229,6 +229,12 @@ TEST_F(ui_framehook, KeyAndClickInOneFrameStayInKeyboardMode) {
 TEST_F(ui_framehook, MouseModeNeeds100PixelsOfMotionAndNoControllerLast) {
     VELKOR_TEST_IN_OWN_PROCESS();
     frame({key(SDL_SCANCODE_A, SDLK_a)});
+    // The first report only says where the pointer lies, however far from the corner.
+    frame({motion(600, 300)});
+    EXPECT_FALSE(is_mouse_active());
+    frame({motion(0, 0)});
+    EXPECT_TRUE(is_mouse_active());
+    frame({key(SDL_SCANCODE_A, SDLK_a)});
     frame({motion(99, 0)});
     EXPECT_FALSE(is_mouse_active());
     frame({motion(0, 99)});

@@ -29,6 +29,7 @@
 
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -170,6 +171,13 @@ protected:
         ADD_FAILURE() << "no launcher option " << text;
         return nullptr;
     }
+    static Element* launcher_focus() {
+        const ContextId launcher = get_launcher_context_id();
+        launcher.open();
+        Element* focused = launcher.get_focused_element();
+        launcher.close();
+        return focused;
+    }
     static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
     /// The modal header's icons: Quit, then close.
     static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
@@ -272,6 +280,22 @@ TEST_F(ui_walk, ExitWithTheRomChooserOpenEndsTheChooser) {
     const bool running = waitid(P_PID, id_t(chooser), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     EXPECT_FALSE(running) << "the chooser is still up after the program quit";
     if (running) kill(chooser, SIGKILL);
+}
+
+TEST_F(ui_walk, TheFirstReturnActsOnLoadRomThoughTheWindowOpenedUnderThePointer) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([&asked](QELD::FileDialogKind) {
+        ++asked;
+        return std::vector<fs::path>{};
+    });
+    // The window's first report of the pointer, which lies over "Controls".
+    frame({motion(centre_of(launcher_option("Controls")))});
+    ASSERT_EQ(launcher_focus(), launcher_option("Load ROM"));
+    EXPECT_TRUE(launcher_option("Controls")->is_style_enabled("hover"));
+    press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    for (int i = 0; i < 60000 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(asked, 1) << "the first Return opened the ROM chooser";
 }
 
 } // namespace

@@ -184,6 +184,14 @@ void handle_event(UIState& state, const SDL_Event& event, bool capturing, FrameF
         flags.keys = true;
         break;
     case SDL_MOUSEMOTION: {
+        if (!state.mouse_position_known) {
+            // The first report of the pointer (the window appeared under it, or it entered the
+            // window) tells where it lies; it is no move of the mouse.
+            state.mouse_position_known = true;
+            state.last_mouse_position[0] = event.motion.x;
+            state.last_mouse_position[1] = event.motion.y;
+            break;
+        }
         const double dx = event.motion.x - state.last_mouse_position[0];
         const double dy = event.motion.y - state.last_mouse_position[1];
         if (!state.mouse_mode && std::sqrt(dx * dx + dy * dy) < kMouseModeDistance) break;
