@@ -55,9 +55,10 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
         std::this_thread::sleep_for(250ms);
     }
     EXPECT_GT(lit, 100u) << "the window stayed black (" << shot.width << "x" << shot.height << ")\n" << run.output();
-    // The launcher with no stored ROM: the name, "Load ROM" and the other four options, the
-    // version (the golden shows v0.1.16; a new version needs a new golden). The window sits in
-    // the middle of the screen, the pointer over "Controls".
+    // The launcher with no stored ROM: the name, "Load ROM" focused (its text pulses) and the
+    // other four options, the version (the golden shows v0.1.16; a new version needs a new
+    // golden). The window sits in the middle of the screen, the pointer over "Controls", which
+    // shows its hover look.
     const velkor::test::Screenshot golden = velkor::test::read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
     ASSERT_EQ(golden.width, 800u);
     size_t differing = SIZE_MAX;
