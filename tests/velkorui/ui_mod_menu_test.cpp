@@ -4,6 +4,7 @@
 
 #include "core/ui_state.h"
 #include "element_probe.h"
+#include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
@@ -609,16 +610,31 @@ TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
     EXPECT_EQ(read_text(record), "1\n" + (odd / "mods").string() + "\n");
 }
 
-TEST_F(ui_mod_menu, AnOpenerThatCannotStartPrintsOneLineNamingTheFolder) {
+TEST_F(ui_mod_menu, WithoutAFileBrowserTheMenuShowsWhereTheModsFolderIs) {
     ModMenu* menu = menu_with({});
-    EXPECT_FALSE(detail::spawn_folder_opener("velkor-no-such-opener", "/x"));
+    // No opener at all, and an opener that finds no file browser (as xdg-open says: status 3).
+    const fs::path failing = config_.root() / "failing";
+    write_file(failing / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(failing / "xdg-open", fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH");
-    setenv("PATH", (config_.root() / "empty").c_str(), 1);
-    testing::internal::CaptureStderr();
-    press(menu->open_folder_button);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    setenv("PATH", old_path.c_str(), 1);
-    EXPECT_EQ(printed, "[ERROR] Could not open the mods folder " + config_.mods().string() + "\n");
+    for (const fs::path& bin : {config_.root() / "empty", failing}) {
+        close_prompt();
+        setenv("PATH", bin.c_str(), 1);
+        testing::internal::CaptureStderr();
+        press(menu->open_folder_button);
+        const bool shown = eventually([] {
+            run_posted_ui_work();
+            return velkorui::detail::get_prompt_view().shown;
+        });
+        const std::string printed = testing::internal::GetCapturedStderr();
+        setenv("PATH", old_path.c_str(), 1);
+        ASSERT_TRUE(shown) << bin;
+        EXPECT_EQ(printed, "[ERROR] Could not open the mods folder " + config_.mods().string() + "\n") << bin;
+        const velkorui::detail::PromptView view = velkorui::detail::get_prompt_view();
+        EXPECT_EQ(view.header, "Could not open the mods folder") << bin;
+        EXPECT_EQ(view.text, config_.mods().string()) << bin;
+        EXPECT_TRUE(view.cancel_shown) << "the prompt has its OK button";
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -124,12 +125,18 @@ float step_spacer_height(float height, float target, double seconds) {
     return height;
 }
 
-bool spawn_folder_opener(const char* opener, const std::string& folder) {
+bool spawn_folder_opener(const char* opener, const std::string& folder, std::function<void()> on_failure) {
     char* argv[] = {const_cast<char*>(opener), const_cast<char*>(folder.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
-    // Reap the opener when it exits so that it leaves no zombie behind.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    // Reaped when it exits, so that it leaves no zombie behind; an opener that finds no file
+    // browser says so by its exit status.
+    std::thread([pid, on_failure = std::move(on_failure)]() mutable {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) post_ui_work(std::move(on_failure));
+    }).detach();
     return true;
 }
 
@@ -606,9 +613,13 @@ void ModMenu::open_install_dialog() {
 
 void ModMenu::open_mods_folder() {
     const std::string folder = velkor::mods::get_mods_directory().string();
-    if (!mod_menu_detail::spawn_folder_opener("xdg-open", folder)) {
+    // Without a file browser the user is told where the folder is.
+    const auto report = [folder] {
         std::fprintf(stderr, "[ERROR] Could not open the mods folder %s\n", folder.c_str());
-    }
+        open_info_prompt("Could not open the mods folder", escape_rml_text(folder), "OK", nullptr,
+                         ButtonStyle::Tertiary);
+    };
+    if (!mod_menu_detail::spawn_folder_opener("xdg-open", folder, report)) report();
 }
 
 void ModMenu::request_update(bool rescan) {
