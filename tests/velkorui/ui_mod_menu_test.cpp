@@ -339,6 +339,23 @@ TEST_F(ui_mod_menu, RefreshRequestsAreServedOnTheNextUpdateFromAnyOpenContext) {
     EXPECT_FALSE(menu->update_requested);
 }
 
+TEST_F(ui_mod_menu, AnEntryDraggedAboveTheListIsDrawnOnlyInsideTheList) {
+    ModMenu* menu = three_mods();
+    lay_out();
+    ModEntryButton* second = menu->entry_buttons[1];
+    drag(second, 300, DragPhase::Start);
+    drag(second, 300 - 400, DragPhase::Move); // well above the list, over where the header lies
+    get_ui_docui_context()->Update();
+    const docui::Element* view = menu->drag_view->get_rml_element();
+    const docui::Element* column = menu->list_column->get_rml_element();
+    ASSERT_LT(view->GetAbsoluteOffset(docui::BoxArea::Border).y, column->GetAbsoluteOffset(docui::BoxArea::Border).y);
+    docui::Rectangle clip;
+    ASSERT_TRUE(view->GetClippingRegion(clip)) << "nothing clips the dragged view";
+    EXPECT_FLOAT_EQ(clip.Top(), column->GetAbsoluteOffset(docui::BoxArea::Padding).y);
+    EXPECT_FLOAT_EQ(clip.Bottom() - clip.Top(), column->GetBox().GetSize(docui::BoxArea::Padding).y);
+    drag(second, 300 - 400, DragPhase::End);
+}
+
 TEST_F(ui_mod_menu, DraggingTheFirstOfThreeBelowTheLastMakesItLast) {
     ModMenu* menu = three_mods();
     lay_out();
