@@ -22,6 +22,7 @@
 #include "velkorui/menus.h"
 #include "velkorui/mod_menu.h"
 #include "velkorui/ui_docui.h"
+#include "window_events.h"
 
 #include "qeld/file_dialog.h"
 
@@ -50,34 +51,8 @@ struct Point {
     int x = 0, y = 0;
 };
 
-SDL_Event key(SDL_Scancode scancode, SDL_Keycode keycode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = keycode;
-    return e;
-}
-SDL_Event motion(Point p) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = p.x;
-    e.motion.y = p.y;
-    return e;
-}
-SDL_Event mouse_button(Point p, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = p.x;
-    e.button.y = p.y;
-    return e;
-}
-SDL_Event pad_button(uint8_t button, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = button;
-    return e;
-}
+SDL_Event motion(Point p) { return velkorui::test::motion(p.x, p.y); }
+SDL_Event mouse_button(Point p, bool down) { return velkorui::test::mouse_button(p.x, p.y, down); }
 
 /// The centre of an element's border box as last laid out, in the window, transforms applied.
 Point centre_of(const Element* element) {
