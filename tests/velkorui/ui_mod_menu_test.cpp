@@ -162,11 +162,14 @@ protected:
         QELD::setFileDialogOverride(nullptr);
     }
     static ContextId modal() { return config::get_modal_context_id(); }
-    /// Shows the modal's context and lays its document out.
+    /// Shows the modal's context and lays its document out, with the UI lock taken before the
+    /// context's as the frame hook takes them.
     static void lay_out() {
+        const ContextId open = try_close_current_context();
         if (!is_context_shown(modal())) show_context(modal());
         get_ui_docui_context()->SetDimensions({1280, 720});
         get_ui_docui_context()->Update();
+        if (open != kNoContext) open.open();
     }
 
     /// Writes the packages, scans them and builds the menu in the modal's context, left open.
@@ -345,7 +348,7 @@ TEST_F(ui_mod_menu, AnEntryDraggedAboveTheListIsDrawnOnlyInsideTheList) {
     ModEntryButton* second = menu->entry_buttons[1];
     drag(second, 300, DragPhase::Start);
     drag(second, 300 - 400, DragPhase::Move); // well above the list, over where the header lies
-    get_ui_docui_context()->Update();
+    lay_out();
     const docui::Element* view = menu->drag_view->get_rml_element();
     const docui::Element* column = menu->list_column->get_rml_element();
     ASSERT_LT(view->GetAbsoluteOffset(docui::BoxArea::Border).y, column->GetAbsoluteOffset(docui::BoxArea::Border).y);

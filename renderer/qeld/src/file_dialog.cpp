@@ -27,14 +27,27 @@ namespace {
 
 std::atomic<int> fileDialogOpenFlag{0};
 
-// Guards the override.
-std::mutex overrideMutex;
-FileDialogOverride dialogOverride;
+// The override with its lock. Never destroyed, as the choosers below.
+struct Override {
+    std::mutex mutex;
+    FileDialogOverride answer;
+};
+Override& dialogOverride() {
+    static auto* current = new Override;
+    return *current;
+}
 
-// The chooser processes started and not yet reaped. Guarded by choosersMutex, under which alone
-// a chooser is reaped, so that a pid in the set always names that chooser.
-std::mutex choosersMutex;
-std::set<pid_t> runningChoosers;
+// The chooser processes started and not yet reaped. A chooser is reaped only under the mutex,
+// so that a pid in the set always names that chooser. Never destroyed: a chooser's thread may
+// reap it while the program ends.
+struct Choosers {
+    std::mutex mutex;
+    std::set<pid_t> running;
+};
+Choosers& choosers() {
+    static auto* all = new Choosers;
+    return *all;
+}
 
 // Waits for the chooser to exit, then reaps it; its exit status.
 int reapChooser(pid_t child) {
@@ -42,17 +55,17 @@ int reapChooser(pid_t child) {
     while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
     }
     int status = 0;
-    std::lock_guard lock(choosersMutex);
+    std::lock_guard lock(choosers().mutex);
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    runningChoosers.erase(child);
+    choosers().running.erase(child);
     return status;
 }
 
 // Signals every chooser still running.
 void signalChoosers(int signal) {
-    std::lock_guard lock(choosersMutex);
-    for (pid_t child : runningChoosers) kill(child, signal);
+    std::lock_guard lock(choosers().mutex);
+    for (pid_t child : choosers().running) kill(child, signal);
 }
 
 // Whether every chooser has exited (reaped or not), looking for up to the time; true when all have.
@@ -64,8 +77,8 @@ bool choosersEnded(std::chrono::milliseconds time) {
     };
     while (true) {
         {
-            std::lock_guard lock(choosersMutex);
-            if (std::all_of(runningChoosers.begin(), runningChoosers.end(), exited)) return true;
+            std::lock_guard lock(choosers().mutex);
+            if (std::all_of(choosers().running.begin(), choosers().running.end(), exited)) return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -114,9 +127,9 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
     int spawned;
     {
         // Registered before fileDialogQuit can look, so that no chooser outlives it.
-        std::lock_guard lock(choosersMutex);
+        std::lock_guard lock(choosers().mutex);
         spawned = posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
-        if (spawned == 0) runningChoosers.insert(child);
+        if (spawned == 0) choosers().running.insert(child);
     }
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
@@ -150,8 +163,8 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
 std::vector<std::filesystem::path> runDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
     FileDialogOverride answer;
     {
-        std::lock_guard lock(overrideMutex);
-        answer = dialogOverride;
+        std::lock_guard lock(dialogOverride().mutex);
+        answer = dialogOverride().answer;
     }
     fileDialogOpenFlag = 1;
     std::vector<std::filesystem::path> result;
@@ -223,8 +236,8 @@ std::vector<std::filesystem::path> openFiles(const std::vector<FileFilter>& filt
 }
 
 void setFileDialogOverride(FileDialogOverride answer) {
-    std::lock_guard lock(overrideMutex);
-    dialogOverride = std::move(answer);
+    std::lock_guard lock(dialogOverride().mutex);
+    dialogOverride().answer = std::move(answer);
 }
 
 void ApplicationPaths::setup(const std::filesystem::path& base) {

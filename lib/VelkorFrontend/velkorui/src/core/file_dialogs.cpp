@@ -13,14 +13,15 @@ namespace velkorui {
 
 namespace {
 
+// Never destroyed: a chooser's thread may post its answer while the program ends.
 std::mutex& work_mutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::deque<std::function<void()>>& work_queue() {
-    static std::deque<std::function<void()>> queue;
-    return queue;
+    static auto* queue = new std::deque<std::function<void()>>;
+    return *queue;
 }
 
 // Set from a request until its chooser has answered.
