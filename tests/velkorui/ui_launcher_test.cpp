@@ -18,6 +18,7 @@
 #include "velkorui/config_tabs.h"
 #include "velkorui/launcher.h"
 #include "velkorui/menus.h"
+#include "window_events.h"
 
 #include <chrono>
 #include <mutex>
@@ -28,14 +29,6 @@ namespace velkorui::test {
 namespace {
 
 using namespace velkor::mods::test;
-
-SDL_Event key(SDL_Scancode scancode, SDL_Keycode keycode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = keycode;
-    return e;
-}
 
 /// A big-endian image: the header word, the internal name at 0x20, noise.
 std::string make_rom(const std::string& name) {
