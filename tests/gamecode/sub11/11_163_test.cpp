@@ -1,7 +1,7 @@
 // Display-list records and command emitters.
 #include "menu_test_support.h"
 
-#include "dl_kit.h"
+#include "game_dl_kit.h"
 #include "qeld/dl/draw_call_record.h"
 
 #include <cmath>
@@ -557,22 +557,9 @@ std::vector<Command> fill_commands(uint32_t ulx, uint32_t uly, uint32_t lrx, uin
             {0xBA001402, 0}};
 }
 
-// The current record's commands run through the renderer's F3D interpreter on a 320 x 240
-// 16-bit colour image with a full scissor; the rig keeps the state the list left.
+// The current record's commands, ended, run through the renderer's interpreter.
 std::unique_ptr<QELD::test::Rig> interpret(Kit& k) {
-    constexpr uint32_t size = 4u << 20, preamble = 0x200000;
-    auto rig = std::make_unique<QELD::test::Rig>(size);
-    std::memcpy(rig->rdram.data(), k.h.rdram.data(), size);
-    const uint32_t end = (space & 0x1FFFFFFF) + 8 * k.h.rdram.word(rec + 0x24);
-    rig->rdram.writeWords(end, {0xB8000000, 0});
-    rig->useF3D();
-    rig->run(preamble, QELD::test::ListBuilder()
-                           .setColorImage(0, 2, 320, 0x100000)
-                           .setScissor(0, 0, 320 << 2, 240 << 2)
-                           .call(space & 0x1FFFFFFF)
-                           .end());
-    rig->state->flush();
-    return rig;
+    return gvda::testing::interpret(k.h.rdram, space, space + 8 * k.h.rdram.word(rec + 0x24));
 }
 
 std::vector<QELD::DrawCallRecord> draw_calls(QELD::test::Rig& rig) {

@@ -2,6 +2,10 @@
 #include "game_test_kit.h"
 #include "sub15_kit.h"
 
+#include <array>
+#include <utility>
+#include <vector>
+
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -94,5 +98,75 @@ TEST(Group15_154, CoordinateFromRadiusAndAngle) {
         gvda::testing::sub15::half(h, record + 8, c.base);
         h.sets({reg::v0}).args({record, f32_to_bits(c.radius), c.angle}).call(func_802CBEE0);
         EXPECT_EQ(gpr_s(h.ctx.get(), reg::v0), c.want);
+    }
+}
+
+TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
+    struct Case {
+        int32_t mode;
+        uint32_t kind;
+        uint8_t t, count;
+        double level;
+        uint32_t want;
+    };
+    // the mode rounds to nearest even: 37.5 -> 38
+    const Case cases[] = {
+        {1, 2, 15, 16, 255.0, 255}, {1, 2, 0, 16, 255.0, 0},   {1, 2, 7, 16, 255.0, 119},
+        {0, 2, 0, 16, 255.0, 255},  {0, 2, 15, 16, 255.0, 0},  {0, 2, 8, 16, 255.0, 119},
+        {1, 2, 3, 9, 100.0, 38},    {1, 2, 5, 1, 255.0, 255},  {0, 2, 5, 1, 255.0, 0},
+        {1, 2, 5, 0, 255.0, 255},   {1, 2, 3, 9, -10.0, 0xFF}, {1, 0xFF, 15, 16, 255.0, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << int(c.t) << "/" << int(c.count) << " " << c.level);
+        Harness h;
+        gvda::testing::sub15::plant_double(h, 0x80338000, c.level);
+        gvda::testing::sub15::plant_double(h, 0x80338008, c.level);
+        h.rdram.write(0x80330EC0 + static_cast<uint32_t>(static_cast<int8_t>(c.kind)), {c.t});
+        h.args({static_cast<uint32_t>(c.mode), c.kind, c.count}).sets({reg::v0}).call(func_802CB640);
+        EXPECT_EQ(h.v0(), c.want);
+    }
+    // the two constants belong to their modes
+    Harness h;
+    gvda::testing::sub15::plant_double(h, 0x80338000, 100.0);
+    gvda::testing::sub15::plant_double(h, 0x80338008, 200.0);
+    h.rdram.write(0x80330EC2, {0});
+    h.args({0, 2, 5}).call(func_802CB640);
+    EXPECT_EQ(h.v0(), 100u);
+    h.rdram.write(0x80330EC2, {4});
+    h.args({1, 2, 5}).call(func_802CB640);
+    EXPECT_EQ(h.v0(), 200u);
+    // any other mode leaves v0 as it was
+    h.args({2, 2, 5}).call(func_802CB640);
+    EXPECT_EQ(h.v0(), static_cast<uint32_t>(gvda::testing::Context::sentinel(reg::v0)));
+}
+
+TEST(Group15_154, TheShapeHasFourInnerAndFourOuterCornersInOrder) {
+    for (const auto& [mode, tile] : {std::pair{0u, 32}, std::pair{1u, 64}}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::array<uint8_t, 3>> colours;
+        Fake<fn::func_802CBFE8> vertex([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t c = gpr(ctx, reg::a3);
+            colours.push_back({lbu(rdram, c), lbu(rdram, c + 1), lbu(rdram, c + 2)});
+        });
+        Harness h;
+        h.args({0x80300000, 160, static_cast<uint32_t>(-120), 40}).stack_args({0xFFFFFF03, 0x55AA0000 | mode})
+            .call(func_802CC180);
+        ASSERT_EQ(vertex.calls().size(), 8u);
+        const int32_t corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const int32_t st[4][2] = {{0, 0}, {tile, 0}, {tile, tile}, {0, tile}};
+        for (uint32_t i = 0; i < 8; ++i) {
+            const auto& c = vertex.calls()[i];
+            const int32_t half = i < 4 ? 40 : 2000;
+            EXPECT_EQ(c.a[0], 0x80300000u);
+            EXPECT_EQ(c.a[1], i);
+            EXPECT_EQ(c.a[2], 3u); // the slot, a signed byte
+            const auto words = c.stack_words<6>();
+            const std::array<int32_t, 6> want = {160, -120, corners[i % 4][0] * half, corners[i % 4][1] * half,
+                                                 i < 4 ? st[i][0] : 0, i < 4 ? st[i][1] : 0};
+            for (int w = 0; w < 6; ++w) {
+                EXPECT_EQ(static_cast<int16_t>(words[w]), want[w]) << i << " word " << w;
+            }
+            EXPECT_EQ(colours[i], (std::array<uint8_t, 3>{0, 0, 0}));
+        }
     }
 }
