@@ -132,6 +132,23 @@ TEST(Group14_115, SquashAndStretch) {
     }
 }
 
+// K = 16 takes the curve: n = 15. Factors whose results differ in every other order of the
+// product and the division show (v x factor) / 100.
+TEST(Group14_115, SquashAtSixteenMultipliesBeforeDividing) {
+    Fake<fn::func_80378840> vector;
+    Harness h;
+    player(h);
+    h.rdram.write(0x8032DADB - 15, {50});
+    h.rdram.write_words(0x80336664, {0x3F5FA59E, 0x3FDDB89E}); // 0.8736209, 1.7321966
+    h.rdram.write(P + 0xB4, {16});
+    h.args({P}).call(func_80253588, {player_range, object_range});
+    EXPECT_TRUE(vector.calls().empty());
+    EXPECT_EQ(h.rdram.byte(P + 0xB4), 15u);
+    EXPECT_EQ(h.rdram.word(O + 0x30), 0x3F102D32u); // 1 - 50 x 0.8736209 / 100
+    EXPECT_EQ(h.rdram.word(O + 0x2C), 0x3FEEDC4Eu); // 1 + 50 x 1.7321966 / 100
+    EXPECT_EQ(h.rdram.word(O + 0x34), 0x3FEEDC4Eu);
+}
+
 TEST(Group14_115, ModelStateResetAndUpdate) {
     {
         Harness h;
