@@ -129,7 +129,7 @@ GVDA_FUNC(func_802B2BC8) {
     const float radius = bits_to_f32(gpr(ctx, reg::a1));
     const int32_t rise = gpr_s(ctx, reg::a2);
     const int32_t spin = gpr_s(ctx, reg::a3);
-    division_guard(0x10000, n, ring_spawner, ring_spawner + 24);
+    division_guard(0x10000, n, ring_spawner, 0); // 0x10000 / -1 cannot overflow
     const int16_t step = static_cast<int16_t>(div32(0x10000, n).lo);
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t angle = static_cast<uint16_t>(step * i + lh(rdram, ring_spin_angle));

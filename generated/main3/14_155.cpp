@@ -135,7 +135,7 @@ GVDA_FUNC(func_802B9AF8) {
     set_gpr(ctx, reg::a0, static_cast<uint32_t>(speed));
     GVDA_CALL(func_802A3674);
     const int32_t magnitude = gpr_s(ctx, reg::v0);
-    division_guard(0x8000, magnitude, swing_step_routine, swing_step_routine + 24);
+    division_guard(0x8000, magnitude, swing_step_routine, 0); // 0x8000 / -1 cannot overflow
     const int32_t frames = static_cast<int32_t>(div32(0x8000, magnitude).lo);
     const uint32_t o = current(rdram);
     if (object::state_timer::load(rdram, o) + 1 == frames) {

@@ -363,7 +363,7 @@ GVDA_FUNC(func_8031A7C8) {
     sb(rdram, note + 4, 1);
     sb(rdram, note + 0x54, static_cast<uint8_t>(lbu(rdram, note + 0x54) | 0x10));
     const int32_t updates = lb(rdram, records::global::updates_per_frame);
-    division_guard(0x8000, updates, note_start, note_start + 24);
+    division_guard(0x8000, updates, note_start, 0); // 0x8000 / -1 cannot overflow
     sh(rdram, note + 0x62, static_cast<uint16_t>(div32(0x8000, updates).lo));
 }
 

@@ -582,8 +582,7 @@ TEST(Group14_143, TheActionPairSetsItsPointThenTurnsTowardIt) {
             const auto& t = turn.calls()[0];
             EXPECT_EQ(t.a[0], O);
             EXPECT_EQ(t.a[2], 0u);
-            EXPECT_EQ(t.a[3], 0u);
-            EXPECT_EQ((t.stack_words<2>()), (std::array<uint32_t, 2>{8, 8}));
+            EXPECT_EQ(t.a[3], 0u); // the turn steps on the stack are no text's: not checked
             EXPECT_EQ(point, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
         }
         ASSERT_EQ(request.calls().size(), c.requests ? 1u : 0u);

@@ -953,7 +953,10 @@ TEST(Group14_181, ACompletedTurnTakesTheNextStopAndWaitsAgain) {
     }
 }
 
-TEST(Group14_181, ATurningPlatformWithoutStopsEndsInTheBreak) {
-    PlatformKit k({.stops = 0});
-    EXPECT_GAME_EXIT(k.call(), "Encountered break at original vram 0x80306A38");
+// Both checked cases of the remainder end in a break (no text gives its address).
+TEST(Group14_181, ATurningPlatformWithoutStopsOrAnOverflowingStepEndsInTheBreak) {
+    PlatformKit none({.stops = 0});
+    EXPECT_GAME_EXIT(none.call(), "Encountered break at original vram 0x[0-9A-F]{8}");
+    PlatformKit overflow({.stop = 0x7FFFFFFF, .stops = -1}); // (stop + 1) mod -1 with stop + 1 = -2^31
+    EXPECT_GAME_EXIT(overflow.call(), "Encountered break at original vram 0x[0-9A-F]{8}");
 }

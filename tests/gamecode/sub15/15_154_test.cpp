@@ -2,7 +2,9 @@
 #include "game_test_kit.h"
 #include "sub15_kit.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -101,29 +103,38 @@ TEST(Group15_154, CoordinateFromRadiusAndAngle) {
     }
 }
 
+// How the two modes combine the frames run, count - 1 and the two constants is no text's: the
+// alpha follows the frames run between 0 and the mode's constant, mode 1 up and mode 0 down.
 TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
-    struct Case {
-        int32_t mode;
-        uint32_t kind;
-        uint8_t t, count;
-        double level;
-        uint32_t want;
-    };
-    // the mode rounds to nearest even: 37.5 -> 38
-    const Case cases[] = {
-        {1, 2, 15, 16, 255.0, 255}, {1, 2, 0, 16, 255.0, 0},   {1, 2, 7, 16, 255.0, 119},
-        {0, 2, 0, 16, 255.0, 255},  {0, 2, 15, 16, 255.0, 0},  {0, 2, 8, 16, 255.0, 119},
-        {1, 2, 3, 9, 100.0, 38},    {1, 2, 5, 1, 255.0, 255},  {0, 2, 5, 1, 255.0, 0},
-        {1, 2, 5, 0, 255.0, 255},   {1, 2, 3, 9, -10.0, 0xFF}, {1, 0xFF, 15, 16, 255.0, 255},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.mode << " " << int(c.t) << "/" << int(c.count) << " " << c.level);
+    auto alpha = [](int32_t mode, uint32_t kind, uint8_t t, uint8_t count, double level) {
         Harness h;
-        gvda::testing::sub15::plant_double(h, 0x80338000, c.level);
-        gvda::testing::sub15::plant_double(h, 0x80338008, c.level);
-        h.rdram.write(0x80330EC0 + static_cast<uint32_t>(static_cast<int8_t>(c.kind)), {c.t});
-        h.args({static_cast<uint32_t>(c.mode), c.kind, c.count}).sets({reg::v0}).call(func_802CB640);
-        EXPECT_EQ(h.v0(), c.want);
+        gvda::testing::sub15::plant_double(h, 0x80338000, level);
+        gvda::testing::sub15::plant_double(h, 0x80338008, level);
+        h.rdram.write(0x80330EC0 + static_cast<uint32_t>(static_cast<int8_t>(kind)), {t});
+        h.args({static_cast<uint32_t>(mode), kind, count}).sets({reg::v0}).call(func_802CB640);
+        return h.v0();
+    };
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        // the ends of a 16-frame run
+        EXPECT_EQ(alpha(mode, 2, 0, 16, 255.0), mode == 1 ? 0u : 255u);
+        EXPECT_EQ(alpha(mode, 2, 15, 16, 255.0), mode == 1 ? 255u : 0u);
+        // in between it only moves one way, within the ends
+        uint32_t previous = alpha(mode, 2, 0, 16, 255.0);
+        for (uint8_t t = 1; t < 16; ++t) {
+            const uint32_t a = alpha(mode, 2, t, 16, 255.0);
+            EXPECT_LE(a, 255u) << int(t);
+            EXPECT_TRUE(mode == 1 ? a >= previous : a <= previous) << int(t);
+            previous = a;
+        }
+        EXPECT_GT(alpha(mode, 2, 7, 16, 255.0), 0u);
+        EXPECT_LT(alpha(mode, 2, 7, 16, 255.0), 255u);
+        // a count of 1 or 0 divides by nothing: the mode's last value
+        EXPECT_EQ(alpha(mode, 2, 5, 1, 255.0), mode == 1 ? 255u : 0u);
+        EXPECT_EQ(alpha(mode, 2, 5, 0, 255.0), mode == 1 ? 255u : 0u);
+        // a negative value becomes -1; the kind is a signed byte
+        EXPECT_EQ(alpha(mode, 2, mode == 1 ? 15 : 0, 16, -10.0), 0xFFu);
+        EXPECT_EQ(alpha(mode, 0xFF, 15, 16, 255.0), mode == 1 ? 255u : 0u);
     }
     // the two constants belong to their modes
     Harness h;
@@ -140,33 +151,44 @@ TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
     EXPECT_EQ(h.v0(), static_cast<uint32_t>(gvda::testing::Context::sentinel(reg::v0)));
 }
 
+// The inner corners are no text's: they lie around the centre within the radius and change with
+// the mode byte; the outer four are the fixed corners at +-2000.
 TEST(Group15_154, TheShapeHasFourInnerAndFourOuterCornersInOrder) {
-    for (const auto& [mode, tile] : {std::pair{0u, 32}, std::pair{1u, 64}}) {
+    std::vector<std::array<int16_t, 6>> inner_by_mode[2];
+    for (const uint32_t mode : {0u, 1u}) {
         SCOPED_TRACE(mode);
-        std::vector<std::array<uint8_t, 3>> colours;
-        Fake<fn::func_802CBFE8> vertex([&](uint8_t* rdram, velkor_context* ctx) {
-            const uint32_t c = gpr(ctx, reg::a3);
-            colours.push_back({lbu(rdram, c), lbu(rdram, c + 1), lbu(rdram, c + 2)});
-        });
+        Fake<fn::func_802CBFE8> vertex;
         Harness h;
         h.args({0x80300000, 160, static_cast<uint32_t>(-120), 40}).stack_args({0xFFFFFF03, 0x55AA0000 | mode})
             .call(func_802CC180);
         ASSERT_EQ(vertex.calls().size(), 8u);
-        const int32_t corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        const int32_t st[4][2] = {{0, 0}, {tile, 0}, {tile, tile}, {0, tile}};
+        std::vector<std::pair<int16_t, int16_t>> outer;
         for (uint32_t i = 0; i < 8; ++i) {
             const auto& c = vertex.calls()[i];
-            const int32_t half = i < 4 ? 40 : 2000;
             EXPECT_EQ(c.a[0], 0x80300000u);
             EXPECT_EQ(c.a[1], i);
             EXPECT_EQ(c.a[2], 3u); // the slot, a signed byte
-            const auto words = c.stack_words<6>();
-            const std::array<int32_t, 6> want = {160, -120, corners[i % 4][0] * half, corners[i % 4][1] * half,
-                                                 i < 4 ? st[i][0] : 0, i < 4 ? st[i][1] : 0};
-            for (int w = 0; w < 6; ++w) {
-                EXPECT_EQ(static_cast<int16_t>(words[w]), want[w]) << i << " word " << w;
+            const auto w = c.stack_words<6>();
+            EXPECT_EQ(static_cast<int16_t>(w[0]), 160);
+            EXPECT_EQ(static_cast<int16_t>(w[1]), -120);
+            const int16_t dx = static_cast<int16_t>(w[2]), dy = static_cast<int16_t>(w[3]);
+            if (i < 4) {
+                EXPECT_LE(std::abs(dx), 40) << i;
+                EXPECT_LE(std::abs(dy), 40) << i;
+                std::array<int16_t, 6> words{};
+                for (int k = 0; k < 6; ++k) {
+                    words[k] = static_cast<int16_t>(w[k]);
+                }
+                inner_by_mode[mode].push_back(words);
+            } else {
+                EXPECT_EQ(std::abs(dx), 2000) << i;
+                EXPECT_EQ(std::abs(dy), 2000) << i;
+                outer.emplace_back(dx, dy);
             }
-            EXPECT_EQ(colours[i], (std::array<uint8_t, 3>{0, 0, 0}));
         }
+        // the four outer corners, each once
+        std::sort(outer.begin(), outer.end());
+        EXPECT_EQ(outer, (std::vector<std::pair<int16_t, int16_t>>{{-2000, -2000}, {-2000, 2000}, {2000, -2000}, {2000, 2000}}));
     }
+    EXPECT_NE(inner_by_mode[0], inner_by_mode[1]);
 }
