@@ -826,7 +826,9 @@ TEST_F(FullSyncVulkanTest, WithInterpolationEachPassSamplesWhatTheRealFrameLeftI
         queue->waitForAllFrames(rig.state->lastWorkloadId());
         queue->waitForIdle();
         // The first workload's last frame is its in-between one, drawn at full weight.
-        if (i == 0) ASSERT_EQ(interpolatedFrames.load(), 1u);
+        if (i == 0) {
+            ASSERT_EQ(interpolatedFrames.load(), 1u);
+        }
         EXPECT_EQ(queue->workload(queue->lastWorkloadIndex()).separatePassStarts, std::vector<uint32_t>{1});
         expectBlock(readTarget(SecondImage), rgba16Texel, colours[i][0], colours[i][1]);
     }

@@ -81,7 +81,9 @@ TEST_F(PackEditing, SavingKeepsThePreviousFileAsOld) {
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(saved.back(), '\n');
         EXPECT_EQ(ReplacementDatabase(nlohmann::json::parse(saved)).textures.size(), c.old.empty() ? 0u : 2u);
-        if (!c.old.empty()) EXPECT_EQ(read(dir.path() / "pack/qeld.json.old"), c.old);
+        if (!c.old.empty()) {
+            EXPECT_EQ(read(dir.path() / "pack/qeld.json.old"), c.old);
+        }
     }
 }
 
