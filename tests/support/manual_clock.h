@@ -1,0 +1,91 @@
+#pragma once
+// A clock that moves only when the test moves it: the threads that take their time from it decide
+// (fire, skip, stop gathering) as that time says, however slow the machine is. The test sees the
+// times its threads wait for and moves the clock to them.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "eventually.h"
+#include "velkor/platform/clock.h"
+#include "velkor/platform/semaphore.h"
+
+namespace velkor::test {
+
+class ManualClock final : public velkor::platform::Clock {
+public:
+    explicit ManualClock(uint64_t start_ns = velkor::platform::monotonic_ns()) : now_(start_ns) {}
+
+    uint64_t now_ns() override {
+        std::lock_guard lock(mutex_);
+        return now_;
+    }
+    void sleep_until(uint64_t time_ns) override {
+        std::unique_lock lock(mutex_);
+        const auto waiting = waits_.insert(time_ns);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return now_ >= time_ns; });
+        waits_.erase(waiting);
+    }
+    bool wait_until(velkor::platform::LightweightSemaphore& semaphore, uint64_t time_ns) override {
+        std::multiset<uint64_t>::iterator waiting;
+        {
+            std::lock_guard lock(mutex_);
+            waiting = waits_.insert(time_ns);
+        }
+        changed_.notify_all();
+        // The semaphore cannot be woken by a move of this clock: it is asked again in short real
+        // waits, which only delay the waiter, never change what it decides.
+        bool taken = false;
+        while (!(taken = semaphore.wait_for(200'000))) {
+            std::lock_guard lock(mutex_);
+            if (now_ >= time_ns) break;
+        }
+        std::lock_guard lock(mutex_);
+        waits_.erase(waiting);
+        return taken;
+    }
+
+    /// Moves the time on by `ns`.
+    void advance(uint64_t ns) { set(now_ns() + ns); }
+    /// Moves the time to `time_ns` (never back).
+    void set(uint64_t time_ns) {
+        {
+            std::lock_guard lock(mutex_);
+            now_ = std::max(now_, time_ns);
+        }
+        changed_.notify_all();
+    }
+    /// The earliest time a thread waits for, once one waits for a time after now; none when no
+    /// thread did within the hang bound.
+    std::optional<uint64_t> next_wait() {
+        std::unique_lock lock(mutex_);
+        const auto after_now = [&] { return waits_.upper_bound(now_); };
+        if (!changed_.wait_for(lock, hang_bound, [&] { return after_now() != waits_.end(); })) return std::nullopt;
+        return *after_now();
+    }
+    /// Waits until a thread waits for `time_ns`; false when none did within the hang bound.
+    bool waits_for(uint64_t time_ns) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, hang_bound, [&] { return waits_.count(time_ns) != 0; });
+    }
+    /// Moves the time to the earliest time a thread waits for, plus `past_ns`; false when no
+    /// thread waited within the hang bound.
+    bool advance_to_next_wait(uint64_t past_ns = 0) {
+        const std::optional<uint64_t> next = next_wait();
+        if (next) set(*next + past_ns);
+        return next.has_value();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t now_;
+    std::multiset<uint64_t> waits_;
+};
+
+} // namespace velkor::test
