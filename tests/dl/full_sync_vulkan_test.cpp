@@ -47,7 +47,11 @@ protected:
             shared.configurationChanged = true;
         }
         queue = std::make_unique<WorkloadQueue>();
-        queue->setup(queueRig->setup(&presentQueue, &shared));
+        WorkloadQueueSetup queueSetup = queueRig->setup(&presentQueue, &shared);
+        // The frame budget's clock stands still: no frame is ever late, so every in-between frame
+        // counted here is drawn however slow the machine is.
+        queueSetup.clock = [] { return uint64_t(0); };
+        queue->setup(queueSetup);
         StateSetup setup = rig.state->stateSetup();
         setup.workloadQueue = queue.get();
         setup.rasterShaderCache = &queueRig->rasterShaderCache;
