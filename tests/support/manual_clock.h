@@ -30,8 +30,11 @@ public:
         changed_.notify_all();
         changed_.wait(lock, [&] { return now_ >= time_ns; });
         waits_.erase(waiting);
+        changed_.notify_all();
     }
     bool wait_until(velkor::platform::LightweightSemaphore& semaphore, uint64_t time_ns) override {
+        // A thread counts as waiting only once there is nothing to take.
+        if (semaphore.try_wait()) return true;
         std::multiset<uint64_t>::iterator waiting;
         {
             std::lock_guard lock(mutex_);
@@ -45,20 +48,23 @@ public:
             std::lock_guard lock(mutex_);
             if (now_ >= time_ns) break;
         }
-        std::lock_guard lock(mutex_);
-        waits_.erase(waiting);
+        {
+            std::lock_guard lock(mutex_);
+            waits_.erase(waiting);
+        }
+        changed_.notify_all();
         return taken;
     }
 
     /// Moves the time on by `ns`.
     void advance(uint64_t ns) { set(now_ns() + ns); }
-    /// Moves the time to `time_ns` (never back).
+    /// Moves the time to `time_ns` (never back) and returns once every wait that time ends has
+    /// ended, so that what the test does next comes after what its threads decided then.
     void set(uint64_t time_ns) {
-        {
-            std::lock_guard lock(mutex_);
-            now_ = std::max(now_, time_ns);
-        }
+        std::unique_lock lock(mutex_);
+        now_ = std::max(now_, time_ns);
         changed_.notify_all();
+        changed_.wait_for(lock, hang_bound, [&] { return waits_.empty() || *waits_.begin() > now_; });
     }
     /// The earliest time a thread waits for, once one waits for a time after now; none when no
     /// thread did within the hang bound.

@@ -4,6 +4,7 @@
 
 #include "core/ui_state.h"
 #include "element_probe.h"
+#include "eventually.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
@@ -22,8 +23,10 @@
 #include "velkorui/config_options_menu.h"
 #include "velkorui/qeld_context.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace velkorui::test {
@@ -394,28 +397,34 @@ TEST_F(ui_mod_menu, TheInstallDialogInstallsTheChosenPackageAndTheListShowsIt) {
     const fs::path package = config_.root() / "picked" / "d.nvm";
     write_file(package, nvm("d", "Delta"));
     std::vector<fs::path> answer = {};
-    QELD::setFileDialogOverride([&answer](QELD::FileDialogKind) { return answer; });
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([&answer, &asked](QELD::FileDialogKind) {
+        std::vector<fs::path> chosen = answer;
+        asked++;
+        return chosen;
+    });
 
-    const auto chooser_answers = [&] {
+    // Presses Install and runs the posted work until `done`.
+    const auto chooser_answers = [&](const std::function<bool()>& done) {
         press(menu->install_button);
         modal().close();
         context_open_ = false;
-        for (int i = 0; i < 200 && !fs::exists(config_.mods() / "d.nvm"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(velkor::test::eventually([&] {
             testing::internal::CaptureStdout();
             run_posted_ui_work();
             testing::internal::GetCapturedStdout();
-        }
+            return done();
+        })) << "the chooser's answer never came";
         modal().open();
         context_open_ = true;
         modal().process_updates();
     };
-    chooser_answers(); // cancelled: nothing happens
+    chooser_answers([&] { return asked == 1; }); // cancelled: nothing happens
     EXPECT_EQ(listed(menu).size(), 3u);
     EXPECT_FALSE(fs::exists(config_.mods() / "d.nvm"));
 
     answer = {package};
-    chooser_answers();
+    chooser_answers([&] { return fs::exists(config_.mods() / "d.nvm"); });
     EXPECT_TRUE(fs::exists(config_.mods() / "d.nvm"));
     EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
@@ -567,7 +576,7 @@ TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
     const fs::path record = config_.root() / "opened.txt";
     FakeOpener opener(config_.root() / "bin", record);
     press(menu->open_folder_button);
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(velkor::test::eventually([&] { return fs::exists(record); })) << "the opener never ran";
     EXPECT_EQ(read_text(record), "1\n" + (odd / "mods").string() + "\n");
 }
 
