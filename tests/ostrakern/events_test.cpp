@@ -368,7 +368,8 @@ TEST_F(EventThreads, ConfigUpdatesCompareAgainstTheLastChangeAndDisplayValuesAre
         config.res_option = res;
         const size_t before = config_updates();
         ostrakern::renderer::set_graphics_config(config);
-        ASSERT_TRUE(eventually([before] { return config_updates() == before + 1; })) << "update " << res << " never came";
+        ASSERT_TRUE(eventually([before] { return config_updates() == before + 1; }))
+            << "update " << res << " never came";
     }
     {
         std::lock_guard lock(g_config_mutex);
