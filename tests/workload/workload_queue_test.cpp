@@ -177,6 +177,21 @@ protected:
         EXPECT_GT(drawnInto, 0u) << "drawn or resolved into";
     }
 
+    /// Records each frame's workload id and frame index as the frame starts, then calls `then`.
+    void recordFrames(std::function<void(uint64_t, uint32_t)> then = nullptr) {
+        queue->onRenderFrame = [this, then](uint64_t workloadId, uint32_t frameIndex) {
+            {
+                std::lock_guard lock(framesMutex_);
+                frames_.emplace_back(workloadId, frameIndex);
+            }
+            if (then) then(workloadId, frameIndex);
+        };
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> recordedFrames() {
+        std::lock_guard lock(framesMutex_);
+        return frames_;
+    }
+
     Watchdog watchdog;
     /// The workload queue's clock (nanoseconds): it stands still unless a test moves it, so no
     /// frame is left out for the machine's speed.
@@ -190,6 +205,10 @@ protected:
     std::unique_ptr<demo::WorkloadQueueRig> rig;
     std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<WorkloadQueue> queue;
+
+private:
+    std::mutex framesMutex_;
+    std::vector<std::pair<uint64_t, uint32_t>> frames_;
 };
 
 TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
@@ -320,12 +339,7 @@ TEST_F(WorkloadQueueTest, ASeparatePassWaitsForItsReleaseAndAStopEndsTheWait) {
 }
 
 TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
-    std::mutex framesMutex;
-    std::vector<std::pair<uint64_t, uint32_t>> frames;
-    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t frameIndex) {
-        std::lock_guard lock(framesMutex);
-        frames.emplace_back(workloadId, frameIndex);
-    };
+    recordFrames();
     startAt60Hz();
     presentWorkloads(3);
     {
@@ -344,27 +358,21 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_TRUE(shared.configurationApplied);
     }
-    std::lock_guard lock(framesMutex);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(recordedFrames(), expected);
 }
 
 // A workload whose real frame took its whole period (the clock moves on while it is drawn) has
 // its in-between frame left out, and counted; the workloads before and after it keep theirs.
 TEST_F(WorkloadQueueTest, AnInterpolatedFrameIsLeftOutOnceItsWorkloadsPeriodRanOut) {
-    std::mutex framesMutex;
-    std::vector<std::pair<uint64_t, uint32_t>> frames;
-    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t frameIndex) {
-        std::lock_guard lock(framesMutex);
-        frames.emplace_back(workloadId, frameIndex);
+    recordFrames([this](uint64_t workloadId, uint32_t frameIndex) {
         if (workloadId == 2 && frameIndex == 0) clockNs += 34'000'000; // past a 30 Hz period
-    };
+    });
     startAt60Hz();
     presentWorkloads(3);
     EXPECT_EQ(queue->skippedFrames(), 1u);
-    std::lock_guard lock(framesMutex);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}};
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(recordedFrames(), expected);
 }
 
 // Workloads at 30 Hz shown at 60, each with two pairs filling the screen: an offscreen
