@@ -209,6 +209,30 @@ TEST(BackgroundCopy, TheTileLineFollowsTheTexelSize) {
     }
 }
 
+TEST(BackgroundCopy, FormatAndSizeBytesKeepTheRDPFieldWidths) {
+    // The record's bytes beyond the 3-bit format and 2-bit size fields change nothing.
+    for (const bool fastPath : {false, true}) {
+        SCOPED_TRACE(fastPath);
+        std::vector<LoadOperation> loads[2];
+        for (int wide = 0; wide < 2; wide++) {
+            SpriteRig rig("S2DEX 1.07", fastPath);
+            BackgroundRecord bg = copyBackground(16 * 4, 16 * 4, wide ? 0xFA : 2);
+            bg.imageSiz = wide ? 0xFE : 2;
+            writeBackground(rig.rdram, kRecord, bg);
+            rig.run(kList, ListBuilder().background(0x02, kRecord).end());
+            loads[wide] = rig.loads();
+        }
+        ASSERT_FALSE(loads[0].empty());
+        ASSERT_EQ(loads[1].size(), loads[0].size());
+        for (size_t i = 0; i < loads[0].size(); i++) {
+            EXPECT_EQ(loads[1][i].textureImage, loads[0][i].textureImage) << i;
+            EXPECT_EQ(loads[1][i].tile.fmt, 2) << i;
+            EXPECT_EQ(loads[1][i].tile.siz, 2) << i;
+            EXPECT_EQ(loads[1][i].tile.line, loads[0][i].tile.line) << i;
+        }
+    }
+}
+
 BackgroundRecord scaledBackground() {
     BackgroundRecord bg;
     bg.imageW = 64 * 4;

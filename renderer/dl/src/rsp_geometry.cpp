@@ -129,6 +129,7 @@ void RSP::recordLights(Workload& workload) {
 }
 
 void RSP::addVertices(uint32_t address, uint32_t first, uint32_t end, VertexForm form) {
+    if (end > first && !state->roomForGeometry(end - first, 0)) return;
     Workload& workload = state->workload();
     DrawData& data = workload.drawData;
     if (modelViewGroups.dirty != 0) {
@@ -262,6 +263,7 @@ bool RSP::slotInWorkload(uint32_t slot) const {
 }
 
 void RSP::copyVertex(uint32_t slot) {
+    if (!state->roomForGeometry(1, 0)) return;
     DrawData& d = state->workload().drawData;
     const uint32_t v = vertexIndices[slot];
     d.positions.push_back(d.positions[v]);
@@ -384,6 +386,7 @@ void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {
     for (uint32_t index : v) {
         if (index >= vertexCount) return;
     }
+    if (!state->roomForGeometry(0, 1)) return;
     state->rdp.applyImageChanges();
     const uint32_t type = projectionType();
     if (!workload.framebufferPairs[workload.lastFramebufferPairIndex()].lastProjectionMatches(projectionIndex, type)) {
