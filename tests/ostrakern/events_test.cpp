@@ -228,7 +228,7 @@ TEST_F(EventThreads, RetraceCountTwoSendsTheViMessageEverySecondTickAndAiEveryTi
         ostrakern::vi_set_event(r, vi_queue, 0x7E, 2);
         ostrakern::set_event_message(r, ostrakern::OSEvent::AI, ai_queue, 0xA1);
         const uint32_t out = vi_queue + 0xF0;
-        for (int tick = 0; tick < ticks && !stalled; ++tick) {
+        for (int tick = 0; tick < ticks; ++tick) {
             // A moment past the tick's time, as a real sleep wakes.
             stalled = !clock->advance_to_next_wait(1000);
             if (stalled) break;
