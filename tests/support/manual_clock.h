@@ -6,9 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 
 #include "eventually.h"
 #include "velkor/platform/clock.h"
@@ -26,19 +26,18 @@ public:
     }
     void sleep_until(uint64_t time_ns) override {
         std::unique_lock lock(mutex_);
-        const auto waiting = waits_.insert(time_ns);
+        const auto waiting = waits_.emplace(time_ns, nullptr);
         changed_.notify_all();
         changed_.wait(lock, [&] { return now_ >= time_ns; });
         waits_.erase(waiting);
         changed_.notify_all();
     }
     bool wait_until(velkor::platform::LightweightSemaphore& semaphore, uint64_t time_ns) override {
-        // A thread counts as waiting only once there is nothing to take.
         if (semaphore.try_wait()) return true;
-        std::multiset<uint64_t>::iterator waiting;
+        Waits::iterator waiting;
         {
             std::lock_guard lock(mutex_);
-            waiting = waits_.insert(time_ns);
+            waiting = waits_.emplace(time_ns, &semaphore);
         }
         changed_.notify_all();
         // The semaphore cannot be woken by a move of this clock: it is asked again in short real
@@ -64,20 +63,28 @@ public:
         std::unique_lock lock(mutex_);
         now_ = std::max(now_, time_ns);
         changed_.notify_all();
-        changed_.wait_for(lock, hang_bound, [&] { return waits_.empty() || *waits_.begin() > now_; });
+        changed_.wait_for(lock, hang_bound, [&] { return waits_.empty() || waits_.begin()->first > now_; });
     }
-    /// The earliest time a thread waits for, once one waits for a time after now; none when no
-    /// thread did within the hang bound.
+    /// The earliest time a thread waits for with nothing else to take, once one waits for a time
+    /// after now; none when no thread did within the hang bound.
     std::optional<uint64_t> next_wait() {
         std::unique_lock lock(mutex_);
-        const auto after_now = [&] { return waits_.upper_bound(now_); };
-        if (!changed_.wait_for(lock, hang_bound, [&] { return after_now() != waits_.end(); })) return std::nullopt;
-        return *after_now();
+        Waits::const_iterator next;
+        const auto found = [&] {
+            next = std::find_if(waits_.upper_bound(now_), waits_.end(), settled);
+            return next != waits_.end();
+        };
+        if (!changed_.wait_for(lock, hang_bound, found)) return std::nullopt;
+        return next->first;
     }
-    /// Waits until a thread waits for `time_ns`; false when none did within the hang bound.
+    /// Waits until a thread waits for `time_ns` with nothing else to take; false when none did
+    /// within the hang bound.
     bool waits_for(uint64_t time_ns) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, hang_bound, [&] { return waits_.count(time_ns) != 0; });
+        return changed_.wait_for(lock, hang_bound, [&] {
+            const auto [first, last] = waits_.equal_range(time_ns);
+            return std::any_of(first, last, settled);
+        });
     }
     /// Moves the time to the earliest time a thread waits for, plus `past_ns`; false when no
     /// thread waited within the hang bound.
@@ -88,10 +95,18 @@ public:
     }
 
 private:
+    /// The time each waiting thread waits for, with the semaphore it waits on (none for a sleep).
+    using Waits = std::multimap<uint64_t, velkor::platform::LightweightSemaphore*>;
+    /// A waiter has nothing to take: a count that came after it began waiting is taken at its
+    /// next look, which ends this wait.
+    static bool settled(const Waits::value_type& wait) {
+        return wait.second == nullptr || wait.second->available_approx() <= 0;
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t now_;
-    std::multiset<uint64_t> waits_;
+    Waits waits_;
 };
 
 } // namespace velkor::test
