@@ -1,6 +1,7 @@
 // The built program in a window of a virtual display: what the player sees before a game starts.
 #include <gtest/gtest.h>
 
+#include "eventually.h"
 #include "program_run.h"
 #include "screenshot.h"
 #include "temp_folder.h"
@@ -123,17 +124,15 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     // A window smaller than the virtual screen, so that all of it is on the screenshot.
     velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
                                  {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
-    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", 30s)) << run.output();
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", velkor::test::hang_bound)) << run.output();
     // The launcher's label is drawn over a black picture: wait until some of it is lit.
     velkor::test::Screenshot shot;
     size_t lit = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 40s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    velkor::test::eventually([&] {
         shot = velkor::test::take_screenshot(display);
         lit = velkor::test::lit_pixels(shot);
-        if (lit > 100) break; // the program's name in small type
-        std::this_thread::sleep_for(250ms);
-    }
+        return lit > 100; // the program's name in small type
+    });
     EXPECT_GT(lit, 100u) << "the window stayed black (" << shot.width << "x" << shot.height << ")\n" << run.output();
     // The launcher with no stored ROM: the name, "Load ROM" focused (its text pulses) and the
     // other four options, the version (the golden shows v0.1.16; a new version needs a new
@@ -142,17 +141,15 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     const velkor::test::Screenshot golden = velkor::test::read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
     ASSERT_EQ(golden.width, 800u);
     size_t differing = SIZE_MAX;
-    const auto golden_deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < golden_deadline) {
+    velkor::test::eventually([&] {
         const velkor::test::Screenshot window =
             crop(velkor::test::take_screenshot(display), (shot.width - 800) / 2, (shot.height - 600) / 2, 800, 600);
         differing = velkor::test::differing_pixels(window, golden);
-        if (differing < 2000) break;
-        std::this_thread::sleep_for(250ms);
-    }
+        return differing < 2000;
+    });
     EXPECT_LT(differing, 2000u) << "the launcher differs from the golden";
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(velkor::test::hang_bound), 0) << run.output();
     EXPECT_EQ(run.output().find("validation error"), std::string::npos) << run.output();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/ui_state.h"
 #include "element_probe.h"
+#include "eventually.h"
 #include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <future>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace velkorui::test {
@@ -418,28 +420,34 @@ TEST_F(ui_mod_menu, TheInstallDialogInstallsTheChosenPackageAndTheListShowsIt) {
     const fs::path package = config_.root() / "picked" / "d.nvm";
     write_file(package, nvm("d", "Delta"));
     std::vector<fs::path> answer = {};
-    QELD::setFileDialogOverride([&answer](QELD::FileDialogKind) { return answer; });
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([&answer, &asked](QELD::FileDialogKind) {
+        std::vector<fs::path> chosen = answer;
+        asked++;
+        return chosen;
+    });
 
-    const auto chooser_answers = [&] {
+    // Presses Install and runs the posted work until `done`.
+    const auto chooser_answers = [&](const std::function<bool()>& done) {
         press(menu->install_button);
         modal().close();
         context_open_ = false;
-        for (int i = 0; i < 200 && !fs::exists(config_.mods() / "d.nvm"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(velkor::test::eventually([&] {
             testing::internal::CaptureStdout();
             run_posted_ui_work();
             testing::internal::GetCapturedStdout();
-        }
+            return done();
+        })) << "the chooser's answer never came";
         modal().open();
         context_open_ = true;
         modal().process_updates();
     };
-    chooser_answers(); // cancelled: nothing happens
+    chooser_answers([&] { return asked == 1; }); // cancelled: nothing happens
     EXPECT_EQ(listed(menu).size(), 3u);
     EXPECT_FALSE(fs::exists(config_.mods() / "d.nvm"));
 
     answer = {package};
-    chooser_answers();
+    chooser_answers([&] { return fs::exists(config_.mods() / "d.nvm"); });
     EXPECT_TRUE(fs::exists(config_.mods() / "d.nvm"));
     EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
@@ -582,15 +590,7 @@ private:
     std::string old_path_;
 };
 
-/// Polls until done() holds; false after a minute (a hang detector, not a timing).
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using velkor::test::eventually;
 
 TEST_F(ui_mod_menu, InstallModsDoesNothingWhileItsChooserIsOpen) {
     ModMenu* menu = three_mods();
@@ -626,7 +626,7 @@ TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
     const fs::path record = config_.root() / "opened.txt";
     FakeOpener opener(config_.root() / "bin", record);
     press(menu->open_folder_button);
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(velkor::test::eventually([&] { return fs::exists(record); })) << "the opener never ran";
     EXPECT_EQ(read_text(record), "1\n" + (odd / "mods").string() + "\n");
 }
 
