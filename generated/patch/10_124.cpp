@@ -49,15 +49,6 @@ void take_object(uint8_t* rdram, uint32_t r, uint32_t o) {
     player::interact_object::store(rdram, r, o);
 }
 
-// A landing that the landing test takes: the bounce state with its sound and rumble.
-uint32_t bounce_landing(uint8_t* rdram, velkor_context* ctx, uint32_t r) {
-    sound(rdram, ctx, r, 0x240BD081);
-    set_bits(rdram, player::frame_flags::at(r), 0x10000);
-    const uint32_t v0 = call_fn(rdram, ctx, fn::func_80253178, r, 0x0002033C, 0);
-    rumble(rdram, ctx, 5, 80);
-    return v0;
-}
-
 // The event rumble and the held object's pulse of the player's per-frame update.
 void held_object_rumble(uint8_t* rdram, velkor_context* ctx, uint32_t r) {
     if ((player::frame_flags::load(rdram, r) & 0x00040012) != 0) {

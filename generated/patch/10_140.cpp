@@ -14,6 +14,15 @@ constexpr uint32_t stop_byte = global::data_8032dd94;
 uint32_t state_code(uint8_t* rdram, uint32_t r) { return player::action::load(rdram, r); }
 uint16_t input(uint8_t* rdram, uint32_t r) { return player::input::load(rdram, r); }
 
+// The air step of the landings; a light rumble when it left the record in `landing`.
+void landing_step(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t landing, uint32_t animation,
+                  uint32_t step_flags) {
+    call_fn(rdram, ctx, fn::func_8026B444, r, landing, animation, step_flags);
+    if (state_code(rdram, r) == landing) {
+        rumble(rdram, ctx, 5, 40);
+    }
+}
+
 // The half R+0xAE lowered by 10, never below 255.
 void lower_gauge(uint8_t* rdram, uint32_t r) {
     const int16_t lowered = static_cast<int16_t>(player::display_value::load(rdram, r) - 10);
@@ -39,10 +48,7 @@ GVDA_FUNC(func_8026B814) {
         return;
     }
     call_fn(rdram, ctx, fn::func_8025163C, r, 0x04008081, 0);
-    call_fn(rdram, ctx, fn::func_8026B444, r, 0x04000478, 0xC1, 0);
-    if (state_code(rdram, r) == 0x04000478) {
-        rumble(rdram, ctx, 5, 40);
-    }
+    landing_step(rdram, ctx, r, 0x04000478, 0xC1, 0);
     call_fn(rdram, ctx, fn::func_80269F40, r, 2, 8, 20);
     set_gpr(ctx, reg::v0, 0);
 }
@@ -54,10 +60,7 @@ GVDA_FUNC(func_8026B90C) {
         return;
     }
     call_fn(rdram, ctx, fn::func_8025163C, r, 0x04008081, 0x24008081);
-    call_fn(rdram, ctx, fn::func_8026B444, r, 0x0400047A, 4, 0);
-    if (state_code(rdram, r) == 0x0400047A) {
-        rumble(rdram, ctx, 5, 40);
-    }
+    landing_step(rdram, ctx, r, 0x0400047A, 4, 0);
     call_fn(rdram, ctx, fn::func_80269F40, r, 2, 3, 17);
     set_gpr(ctx, reg::v0, 0);
 }
@@ -70,10 +73,7 @@ GVDA_FUNC(func_8026BE78) {
         sound(rdram, ctx, r, 0x240C8081);
         player::action_state::store(rdram, r, 1);
     }
-    call_fn(rdram, ctx, fn::func_8026B444, r, 0x0479, w == 0 ? 0x13 : 0x14, 1);
-    if (state_code(rdram, r) == 0x0479) {
-        rumble(rdram, ctx, 5, 40);
-    }
+    landing_step(rdram, ctx, r, 0x0479, w == 0 ? 0x13 : 0x14, 1);
     set_gpr(ctx, reg::v0, 0);
 }
 

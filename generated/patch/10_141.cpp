@@ -89,10 +89,7 @@ GVDA_FUNC(func_8026D1B0) {
             rumble(rdram, ctx, 5, 40);
         }
         if (call_fn(rdram, ctx, fn::func_8026A494, r) != 0) {
-            sound(rdram, ctx, r, 0x240BD081);
-            set_bits(rdram, player::frame_flags::at(r), 0x10000);
-            call_fn(rdram, ctx, fn::func_80253178, r, 0x0002033C, 0);
-            rumble(rdram, ctx, 5, 80);
+            bounce_landing(rdram, ctx, r);
         } else if (call_fn(rdram, ctx, fn::func_8026A224, r, y) == 0) {
             const uint32_t code = state_code(rdram, r);
             const uint32_t next_argument = code == 0x010208BD || code == 0x010208BE
@@ -417,10 +414,7 @@ GVDA_FUNC(func_8026F2EC) {
     switch (move(rdram, ctx, r)) {
     case 1:
         if (call_fn(rdram, ctx, fn::func_8026A494, r) != 0) {
-            sound(rdram, ctx, r, 0x240BD081);
-            set_bits(rdram, player::frame_flags::at(r), 0x10000);
-            result = call_fn(rdram, ctx, fn::func_80253178, r, 0x0002033C, 0);
-            rumble(rdram, ctx, 5, 80);
+            result = bounce_landing(rdram, ctx, r);
         } else {
             const uint32_t taken = call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020460);
             result = taken != 0 ? taken : change_state(rdram, ctx, r, 0x04000472, 0);

@@ -8,43 +8,18 @@
 
 using namespace gvda;
 using gvda::testing::Range;
+using gvda::testing::Case;
+using gvda::testing::join;
+using gvda::testing::moves;
+using gvda::testing::run_cases;
 using gvda::testing::Scene;
+using gvda::testing::steps;
 using Trace = std::vector<std::string>;
 
 namespace {
 
 constexpr uint32_t R = Scene::R, M = Scene::M, F = Scene::F;
 constexpr uint32_t hold_flag = 0x8032D5F0;
-
-struct Case {
-    const char* what;
-    std::function<void(Scene&)> setup;
-    uint32_t v0;
-    Trace trace;
-    std::function<void(Scene&)> check = {};
-};
-
-void run_cases(velkor_func_t* func, const std::vector<Case>& cases, std::function<void(Scene&)> common = {}) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Scene s;
-        if (common) {
-            common(s);
-        }
-        if (c.setup) {
-            c.setup(s);
-        }
-        EXPECT_EQ(s.run_v0(func), c.v0);
-        EXPECT_EQ(s.trace(), c.trace);
-        if (c.check) {
-            c.check(s);
-        }
-    }
-}
-
-auto moves(uint32_t outcome) {
-    return [outcome](Scene& s) { s.returns(fn::func_80256B24, {outcome}); };
-}
 
 } // namespace
 

@@ -8,48 +8,17 @@
 
 using namespace gvda;
 using gvda::testing::Range;
+using gvda::testing::Case;
+using gvda::testing::join;
+using gvda::testing::moves;
+using gvda::testing::run_cases;
 using gvda::testing::Scene;
+using gvda::testing::steps;
 using Trace = std::vector<std::string>;
 
 namespace {
 
 constexpr uint32_t R = Scene::R, M = Scene::M, O = Scene::O, H = Scene::H, F = Scene::F, P = Scene::P;
-
-struct Case {
-    const char* what;
-    std::function<void(Scene&)> setup;
-    uint32_t v0;
-    Trace trace;
-    std::function<void(Scene&)> check = {};
-};
-
-void run_cases(velkor_func_t* func, const std::vector<Case>& cases, std::function<void(Scene&)> common = {},
-               std::initializer_list<uint32_t> args = {Scene::R}) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Scene s;
-        if (common) {
-            common(s);
-        }
-        if (c.setup) {
-            c.setup(s);
-        }
-        EXPECT_EQ(s.run_v0(func, args), c.v0);
-        EXPECT_EQ(s.trace(), c.trace);
-        if (c.check) {
-            c.check(s);
-        }
-    }
-}
-
-auto moves(uint32_t outcome) {
-    return [outcome](Scene& s) { s.returns(fn::func_80256B24, {outcome}); };
-}
-
-Trace join(Trace a, const Trace& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The speeds and limits of the three jumps, planted in the patch data.
 void plant_jump_tables(Scene& s) {

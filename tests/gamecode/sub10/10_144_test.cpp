@@ -8,48 +8,17 @@
 
 using namespace gvda;
 using gvda::testing::Range;
+using gvda::testing::Case;
+using gvda::testing::join;
+using gvda::testing::moves;
+using gvda::testing::run_cases;
 using gvda::testing::Scene;
+using gvda::testing::steps;
 using Trace = std::vector<std::string>;
 
 namespace {
 
 constexpr uint32_t R = Scene::R, M = Scene::M, F = Scene::F, W = Scene::W;
-
-struct Case {
-    const char* what;
-    std::function<void(Scene&)> setup;
-    uint32_t v0;
-    Trace trace;
-    std::function<void(Scene&)> check = {};
-};
-
-void run_cases(velkor_func_t* func, const std::vector<Case>& cases, std::function<void(Scene&)> common = {},
-               std::initializer_list<uint32_t> args = {Scene::R}) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Scene s;
-        if (common) {
-            common(s);
-        }
-        if (c.setup) {
-            c.setup(s);
-        }
-        EXPECT_EQ(s.run_v0(func, args), c.v0);
-        EXPECT_EQ(s.trace(), c.trace);
-        if (c.check) {
-            c.check(s);
-        }
-    }
-}
-
-Trace join(Trace a, const Trace& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-auto steps(uint32_t r) {
-    return [r](Scene& s) { s.returns(fn::func_80255D88, {r}); };
-}
 
 } // namespace
 
@@ -364,4 +333,17 @@ TEST(Group10_144, SlideKickOutOfAStop) {
                    [](Scene& s) { EXPECT_EQ(s.byte(Scene::B + 0x0A), 1u); }},
               },
               [](Scene& s) { s.returns(fn::func_80255D88, {1}); });
+}
+
+TEST(Group10_144, StopAgainstAWallSetsItsBitBeforeTheStateChange) {
+    Scene s;
+    s.returns(fn::func_80255D88, {2});
+    uint32_t flags_at_change = 0;
+    s.on(fn::func_80252CF4, [&](uint8_t* rdram, velkor_context* ctx) {
+        flags_at_change = lw(rdram, R + 0x08);
+        set_gpr(ctx, reg::v0, 1);
+    });
+    EXPECT_EQ(s.run_v0(func_80268338), 1u);
+    EXPECT_EQ(flags_at_change, 0x2u);
+    EXPECT_EQ(s.word(R + 0x08), 0x3u);
 }

@@ -8,45 +8,18 @@
 
 using namespace gvda;
 using gvda::testing::Range;
+using gvda::testing::Case;
+using gvda::testing::join;
+using gvda::testing::moves;
+using gvda::testing::run_cases;
 using gvda::testing::Scene;
+using gvda::testing::steps;
 using Trace = std::vector<std::string>;
 
 namespace {
 
 constexpr uint32_t R = Scene::R, M = Scene::M, O = Scene::O, H = Scene::H;
 constexpr uint32_t level = 0x8032DD34, latch = 0x8033B342;
-
-struct Case {
-    const char* what;
-    std::function<void(Scene&)> setup;
-    uint32_t v0;
-    Trace trace;
-    std::function<void(Scene&)> check = {};
-};
-
-void run_cases(velkor_func_t* func, const std::vector<Case>& cases, std::function<void(Scene&)> common = {},
-               std::initializer_list<Range> more = {}) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Scene s;
-        if (common) {
-            common(s);
-        }
-        if (c.setup) {
-            c.setup(s);
-        }
-        EXPECT_EQ(s.run_v0(func, {Scene::R}, more), c.v0);
-        EXPECT_EQ(s.trace(), c.trace);
-        if (c.check) {
-            c.check(s);
-        }
-    }
-}
-
-Trace join(Trace a, const Trace& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 } // namespace
 
@@ -108,7 +81,7 @@ TEST(Group10_146, RunUpPulsesInItsFirstFramesAndAfterTheRepeat) {
              },
              1, {"state(R,0x300024E1,0)"}},
         },
-        {}, {{level, 2}});
+        {}, {Scene::R}, {{level, 2}});
 }
 
 TEST(Group10_146, LandingRollRumblesAtFrameFive) {
@@ -158,7 +131,7 @@ TEST(Group10_146, FallIntoTheWaterRumblesOnlyInItsFirstFrameAfterAJump) {
                    join(head, {"sound(0x430C081,M+0x54)", "anim(R,0xAD)"})},
                   {"later frame after a jump", fall(1, 0x00000800), 0, join(head, {"anim(R,0xAD)"})},
               },
-              {}, {{latch, 2}});
+              {}, {Scene::R}, {{latch, 2}});
 }
 
 TEST(Group10_146, FallIntoTheWaterTakesItsStateAndAnimationByKind) {

@@ -326,12 +326,16 @@ void contract(fn::Id id, uint8_t* rdram, velkor_context* ctx) {
 
 Scene* Scene::current() { return live; }
 
-Scene::Scene() {
+Scene::Scene() : previous_(live) {
     live = this;
-    for (const Callee& c : callees) {
-        if (saved_.count(c.id) == 0) {
-            saved_[c.id] = callee_slots[c.id];
-            callee_slots[c.id] = c.hook;
+    if (previous_ != nullptr) {
+        saved_ = previous_->saved_; // the hooks are in place; the real callees were saved
+    } else {
+        for (const Callee& c : callees) {
+            if (saved_.count(c.id) == 0) {
+                saved_[c.id] = callee_slots[c.id];
+                callee_slots[c.id] = c.hook;
+            }
         }
     }
     // The records and their links.
@@ -353,10 +357,12 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
-    for (const auto& [id, slot] : saved_) {
-        callee_slots[id] = slot;
+    if (previous_ == nullptr) {
+        for (const auto& [id, slot] : saved_) {
+            callee_slots[id] = slot;
+        }
     }
-    live = nullptr;
+    live = previous_;
 }
 
 void Scene::on(fn::Id id, Body body) { scripts_[id].body = std::move(body); }
@@ -482,6 +488,38 @@ uint32_t Scene::word(uint32_t at) const { return h.rdram.word(at); }
 uint16_t Scene::half(uint32_t at) const { return h.rdram.half(at); }
 uint8_t Scene::byte(uint32_t at) const { return h.rdram.byte(at); }
 float Scene::flt(uint32_t at) const { return h.rdram.f32(at); }
+
+void run_cases(velkor_func_t* func, const std::vector<Case>& cases, std::function<void(Scene&)> common,
+               std::initializer_list<uint32_t> args, std::initializer_list<Range> more) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        if (common) {
+            common(s);
+        }
+        if (c.setup) {
+            c.setup(s);
+        }
+        EXPECT_EQ(s.run_v0(func, args, more), c.v0);
+        EXPECT_EQ(s.trace(), c.trace);
+        if (c.check) {
+            c.check(s);
+        }
+    }
+}
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::function<void(Scene&)> moves(uint32_t outcome) {
+    return [outcome](Scene& s) { s.returns(fn::func_80256B24, {outcome}); };
+}
+
+std::function<void(Scene&)> steps(uint32_t outcome) {
+    return [outcome](Scene& s) { s.returns(fn::func_80255D88, {outcome}); };
+}
 
 std::vector<uint32_t> Scene::pending_request() const {
     constexpr uint32_t pending = 0x80877E20;

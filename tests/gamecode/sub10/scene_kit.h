@@ -92,9 +92,32 @@ private:
     };
     std::map<fn::Id, Script> scripts_;
     std::map<fn::Id, velkor_func_t*> saved_;
+    Scene* previous_; // a scene made while another lives takes the calls until it ends
 };
 
 /// The text of one recorded call, as in Scene::trace.
 std::string describe(const Call& call);
+
+/// One scenario of a state handler: the planting, the handler's v0, its calls as text and
+/// what else to check.
+struct Case {
+    const char* what;
+    std::function<void(Scene&)> setup;
+    uint32_t v0;
+    std::vector<std::string> trace;
+    std::function<void(Scene&)> check = {};
+};
+
+/// Runs each case in a scene of its own, after `common`, with a0-a3 = `args` and the
+/// further ranges `more` that may change.
+void run_cases(velkor_func_t* func, const std::vector<Case>& cases, std::function<void(Scene&)> common = {},
+               std::initializer_list<uint32_t> args = {Scene::R}, std::initializer_list<Range> more = {});
+
+/// a, then b.
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b);
+
+/// The movement step (func_80256B24) and the ground step (func_80255D88) give `outcome`.
+std::function<void(Scene&)> moves(uint32_t outcome);
+std::function<void(Scene&)> steps(uint32_t outcome);
 
 } // namespace gvda::testing
