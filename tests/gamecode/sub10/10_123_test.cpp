@@ -410,6 +410,7 @@ TEST(Group10_123, MainMenuClickRepeatsTheLastPressedButtonRumbleIncluded) {
     const Row rows[] = {
         {"button 28", {28, 2}, 4, {"sound(0x70060081,L)", "rumble(5,80)", "8017236C(" + b(28) + ")"}, 28, 28},
         {"file 2", {2, 5}, 4, {"sound(0x7023FF81,L)", "rumble(60,70)", "decay(1)"}, 2, 2},
+        {"file 0 over file 3", {0, 3}, 5, {"sound(0x7023FF81,L)", "rumble(60,70)", "decay(1)"}, 0, 0},
         {"button 6", {6}, 0, {"sound(0x70060081,L)", "rumble(5,80)", "80171C0C(" + b(6) + ")"}, 6, 6},
         {"outside, last 5", {}, 5, {"sound(0x70060081,L)", "rumble(5,80)", "8017137C(" + b(5) + ")"}, 5, -1},
         {"outside, last 4", {}, 4, {"sound(0x70060081,L)", "rumble(5,80)", "80170D60(" + b(4) + ")"}, 4, -1},

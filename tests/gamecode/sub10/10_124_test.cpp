@@ -117,6 +117,7 @@ TEST(Group10_124, CollectStateByTheObjectsFlagsAndThePlayersState) {
         s.half(R + 0xA8, 0xFFF3);
         s.byte(O + 0x188, 0xE6);
         s.half(0x8032DDF4, 3);
+        s.word(R + 0x80, H);
         s.returns(fn::func_8027A010, {0x1234});
         EXPECT_EQ(interact(s, func_8024DC28), 1u);
         Trace t{"8024C894(R)", "rumble(5,80)", "8029EDCC(O,0,0x130038B0)", "80279C44(-13,6)", "8027A010(2,0,0x18)"};
@@ -192,6 +193,7 @@ TEST(Group10_124, CaughtStatesRumbleForThirtyFrames) {
         s.flt(R + 0x40, 250.5f);
         s.flt(O + 0xA4, 100.25f);
         s.flt(R + 0x54, 9.0f);
+        s.word(R + 0x80, H);
         const bool refused = entry == 0x00020339u || entry == 0x10020372u;
         EXPECT_EQ(interact(s, func_8024E7D4), refused ? 0u : 1u);
         if (refused) {
@@ -205,6 +207,7 @@ TEST(Group10_124, CaughtStatesRumbleForThirtyFrames) {
         EXPECT_EQ(s.flt(M + 0x110), 150.25f);
         EXPECT_EQ(s.word(O + 0x134), 0x8000u);
         EXPECT_EQ(s.word(R + 0x78), O);
+        EXPECT_EQ(s.word(R + 0x80), O);
         EXPECT_EQ(s.pending_request(), (std::vector<uint32_t>{2, 60, 30, 0}));
     }
     for (uint32_t entry : {0x300222E3u, 0x300222E2u}) {
@@ -213,6 +216,7 @@ TEST(Group10_124, CaughtStatesRumbleForThirtyFrames) {
         s.flt(R + 0x40, 250.5f);
         s.flt(O + 0xA4, 100.25f);
         s.flt(R + 0x54, 9.0f);
+        s.word(R + 0x80, H);
         const bool refused = entry == 0x300222E3u;
         EXPECT_EQ(interact(s, func_8024E8F0), refused ? 0u : 1u);
         if (refused) {
@@ -224,6 +228,7 @@ TEST(Group10_124, CaughtStatesRumbleForThirtyFrames) {
         EXPECT_EQ(s.flt(R + 0x54), 0.0f);
         EXPECT_EQ(s.flt(M + 0x110), 150.25f);
         EXPECT_EQ(s.word(R + 0x80), O);
+        EXPECT_EQ(s.word(R + 0x78), O);
     }
 }
 
@@ -443,11 +448,14 @@ TEST(Group10_124, PushedByAnObjectFacingIt) {
         s.returns(fn::func_8024C0B8, {r.within});
         s.word(O + 0xC8, 0x00027654);
         s.half(R + 0x2E, 0x1111);
+        s.word(R + 0x80, H);
         const bool taken = r.trace == pushed;
         EXPECT_EQ(interact(s, func_8024F7A8), taken ? 1u : 0u);
         EXPECT_EQ(s.trace(), r.trace);
         EXPECT_EQ(s.half(R + 0x2E), taken ? 0x7654u : 0x1111u);
         EXPECT_EQ(s.word(O + 0x134), taken ? 0x8800u : 0u);
+        EXPECT_EQ(s.word(R + 0x80), taken ? O : H);
+        EXPECT_EQ(s.word(R + 0x78), taken ? O : 0u);
     }
 }
 
@@ -493,6 +501,7 @@ TEST(Group10_124, CaughtWhileAirborneByItsSpeed) {
             EXPECT_EQ(s.flt(R + 0x54), 0.0f);
             EXPECT_EQ(s.flt(R + 0x4C), 0.0f);
             EXPECT_EQ(s.word(R + 0x78), O);
+            EXPECT_EQ(s.word(R + 0x80), O);
         }
     }
 }

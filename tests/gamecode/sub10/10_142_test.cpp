@@ -268,6 +268,32 @@ TEST(Group10_142, LauncherRumblesInTheFrameOfTheLaunchAndPulsesWhileAiming) {
               });
 }
 
+TEST(Group10_142, LauncherAimStopsAtItsLimits) {
+    struct Row {
+        int16_t pitch;
+        int32_t turn;
+        float up, side;
+        int16_t pitch_after;
+        int32_t turn_after;
+    };
+    // One unit past each limit is taken back to it.
+    for (const Row& r : {Row{0x38E3, 0, -0.1f, 0.0f, 0x38E3, 0}, Row{0x38E2, 0, -0.1f, 0.0f, 0x38E3, 0},
+                         Row{0, 0, 0.1f, 0.0f, 0, 0}, Row{1, 0, 0.1f, 0.0f, 0, 0},
+                         Row{0x100, 0x4000, 0.0f, -0.1f, 0x100, 0x4000}, Row{0x100, -0x4000, 0.0f, 0.1f, 0x100, -0x4000},
+                         Row{0x100, 0x3FFF, 0.0f, -0.1f, 0x100, 0x4000}}) {
+        SCOPED_TRACE(::testing::Message() << r.pitch << " " << r.turn);
+        Scene s;
+        s.half(R + 0x18, 2);
+        s.half(R + 0x2C, static_cast<uint16_t>(r.pitch));
+        s.word(M + 0x110, static_cast<uint32_t>(r.turn));
+        s.flt(I + 8, r.up);
+        s.flt(I + 4, r.side);
+        s.run_v0(func_8025FC6C);
+        EXPECT_EQ(s.shalf(R + 0x2C), r.pitch_after);
+        EXPECT_EQ(static_cast<int32_t>(s.word(M + 0x110)), r.turn_after);
+    }
+}
+
 TEST(Group10_142, LauncherShotDirection) {
     Scene s;
     plant_sines(s);
