@@ -1,6 +1,7 @@
 // Rumble in state handlers, first group: landings, the spin, the dive, the ceiling
-// stop and two slides. A handler's v0 is 1 in a frame in which it changed the state
-// itself, else 0 unless a step gives another.
+// stop and two slides. A handler that ends with its state change returns the change's
+// result (1); one that changes the state on the way returns 0, and the new state runs on
+// the next frame.
 #include "10_140.h"
 
 using namespace gvda;
@@ -80,7 +81,6 @@ GVDA_FUNC(func_8026BE78) {
 // The spin: turns faster with the button, pulses every frame.
 GVDA_FUNC(func_8026C034) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     const int16_t s = state::spin_angle::load(rdram, r);
     const int32_t speed = approach(rdram, ctx, player::heading_rate::load(rdram, r),
                                    (input(rdram, r) & 0x80) != 0 ? 0x2000 : 0x1800, 0x200, 0x200);
@@ -96,7 +96,7 @@ GVDA_FUNC(func_8026C034) {
     call_fn(rdram, ctx, fn::func_8026ACD8, r);
     switch (move(rdram, ctx, r)) {
     case 1:
-        result = change_state(rdram, ctx, r, 0x18800238, 0);
+        change_state(rdram, ctx, r, 0x18800238, 0);
         break;
     case 2:
         call_fn(rdram, ctx, fn::func_802552FC, r, 0);
@@ -111,13 +111,13 @@ GVDA_FUNC(func_8026C034) {
     object::node_angle_y::store(rdram, m,
                                 static_cast<int16_t>(object::node_angle_y::load(rdram, m) + state::spin_angle::load(rdram, r)));
     pulse(rdram, ctx);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // The dive: pitches down while falling; a head-first landing in soft ground rumbles.
+// v0 is 1 only when an interaction took over; the landings and the wall return 0.
 GVDA_FUNC(func_8026C1E0) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     if (player::action_argument::load(rdram, r) != 0) {
         call_fn(rdram, ctx, fn::func_8025163C, r, 0x04008081, 0);
     } else {
@@ -149,12 +149,9 @@ GVDA_FUNC(func_8026C1E0) {
             rumble(rdram, ctx, 5, 80);
             sound(rdram, ctx, r, 0x240BD081);
             set_bits(rdram, player::frame_flags::at(r), 0x10000);
-            result = call_fn(rdram, ctx, fn::func_80253178, r, 0x0002033A, 0);
-        } else {
-            result = call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020461);
-            if (result == 0) {
-                result = change_state(rdram, ctx, r, player::held_object::load(rdram, r) != 0 ? 0x0385 : 0x00880456, 0);
-            }
+            call_fn(rdram, ctx, fn::func_80253178, r, 0x0002033A, 0);
+        } else if (call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020461) == 0) {
+            change_state(rdram, ctx, r, player::held_object::load(rdram, r) != 0 ? 0x0385 : 0x00880456, 0);
         }
         player::facing_pitch::store(rdram, r, 0);
         break;
@@ -163,7 +160,7 @@ GVDA_FUNC(func_8026C1E0) {
         player::facing_pitch::store(rdram, r, 0);
         stop_rising(rdram, r);
         set_bits(rdram, player::frame_flags::at(r), 0x2);
-        result = call_fn(rdram, ctx, fn::func_80253178, r, 0x010208B0, 0);
+        call_fn(rdram, ctx, fn::func_80253178, r, 0x010208B0, 0);
         break;
     case 6:
         call_fn(rdram, ctx, fn::func_8026A12C, r);
@@ -171,7 +168,7 @@ GVDA_FUNC(func_8026C1E0) {
     default:
         break;
     }
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Rising to the ceiling, then falling with a landing rumble.
@@ -179,27 +176,25 @@ GVDA_FUNC(func_8026C9FC) {
     const uint32_t r = gpr(ctx, reg::a0);
     call_fn(rdram, ctx, fn::func_80251120, r, 0x04358081, 0x10000);
     if (player::action_state::load(rdram, r) != 0) {
-        uint32_t result = 0;
         animate(rdram, ctx, r, 0x3D);
         switch (move(rdram, ctx, r)) {
         case 2:
             set_speed(rdram, ctx, r, -16.0f);
             stop_rising(rdram, r);
             set_bits(rdram, player::frame_flags::at(r), 0x2);
-            result = change_state(rdram, ctx, r, 0x010208B0, 0);
+            change_state(rdram, ctx, r, 0x010208B0, 0);
             break;
         case 1:
             if (call_fn(rdram, ctx, fn::func_8026A494, r) != 0) {
                 rumble(rdram, ctx, 5, 80);
                 sound(rdram, ctx, r, 0x240BD081);
                 set_bits(rdram, player::frame_flags::at(r), 0x10000);
-                result = change_state(rdram, ctx, r, 0x0002033B, 0);
+                change_state(rdram, ctx, r, 0x0002033B, 0);
             } else {
                 call_fn(rdram, ctx, fn::func_80251574, r, 0x04608081);
-                result = call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020460);
-                if (result == 0) {
+                if (call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020460) == 0) {
                     set_bits(rdram, player::frame_flags::at(r), 0x00010010);
-                    result = change_state(rdram, ctx, r, 0x0080023C, 0);
+                    change_state(rdram, ctx, r, 0x0080023C, 0);
                 }
             }
             call_fn(rdram, ctx, fn::func_8027F590, 2);
@@ -207,7 +202,7 @@ GVDA_FUNC(func_8026C9FC) {
         default:
             break;
         }
-        set_gpr(ctx, reg::v0, result);
+        set_gpr(ctx, reg::v0, 0);
         return;
     }
     const int16_t t = player::action_timer_s16::load(rdram, r);
@@ -237,16 +232,14 @@ GVDA_FUNC(func_8026C9FC) {
 namespace {
 
 // The two slides: the landing, the animation, the slide flag and the gauge; a pulse.
-uint32_t slide(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t animation) {
-    uint32_t result = 0;
+void slide(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t animation) {
     set_speed(rdram, ctx, r, player::forward_speed::load(rdram, r));
     if (move(rdram, ctx, r) == 1) {
         call_fn(rdram, ctx, fn::func_802514AC, r, 0x04088081);
-        result = change_state(rdram, ctx, r, 0x00020449, 0);
+        change_state(rdram, ctx, r, 0x00020449, 0);
     }
     animate(rdram, ctx, r, animation);
     set_bits(rdram, player::frame_flags::at(r), 0x800);
-    return result;
 }
 
 void slide_end(uint8_t* rdram, velkor_context* ctx, uint32_t r) {
@@ -262,15 +255,15 @@ GVDA_FUNC(func_8026CD0C) {
     const uint32_t r = gpr(ctx, reg::a0);
     const bool argument = player::action_argument::load(rdram, r) != 0;
     call_fn(rdram, ctx, fn::func_8025163C, r, 0x04008081, argument ? 0xFFFFFFFF : 0);
-    const uint32_t result = slide(rdram, ctx, r, argument ? 0x29 : 0x4D);
+    slide(rdram, ctx, r, argument ? 0x29 : 0x4D);
     sound(rdram, ctx, r, 0x14100001);
     slide_end(rdram, ctx, r);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 GVDA_FUNC(func_8026CE50) {
     const uint32_t r = gpr(ctx, reg::a0);
-    const uint32_t result = slide(rdram, ctx, r, 0x56);
+    slide(rdram, ctx, r, 0x56);
     slide_end(rdram, ctx, r);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }

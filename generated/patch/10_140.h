@@ -168,13 +168,12 @@ inline void clear_half_bits(uint8_t* rdram, uint32_t address, uint16_t bits) {
 }
 
 /// A landing that the landing test (func_8026A494) takes: the bounce state with its
-/// sound and rumble; the state change's v0.
-inline uint32_t bounce_landing(uint8_t* rdram, velkor_context* ctx, uint32_t state) {
+/// sound and rumble.
+inline void bounce_landing(uint8_t* rdram, velkor_context* ctx, uint32_t state) {
     sound(rdram, ctx, state, 0x240BD081);
     set_bits(rdram, records::player::frame_flags::at(state), 0x10000);
-    const uint32_t v0 = call_fn(rdram, ctx, fn::func_80253178, state, 0x0002033C, 0);
+    call_fn(rdram, ctx, fn::func_80253178, state, 0x0002033C, 0);
     rumble(rdram, ctx, 5, 80);
-    return v0;
 }
 
 /// A positive vertical speed becomes 0.

@@ -26,7 +26,6 @@ void restore_mode(uint8_t* rdram, velkor_context* ctx, uint32_t q) { set_mode(rd
 // The jump of three heights: the first frame takes its speed from the patch tables.
 GVDA_FUNC(func_8026CF28) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     if (player::action_timer::load(rdram, r) == 0) {
         const uint32_t a = argument(rdram, r);
         if (a <= 2) { // the tables have three entries
@@ -46,11 +45,11 @@ GVDA_FUNC(func_8026CF28) {
     case 1: {
         const uint32_t a = argument(rdram, r);
         if (a < 2) {
-            result = change_state(rdram, ctx, r, 0x08AE, a + 1);
+            change_state(rdram, ctx, r, 0x08AE, a + 1);
         } else {
             object::interaction::store(rdram, player::held_object::load(rdram, r), 0x00400000);
             player::held_object::store(rdram, r, 0);
-            result = change_state(rdram, ctx, r, 0x008C0453, 0);
+            change_state(rdram, ctx, r, 0x008C0453, 0);
         }
         rumble(rdram, ctx, 5, 80);
         set_bits(rdram, player::frame_flags::at(r), 0x10000);
@@ -67,7 +66,7 @@ GVDA_FUNC(func_8026CF28) {
     }
     object::node_angle_x::store(rdram, model_of(rdram, r),
                                 angle_of(rdram, ctx, player::forward_speed::load(rdram, r), -player::vel_y::load(rdram, r)));
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // One air step at speed V (a1 landing state X, a2 fall-damage state Y, a3 animation A,
@@ -116,7 +115,6 @@ GVDA_FUNC(func_8026D1B0) {
 // The burnt jump: bounces on lava with damage and a rumble.
 GVDA_FUNC(func_8026E2B4) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     if ((player::state_flags::load(rdram, r) & 0x20000) == 0) {
         call_fn(rdram, ctx, fn::func_80251120, r, 0x2414A081, 0x20000);
         rumble(rdram, ctx, 5, 80);
@@ -144,7 +142,7 @@ GVDA_FUNC(func_8026E2B4) {
                 set_speed(rdram, ctx, r, player::forward_speed::load(rdram, r) * 0.5f);
                 set_phase(rdram, r, static_cast<uint16_t>(phase(rdram, r) + 1));
             } else {
-                result = change_state(rdram, ctx, r, 0x08000239, 0);
+                change_state(rdram, ctx, r, 0x08000239, 0);
             }
         }
         break;
@@ -170,13 +168,12 @@ GVDA_FUNC(func_8026E2B4) {
     }
     sb(rdram, player::body_state::load(rdram, r) + 0x05, 8);
     pulse(rdram, ctx);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Shot through the air: pitches with the flight and rumbles on landing.
 GVDA_FUNC(func_8026E968) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     const uint32_t q = mode_pair(rdram, r);
     if (lbu(rdram, q) != 3) {
         sh(rdram, player::area_camera::load(rdram, r) + 0x1E, 2);
@@ -192,7 +189,7 @@ GVDA_FUNC(func_8026E968) {
         break;
     }
     case 1:
-        result = change_state(rdram, ctx, r, 0x00880456, 0);
+        change_state(rdram, ctx, r, 0x00880456, 0);
         player::facing_pitch::store(rdram, r, 0);
         restore_mode(rdram, ctx, q);
         rumble(rdram, ctx, 5, 80);
@@ -202,7 +199,7 @@ GVDA_FUNC(func_8026E968) {
         player::facing_pitch::store(rdram, r, 0);
         stop_rising(rdram, r);
         set_bits(rdram, player::frame_flags::at(r), 0x2);
-        result = change_state(rdram, ctx, r, 0x010208B0, 0);
+        change_state(rdram, ctx, r, 0x010208B0, 0);
         restore_mode(rdram, ctx, q);
         break;
     case 6:
@@ -212,7 +209,7 @@ GVDA_FUNC(func_8026E968) {
         break;
     }
     if ((player::state_flags::load(rdram, r) & 0x8) != 0 && !(player::vel_y::load(rdram, r) >= 0.0f)) {
-        result = change_state(rdram, ctx, r, 0x10880899, 0);
+        change_state(rdram, ctx, r, 0x10880899, 0);
     }
     const double slower = static_cast<double>(player::forward_speed::load(rdram, r)) - 0.05;
     player::forward_speed::store(rdram, r, static_cast<float>(slower));
@@ -223,7 +220,7 @@ GVDA_FUNC(func_8026E968) {
         set_bits(rdram, player::frame_flags::at(r), 0x1);
     }
     pulse(rdram, ctx);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // The flight: climbs and dives by the pitch; rumbles for 50 frames as it climbs out of a
@@ -246,7 +243,6 @@ GVDA_FUNC(func_8026EC00) {
         set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, 0x0100088C, 0));
         return;
     }
-    uint32_t result = 0;
     const int16_t s = player::facing_pitch::load(rdram, r);
     if (c != 3) {
         set_mode(rdram, ctx, q, 3);
@@ -278,7 +274,7 @@ GVDA_FUNC(func_8026EC00) {
         player::action_timer::store(rdram, r, 0);
         break;
     case 1:
-        result = change_state(rdram, ctx, r, 0x00880456, 0);
+        change_state(rdram, ctx, r, 0x00880456, 0);
         animate(rdram, ctx, r, 0x88);
         call_fn(rdram, ctx, fn::func_80250C7C, r, 7);
         player::facing_pitch::store(rdram, r, 0);
@@ -292,7 +288,7 @@ GVDA_FUNC(func_8026EC00) {
             stop_rising(rdram, r);
             sound(rdram, ctx, r, (player::state_flags::load(rdram, r) & 0x4) != 0 ? 0x04428081 : 0x0445A081);
             set_bits(rdram, player::frame_flags::at(r), 0x2);
-            result = change_state(rdram, ctx, r, 0x010208B0, 0);
+            change_state(rdram, ctx, r, 0x010208B0, 0);
             restore_mode(rdram, ctx, q);
         } else {
             const uint16_t t = player::action_timer::load(rdram, r);
@@ -330,7 +326,7 @@ GVDA_FUNC(func_8026EC00) {
     }
     sound(rdram, ctx, r, 0x14170001);
     call_fn(rdram, ctx, fn::func_80251274, r);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // On the pole of the interacting object until the model's flag lets go.
@@ -377,7 +373,6 @@ GVDA_FUNC(func_8026F2EC) {
         set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, (input & 0x2000) != 0 ? 0x0188088A : 0x008008A9, 0));
         return;
     }
-    uint32_t result = 0;
     call_fn(rdram, ctx, fn::func_8025163C, r, 0x04008081, 0x24048081);
     const uint32_t m = model_of(rdram, r);
     bool second = phase(rdram, r) == 1;
@@ -403,7 +398,7 @@ GVDA_FUNC(func_8026F2EC) {
         if (player::forward_speed::load(rdram, r) < 32.0f) {
             set_speed(rdram, ctx, r, 32.0f);
         }
-        result = change_state(rdram, ctx, r, 0x10880899, 1);
+        change_state(rdram, ctx, r, 0x10880899, 1);
     }
     const uint16_t t = player::action_timer::load(rdram, r);
     player::action_timer::store(rdram, r, static_cast<uint16_t>(t + 1));
@@ -414,10 +409,9 @@ GVDA_FUNC(func_8026F2EC) {
     switch (move(rdram, ctx, r)) {
     case 1:
         if (call_fn(rdram, ctx, fn::func_8026A494, r) != 0) {
-            result = bounce_landing(rdram, ctx, r);
-        } else {
-            const uint32_t taken = call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020460);
-            result = taken != 0 ? taken : change_state(rdram, ctx, r, 0x04000472, 0);
+            bounce_landing(rdram, ctx, r);
+        } else if (call_fn(rdram, ctx, fn::func_8026A224, r, 0x00020460) == 0) {
+            change_state(rdram, ctx, r, 0x04000472, 0);
         }
         break;
     case 2:
@@ -429,13 +423,12 @@ GVDA_FUNC(func_8026F2EC) {
     default:
         break;
     }
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // The twirl: tilts the model by the stick, rumbles at the first frame of its spin.
 GVDA_FUNC(func_8026F660) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     const float magnitude = player::intended_magnitude::load(rdram, r);
     const int16_t f = player::facing_yaw::load(rdram, r);
     const int16_t g = player::intended_yaw::load(rdram, r);
@@ -456,7 +449,7 @@ GVDA_FUNC(func_8026F660) {
     call_fn(rdram, ctx, fn::func_8026AA48, r);
     switch (move(rdram, ctx, r)) {
     case 1:
-        result = change_state(rdram, ctx, r, 0x00880456, 0);
+        change_state(rdram, ctx, r, 0x00880456, 0);
         break;
     case 2:
         set_speed(rdram, ctx, r, -16.0f);
@@ -468,5 +461,5 @@ GVDA_FUNC(func_8026F660) {
     const uint32_t i = (static_cast<uint32_t>(g - f) & 0xFFF0) >> 2;
     object::node_angle_x::store(rdram, m, static_cast<int16_t>(trunc_w(k * 6144.0f * cosine_at(rdram, i))));
     object::node_angle_z::store(rdram, m, static_cast<int16_t>(trunc_w(k * -4096.0f * sine_at(rdram, i))));
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }

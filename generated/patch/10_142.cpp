@@ -110,11 +110,10 @@ GVDA_FUNC(func_8025EF58) {
     animate(rdram, ctx, r, 0x35);
     call_fn(rdram, ctx, fn::func_80251120, r, 0x042DA081, 0x10000);
     call_fn(rdram, ctx, fn::func_8025EED0, r);
-    uint32_t result = 0;
     if (call_fn(rdram, ctx, fn::func_80250940, r) != 0) {
-        result = change_state(rdram, ctx, r, 0x00200349, 0);
+        change_state(rdram, ctx, r, 0x00200349, 0);
     }
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Moving hand over hand along a ceiling: a one-frame rumble at each grip.
@@ -137,11 +136,10 @@ GVDA_FUNC(func_8025F1E4) {
             return;
         }
     }
-    uint32_t result = 0;
     if (call_fn(rdram, ctx, fn::func_8025ECFC, r) == 2) {
-        result = change_state(rdram, ctx, r, 0x0100088C, 0);
+        change_state(rdram, ctx, r, 0x0100088C, 0);
     }
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Grabbing the pole object: waits for its flag, then leaves at the model's position.
@@ -215,10 +213,10 @@ GVDA_FUNC(func_8025FC6C) {
             sound(rdram, ctx, r, 0x04568081);
             sound(rdram, ctx, r, 0x501A5081);
             set_half_bits(rdram, object::node_flags::at(m), 0x1);
-            const uint32_t result = change_state(rdram, ctx, r, 0x00880898, 0);
+            change_state(rdram, ctx, r, 0x00880898, 0);
             rumble(rdram, ctx, 60, 70);
             object::state::store(rdram, o, 2);
-            set_gpr(ctx, reg::v0, result);
+            set_gpr(ctx, reg::v0, 0); // the flight runs from the next frame; no tail
             return;
         }
         if (pitch != old_pitch || yaw != old_yaw) {

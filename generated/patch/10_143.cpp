@@ -181,7 +181,6 @@ GVDA_FUNC(func_8025A610) {
 
 GVDA_FUNC(func_8025A6FC) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     call_fn(rdram, ctx, fn::func_80251120, r, 0x0457C081, 0x10000);
     animate(rdram, ctx, r, 0xC2);
     if (timer(rdram, r) == 0) {
@@ -202,21 +201,20 @@ GVDA_FUNC(func_8025A6FC) {
                 if (lbu(rdram, q) != 8) {
                     set_mode(rdram, ctx, q, 8);
                 }
-                result = change_state(rdram, ctx, r, 0x380022C0, 0);
+                change_state(rdram, ctx, r, 0x380022C0, 0);
             } else {
-                result = change_state(rdram, ctx, r, 0x0C400201, 0);
+                change_state(rdram, ctx, r, 0x0C400201, 0);
             }
         }
     }
     call_fn(rdram, ctx, fn::func_802559B0, r);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Squished under a ceiling: flattened with damage and a rumble, then springing back.
 GVDA_FUNC(func_8025A9AC) {
     const uint32_t r = gpr(ctx, reg::a0);
     const uint32_t m = model_of(rdram, r);
-    uint32_t result = 0;
     float h = player::ceiling_height::load(rdram, r) - player::floor_height::load(rdram, r);
     if (h < 0.0f) {
         h = 0.0f;
@@ -252,10 +250,10 @@ GVDA_FUNC(func_8025A9AC) {
         if (timer(rdram, r) >= 15) {
             if (player::display_value::load(rdram, r) < 0x100) {
                 call_fn(rdram, ctx, fn::func_8024A9CC, r, 0x12);
-                result = change_state(rdram, ctx, r, 0x1300, 0);
+                change_state(rdram, ctx, r, 0x1300, 0);
             } else if (state::pending_damage::load(rdram, r) == 0) {
                 player::squash_timer::store(rdram, r, 30);
-                result = change_state(rdram, ctx, r, 0x0C400201, 0);
+                change_state(rdram, ctx, r, 0x0C400201, 0);
             }
         }
         break;
@@ -281,7 +279,8 @@ GVDA_FUNC(func_8025A9AC) {
         player::vel_y::store(rdram, r, 0.0f);
         if (call_fn(rdram, ctx, fn::func_80255D88, r) == 0) {
             player::squash_timer::store(rdram, r, 0);
-            set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, 0x0C400201, 0));
+            change_state(rdram, ctx, r, 0x0C400201, 0);
+            set_gpr(ctx, reg::v0, 0);
             return;
         }
     }
@@ -291,11 +290,11 @@ GVDA_FUNC(func_8025A9AC) {
         state::pending_damage::store(rdram, r, 0);
         player::display_value::store(rdram, r, 0xFF);
         call_fn(rdram, ctx, fn::func_8024A9CC, r, 0x12);
-        result = change_state(rdram, ctx, r, 0x1300, 0);
+        change_state(rdram, ctx, r, 0x1300, 0);
     }
     call_fn(rdram, ctx, fn::func_802559B0, r);
     animate(rdram, ctx, r, 0x0E);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // A landing animation N with its sounds at frames A, B and D; the stomp at frame A

@@ -37,19 +37,18 @@ GVDA_FUNC(func_80267504) {
         set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, 0x04808459, 0));
         return;
     }
-    uint32_t result = 0;
     const int16_t y = player::facing_yaw::load(rdram, r);
     call_fn(rdram, ctx, fn::func_80264E18, r);
     animate(rdram, ctx, r, player::action_argument::load(rdram, r) == 0 ? 0x6D : 0x47);
     switch (call_fn(rdram, ctx, fn::func_80255D88, r)) {
     case 0:
-        result = change_state(rdram, ctx, r, 0x0081089B, 0);
+        change_state(rdram, ctx, r, 0x0081089B, 0);
         break;
     case 2:
         call_fn(rdram, ctx, fn::func_8024C618, r);
         sound(rdram, ctx, r, (player::state_flags::load(rdram, r) & 0x4) != 0 ? 0x04428081 : 0x0445A081);
         set_bits(rdram, player::frame_flags::at(r), 0x2);
-        result = change_state(rdram, ctx, r, 0x00020462, 0);
+        change_state(rdram, ctx, r, 0x00020462, 0);
         break;
     default:
         break;
@@ -58,7 +57,7 @@ GVDA_FUNC(func_80267504) {
     sound(rdram, ctx, r, floor_type(rdram, r) == 1 ? 0x14280001 : surface_sound(rdram, r) + 0x14200001);
     call_fn(rdram, ctx, fn::func_80251274, r);
     pulse(rdram, ctx);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Sliding on the belly: slows toward 32, drains the gauge and pulses.
@@ -79,7 +78,6 @@ GVDA_FUNC(func_8026795C) {
         set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, 0x04000440, 0));
         return;
     }
-    uint32_t result = 0;
     float speed = player::forward_speed::load(rdram, r);
     speed = speed < 8.0f ? 8.0f : (speed > 48.0f ? 48.0f : speed);
     player::forward_speed::store(rdram, r, speed);
@@ -92,7 +90,7 @@ GVDA_FUNC(func_8026795C) {
     }
     call_fn(rdram, ctx, fn::func_80264B54, r);
     if (call_fn(rdram, ctx, fn::func_80255D88, r) == 0) {
-        result = change_state(rdram, ctx, r, 0x010208B5, 0);
+        change_state(rdram, ctx, r, 0x010208B5, 0);
     }
     call_fn(rdram, ctx, fn::func_80250B04, r, 0x72,
             static_cast<uint32_t>(trunc_w(player::forward_speed::load(rdram, r) * 0.5f * 65536.0f)));
@@ -101,27 +99,26 @@ GVDA_FUNC(func_8026795C) {
     sound(rdram, ctx, r, 0x14100001);
     player::display_value::store(rdram, r, static_cast<int16_t>(player::display_value::load(rdram, r) - 10));
     if (player::display_value::load(rdram, r) < 0x100) {
-        result = change_state(rdram, ctx, r, 0x00021311, 0);
+        change_state(rdram, ctx, r, 0x00021311, 0);
     }
     sb(rdram, player::body_state::load(rdram, r) + 0x05, 8);
     pulse(rdram, ctx);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // The ground step of a slide (a1 state X, a2 state Y, a3 animation A): keeps a bounce
-// off a wall at 4 or more.
+// off a wall at 4 or more. v0 0 (its callers do not read it).
 GVDA_FUNC(func_80267CE4) {
     const uint32_t r = gpr(ctx, reg::a0);
     const uint32_t x = gpr(ctx, reg::a1);
     const uint32_t y = gpr(ctx, reg::a2);
     const uint32_t a = gpr(ctx, reg::a3);
-    uint32_t result = 0;
     sound(rdram, ctx, r, surface_sound(rdram, r) + 0x14000001);
     pulse(rdram, ctx);
     call_fn(rdram, ctx, fn::func_80251274, r);
     switch (call_fn(rdram, ctx, fn::func_80255D88, r)) {
     case 0:
-        result = change_state(rdram, ctx, r, y, 0);
+        change_state(rdram, ctx, r, y, 0);
         if (std::fabs(player::forward_speed::load(rdram, r)) > 50.0f) {
             sound(rdram, ctx, r, 0x24038081);
         }
@@ -167,7 +164,7 @@ GVDA_FUNC(func_80267CE4) {
     default:
         break;
     }
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Stopping out of a slide, with a rumble when jumping out of it.
@@ -183,23 +180,22 @@ GVDA_FUNC(func_80268338) {
         set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, 0x08000225, 0));
         return;
     }
-    uint32_t result = 0;
     call_fn(rdram, ctx, fn::func_80264740, r, f32_to_bits(1.0f));
     switch (call_fn(rdram, ctx, fn::func_80255D88, r)) {
     case 0:
-        result = change_state(rdram, ctx, r, 0x0100088C, 2);
+        change_state(rdram, ctx, r, 0x0100088C, 2);
         break;
     case 2:
         call_fn(rdram, ctx, fn::func_802552FC, r, 1);
         set_bits(rdram, player::frame_flags::at(r), 0x2);
-        result = change_state(rdram, ctx, r, 0x00020462, 0);
+        change_state(rdram, ctx, r, 0x00020462, 0);
         break;
     default:
         break;
     }
     sound(rdram, ctx, r, surface_sound(rdram, r) + 0x14000001);
     set_bits(rdram, player::frame_flags::at(r), 0x1);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // A slide kick window of five frames (a1 state X, a2 state Y, a3 animation A).
@@ -236,12 +232,11 @@ GVDA_FUNC(func_80268684) {
         set_gpr(ctx, reg::v0, change_state(rdram, ctx, r, code, 0));
         return;
     }
-    uint32_t result = 0;
     call_fn(rdram, ctx, fn::func_80251510, r, 0x04188081);
     if (call_fn(rdram, ctx, fn::func_80264740, r, f32_to_bits(8.0f)) != 0 &&
         call_fn(rdram, ctx, fn::func_80250940, r) != 0) {
         set_speed(rdram, ctx, r, 0.0f);
-        result = change_state(rdram, ctx, r, 0x0386, 0);
+        change_state(rdram, ctx, r, 0x0386, 0);
     }
     if (call_fn(rdram, ctx, fn::func_8024CC7C, r) != 0) {
         call_fn(rdram, ctx, fn::func_8024C66C, r);
@@ -250,5 +245,5 @@ GVDA_FUNC(func_80268684) {
         return;
     }
     call_fn(rdram, ctx, fn::func_80267CE4, r, 0x0386, 0x0100088C, 0x88);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }

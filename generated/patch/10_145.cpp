@@ -58,7 +58,6 @@ GVDA_FUNC(func_802758C0) {
 // Picking the object up: a rumble and its sound in the first frame.
 GVDA_FUNC(func_80275A80) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     if (player::action_state::load(rdram, r) == 0) {
         player::heading_rate::store(rdram, r, 0);
         player::action_state::store(rdram, r, 1);
@@ -69,10 +68,10 @@ GVDA_FUNC(func_80275A80) {
     }
     animate(rdram, ctx, r, 0xB5);
     if (call_fn(rdram, ctx, fn::func_80250940, r) != 0) {
-        result = change_state(rdram, ctx, r, 0x0391, 0);
+        change_state(rdram, ctx, r, 0x0391, 0);
     }
     call_fn(rdram, ctx, fn::func_80255A34, r);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Swinging the held object round: speeds up with the stick's turning and rumbles each

@@ -73,7 +73,6 @@ GVDA_FUNC(func_80271AA0) {
 // The landing roll: a rumble at frame 5.
 GVDA_FUNC(func_80272778) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     call_fn(rdram, ctx, fn::func_80270E40, r);
     call_fn(rdram, ctx, fn::func_80270FD8, r);
     call_fn(rdram, ctx, fn::func_80270C94, r, f32_to_bits(16.0f));
@@ -90,16 +89,15 @@ GVDA_FUNC(func_80272778) {
         rumble(rdram, ctx, 3, 50);
     }
     if (call_fn(rdram, ctx, fn::func_80250940, r) != 0) {
-        result = change_state(rdram, ctx, r, 0x380022C0, 0);
+        change_state(rdram, ctx, r, 0x380022C0, 0);
     }
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Falling into the water: the fall's sounds in the first frame, with a rumble after a
 // jump; the state and animation from the patch tables.
 GVDA_FUNC(func_80272E3C) {
     const uint32_t r = gpr(ctx, reg::a0);
-    uint32_t result = 0;
     const float limit = call_fn(rdram, ctx, fn::func_802701CC, r) != 0 ? 0.0f : -5.0f;
     uint32_t k = player::held_object::load(rdram, r) != 0 ? 1 : 0;
     const uint32_t previous = player::previous_action::load(rdram, r);
@@ -123,12 +121,12 @@ GVDA_FUNC(func_80272E3C) {
         }
     }
     if (landed == 1 || !(player::vel_y::load(rdram, r) < limit) || timer(rdram, r) > 20) {
-        result = change_state(rdram, ctx, r, lw(rdram, fall_states + 4 * k), 0);
+        change_state(rdram, ctx, r, lw(rdram, fall_states + 4 * k), 0);
         sh(rdram, latch, 0);
     }
     animate(rdram, ctx, r, lw(rdram, fall_animations + 4 * k));
     set_bits(rdram, player::frame_flags::at(r), 0x200);
-    set_gpr(ctx, reg::v0, result);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 // Orbiting the object while sinking toward it; a pulse every frame.

@@ -124,7 +124,7 @@ TEST(Group10_140, SpinTurnsFasterWithTheButtonAndPulsesEveryFrame) {
                        moves(1)(s);
                        s.word(R + 0x1C, 1);
                    },
-                   1,
+                   0,
                    {"8037A860(6144,6144,512,512)", "anim(R,0x94)", "8025097C(R)", "8026ACD8(R)", "move(R,0)",
                     "state(R,0x18800238,0)", "pulse()"}},
                   {"wall",
@@ -188,7 +188,7 @@ TEST(Group10_140, DiveRumblesOnAHeadFirstLandingOnly) {
                  dive(static_cast<int16_t>(0xD556), -9.0f, 1)(s);
                  s.returns(fn::func_8026A494, {1});
              },
-             1,
+             0,
              with({"8026A494(R)", "rumble(5,80)", "sound(0x240BD081,M+0x54)", "80253178(R,0x2033A,0)"}),
              [](Scene& s) {
                  EXPECT_EQ(s.half(R + 0x2C), 0u);
@@ -199,26 +199,26 @@ TEST(Group10_140, DiveRumblesOnAHeadFirstLandingOnly) {
                  dive(static_cast<int16_t>(0xD557), -9.0f, 1)(s);
                  s.returns(fn::func_8026A494, {1});
              },
-             1, with({"8026A494(R)", "8026A224(R,0x20461)", "state(R,0x880456,0)"}),
+             0, with({"8026A494(R)", "8026A224(R,0x20461)", "state(R,0x880456,0)"}),
              [](Scene& s) { EXPECT_EQ(s.half(R + 0x2C), 0u); }},
-            {"head first, plain ground", dive(static_cast<int16_t>(0xD556), -9.0f, 1), 1,
+            {"head first, plain ground", dive(static_cast<int16_t>(0xD556), -9.0f, 1), 0,
              with({"8026A494(R)", "8026A224(R,0x20461)", "state(R,0x880456,0)"})},
             {"landed holding an object",
              [&](Scene& s) {
                  dive(-100, -9.0f, 1)(s);
                  s.word(R + 0x7C, Scene::H);
              },
-             1, with({"8026A494(R)", "8026A224(R,0x20461)", "state(R,0x385,0)"})},
+             0, with({"8026A494(R)", "8026A224(R,0x20461)", "state(R,0x385,0)"})},
             {"landed hard",
              [&](Scene& s) {
                  dive(-100, -90.0f, 1)(s);
                  s.flt(R + 0xBC, 4000.0f);
              },
-             1,
+             0,
              with({"8026A494(R)", "8026A224(R,0x20461)", "rumble(5,80)", "8027F590(9)",
                    "sound(0x240AFF81,M+0x54)", "80253178(R,0x20461,0x4)"})},
             {"wall",
-             [&](Scene& s) { dive(-100, 4.0f, 2)(s); }, 1,
+             [&](Scene& s) { dive(-100, 4.0f, 2)(s); }, 0,
              with({"802552FC(R,1)", "80253178(R,0x10208B0,0)"}),
              [](Scene& s) {
                  EXPECT_EQ(s.flt(R + 0x4C), 0.0f);
@@ -306,7 +306,7 @@ TEST(Group10_140, CeilingStopRisesThenFallsAndRumblesOnLanding) {
     run_cases(func_8026C9FC,
               {
                   {"in the air", falling(0), 0, {"80251120(R,0x4358081,0x10000)", "anim(R,0x3D)", "move(R,0)"}},
-                  {"wall", falling(2), 1,
+                  {"wall", falling(2), 0,
                    {"80251120(R,0x4358081,0x10000)", "anim(R,0x3D)", "move(R,0)", "speed(R,-16)",
                     "state(R,0x10208B0,0)"},
                    [](Scene& s) {
@@ -318,11 +318,11 @@ TEST(Group10_140, CeilingStopRisesThenFallsAndRumblesOnLanding) {
                        falling(1)(s);
                        s.returns(fn::func_8026A494, {1});
                    },
-                   1,
+                   0,
                    {"80251120(R,0x4358081,0x10000)", "anim(R,0x3D)", "move(R,0)", "8026A494(R)", "rumble(5,80)",
                     "sound(0x240BD081,M+0x54)", "state(R,0x2033B,0)", "8027F590(2)"},
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x08), 0x10000u); }},
-                  {"landed", falling(1), 1,
+                  {"landed", falling(1), 0,
                    {"80251120(R,0x4358081,0x10000)", "anim(R,0x3D)", "move(R,0)", "8026A494(R)",
                     "80251574(R,0x4608081)", "8026A224(R,0x20460)", "state(R,0x80023C,0)", "8027F590(2)"},
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x08), 0x10010u); }},
@@ -332,7 +332,7 @@ TEST(Group10_140, CeilingStopRisesThenFallsAndRumblesOnLanding) {
                        s.flt(R + 0x4C, -60.0f);
                        s.flt(R + 0xBC, 4000.0f);
                    },
-                   1,
+                   0,
                    {"80251120(R,0x4358081,0x10000)", "anim(R,0x3D)", "move(R,0)", "8026A494(R)",
                     "80251574(R,0x4608081)", "8026A224(R,0x20460)", "rumble(5,80)", "8027F590(9)",
                     "sound(0x240AFF81,M+0x54)", "80253178(R,0x20460,0x4)", "8027F590(2)"},
@@ -372,7 +372,7 @@ TEST(Group10_140, SlidesLowerTheGaugeToNoLessThan255AndPulse) {
                        s.word(R + 0x1C, 3);
                        moves(1)(s);
                    },
-                   1,
+                   0,
                    {"8025163C(R,0x4008081,0xFFFFFFFF)", "speed(R,0)", "move(R,0)", "802514AC(R,0x4088081)",
                     "state(R,0x20449,0)", "anim(R,0x29)", "sound(0x14100001,M+0x54)", "pulse()"}},
               });
@@ -381,7 +381,7 @@ TEST(Group10_140, SlidesLowerTheGaugeToNoLessThan255AndPulse) {
                   {"sliding", [](Scene& s) { s.flt(R + 0x54, -3.0f); }, 0,
                    {"speed(R,-3)", "move(R,0)", "anim(R,0x56)", "pulse()"},
                    [](Scene& s) { EXPECT_EQ(s.word(M + 0x110), 3u); }},
-                  {"landed", moves(1), 1,
+                  {"landed", moves(1), 0,
                    {"speed(R,0)", "move(R,0)", "802514AC(R,0x4088081)", "state(R,0x20449,0)", "anim(R,0x56)",
                     "pulse()"}},
               });
@@ -395,7 +395,7 @@ TEST(Group10_140, RequestsAreIgnoredWhileHeldButTheHandlersRunUnchanged) {
         s.returns(fn::func_80256B24, {1});
         s.returns(fn::func_8026A494, {1});
         s.half(R + 0x2C, 0xD556);
-        EXPECT_EQ(s.run_v0(func_8026C1E0), 1u);
+        EXPECT_EQ(s.run_v0(func_8026C1E0), 0u);
         EXPECT_EQ(s.word(R + 0x0C), 0x0002033Au); // the state change ran
         EXPECT_EQ(s.rumbles(), (Trace{"rumble(5,80)"}));
         EXPECT_EQ(s.pending_request(), held ? (std::vector<uint32_t>{0, 0, 0, 0}) : (std::vector<uint32_t>{1, 80, 5, 0}));

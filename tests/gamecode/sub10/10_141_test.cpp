@@ -69,21 +69,21 @@ TEST(Group10_141, TripleJumpLandsIntoTheNextJumpWithARumble) {
                        moves(1)(s);
                        s.word(R + 0x1C, 0);
                    },
-                   1, join(air, {"state(R,0x8AE,0x1)", "rumble(5,80)", "8037A9A8(0,-0)"}),
+                   0, join(air, {"state(R,0x8AE,0x1)", "rumble(5,80)", "8037A9A8(0,-0)"}),
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x08), 0x10000u); }},
                   {"second landing",
                    [](Scene& s) {
                        moves(1)(s);
                        s.word(R + 0x1C, 1);
                    },
-                   1, join(air, {"state(R,0x8AE,0x2)", "rumble(5,80)", "8037A9A8(0,-0)"})},
+                   0, join(air, {"state(R,0x8AE,0x2)", "rumble(5,80)", "8037A9A8(0,-0)"})},
                   {"last landing drops the held object",
                    [](Scene& s) {
                        moves(1)(s);
                        s.word(R + 0x1C, 2);
                        s.word(R + 0x7C, H);
                    },
-                   1, join(air, {"state(R,0x8C0453,0)", "rumble(5,80)", "8037A9A8(0,-0)"}),
+                   0, join(air, {"state(R,0x8C0453,0)", "rumble(5,80)", "8037A9A8(0,-0)"}),
                    [](Scene& s) {
                        EXPECT_EQ(s.word(H + 0x134), 0x00400000u);
                        EXPECT_EQ(s.word(R + 0x7C), 0u);
@@ -203,13 +203,13 @@ TEST(Group10_141, BurntJumpBouncesOnLavaWithDamage) {
                  lava(0x20000, 0)(s);
                  s.half(R + 0x18, 2);
              },
-             1, join(head, {"80251574(R,0x4188081)", "state(R,0x8000239,0)", "anim(R,0x29)", "pulse()"})},
+             0, join(head, {"80251574(R,0x4188081)", "state(R,0x8000239,0)", "anim(R,0x29)", "pulse()"})},
             {"other floor, rising",
              [&](Scene& s) {
                  lava(0x20000, 0)(s);
                  s.flt(R + 0x4C, 0.0f);
              },
-             1, join(head, {"80251574(R,0x4188081)", "state(R,0x8000239,0)", "anim(R,0x29)", "pulse()"})},
+             0, join(head, {"80251574(R,0x4188081)", "state(R,0x8000239,0)", "anim(R,0x29)", "pulse()"})},
             {"stick held: no slowing",
              [&](Scene& s) {
                  lava(0x20000, 2)(s);
@@ -260,10 +260,10 @@ TEST(Group10_141, ShotThroughTheAirPitchesAndRumblesOnLanding) {
                    }},
                   {"flying, mode 3", shot(3, 0), 0, join(head, {"anim(R,0x15)", "8037A9A8(50,10)", "pulse()"}),
                    [](Scene& s) { EXPECT_EQ(s.half(Scene::V + 0x1E), 7u); }},
-                  {"landed", shot(2, 1), 1,
+                  {"landed", shot(2, 1), 0,
                    join(head, {"state(R,0x880456,0)", "80286188(P,5,1)", "rumble(5,80)", "pulse()"}),
                    [](Scene& s) { EXPECT_EQ(s.half(R + 0x2C), 0u); }},
-                  {"wall", shot(2, 2), 1,
+                  {"wall", shot(2, 2), 0,
                    join(head, {"speed(R,-16)", "state(R,0x10208B0,0)", "80286188(P,5,1)", "speed(R,10)", "pulse()"}),
                    [](Scene& s) {
                        EXPECT_EQ(s.flt(R + 0x4C), 0.0f);
@@ -276,7 +276,7 @@ TEST(Group10_141, ShotThroughTheAirPitchesAndRumblesOnLanding) {
                        s.word(R + 0x04, 0x8);
                        s.flt(R + 0x4C, -1.0f);
                    },
-                   1, join(head, {"state(R,0x10880899,0)", "pulse()"})},
+                   0, join(head, {"state(R,0x10880899,0)", "pulse()"})},
               });
     struct Slow {
         float speed;
@@ -368,7 +368,7 @@ TEST(Group10_141, FlightStartsEndsAndHitsWalls) {
                  EXPECT_EQ(s.half(M + 0x1E), 0x0123u);
                  EXPECT_EQ(s.half(R + 0x1A), 0u);
              }},
-            {"landed", flight(3, 1), 1,
+            {"landed", flight(3, 1), 0,
              join({"8026B17C(R)", "move(R,0)", "state(R,0x880456,0)", "anim(R,0x88)", "80250C7C(R,7)",
                    "80286188(P,6,1)", "rumble(5,60)"},
                   tail),
@@ -379,7 +379,7 @@ TEST(Group10_141, FlightStartsEndsAndHitsWalls) {
                  s.word(R + 0x60, Scene::W);
                  s.flt(R + 0x4C, 4.0f);
              },
-             1,
+             0,
              join({"8026B17C(R)", "move(R,0)", "speed(R,-16)", "sound(0x445A081,M+0x54)", "state(R,0x10208B0,0)",
                    "80286188(P,6,1)"},
                   tail),
@@ -393,7 +393,7 @@ TEST(Group10_141, FlightStartsEndsAndHitsWalls) {
                  s.word(R + 0x60, Scene::W);
                  s.word(R + 0x04, 0xC);
              },
-             1,
+             0,
              join({"8026B17C(R)", "move(R,0)", "speed(R,-16)", "sound(0x4428081,M+0x54)", "state(R,0x10208B0,0)",
                    "80286188(P,6,1)"},
                   tail)},
@@ -518,10 +518,10 @@ TEST(Group10_141, WallKickRumblesAtTheKick) {
             {"after the kick, frame 1", kick(1, 1, 10.0f), 0,
              join({"8025163C(R,0x4008081,0x24048081)", "sound(0x4378081,M+0x54)"}, tail)},
             {"later phase, frame 1", kick(2, 1, 10.0f), 0, join({"8025163C(R,0x4008081,0x24048081)"}, tail)},
-            {"falling", kick(1, 5, 3.5f), 1,
+            {"falling", kick(1, 5, 3.5f), 0,
              join({"8025163C(R,0x4008081,0x24048081)", "80286188(P,3,1)", "speed(R,32)", "state(R,0x10880899,0x1)"},
                   tail)},
-            {"falling, not comparable, mode 3", kick(1, 5, std::nanf(""), 3), 1,
+            {"falling, not comparable, mode 3", kick(1, 5, std::nanf(""), 3), 0,
              join({"8025163C(R,0x4008081,0x24048081)", "speed(R,32)", "state(R,0x10880899,0x1)"}, tail)},
             {"frame 10 of the state",
              [&](Scene& s) {
@@ -535,7 +535,7 @@ TEST(Group10_141, WallKickRumblesAtTheKick) {
                  kick(1, 5, 10.0f)(s);
                  moves(1)(s);
              },
-             1,
+             0,
              join({"8025163C(R,0x4008081,0x24048081)"},
                   join(tail, {"8026A494(R)", "8026A224(R,0x20460)", "state(R,0x4000472,0)"}))},
             {"landing taken",
@@ -544,7 +544,7 @@ TEST(Group10_141, WallKickRumblesAtTheKick) {
                  moves(1)(s);
                  s.returns(fn::func_8026A494, {1});
              },
-             1,
+             0,
              join({"8025163C(R,0x4008081,0x24048081)"},
                   join(tail, {"8026A494(R)", "sound(0x240BD081,M+0x54)", "80253178(R,0x2033C,0)", "rumble(5,80)"}))},
             {"wall",
@@ -568,7 +568,7 @@ TEST(Group10_141, TwirlTiltsTheModelByTheStick) {
     s.half(M + 0x40, 1);
     s.half(R + 0x18, 0);
     s.returns(fn::func_80256B24, {1});
-    EXPECT_EQ(s.run_v0(func_8026F660), 1u);
+    EXPECT_EQ(s.run_v0(func_8026F660), 0u);
     EXPECT_EQ(s.trace(), (Trace{"80251120(R,0x240C8081,0x20000)", "anim(R,0xCF)", "sound(0x4378081,M+0x54)",
                                 "rumble(8,80)", "8025097C(R)", "8026AA48(R)", "move(R,0)", "state(R,0x880456,0)"}));
     // k = 0.625: 0.625 * 6144 * -0.75 = -2880; 0.625 * -4096 * 0.25 = -640.

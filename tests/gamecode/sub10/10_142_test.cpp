@@ -146,7 +146,7 @@ TEST(Group10_142, HangingRumblesOnceAsItTakesHold) {
                        hang(3, 0x80)(s);
                        s.half(M + 0x40, 39);
                    },
-                   1, join(stay, {"state(R,0x200349,0)"})},
+                   0, join(stay, {"state(R,0x200349,0)"})},
               });
 }
 
@@ -174,7 +174,7 @@ TEST(Group10_142, HandOverHandRumblesAtFrame12) {
                        hang(5, 0, 0x80)(s);
                        s.returns(fn::func_8025ECFC, {2});
                    },
-                   1, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)", "state(R,0x100088C,0)"}},
+                   0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)", "state(R,0x100088C,0)"}},
                   {"step 1", [&](Scene& s) {
                        hang(5, 0, 0x80)(s);
                        s.returns(fn::func_8025ECFC, {1});
@@ -258,7 +258,7 @@ TEST(Group10_142, LauncherRumblesInTheFrameOfTheLaunchAndPulsesWhileAiming) {
                    0,
                    join({"sound(0x1D192001,M+0x54)", "pulse5(0)"}, tail),
                    [](Scene& s) { EXPECT_EQ(s.half(R + 0x2C), 0x38E3u); }},
-                  {"launched", aim(0.0f, 0.0f, 0x2), 1,
+                  {"launched", aim(0.0f, 0.0f, 0x2), 0,
                    {"sound(0x4568081,M+0x54)", "sound(0x501A5081,M+0x54)", "state(R,0x880898,0)", "rumble(60,70)"},
                    [](Scene& s) {
                        EXPECT_EQ(s.word(O + 0x14C), 2u);

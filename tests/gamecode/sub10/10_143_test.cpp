@@ -242,7 +242,7 @@ TEST(Group10_143, SecondFlashingStateEndsAtFrame32ByTheWaterLevel) {
         s.half(R + 0x76, 500);
         s.flt(R + 0x40, r.y);
         s.h.rdram.write(Scene::P, {r.mode, 1});
-        EXPECT_EQ(s.run_v0(func_8025A6FC), 1u);
+        EXPECT_EQ(s.run_v0(func_8025A6FC), 0u); // the new state runs from the next frame
         EXPECT_EQ(s.trace(), join(join({"80251120(R,0x457C081,0x10000)", "anim(R,0xC2)"}, r.tail), {"802559B0(R)"}));
     }
 }
@@ -307,7 +307,7 @@ TEST(Group10_143, SquishSpringsBackAndLeavesOrIsOut) {
                   {"1: still low", phase(1, 29.5f), 0, tail, [](Scene& s) { EXPECT_EQ(s.half(R + 0x18), 1u); }},
                   {"1: room", phase(1, 30.0f), 0, tail, [](Scene& s) { EXPECT_EQ(s.half(R + 0x18), 2u); }},
                   {"2: frame 13", phase(2, 30.0f, 13), 0, tail, [](Scene& s) { EXPECT_EQ(s.half(R + 0x1A), 14u); }},
-                  {"2: frame 14", phase(2, 30.0f, 14), 1, join({"state(R,0xC400201,0)"}, tail),
+                  {"2: frame 14", phase(2, 30.0f, 14), 0, join({"state(R,0xC400201,0)"}, tail),
                    [](Scene& s) { EXPECT_EQ(s.byte(R + 0xB4), 30u); }},
                   {"2: frame 14, damage pending",
                    [&](Scene& s) {
@@ -320,14 +320,14 @@ TEST(Group10_143, SquishSpringsBackAndLeavesOrIsOut) {
                        phase(2, 30.0f, 14)(s);
                        s.half(R + 0xAE, 0xFF);
                    },
-                   1, join({"8024A9CC(R,0x12)", "state(R,0x1300,0)"}, tail)},
+                   0, join({"8024A9CC(R,0x12)", "state(R,0x1300,0)"}, tail)},
                   {"stuck too long",
                    [&](Scene& s) {
                        phase(3, 30.0f)(s);
                        s.word(R + 0x1C, 301);
                        s.byte(R + 0xB2, 9);
                    },
-                   1, join({"8024A9CC(R,0x12)", "state(R,0x1300,0)"}, tail),
+                   0, join({"8024A9CC(R,0x12)", "state(R,0x1300,0)"}, tail),
                    [](Scene& s) {
                        EXPECT_EQ(s.byte(R + 0xB2), 0u);
                        EXPECT_EQ(s.half(R + 0xAE), 0xFFu);
@@ -364,7 +364,7 @@ TEST(Group10_143, SquishSlidesOffASlope) {
     run_cases(func_8025A9AC,
               {
                   {"flat", slope(0.5f, -0.5f, 1), 0, tail},
-                  {"sloped floor, pushed free", slope(0.49f, -0.5f, 0), 1,
+                  {"sloped floor, pushed free", slope(0.49f, -0.5f, 0), 0,
                    {"8037A9A8(0.2,0.1)", "80255D88(R)", "state(R,0xC400201,0)"},
                    [](Scene& s) {
                        EXPECT_EQ(s.flt(R + 0x48), 5.0f);

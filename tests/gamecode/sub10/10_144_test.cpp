@@ -49,14 +49,14 @@ TEST(Group10_144, CrawlPulsesWithItsStepSound) {
                   {"crawling on a soft floor", crawl(1, 1), 0,
                    {"80264E18(R)", "anim(R,0x6D)", "80255D88(R)", "802661CC(R,-3805)", "sound(0x14280001,M+0x54)",
                     "80251274(R)", "pulse()"}},
-                  {"off an edge", crawl(0), 1,
+                  {"off an edge", crawl(0), 0,
                    join({"80264E18(R)", "anim(R,0x6D)", "80255D88(R)", "state(R,0x81089B,0)"}, tail)},
                   {"into a wall",
                    [&](Scene& s) {
                        crawl(2)(s);
                        s.word(R + 0x1C, 1);
                    },
-                   1,
+                   0,
                    join({"80264E18(R)", "anim(R,0x47)", "80255D88(R)", "8024C618(R)", "sound(0x445A081,M+0x54)",
                          "state(R,0x20462,0)"},
                         tail),
@@ -66,7 +66,7 @@ TEST(Group10_144, CrawlPulsesWithItsStepSound) {
                        crawl(2)(s);
                        s.word(R + 0x04, 0x4);
                    },
-                   1,
+                   0,
                    join({"80264E18(R)", "anim(R,0x6D)", "80255D88(R)", "8024C618(R)", "sound(0x4428081,M+0x54)",
                          "state(R,0x20462,0)"},
                         tail)},
@@ -111,7 +111,7 @@ TEST(Group10_144, BellySlideSlowsTowardItsSpeedAndDrainsTheGauge) {
                        EXPECT_EQ(s.word(R + 0x08), 0x800u);
                    }},
                   {"slow", slide(2.0f), 0, join({"8037A8B4(8,32,4,1)"}, tail("0x60000"))},
-                  {"gauge runs out", slide(30.0f, 0x109), 1,
+                  {"gauge runs out", slide(30.0f, 0x109), 0,
                    {"8037A8B4(30,32,4,1)", "80264B54(R)", "80255D88(R)", "80250B04(R,0x72,0x100000)",
                     "80263EE4(R,9,0x2D)", "sound(0x14100001,M+0x54)", "state(R,0x21311,0)", "pulse()"},
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x0C), 0x00021311u); }},
@@ -120,7 +120,7 @@ TEST(Group10_144, BellySlideSlowsTowardItsSpeedAndDrainsTheGauge) {
                        slide(30.0f)(s);
                        steps(0)(s);
                    },
-                   1,
+                   0,
                    {"8037A8B4(30,32,4,1)", "80264B54(R)", "80255D88(R)", "state(R,0x10208B5,0)",
                     "80250B04(R,0x72,0x100000)", "80263EE4(R,9,0x2D)", "sound(0x14100001,M+0x54)", "pulse()"}},
               });
@@ -140,7 +140,7 @@ TEST(Group10_144, BellySlideStatesOrderTheGaugeChangeLast) {
     s.half(R + 0x76, 150);
     s.flt(R + 0x70, 100.0f);
     s.returns(fn::func_80255D88, {1});
-    EXPECT_EQ(s.run_v0(func_8026795C), 1u);
+    EXPECT_EQ(s.run_v0(func_8026795C), 0u);
     EXPECT_EQ(s.trace({fn::func_80252CF4}), (Trace{"state(R,0x21311,0)"}));
     EXPECT_EQ(s.shalf(R + 0xAE), 0xFF);
 }
@@ -178,19 +178,19 @@ TEST(Group10_144, GroundStepOfASlideKeepsAWallBounceAtFourOrMore) {
     const std::initializer_list<uint32_t> args{Scene::R, 0x0386, 0x0100088C, 0x88};
     run_cases(func_80267CE4,
               {
-                  {"off an edge", step(0, 0), 1, join(head, {"state(R,0x100088C,0)"})},
+                  {"off an edge", step(0, 0), 0, join(head, {"state(R,0x100088C,0)"})},
                   {"off an edge fast",
                    [&](Scene& s) {
                        step(0, 0)(s);
                        s.flt(R + 0x54, -50.5f);
                    },
-                   1, join(head, {"state(R,0x100088C,0)", "sound(0x24038081,M+0x54)"})},
+                   0, join(head, {"state(R,0x100088C,0)", "sound(0x24038081,M+0x54)"})},
                   {"off an edge at 50",
                    [&](Scene& s) {
                        step(0, 0)(s);
                        s.flt(R + 0x54, 50.0f);
                    },
-                   1, join(head, {"state(R,0x100088C,0)"})},
+                   0, join(head, {"state(R,0x100088C,0)"})},
                   {"on the ground", step(1, 0), 0, join(head, {"anim(R,0x88)", "80264024(R)"}),
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x08), 0x1u); }},
                   {"against a wall, not bounced",
@@ -260,9 +260,9 @@ TEST(Group10_144, StopRumblesWhenJumpingOut) {
                        s.returns(fn::func_80255D88, {1});
                    },
                    0, join({"anim(R,0x8C)", "80250940(R)", "80264740(R,1)", "80255D88(R)"}, tail)},
-                  {"off an edge", [](Scene& s) { s.returns(fn::func_80255D88, {0}); }, 1,
+                  {"off an edge", [](Scene& s) { s.returns(fn::func_80255D88, {0}); }, 0,
                    join({"anim(R,0x8C)", "80250940(R)", "80264740(R,1)", "80255D88(R)", "state(R,0x100088C,0x2)"}, tail)},
-                  {"wall", [](Scene& s) { s.returns(fn::func_80255D88, {2}); }, 1,
+                  {"wall", [](Scene& s) { s.returns(fn::func_80255D88, {2}); }, 0,
                    join({"anim(R,0x8C)", "80250940(R)", "80264740(R,1)", "80255D88(R)", "802552FC(R,1)",
                          "state(R,0x20462,0)"},
                         tail),
@@ -305,6 +305,10 @@ TEST(Group10_144, SlideKickReadsTheButtonsOnlyInFrameFive) {
     s.returns(fn::func_80264740, {1});
     EXPECT_EQ(s.run_v0(func_802684AC, {Scene::R, 0x385, 0x010008A1, 0x89}), 1u);
     EXPECT_EQ(s.trace(), (Trace{"80264740(R,4)", "state(R,0x385,0)"}));
+    Scene edge; // the ground step leaves the slide: its state runs from the next frame
+    edge.returns(fn::func_80255D88, {0});
+    EXPECT_EQ(edge.run_v0(func_802684AC, {Scene::R, 0x385, 0x010008A1, 0x89}), 0u);
+    EXPECT_EQ(edge.trace({fn::func_80252CF4}), (Trace{"state(R,0x10008A1,0)"}));
 }
 
 TEST(Group10_144, SlideKickOutOfAStop) {
@@ -322,10 +326,19 @@ TEST(Group10_144, SlideKickOutOfAStop) {
                        s.returns(fn::func_80264740, {1});
                        s.half(M + 0x40, 39);
                    },
-                   1,
+                   0,
                    join({"80251510(R,0x4188081)", "80264740(R,8)", "80250940(R)", "speed(R,0)", "state(R,0x386,0)",
                          "8024CC7C(R)"},
                         step)},
+                  {"stopped at the end, then caught an object",
+                   [](Scene& s) {
+                       s.returns(fn::func_80264740, {1});
+                       s.half(M + 0x40, 39);
+                       s.returns(fn::func_8024CC7C, {1});
+                   },
+                   1,
+                   {"80251510(R,0x4188081)", "80264740(R,8)", "80250940(R)", "speed(R,0)", "state(R,0x386,0)",
+                    "8024CC7C(R)", "8024C66C(R)"}},
                   {"stopped, animation running", [](Scene& s) { s.returns(fn::func_80264740, {1}); }, 0,
                    join({"80251510(R,0x4188081)", "80264740(R,8)", "80250940(R)", "8024CC7C(R)"}, step)},
                   {"caught an object", [](Scene& s) { s.returns(fn::func_8024CC7C, {1}); }, 1,
@@ -343,7 +356,7 @@ TEST(Group10_144, StopAgainstAWallSetsItsBitBeforeTheStateChange) {
         flags_at_change = lw(rdram, R + 0x08);
         set_gpr(ctx, reg::v0, 1);
     });
-    EXPECT_EQ(s.run_v0(func_80268338), 1u);
+    EXPECT_EQ(s.run_v0(func_80268338), 0u);
     EXPECT_EQ(flags_at_change, 0x2u);
     EXPECT_EQ(s.word(R + 0x08), 0x3u);
 }

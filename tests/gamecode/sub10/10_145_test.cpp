@@ -89,7 +89,7 @@ TEST(Group10_145, PickUpRumblesInTheFirstFrame) {
                        s.half(R + 0x18, 1);
                        s.half(M + 0x40, 39);
                    },
-                   1, {"anim(R,0xB5)", "80250940(R)", "state(R,0x391,0)", "80255A34(R)"}},
+                   0, {"anim(R,0xB5)", "80250940(R)", "state(R,0x391,0)", "80255A34(R)"}},
               });
 }
 

@@ -97,7 +97,7 @@ TEST(Group10_146, LandingRollRumblesAtFrameFive) {
                    }},
                   {"frame 4", [](Scene& s) { s.half(R + 0x1A, 4); }, 0, join(head, {"80250940(R)"})},
                   {"frame 6", [](Scene& s) { s.half(R + 0x1A, 6); }, 0, join(head, {"80250940(R)"})},
-                  {"end", [](Scene& s) { s.half(M + 0x40, 39); }, 1, join(head, {"80250940(R)", "state(R,0x380022C0,0)"})},
+                  {"end", [](Scene& s) { s.half(M + 0x40, 39); }, 0, join(head, {"80250940(R)", "state(R,0x380022C0,0)"})},
               },
               [](Scene& s) { s.half(Scene::B + 0x12, 0x400); });
 }
@@ -164,7 +164,7 @@ TEST(Group10_146, FallIntoTheWaterTakesItsStateAndAnimationByKind) {
         s.word(R + 0x00, r.input);
         s.returns(fn::func_80270918, {1});
         s.half(latch, 7);
-        EXPECT_EQ(s.run_v0(func_80272E3C, {R}, {{latch, 2}}), 1u);
+        EXPECT_EQ(s.run_v0(func_80272E3C, {R}, {{latch, 2}}), 0u); // the new state runs from the next frame
         EXPECT_EQ(s.word(R + 0x0C), r.state);
         EXPECT_EQ(s.half(M + 0x38), r.animation);
         EXPECT_EQ(s.half(latch), 0u);

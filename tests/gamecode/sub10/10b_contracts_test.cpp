@@ -195,83 +195,135 @@ TEST(RumbleContracts, MenuScreensAndThePrompt) {
     EXPECT_EQ(p.trace({fn::func_802D77DC}), (Trace{"802D77DC(146,190,0x801A7E7C)", "802D77DC(188,190,0x801A7E80)"}));
 }
 
-// The state handlers as their dispatchers use them: v0 0 while the state goes on, non-zero
-// after the handler changed it.
-TEST(RumbleContracts, StateHandlersReturnNonZeroAfterAChange) {
+// The state handlers as their dispatchers use them: v0 0 while the state goes on; after a
+// change that ends the handler, the change's result (1), so the dispatcher runs the new
+// state in the same frame; after a change the handler goes on from, 0, and the new state
+// runs from the next frame.
+TEST(RumbleContracts, StateHandlersReturnTheChangeOnlyWhenItEndsTheHandler) {
     using Setup = std::function<void(Scene&)>;
     struct Row {
         const char* name;
         velkor_func_t* f;
-        Setup changes, keeps;
+        Setup setup;
+        uint32_t v0;
+        bool changed;
         std::initializer_list<uint32_t> args = {Scene::R};
     };
     auto input = [](uint16_t bits) { return [bits](Scene& s) { s.half(R + 0x02, bits); }; };
     auto word0 = [](uint32_t bits) { return [bits](Scene& s) { s.word(R + 0x00, bits); }; };
     auto moves = [](uint32_t outcome) { return [outcome](Scene& s) { s.returns(fn::func_80256B24, {outcome}); }; };
     auto steps = [](uint32_t r) { return [r](Scene& s) { s.returns(fn::func_80255D88, {r}); }; };
+    auto phase = [](uint16_t p) { return [p](Scene& s) { s.half(R + 0x18, p); }; };
+    auto timer = [](uint16_t t) { return [t](Scene& s) { s.half(R + 0x1A, t); }; };
     auto both = [](Setup a, Setup b) { return [a, b](Scene& s) { a(s); b(s); }; };
     auto hanging = [](Scene& s) {
         s.half(R + 0x02, 0x80);
         s.half(C, 5);
     };
     auto animation_ends = [](Scene& s) { s.half(M + 0x40, 39); };
+    auto no_slope = [](Scene& s) {
+        s.flt(F + 0x20, 1.0f);
+        s.flt(C + 0x20, -1.0f);
+        s.returns(fn::func_80255D88, {1});
+    };
+    auto gauge = [](Scene& s) { s.half(R + 0xAE, 0x200); };
     const Setup none = [](Scene&) {};
+    const std::initializer_list<uint32_t> landing_args{Scene::R, 0x38, 62, 127};
+    const std::initializer_list<uint32_t> kick_args{Scene::R, 0x385, 0x010008A1, 0x89};
     const Row rows[] = {
-        {"8026B814", func_8026B814, input(0x8000), none},
-        {"8026B90C", func_8026B90C, input(0x8000), none},
-        {"8026C034", func_8026C034, moves(1), none},
-        {"8026C1E0", func_8026C1E0, moves(2), none},
-        {"8026C9FC", func_8026C9FC, both([](Scene& s) { s.half(R + 0x18, 1); }, moves(2)), none},
-        {"8026CD0C", func_8026CD0C, moves(1), none},
-        {"8026CE50", func_8026CE50, moves(1), none},
-        {"8026CF28", func_8026CF28, moves(1), none},
-        {"8026E2B4", func_8026E2B4, both([](Scene& s) { s.half(R + 0x18, 2); }, moves(1)), none},
-        {"8026E968", func_8026E968, moves(1), none},
-        {"8026EC00", func_8026EC00, input(0x8000), [](Scene& s) { s.word(R + 0x04, 0x8); }},
-        {"8026F158", func_8026F158, none, word0(0x80)},
-        {"8026F2EC", func_8026F2EC, input(0x2000), [](Scene& s) { s.flt(R + 0x4C, 10.0f); }},
-        {"8026F660", func_8026F660, moves(1), none},
-        {"8025E21C", func_8025E21C, input(0x8000), [](Scene& s) { s.half(R + 0xAE, 0x100); }},
-        {"8025EF58", func_8025EF58, none, hanging},
-        {"8025F1E4", func_8025F1E4, none, hanging},
-        {"8025FB90", func_8025FB90, [](Scene& s) { s.word(M + 0x134, 0x4); }, none},
-        {"8025FC6C", func_8025FC6C, both([](Scene& s) { s.half(R + 0x18, 2); }, word0(0x2)), none},
-        {"80260154", func_80260154, none, [](Scene& s) { s.flt(O + 0x1FC, 100.0f); }},
-        {"8025A6FC", func_8025A6FC, [](Scene& s) { s.half(R + 0x1A, 32); }, none},
-        {"8025A9AC", func_8025A9AC, [](Scene& s) { s.flt(R + 0x6C, 200.0f); },
-         both(steps(1), [](Scene& s) {
-             s.flt(F + 0x20, 1.0f);
-             s.flt(C + 0x20, -1.0f);
-         })},
-        {"8025AEA8", func_8025AEA8, animation_ends, none, {Scene::R, 0x38, 62, 127}},
-        {"80267504", func_80267504, input(0x2), steps(1)},
-        {"8026795C", func_8026795C, word0(0x2), both(steps(1), [](Scene& s) { s.half(R + 0xAE, 0x200); })},
-        {"80268338", func_80268338, word0(0x2), steps(1)},
-        {"802684AC", func_802684AC, [](Scene& s) {
-             s.half(R + 0x1A, 5);
-             s.half(R + 0x02, 0x2);
-         },
-         steps(1), {Scene::R, 0x385, 0x010008A1, 0x89}},
-        {"80268684", func_80268684, input(0x2), steps(1)},
-        {"80275794", func_80275794, input(0x400), none},
-        {"802758C0", func_802758C0, input(0x400), none},
-        {"80275A80", func_80275A80, both([](Scene& s) { s.half(R + 0x18, 1); }, animation_ends), none},
-        {"80275B34", func_80275B34, input(0x2000), none},
-        {"80262980", func_80262980, [](Scene& s) { s.half(R + 0x1A, 47); }, none},
-        {"80271AA0", func_80271AA0, [](Scene& s) { s.word(R + 0x04, 0x4); }, none},
-        {"80272778", func_80272778, animation_ends, none},
-        {"80272E3C", func_80272E3C, none, [](Scene& s) { s.flt(R + 0x4C, -10.0f); }},
+        {"8026B814 button", func_8026B814, input(0x8000), 1, true},
+        {"8026B814 in the air", func_8026B814, none, 0, false},
+        {"8026B90C button", func_8026B90C, input(0x8000), 1, true},
+        {"8026B90C in the air", func_8026B90C, none, 0, false},
+        {"8026C034 landed", func_8026C034, moves(1), 0, true},
+        {"8026C034 spinning", func_8026C034, none, 0, false},
+        {"8026C1E0 wall", func_8026C1E0, moves(2), 0, true},
+        {"8026C1E0 diving", func_8026C1E0, none, 0, false},
+        {"8026C9FC wall", func_8026C9FC, both(phase(1), moves(2)), 0, true},
+        {"8026C9FC rising", func_8026C9FC, none, 0, false},
+        {"8026CD0C landed", func_8026CD0C, moves(1), 0, true},
+        {"8026CD0C sliding", func_8026CD0C, none, 0, false},
+        {"8026CE50 landed", func_8026CE50, moves(1), 0, true},
+        {"8026CE50 sliding", func_8026CE50, none, 0, false},
+        {"8026CF28 landed", func_8026CF28, moves(1), 0, true},
+        {"8026CF28 jumping", func_8026CF28, none, 0, false},
+        {"8026E2B4 third bounce", func_8026E2B4, both(phase(2), moves(1)), 0, true},
+        {"8026E2B4 in the air", func_8026E2B4, none, 0, false},
+        {"8026E968 landed", func_8026E968, moves(1), 0, true},
+        {"8026E968 flying", func_8026E968, none, 0, false},
+        {"8026EC00 cancelled", func_8026EC00, input(0x8000), 1, true},
+        {"8026EC00 landed", func_8026EC00, both([](Scene& s) { s.word(R + 0x04, 0x8); }, moves(1)), 0, true},
+        {"8026EC00 flying", func_8026EC00, [](Scene& s) { s.word(R + 0x04, 0x8); }, 0, false},
+        {"8026F158 let go", func_8026F158, none, 1, true},
+        {"8026F158 holding", func_8026F158, word0(0x80), 0, false},
+        {"8026F2EC cancelled", func_8026F2EC, input(0x2000), 1, true},
+        {"8026F2EC falling", func_8026F2EC, none, 0, true},
+        {"8026F2EC rising", func_8026F2EC, [](Scene& s) { s.flt(R + 0x4C, 10.0f); }, 0, false},
+        {"8026F660 landed", func_8026F660, moves(1), 0, true},
+        {"8026F660 twirling", func_8026F660, none, 0, false},
+        {"8025E21C jump off", func_8025E21C, input(0x8000), 1, true},
+        {"8025E21C riding", func_8025E21C, [](Scene& s) { s.half(R + 0xAE, 0x100); }, 0, false},
+        {"8025EF58 let go", func_8025EF58, none, 1, true},
+        {"8025EF58 animation ends", func_8025EF58, both(hanging, animation_ends), 0, true},
+        {"8025EF58 hanging", func_8025EF58, hanging, 0, false},
+        {"8025F1E4 let go", func_8025F1E4, none, 1, true},
+        {"8025F1E4 off the end", func_8025F1E4, both(hanging, [](Scene& s) { s.returns(fn::func_8025ECFC, {2}); }), 0,
+         true},
+        {"8025F1E4 hanging", func_8025F1E4, hanging, 0, false},
+        {"8025FB90 released", func_8025FB90, [](Scene& s) { s.word(M + 0x134, 0x4); }, 1, true},
+        {"8025FB90 waiting", func_8025FB90, none, 0, false},
+        {"8025FC6C launched", func_8025FC6C, both(phase(2), word0(0x2)), 0, true},
+        {"8025FC6C climbing in", func_8025FC6C, none, 0, false},
+        {"80260154 above", func_80260154, none, 1, true},
+        {"80260154 spinning", func_80260154, [](Scene& s) { s.flt(O + 0x1FC, 100.0f); }, 0, false},
+        {"8025A6FC frame 32", func_8025A6FC, timer(32), 0, true},
+        {"8025A6FC flashing", func_8025A6FC, none, 0, false},
+        {"8025A9AC room enough", func_8025A9AC, [](Scene& s) { s.flt(R + 0x6C, 200.0f); }, 1, true},
+        {"8025A9AC sprung back", func_8025A9AC, both(both(phase(2), timer(14)), both(gauge, no_slope)), 0, true},
+        {"8025A9AC squished", func_8025A9AC, no_slope, 0, false},
+        {"8025AEA8 animation ends", func_8025AEA8, animation_ends, 1, true, landing_args},
+        {"8025AEA8 landing", func_8025AEA8, none, 0, false, landing_args},
+        {"80267504 jump", func_80267504, input(0x2), 1, true},
+        {"80267504 off an edge", func_80267504, steps(0), 0, true},
+        {"80267504 crawling", func_80267504, steps(1), 0, false},
+        {"8026795C jump", func_8026795C, word0(0x2), 1, true},
+        {"8026795C off an edge", func_8026795C, both(steps(0), gauge), 0, true},
+        {"8026795C sliding", func_8026795C, both(steps(1), gauge), 0, false},
+        {"80268338 jump", func_80268338, word0(0x2), 1, true},
+        {"80268338 off an edge", func_80268338, steps(0), 0, true},
+        {"80268338 stopping", func_80268338, steps(1), 0, false},
+        {"802684AC kick", func_802684AC, both(timer(5), input(0x2)), 1, true, kick_args},
+        {"802684AC off an edge", func_802684AC, steps(0), 0, true, kick_args},
+        {"802684AC sliding", func_802684AC, steps(1), 0, false, kick_args},
+        {"80268684 kick", func_80268684, input(0x2), 1, true},
+        {"80268684 stopped", func_80268684,
+         both(both(steps(1), animation_ends), [](Scene& s) { s.returns(fn::func_80264740, {1}); }), 0, true},
+        {"80268684 sliding", func_80268684, steps(1), 0, false},
+        {"80275794 drop", func_80275794, input(0x400), 1, true},
+        {"80275794 throwing", func_80275794, none, 0, false},
+        {"802758C0 drop", func_802758C0, input(0x400), 1, true},
+        {"802758C0 throwing", func_802758C0, none, 0, false},
+        {"80275A80 picked up", func_80275A80, both(phase(1), animation_ends), 0, true},
+        {"80275A80 picking up", func_80275A80, none, 0, false},
+        {"80275B34 let go", func_80275B34, input(0x2000), 1, true},
+        {"80275B34 swinging", func_80275B34, none, 0, false},
+        {"80262980 frame 48", func_80262980, timer(47), 1, true},
+        {"80262980 shaking", func_80262980, none, 0, false},
+        {"80271AA0 metal", func_80271AA0, [](Scene& s) { s.word(R + 0x04, 0x4); }, 1, true},
+        {"80271AA0 running", func_80271AA0, none, 0, false},
+        {"80272778 end", func_80272778, animation_ends, 0, true},
+        {"80272778 rolling", func_80272778, none, 0, false},
+        {"80272E3C in the water", func_80272E3C, none, 0, true},
+        {"80272E3C falling", func_80272E3C, [](Scene& s) { s.flt(R + 0x4C, -10.0f); }, 0, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        for (bool change : {true, false}) {
-            Scene s;
-            s.h.stack_args({136, 0x0C400201});
-            (change ? r.changes : r.keeps)(s);
-            EXPECT_EQ(s.run_v0(r.f, r.args, {{0x8032DD34, 2}, {0x8033B342, 2}}), change ? 1u : 0u) << (change ? "after a change" : "kept");
-            EXPECT_EQ(s.calls(fn::func_80252CF4).size() + s.calls(fn::func_80253178).size() +
-                          s.calls(fn::func_802530A0).size(),
-                      change ? 1u : 0u);
-        }
+        Scene s;
+        s.h.stack_args({136, 0x0C400201});
+        r.setup(s);
+        EXPECT_EQ(s.run_v0(r.f, r.args, {{0x8032DD34, 2}, {0x8033B342, 2}}), r.v0);
+        EXPECT_EQ(s.calls(fn::func_80252CF4).size() + s.calls(fn::func_80253178).size() +
+                      s.calls(fn::func_802530A0).size(),
+                  r.changed ? 1u : 0u);
     }
 }
