@@ -164,6 +164,11 @@ TEST(Group10_123, ButtonGroupsTestTheirButtonsInOrderAndOnlyWhileLive) {
     }
     {
         Menu m;
+        m.run(func_80171A2C);
+        EXPECT_EQ(m.tested(), (std::vector<int>{14, 15, 16, 17, 18, 19, 20}));
+    }
+    {
+        Menu m;
         m.run(func_801721AC);
         EXPECT_EQ(m.tested(), (std::vector<int>{21, 22, 23, 24, 25, 26, 27}));
     }

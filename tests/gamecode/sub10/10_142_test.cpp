@@ -93,6 +93,7 @@ TEST(Group10_142, RideTurnsHardWithAPulseAndASoundLevel) {
         {"clamped", 0x0F00, -200.0f, 0x1000, 0x20, 150.0f, false},
         {"negative", -300, -16.25f, -267, 0xFE, 150.0f, true}, // (-267 + 255) >> 7 = -1
         {"negative, inexact", -1000, -20.0f, -960, 0xFA, 100.0f, false},
+        {"negative, a multiple of 256", -300, -22.0f, -256, 0xFE, 150.0f, false}, // (-256 + 255) >> 7 = -1
         {"not comparable", 40, std::nanf(""), 0, 0, 150.0f, false},
     };
     for (const Row& r : rows) {
