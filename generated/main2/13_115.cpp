@@ -88,7 +88,7 @@ GVDA_FUNC(func_80272870) {
     case 1:
         h.animate(175);
         if (h.animation_ended()) {
-            h.set(0x300022C2);
+            h.drop(0x300022C2);
         }
         break;
     case 2:
@@ -97,9 +97,9 @@ GVDA_FUNC(func_80272870) {
             const uint32_t script = call(rdram, ctx, GVDA_SLOT(func_80277F50), {heavy_object_script});
             if (object::behaviour_script::load(rdram, player::held_object::load(rdram, m)) == script) {
                 call(rdram, ctx, GVDA_SLOT(func_80249310), {m});
-                h.set(0x300024D6);
+                h.drop(0x300024D6);
             } else {
-                h.set(0x300022C3, 1);
+                h.drop(0x300022C3, 1);
             }
         }
         break;
@@ -110,8 +110,7 @@ GVDA_FUNC(func_80272870) {
 }
 
 // Plays animation a1 in place; at its end takes action a2 (0x300032C7 while the display
-// value is below 256), with the recovery timer set first when a3 > 0. v0 1 when it
-// changed the action.
+// value is below 256), with the recovery timer set first when a3 > 0. No result.
 GVDA_FUNC(func_80272A60) {
     Handler h(rdram, ctx);
     const uint32_t m = h.m();
@@ -125,22 +124,21 @@ GVDA_FUNC(func_80272A60) {
         if (flag > 0) {
             recover_timer::store(rdram, m, 30);
         }
-        h.set(recovered_action(rdram, m, then));
+        h.drop(recovered_action(rdram, m, then));
     }
-    h.finish();
 }
 
 // Action 0x300222C5.
 GVDA_FUNC(func_80272B1C) {
     Handler h(rdram, ctx);
-    h.take(call(rdram, ctx, GVDA_SLOT(func_80272A60), {h.m(), 158, 0x380022C0, player::action_argument::load(rdram, h.m())}));
+    call(rdram, ctx, GVDA_SLOT(func_80272A60), {h.m(), 158, 0x380022C0, player::action_argument::load(rdram, h.m())});
     h.finish();
 }
 
 // Action 0x300222C6.
 GVDA_FUNC(func_80272B64) {
     Handler h(rdram, ctx);
-    h.take(call(rdram, ctx, GVDA_SLOT(func_80272A60), {h.m(), 168, 0x380022C0, player::action_argument::load(rdram, h.m())}));
+    call(rdram, ctx, GVDA_SLOT(func_80272A60), {h.m(), 168, 0x380022C0, player::action_argument::load(rdram, h.m())});
     h.finish();
 }
 
@@ -157,7 +155,7 @@ GVDA_FUNC(func_80272BAC) {
     }
     if (player::action_timer::load(rdram, m) > 5) {
         recover_timer::store(rdram, m, 30);
-        h.set(recovered_action(rdram, m, 0x380022C0));
+        h.drop(recovered_action(rdram, m, 0x380022C0));
     }
     stay(rdram, ctx, m);
     body_tilt::store(rdram, player::body_state::load(rdram, m), 0);

@@ -24,16 +24,13 @@ public:
         v0_ = set_action(rdram_, ctx_, m_, action, argument);
         return true;
     }
+    /// Sets action `action` with `argument` and keeps v0 as it was: a change whose result the
+    /// handler drops takes effect on the next frame.
+    void drop(uint32_t action, uint32_t argument = 0) { set_action(rdram_, ctx_, m_, action, argument); }
     /// The change through func_80253178, which lets go of what the player holds first.
     bool set_releasing(uint32_t action, uint32_t argument = 0) {
         v0_ = call(rdram_, ctx_, GVDA_SLOT(func_80253178), {m_, action, argument});
         return true;
-    }
-    /// Takes the result of a step routine that may have changed the action.
-    void take(uint32_t v0) {
-        if (v0 != 0) {
-            v0_ = v0;
-        }
     }
     /// Writes v0.
     void finish() { result(ctx_, v0_); }

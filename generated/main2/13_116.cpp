@@ -36,7 +36,7 @@ void walk(uint8_t* rdram, velkor_context* ctx, Handler& h, float divisor, uint32
     h.run(GVDA_SLOT(func_80273618));
     const uint32_t k = call(rdram, ctx, GVDA_SLOT(func_80255D88), {m});
     if (k == 0) {
-        h.set(leave_to, 1);
+        h.drop(leave_to, 1);
     } else if (k == 2) {
         player::forward_speed::store(rdram, m, 0.0f);
     }

@@ -26,7 +26,7 @@ void rise(uint8_t* rdram, velkor_context* ctx, Handler& h, uint32_t out, uint32_
     h.animate(animation);
     const uint32_t k = call(rdram, ctx, GVDA_SLOT(func_80256B24), {m, 0});
     if (k == 1) {
-        h.set(landed);
+        h.drop(landed);
     } else if (k == 2) {
         sw(rdram, player::forward_speed::at(m), 0);
     }
@@ -41,7 +41,7 @@ void sink(uint8_t* rdram, velkor_context* ctx, Handler& h, uint32_t animation, u
     h.animate(animation);
     h.run(GVDA_SLOT(func_80270B4C));
     if ((call(rdram, ctx, GVDA_SLOT(func_80270918), {m}) & 0x1) != 0) {
-        h.set(then);
+        h.drop(then);
     }
 }
 
@@ -68,7 +68,7 @@ void ending(uint8_t* rdram, velkor_context* ctx, const Ending& e) {
     h.run(GVDA_SLOT(func_802559B0));
     h.animate(e.animation);
     if (h.animation_ended()) {
-        h.set(e.then);
+        h.drop(e.then);
     }
     h.finish();
 }

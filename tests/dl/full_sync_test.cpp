@@ -12,6 +12,7 @@
 #include <xxhash.h>
 
 #include "dl_kit.h"
+#include "eventually.h"
 #include "fake_render.h"
 #include "temp_folder.h"
 #include "qeld/fb/multisampling.h"
@@ -400,7 +401,8 @@ struct RecordingShaders {
     std::set<uint32_t> builtAfter(uint32_t sentinel) {
         cache.submit({sentinel, 0, 0, 0, 0});
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return built.count(sentinel) != 0; });
+        EXPECT_TRUE(changed.wait_for(lock, velkor::test::hang_bound, [&] { return built.count(sentinel) != 0; }))
+            << "the last key was never built";
         return built;
     }
     FakeDevice device;

@@ -48,7 +48,11 @@ protected:
             shared.configurationChanged = true;
         }
         queue = std::make_unique<WorkloadQueue>();
-        queue->setup(queueRig->setup(&presentQueue, &shared));
+        WorkloadQueueSetup queueSetup = queueRig->setup(&presentQueue, &shared);
+        // The frame budget's clock stands still: no frame is ever late, so every in-between frame
+        // counted here is drawn however slow the machine is.
+        queueSetup.clock = [] { return uint64_t(0); };
+        queue->setup(queueSetup);
         StateSetup setup = rig.state->stateSetup();
         setup.workloadQueue = queue.get();
         setup.rasterShaderCache = &queueRig->rasterShaderCache;
@@ -910,7 +914,9 @@ TEST_F(FullSyncVulkanTest, WithInterpolationEachPassSamplesWhatTheRealFrameLeftI
         queue->waitForAllFrames(rig.state->lastWorkloadId());
         queue->waitForIdle();
         // The first workload's last frame is its in-between one, drawn at full weight.
-        if (i == 0) ASSERT_EQ(interpolatedFrames.load(), 1u);
+        if (i == 0) {
+            ASSERT_EQ(interpolatedFrames.load(), 1u);
+        }
         EXPECT_EQ(queue->workload(queue->lastWorkloadIndex()).separatePassStarts, std::vector<uint32_t>{1});
         expectBlock(readTarget(SecondImage), rgba16Texel, colours[i][0], colours[i][1]);
     }

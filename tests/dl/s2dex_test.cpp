@@ -149,7 +149,9 @@ TEST(BackgroundCopy, StripsOfTheStripHeightAndNoneBelowIt) {
             // With the fast path the background is one extended group of all its draw calls.
             const auto& groups = rig.state->workload().drawData.extendedGroups;
             ASSERT_EQ(groups.size(), fastPath ? 1u : 0u);
-            if (fastPath) EXPECT_EQ(readRecord<ExtendedGroupRecord>(groups[0]).count, c.strips);
+            if (fastPath) {
+                EXPECT_EQ(readRecord<ExtendedGroupRecord>(groups[0]).count, c.strips);
+            }
             EXPECT_EQ(rig.state->extendedGroup, -1);
         }
     }

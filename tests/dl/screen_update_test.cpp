@@ -13,6 +13,7 @@
 #include "debugger_workload_fixture.h"
 #include "dl_kit.h"
 #include "editor_fixture.h"
+#include "eventually.h"
 #include "fake_render.h"
 #include "qeld/dl/debugger_view.h"
 #include "qeld/dl/framebuffer_input.h"
@@ -414,8 +415,7 @@ TEST_F(ScreenUpdateWithQueue, TheDebuggersReplayRunsTheLastWorkloadAndPresentAga
     const Workload& workload = queue.workload(queue.lastWorkloadIndex());
     EXPECT_TRUE(workload.repeat);
     EXPECT_EQ(workload.workloadId, workloadId + 1);
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (framesDrawn().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(velkor::test::eventually([&] { return framesDrawn().size() >= 2; })) << "the replay was never drawn";
     EXPECT_EQ(framesDrawn(), (std::vector<uint64_t>{workloadId, workloadId + 1}));
 }
 

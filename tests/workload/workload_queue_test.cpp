@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "eventually.h"
 #include "fake_render.h"
 #include "qeld/fb/multisampling.h"
 #include "qeld/fb/raster_shader_uber.h"
@@ -63,6 +64,7 @@ protected:
     void startWorkloadQueue(uint32_t samples = 1) {
         WorkloadQueueSetup setup = rig->setup(presentQueue.get(), &shared);
         setup.multisampling.sampleCount = samples;
+        setup.clock = [this] { return clockNs.load(); };
         queue->setup(setup);
     }
 
@@ -164,10 +166,8 @@ protected:
         startAt60Hz(samples);
         presentWorkloads(3, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, Offscreen, Shown); });
         readPairs();
-        // A busy machine may skip an in-between frame; a real one is always drawn.
         ASSERT_EQ(frames.size(), frameIndices.size());
-        EXPECT_EQ(std::count(frameIndices.begin(), frameIndices.end(), 0u), 3);
-        EXPECT_GT(frameIndices.size(), 3u) << "an in-between frame was drawn";
+        EXPECT_EQ(frameIndices, (std::vector<uint32_t>{0, 1, 0, 1, 0, 1}));
         for (size_t f = 0; f < frames.size(); f++) {
             EXPECT_EQ(frames[f], frameIndices[f] == 0 ? real : interpolated) << "frame " << f;
         }
@@ -183,18 +183,25 @@ protected:
         EXPECT_GT(drawnInto, 0u) << "drawn or resolved into";
     }
 
-    /// Waits up to a second for `done`.
-    template <typename Predicate>
-    static bool within(Predicate done) {
-        const auto deadline = std::chrono::steady_clock::now() + 1s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+    /// Records each frame's workload id and frame index as the frame starts, then calls `then`.
+    void recordFrames(std::function<void(uint64_t, uint32_t)> then = nullptr) {
+        queue->onRenderFrame = [this, then](uint64_t workloadId, uint32_t frameIndex) {
+            {
+                std::lock_guard lock(framesMutex_);
+                frames_.emplace_back(workloadId, frameIndex);
+            }
+            if (then) then(workloadId, frameIndex);
+        };
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> recordedFrames() {
+        std::lock_guard lock(framesMutex_);
+        return frames_;
     }
 
     Watchdog watchdog;
+    /// The workload queue's clock (nanoseconds): it stands still unless a test moves it, so no
+    /// frame is left out for the machine's speed.
+    std::atomic<uint64_t> clockNs{0};
     FakeDevice device;
     FakeWindowSize windowSize;
     SharedQueueResources shared;
@@ -204,6 +211,10 @@ protected:
     std::unique_ptr<demo::WorkloadQueueRig> rig;
     std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<WorkloadQueue> queue;
+
+private:
+    std::mutex framesMutex_;
+    std::vector<std::pair<uint64_t, uint32_t>> frames_;
 };
 
 TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
@@ -216,14 +227,15 @@ TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
     submit(2, 1);
     EXPECT_EQ(queue->currentWorkloadIndex(), 2u);
     auto third = std::async(std::launch::async, [&] { submit(3, 1); });
-    EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
+    EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout) << "the third hand-over did not wait";
     EXPECT_EQ(queue->processedWorkloadId(), 0u);
 
     PresentQueue::Present& present = presentQueue->writeSlot();
     present.presentId = 1;
     present.waitWorkloadId = 0;
     presentQueue->commitPresent();
-    EXPECT_EQ(third.wait_for(1s), std::future_status::ready);
+    ASSERT_EQ(third.wait_for(velkor::test::hang_bound), std::future_status::ready)
+        << "the third hand-over never returned once the first workload was drawn";
     queue->waitForProcessedWorkload(3);
     queue->waitForIdle();
     EXPECT_EQ(queue->finishedWorkloadIndex(), 2u);
@@ -247,17 +259,17 @@ TEST_F(WorkloadQueueTest, RepeatDrawsAgainWithoutFinishing) {
 
     queue->workload(queue->lastWorkloadIndex()).repeat = true;
     queue->repeatLastWorkload();
-    ASSERT_TRUE(within([&] {
+    ASSERT_TRUE(velkor::test::eventually([&] {
         std::lock_guard lock(framesMutex);
         return frames.size() == 2;
-    }));
+    })) << "the repeated workload was never drawn";
     queue->waitForIdle();
     EXPECT_EQ(queue->finishedWorkloadIndex(), 0u);
     std::lock_guard lock(framesMutex);
     EXPECT_EQ(frames, (std::vector<uint64_t>{1, 1}));
 }
 
-TEST_F(WorkloadQueueTest, BothQueuesStopWithinASecondWhicheverStopsFirst) {
+TEST_F(WorkloadQueueTest, BothQueuesStopWhicheverStopsFirst) {
     for (bool workloadFirst : {true, false}) {
         SCOPED_TRACE(workloadFirst ? "workload queue first" : "present queue first");
         SetUp();
@@ -272,15 +284,16 @@ TEST_F(WorkloadQueueTest, BothQueuesStopWithinASecondWhicheverStopsFirst) {
         std::this_thread::sleep_for(30ms);
         EXPECT_EQ(queue->processedWorkloadId(), 0u);
 
-        const auto start = std::chrono::steady_clock::now();
-        if (workloadFirst) {
-            queue->stop();
-            presentQueue->stop();
-        } else {
-            presentQueue->stop();
-            queue->stop();
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        auto stopped = std::async(std::launch::async, [&] {
+            if (workloadFirst) {
+                queue->stop();
+                presentQueue->stop();
+            } else {
+                presentQueue->stop();
+                queue->stop();
+            }
+        });
+        ASSERT_EQ(stopped.wait_for(velkor::test::hang_bound), std::future_status::ready) << "a stop never returned";
         EXPECT_FALSE(queue->isRunning());
         EXPECT_FALSE(presentQueue->isRunning());
         // Waiters return at once afterwards.
@@ -324,20 +337,15 @@ TEST_F(WorkloadQueueTest, ASeparatePassWaitsForItsReleaseAndAStopEndsTheWait) {
 
     submitTwoPairs(3);
     queue->waitForDrawnPairs(3, 1);
-    const auto start = std::chrono::steady_clock::now();
-    queue->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the thread left its wait";
+    auto stopped = std::async(std::launch::async, [&] { queue->stop(); });
+    ASSERT_EQ(stopped.wait_for(velkor::test::hang_bound), std::future_status::ready)
+        << "the thread never left its wait";
     // Waiters return at once afterwards.
     queue->waitForDrawnPairs(4, 1);
 }
 
 TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
-    std::mutex framesMutex;
-    std::vector<std::pair<uint64_t, uint32_t>> frames;
-    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t frameIndex) {
-        std::lock_guard lock(framesMutex);
-        frames.emplace_back(workloadId, frameIndex);
-    };
+    recordFrames();
     startAt60Hz();
     presentWorkloads(3);
     {
@@ -356,9 +364,21 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_TRUE(shared.configurationApplied);
     }
-    std::lock_guard lock(framesMutex);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(recordedFrames(), expected);
+}
+
+// A workload whose real frame took its whole period (the clock moves on while it is drawn) has
+// its in-between frame left out, and counted; the workloads before and after it keep theirs.
+TEST_F(WorkloadQueueTest, AnInterpolatedFrameIsLeftOutOnceItsWorkloadsPeriodRanOut) {
+    recordFrames([this](uint64_t workloadId, uint32_t frameIndex) {
+        if (workloadId == 2 && frameIndex == 0) clockNs += 34'000'000; // past a 30 Hz period
+    });
+    startAt60Hz();
+    presentWorkloads(3);
+    EXPECT_EQ(queue->skippedFrames(), 1u);
+    const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}};
+    EXPECT_EQ(recordedFrames(), expected);
 }
 
 // Workloads at 30 Hz shown at 60, each with two pairs filling the screen: an offscreen
@@ -619,24 +639,24 @@ TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     configure(UserConfiguration(), true);
     submit(1, 0);
     queue->waitForProcessedWorkload(1);
-    ASSERT_TRUE(within([&] { return device.log.count("dispatch") >= 3; }));
+    ASSERT_TRUE(velkor::test::eventually([&] { return device.log.count("dispatch") >= 3; })) << "no third dispatch";
     {
         std::lock_guard gpu(queue->gpuMutex());
         const size_t held = device.log.count("dispatch");
         std::this_thread::sleep_for(30ms);
         EXPECT_EQ(device.log.count("dispatch"), held);
     }
-    ASSERT_TRUE(within([&] { return device.log.count("dispatch") >= 6; }));
+    ASSERT_TRUE(velkor::test::eventually([&] { return device.log.count("dispatch") >= 6; }))
+        << "no dispatch once the GPU was free again";
 
     configure(UserConfiguration(), false);
     submit(2, 0);
     queue->waitForProcessedWorkload(2);
     queue->waitForIdle();
-    // One dispatch may have passed the flag before it changed.
-    std::this_thread::sleep_for(5ms);
+    // One dispatch may have passed the flag before it changed, never a second.
     const size_t stopped = device.log.count("dispatch");
     std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(device.log.count("dispatch"), stopped);
+    EXPECT_LE(device.log.count("dispatch"), stopped + 1);
 }
 
 } // namespace

@@ -128,6 +128,11 @@ private:
         float pad_main = 0, pad_cross = 0;
         float grow = 0, shrink = 1;
         bool frozen = false;
+        // The automatic minimum: min-width or min-height auto and not scrolling in the main axis.
+        bool auto_min = false;
+        bool definite_basis = false;
+        float auto_min_size = -1; // -1 until needed
+        Style::Length main_size;
         float m_start = 0, m_end = 0; // main-axis margins, in flow order (main-start first)
         bool ms_auto = false, me_auto = false;
         float c_start = 0, c_end = 0; // cross-axis margins (top/left first)
@@ -177,6 +182,10 @@ private:
     };
     /// Lays e out without placing anything, once per input and pass.
     Measured Measure(Element* e, const Input& in, int depth);
+    /// The border-box height of e laid out at its smallest: as Measure, with every box inside
+    /// that scrolls vertically (e too) and has no height of its own taking no room for its
+    /// content. The automatic minimum of a column's flex items.
+    float MeasureMinimumHeight(Element* e, const Input& in, int depth);
     Intrinsic GetIntrinsic(Element* e, int depth);
     Intrinsic InlineIntrinsic(Element* container, Run run, int depth);
     Intrinsic Contribution(Element* e, int depth);
@@ -186,6 +195,7 @@ private:
     void FinishScrollContainer(Element* e, const Edges& ed, float sb_v, float sb_h, float content_h);
 
     uint32_t pass_ = 0;
+    bool minimum_ = false; // inside MeasureMinimumHeight
     std::vector<AbsEntry>* abs_sink_ = nullptr;
     // Scratch of this pass.
     ScratchPool<AbsEntry> absolute_pool_;

@@ -274,6 +274,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     workloadSetup.textureCache = textureCache.get();
     workloadSetup.shaderLibrary = shaderLibrary.get();
     workloadSetup.multisampling = multisampling;
+    workloadSetup.clock = clock;
     workloadQueue->setup(workloadSetup);
     presentQueue->setup(presentContext);
 

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <velkor/platform/clock.h>
+
 #include "qeld/fb/debugger_frame.h"
 #include "qeld/platform.h"
 
@@ -15,15 +17,15 @@ namespace QELD {
 
 namespace {
 
-/// Microseconds since the stopwatch was made.
+/// Microseconds of `clock` (nanoseconds) since the stopwatch was made.
 class Stopwatch {
 public:
-    int64_t elapsedUs() const {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
-    }
+    explicit Stopwatch(const std::function<uint64_t()>& clock) : clock_(clock), startNs_(clock()) {}
+    int64_t elapsedUs() const { return (int64_t(clock_()) - int64_t(startNs_)) / 1000; }
 
 private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    const std::function<uint64_t()>& clock_;
+    uint64_t startNs_;
 };
 
 /// Grows `target` to at least the pair's target size, or makes it at exactly that size when it
@@ -132,6 +134,7 @@ WorkloadQueue::~WorkloadQueue() {
 
 void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
     setup_ = setup;
+    if (!setup_.clock) setup_.clock = &velkor::platform::monotonic_ns;
     SharedQueueResources& shared = *setup_.sharedResources;
     targetManager_ = std::make_unique<RenderTargetManager>();
     targetManager_->setUsesHDR(setup_.shaderLibrary != nullptr && setup_.shaderLibrary->usesHDR);
@@ -420,7 +423,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     setup_.presentQueue->waitForPresentId(workload.presentId, running_);
     if (!running_) return;
 
-    const Stopwatch stopwatch;
+    const Stopwatch stopwatch(setup_.clock);
     workloadTimeProfiler_.start();
     bool configurationChanged = false;
     const FrameParams params = computeFrameParams(workload, configurationChanged);

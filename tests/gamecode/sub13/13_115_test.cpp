@@ -113,7 +113,8 @@ TEST(Group13_115, ReachingForAnObject) {
         h.rdram.write_words(held + 0x20C, {c.heavy ? 0x80401234u : 0x80401238u});
         write_s16(h, body + 0x12, 700);
         h.handle(func_80272870);
-        EXPECT_EQ(h.v0(), c.changes.empty() ? 0u : 1u) << c.state << c.ended;
+        // A change at the animation's end drops its result: the new action runs on the next frame.
+        EXPECT_EQ(h.v0(), 0u) << c.state << c.ended;
         EXPECT_EQ(h.state(), c.state_after);
         EXPECT_EQ(changes.made(), c.changes);
         EXPECT_EQ(music.calls().size(), c.music);
@@ -172,16 +173,16 @@ TEST(Group13_115, AnimationThenAction) {
         write_s16(h, m + 0xAE, c.value);
         write_s16(h, m + 0x26, 7);
         write_s16(h, body + 0x12, 99);
-        h.args({m, 140, 0x380022C1, static_cast<uint32_t>(c.flag)}).sets({reg::v0});
+        h.args({m, 140, 0x380022C1, static_cast<uint32_t>(c.flag)});
         h.call(func_80272A60, {{m + 0x26, 2}, {body + 0x12, 2}});
         staying.expect_once();
         EXPECT_EQ(animation.played(), std::vector<uint32_t>{140});
         EXPECT_EQ(h.rdram.half(body + 0x12), 0u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(m + 0x26)), c.timer_after) << c.flag;
         EXPECT_EQ(changes.made(), (c.action ? Made{{c.action, 0}} : Made{}));
-        EXPECT_EQ(h.v0(), c.action ? 1u : 0u);
     }
-    // The two handlers pass their animation, 0x380022C0 and the action argument on, and its result.
+    // The two handlers pass their animation, 0x380022C0 and the action argument on, and return 0
+    // whatever it did.
     for (auto [handler, animation] : {std::pair<velkor_func_t*, uint32_t>{func_80272B1C, 158}, {func_80272B64, 168}}) {
         for (uint32_t changed : {0u, 1u}) {
             Fake<fn::func_80272A60> routine([&](uint8_t*, velkor_context* ctx) { returns(ctx, changed); });
@@ -190,7 +191,7 @@ TEST(Group13_115, AnimationThenAction) {
             h.handle(handler);
             ASSERT_EQ(routine.calls().size(), 1u);
             EXPECT_EQ(routine.calls()[0].a, (std::array<uint32_t, 4>{m, animation, 0x380022C0, 0xFFFFFFFE}));
-            EXPECT_EQ(h.v0(), changed);
+            EXPECT_EQ(h.v0(), 0u) << changed;
         }
     }
 }
@@ -227,7 +228,7 @@ TEST(Group13_115, HitInPlace) {
         EXPECT_EQ(h.rdram.word(m + 0x04), c.flags_after);
         EXPECT_EQ(changes.made(), (c.action ? Made{{c.action, 0}} : Made{}));
         EXPECT_EQ(h.rdram.half(m + 0x26), c.action ? 30u : 3u);
-        EXPECT_EQ(h.v0(), c.action ? 1u : 0u);
+        EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(animation.played(), std::vector<uint32_t>{122});
         staying.expect_once();
         EXPECT_EQ(h.rdram.half(body + 0x12), 0u);

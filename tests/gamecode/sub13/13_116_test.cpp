@@ -311,7 +311,8 @@ TEST(Group13_116, Walking) {
         ASSERT_EQ(animate.calls().size(), 1u);
         EXPECT_EQ(a3(animate.calls()[0]), (std::array<uint32_t, 3>{m, c.animation, c.rate})) << c.speed;
         EXPECT_EQ(changes.made(), c.changes);
-        EXPECT_EQ(h.v0(), c.changes.empty() ? 0u : 1u);
+        // The change after the step drops its result: the new action runs on the next frame.
+        EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.speed(), c.speed_after);
         EXPECT_EQ(h.rdram.f32(m + 0x20), c.handler == func_80273E74 ? 6.0f : 8.0f);
         const auto order = callees();

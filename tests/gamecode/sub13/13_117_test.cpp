@@ -48,7 +48,9 @@ TEST(Group13_117, RisingAboveTheSurface) {
         h.handle(c.handler);
         EXPECT_EQ(changes.made(), c.changes) << c.k;
         EXPECT_EQ(changes.released(), c.released);
-        EXPECT_EQ(h.v0(), c.changes.empty() && c.released.empty() ? 0u : 1u);
+        // A leave test returns its change's result; the change after the animation drops it.
+        const bool left = !(c.changes.empty() && c.released.empty()) && c.played.empty();
+        EXPECT_EQ(h.v0(), left ? 1u : 0u);
         EXPECT_EQ(animation.played(), c.played);
         EXPECT_EQ(h.rdram.word(m + 0x54), c.stopped ? 0u : 0x40200000u);
         if (!c.played.empty()) {
@@ -102,7 +104,8 @@ TEST(Group13_117, SinkingInPlace) {
         h.handle(c.handler);
         EXPECT_EQ(changes.made(), c.changes) << c.input;
         EXPECT_EQ(changes.released(), c.released);
-        EXPECT_EQ(h.v0(), c.changes.empty() && c.released.empty() ? 0u : 1u);
+        // A leave test returns its change's result; the change after the walls' answer drops it.
+        EXPECT_EQ(h.v0(), !(c.changes.empty() && c.released.empty()) && c.played.empty() ? 1u : 0u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(m + 0x2E)), c.heading_after);
         EXPECT_EQ(animation.played(), c.played);
         EXPECT_EQ(in_place.calls().size(), c.played.size());
@@ -167,7 +170,9 @@ TEST(Group13_117, HandlersEndingOnAnAnimation) {
             }
             EXPECT_EQ(changes.made(), made) << row.animation << " " << c.hit << c.flags << c.input << c.ended;
             EXPECT_EQ(changes.released(), released);
-            EXPECT_EQ(h.v0(), made.empty() && released.empty() ? 0u : 1u);
+            // The leave tests and the walk return their change's result; the change at the
+            // animation's end drops it.
+            EXPECT_EQ(h.v0(), !(made.empty() && released.empty()) && !plays ? 1u : 0u);
             EXPECT_EQ(animation.played(), plays ? std::vector<uint32_t>{row.animation} : std::vector<uint32_t>{});
             EXPECT_EQ(surface.calls().size(), plays ? 1u : 0u);
             // The footstep comes first, with a1 = 1, even when the handler then leaves.

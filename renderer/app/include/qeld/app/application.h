@@ -155,7 +155,8 @@ public:
     /// The workload as the editor last saw it.
     DebuggerWorkloadView debuggerView;
 
-    /// Nanoseconds of the monotonic clock (tests put their own in).
+    /// Nanoseconds of the monotonic clock, which the workload queue's frame budget is measured on
+    /// too (tests put their own in).
     std::function<uint64_t()> clock;
     /// Run before the process ends after a lost device, for at most `PreExitHookTimeoutMs`.
     std::function<void()> preExitHook;

@@ -55,6 +55,9 @@ struct WorkloadQueueSetup {
     uint32_t framebufferRendererValue = 0;
     /// The render targets' multisampling (that of the raster pipelines).
     vlarn::RenderMultisampling multisampling;
+    /// Nanoseconds of a steady clock, on which a workload's interpolated frames are left out once
+    /// its period runs out (the monotonic clock when empty; tests put in their own).
+    std::function<uint64_t()> clock;
 };
 
 /// A framebuffer whose colour target (or, for a depth image, the depth target its pairs drew)
