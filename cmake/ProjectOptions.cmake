@@ -81,5 +81,6 @@ function(velkor_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  # benchmark_ratio.h: figures against a baseline of the same run.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 endfunction()

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ostrakern/rsp.h"
 #include "ostrakern/rsp_memory.h"
@@ -58,6 +61,108 @@ inline void put_sample(uint8_t* dmem, uint32_t address, int16_t value) { store16
 
 inline uint32_t round_up(uint32_t count, uint32_t step) { return (count + step - 1) / step * step; }
 
+// Whole-buffer forms of the sample loops: runs of samples are moved between DMEM and local
+// arrays in lane order and worked on there, eight lanes at a time where the vector unit would.
+// They are taken only when no buffer that a loop writes overlaps one that it reads later, so
+// the results equal the per-sample loops' (which run otherwise).
+
+constexpr uint32_t k_dmem_size = 0x1000;
+constexpr uint32_t k_max_samples = k_dmem_size / 2;
+
+// Whether the DMEM byte ranges [a, a + la) and [b, b + lb), taken modulo 4096, share a byte.
+inline bool overlap(uint32_t a, uint32_t la, uint32_t b, uint32_t lb) {
+    if (la == 0 || lb == 0) return false;
+    if (la >= k_dmem_size || lb >= k_dmem_size) return true;
+    return ((b - a) & 0xFFF) < la || ((a - b) & 0xFFF) < lb;
+}
+
+#if defined(__SSE2__)
+// DMEM keeps each 32-bit word in host order: the two samples of a word come out swapped.
+inline __m128i swap_sample_pairs(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xB1), 0xB1); }
+#endif
+
+void read_samples(uint8_t* dmem, uint32_t address, uint32_t count, int16_t* out) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if ((address & 3) == 0 && (address & 0xFFF) + 2 * count <= k_dmem_size) {
+        const uint8_t* from = dmem + (address & 0xFFF);
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), swap_sample_pairs(v));
+        }
+    }
+#endif
+    for (; i < count; i++) {
+        out[i] = int16_t(load16(dmem, address + 2 * i));
+    }
+}
+
+void write_samples(uint8_t* dmem, uint32_t address, uint32_t count, const int16_t* in) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if ((address & 3) == 0 && (address & 0xFFF) + 2 * count <= k_dmem_size) {
+        uint8_t* to = dmem + (address & 0xFFF);
+        for (; i + 8 <= count; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i), swap_sample_pairs(v));
+        }
+    }
+#endif
+    for (; i < count; i++) {
+        store16(dmem, address + 2 * i, uint16_t(in[i]));
+    }
+}
+
+#if defined(__SSE2__)
+// The 32-bit lane products of two vectors of 16-bit lanes, shifted right by 15: lanes 0-3, 4-7.
+inline void products_shifted15(__m128i a, __m128i b, __m128i& low, __m128i& high) {
+    const __m128i lo = _mm_mullo_epi16(a, b);
+    const __m128i hi = _mm_mulhi_epi16(a, b);
+    low = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15);
+    high = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15);
+}
+
+// The 16-bit lanes sign-extended to 32 bits: lanes 0-3, 4-7.
+inline void widen(__m128i v, __m128i& low, __m128i& high) {
+    low = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+    high = _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16);
+}
+#endif
+
+// out[i] = clamp16((a[i] * b[i]) >> 15).
+void scale_samples(const int16_t* a, const int16_t* b, uint32_t count, int16_t* out) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= count; i += 8) {
+        __m128i low, high;
+        products_shifted15(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), low, high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(low, high));
+    }
+#endif
+    for (; i < count; i++) {
+        out[i] = int16_t(std::clamp<int32_t>((int32_t(a[i]) * b[i]) >> 15, -32768, 32767));
+    }
+}
+
+// io[i] = clamp16(io[i] + ((a[i] * gain) >> 15)).
+void accumulate_scaled(int16_t* io, const int16_t* a, int16_t gain, uint32_t count) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i g = _mm_set1_epi16(gain);
+    for (; i + 8 <= count; i += 8) {
+        __m128i low, high, base_low, base_high;
+        products_shifted15(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)), g, low, high);
+        widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(io + i)), base_low, base_high);
+        const __m128i sum = _mm_packs_epi32(_mm_add_epi32(base_low, low), _mm_add_epi32(base_high, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(io + i), sum);
+    }
+#endif
+    for (; i < count; i++) {
+        io[i] = int16_t(std::clamp<int32_t>(io[i] + ((int32_t(a[i]) * gain) >> 15), -32768, 32767));
+    }
+}
+
 inline uint32_t segmented(uint8_t* dmem, uint32_t w1) {
     return load32(dmem, k_segment_table + 4 * (w1 >> 24)) + (w1 & 0xFFFFFF);
 }
@@ -92,36 +197,161 @@ void mix(uint8_t* dmem, int16_t gain, uint32_t src, uint32_t dst) {
     }
 }
 
+// One group of eight samples from its scaled nibbles, the two samples before it and the book.
+inline void predict_group(const int16_t* book, const int32_t* input, int16_t prev2, int16_t prev1,
+                          int16_t* result) {
+    for (uint32_t j = 0; j < 8; j++) {
+        int64_t acc = int64_t(book[j]) * prev2 + int64_t(book[8 + j]) * prev1 + (int64_t(input[j]) << 11);
+        for (uint32_t k = 0; k < j; k++) {
+            acc += int64_t(book[8 + (j - 1 - k)]) * input[k];
+        }
+        result[j] = clamp16(acc48(acc) >> 11);
+    }
+}
+
+// The frames' scaled nibbles, 16 a frame.
+inline void scale_nibbles(uint8_t header, const uint8_t* packed, int32_t* scaled) {
+    // Scales above 12 have no multiplier on the console; they are taken as 12.
+    const uint32_t scale = std::min<uint32_t>(header >> 4, 12);
+    for (uint32_t i = 0; i < 16; i++) {
+        const int32_t nibble = int32_t(int8_t(uint8_t((i & 1) ? packed[i / 2] << 4 : packed[i / 2] & 0xF0)) >> 4);
+        scaled[i] = nibble * (1 << scale);
+    }
+}
+
+#if defined(__SSE2__)
+// A book as the vector unit's multiply-accumulates take it. Lane j of a group sums
+// book[j] x prev2 + book[8 + j] x prev1 + 2048 x input[j] + sum over k < j of book[8 + j - 1 - k] x input[k]:
+// the factors of input k are the second half of the book moved up by k + 1 lanes. They are kept as
+// pairs of 16-bit factors for 32-bit lanes, lanes 0-3 and 4-7.
+struct VectorBook {
+    __m128i previous[2];   // (book[j], book[8 + j])
+    __m128i inputs[4][2];  // the factors of inputs 2q and 2q + 1
+};
+
+// Whether no lane's sum can leave 32 bits: the factors' magnitudes add up to at most 65535, and
+// no input or sample exceeds 32768.
+inline bool sums_fit_32_bits(const int16_t* book) {
+    int32_t sum = 2048;
+    for (uint32_t i = 0; i < 16; i++) sum += book[i] < 0 ? -book[i] : book[i];
+    return sum <= 65535;
+}
+
+inline VectorBook vector_book(const int16_t* book) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(book));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(book + 8));
+    VectorBook v;
+    v.previous[0] = _mm_unpacklo_epi16(first, second);
+    v.previous[1] = _mm_unpackhi_epi16(first, second);
+    const __m128i moved[8] = {
+        _mm_slli_si128(second, 2),  _mm_slli_si128(second, 4),  _mm_slli_si128(second, 6),
+        _mm_slli_si128(second, 8),  _mm_slli_si128(second, 10), _mm_slli_si128(second, 12),
+        _mm_slli_si128(second, 14), _mm_setzero_si128(),
+    };
+    for (uint32_t q = 0; q < 4; q++) {
+        v.inputs[q][0] = _mm_unpacklo_epi16(moved[2 * q], moved[2 * q + 1]);
+        v.inputs[q][1] = _mm_unpackhi_epi16(moved[2 * q], moved[2 * q + 1]);
+    }
+    return v;
+}
+
+inline __m128i pair_of(int32_t low, int32_t high) {
+    return _mm_set1_epi32(int32_t(uint16_t(low) | (uint32_t(uint16_t(high)) << 16)));
+}
+
+// predict_group on the vector unit's lanes, for a book whose sums fit 32 bits.
+inline void predict_group_vector(const VectorBook& book, const int32_t* input, int16_t& prev2, int16_t& prev1,
+                                 int16_t* result) {
+    __m128i acc[2];
+    const __m128i previous = pair_of(prev2, prev1);
+    for (uint32_t half = 0; half < 2; half++) {
+        const __m128i own = _mm_slli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(input + 4 * half)), 11);
+        acc[half] = _mm_add_epi32(_mm_madd_epi16(book.previous[half], previous), own);
+    }
+    for (uint32_t q = 0; q < 4; q++) {
+        const __m128i inputs = pair_of(input[2 * q], input[2 * q + 1]);
+        for (uint32_t half = 0; half < 2; half++) {
+            acc[half] = _mm_add_epi32(acc[half], _mm_madd_epi16(book.inputs[q][half], inputs));
+        }
+    }
+    const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(acc[0], 11), _mm_srai_epi32(acc[1], 11));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(result), packed);
+    prev2 = int16_t(_mm_extract_epi16(packed, 6));
+    prev1 = int16_t(_mm_extract_epi16(packed, 7));
+}
+#endif
+
+// The whole-buffer form: the frames, the books and the output in local arrays.
+bool decode_adpcm_buffered(uint8_t* dmem, uint32_t in, uint32_t out, uint32_t frames) {
+    const uint32_t input_bytes = frames * 9;
+    const uint32_t output_bytes = frames * 32;
+    if (output_bytes > k_dmem_size || overlap(out + 32, output_bytes, in, input_bytes) ||
+        overlap(out + 32, output_bytes, k_coefficients, 16 * 32)) {
+        return false;
+    }
+    uint8_t input[k_dmem_size / 32 * 9];
+    for (uint32_t i = 0; i < input_bytes; i++) {
+        input[i] = byte(dmem, in + i);
+    }
+    int16_t books[16 * 16];
+    read_samples(dmem, k_coefficients, 16 * 16, books);
+    int16_t output[k_max_samples];
+    int16_t prev2 = sample(dmem, out + 28);
+    int16_t prev1 = sample(dmem, out + 30);
+#if defined(__SSE2__)
+    bool fits[16];
+    for (uint32_t index = 0; index < 16; index++) fits[index] = sums_fit_32_bits(books + 16 * index);
+#endif
+    for (uint32_t frame = 0; frame < frames; frame++) {
+        const uint8_t* src = input + frame * 9;
+        int32_t scaled[16];
+        scale_nibbles(src[0], src + 1, scaled);
+        const uint32_t index = src[0] & 0xF;
+#if defined(__SSE2__)
+        if (fits[index]) {
+            const VectorBook book = vector_book(books + 16 * index);
+            for (uint32_t group = 0; group < 2; group++) {
+                predict_group_vector(book, scaled + group * 8, prev2, prev1, output + frame * 16 + group * 8);
+            }
+            continue;
+        }
+#endif
+        for (uint32_t group = 0; group < 2; group++) {
+            int16_t* result = output + frame * 16 + group * 8;
+            predict_group(books + 16 * index, scaled + group * 8, prev2, prev1, result);
+            prev2 = result[6];
+            prev1 = result[7];
+        }
+    }
+    write_samples(dmem, out + 32, frames * 16, output);
+    return true;
+}
+
 void decode_adpcm(uint8_t* dmem) {
     const uint32_t in = load16(dmem, k_in);
     const uint32_t out = load16(dmem, k_out);
     const uint32_t frames = round_up(load16(dmem, k_count), 32) / 32;
+    if (decode_adpcm_buffered(dmem, in, out, frames)) return;
     int16_t prev2 = sample(dmem, out + 28);
     int16_t prev1 = sample(dmem, out + 30);
     for (uint32_t frame = 0; frame < frames; frame++) {
         const uint32_t src = in + frame * 9;
         const uint32_t dst = out + 32 + frame * 32;
         const uint8_t header = byte(dmem, src);
-        // Scales above 12 have no multiplier on the console; they are taken as 12.
-        const uint32_t scale = std::min<uint32_t>(header >> 4, 12);
-        const uint32_t book = k_coefficients + 32 * (header & 0xF);
-        int32_t scaled[16];
-        for (uint32_t i = 0; i < 16; i++) {
-            const uint8_t packed = byte(dmem, src + 1 + i / 2);
-            const int32_t nibble = int32_t(int8_t(uint8_t((i & 1) ? packed << 4 : packed & 0xF0)) >> 4);
-            scaled[i] = nibble * (1 << scale);
+        uint8_t packed[8];
+        for (uint32_t i = 0; i < 8; i++) {
+            packed[i] = byte(dmem, src + 1 + i);
         }
+        int32_t scaled[16];
+        scale_nibbles(header, packed, scaled);
         for (uint32_t group = 0; group < 2; group++) {
-            const int32_t* input = scaled + group * 8;
-            int16_t result[8];
-            for (uint32_t j = 0; j < 8; j++) {
-                int64_t acc = int64_t(sample(dmem, book + 2 * j)) * prev2 +
-                              int64_t(sample(dmem, book + 16 + 2 * j)) * prev1 + (int64_t(input[j]) << 11);
-                for (uint32_t k = 0; k < j; k++) {
-                    acc += int64_t(sample(dmem, book + 16 + 2 * (j - 1 - k))) * input[k];
-                }
-                result[j] = clamp16(acc48(acc) >> 11);
+            // The book is read again for every group: an earlier group's output may have replaced it.
+            int16_t book[16];
+            for (uint32_t j = 0; j < 16; j++) {
+                book[j] = sample(dmem, k_coefficients + 32 * (header & 0xF) + 2 * j);
             }
+            int16_t result[8];
+            predict_group(book, scaled + group * 8, prev2, prev1, result);
             for (uint32_t j = 0; j < 8; j++) {
                 put_sample(dmem, dst + group * 16 + 2 * j, result[j]);
             }
@@ -157,6 +387,40 @@ void filter(uint8_t* dmem, uint16_t gain) {
     }
 }
 
+// The whole-buffer form of the resampling loop: moves `position` and `fraction` on as it does.
+bool resample_buffered(uint8_t* dmem, uint32_t out, uint32_t count, uint32_t step, uint32_t& position,
+                       uint32_t& fraction) {
+    const uint32_t outputs = count / 2;
+    if (outputs == 0 || count > k_dmem_size) return false;
+    // The input runs from the position to the last output's fourth tap.
+    const uint64_t last_advance = (uint64_t(fraction) + uint64_t(outputs - 1) * step) >> 16;
+    const uint64_t inputs = last_advance + 4;
+    if (inputs > k_max_samples || overlap(out, count, position, uint32_t(inputs) * 2) ||
+        overlap(out, count, k_resample_table, 64 * 8)) {
+        return false;
+    }
+    int16_t input[k_max_samples];
+    int16_t taps[64 * 4];
+    int16_t output[k_max_samples];
+    read_samples(dmem, position, uint32_t(inputs), input);
+    read_samples(dmem, k_resample_table, 64 * 4, taps);
+    uint32_t at = 0;
+    uint32_t f = fraction;
+    for (uint32_t i = 0; i < outputs; i++) {
+        const int16_t* row = taps + (f >> 10) * 4;
+        const int64_t acc = int64_t(input[at]) * row[0] + int64_t(input[at + 1]) * row[1] +
+                            int64_t(input[at + 2]) * row[2] + int64_t(input[at + 3]) * row[3];
+        output[i] = clamp16(acc48(acc) >> 15);
+        f += step;
+        at += f >> 16;
+        f &= 0xFFFF;
+    }
+    write_samples(dmem, out, outputs, output);
+    position += at * 2;
+    fraction = f;
+    return true;
+}
+
 // Resampler state at 0xF90: the last 4 input samples, the position fraction (0xF98),
 // the loop's step back in bytes (0xF9A) and 16 loop bytes (0xFA0).
 void resample(uint8_t* dmem, uint8_t flags, uint16_t pitch) {
@@ -171,6 +435,11 @@ void resample(uint8_t* dmem, uint8_t flags, uint16_t pitch) {
     uint32_t position = start - 8;
     uint32_t fraction = load16(dmem, k_state + 0x08);
     const uint32_t step = uint32_t(pitch) << 1;
+    if (resample_buffered(dmem, out, count, step, position, fraction)) {
+        copy_dmem(dmem, k_state, position, 8);
+        store16(dmem, k_state + 0x08, uint16_t(fraction));
+        return;
+    }
     for (uint32_t i = 0; i < count; i += 2) {
         const uint32_t taps = k_resample_table + (fraction >> 10) * 8;
         int64_t acc = 0;
@@ -244,11 +513,47 @@ inline int32_t ramp(int32_t volume, uint32_t rate, int16_t target) {
     return int32_t(next);
 }
 
+// The whole-buffer form: the volume ramps first, then each side's voiced samples, then the four
+// outputs one after another, in the order the per-sample loop updates them. Outputs must be
+// the same buffer or apart, and apart from the input.
+bool envelope_mix_buffered(uint8_t* dmem, Envelope& e, uint32_t in, const uint32_t (&outputs)[4], uint32_t count) {
+    if (count == 0 || count > k_dmem_size) return false;
+    for (uint32_t a = 0; a < 4; a++) {
+        if (overlap(outputs[a], count, in, count)) return false;
+        for (uint32_t b = a + 1; b < 4; b++) {
+            if (((outputs[a] ^ outputs[b]) & 0xFFF) != 0 && overlap(outputs[a], count, outputs[b], count)) return false;
+        }
+    }
+    const uint32_t n = count / 2;
+    int16_t input[k_max_samples];
+    int16_t level[k_max_samples];
+    int16_t voiced[2][k_max_samples];
+    int16_t buffer[k_max_samples];
+    read_samples(dmem, in, n, input);
+    for (uint32_t side = 0; side < 2; side++) {
+        for (uint32_t i = 0; i < n; i++) {
+            e.volume[side] = ramp(e.volume[side], e.rate[side], e.target[side]);
+            level[i] = int16_t(e.volume[side] >> 16);
+        }
+        scale_samples(input, level, n, voiced[side]);
+    }
+    // Dry left, wet left, dry right, wet right.
+    const uint32_t order[4] = {0, 2, 1, 3};
+    for (uint32_t output : order) {
+        const uint32_t side = output & 1;
+        read_samples(dmem, outputs[output], n, buffer);
+        accumulate_scaled(buffer, voiced[side], output < 2 ? e.dry : e.wet, n);
+        write_samples(dmem, outputs[output], n, buffer);
+    }
+    return true;
+}
+
 void envelope_mix(uint8_t* dmem, Envelope& e) {
     const uint32_t in = load16(dmem, k_in);
     const uint32_t outputs[4] = {load16(dmem, k_out), load16(dmem, k_aux_dry_right), load16(dmem, k_aux_wet_left),
                                  load16(dmem, k_aux_wet_right)};
     const uint32_t count = round_up(load16(dmem, k_count), 16);
+    if (envelope_mix_buffered(dmem, e, in, outputs, count)) return;
     for (uint32_t i = 0; i < count; i += 2) {
         const int64_t s = sample(dmem, in + i);
         for (uint32_t side = 0; side < 2; side++) {

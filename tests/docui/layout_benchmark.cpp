@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchmark_ratio.h"
+
 namespace {
 
 using namespace docui;
@@ -81,4 +83,7 @@ BENCHMARK(BM_PaintOnlyChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return velkor::bench::run_with_ratios(argc, argv, {},
+                                          {{"layout from scratch", "BM_LayoutFromScratch", 1000, "ms", 1, true}});
+}

@@ -199,6 +199,51 @@ TEST(InlineLayout, JustifiedFragmentsCarryTheExtraSpace) {
     EXPECT_FLOAT_EQ(text->GetFragments()[1].space_extra, 0);
 }
 
+// A layout writes over the fragments of the last one: what it leaves is what a first layout of
+// the same document gives, whether the text now has fewer fragments, more, or other text.
+TEST(InlineLayout, RelayoutGivesTheFragmentsOfAFirstLayout) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"width: 50px; text-align: justify", "width: 200px"},
+        {"width: 200px", "width: 30px; text-align: justify"},
+        {"width: 50px; text-transform: uppercase", "width: 50px"},
+        {"width: 30px; white-space: pre-wrap", "width: 50px; text-align: right"},
+    };
+    const char* const kBlock = "font-size: 10px; line-height: 10px; ";
+    const char* const kReset = "text-align: left; text-transform: none; white-space: normal; ";
+    const char* const kText = "aa bb  cc dddd e";
+    auto fragments = [](const ElementText* text) { return text->GetFragments(); };
+    for (const Case& c : cases) {
+        std::vector<TextFragment> expected;
+        {
+            LayoutDocument doc;
+            ElementText* text = doc.Text(doc.Div(doc.document, std::string(kBlock) + kReset + c.after), kText);
+            doc.Update();
+            expected = fragments(text);
+        }
+        LayoutDocument doc;
+        Element* block = doc.Div(doc.document, std::string(kBlock) + c.before);
+        ElementText* text = doc.Text(block, kText);
+        doc.Update();
+        ASSERT_TRUE(test::SetStyle(block, std::string(kReset) + c.after));
+        doc.Update();
+        const std::vector<TextFragment> got = fragments(text);
+        ASSERT_EQ(got.size(), expected.size()) << c.before << " -> " << c.after;
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(std::string(c.before) + " -> " + c.after + ", fragment " + std::to_string(i));
+            EXPECT_EQ(got[i].text, expected[i].text);
+            EXPECT_FLOAT_EQ(got[i].position.x, expected[i].position.x);
+            EXPECT_FLOAT_EQ(got[i].position.y, expected[i].position.y);
+            EXPECT_FLOAT_EQ(got[i].width, expected[i].width);
+            EXPECT_FLOAT_EQ(got[i].baseline, expected[i].baseline);
+            EXPECT_FLOAT_EQ(got[i].space_extra, expected[i].space_extra);
+        }
+    }
+}
+
 TEST(InlineLayout, MixedFontSizesShareOneBaseline) {
     LayoutDocument doc;
     Element* block = doc.Div(doc.document, "width: 200px; font-size: 10px");

@@ -1,8 +1,11 @@
 // Emission speed: a synthetic function of 10,000 emitted instructions, generated and
-// freed; reports emitted bytes and instructions per second.
+// freed; reports emitted bytes and instructions per second, beside the emission alone (the
+// baseline of the same run: what placing the code in executable memory adds).
 #include "velkor/jit/jit.h"
 
 #include <benchmark/benchmark.h>
+
+#include "benchmark_ratio.h"
 
 using namespace velkor::jit;
 
@@ -59,6 +62,22 @@ void BM_EmitAndGenerate(benchmark::State& state) {
 }
 BENCHMARK(BM_EmitAndGenerate)->Unit(benchmark::kMicrosecond);
 
+// The same emission, the compiler freed without generating.
+void BM_EmitOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        Compiler c;
+        emit_synthetic(c);
+        benchmark::ClobberMemory();
+    }
+    state.counters["instructions/s"] = benchmark::Counter(
+        static_cast<double>(kOperations) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EmitOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return velkor::bench::run_with_ratios(
+        argc, argv, {{"emit and generate", "BM_EmitAndGenerate", "BM_EmitOnly", 0}},
+        {{"emit and generate", "BM_EmitAndGenerate", kOperations / 1e6, "M instructions/s", 20}});
+}

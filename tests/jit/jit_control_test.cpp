@@ -355,32 +355,37 @@ TEST(JitControlDeathTest, GeneratedCodeIsNotWritable) {
 
 namespace {
 
-bool is_mapped(std::uintptr_t address) {
+// The permissions ("r-xp") of the mapping that holds address, empty when none does.
+std::string permissions_at(std::uintptr_t address) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
         std::uintptr_t begin = 0, end = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx", &begin, &end) == 2 && address >= begin && address < end)
-            return true;
+        char permissions[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, permissions) == 3 && address >= begin &&
+            address < end)
+            return permissions;
     }
-    return false;
+    return {};
 }
 
 }  // namespace
 
-TEST(JitControl, FreeCodeUnmapsTheBlock) {
+// Freed code goes back to the code arena: it can no longer run, and freeing it again dies; once
+// no code lives in its mapping, the mapping can be given back to the system.
+TEST(JitControlDeathTest, FreedCodeIsNoLongerExecutable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     void* code = nullptr;
-    std::uintptr_t slot = 0;
     {
         Rewritable r(1);
         code = r.code;
-        slot = r.slot;
         r.code = nullptr;
     }
     const auto address = reinterpret_cast<std::uintptr_t>(code);
-    ASSERT_TRUE(is_mapped(address));
-    ASSERT_TRUE(is_mapped(slot));
+    ASSERT_EQ(permissions_at(address).substr(0, 3), "r-x");
     free_code(code);
-    EXPECT_FALSE(is_mapped(address));
-    EXPECT_FALSE(is_mapped(slot));
+    EXPECT_EQ(permissions_at(address).find('x'), std::string::npos) << permissions_at(address);
+    EXPECT_DEATH(free_code(code), "is not code made by generate_code");
+    EXPECT_GT(release_free_code_memory(), 0u);
+    EXPECT_EQ(permissions_at(address), "");
 }

@@ -1,6 +1,9 @@
-// Decoding throughput: identity, fields, flags and targets of a typical instruction mix, and
-// the disassembly text on its own.
+// Decoding throughput: identity, fields, flags and targets of a typical instruction mix, beside
+// the same work on the plain nested-switch reference decoder, and the disassembly text on its own.
 #include <benchmark/benchmark.h>
+
+#include "benchmark_ratio.h"
+#include "reference_decoder.h"
 
 #include <cstdint>
 #include <random>
@@ -73,6 +76,32 @@ void BM_Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode);
 
+// The same sums with the identity from the reference decoder: the baseline of the same run.
+void BM_DecodeReference(benchmark::State& state) {
+    const std::vector<std::uint32_t> words = instruction_mix(1 << 16);
+    const mipsdec::PseudoOptions options = mipsdec::pseudo_options();
+    std::uint64_t sum = 0;
+    for (auto _ : state) {
+        std::uint32_t vram = 0x80400000;
+        for (std::uint32_t word : words) {
+            const mipsdec::InstrId id = mipsdec_test::reference::decode_id(word, options);
+            std::uint32_t target = 0;
+            if (id == mipsdec::InstrId::j || id == mipsdec::InstrId::jal) {
+                target = ((vram + 4) & 0xF0000000u) | ((word & 0x03FFFFFF) << 2);
+            } else if (mipsdec::instr_is_branch(id)) {
+                target = vram + 4 + (static_cast<std::uint32_t>(static_cast<std::int16_t>(word)) << 2);
+            }
+            sum += static_cast<unsigned>(id) + ((word >> 21) & 31) + ((word >> 16) & 31) + ((word >> 11) & 31) +
+                   (word & 0xFFFF) + target +
+                   mipsdec::instr_is_branch(id) + mipsdec::instr_writes_rd(id) + mipsdec::instr_writes_rt(id);
+            vram += 4;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * words.size()));
+}
+BENCHMARK(BM_DecodeReference);
+
 void BM_Disassemble(benchmark::State& state) {
     const std::vector<std::uint32_t> words = instruction_mix(1 << 12);
     char text[64];
@@ -91,4 +120,7 @@ BENCHMARK(BM_Disassemble);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return velkor::bench::run_with_ratios(argc, argv, {{"decode", "BM_Decode", "BM_DecodeReference", 0}},
+                                          {{"decode", "BM_Decode", 65536 / 1e6, "M words/s", 100}});
+}

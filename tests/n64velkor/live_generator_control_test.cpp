@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "live_test_support.h"
+#include "velkor/jit/jit.h"
 
 namespace {
 
@@ -445,6 +446,7 @@ TEST(LiveGeneratorOutputDeathTest, NoExecutableMemoryIsNotSuccess) {
             generator.end_function();
             LiveGeneratorOutput output;
             output.functions.reserve(4);
+            velkor::jit::release_free_code_memory();  // the arena's pages of earlier tests
             cap_address_space();
             generator.finish(output);
             const Trampoline trampoline = make_trampoline(&trampoline_target, 5);

@@ -1,6 +1,12 @@
-// Hand-over cost between two game threads, next to a bare semaphore ping-pong on the
-// same machine. Each round trip is two hand-overs.
-//   handover_benchmark [round trips]
+// Hand-over cost between two game threads, next to a bare semaphore ping-pong on the same
+// machine. Each round trip is two hand-overs. Both pairs of threads are pinned to the same two
+// CPUs (the first two the process may use: `taskset -c A,B` picks them), and the rounds of the
+// two alternate; the figures are medians of the rounds, the ratio the median of each round's.
+//   handover_benchmark [round trips per round] [rounds]
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,9 +24,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+int g_cpus[2] = {-1, -1};
+
+// The first two CPUs of the process's affinity mask, or none when it has fewer.
+void pick_cpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    int found = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && found < 2; cpu++) {
+        if (CPU_ISSET(cpu, &set)) g_cpus[found++] = cpu;
+    }
+    if (found < 2) g_cpus[0] = g_cpus[1] = -1;
+}
+
+// Pins the calling thread to the first (0) or second (1) chosen CPU.
+void pin(int which) {
+    if (g_cpus[which] < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(g_cpus[which], &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One round of the bare ping-pong, run from a thread pinned to the first CPU.
 double bare_ping_pong_ns(uint64_t rounds) {
     velkor::platform::LightweightSemaphore ping, pong;
     std::thread other([&] {
+        pin(1);
         for (uint64_t i = 0; i < rounds; i++) {
             ping.wait();
             pong.signal();
@@ -37,8 +73,9 @@ double bare_ping_pong_ns(uint64_t rounds) {
 }
 
 constexpr uint32_t queue_a = 0x80200000, queue_b = 0x80200100;
-uint64_t g_rounds = 0;
-Clock::time_point g_start, g_end;
+uint64_t g_trips = 0;
+int g_rounds = 0;
+std::vector<double> g_bare, g_game;
 velkor::platform::Semaphore* g_done = new velkor::platform::Semaphore();
 
 void make_queue(uint8_t* r, uint32_t q) {
@@ -47,10 +84,11 @@ void make_queue(uint8_t* r, uint32_t q) {
     velkor::store_u32(r, q + ostrakern::os_mesg_queue::msg, q + 0x40);
 }
 
-// Game thread 1 bounces every message of queue A back on queue B; game thread 2 sends
-// and waits for the answer.
+// Game thread 1 bounces every message of queue A back on queue B; game thread 2 sends and waits
+// for the answer, and between its rounds runs a round of the bare ping-pong while thread 1 waits.
 void game_entry(uint8_t* r, uint32_t entry, uint32_t, uint32_t) {
     if (entry == 1) {
+        pin(1);
         ostrakern::create_thread(r, 0x80100100, 2, 2, 0, 0x80600000, 5);
         ostrakern::start_thread(r, 0x80100100);
         for (;;) {
@@ -58,17 +96,30 @@ void game_entry(uint8_t* r, uint32_t entry, uint32_t, uint32_t) {
             ostrakern::send_mesg(r, queue_b, 1, ostrakern::mesg_block);
         }
     }
-    g_start = Clock::now();
-    for (uint64_t i = 0; i < g_rounds; i++) {
-        ostrakern::send_mesg(r, queue_a, 1, ostrakern::mesg_block);
-        ostrakern::recv_mesg(r, queue_b, 0, ostrakern::mesg_block);
+    pin(0);
+    // One round of each unmeasured, to settle both.
+    for (int round = -1; round < g_rounds; round++) {
+        const double bare = bare_ping_pong_ns(g_trips);
+        const auto start = Clock::now();
+        for (uint64_t i = 0; i < g_trips; i++) {
+            ostrakern::send_mesg(r, queue_a, 1, ostrakern::mesg_block);
+            ostrakern::recv_mesg(r, queue_b, 0, ostrakern::mesg_block);
+        }
+        const auto end = Clock::now();
+        if (round < 0) continue;
+        g_bare.push_back(bare);
+        g_game.push_back(std::chrono::duration<double, std::nano>(end - start).count() / double(g_trips));
     }
-    g_end = Clock::now();
     g_done->signal();
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1)); // keeps the turn until the process ends
 }
 
-double game_thread_hand_over_ns(uint64_t rounds) {
+} // namespace
+
+int main(int argc, char** argv) {
+    g_trips = argc > 1 ? std::max<uint64_t>(1, std::strtoull(argv[1], nullptr, 10)) : 50000;
+    g_rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    pick_cpus();
     auto* rdram = new std::vector<uint8_t>(16 << 20);
     uint8_t* r = rdram->data();
     make_queue(r, queue_a);
@@ -76,21 +127,27 @@ double game_thread_hand_over_ns(uint64_t rounds) {
     ostrakern::runtime_hooks hooks;
     hooks.run_thread_entry = game_entry;
     ostrakern::set_runtime_hooks(hooks);
-    g_rounds = rounds;
     ostrakern::create_thread(r, 0x80100000, 1, 1, 0, 0x80700000, 10);
     ostrakern::start_thread(r, 0x80100000);
     g_done->wait();
-    return std::chrono::duration<double, std::nano>(g_end - g_start).count() / double(rounds);
-}
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const uint64_t rounds = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200000;
-    const double bare = bare_ping_pong_ns(rounds);
-    const double game = game_thread_hand_over_ns(rounds);
-    std::printf("bare semaphore round trip: %.0f ns\n", bare);
-    std::printf("game thread round trip:    %.0f ns (%.2fx)\n", game, game / bare);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < g_game.size(); i++) ratios.push_back(g_game[i] / g_bare[i]);
+    if (g_cpus[0] >= 0) {
+        std::printf("pinned to CPUs %d and %d; %d rounds of %llu round trips, medians:\n", g_cpus[0], g_cpus[1],
+                    g_rounds, static_cast<unsigned long long>(g_trips));
+    } else {
+        std::printf("not pinned (fewer than two CPUs allowed); %d rounds of %llu round trips, medians:\n", g_rounds,
+                    static_cast<unsigned long long>(g_trips));
+    }
+    std::printf("bare semaphore round trip: %.0f ns (min %.0f, max %.0f)\n", median(g_bare),
+                *std::min_element(g_bare.begin(), g_bare.end()), *std::max_element(g_bare.begin(), g_bare.end()));
+    std::printf("game thread round trip:    %.0f ns (min %.0f, max %.0f)\n", median(g_game),
+                *std::min_element(g_game.begin(), g_game.end()), *std::max_element(g_game.begin(), g_game.end()));
+    const double ratio = median(ratios);
+    std::printf("game / bare: %.2fx (min %.2fx, max %.2fx); goal <= 2.00x %s\n", ratio,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                ratio <= 2.0 ? "met" : "NOT met");
     std::fflush(stdout);
     std::quick_exit(0);
 }

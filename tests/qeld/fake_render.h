@@ -28,6 +28,7 @@ namespace QELD::test {
 class FakeLog {
 public:
     void add(const std::string& call) {
+        if (!enabled.load(std::memory_order_relaxed)) return;
         std::lock_guard lock(mutex_);
         calls_.push_back(call);
     }
@@ -41,6 +42,9 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
+
+    /// Off for benchmarks: the shared log would serialise the threads they measure.
+    std::atomic<bool> enabled{true};
 
 private:
     std::mutex mutex_;
@@ -424,6 +428,8 @@ public:
 
 /// Where the queues of a device keep their submissions.
 struct FakeSubmissionLog {
+    /// Off for benchmarks, as FakeLog::enabled.
+    std::atomic<bool> enabled{true};
     void add(FakeSubmission submission) {
         std::lock_guard lock(mutex);
         submissions.push_back(std::move(submission));
@@ -453,7 +459,7 @@ public:
                              vlarn::RenderCommandSemaphore* const* signals, uint32_t signalCount,
                              vlarn::RenderCommandFence* fence) override {
         log->add("execute");
-        if (submissions != nullptr) {
+        if (submissions != nullptr && submissions->enabled.load(std::memory_order_relaxed)) {
             FakeSubmission submission;
             submission.queueType = type;
             for (uint32_t i = 0; i < listCount; i++) {

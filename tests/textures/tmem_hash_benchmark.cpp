@@ -1,5 +1,8 @@
-// TMEM hashing throughput on 4 KiB tiles, beside a plain memcpy of the same bytes.
+// TMEM hashing throughput on 4 KiB tiles, beside a plain memcpy of the same bytes and the
+// library's one-shot XXH3, against which the hasher's speed is stated.
 #include <qeld/textures/tmem_hasher.h>
+
+#include "benchmark_ratio.h"
 
 #include <benchmark/benchmark.h>
 #define XXH_DISPATCH_DISABLE_REPLACE
@@ -73,4 +76,10 @@ BENCHMARK(BM_Memcpy4KiB);
 BENCHMARK(BM_XXH3OneShot4KiB);
 BENCHMARK(BM_TMEMHash4KiB)->Arg(5)->Arg(1);
 BENCHMARK(BM_TMEMHashCI8);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    return velkor::bench::run_with_ratios(
+        argc, argv,
+        {{"TMEM hash v5, 4 KiB", "BM_TMEMHash4KiB/5", "BM_XXH3OneShot4KiB", 0.9},
+         {"TMEM hash v1, 4 KiB", "BM_TMEMHash4KiB/1", "BM_XXH3OneShot4KiB", 0.9}});
+}

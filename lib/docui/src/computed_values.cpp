@@ -7,14 +7,6 @@
 
 namespace docui {
 
-float Style::Length::Resolve(float base, float fallback) const {
-    switch (type) {
-    case Type::Pixels: return value;
-    case Type::Percentage: return base * value / 100.0f;
-    default: return fallback;
-    }
-}
-
 namespace detail {
 namespace {
 using Id = PropertyId;

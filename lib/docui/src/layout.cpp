@@ -26,7 +26,7 @@ namespace {
 std::atomic<uint32_t> g_pass{0};
 std::atomic<bool> g_table_logged{false};
 
-float Sane(float v) {
+[[gnu::always_inline]] inline float Sane(float v) {
     if (!std::isfinite(v)) return 0;
     return std::clamp(v, -kMaxLength, kMaxLength);
 }
@@ -38,7 +38,9 @@ bool Definite(const Style::Length& l, float base) {
     return l.type == LengthType::Pixels || (l.type == LengthType::Percentage && base >= 0);
 }
 
-float Resolve(const Style::Length& l, float base) { return Sane(l.Resolve(std::max(base, 0.0f), 0)); }
+[[gnu::always_inline]] inline float Resolve(const Style::Length& l, float base) {
+    return Sane(l.Resolve(std::max(base, 0.0f), 0));
+}
 
 bool IsSelect(const Element* e) {
     return e->GetTagName() == "select" && dynamic_cast<const ElementFormControlSelect*>(e) != nullptr;
@@ -177,6 +179,16 @@ LayoutEngine::Edges LayoutEngine::ResolveEdges(const ComputedValues& v, float cb
     return e;
 }
 
+LayoutEngine::Edges LayoutEngine::EdgesOf(Element* e, float cb_w) {
+    detail::LayoutState::EdgesEntry& entry = e->layout_.edges[cb_w == 0 ? 1 : 0];
+    if (entry.pass != pass_ || entry.cb_w != cb_w) {
+        entry.edges = ResolveEdges(e->computed_, cb_w);
+        entry.pass = pass_;
+        entry.cb_w = cb_w;
+    }
+    return entry.edges;
+}
+
 float LayoutEngine::ToBorder(const ComputedValues& v, float specified, float edges) {
     if (v.box_sizing == Style::BoxSizing::BorderBox) return std::max(specified, edges);
     return std::max(specified, 0.0f) + edges;
@@ -197,6 +209,16 @@ LayoutEngine::Limits LayoutEngine::HeightLimits(const ComputedValues& v, const E
 }
 
 float LayoutEngine::Clamp(float size, Limits limits) { return std::max(std::min(size, limits.max), limits.min); }
+
+float LayoutEngine::DefiniteBorderHeight(const ComputedValues& v, const Edges& ed, float cb_h) {
+    const float pv = ed.V();
+    const float bh = Clamp(ToBorder(v, Resolve(v.height, cb_h), pv), HeightLimits(v, ed, cb_h));
+    // As LayoutBox stores it (content height and edges) and Box::GetSize adds it up again.
+    float height = bh - pv;
+    height += ed.padding[0] + ed.padding[2];
+    height += ed.border[0] + ed.border[2];
+    return height;
+}
 
 void LayoutEngine::Hide(Element* root) {
     std::vector<Element*> stack{root};
@@ -264,7 +286,7 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     }
     const ComputedValues& v = e->computed_;
     e->layout_.rendered = true;
-    const Edges ed = ResolveEdges(v, in.cb_w);
+    const Edges ed = EdgesOf(e, in.cb_w);
     const float ph = ed.H(), pv = ed.V();
     const Limits wl = WidthLimits(v, ed, in.cb_w), hl = HeightLimits(v, ed, in.cb_h);
     Vector2f natural;
@@ -315,7 +337,8 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     // A select is the containing block of its drop-down list, wherever it is positioned.
     const bool contains_absolute =
         in.final && (v.position != Style::Position::Static || e->parent_ == nullptr || IsSelect(e));
-    std::vector<AbsEntry> absolute;
+    ScratchPool<AbsEntry>::Lease absolute_lease(absolute_pool_);
+    std::vector<AbsEntry>& absolute = *absolute_lease;
     std::vector<AbsEntry>* saved_sink = abs_sink_;
     if (!in.final) abs_sink_ = nullptr;
     else if (contains_absolute) abs_sink_ = &absolute;
@@ -475,7 +498,13 @@ float LayoutEngine::ScrollbarThickness(Element* e, int axis, bool create) {
 
 LayoutEngine::Measured LayoutEngine::Measure(Element* e, const Input& in, int depth) {
     LayoutState& s = e->layout_;
-    const float key[5] = {in.cb_w, in.cb_h, in.avail_w, in.force_w, in.force_h};
+    // The containing block's height reaches a box's layout only through its own percentage
+    // heights: without any, measures in different containing-block heights are one measure.
+    const ComputedValues& v = e->computed_;
+    const bool uses_cb_h = !e->is_text_ && (v.height.type == LengthType::Percentage ||
+                                            v.min_height.type == LengthType::Percentage ||
+                                            v.max_height.type == LengthType::Percentage);
+    const float key[5] = {in.cb_w, uses_cb_h ? in.cb_h : -2.0f, in.avail_w, in.force_w, in.force_h};
     Input measuring = in;
     measuring.final = false;
     if (minimum_) {
@@ -529,7 +558,8 @@ float LayoutEngine::LayoutContent(Element* e, Vector2f origin, float cw, float c
 float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, bool final, int depth,
                                Baselines& baselines) {
     float y = 0;
-    std::vector<Element*> run;
+    ScratchPool<Element*>::Lease run_lease(element_pool_);
+    std::vector<Element*>& run = *run_lease;
     auto flush = [&] {
         if (run.empty()) return;
         y += LayoutInline(e, run, origin, y, cw, ch, final, depth, baselines, false);
@@ -555,7 +585,7 @@ float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, 
             continue;
         }
         flush();
-        const Edges ce = ResolveEdges(c->computed_, cw);
+        const Edges ce = EdgesOf(c, cw);
         Input ci;
         ci.cb_w = cw;
         ci.cb_h = ch;
@@ -594,36 +624,8 @@ float LayoutEngine::LayoutFlow(Element* e, Vector2f origin, float cw, float ch, 
 
 // Inline flow.
 
-struct LayoutEngine::InlineItem {
-    enum class Kind : uint8_t { Word, Space, Open, Close, Atomic, Break, Absolute };
-    Kind kind = Kind::Word;
-    int node = -1;        // the node it belongs to (text, inline element, atomic, br)
-    std::string text;     // words and spaces
-    int chars = 0;        // space characters in a space
-    float width = 0;      // margin-box width for atomics, edge widths for open/close
-    float min_width = 0;  // atomics: min-content contribution (intrinsic mode)
-    bool breakable = false;
-    bool collapsible = false;
-    float above = 0, below = 0; // around the baseline
-    // Placement.
-    bool skipped = false; // collapsed away at a line end
-    bool hanging = false; // preserved space hanging at a line end
-    float x = 0;
-    float extra = 0;
-    int line = -1;
-};
 
-struct LayoutEngine::InlineNode {
-    Element* element;
-    int parent; // node index, or -1 for the container
-    Outer kind;
-    int open = -1, close = -1; // inline elements: their open and close items
-    Edges edges;
-    FontMetrics metrics;
-    Rectangle rect; // border box in the container's content coordinates
-    bool placed = false;
-    Vector2f size;  // atomics: border-box size
-};
+
 
 void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std::vector<InlineNode>& nodes,
                                  int parent_node, float cw, bool final, bool intrinsic, bool& prev_space,
@@ -668,8 +670,14 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
                               ws == Style::WhiteSpace::PreLine;
         const bool keep_newlines = ws != Style::WhiteSpace::Normal && ws != Style::WhiteSpace::Nowrap;
         const bool wrap = ws != Style::WhiteSpace::Nowrap && ws != Style::WhiteSpace::Pre;
-        bool word_start = true;
-        const std::string text = TransformText(text_element.GetText(), v.text_transform, word_start);
+        // Without a transform the words are read from the node's own text, not from a copy.
+        std::string transformed;
+        std::string_view text = text_element.GetText();
+        if (v.text_transform != Style::TextTransform::None) {
+            bool word_start = true;
+            transformed = TransformText(text, v.text_transform, word_start);
+            text = transformed;
+        }
         auto add_word = [&](std::string_view word) {
             InlineItem item;
             item.kind = Kind::Word;
@@ -724,7 +732,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
             } else {
                 size_t j = i;
                 while (j < text.size() && !IsWhite(text[j])) ++j;
-                add_word(std::string_view(text).substr(i, j - i));
+                add_word(text.substr(i, j - i));
                 i = j;
             }
         }
@@ -740,7 +748,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     }
     case Outer::Atomic:
     case Outer::Block: {
-        const Edges ed = ResolveEdges(v, cw);
+        const Edges ed = EdgesOf(e, cw);
         const float margins_h = ed.margin[1] + ed.margin[3];
         InlineItem item;
         item.kind = Kind::Atomic;
@@ -785,7 +793,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
         return;
     }
     case Outer::Inline: {
-        const Edges ed = ResolveEdges(v, cw);
+        const Edges ed = EdgesOf(e, cw);
         nodes[index].edges = ed;
         InlineItem open;
         open.kind = Kind::Open;
@@ -807,11 +815,12 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     }
 }
 
-LayoutEngine::Intrinsic LayoutEngine::InlineIntrinsic(Element* container, const std::vector<Element*>& run,
-                                                      int depth) {
+LayoutEngine::Intrinsic LayoutEngine::InlineIntrinsic(Element* container, Run run, int depth) {
     using Kind = InlineItem::Kind;
-    std::vector<InlineItem> items;
-    std::vector<InlineNode> nodes;
+    ScratchPool<InlineItem>::Lease items_lease(inline_item_pool_);
+    ScratchPool<InlineNode>::Lease nodes_lease(inline_node_pool_);
+    std::vector<InlineItem>& items = *items_lease;
+    std::vector<InlineNode>& nodes = *nodes_lease;
     bool prev_space = true;
     for (Element* c : run) CollectInline(c, items, nodes, -1, 0, false, true, prev_space, depth + 1);
     (void)container;
@@ -859,24 +868,21 @@ LayoutEngine::Intrinsic LayoutEngine::InlineIntrinsic(Element* container, const 
     return result;
 }
 
-float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>& run, Vector2f origin, float y0,
-                                 float cw, float ch, bool final, int depth, Baselines& baselines,
-                                 bool self_container) {
+float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, float y0, float cw, float ch,
+                                 bool final, int depth, Baselines& baselines, bool self_container) {
     using Kind = InlineItem::Kind;
-    std::vector<InlineItem> items;
-    std::vector<InlineNode> nodes;
+    ScratchPool<InlineItem>::Lease items_lease(inline_item_pool_);
+    ScratchPool<InlineNode>::Lease nodes_lease(inline_node_pool_);
+    std::vector<InlineItem>& items = *items_lease;
+    std::vector<InlineNode>& nodes = *nodes_lease;
     bool prev_space = true;
     const int child_depth = self_container ? depth : depth + 1;
     for (Element* c : run) CollectInline(c, items, nodes, -1, cw, final, false, prev_space, child_depth);
 
     // Break into lines.
-    struct Line {
-        size_t begin, end;
-        bool forced = false;
-        bool exists = false;
-        float width = 0, offset = 0, top = 0, height = 0, baseline = 0, space_extra = 0;
-    };
-    std::vector<Line> lines;
+    using Line = InlineLine;
+    ScratchPool<Line>::Lease lines_lease(inline_line_pool_);
+    std::vector<Line>& lines = *lines_lease;
     size_t i = 0;
     while (i < items.size()) {
         Line line{i, i};
@@ -987,7 +993,12 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
     }
 
     // Boxes, in the container's content coordinates.
-    std::vector<std::vector<TextFragment>> fragments(nodes.size());
+    // Text fragments belong to the final layout only; a measuring pass needs the boxes alone. They
+    // are written over the text node's fragments of the last layout, whose vector and strings keep
+    // their storage; fragment_counts holds how many each node has so far.
+    ScratchPool<int>::Lease counts_lease(int_pool_);
+    std::vector<int>& fragment_counts = *counts_lease;
+    if (final) fragment_counts.assign(nodes.size(), 0);
     for (size_t n = 0; n < nodes.size(); ++n) {
         InlineNode& node = nodes[n];
         node.rect = {};
@@ -1006,14 +1017,29 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
         case Kind::Word:
         case Kind::Space: {
             if (it.skipped) break;
-            auto& list = fragments[static_cast<size_t>(it.node)];
             const float top = line.baseline - node.metrics.ascent;
-            if (list.empty() || list.back().position.y != top || list.back().baseline != node.metrics.ascent ||
-                std::fabs(list.back().position.x + list.back().width - it.x) > 0.001f) {
-                list.push_back({"", {it.x, top}, 0, node.metrics.ascent, line.space_extra});
+            if (final) {
+                auto& list = static_cast<ElementText&>(*node.element).fragments_;
+                int& count = fragment_counts[static_cast<size_t>(it.node)];
+                TextFragment* last = count > 0 ? &list[static_cast<size_t>(count - 1)] : nullptr;
+                if (!last || last->position.y != top || last->baseline != node.metrics.ascent ||
+                    std::fabs(last->position.x + last->width - it.x) > 0.001f) {
+                    if (static_cast<size_t>(count) < list.size()) {
+                        last = &list[static_cast<size_t>(count)];
+                        last->text.clear();
+                        last->position = {it.x, top};
+                        last->width = 0;
+                        last->baseline = node.metrics.ascent;
+                        last->space_extra = line.space_extra;
+                    } else {
+                        last = &list.emplace_back(TextFragment{"", {it.x, top}, 0, node.metrics.ascent,
+                                                               line.space_extra});
+                    }
+                    ++count;
+                }
+                last->text += it.text;
+                last->width += it.width + it.extra;
             }
-            list.back().text += it.text;
-            list.back().width += it.width + it.extra;
             extend(node, {{it.x, top}, {it.width + it.extra, node.metrics.ascent + node.metrics.descent}});
             break;
         }
@@ -1072,8 +1098,7 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
         if (self_container) {
             // The container is the text node itself: fragments stay in its own coordinates.
             if (e == container && final) {
-                auto& text = static_cast<ElementText&>(*e);
-                text.fragments_ = std::move(fragments[n]);
+                static_cast<ElementText&>(*e).fragments_.resize(static_cast<size_t>(fragment_counts[n]));
             }
             continue;
         }
@@ -1085,7 +1110,7 @@ float LayoutEngine::LayoutInline(Element* container, const std::vector<Element*>
             e->layout_.first_baseline = e->layout_.last_baseline = node.metrics.ascent;
             if (final) {
                 auto& text = static_cast<ElementText&>(*e);
-                text.fragments_ = std::move(fragments[n]);
+                text.fragments_.resize(static_cast<size_t>(fragment_counts[n]));
                 for (TextFragment& f : text.fragments_) {
                     f.position.x -= node.rect.position.x;
                     f.position.y -= node.rect.position.y;
@@ -1145,12 +1170,12 @@ void LayoutEngine::LayoutTextBox(Element* e, const Input& in, int depth) {
     if (in.force_w >= 0) {
         width = in.force_w;
     } else {
-        const Intrinsic sizes = InlineIntrinsic(e, {e}, depth);
+        const Intrinsic sizes = InlineIntrinsic(e, Run(&e, 1), depth);
         width = in.shrink ? std::min(std::max(sizes.min, in.avail_w), sizes.max) : in.avail_w;
     }
     width = std::max(0.0f, Sane(width));
     Baselines baselines;
-    float height = LayoutInline(e, {e}, {0, 0}, 0, width, -1, in.final, depth, baselines, true);
+    float height = LayoutInline(e, Run(&e, 1), {0, 0}, 0, width, -1, in.final, depth, baselines, true);
     if (in.force_h >= 0) height = in.force_h;
     e->box_ = Box({width, height});
     e->layout_.overflow = {{0, 0}, {width, height}};
@@ -1161,8 +1186,8 @@ void LayoutEngine::LayoutTextBox(Element* e, const Input& in, int depth) {
 // Intrinsic widths.
 
 LayoutEngine::Intrinsic LayoutEngine::Contribution(Element* c, int depth) {
-    if (c->is_text_) return InlineIntrinsic(c, {c}, depth);
-    const Edges ed = ResolveEdges(c->computed_, 0);
+    if (c->is_text_) return InlineIntrinsic(c, Run(&c, 1), depth);
+    const Edges ed = EdgesOf(c, 0);
     Intrinsic sizes = GetIntrinsic(c, depth);
     const float margins = ed.margin[1] + ed.margin[3];
     return {sizes.min + margins, sizes.max + margins};
@@ -1172,7 +1197,7 @@ LayoutEngine::Intrinsic LayoutEngine::GetIntrinsic(Element* e, int depth) {
     LayoutState& s = e->layout_;
     if (s.intrinsic_pass == pass_) return {s.min_content, s.max_content};
     const ComputedValues& v = e->computed_;
-    const Edges ed = ResolveEdges(v, 0);
+    const Edges ed = EdgesOf(e, 0);
     const float ph = ed.H();
     Intrinsic result;
     Vector2f natural;
@@ -1211,7 +1236,8 @@ LayoutEngine::Intrinsic LayoutEngine::GetIntrinsic(Element* e, int depth) {
         result.min += ph;
         result.max += ph;
     } else {
-        std::vector<Element*> run;
+        ScratchPool<Element*>::Lease run_lease(element_pool_);
+        std::vector<Element*>& run = *run_lease;
         auto flush = [&] {
             if (run.empty()) return;
             const Intrinsic ri = InlineIntrinsic(e, run, depth);
@@ -1247,6 +1273,7 @@ LayoutEngine::Intrinsic LayoutEngine::GetIntrinsic(Element* e, int depth) {
 
 // Flexbox, on a single line.
 
+
 float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, Limits ch_limits, bool final,
                                int depth, Baselines& baselines) {
     const ComputedValues& v = e->computed_;
@@ -1255,30 +1282,9 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
                          v.flex_direction == Style::FlexDirection::ColumnReverse;
     const Style::AlignItems align = v.align_items;
 
-    struct Item {
-        Element* e;
-        Edges ed;
-        float base = 0, hyp = 0, target = 0;
-        Limits main_limits, cross_limits;
-        float pad_main = 0, pad_cross = 0;
-        float grow = 0, shrink = 1;
-        bool frozen = false;
-        // The automatic minimum: min-width or min-height auto and not scrolling in the main axis.
-        bool auto_min = false;
-        bool definite_basis = false;
-        float auto_min_size = -1; // -1 until needed
-        Style::Length main_size;
-        float m_start = 0, m_end = 0; // main-axis margins, in flow order (main-start first)
-        bool ms_auto = false, me_auto = false;
-        float c_start = 0, c_end = 0; // cross-axis margins (top/left first)
-        bool cs_auto = false, ce_auto = false;
-        float cross = 0;
-        float baseline = 0;
-        float first_baseline = -1, last_baseline = -1;
-        bool stretched = false;
-        float main_pos = 0, cross_pos = 0;
-    };
-    std::vector<Item> items;
+    using Item = FlexItem;
+    ScratchPool<Item>::Lease items_lease(flex_item_pool_);
+    std::vector<Item>& items = *items_lease;
     for (size_t i = 0; i < e->children_.size(); ++i) {
         Element* c = e->children_[i].get();
         if (Skipped(c)) continue;
@@ -1299,7 +1305,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         }
         Item item;
         item.e = c;
-        if (!c->is_text_) item.ed = ResolveEdges(c->computed_, cw);
+        if (!c->is_text_) item.ed = EdgesOf(c, cw);
         items.push_back(item);
     }
 
@@ -1348,7 +1354,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
                 it.cross = Clamp(avail, it.cross_limits);
                 it.stretched = true;
             } else {
-                const Intrinsic sizes = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1) : GetIntrinsic(c, depth + 1);
+                const Intrinsic sizes = c->is_text_ ? InlineIntrinsic(c, Run(&c, 1), depth + 1) : GetIntrinsic(c, depth + 1);
                 it.cross = Clamp(std::min(std::max(sizes.min, avail), sizes.max), it.cross_limits);
             }
             it.cross = std::max(it.cross, c->is_text_ ? 0.0f : ed.H());
@@ -1368,7 +1374,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         it.definite_basis = done;
         if (!done) {
             if (row) {
-                it.base = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1).max : GetIntrinsic(c, depth + 1).max;
+                it.base = c->is_text_ ? InlineIntrinsic(c, Run(&c, 1), depth + 1).max : GetIntrinsic(c, depth + 1).max;
             } else {
                 Input in;
                 in.cb_w = cw;
@@ -1393,7 +1399,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         Element* c = it.e;
         float size;
         if (row) {
-            size = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1).min : GetIntrinsic(c, depth + 1).min;
+            size = c->is_text_ ? InlineIntrinsic(c, Run(&c, 1), depth + 1).min : GetIntrinsic(c, depth + 1).min;
         } else if (c->is_text_) {
             size = it.base;
         } else {
@@ -1467,7 +1473,9 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
                     if (!it.frozen) it.target = it.base;
             }
             float violation = 0;
-            std::vector<int> kind(items.size(), 0); // -1 max violation, 1 min violation
+            ScratchPool<int>::Lease kind_lease(int_pool_);
+            std::vector<int>& kind = *kind_lease; // -1 max violation, 1 min violation
+            kind.assign(items.size(), 0);
             for (size_t k = 0; k < items.size(); ++k) {
                 Item& it = items[k];
                 if (it.frozen) continue;
@@ -1489,9 +1497,18 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         }
     }
 
-    // Hypothetical cross sizes.
+    // Hypothetical cross sizes. In the final layout an item of definite height needs no
+    // measuring: its size does not depend on its content, and what else a measure gives (the
+    // baselines) only baseline alignment reads before the item's own final layout.
     for (Item& it : items) {
         if (!row) continue;
+        const ComputedValues& cv = it.e->computed_;
+        if (final && align != Style::AlignItems::Baseline && !it.e->is_text_ && Definite(cv.height, ch)) {
+            it.cross = DefiniteBorderHeight(cv, it.ed, ch);
+            it.baseline = it.cross;
+            it.first_baseline = it.last_baseline = -1;
+            continue;
+        }
         Input in;
         in.cb_w = cw;
         in.cb_h = ch;

@@ -13,11 +13,13 @@ struct CodeBlock {
     std::uint8_t* data = nullptr;  ///< data_size writable bytes, 8-byte aligned
 };
 
-/// Maps a block; the code pointer is 16-byte aligned.
+/// Takes a block from the code arena; the code pointer is 16-byte aligned. The caller fills the
+/// code_size and data_size bytes; the rest of the block's pages is zero.
 CodeBlock allocate_code_block(std::size_t code_size, std::size_t data_size);
 /// Turns the code pages read+execute; false when the system refuses.
 bool seal_code_block(const CodeBlock& block);
-/// Unmaps the block whose code starts at code; dies on a pointer it did not hand out.
+/// Gives the block whose code starts at code back to the arena; dies on a pointer it did not
+/// hand out (or handed out and took back).
 void free_code_block(std::uint8_t* code);
 
 }  // namespace velkor::jit

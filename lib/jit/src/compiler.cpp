@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace velkor::jit {
@@ -82,6 +83,72 @@ public:
     }
 };
 
+// asmjit's holder and assembler, kept per thread from one compiler to the next: a fresh holder
+// starts with an empty buffer that grows, and is freed, again for every function. A thread keeps
+// one, with the buffer of the largest code it made.
+struct Encoder {
+    FatalErrorHandler error_handler;
+    asmjit::CodeHolder code;
+    x86::Assembler a;
+
+    Encoder() {
+        code.init(asmjit::Environment::host());
+        code.setErrorHandler(&error_handler);
+        code.attach(&a);
+    }
+};
+
+thread_local std::unique_ptr<Encoder> t_spare_encoder;
+
+// asmjit's named instruction methods over a direct call of the x86 encoder. The generic emitter
+// forwards each instruction through an indirect call, which costs as much as the encoding of a
+// small instruction.
+class DirectAssembler : public x86::EmitterImplicitT<DirectAssembler> {
+public:
+    explicit DirectAssembler(x86::Assembler& a) : a_(a) {}
+
+    template <typename... Args>
+    asmjit::Error emit(asmjit::InstId id, Args&&... operands) {
+        return _emitI(id, asmjit::Support::ForwardOp<Args>::forward(operands)...);
+    }
+
+    asmjit::Error _emitI(asmjit::InstId id) { return encode(id, kNone[0], kNone[0], kNone[0]); }
+    asmjit::Error _emitI(asmjit::InstId id, const asmjit::Operand_& o0) {
+        return encode(id, o0, kNone[0], kNone[0]);
+    }
+    asmjit::Error _emitI(asmjit::InstId id, const asmjit::Operand_& o0, const asmjit::Operand_& o1) {
+        return encode(id, o0, o1, kNone[0]);
+    }
+    asmjit::Error _emitI(asmjit::InstId id, const asmjit::Operand_& o0, const asmjit::Operand_& o1,
+                         const asmjit::Operand_& o2) {
+        return encode(id, o0, o1, o2);
+    }
+
+    std::size_t offset() const { return a_.offset(); }
+    const std::uint8_t* bufferData() const { return a_.bufferData(); }
+    void embed(const void* data, std::size_t size) { a_.embed(data, size); }
+    void embedUInt32(std::uint32_t value, std::size_t repeat) { a_.embedUInt32(value, repeat); }
+    void embedUInt64(std::uint64_t value, std::size_t repeat) { a_.embedUInt64(value, repeat); }
+    void align(asmjit::AlignMode mode, std::uint32_t alignment) { a_.align(mode, alignment); }
+
+private:
+    static constexpr asmjit::Operand_ kNone[3] = {};
+
+    asmjit::Error encode(asmjit::InstId id, const asmjit::Operand_& o0, const asmjit::Operand_& o1,
+                         const asmjit::Operand_& o2) {
+        return a_.x86::Assembler::_emit(id, o0, o1, o2, kNone);
+    }
+
+    x86::Assembler& a_;
+};
+
+std::unique_ptr<Encoder> take_encoder() {
+    if (!t_spare_encoder) return std::make_unique<Encoder>();
+    std::unique_ptr<Encoder> encoder = std::move(t_spare_encoder);
+    encoder->a.setOffset(0);
+    return encoder;
+}
+
 }  // namespace
 
 struct Label {
@@ -104,9 +171,8 @@ struct Compiler::Impl {
         FloatConst constant;
     };
 
-    FatalErrorHandler error_handler;
-    asmjit::CodeHolder code;
-    x86::Assembler a;
+    std::unique_ptr<Encoder> encoder = take_encoder();
+    DirectAssembler a{encoder->a};
 
     std::deque<Label> labels;
     std::deque<Jump> jumps;
@@ -127,13 +193,16 @@ struct Compiler::Impl {
     std::size_t code_size = 0;
     std::uint8_t* slot_table = nullptr;
 
-    Impl() {
-        code.init(asmjit::Environment::host());
-        code.setErrorHandler(&error_handler);
-        code.attach(&a);
+    Impl() = default;
+    ~Impl() {
+        if (!t_spare_encoder) t_spare_encoder = std::move(encoder);
     }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     // --- checks --------------------------------------------------------------------
+    // The checks and operand helpers run for every emitted instruction and are inlined into
+    // each emit call: out of line, the asmjit operands they return pass through the stack.
 
     void begin(const char* call, bool keeps_flags = false) {
         if (generated) fail(call, "the code was generated already");
@@ -141,7 +210,7 @@ struct Compiler::Impl {
         if (!keeps_flags) flags = 0;
     }
 
-    x86::Gp gp(const char* call, Reg r) {
+    [[gnu::always_inline]] x86::Gp gp(const char* call, Reg r) {
         auto n = static_cast<unsigned>(r);
         if (n > static_cast<unsigned>(Reg::S4)) fail(call, "unknown register %u", n);
         if (n < 4) {
@@ -156,13 +225,13 @@ struct Compiler::Impl {
         return kSavedRegs[n - 4];
     }
 
-    x86::Xmm xmm(const char* call, FReg r) {
+    [[gnu::always_inline]] x86::Xmm xmm(const char* call, FReg r) {
         if (r != FReg::FR0) fail(call, "unknown float register %u", static_cast<unsigned>(r));
         if (fscratches < 1) fail(call, "register FR0 is not available: the entry declared no float registers");
         return x86::xmm0;
     }
 
-    void check_int_operand(const char* call, const Operand& o, const char* what, bool allow_imm) {
+    [[gnu::always_inline]] void check_int_operand(const char* call, const Operand& o, const char* what, bool allow_imm) {
         switch (o.kind) {
         case Operand::Kind::Reg: gp(call, o.base); return;
         case Operand::Kind::FReg: fail(call, "%s is a float register in an integer operation", what);
@@ -176,7 +245,7 @@ struct Compiler::Impl {
         fail(call, "%s has an unknown operand kind %u", what, static_cast<unsigned>(o.kind));
     }
 
-    void check_float_operand(const char* call, const Operand& o, const char* what) {
+    [[gnu::always_inline]] void check_float_operand(const char* call, const Operand& o, const char* what) {
         switch (o.kind) {
         case Operand::Kind::FReg: xmm(call, o.freg); return;
         case Operand::Kind::Reg: fail(call, "%s is an integer register in a float operation", what);
@@ -191,7 +260,7 @@ struct Compiler::Impl {
     // --- operand helpers (operands already checked) --------------------------------
 
     // Memory operand of the given size; an absolute address goes through kAddrTmp.
-    x86::Mem mem_of(const Operand& o, unsigned size) {
+    [[gnu::always_inline]] x86::Mem mem_of(const Operand& o, unsigned size) {
         switch (o.kind) {
         case Operand::Kind::MemBase:
             return x86::ptr(gp("", o.base), static_cast<std::int32_t>(o.value), size);
@@ -203,7 +272,7 @@ struct Compiler::Impl {
         }
     }
 
-    static x86::Gp sized(const x86::Gp& r, unsigned width) {
+    [[gnu::always_inline]] static x86::Gp sized(const x86::Gp& r, unsigned width) {
         switch (width) {
         case 1: return r.r8();
         case 2: return r.r16();
@@ -222,7 +291,7 @@ struct Compiler::Impl {
     }
 
     // dst <- src at the given width (4: 32-bit, upper half cleared; 8).
-    void load(const x86::Gp& dst, const Operand& src, unsigned width) {
+    [[gnu::always_inline]] void load(const x86::Gp& dst, const Operand& src, unsigned width) {
         x86::Gp d = sized(dst, width);
         switch (src.kind) {
         case Operand::Kind::Reg: {
@@ -241,7 +310,7 @@ struct Compiler::Impl {
     }
 
     // Second operand of a two-operand instruction: register, imm32 or memory.
-    asmjit::Operand source(const Operand& src, unsigned width) {
+    [[gnu::always_inline]] asmjit::Operand source(const Operand& src, unsigned width) {
         switch (src.kind) {
         case Operand::Kind::Reg: return sized(gp("", src.base), width);
         case Operand::Kind::Imm:
@@ -254,7 +323,7 @@ struct Compiler::Impl {
     }
 
     // mem <- value register at the given width.
-    void store(const Operand& dst, const x86::Gp& value, unsigned width) {
+    [[gnu::always_inline]] void store(const Operand& dst, const x86::Gp& value, unsigned width) {
         if (dst.kind == Operand::Kind::Reg) {
             x86::Gp d = sized(gp("", dst.base), width);
             x86::Gp s = sized(value, width);
@@ -264,9 +333,7 @@ struct Compiler::Impl {
         a.mov(mem_of(dst, width), sized(value, width));
     }
 
-    void emit_bytes(std::initializer_list<std::uint8_t> bytes) {
-        for (std::uint8_t b : bytes) a.db(b);
-    }
+    void emit_bytes(std::initializer_list<std::uint8_t> bytes) { a.embed(bytes.begin(), bytes.size()); }
 
     Jump* new_jump(bool rewritable) {
         jumps.push_back(Jump{this, static_cast<std::uint32_t>(a.offset() - 4), rewritable, 0, 0, nullptr});

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "instr_info.h"
 
@@ -19,21 +20,10 @@ enum PseudoBit : std::uint8_t {
     pseudo_not = 1 << 5,
     pseudo_negu = 1 << 6,
     pseudo_all = 0x7F,
+    pseudo_always = 0x80, // never an option: the all-zero word's nop
 };
 
 std::atomic<std::uint8_t> g_pseudo_bits{pseudo_all};
-
-bool pseudo_on(PseudoBit bit) { return (g_pseudo_bits.load(std::memory_order_relaxed) & bit) != 0; }
-
-constexpr std::uint32_t field_rs(std::uint32_t w) { return (w >> 21) & 31; }
-constexpr std::uint32_t field_rt(std::uint32_t w) { return (w >> 16) & 31; }
-constexpr std::uint32_t field_rd(std::uint32_t w) { return (w >> 11) & 31; }
-constexpr std::uint32_t field_sa(std::uint32_t w) { return (w >> 6) & 31; }
-
-// Returns `id` when the bits of `mask` are all zero in `w`, else invalid.
-constexpr InstrId zero_bits(std::uint32_t w, std::uint32_t mask, InstrId id) {
-    return (w & mask) == 0 ? id : InstrId::invalid;
-}
 
 constexpr std::uint32_t mask_rs = 31u << 21;
 constexpr std::uint32_t mask_rt = 31u << 16;
@@ -41,244 +31,234 @@ constexpr std::uint32_t mask_rd = 31u << 11;
 constexpr std::uint32_t mask_sa = 31u << 6;
 constexpr std::uint32_t mask_low11 = 0x7FF;
 
-InstrId decode_special(std::uint32_t w) {
-    using I = InstrId;
-    switch (w & 63) {
-    case 0: return zero_bits(w, mask_rs, I::sll);
-    case 2: return zero_bits(w, mask_rs, I::srl);
-    case 3: return zero_bits(w, mask_rs, I::sra);
-    case 4: return zero_bits(w, mask_sa, I::sllv);
-    case 6: return zero_bits(w, mask_sa, I::srlv);
-    case 7: return zero_bits(w, mask_sa, I::srav);
-    case 8: return zero_bits(w, mask_rt | mask_rd | mask_sa, I::jr);
-    case 9: return zero_bits(w, mask_rt | mask_sa, I::jalr);
-    case 12: return I::syscall;
-    case 13: return I::break_;
-    case 15: return zero_bits(w, 0x03FFFFC0, I::sync);
-    case 16: return zero_bits(w, mask_rs | mask_rt | mask_sa, I::mfhi);
-    case 17: return zero_bits(w, mask_rt | mask_rd | mask_sa, I::mthi);
-    case 18: return zero_bits(w, mask_rs | mask_rt | mask_sa, I::mflo);
-    case 19: return zero_bits(w, mask_rt | mask_rd | mask_sa, I::mtlo);
-    case 20: return zero_bits(w, mask_sa, I::dsllv);
-    case 22: return zero_bits(w, mask_sa, I::dsrlv);
-    case 23: return zero_bits(w, mask_sa, I::dsrav);
-    case 24: return zero_bits(w, mask_rd | mask_sa, I::mult);
-    case 25: return zero_bits(w, mask_rd | mask_sa, I::multu);
-    case 26: return zero_bits(w, mask_rd | mask_sa, I::div);
-    case 27: return zero_bits(w, mask_rd | mask_sa, I::divu);
-    case 28: return zero_bits(w, mask_rd | mask_sa, I::dmult);
-    case 29: return zero_bits(w, mask_rd | mask_sa, I::dmultu);
-    case 30: return zero_bits(w, mask_rd | mask_sa, I::ddiv);
-    case 31: return zero_bits(w, mask_rd | mask_sa, I::ddivu);
-    case 32: return zero_bits(w, mask_sa, I::add);
-    case 33:
-        if (field_sa(w) != 0) return I::invalid;
-        return field_rt(w) == 0 && pseudo_on(pseudo_move) ? I::move : I::addu;
-    case 34: return zero_bits(w, mask_sa, I::sub);
-    case 35:
-        if (field_sa(w) != 0) return I::invalid;
-        return field_rs(w) == 0 && pseudo_on(pseudo_negu) ? I::negu : I::subu;
-    case 36: return zero_bits(w, mask_sa, I::and_);
-    case 37:
-        if (field_sa(w) != 0) return I::invalid;
-        return field_rt(w) == 0 && pseudo_on(pseudo_move) ? I::move : I::or_;
-    case 38: return zero_bits(w, mask_sa, I::xor_);
-    case 39:
-        if (field_sa(w) != 0) return I::invalid;
-        return field_rt(w) == 0 && pseudo_on(pseudo_not) ? I::not_ : I::nor;
-    case 42: return zero_bits(w, mask_sa, I::slt);
-    case 43: return zero_bits(w, mask_sa, I::sltu);
-    case 44: return zero_bits(w, mask_sa, I::dadd);
-    case 45:
-        if (field_sa(w) != 0) return I::invalid;
-        return field_rt(w) == 0 && pseudo_on(pseudo_move) ? I::move : I::daddu;
-    case 46: return zero_bits(w, mask_sa, I::dsub);
-    case 47: return zero_bits(w, mask_sa, I::dsubu);
-    case 48: return I::tge;
-    case 49: return I::tgeu;
-    case 50: return I::tlt;
-    case 51: return I::tltu;
-    case 52: return I::teq;
-    case 54: return I::tne;
-    case 56: return zero_bits(w, mask_rs, I::dsll);
-    case 58: return zero_bits(w, mask_rs, I::dsrl);
-    case 59: return zero_bits(w, mask_rs, I::dsra);
-    case 60: return zero_bits(w, mask_rs, I::dsll32);
-    case 62: return zero_bits(w, mask_rs, I::dsrl32);
-    case 63: return zero_bits(w, mask_rs, I::dsra32);
-    default: return I::invalid;
-    }
-}
+// One entry of the decode table. An inner entry sends the decoder to the `next` entry plus the
+// field (w >> shift) & mask; a leaf sends it to itself (mask 0). Every word takes three steps from
+// its primary opcode's entry, the deepest path (COP1, format, function) being that long. At the
+// leaf: any bit of `zero_mask` set makes the word invalid; otherwise alt1, then alt2, replace `id`
+// when the word's bits under their mask are zero and their pseudo-instruction is on.
+struct Entry {
+    std::uint32_t zero_mask = 0;
+    std::uint32_t alt1_mask = 0;
+    std::uint32_t alt2_mask = 0;
+    InstrId id = InstrId::invalid;
+    InstrId alt1 = InstrId::invalid;
+    InstrId alt2 = InstrId::invalid;
+    std::uint8_t alt1_bit = 0;
+    std::uint8_t alt2_bit = 0;
+    std::uint16_t next = 0;
+    std::uint8_t shift = 0;
+    std::uint8_t mask = 0;
+};
 
-InstrId decode_regimm(std::uint32_t w) {
-    using I = InstrId;
-    switch (field_rt(w)) {
-    case 0: return I::bltz;
-    case 1: return I::bgez;
-    case 2: return I::bltzl;
-    case 3: return I::bgezl;
-    case 8: return I::tgei;
-    case 9: return I::tgeiu;
-    case 10: return I::tlti;
-    case 11: return I::tltiu;
-    case 12: return I::teqi;
-    case 14: return I::tnei;
-    case 16: return I::bltzal;
-    case 17: return field_rs(w) == 0 && pseudo_on(pseudo_bal) ? I::bal : I::bgezal;
-    case 18: return I::bltzall;
-    case 19: return I::bgezall;
-    default: return I::invalid;
-    }
-}
+// Where each level starts in the table.
+enum Level : std::uint16_t {
+    level_primary = 0,                  // 64 primary opcodes
+    level_special = 64,                 // 64 function codes
+    level_regimm = level_special + 64,  // 32 rt values
+    level_cop0 = level_regimm + 32,     // 32 rs values
+    level_cop0_co = level_cop0 + 32,    // 64 function codes
+    level_bc0 = level_cop0_co + 64,     // 32 rt values
+    level_cop1 = level_bc0 + 32,        // 32 rs values
+    level_bc1 = level_cop1 + 32,        // 32 rt values
+    level_cop1_s = level_bc1 + 32,      // 64 function codes of each format
+    level_cop1_d = level_cop1_s + 64,
+    level_cop1_w = level_cop1_d + 64,
+    level_cop1_l = level_cop1_w + 64,
+    level_cop2 = level_cop1_l + 64,     // 32 rs values
+    level_bc2 = level_cop2 + 32,        // 32 rt values
+    table_size = level_bc2 + 32,
+};
 
-// The four branch forms of a coprocessor, selected by the nd and tf bits; the cc bits must be 0.
-InstrId decode_cop_branch(std::uint32_t w, InstrId false_form) {
-    const std::uint32_t rt = field_rt(w);
-    if (rt > 3) return InstrId::invalid;
-    // The identities are laid out f, t, fl, tl.
-    return static_cast<InstrId>(static_cast<unsigned>(false_form) + rt);
-}
+constexpr unsigned id_index(InstrId id) { return static_cast<unsigned>(id); }
+constexpr InstrId id_at(InstrId base, unsigned offset) { return static_cast<InstrId>(id_index(base) + offset); }
 
-InstrId decode_cop0(std::uint32_t w) {
+constexpr std::array<Entry, table_size> decode_table = [] {
     using I = InstrId;
-    const std::uint32_t rs = field_rs(w);
-    if (rs >= 16) {
-        if ((w & 0x01FFFFC0) != 0) return I::invalid;
-        switch (w & 63) {
-        case 1: return I::tlbr;
-        case 2: return I::tlbwi;
-        case 6: return I::tlbwr;
-        case 8: return I::tlbp;
-        case 24: return I::eret;
-        default: return I::invalid;
-        }
-    }
-    switch (rs) {
-    case 0: return zero_bits(w, mask_low11, I::mfc0);
-    case 1: return zero_bits(w, mask_low11, I::dmfc0);
-    case 4: return zero_bits(w, mask_low11, I::mtc0);
-    case 5: return zero_bits(w, mask_low11, I::dmtc0);
-    case 8: return decode_cop_branch(w, I::bc0f);
-    default: return I::invalid;
-    }
-}
+    std::array<Entry, table_size> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i].next = static_cast<std::uint16_t>(i);
+    auto leaf = [&t](unsigned at, InstrId id, std::uint32_t zero_mask = 0) -> Entry& {
+        t[at].id = id;
+        t[at].zero_mask = zero_mask;
+        return t[at];
+    };
+    auto inner = [&t](unsigned at, Level level, unsigned shift, unsigned mask) {
+        t[at].next = level;
+        t[at].shift = static_cast<std::uint8_t>(shift);
+        t[at].mask = static_cast<std::uint8_t>(mask);
+    };
+    auto alt1 = [](Entry& e, InstrId id, std::uint32_t mask, PseudoBit bit) {
+        e.alt1 = id;
+        e.alt1_mask = mask;
+        e.alt1_bit = bit;
+    };
+    auto alt2 = [](Entry& e, InstrId id, std::uint32_t mask, PseudoBit bit) {
+        e.alt2 = id;
+        e.alt2_mask = mask;
+        e.alt2_bit = bit;
+    };
+    // The four branch forms of a coprocessor by rt (f, t, fl, tl); the cc bits must be 0.
+    auto cop_branches = [&](Level level, InstrId false_form) {
+        for (unsigned rt = 0; rt < 4; ++rt) leaf(level + rt, id_at(false_form, rt));
+    };
 
-// Function codes 0-15 and 32-63 of the S and D formats, laid out alike from add_s and add_d.
-InstrId decode_cop1_float(std::uint32_t w, bool is_double) {
-    using I = InstrId;
-    const std::uint32_t funct = w & 63;
-    const I base = is_double ? I::add_d : I::add_s;
-    auto at = [base](unsigned offset) { return static_cast<I>(static_cast<unsigned>(base) + offset); };
-    if (funct < 4) return at(funct);
-    if (funct < 16) return zero_bits(w, mask_rt, at(funct));
-    if (funct >= 48) return zero_bits(w, mask_sa, at(19 + (funct - 48)));
-    switch (funct) {
-    case 32: return is_double ? zero_bits(w, mask_rt, I::cvt_s_d) : I::invalid;
-    case 33: return is_double ? I::invalid : zero_bits(w, mask_rt, I::cvt_d_s);
-    case 36: return zero_bits(w, mask_rt, is_double ? I::cvt_w_d : I::cvt_w_s);
-    case 37: return zero_bits(w, mask_rt, is_double ? I::cvt_l_d : I::cvt_l_s);
-    default: return I::invalid;
-    }
-}
+    // The register moves of COP1 and COP2 by rs (mfc, dmfc, cfc at 0-2, mtc, dmtc, ctc at 4-6) and
+    // their branches at rs 8.
+    auto cop_moves = [&](Level level, std::array<InstrId, 6> moves, Level branches) {
+        for (unsigned i = 0; i < 6; ++i) leaf(level + (i < 3 ? i : i + 1), moves[i], mask_low11);
+        inner(level + 8, branches, 16, 31);
+    };
 
-InstrId decode_cop1(std::uint32_t w) {
-    using I = InstrId;
-    switch (field_rs(w)) {
-    case 0: return zero_bits(w, mask_low11, I::mfc1);
-    case 1: return zero_bits(w, mask_low11, I::dmfc1);
-    case 2: return zero_bits(w, mask_low11, I::cfc1);
-    case 4: return zero_bits(w, mask_low11, I::mtc1);
-    case 5: return zero_bits(w, mask_low11, I::dmtc1);
-    case 6: return zero_bits(w, mask_low11, I::ctc1);
-    case 8: return decode_cop_branch(w, I::bc1f);
-    case 16: return decode_cop1_float(w, false);
-    case 17: return decode_cop1_float(w, true);
-    case 20:
-    case 21: {
-        const bool is_long = field_rs(w) == 21;
-        if ((w & mask_rt) != 0) return I::invalid;
-        switch (w & 63) {
-        case 32: return is_long ? I::cvt_s_l : I::cvt_s_w;
-        case 33: return is_long ? I::cvt_d_l : I::cvt_d_w;
-        default: return I::invalid;
-        }
+    // Primary opcodes.
+    inner(level_primary + 0, level_special, 0, 63);
+    inner(level_primary + 1, level_regimm, 16, 31);
+    leaf(level_primary + 2, I::j);
+    leaf(level_primary + 3, I::jal);
+    {
+        Entry& beq = leaf(level_primary + 4, I::beq);
+        alt1(beq, I::b, mask_rs | mask_rt, pseudo_b);
+        alt2(beq, I::beqz, mask_rt, pseudo_beqz);
     }
-    default: return I::invalid;
-    }
-}
+    alt1(leaf(level_primary + 5, I::bne), I::bnez, mask_rt, pseudo_bnez);
+    leaf(level_primary + 6, I::blez, mask_rt);
+    leaf(level_primary + 7, I::bgtz, mask_rt);
+    leaf(level_primary + 15, I::lui, mask_rs);
+    inner(level_primary + 16, level_cop0, 21, 31);
+    inner(level_primary + 17, level_cop1, 21, 31);
+    inner(level_primary + 18, level_cop2, 21, 31);
+    leaf(level_primary + 22, I::blezl, mask_rt);
+    leaf(level_primary + 23, I::bgtzl, mask_rt);
+    constexpr std::pair<unsigned, InstrId> plain[] = {
+        {8, I::addi},   {9, I::addiu}, {10, I::slti}, {11, I::sltiu}, {12, I::andi}, {13, I::ori},  {14, I::xori},
+        {20, I::beql},  {21, I::bnel}, {24, I::daddi}, {25, I::daddiu}, {26, I::ldl}, {27, I::ldr}, {32, I::lb},
+        {33, I::lh},    {34, I::lwl},  {35, I::lw},   {36, I::lbu},   {37, I::lhu},  {38, I::lwr},  {39, I::lwu},
+        {40, I::sb},    {41, I::sh},   {42, I::swl},  {43, I::sw},    {44, I::sdl},  {45, I::sdr},  {46, I::swr},
+        {47, I::cache}, {48, I::ll},   {49, I::lwc1}, {50, I::lwc2},  {52, I::lld},  {53, I::ldc1}, {54, I::ldc2},
+        {55, I::ld},    {56, I::sc},   {57, I::swc1}, {58, I::swc2},  {60, I::scd},  {61, I::sdc1}, {62, I::sdc2},
+        {63, I::sd},
+    };
+    for (const auto& [opcode, id] : plain) leaf(level_primary + opcode, id);
 
-InstrId decode_cop2(std::uint32_t w) {
-    using I = InstrId;
-    const std::uint32_t rs = field_rs(w);
-    if (rs >= 16) return I::cop2;
-    switch (rs) {
-    case 0: return zero_bits(w, mask_low11, I::mfc2);
-    case 1: return zero_bits(w, mask_low11, I::dmfc2);
-    case 2: return zero_bits(w, mask_low11, I::cfc2);
-    case 4: return zero_bits(w, mask_low11, I::mtc2);
-    case 5: return zero_bits(w, mask_low11, I::dmtc2);
-    case 6: return zero_bits(w, mask_low11, I::ctc2);
-    case 8: return decode_cop_branch(w, I::bc2f);
-    default: return I::invalid;
-    }
-}
+    // SPECIAL, by function code.
+    constexpr struct {
+        unsigned funct;
+        InstrId id;
+        std::uint32_t zero_mask;
+    } special[] = {
+        {0, I::sll, mask_rs},
+        {2, I::srl, mask_rs},
+        {3, I::sra, mask_rs},
+        {4, I::sllv, mask_sa},
+        {6, I::srlv, mask_sa},
+        {7, I::srav, mask_sa},
+        {8, I::jr, mask_rt | mask_rd | mask_sa},
+        {9, I::jalr, mask_rt | mask_sa},
+        {12, I::syscall, 0},
+        {13, I::break_, 0},
+        {15, I::sync, 0x03FFFFC0},
+        {16, I::mfhi, mask_rs | mask_rt | mask_sa},
+        {17, I::mthi, mask_rt | mask_rd | mask_sa},
+        {18, I::mflo, mask_rs | mask_rt | mask_sa},
+        {19, I::mtlo, mask_rt | mask_rd | mask_sa},
+        {20, I::dsllv, mask_sa},
+        {22, I::dsrlv, mask_sa},
+        {23, I::dsrav, mask_sa},
+        {24, I::mult, mask_rd | mask_sa},
+        {25, I::multu, mask_rd | mask_sa},
+        {26, I::div, mask_rd | mask_sa},
+        {27, I::divu, mask_rd | mask_sa},
+        {28, I::dmult, mask_rd | mask_sa},
+        {29, I::dmultu, mask_rd | mask_sa},
+        {30, I::ddiv, mask_rd | mask_sa},
+        {31, I::ddivu, mask_rd | mask_sa},
+        {32, I::add, mask_sa},
+        {33, I::addu, mask_sa},
+        {34, I::sub, mask_sa},
+        {35, I::subu, mask_sa},
+        {36, I::and_, mask_sa},
+        {37, I::or_, mask_sa},
+        {38, I::xor_, mask_sa},
+        {39, I::nor, mask_sa},
+        {42, I::slt, mask_sa},
+        {43, I::sltu, mask_sa},
+        {44, I::dadd, mask_sa},
+        {45, I::daddu, mask_sa},
+        {46, I::dsub, mask_sa},
+        {47, I::dsubu, mask_sa},
+        {48, I::tge, 0},
+        {49, I::tgeu, 0},
+        {50, I::tlt, 0},
+        {51, I::tltu, 0},
+        {52, I::teq, 0},
+        {54, I::tne, 0},
+        {56, I::dsll, mask_rs},
+        {58, I::dsrl, mask_rs},
+        {59, I::dsra, mask_rs},
+        {60, I::dsll32, mask_rs},
+        {62, I::dsrl32, mask_rs},
+        {63, I::dsra32, mask_rs},
+    };
+    for (const auto& s : special) leaf(level_special + s.funct, s.id, s.zero_mask);
+    alt1(t[level_special + 0], I::nop, 0xFFFFFFFF, pseudo_always);
+    alt1(t[level_special + 33], I::move, mask_rt, pseudo_move);
+    alt1(t[level_special + 35], I::negu, mask_rs, pseudo_negu);
+    alt1(t[level_special + 37], I::move, mask_rt, pseudo_move);
+    alt1(t[level_special + 39], I::not_, mask_rt, pseudo_not);
+    alt1(t[level_special + 45], I::move, mask_rt, pseudo_move);
 
-// Identities of the primary opcodes that need no further field checks; invalid marks the
-// opcodes decoded by a function of their own or reserved.
-constexpr std::array<InstrId, 64> primary_table = [] {
-    using I = InstrId;
-    std::array<InstrId, 64> t{};
-    t.fill(I::invalid);
-    t[2] = I::j;
-    t[3] = I::jal;
-    t[8] = I::addi;
-    t[9] = I::addiu;
-    t[10] = I::slti;
-    t[11] = I::sltiu;
-    t[12] = I::andi;
-    t[13] = I::ori;
-    t[14] = I::xori;
-    t[20] = I::beql;
-    t[21] = I::bnel;
-    t[24] = I::daddi;
-    t[25] = I::daddiu;
-    t[26] = I::ldl;
-    t[27] = I::ldr;
-    t[32] = I::lb;
-    t[33] = I::lh;
-    t[34] = I::lwl;
-    t[35] = I::lw;
-    t[36] = I::lbu;
-    t[37] = I::lhu;
-    t[38] = I::lwr;
-    t[39] = I::lwu;
-    t[40] = I::sb;
-    t[41] = I::sh;
-    t[42] = I::swl;
-    t[43] = I::sw;
-    t[44] = I::sdl;
-    t[45] = I::sdr;
-    t[46] = I::swr;
-    t[47] = I::cache;
-    t[48] = I::ll;
-    t[49] = I::lwc1;
-    t[50] = I::lwc2;
-    t[52] = I::lld;
-    t[53] = I::ldc1;
-    t[54] = I::ldc2;
-    t[55] = I::ld;
-    t[56] = I::sc;
-    t[57] = I::swc1;
-    t[58] = I::swc2;
-    t[60] = I::scd;
-    t[61] = I::sdc1;
-    t[62] = I::sdc2;
-    t[63] = I::sd;
+    // REGIMM, by rt.
+    constexpr std::pair<unsigned, InstrId> regimm[] = {
+        {0, I::bltz},  {1, I::bgez},  {2, I::bltzl},  {3, I::bgezl},    {8, I::tgei},    {9, I::tgeiu},  {10, I::tlti},
+        {11, I::tltiu}, {12, I::teqi}, {14, I::tnei}, {16, I::bltzal}, {17, I::bgezal}, {18, I::bltzall},
+        {19, I::bgezall},
+    };
+    for (const auto& [rt, id] : regimm) leaf(level_regimm + rt, id);
+    alt1(t[level_regimm + 17], I::bal, mask_rs, pseudo_bal);
+
+    // COP0, by rs; rs 16 and above are the CO operations, which need bits 6-24 clear.
+    leaf(level_cop0 + 0, I::mfc0, mask_low11);
+    leaf(level_cop0 + 1, I::dmfc0, mask_low11);
+    leaf(level_cop0 + 4, I::mtc0, mask_low11);
+    leaf(level_cop0 + 5, I::dmtc0, mask_low11);
+    inner(level_cop0 + 8, level_bc0, 16, 31);
+    for (unsigned rs = 16; rs < 32; ++rs) inner(level_cop0 + rs, level_cop0_co, 0, 63);
+    constexpr std::pair<unsigned, InstrId> cop0_co[] = {
+        {1, I::tlbr}, {2, I::tlbwi}, {6, I::tlbwr}, {8, I::tlbp}, {24, I::eret},
+    };
+    for (const auto& [funct, id] : cop0_co) leaf(level_cop0_co + funct, id, 0x01FFFFC0);
+    cop_branches(level_bc0, I::bc0f);
+
+    // COP1, by rs, then by function code for the S, D, W and L formats.
+    cop_moves(level_cop1, {I::mfc1, I::dmfc1, I::cfc1, I::mtc1, I::dmtc1, I::ctc1}, level_bc1);
+    inner(level_cop1 + 16, level_cop1_s, 0, 63);
+    inner(level_cop1 + 17, level_cop1_d, 0, 63);
+    inner(level_cop1 + 20, level_cop1_w, 0, 63);
+    inner(level_cop1 + 21, level_cop1_l, 0, 63);
+    cop_branches(level_bc1, I::bc1f);
+    // S and D lay out function codes 0-15 and 48-63 alike from add_s and add_d.
+    for (const auto& [level, base] : {std::pair{level_cop1_s, I::add_s}, std::pair{level_cop1_d, I::add_d}}) {
+        for (unsigned funct = 0; funct < 4; ++funct) leaf(level + funct, id_at(base, funct));
+        for (unsigned funct = 4; funct < 16; ++funct) leaf(level + funct, id_at(base, funct), mask_rt);
+        for (unsigned funct = 48; funct < 64; ++funct) leaf(level + funct, id_at(base, 19 + funct - 48), mask_sa);
+    }
+    leaf(level_cop1_d + 32, I::cvt_s_d, mask_rt);
+    leaf(level_cop1_s + 33, I::cvt_d_s, mask_rt);
+    leaf(level_cop1_s + 36, I::cvt_w_s, mask_rt);
+    leaf(level_cop1_d + 36, I::cvt_w_d, mask_rt);
+    leaf(level_cop1_s + 37, I::cvt_l_s, mask_rt);
+    leaf(level_cop1_d + 37, I::cvt_l_d, mask_rt);
+    leaf(level_cop1_w + 32, I::cvt_s_w, mask_rt);
+    leaf(level_cop1_w + 33, I::cvt_d_w, mask_rt);
+    leaf(level_cop1_l + 32, I::cvt_s_l, mask_rt);
+    leaf(level_cop1_l + 33, I::cvt_d_l, mask_rt);
+
+    // COP2, by rs; rs 16 and above are its operations, all one identity.
+    cop_moves(level_cop2, {I::mfc2, I::dmfc2, I::cfc2, I::mtc2, I::dmtc2, I::ctc2}, level_bc2);
+    for (unsigned rs = 16; rs < 32; ++rs) leaf(level_cop2 + rs, I::cop2);
+    cop_branches(level_bc2, I::bc2f);
     return t;
 }();
 
-// The arithmetic layouts that decode_cop1_float and decode_cop_branch rely on.
-constexpr unsigned id_index(InstrId id) { return static_cast<unsigned>(id); }
+// The arithmetic layouts that the S and D formats and the coprocessor branches rely on.
 static_assert(id_index(InstrId::floor_w_s) == id_index(InstrId::add_s) + 15);
 static_assert(id_index(InstrId::c_f_s) == id_index(InstrId::add_s) + 19);
 static_assert(id_index(InstrId::c_ngt_s) == id_index(InstrId::add_s) + 34);
@@ -325,28 +305,16 @@ PseudoOptions pseudo_options() {
 }
 
 InstrId decode_id(std::uint32_t w) {
-    using I = InstrId;
-    if (w == 0) return I::nop;
-    switch (w >> 26) {
-    case 0: return decode_special(w);
-    case 1: return decode_regimm(w);
-    case 4:
-        if (field_rt(w) == 0) {
-            if (field_rs(w) == 0 && pseudo_on(pseudo_b)) return I::b;
-            if (pseudo_on(pseudo_beqz)) return I::beqz;
-        }
-        return I::beq;
-    case 5: return field_rt(w) == 0 && pseudo_on(pseudo_bnez) ? I::bnez : I::bne;
-    case 6: return zero_bits(w, mask_rt, I::blez);
-    case 7: return zero_bits(w, mask_rt, I::bgtz);
-    case 15: return zero_bits(w, mask_rs, I::lui);
-    case 16: return decode_cop0(w);
-    case 17: return decode_cop1(w);
-    case 18: return decode_cop2(w);
-    case 22: return zero_bits(w, mask_rt, I::blezl);
-    case 23: return zero_bits(w, mask_rt, I::bgtzl);
-    default: return primary_table[w >> 26];
-    }
+    const Entry* e = &decode_table[w >> 26];
+    e = &decode_table[e->next + ((w >> e->shift) & e->mask)];
+    e = &decode_table[e->next + ((w >> e->shift) & e->mask)];
+    const std::uint32_t pseudo = g_pseudo_bits.load(std::memory_order_relaxed) | pseudo_always;
+    // Selections rather than branches: the identities of a mixed stream do not predict.
+    const std::uint32_t miss1 = (w & e->alt1_mask) | ((pseudo & e->alt1_bit) == 0);
+    const std::uint32_t miss2 = (w & e->alt2_mask) | ((pseudo & e->alt2_bit) == 0);
+    InstrId id = miss2 == 0 ? e->alt2 : e->id;
+    id = miss1 == 0 ? e->alt1 : id;
+    return (w & e->zero_mask) != 0 ? InstrId::invalid : id;
 }
 
 const char* instr_name(InstrId id) { return detail::info(id).name; }
@@ -357,16 +325,6 @@ const char* gpr_name(unsigned n) {
         "$s6",   "$s7", "$t8", "$t9", "$k0", "$k1", "$gp", "$sp", "$fp", "$ra",
     };
     return names[n & 31];
-}
-
-std::uint32_t Instruction::target_vram() const {
-    if (id_ == InstrId::j || id_ == InstrId::jal) {
-        return ((vram_ + 4) & 0xF0000000u) | (jump_field() << 2);
-    }
-    if (is_branch()) {
-        return vram_ + 4 + (static_cast<std::uint32_t>(signed_immediate()) << 2);
-    }
-    return 0;
 }
 
 std::size_t Instruction::disassemble(char* out, std::size_t size) const {

@@ -51,10 +51,18 @@ std::string stringMember(const json& object, const char* key, const std::string&
     return value != nullptr ? value->get<std::string>() : fallback;
 }
 
-// Array members raise the library's type error when they are not arrays.
-std::vector<json> arrayMember(const json& object, const char* key) {
+// The elements of an array member, where they lie, or none when it is absent. A member that is
+// not an array raises the library's type error of the conversion to a vector.
+const json::array_t& arrayMember(const json& object, const char* key) {
+    static const json::array_t kNone;
     const json* value = member(object, key);
-    return value != nullptr ? value->get<std::vector<json>>() : std::vector<json>();
+    if (value == nullptr) {
+        return kNone;
+    }
+    if (!value->is_array()) {
+        (void)value->get<std::vector<json>>();
+    }
+    return value->get_ref<const json::array_t&>();
 }
 
 // The library's conversion to a 32-bit number, except that floating-point values outside the

@@ -42,8 +42,10 @@ void TextureCache::StreamThread::loop() {
         StreamDescription request;
         {
             std::unique_lock lock(textureCache->streamMutex_);
-            textureCache->busyStreamThreads--;
-            textureCache->streamIdleCondition_.notify_all();
+            // Waiters wait for idleness: between two requests of a full stack no one is woken.
+            if (--textureCache->busyStreamThreads <= 0 && textureCache->streamRequests.empty()) {
+                textureCache->streamIdleCondition_.notify_all();
+            }
             textureCache->streamCondition_.wait(lock,
                                                 [&] { return !running || !textureCache->streamRequests.empty(); });
             textureCache->busyStreamThreads++;

@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace QELD {
@@ -149,13 +150,20 @@ struct RowLayout {
     uint32_t rowBytes;
     uint32_t stride;
     uint32_t start;
+
+    RowLayout(const TileDescriptor& tile, uint16_t width, uint32_t tlut, uint32_t version)
+        : rgba32(tile.fmt == 0 && tile.siz == 3),
+          window((rgba32 || (version >= 3 && tlut != 0)) ? 2048 : 4096),
+          rowBytes(std::max((uint32_t(width) << (rgba32 ? 2 : tile.siz)) >> 1, 1u)),
+          stride(uint32_t(tile.line) * 8),
+          start((uint32_t(tile.tmem) * 8) & (window - 1)) {}
 };
 
 // Runs that wrap, rows further apart than they are long and palettes: staged through the
 // feeder, whose large state stays out of the direct path's frame.
-[[gnu::noinline]] uint64_t hashFed(const uint8_t* tmem, const TileDescriptor& tile, uint16_t height, uint32_t tlut,
-                                   uint32_t version, const RowLayout& layout, const uint8_t* trailer,
-                                   size_t trailerLength) {
+[[gnu::noinline]] uint64_t hashFed(const uint8_t* tmem, const TileDescriptor& tile, uint16_t width, uint16_t height,
+                                   uint32_t tlut, uint32_t version, const uint8_t* trailer, size_t trailerLength) {
+    const RowLayout layout(tile, width, tlut, version);
     const auto [rgba32, window, rowBytes, stride, start] = layout;
     HashFeeder feeder(tmem, version, version >= 5 && tlut != 0);
     const int halves = rgba32 ? 2 : 1;
@@ -212,31 +220,35 @@ struct RowLayout {
 
 uint64_t TMEMHasher::hash(const uint8_t* tmem, const TileDescriptor& tile, uint16_t width, uint16_t height,
                           uint32_t tlut, uint32_t version) {
-    const bool rgba32 = tile.fmt == 0 && tile.siz == 3;
-    const uint32_t shift = rgba32 ? 2 : tile.siz;
-    const uint32_t window = (rgba32 || (version >= 3 && tlut != 0)) ? 2048 : 4096;
-    uint32_t rowBytes = (uint32_t(width) << shift) >> 1;
-    if (rowBytes == 0) {
-        rowBytes = 1;
+    uint8_t trailer[12];
+    if constexpr (std::endian::native == std::endian::little) {
+        // The fields' own bytes are the little-endian trailer: four stores instead of twelve.
+        const uint16_t line = tile.line;
+        memcpy(trailer, &width, 2);
+        memcpy(trailer + 2, &height, 2);
+        memcpy(trailer + 4, &tlut, 4);
+        memcpy(trailer + 8, &line, 2);
+    } else {
+        const uint8_t fields[10] = {uint8_t(width), uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
+                                    uint8_t(tlut),  uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
+                                    uint8_t(tile.line), uint8_t(tile.line >> 8)};
+        memcpy(trailer, fields, sizeof(fields));
     }
-    const uint32_t stride = uint32_t(tile.line) * 8;
-    const uint32_t start = (uint32_t(tile.tmem) * 8) & (window - 1);
-    const uint8_t trailer[12] = {
-        uint8_t(width),       uint8_t(width >> 8),  uint8_t(height),     uint8_t(height >> 8),
-        uint8_t(tlut),        uint8_t(tlut >> 8),   uint8_t(tlut >> 16), uint8_t(tlut >> 24),
-        uint8_t(tile.line),   uint8_t(tile.line >> 8), tile.siz,         tile.fmt,
-    };
+    trailer[10] = tile.siz;
+    trailer[11] = tile.fmt;
 
     // One run of texels that does not wrap and no palette: hashed where it lies, the trailer
     // behind it, without the feeder's staging.
-    if (!rgba32 && tlut == 0 && height > 0 && (version < 2 || stride <= rowBytes)) {
-        const uint32_t length = stride * (uint32_t(height) - 1) + rowBytes;
-        if (uint64_t(start) + length <= window) {
-            return xxh3TwoPart(tmem + start, length, trailer, sizeof(trailer));
+    if (tlut == 0 && height > 0 && !(tile.fmt == 0 && tile.siz == 3)) {
+        const RowLayout layout(tile, width, tlut, version);
+        if (version < 2 || layout.stride <= layout.rowBytes) {
+            const uint32_t length = layout.stride * (uint32_t(height) - 1) + layout.rowBytes;
+            if (uint64_t(layout.start) + length <= layout.window) {
+                return xxh3TwoPart(tmem + layout.start, length, trailer, sizeof(trailer));
+            }
         }
     }
-    return hashFed(tmem, tile, height, tlut, version, RowLayout{rgba32, window, rowBytes, stride, start}, trailer,
-                   sizeof(trailer));
+    return hashFed(tmem, tile, width, height, tlut, version, trailer, sizeof(trailer));
 }
 
 } // namespace QELD

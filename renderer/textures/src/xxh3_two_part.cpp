@@ -32,6 +32,28 @@ constexpr size_t kBlockLength = XXH_STRIPE_LEN * kStripesPerBlock;
 constexpr size_t kLastAccumulateStart = 7;
 constexpr size_t kMergeAccumulatorsStart = 11;
 
+// Copies `length` bytes by 16-byte moves, the last one overlapping the one before it: for the
+// few bytes of a short sequence or a stripe the library's call costs more than the copy.
+XXH_FORCE_INLINE void copyShort(uint8_t* to, const uint8_t* from, size_t length) {
+    if (length >= 16) {
+        for (size_t i = 0; i + 16 < length; i += 16) {
+            memcpy(to + i, from + i, 16);
+        }
+        memcpy(to + length - 16, from + length - 16, 16);
+    } else if (length >= 8) {
+        memcpy(to, from, 8);
+        memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        memcpy(to, from, 4);
+        memcpy(to + length - 4, from + length - 4, 4);
+    } else if (length > 0) {
+        // First, middle and last byte cover 1 to 3 bytes; a loop here would become a library call.
+        to[0] = from[0];
+        to[length / 2] = from[length / 2];
+        to[length - 1] = from[length - 1];
+    }
+}
+
 // Stripes `first` .. `first + count - 1` of the sequence, with the secret advancing from `secret`.
 XXH_FORCE_INLINE void accumulateStripes(xxh_u64* XXH_RESTRICT acc, const uint8_t* head, size_t headLength,
                                         const uint8_t* tail, size_t first, size_t count, const uint8_t* secret,
@@ -50,16 +72,18 @@ XXH_FORCE_INLINE void accumulateStripes(xxh_u64* XXH_RESTRICT acc, const uint8_t
             in = tail + (at - headLength);
         } else {
             const size_t fromHead = headLength - at;
-            memcpy(stripe, head + at, fromHead);
-            memcpy(stripe + fromHead, tail, XXH_STRIPE_LEN - fromHead);
+            copyShort(stripe, head + at, fromHead);
+            copyShort(stripe + fromHead, tail, XXH_STRIPE_LEN - fromHead);
         }
         accumulate512(acc, in, secret + n * XXH_SECRET_CONSUME_RATE);
     }
 }
 
-XXH_FORCE_INLINE uint64_t hashLong(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength,
-                                   XXH3_f_accumulate_512 accumulate512, XXH3_f_scrambleAcc scramble) {
-    XXH_ALIGN(XXH_ACC_ALIGN) xxh_u64 acc[XXH_ACC_NB] = XXH3_INIT_ACC;
+// The stripes and scrambles of the long-input loop into `acc`; the merge is left to the caller, so
+// that the vector routines clear the upper halves before the scalar merge runs.
+XXH_FORCE_INLINE void accumulateLong(xxh_u64* XXH_RESTRICT acc, const uint8_t* head, size_t headLength,
+                                     const uint8_t* tail, size_t tailLength, XXH3_f_accumulate_512 accumulate512,
+                                     XXH3_f_scrambleAcc scramble) {
     const uint8_t* secret = XXH3_kSecret;
     const size_t length = headLength + tailLength;
     // The last stripe ends the sequence and may overlap the stripes before it. It is assembled
@@ -69,38 +93,52 @@ XXH_FORCE_INLINE uint64_t hashLong(const uint8_t* head, size_t headLength, const
     if (tailLength >= XXH_STRIPE_LEN) {
         lastIn = tail + tailLength - XXH_STRIPE_LEN;
     } else {
-        // A fixed-size copy and a short loop: cheaper than two library calls for a few bytes.
         memcpy(joined, head + headLength - XXH_STRIPE_LEN, XXH_STRIPE_LEN);
-        for (size_t i = 0; i < tailLength; i++) {
-            joined[XXH_STRIPE_LEN + i] = tail[i];
-        }
+        copyShort(joined + XXH_STRIPE_LEN, tail, tailLength);
         lastIn = joined + tailLength;
     }
     const size_t blocks = (length - 1) / kBlockLength;
-    for (size_t b = 0; b < blocks; b++) {
-        if ((b + 1) * kBlockLength <= headLength) {
-            XXH3_accumulate(acc, head + b * kBlockLength, secret, kStripesPerBlock, accumulate512);
-        } else {
-            accumulateStripes(acc, head, headLength, tail, b * kStripesPerBlock, kStripesPerBlock, secret,
-                              accumulate512);
-        }
+    // The blocks wholly inside the head first, in a loop without calls: the accumulators stay in
+    // registers from one block to the next.
+    const size_t headBlocks = std::min(blocks, headLength / kBlockLength);
+    for (size_t b = 0; b < headBlocks; b++) {
+        XXH3_accumulate(acc, head + b * kBlockLength, secret, kStripesPerBlock, accumulate512);
+        scramble(acc, secret + kSecretSize - XXH_STRIPE_LEN);
+    }
+    for (size_t b = headBlocks; b < blocks; b++) {
+        accumulateStripes(acc, head, headLength, tail, b * kStripesPerBlock, kStripesPerBlock, secret,
+                          accumulate512);
         scramble(acc, secret + kSecretSize - XXH_STRIPE_LEN);
     }
     const size_t lastStripes = ((length - 1) - kBlockLength * blocks) / XXH_STRIPE_LEN;
     accumulateStripes(acc, head, headLength, tail, blocks * kStripesPerBlock, lastStripes, secret, accumulate512);
     accumulate512(acc, lastIn, secret + kSecretSize - XXH_STRIPE_LEN - kLastAccumulateStart);
-    return XXH3_mergeAccs(acc, secret + kMergeAccumulatorsStart, xxh_u64(length) * XXH_PRIME64_1);
+}
+
+XXH_FORCE_INLINE uint64_t mergeLong(const xxh_u64* acc, size_t length) {
+    return XXH3_mergeAccs(acc, XXH3_kSecret + kMergeAccumulatorsStart, xxh_u64(length) * XXH_PRIME64_1);
 }
 
 XXH_TARGET_SSE2 uint64_t hashLongSSE2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
-    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_sse2, XXH3_scrambleAcc_sse2);
+    XXH_ALIGN(XXH_ACC_ALIGN) xxh_u64 acc[XXH_ACC_NB] = XXH3_INIT_ACC;
+    accumulateLong(acc, head, headLength, tail, tailLength, XXH3_accumulate_512_sse2, XXH3_scrambleAcc_sse2);
+    return mergeLong(acc, headLength + tailLength);
 }
+// GCC clears the upper vector halves neither before the scalar merge nor on return: each of these
+// clears them itself after the last vector step, or the merge and the caller's SSE code that runs
+// next stall on every instruction.
 XXH_TARGET_AVX2 uint64_t hashLongAVX2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
-    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx2, XXH3_scrambleAcc_avx2);
+    XXH_ALIGN(XXH_ACC_ALIGN) xxh_u64 acc[XXH_ACC_NB] = XXH3_INIT_ACC;
+    accumulateLong(acc, head, headLength, tail, tailLength, XXH3_accumulate_512_avx2, XXH3_scrambleAcc_avx2);
+    _mm256_zeroupper();
+    return mergeLong(acc, headLength + tailLength);
 }
 XXH_TARGET_AVX512 uint64_t hashLongAVX512(const uint8_t* head, size_t headLength, const uint8_t* tail,
                                           size_t tailLength) {
-    return hashLong(head, headLength, tail, tailLength, XXH3_accumulate_512_avx512, XXH3_scrambleAcc_avx512);
+    XXH_ALIGN(XXH_ACC_ALIGN) xxh_u64 acc[XXH_ACC_NB] = XXH3_INIT_ACC;
+    accumulateLong(acc, head, headLength, tail, tailLength, XXH3_accumulate_512_avx512, XXH3_scrambleAcc_avx512);
+    _mm256_zeroupper();
+    return mergeLong(acc, headLength + tailLength);
 }
 
 using HashLong = uint64_t (*)(const uint8_t*, size_t, const uint8_t*, size_t);
@@ -113,27 +151,6 @@ HashLong pickHashLong() {
 }
 
 const HashLong hashLongForThisCPU = pickHashLong();
-
-// Copies `length` bytes by 16-byte moves, the last one overlapping the one before it: for the
-// few bytes of a short sequence the library's call costs more than the copy.
-XXH_FORCE_INLINE void copyShort(uint8_t* to, const uint8_t* from, size_t length) {
-    if (length >= 16) {
-        for (size_t i = 0; i + 16 < length; i += 16) {
-            memcpy(to + i, from + i, 16);
-        }
-        memcpy(to + length - 16, from + length - 16, 16);
-    } else if (length >= 8) {
-        memcpy(to, from, 8);
-        memcpy(to + length - 8, from + length - 8, 8);
-    } else if (length >= 4) {
-        memcpy(to, from, 4);
-        memcpy(to + length - 4, from + length - 4, 4);
-    } else {
-        for (size_t i = 0; i < length; i++) {
-            to[i] = from[i];
-        }
-    }
-}
 
 } // namespace
 

@@ -234,9 +234,11 @@ bool translate_instruction(TranslationRequest& r) {
     const mipsdec::Instruction& instruction = r.instructions[r.instruction_index];
     const std::uint32_t vram = instruction.vram();
 
-    char text[64];
-    instruction.disassemble(text, sizeof text);
-    g.annotate(fmt::format("0x{:08X}: {}", vram, text));
+    if (g.wants_annotations()) {
+        char text[64];
+        instruction.disassemble(text, sizeof text);
+        g.annotate(fmt::format("0x{:08X}: {}", vram, text));
+    }
 
     InstrId id = instruction.id();
     // The load of a jump table leaves the entry's address, which begin_jump_table expects.

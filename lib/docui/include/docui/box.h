@@ -13,14 +13,27 @@ public:
     explicit Box(Vector2f content) : content_(content) {}
 
     /// Size of an area: the content plus the edges of every area inside it.
-    Vector2f GetSize(BoxArea area = BoxArea::Content) const;
+    Vector2f GetSize(BoxArea area = BoxArea::Content) const {
+        Vector2f size = content_;
+        for (int a = static_cast<int>(BoxArea::Padding); a >= static_cast<int>(area); --a) {
+            size.x += edges_[a][1] + edges_[a][3];
+            size.y += edges_[a][0] + edges_[a][2];
+        }
+        return size;
+    }
     /// Width of one edge of the margin, border or padding area (0 for the content area).
-    float GetEdge(BoxArea area, BoxEdge edge) const;
+    float GetEdge(BoxArea area, BoxEdge edge) const {
+        if (area == BoxArea::Content) return 0;
+        return edges_[static_cast<int>(area)][static_cast<int>(edge)];
+    }
     /// Offset of an area's top-left corner from the border box's top-left corner.
     Vector2f GetPosition(BoxArea area) const;
 
     void SetContent(Vector2f content) { content_ = content; }
-    void SetEdge(BoxArea area, BoxEdge edge, float size);
+    void SetEdge(BoxArea area, BoxEdge edge, float size) {
+        if (area == BoxArea::Content) return;
+        edges_[static_cast<int>(area)][static_cast<int>(edge)] = size;
+    }
 
     friend bool operator==(const Box&, const Box&) = default;
 

@@ -44,7 +44,13 @@ struct Length {
     static constexpr Length MakeAuto() { return {Type::Auto, 0}; }
     static constexpr Length MakeNone() { return {Type::None, 0}; }
     /// Pixels for a reference length of base (percentages), or fallback for auto and none.
-    float Resolve(float base, float fallback = 0) const;
+    float Resolve(float base, float fallback = 0) const {
+        switch (type) {
+        case Type::Pixels: return value;
+        case Type::Percentage: return base * value / 100.0f;
+        default: return fallback;
+        }
+    }
     friend bool operator==(const Length&, const Length&) = default;
 };
 

@@ -23,6 +23,16 @@ using ElementPtr = std::unique_ptr<Element>;
 namespace detail {
 class LayoutEngine;
 /// What layout keeps on every element.
+/// Margins, borders and paddings of a box, resolved: top, right, bottom, left.
+struct LayoutEdges {
+    float margin[4] = {};
+    bool margin_auto[4] = {};
+    float border[4] = {};
+    float padding[4] = {};
+    float H() const { return border[1] + border[3] + padding[1] + padding[3]; }
+    float V() const { return border[0] + border[2] + padding[0] + padding[2]; }
+};
+
 struct LayoutState {
     Vector2f offset;           // border box, relative to the parent's border box, before scrolling
     Rectangle overflow;        // border box and the visible overflow of descendants, own coordinates
@@ -41,6 +51,12 @@ struct LayoutState {
     Vector2f scroll_from, scroll_to;
     double scroll_start = 0;
     // Caches of one layout pass.
+    struct EdgesEntry {
+        uint32_t pass = 0;
+        float cb_w = 0;
+        LayoutEdges edges;
+    };
+    EdgesEntry edges[2]; // resolved margins, borders and paddings: any containing-block width, and 0
     uint32_t intrinsic_pass = 0;
     float min_content = 0, max_content = 0;
     uint32_t measure_pass = 0;

@@ -96,7 +96,13 @@ public:
 
     /// Target of a branch (vram + 4 + 4 x sign-extended immediate) or of j and jal (the upper four
     /// bits of vram + 4 with the 26-bit field shifted left by 2); 0 for any other instruction.
-    std::uint32_t target_vram() const;
+    std::uint32_t target_vram() const {
+        // Selections rather than branches: decoding a mixed stream, these do not predict.
+        const std::uint32_t jump = ((vram_ + 4) & 0xF0000000u) | (jump_field() << 2);
+        const std::uint32_t branch = vram_ + 4 + (static_cast<std::uint32_t>(signed_immediate()) << 2);
+        const std::uint32_t other = is_branch() ? branch : 0;
+        return id_ == InstrId::j || id_ == InstrId::jal ? jump : other;
+    }
 
     const char* name() const { return instr_name(id_); }
     bool is_valid() const { return id_ != InstrId::invalid; }

@@ -77,6 +77,8 @@ public:
     virtual void pause_thread() = 0;
     virtual void trigger_mod_event(std::uint32_t event_index) = 0;
     virtual void annotate(const std::string& text) = 0;
+    /// False when annotate throws its text away: the caller then builds none.
+    virtual bool wants_annotations() const { return true; }
 
 protected:
     // Not deleted through this interface.

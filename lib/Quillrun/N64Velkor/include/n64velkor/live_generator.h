@@ -168,6 +168,7 @@ public:
     void pause_thread() override;
     void trigger_mod_event(std::uint32_t event_index) override;
     void annotate(const std::string&) override {}
+    bool wants_annotations() const override { return false; }
 
 private:
     std::unique_ptr<velkor::jit::Compiler> compiler;

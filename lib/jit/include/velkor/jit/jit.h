@@ -272,7 +272,10 @@ std::uintptr_t get_label_addr(const Label* label);
 std::uintptr_t get_jump_addr(const Jump* jump);
 /// Makes the rewritable call whose slot is at addr reach new_target.
 void set_jump_addr(std::uintptr_t addr, std::uintptr_t new_target, std::intptr_t executable_offset);
-/// Frees code returned by generate_code; null is ignored.
+/// Frees code returned by generate_code; null is ignored. Its pages go back to the code arena,
+/// which keeps them for later code.
 void free_code(void* code);
+/// Gives the arena's wholly unused mappings back to the system; returns the bytes released.
+std::size_t release_free_code_memory();
 
 }  // namespace velkor::jit
