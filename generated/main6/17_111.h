@@ -13,8 +13,8 @@ constexpr uint32_t slots = records::global::address_table_node_addresses; // u32
 constexpr uint32_t slot_count = 0x8038BCB2;                       // u16
 constexpr uint32_t return_stack = 0x8038BCB8;                     // s32[16]
 constexpr uint32_t node_stack = 0x8038BCF8;                       // u32[32]
-constexpr uint32_t stack_depth = records::global::nesting_level;  // s16
-constexpr uint32_t node_depth = 0x8038BD7A;                       // s16
+constexpr uint32_t stack_depth = records::global::layout_stack_depth; // s16
+constexpr uint32_t node_depth = records::global::layout_node_depth;   // s16
 constexpr uint32_t frame_base = 0x8038BD7C;                       // s16
 constexpr uint32_t script = records::global::script_pointer;      // u32
 
