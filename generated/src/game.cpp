@@ -1,5 +1,7 @@
 #include "gvda/game.h"
 
+#include "ostrakern/error_handling.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +14,7 @@ uint64_t checked_rdram_size = 0;
 void not_implemented(const char* name) {
     std::fflush(stdout);
     std::fprintf(stderr, "not implemented: %s\n", name);
-    std::fflush(stderr);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
 }
 
 void set_checked_rdram_size(uint64_t limit) { detail::checked_rdram_size = limit; }
@@ -21,8 +22,7 @@ void set_checked_rdram_size(uint64_t limit) { detail::checked_rdram_size = limit
 void outside_rdram(uint32_t vram) {
     std::fflush(stdout);
     std::fprintf(stderr, "Game memory access outside RDRAM at 0x%08X\n", vram);
-    std::fflush(stderr);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
 }
 
 } // namespace gvda
