@@ -6,7 +6,9 @@
 
 namespace gvda::layout {
 
-constexpr uint32_t handler_table = 0x8038BA10;                    // u32 per opcode
+// The handler table lies below the level script's (0x8038B8B8): from 0x8038BA10 on lie the object
+// script's handlers (its table starts at 0x8038B9B0).
+constexpr uint32_t handler_table = records::global::handler_table;  // u32 per opcode, 0x8038B810
 constexpr uint32_t pool = records::global::bump_pool_nodes_are;   // u32
 constexpr uint32_t root = records::global::root_node;             // u32
 constexpr uint32_t slots = records::global::address_table_node_addresses; // u32: the node-slot array
