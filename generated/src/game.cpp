@@ -17,6 +17,19 @@ void not_implemented(const char* name) {
     ostrakern::fatal_exit(1);
 }
 
+namespace {
+unwritten_hook_t unwritten_hook = nullptr;
+} // namespace
+
+void set_unwritten_hook(unwritten_hook_t hook) { unwritten_hook = hook; }
+
+void unwritten_function(uint8_t* rdram, velkor_context* ctx, const char* name) {
+    if (unwritten_hook == nullptr) {
+        not_implemented(name);
+    }
+    unwritten_hook(rdram, ctx, name);
+}
+
 void set_checked_rdram_size(uint64_t limit) { detail::checked_rdram_size = limit; }
 
 void outside_rdram(uint32_t vram) {

@@ -859,7 +859,7 @@ def generate(mdir, out, sources):
          '#include "gvda/game.h"', '#include "gvda/generated.h"', "", 'extern "C" {']
     for n in funcs:
         if n not in found:
-            s.append(f'void {n}(uint8_t*, velkor_context*) {{ gvda::not_implemented("{n}"); }}')
+            s.append(f'void {n}(uint8_t* rdram, velkor_context* ctx) {{ gvda::unwritten_function(rdram, ctx, "{n}"); }}')
     s += ["}", "", "namespace gvda::generated {", "", "const char* const unwritten_functions[] = {"]
     s += [f'    "{n}",' for n in funcs if n not in found]
     s += ["    nullptr,", "};", f"const size_t num_unwritten_functions = {len(known - set(found))};", "",

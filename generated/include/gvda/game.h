@@ -32,6 +32,12 @@ extern velkor_func_t* callee_slots[fn::count];
 /// Ends the program with "not implemented: <name>" and exit status 1.
 [[noreturn]] void not_implemented(const char* name);
 
+/// What the stub of a function that no source defines runs: the hook when one is set (a
+/// probe that goes on past unwritten functions, and reports them), else `not_implemented`.
+using unwritten_hook_t = void (*)(uint8_t* rdram, velkor_context* ctx, const char* name);
+void set_unwritten_hook(unwritten_hook_t hook);
+void unwritten_function(uint8_t* rdram, velkor_context* ctx, const char* name);
+
 // ---------------------------------------------------------------------------
 // Registers
 
