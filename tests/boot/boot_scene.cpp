@@ -235,7 +235,7 @@ std::vector<uint32_t> behaviour() {
         op(object::set_int, 0, 5),
         op(object::forever, 0, 0),
         op(object::add_float, 6, 2),
-        op(object::add_int, 1, 1),
+        op(object::add_int, 0, 1),
         op(object::forever_end, 0, 0),
     };
 }

@@ -118,7 +118,7 @@ Script command_script();
 Script area_layout();
 Script model_layout();
 /// Stores 5 in variable 0 once, then each frame adds 2.0 to the x position (variable 6) and 1 to
-/// variable 1, ending the frame.
+/// variable 0, ending the frame. (Variable 1 is the object's flag word, which asks for services.)
 std::vector<uint32_t> behaviour();
 /// The area's display list: the F3D state prologue of the game's frame start and one triangle.
 std::vector<uint32_t> display_list(uint32_t vertices_segmented);

@@ -1,0 +1,172 @@
+// The boot scene's node-layout and behaviour scripts run through the real interpreters and every
+// handler their tables name, with the engine segment's functions loaded at their game addresses:
+// no fake stands between the units that a boot joins.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "boot_scene.h"
+#include "game_test_kit.h"
+#include "gvda/generated.h"
+#include "velkor/overlays.h"
+
+namespace {
+
+using namespace gvda;
+namespace boot = gvda::boot;
+
+constexpr uint32_t segment_table = 0x8033B400;
+constexpr uint32_t scene_base = 0x80240000; // where the test loads the scene segment
+constexpr uint32_t pool = 0x80250000;
+constexpr uint32_t pool_space = 0x80260000;
+
+uint32_t direct(uint32_t offset) { return scene_base + offset; }
+uint32_t segmented(uint32_t offset) { return uint32_t(boot::scene::segment) << 24 | offset; }
+
+// Every function of the engine segment's section at its game address, as the segment's load
+// leaves them for the function lookup; the lookup is as before once the test ends.
+class EngineLoaded {
+public:
+    EngineLoaded() {
+        for (size_t s = 0; s < generated::section_table_size; ++s) {
+            const velkor::SectionTableEntry& section = generated::section_table[s];
+            if (section.ram_addr != boot::rom::engine_vram) continue;
+            for (size_t f = 0; f < section.num_funcs; ++f) {
+                const auto vram = static_cast<int32_t>(section.ram_addr + section.funcs[f].offset);
+                saved_.emplace_back(vram, velkor::overlays::exchange_loaded_function(vram, section.funcs[f].func));
+            }
+        }
+    }
+    ~EngineLoaded() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            velkor::overlays::exchange_loaded_function(it->first, it->second);
+        }
+    }
+    size_t count() const { return saved_.size(); }
+
+private:
+    std::vector<std::pair<int32_t, velkor_func_t*>> saved_;
+};
+
+// RDRAM with the scene segment at `scene_base` (segment 0x14), the three handler tables in the
+// engine segment and a node pool of 4 KiB.
+struct Scene {
+    gvda::testing::Rdram rdram;
+    gvda::testing::Context ctx;
+    EngineLoaded engine;
+
+    Scene() {
+        const std::vector<uint8_t> segment = boot::scene_segment();
+        rdram.write(scene_base, segment);
+        rdram.write_words(segment_table + 4 * uint32_t(boot::scene::segment), {scene_base & 0x1FFFFFFF});
+        boot::Image tables(boot::rom::engine_end);
+        boot::write_handler_tables(tables);
+        for (uint32_t vram = boot::layout_table; vram < boot::object_table + 4 * boot::object::count; vram += 4) {
+            rdram.write_words(vram, {tables.read_word(boot::engine_offset(vram))});
+        }
+        rdram.write_words(pool, {0x1000, 0, pool_space, pool_space});
+    }
+
+    uint16_t type(uint32_t node) { return rdram.half(node); }
+    // The children of `parent`, in ring order from its first child.
+    std::vector<uint32_t> children(uint32_t parent) {
+        std::vector<uint32_t> out;
+        const uint32_t first = rdram.word(parent + 0x10);
+        for (uint32_t n = first; n != 0 && out.size() < 8;) {
+            out.push_back(n);
+            n = rdram.word(n + 8);
+            if (n == first) break;
+        }
+        return out;
+    }
+    std::vector<int16_t> triple(uint32_t at) {
+        return {int16_t(rdram.half(at)), int16_t(rdram.half(at + 2)), int16_t(rdram.half(at + 4))};
+    }
+};
+
+TEST(BootScene, EveryHandlerOfTheTablesIsAFunctionOfTheEngineSegment) {
+    Scene s;
+    ASSERT_GT(s.engine.count(), 0u);
+    for (const auto& handlers : {boot::layout_handlers(), boot::command_handlers(), boot::object_handlers()}) {
+        for (size_t op = 1; op < handlers.size(); ++op) {
+            EXPECT_NE(velkor::overlays::exchange_loaded_function(static_cast<int32_t>(handlers[op]), nullptr), nullptr)
+                << std::hex << "opcode " << op << " handler 0x" << handlers[op];
+        }
+    }
+}
+
+TEST(BootScene, AreaLayoutBuildsItsTreeThroughTheRealHandlers) {
+    Scene s;
+    set_gpr(s.ctx.get(), reg::a0, pool);
+    set_gpr(s.ctx.get(), reg::a1, segmented(boot::scene::area_layout_offset));
+    func_8037E0B4(s.rdram.data(), s.ctx.get());
+    const uint32_t root = gpr(s.ctx.get(), reg::v0);
+    ASSERT_NE(root, 0u);
+    EXPECT_EQ(s.type(root), 1u);
+    EXPECT_EQ(s.rdram.half(root + 0x1E), 2u); // the root's slot count: n + 2
+
+    // root { ortho { camera { translation with the list } translation (10, 20, 30) } plain }
+    const std::vector<uint32_t> top = s.children(root);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(s.type(top[0]), 2u);
+    EXPECT_EQ(s.type(top[1]), 10u);
+    const std::vector<uint32_t> under_ortho = s.children(top[0]);
+    ASSERT_EQ(under_ortho.size(), 2u);
+    EXPECT_EQ(s.type(under_ortho[0]), 276u);
+    EXPECT_EQ(s.type(under_ortho[1]), 22u);
+    EXPECT_EQ(s.triple(under_ortho[1] + 0x18), (std::vector<int16_t>{10, 20, 30}));
+    EXPECT_EQ(s.rdram.word(under_ortho[1] + 0x14), 0u);
+    const std::vector<uint32_t> under_camera = s.children(under_ortho[0]);
+    ASSERT_EQ(under_camera.size(), 1u);
+    EXPECT_EQ(s.type(under_camera[0]), 22u);
+    EXPECT_EQ(s.rdram.word(under_camera[0] + 0x14), segmented(boot::scene::display_list_offset));
+    EXPECT_TRUE(s.children(top[1]).empty());
+
+    // The camera fills the first slot; the run ends at the outermost return with both depths 0.
+    EXPECT_EQ(s.rdram.word(s.rdram.word(0x8038BCAC)), under_ortho[0]);
+    EXPECT_EQ(int16_t(s.rdram.half(0x8038BD78)), 0);
+    EXPECT_EQ(int16_t(s.rdram.half(0x8038BD7A)), 0);
+    EXPECT_EQ(s.rdram.word(0x8038BD80), 0u);
+}
+
+TEST(BootScene, ModelLayoutIsOnePlainNodeHoldingTheList) {
+    Scene s;
+    set_gpr(s.ctx.get(), reg::a0, pool);
+    set_gpr(s.ctx.get(), reg::a1, segmented(boot::scene::model_layout_offset));
+    func_8037E0B4(s.rdram.data(), s.ctx.get());
+    const uint32_t root = gpr(s.ctx.get(), reg::v0);
+    ASSERT_NE(root, 0u);
+    EXPECT_EQ(s.type(root), 10u);
+    const std::vector<uint32_t> under = s.children(root);
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_EQ(s.type(under[0]), 22u);
+    EXPECT_EQ(s.rdram.word(under[0] + 0x14), segmented(boot::scene::display_list_offset));
+}
+
+// The behaviour stores 5 in variable 0 once, then each frame adds 2.0 to variable 6 (the x
+// position) and 1 to variable 0 and ends the frame at its endless loop's end.
+TEST(BootScene, BehaviourMovesTheObjectEachFrame) {
+    constexpr uint32_t object = 0x80280000;
+    constexpr uint32_t current_object = 0x80361160;
+    const struct {
+        uint32_t frames;
+        float x;
+        int32_t counter;
+    } cases[] = {{1, 2.0f, 6}, {2, 4.0f, 7}, {30, 60.0f, 35}};
+    for (const auto& c : cases) {
+        Scene s;
+        s.rdram.write_words(object + 0x1A0, {0xFFFFFFFF}); // no holder
+        s.rdram.write_words(object + 0x1CC, {direct(boot::scene::behaviour_offset)});
+        s.rdram.write_words(current_object, {object});
+        for (uint32_t f = 0; f < c.frames; ++f) func_80385C00(s.rdram.data(), s.ctx.get());
+        EXPECT_EQ(bits_to_f32(s.rdram.word(object + 0xA0)), c.x) << c.frames;
+        EXPECT_EQ(int32_t(s.rdram.word(object + 0x88)), c.counter) << c.frames;
+        EXPECT_EQ(s.rdram.word(object + 0x8C), 0u) << c.frames; // the flag word asks for no service
+        EXPECT_EQ(s.rdram.word(object + 0x154), c.frames) << c.frames;
+        EXPECT_EQ(s.rdram.word(object + 0x1D0), 1u) << c.frames; // the loop start, pushed once
+        EXPECT_EQ(s.rdram.word(object + 0x1CC), direct(boot::scene::behaviour_offset) + 8) << c.frames;
+    }
+}
+
+} // namespace
