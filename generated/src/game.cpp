@@ -2,6 +2,7 @@
 
 #include "ostrakern/error_handling.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,16 @@ uint64_t checked_rdram_size = 0;
 void not_implemented(const char* name) {
     std::fflush(stdout);
     std::fprintf(stderr, "not implemented: %s\n", name);
+    ostrakern::fatal_exit(1);
+}
+
+void bad_game_data(const char* format, ...) {
+    std::fflush(stdout);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
     ostrakern::fatal_exit(1);
 }
 
