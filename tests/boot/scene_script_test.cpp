@@ -3,12 +3,11 @@
 // no fake stands between the units that a boot joins.
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
+#include "boot_engine.h"
 #include "boot_scene.h"
 #include "game_test_kit.h"
-#include "gvda/generated.h"
 #include "velkor/overlays.h"
 
 namespace {
@@ -24,47 +23,18 @@ constexpr uint32_t pool_space = 0x80260000;
 uint32_t direct(uint32_t offset) { return scene_base + offset; }
 uint32_t segmented(uint32_t offset) { return uint32_t(boot::scene::segment) << 24 | offset; }
 
-// Every function of the engine segment's section at its game address, as the segment's load
-// leaves them for the function lookup; the lookup is as before once the test ends.
-class EngineLoaded {
-public:
-    EngineLoaded() {
-        for (size_t s = 0; s < generated::section_table_size; ++s) {
-            const velkor::SectionTableEntry& section = generated::section_table[s];
-            if (section.ram_addr != boot::rom::engine_vram) continue;
-            for (size_t f = 0; f < section.num_funcs; ++f) {
-                const auto vram = static_cast<int32_t>(section.ram_addr + section.funcs[f].offset);
-                saved_.emplace_back(vram, velkor::overlays::exchange_loaded_function(vram, section.funcs[f].func));
-            }
-        }
-    }
-    ~EngineLoaded() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            velkor::overlays::exchange_loaded_function(it->first, it->second);
-        }
-    }
-    size_t count() const { return saved_.size(); }
-
-private:
-    std::vector<std::pair<int32_t, velkor_func_t*>> saved_;
-};
-
 // RDRAM with the scene segment at `scene_base` (segment 0x14), the three handler tables in the
 // engine segment and a node pool of 4 KiB.
 struct Scene {
     gvda::testing::Rdram rdram;
     gvda::testing::Context ctx;
-    EngineLoaded engine;
+    boot::EngineFunctions engine;
 
     Scene() {
         const std::vector<uint8_t> segment = boot::scene_segment();
         rdram.write(scene_base, segment);
         rdram.write_words(segment_table + 4 * uint32_t(boot::scene::segment), {scene_base & 0x1FFFFFFF});
-        boot::Image tables(boot::rom::engine_end);
-        boot::write_handler_tables(tables);
-        for (uint32_t vram = boot::layout_table; vram < boot::object_table + 4 * boot::object::count; vram += 4) {
-            rdram.write_words(vram, {tables.read_word(boot::engine_offset(vram))});
-        }
+        boot::place_handler_tables(rdram.data());
         rdram.write_words(pool, {0x1000, 0, pool_space, pool_space});
     }
 
