@@ -88,7 +88,9 @@ def segment_of(vram):
 # ---------------------------------------------------------------------------
 # Manifest files
 
-def read_table(path):
+def read_tsv(path, columns):
+    """The rows of a tab-separated table whose first line that is neither empty nor a comment
+    names `columns`, each a dict by column."""
     rows = []
     with open(path) as f:
         header = None
@@ -99,14 +101,20 @@ def read_table(path):
             cells = line.split("\t")
             if header is None:
                 header = cells
-                if header != COLUMNS:
+                if header != columns:
                     sys.exit(f"{path}: unexpected columns {header}")
                 continue
-            row = dict(zip(header, cells))
-            row["vram"] = int(row["vram"], 16)
-            row["size"] = int(row["size"])
-            row["replaces"] = int(row["replaces"], 16) if row["replaces"] != "-" else None
-            rows.append(row)
+            rows.append(dict(zip(header, cells)))
+    return rows
+
+
+def read_table(path):
+    rows = []
+    for row in read_tsv(path, COLUMNS):
+        row["vram"] = int(row["vram"], 16)
+        row["size"] = int(row["size"])
+        row["replaces"] = int(row["replaces"], 16) if row["replaces"] != "-" else None
+        rows.append(row)
     return rows
 
 
@@ -1015,21 +1023,8 @@ def top_level_blocks(code):
 
 def read_function_tables(path):
     """[(table address, dispatcher, handler)] of the function-pointer tables file."""
-    rows = []
-    with open(path) as f:
-        header = None
-        for line in f:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            cells = line.split("\t")
-            if header is None:
-                header = cells
-                if header != ["table", "dispatcher", "handler"]:
-                    sys.exit(f"{path}: unexpected columns {header}")
-                continue
-            rows.append((int(cells[0], 16), cells[1], cells[2]))
-    return rows
+    return [(int(r["table"], 16), r["dispatcher"], r["handler"])
+            for r in read_tsv(path, ["table", "dispatcher", "handler"])]
 
 
 def global_constants(root):

@@ -38,6 +38,13 @@ struct Scene {
         rdram.write_words(pool, {0x1000, 0, pool_space, pool_space});
     }
 
+    // Runs the node-layout script at `offset` of the scene segment; the root it built.
+    uint32_t layout(uint32_t offset) {
+        set_gpr(ctx.get(), reg::a0, pool);
+        set_gpr(ctx.get(), reg::a1, segmented(offset));
+        func_8037E0B4(rdram.data(), ctx.get());
+        return gpr(ctx.get(), reg::v0);
+    }
     uint16_t type(uint32_t node) { return rdram.half(node); }
     // The children of `parent`, in ring order from its first child.
     std::vector<uint32_t> children(uint32_t parent) {
@@ -68,10 +75,7 @@ TEST(BootScene, EveryHandlerOfTheTablesIsAFunctionOfTheEngineSegment) {
 
 TEST(BootScene, AreaLayoutBuildsItsTreeThroughTheRealHandlers) {
     Scene s;
-    set_gpr(s.ctx.get(), reg::a0, pool);
-    set_gpr(s.ctx.get(), reg::a1, segmented(boot::scene::area_layout_offset));
-    func_8037E0B4(s.rdram.data(), s.ctx.get());
-    const uint32_t root = gpr(s.ctx.get(), reg::v0);
+    const uint32_t root = s.layout(boot::scene::area_layout_offset);
     ASSERT_NE(root, 0u);
     EXPECT_EQ(s.type(root), 1u);
     EXPECT_EQ(s.rdram.half(root + 0x1E), 2u); // the root's slot count: n + 2
@@ -102,10 +106,7 @@ TEST(BootScene, AreaLayoutBuildsItsTreeThroughTheRealHandlers) {
 
 TEST(BootScene, ModelLayoutIsOnePlainNodeHoldingTheList) {
     Scene s;
-    set_gpr(s.ctx.get(), reg::a0, pool);
-    set_gpr(s.ctx.get(), reg::a1, segmented(boot::scene::model_layout_offset));
-    func_8037E0B4(s.rdram.data(), s.ctx.get());
-    const uint32_t root = gpr(s.ctx.get(), reg::v0);
+    const uint32_t root = s.layout(boot::scene::model_layout_offset);
     ASSERT_NE(root, 0u);
     EXPECT_EQ(s.type(root), 10u);
     const std::vector<uint32_t> under = s.children(root);
