@@ -28,6 +28,7 @@
 #include "game_code.h"
 #include "gvda/functions.h"
 #include "gvda/game.h"
+#include "gvda/records.h"
 #include "ostrakern/controller.h"
 #include "recording_context.h"
 #include "temp_folder.h"
@@ -44,7 +45,7 @@ namespace fs = std::filesystem;
 using namespace gvda::boot;
 
 constexpr const char* game_id = "gvda.boot.synthetic";
-constexpr uint32_t frame_counter = 0x8032D5D4;
+constexpr uint32_t frame_counter = gvda::records::global::frame_counter;
 
 struct InputStep {
     uint32_t frame; // from this controller poll on
