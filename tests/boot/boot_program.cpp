@@ -134,13 +134,32 @@ void set_frequency(uint32_t) {}
 // --- frames ---------------------------------------------------------------------------------
 
 // What the frames must show: every list walked without a fault, the game's frame counter one
-// up on each frame, draw calls on every frame once the area is shown, and an audio task for
-// each frame. A run that breaks one ends with status 1 naming it, after the frames asked for.
+// up on each frame, draw calls on every frame once the area is shown, an audio task for each
+// frame, and each scripted input step in controller 0's record. A run that breaks one ends with status 1 naming it, after the frames asked for.
 struct FrameChecks {
     uint32_t last_counter = 0;
-    uint32_t first_drawn = 0; // the first frame with draw calls
+    uint32_t first_drawn = 0;         // the first frame with draw calls
+    std::vector<uint32_t> input_seen; // per scripted step: the first frame whose controller showed it
     uint32_t failures = 0;
 };
+
+int sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Marks each scripted step that controller 0's record shows this frame: its held buttons, and
+// the stick's direction on each axis.
+void note_input(FrameChecks& checks, uint8_t* rdram, uint32_t frame) {
+    namespace controller = gvda::records::controller;
+    const uint16_t held = controller::buttons_held::load(rdram, controller::address);
+    const int16_t x = controller::stick_x::load(rdram, controller::address);
+    const int16_t y = controller::stick_y::load(rdram, controller::address);
+    checks.input_seen.resize(run().input.size(), 0);
+    for (size_t i = 0; i < run().input.size(); ++i) {
+        const InputStep& step = run().input[i];
+        if (checks.input_seen[i] == 0 && held == step.buttons && sign(x) == sign(step.x) && sign(y) == sign(step.y)) {
+            checks.input_seen[i] = frame;
+        }
+    }
+}
 
 void fail(FrameChecks& checks, const char* format, auto... values) {
     if (++checks.failures <= 20) say(format, values...);
@@ -158,6 +177,7 @@ void on_frame(const FrameRecord& frame) {
         fail(checks, "boot: FAIL frame %u: frame counter %u after %u\n", frame.index, counter, checks.last_counter);
     }
     checks.last_counter = counter;
+    if (rdram != nullptr) note_input(checks, rdram, frame.index);
     if (checks.first_drawn == 0 && frame.draw_calls > 0) checks.first_drawn = frame.index;
     if (checks.first_drawn != 0 && frame.draw_calls == 0) {
         fail(checks, "boot: FAIL frame %u: no draw call once the area is shown (from frame %u)\n", frame.index,
@@ -169,6 +189,14 @@ void on_frame(const FrameRecord& frame) {
     if (checks.first_drawn == 0) fail(checks, "boot: FAIL no frame drew anything\n");
     // A frame's audio task may still be on its way when its graphics task arrives.
     if (audio + 2 < frame.index) fail(checks, "boot: FAIL %u audio tasks for %u frames\n", audio, frame.index);
+    checks.input_seen.resize(run().input.size(), 0);
+    for (size_t i = 0; i < run().input.size(); ++i) {
+        const InputStep& step = run().input[i];
+        if (checks.input_seen[i] == 0) {
+            fail(checks, "boot: FAIL the controller never showed the input from poll %u (buttons 0x%04X, stick %g %g)\n",
+                 step.frame, unsigned(step.buttons), double(step.x), double(step.y));
+        }
+    }
     say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, peak %u, %u failures)\n",
         checks.failures == 0 ? "done" : "FAILED", frame.index, checks.first_drawn, audio, run().peak.load(),
         checks.failures);
