@@ -17,6 +17,10 @@ constexpr uint32_t video_mode_words[] = {
 };
 constexpr uint32_t video_mode_records[] = {0x803350B0, 0x80335510};
 
+// Each table ends where the next begins.
+static_assert(layout_table + 4 * layout::count <= command_table);
+static_assert(command_table + 4 * command::count <= object_table);
+
 void write_table(Image& image, uint32_t table, const std::vector<uint32_t>& handlers) {
     for (size_t i = 0; i < handlers.size(); ++i) image.engine_word(table + 4 * uint32_t(i), handlers[i]);
 }

@@ -14,7 +14,7 @@ namespace gvda::boot {
 
 /// Where the handler tables lie in the engine segment.
 constexpr uint32_t layout_table = 0x8038B810;  // node-layout script, up to 0x8038B8A0
-constexpr uint32_t command_table = 0x8038B8B8; // level and command script, up to 0x8038B9B0
+constexpr uint32_t command_table = 0x8038B8B8; // level and command script, up to the object script's
 constexpr uint32_t object_table = 0x8038B9B0;  // object script
 
 /// The test's opcodes of the command script. Opcode 0 has no handler, so a script that runs into
@@ -23,9 +23,9 @@ constexpr uint32_t object_table = 0x8038B9B0;  // object script
 namespace command {
 enum : uint8_t {
     frame_call = 1, frame_jump, frame_return, wait, wait_b, jump, call, ret, loop_start, loop_end,
-    open_loop_start, cond_loop_end, cond_jump, cond_call, no_op,
+    open_loop_start, cond_loop_end, cond_jump, cond_call,
     cond_skip = 15, skip = 16,
-    callback, callback_until_true, set_value, mark_pool, release_pool, load_to_address, load_to_segment,
+    no_op, callback, callback_until_true, set_value, mark_pool, release_pool, load_to_address, load_to_segment,
     load_compressed, menu_memory, load_compressed_fixed, scene_setup, scene_teardown, open_subpool,
     close_subpool, black_video, video_features, activate_slot, select_slot, end_selection, node_by_id,
     node_graph_by_id, node_by_id_b, single_placement, placement, twelve_byte, eight_byte, slot_flags,

@@ -3,6 +3,12 @@
 // no fake stands between the units that a boot joins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "boot_engine.h"
@@ -61,6 +67,49 @@ struct Scene {
         return {int16_t(rdram.half(at)), int16_t(rdram.half(at + 2)), int16_t(rdram.half(at + 4))};
     }
 };
+
+// The handlers that the function-table manifest gives for the table at `table`.
+std::set<std::string> manifest_handlers(const std::string& table) {
+    std::ifstream in(std::string(GVDA_MANIFEST_DIR) + "/function_tables.tsv");
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream cells(line);
+        std::string at, dispatcher, handler;
+        if (cells >> at >> dispatcher >> handler && at == table) names.insert(handler);
+    }
+    return names;
+}
+
+std::set<std::string> names_of(const std::vector<uint32_t>& handlers) {
+    std::set<std::string> names;
+    for (size_t op = 1; op < handlers.size(); ++op) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "func_%08X", handlers[op]);
+        names.insert(name);
+    }
+    return names;
+}
+
+TEST(BootScene, TablesHoldEachHandlerOnceAndTheScriptTablesAllOfThem) {
+    const struct {
+        const char* table;
+        std::vector<uint32_t> handlers;
+        bool all; // every handler the manifest gives for the table
+    } cases[] = {
+        {"8038B810", boot::layout_handlers(), true},
+        {"8038B8B8", boot::command_handlers(), true},
+        {"8038B9B0", boot::object_handlers(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::set<std::string> ours = names_of(c.handlers), listed = manifest_handlers(c.table);
+        ASSERT_FALSE(listed.empty());
+        EXPECT_EQ(c.handlers[0], 0u);
+        EXPECT_EQ(ours.size(), c.handlers.size() - 1); // no opcode without a handler, none twice
+        EXPECT_TRUE(std::includes(listed.begin(), listed.end(), ours.begin(), ours.end()));
+        if (c.all) EXPECT_EQ(ours, listed);
+    }
+}
 
 TEST(BootScene, EveryHandlerOfTheTablesIsAFunctionOfTheEngineSegment) {
     Scene s;
