@@ -28,9 +28,10 @@ void attach_and_advance(uint8_t* rdram, velkor_context* ctx, uint32_t length) {
 
 } // namespace
 
-// Ends a nesting level.
+// Ends a nesting level: the node depth that the open-level command raised (the halfword
+// before it is the interpreter's return-stack depth).
 GVDA_FUNC(func_8037D018) {
-    sh(rdram, global::nesting_level, static_cast<uint16_t>(lh(rdram, global::nesting_level) - 1));
+    sh(rdram, global::layout_node_depth, static_cast<uint16_t>(lh(rdram, global::layout_node_depth) - 1));
     advance(rdram, 4);
 }
 

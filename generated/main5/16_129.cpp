@@ -2,9 +2,6 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 using namespace gvda;
 using namespace gvda::records;
 
@@ -64,10 +61,7 @@ constexpr uint32_t slot_rotation = 0x70;    // s16[3]
 constexpr uint32_t slot_normalise = 0x78;   // u16
 
 [[noreturn, gnu::cold]] void fatal(const char* what, uint32_t node) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "scene graph: %s (node 0x%08X)\n", what, node);
-    std::fflush(stderr);
-    std::quick_exit(1);
+    bad_game_data("scene graph: %s (node 0x%08X)", what, node);
 }
 
 uint32_t current_index(uint8_t* rdram) { return static_cast<uint32_t>(lh(rdram, stack_index)); }

@@ -6,15 +6,17 @@
 
 namespace gvda::layout {
 
-constexpr uint32_t handler_table = 0x8038BA10;                    // u32 per opcode
+// The handler table lies below the level script's (0x8038B8B8): from 0x8038BA10 on lie the object
+// script's handlers (its table starts at 0x8038B9B0).
+constexpr uint32_t handler_table = records::global::handler_table;  // u32 per opcode, 0x8038B810
 constexpr uint32_t pool = records::global::bump_pool_nodes_are;   // u32
 constexpr uint32_t root = records::global::root_node;             // u32
 constexpr uint32_t slots = records::global::address_table_node_addresses; // u32: the node-slot array
 constexpr uint32_t slot_count = 0x8038BCB2;                       // u16
 constexpr uint32_t return_stack = 0x8038BCB8;                     // s32[16]
 constexpr uint32_t node_stack = 0x8038BCF8;                       // u32[32]
-constexpr uint32_t stack_depth = records::global::nesting_level;  // s16
-constexpr uint32_t node_depth = 0x8038BD7A;                       // s16
+constexpr uint32_t stack_depth = records::global::layout_stack_depth; // s16
+constexpr uint32_t node_depth = records::global::layout_node_depth;   // s16
 constexpr uint32_t frame_base = 0x8038BD7C;                       // s16
 constexpr uint32_t script = records::global::script_pointer;      // u32
 

@@ -8,6 +8,7 @@ using namespace gvda::records;
 namespace {
 
 constexpr uint32_t record_size = 60; // entries of the area table
+constexpr uint32_t commands_per_run = 1u << 20;
 
 uint32_t command(uint8_t* rdram) { return lw(rdram, global::command_pointer); }
 uint8_t byte_at(uint8_t* rdram, uint32_t offset) { return lbu(rdram, command(rdram) + offset); }
@@ -40,11 +41,20 @@ uint32_t selected_variable(uint32_t k) {
 } // namespace
 
 // Runs the level script from a0 until a handler clears the running flag; v0 = the pointer.
+// A run that has not ended after `commands_per_run` commands never will (a command of length
+// 0, a loop with no wait in its body): the script is bad data and the program ends naming it.
 GVDA_FUNC(func_803805C8) {
+    const uint32_t start = gpr(ctx, reg::a0);
     sh(rdram, global::run_flag, 1);
-    sw(rdram, global::command_pointer, gpr(ctx, reg::a0));
+    sw(rdram, global::command_pointer, start);
+    uint32_t dispatched = 0;
     while (lh(rdram, global::run_flag) == 1) {
         const uint32_t opcode = lbu(rdram, command(rdram));
+        if (++dispatched > commands_per_run) {
+            bad_game_data("level script: the run from 0x%08X has not ended after %u commands (opcode 0x%02X at "
+                          "0x%08X)",
+                          start, commands_per_run, opcode, command(rdram));
+        }
         call_indirect(rdram, ctx, lw(rdram, global::handler_table_8038b8b8 + 4 * opcode));
     }
     set_gpr(ctx, reg::a0, 1);

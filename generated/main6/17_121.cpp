@@ -137,7 +137,7 @@ GVDA_FUNC(func_80381264) {
         return;
     }
     const auto [level_height, object_height, result, x, y, z, inside] = q;
-    const auto walk = [&](uint32_t grid, uint32_t slot) {
+    const auto walk = [&, x = x, y = y, z = z](uint32_t grid, uint32_t slot) {
         set_gpr(ctx, reg::a0, col::first_node(rdram, grid, col::cell_of(x), col::cell_of(z), col::ceilings));
         set_gpr(ctx, reg::a1, static_cast<uint32_t>(static_cast<int32_t>(x)));
         set_gpr(ctx, reg::a2, static_cast<uint32_t>(static_cast<int32_t>(y)));

@@ -1,5 +1,8 @@
 #include "gvda/game.h"
 
+#include "ostrakern/error_handling.h"
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +15,30 @@ uint64_t checked_rdram_size = 0;
 void not_implemented(const char* name) {
     std::fflush(stdout);
     std::fprintf(stderr, "not implemented: %s\n", name);
-    std::fflush(stderr);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
+}
+
+void bad_game_data(const char* format, ...) {
+    std::fflush(stdout);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    ostrakern::fatal_exit(1);
+}
+
+namespace {
+unwritten_hook_t unwritten_hook = nullptr;
+} // namespace
+
+void set_unwritten_hook(unwritten_hook_t hook) { unwritten_hook = hook; }
+
+void unwritten_function(uint8_t* rdram, velkor_context* ctx, const char* name) {
+    if (unwritten_hook == nullptr) {
+        not_implemented(name);
+    }
+    unwritten_hook(rdram, ctx, name);
 }
 
 void set_checked_rdram_size(uint64_t limit) { detail::checked_rdram_size = limit; }
@@ -21,8 +46,7 @@ void set_checked_rdram_size(uint64_t limit) { detail::checked_rdram_size = limit
 void outside_rdram(uint32_t vram) {
     std::fflush(stdout);
     std::fprintf(stderr, "Game memory access outside RDRAM at 0x%08X\n", vram);
-    std::fflush(stderr);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
 }
 
 } // namespace gvda

@@ -26,6 +26,18 @@
                         ones). Only the folders the build compiles count (patch/, menu/,
                         main0/ .. main9/ under SOURCE_ROOT); a .cpp elsewhere under it is
                         an error. Comments and #if 0 blocks define nothing.
+  calls MANIFEST SOURCE_ROOT [--tables FILE] [--report] [--from F1,F2,...] [-v]
+                        check that every call of a written function lands on a written
+                        function: its direct calls (GVDA_CALL, callee slots), the game
+                        addresses of functions it names (indirect calls, thread entries,
+                        address tables) and, for a dispatcher of a function-pointer table
+                        of the game's data (MANIFEST/function_tables.tsv, or the --tables
+                        FILE), every handler the table holds. A call that lands on an
+                        unwritten function is a gap: the check names each one and fails;
+                        --report lists them per group of the callee and succeeds (while
+                        units are still open). --from also lists what the functions given
+                        reach, and the unwritten functions on that road; -v names every
+                        gap's callers.
 """
 
 import collections
@@ -76,7 +88,9 @@ def segment_of(vram):
 # ---------------------------------------------------------------------------
 # Manifest files
 
-def read_table(path):
+def read_tsv(path, columns):
+    """The rows of a tab-separated table whose first line that is neither empty nor a comment
+    names `columns`, each a dict by column."""
     rows = []
     with open(path) as f:
         header = None
@@ -87,14 +101,20 @@ def read_table(path):
             cells = line.split("\t")
             if header is None:
                 header = cells
-                if header != COLUMNS:
+                if header != columns:
                     sys.exit(f"{path}: unexpected columns {header}")
                 continue
-            row = dict(zip(header, cells))
-            row["vram"] = int(row["vram"], 16)
-            row["size"] = int(row["size"])
-            row["replaces"] = int(row["replaces"], 16) if row["replaces"] != "-" else None
-            rows.append(row)
+            rows.append(dict(zip(header, cells)))
+    return rows
+
+
+def read_table(path):
+    rows = []
+    for row in read_tsv(path, COLUMNS):
+        row["vram"] = int(row["vram"], 16)
+        row["size"] = int(row["size"])
+        row["replaces"] = int(row["replaces"], 16) if row["replaces"] != "-" else None
+        rows.append(row)
     return rows
 
 
@@ -847,7 +867,7 @@ def generate(mdir, out, sources):
          '#include "gvda/game.h"', '#include "gvda/generated.h"', "", 'extern "C" {']
     for n in funcs:
         if n not in found:
-            s.append(f'void {n}(uint8_t*, velkor_context*) {{ gvda::not_implemented("{n}"); }}')
+            s.append(f'void {n}(uint8_t* rdram, velkor_context* ctx) {{ gvda::unwritten_function(rdram, ctx, "{n}"); }}')
     s += ["}", "", "namespace gvda::generated {", "", "const char* const unwritten_functions[] = {"]
     s += [f'    "{n}",' for n in funcs if n not in found]
     s += ["    nullptr,", "};", f"const size_t num_unwritten_functions = {len(known - set(found))};", "",
@@ -916,6 +936,268 @@ def unwritten(mdir, root, verbose, groups):
         sys.exit(1)
 
 
+# ---------------------------------------------------------------------------
+# calls: every call of a written function lands on a written function
+
+FUNCTION_TABLES = "function_tables.tsv"
+CALLEE_REF = re.compile(r"\bGVDA_CALL\(\s*([A-Za-z_]\w*)\s*\)|\bfn::([A-Za-z_]\w*)")
+HEX_WORD = re.compile(r"\b0[xX]((?:[0-9A-Fa-f]'?){8})(?![0-9A-Za-z_'])")
+CONSTANT = re.compile(r"\bconstexpr\s+(?:const\s+)?(?:uint32_t|int32_t|auto)\s+([A-Za-z_]\w*)\s*=\s*"
+                      r"0[xX]((?:[0-9A-Fa-f]'?)+)[uU]?\s*;")
+GLOBAL_REF = re.compile(r"\bglobal::([A-Za-z_]\w*)")
+LOCAL_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+\.h)"', re.M)
+HELPER_HEAD = re.compile(r"\b([A-Za-z_]\w*)\s*\((?:[^()]|\([^()]*\))*\)\s*(?:const\s*|noexcept\s*|->\s*[\w:<>\s*&]+)*$")
+GAME_HEAD = re.compile(r"\bGVDA_FUNC\(\s*([A-Za-z_]\w*)\s*\)\s*$")
+SCOPE_HEAD = re.compile(r'(?:\bnamespace\b[\w:\s]*|\bextern\s+"C"\s*)$')
+
+
+def matching_brace(code, i):
+    """The index of the brace that closes the one at i (the end of the code when none does)."""
+    depth = 0
+    for j in range(i, len(code)):
+        if code[j] == "{":
+            depth += 1
+        elif code[j] == "}":
+            depth -= 1
+            if depth == 0:
+                return j
+    return len(code) - 1
+
+
+TYPE_DECL = re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:struct|class|union|enum(?:\s+class)?)\s+([A-Za-z_]\w*)")
+DECL_NAME = re.compile(r"([A-Za-z_]\w*)\s*(?:\[[^\]]*\]\s*)*(?:=|\{|;|$)")
+
+
+def declared_name(text):
+    """The name a namespace-scope declaration declares, or None (using-directives and the like)."""
+    t = text.strip()
+    if not t or t.startswith("using ") or t.startswith("#") or t.startswith("static_assert"):
+        return None
+    m = TYPE_DECL.match(t)
+    if m:
+        return m.group(1)
+    head = t.split("=", 1)[0] + ("=" if "=" in t else "")
+    m = DECL_NAME.search(head)
+    return m.group(1) if m else None
+
+
+def top_level_blocks(code):
+    """[(kind, name, text)] of live code: kind "game" for a GVDA_FUNC, "helper" for any other
+    function defined at namespace scope and for every other declaration there (constants,
+    tables, records with their members), named by what it declares."""
+    blocks = []
+    start = i = 0
+
+    def declaration(text):
+        name = declared_name(text)
+        if name:
+            blocks.append(("helper", name, text))
+
+    while i < len(code):
+        c = code[i]
+        if c == ";":
+            declaration(code[start:i + 1])
+            start = i + 1
+        elif c == "}":      # the end of a namespace
+            start = i + 1
+        elif c == "{":
+            head = code[start:i].strip()
+            if SCOPE_HEAD.search(head):
+                start = i + 1
+            else:
+                end = matching_brace(code, i)
+                m = GAME_HEAD.search(head)
+                h = HELPER_HEAD.search(head) if not m and "=" not in head else None
+                if m:
+                    blocks.append(("game", m.group(1), code[i:end + 1]))
+                    start = end + 1
+                elif h:
+                    blocks.append(("helper", h.group(1), code[i:end + 1]))
+                    start = end + 1
+                # a record or an initialiser: the declaration goes on to its ';'
+                i = end
+        i += 1
+    declaration(code[start:])
+    return blocks
+
+
+def read_function_tables(path):
+    """[(table address, dispatcher, handler)] of the function-pointer tables file."""
+    return [(int(r["table"], 16), r["dispatcher"], r["handler"])
+            for r in read_tsv(path, ["table", "dispatcher", "handler"])]
+
+
+def global_constants(root):
+    """{name: value} of the addresses that gvda/records.h names in namespace global."""
+    path = os.path.join(root, "include", "gvda", "records.h")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        code = live_code(f.read())
+    m = re.search(r"\bnamespace\s+global\s*\{", code)
+    if not m:
+        return {}
+    body = code[m.end() - 1:matching_brace(code, m.end() - 1)]
+    return {n: int(v.replace("'", ""), 16) for n, v in CONSTANT.findall(body)}
+
+
+def call_graph(tables, root):
+    """The graph of the written functions: {node: set of (kind, target)}, where a node is a game
+    function or (file, name) for a helper or another declaration of a file's namespace scope;
+    kind is "call" for a direct call, "address" for a function's game address named in code,
+    "helper" for a use of a helper or declaration. Also {function: file} of the written
+    functions."""
+    starts = {}
+    for stem, rows in tables.items():
+        if stem == OS_TABLE:
+            continue
+        for r in rows:
+            starts[r["vram"]] = r["name"]
+            if r["replaces"] is not None:
+                starts[r["replaces"]] = r["name"]
+    known = set(host_functions(tables))
+    globals_ = global_constants(root)
+    sources, _ = game_sources(root)
+    edges = collections.defaultdict(set)
+    defined = {}
+    for path in sources:
+        with open(path) as f:
+            text = f.read()
+        code = live_code(text)
+        parts = [code]
+        for inc in LOCAL_INCLUDE.findall(code):
+            header = os.path.join(os.path.dirname(path), inc)
+            if os.path.exists(header):
+                with open(header) as f:
+                    parts.insert(0, live_code(f.read()))
+        code = "\n".join(parts)
+        constants = {n: int(v.replace("'", ""), 16) for n, v in CONSTANT.findall(code)}
+        blocks = top_level_blocks(code)
+        rel = os.path.relpath(path, root)
+        helpers = {name for kind, name, _ in blocks if kind == "helper"}
+
+        def refs(node, body):
+            out = edges[node]
+            for a, b in CALLEE_REF.findall(body):
+                name = a or b
+                if name in known:
+                    out.add(("call", name))
+            values = [int(v.replace("'", ""), 16) for v in HEX_WORD.findall(body)]
+            values += [v for n, v in constants.items() if re.search(r"(?<![\w:])" + re.escape(n) + r"\b", body)]
+            values += [globals_[n] for n in GLOBAL_REF.findall(body) if n in globals_]
+            for v in values:
+                if v in starts:
+                    out.add(("address", starts[v]))
+            for h in helpers:
+                if (rel, h) != node and re.search(r"(?<![\w:.>])" + re.escape(h) + r"\b", body):
+                    out.add(("helper", (rel, h)))
+
+        for kind, name, body in blocks:
+            if kind == "game":
+                if name in known and path.endswith(".cpp"):
+                    defined.setdefault(name, rel)
+                refs(name, body)
+            else:
+                refs((rel, name), body)
+    for node in list(edges):
+        if isinstance(node, str) and node not in defined:
+            del edges[node]    # a definition in a header only: not what the build compiles
+    return edges, defined
+
+
+def reached_functions(edges, node, memo):
+    """The game functions node calls or names, through its helpers and file scope."""
+    if node in memo:
+        return memo[node]
+    memo[node] = set()
+    out = set()
+    for kind, target in edges.get(node, ()):
+        if kind == "helper":
+            out |= reached_functions(edges, target, memo)
+        else:
+            out.add((kind, target))
+    memo[node] = out
+    return out
+
+
+def calls(mdir, root, tables_file, report, roots, verbose):
+    tables = read_manifest(mdir)
+    funcs = host_functions(tables)
+    known = set(funcs)
+    group_of = {}
+    for stem, rows in tables.items():
+        if stem != OS_TABLE:
+            for r in rows:
+                group_of.setdefault(r["name"], r["group"])
+    edges, defined = call_graph(tables, root)
+    sources, stray = game_sources(root)
+    written = set(written_functions(sources))
+    problems = []
+    dispatch = collections.defaultdict(list)
+    tables_file = tables_file or os.path.join(mdir, FUNCTION_TABLES)
+    if os.path.exists(tables_file):
+        for table, dispatcher, handler in read_function_tables(tables_file):
+            for n in (dispatcher, handler):
+                if n not in known:
+                    problems.append(f"{tables_file}: {n} (table 0x{table:08X}) is not a function of the manifest")
+            dispatch[dispatcher].append((table, handler))
+    memo = {}
+    callees = {}    # written function -> {(how, target)}
+    for f in sorted(written):
+        out = set(reached_functions(edges, f, memo)) if f in defined else set()
+        for table, handler in dispatch.get(f, ()):
+            out.add((f"table 0x{table:08X}", handler))
+        out.discard(("address", f))
+        callees[f] = out
+    gaps = collections.defaultdict(set)    # unwritten callee -> {(caller, how)}
+    count = 0
+    for f, out in callees.items():
+        for how, target in out:
+            count += 1
+            if target in known and target not in written:
+                gaps[target].add((f, how))
+    calls_to_gaps = sum(len(v) for v in gaps.values())
+    print(f"call graph: {len(written)} written functions, {count} calls and function addresses; "
+          f"{calls_to_gaps} land on {len(gaps)} unwritten functions")
+    by_group = collections.defaultdict(list)
+    for target in gaps:
+        by_group[group_of[target]].append(target)
+    for g in sorted(by_group, key=group_key):
+        names = sorted(by_group[g], key=lambda n: (-len(gaps[n]), n))
+        callers = {c for n in names for c, _ in gaps[n]}
+        print(f"{g}: {len(names)} unwritten, reached by {len(callers)} written functions:"
+              + "".join(f" {n} ({len(gaps[n])})" for n in names))
+        if verbose or not report:
+            for n in names:
+                for c, how in sorted(gaps[n]):
+                    print(f"  gap: {c} ({group_of[c]}) -> {n} ({how})")
+    if roots:
+        for r in roots:
+            if r not in known:
+                sys.exit(f"{r} is not a function of the manifest")
+        seen, todo, frontier = set(roots), list(roots), set()
+        while todo:
+            f = todo.pop()
+            if f not in written:
+                frontier.add(f)
+                continue
+            for _, target in callees.get(f, ()):
+                if target in known and target not in seen:
+                    seen.add(target)
+                    todo.append(target)
+        print(f"from {', '.join(roots)}: {len(seen)} functions reached, {len(seen) - len(frontier)} written, "
+              f"{len(frontier)} unwritten:" + "".join(f" {n} ({group_of[n]})" for n in sorted(frontier)))
+    for p in problems:
+        print(f"error: {p}")
+    for path in stray:
+        print(f"error: {path} is outside the folders the build compiles", file=sys.stderr)
+    if problems or stray:
+        sys.exit(1)
+    if gaps and not report:
+        print(f"error: {calls_to_gaps} calls land on unwritten functions")
+        sys.exit(1)
+
+
 def main(argv):
     if len(argv) >= 3 and argv[0] == "extract":
         extract(argv[1], argv[2])
@@ -928,6 +1210,20 @@ def main(argv):
         check(argv[1], opts.get("--rows"), opts.get("--interfaces"))
     elif len(argv) >= 3 and argv[0] == "generate":
         generate(argv[1], argv[2], argv[3:])
+    elif len(argv) >= 3 and argv[0] == "calls":
+        rest = argv[3:]
+        opts = {}
+        flags = set()
+        while rest:
+            a = rest.pop(0)
+            if a in ("--tables", "--from") and rest:
+                opts[a] = rest.pop(0)
+            elif a in ("--report", "-v"):
+                flags.add(a)
+            else:
+                sys.exit(__doc__)
+        roots = [r for r in opts.get("--from", "").split(",") if r]
+        calls(argv[1], argv[2], opts.get("--tables"), "--report" in flags, roots, "-v" in flags)
     elif len(argv) >= 3 and argv[0] == "unwritten":
         rest = argv[3:]
         groups = None

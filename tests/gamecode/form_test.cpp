@@ -507,5 +507,19 @@ TEST(GameUnwrittenFunctions, EndTheProgramWithTheirName) {
             func(mem.data(), ctx.get());
         },
         "not implemented: " + name);
+
+    // With the probe hook set the stub hands it its context and name, and returns.
+    static std::string seen;
+    static velkor_context* seen_ctx = nullptr;
+    set_unwritten_hook([](uint8_t*, velkor_context* c, const char* n) {
+        seen = n;
+        seen_ctx = c;
+    });
+    Rdram mem;
+    Context ctx;
+    func(mem.data(), ctx.get());
+    set_unwritten_hook(nullptr);
+    EXPECT_EQ(seen, name);
+    EXPECT_EQ(seen_ctx, ctx.get());
 }
 

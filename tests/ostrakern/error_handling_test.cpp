@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,4 +64,29 @@ TEST(ExitWithStatusDeathTest, SkipsStaticDestructors) {
             OSTRAKERN_EXIT_WITH_STATUS(1);
         },
         testing::ExitedWithCode(1), "^Exiting with exit status '1'\\.[^\n]*error_handling_test\\.cpp:[0-9]+\n$");
+}
+
+TEST(FatalExitDeathTest, TheHookSeesTheStatusAfterTheMessageAndMayThrow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Unwound {
+        int status;
+    };
+    // A hook that returns lets the process end with the status; one that throws unwinds the caller.
+    EXPECT_EXIT(
+        {
+            ostrakern::set_fatal_exit_hook([](int status) { std::fprintf(stderr, "hook saw %d\n", status); });
+            OSTRAKERN_EXIT_WITH_STATUS(3);
+        },
+        testing::ExitedWithCode(3), "^Exiting with exit status '3'\\.[^\n]*\nhook saw 3\n$");
+    ostrakern::set_fatal_exit_hook([](int status) { throw Unwound{status}; });
+    testing::internal::CaptureStderr();
+    int seen = 0;
+    try {
+        ostrakern::exit_with_status("src/events.cpp", 7, "task", 1);
+    } catch (const Unwound& unwound) {
+        seen = unwound.status;
+    }
+    ostrakern::set_fatal_exit_hook(nullptr);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Exiting with exit status '1'. Function task, at file src/events.cpp:7\n");
 }

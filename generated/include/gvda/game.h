@@ -32,6 +32,16 @@ extern velkor_func_t* callee_slots[fn::count];
 /// Ends the program with "not implemented: <name>" and exit status 1.
 [[noreturn]] void not_implemented(const char* name);
 
+/// Ends the program on game data that cannot be carried out: the message (printf form, one
+/// line) goes to standard error, then the fatal exit with status 1.
+[[noreturn, gnu::format(printf, 1, 2)]] void bad_game_data(const char* format, ...);
+
+/// What the stub of a function that no source defines runs: the hook when one is set (a
+/// probe that goes on past unwritten functions, and reports them), else `not_implemented`.
+using unwritten_hook_t = void (*)(uint8_t* rdram, velkor_context* ctx, const char* name);
+void set_unwritten_hook(unwritten_hook_t hook);
+void unwritten_function(uint8_t* rdram, velkor_context* ctx, const char* name);
+
 // ---------------------------------------------------------------------------
 // Registers
 

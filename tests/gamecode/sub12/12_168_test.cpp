@@ -14,7 +14,8 @@ namespace {
 
 constexpr uint32_t script_pointer = 0x8038BD80;
 constexpr uint32_t pool_pointer = 0x8038BCA0;
-constexpr uint32_t nesting = 0x8038BD78;
+constexpr uint32_t nesting = 0x8038BD7A;     // the node depth
+constexpr uint32_t stack_depth = 0x8038BD78; // the return stack's, beside it
 constexpr uint32_t node_table = 0x8038BCAC;
 constexpr uint32_t script = 0x80300000;
 constexpr uint32_t pool = 0x80310000;
@@ -214,10 +215,11 @@ TEST(Group12_168, AFullPoolStillAdvancesAndAttachesNothing) {
 
 TEST(Group12_168, LevelAndSkipCommands) {
     Interpreter in;
-    in.h.rdram.plant_table<int16_t>(nesting, {3});
+    in.h.rdram.plant_table<int16_t>(stack_depth, {6, 3});
     in.run(func_8037D018);
     in.run(func_8037D018);
     EXPECT_EQ(in.h.rdram.half(nesting), 1u);
+    EXPECT_EQ(in.h.rdram.half(stack_depth), 6u);
     EXPECT_EQ(in.pointer(), script + 8);
     in.run(func_8037DB50);
     EXPECT_EQ(in.pointer(), script + 16);

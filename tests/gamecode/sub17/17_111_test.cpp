@@ -11,7 +11,7 @@ using gvda::testing::LayoutServices;
 
 namespace {
 
-constexpr uint32_t handler_table = 0x8038BA10;
+constexpr uint32_t handler_table = 0x8038B810;
 constexpr uint32_t root = 0x8038BCA4;
 constexpr uint32_t slots = 0x8038BCAC;
 constexpr uint32_t slot_count = 0x8038BCB2;

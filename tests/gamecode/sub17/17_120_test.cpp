@@ -98,6 +98,48 @@ TEST(Group17_120, ACommandOfLengthZeroRunsAgain) {
     EXPECT_EQ(h.v0(), script);
 }
 
+// A run that never ends is bad script data: a command of length 0 whose handler only advances,
+// or a jump to itself, ends the program naming the run; a long run that ends is carried out.
+TEST(Group17_120, ARunThatNeverEndsEndsTheProgramNamingIt) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"length 0", {0x21, 0x00}},
+        {"a jump to itself", {0x22, 0x08, 0, 0, 0x80, 0x25, 0x00, 0x00}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GAME_EXIT(
+            {
+                IndirectFake skip(0x8038024C, [](uint8_t* rdram, velkor_context* ctx) { func_8038024C(rdram, ctx); });
+                IndirectFake jump(0x8037E580, [](uint8_t* rdram, velkor_context*) {
+                    sw(rdram, pointer, lw(rdram, lw(rdram, pointer) + 4));
+                });
+                Harness h;
+                h.rdram.write_words(table + 4 * 0x21, {0x8038024C, 0x8037E580});
+                h.rdram.write(script, c.bytes);
+                h.args({script}).call(func_803805C8, {pointer_word, {run_flag, 8}});
+            },
+            "level script: the run from 0x80250000 has not ended after 1048576 commands \\(opcode 0x2[12] at "
+            "0x80250000\\)");
+    }
+
+    Finals finals;
+    int runs = 0;
+    IndirectFake same(0x8037FF00, [&runs](uint8_t* rdram, velkor_context* ctx) {
+        if (++runs == 1 << 20) {
+            sh(rdram, run_flag, 0);
+        }
+        func_8038024C(rdram, ctx);
+    });
+    Harness h;
+    h.rdram.write_words(table + 4 * 0x21, {0x8037FF00});
+    h.rdram.write(script, {0x21, 0x00});
+    h.args({script}).sets({reg::v0}).call(func_803805C8, {pointer_word, {run_flag, 8}});
+    EXPECT_EQ(runs, 1 << 20);
+}
+
 TEST(Group17_120, AreaSelectRecordAndAngleInDegrees) {
     struct Case {
         int16_t degrees;

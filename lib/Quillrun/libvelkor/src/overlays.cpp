@@ -42,9 +42,7 @@ State& state() {
 
 [[noreturn]] void fatal(const char* text) {
     std::fputs(text, stderr);
-    std::fflush(stderr);
-    std::fflush(stdout);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
 }
 
 velkor_func_t* find_patch_function(uint32_t vram) {
@@ -355,9 +353,7 @@ extern "C" velkor_func_t* get_function(int32_t vram) {
     auto it = functions.find(static_cast<uint32_t>(vram));
     if (it == functions.end()) {
         std::fprintf(stderr, "Failed to find function at 0x%08X\n", static_cast<uint32_t>(vram));
-        std::fflush(stderr);
-        std::fflush(stdout);
-        std::quick_exit(1);
+        ostrakern::fatal_exit(1);
     }
     return it->second;
 }

@@ -29,14 +29,12 @@ extern "C" {
 
 void switch_error(const char* func, uint32_t vram, uint32_t jtbl) {
     std::printf("Switch-case out of bounds in %s at 0x%08X for jump table at 0x%08X\n", func, vram, jtbl);
-    std::fflush(stdout);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
 }
 
 void do_break(uint32_t vram) {
     std::printf("Encountered break at original vram 0x%08X\n", vram);
-    std::fflush(stdout);
-    std::quick_exit(1);
+    ostrakern::fatal_exit(1);
 }
 
 int64_t cop0_status_read(velkor_context* ctx) { return static_cast<int32_t>(ctx->status); }

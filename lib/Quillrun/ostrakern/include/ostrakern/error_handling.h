@@ -17,8 +17,16 @@ struct callbacks_t {
 void report_error(const std::string& message);
 
 /// Writes "Exiting with exit status '<status>'. Function <function>, at file <file>:<line>"
-/// to standard error and ends the process with `quick_exit(status)`.
+/// to standard error and ends the process with `fatal_exit(status)`.
 [[noreturn]] void exit_with_status(const char* file, int line, const char* function, int status);
+
+/// Runs at every fatal exit of the runtime and of the game code, once its message is out; a
+/// program that must outlive the game's fatal paths (a fuzz target) throws from it.
+using fatal_exit_hook_t = void (*)(int status);
+void set_fatal_exit_hook(fatal_exit_hook_t hook);
+/// Flushes standard output and error, runs the fatal-exit hook when one is set, then ends the
+/// process with `quick_exit(status)`.
+[[noreturn]] void fatal_exit(int status);
 
 } // namespace ostrakern
 

@@ -1,0 +1,40 @@
+#include "boot_engine.h"
+
+#include "boot_scene.h"
+#include "gvda/generated.h"
+#include "velkor/overlays.h"
+
+namespace gvda::boot {
+
+EngineFunctions::EngineFunctions() {
+    for (size_t s = 0; s < generated::section_table_size; ++s) {
+        const velkor::SectionTableEntry& section = generated::section_table[s];
+        if (section.ram_addr != rom::engine_vram) continue;
+        for (size_t f = 0; f < section.num_funcs; ++f) {
+            const auto vram = static_cast<int32_t>(section.ram_addr + section.funcs[f].offset);
+            saved_.emplace_back(vram, velkor::overlays::exchange_loaded_function(vram, section.funcs[f].func));
+        }
+    }
+}
+
+EngineFunctions::~EngineFunctions() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        velkor::overlays::exchange_loaded_function(it->first, it->second);
+    }
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> handler_table_words() {
+    Image engine(rom::engine_end);
+    write_handler_tables(engine);
+    std::vector<std::pair<uint32_t, uint32_t>> words;
+    for (uint32_t vram = layout_table; vram < object_table + 4 * object::count; vram += 4) {
+        words.emplace_back(vram, engine.read_word(engine_offset(vram)));
+    }
+    return words;
+}
+
+void place_handler_tables(uint8_t* rdram) {
+    for (const auto& [vram, word] : handler_table_words()) velkor::store_u32(rdram, vram, word);
+}
+
+} // namespace gvda::boot

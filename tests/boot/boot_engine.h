@@ -1,0 +1,32 @@
+#pragma once
+// The engine segment as its load leaves it for the function lookup, without a boot: every
+// function of its section at its game address, and the scene's handler tables in its data.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "velkor/recomp.h"
+
+namespace gvda::boot {
+
+/// Loads the engine segment's functions for its lifetime; what the lookup held at those
+/// addresses before comes back after.
+class EngineFunctions {
+public:
+    EngineFunctions();
+    ~EngineFunctions();
+    EngineFunctions(const EngineFunctions&) = delete;
+    EngineFunctions& operator=(const EngineFunctions&) = delete;
+
+    size_t count() const { return saved_.size(); }
+
+private:
+    std::vector<std::pair<int32_t, velkor_func_t*>> saved_;
+};
+
+/// The words of the scene's three handler tables, by game address.
+std::vector<std::pair<uint32_t, uint32_t>> handler_table_words();
+/// Writes them into game memory (the RDRAM of `rdram`).
+void place_handler_tables(uint8_t* rdram);
+
+} // namespace gvda::boot

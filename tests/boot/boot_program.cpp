@@ -1,0 +1,290 @@
+// Boots the recompiled game on a synthetic ROM image, the whole program path: the ROM store, the
+// runtime and the console OS runtime with their threads, the game's entry, the RSP task runner
+// with the audio microcode, and the display-list interpreter on every graphics task. Prints one
+// line per frame and ends with status 0 once the frames asked for have run; the game's own
+// fatal paths end it with their message and status 1.
+//
+//   gvda_boot_run [--image scene|zero|overrun] [--frames N] [--input FRAME:BUTTONS:X:Y]... [--probe]
+//
+// --probe goes on past each unwritten game function (with 0 in v0) and names it once: the road
+// from the entry that a run takes, while game units are still open. A probe run proves nothing
+// about the frames.
+#include <xxhash.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_callbacks.h"
+#include "boot_scene.h"
+#include "game_code.h"
+#include "gvda/functions.h"
+#include "gvda/game.h"
+#include "gvda/records.h"
+#include "ostrakern/controller.h"
+#include "recording_context.h"
+#include "temp_folder.h"
+#include "velkor/game.h"
+#include "velkor/os_replacements.h"
+#include "velkor/pi.h"
+#include "velkor/recomp.h"
+#include "velkor/rom.h"
+#include "velkor/runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gvda::boot;
+
+constexpr const char* game_id = "gvda.boot.synthetic";
+constexpr uint32_t frame_counter = gvda::records::global::frame_counter;
+
+struct InputStep {
+    uint32_t frame; // from this controller poll on
+    uint16_t buttons;
+    float x, y;
+};
+
+struct Run {
+    uint32_t frames_wanted = 600;
+    std::vector<InputStep> input;
+    std::atomic<uint8_t*> rdram{nullptr};
+    std::atomic<uint32_t> polls{0};
+    std::atomic<uint32_t> audio_tasks{0};
+    std::atomic<uint32_t> peak{0};
+    bool probe = false;
+    std::set<std::string> unwritten; // reached in a probe run
+    std::mutex print;
+};
+
+Run& run() {
+    static Run* instance = new Run(); // the game's threads outlive main
+    return *instance;
+}
+
+void say(const char* format, auto... values) {
+    std::lock_guard lock(run().print);
+    std::printf(format, values...);
+    std::fflush(stdout);
+}
+
+// --- probe: unwritten functions named, and passed --------------------------------------------
+
+void probe_unwritten(uint8_t*, velkor_context* ctx, const char* name) {
+    bool first = false;
+    {
+        std::lock_guard lock(run().print);
+        first = run().unwritten.insert(name).second;
+    }
+    if (first) say("boot: unwritten %s reached\n", name);
+    gvda::set_gpr(ctx, gvda::reg::v0, 0);
+}
+
+// --- input: the scripted steps, by controller poll --------------------------------------------
+
+void poll_input() { run().polls.fetch_add(1); }
+
+bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
+    if (port != 0) return false;
+    *buttons = 0;
+    *x = *y = 0.0f;
+    const uint32_t poll = run().polls.load();
+    for (const InputStep& step : run().input) {
+        if (step.frame <= poll) {
+            *buttons = step.buttons;
+            *x = step.x;
+            *y = step.y;
+        }
+    }
+    return true;
+}
+
+uint64_t connected(uint32_t port) { return port == 0 ? 1 : 0; }
+
+// --- audio: the recompiled microcode, counted; the samples' peak -----------------------------
+
+ostrakern::rsp::ucode_func_t* audio_microcode = nullptr;
+
+int counted_audio(uint8_t* rdram, uint32_t ucode) {
+    run().audio_tasks.fetch_add(1);
+    return audio_microcode(rdram, ucode);
+}
+
+ostrakern::rsp::ucode_func_t* microcode_for(const ostrakern::OSTask* task) {
+    audio_microcode = gvda::get_rsp_microcode(task);
+    return audio_microcode != nullptr ? counted_audio : nullptr;
+}
+
+void queue_samples(int16_t* samples, uint32_t count) {
+    uint32_t peak = run().peak.load();
+    for (uint32_t i = 0; i < count; ++i) peak = std::max<uint32_t>(peak, uint32_t(std::abs(int32_t(samples[i]))));
+    run().peak.store(peak);
+}
+uint32_t frames_remaining() { return 0; }
+void set_frequency(uint32_t) {}
+
+// --- frames ---------------------------------------------------------------------------------
+
+// What the frames must show: every list walked without a fault, the game's frame counter one
+// up on each frame, draw calls on every frame once the area is shown, an audio task for each
+// frame, and each scripted input step in controller 0's record. A run that breaks one ends with status 1 naming it, after the frames asked for.
+struct FrameChecks {
+    uint32_t last_counter = 0;
+    uint32_t first_drawn = 0;         // the first frame with draw calls
+    std::vector<uint32_t> input_seen; // per scripted step: the first frame whose controller showed it
+    uint32_t failures = 0;
+};
+
+int sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Marks each scripted step that controller 0's record shows this frame: its held buttons, and
+// the stick's direction on each axis.
+void note_input(FrameChecks& checks, uint8_t* rdram, uint32_t frame) {
+    namespace controller = gvda::records::controller;
+    const uint16_t held = controller::buttons_held::load(rdram, controller::address);
+    const int16_t x = controller::stick_x::load(rdram, controller::address);
+    const int16_t y = controller::stick_y::load(rdram, controller::address);
+    checks.input_seen.resize(run().input.size(), 0);
+    for (size_t i = 0; i < run().input.size(); ++i) {
+        const InputStep& step = run().input[i];
+        if (checks.input_seen[i] == 0 && held == step.buttons && sign(x) == sign(step.x) && sign(y) == sign(step.y)) {
+            checks.input_seen[i] = frame;
+        }
+    }
+}
+
+void fail(FrameChecks& checks, const char* format, auto... values) {
+    if (++checks.failures <= 20) say(format, values...);
+}
+
+void on_frame(const FrameRecord& frame) {
+    static FrameChecks checks;
+    uint8_t* rdram = run().rdram.load();
+    const uint32_t counter = rdram != nullptr ? velkor::load_u32(rdram, frame_counter) : 0;
+    say("boot: frame %u list 0x%08X draw calls %u fault %d counter %u audio tasks %u peak %u\n", frame.index,
+        frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), run().peak.load());
+    if (frame.fault) fail(checks, "boot: FAIL frame %u: the display list 0x%08X faulted\n", frame.index, frame.list);
+    if (!frame.microcode) fail(checks, "boot: FAIL frame %u: the task names no microcode\n", frame.index);
+    if (frame.index > 1 && counter != checks.last_counter + 1) {
+        fail(checks, "boot: FAIL frame %u: frame counter %u after %u\n", frame.index, counter, checks.last_counter);
+    }
+    checks.last_counter = counter;
+    if (rdram != nullptr) note_input(checks, rdram, frame.index);
+    if (checks.first_drawn == 0 && frame.draw_calls > 0) checks.first_drawn = frame.index;
+    if (checks.first_drawn != 0 && frame.draw_calls == 0) {
+        fail(checks, "boot: FAIL frame %u: no draw call once the area is shown (from frame %u)\n", frame.index,
+             checks.first_drawn);
+    }
+    if (frame.index < run().frames_wanted) return;
+
+    const uint32_t audio = run().audio_tasks.load();
+    if (checks.first_drawn == 0) fail(checks, "boot: FAIL no frame drew anything\n");
+    // A frame's audio task may still be on its way when its graphics task arrives.
+    if (audio + 2 < frame.index) fail(checks, "boot: FAIL %u audio tasks for %u frames\n", audio, frame.index);
+    checks.input_seen.resize(run().input.size(), 0);
+    for (size_t i = 0; i < run().input.size(); ++i) {
+        const InputStep& step = run().input[i];
+        if (checks.input_seen[i] == 0) {
+            fail(checks, "boot: FAIL the controller never showed the input from poll %u (buttons 0x%04X, stick %g %g)\n",
+                 step.frame, unsigned(step.buttons), double(step.x), double(step.y));
+        }
+    }
+    say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, peak %u, %u failures)\n",
+        checks.failures == 0 ? "done" : "FAILED", frame.index, checks.first_drawn, audio, run().peak.load(),
+        checks.failures);
+    std::quick_exit(checks.failures == 0 ? 0 : 1); // the game's threads never end
+}
+
+std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram, ostrakern::renderer::WindowHandle,
+                                                                   bool) {
+    run().rdram.store(rdram);
+    return std::make_unique<RecordingContext>(rdram, uint32_t(velkor::rdram_commit_size), on_frame);
+}
+
+// --- set-up -----------------------------------------------------------------------------------
+
+bool parse(int argc, char** argv, std::string& image) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--image" && i + 1 < argc) {
+            image = argv[++i];
+        } else if (arg == "--frames" && i + 1 < argc) {
+            run().frames_wanted = uint32_t(std::stoul(argv[++i]));
+        } else if (arg == "--probe") {
+            run().probe = true;
+        } else if (arg == "--input" && i + 1 < argc) {
+            InputStep step{};
+            unsigned buttons = 0;
+            if (std::sscanf(argv[++i], "%u:%x:%f:%f", &step.frame, &buttons, &step.x, &step.y) != 4) return false;
+            step.buttons = uint16_t(buttons);
+            run().input.push_back(step);
+        } else {
+            return false;
+        }
+    }
+    return image == "scene" || image == "zero" || image == "overrun";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string which = "scene";
+    if (!parse(argc, argv, which)) {
+        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|zero|overrun] [--frames N] "
+                             "[--input FRAME:BUTTONS:X:Y]... [--probe]\n");
+        return 2;
+    }
+    const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : scene_image();
+
+    // The application folder holds the stored ROM and the saves; it stays (the process ends
+    // without unwinding) and is made under the test's temporary folder.
+    static velkor::test::TempFolder* folder = new velkor::test::TempFolder("gvda_boot");
+    velkor::set_config_path(folder->path());
+
+    velkor::GameEntry entry;
+    entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
+    entry.internal_name = "VELKOR BOOT SCENE";
+    entry.display_name = "Boot scene";
+    entry.game_id = game_id;
+    entry.save_type = velkor::SaveType::Eep4k;
+    entry.entrypoint_address = 0xFFFFFFFF80246000ull;
+    entry.entrypoint = func_80246000;
+    velkor::register_game(entry);
+    const fs::path rom_file = folder->path() / "synthetic.z64";
+    std::ofstream(rom_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data().data()), std::streamsize(image.data().size()));
+    if (velkor::select_rom(rom_file, game_id) != velkor::RomValidationError::Good) {
+        std::fprintf(stderr, "boot: the ROM store refused the synthetic image\n");
+        return 2;
+    }
+
+    gvda::register_overlays();
+    gvda::register_patches();
+    velkor::set_pi_hooks({nullptr, velkor::post_pi_completion});
+    // Every game access must lie inside the committed RDRAM: one outside is named and fatal.
+    gvda::set_checked_rdram_size(velkor::rdram_commit_size);
+    if (run().probe) gvda::set_unwritten_hook(probe_unwritten);
+
+    velkor::StartConfig config;
+    config.argc = 1;
+    config.argv = argv;
+    (void)velkor::Version::from_string("0.0.0-boot", config.project_version);
+    config.rsp_ucode_lookup = microcode_for;
+    config.renderer_callbacks.create_render_context = make_context;
+    config.audio_callbacks = {queue_samples, frames_remaining, set_frequency};
+    config.input_callbacks = {poll_input, get_input, nullptr, connected};
+    ostrakern::set_input_callbacks(config.input_callbacks);
+    config.threads_callbacks.get_game_thread_name = gvda::get_game_thread_name;
+
+    say("boot: starting the %s image\n", which.c_str());
+    velkor::start_game(game_id, "");
+    return velkor::start(config);
+}

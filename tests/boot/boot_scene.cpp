@@ -1,0 +1,318 @@
+#include "boot_scene.h"
+
+#include <bit>
+
+namespace gvda::boot {
+
+namespace {
+
+uint32_t segmented(uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; }
+
+// OSViMode words of a 320 x 240 16-bit mode, for both of the game's mode records (the runtime
+// reads the control, the timing and the scale words).
+constexpr uint32_t video_mode_words[] = {
+    0x02000000, 0x311E, 320, 0x03E52239, 0x20D, 0xC15, 0x0C150C15, 0x006C02EC, 0x200, 0,
+    0x280, 0x400, 0x002501FF, 0x000E0204, 2,
+    0x280, 0x400, 0x002501FF, 0x000E0204, 2,
+};
+constexpr uint32_t video_mode_records[] = {0x803350B0, 0x80335510};
+
+// Each table ends where the next begins.
+static_assert(layout_table + 4 * layout::count <= command_table);
+static_assert(command_table + 4 * command::count <= object_table);
+
+void write_table(Image& image, uint32_t table, const std::vector<uint32_t>& handlers) {
+    for (size_t i = 0; i < handlers.size(); ++i) image.engine_word(table + 4 * uint32_t(i), handlers[i]);
+}
+
+} // namespace
+
+std::vector<uint32_t> command_handlers() {
+    std::vector<uint32_t> h(command::count, 0);
+    using namespace command;
+    const std::pair<uint8_t, uint32_t> rows[] = {
+        {frame_call, 0x8037E2C4}, {frame_jump, 0x8037E388}, {frame_return, 0x8037E404}, {wait, 0x8037E47C},
+        {wait_b, 0x8037E4FC}, {jump, 0x8037E580}, {call, 0x8037E5B8}, {ret, 0x8037E620},
+        {loop_start, 0x8037E650}, {loop_end, 0x8037E6D4}, {open_loop_start, 0x8037E780},
+        {cond_loop_end, 0x8037E7F8}, {cond_jump, 0x8037E878}, {cond_call, 0x8037E8E8}, {no_op, 0x8037EA70},
+        {cond_skip, 0x8037E988}, {skip, 0x8037EA18}, {callback, 0x8037EA98}, {callback_until_true, 0x8037EB04},
+        {set_value, 0x8037EB98}, {mark_pool, 0x8037EBD4}, {release_pool, 0x8037EC14},
+        {load_to_address, 0x8037EC54}, {load_to_segment, 0x8037ECA4}, {load_compressed, 0x8037ECF8},
+        {menu_memory, 0x8037ED48}, {load_compressed_fixed, 0x8037EDF8}, {scene_setup, 0x8037EE48},
+        {scene_teardown, 0x8037EEA8}, {open_subpool, 0x8037EF00}, {close_subpool, 0x8037EF70},
+        {black_video, 0x8037FDE4}, {video_features, 0x8037FE2C}, {activate_slot, 0x80380014},
+        {select_slot, 0x8037F010}, {end_selection, 0x8037F130}, {node_by_id, 0x8037F164},
+        {node_graph_by_id, 0x8037F214}, {node_by_id_b, 0x8037F2A4}, {single_placement, 0x8037F36C},
+        {placement, 0x8037F45C}, {twelve_byte, 0x8037F67C}, {eight_byte, 0x8037F790}, {slot_flags, 0x8037F920},
+        {four_byte, 0x8037F994}, {five_s16, 0x8037FB18}, {four_s16, 0x8037FC38}, {slot_address_1, 0x8037FE94},
+        {slot_address_2, 0x8037FF14}, {slot_address_3, 0x8037FF94}, {area_call, 0x8038007C},
+        {area_select, 0x803800BC}, {area_b038, 0x80380160}, {area_b164, 0x803801A0}, {transition, 0x803801E0},
+        {advance_only, 0x8038024C}, {slot_byte, 0x80380274}, {slot_halves, 0x80380300}, {sequence, 0x8038039C},
+        {music, 0x803803EC}, {value_variable, 0x80380434},
+    };
+    for (const auto& [op, vram] : rows) h[op] = vram;
+    return h;
+}
+
+std::vector<uint32_t> layout_handlers() {
+    std::vector<uint32_t> h(layout::count, 0);
+    using namespace layout;
+    const std::pair<uint8_t, uint32_t> rows[] = {
+        {call, 0x8037CD60}, {ret, 0x8037CE24}, {jump, 0x8037CEE8}, {jump_return, 0x8037CF70}, {open, 0x8037CFC0},
+        {store_node, 0x8037D050}, {node_flags, 0x8037D0D0}, {skip16, 0x8037D4DC}, {skip8, 0x8037DEF8},
+        {root, 0x8037D1D0}, {ortho, 0x8037D328}, {plain, 0x8037D48C}, {camera, 0x8037D640},
+        {transform, 0x8037D6F0}, {translation, 0x8037D8D4}, {rotation, 0x8037D998}, {node26, 0x8037DC10},
+        {scale, 0x8037DA5C}, {node40, 0x8037DD4C}, {selector, 0x8037DDDC}, {callback_node, 0x8037DFD4},
+        {node47, 0x8037E058}, {close, 0x8037D018}, {node259, 0x8037D3A4}, {node4, 0x8037D500},
+        {node11, 0x8037D55C}, {node268, 0x8037D5D4}, {skip8b, 0x8037DB50}, {node25, 0x8037DB74},
+        {node27, 0x8037DCD4}, {node298, 0x8037DE34}, {node300, 0x8037DE94}, {selector_of, 0x8037DF1C},
+    };
+    for (const auto& [op, vram] : rows) h[op] = vram;
+    return h;
+}
+
+std::vector<uint32_t> object_handlers() {
+    std::vector<uint32_t> h(object::count, 0);
+    using namespace object;
+    const std::pair<uint8_t, uint32_t> rows[] = {
+        {idle, 0x80383E44}, {hide_flag, 0x80383E5C}, {clear_flag, 0x80383EA0}, {set_flag, 0x80383EE4},
+        {table_word, 0x80383F24}, {spawn, 0x80383F94}, {spawn_child, 0x8038401C}, {spawn_kept, 0x803840B4},
+        {deactivate, 0x80384164}, {end_frame, 0x80384188}, {end_frame_b, 0x803841A0}, {call, 0x803841B8},
+        {ret, 0x80384224}, {wait, 0x8038425C}, {wait_variable, 0x803842E4}, {jump, 0x8038438C},
+        {loop_byte, 0x803843E0}, {loop, 0x80384450}, {loop_end, 0x803844C0}, {loop_end_now, 0x80384554},
+        {forever, 0x803845E8}, {forever_end, 0x80384634}, {native, 0x80384678}, {set_float, 0x803846D0},
+        {set_int, 0x8038475C}, {add_float, 0x80384C5C}, {add_int, 0x80384CF0},
+    };
+    for (const auto& [op, vram] : rows) h[op] = vram;
+    return h;
+}
+
+Script& Script::u8(uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+}
+Script& Script::s16(int16_t v) { return u8(uint8_t(uint16_t(v) >> 8)).u8(uint8_t(v)); }
+Script& Script::u32(uint32_t v) { return u8(uint8_t(v >> 24)).u8(uint8_t(v >> 16)).u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
+
+Script& Script::command(uint8_t opcode, std::initializer_list<uint8_t> operands) {
+    u8(opcode).u8(uint8_t(2 + operands.size()));
+    for (uint8_t b : operands) u8(b);
+    return *this;
+}
+
+namespace commands {
+
+namespace {
+Script head(uint8_t opcode, uint8_t length) {
+    Script s;
+    s.u8(opcode).u8(length);
+    return s;
+}
+} // namespace
+
+Script frame_call(int16_t segment, uint32_t rom_start, uint32_t rom_end, uint32_t target) {
+    Script s = head(command::frame_call, 16);
+    s.s16(segment).u32(rom_start).u32(rom_end).u32(target);
+    return s;
+}
+Script wait(uint16_t runs) {
+    Script s = head(command::wait, 4);
+    s.s16(int16_t(runs));
+    return s;
+}
+Script jump(uint32_t target) {
+    Script s = head(command::jump, 8);
+    s.s16(0).u32(target);
+    return s;
+}
+Script open_loop_start() { return plain(command::open_loop_start); }
+Script cond_loop_end(uint8_t kind, uint32_t operand) {
+    Script s = head(command::cond_loop_end, 8);
+    s.u8(kind).u8(0).u32(operand);
+    return s;
+}
+Script set_value(int16_t value) {
+    Script s = head(command::set_value, 4);
+    s.s16(value);
+    return s;
+}
+Script callback(int16_t argument, uint32_t function) {
+    Script s = head(command::callback, 8);
+    s.s16(argument).u32(function);
+    return s;
+}
+Script plain(uint8_t opcode) {
+    Script s = head(opcode, 4);
+    s.s16(0);
+    return s;
+}
+Script black_video(uint8_t black) {
+    Script s = head(command::black_video, 4);
+    s.u8(black).u8(0);
+    return s;
+}
+Script select_slot(uint8_t slot, uint32_t node_script) {
+    Script s = head(command::select_slot, 8);
+    s.u8(slot).u8(0).u32(node_script);
+    return s;
+}
+Script node_graph_by_id(int16_t id, uint32_t node_script) {
+    Script s = head(command::node_graph_by_id, 8);
+    s.s16(id).u32(node_script);
+    return s;
+}
+Script placement(uint8_t filter, uint8_t node_id, const int16_t (&position)[3], const int16_t (&angles)[3],
+                 uint32_t parameter, uint32_t behaviour) {
+    Script s = head(command::placement, 24);
+    s.u8(filter).u8(node_id);
+    for (int16_t v : position) s.s16(v);
+    for (int16_t v : angles) s.s16(v);
+    s.u32(parameter).u32(behaviour);
+    return s;
+}
+Script activate_slot(uint8_t slot) {
+    Script s = head(command::activate_slot, 4);
+    s.u8(slot).u8(0);
+    return s;
+}
+
+} // namespace commands
+
+namespace scene {
+
+namespace {
+void append(Script& to, const Script& from) {
+    for (uint8_t b : from.bytes()) to.u8(b);
+}
+} // namespace
+
+Script command_script() {
+    using namespace commands;
+    Script s;
+    append(s, black_video(0));
+    append(s, plain(command::scene_setup));
+    append(s, plain(command::open_subpool));
+    append(s, node_graph_by_id(model_id, segmented(model_layout_offset)));
+    append(s, select_slot(slot, segmented(area_layout_offset)));
+    append(s, placement(31, model_id, {0, 0, -400}, {0, 90, 0}, 0, segmented(behaviour_offset)));
+    append(s, plain(command::end_selection));
+    append(s, plain(command::close_subpool));
+    append(s, activate_slot(slot));
+    // loop_offset: one run per frame for ever (condition kind 8 never holds).
+    append(s, open_loop_start());
+    append(s, wait(1));
+    append(s, cond_loop_end(8, 0));
+    return s;
+}
+
+Script area_layout() {
+    Script s;
+    s.u8(layout::root).u8(0).s16(0).s16(160).s16(120).s16(160).s16(120); // one slot, the screen's area
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::ortho).u8(0).s16(100);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::camera).u8(0).s16(0).s16(0).s16(0).s16(1000).s16(0).s16(0).s16(0).u32(0);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::translation).u8(0x80).s16(0).s16(0).s16(0).u32(segmented(display_list_offset));
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::translation).u8(0x00).s16(10).s16(20).s16(30);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::plain).u8(0).s16(0);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::ret).u8(0).s16(0);
+    return s;
+}
+
+Script model_layout() {
+    Script s;
+    s.u8(layout::plain).u8(0).s16(0);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::translation).u8(0x80).s16(0).s16(0).s16(0).u32(segmented(display_list_offset));
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::ret).u8(0).s16(0);
+    return s;
+}
+
+std::vector<uint32_t> behaviour() {
+    auto op = [](uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; };
+    return {
+        op(object::set_int, 0, 5),
+        op(object::forever, 0, 0),
+        op(object::add_float, 6, 2),
+        op(object::add_int, 0, 1),
+        op(object::forever_end, 0, 0),
+    };
+}
+
+std::vector<uint32_t> display_list(uint32_t vertices_segmented) {
+    return {
+        0xB6000000, 0x001F3204, // clear geometry mode
+        0xB7000000, 0x00022204, // set geometry mode
+        0x04000000 | (2u << 20) | (0u << 16) | 48, vertices_segmented, // three vertices into slots 0-2
+        0xBF000000, (0u << 16) | (10u << 8) | 20, // one triangle
+        0xB8000000, 0,                            // end
+    };
+}
+
+} // namespace scene
+
+void write_handler_tables(Image& image) {
+    write_table(image, layout_table, layout_handlers());
+    write_table(image, command_table, command_handlers());
+    write_table(image, object_table, object_handlers());
+}
+
+std::vector<uint8_t> scene_segment() {
+    std::vector<uint8_t> segment(scene::end_offset, 0);
+    auto put = [&](uint32_t offset, const std::vector<uint8_t>& bytes) {
+        std::copy(bytes.begin(), bytes.end(), segment.begin() + offset);
+    };
+    put(scene::script_offset, scene::command_script().bytes());
+    put(scene::area_layout_offset, scene::area_layout().bytes());
+    put(scene::model_layout_offset, scene::model_layout().bytes());
+    Script words;
+    for (uint32_t w : scene::behaviour()) words.u32(w);
+    put(scene::behaviour_offset, words.bytes());
+    const uint32_t vertices = scene::display_list_offset + 0x100;
+    Script list;
+    for (uint32_t w : scene::display_list(segmented(vertices))) list.u32(w);
+    put(scene::display_list_offset, list.bytes());
+    // Three coloured vertices: x, y, z, flag, s, t, rgba.
+    Script v;
+    const int16_t corners[3][3] = {{-100, -100, 0}, {100, -100, 0}, {0, 100, 0}};
+    for (const auto& c : corners) v.s16(c[0]).s16(c[1]).s16(c[2]).s16(0).s16(0).s16(0).u32(0xFF8040FF);
+    put(vertices, v.bytes());
+    return segment;
+}
+
+Image scene_image(const Script& first_script) {
+    Image image;
+    image.header(rom::main_vram, "VELKOR BOOT SCENE");
+    for (uint32_t record : video_mode_records) {
+        for (size_t i = 0; i < std::size(video_mode_words); ++i) image.main_word(record + 4 * uint32_t(i), video_mode_words[i]);
+    }
+    write_handler_tables(image);
+    image.bytes(rom::first_script, first_script.bytes());
+    image.bytes(rom::scene, scene_segment());
+    return image;
+}
+
+Image scene_image() {
+    return scene_image(commands::frame_call(scene::segment, rom::scene, rom::scene + scene::end_offset, segmented(0)));
+}
+
+Image zero_image() {
+    Image image = scene_image();
+    image.clear_after_header();
+    return image;
+}
+
+Image overrun_image() {
+    // The first script's one command claims 40 bytes: the next command lies in the zeros past
+    // the script's data, in the segment's last bytes.
+    Script first;
+    first.u8(command::no_op).u8(40);
+    return scene_image(first);
+}
+
+} // namespace gvda::boot

@@ -1,0 +1,141 @@
+#pragma once
+// The hand-made scene of the boot harness: the handler tables of the three script interpreters
+// (which opcode runs which handler is the test's choice: the tables are game data), a command
+// script that sets up one area with one object and then loops, the area's node-layout script and
+// the object's behaviour script, and the synthetic images the boot runs start from.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "boot_image.h"
+
+namespace gvda::boot {
+
+/// Where the handler tables lie in the engine segment.
+constexpr uint32_t layout_table = 0x8038B810;  // node-layout script, up to 0x8038B8A0
+constexpr uint32_t command_table = 0x8038B8B8; // level and command script, up to the object script's
+constexpr uint32_t object_table = 0x8038B9B0;  // object script
+
+/// The test's opcodes of the command script. Opcode 0 has no handler, so a script that runs into
+/// zeros ends in the function lookup's fatal error; the conditional skips name opcodes 15 and 16
+/// themselves, and those are the two skips.
+namespace command {
+enum : uint8_t {
+    frame_call = 1, frame_jump, frame_return, wait, wait_b, jump, call, ret, loop_start, loop_end,
+    open_loop_start, cond_loop_end, cond_jump, cond_call,
+    cond_skip = 15, skip = 16,
+    no_op, callback, callback_until_true, set_value, mark_pool, release_pool, load_to_address, load_to_segment,
+    load_compressed, menu_memory, load_compressed_fixed, scene_setup, scene_teardown, open_subpool,
+    close_subpool, black_video, video_features, activate_slot, select_slot, end_selection, node_by_id,
+    node_graph_by_id, node_by_id_b, single_placement, placement, twelve_byte, eight_byte, slot_flags,
+    four_byte, five_s16, four_s16, slot_address_1, slot_address_2, slot_address_3,
+    area_call, area_select, area_b038, area_b164, transition, advance_only, slot_byte, slot_halves,
+    sequence, music, value_variable,
+    count
+};
+} // namespace command
+
+/// The test's opcodes of the node-layout script (0 has no handler).
+namespace layout {
+enum : uint8_t {
+    call = 1, ret, jump, jump_return, open, store_node, node_flags, skip16, skip8,
+    root, ortho, plain, camera, transform, translation, rotation, node26, scale, node40, selector,
+    callback_node, node47,
+    close, node259, node4, node11, node268, skip8b, node25, node27, node298, node300, selector_of,
+    count
+};
+} // namespace layout
+
+/// The test's opcodes of the object script (0 has no handler).
+namespace object {
+enum : uint8_t {
+    idle = 1, hide_flag, clear_flag, set_flag, table_word, spawn, spawn_child, spawn_kept, deactivate, end_frame,
+    end_frame_b, call, ret, wait, wait_variable, jump, loop_byte, loop, loop_end, loop_end_now,
+    forever, forever_end, native, set_float,
+    set_int, add_float, add_int,
+    count
+};
+} // namespace object
+
+/// Game addresses of each table's handlers, in opcode order from opcode 0 (whose entry is 0).
+std::vector<uint32_t> command_handlers();
+std::vector<uint32_t> layout_handlers();
+std::vector<uint32_t> object_handlers();
+
+/// Bytes of a script in the console's order.
+class Script {
+public:
+    Script& u8(uint8_t v);
+    Script& s16(int16_t v);
+    Script& u32(uint32_t v);
+    /// A command of the command script: opcode, length, then `operands` (which start at +2).
+    Script& command(uint8_t opcode, std::initializer_list<uint8_t> operands = {});
+    size_t size() const { return bytes_.size(); }
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+/// Command-script commands (18.220-18.222 and the level script's own), each its full length.
+namespace commands {
+Script frame_call(int16_t segment, uint32_t rom_start, uint32_t rom_end, uint32_t target);
+Script wait(uint16_t runs);
+Script jump(uint32_t target);
+Script open_loop_start();
+Script cond_loop_end(uint8_t kind, uint32_t operand);
+Script set_value(int16_t value);
+Script callback(int16_t argument, uint32_t function);
+Script plain(uint8_t opcode); // any command with no operand
+Script black_video(uint8_t black);
+Script select_slot(uint8_t slot, uint32_t node_script);
+Script node_graph_by_id(int16_t id, uint32_t node_script);
+Script placement(uint8_t filter, uint8_t node_id, const int16_t (&position)[3], const int16_t (&angles)[3],
+                 uint32_t parameter, uint32_t behaviour);
+Script activate_slot(uint8_t slot);
+} // namespace commands
+
+/// The scene: its command script in segment 0x14 (ROM `rom::scene`), the area's node-layout
+/// script and the object's model script, and the object's behaviour script.
+namespace scene {
+constexpr int16_t segment = 0x14;
+constexpr uint32_t script_offset = 0x000;
+constexpr uint32_t area_layout_offset = 0x100;
+constexpr uint32_t model_layout_offset = 0x200;
+constexpr uint32_t behaviour_offset = 0x300;
+constexpr uint32_t display_list_offset = 0x400;
+constexpr uint32_t end_offset = 0x800;
+constexpr uint8_t slot = 1;
+constexpr uint8_t model_id = 1;
+/// The command after which the script waits one run per frame, for ever.
+constexpr uint32_t loop_offset = 0x40;
+
+Script command_script();
+/// The area: a root with one slot, an orthographic node, a camera node holding a
+/// translation node with the area's display list, a sibling translation node after a closed
+/// level, and a plain node back at the root's level.
+Script area_layout();
+Script model_layout();
+/// Stores 5 in variable 0 once, then each frame adds 2.0 to the x position (variable 6) and 1 to
+/// variable 0, ending the frame. (Variable 1 is the object's flag word, which asks for services.)
+std::vector<uint32_t> behaviour();
+/// The area's display list: the F3D state prologue of the game's frame start and one triangle.
+std::vector<uint32_t> display_list(uint32_t vertices_segmented);
+} // namespace scene
+
+/// Writes the three handler tables into an engine-segment image.
+void write_handler_tables(Image& image);
+/// The image of the hand-made scene; `first_script` replaces the 48-byte level-script start.
+Image scene_image();
+Image scene_image(const Script& first_script);
+/// A valid header and nothing else: every byte after it is 0.
+Image zero_image();
+/// The scene whose level-script start ends with a command that claims more bytes than its data
+/// holds: it runs past the loaded segment.
+Image overrun_image();
+
+/// The scene segment's bytes as one block, for tests that place it themselves.
+std::vector<uint8_t> scene_segment();
+
+} // namespace gvda::boot

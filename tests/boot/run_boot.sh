@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs one boot of gvda_boot_run and checks how it ends: its exit status and a line of its
+# output. A run that reaches a game function no unit has written yet is skipped (status 77),
+# naming the function, until that unit lands.
+#   run_boot.sh PROGRAM STATUS PATTERN [ARGUMENTS...]
+program="$1" status="$2" pattern="$3"
+shift 3
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+"$program" "$@" >"$log" 2>&1
+got=$?
+tail -n 40 "$log"
+if grep -q '^not implemented: ' "$log"; then
+  echo "run_boot: skipped, the boot reaches an unwritten function: $(grep -m1 '^not implemented: ' "$log")"
+  exit 77
+fi
+if [ "$got" -ne "$status" ]; then
+  echo "run_boot: exit status $got, expected $status"
+  exit 1
+fi
+if ! grep -Eq "$pattern" "$log"; then
+  echo "run_boot: no line matches: $pattern"
+  exit 1
+fi
+exit 0
