@@ -539,6 +539,7 @@ TEST(Group15_104, CloseAboveTheFloor) {
     const Case cases[] = {
         {"flag 0x10 adds 12", 0, 0x10, 109.5f, 3, 15, true},
         {"no flag adds 18", 0x0FFEFFFF, 0, 50.0f, 3, 21, true},
+        {"flag 0x01 adds 18", 0, 0x01, 50.0f, 3, 21, true},
         {"the counter wraps", 0, 0, 109.5f, 250, 12, true},
         {"flag 0x04 adds nothing", 0, 0x14, 109.5f, 3, 3, true},
         {"ten above is not close", 0, 0, 110.0f, 3, 3, false},
