@@ -49,7 +49,6 @@ void grab(uint8_t* rdram, velkor_context* ctx, uint32_t busy_a, uint32_t busy_b,
         set_gpr(ctx, reg::v0, 0);
         return;
     }
-    set_gpr(ctx, reg::a0, r);
     GVDA_CALL(func_8024C894);
     object::interaction::store(rdram, o, 0x8000);
     link_object(rdram, r, o);
@@ -136,7 +135,6 @@ GVDA_FUNC(func_8024C780) {
 // a0 = R: puts down the held object, lets go of the released one, and ends a hold of action 0x4A8.
 GVDA_FUNC(func_8024C894) {
     const uint32_t r = gpr(ctx, reg::a0);
-    set_gpr(ctx, reg::a0, r);
     GVDA_CALL(func_8024C6C0);
     set_gpr(ctx, reg::a0, r);
     GVDA_CALL(func_8024C618);
@@ -168,7 +166,6 @@ GVDA_FUNC(func_8024D130) {
 // action from the table for R's action group and the blow's strength.
 GVDA_FUNC(func_8024D2BC) {
     const uint32_t r = gpr(ctx, reg::a0);
-    set_gpr(ctx, reg::a0, r);
     set_gpr(ctx, reg::a1, player::interact_object::load(rdram, r));
     GVDA_CALL(func_8024C16C);
     const int16_t a = static_cast<int16_t>(gpr(ctx, reg::v0));
