@@ -468,6 +468,7 @@ TEST(Group15_113, GroundPoundLikeFall) {
         ASSERT_EQ(f.change.calls().size(), c.enters ? 1u : 0u);
         if (c.enters) {
             EXPECT_EQ(f.change.calls()[0].a[1], 0x04000471u);
+            EXPECT_EQ(f.change.calls()[0].a[2], 0u);
         }
         EXPECT_EQ(f.speed.calls().size(), c.r == 2 ? 1u : 0u);
         EXPECT_EQ(h.rdram.half(m + 0x18), c.enters ? 0u : 1u);
