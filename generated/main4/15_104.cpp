@@ -1,9 +1,11 @@
 // Character-state interaction handlers and entry bookkeeping.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_190.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -17,20 +19,6 @@ void request_sound(uint8_t* rdram, velkor_context* ctx, uint32_t sound, uint32_t
     set_gpr(ctx, reg::a0, sound);
     set_gpr(ctx, reg::a1, position);
     GVDA_CALL(func_8031EB00);
-}
-
-uint32_t change_action(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t action, uint32_t argument) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
-
-void set_speed(uint8_t* rdram, velkor_context* ctx, uint32_t r, float speed) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, f32_to_bits(speed));
-    GVDA_CALL(func_80251708);
 }
 
 void link_object(uint8_t* rdram, uint32_t r, uint32_t o) {
@@ -53,7 +41,7 @@ void grab(uint8_t* rdram, velkor_context* ctx, uint32_t busy_a, uint32_t busy_b,
     object::interaction::store(rdram, o, 0x8000);
     link_object(rdram, r, o);
     const bool airborne = (player::action::load(rdram, r) & 0x800) != 0;
-    set_gpr(ctx, reg::v0, change_action(rdram, ctx, r, airborne ? action_with_800 : action_without, 0));
+    set_gpr(ctx, reg::v0, enter(rdram, ctx, r, airborne ? action_with_800 : action_without, 0));
 }
 
 } // namespace
@@ -181,7 +169,7 @@ GVDA_FUNC(func_8024D2BC) {
     player::facing_yaw::store(rdram, r, a);
     if (row == 2) {
         if (player::forward_speed::load(rdram, r) < 28.0f) {
-            set_speed(rdram, ctx, r, 28.0f);
+            set_forward_speed(rdram, ctx, r, 28.0f);
         }
         const float vy = player::vel_y::load(rdram, r);
         if (player::pos_y::load(rdram, r) >= object::pos_y::load(rdram, player::interact_object::load(rdram, r))) {
@@ -192,7 +180,7 @@ GVDA_FUNC(func_8024D2BC) {
             player::vel_y::store(rdram, r, 0.0f);
         }
     } else if (player::forward_speed::load(rdram, r) < 16.0f) {
-        set_speed(rdram, ctx, r, 16.0f);
+        set_forward_speed(rdram, ctx, r, 16.0f);
     }
     uint32_t table;
     if (d < -0x4000 || d > 0x4000) {
@@ -231,13 +219,13 @@ GVDA_FUNC(func_8024EC54) {
     if (lh(rdram, global::touch_block) == 0 && (flags & 0x02) == 0) {
         if (flags & 0x04) {
             object::interaction::store(rdram, o, 0xC000);
-            request_sound(rdram, ctx, 0x0458A081, player::object::load(rdram, r) + object::sound_position);
+            sound_at_object(rdram, ctx, r, 0x0458A081);
         } else {
             object::interaction::store(rdram, o, 0xA000);
             player::interact_object::store(rdram, r, o);
             set_gpr(ctx, reg::a0, r);
             GVDA_CALL(func_8024D8B0);
-            request_sound(rdram, ctx, 0x240AFF81, player::object::load(rdram, r) + object::sound_position);
+            sound_at_object(rdram, ctx, r, 0x240AFF81);
             set_gpr(ctx, reg::a0, r);
             GVDA_CALL(func_802521A0);
             set_gpr(ctx, reg::a0, r);
@@ -290,7 +278,7 @@ GVDA_FUNC(func_8024FF04) {
     swc1(rdram, own + 0x10C, px - player::pos_x::load(rdram, r));
     swc1(rdram, own + 0x110, pz - player::pos_z::load(rdram, r));
     link_object(rdram, r, o);
-    set_gpr(ctx, reg::v0, change_action(rdram, ctx, r, 0x1308, 0));
+    set_gpr(ctx, reg::v0, enter(rdram, ctx, r, 0x1308, 0));
 }
 
 // a0 = R: close above the floor, raises the +0xB2 counter and enters action 0x010208B7.

@@ -1,9 +1,11 @@
 // Action routines of the object-interaction action group.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_190.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -19,20 +21,6 @@ uint16_t timer(uint8_t* rdram, uint32_t r) { return player::action_state::load(r
 void set_timer(uint8_t* rdram, uint32_t r, int32_t v) { player::action_state::store(rdram, r, static_cast<uint16_t>(v)); }
 uint16_t second(uint8_t* rdram, uint32_t r) { return player::action_timer::load(rdram, r); }
 void set_second(uint8_t* rdram, uint32_t r, int32_t v) { player::action_timer::store(rdram, r, static_cast<uint16_t>(v)); }
-
-uint32_t enter(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t action) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, 0);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
-
-void start_animation(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t id) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, id);
-    GVDA_CALL(func_802509B8);
-}
 
 void store_angles(uint8_t* rdram, velkor_context* ctx, uint32_t at, uint32_t a, uint32_t b, uint32_t c) {
     set_gpr(ctx, reg::a0, at);
@@ -55,12 +43,6 @@ uint32_t animate_then_enter(uint8_t* rdram, velkor_context* ctx, uint32_t r, uin
     set_gpr(ctx, reg::a3, f32_to_bits(0.0f));
     GVDA_CALL(func_80258B24);
     return gpr(ctx, reg::v0);
-}
-
-void sound_at_object(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t sound) {
-    set_gpr(ctx, reg::a0, sound);
-    set_gpr(ctx, reg::a1, player::object::load(rdram, r) + object::sound_position);
-    GVDA_CALL(func_8031EB00);
 }
 
 } // namespace
@@ -92,7 +74,7 @@ GVDA_FUNC(func_80257748) {
         GVDA_CALL(func_8037A860);
         player::facing_yaw::store(rdram, r, static_cast<int16_t>(a - gpr_s(ctx, reg::v0)));
         set_second(rdram, r, second(rdram, r) + d);
-        start_animation(rdram, ctx, r, player::held_object::load(rdram, r) != 0 ? 63 : 194);
+        animate(rdram, ctx, r, player::held_object::load(rdram, r) != 0 ? 63 : 194);
     } else if (t >= 9 && t <= 16) {
         set_second(rdram, r, second(rdram, r) - d);
     } else if (t == 23) {
@@ -128,7 +110,7 @@ GVDA_FUNC(func_80257AB0) {
         GVDA_CALL(func_802A4704);
     }
     if (t <= 8) {
-        start_animation(rdram, ctx, r, player::previous_action::load(rdram, r) == 0x1303 ? 178 : 194);
+        animate(rdram, ctx, r, player::previous_action::load(rdram, r) == 0x1303 ? 178 : 194);
         set_second(rdram, r, second(rdram, r) - 1024);
     } else if (t == 9) {
         const uint32_t argument = player::action_argument::load(rdram, r);
@@ -177,7 +159,7 @@ GVDA_FUNC(func_80259264) {
     if (second(rdram, r) == 0) {
         const bool first = (player::action_argument::load(rdram, r) & 0x01) != 0;
         object::interaction::store(rdram, player::interact_object::load(rdram, r), first ? 0x10000 : 0x20000);
-        start_animation(rdram, ctx, r, first ? 95 : 96);
+        animate(rdram, ctx, r, first ? 95 : 96);
     }
     const uint32_t mover = player::used_object::load(rdram, r);
     player::facing_yaw::store(rdram, r, static_cast<int16_t>(object::heading::load(rdram, mover)));

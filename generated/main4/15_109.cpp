@@ -1,9 +1,11 @@
 // Action routines of the ground-movement action group.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_190.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -38,49 +40,12 @@ uint16_t input(uint8_t* rdram, uint32_t r) { return player::input::load(rdram, r
 uint16_t counter(uint8_t* rdram, uint32_t r) { return player::action_timer::load(rdram, r); }
 uint32_t own_status(uint8_t* rdram, uint32_t r) { return object::interaction::load(rdram, player::object::load(rdram, r)); }
 
-uint32_t with_state(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot, uint32_t r) {
-    set_gpr(ctx, reg::a0, r);
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-#define STATE_CALL(name, r) with_state(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name], r)
-
-uint32_t enter(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t action, uint32_t argument = 0) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
-
-// The same after releasing held and used objects.
-uint32_t enter_releasing(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t action) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, 0);
-    GVDA_CALL(func_80253178);
-    return gpr(ctx, reg::v0);
-}
-
 uint32_t jump_into(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t action) {
     set_gpr(ctx, reg::a0, r);
     set_gpr(ctx, reg::a1, action);
     set_gpr(ctx, reg::a2, 0);
     GVDA_CALL(func_802530A0);
     return gpr(ctx, reg::v0);
-}
-
-uint32_t animate(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t id) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, id);
-    GVDA_CALL(func_802509B8);
-    return gpr(ctx, reg::v0);
-}
-
-void set_speed(uint8_t* rdram, velkor_context* ctx, uint32_t r, float speed) {
-    set_gpr(ctx, reg::a0, r);
-    set_gpr(ctx, reg::a1, f32_to_bits(speed));
-    GVDA_CALL(func_80251708);
 }
 
 void sound_once(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t sound, uint32_t flag) {
@@ -96,12 +61,6 @@ void sound_with(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot,
     slot(rdram, ctx);
 }
 #define STATE_SOUND(name, r, sound) sound_with(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name], r, sound)
-
-void sound_at_object(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t sound) {
-    set_gpr(ctx, reg::a0, sound);
-    set_gpr(ctx, reg::a1, player::object::load(rdram, r) + object::sound_position);
-    GVDA_CALL(func_8031EB00);
-}
 
 void scale_intended(uint8_t* rdram, uint32_t r, uint32_t factor) {
     player::intended_magnitude::store(rdram, r, player::intended_magnitude::load(rdram, r) * lwc1(rdram, factor));
@@ -238,7 +197,7 @@ GVDA_FUNC(func_8026699C) {
     if (step == 0) {
         result = enter_releasing(rdram, ctx, r, action_free_fall);
     } else if (step == 2 && player::forward_speed::load(rdram, r) > 10.0f) {
-        set_speed(rdram, ctx, r, 10.0f);
+        set_forward_speed(rdram, ctx, r, 10.0f);
     }
     STATE_CALL(func_80265D90, r);
     set_gpr(ctx, reg::v0, result);
@@ -312,7 +271,7 @@ GVDA_FUNC(func_80267240) {
             set_gpr(ctx, reg::a1, 1);
             GVDA_CALL(func_802552FC);
         } else {
-            set_speed(rdram, ctx, r, 0.0f);
+            set_forward_speed(rdram, ctx, r, 0.0f);
         }
     }
     if (floor_class == 19) {
@@ -396,7 +355,7 @@ GVDA_FUNC(func_802687B8) {
         set_gpr(ctx, reg::a1, f32_to_bits(0.9f));
         GVDA_CALL(func_80264D80);
     } else {
-        set_speed(rdram, ctx, r, player::forward_speed::load(rdram, r) >= 0.0f ? 0.1f : -0.1f);
+        set_forward_speed(rdram, ctx, r, player::forward_speed::load(rdram, r) >= 0.0f ? 0.1f : -0.1f);
     }
     if (STATE_CALL(func_80255D88, r) == 0) {
         enter(rdram, ctx, r, player::forward_speed::load(rdram, r) >= 0.0f ? 0x010208B1 : 0x010208B0,

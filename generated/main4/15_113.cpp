@@ -1,9 +1,11 @@
 // Airborne action handlers and the flight step.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_190.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
@@ -27,36 +29,6 @@ void set_state(uint8_t* rdram, uint32_t m, uint16_t v) { player::action_state::s
 uint16_t timer_of(uint8_t* rdram, uint32_t m) { return player::action_timer::load(rdram, m); }
 uint32_t own(uint8_t* rdram, uint32_t m) { return player::object::load(rdram, m); }
 
-uint32_t with_state(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot, uint32_t m) {
-    set_gpr(ctx, reg::a0, m);
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-#define STATE_CALL(name, m) with_state(rdram, ctx, ::gvda::callee_slots[::gvda::fn::name], m)
-
-uint32_t enter(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t action, uint32_t argument) {
-    set_gpr(ctx, reg::a0, m);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80252CF4);
-    return gpr(ctx, reg::v0);
-}
-
-uint32_t enter_releasing(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t action, uint32_t argument) {
-    set_gpr(ctx, reg::a0, m);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, argument);
-    GVDA_CALL(func_80253178);
-    return gpr(ctx, reg::v0);
-}
-
-uint32_t animate(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t id) {
-    set_gpr(ctx, reg::a0, m);
-    set_gpr(ctx, reg::a1, id);
-    GVDA_CALL(func_802509B8);
-    return gpr(ctx, reg::v0);
-}
-
 void requests(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t id, uint32_t id2) {
     set_gpr(ctx, reg::a0, m);
     set_gpr(ctx, reg::a1, id);
@@ -68,12 +40,6 @@ void landing(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
     set_gpr(ctx, reg::a0, m);
     set_gpr(ctx, reg::a1, landing_request);
     GVDA_CALL(func_802514AC);
-}
-
-void stop_forward(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
-    set_gpr(ctx, reg::a0, m);
-    set_gpr(ctx, reg::a1, f32_to_bits(0.0f));
-    GVDA_CALL(func_80251708);
 }
 
 uint32_t airborne_step(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
@@ -183,7 +149,7 @@ GVDA_FUNC(func_8026BF40) {
         enter(rdram, ctx, m, 0x20810446, 1);
         break;
     case 2:
-        stop_forward(rdram, ctx, m);
+        set_forward_speed(rdram, ctx, m, 0.0f);
         break;
     case 6:
         STATE_CALL(func_8026A12C, m);
@@ -229,9 +195,7 @@ GVDA_FUNC(func_8026DB54) {
     case 0:
         if (state_of(rdram, m) == 1) {
             if (static_cast<int16_t>(animate(rdram, ctx, m, 111)) == 4) {
-                set_gpr(ctx, reg::a0, 0x04378081);
-                set_gpr(ctx, reg::a1, own(rdram, m) + object::sound_position);
-                GVDA_CALL(func_8031EB00);
+                sound_at_object(rdram, ctx, m, 0x04378081);
             }
         } else {
             animate(rdram, ctx, m, 86);
@@ -242,7 +206,7 @@ GVDA_FUNC(func_8026DB54) {
         landing(rdram, ctx, m);
         break;
     case 2:
-        stop_forward(rdram, ctx, m);
+        set_forward_speed(rdram, ctx, m, 0.0f);
         break;
     case 6:
         STATE_CALL(func_8026A12C, m);
@@ -373,7 +337,7 @@ GVDA_FUNC(func_8026E810) {
             enter(rdram, ctx, m, 0x04000471, 0);
         }
     } else if (r == 2) {
-        stop_forward(rdram, ctx, m);
+        set_forward_speed(rdram, ctx, m, 0.0f);
     }
     set_gpr(ctx, reg::v0, 0);
 }

@@ -1,22 +1,16 @@
 // Pre-check and a speed-table handler of a second action group.
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "15_190.h"
 
 using namespace gvda;
 using namespace gvda::records;
+using namespace gvda::main4;
 
 namespace {
 
 constexpr uint32_t speed_table = 0x8032DD40; // s8 per frame, game data
 constexpr uint32_t reference_level = 0x76;   // s16 of the character state
-
-uint32_t enter_releasing(uint8_t* rdram, velkor_context* ctx, uint32_t m, uint32_t action) {
-    set_gpr(ctx, reg::a0, m);
-    set_gpr(ctx, reg::a1, action);
-    set_gpr(ctx, reg::a2, 0);
-    GVDA_CALL(func_80253178);
-    return gpr(ctx, reg::v0);
-}
 
 } // namespace
 

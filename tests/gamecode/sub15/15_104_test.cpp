@@ -39,16 +39,6 @@ void set_speed(uint8_t* rdram, velkor_context* ctx) {
     swc1(rdram, r + 0x50, lwc1(rdram, r + 0x5C));
 }
 
-// func_80252CF4 as its text states it, for actions outside the adjusted groups.
-void change_action(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t r = gpr(ctx, reg::a0);
-    sw(rdram, r + 0x10, lw(rdram, r + 0x0C));
-    sw(rdram, r + 0x0C, gpr(ctx, reg::a1));
-    sw(rdram, r + 0x1C, gpr(ctx, reg::a2));
-    sw(rdram, r + 0x18, 0);
-    set_gpr(ctx, reg::v0, 1);
-}
-
 } // namespace
 
 TEST(Group15_104, EntryBookkeeping) {
@@ -347,7 +337,7 @@ TEST(Group15_104, GrabHandlers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_8024C894> release;
-        Fake<fn::func_80252CF4> change(change_action);
+        Fake<fn::func_80252CF4> change(set_action_as_stated);
         Harness h;
         h.rdram.write_words(state + 0x0C, {c.action});
         h.rdram.write_words(obj + 0x134, {0x11});
@@ -479,7 +469,7 @@ TEST(Group15_104, PushesAgainstAnObject) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_8024FE6C> can(gives(c.can));
         Fake<fn::func_8024C0B8> within(gives(c.within));
-        Fake<fn::func_80252CF4> change(change_action);
+        Fake<fn::func_80252CF4> change(set_action_as_stated);
         Harness h;
         plant_sine(h);
         plant_state(h);

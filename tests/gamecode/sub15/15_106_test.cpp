@@ -31,32 +31,6 @@ void timers(Harness& h, uint16_t t, uint16_t second) {
 uint16_t timer_of(Harness& h) { return h.rdram.half(state + 0x18); }
 uint16_t second_of(Harness& h) { return h.rdram.half(state + 0x1A); }
 
-// func_80252CF4 as its text states it, for actions outside the adjusted groups.
-void change_action(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t r = gpr(ctx, reg::a0);
-    sw(rdram, r + 0x10, lw(rdram, r + 0x0C));
-    sw(rdram, r + 0x0C, gpr(ctx, reg::a1));
-    sw(rdram, r + 0x1C, gpr(ctx, reg::a2));
-    sw(rdram, r + 0x18, 0);
-    set_gpr(ctx, reg::v0, 1);
-}
-
-// func_8037A860: a0 moved toward a1 by at most a2 up or a3 down.
-void approach(uint8_t*, velkor_context* ctx) {
-    const int32_t cur = gpr_s(ctx, reg::a0), target = gpr_s(ctx, reg::a1);
-    const int32_t v = cur < target ? std::min(cur + gpr_s(ctx, reg::a2), target)
-                                   : std::max(cur - gpr_s(ctx, reg::a3), target);
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(v));
-}
-
-// func_80378800: copies three words from a1 to a0; v0 = a0.
-void copy_vector(uint8_t* rdram, velkor_context* ctx) {
-    for (uint32_t i = 0; i < 12; i += 4) {
-        sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, gpr(ctx, reg::a1) + i));
-    }
-    set_gpr(ctx, reg::v0, gpr(ctx, reg::a0));
-}
-
 // func_8037897C: three s16 values at a0.
 void store_three(uint8_t* rdram, velkor_context* ctx) {
     for (int i = 0; i < 3; ++i) {
@@ -113,10 +87,10 @@ TEST(Group15_106, TurnTowardAndTake) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_8024C16C> bearing(gives(c.bearing));
-        Fake<fn::func_8037A860> step(approach);
+        Fake<fn::func_8037A860> step(approach_angle);
         Fake<fn::func_802509B8> animate;
-        Fake<fn::func_80252CF4> change(change_action);
-        Fake<fn::func_80378800> copy(copy_vector);
+        Fake<fn::func_80252CF4> change(set_action_as_stated);
+        Fake<fn::func_80378800> copy(copy_three_words);
         Fake<fn::func_8037897C> angles(store_three);
         Harness h;
         plant_state(h);
@@ -205,7 +179,7 @@ TEST(Group15_106, PostsARequestAndWaits) {
         Fake<fn::func_802D8C88> post_one;
         Fake<fn::func_802D8C6C> pending(gives(static_cast<uint32_t>(static_cast<int32_t>(c.pending))));
         Fake<fn::func_802492D0> music;
-        Fake<fn::func_80252CF4> change(change_action);
+        Fake<fn::func_80252CF4> change(set_action_as_stated);
         Fake<fn::func_8037897C> angles(store_three);
         Harness h;
         plant_state(h);
@@ -278,7 +252,7 @@ TEST(Group15_106, CarriedByTheObject) {
         Fake<fn::func_802559B0> settle;
         Fake<fn::func_8024A9CC> end_request;
         Fake<fn::func_80250940> at_end(gives(c.at_end));
-        Fake<fn::func_80252CF4> change(change_action);
+        Fake<fn::func_80252CF4> change(set_action_as_stated);
         Harness h;
         plant_state(h);
         h.rdram.write_words(state + 0x1C, {c.argument});

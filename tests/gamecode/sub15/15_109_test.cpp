@@ -31,22 +31,6 @@ void plant_state(Harness& h) {
 
 void input(Harness& h, uint16_t flags) { half(h, state + 0x02, static_cast<int16_t>(flags)); }
 
-// func_8037A860: a0 moved toward a1 by at most a2 up or a3 down.
-void approach(uint8_t*, velkor_context* ctx) {
-    const int32_t cur = gpr_s(ctx, reg::a0), target = gpr_s(ctx, reg::a1);
-    const int32_t v = cur < target ? std::min(cur + gpr_s(ctx, reg::a2), target)
-                                   : std::max(cur - gpr_s(ctx, reg::a3), target);
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(v));
-}
-
-// func_80378800: copies three words from a1 to a0; v0 = a0.
-void copy_vector(uint8_t* rdram, velkor_context* ctx) {
-    for (uint32_t i = 0; i < 12; i += 4) {
-        sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, gpr(ctx, reg::a1) + i));
-    }
-    set_gpr(ctx, reg::v0, gpr(ctx, reg::a0));
-}
-
 // func_80251708 as its text states it (the velocity words are left out here).
 void set_speed(uint8_t* rdram, velkor_context* ctx) { sw(rdram, gpr(ctx, reg::a0) + 0x54, gpr(ctx, reg::a1)); }
 
@@ -144,7 +128,7 @@ TEST(Group15_109, Walking) {
         Fake<fn::func_80252E5C> jump_start(gives(9));
         Fake<fn::func_80265558> run_off(gives(c.runs_off));
         Fake<fn::func_80265514> far(gives(c.far));
-        Fake<fn::func_80378800> copy(copy_vector);
+        Fake<fn::func_80378800> copy(copy_three_words);
         Fake<fn::func_80265700> walk;
         Fake<fn::func_80265DF8> wall(gives(0x55));
         Fake<fn::func_802640FC> check;
@@ -700,7 +684,7 @@ TEST(Group15_109, TurnRate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fake<fn::func_8037A860> step(approach);
+        Fake<fn::func_8037A860> step(approach_angle);
         Harness h;
         plant_state(h);
         h.rdram.write_f32(pad + 0x04, c.stick);

@@ -36,20 +36,10 @@ void state_and_timer(Harness& h, uint16_t state, uint16_t timer) {
 float table_sin(uint16_t a) { return static_cast<float>(std::sin(2 * M_PI * (a >> 4) / 4096.0)); }
 float table_cos(uint16_t a) { return static_cast<float>(std::sin(2 * M_PI * ((a >> 4) + 1024) / 4096.0)); }
 
-// func_80252CF4 as its text states it.
-void change_action(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t r = gpr(ctx, reg::a0);
-    sw(rdram, r + 0x10, lw(rdram, r + 0x0C));
-    sw(rdram, r + 0x0C, gpr(ctx, reg::a1));
-    sw(rdram, r + 0x1C, gpr(ctx, reg::a2));
-    sw(rdram, r + 0x18, 0);
-    set_gpr(ctx, reg::v0, 1);
-}
-
 // What the handlers call around the airborne step; action changes give 1 as their texts state.
 struct AirFakes {
-    Fake<fn::func_80252CF4> change{change_action};
-    Fake<fn::func_80253178> change_releasing{change_action};
+    Fake<fn::func_80252CF4> change{set_action_as_stated};
+    Fake<fn::func_80253178> change_releasing{set_action_as_stated};
     Fake<fn::func_80256B24> step;
     Fake<fn::func_8025163C> requests;
     Fake<fn::func_802509B8> animate;

@@ -13,16 +13,6 @@ namespace {
 constexpr uint32_t m = 0x80330000;
 constexpr uint32_t speed_table = 0x8032DD40;
 
-// func_80252CF4 as its text states it.
-void change_action(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t r = gpr(ctx, reg::a0);
-    sw(rdram, r + 0x10, lw(rdram, r + 0x0C));
-    sw(rdram, r + 0x0C, gpr(ctx, reg::a1));
-    sw(rdram, r + 0x1C, gpr(ctx, reg::a2));
-    sw(rdram, r + 0x18, 0);
-    set_gpr(ctx, reg::v0, 1);
-}
-
 // func_80251708, the speed word only.
 void set_speed(uint8_t* rdram, velkor_context* ctx) { sw(rdram, gpr(ctx, reg::a0) + 0x54, gpr(ctx, reg::a1)); }
 
@@ -106,7 +96,7 @@ TEST(Group15_114, LeavesTheAction) {
 TEST(Group15_114, SpeedTableFrames) {
     for (const uint32_t argument : {0u, 2u}) {
         SCOPED_TRACE(argument);
-        Fake<fn::func_80252CF4> change(change_action);
+        Fake<fn::func_80252CF4> change(set_action_as_stated);
         Fake<fn::func_80251708> speed(set_speed);
         Fake<fn::func_80274F10> sub_steps;
         Fake<fn::func_80255D88> step(gives(1));
