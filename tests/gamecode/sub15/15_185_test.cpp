@@ -364,3 +364,22 @@ TEST(Group15_185, NodeUnlinked) {
     h.args({a}).call(func_8031A610, {{head, 0x30}});
     EXPECT_EQ(h.rdram.word(head + 4), b);
 }
+
+TEST(Group15_185, OnlyTheCountedVoicesArePassed) {
+    for (const uint32_t count : {1u, 2u}) {
+        SCOPED_TRACE(count);
+        VoiceFakes f;
+        Harness h;
+        h.rdram.write_words(0x80226B70, {count});
+        h.rdram.write_words(0x80222610, {voices});
+        for (uint32_t k = 0; k < 4; ++k) {
+            empty_list(h, home + 16 * k);
+            empty_list(h, free_lists + 16 * k);
+        }
+        plant_voice(h, 1, 1, 0, 0, 3, 0xFFFFFFFF); // finished, in the second place
+        call_log().clear();
+        h.call(func_803199B8, voice_ranges);
+        EXPECT_EQ(f.release_output.calls().size(), count == 2 ? 1u : 0u);
+        EXPECT_EQ(call_log().empty(), count == 1);
+    }
+}
