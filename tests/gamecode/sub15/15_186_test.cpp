@@ -289,12 +289,12 @@ TEST(Group15_186, PlayerStopped) {
         uint32_t side0, side1;
         uint32_t side_after;
     };
-    for (const Case c : {Case{2, 3, 7, 9, 1}, Case{1, 0, 8, 7, 0}, Case{4, 1, 8, 9, 5}}) {
+    for (const Case c : {Case{2, 3, 7, 9, 1}, Case{1, 0, 8, 7, 0}, Case{4, 1, 8, 9, 5}, Case{0, 2, 9, 9, 5}}) {
         SCOPED_TRACE(c.sequence_state);
         Fake<fn::func_8031BCD0> channels;
         Fake<fn::func_8031A368> voices;
         Harness h;
-        h.rdram.write(player, {0x81, 0, 0, 0, 0, 0x21, 7});
+        h.rdram.write(player, {0x81, 0, 0, 0, 0, 0x21, 7, 0x0B});
         h.rdram.write(0x80221510 + 0x21, {c.sequence_state});
         h.rdram.write(0x802214D0 + 7, {c.bank_state});
         h.rdram.write_words(0x802212A8, {c.side0});
