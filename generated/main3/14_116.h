@@ -29,6 +29,11 @@ public:
         v0_ = call(callee_slots[fn::func_80252CF4], {p_, action, argument});
         return v0_;
     }
+    /// An action change through another setter (func_80253178, func_802530A0) with its result.
+    uint32_t set_action_with(velkor_func_t* setter, uint32_t action, uint32_t argument = 0) {
+        v0_ = call(setter, {p_, action, argument});
+        return v0_;
+    }
     /// Takes the result of a routine that may have changed the action.
     void take(uint32_t v0) {
         if (v0 != 0) {
