@@ -1215,6 +1215,8 @@ TEST(Group14_120, ViewShrinksTowardACorner) {
         {"level, timer 60", 11.0f, 2, 7, 60, 0xC0, false, 0, 0, 0, 0, 0, 7, 0x1000},
         {"shrinks, y negated", 11.0f, 2, 38, 61, 0x10, false, 1, 384, 288, 783, 354, 40, 0x5000},
         {"shrinks, x negated", 11.0f, 2, 40, 70, 0x20, false, 1, 384, 288, 497, 606, 40, 0x5000},
+        {"y negated, low bits set", 11.0f, 2, 38, 61, 0x11, false, 1, 384, 288, 783, 354, 40, 0x5000},
+        {"x negated, low bits set", 11.0f, 2, 40, 70, 0x2F, false, 1, 384, 288, 497, 606, 40, 0x5000},
         {"early, neither negated", 11.0f, 2, 3, 90, 0x30, false, 1, 608, 456, 657, 495, 5, 0x5000},
         {"at 39, both negated", 11.0f, 2, 39, 91, 0x00, false, 1, 378, 284, 494, 351, 41, 0x5000},
     };
