@@ -367,6 +367,7 @@ TEST(Group14_160, SupportObject) {
         setup(h);
         put_position(h, player, 1.0f, 100.0f, 3.0f);
         h.rdram.write_words(0x80302000 + 0x2C, {c.owner});
+        h.rdram.write_words(0x8000002C, {child}); // no surface record is read at address 0
         h.rdram.write_words(0x80330E34, {0xEEEEEEEE});
         h.rdram.write_words(player + 0x214, {0xEEEEEEEE});
         h.call(func_802C89F0, {object_pool, {0x80330E34, 4}});
@@ -435,8 +436,8 @@ TEST(Group14_160, ClearingTheCollisions) {
     const uint32_t head = 0x80302000;
     Harness h;
     setup(h);
-    link(h, head, {O, parent, child});
-    for (uint32_t o : {O, parent, child, player}) {
+    link(h, head, {O, parent, child, child + 0x260});
+    for (uint32_t o : {O, parent, child, player, child + 0x260}) {
         h.rdram.write_words(o + 0x70, {0xFF});
         put_s16(h, o + 0x76, 3);
     }
@@ -444,7 +445,8 @@ TEST(Group14_160, ClearingTheCollisions) {
     h.rdram.write_words(parent + 0x9C, {0});
     h.rdram.write_words(child + 0x9C, {w(-2)});
     h.rdram.write_words(player + 0x9C, {5});
-    h.args({head}).call(func_802C9388, {object_pool});
+    h.rdram.write_words(child + 0x260 + 0x9C, {1});
+    h.args({head}).call(func_802C9388, {object_pool, {child + 0x260, 0x260}});
     for (uint32_t o : {O, parent, child}) {
         EXPECT_EQ(h.rdram.word(o + 0x70), 0u);
         EXPECT_EQ(h.rdram.half(o + 0x76), 0u);
@@ -452,6 +454,7 @@ TEST(Group14_160, ClearingTheCollisions) {
     EXPECT_EQ(s32(h, O + 0x9C), 4);
     EXPECT_EQ(s32(h, parent + 0x9C), 0);
     EXPECT_EQ(s32(h, child + 0x9C), -2);
+    EXPECT_EQ(s32(h, child + 0x260 + 0x9C), 0);
     EXPECT_EQ(h.rdram.word(player + 0x70), 0xFFu); // not in the list
     EXPECT_EQ(s32(h, player + 0x9C), 5);
 }
