@@ -425,7 +425,7 @@ GVDA_FUNC(func_802585C0) {
     }
     if (run.call(callee_slots[fn::func_80256B24], {p, 0}) == 1) {
         run.call(callee_slots[fn::func_802514AC], {p, 0x04088081});
-        run.set_action(0x00001325);
+        run.call(callee_slots[fn::func_80252CF4], {p, 0x00001325, 0}); // v0 stays 0
     } else {
         run.animate(86);
     }
@@ -493,7 +493,6 @@ GVDA_FUNC(func_802594D4) {
         run.sound_once(0x24048081, 0x10000);
     }
     const uint32_t landed = run.call(callee_slots[fn::func_80258B24], {p, 0x0C000230, 86, f32_to_bits(8.0f)});
-    run.take(landed);
     run.call(callee_slots[fn::func_80251708], {p, f32_to_bits(player::forward_speed::load(rdram, p))});
     if (landed != 0) {
         run.call(callee_slots[fn::func_802514AC], {p, 0x04088081});
@@ -507,7 +506,6 @@ namespace {
 void knocked_back(Run& run, uint8_t* rdram, uint32_t action, uint32_t animation, float speed) {
     const uint32_t landed = run.call(callee_slots[fn::func_80258B24], {run.p(), action, animation, f32_to_bits(speed)});
     if (landed != 0) {
-        run.take(1);
         hurt_counter::store(rdram, run.p(), 31);
     }
     const uint32_t obj = run.object();

@@ -542,7 +542,7 @@ TEST(Group14_116, ScriptedFall) {
         player_scene(h);
         put_s16(h, P + 0x1A, static_cast<int16_t>(c.timer));
         h.args({P}).sets({reg::v0}).call(func_802585C0, {player_state});
-        EXPECT_EQ(h.v0(), c.lands ? 1u : 0u);
+        EXPECT_EQ(h.v0(), 0u); // also after the action change
         ASSERT_EQ(fakes.positioned.calls().size(), c.cry ? 1u : 0u);
         if (c.cry) {
             EXPECT_EQ(fakes.positioned.calls()[0].a[0], 0x0430C081u);
@@ -647,7 +647,7 @@ TEST(Group14_116, LandingSteps) {
             put_s16(h, player + 0x1C, 0x1000);
             h.rdram.write(P + 0xB3, {4});
             h.args({P}).sets({reg::v0}).call(k.func, {player_state, {player, 0x40}});
-            EXPECT_EQ(h.v0(), landed);
+            EXPECT_EQ(h.v0(), 0u);
             ASSERT_EQ(step.calls().size(), 1u);
             EXPECT_EQ(step.calls()[0].a, (std::array<uint32_t, 4>{P, k.action, k.animation, f32_to_bits(k.speed)}));
             EXPECT_EQ(h.rdram.byte(P + 0xB3), landed ? 31u : 4u);
@@ -669,7 +669,7 @@ TEST(Group14_116, LandingSteps) {
         put_s16(h, 0x8033BACA, area);
         h.rdram.write_f32(P + 0x54, 6.0f);
         h.args({P}).sets({reg::v0}).call(func_802594D4, {player_state});
-        EXPECT_EQ(h.v0(), 1u);
+        EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(fakes.sound_once.calls().size(), area == 5 ? 2u : 1u);
         EXPECT_EQ(fakes.sound_once.calls()[0].a[2], 0x20000u);
         ASSERT_EQ(step.calls().size(), 1u);
