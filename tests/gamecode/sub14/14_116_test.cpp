@@ -573,8 +573,13 @@ TEST(Group14_116, AnimationToATransition) {
         h.rdram.write_words(P + 0x98, {0x80305100});
         h.args({P, 121, 43}).sets({reg::v0}).call(func_802586CC, {player_state, {0x80305100, 8}});
         EXPECT_EQ(static_cast<int32_t>(h.v0()), c.frame);
+        ASSERT_EQ(fakes.animate.calls().size(), 1u);
         EXPECT_EQ(fakes.animate.calls()[0].a[1], 121u);
-        EXPECT_EQ(fakes.transition.calls().size(), c.transition ? 1u : 0u);
+        ASSERT_EQ(fakes.transition.calls().size(), c.transition ? 1u : 0u);
+        if (c.transition) {
+            EXPECT_EQ(fakes.transition.calls()[0].a[0], P);
+            EXPECT_EQ(fakes.transition.calls()[0].a[1], 18u);
+        }
         EXPECT_EQ(h.rdram.byte(0x80305105), 8u);
         EXPECT_EQ(fakes.to_object.calls().size(), 1u);
     }
