@@ -367,7 +367,6 @@ TEST(Group14_160, SupportObject) {
         setup(h);
         put_position(h, player, 1.0f, 100.0f, 3.0f);
         h.rdram.write_words(0x80302000 + 0x2C, {c.owner});
-        h.rdram.write_words(0x8000002C, {child}); // no surface record is read at address 0
         h.rdram.write_words(0x80330E34, {0xEEEEEEEE});
         h.rdram.write_words(player + 0x214, {0xEEEEEEEE});
         h.call(func_802C89F0, {object_pool, {0x80330E34, 4}});
