@@ -3,8 +3,6 @@
 #include "gvda/records.h"
 #include "14_172.h"
 
-#include <initializer_list>
-
 using namespace gvda;
 using namespace gvda::records;
 using namespace gvda::objects;
@@ -24,15 +22,6 @@ using word_100 = Field<int32_t, 0x100>;
 using word_104 = Field<int32_t, 0x104>;
 using word_108 = Field<int32_t, 0x108>;
 using word_110 = Field<int32_t, 0x110>;
-
-velkor_func_t* slot(fn::Id id) { return callee_slots[id]; }
-
-uint32_t call(uint8_t* rdram, velkor_context* ctx, velkor_func_t* f, std::initializer_list<uint32_t> args) {
-    int n = reg::a0;
-    for (uint32_t a : args) set_gpr(ctx, n++, a);
-    f(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
 
 bool player_in_dialog(uint8_t* rdram) { return lw(rdram, lw(rdram, global::player_state_pointer) + 0x0C) == dialog_state; }
 
@@ -97,15 +86,15 @@ GVDA_FUNC(func_802A4960) {
         }
         [[fallthrough]];
     case 1:
-        if (call(rdram, ctx, slot(fn::func_80257640), {mode}) == 2) {
+        if (call_slot(rdram, ctx, fn::func_80257640, {mode}) == 2) {
             advance(rdram);
         }
         break;
     case 2:
         if ((flags & 0x4) != 0) {
-            call(rdram, ctx, slot(fn::func_802D8D48), {message});
+            call_slot(rdram, ctx, fn::func_802D8D48, {message});
         } else if ((flags & 0x2) != 0) {
-            call(rdram, ctx, slot(fn::func_802D8C88), {message});
+            call_slot(rdram, ctx, fn::func_802D8C88, {message});
         }
         advance(rdram);
         break;
@@ -113,14 +102,14 @@ GVDA_FUNC(func_802A4960) {
         if ((flags & 0x4) != 0) {
             const uint32_t choice = lw(rdram, global::choice_answer);
             if (choice != 0) {
-                call(rdram, ctx, slot(fn::func_802A48FC), {flags, choice});
+                call_slot(rdram, ctx, fn::func_802A48FC, {flags, choice});
             }
         } else if ((flags & 0x2) != 0) {
-            if (static_cast<int16_t>(call(rdram, ctx, slot(fn::func_802D8C6C), {})) == -1) {
-                call(rdram, ctx, slot(fn::func_802A48FC), {flags, 3});
+            if (static_cast<int16_t>(call_slot(rdram, ctx, fn::func_802D8C6C, {})) == -1) {
+                call_slot(rdram, ctx, fn::func_802A48FC, {flags, 3});
             }
         } else {
-            call(rdram, ctx, slot(fn::func_802A48FC), {flags, 3});
+            call_slot(rdram, ctx, fn::func_802A48FC, {flags, 3});
         }
         break;
     case 4:
@@ -153,21 +142,21 @@ GVDA_FUNC(func_802A4BE4) {
         [[fallthrough]];
     case 1:
         if ((flags & 0x1) != 0) {
-            const uint32_t angle = call(rdram, ctx, slot(fn::func_8029E694), {current(rdram), player_object(rdram)});
-            call(rdram, ctx, slot(fn::func_8029E5EC), {s16_word(static_cast<int32_t>(angle)), 2048});
+            const uint32_t angle = call_slot(rdram, ctx, fn::func_8029E694, {current(rdram), player_object(rdram)});
+            call_slot(rdram, ctx, fn::func_8029E5EC, {s16_word(static_cast<int32_t>(angle)), 2048});
             o = current(rdram);
             answer::store(rdram, o, static_cast<int16_t>(answer::load(rdram, o) + 1));
             if (answer::load(rdram, o) <= 32) {
                 break;
             }
         }
-        if (call(rdram, ctx, slot(fn::func_80257640), {mode}) == 2) {
+        if (call_slot(rdram, ctx, fn::func_80257640, {mode}) == 2) {
             advance(rdram);
         }
         break;
     case 2: {
-        const uint32_t r = kind == 161 ? call(rdram, ctx, slot(fn::func_8028FFC8), {kind, current(rdram)})
-                                       : call(rdram, ctx, slot(fn::func_8028FF04), {kind, current(rdram), message});
+        const uint32_t r = kind == 161 ? call_slot(rdram, ctx, fn::func_8028FFC8, {kind, current(rdram)})
+                                       : call_slot(rdram, ctx, fn::func_8028FF04, {kind, current(rdram), message});
         if (static_cast<int16_t>(r) != 0) {
             answer::store(rdram, current(rdram), static_cast<int16_t>(r));
             advance(rdram);
@@ -223,8 +212,8 @@ GVDA_FUNC(func_802A6518) {
         word_100::store(rdram, o, 0);
         word_104::store(rdram, o, 0);
     }
-    call(rdram, ctx, slot(fn::func_8029E714), {current(rdram), player_object(rdram), 16, 2048});
-    call(rdram, ctx, slot(fn::func_8029E714), {current(rdram), player_object(rdram), 15, 1024});
+    call_slot(rdram, ctx, fn::func_8029E714, {current(rdram), player_object(rdram), 16, 2048});
+    call_slot(rdram, ctx, fn::func_8029E714, {current(rdram), player_object(rdram), 15, 1024});
     o = current(rdram);
     const int32_t d = before - object::heading_s16::load(rdram, o);
     if (d == 0) {
@@ -274,7 +263,7 @@ GVDA_FUNC(func_802A6518) {
 
 // Still and sized by its parameter; leaves once the player is far.
 GVDA_FUNC(func_802A6AD8) {
-    call(rdram, ctx, slot(fn::func_8029E96C), {current(rdram), 0, 0, 0});
+    call_slot(rdram, ctx, fn::func_8029E96C, {current(rdram), 0, 0, 0});
     set_scale(rdram, ctx, static_cast<float>(object::parameter::load(rdram, current(rdram)) + 1));
     if (timer_of(rdram) == 0) {
         GVDA_CALL(func_802A184C);
@@ -296,9 +285,9 @@ GVDA_FUNC(func_802A719C) {
             StackFrame frame(ctx, 0x60);
             const uint32_t matrix = frame.slot(0x20);
             const uint32_t scale = lw(rdram, lw(rdram, global::display_ancestor_276) + 0x34);
-            call(rdram, ctx, slot(fn::func_8029DE80), {matrix, placement, scale});
-            call(rdram, ctx, slot(fn::func_8029DCD4), {matrix, held});
-            call(rdram, ctx, slot(fn::func_8029F188), {held});
+            call_slot(rdram, ctx, fn::func_8029DE80, {matrix, placement, scale});
+            call_slot(rdram, ctx, fn::func_8029DCD4, {matrix, held});
+            call_slot(rdram, ctx, fn::func_8029F188, {held});
         }
     }
     set_gpr(ctx, reg::v0, 0);
@@ -321,17 +310,17 @@ GVDA_FUNC(func_802A7598) {
         if (object::state_timer::load(rdram, o) == 0) {
             object_sound(rdram, ctx, 0x501D8081);
         }
-        if (call(rdram, ctx, slot(fn::func_802A5288), {0}) != 0) {
+        if (call_slot(rdram, ctx, fn::func_802A5288, {0}) != 0) {
             object::sub_state::store(rdram, current(rdram), 1);
-            call(rdram, ctx, slot(fn::func_802A5248), {1, 0});
+            call_slot(rdram, ctx, fn::func_802A5248, {1, 0});
         }
         break;
     case 1: {
         start_animation(rdram, ctx, 1);
-        const int32_t shaken = static_cast<int32_t>(call(rdram, ctx, slot(fn::func_802A5358), {}));
+        const int32_t shaken = static_cast<int32_t>(call_slot(rdram, ctx, fn::func_802A5358, {}));
         o = current(rdram);
         word_fc::store(rdram, o, word_fc::load(rdram, o) + shaken);
-        call(rdram, ctx, slot(fn::func_802CA568), {reaction_text, static_cast<uint32_t>(word_fc::load(rdram, current(rdram)))});
+        call_slot(rdram, ctx, fn::func_802CA568, {reaction_text, static_cast<uint32_t>(word_fc::load(rdram, current(rdram)))});
         o = current(rdram);
         if (word_fc::load(rdram, o) > 10) {
             object::variable_0::store(rdram, o, 3);
@@ -340,9 +329,9 @@ GVDA_FUNC(func_802A7598) {
             object::interaction::store(rdram, o, object::interaction::load(rdram, o) & ~0x0800u);
         } else {
             object::forward_speed::store(rdram, o, 3.0f);
-            if (word_104::load(rdram, o) > 20 && call(rdram, ctx, slot(fn::func_8029E5EC), {0, 1024}) != 0) {
+            if (word_104::load(rdram, o) > 20 && call_slot(rdram, ctx, fn::func_8029E5EC, {0, 1024}) != 0) {
                 object::sub_state::store(rdram, current(rdram), 2);
-                call(rdram, ctx, slot(fn::func_802A5248), {9, 22});
+                call_slot(rdram, ctx, fn::func_802A5248, {9, 22});
             }
             o = current(rdram);
             word_104::store(rdram, o, word_104::load(rdram, o) + 1);
@@ -351,7 +340,7 @@ GVDA_FUNC(func_802A7598) {
     }
     default:
         start_animation(rdram, ctx, 9);
-        if (call(rdram, ctx, slot(fn::func_802A0008), {31}) != 0) {
+        if (call_slot(rdram, ctx, fn::func_802A0008, {31}) != 0) {
             object::variable_0::store(rdram, current(rdram), 2);
             object_sound(rdram, ctx, 0x501EA081);
         } else if (animation_ended(rdram, ctx)) {
@@ -370,7 +359,7 @@ GVDA_FUNC(func_802A7804) {
     object::vel_y::store(rdram, o, 0.0f);
     start_animation(rdram, ctx, 11);
     o = current(rdram);
-    const uint32_t yaw = call(rdram, ctx, slot(fn::func_8029E530),
+    const uint32_t yaw = call_slot(rdram, ctx, fn::func_8029E530,
                               {s16_word(object::heading::load(rdram, o)), s16_word(object::reference_angle::load(rdram, o)), 512});
     o = current(rdram);
     object::heading::store(rdram, o, static_cast<int16_t>(yaw));

@@ -5,7 +5,6 @@
 #include "14_172.h"
 
 #include <cmath>
-#include <initializer_list>
 
 using namespace gvda;
 using namespace gvda::records;
@@ -23,15 +22,6 @@ constexpr uint32_t move_flag_texts = 0x80337F7C; // 12 bytes each
 constexpr uint32_t surface_height = 0x8033B1E6;  // s16
 constexpr uint32_t interpolation_steps = 0x80330EC0;
 
-velkor_func_t* slot(fn::Id id) { return callee_slots[id]; }
-
-uint32_t call(uint8_t* rdram, velkor_context* ctx, velkor_func_t* f, std::initializer_list<uint32_t> args) {
-    int n = reg::a0;
-    for (uint32_t a : args) set_gpr(ctx, n++, a);
-    f(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-
 void set_state(uint8_t* rdram, int32_t value) { object::state::store(rdram, current(rdram), value); }
 void next_sub_state(uint8_t* rdram) {
     const uint32_t o = current(rdram);
@@ -39,11 +29,11 @@ void next_sub_state(uint8_t* rdram) {
 }
 
 void copy_vector(uint8_t* rdram, velkor_context* ctx, uint32_t to, uint32_t from) {
-    call(rdram, ctx, slot(fn::func_802B98D4), {to, from});
+    call_slot(rdram, ctx, fn::func_802B98D4, {to, from});
 }
 
 void debug_line(uint8_t* rdram, velkor_context* ctx, uint32_t list, uint32_t text, uint32_t value) {
-    call(rdram, ctx, slot(fn::func_802CA460), {list, text, value});
+    call_slot(rdram, ctx, fn::func_802CA460, {list, text, value});
 }
 
 } // namespace
@@ -51,12 +41,12 @@ void debug_line(uint8_t* rdram, velkor_context* ctx, uint32_t list, uint32_t tex
 // Pursue the player near home, or go back (state 7) when too far from it.
 GVDA_FUNC(func_802C6FB0) {
     uint32_t o = current(rdram);
-    const int32_t d = static_cast<int32_t>(call(rdram, ctx, slot(fn::func_802A11A8),
+    const int32_t d = static_cast<int32_t>(call_slot(rdram, ctx, fn::func_802A11A8,
                                                 {s16_word(object::reference_angle::load(rdram, o)), s16_word(object::heading::load(rdram, o))}));
     GVDA_CALL(func_802A1634);
     const float h = get_f32(ctx, 0);
     const float limit = lh(rdram, global::level_number) == 21 ? 200.0f : 700.0f;
-    call(rdram, ctx, slot(fn::func_8029F514), {0, f32_to_bits(1.0f)});
+    call_slot(rdram, ctx, fn::func_8029F514, {0, f32_to_bits(1.0f)});
     o = current(rdram);
     object::forward_speed::store(rdram, o, 3.0f);
     if (h > limit) {
@@ -64,7 +54,7 @@ GVDA_FUNC(func_802C6FB0) {
     } else if (d < 8192) {
         if (lwc1(rdram, pursuit_near) > object::reference_distance::load(rdram, o)) {
             object::forward_speed::store(rdram, o, 9.0f);
-            call(rdram, ctx, slot(fn::func_8029F514), {0, f32_to_bits(3.0f)});
+            call_slot(rdram, ctx, fn::func_8029F514, {0, f32_to_bits(3.0f)});
         }
         if (object::reference_distance::load(rdram, current(rdram)) < 300.0f) {
             set_state(rdram, 3);
@@ -78,7 +68,7 @@ GVDA_FUNC(func_802C7380) {
     uint32_t o = current(rdram);
     if (object::sub_state::load(rdram, o) == 0 && (object::move_status::load(rdram, o) & 1) != 0) {
         object_sound(rdram, ctx, 0x50166081);
-        call(rdram, ctx, slot(fn::func_802A50FC), {1});
+        call_slot(rdram, ctx, fn::func_802A50FC, {1});
         o = current(rdram);
         object::vel_y::store(rdram, o, 0.0f);
         next_sub_state(rdram);
@@ -112,9 +102,9 @@ GVDA_FUNC(func_802C7428) {
             const uint32_t saved = frame.slot(0x18);
             copy_vector(rdram, ctx, saved, object::pos_x::at(current(rdram)));
             copy_vector(rdram, ctx, object::pos_x::at(current(rdram)), object::pos_x::at(player_object(rdram)));
-            call(rdram, ctx, slot(fn::func_802AAE8C), {0, 0, f32_to_bits(100.0f)});
-            call(rdram, ctx, slot(fn::func_802AE0CC), {20, 138, f32_to_bits(3.0f), 4});
-            call(rdram, ctx, slot(fn::func_802A50FC), {1});
+            call_slot(rdram, ctx, fn::func_802AAE8C, {0, 0, f32_to_bits(100.0f)});
+            call_slot(rdram, ctx, fn::func_802AE0CC, {20, 138, f32_to_bits(3.0f), 4});
+            call_slot(rdram, ctx, fn::func_802A50FC, {1});
             copy_vector(rdram, ctx, object::pos_x::at(current(rdram)), saved);
         } else {
             set_state(rdram, 8);
@@ -139,7 +129,7 @@ GVDA_FUNC(func_802C75FC) {
     GVDA_CALL(func_802A3754);
     if (gpr(ctx, reg::v0) != 0) {
         object::interaction_value_2::store(rdram, current(rdram), 5);
-        call(rdram, ctx, slot(fn::func_802A1B8C), {current(rdram), 5, f32_to_bits(20.0f)});
+        call_slot(rdram, ctx, fn::func_802A1B8C, {current(rdram), 5, f32_to_bits(20.0f)});
         set_state(rdram, 8);
     } else {
         GVDA_CALL(func_802A1BDC);
@@ -160,14 +150,14 @@ GVDA_FUNC(func_802C7A70) {
         StackFrame frame(ctx, 0x20);
         for (int32_t i = 0; i < 3; ++i) {
             sw(rdram, frame.slot(0x1C), static_cast<uint32_t>(i));
-            call(rdram, ctx, slot(fn::func_8029EB04), {current(rdram), settle_template});
+            call_slot(rdram, ctx, fn::func_8029EB04, {current(rdram), settle_template});
         }
     }
 }
 
 // Carried along with the player until the player lets go.
 GVDA_FUNC(func_802C7CAC) {
-    call(rdram, ctx, slot(fn::func_8029F120), {current(rdram), player_object(rdram)});
+    call_slot(rdram, ctx, fn::func_8029F120, {current(rdram), player_object(rdram)});
     object::pos_y::store(rdram, current(rdram), static_cast<float>(lh(rdram, surface_height) + 5));
     const uint32_t p = player_object(rdram);
     if ((object::behaviour_word_f4::load(rdram, p) & 0x80) == 0) {
@@ -188,7 +178,7 @@ GVDA_FUNC(func_802C834C) {
         StackFrame frame(ctx, 0x28);
         const uint32_t saved = frame.slot(0x18);
         copy_vector(rdram, ctx, saved, object::pos_x::at(current(rdram)));
-        call(rdram, ctx, slot(fn::func_8029E914), {current(rdram), 1100, 3328, 1164});
+        call_slot(rdram, ctx, fn::func_8029E914, {current(rdram), 1100, 3328, 1164});
         set_f32(ctx, 12, 1000.0f);
         set_f32(ctx, 14, 30.0f);
         set_gpr(ctx, reg::a2, 0x7FFF);
@@ -200,7 +190,7 @@ GVDA_FUNC(func_802C834C) {
         break;
     }
     case 1:
-        if (call(rdram, ctx, slot(fn::func_802A4960), {2, 2, 153, 0}) != 0) {
+        if (call_slot(rdram, ctx, fn::func_802A4960, {2, 2, 153, 0}) != 0) {
             next_sub_state(rdram);
         }
         break;
@@ -227,7 +217,7 @@ GVDA_FUNC(func_802C834C) {
         {
             StackFrame frame(ctx, 0x18);
             sw(rdram, frame.outgoing_arg(0), f32_to_bits(0.0f));
-            call(rdram, ctx, slot(fn::func_802C81B4), {12, f32_to_bits(3.0f), 0, 0});
+            call_slot(rdram, ctx, fn::func_802C81B4, {12, f32_to_bits(3.0f), 0, 0});
         }
         object_sound_2(rdram, ctx, 0x60044001);
         break;
@@ -312,10 +302,10 @@ GVDA_FUNC(func_802C94AC) {
     BoundedWalk walk(object::pool_count, "object list");
     while (o != first_head && walk.next()) {
         uint32_t head = lw(rdram, global::object_list_heads);
-        call(rdram, ctx, slot(fn::func_802C93F8), {o, object::next::load(rdram, o), head});
+        call_slot(rdram, ctx, fn::func_802C93F8, {o, object::next::load(rdram, o), head});
         for (uint32_t offset : others) {
             head = lw(rdram, global::object_list_heads) + offset;
-            call(rdram, ctx, slot(fn::func_802C93F8), {o, object::next::load(rdram, head), head});
+            call_slot(rdram, ctx, fn::func_802C93F8, {o, object::next::load(rdram, head), head});
         }
         o = object::next::load(rdram, o);
     }
@@ -351,7 +341,7 @@ GVDA_FUNC(func_802CA5B8) {
     }
 }
 
-GVDA_FUNC(func_802CA8E8) { call(rdram, ctx, slot(fn::func_802CA680), {list_text, 0}); }
+GVDA_FUNC(func_802CA8E8) { call_slot(rdram, ctx, fn::func_802CA680, {list_text, 0}); }
 
 // One debug line per set bit 0-8 of the current object's move flags.
 GVDA_FUNC(func_802CB394) {

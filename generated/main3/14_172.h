@@ -5,6 +5,8 @@
 #include "gvda/records.h"
 #include "14_143.h"
 
+#include <initializer_list>
+
 namespace gvda::objects {
 
 inline int32_t action_of(uint8_t* rdram, uint32_t obj) { return records::object::state::load(rdram, obj); }
@@ -66,6 +68,34 @@ inline int16_t angle_of(uint8_t* rdram, velkor_context* ctx, float z, float x) {
 inline int16_t ground_step(uint8_t* rdram, velkor_context* ctx) {
     GVDA_CALL(func_802E4E90);
     return static_cast<int16_t>(gpr(ctx, reg::v0));
+}
+
+/// The callee of `id` with the arguments in a0 onward; its v0.
+inline uint32_t call_slot(uint8_t* rdram, velkor_context* ctx, fn::Id id, std::initializer_list<uint32_t> args) {
+    int n = reg::a0;
+    for (uint32_t a : args) {
+        set_gpr(ctx, n++, a);
+    }
+    callee_slots[id](rdram, ctx);
+    return gpr(ctx, reg::v0);
+}
+
+/// func_802E5208 at the current object's position: v0 for the player within `distance`.
+inline uint32_t player_within(uint8_t* rdram, velkor_context* ctx, int32_t distance) {
+    const uint32_t o = current(rdram);
+    set_f32(ctx, 12, records::object::pos_x::load(rdram, o));
+    set_f32(ctx, 14, records::object::pos_y::load(rdram, o));
+    set_gpr(ctx, reg::a2, f32_to_bits(records::object::pos_z::load(rdram, o)));
+    set_gpr(ctx, reg::a3, static_cast<uint32_t>(distance));
+    GVDA_CALL(func_802E5208);
+    return gpr(ctx, reg::v0);
+}
+
+/// func_802A34A4: the current object's sizes from `record`.
+inline void install_sizes(uint8_t* rdram, velkor_context* ctx, uint32_t record) {
+    set_gpr(ctx, reg::a0, current(rdram));
+    set_gpr(ctx, reg::a1, record);
+    GVDA_CALL(func_802A34A4);
 }
 
 } // namespace gvda::objects

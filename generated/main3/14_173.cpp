@@ -3,8 +3,6 @@
 #include "gvda/records.h"
 #include "14_172.h"
 
-#include <initializer_list>
-
 using namespace gvda;
 using namespace gvda::records;
 using namespace gvda::objects;
@@ -14,30 +12,9 @@ namespace {
 constexpr uint32_t walker_size_record = 0x80332624; // that of the sibling set-up with the same physics pair
 constexpr uint32_t talker_script = 0x13003274;
 
-using float_f8 = Field<float, 0xF8>;
 using word_f8 = Field<int32_t, 0xF8>;
 using word_fc = Field<int32_t, 0xFC>;
 using word_100 = Field<int32_t, 0x100>;
-
-velkor_func_t* slot(fn::Id id) { return callee_slots[id]; }
-
-uint32_t call(uint8_t* rdram, velkor_context* ctx, velkor_func_t* f, std::initializer_list<uint32_t> args) {
-    int n = reg::a0;
-    for (uint32_t a : args) set_gpr(ctx, n++, a);
-    f(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-
-/// func_802E5208 at the current object's position: v0 for `distance`.
-uint32_t player_within(uint8_t* rdram, velkor_context* ctx, int32_t distance) {
-    const uint32_t o = current(rdram);
-    set_f32(ctx, 12, object::pos_x::load(rdram, o));
-    set_f32(ctx, 14, object::pos_y::load(rdram, o));
-    set_gpr(ctx, reg::a2, f32_to_bits(object::pos_z::load(rdram, o)));
-    set_gpr(ctx, reg::a3, static_cast<uint32_t>(distance));
-    GVDA_CALL(func_802E5208);
-    return gpr(ctx, reg::v0);
-}
 
 /// func_802E5DE8 with a frame s16 for the step bits; v0 and the bits.
 uint32_t step_and_land(uint8_t* rdram, velkor_context* ctx, int16_t& bits) {
@@ -62,15 +39,9 @@ void set_active_bit(uint8_t* rdram, uint16_t bit, bool on) {
     object::active_u16::store(rdram, o, on ? v | bit : v & ~bit);
 }
 
-void install_sizes(uint8_t* rdram, velkor_context* ctx, uint32_t record) {
-    set_gpr(ctx, reg::a0, current(rdram));
-    set_gpr(ctx, reg::a1, record);
-    GVDA_CALL(func_802A34A4);
-}
-
 /// The end of a conversation: the talk state off and back to action 0.
 void end_conversation(uint8_t* rdram, velkor_context* ctx) {
-    call(rdram, ctx, slot(fn::func_80257640), {0});
+    call_slot(rdram, ctx, fn::func_80257640, {0});
     set_active_bit(rdram, 0x20, false);
     const uint32_t o = current(rdram);
     word_f8::store(rdram, o, 2);
@@ -165,7 +136,7 @@ GVDA_FUNC(func_802E6BD4) {
         }
         object::interaction::store(rdram, o, 0);
     }
-    if (call(rdram, ctx, slot(fn::func_802A513C), {current(rdram)}) == 1) {
+    if (call_slot(rdram, ctx, fn::func_802A513C, {current(rdram)}) == 1) {
         set_state(rdram, 3);
     }
 }
@@ -180,13 +151,13 @@ GVDA_FUNC(func_802E6CF0) {
     {
         StackFrame frame(ctx, 0x20);
         sw(rdram, frame.outgoing_arg(0), 400);
-        near = call(rdram, ctx, slot(fn::func_802E53F4),
+        near = call_slot(rdram, ctx, fn::func_802E53F4,
                     {o, f32_to_bits(object::home_x::load(rdram, o)), f32_to_bits(object::home_y::load(rdram, o)),
                      f32_to_bits(object::home_z::load(rdram, o))}) == 1;
     }
     if (near) {
         o = current(rdram);
-        if (call(rdram, ctx, slot(fn::func_802E55D0),
+        if (call_slot(rdram, ctx, fn::func_802E55D0,
                  {static_cast<uint32_t>(object::heading::load(rdram, o)),
                   static_cast<uint32_t>(object::reference_angle::load(rdram, o)), 0x2000}) == 1) {
             o = current(rdram);
@@ -264,7 +235,7 @@ GVDA_FUNC(func_802E7814) {
     const uint32_t second = s16_word(static_cast<int32_t>(gpr(ctx, reg::a1)));
     switch (word_100::load(rdram, current(rdram))) {
     case 0:
-        if (call(rdram, ctx, slot(fn::func_8028FF04), {162, current(rdram), first}) != 0) {
+        if (call_slot(rdram, ctx, fn::func_8028FF04, {162, current(rdram), first}) != 0) {
             GVDA_CALL(func_8027A390);
             const uint32_t p = find_object(rdram, ctx, talker_script);
             word_100::store(rdram, current(rdram), p != 0 ? 1 : 3);
@@ -272,13 +243,13 @@ GVDA_FUNC(func_802E7814) {
         break;
     case 1: {
         const uint32_t p = find_object(rdram, ctx, talker_script);
-        if (static_cast<int16_t>(call(rdram, ctx, slot(fn::func_8029000C), {150, p})) == -1) {
+        if (static_cast<int16_t>(call_slot(rdram, ctx, fn::func_8029000C, {150, p})) == -1) {
             word_100::store(rdram, current(rdram), 2);
         }
         break;
     }
     case 2:
-        if (call(rdram, ctx, slot(fn::func_8028FF04), {162, current(rdram), second}) != 0) {
+        if (call_slot(rdram, ctx, fn::func_8028FF04, {162, current(rdram), second}) != 0) {
             word_100::store(rdram, current(rdram), 3);
         }
         break;
@@ -293,22 +264,22 @@ GVDA_FUNC(func_802E7814) {
 
 // Talking: the talk bit while asked, then the message of the stage.
 GVDA_FUNC(func_802E79DC) {
-    if (call(rdram, ctx, slot(fn::func_80257640), {1}) == 2) {
+    if (call_slot(rdram, ctx, fn::func_80257640, {1}) == 2) {
         set_active_bit(rdram, 0x20, true);
     }
     switch (word_fc::load(rdram, current(rdram))) {
     case 0: {
         const uint32_t parameter = static_cast<uint32_t>(object::parameter::load(rdram, current(rdram)));
-        if (call(rdram, ctx, slot(fn::func_8028FF04), {162, current(rdram), parameter}) != 0) {
+        if (call_slot(rdram, ctx, fn::func_8028FF04, {162, current(rdram), parameter}) != 0) {
             end_conversation(rdram, ctx);
         }
         break;
     }
     case 1:
         if (lh(rdram, global::selector_word) == 1) {
-            call(rdram, ctx, slot(fn::func_802E7814), {4, 105});
+            call_slot(rdram, ctx, fn::func_802E7814, {4, 105});
         } else {
-            call(rdram, ctx, slot(fn::func_802E7814), {47, 106});
+            call_slot(rdram, ctx, fn::func_802E7814, {47, 106});
         }
         break;
     default:

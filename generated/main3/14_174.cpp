@@ -3,8 +3,6 @@
 #include "gvda/records.h"
 #include "14_172.h"
 
-#include <initializer_list>
-
 using namespace gvda;
 using namespace gvda::records;
 using namespace gvda::objects;
@@ -24,41 +22,15 @@ using word_fc = Field<int32_t, 0xFC>;
 using script_fc = Field<uint32_t, 0xFC>;
 using word_110 = Field<int32_t, 0x110>;
 
-/// func_802E5208 at the current object's position: 1 when the player is within `distance`.
-bool player_within(uint8_t* rdram, velkor_context* ctx, int32_t distance) {
-    const uint32_t o = current(rdram);
-    set_f32(ctx, 12, object::pos_x::load(rdram, o));
-    set_f32(ctx, 14, object::pos_y::load(rdram, o));
-    set_gpr(ctx, reg::a2, f32_to_bits(object::pos_z::load(rdram, o)));
-    set_gpr(ctx, reg::a3, static_cast<uint32_t>(distance));
-    GVDA_CALL(func_802E5208);
-    return gpr(ctx, reg::v0) != 0;
-}
-
 void animation_index(uint8_t* rdram, velkor_context* ctx, uint32_t index) {
     set_gpr(ctx, reg::a0, index);
     GVDA_CALL(func_8029F464);
-}
-
-void install_sizes(uint8_t* rdram, velkor_context* ctx, uint32_t record) {
-    set_gpr(ctx, reg::a0, current(rdram));
-    set_gpr(ctx, reg::a1, record);
-    GVDA_CALL(func_802A34A4);
 }
 
 void sound_request(uint8_t* rdram, velkor_context* ctx, uint32_t sound) {
     set_gpr(ctx, reg::a0, sound);
     GVDA_CALL(func_802CA144);
 }
-
-uint32_t call_v0(uint8_t* rdram, velkor_context* ctx, velkor_func_t* slot, std::initializer_list<uint32_t> args) {
-    int n = reg::a0;
-    for (uint32_t a : args) set_gpr(ctx, n++, a);
-    slot(rdram, ctx);
-    return gpr(ctx, reg::v0);
-}
-
-velkor_func_t* slot(fn::Id id) { return callee_slots[id]; }
 
 void set_flag_bit(uint8_t* rdram, uint32_t o, uint16_t bit, bool on) {
     const uint16_t flags = object::node_flags::load(rdram, o);
@@ -89,9 +61,9 @@ GVDA_FUNC(func_802EA588) {
         break;
     case 1:
         GVDA_CALL(func_802EA4EC);
-        if (call_v0(rdram, ctx, slot(fn::func_80257640), {2}) == 2 &&
-            call_v0(rdram, ctx, slot(fn::func_8028FF04), {162, current(rdram), 44}) != 0) {
-            call_v0(rdram, ctx, slot(fn::func_80257640), {0});
+        if (call_slot(rdram, ctx, fn::func_80257640, {2}) == 2 &&
+            call_slot(rdram, ctx, fn::func_8028FF04, {162, current(rdram), 44}) != 0) {
+            call_slot(rdram, ctx, fn::func_80257640, {0});
             GVDA_CALL(func_802A05D4);
             word_f4::store(rdram, current(rdram), 2);
         }
