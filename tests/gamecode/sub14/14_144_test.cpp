@@ -1,10 +1,11 @@
 // Object behaviour routines: talks, the turning body, held objects and small reactions.
-#include "object_test_kit.h"
+#include "behaviour_test_kit.h"
 
 #include <deque>
 
 using namespace gvda;
 using namespace gvda::testing::objects;
+using namespace gvda::testing::behaviour;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -15,19 +16,7 @@ constexpr uint32_t camera_flags_b = 0x8033C84A;
 constexpr uint32_t player_state = 0x8033B170;
 constexpr uint32_t choice = 0x803314A0;
 
-uint32_t w(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t s32(Harness& h, uint32_t at) { return static_cast<int32_t>(h.rdram.word(at)); }
 int16_t s16(Harness& h, uint32_t at) { return static_cast<int16_t>(h.rdram.half(at)); }
-
-void expect_args(const gvda::testing::CallList& calls, const std::vector<std::vector<uint32_t>>& want) {
-    ASSERT_EQ(calls.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        for (size_t j = 0; j < want[i].size(); ++j) {
-            EXPECT_EQ(j < 4 ? calls[i].a[j] : calls[i].stack[j - 4], want[i][j]) << "call " << i << " argument " << j;
-        }
-    }
-}
-using Rows = std::vector<std::vector<uint32_t>>;
 
 // The player state pointer, the player's action, the dialog flags and the talk words.
 void talk_scene(Harness& h, uint32_t player_action, int16_t counter, int16_t answer) {

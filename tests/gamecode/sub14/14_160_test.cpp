@@ -1,36 +1,19 @@
 // Object state routines, object lists and debug text helpers.
-#include "object_test_kit.h"
+#include "behaviour_test_kit.h"
 
 #include <cmath>
 #include <deque>
 
 using namespace gvda;
 using namespace gvda::testing::objects;
+using namespace gvda::testing::behaviour;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
 
-uint32_t w(int32_t v) { return static_cast<uint32_t>(v); }
 uint32_t fb(float v) { return f32_to_bits(v); }
-int32_t s32(Harness& h, uint32_t at) { return static_cast<int32_t>(h.rdram.word(at)); }
-using Rows = std::vector<std::vector<uint32_t>>;
-
-void expect_args(const gvda::testing::CallList& calls, const Rows& want) {
-    ASSERT_EQ(calls.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        for (size_t j = 0; j < want[i].size(); ++j) {
-            EXPECT_EQ(j < 4 ? calls[i].a[j] : calls[i].stack[j - 4], want[i][j]) << "call " << i << " argument " << j;
-        }
-    }
-}
-
-void put_position(Harness& h, uint32_t obj, float x, float y, float z) {
-    h.rdram.write_f32(obj + 0xA0, x);
-    h.rdram.write_f32(obj + 0xA4, y);
-    h.rdram.write_f32(obj + 0xA8, z);
-}
 
 // func_802B98D4 as its row says: copies three words from a1 to a0.
 struct VectorCopy {

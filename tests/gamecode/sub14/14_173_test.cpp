@@ -1,42 +1,16 @@
 // Object behaviour routines, first group.
-#include "object_test_kit.h"
+#include "behaviour_test_kit.h"
 
 #include <map>
 
 using namespace gvda;
 using namespace gvda::testing::objects;
+using namespace gvda::testing::behaviour;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
-
-uint32_t w(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t s32(Harness& h, uint32_t at) { return static_cast<int32_t>(h.rdram.word(at)); }
-
-void put_position(Harness& h, uint32_t obj, float x, float y, float z) {
-    h.rdram.write_f32(obj + 0xA0, x);
-    h.rdram.write_f32(obj + 0xA4, y);
-    h.rdram.write_f32(obj + 0xA8, z);
-}
-
-void expect_args(const gvda::testing::CallList& calls, const std::vector<std::vector<uint32_t>>& want) {
-    ASSERT_EQ(calls.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        for (size_t j = 0; j < want[i].size(); ++j) {
-            EXPECT_EQ(j < 4 ? calls[i].a[j] : calls[i].stack[j - 4], want[i][j]) << "call " << i << " argument " << j;
-        }
-    }
-}
-
-// func_802E5208 answering by the distance asked (a3).
-struct Within {
-    std::map<uint32_t, uint32_t> by_distance;
-    Fake<fn::func_802E5208> fake{[this](uint8_t*, velkor_context* c) {
-        const auto it = by_distance.find(gpr(c, reg::a3));
-        set_gpr(c, reg::v0, it == by_distance.end() ? 0 : it->second);
-    }};
-};
 
 // func_802E5DE8: the step bits into the s16 at a0 and its v0.
 struct StepAndLand {
