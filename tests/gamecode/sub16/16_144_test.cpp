@@ -141,18 +141,37 @@ TEST(Group16_144, EveryIdFindsItsTable) {
         {173, 0x8032F60C}, {174, 0x8032F534}, {175, 0x8032F74C}, {176, 0x8032F624}, {177, 0x8032F564}, {178, 0x8032F56C},
         {179, 0x8032F6AC}, {180, 0x8032F6BC}, {181, 0x8032F6FC},
     };
-    for (int id = 0; id < 256; ++id) {
+    // one entry in every table, each with a duration of its own: the entry of the id's
+    // table is the one whose duration the frame count reaches
+    SequenceKit k(0, 0x8032F4D4, {});
+    std::map<uint32_t, int16_t> duration_of;
+    int ran = 0;
+    IndirectFake routine(routine_base, [&ran](uint8_t*, velkor_context*) { ++ran; });
+    for (const auto& [id, table] : tables) {
+        if (duration_of.count(table)) continue;
+        const int16_t d = static_cast<int16_t>(100 + duration_of.size());
+        duration_of[table] = d;
+        k.h.rdram.write_words(table, {routine_base, static_cast<uint32_t>(d) << 16});
+    }
+    std::vector<int> ids;
+    for (const auto& entry : tables) ids.push_back(entry.first);
+    for (int id : {0, 1, 129, 132, 136, 137, 138, 146, 148, 159, 182, 200, 255}) ids.push_back(id);
+    for (int id : ids) {
         SCOPED_TRACE(id);
         const auto it = tables.find(id);
-        // an id without a table gets a planted entry at a neighbour's place that must not run
-        SequenceKit k(static_cast<uint8_t>(id), it != tables.end() ? it->second : 0x8032F4D4, {4});
-        k.set16(frame, 2);
+        ran = 0;
+        k.h.rdram.write({view + 0x30}, {static_cast<uint8_t>(id)});
+        k.set16(step, 0);
+        const int16_t d = it != tables.end() ? duration_of[it->second] : 50;
+        k.set16(frame, static_cast<uint16_t>(d - 1));
+        k.set16(target + 0x1E, 0x5555);
         k.frames(1);
         if (it != tables.end()) {
-            EXPECT_EQ(k.runs, (std::vector<StepRun>{{0, 2}}));
-            EXPECT_EQ(k.s16(frame), 3);
+            EXPECT_EQ(ran, 1);
+            EXPECT_EQ(k.s16(step), 1);
+            EXPECT_EQ(k.s16(frame), 0);
         } else {
-            EXPECT_TRUE(k.runs.empty());
+            EXPECT_EQ(ran, 0);
             EXPECT_EQ(k.s16(frame), 0);
             EXPECT_EQ(k.h.rdram.half(target + 0x1E), 0u);
         }

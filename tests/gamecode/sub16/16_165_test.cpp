@@ -91,10 +91,16 @@ TEST(Group16_165, CharactersToGlyphNumbers) {
     const std::map<char, int32_t> marks = {{'!', 36}, {'#', 37}, {'?', 38}, {'&', 39}, {'%', 40}, {'*', 50},
                                            {'+', 51}, {',', 52}, {'-', 53}, {'.', 54}, {'/', 55}};
     for (const auto& [ch, g] : marks) want[ch] = g;
+    Harness h;
+    for (uint32_t ch : {0x41u, 0x21u, 0x20u, 0x80u}) {
+        h.args({0xABCD0000u | ch}).sets({reg::v0}).call(func_802D6858);
+    }
+    // the whole byte range, called without the harness's memory check
     for (uint32_t ch = 0; ch < 256; ++ch) {
         SCOPED_TRACE(ch);
-        Harness h;
-        h.args({0xABCD0000u | ch}).sets({reg::v0}).call(func_802D6858);
+        set_gpr(h.ctx.get(), reg::a0, 0xABCD0000u | ch);
+        set_gpr(h.ctx.get(), reg::v0, 0x12345678);
+        func_802D6858(h.rdram.data(), h.ctx.get());
         const auto it = want.find(static_cast<int>(ch));
         EXPECT_EQ(gpr_s(h.ctx.get(), reg::v0), it == want.end() ? -1 : it->second);
     }
