@@ -192,9 +192,10 @@ TEST(Group16_143, DropTheEyeTo800BelowAt300FromTheFocus) {
 
 TEST(Group16_143, ModeFourStopsFurtherRegions) {
     RegionKit k;
+    k.set16(flags, 0x0002);
     Fake<fn::func_80286088> change;
     k.h.args({view}).call(func_8028DF24, changes);
-    EXPECT_EQ(k.h.rdram.half(flags), 0x1003u);
+    EXPECT_EQ(k.h.rdram.half(flags), 0x1002u);
     ASSERT_EQ(change.calls().size(), 1u);
     EXPECT_EQ(change.calls()[0].a[0], view);
     EXPECT_EQ(change.calls()[0].a[1], 4u);
