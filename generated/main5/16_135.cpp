@@ -37,9 +37,8 @@ GVDA_FUNC(func_80282C0C) {}
 GVDA_FUNC(func_8028526C) {
     const uint32_t v = gpr(ctx, reg::a0);
     const uint32_t t = view_target(rdram) + target_position;
-    const uint32_t eye = v + view::eye;
-    set_vec3(rdram, keep_eye, lwc1(rdram, eye) - lwc1(rdram, t), lwc1(rdram, eye + 4) - lwc1(rdram, t + 4),
-             lwc1(rdram, eye + 8) - lwc1(rdram, t + 8));
+    STRETCH16_CALL(func_80378800, keep_eye, v + view::eye);
+    STRETCH16_CALL(func_80287DE8, keep_eye, t);
     set_vec3(rdram, keep_focus, 0.0f, lwc1(rdram, v + view::focus + 4) - lwc1(rdram, t + 4), 0.0f);
 }
 

@@ -32,8 +32,10 @@ void glyph(uint8_t* rdram, velkor_context* ctx, uint32_t code) { STRETCH16_CALL(
 
 float width(uint8_t* rdram, uint8_t code) { return static_cast<float>(lbu(rdram, global::glyph_widths + code)); }
 
-// Requests message a0 unless one is waiting; `style` and `mark` go with it.
+// Requests message a0 unless one is waiting; `style` and `mark` go with it; v0 = a0, as the
+// family's other requests give.
 void request_message(uint8_t* rdram, velkor_context* ctx, int8_t style, bool mark) {
+    set_gpr(ctx, reg::v0, gpr(ctx, reg::a0));
     if (lh(rdram, pending_message) != -1) {
         return;
     }
