@@ -44,14 +44,6 @@ constexpr uint32_t swimming_bit = 0x00004000;
 
 bool flying(uint32_t code) { return (code & flying_bit) != 0 || code == flying_code; }
 
-float floor_below(uint8_t* rdram, velkor_context* ctx, float x, float y, float z, uint32_t surface) {
-    set_f32(ctx, 12, x);
-    set_f32(ctx, 14, y);
-    set_args(ctx, {0, 0, f32_to_bits(z), surface});
-    GVDA_CALL(func_80381900);
-    return get_f32(ctx, 0);
-}
-
 float height_at(uint8_t* rdram, velkor_context* ctx, velkor_func_t* routine, float x, float z) {
     set_f32(ctx, 12, x);
     set_f32(ctx, 14, z);

@@ -22,22 +22,6 @@ constexpr uint32_t probe_fraction_y = 0x80337208;
 constexpr uint32_t probe_fraction_z = 0x8033720C;
 constexpr uint32_t floor_none = 0x80337210;
 
-float floor_below(uint8_t* rdram, velkor_context* ctx, float x, float y, float z, uint32_t surface) {
-    set_f32(ctx, 12, x);
-    set_f32(ctx, 14, y);
-    set_args(ctx, {0, 0, f32_to_bits(z), surface});
-    GVDA_CALL(func_80381900);
-    return get_f32(ctx, 0);
-}
-
-float approach(uint8_t* rdram, velkor_context* ctx, float value, float goal, float step) {
-    set_f32(ctx, 12, value);
-    set_f32(ctx, 14, goal);
-    set_args(ctx, {0, 0, f32_to_bits(step), f32_to_bits(step)});
-    GVDA_CALL(func_8037A8B4);
-    return get_f32(ctx, 0);
-}
-
 // Distance, pitch and yaw measured into and placed from stack slots of one frame.
 struct Polar {
     uint8_t* rdram;
@@ -80,7 +64,7 @@ GVDA_FUNC(func_80283578) {
     int16_t want_pitch = 0x1555;
     const float zoom_goal = (lhu(rdram, view_flags) & 0x0010) != 0 ? -600.0f : 0.0f;
     sh(rdram, zoom_offset,
-       static_cast<uint16_t>(trunc_w(approach(rdram, ctx, static_cast<float>(lh(rdram, zoom_offset)), zoom_goal, 20.0f))));
+       static_cast<uint16_t>(trunc_w(approach_value(rdram, ctx, static_cast<float>(lh(rdram, zoom_offset)), zoom_goal, 20.0f))));
 
     // 3-5: the refusal sound, the focus above the target, the present offset.
     GVDA_CALL(func_8028B7C4);
@@ -190,7 +174,7 @@ GVDA_FUNC(func_80284D74) {
             g = under;
         }
         g += 125.0f;
-        swc1(rdram, eye + 4, approach(rdram, ctx, lwc1(rdram, eye + 4), g, 30.0f));
+        swc1(rdram, eye + 4, approach_value(rdram, ctx, lwc1(rdram, eye + 4), g, 30.0f));
     }
 
     // 9-10.

@@ -157,11 +157,7 @@ GVDA_FUNC(func_80285F60) {
     sh(rdram, v + 0x3A, static_cast<uint16_t>(yaw));
     const uint16_t pressed = controller::buttons_pressed::load(rdram, lw(rdram, global::main_controller));
     if ((pressed & button_a) == 0) {
-        set_f32(ctx, 12, lwc1(rdram, target_lift));
-        set_f32(ctx, 14, 0.0f);
-        set_args(ctx, {0, 0, f32_to_bits(100.0f), f32_to_bits(100.0f)});
-        GVDA_CALL(func_8037A8B4);
-        swc1(rdram, target_lift, get_f32(ctx, 0));
+        swc1(rdram, target_lift, approach_value(rdram, ctx, lwc1(rdram, target_lift), 0.0f, 100.0f));
     } else {
         STRETCH16_CALL(func_80286188, v, 3, 1);
         swc1(rdram, lean, 0.0f);

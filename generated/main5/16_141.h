@@ -76,4 +76,22 @@ inline void copy_vec3(uint8_t* rdram, uint32_t to, uint32_t from) {
     }
 }
 
+/// The height of the floor below (x, y, z); the surface word goes to `surface`.
+inline float floor_below(uint8_t* rdram, velkor_context* ctx, float x, float y, float z, uint32_t surface) {
+    set_f32(ctx, 12, x);
+    set_f32(ctx, 14, y);
+    set_args(ctx, {0, 0, f32_to_bits(z), surface});
+    GVDA_CALL(func_80381900);
+    return get_f32(ctx, 0);
+}
+
+/// `value` moved toward `goal` by `step` up and down (func_8037A8B4).
+inline float approach_value(uint8_t* rdram, velkor_context* ctx, float value, float goal, float step) {
+    set_f32(ctx, 12, value);
+    set_f32(ctx, 14, goal);
+    set_args(ctx, {0, 0, f32_to_bits(step), f32_to_bits(step)});
+    GVDA_CALL(func_8037A8B4);
+    return get_f32(ctx, 0);
+}
+
 } // namespace gvda::stretch16

@@ -93,11 +93,7 @@ GVDA_FUNC(func_8028E164) {
     const uint32_t eye = v + view::eye;
     StackFrame frame(ctx, 0x20);
     const uint32_t surface = frame.slot(0x18);
-    set_f32(ctx, 12, lwc1(rdram, eye));
-    set_f32(ctx, 14, lwc1(rdram, eye + 4));
-    set_args(ctx, {0, 0, lw(rdram, eye + 8), surface});
-    GVDA_CALL(func_80381900);
-    const float h = get_f32(ctx, 0);
+    const float h = floor_below(rdram, ctx, lwc1(rdram, eye), lwc1(rdram, eye + 4), lwc1(rdram, eye + 8), surface);
     if (lwc1(rdram, floor_height) > lwc1(rdram, floor_limit) && h < lwc1(rdram, eye_floor_limit) && lh(rdram, turn_pending) == 0) {
         set_vec3(rdram, eye, -227.0f, 1425.0f, 1533.0f);
     }

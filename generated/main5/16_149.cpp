@@ -42,14 +42,6 @@ void turned(uint8_t* rdram, velkor_context* ctx, uint32_t out, uint32_t origin, 
     STRETCH16_CALL(func_8028CBF0, out, origin, offset, angles);
 }
 
-float floor_below(uint8_t* rdram, velkor_context* ctx, float x, float y, float z, uint32_t surface) {
-    set_f32(ctx, 12, x);
-    set_f32(ctx, 14, y);
-    set_args(ctx, {0, 0, f32_to_bits(z), surface});
-    GVDA_CALL(func_80381900);
-    return get_f32(ctx, 0);
-}
-
 void end_flags(uint8_t* rdram) {
     set_view_flag(rdram, 0x0001);
     clear_view_flag(rdram, 0x0002);

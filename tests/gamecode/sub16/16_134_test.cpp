@@ -1,6 +1,6 @@
 // Overhead view and fixed-point view.
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 #include <cmath>
 #include <deque>
@@ -55,11 +55,7 @@ struct ViewKit {
     float lift_eye = 11.0f, lift_focus = 7.5f;
     uint16_t result_yaw = 0x4321;
 
-    Fake<fn::func_8037A8B4> approach{[](uint8_t*, velkor_context* c) {
-        const float v = get_f32(c, 12), goal = get_f32(c, 14);
-        const float up = bits_to_f32(gpr(c, reg::a2)), down = bits_to_f32(gpr(c, reg::a3));
-        set_f32(c, 0, v < goal ? std::min(v + up, goal) : std::max(v - down, goal));
-    }};
+    Fake<fn::func_8037A8B4> approach{sub16b::approach_value};
     Fake<fn::func_8028B7C4> refusal;
     Fake<fn::func_8028BD98> buttons;
     Fake<fn::func_8037A69C> measure{[this](uint8_t* r, velkor_context* c) {
@@ -92,24 +88,8 @@ struct ViewKit {
         }
         for (uint32_t i = 0; i < 3; ++i) swc1(r, out + 4 * i, p[i]);
     }};
-    Fake<fn::func_8028976C> approach_angle{[](uint8_t* r, velkor_context* c) {
-        const uint32_t at = gpr(c, reg::a0);
-        const int16_t value = lh(r, at), goal = static_cast<int16_t>(gpr(c, reg::a1));
-        const int32_t step = std::abs(static_cast<int32_t>(static_cast<int16_t>(gpr(c, reg::a2))));
-        const int16_t diff = static_cast<int16_t>(goal - value);
-        int16_t next = goal;
-        if (diff > step) next = static_cast<int16_t>(value + step);
-        if (diff < -step) next = static_cast<int16_t>(value - step);
-        sh(r, at, static_cast<uint16_t>(next));
-        sub16::returns_v0(c, next != goal);
-    }};
-    Fake<fn::func_802899CC> approach_f{[](uint8_t* r, velkor_context* c) {
-        const uint32_t at = gpr(c, reg::a0);
-        const float v = lwc1(r, at), goal = bits_to_f32(gpr(c, reg::a1)), step = std::fabs(bits_to_f32(gpr(c, reg::a2)));
-        const float next = std::fabs(goal - v) <= step ? goal : (v < goal ? v + step : v - step);
-        swc1(r, at, next);
-        sub16::returns_v0(c, next != goal);
-    }};
+    Fake<fn::func_8028976C> approach_angle{sub16b::approach_angle};
+    Fake<fn::func_802899CC> approach_f{sub16b::step_toward};
     Fake<fn::func_80381900> floor_fake{[this](uint8_t* r, velkor_context* c) {
         sw(r, gpr(c, reg::a3), floor == none ? 0 : 0x80390000);
         set_f32(c, 0, floor);

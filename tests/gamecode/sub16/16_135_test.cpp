@@ -1,6 +1,6 @@
 // Kept-offset view and target-facing view.
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 #include <cmath>
 #include <deque>
@@ -96,13 +96,8 @@ struct KeepKit {
         const float py = get_f32(c, 14) - 150.0f;
         set_f32(c, 0, placements.back().dist >= b.floor_from ? py - 10.0f + b.floor_gap : -11000.0f);
     }};
-    Fake<fn::func_80287DE8> subtract{[](uint8_t* r, velkor_context* c) {
-        for (uint32_t i = 0; i < 12; i += 4) swc1(r, gpr(c, reg::a0) + i, lwc1(r, gpr(c, reg::a0) + i) - lwc1(r, gpr(c, reg::a1) + i));
-    }};
-    Fake<fn::func_80378800> copy{[](uint8_t* r, velkor_context* c) {
-        for (uint32_t i = 0; i < 12; i += 4) sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
-        sub16::returns_v0(c, gpr(c, reg::a0));
-    }};
+    Fake<fn::func_80287DE8> subtract{sub16b::subtract_vec3};
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
     Fake<fn::func_8028603C> transition;
     Fake<fn::func_8028B884> sound;
 
@@ -300,11 +295,7 @@ TEST(Group16_135, ModeTenFacesTheTargetAndReturnsToModeThreeOnA) {
         h.rdram.write_f32(lift, c.lift_before);
         h.rdram.write_f32(lean, 3.5f);
         Fake<fn::func_80285ED8> facing{[](uint8_t*, velkor_context* ctx) { sub16::returns_v0(ctx, 0x9876); }};
-        Fake<fn::func_8037A8B4> approach{[](uint8_t*, velkor_context* ctx) {
-            const float v = get_f32(ctx, 12), goal = get_f32(ctx, 14);
-            const float up = bits_to_f32(gpr(ctx, reg::a2)), down = bits_to_f32(gpr(ctx, reg::a3));
-            set_f32(ctx, 0, v < goal ? std::min(v + up, goal) : std::max(v - down, goal));
-        }};
+        Fake<fn::func_8037A8B4> approach{sub16b::approach_value};
         Fake<fn::func_80286188> switch_mode;
         h.args({view}).call(func_80285F60, changes);
         EXPECT_EQ(h.rdram.half(zoom_pitch), 0u);

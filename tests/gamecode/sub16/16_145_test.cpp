@@ -1,6 +1,6 @@
 // View sequence steps (0x80290864-0x80291E84).
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -20,23 +20,9 @@ using Vec = std::array<float, 3>;
 
 struct StepKit {
     Harness h;
-    Fake<fn::func_80378800> copy{[](uint8_t* r, velkor_context* c) {
-        for (uint32_t i = 0; i < 12; i += 4) sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
-        sub16::returns_v0(c, gpr(c, reg::a0));
-    }};
-    Fake<fn::func_802893F4> ease{[](uint8_t* r, velkor_context* c) {
-        const uint32_t at = gpr(c, reg::a0);
-        const float v = lwc1(r, at), goal = bits_to_f32(gpr(c, reg::a1));
-        const float fr = std::min(bits_to_f32(gpr(c, reg::a2)), 1.0f);
-        swc1(r, at, v + fr * (goal - v));
-        sub16::returns_v0(c, v != goal);
-    }};
-    Fake<fn::func_802899CC> step{[](uint8_t* r, velkor_context* c) {
-        const uint32_t at = gpr(c, reg::a0);
-        const float v = lwc1(r, at), goal = bits_to_f32(gpr(c, reg::a1)), s = std::fabs(bits_to_f32(gpr(c, reg::a2)));
-        swc1(r, at, std::fabs(goal - v) <= s ? goal : (v < goal ? v + s : v - s));
-        sub16::returns_v0(c, 0);
-    }};
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
+    Fake<fn::func_802893F4> ease{sub16b::ease_fraction};
+    Fake<fn::func_802899CC> step{sub16b::step_toward};
     StepKit() {
         h.rdram.write_words(0x8032DF60, {target});
         vec(target + 4, {10.0f, 20.0f, 30.0f});

@@ -1,12 +1,13 @@
 // View sequence steps (0x80292E2C-0x80293F70).
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
+using sub16b::Step;
 
 namespace {
 
@@ -18,37 +19,13 @@ const std::initializer_list<Range> changes = {{view, 0x40}, {flags, 2}, {0x8033C
 
 using Vec = std::array<float, 3>;
 
-struct Step {
-    uint32_t routine;
-    int16_t first, last;
-};
-bool operator==(const Step& a, const Step& b) { return a.routine == b.routine && a.first == b.first && a.last == b.last; }
-std::ostream& operator<<(std::ostream& o, const Step& s) { return o << std::hex << s.routine << std::dec << " " << s.first << ".." << s.last; }
-
 struct ScriptKit {
     Harness h;
-    std::vector<Step> steps;
-    std::vector<std::pair<uint32_t, int16_t>> events;
-    Fake<fn::func_8029A2F8> run{[this](uint8_t*, velkor_context* c) {
-        EXPECT_EQ(gpr(c, reg::a1), view);
-        steps.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a2)), static_cast<int16_t>(gpr(c, reg::a3))});
-        sub16::returns_v0(c, 0);
-    }};
-    Fake<fn::func_8029A37C> event{[this](uint8_t*, velkor_context* c) {
-        events.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a1))});
-        sub16::returns_v0(c, 0);
-    }};
-    Fake<fn::func_80378800> copy{[](uint8_t* r, velkor_context* c) {
-        for (uint32_t i = 0; i < 12; i += 4) sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
-        sub16::returns_v0(c, gpr(c, reg::a0));
-    }};
-    Fake<fn::func_802893F4> ease{[](uint8_t* r, velkor_context* c) {
-        const uint32_t at = gpr(c, reg::a0);
-        const float v = lwc1(r, at), goal = bits_to_f32(gpr(c, reg::a1));
-        const float fr = std::min(bits_to_f32(gpr(c, reg::a2)), 1.0f);
-        swc1(r, at, v + fr * (goal - v));
-        sub16::returns_v0(c, v != goal);
-    }};
+    sub16b::ScriptRecorder script{view};
+    std::vector<Step>& steps = script.steps;
+    std::vector<std::pair<uint32_t, int16_t>>& events = script.events;
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
+    Fake<fn::func_802893F4> ease{sub16b::ease_fraction};
     ScriptKit() {
         h.rdram.write_words(0x8032DF60, {target});
         vec(target + 4, {10.0f, 20.0f, 30.0f});

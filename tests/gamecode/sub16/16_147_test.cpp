@@ -1,12 +1,13 @@
 // View sequence steps (0x802942F0-0x80295E8C).
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
+using sub16b::Step;
 
 namespace {
 
@@ -19,25 +20,11 @@ const std::initializer_list<Range> changes = {{view, 0x40}, {flags, 2}, {0x8033C
 
 using Vec = std::array<float, 3>;
 
-struct Step {
-    uint32_t routine;
-    int16_t first, last;
-};
-bool operator==(const Step& a, const Step& b) { return a.routine == b.routine && a.first == b.first && a.last == b.last; }
-std::ostream& operator<<(std::ostream& o, const Step& s) { return o << std::hex << s.routine << std::dec << " " << s.first << ".." << s.last; }
-
 struct ScriptKit {
     Harness h;
-    std::vector<Step> steps;
-    Fake<fn::func_8029A2F8> run{[this](uint8_t*, velkor_context* c) {
-        EXPECT_EQ(gpr(c, reg::a1), view);
-        steps.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a2)), static_cast<int16_t>(gpr(c, reg::a3))});
-        sub16::returns_v0(c, 0);
-    }};
-    Fake<fn::func_80378800> copy{[](uint8_t* r, velkor_context* c) {
-        for (uint32_t i = 0; i < 12; i += 4) sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
-        sub16::returns_v0(c, gpr(c, reg::a0));
-    }};
+    sub16b::ScriptRecorder script{view};
+    std::vector<Step>& steps = script.steps;
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
     ScriptKit() {
         h.rdram.write_words(0x8032DF60, {target});
         vec(target + 4, {10.0f, 20.0f, 30.0f});

@@ -1,11 +1,12 @@
 // View sequence steps (0x802962F0-0x802973B0).
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
+using sub16b::Step;
 
 namespace {
 
@@ -18,25 +19,11 @@ const std::initializer_list<Range> changes = {{view, 0x40}, {target, 0x20}, {0x8
 
 using Vec = std::array<float, 3>;
 
-struct Step {
-    uint32_t routine;
-    int16_t first, last;
-};
-bool operator==(const Step& a, const Step& b) { return a.routine == b.routine && a.first == b.first && a.last == b.last; }
-std::ostream& operator<<(std::ostream& o, const Step& s) { return o << std::hex << s.routine << std::dec << " " << s.first << ".." << s.last; }
-
 struct Kit {
     Harness h;
-    std::vector<Step> steps;
-    Fake<fn::func_8029A2F8> run{[this](uint8_t*, velkor_context* c) {
-        EXPECT_EQ(gpr(c, reg::a1), view);
-        steps.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a2)), static_cast<int16_t>(gpr(c, reg::a3))});
-        sub16::returns_v0(c, 0);
-    }};
-    Fake<fn::func_80378800> copy{[](uint8_t* r, velkor_context* c) {
-        for (uint32_t i = 0; i < 12; i += 4) sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
-        sub16::returns_v0(c, gpr(c, reg::a0));
-    }};
+    sub16b::ScriptRecorder script{view};
+    std::vector<Step>& steps = script.steps;
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
     Kit() {
         h.rdram.write_words(0x8032DF60, {target});
         vec(target + 4, {10.0f, 20.0f, 30.0f});

@@ -1,6 +1,6 @@
 // View sequence steps and sequence endings (0x80297A64-0x80299360).
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 #include <deque>
 
@@ -9,6 +9,7 @@ using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
+using sub16b::Step;
 
 namespace {
 
@@ -23,26 +24,11 @@ const std::initializer_list<Range> changes = {{view, 0x40}, {flags, 2}, {0x8033C
 
 using Vec = std::array<float, 3>;
 
-struct Step {
-    uint32_t routine;
-    int16_t first, last;
-};
-bool operator==(const Step& a, const Step& b) { return a.routine == b.routine && a.first == b.first && a.last == b.last; }
-std::ostream& operator<<(std::ostream& o, const Step& s) { return o << std::hex << s.routine << std::dec << " " << s.first << ".." << s.last; }
-
 struct Kit {
     Harness h;
-    std::vector<Step> steps;
-    std::vector<std::pair<uint32_t, int16_t>> events;
-    Fake<fn::func_8029A2F8> run{[this](uint8_t*, velkor_context* c) {
-        EXPECT_EQ(gpr(c, reg::a1), view);
-        steps.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a2)), static_cast<int16_t>(gpr(c, reg::a3))});
-        sub16::returns_v0(c, 0);
-    }};
-    Fake<fn::func_8029A37C> event{[this](uint8_t*, velkor_context* c) {
-        events.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a1))});
-        sub16::returns_v0(c, 0);
-    }};
+    sub16b::ScriptRecorder script{view};
+    std::vector<Step>& steps = script.steps;
+    std::vector<std::pair<uint32_t, int16_t>>& events = script.events;
     Kit() {
         h.rdram.write_words(0x8032DF60, {target});
         vec(target + 4, {10.0f, 20.0f, 30.0f});

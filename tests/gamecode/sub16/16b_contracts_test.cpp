@@ -1,6 +1,6 @@
 // What other stretches' callers rely on, for the view, text and object routines of this unit.
 #include "game_test_kit.h"
-#include "sub16_support.h"
+#include "16b_kit.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -17,14 +17,6 @@ constexpr uint32_t parent = 0x80300500;
 constexpr uint32_t player = 0x80300800;
 
 void set16(Harness& h, uint32_t at, uint16_t v) { h.rdram.write({at}, {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}); }
-
-void copy3(uint8_t* r, velkor_context* c) {
-    for (uint32_t i = 0; i < 12; i += 4) sw(r, gpr(c, reg::a0) + i, lw(r, gpr(c, reg::a1) + i));
-    sub16::returns_v0(c, gpr(c, reg::a0));
-}
-void subtract3(uint8_t* r, velkor_context* c) {
-    for (uint32_t i = 0; i < 12; i += 4) swc1(r, gpr(c, reg::a0) + i, lwc1(r, gpr(c, reg::a0) + i) - lwc1(r, gpr(c, reg::a1) + i));
-}
 
 } // namespace
 
@@ -65,7 +57,7 @@ TEST(Contracts16b, SavingTheViewKeepsTheEyeAndTheFocusColumn) {
     h.rdram.write_f32(view + 0x18, 6.0f);
     h.rdram.write_f32(0x8033C77C, 9.0f);
     Fake<fn::func_8029051C> clear{[](uint8_t* r, velkor_context*) { sw(r, 0x8033C77C, 0); }};
-    Fake<fn::func_80378800> copy{copy3};
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
     h.args({view}).call(func_80290864, {{0x8033C77C, 4}, {0x8033C828, 0x18}});
     EXPECT_EQ(h.rdram.f32(0x8033C77C), 0.0f);
     EXPECT_EQ(h.rdram.read(0x8033C828, 12), h.rdram.read(view + 0x10, 12));
@@ -82,8 +74,8 @@ TEST(Contracts16b, TheKeptOffsetViewStartsOnce) {
     h.rdram.write_f32(view + 8, 15.0f);
     h.rdram.write_f32(view + 0x10, 7.0f);
     set16(h, 0x8033C68C, 0x0003);
-    Fake<fn::func_80378800> copy{copy3};
-    Fake<fn::func_80287DE8> subtract{subtract3};
+    Fake<fn::func_80378800> copy{sub16b::copy_vec3};
+    Fake<fn::func_80287DE8> subtract{sub16b::subtract_vec3};
     const std::initializer_list<Range> changes = {{0x8033C800, 0x20}, {0x8033C848, 2}, {0x8033C68C, 2}};
     h.args({view}).sets({reg::v0}).call(func_802852F4, changes);
     EXPECT_EQ(h.v0(), 1u);
