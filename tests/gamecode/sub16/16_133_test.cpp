@@ -245,7 +245,9 @@ TEST(Group16_133, DistanceEasesTowardTheWantedDistance) {
         EXPECT_EQ(k.close_fake.calls().size(), c.flags2_bits != 0 ? 1u : 0u);
         const bool flying = c.code != 0;
         ASSERT_EQ(k.shake.calls().size(), flying ? 1u : 0u);
-        if (flying) EXPECT_EQ(k.shake.calls()[0].a[0], 3u);
+        if (flying) {
+            EXPECT_EQ(k.shake.calls()[0].a[0], 3u);
+        }
     }
 }
 
@@ -412,7 +414,9 @@ TEST(Group16_133, AnEyeTooCloseIsPushedOutAlongTheYaw) {
         EXPECT_EQ(k.placed_distance(), measured_again ? 250.0f : 100.0f);
         // close and probed: no turn behind at all (a pending turn only counts itself down)
         ASSERT_EQ(k.approach_angle.calls().size(), pending != 0 ? 1u : 0u);
-        if (pending != 0) EXPECT_EQ(k.approach_angle.calls()[0].a[0], 0x8033C768u);
+        if (pending != 0) {
+            EXPECT_EQ(k.approach_angle.calls()[0].a[0], 0x8033C768u);
+        }
     }
 }
 
@@ -535,7 +539,9 @@ TEST(Group16_133, ExtraLiftOfTheZoomedAndCloseViews) {
         ASSERT_EQ(k.eye_height.calls().size(), 1u);
         const float floor = c.close ? 225.0f - 35.0f : 225.0f;
         EXPECT_EQ(bits_to_f32(k.eye_height.calls()[0].a[1]), floor + c.lift);
-        if (c.close) EXPECT_EQ(k.h.rdram.f32(view + 8), 125.0f - 25.0f);
+        if (c.close) {
+            EXPECT_EQ(k.h.rdram.f32(view + 8), 125.0f - 25.0f);
+        }
     }
 }
 

@@ -53,7 +53,9 @@ TEST(Group16_140, TheFadingObjectsStates) {
         }
         EXPECT_EQ(served.calls().size(), c.asks ? 1u : 0u);
         ASSERT_EQ(remove.calls().size(), c.removes ? 1u : 0u);
-        if (c.removes) EXPECT_EQ(remove.calls()[0].a[0], object);
+        if (c.removes) {
+            EXPECT_EQ(remove.calls()[0].a[0], object);
+        }
     }
 }
 

@@ -110,7 +110,9 @@ TEST(Group16_153, TheSwitchLowersTheRegionFor50FramesThenSetsTheFlag) {
         k.h.call(func_802A6D64, changes);
         EXPECT_EQ(k.height(), c.lowers ? 1233 : 1234);
         ASSERT_EQ(sound.calls().size(), c.lowers ? 1u : 0u);
-        if (c.lowers) EXPECT_EQ(sound.calls()[0].a[0], 0x41160001u);
+        if (c.lowers) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x41160001u);
+        }
         EXPECT_EQ(music.calls().size(), c.lowers ? 0u : 1u);
         EXPECT_EQ(k.h.rdram.half(flags), c.lowers ? 0x0100u : 0x0101u);
         EXPECT_EQ(k.word(0x14C), c.lowers ? 1 : 2);
@@ -243,6 +245,8 @@ TEST(Group16_153, Frame60Exactly) {
         Fake<fn::func_80321BAC> music;
         k.h.call(func_802A7B1C, changes);
         ASSERT_EQ(music.calls().size(), timer == 60 ? 1u : 0u);
-        if (timer == 60) EXPECT_EQ(music.calls()[0].a[0], 1046u);
+        if (timer == 60) {
+            EXPECT_EQ(music.calls()[0].a[0], 1046u);
+        }
     }
 }

@@ -226,7 +226,9 @@ TEST(Group16_154, Spawners) {
         Fake<fn::func_8029EDCC> spawn;
         k.h.call(func_802A8CDC, changes);
         ASSERT_EQ(spawn.calls().size(), c.spawns ? 1u : 0u);
-        if (c.spawns) EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{object, 164, 0x1300046C, spawn.calls()[0].a[3]}));
+        if (c.spawns) {
+            EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{object, 164, 0x1300046C, spawn.calls()[0].a[3]}));
+        }
     }
     ObjectKit k;
     Fake<fn::func_8029EDCC> spawn;

@@ -175,7 +175,9 @@ TEST(Group16_155, TheWalkersPauseEndsOnFrame18) {
         EXPECT_EQ(anim.calls()[0].a[0], 3u);
         EXPECT_EQ(frame.calls()[0].a[0], 18u);
         EXPECT_EQ(sound.calls().size(), at18);
-        if (at18) EXPECT_EQ(sound.calls()[0].a[0], 0x501EA081u);
+        if (at18) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x501EA081u);
+        }
         EXPECT_EQ(k.word(object + 0x88), at18 ? 2 : 0);
         EXPECT_EQ(k.word(object + 0x14C), at18 ? 3 : 0);
         EXPECT_EQ(k.word(object + 0x134), at18 ? 0x0001 : 0x0801);

@@ -64,7 +64,9 @@ TEST(Group16_156, APieceFarAboveItsFloorTakesModel117) {
         k.run();
         const bool far = std::fabs(100.0f - floor) > 250.0f;
         ASSERT_EQ(k.model.calls().size(), far ? 1u : 0u);
-        if (far) EXPECT_EQ(k.model.calls()[0].a[0], 117u);
+        if (far) {
+            EXPECT_EQ(k.model.calls()[0].a[0], 117u);
+        }
     }
 }
 
@@ -141,7 +143,9 @@ TEST(Group16_156, ScaleAndShapeSound) {
         h.call(func_802ACA6C);
         EXPECT_EQ(shape.calls()[0].a[0], 31u);
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
-        if (c.sound) EXPECT_EQ(sound.calls()[0].a[0], c.sound);
+        if (c.sound) {
+            EXPECT_EQ(sound.calls()[0].a[0], c.sound);
+        }
     }
 }
 

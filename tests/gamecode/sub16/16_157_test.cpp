@@ -240,7 +240,9 @@ TEST(Group16_157, ThePuffFadesGrowsAndGoes) {
         k.h.call(func_802ADFD8, changes);
         EXPECT_EQ(k.word(0xC8), c.timer == 0 ? 0x4321 : 0x1111);
         ASSERT_EQ(drift.calls().size(), c.timer == 0 ? 1u : 0u);
-        if (c.timer == 0) EXPECT_EQ(drift.calls()[0].a[1], f32_to_bits(10.0f));
+        if (c.timer == 0) {
+            EXPECT_EQ(drift.calls()[0].a[1], f32_to_bits(10.0f));
+        }
         EXPECT_EQ(move.calls().size(), 1u);
         EXPECT_EQ(k.word(0x17C), c.opacity_after);
         ASSERT_EQ(scale.calls().size(), 1u);

@@ -188,7 +188,9 @@ TEST(Group16_158, TheBouncingPiece) {
         EXPECT_EQ(remove.calls().size(), c.removed);
         EXPECT_EQ(k.real(0xB0), c.vy);
         EXPECT_EQ(k.real(0xB8), c.vx);
-        if (c.state == 0 && c.timer == 0) EXPECT_EQ(k.word(0xF0), 7);
+        if (c.state == 0 && c.timer == 0) {
+            EXPECT_EQ(k.word(0xF0), 7);
+        }
         EXPECT_EQ(motion.calls()[0].a[0], 78u);
         EXPECT_EQ(k.word(0x134), 0);
         EXPECT_EQ(walls.calls().size(), 1u);
@@ -239,7 +241,9 @@ TEST(Group16_158, TheMarkerFollowsThePlayerWhileItsFlagHolds) {
         k.h.call(func_802AFBF8, changes);
         EXPECT_EQ(scale.calls()[0].f12, 2.0f);
         ASSERT_EQ(spawn.calls().size(), c.child ? 1u : 0u);
-        if (c.child) EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{object, 148, 0x13001214, spawn.calls()[0].a[3]}));
+        if (c.child) {
+            EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{object, 148, 0x13001214, spawn.calls()[0].a[3]}));
+        }
         ASSERT_EQ(offset.calls().size(), 1u);
         EXPECT_EQ(offset.calls()[0].a[0], object);
         EXPECT_EQ(static_cast<int32_t>(offset.calls()[0].a[1]), 40);

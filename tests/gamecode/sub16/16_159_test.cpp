@@ -149,7 +149,9 @@ TEST(Group16_159, TheTimedBlockWaitsForItsWatchedObject) {
         EXPECT_EQ(invisible.calls().size(), 1u);
         EXPECT_EQ(set9c.calls().size(), 1u);
         ASSERT_EQ(nearest.calls().size(), c.looks ? 1u : 0u);
-        if (c.looks) EXPECT_EQ(nearest.calls()[0].a[0], 0x130014ACu);
+        if (c.looks) {
+            EXPECT_EQ(nearest.calls()[0].a[0], 0x130014ACu);
+        }
         EXPECT_EQ(static_cast<uint32_t>(k.word(0xF4)), c.stored ? c.stored : c.found);
         EXPECT_EQ(k.word(0x14C), c.state_after);
         EXPECT_EQ(visible.calls().size(), c.shows ? 1u : 0u);
@@ -225,7 +227,9 @@ TEST(Group16_159, TheThrowingChild) {
         EXPECT_EQ(k.word(0xC8), 0x7777);
         const bool throws = command == 2;
         EXPECT_EQ(sound.calls().size(), throws ? 1u : 0u);
-        if (throws) EXPECT_EQ(sound.calls()[0].a[0], 0x505D4081u);
+        if (throws) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x505D4081u);
+        }
         EXPECT_EQ(k.h.rdram.word(player + 0x134), throws ? 0x14u : 0x10u);
         EXPECT_EQ(k.h.rdram.f32(0x8033B1C4), throws ? -45.0f : 1.0f);
         EXPECT_EQ(k.h.rdram.f32(0x8033B1BC), throws ? 95.0f : 2.0f);

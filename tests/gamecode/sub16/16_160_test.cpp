@@ -212,7 +212,9 @@ TEST(Group16_160, TheCarriersLeap) {
         EXPECT_EQ(k.real(0xA4), c.y_after);
         EXPECT_EQ(stop.calls().size(), c.lands ? 1u : 0u);
         ASSERT_EQ(release.calls().size(), c.lands ? 1u : 0u);
-        if (c.lands) EXPECT_EQ(release.calls()[0].a[0], 0u);
+        if (c.lands) {
+            EXPECT_EQ(release.calls()[0].a[0], 0u);
+        }
         EXPECT_EQ(k.h.rdram.word(0x8033CBC8), c.lands ? 1u : 0u);
         EXPECT_EQ(k.word(0x134), c.lands ? 0 : 0x55);
         if (c.sub == 0 && c.sub_after == 1) {

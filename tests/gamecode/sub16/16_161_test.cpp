@@ -51,7 +51,9 @@ TEST(Group16_161, TheTwoAnimationSteps) {
         Fake<fn::func_8029FF04> end{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.ended); }};
         k.h.sets({reg::v0}).call(c.step, changes);
         EXPECT_EQ(anim.calls()[0].a[0], c.animation);
-        if (c.step == func_802B4288) EXPECT_EQ(frame.calls()[0].a[0], 21u);
+        if (c.step == func_802B4288) {
+            EXPECT_EQ(frame.calls()[0].a[0], 21u);
+        }
         EXPECT_EQ(k.real(0xB8), c.speed);
         EXPECT_EQ(k.h.v0(), c.v0);
     }
@@ -82,7 +84,9 @@ TEST(Group16_161, TheThreeStepHandler) {
         EXPECT_EQ(k.word(0x150), c.sub_after);
         EXPECT_EQ(k.word(0x88), c.outcome_after);
         ASSERT_EQ(pick.calls().size(), c.picks ? 1u : 0u);
-        if (c.picks) EXPECT_EQ(seen, c.outcome_after);
+        if (c.picks) {
+            EXPECT_EQ(seen, c.outcome_after);
+        }
     }
 }
 
@@ -185,16 +189,22 @@ TEST(Group16_161, FadingOutMovingUnseenAndFadingIn) {
         Fake<fn::func_802A11A8> difference{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.difference); }};
         k.h.call(func_802B4F00, changes);
         EXPECT_EQ(k.word(0x150), c.sub_after);
-        if (c.sub != 2) EXPECT_EQ(k.word(0xF8), c.left_after);
+        if (c.sub != 2) {
+            EXPECT_EQ(k.word(0xF8), c.left_after);
+        }
         EXPECT_EQ(k.word(0xC8), c.yaw_after);
         EXPECT_EQ(k.word(0x14C), c.state_after);
         EXPECT_EQ(k.real(0xB8), c.speed);
         EXPECT_EQ(k.half(0x1AC), c.target);
         EXPECT_EQ(sound.calls().size(), c.sounds);
-        if (c.sounds) EXPECT_EQ(sound.calls()[0].a[0], 0x90668081u);
+        if (c.sounds) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x90668081u);
+        }
         EXPECT_EQ(set9c.calls().size(), c.sub == 0 ? 1u : 0u);
         EXPECT_EQ(clear9c.calls().size(), c.sub == 2 ? 1u : 0u);
-        if (c.sub == 1) EXPECT_EQ(difference.calls()[0].a[1], 0x2222u);
+        if (c.sub == 1) {
+            EXPECT_EQ(difference.calls()[0].a[1], 0x2222u);
+        }
     }
 }
 

@@ -121,7 +121,9 @@ TEST(Group16_189, TheTiltingPlatformUnderThePlayer) {
         k.h.call(func_80305C90, changes);
         EXPECT_EQ(k.word(0xD0), 100 + static_cast<int32_t>(c.speed));
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
-        if (c.sound) EXPECT_EQ(sound.calls()[0].a[0], 0x400B0001u);
+        if (c.sound) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x400B0001u);
+        }
         EXPECT_EQ(k.real(0xF4), c.speed_after);
         ASSERT_EQ(clamp.calls().size(), 1u);
         EXPECT_EQ(clamp.calls()[0].a[0], object + 0xF4);
@@ -231,7 +233,9 @@ TEST(Group16_189, TheSwingingObject) {
         EXPECT_EQ(k.word(0x104), c.pause_after);
         EXPECT_EQ(k.word(0x108), c.sound_after);
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
-        if (c.sound) EXPECT_EQ(sound.calls()[0].a[0], 0x30380081u);
+        if (c.sound) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x30380081u);
+        }
         EXPECT_EQ(k.word(0xD8), static_cast<int32_t>(c.angle_after));
         EXPECT_TRUE(randoms.empty());
         if (!range.calls().empty()) {

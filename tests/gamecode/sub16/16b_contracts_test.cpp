@@ -104,7 +104,9 @@ TEST(Contracts16b, TheHeightLimitAndTheFloorTypeRule) {
         Fake<fn::func_80286088> change;
         h.args({view}).sets({reg::v0}).call(func_8028EC58);
         EXPECT_EQ(h.v0(), type == 5 ? 0u : 1u);
-        if (type != 5) EXPECT_EQ(change.calls()[0].a[1], type == 102 ? 16u : 4u);
+        if (type != 5) {
+            EXPECT_EQ(change.calls()[0].a[1], type == 102 ? 16u : 4u);
+        }
     }
 }
 
