@@ -303,6 +303,18 @@ TEST(Group16_126, AFileMadeMostRecentOnEveryCourse) {
     EXPECT_EQ(h.rdram.word(shared0 + 12), 0x15555555u);
 }
 
+TEST(Group16_126, EveryCourseGetsTheFileEvenWhenTheCalleeUsesA0) {
+    Harness h;
+    // the rank update may use a0 as it likes: the file is given again for each course
+    Fake<fn::func_80279650> update{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::a0, 0xDEAD); }};
+    h.args({2}).call(func_80279700);
+    ASSERT_EQ(update.calls().size(), 15u);
+    for (uint32_t course = 0; course < 15; ++course) {
+        EXPECT_EQ(update.calls()[course].a[0], 2u);
+        EXPECT_EQ(update.calls()[course].a[1], course);
+    }
+}
+
 TEST(Group16_126, ErasingAFileZeroesCopyZeroAndStoresIt) {
     Memory m;
     Fake<fn::func_80279840> store;
