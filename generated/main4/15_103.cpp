@@ -37,7 +37,7 @@ GVDA_FUNC(func_80248824) {
     GVDA_CALL(osContInit_velkor);
     set_gpr(ctx, reg::a0, global::controller_event_queue);
     GVDA_CALL(osEepromProbe_velkor);
-    sb(rdram, global::data_8033b079, static_cast<uint8_t>(gpr(ctx, reg::v0)));
+    sb(rdram, global::eeprom_present, static_cast<uint8_t>(gpr(ctx, reg::v0)));
     uint32_t bound = 0;
     for (uint32_t port = 0; port < 4 && bound < 2; ++port) {
         if (lbu(rdram, global::controller_read_enabled) & (1u << port)) {
