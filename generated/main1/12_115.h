@@ -11,6 +11,8 @@ using player_steps::call_fn;
 
 namespace g = records::global;
 
+constexpr uint32_t scene_code = g::place_code; // s32: 16 x stage number + scene index
+
 // Camera state block (0x8033C588-0x8033CBD0) and the globals next to it.
 constexpr uint32_t transition_count = g::view_transition_frames;  // s32
 constexpr uint32_t option_bits = g::camera_alt_modes;             // u16
@@ -86,6 +88,26 @@ inline void place(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, 
                   float distance, int32_t pitch, int32_t yaw) {
     sw(rdram, frame.outgoing_arg(0), s16_arg(yaw));
     call_fn(rdram, ctx, fn::func_8037A788, from, out, f32_to_bits(distance), s16_arg(pitch));
+}
+
+/// A surface search (`func_80381900` floor, `func_80381264` ceiling) at (x, y, z) that stores
+/// the surface in the frame word at `surface_slot`; returns f0, the height.
+inline float surface_height(uint8_t* rdram, velkor_context* ctx, fn::Id search, const StackFrame& frame,
+                            uint32_t surface_slot, float x, float y, float z) {
+    set_f32(ctx, 12, x);
+    set_f32(ctx, 14, y);
+    set_gpr(ctx, reg::a2, f32_to_bits(z));
+    set_gpr(ctx, reg::a3, frame.slot(surface_slot));
+    callee_slots[search](rdram, ctx);
+    return get_f32(ctx, 0);
+}
+
+/// Clamps vec3f `point` into the x and z bounds (`func_80289F88`); v0, the yaw from `origin`.
+inline uint32_t clamp_to_bounds(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t point,
+                                uint32_t origin, float x_max, float x_min, float z_max, float z_min) {
+    sw(rdram, frame.outgoing_arg(0), f32_to_bits(z_max));
+    sw(rdram, frame.outgoing_arg(1), f32_to_bits(z_min));
+    return call_fn(rdram, ctx, fn::func_80289F88, point, origin, f32_to_bits(x_max), f32_to_bits(x_min));
 }
 
 } // namespace gvda::camera_steps
