@@ -76,3 +76,28 @@ inline void split_heap(uint8_t* rdram, velkor_context* ctx) {
 }
 
 } // namespace sound_test
+
+namespace sound_test {
+
+/// An audio command: its two words.
+using Command = std::pair<uint32_t, uint32_t>;
+
+/// The commands between `from` and `to`.
+inline std::vector<Command> read_commands(gvda::testing::Harness& h, uint32_t from, uint32_t to) {
+    std::vector<Command> out;
+    for (uint32_t at = from; at < to; at += 8) out.push_back({h.rdram.word(at), h.rdram.word(at + 4)});
+    return out;
+}
+
+/// func_803160DC by its service text: set the buffers and resample to the output rate.
+inline void resample_commands(uint8_t* rdram, velkor_context* ctx) {
+    using namespace gvda;
+    const uint32_t at = gpr(ctx, reg::a0), n = gpr(ctx, reg::a1);
+    sw(rdram, at, 0x08000000 | (stack_arg(rdram, ctx, 0) & 0xFFFF));
+    sw(rdram, at + 4, gpr(ctx, reg::a2) & 0xFFFF);
+    sw(rdram, at + 8, 0x05000000 | (stack_arg(rdram, ctx, 1) & 0xFF) << 16 | (gpr(ctx, reg::a3) & 0xFFFF));
+    sw(rdram, at + 12, lw(rdram, n + 0x34) + 0x20 - 0x80000000u);
+    set_gpr(ctx, reg::v0, at + 16);
+}
+
+} // namespace sound_test
