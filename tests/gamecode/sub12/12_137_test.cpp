@@ -1,5 +1,6 @@
 // Vertex and display-list builders.
 #include "game_test_kit.h"
+#include "dl_support.h"
 #include "gvda/records.h"
 
 #include <vector>
@@ -269,4 +270,28 @@ TEST(Group12_137, Attenuation) {
     const float v = 0.7f, d = 77.7f;
     const float single = (1.0f - (d * 0.5f) / 1200.0f) * v;
     EXPECT_NE(single, cases[5].expected);
+}
+
+TEST(Group12_137, FixedDisplayListRunsInTheInterpreter) {
+    for (uint32_t selector : {0u, 1u}) {
+        Harness h;
+        constexpr uint32_t verts = 0x80030000, dl = 0x80031000;
+        for (uint32_t i = 0; i < 9; ++i) {
+            h.rdram.write_words(verts + 16 * i, {(10 * i) << 16 | (20 * i), 0, 0, 0xFF0000FF});
+        }
+        for (uint32_t target : {0x173A8u, 0x17438u, 0x17480u, 0x17498u}) {
+            h.rdram.write_words(0x80000000 + dl_test::segment_2 + target, {0xB8000000, 0});
+        }
+        h.args({dl, verts, selector, 10}).call(func_802CE128, {{dl, 40}});
+        QELD::test::Rig rig;
+        dl_test::run_in_rig(rig, h, dl);
+        const uint32_t loaded = selector == 0 ? 9 : 4;
+        const auto& positions = rig.state->workload().drawData.positions;
+        ASSERT_EQ(positions.size(), loaded) << selector;
+        for (uint32_t slot = 0; slot < loaded; ++slot) {
+            EXPECT_EQ(rig.state->rsp.vertexIndices[slot], slot);
+            EXPECT_EQ(positions[slot].x, 10.0f * static_cast<float>(slot));
+            EXPECT_EQ(positions[slot].y, 20.0f * static_cast<float>(slot));
+        }
+    }
 }
