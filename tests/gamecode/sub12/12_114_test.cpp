@@ -69,6 +69,7 @@ TEST(Group12_114, StateStepsWithoutExit) {
         Fake<fn::func_8024C6C0> let_go;
         Fake<fn::func_80274EB0> animate;
         Harness h;
+        h.rdram.plant_table<uint16_t>(record + 2, {0x0003}); // bits next to the exits' 0x4 and 0x400
         h.rdram.plant_table<uint16_t>(record + 0x1A, {c.counter});
         h.args({record}).sets({reg::v0}).call(func_802756C8, {{record + 0x1A, 2}});
         EXPECT_EQ(h.rdram.half(record + 0x1A), static_cast<uint16_t>(c.counter + 1));
