@@ -145,7 +145,7 @@ GVDA_FUNC(func_80326260) {
             return;
         }
         ++pos;
-        // A specification cut short by the end of the format drops out; the end goes out as text.
+        // A conversion cut short by the end of the format drops out; the end goes out as text.
         auto ended = [&] {
             if (lbu(rdram, pos) != 0) {
                 return false;

@@ -125,7 +125,7 @@ TEST(Group12_165, AFailedOutputCallEndsTheFormatting) {
     EXPECT_EQ(h.chunks.size(), 2u);
 }
 
-TEST(Group12_165, AFormatEndingInsideASpecificationStopsAtItsNul) {
+TEST(Group12_165, AFormatEndingInsideAConversionStopsAtItsNul) {
     for (const char* format : {"ab%", "ab%-", "ab%5", "ab%.", "ab%l", "ab%ll", "ab%#0*"}) {
         Bench h;
         h.word(3);
