@@ -47,6 +47,28 @@ function(velkor_add_gtest name)
   endif()
 endfunction()
 
+# velkor_add_fuzzer(NAME ENTRY function SOURCES... [LIBS libs...]): a libFuzzer target (with
+# VELKOR_BUILD_FUZZERS) whose inputs go to the fuzz entry `function`.
+function(velkor_add_fuzzer name)
+  if(NOT VELKOR_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_main.cpp)
+  target_compile_definitions(${name} PRIVATE VELKOR_FUZZ_ENTRY=${ARG_ENTRY})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+endfunction()
+
+# Coverage for the libFuzzer targets in the libraries they read with.
+function(velkor_fuzz_coverage target)
+  if(VELKOR_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # Environment for ctest tests that run programs directly (set_tests_properties ENVIRONMENT).
 set(VELKOR_TEST_ENV SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VELKOR_NO_MESSAGE_BOX=1)
 
@@ -59,4 +81,5 @@ function(velkor_add_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES} ${ARG_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 endfunction()

@@ -3,10 +3,12 @@
 
 Usage: make_promptfont.py DEJAVU_SANS_TTF OUTPUT_TTF
 
-Keys are key caps, a rounded outline around their legend drawn from DejaVu Sans; controller
-buttons and sticks are simple drawn shapes. The code points are those of the binding display
-texts (input/src/bindings.cpp); the plain letters and digits those texts mix in come from
-DejaVu Sans unchanged.
+Keys are key caps, a rounded outline around their legend drawn from DejaVu Sans at the text's
+own size and centred in the cap, which is as wide as its legend needs; controller buttons and
+sticks are simple drawn shapes. The code points are those of the binding display texts
+(input/src/bindings.cpp); the plain letters and digits those texts mix in come from DejaVu Sans.
+The letters L and R only ever stand before the Shift key's cap (left and right Shift): the cap
+reaches back over them, so that "L" and the arrow share one cap.
 """
 import math
 import sys
@@ -18,10 +20,20 @@ EM = 2048
 ASCENT = 1556
 DESCENT = 492
 ADVANCE = 2048
-# Key caps and button shapes sit in this box (font units, baseline at 0).
+# Button shapes sit in this box (font units, baseline at 0).
 BOX_BOTTOM = -300
 BOX_TOP = 1500
 STROKE = 110
+# Key caps: the legend at the text's size, CAP_PAD above and below it and CAP_PAD_X beside it to
+# the stroke, the stroke CAP_MARGIN from the glyph's edges, the cap centred on the capitals' middle.
+CAP_PAD = 300
+CAP_PAD_X = 380
+CAP_MARGIN = 50
+CAP_RADIUS = 340
+# The letter spacing of the footer prompts (2.8 dp at 20 dp) in font units: the Shift cap reaches
+# back over it to the side letter before it.
+PROMPT_LETTER_SPACING = 287
+SHIFT = 0x2429
 
 # Key legends by code point.
 KEY_LEGENDS = {}
@@ -36,7 +48,7 @@ KEY_LEGENDS.update({
     0x242F: "Esc", 0x242E: "\u23ce", 0x242D: "\u232b", 0x242B: "Tab", 0x243A: "\u2423",
     0x242C: "Caps", 0x2430: "PrtSc", 0x2431: "ScrLk", 0x2432: "Pause", 0x2434: "Ins",
     0x2435: "Home", 0x2436: "PgUp", 0x2437: "Del", 0x2438: "End", 0x2439: "PgDn",
-    0x2433: "Num", 0x2429: "\u21e7",
+    0x2433: "Num", SHIFT: "\u21e7",
 })
 
 # Controller buttons: (shape, legend). Shapes: "round" face button, "pill" menu button,
@@ -62,7 +74,8 @@ AXES = {
     0x2197: ("trigger", "R", "down"), 0x21DD: ("trigger", "R", "up"),
 }
 
-PLAIN = "FLR0123456789"
+PLAIN = "F0123456789"
+SIDES = "LR"
 
 
 def rounded_rect(x0, y0, x1, y1, r, clockwise=True):
@@ -105,21 +118,24 @@ def ring(outer, inner):
     return [outer, inner]
 
 
-def legend_layer(source, text, x0, y0, x1, y1):
-    """The DejaVu outlines of text, scaled to fit the box and centred in it."""
+def text_layer(source, text):
+    """The DejaVu outlines of text at their own size, on the baseline."""
+    layer = fontforge.layer()
     pen_x = 0
-    parts = []
     for ch in text:
         glyph = source[source.findEncodingSlot(ord(ch))]
-        parts.append((glyph, pen_x))
-        pen_x += glyph.width
-    layer = fontforge.layer()
-    for glyph, x in parts:
         shifted = glyph.foreground.dup()
         shifted.is_quadratic = False
-        shifted.transform(psMat.translate(x, 0))
+        shifted.transform(psMat.translate(pen_x, 0))
         for contour in shifted:
             layer += contour
+        pen_x += glyph.width
+    return layer
+
+
+def legend_layer(source, text, x0, y0, x1, y1):
+    """The DejaVu outlines of text, scaled to fit the box and centred in it."""
+    layer = text_layer(source, text)
     if len(layer) == 0:
         return layer
     bx0, by0, bx1, by1 = layer.boundingBox()
@@ -130,8 +146,8 @@ def legend_layer(source, text, x0, y0, x1, y1):
     return layer
 
 
-def make_glyph(font, code_point, contours, legend=None):
-    glyph = font.createChar(code_point, "uni%04X" % code_point)
+def make_glyph(font, code_point, contours, legend=None, advance=ADVANCE, name=None):
+    glyph = font.createChar(code_point, name or "uni%04X" % code_point)
     glyph.clear()
     layer = fontforge.layer()
     for contour in contours:
@@ -140,18 +156,56 @@ def make_glyph(font, code_point, contours, legend=None):
         for contour in legend:
             layer += contour
     glyph.foreground = layer
-    glyph.width = ADVANCE
+    glyph.width = int(round(advance))
     glyph.correctDirection()
     return glyph
 
 
-def key_cap(font, source, code_point, text):
-    margin = 90
-    x0, y0, x1, y1 = margin, BOX_BOTTOM, ADVANCE - margin, BOX_TOP
-    outline = ring(rounded_rect(x0, y0, x1, y1, 260), rounded_rect(x0 + STROKE, y0 + STROKE, x1 - STROKE,
-                                                                    y1 - STROKE, 260 - STROKE))
-    pad = STROKE + 170
-    make_glyph(font, code_point, outline, legend_layer(source, text, x0 + pad, y0 + pad, x1 - pad, y1 - pad))
+def cap_box(source):
+    """The cap's bottom and top: around the capitals' height, centred on its middle."""
+    cap_height = source[source.findEncodingSlot(ord("H"))].boundingBox()[3]
+    half = cap_height / 2 + CAP_PAD + STROKE
+    return cap_height / 2 - half, cap_height / 2 + half
+
+
+def cap_outline(x0, y0, x1, y1):
+    return ring(rounded_rect(x0, y0, x1, y1, CAP_RADIUS),
+                rounded_rect(x0 + STROKE, y0 + STROKE, x1 - STROKE, y1 - STROKE, CAP_RADIUS - STROKE))
+
+
+def key_cap(font, source, code_point, text, reach_back=0):
+    """A cap as wide as its legend needs (at least square), the legend centred in it. With
+    reach_back the cap begins that far before the glyph's origin, over the side letter there,
+    and the legend follows the letter."""
+    y0, y1 = cap_box(source)
+    legend = text_layer(source, text)
+    bx0, by0, bx1, by1 = legend.boundingBox()
+    dy = (y0 + y1) / 2 - (by0 + by1) / 2
+    if reach_back:
+        x0 = CAP_MARGIN - reach_back
+        legend_x = CAP_PAD_X / 2
+        x1 = legend_x + (bx1 - bx0) + CAP_PAD_X + STROKE
+    else:
+        x0 = CAP_MARGIN
+        x1 = x0 + max(bx1 - bx0 + 2 * (CAP_PAD_X + STROKE), y1 - y0)
+        legend_x = (x0 + x1) / 2 - (bx1 - bx0) / 2
+    legend.transform(psMat.translate(legend_x - bx0, dy))
+    make_glyph(font, code_point, cap_outline(x0, y0, x1, y1), legend, x1 + CAP_MARGIN)
+
+
+def side_letters(font, source):
+    """L and R for the Shift keys: each in a slot as wide as the wider one, with the cap's room
+    before it; returns the slot's advance."""
+    inks = {ch: source[source.findEncodingSlot(ord(ch))].boundingBox() for ch in SIDES}
+    ink = max(box[2] - box[0] for box in inks.values())
+    start = CAP_MARGIN + STROKE + CAP_PAD_X
+    advance = start + ink
+    for ch in SIDES:
+        bx0, _, bx1, _ = inks[ch]
+        letter = text_layer(source, ch)
+        letter.transform(psMat.translate(start + (ink - (bx1 - bx0)) / 2 - bx0, 0))
+        make_glyph(font, ord(ch), [], letter, advance, source[source.findEncodingSlot(ord(ch))].glyphname)
+    return advance
 
 
 def centre():
@@ -251,8 +305,11 @@ def main():
         glyph = font.createChar(ord(ch), src.glyphname)
         glyph.foreground = src.foreground.dup()
         glyph.width = src.width
+    side_advance = side_letters(font, source)
     for code_point, text in sorted(KEY_LEGENDS.items()):
-        key_cap(font, source, code_point, text)
+        # The Shift cap begins where the side letter's slot does.
+        reach_back = side_advance + PROMPT_LETTER_SPACING if code_point == SHIFT else 0
+        key_cap(font, source, code_point, text, reach_back)
     for code_point, (shape, legend) in sorted(BUTTONS.items()):
         button(font, source, code_point, shape, legend)
     for code_point, (shape, side, direction) in sorted(AXES.items()):

@@ -35,6 +35,23 @@ void set_object_scale(uint8_t* rdram, velkor_context* ctx, uint32_t obj, float x
     GVDA_CALL(func_80378840);
 }
 
+// A body record of func_80255238: push share, radius, x, z, velocity x, z.
+namespace body {
+using share = Field<float, 0x00>;
+using radius = Field<float, 0x04>;
+using x = Field<float, 0x08>;
+using z = Field<float, 0x0C>;
+using vel_x = Field<float, 0x10>;
+using vel_z = Field<float, 0x14>;
+} // namespace body
+
+using byte_28 = Field<uint8_t, 0x28>;
+using byte_29 = Field<uint8_t, 0x29>;
+using field_b3 = Field<uint8_t, 0xB3>;
+using f32_7c = Field<float, 0x7C>;
+using f32_80 = Field<float, 0x80>;
+using f32_84 = Field<float, 0x84>;
+
 void add_capped(uint8_t* rdram, uint32_t p, float d, float cap) {
     float gauge = player::floor_gauge::load(rdram, p) + d;
     if (gauge > cap) {
@@ -223,4 +240,87 @@ GVDA_FUNC(func_80255414) {
         return;
     }
     set_gpr(ctx, reg::v0, 0);
+}
+
+// Places the player's record and object at the spawn record after a warp.
+GVDA_FUNC(func_80254B20) {
+    const uint32_t p = lw(rdram, global::player_state_pointer);
+    sw(rdram, global::player_init_flag, 0);
+    player::action_timer::store(rdram, p, 0);
+    byte_28::store(rdram, p, 255);
+    byte_29::store(rdram, p, 255);
+    jump_count::store(rdram, p, 0);
+    GVDA_CALL(func_8027A16C);
+    player::state_flags::store(rdram, p, (gpr(ctx, reg::v0) & 0xF0000) != 0 ? 0 : 17);
+    player::forward_speed::store(rdram, p, 0.0f);
+    player::squash_timer::store(rdram, p, 0);
+    player::field_b2::store(rdram, p, 0);
+    field_b3::store(rdram, p, 0);
+    player::floor_gauge::store(rdram, p, 0.0f);
+    f32_7c::store(rdram, p, 0.0f);
+    f32_84::store(rdram, p, 0.0f);
+    f32_80::store(rdram, p, 0.0f);
+
+    const uint32_t spawn = lw(rdram, global::area_select_record);
+    set_gpr(ctx, reg::a0, player::pos_x::at(p));
+    set_gpr(ctx, reg::a1, spawn);
+    GVDA_CALL(func_80378AD0);
+    set_f32(ctx, 12, player::pos_x::load(rdram, p));
+    set_f32(ctx, 14, player::pos_z::load(rdram, p));
+    GVDA_CALL(func_80381BA0);
+
+    player::area::store(rdram, p, lw(rdram, global::area_record));
+    const uint32_t obj = lw(rdram, global::reference_object);
+    player::object::store(rdram, p, obj);
+    object::animation_id::store(rdram, obj, -1);
+    set_gpr(ctx, reg::a0, player::facing_pitch::at(p));
+    set_gpr(ctx, reg::a1, spawn + 0x06);
+    GVDA_CALL(func_8037893C);
+    const int32_t angles[3] = {player::facing_pitch::load(rdram, p), player::facing_yaw::load(rdram, p),
+                               player::facing_roll::load(rdram, p)};
+    for (uint32_t i = 0; i < 3; ++i) {
+        sw(rdram, object::angle_x::at(obj) + 4 * i, static_cast<uint32_t>(angles[i]));
+        sw(rdram, object::rotation_x::at(obj) + 4 * i, static_cast<uint32_t>(angles[i]));
+    }
+    set_gpr(ctx, reg::a0, object::pos_x::at(obj));
+    set_gpr(ctx, reg::a1, f32_to_bits(player::pos_x::load(rdram, p)));
+    set_gpr(ctx, reg::a2, f32_to_bits(player::pos_y::load(rdram, p)));
+    set_gpr(ctx, reg::a3, f32_to_bits(player::pos_z::load(rdram, p)));
+    GVDA_CALL(func_80378840);
+}
+
+// Bounce of the two bodies a0 and a1: velocities exchanged along the line between them while
+// they approach, then the two moved apart to the larger radius, each by its push share.
+GVDA_FUNC(func_802550C0) {
+    const uint32_t a = gpr(ctx, reg::a0), b = gpr(ctx, reg::a1);
+    const float dx = body::x::load(rdram, b) - body::x::load(rdram, a);
+    const float dz = body::z::load(rdram, b) - body::z::load(rdram, a);
+    set_f32(ctx, 12, dx * dx + dz * dz);
+    GVDA_CALL(func_80323A50);
+    const float length = get_f32(ctx, 0);
+    const float wa = body::share::load(rdram, a), wb = body::share::load(rdram, b);
+    const float shares = wa + wb;
+    if (length == 0.0f || shares == 0.0f) {
+        return;
+    }
+    const float nx = dx / length, nz = dz / length;
+    const float approach = (body::vel_x::load(rdram, a) - body::vel_x::load(rdram, b)) * nx +
+                           (body::vel_z::load(rdram, a) - body::vel_z::load(rdram, b)) * nz;
+    if (approach > 0.0f) {
+        const float ka = 2.0f * approach * wa / shares, kb = 2.0f * approach * wb / shares;
+        body::vel_x::store(rdram, a, body::vel_x::load(rdram, a) - nx * ka);
+        body::vel_z::store(rdram, a, body::vel_z::load(rdram, a) - nz * ka);
+        body::vel_x::store(rdram, b, body::vel_x::load(rdram, b) + nx * kb);
+        body::vel_z::store(rdram, b, body::vel_z::load(rdram, b) + nz * kb);
+    }
+    const float ra = body::radius::load(rdram, a), rb = body::radius::load(rdram, b);
+    const float reach = ra > rb ? ra : rb;
+    if (length < reach) {
+        const float gap = reach - length;
+        const float ka = gap * wa / shares, kb = gap * wb / shares;
+        body::x::store(rdram, a, body::x::load(rdram, a) - nx * ka);
+        body::z::store(rdram, a, body::z::load(rdram, a) - nz * ka);
+        body::x::store(rdram, b, body::x::load(rdram, b) + nx * kb);
+        body::z::store(rdram, b, body::z::load(rdram, b) + nz * kb);
+    }
 }

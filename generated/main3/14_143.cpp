@@ -28,11 +28,23 @@ float horizontal_distance(float x1, float z1, float x2, float z2) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-/// Adds r * range - range * 0.5 to the f32 at `address`, r a new random value.
+/// r * range - range * 0.5: a random value of the range centred on 0.
+float centred(float r, float range) { return r * range - range * 0.5f; }
+
+/// Adds a centred random value of the range to the f32 at `address`.
 void jitter(uint8_t* rdram, velkor_context* ctx, uint32_t address, float range) {
-    const float r = random_unit(rdram, ctx);
-    add_f32(rdram, address, r * range - range * 0.5f);
+    add_f32(rdram, address, centred(random_unit(rdram, ctx), range));
 }
+
+// The point that the action pair's object moves toward, and its set-up values.
+using target_x = Field<float, 0x110>;
+using target_y = Field<float, 0x10C>;
+using target_z = Field<float, 0x108>;
+using request_guard = Field<float, 0x104>;
+constexpr uint32_t pair_scale = 0x8033776C;
+constexpr uint32_t pair_target = 0x80337770; // x, y, z
+constexpr int32_t pair_move_frames = 100;
+constexpr uint32_t pair_turn_step = 8;
 
 void shake_view(uint8_t* rdram, velkor_context* ctx) {
     set_gpr(ctx, reg::a0, 0);
@@ -80,6 +92,49 @@ GVDA_FUNC(func_8029B3C8) {
     set_gpr(ctx, reg::a1, point_a);
     GVDA_CALL(func_8029B358);
     set_gpr(ctx, reg::v0, static_cast<uint32_t>(count));
+}
+
+// Action pair of the current object: set-up, then a turn toward its point until frame 100, a
+// request at the first frame, and removal once the sequence frame is 0.
+GVDA_FUNC(func_8029BDE4) {
+    random_unit(rdram, ctx);
+    uint32_t o = current(rdram);
+    switch (object::state::load(rdram, o)) {
+    case 0:
+        set_scale(rdram, ctx, lwc1(rdram, pair_scale));
+        o = current(rdram);
+        target_x::store(rdram, o, lwc1(rdram, pair_target));
+        target_y::store(rdram, o, lwc1(rdram, pair_target + 4));
+        target_z::store(rdram, o, lwc1(rdram, pair_target + 8));
+        object::state::store(rdram, o, object::state::load(rdram, o) + 1);
+        break;
+    case 1: {
+        if (object::state_timer::load(rdram, o) < pair_move_frames) {
+            StackFrame frame(ctx, 0x28);
+            const uint32_t point = frame.slot(0x18);
+            swc1(rdram, point, target_x::load(rdram, o));
+            swc1(rdram, point + 4, target_y::load(rdram, o));
+            swc1(rdram, point + 8, target_z::load(rdram, o));
+            sw(rdram, frame.outgoing_arg(0), pair_turn_step);
+            sw(rdram, frame.outgoing_arg(1), pair_turn_step);
+            set_gpr(ctx, reg::a0, o);
+            set_gpr(ctx, reg::a1, point);
+            set_gpr(ctx, reg::a2, 0);
+            set_gpr(ctx, reg::a3, 0);
+            GVDA_CALL(func_8029AEF8);
+        }
+        o = current(rdram);
+        if (request_guard::load(rdram, o) == 0.0f && object::state_timer::load(rdram, o) == 0) {
+            object_sound(rdram, ctx, 0x30690081);
+        }
+        if (lh(rdram, global::sequence_frame) == 0) {
+            remove_object(rdram, ctx, current(rdram));
+        }
+        break;
+    }
+    default: break;
+    }
+    GVDA_CALL(func_802A31E0);
 }
 
 // Walks a list; each inactive record is handed to the removal routines.
@@ -348,10 +403,10 @@ GVDA_FUNC(func_802A1CC4) {
     set_gpr(ctx, reg::v0, div32(static_cast<int32_t>(static_cast<uint32_t>(next) << 16), last).lo);
 }
 
-// f0 = a random value times the range.
+// f0 = a random value of the range f12, centred on 0.
 GVDA_FUNC(func_802A2F14) {
     const float range = get_f32(ctx, 12);
-    set_f32(ctx, 0, random_unit(rdram, ctx) * range);
+    set_f32(ctx, 0, centred(random_unit(rdram, ctx), range));
 }
 
 // Random jitter of the position on all three axes.

@@ -20,6 +20,8 @@ using word_f8 = Field<int32_t, 0xF8>;
 using word_fc = Field<int32_t, 0xFC>;
 using pitch_s16 = Field<int16_t, 0xC6>;
 using swing_factor = Field<float, 0x1AC>;
+using launch_fc = Field<float, 0xFC>;
+constexpr uint32_t swing_step_routine = 0x802B9AF8; // its own address names its division break
 
 // +0xF0 = trunc(r x 10.0) and a random yaw, the start of every launch.
 void launch_variant_and_yaw(uint8_t* rdram, velkor_context* ctx) {
@@ -103,6 +105,43 @@ GVDA_FUNC(func_802B8C38) {
         remove_object(rdram, ctx, current(rdram));
     }
     object::vertical_offset::store(rdram, current(rdram), object::scale_y::load(rdram, current(rdram)) * 14.0f);
+}
+
+// Launch spread over x and z, with a random variant, spin factor and phase.
+GVDA_FUNC(func_802B8D68) {
+    set_gpr(ctx, reg::a0, current(rdram));
+    set_gpr(ctx, reg::a1, f32_to_bits(80.0f));
+    GVDA_CALL(func_802A308C);
+    const float r1 = random_unit(rdram, ctx);
+    variant::store(rdram, current(rdram), trunc_w(r1 * 10.0f));
+    uint32_t o = current(rdram);
+    object::vel_y::store(rdram, o, 7.0f);
+    object::forward_speed::store(rdram, o, 35.0f);
+    launch_f4::store(rdram, o, 3.0f);
+    const float r2 = random_unit(rdram, ctx);
+    launch_fc::store(rdram, current(rdram), static_cast<float>(static_cast<double>(r2) * 1.75));
+    object::gravity::store(rdram, current(rdram), 1.0f);
+    const float r3 = random_unit(rdram, ctx);
+    word_f8::store(rdram, current(rdram), trunc_w(r3 * 64.0f));
+}
+
+// Swing step at speed a1: on the frame that completes a half turn the action becomes a0, and
+// +0xF8 marks it.
+GVDA_FUNC(func_802B9AF8) {
+    const int32_t next = gpr_s(ctx, reg::a0);
+    const int32_t speed = static_cast<int16_t>(gpr(ctx, reg::a1));
+    object::vel_y::store(rdram, current(rdram), 0.0f);
+    object::angular_speed_x::store(rdram, current(rdram), speed);
+    set_gpr(ctx, reg::a0, static_cast<uint32_t>(speed));
+    GVDA_CALL(func_802A3674);
+    const int32_t magnitude = gpr_s(ctx, reg::v0);
+    division_guard(0x8000, magnitude, swing_step_routine, 0); // 0x8000 / -1 cannot overflow
+    const int32_t frames = static_cast<int32_t>(div32(0x8000, magnitude).lo);
+    const uint32_t o = current(rdram);
+    if (object::state_timer::load(rdram, o) + 1 == frames) {
+        object::state::store(rdram, o, next);
+        word_f8::store(rdram, o, next);
+    }
 }
 
 // Copies the three words at a1 to a0.

@@ -30,6 +30,8 @@ using s16_1b2 = Field<int16_t, 0x1B2>;
 using f32_10c = Field<float, 0x10C>;
 using word_1ac = Field<int32_t, 0x1AC>;
 using spawn_word = Field<uint32_t, 0x188>;
+using word_f8_s = Field<int32_t, 0xF8>;
+constexpr uint32_t turning_platform = 0x80306A38; // its own address names its division break
 
 void delete_current(uint8_t* rdram, velkor_context* ctx) { remove_object(rdram, ctx, current(rdram)); }
 
@@ -46,6 +48,56 @@ void rest_mode(uint8_t* rdram, velkor_context* ctx, uint32_t on) {
 }
 
 } // namespace
+
+// Turning and rising platform: rises to its home height, rests, then turns to its next of
+// +0xF8 stops; each completed turn starts the wait again.
+GVDA_FUNC(func_80306A38) {
+    uint32_t o = current(rdram);
+    const int16_t mode = lh(rdram, global::mode_selector);
+    if (mode == 3 || object::state_timer::load(rdram, o) <= word_fc_s::load(rdram, o)) {
+        f32_100::store(rdram, o, -5.0f);
+        return;
+    }
+    if (word_104::load(rdram, o) != 0) {
+        word_104::store(rdram, o, word_104::load(rdram, o) - 1);
+        if (word_104::load(rdram, o) == 0) {
+            object_sound(rdram, ctx, 0x80590081);
+        }
+        return;
+    }
+    if (f32_100::load(rdram, o) > 0.0f && object::pos_y::load(rdram, o) >= object::home_y::load(rdram, o)) {
+        const float share = static_cast<float>(word_f4::load(rdram, o)) / static_cast<float>(word_f8_s::load(rdram, o));
+        const int32_t before = object::rotation_z::load(rdram, o);
+        set_gpr(ctx, reg::a0, static_cast<uint32_t>(trunc_w(share * 65536.0f)));
+        set_gpr(ctx, reg::a1, 1200);
+        GVDA_CALL(func_802FA7BC);
+        o = current(rdram);
+        object::angular_speed_z::store(rdram, o, object::rotation_z::load(rdram, o) - before);
+        if (object::angular_speed_z::load(rdram, o) != 0) {
+            return;
+        }
+        object_sound(rdram, ctx, 0x80400081);
+        o = current(rdram);
+        const int32_t stop = word_f4::load(rdram, o) + 1, stops = word_f8_s::load(rdram, o);
+        division_guard(stop, stops, turning_platform, turning_platform + 24);
+        word_f4::store(rdram, o, static_cast<int32_t>(div32(stop, stops).hi));
+        object::state_timer::store(rdram, o, 0);
+        if (lh(rdram, global::mode_selector) == 2) {
+            set_gpr(ctx, reg::a0, 5);
+            set_gpr(ctx, reg::a1, 20);
+            set_gpr(ctx, reg::a2, 7);
+            GVDA_CALL(func_802FA9D8);
+            word_fc_s::store(rdram, current(rdram), gpr_s(ctx, reg::v0));
+        }
+        return;
+    }
+    f32_100::store(rdram, o, f32_100::load(rdram, o) + 0.5f);
+    object::pos_y::store(rdram, o, object::pos_y::load(rdram, o) + f32_100::load(rdram, o));
+    if (object::home_y::load(rdram, o) <= object::pos_y::load(rdram, o)) {
+        object::pos_y::store(rdram, o, object::home_y::load(rdram, o));
+        word_104::store(rdram, o, 6);
+    }
+}
 
 // Moving platform: keeps its offset, moves it by its speed and runs its action.
 GVDA_FUNC(func_80307670) {

@@ -41,6 +41,51 @@ constexpr uint32_t pan_curve_stereo = 0x80333FF4;
 constexpr uint32_t pan_curve_plain = 0x803341F4;
 constexpr uint32_t mono_level = 0x80338DB0;
 
+// Asynchronous bank load: the bank table's 8-byte entries (ROM address, length) after its first
+// word, the bank cache and the load states.
+constexpr uint32_t bank_table = records::global::bank_table;
+constexpr uint32_t bank_cache = records::global::bank_cache;
+constexpr uint32_t bank_load_status = records::global::bank_load_status;
+constexpr uint8_t status_loading = 1;
+constexpr uint32_t bank_head_size = 16;
+namespace bank_player {
+using flags = records::Field<uint8_t, 0x00>;
+using loading_bank = records::Field<uint8_t, 0x07>;
+using instrument_count = records::Field<uint8_t, 0x08>;
+using percussion_count = records::Field<uint8_t, 0x09>;
+constexpr uint32_t queue = 0x100;
+using message = records::Field<uint32_t, 0x118>;
+constexpr uint32_t io_message = 0x11C;
+using destination = records::Field<uint32_t, 0x130>;
+using bank = records::Field<uint32_t, 0x134>;
+using rom = records::Field<uint32_t, 0x138>;
+using remaining = records::Field<uint32_t, 0x13C>;
+} // namespace bank_player
+constexpr uint8_t bank_arriving = 0x08;
+
+// Waveforms of the synthetic instruments: four words ending at 0x80333DD0, the numbers from 128.
+constexpr uint32_t waveform_table = 0x80333DC0;
+constexpr uint32_t waveform_entries = 4;
+constexpr uint32_t first_synthetic = 128;
+constexpr uint32_t waveform_samples = 64;
+constexpr uint32_t note_samples = 0x110; // from the note's +0x34 buffer
+struct Octave {
+    float below;
+    uint8_t samples;
+    uint32_t step;
+    uint32_t factor;
+};
+constexpr Octave octaves[] = {{1.0f, 64, 1, 0x80338E18}, {2.0f, 32, 2, 0x80338E1C}, {4.0f, 16, 4, 0x80338E20}};
+constexpr Octave top_octave = {0.0f, 8, 8, 0x80338E24};
+
+constexpr uint32_t note_start = 0x8031A7C8; // its own address names its division break
+
+// Instrument look-up: the two sound-memory ranges an instrument must lie in (start, size).
+constexpr uint32_t instrument_range_a = 0x802210FC;
+constexpr uint32_t instrument_range_b = 0x80221290;
+constexpr uint32_t bank_records = records::global::bank_records; // 12 bytes per bank
+constexpr uint32_t instrument_failure = 0x20000;
+
 void init_pool(uint8_t* rdram, uint32_t pool, uint32_t start, uint32_t size) {
     const uint32_t aligned = (start + 15) & ~15u;
     sw(rdram, pool, aligned);
@@ -233,6 +278,95 @@ GVDA_FUNC(func_8031A254) {
     sw(rdram, head + 8, 0);
 }
 
+// Starts the asynchronous load of bank a0 into the bank cache (kind a1) for player a2: the head
+// is read at once, the first chunk of the rest is started; v0 = the bank's address, 0 when the
+// cache has no room.
+GVDA_FUNC(func_80318C8C) {
+    const uint32_t b = gpr(ctx, reg::a0), kind = gpr(ctx, reg::a1), p = gpr(ctx, reg::a2);
+    const uint32_t entry = lw(rdram, bank_table) + 4 + 8 * b;
+    const uint32_t rom = lw(rdram, entry), length = lw(rdram, entry + 4);
+    const uint32_t size = ((length + 0x1E) & ~0xFu) - bank_head_size;
+    StackFrame frame(ctx, 0x30);
+    const uint32_t head = frame.slot(0x18);
+    sw(rdram, frame.outgoing_arg(0), b);
+    set_gpr(ctx, reg::a0, bank_cache);
+    set_gpr(ctx, reg::a1, 1);
+    set_gpr(ctx, reg::a2, size);
+    set_gpr(ctx, reg::a3, kind);
+    GVDA_CALL(func_803173FC);
+    const uint32_t bank = gpr(ctx, reg::v0);
+    if (bank == 0) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    set_gpr(ctx, reg::a0, rom);
+    set_gpr(ctx, reg::a1, head);
+    set_gpr(ctx, reg::a2, bank_head_size);
+    GVDA_CALL(func_80318040);
+    bank_player::loading_bank::store(rdram, p, static_cast<uint8_t>(b));
+    bank_player::instrument_count::store(rdram, p, static_cast<uint8_t>(lw(rdram, head)));
+    bank_player::percussion_count::store(rdram, p, static_cast<uint8_t>(lw(rdram, head + 4)));
+    bank_player::destination::store(rdram, p, bank);
+    bank_player::bank::store(rdram, p, bank);
+    bank_player::rom::store(rdram, p, rom + bank_head_size);
+    bank_player::remaining::store(rdram, p, size);
+    set_gpr(ctx, reg::a0, p + bank_player::queue);
+    set_gpr(ctx, reg::a1, bank_player::message::at(p));
+    set_gpr(ctx, reg::a2, 1);
+    GVDA_CALL(osCreateMesgQueue_velkor);
+    bank_player::message::store(rdram, p, 0);
+    bank_player::flags::store(rdram, p, bank_player::flags::load(rdram, p) | bank_arriving);
+    sb(rdram, bank_load_status + b, status_loading);
+    sw(rdram, frame.outgoing_arg(0), p + bank_player::io_message);
+    set_gpr(ctx, reg::a0, bank_player::rom::at(p));
+    set_gpr(ctx, reg::a1, bank_player::destination::at(p));
+    set_gpr(ctx, reg::a2, bank_player::remaining::at(p));
+    set_gpr(ctx, reg::a3, p + bank_player::queue);
+    GVDA_CALL(func_80318130);
+    set_gpr(ctx, reg::v0, bank);
+}
+
+// Waveform of the synthetic note a0 for layer a1: the octave of the layer's frequency picks the
+// sample count and step; a new count or waveform refills the note's 64 samples. v0 = the
+// note's previous sample count.
+GVDA_FUNC(func_80319FA4) {
+    const uint32_t note = gpr(ctx, reg::a0), layer = gpr(ctx, reg::a1);
+    const float r = lwc1(rdram, layer + 0x20);
+    Octave octave = top_octave;
+    for (const Octave& o : octaves) {
+        if (r < o.below) {
+            octave = o;
+            break;
+        }
+    }
+    swc1(rdram, layer + 0x20, r * lwc1(rdram, octave.factor));
+    const uint8_t previous = lbu(rdram, note + 5);
+    sb(rdram, note + 5, octave.samples);
+    const int16_t wave_number = lh(rdram, lw(rdram, layer + 0x50) + 0x18);
+    if (previous != octave.samples || lbu(rdram, note + 6) != static_cast<uint8_t>(wave_number)) {
+        sb(rdram, note + 6, static_cast<uint8_t>(wave_number));
+        const uint32_t index = (static_cast<uint32_t>(wave_number) - first_synthetic) & (waveform_entries - 1);
+        const uint32_t wave = lw(rdram, waveform_table + 4 * index);
+        const uint32_t samples = lw(rdram, note + 0x34) + note_samples;
+        for (uint32_t j = 0; j < waveform_samples; ++j) {
+            sh(rdram, samples + 2 * j, lhu(rdram, wave + 2 * ((j * octave.step) & (waveform_samples - 1))));
+        }
+    }
+    GVDA_CALL(func_80325D20_velkor);
+    set_gpr(ctx, reg::v0, previous);
+}
+
+// Starts note a0 with the value a1: fresh state, and the release step 0x8000 / updates a frame.
+GVDA_FUNC(func_8031A7C8) {
+    const uint32_t note = gpr(ctx, reg::a0);
+    sw(rdram, note + 0x30, gpr(ctx, reg::a1));
+    sb(rdram, note + 4, 1);
+    sb(rdram, note + 0x54, static_cast<uint8_t>(lbu(rdram, note + 0x54) | 0x10));
+    const int32_t updates = lb(rdram, records::global::updates_per_frame);
+    division_guard(0x8000, updates, note_start, 0); // 0x8000 / -1 cannot overflow
+    sh(rdram, note + 0x62, static_cast<uint16_t>(div32(0x8000, updates).lo));
+}
+
 // Releases the layer's note state and stores the value at +0x30.
 GVDA_FUNC(func_8031A794) {
     const uint32_t layer = gpr(ctx, reg::a0);
@@ -369,4 +503,45 @@ GVDA_FUNC(func_8031C050) {
     const uint16_t value = static_cast<uint16_t>((lbu(rdram, at) << 8) | lbu(rdram, at + 1));
     set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(value))));
     sw(rdram, cursor, at + 2);
+}
+
+// Instrument a1 of channel a0's bank: *a2 = its address, and the record a3 gets its byte +3 and
+// word +4; v0 = 1, or 0 with *a2 = 0 when the instrument lies outside sound memory, or 0 for
+// an empty bank.
+GVDA_FUNC(func_8031CE54) {
+    const uint32_t channel = gpr(ctx, reg::a0);
+    uint8_t n = static_cast<uint8_t>(gpr(ctx, reg::a1));
+    const uint32_t out_instrument = gpr(ctx, reg::a2), out_record = gpr(ctx, reg::a3);
+    const uint32_t entry = lw(rdram, bank_records) + 12 * lbu(rdram, channel + 5);
+    const uint8_t count = lbu(rdram, entry + 1);
+    if (n >= count) {
+        if (count == 0) {
+            set_gpr(ctx, reg::v0, 0);
+            return;
+        }
+        n = static_cast<uint8_t>(count - 1);
+    }
+    const uint32_t instruments = lw(rdram, entry + 4);
+    uint32_t instrument = lw(rdram, instruments + 4 * n);
+    while (instrument == 0) {
+        n = static_cast<uint8_t>(n - 1);
+        if (n == 0xFF) {
+            break;
+        }
+        instrument = lw(rdram, instruments + 4 * n);
+    }
+    auto within = [&](uint32_t range) {
+        const uint32_t start = lw(rdram, range);
+        return start <= instrument && instrument <= start + lw(rdram, range + 8);
+    };
+    if (!within(instrument_range_a) && !within(instrument_range_b)) {
+        sw(rdram, allocation_failure, instrument_failure + n);
+        sw(rdram, out_instrument, 0);
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    sw(rdram, out_record + 4, lw(rdram, instrument + 4));
+    sb(rdram, out_record, lbu(rdram, instrument + 3));
+    sw(rdram, out_instrument, instrument);
+    set_gpr(ctx, reg::v0, 1);
 }

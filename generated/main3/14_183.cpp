@@ -157,3 +157,13 @@ GVDA_FUNC(func_803220F0) { jingle(rdram, ctx, 27, 148); }
 GVDA_FUNC(func_8032212C) { jingle(rdram, ctx, 18, 148); }
 
 GVDA_FUNC(func_803221B8) { jingle(rdram, ctx, 20, 148); }
+
+// The sound frame's update: the channel fades of players 0 and 2, then the volume ceiling of
+// player 0.
+GVDA_FUNC(func_803208EC) {
+    set_gpr(ctx, reg::a0, 0);
+    GVDA_CALL(func_8032080C);
+    set_gpr(ctx, reg::a0, 2);
+    GVDA_CALL(func_8032080C);
+    GVDA_CALL(func_80321D9C);
+}

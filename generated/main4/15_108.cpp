@@ -150,7 +150,7 @@ GVDA_FUNC(func_80262650) {
         STATE_CALL(func_80255A34, r);
         start_animation(rdram, ctx, r, 150);
         if (STATE_CALL(func_8025097C, r) != 0) {
-            enter(rdram, ctx, r, action_release_floor);
+            result = enter(rdram, ctx, r, action_release_floor);
         }
     }
     set_gpr(ctx, reg::v0, result);
@@ -171,7 +171,7 @@ GVDA_FUNC(func_80262890) {
         STATE_CALL(func_80255A34, r);
         start_animation(rdram, ctx, r, 154);
         if (STATE_CALL(func_8025097C, r) != 0) {
-            enter(rdram, ctx, r, 0x0C008220);
+            result = enter(rdram, ctx, r, 0x0C008220);
         }
     }
     set_gpr(ctx, reg::v0, result);
@@ -225,7 +225,7 @@ GVDA_FUNC(func_802633B4) {
         object::node_angle_y::store(rdram, o, static_cast<int16_t>(object::node_angle_y::load(rdram, o) + lh(rdram, r + turn_accumulator)));
         if (STATE_CALL(func_80250940, r) != 0 && player::heading_rate::load(rdram, r) == 0) {
             player::facing_yaw::store(rdram, r, static_cast<int16_t>(player::facing_yaw::load(rdram, r) + lh(rdram, r + turn_accumulator)));
-            enter(rdram, ctx, r, action_release_floor);
+            result = enter(rdram, ctx, r, action_release_floor);
         }
     }
     set_gpr(ctx, reg::v0, result);

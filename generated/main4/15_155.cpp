@@ -29,6 +29,26 @@ void grid_offsets(uint8_t* rdram, velkor_context* ctx, int32_t n, int32_t step) 
     sh(rdram, gpr(ctx, reg::a2), static_cast<uint16_t>((i / n) * step - 15));
 }
 
+// The 48-byte ShadowProbe: point, floor height, size, plane and opacity.
+constexpr uint32_t probe_size = 48;
+constexpr uint32_t probe_words = probe_size / 4;
+using probe_opacity = Field<uint8_t, 0x2C>;
+constexpr uint8_t water_alpha = 200;
+
+// Passes the probe at `probe` by value: its first `in_registers` words in the argument registers
+// from `first`, the rest from the outgoing stack word `first_stack` on.
+void pass_probe(uint8_t* rdram, velkor_context* ctx, const StackFrame& frame, uint32_t probe, int first,
+                uint32_t in_registers) {
+    for (uint32_t w = 0; w < probe_words; ++w) {
+        const uint32_t word = lw(rdram, probe + 4 * w);
+        if (w < in_registers) {
+            set_gpr(ctx, first + static_cast<int>(w), word);
+        } else {
+            sw(rdram, frame.outgoing_arg(w - in_registers), word);
+        }
+    }
+}
+
 float scaled_size(uint8_t* rdram, velkor_context* ctx, float size, float height) {
     set_f32(ctx, 12, size);
     set_f32(ctx, 14, height);
@@ -122,4 +142,94 @@ GVDA_FUNC(func_802CF1F0) {
     set_gpr(ctx, reg::a2, f32_to_bits(-h));
     set_gpr(ctx, reg::a3, alpha);
     GVDA_CALL(func_802CEDC0);
+}
+
+// Vertex a1 of buffer a0 under the probe passed by value (a2, a3, then the stack) with the grid
+// word after it (0: nine vertices, laid on the floor; 1: four).
+GVDA_FUNC(func_802CDF3C) {
+    const uint32_t buffer = gpr(ctx, reg::a0);
+    const int32_t index = static_cast<int8_t>(gpr(ctx, reg::a1));
+    const uint32_t probe = gpr(ctx, reg::sp) + 8; // a2 and a3 join the stack words in their home slots
+    sw(rdram, probe, gpr(ctx, reg::a2));
+    sw(rdram, probe + 4, gpr(ctx, reg::a3));
+    const uint32_t grid = lw(rdram, probe + probe_size);
+    const bool on_water = lbu(rdram, global::shadow_on_water) != 0;
+    uint32_t alpha = on_water ? water_alpha : probe_opacity::load(rdram, probe);
+    StackFrame frame(ctx, 0x68);
+    const uint32_t point = frame.slot(0x58); // P1, P2, P3
+    pass_probe(rdram, ctx, frame, probe, reg::a1, 3);
+    sw(rdram, frame.outgoing_arg(9), point);
+    sw(rdram, frame.outgoing_arg(10), point + 4);
+    sw(rdram, frame.outgoing_arg(11), point + 8);
+    sw(rdram, frame.outgoing_arg(12), grid);
+    set_gpr(ctx, reg::a0, static_cast<uint32_t>(index));
+    GVDA_CALL(func_802CDC40);
+    if (grid == 0 && lbu(rdram, global::shadow_on_water) == 0) {
+        pass_probe(rdram, ctx, frame, probe, reg::a0, 4);
+        sw(rdram, frame.outgoing_arg(8), lw(rdram, point));
+        sw(rdram, frame.outgoing_arg(9), lw(rdram, point + 4));
+        sw(rdram, frame.outgoing_arg(10), lw(rdram, point + 8));
+        GVDA_CALL(func_802CDE94);
+        if (gpr(ctx, reg::v0) != 0) {
+            pass_probe(rdram, ctx, frame, probe, reg::a0, 4);
+            sw(rdram, frame.outgoing_arg(8), lw(rdram, point));
+            sw(rdram, frame.outgoing_arg(9), lw(rdram, point + 8));
+            GVDA_CALL(func_802CDB20);
+            swc1(rdram, point + 4, get_f32(ctx, 0));
+            alpha = 0;
+        }
+    }
+    set_gpr(ctx, reg::a0, buffer);
+    set_gpr(ctx, reg::a1, static_cast<uint32_t>(index));
+    set_gpr(ctx, reg::a2, f32_to_bits(lwc1(rdram, point) - lwc1(rdram, probe)));
+    set_gpr(ctx, reg::a3, f32_to_bits(lwc1(rdram, point + 4) - lwc1(rdram, probe + 4)));
+    sw(rdram, frame.outgoing_arg(0), f32_to_bits(lwc1(rdram, point + 8) - lwc1(rdram, probe + 8)));
+    sw(rdram, frame.outgoing_arg(1), alpha);
+    sw(rdram, frame.outgoing_arg(2), grid);
+    GVDA_CALL(func_802CD9EC);
+}
+
+// Four-vertex shadow under (f12, f14, a2) of scale a3 and opacity [sp+0x10]; v0 = its display
+// list, or 0 when there is no floor or no memory.
+GVDA_FUNC(func_802CEAE8) {
+    const float x = get_f32(ctx, 12), y = get_f32(ctx, 14);
+    const uint32_t z = gpr(ctx, reg::a2);
+    const uint32_t scale = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(gpr(ctx, reg::a3))));
+    const uint32_t opacity = lw(rdram, gpr(ctx, reg::sp) + 0x10) & 0xFF;
+    StackFrame frame(ctx, 0x70);
+    const uint32_t probe = frame.slot(0x40);
+    set_gpr(ctx, reg::a0, probe);
+    set_gpr(ctx, reg::a1, f32_to_bits(x));
+    set_gpr(ctx, reg::a2, f32_to_bits(y));
+    set_gpr(ctx, reg::a3, z);
+    sw(rdram, frame.outgoing_arg(0), scale);
+    sw(rdram, frame.outgoing_arg(1), opacity);
+    GVDA_CALL(func_802CD6C4);
+    if (gpr(ctx, reg::v0) != 0) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    set_gpr(ctx, reg::a0, 64);
+    GVDA_CALL(func_80278F2C);
+    const uint32_t vertices = gpr(ctx, reg::v0);
+    set_gpr(ctx, reg::a0, 40);
+    GVDA_CALL(func_80278F2C);
+    const uint32_t list = gpr(ctx, reg::v0);
+    if (vertices == 0 || list == 0) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        pass_probe(rdram, ctx, frame, probe, reg::a2, 2);
+        sw(rdram, frame.outgoing_arg(probe_words - 2), 1);
+        set_gpr(ctx, reg::a0, vertices);
+        set_gpr(ctx, reg::a1, i);
+        GVDA_CALL(func_802CDF3C);
+    }
+    set_gpr(ctx, reg::a0, list);
+    set_gpr(ctx, reg::a1, vertices);
+    set_gpr(ctx, reg::a2, 1);
+    set_gpr(ctx, reg::a3, 10);
+    GVDA_CALL(func_802CE128);
+    set_gpr(ctx, reg::v0, list);
 }

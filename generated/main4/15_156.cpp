@@ -13,6 +13,20 @@ constexpr uint32_t layer_size = 16;
 constexpr int32_t tiles_per_row = 10;
 constexpr uint32_t physical = 0x1FFFFFFF;
 
+// The 28-byte water quad element.
+namespace water_quad {
+using mode = Field<int16_t, 0x00>;
+using alpha = Field<uint8_t, 0x03>;
+using texture = Field<int16_t, 0x04>;
+constexpr uint32_t corners = 0x06; // four (x, z) pairs of s16
+using angle = Field<int16_t, 0x16>;
+using speed = Field<int16_t, 0x18>;
+using scale = Field<int16_t, 0x1A>;
+} // namespace water_quad
+constexpr uint32_t quad_textures = 0x80330F44; // a texture address per texture number
+constexpr uint32_t loaded_texture = global::data_803612e0; // s16, the last texture number loaded
+constexpr int16_t corner_turns[2][4] = {{0, 0x4000, -0x8000, -0x4000}, {0, -0x4000, -0x8000, 0x4000}};
+
 // Appends (w0, w1) at the pointer whose address is `cursor`.
 void append(uint8_t* rdram, uint32_t cursor, uint32_t w0, uint32_t w1) {
     const uint32_t at = lw(rdram, cursor);
@@ -97,4 +111,57 @@ GVDA_FUNC(func_802D01E0) {
     }
     sh(rdram, global::data_80330f30, lhu(rdram, global::tick_counter));
     set_gpr(ctx, reg::v0, 0);
+}
+
+// v0 = the display list of the water quad element a1 at height a0 (its texture loaded only when
+// it is not the last one loaded), or 0 when the graphics pool is exhausted.
+GVDA_FUNC(func_802D0484) {
+    const int16_t height = static_cast<int16_t>(gpr(ctx, reg::a0));
+    const uint32_t element = gpr(ctx, reg::a1);
+    const int16_t texture = water_quad::texture::load(rdram, element);
+    const bool loaded = texture == lh(rdram, loaded_texture);
+    StackFrame frame(ctx, 0x38);
+    set_gpr(ctx, reg::a0, 64);
+    GVDA_CALL(func_80278F2C);
+    const uint32_t vertices = gpr(ctx, reg::v0);
+    set_gpr(ctx, reg::a0, loaded ? 24 : 64);
+    GVDA_CALL(func_80278F2C);
+    const uint32_t list = gpr(ctx, reg::v0);
+    if (vertices == 0 || list == 0) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    if (lh(rdram, global::data_80330f34) != lh(rdram, global::data_80330f30)) {
+        water_quad::angle::store(rdram, element, static_cast<int16_t>(water_quad::angle::load(rdram, element) +
+                                                                      water_quad::speed::load(rdram, element)));
+    }
+    const int16_t* turns = corner_turns[water_quad::mode::load(rdram, element) != 0 ? 1 : 0];
+    for (uint32_t k = 0; k < 4; ++k) {
+        sw(rdram, frame.outgoing_arg(0), static_cast<uint32_t>(lh(rdram, element + water_quad::corners + 4 * k + 2)));
+        sw(rdram, frame.outgoing_arg(1), static_cast<uint32_t>(water_quad::angle::load(rdram, element)));
+        sw(rdram, frame.outgoing_arg(2), static_cast<uint32_t>(turns[k]));
+        sw(rdram, frame.outgoing_arg(3), f32_to_bits(static_cast<float>(water_quad::scale::load(rdram, element))));
+        sw(rdram, frame.outgoing_arg(4), water_quad::alpha::load(rdram, element));
+        set_gpr(ctx, reg::a0, vertices);
+        set_gpr(ctx, reg::a1, k);
+        set_gpr(ctx, reg::a2, static_cast<uint32_t>(lh(rdram, element + water_quad::corners + 4 * k)));
+        set_gpr(ctx, reg::a3, static_cast<uint32_t>(height));
+        GVDA_CALL(func_802D0254);
+    }
+    const uint32_t cursor = frame.slot(0x30);
+    sw(rdram, cursor, list);
+    if (!loaded) {
+        const bool intensity = texture == 1;
+        append(rdram, cursor, intensity ? 0xFD700000 : 0xFD100000,
+               lw(rdram, quad_textures + 4 * static_cast<uint32_t>(static_cast<int32_t>(texture))));
+        append(rdram, cursor, 0xE8000000, 0);
+        append(rdram, cursor, intensity ? 0xF5700000 : 0xF5100000, 0x07000000);
+        append(rdram, cursor, 0xE6000000, 0);
+        append(rdram, cursor, 0xF3000000, 0x073FF100);
+        sh(rdram, loaded_texture, static_cast<uint16_t>(texture));
+    }
+    append(rdram, cursor, 0x04300040, vertices & physical);
+    append(rdram, cursor, 0x06000000, 0x02017350);
+    append(rdram, cursor, 0xB8000000, 0);
+    set_gpr(ctx, reg::v0, list);
 }

@@ -259,7 +259,7 @@ GVDA_FUNC(func_8031EFF4) {
             const uint32_t channel = global::first_index_byte_each + bank + i;
             if (lbu(rdram, channel) == sound_slot::none) {
                 sb(rdram, channel, k);
-                selected[j] = sound_slot::none;
+                selected[i] = sound_slot::none; // the channel's own entry, as the game does
                 const uint32_t s = slot_at(bank, k);
                 sound_slot::sound::store(rdram, s, (sound_slot::sound::load(rdram, s) & ~0xFu) + 1);
                 break;

@@ -24,6 +24,12 @@ constexpr uint32_t light_index = 0x801BB360;
 constexpr uint32_t matrix_target = global::data_801a8858;
 constexpr uint32_t fixed_matrix = global::data_801bb290;
 constexpr uint32_t record_table = global::frame_index;    // 0x801BD970
+constexpr uint32_t ambient_values = 0x801BB320;            // f32[3]
+constexpr uint32_t light_colours = 0x801BB330;             // f32[3] per light
+constexpr uint32_t light_directions = 0x801BB348;          // s32[3] per light, unit direction x 120
+constexpr uint32_t light_records = 0x801BB368;             // f32[3] per light, unit direction
+constexpr uint32_t bad_direction_index = 0x801B9390;
+constexpr uint32_t bad_block_index = 0x801B93A4;
 
 // The five arrays of a record: offset of the count (capacity at +4, base at +8) and entry size.
 struct Array {
@@ -48,6 +54,9 @@ void emit(uint8_t* rdram, velkor_context* ctx, uint32_t word0, uint32_t word1) {
     sw(rdram, slot + 4, word1);
 }
 void pipe_sync(uint8_t* rdram, velkor_context* ctx) { emit(rdram, ctx, 0xE7000000, 0); }
+void fill_cycle(uint8_t* rdram, velkor_context* ctx) { emit(rdram, ctx, 0xBA001402, 0x00300000); }
+void one_cycle(uint8_t* rdram, velkor_context* ctx) { emit(rdram, ctx, 0xBA001402, 0); }
+void fill_render_mode(uint8_t* rdram, velkor_context* ctx) { emit(rdram, ctx, 0xB900031D, 0x0F0A4000); }
 
 uint32_t physical(velkor_context* ctx, uint8_t* rdram, uint32_t address) {
     set_gpr(ctx, reg::a0, address);
@@ -58,6 +67,57 @@ uint32_t physical(velkor_context* ctx, uint8_t* rdram, uint32_t address) {
 void fatal(uint8_t* rdram, velkor_context* ctx, uint32_t format) {
     set_gpr(ctx, reg::a0, format);
     GVDA_CALL(func_8018D298);
+}
+
+// The current light index, which must name one of the two light slots.
+uint32_t light_slot(uint8_t* rdram, velkor_context* ctx, uint32_t format) {
+    const uint32_t k = lw(rdram, light_index);
+    if (k > 1) {
+        set_gpr(ctx, reg::a1, k);
+        fatal(rdram, ctx, format);
+    }
+    return k;
+}
+
+// A colour component x 255, truncated and kept to a byte.
+uint32_t colour_byte(float component) {
+    const int32_t value = trunc_w(component * 255.0f);
+    return value < 0 ? 0u : value > 255 ? 255u : static_cast<uint32_t>(value);
+}
+
+// A fill rectangle (x0, y0)-(x1, y1) of the current view: corners clamped to the view, an empty
+// rectangle appends nothing; the cycle type is one-cycle again afterwards.
+void fill_rectangle(uint8_t* rdram, velkor_context* ctx, float x0, float y0, float x1, float y1) {
+    {
+        StackFrame frame(ctx, 0x28);
+        const uint32_t corners = frame.slot(0x18);
+        swc1(rdram, corners, x0);
+        swc1(rdram, corners + 4, y0);
+        swc1(rdram, corners + 8, x1);
+        swc1(rdram, corners + 12, y1);
+        for (uint32_t corner = corners; corner < corners + 16; corner += 8) {
+            set_gpr(ctx, reg::a0, corner);
+            set_gpr(ctx, reg::a1, corner + 4);
+            GVDA_CALL(func_8019CE3C);
+        }
+        x0 = lwc1(rdram, corners);
+        y0 = lwc1(rdram, corners + 4);
+        x1 = lwc1(rdram, corners + 8);
+        y1 = lwc1(rdram, corners + 12);
+    }
+    if (!(x1 > x0 && y1 > y0)) {
+        return;
+    }
+    const uint32_t view = lw(rdram, global::current_view);
+    const float ox = menu_view::x::load(rdram, view), oy = menu_view::y::load(rdram, view);
+    const uint32_t ulx = static_cast<uint32_t>(cvt_w(x0 + ox)), uly = static_cast<uint32_t>(cvt_w(y0 + oy));
+    const uint32_t lrx = static_cast<uint32_t>(cvt_w(x1 + ox)), lry = static_cast<uint32_t>(cvt_w(y1 + oy));
+    pipe_sync(rdram, ctx);
+    fill_cycle(rdram, ctx);
+    fill_render_mode(rdram, ctx);
+    emit(rdram, ctx, 0xF6000000 + ((lrx & 0x3FF) << 14) + ((lry & 0x3FF) << 2), ((ulx & 0x3FF) << 14) + ((uly & 0x3FF) << 2));
+    pipe_sync(rdram, ctx);
+    one_cycle(rdram, ctx);
 }
 
 void matrix_command(uint8_t* rdram, velkor_context* ctx, uint32_t flags, uint32_t matrix) {
@@ -448,4 +508,87 @@ GVDA_FUNC(func_801A0494) {
         sw(rdram, record + a.at + 4, lw(rdram, record + a.at));
     }
     set_gpr(ctx, reg::v0, index);
+}
+
+// Fill rectangle (f12, f14)-(a2, a3) in the current view.
+GVDA_FUNC(func_8019D4A0) {
+    fill_rectangle(rdram, ctx, get_f32(ctx, 12), get_f32(ctx, 14), bits_to_f32(gpr(ctx, reg::a2)),
+                   bits_to_f32(gpr(ctx, reg::a3)));
+}
+
+// Frame of four 5-pixel bars inside the rectangle (f12, f14)-(a2, a3).
+GVDA_FUNC(func_8019D848) {
+    const float x0 = get_f32(ctx, 12), y0 = get_f32(ctx, 14);
+    const float x1 = bits_to_f32(gpr(ctx, reg::a2)), y1 = bits_to_f32(gpr(ctx, reg::a3));
+    constexpr float thickness = 5.0f;
+    fill_rectangle(rdram, ctx, x0, y0, x1, y0 + thickness);
+    fill_rectangle(rdram, ctx, x0, y1 - thickness, x1, y1);
+    fill_rectangle(rdram, ctx, x0, y0, x0 + thickness, y1);
+    fill_rectangle(rdram, ctx, x1 - thickness, y0, x1, y1);
+}
+
+// Fill state: pipe sync, fill cycle, render mode and the fill colour of the three floats at a0.
+GVDA_FUNC(func_8019E438) {
+    const uint32_t colour = gpr(ctx, reg::a0);
+    uint32_t c[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        c[i] = static_cast<uint32_t>(trunc_w(lwc1(rdram, colour + 4 * i) * 255.0f)) & 0xFF;
+    }
+    const uint32_t pixel = ((c[0] >> 3) << 11) | ((c[1] >> 3) << 6) | ((c[2] >> 3) << 1) | 1;
+    pipe_sync(rdram, ctx);
+    fill_cycle(rdram, ctx);
+    fill_render_mode(rdram, ctx);
+    emit(rdram, ctx, 0xF7000000, (pixel << 16) | pixel);
+}
+
+// Direction of the current light from the scene position a3 to the light position a2, kept as a
+// unit vector in the light's record, and the light colour at [sp+0x14] as the primitive colour.
+GVDA_FUNC(func_801A05B8) {
+    const uint32_t light = gpr(ctx, reg::a2), scene = gpr(ctx, reg::a3);
+    const uint32_t colour = lw(rdram, gpr(ctx, reg::sp) + 0x14);
+    const uint32_t k = light_slot(rdram, ctx, bad_direction_index);
+    float v[3];
+    for (uint32_t i = 0; i < 3; ++i) {
+        v[i] = lwc1(rdram, light + 4 * i) - lwc1(rdram, scene + 4 * i);
+    }
+    set_f32(ctx, 12, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    GVDA_CALL(func_80323A50);
+    const float length = get_f32(ctx, 0);
+    for (uint32_t i = 0; i < 3; ++i) {
+        if (length != 0.0f) {
+            v[i] /= length;
+        }
+        swc1(rdram, light_records + 12 * k + 4 * i, v[i]);
+    }
+    emit(rdram, ctx, 0xFA000000,
+         (colour_byte(lwc1(rdram, colour)) << 24) | (colour_byte(lwc1(rdram, colour + 4)) << 16) |
+             (colour_byte(lwc1(rdram, colour + 8)) << 8) | 0xFF);
+}
+
+// One light block for the colour at a1: the ambient and the current light, each scaled by it,
+// with the light's direction; then the light count and both records are loaded.
+GVDA_FUNC(func_801A09AC) {
+    const uint32_t colour = gpr(ctx, reg::a1);
+    const uint32_t k = light_slot(rdram, ctx, bad_block_index);
+    GVDA_CALL(func_8019B1E4);
+    const uint32_t block = gpr(ctx, reg::v0);
+    for (uint32_t at = 0; at < 72; at += 4) {
+        sw(rdram, block + at, 0);
+    }
+    auto record = [&](uint32_t at, uint32_t values) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const uint8_t b =
+                static_cast<uint8_t>(colour_byte(lwc1(rdram, colour + 4 * i) * lwc1(rdram, values + 4 * i)));
+            sb(rdram, at + i, b);
+            sb(rdram, at + 4 + i, b);
+        }
+    };
+    record(block, ambient_values);
+    record(block + 0x10, light_colours + 12 * k);
+    for (uint32_t i = 0; i < 3; ++i) {
+        sb(rdram, block + 0x18 + i, static_cast<uint8_t>(lw(rdram, light_directions + 12 * k + 4 * i)));
+    }
+    emit(rdram, ctx, 0xBC000002, 0x80000040);
+    emit(rdram, ctx, 0x03860010, physical(ctx, rdram, block + 0x10));
+    emit(rdram, ctx, 0x03880010, physical(ctx, rdram, block));
 }

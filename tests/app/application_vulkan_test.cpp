@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "eventually.h"
 #include "qeld/app/application.h"
 #include "output_capture.h"
 #include "own_process.h"
@@ -290,7 +292,7 @@ TEST(ApplicationTasks, WhilePausedAScreenUpdateDrawsTheLastWorkloadAgainAndPrese
     app->end();
 }
 
-TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturnsPromptly) {
+TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturns) {
     Rig rig;
     auto app = rig.make(API::Vulkan);
     velkor::test::OutputCapture capturedOut(true, false);
@@ -307,10 +309,9 @@ TEST(ApplicationShutdown, EndWithBothThreadsBlockedReturnsPromptly) {
     workload.presentId = 99;
     app->workloadQueue->advanceToNextWorkload();
     std::this_thread::sleep_for(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    app->end();
-    // Blocked threads would keep it forever; a busy machine may take over a second.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // Blocked threads would keep it forever.
+    auto ended = std::async(std::launch::async, [&] { app->end(); });
+    ASSERT_EQ(ended.wait_for(velkor::test::hang_bound), std::future_status::ready) << "end never returned";
     EXPECT_EQ(app->workloadQueue, nullptr);
     EXPECT_EQ(app->presentQueue, nullptr);
 }
@@ -376,8 +377,8 @@ protected:
     Rig rig;
     auto app = rig.make(API::Vulkan);
     if (app->setup(0) != Result::Success) std::exit(2);
-    // Until the restart has shown a few frames; a busy machine takes longer to make the new device.
-    const auto end = std::chrono::steady_clock::now() + 30s;
+    // Until the restart has shown a few frames (a busy machine takes longer to make the new device).
+    const auto end = std::chrono::steady_clock::now() + velkor::test::hang_bound;
     uint64_t presentsAfterRestart = 0;
     while (std::chrono::steady_clock::now() < end && !(presentsAfterRestart > 10 && app->state->frameCounter > 20)) {
         rig.nextPicture();

@@ -53,7 +53,9 @@ TEST(ContextMapping, GraphicsSettingsToTheRenderersConfiguration) {
         config.extAspectTarget = 1.0;
         map_graphics_config(graphics, config, false);
         EXPECT_EQ(config.extAspectRatio, expected) << hr;
-        if (hr == 1) EXPECT_EQ(config.extAspectTarget, 16.0 / 9.0);
+        if (hr == 1) {
+            EXPECT_EQ(config.extAspectTarget, 16.0 / 9.0);
+        }
     }
     const std::pair<int32_t, Config::InternalColorFormat> formats[] = {{0, Config::InternalColorFormat::Automatic},
                                                                        {1, Config::InternalColorFormat::High},

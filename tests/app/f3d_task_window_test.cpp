@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dl_kit.h"
+#include "eventually.h"
 #include "qeld/app/application.h"
 #include "qeld/fb/framebuffer_manager.h"
 #include "screenshot.h"
@@ -193,14 +194,18 @@ TEST_F(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePre
     app.presentQueue->waitForPresentThread();
     EXPECT_EQ(app.presentQueue->statistics().rawImagePresents, rawBefore + 1);
 
-    // The inspector switches "Render to RAM" off: the next task's state takes it.
+    // The inspector switches "Render to RAM" off and "Force Branch" on: the next task's state
+    // takes both.
+    EXPECT_FALSE(app.state->rsp.branchesForced());
     {
         std::lock_guard lock(app.sharedFrameState->configurationMutex);
         app.sharedFrameState->emulatorConfiguration.renderToRAM = false;
+        app.sharedFrameState->enhancementConfiguration.f3dexForceBranch = true;
     }
     rdram.writeWords(ListAddress, ListBuilder().end().words());
     app.processDisplayLists(rdram.data(), ListAddress, 0, true);
     EXPECT_FALSE(app.state->copyFramesToRAM());
+    EXPECT_TRUE(app.state->rsp.branchesForced());
     app.end();
 }
 
@@ -276,15 +281,14 @@ TEST_F(F3DTaskInAWindow, TheDepthViewShowsThePairsDepthImageGrey) {
     auto shows = [&](const uint8_t* p, uint8_t value) {
         return p != nullptr && std::abs(int(p[0]) - value) <= 2 && p[0] == p[1] && p[1] == p[2];
     };
-    for (int attempt = 0; attempt < 50; attempt++) {
+    velkor::test::eventually([&] {
         shot = velkor::test::take_screenshot(display);
         const WindowPicture picture{shot, left, top, width, height};
         bool all = !shot.rgb.empty();
         for (const auto& [x, y] : on) all = all && shows(picture.at(x, y), grey);
         for (const auto& [x, y] : off) all = all && shows(picture.at(x, y), 255);
-        if (all) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return all;
+    });
     ASSERT_FALSE(shot.rgb.empty());
     const WindowPicture picture{shot, left, top, width, height};
     auto text = [](const uint8_t* p) {

@@ -64,12 +64,19 @@ protected:
 
 } // namespace
 
-TEST_F(ConfigFile, MissingFileWritesEveryDefault) {
-    int callbacks = 0;
-    Config c = graphics(&callbacks);
+TEST_F(ConfigFile, MissingFileWritesEveryDefaultAndTellsEachCallbackAsALoadWould) {
+    Config c = graphics();
+    std::vector<std::string> heard;
+    for (const char* id : {"level_of_detail", "vsync"}) {
+        c.set_option_change_callback(id, [&heard, id](ConfigValueVariant value, ConfigValueVariant old,
+                                                      OptionChangeContext context) {
+            EXPECT_EQ(value, old);
+            heard.push_back(std::string(id) + (context == OptionChangeContext::Load ? " load" : " other"));
+        });
+    }
     ASSERT_TRUE(c.load_config());
     EXPECT_TRUE(c.is_loaded());
-    EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"level_of_detail load", "vsync load"}));
     nlohmann::json written = nlohmann::json::parse(read_text(dir / "graphics.json"));
     EXPECT_EQ(written, nlohmann::json::parse(
                            R"({"level_of_detail":"High","scale":1,"ratio":1.5,"vsync":true,"name":"hello"})"));
@@ -165,7 +172,7 @@ TEST_F(ConfigFile, UnreadableFileAndBackupAreKeptAsInvalid) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(c.load_config());
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(callbacks, 0);
+    EXPECT_EQ(callbacks, 5) << "the defaults reach every callback";
     EXPECT_NE(err.find("[WARN]"), std::string::npos);
     EXPECT_EQ(read_text(dir / "graphics.json.invalid"), "{ \"name\": oops");
     EXPECT_EQ(read_text(dir / "graphics.json.bak"), "also broken");

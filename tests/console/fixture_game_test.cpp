@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "eventually.h"
 #include "fixture_rom.h"
 #include "program_run.h"
 #include "temp_folder.h"
@@ -10,6 +11,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using velkor::test::hang_bound;
 
 
 
@@ -17,13 +19,11 @@ TEST(FixtureGame, RunsItsFramesWritesItsSaveAndQuits) {
     velkor::test::TempFolder folder("fixture_game");
     velkor::test::link_ui_assets(folder.path());
     velkor::test::write_rom(folder.path() / "fixture.z64");
-    const auto started = std::chrono::steady_clock::now();
     velkor::test::ProgramRun run(FIXTURE_GAME_PATH, folder.path(),
                                  {{folder.path().string(), (folder.path() / "fixture.z64").string()},
                                   {"XDG_DATA_HOME=" + folder.path().string()}, 0});
-    EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
-    // 120 VIs take two seconds; the bound only catches a run that hangs on the way out.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << run.output();
+    // 120 VIs take two seconds.
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
     EXPECT_NE(run.output().find("VI messages: 120\n"), std::string::npos) << run.output();
     // The real renderer ran, on a swap chain the offscreen window leaves empty.
     velkor::test::expect_device_lines(run.output());
@@ -49,12 +49,12 @@ TEST(FixtureGame, AModLoadErrorIsReportedAndTheStartWaitsForAnotherRequest) {
     velkor::test::ProgramRun run(FIXTURE_GAME_PATH, folder.path(),
                                  {{folder.path().string(), (folder.path() / "fixture.z64").string()},
                                   {"XDG_DATA_HOME=" + folder.path().string()}, 0});
-    ASSERT_TRUE(run.wait_for_output("Error loading mods:\n\nNeedy Mod: ", 20s)) << run.output();
+    ASSERT_TRUE(run.wait_for_output("Error loading mods:\n\nNeedy Mod: ", hang_bound)) << run.output();
     // The game did not start; the program waits for the next start request until it is closed.
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(run.output().find("VI messages"), std::string::npos);
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
     EXPECT_FALSE(fs::exists(folder.path() / "saves" / "fixture.bin"));
 }
 
@@ -80,10 +80,10 @@ TEST(FixtureGame, EveryCodeModThatFailsIsNamedInOneMessage) {
     ASSERT_TRUE(run.wait_for_output("Error loading mods:\n\n"
                                     "Alpha: Failed to load mod code (Mod has a symbol file but no binary file)\n"
                                     "Beta: Failed to load mod code (Mod has a symbol file but no binary file)\n",
-                                    20s))
+                                    hang_bound))
         << run.output();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(run.output().find("VI messages"), std::string::npos);
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
 }

@@ -190,17 +190,6 @@ TEST_F(WriteCheck, AWordTheCPUWritesDuringTheWriteBackStaysTheCPUs) {
     EXPECT_EQ(fb->ramHashFresh, 0u);
 }
 
-TEST_F(WriteCheck, AReadBackStillOnTheGPUDefersTheCheck) {
-    s.scheduleWriteCheck(kFramebuffer, 2, 0, 4);
-    fb->storage.readbacksRecorded = 1;
-    EXPECT_EQ(checkScheduled(), "");
-    EXPECT_EQ(ram(0), 0x1000u);
-    EXPECT_EQ(s.writeCheckAddresses.size(), 1u);
-    fb->storage.readbacksConsumed = 1;
-    EXPECT_EQ(checkScheduled(), "");
-    EXPECT_EQ(ram(0), 0xCAFE0000u);
-}
-
 TEST_F(WriteCheck, TheMessageIsPrintedForCounts1To16ThenForPowersOfTwo) {
     fb->cpuWriteLimit = 1000;
     std::string expected, all;

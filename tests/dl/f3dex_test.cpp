@@ -203,23 +203,35 @@ TEST(LoadUCode, SwitchesTablesMidListAndRunsHookOne) {
 }
 
 TEST(Branches, DepthAndWBranchesJumpToTheHalfOneTarget) {
+    enum Force { None, Enhancement, Extended };
     struct Case {
         const char* name;
         uint8_t opcode, half1;
         uint32_t value;
+        Force force;
         bool taken;
     };
-    // The vertex at slot 0 has clip w 1 and screen depth 0 under the identity.
+    // The vertex at slot 0 has clip w 1 and screen depth 0 under the identity. "Force Branch"
+    // (the state's enhancement) or the extended GBI's switch takes every branch.
     const Case cases[] = {
-        {"F3DZEX2.NoN.fifo 2.06H", 0x04, 0xE1, 2, true},
-        {"F3DZEX2.NoN.fifo 2.06H", 0x04, 0xE1, 1, false},
-        {"F3DEX2.fifo 2.08", 0x04, 0xE1, 0x10000, true},
-        {"F3DEX2.fifo 2.08", 0x04, 0xE1, 0, false},
-        {"F3DEX 1.23", 0xB0, 0xB4, 0x10000, true},
+        {"F3DZEX2.NoN.fifo 2.06H", 0x04, 0xE1, 2, None, true},
+        {"F3DZEX2.NoN.fifo 2.06H", 0x04, 0xE1, 1, None, false},
+        {"F3DZEX2.NoN.fifo 2.06H", 0x04, 0xE1, 1, Enhancement, true},
+        {"F3DEX2.fifo 2.08", 0x04, 0xE1, 0x10000, None, true},
+        {"F3DEX2.fifo 2.08", 0x04, 0xE1, 0, None, false},
+        {"F3DEX2.fifo 2.08", 0x04, 0xE1, 0, Enhancement, true},
+        {"F3DEX 1.23", 0xB0, 0xB4, 0x10000, None, true},
+        {"F3DEX 1.23", 0xB0, 0xB4, 0, None, false},
+        {"F3DEX 1.23", 0xB0, 0xB4, 0, Enhancement, true},
+        {"F3DEX 1.23", 0xB0, 0xB4, 0, Extended, true},
     };
     for (const Case& c : cases) {
         Rig rig;
         rig.useDescriptor(c.name);
+        EnhancementConfiguration enhancements;
+        enhancements.f3dexForceBranch = c.force == Enhancement;
+        rig.state->setEnhancementConfiguration(enhancements);
+        rig.state->rsp.setForceBranch(c.force == Extended);
         const bool ex2 = c.half1 == 0xE1;
         writeVertices(rig.rdram, kVertices, sixteenVertices());
         writeFixedMatrix(rig.rdram, kData, kIdentity);
@@ -238,7 +250,8 @@ TEST(Branches, DepthAndWBranchesJumpToTheHalfOneTarget) {
             list.segment(4, 0x80).end();
         }
         rig.run(kList, list);
-        EXPECT_EQ(rig.state->rsp.segments[4], c.taken ? 0x40u : 0x80u) << c.name << " " << c.value;
+        EXPECT_EQ(rig.state->rsp.segments[4], c.taken ? 0x40u : 0x80u)
+            << c.name << " " << c.value << " force " << c.force;
     }
 }
 

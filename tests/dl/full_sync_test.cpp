@@ -12,6 +12,7 @@
 #include <xxhash.h>
 
 #include "dl_kit.h"
+#include "eventually.h"
 #include "fake_render.h"
 #include "temp_folder.h"
 #include "qeld/fb/multisampling.h"
@@ -233,7 +234,11 @@ TEST(DrawCallFlags, EachRuleOfTheShaderKey) {
         bool threePoint, scaleLOD;
         uint32_t sampleCountLog2;
         RenderFlags mask, expected;
+        UserConfiguration::Upscale2D upscale2D = UserConfiguration::Upscale2D::ScaledOnly;
+        // The rectangle's texture steps in 5.10.
+        int16_t dsdx = 0x400, dtdy = 0x400;
     };
+    using Upscale2D = UserConfiguration::Upscale2D;
     const Case cases[] = {
         {"two tiles with LOD and different clamps are dynamic", 1, 0, kTwoCycle | kLOD, 0,
          {withModes(2, 0), withModes(0, 0)}, true, false, 0, tileBits, dynamicTiles},
@@ -273,6 +278,15 @@ TEST(DrawCallFlags, EachRuleOfTheShaderKey) {
         {"a rectangle takes its own upscale bit", 3, 0, kCopy, 0, {}, true, false, 0, rect | upscale | NoN | smoothShade,
          rect | NoN | smoothShade},
         {"a rectangle with the upscale bit", 3, 0, kCopy, 8, {}, true, false, 0, rect | upscale, rect | upscale},
+        {"a rectangle scaled on S is upscaled", 3, 0, kOneCycle, 0, {}, true, false, 0, upscale, upscale,
+         Upscale2D::ScaledOnly, 0x300},
+        {"so is one scaled on T", 3, 0, kOneCycle, 0, {}, true, false, 0, upscale, upscale, Upscale2D::ScaledOnly,
+         0x400, 0x800},
+        {"a mirrored 1:1 rectangle is not", 3, 0, kOneCycle, 0, {}, true, false, 0, upscale, 0, Upscale2D::ScaledOnly,
+         -0x400, 0x400},
+        {"Original: a scaled rectangle takes its own bit", 3, 0, kOneCycle, 0, {}, true, false, 0, upscale, 0,
+         Upscale2D::Original, 0x300},
+        {"All: every rectangle is upscaled", 3, 0, kOneCycle, 0, {}, true, false, 0, upscale, upscale, Upscale2D::All},
         {"copy mode samples texture 0 only", 3, 0, kCopy, 0, {}, true, false, 0, usesTexture0 | usesTexture1,
          usesTexture0},
         {"fill mode samples nothing", 3, 0, kFill, 0, {}, true, false, 0, usesTexture0 | usesTexture1, 0},
@@ -284,12 +298,15 @@ TEST(DrawCallFlags, EachRuleOfTheShaderKey) {
         StateSetup setup = s.stateSetup();
         setup.userConfiguration.threePointFiltering = c.threePoint;
         setup.enhancementConfiguration.texturesScaleLOD = c.scaleLOD;
+        setup.userConfiguration.upscale2D = c.upscale2D;
         s.setup(setup);
         s.sampleCountLog2 = c.sampleCountLog2;
         DrawCallRecord d;
         d.head.otherModeLow = c.l;
         d.head.otherModeHigh = c.h;
         d.extendedDrawFlags = c.extendedDrawFlags;
+        d.rectangle.dsdx = c.dsdx;
+        d.rectangle.dtdy = c.dtdy;
         addDrawCall(s, c.kind, d, c.tiles);
         s.setDrawCallFlags(s.workload());
         ASSERT_EQ(s.workload().drawCallKeys.size(), 1u) << c.name;
@@ -384,7 +401,8 @@ struct RecordingShaders {
     std::set<uint32_t> builtAfter(uint32_t sentinel) {
         cache.submit({sentinel, 0, 0, 0, 0});
         std::unique_lock lock(mutex);
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return built.count(sentinel) != 0; });
+        EXPECT_TRUE(changed.wait_for(lock, velkor::test::hang_bound, [&] { return built.count(sentinel) != 0; }))
+            << "the last key was never built";
         return built;
     }
     FakeDevice device;

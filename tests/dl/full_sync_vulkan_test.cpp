@@ -15,6 +15,7 @@
 
 #include "dl_kit.h"
 #include "qeld/dl/framebuffer_input.h"
+#include "qeld/textures/tmem_decoder.h"
 #include "vulkan_fixture.h"
 #include "workload_rig.h"
 
@@ -47,7 +48,11 @@ protected:
             shared.configurationChanged = true;
         }
         queue = std::make_unique<WorkloadQueue>();
-        queue->setup(queueRig->setup(&presentQueue, &shared));
+        WorkloadQueueSetup queueSetup = queueRig->setup(&presentQueue, &shared);
+        // The frame budget's clock stands still: no frame is ever late, so every in-between frame
+        // counted here is drawn however slow the machine is.
+        queueSetup.clock = [] { return uint64_t(0); };
+        queue->setup(queueSetup);
         StateSetup setup = rig.state->stateSetup();
         setup.workloadQueue = queue.get();
         setup.rasterShaderCache = &queueRig->rasterShaderCache;
@@ -84,11 +89,14 @@ protected:
     }
 
     /// A single-sampled `Width` x `Height` target as RGBA8; empty without one.
-    std::vector<uint8_t> readPixels(const RenderTarget* target) {
+    std::vector<uint8_t> readPixels(const RenderTarget* target) { return readPixels(target, Width, Height); }
+    /// A single-sampled target of `width` x `height` as RGBA8; empty without one.
+    std::vector<uint8_t> readPixels(const RenderTarget* target, uint32_t width, uint32_t height) {
         if (target == nullptr || target->isEmpty()) return {};
-        EXPECT_EQ(target->width, Width);
-        EXPECT_EQ(target->height, Height);
-        auto buffer = device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(Width) * Height * 4));
+        EXPECT_EQ(target->width, width);
+        EXPECT_EQ(target->height, height);
+        auto buffer =
+            device->createBuffer(vlarn::RenderBufferDescription::ReadbackBuffer(uint64_t(width) * height * 4));
         {
             std::lock_guard gpu(queue->gpuMutex());
             vlarn::RenderWorkerExecution execution(worker.get());
@@ -96,11 +104,11 @@ protected:
             const vlarn::RenderTextureBarrier toCopy = {target->texture.get(), vlarn::RenderTextureLayout::COPY_SOURCE};
             list->barriers(vlarn::RenderBarrierStage::COPY, nullptr, 0, &toCopy, 1);
             list->copyTextureRegion(vlarn::RenderTextureCopyLocation::PlacedFootprint(
-                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, Width, Height, 1, Width),
+                                        buffer.get(), vlarn::RenderFormat::R8G8B8A8_UNORM, width, height, 1, width),
                                     vlarn::RenderTextureCopyLocation::Subresource(target->texture.get()), 0, 0, 0,
                                     nullptr);
         }
-        std::vector<uint8_t> pixels(size_t(Width) * Height * 4);
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
         std::memcpy(pixels.data(), buffer->map(), pixels.size());
         buffer->unmap();
         return pixels;
@@ -566,6 +574,86 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
     EXPECT_EQ(pixel(DepthImage, 100, 100), 0xFFFCu);
 }
 
+// A target made again at a new scale starts from its framebuffer's RDRAM, never black: with copy
+// to RAM the pattern round a 16 x 16 fill survives in RDRAM and in the target, from the workload's
+// snapshot; without a snapshot the next full sync uploads all rows.
+TEST_F(FullSyncVulkanTest, ATargetMadeAgainAtANewScaleKeepsItsFramebuffersRDRAM) {
+    constexpr uint32_t Side = 64;
+    // Opaque colours whose channels are 0 or 31, exact at every step.
+    auto pattern = [](uint32_t x, uint32_t y) {
+        const uint32_t c = (x / 4 + 3 * (y / 4)) % 7 + 1;
+        return uint16_t(((c & 1) ? 0xF800 : 0) | ((c & 2) ? 0x07C0 : 0) | ((c & 4) ? 0x003E : 0) | 1);
+    };
+    const std::vector<uint32_t> fill = {
+        0xFF100000 | (Side - 1), ColorImage,   0xED000000, (Side * 4) << 12 | Side * 4,
+        0xEF300000,              0,            0xF7000000, 0xF801F801,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,  0xE9000000, 0,
+    };
+    auto expected = [&](uint32_t x, uint32_t y) { return x < 16 && y < 16 ? uint16_t(0xF801) : pattern(x, y); };
+    auto rgba = [](uint16_t c) {
+        return std::vector<uint32_t>{widen5(c >> 11), widen5((c >> 6) & 31), widen5((c >> 1) & 31), 255};
+    };
+    struct Case {
+        const char* name;
+        bool copyToRAM, copyWithGPU;
+        // Frames drawn at scale 2 before the target holds the pattern.
+        uint32_t framesAtTwo;
+    };
+    const Case cases[] = {
+        {"copy to RAM, snapshot", true, true, 1},
+        {"copy to RAM without GPU copies, snapshot", true, false, 1},
+        {"no copy to RAM, snapshot", false, true, 1},
+        {"no snapshot: the next full sync uploads every row", false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.state->framebufferManager = FramebufferManager();
+        EmulatorConfiguration emulator;
+        emulator.renderToRAM = c.copyToRAM;
+        emulator.copyWithGPU = c.copyWithGPU;
+        rig.state->setEmulatorConfiguration(emulator);
+        for (uint32_t y = 0; y < Side; y++) {
+            for (uint32_t x = 0; x < Side; x += 2) {
+                rig.rdram.setWord(ColorImage + (y * Side + x) * 2, uint32_t(pattern(x, y)) << 16 | pattern(x + 1, y));
+            }
+        }
+        setResolutionMultiplier(shared, 1.0);
+        runRawAndWait(fill);
+        setResolutionMultiplier(shared, 2.0);
+        for (uint32_t frame = 0; frame < c.framesAtTwo; frame++) runRawAndWait(fill);
+
+        uint32_t wrong = 0;
+        if (c.copyToRAM) {
+            for (uint32_t y = 0; y < Side; y++) {
+                for (uint32_t x = 0; x < Side; x++) {
+                    const uint32_t address = ColorImage + (y * Side + x) * 2;
+                    const uint32_t got = rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF;
+                    if (got != expected(x, y) && wrong++ < 4) {
+                        ADD_FAILURE() << "RDRAM " << x << "," << y << " is " << std::hex << got;
+                    }
+                }
+            }
+        }
+        RenderTarget* target = nullptr;
+        {
+            std::lock_guard lock(shared.renderTargetMutex);
+            target = shared.targetPool->findColorTarget(ColorImage);
+        }
+        const std::vector<uint8_t> pixels = readPixels(target, 2 * Side, 2 * Side);
+        ASSERT_EQ(pixels.size(), size_t(4) * Side * Side * 4);
+        for (uint32_t y = 0; y < 2 * Side; y++) {
+            for (uint32_t x = 0; x < 2 * Side; x++) {
+                const uint8_t* p = &pixels[(size_t(y) * 2 * Side + x) * 4];
+                const std::vector<uint32_t> got = {p[0], p[1], p[2], p[3]};
+                if (got != rgba(expected(x / 2, y / 2)) && wrong++ < 8) {
+                    ADD_FAILURE() << "target " << x << "," << y << " is " << testing::PrintToString(got);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // With the state's own worker the next list after a copy to RAM starts with the RAM changes of
 // the colour framebuffers the CPU wrote; a depth image the CPU wrote is uploaded before its pair
 // draws instead, and the colour one not a second time.
@@ -826,7 +914,9 @@ TEST_F(FullSyncVulkanTest, WithInterpolationEachPassSamplesWhatTheRealFrameLeftI
         queue->waitForAllFrames(rig.state->lastWorkloadId());
         queue->waitForIdle();
         // The first workload's last frame is its in-between one, drawn at full weight.
-        if (i == 0) ASSERT_EQ(interpolatedFrames.load(), 1u);
+        if (i == 0) {
+            ASSERT_EQ(interpolatedFrames.load(), 1u);
+        }
         EXPECT_EQ(queue->workload(queue->lastWorkloadIndex()).separatePassStarts, std::vector<uint32_t>{1});
         expectBlock(readTarget(SecondImage), rgba16Texel, colours[i][0], colours[i][1]);
     }
@@ -957,6 +1047,176 @@ TEST_F(FullSyncVulkanTest, AnInterpolatedFramesSamplingPairShowsTheEarlierPairsC
     }
     SCOPED_TRACE("the real frame");
     expectBlock(readTarget(SecondImage), rgba16Texel, Red16, Blue16);
+}
+
+// A 16-bit YUV texture loaded from RDRAM and drawn 1:1 by a texture rectangle whose texture filter
+// converts (the other mode's conversion field 0) with SETCONVERT's K0-K5: the pixels, the CPU
+// decoder's table of the same TMEM and the values worked out by hand from the conversion formula
+// (see the TMEM decoder's test) agree. The colour image is 32-bit, so nothing is dithered.
+TEST_F(FullSyncVulkanTest, YUVTexelsAreConvertedWithTheDrawsConstantsAsTheCPUDecoderConvertsThem) {
+    constexpr uint32_t TexAddress = 0x300000, TW = 8, TH = 2, X = 40, Y = 20;
+    // Texel pairs U, Y0, V, Y1 in RDRAM order, four a row.
+    const uint8_t pairs[8][4] = {{128, 16, 128, 235}, {200, 150, 60, 90}, {40, 120, 220, 200}, {90, 60, 90, 255},
+                                 {255, 128, 0, 0},    {0, 77, 255, 180},  {150, 210, 170, 33}, {110, 99, 140, 101}};
+    const std::vector<std::vector<uint32_t>> byHand = {
+        {16, 16, 16, 16},     {235, 235, 235, 235}, {57, 173, 255, 150}, {0, 113, 215, 90},
+        {246, 86, 0, 120},    {255, 166, 47, 200},  {8, 99, 0, 60},      {203, 255, 189, 255},
+        {0, 174, 255, 128},   {0, 46, 221, 0},      {251, 32, 0, 77},    {255, 135, 0, 180},
+        {255, 174, 248, 210}, {91, 0, 71, 33},      {115, 97, 68, 99},   {117, 99, 70, 101},
+    };
+    for (uint32_t p = 0; p < 8; p++) {
+        rig.rdram.setWord(TexAddress + 4 * p, uint32_t(pairs[p][0]) << 24 | uint32_t(pairs[p][1]) << 16 |
+                                                  uint32_t(pairs[p][2]) << 8 | pairs[p][3]);
+    }
+    const int32_t k[6] = {175, 0x200 - 43, 0x200 - 89, 222, 114, 42};
+    const uint32_t yuv16 = 1u << 21 | 2u << 19, line = TW * 2 / 8;
+    const uint32_t lr = (TW - 1) * 4 << 12 | (TH - 1) * 4;
+    const std::vector<uint32_t> w = {
+        0xFF180000 | (Width - 1), ColorImage,                   // RGBA32 colour image
+        0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000, 0,
+        0xF7000000, 0x000000FF,                                 // opaque black
+        0xF6000000 | (Width - 1) << 14 | (Height - 1) << 2, 0,
+        0xE7000000, 0,
+        0xEF0000F0, 0,                                          // one cycle, point sampled, converting
+        0xFCFFFFFF, 0xFFFCF279,                                 // texel 0 straight out
+        0xEC000000 | uint32_t(k[0]) << 13 | uint32_t(k[1]) << 4 | uint32_t(k[2]) >> 5,
+        uint32_t(k[2] & 31) << 27 | uint32_t(k[3]) << 18 | uint32_t(k[4]) << 9 | uint32_t(k[5]),
+        0xFD000000 | yuv16 | (TW - 1), TexAddress,
+        0xF5000000 | yuv16 | line << 9, 0x07000000,
+        0xE6000000, 0,
+        0xF4000000, 0x07000000 | lr,
+        0xE7000000, 0,
+        0xF5000000 | yuv16 | line << 9, 0,
+        0xF2000000, lr,
+        0xE4000000 | (X + TW) * 4 << 12 | (Y + TH) * 4, X * 4 << 12 | Y * 4,
+        0, 1u << 26 | 1u << 10,
+        0xE9000000, 0,
+    };
+    runRawAndWait(w);
+
+    TileDescriptor tile;
+    tile.fmt = 1;
+    tile.siz = 2;
+    tile.line = line;
+    std::vector<uint8_t> cpu(TW * TH * 4);
+    ASSERT_EQ(decodeTMEM(rig.state->rdp.tmem, tile, TW, TH, 0, cpu.data(), k), TMEMDecodeResult::Ok);
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    for (uint32_t t = 0; t < TH; t++) {
+        for (uint32_t s = 0; s < TW; s++) {
+            const std::vector<uint32_t>& expected = byHand[t * TW + s];
+            const auto texel = cpu.begin() + (t * TW + s) * 4;
+            EXPECT_EQ(std::vector<uint32_t>(texel, texel + 4), expected) << "CPU texel " << s << "," << t;
+            EXPECT_EQ(rgbaAt(pixels, X + s, Y + t), expected) << "pixel of texel " << s << "," << t;
+        }
+    }
+}
+
+// Texture rectangles at multipliers 1-4 in each 2-D mode: a scaled one (dsdx 0.75), 1:1 ones from
+// s = 0 and s = 0.75, a mirrored one (dsdx -1 from s = 15) and a copy-mode one, point sampled from
+// a 16 x 16 texture whose texel (s, t) has red 2s and green 2t + 1 (5 bits). Not upscaled, each
+// console pixel shows what it shows at 1x, blown up pixel for pixel; upscaled, each target pixel
+// shows the texel at its own position; every rectangle covers all target pixels of its console
+// pixels (copy mode's lower-right edge included).
+TEST_F(FullSyncVulkanTest, RectanglesAboveNativeResolutionShowTheirTexelsAsAtOneOrAtTheirOwnPositions) {
+    constexpr uint32_t Side = 64, Rows = 32, TexAddress = 0x300000, X = 4, W = 12, H = 4;
+    using Upscale2D = UserConfiguration::Upscale2D;
+    for (uint32_t t = 0; t < 16; t++) {
+        for (uint32_t s = 0; s < 16; s += 2) {
+            auto texel = [&](uint32_t u) { return uint32_t(2 * u) << 11 | uint32_t(2 * t + 1) << 6 | 15u << 1 | 1u; };
+            rig.rdram.setWord(TexAddress + (t * 16 + s) * 2, texel(s) << 16 | texel(s + 1));
+        }
+    }
+    struct Rect {
+        const char* name;
+        bool copy;
+        int32_t s;      // 10.5
+        int16_t dsdx;   // 5.10
+        bool scaled;    // steps other than +-1.0
+    };
+    const Rect rects[] = {
+        {"scaled, dsdx 0.75", false, 0, 0x300, true},
+        {"1:1 from s = 0", false, 0, 0x400, false},
+        {"1:1 from s = 0.75", false, 24, 0x400, false},
+        {"mirrored from s = 15", false, 15 * 32, -0x400, false},
+        {"copy mode", true, 0, 0x1000, false},
+    };
+    auto top = [](uint32_t r) { return 2 + 6 * r; };
+    std::vector<uint32_t> w = {
+        0xFF180000 | (Side - 1), ColorImage,                   // RGBA32: nothing dithered
+        0xED000000, (Side * 4) << 12 | Rows * 4,
+        0xEF300000, 0,
+        0xF7000000, 0x000000FF,                                // opaque black
+        0xF6000000 | (Side - 1) << 14 | (Rows - 1) << 2, 0,
+        0xE7000000, 0,
+        0xFCFFFFFF, 0xFFFCF279,                                // texel 0 straight out
+        0xFD100000 | 15, TexAddress,                           // RGBA16, 16 wide
+        0xF5100000 | 4u << 9, 0x07000000,
+        0xE6000000, 0,
+        0xF4000000, 0x07000000 | (15u * 4) << 12 | 15u * 4,
+        0xE7000000, 0,
+        0xF5100000 | 4u << 9, 2u << 18 | 2u << 8,              // clamped both ways
+        0xF2000000, (15u * 4) << 12 | 15u * 4,
+    };
+    for (uint32_t r = 0; r < std::size(rects); r++) {
+        const Rect& rect = rects[r];
+        // Copy mode's lower-right edge is the last pixel's (the command adds three quarters).
+        const uint32_t lrx = rect.copy ? (X + W - 1) * 4 : (X + W) * 4;
+        const uint32_t lry = rect.copy ? (top(r) + H - 1) * 4 : (top(r) + H) * 4;
+        w.insert(w.end(), {rect.copy ? 0xEF2000F0u : 0xEF0000F0u, 0, 0xE4000000 | lrx << 12 | lry,
+                           X * 4 << 12 | top(r) * 4, uint32_t(rect.s) << 16,
+                           uint32_t(uint16_t(rect.dsdx)) << 16 | 0x400});
+        w.insert(w.end(), {0xE7000000, 0});
+    }
+    w.insert(w.end(), {0xE9000000, 0});
+
+    // The texel of rectangle r at console coordinates (u, v) from its corner, clamped to the tile.
+    auto texelAt = [&](const Rect& rect, double u, double v) {
+        const double step = rect.copy ? 1.0 : rect.dsdx / 1024.0;
+        auto texel = [](double coordinate) { return std::clamp<int64_t>(std::llround(coordinate * 32.0) >> 5, 0, 15); };
+        const int64_t s = texel(rect.s / 32.0 + u * step), t = texel(v);
+        return std::vector<uint32_t>{widen5(uint32_t(2 * s)), widen5(uint32_t(2 * t + 1)), widen5(15)};
+    };
+    for (const Upscale2D mode : {Upscale2D::Original, Upscale2D::ScaledOnly, Upscale2D::All}) {
+        UserConfiguration user = rig.state->stateSetup().userConfiguration;
+        user.upscale2D = mode;
+        rig.state->setUserConfiguration(user);
+        for (const uint32_t k : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", scale " << k);
+            setResolutionMultiplier(shared, double(k));
+            runRawAndWait(w);
+            RenderTarget* target = nullptr;
+            {
+                std::lock_guard lock(shared.renderTargetMutex);
+                target = shared.targetPool->findColorTarget(ColorImage);
+            }
+            const std::vector<uint8_t> pixels = readPixels(target, Side * k, Rows * k);
+            ASSERT_EQ(pixels.size(), size_t(Side) * Rows * k * k * 4);
+            uint32_t wrong = 0;
+            for (uint32_t y = 0; y < Rows * k; y++) {
+                for (uint32_t x = 0; x < Side * k; x++) {
+                    std::vector<uint32_t> expected = {0, 0, 0};
+                    const char* in = "background";
+                    for (uint32_t r = 0; r < std::size(rects); r++) {
+                        const Rect& rect = rects[r];
+                        if (x < X * k || x >= (X + W) * k || y < top(r) * k || y >= (top(r) + H) * k) continue;
+                        const bool upscaled = mode == Upscale2D::All || (mode == Upscale2D::ScaledOnly && rect.scaled);
+                        in = rect.name;
+                        expected = upscaled ? texelAt(rect, (double(x) - X * k) / k, (double(y) - top(r) * k) / k)
+                                            : texelAt(rect, double(x / k - X), double(y / k - top(r)));
+                    }
+                    const uint8_t* p = &pixels[(size_t(y) * Side * k + x) * 4];
+                    const std::vector<uint32_t> got = {p[0], p[1], p[2]};
+                    if (got != expected && wrong++ < 6) {
+                        ADD_FAILURE() << in << ": pixel " << x << "," << y << " is " << testing::PrintToString(got)
+                                      << ", expected " << testing::PrintToString(expected);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 } // namespace

@@ -201,6 +201,55 @@ TEST(RawLists, ATriangleSplitOverThreeCallsIsDispatchedOnceWithItsVertices) {
     for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(tc[i], expectedTexcoords[i]) << i;
 }
 
+TEST(BadInput, AMicrocodeLoadThatFindsNoTableLeavesNoReturnAddressForTheNextTask) {
+    Rig rig;
+    quietly([&] { rig.useDescriptor("F3DEX 1.23"); });
+    // The called list loads microcode from empty memory: no table is found and the task ends there.
+    ListBuilder callee;
+    callee.loadUCode(0xAF, 0xB4, 0x50000, 0x60000).end();
+    rig.rdram.writeWords(0x20000, callee.words());
+    ListBuilder caller;
+    caller.call(0x20000).raw(0xB4000000, 99).end();
+    quietly([&] { rig.run(0x10000, caller); });
+    EXPECT_TRUE(rig.state->returnStack.empty());
+
+    // The next task, with its microcode found again, ends at its own G_ENDDL instead of returning
+    // into the caller above.
+    quietly([&] { rig.loadUCode(0x1000, 0x3000); });
+    ListBuilder next;
+    next.raw(0xB4000000, 77).end();
+    rig.run(0x30000, next);
+    EXPECT_EQ(rig.state->rdpHalf1, 77u);
+}
+
+TEST(BadInput, AFrameStopsAddingGeometryAndLoadsAtItsLimitsWithOneMessage) {
+    Rig rig(16u << 20);
+    quietly([&] { rig.useDescriptor("F3DEX 1.23"); });
+    writeVertices(rig.rdram, 0x20000, std::vector<ConsoleVertex>(32));
+    ListBuilder list;
+    // 32 vertices a command, one command past the vertex limit; then two triangles a command, past
+    // the triangle limit; then one texture load past the load limit.
+    const uint32_t vertexCommands = uint32_t(State::kWorkloadVertexLimit / 32) + 1;
+    for (uint32_t i = 0; i < vertexCommands; i++) list.exVertices(0, 32, 0x20000);
+    for (uint64_t i = 0; i < State::kWorkloadTriangleLimit / 2 + 1; i++) list.exTriangles({0, 1, 2}, {2, 1, 0});
+    list.raw(0xFD100000, 0x20000);  // a 16-bit texture image
+    for (uint64_t i = 0; i <= State::kWorkloadLoadLimit; i++) list.raw(0xF3000000, 0x07000000 | 0x3FF000);
+    list.end();
+    const std::string messages = quietly([&] { rig.run(0x100000, list); });
+    const DrawData& data = rig.state->workload().drawData;
+    EXPECT_EQ(data.transformIndices.size(), State::kWorkloadVertexLimit);
+    EXPECT_EQ(data.triangleIndices.size(), 3 * State::kWorkloadTriangleLimit);
+    EXPECT_EQ(data.loadOperations.size(), State::kWorkloadLoadLimit);
+    EXPECT_EQ(messages,
+              "Display list at 0x00100000: its frame holds more than 1048576 vertices or triangles; the rest are not "
+              "drawn.\n");
+    // The list went on to its end: a full sync still closes the frame.
+    ListBuilder sync;
+    sync.fullSync().end();
+    quietly([&] { rig.run(0x30000, sync); });
+    EXPECT_EQ(rig.spy.finalFlags.size(), 1u);
+}
+
 TEST(BadInput, EachFaultEndsTheTaskWithOneMessageAndWritesNothingOutsideRDRAM) {
     struct Case {
         const char* what;

@@ -149,7 +149,9 @@ TEST(BackgroundCopy, StripsOfTheStripHeightAndNoneBelowIt) {
             // With the fast path the background is one extended group of all its draw calls.
             const auto& groups = rig.state->workload().drawData.extendedGroups;
             ASSERT_EQ(groups.size(), fastPath ? 1u : 0u);
-            if (fastPath) EXPECT_EQ(readRecord<ExtendedGroupRecord>(groups[0]).count, c.strips);
+            if (fastPath) {
+                EXPECT_EQ(readRecord<ExtendedGroupRecord>(groups[0]).count, c.strips);
+            }
             EXPECT_EQ(rig.state->extendedGroup, -1);
         }
     }
@@ -204,6 +206,30 @@ TEST(BackgroundCopy, TheTileLineFollowsTheTexelSize) {
         rig.run(kList, ListBuilder().background(0x02, kRecord).end());
         ASSERT_FALSE(rig.loads().empty());
         EXPECT_EQ(rig.loads()[0].tile.line, line);
+    }
+}
+
+TEST(BackgroundCopy, FormatAndSizeBytesKeepTheRDPFieldWidths) {
+    // The record's bytes beyond the 3-bit format and 2-bit size fields change nothing.
+    for (const bool fastPath : {false, true}) {
+        SCOPED_TRACE(fastPath);
+        std::vector<LoadOperation> loads[2];
+        for (int wide = 0; wide < 2; wide++) {
+            SpriteRig rig("S2DEX 1.07", fastPath);
+            BackgroundRecord bg = copyBackground(16 * 4, 16 * 4, wide ? 0xFA : 2);
+            bg.imageSiz = wide ? 0xFE : 2;
+            writeBackground(rig.rdram, kRecord, bg);
+            rig.run(kList, ListBuilder().background(0x02, kRecord).end());
+            loads[wide] = rig.loads();
+        }
+        ASSERT_FALSE(loads[0].empty());
+        ASSERT_EQ(loads[1].size(), loads[0].size());
+        for (size_t i = 0; i < loads[0].size(); i++) {
+            EXPECT_EQ(loads[1][i].textureImage, loads[0][i].textureImage) << i;
+            EXPECT_EQ(loads[1][i].tile.fmt, 2) << i;
+            EXPECT_EQ(loads[1][i].tile.siz, 2) << i;
+            EXPECT_EQ(loads[1][i].tile.line, loads[0][i].tile.line) << i;
+        }
     }
 }
 

@@ -13,9 +13,11 @@
 #include "debugger_workload_fixture.h"
 #include "dl_kit.h"
 #include "editor_fixture.h"
+#include "eventually.h"
 #include "fake_render.h"
 #include "qeld/dl/debugger_view.h"
 #include "qeld/dl/framebuffer_input.h"
+#include "qeld/platform.h"
 #include "workload_rig.h"
 
 namespace QELD::test {
@@ -225,6 +227,46 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
     std::vector<uint64_t> frames;
 };
 
+// With the render hook at full sync the frame's read-back is submitted and left running: the full
+// sync returns before anyone waited for its fence. The next list's write check waits for it and
+// writes the rows into RDRAM.
+TEST_F(ScreenUpdateWithQueue, TheLateCopysReadBackIsLeftRunningAndFinishedByTheWriteCheck) {
+    // Nothing but the write check may wait for the workload worker: no idle work.
+    {
+        std::lock_guard lock(shared.configurationMutex);
+        shared.configuration.idleWorkActive = false;
+    }
+    struct HookReset {
+        ~HookReset() { setRenderHooks(nullptr, nullptr, nullptr); }
+    } hookReset;
+    uint32_t hookCalls = 0;
+    setRenderHooks(nullptr, [&](vlarn::RenderCommandList*, vlarn::RenderFramebuffer*) { hookCalls++; }, nullptr);
+    s.renderHookEnabled = true;
+    EmulatorConfiguration config;
+    config.renderToRAM = true;
+    config.renderHookAtFullSync = true;
+    s.setEmulatorConfiguration(config);
+    constexpr uint32_t Marked = Framebuffer16 + 640 * 100;
+    rig.rdram.setWord(Marked, 0xDEADBEEF);
+
+    const size_t waitsBefore = device.log.count("waitFence");
+    rig.run(ListAddress, fillList(Framebuffer16));
+    EXPECT_EQ(hookCalls, 1u);
+    EXPECT_TRUE(queue.readbackPending()) << "the full sync returned before the read-back was waited for";
+    ASSERT_EQ(s.writeCheckAddresses.size(), 1u);
+    EXPECT_EQ(rig.rdram.word(Marked), 0xDEADBEEFu);
+
+    // As the next list starts.
+    const size_t waitsAfterDrawing = device.log.count("waitFence");
+    s.checkFramebufferWrites(true);
+    EXPECT_FALSE(queue.readbackPending());
+    EXPECT_EQ(device.log.count("waitFence"), waitsAfterDrawing + 1) << "the read-back's fence, waited for here";
+    EXPECT_GT(waitsAfterDrawing, waitsBefore) << "the workload's own frame";
+    EXPECT_TRUE(s.writeCheckAddresses.empty());
+    // The recording backend's read-back holds zeros.
+    EXPECT_EQ(rig.rdram.word(Marked), 0u);
+}
+
 TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresented) {
     drawAndWait(Framebuffer16);
     const VI shown = pictureVI(Framebuffer16 + 640);
@@ -373,8 +415,7 @@ TEST_F(ScreenUpdateWithQueue, TheDebuggersReplayRunsTheLastWorkloadAndPresentAga
     const Workload& workload = queue.workload(queue.lastWorkloadIndex());
     EXPECT_TRUE(workload.repeat);
     EXPECT_EQ(workload.workloadId, workloadId + 1);
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (framesDrawn().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(velkor::test::eventually([&] { return framesDrawn().size() >= 2; })) << "the replay was never drawn";
     EXPECT_EQ(framesDrawn(), (std::vector<uint64_t>{workloadId, workloadId + 1}));
 }
 

@@ -31,10 +31,12 @@ void plainTileLoad(uint8_t* tmem, const std::vector<uint8_t>& ram, const TileDes
         const uint32_t odd = (row & 1) != 0 ? 4 : 0;
         for (int word = 0; word < words; word++) {
             const uint64_t source = start + stride * row + 8 * word;
+            // Bytes past the end of RDRAM are not read and leave TMEM as it was.
+            const auto present = [&](uint64_t address) { return address < ram.size(); };
             if (!split) {
                 for (int k = 0; k < 8; k++) {
                     const uint32_t at = ((8 * t.tmem + 8 * t.line * row + 8 * word + k) % 4096) ^ odd;
-                    tmem[at] = consoleByte(ram, source + k);
+                    if (present(source + k)) tmem[at] = consoleByte(ram, source + k);
                 }
                 continue;
             }
@@ -42,8 +44,8 @@ void plainTileLoad(uint8_t* tmem, const std::vector<uint8_t>& ram, const TileDes
             for (int texel = 0; texel < 2; texel++) {
                 for (int k = 0; k < 2; k++) {
                     const uint32_t at = ((8 * t.tmem + 8 * t.line * row + 4 * word + 2 * texel + k) % 2048) ^ odd;
-                    tmem[at] = consoleByte(ram, source + 4 * texel + k);
-                    tmem[at + 2048] = consoleByte(ram, source + 4 * texel + 2 + k);
+                    if (present(source + 4 * texel + k)) tmem[at] = consoleByte(ram, source + 4 * texel + k);
+                    if (present(source + 4 * texel + 2 + k)) tmem[at + 2048] = consoleByte(ram, source + 4 * texel + 2 + k);
                 }
             }
         }
@@ -162,6 +164,55 @@ TEST(TMEMLoads, TenThousandSeededLoadsMatchThePlainLoader) {
     // The seed reaches the wrap and the split often.
     EXPECT_GT(skippedRows, 1000u);
     EXPECT_GT(splits, 500u);
+}
+
+TEST(TMEMLoads, RowsLongerThanTMEMMatchThePlainLoader) {
+    // Rows of more words than TMEM holds (coordinates past the command's 12 bits, as the sprite
+    // microcodes' backgrounds give them), some ending past the end of RDRAM.
+    std::mt19937 random(20270101);
+    const auto pick = [&](uint32_t low, uint32_t high) {
+        return std::uniform_int_distribution<uint32_t>(low, high)(random);
+    };
+    std::vector<uint8_t> ram(1u << 20);
+    for (uint8_t& byte : ram) byte = uint8_t(random());
+    const RDRAMView view{ram.data(), ram.size()};
+    uint8_t actual[4096], expected[4096];
+    uint32_t pastTheEnd = 0, splits = 0;
+    for (int i = 0; i < 400; i++) {
+        LoadOperation load;
+        load.type = LoadOperationType::Tile;
+        TileDescriptor& t = load.tile;
+        ImageDescriptor& img = load.textureImage;
+        t.siz = uint8_t(pick(0, 3));
+        t.fmt = pick(0, 1) == 0 ? 0 : uint8_t(pick(1, 4));
+        img.siz = t.siz;
+        img.width = uint16_t(pick(1, 4096));
+        t.tmem = uint16_t(pick(0, 511));
+        t.line = uint16_t(pick(0, 511));
+        const uint32_t texelsPerWord = 16u >> t.siz;
+        const uint32_t words = pick(513, 2100);
+        t.uls = uint16_t(pick(0, 64) * 4);
+        t.lrs = uint16_t(std::min<uint32_t>(((t.uls >> 2) + words * texelsPerWord - 1) * 4 + pick(0, 3), 65535));
+        t.ult = uint16_t(pick(0, 8) * 4);
+        t.lrt = uint16_t(t.ult + pick(0, 4) * 4);
+        img.address = 0;
+        const LoadRange range = tileLoadRange(t, img);
+        ASSERT_LT(range.end - range.start, ram.size());
+        const bool past = pick(0, 2) == 0;
+        img.address = past ? uint32_t(ram.size() - pick(8, uint32_t(range.end - range.start)))
+                           : pick(0, uint32_t(ram.size() - range.end) - 1);
+        pastTheEnd += tileLoadRange(t, img).end > ram.size();
+        splits += isSplitTile(t);
+        for (uint32_t k = 0; k < 4096; k++) actual[k] = expected[k] = uint8_t(random());
+        replayLoad(actual, view, load);
+        plainTileLoad(expected, ram, t, img);
+        ASSERT_EQ(std::memcmp(actual, expected, 4096), 0)
+            << "load " << i << " fmt " << int(t.fmt) << " siz " << int(t.siz) << " width " << img.width << " line "
+            << t.line << " tmem " << t.tmem << " uls " << t.uls << " ult " << t.ult << " lrs " << t.lrs << " lrt "
+            << t.lrt << " address " << img.address;
+    }
+    EXPECT_GT(pastTheEnd, 50u);
+    EXPECT_GT(splits, 25u);
 }
 
 // A rig with a 16-bit texture image of 1024-texel rows filled with a counting pattern.

@@ -219,22 +219,58 @@ TEST_F(EventTest, DragGivesStartMovesAndEndButNoClick) {
 
 TEST_F(EventTest, HidingADocumentDropsItsHoverPressAndDrag) {
     child->SetProperty("drag", "drag");
-    for (const char* type : {"drag", "dragend", "click", "mouseout"}) Listen(child, type);
+    for (const char* type : {"drag", "dragend", "click"}) Listen(child, type);
+    Recorder& inner_out = Listen(inner, "mouseout");
+    Listen(child, "mouseout");
     doc.context->ProcessMouseMove(150, 50);
     doc.context->ProcessMouseButtonDown(kMouseLeft);
     doc.context->ProcessMouseMove(155, 50); // the drag has started
     ASSERT_EQ(log, (std::vector<std::string>{"drag@child:target"}));
     ASSERT_TRUE(child->IsPseudoClassSet("hover"));
     log.clear();
+    // The hovered chain hears that the pointer left it, and nothing after.
+    inner_out.action = [&](Event&) { EXPECT_EQ(doc.context->GetHoverElement(), nullptr); };
     doc.document->Hide();
-    EXPECT_EQ(doc.context->GetHoverElement(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"mouseout@child:target", "mouseout@inner:target"}));
     for (Element* e : std::initializer_list<Element*>{doc.document, outer, inner, child}) {
         EXPECT_FALSE(e->IsPseudoClassSet("hover")) << e->GetId();
         EXPECT_FALSE(e->IsPseudoClassSet("active")) << e->GetId();
     }
+    log.clear();
     doc.context->ProcessMouseMove(160, 50);
     doc.context->ProcessMouseButtonUp(kMouseLeft);
+    doc.Update();
     EXPECT_TRUE(log.empty()) << log.front();
+}
+
+TEST_F(EventTest, ShowingOrHidingADocumentLooksUpThePointersElementAtTheNextUpdate) {
+    // A second document with a box over the child's place.
+    ElementDocument* front = doc.context->CreateDocument();
+    front->SetStyleSheetContainer(doc.document->GetStyleSheetContainer());
+    front->SetId("front");
+    Element* cover = front->AppendChild(front->CreateElement("div"));
+    ASSERT_TRUE(test::SetStyle(cover, "position: absolute; top: 0; left: 100px; width: 200px; height: 200px"));
+    cover->SetId("cover");
+    for (Element* e : {child, cover}) {
+        Listen(e, "mouseover");
+        Listen(e, "mouseout");
+    }
+    doc.context->ProcessMouseMove(150, 50);
+    ASSERT_EQ(log, (std::vector<std::string>{"mouseover@child:target"}));
+    log.clear();
+    front->Show();
+    EXPECT_TRUE(log.empty()) << "nothing before the front document is laid out";
+    doc.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"mouseout@child:target", "mouseover@cover:target"}));
+    EXPECT_FALSE(child->IsPseudoClassSet("hover"));
+    log.clear();
+    front->Hide();
+    doc.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"mouseout@cover:target", "mouseover@child:target"}));
+    EXPECT_EQ(doc.context->GetHoverElement(), child);
+    log.clear();
+    doc.Update();
+    EXPECT_TRUE(log.empty()) << "an update with nothing shown or hidden looks nothing up";
 }
 
 TEST(EventScrollTest, WheelAndScrollbarsScrollTheNearestScrollBox) {

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Flex, FlexCaseTest, ::testing::ValuesIn(LoadCases()),
 
 TEST(FlexFixture, HasEveryCase) {
     // A broken fixture file would otherwise run no case at all.
-    EXPECT_GE(LoadCases().size(), 40u);
+    EXPECT_GE(LoadCases().size(), 44u);
 }
 
 TEST(FlexLayout, NestedColumnsWithFullHeightFillTheScreen) {
@@ -113,6 +113,66 @@ TEST(FlexLayout, NestedColumnsWithFullHeightFillTheScreen) {
     EXPECT_TRUE(test::Near(LayoutDocument::Border(middle), {0, 100, 800, 500})) << LayoutDocument::Border(middle);
     EXPECT_TRUE(test::Near(LayoutDocument::Border(inner), {0, 100, 800, 500})) << LayoutDocument::Border(inner);
     EXPECT_TRUE(test::Near(LayoutDocument::Border(leaf), {0, 100, 800, 500})) << LayoutDocument::Border(leaf);
+}
+
+TEST(FlexLayout, ARowKeepsItsChoicesApartAndTheCaptionWrapsInTheSpaceLeft) {
+    // Built-in measurer: 10 px a character at 20 px, lines 24 px high.
+    LayoutDocument doc({800, 600});
+    Element* row = doc.Div(doc.document, "display: flex; width: 300px; gap: 12px; align-items: center; font-size: 20px");
+    Element* choices = doc.Div(row, "display: flex; gap: 24px");
+    std::vector<Element*> labels;
+    for (const char* text : {"OFF", "2X", "4X"}) {
+        labels.push_back(doc.Div(choices));
+        doc.Text(labels.back(), text);
+    }
+    Element* caption = doc.Div(row);
+    doc.Text(caption, "Downsampling is not available at auto resolution");
+    doc.Update();
+    const float lefts[] = {0, 54, 98};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const test::Rect box = LayoutDocument::Within(labels[i], row);
+        EXPECT_FLOAT_EQ(box.x, lefts[i]) << i;
+        EXPECT_FLOAT_EQ(box.w, i == 0 ? 30 : 20) << i;
+    }
+    const test::Rect text = LayoutDocument::Within(caption, row);
+    EXPECT_FLOAT_EQ(text.x, 118 + 12);
+    EXPECT_FLOAT_EQ(text.w, 300 - 130);
+    EXPECT_GT(text.h, 24) << "the caption wraps";
+    // An item given min-width 0 may still be squeezed, and a gap never is.
+    choices->SetProperty("min-width", "0px");
+    doc.Update();
+    EXPECT_LT(LayoutDocument::Within(choices, row).w, 118);
+    EXPECT_FLOAT_EQ(LayoutDocument::Within(caption, row).x - LayoutDocument::Within(choices, row).w, 12);
+}
+
+TEST(FlexLayout, AColumnsHeaderKeepsItsHeightWhenTheBodyBelowOverflows) {
+    // A header with a tab label over a page whose list scrolls, as the settings window has them.
+    struct Shown {
+        float header_h, label_top, body_h, list_h;
+    };
+    std::vector<Shown> shown;
+    for (const int rows : {2, 40}) {
+        LayoutDocument doc({800, 600});
+        Element* window = doc.Div(doc.document, "display: flex; flex-direction: column; width: 600px; height: 400px");
+        Element* header = doc.Div(window, "display: flex; align-items: center; padding: 0 8px; font-size: 20px");
+        Element* tab = doc.Div(header, "padding: 16px");
+        doc.Text(tab, "Graphics");
+        Element* body = doc.Div(window, "display: flex; flex: 1 1 auto; width: 100%");
+        Element* page = doc.Div(body, "display: flex; flex-direction: column; flex: 1 1 100%; height: 100%");
+        Element* columns = doc.Div(page, "display: flex; flex: 1 1 auto");
+        Element* column = doc.Div(columns, "flex: 1 1 100%; height: 100%");
+        Element* list = doc.Div(column, "min-height: 100%; max-height: 100%; overflow-y: auto");
+        for (int i = 0; i < rows; ++i) doc.Div(list, "height: 50px");
+        doc.Update();
+        shown.push_back({LayoutDocument::Border(header).h, LayoutDocument::Within(tab, window).y,
+                         LayoutDocument::Border(body).h, LayoutDocument::Border(list).h});
+        EXPECT_FLOAT_EQ(shown.back().header_h + shown.back().body_h, 400) << rows << " rows";
+        EXPECT_FLOAT_EQ(shown.back().list_h, shown.back().body_h) << rows << " rows";
+        if (rows == 40) EXPECT_GT(list->GetScrollHeight(), list->GetClientHeight());
+    }
+    EXPECT_FLOAT_EQ(shown[0].header_h, 56);
+    EXPECT_FLOAT_EQ(shown[1].header_h, shown[0].header_h);
+    EXPECT_FLOAT_EQ(shown[1].label_top, shown[0].label_top);
 }
 
 } // namespace

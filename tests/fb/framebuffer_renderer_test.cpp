@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "fake_render.h"
 #include "qeld/fb/debugger_frame.h"
 #include "qeld/fb/framebuffer_manager.h"
@@ -487,10 +488,8 @@ TEST_F(FramebufferRendererTest, ForceUberShadersMakesNoLookup) {
     ::testing::internal::GetCapturedStderr();
     const PairDrawCall call = drawCall(ZUpdate);
     cache.submit(call.params);
-    for (int i = 0; i < 500 && cache.lookup(call.params) == nullptr; i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_NE(cache.lookup(call.params), nullptr);
+    ASSERT_TRUE(velkor::test::eventually([&] { return cache.lookup(call.params) != nullptr; }))
+        << "the specialised shader was never built";
     onePair({call});
     FramebufferPairParams p = pairParams();
     p.rasterShaderCache = &cache;

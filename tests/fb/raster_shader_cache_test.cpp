@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "eventually.h"
 #include "fake_render.h"
 #include "qeld/fb/multisampling.h"
 #include "qeld/fb/raster_shader_cache.h"
@@ -43,10 +44,10 @@ public:
     }
     void close() { setOpen(false); }
     void open() { setOpen(true); }
-    /// True once `count` builds have started (waits up to five seconds).
+    /// True once `count` builds have started, false when they never did (a hang).
     bool waitForBuilds(uint32_t count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 5s, [&] { return total_ >= count; });
+        return changed_.wait_for(lock, velkor::test::hang_bound, [&] { return total_ >= count; });
     }
     uint32_t builds(uint32_t ccL) {
         std::lock_guard lock(mutex_);
@@ -158,7 +159,8 @@ TEST_F(RasterShaderCacheTest, DestructionStopsAfterTheCurrentKeyAndDropsTheQueue
     RasterShaderCache* raw = cache.get();
     // The first build ends once the destructor has emptied the queue.
     fake.onBuild = [&](const RenderParams&) {
-        while (raw->queuedKeyCount() != 0) std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(velkor::test::eventually([&] { return raw->queuedKeyCount() == 0; }))
+            << "the destructor never emptied the queue";
     };
     // The first build waits until every key is queued, so the queue cannot run dry before it.
     fake.close();
@@ -231,7 +233,7 @@ TEST_F(RasterShaderCacheTest, AKeyWhosePipelineFailsGivesOneMessageAndNoShader) 
     ::testing::internal::CaptureStderr();
     cache->submit({0, 0, 0, 0, RenderFlagBits::smoothShade});
     cache->submit({0, 0, 0, 0, 0});
-    for (int i = 0; i < 500 && cache->queuedKeyCount() != 0; i++) std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(velkor::test::eventually([&] { return cache->queuedKeyCount() == 0; })) << "the keys were never taken";
     cache->clearQueue();
     const std::string messages = ::testing::internal::GetCapturedStderr();
     size_t count = 0;

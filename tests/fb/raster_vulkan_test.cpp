@@ -159,8 +159,13 @@ protected:
                                          &tileView);
         common->descriptorSet->setBuffer(common->GPUTiles, gpuTilesBuffer.get(), 8 * sizeof(GPUTile),
                                          &tileView);
-        const GPUFrameParams frame = {7, 0, 1.0f};
-        frameBuffer = upload(&frame, 16, vlarn::RenderBufferFlag::CONSTANT);
+        // The constant buffer is bound as 16 bytes: the record and its padding.
+        const struct {
+            GPUFrameParams params;
+            uint32_t padding;
+        } frame = {{7, 0, 1.0f}, 0};
+        static_assert(sizeof(frame) == 16);
+        frameBuffer = upload(&frame, sizeof(frame), vlarn::RenderBufferFlag::CONSTANT);
         const RDPParams rdp = rdpParams();
         rdpBuffer = upload(&rdp, sizeof(rdp), vlarn::RenderBufferFlag::STORAGE);
         const RenderIndices indices = {0, 0, 0, 2, 0};
@@ -1170,11 +1175,13 @@ TEST_F(RasterVulkanTest, DrawsNotUpscaledSampleOncePerConsolePixel) {
             uint32_t differing = 0;
             for (uint32_t row = 0; row < Size; row++) {
                 for (uint32_t column = 0; column < Size; column++) {
-                    // The point sampled, in target pixels from the top: the pixel's centre, or the
-                    // centre of its console pixel.
+                    // The point sampled, in target pixels from the top: the pixel's centre, or, not
+                    // upscaled, the centre of the first target pixel of its console pixel (where a
+                    // rectangle, drawn half a target pixel right and down of its console edges,
+                    // has the coordinate the console gives that pixel).
                     const double scale = c.upscale ? 1.0 : c.resolutionScale;
-                    const double x = (std::floor(column / scale) + 0.5) * scale;
-                    const double y = (std::floor(row / scale) + 0.5) * scale;
+                    const double x = std::floor(column / scale) * scale + 0.5;
+                    const double y = std::floor(row / scale) * scale + 0.5;
                     const uint32_t s = uint32_t(std::floor(x + 0.25)), t = uint32_t(std::floor(Size - y + 0.25));
                     uint32_t expected;
                     memcpy(&expected, &texels[(t * 32 + s) * 4], 4);

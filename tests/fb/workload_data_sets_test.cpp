@@ -107,7 +107,9 @@ TEST(WorkloadTileSet, MatchedTilesScrollForTheWeightOthersPassUnchanged) {
         EXPECT_EQ(a.masks, 5);
         EXPECT_EQ(a.nativeSampler, 7u);
         EXPECT_EQ(std::memcmp(tiles[1].bytes, rig.current().tileParams[1].bytes, 64), 0) << "unmatched tile";
-        if (c.w == 1.0f) EXPECT_EQ(std::memcmp(tiles[0].bytes, rig.current().tileParams[0].bytes, 64), 0);
+        if (c.w == 1.0f) {
+            EXPECT_EQ(std::memcmp(tiles[0].bytes, rig.current().tileParams[0].bytes, 64), 0);
+        }
     }
 }
 

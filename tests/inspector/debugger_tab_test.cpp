@@ -1101,7 +1101,9 @@ TEST(DebuggerTab, RangesPastTheRecordingShowNothingForThatItem) {
         const std::string text = fixture.debuggerText();
         for (const std::string& line : c.gone) {
             EXPECT_EQ(text.find(line), std::string::npos) << c.name << ": " << line;
-            if (line != "    #3: POS") EXPECT_NE(whole.find(line), std::string::npos) << c.name << ": " << line;
+            if (line != "    #3: POS") {
+                EXPECT_NE(whole.find(line), std::string::npos) << c.name << ": " << line;
+            }
         }
     }
 }

@@ -152,9 +152,15 @@ TEST(PresetDrawCall, Matching) {
 }
 
 TEST(DrawCallKey, FromDrawCallSkipsCopiesAndFillsAtMostEightSlots) {
+    auto tile = [](uint64_t hash, bool copy) {
+        QELD::TextureTile t;
+        t.tmemHashOrID = hash;
+        t.tileCopyUsed = copy;
+        return t;
+    };
     std::vector<QELD::TextureTile> tiles;
-    tiles.push_back({0x99, 0});
-    for (uint64_t i = 1; i <= 10; i++) tiles.push_back({i, uint8_t(i == 2)});
+    tiles.push_back(tile(0x99, false));
+    for (uint64_t i = 1; i <= 10; i++) tiles.push_back(tile(i, i == 2));
     tiles[4].tmemHashOrID = 0;
     QELD::DrawCall call;
     call.combineL = 1, call.combineH = 2, call.otherModeL = 3, call.otherModeH = 4, call.geometryMode = 5;

@@ -1,6 +1,7 @@
 // Runs the built program headless in a temporary folder and checks what a user sees.
 #include <gtest/gtest.h>
 
+#include "eventually.h"
 #include "program_run.h"
 #include "ui_assets.h"
 
@@ -22,7 +23,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using velkor::test::hang_bound;
 
 namespace {
 
@@ -55,35 +56,30 @@ const std::string game_list = "\"gvda\" (Gorvanda) (No ROM)\n";
 TEST_F(Program, StartsHeadlessAndQuitsCleanlyOnSigterm) {
     make_portable();
     ProgramRun run(dir_, {});
-    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", hang_bound)) << run.output();
     // No controller mappings file is no error: a plain start prints nothing about it.
     EXPECT_EQ(run.output().find("Failed to load controller mappings"), std::string::npos) << run.output();
     // The mod folders exist before the main loop runs.
-    const auto deadline = Clock::now() + 10s;
-    while (!(fs::is_directory(dir_ / "mods") && fs::is_directory(dir_ / "mod_config")) && Clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(fs::is_directory(dir_ / "mods"));
-    EXPECT_TRUE(fs::is_directory(dir_ / "mod_config"));
+    EXPECT_TRUE(velkor::test::eventually(
+        [&] { return fs::is_directory(dir_ / "mods") && fs::is_directory(dir_ / "mod_config"); }))
+        << "the mod folders were never made";
     // The settings were loaded before the loop; with no files, their defaults were written.
     for (const char* file : {"general.json", "graphics.json", "sound.json"}) {
         EXPECT_TRUE(fs::is_regular_file(dir_ / file)) << file;
     }
     std::this_thread::sleep_for(200ms);
-    const auto signalled = Clock::now();
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
-    // Prompt, with room for a busy machine; a hang runs into the wait above.
-    EXPECT_LT(Clock::now() - signalled, 5s);
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
 }
 
 TEST_F(Program, BootWithoutAStoredRomStaysInTheLauncherHeadless) {
     make_portable();
     // The launcher's update runs from the frame hook, which runs without a swap-chain image too.
     ProgramRun run(dir_, RunOptions{{"--boot"}, {}, 0});
-    EXPECT_TRUE(run.wait_for_output("--boot: no valid stored ROM, staying in the launcher\n", 30s)) << run.output();
+    EXPECT_TRUE(run.wait_for_output("--boot: no valid stored ROM, staying in the launcher\n", hang_bound))
+        << run.output();
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
 }
 
 TEST_F(Program, PrintsTheGameListingsOfItsCommandLine) {
@@ -103,20 +99,20 @@ TEST_F(Program, PrintsTheGameListingsOfItsCommandLine) {
     for (const Case& c : cases) {
         const std::string name = c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0];
         ProgramRun run(dir_, RunOptions{c.args, {}, 0});
-        EXPECT_TRUE(run.wait_for_output(c.expected, 20s)) << name << "\n" << run.output();
+        EXPECT_TRUE(run.wait_for_output(c.expected, hang_bound)) << name << "\n" << run.output();
         run.signal(SIGTERM);
-        EXPECT_EQ(run.wait_exit(10s), 0) << name << "\n" << run.output();
+        EXPECT_EQ(run.wait_exit(hang_bound), 0) << name << "\n" << run.output();
     }
 }
 
 TEST_F(Program, BadWindowSizeWarnsAndKeepsTheDefault) {
     make_portable();
     ProgramRun run(dir_, RunOptions{{"--window", "abc"}, {}, 0});
-    EXPECT_TRUE(run.wait_for_output("[WARN] Invalid window size \"abc\"", 20s)) << run.output();
-    EXPECT_TRUE(run.wait_for_output("using 1600x1200\n", 1s)) << run.output();
-    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+    EXPECT_TRUE(run.wait_for_output("[WARN] Invalid window size \"abc\"", hang_bound)) << run.output();
+    EXPECT_TRUE(run.wait_for_output("using 1600x1200\n", hang_bound)) << run.output();
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", hang_bound)) << run.output();
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
 }
 
 TEST_F(Program, EachBrokenSettingsFileOfASeriesOfStartsIsKept) {
@@ -126,10 +122,11 @@ TEST_F(Program, EachBrokenSettingsFileOfASeriesOfStartsIsKept) {
     for (const auto& [text, kept] : starts) {
         std::ofstream(dir_ / "general.json") << text;
         ProgramRun run(dir_, {});
-        EXPECT_TRUE(run.wait_for_output("it was kept as \"" + (dir_ / kept).string() + "\"", 20s)) << run.output();
-        ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
+        EXPECT_TRUE(run.wait_for_output("it was kept as \"" + (dir_ / kept).string() + "\"", hang_bound))
+            << run.output();
+        ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", hang_bound)) << run.output();
         run.signal(SIGTERM);
-        EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+        EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
     }
     for (const auto& [text, kept] : starts) {
         std::ifstream in(dir_ / kept);
@@ -145,7 +142,7 @@ TEST_F(Program, FailedMemoryReservationExitsWithOne) {
     RunOptions options;
     options.address_space_limit = rlim_t(2) << 30; // far below the 4 GiB reservation
     ProgramRun run(dir_, options);
-    EXPECT_EQ(run.wait_exit(20s), 1) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 1) << run.output();
     EXPECT_NE(run.output().find("Failed to allocate memory!\n"), std::string::npos) << run.output();
 }
 
@@ -154,7 +151,7 @@ TEST_F(Program, AppFolderThatCannotBeMadeExitsWithOne) {
     RunOptions options;
     options.env = {"XDG_DATA_HOME=" + (dir_ / "data").string()};
     ProgramRun run(dir_, options);
-    EXPECT_EQ(run.wait_exit(20s), 1) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 1) << run.output();
     EXPECT_NE(run.output().find("Could not create the program's folder \"" + (dir_ / "data").string() +
                                 "/GorvandaVelkored\""),
               std::string::npos)
@@ -165,13 +162,12 @@ TEST_F(Program, PerUserFolderIsUsedWithoutPortableTxt) {
     RunOptions options;
     options.env = {"XDG_DATA_HOME=" + (dir_ / "data").string()};
     ProgramRun run(dir_, options);
-    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", 20s)) << run.output();
-    const auto deadline = Clock::now() + 10s;
-    while (!fs::is_directory(dir_ / "data" / "GorvandaVelkored" / "mod_config") && Clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", hang_bound)) << run.output();
+    const fs::path folder = dir_ / "data" / "GorvandaVelkored";
+    EXPECT_TRUE(velkor::test::eventually([&] { return fs::is_directory(folder / "mod_config"); }))
+        << "the mod folders were never made";
     EXPECT_TRUE(fs::is_directory(dir_ / "data" / "GorvandaVelkored" / "mods"));
     EXPECT_FALSE(fs::exists(dir_ / "mods"));
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(10s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
 }

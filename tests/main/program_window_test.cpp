@@ -1,6 +1,7 @@
 // The built program in a window of a virtual display: what the player sees before a game starts.
 #include <gtest/gtest.h>
 
+#include "eventually.h"
 #include "program_run.h"
 #include "screenshot.h"
 #include "temp_folder.h"
@@ -8,10 +9,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -31,6 +36,82 @@ velkor::test::Screenshot crop(const velkor::test::Screenshot& shot, uint32_t x, 
     return out;
 }
 
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+Rgb pixel(const velkor::test::Screenshot& shot, uint32_t x, uint32_t y) {
+    const size_t i = (size_t(y) * shot.width + x) * 3;
+    return {shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]};
+}
+
+// The theme's Primary (the notes) against the greys and whites of names and choices.
+bool is_blue(Rgb p) { return p.b >= 100 && p.b > 2 * p.r && p.b * 10 > p.g * 16; }
+bool is_lit(Rgb p) { return std::max({p.r, p.g, p.b}) > 40; }
+bool is_white(Rgb p) { return std::min({p.r, p.g, p.b}) >= 200; }
+
+struct Span {
+    uint32_t first, last;
+};
+
+/// One option row of an options page with a note beside its choices, read from the picture.
+struct NotedRow {
+    Span lines;                 // the rows of the note's lines
+    uint32_t names_above = 0;   // option names above it
+    std::vector<Span> choices;  // the choices' ink, left to right
+    uint32_t note_left = 0;
+};
+
+/// The noted rows in the left column [x0, x1) between y0 and y1, spans of ink closer than
+/// `word` pixels making one choice.
+std::vector<NotedRow> noted_rows(const velkor::test::Screenshot& shot, uint32_t x0, uint32_t x1, uint32_t y0,
+                                 uint32_t y1, uint32_t word) {
+    // Rows holding pixels of a kind, joined over gaps of up to `join` rows.
+    const auto bands = [&](bool (*kind)(Rgb), uint32_t join, uint32_t min_height) {
+        std::vector<Span> out;
+        for (uint32_t y = y0; y < y1; ++y) {
+            bool any = false;
+            for (uint32_t x = x0; x < x1 && !any; ++x) any = kind(pixel(shot, x, y));
+            if (!any) continue;
+            if (!out.empty() && y - out.back().last <= join) out.back().last = y;
+            else out.push_back({y, y});
+        }
+        std::erase_if(out, [&](const Span& s) { return s.last - s.first + 1 < min_height; });
+        return out;
+    };
+    const std::vector<Span> names = bands(&is_white, 1, 10); // the names are the tall white lines
+    std::vector<NotedRow> rows;
+    for (const Span& lines : bands(&is_blue, 3, 1)) {
+        NotedRow row;
+        row.lines = lines;
+        row.names_above = uint32_t(std::count_if(names.begin(), names.end(), [&](const Span& n) { return n.last < lines.first; }));
+        row.note_left = x1;
+        for (uint32_t y = lines.first; y <= lines.last; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                if (is_blue(pixel(shot, x, y))) row.note_left = std::min(row.note_left, x);
+        // The note's own soft edge is left out.
+        for (uint32_t x = x0; x + 2 < row.note_left; ++x) {
+            bool ink = false;
+            for (uint32_t y = lines.first; y <= lines.last && !ink; ++y) ink = is_lit(pixel(shot, x, y));
+            if (!ink) continue;
+            if (!row.choices.empty() && x - row.choices.back().last < word) row.choices.back().last = x;
+            else row.choices.push_back({x, x});
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/// The program's window in the middle of the screen.
+velkor::test::Screenshot window_of(const char* display, uint32_t width, uint32_t height) {
+    const velkor::test::Screenshot screen = velkor::test::take_screenshot(display);
+    return crop(screen, (screen.width - width) / 2, (screen.height - height) / 2, width, height);
+}
+
+bool xdotool_key(const char* display, const std::string& keys) {
+    return std::system(("DISPLAY='" + std::string(display) + "' xdotool key --delay 50 " + keys).c_str()) == 0;
+}
+
 } // namespace
 
 TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
@@ -43,34 +124,89 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     // A window smaller than the virtual screen, so that all of it is on the screenshot.
     velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
                                  {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
-    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", 30s)) << run.output();
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", velkor::test::hang_bound)) << run.output();
     // The launcher's label is drawn over a black picture: wait until some of it is lit.
     velkor::test::Screenshot shot;
     size_t lit = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 40s;
-    while (std::chrono::steady_clock::now() < deadline) {
+    velkor::test::eventually([&] {
         shot = velkor::test::take_screenshot(display);
         lit = velkor::test::lit_pixels(shot);
-        if (lit > 100) break; // the program's name in small type
-        std::this_thread::sleep_for(250ms);
-    }
+        return lit > 100; // the program's name in small type
+    });
     EXPECT_GT(lit, 100u) << "the window stayed black (" << shot.width << "x" << shot.height << ")\n" << run.output();
-    // The launcher with no stored ROM: the name, "Load ROM" and the other four options, the
-    // version (the golden shows v0.1.16; a new version needs a new golden). The window sits in
-    // the middle of the screen, the pointer over "Controls".
+    // The launcher with no stored ROM: the name, "Load ROM" focused (its text pulses) and the
+    // other four options, the version (the golden shows v0.1.16; a new version needs a new
+    // golden). The window sits in the middle of the screen, the pointer over "Controls", which
+    // shows its hover look.
     const velkor::test::Screenshot golden = velkor::test::read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
     ASSERT_EQ(golden.width, 800u);
     size_t differing = SIZE_MAX;
-    const auto golden_deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < golden_deadline) {
+    velkor::test::eventually([&] {
         const velkor::test::Screenshot window =
             crop(velkor::test::take_screenshot(display), (shot.width - 800) / 2, (shot.height - 600) / 2, 800, 600);
         differing = velkor::test::differing_pixels(window, golden);
-        if (differing < 2000) break;
-        std::this_thread::sleep_for(250ms);
-    }
+        return differing < 2000;
+    });
     EXPECT_LT(differing, 2000u) << "the launcher differs from the golden";
     run.signal(SIGTERM);
-    EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
+    EXPECT_EQ(run.wait_exit(velkor::test::hang_bound), 0) << run.output();
     EXPECT_EQ(run.output().find("validation error"), std::string::npos) << run.output();
+}
+
+// A first start, keys only: Down, Down, Return opens the settings; Right, Right, Return shows the
+// graphics tab. At 800 x 600 (24 dp are 13.3 pixels) the rows with a note (downsampling at Auto,
+// and anti-aliasing on a device without programmable sample positions) keep their choices
+// apart and the note wraps beside them.
+TEST(ProgramWindow, TheGraphicsTabOfAFirstStartKeepsEachNotedRowsChoicesApart) {
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
+    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "xwd or convert is not installed.";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed.";
+    velkor::test::TempFolder folder("program_graphics_tab");
+    velkor::test::link_ui_assets(folder.path());
+    std::ofstream(folder.path() / "portable.txt") << "";
+    velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
+                                 {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", 30s)) << run.output();
+    // Each step waits for what it leads to; the deadlines only catch a hang.
+    const auto until = [&](const std::function<bool(const velkor::test::Screenshot&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const velkor::test::Screenshot window = window_of(display, 800, 600);
+            if (!window.rgb.empty() && done(window)) return std::optional(window);
+            std::this_thread::sleep_for(250ms);
+        }
+        return std::optional<velkor::test::Screenshot>();
+    };
+    const auto blue_pixels = [](const velkor::test::Screenshot& shot) {
+        size_t blue = 0;
+        for (uint32_t y = 0; y < shot.height; ++y)
+            for (uint32_t x = 0; x < shot.width; ++x) blue += is_blue(pixel(shot, x, y));
+        return blue;
+    };
+    // The launcher's blue title, then the settings without it.
+    ASSERT_TRUE(until([&](const auto& shot) { return blue_pixels(shot) > 500; })) << run.output();
+    ASSERT_TRUE(xdotool_key(display, "Down Down Return"));
+    ASSERT_TRUE(until([&](const auto& shot) { return blue_pixels(shot) < 50; })) << "the settings did not open";
+    ASSERT_TRUE(xdotool_key(display, "Right Right Return"));
+    constexpr uint32_t kLeft = 45, kMiddle = 400, kTop = 80, kBottom = 515;
+    const std::optional<velkor::test::Screenshot> page = until([&](const auto& shot) {
+        return !noted_rows(shot, kLeft, kMiddle, kTop, kBottom, 9).empty();
+    });
+    ASSERT_TRUE(page) << "no row of the graphics tab shows a note";
+    const float dp = 600.0f / 1080.0f;
+    const std::vector<NotedRow> rows = noted_rows(*page, kLeft, kMiddle, kTop, kBottom, 9);
+    EXPECT_EQ(rows.front().names_above, 2u) << "the first note is downsampling's, the second row";
+    for (const NotedRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << "the row noted at y " << row.lines.first);
+        ASSERT_EQ(row.choices.size(), 3u) << "three choices, told apart";
+        for (size_t i = 0; i + 1 < row.choices.size(); ++i) {
+            EXPECT_GE(float(row.choices[i + 1].first - row.choices[i].last - 1), 24 * dp - 1) << "after choice " << i;
+        }
+        EXPECT_GE(float(row.note_left - row.choices.back().last - 1), 12 * dp - 1) << "the note after the choices";
+    }
+    const NotedRow& downsampling = rows.front();
+    EXPECT_GT(downsampling.lines.last - downsampling.lines.first, uint32_t(24 * dp)) << "the note wraps";
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
 }

@@ -5,18 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
+
+#include "eventually.h"
+#include "manual_clock.h"
 
 using namespace velkor::mods;
 using namespace velkor::mods::test;
-using namespace std::chrono_literals;
+using velkor::test::ManualClock;
 
 namespace {
 
-// Longer than the save thread's batch time of one second.
-constexpr auto past_a_batch = 1500ms;
+// The save thread's batch time.
+constexpr uint64_t batch_ns = 1'000'000'000;
 
 void add_mod(const ConfigFolder& folder, const std::string& id, bool enabled_by_default) {
     nlohmann::json manifest = manifest_json(id);
@@ -24,8 +25,10 @@ void add_mod(const ConfigFolder& folder, const std::string& id, bool enabled_by_
     write_zip(folder.mods() / (id + ".nvm"), {{"mod.json", manifest.dump()}});
 }
 
-std::unique_ptr<ModContext> scanned_context(const ConfigFolder& folder) {
+/// A context on `folder`, its save thread's batch time on `clock` when one is given.
+std::unique_ptr<ModContext> scanned_context(const ConfigFolder& folder, ManualClock* clock = nullptr) {
     auto context = std::make_unique<ModContext>();
+    context->set_clock(clock);
     context->register_game(test_game);
     context->set_mods_config_path(folder.mods_json());
     context->scan_mod_folder(folder.mods());
@@ -121,19 +124,21 @@ TEST(ModsJson, ABurstOfChangesIsOneWrite) {
     ConfigFolder folder;
     add_mod(folder, "alpha", false);
     add_mod(folder, "beta", false);
-    auto context = scanned_context(folder);
+    ManualClock clock;
+    auto context = scanned_context(folder, &clock);
+    const uint64_t changed_at = clock.now_ns();
     context->enable_mod("alpha", true, true);
     context->set_mod_index("", "beta", 0);
     context->enable_mod("beta", true, true);
-    EXPECT_FALSE(fs::exists(folder.mods_json()));  // not before the batch time has passed
-    // The batch is written after its time has passed; a loaded machine may take longer.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(folder.mods_json()) && std::chrono::steady_clock::now() < give_up) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(fs::exists(folder.mods_json()));
-    // A second write would have kept the first file as ".bak".
-    std::this_thread::sleep_for(past_a_batch);
+    // The save thread gathers until a batch time after the last change, and writes nothing before.
+    ASSERT_TRUE(clock.waits_for(changed_at + batch_ns)) << "the save thread never gathered the changes";
+    EXPECT_FALSE(fs::exists(folder.mods_json()));
+    clock.set(changed_at + batch_ns);
+    ASSERT_TRUE(velkor::test::eventually([&] { return fs::exists(folder.mods_json()); }))
+        << "the batch was never written";
+    // The context writes what it still has before it goes: a second write would keep the first
+    // file as ".bak".
+    context.reset();
     EXPECT_FALSE(fs::exists(velkor::path_with_suffix(folder.mods_json(), ".bak")));
     const nlohmann::json saved = read_json(folder.mods_json());
     EXPECT_EQ(saved["enabled_mods"], nlohmann::json({"alpha", "beta"}));
@@ -180,11 +185,16 @@ TEST(ModsJson, ARescanWhileABatchIsPendingLosesNothing) {
     add_mod(folder, "alpha", false);
     add_mod(folder, "beta", false);
     write_file(folder.mods_json(), R"({"enabled_mods": ["alpha"], "mod_order": ["alpha", "beta"]})");
-    auto context = scanned_context(folder);
+    ManualClock clock;
+    auto context = scanned_context(folder, &clock);
     context->enable_mod("beta", true, true);
     // The scan forgets the enabled mods; "mods.json" is applied only later.
     context->scan_mod_folder(folder.mods());
-    std::this_thread::sleep_for(past_a_batch);
+    // The change's batch time passes. The save thread takes the next item (a save of a mod that
+    // is not there) only once it has dealt with that batch.
+    ASSERT_TRUE(clock.advance_to_next_wait()) << "the save thread never gathered the change";
+    context->queue_mod_config_save("absent");
+    ASSERT_TRUE(clock.next_wait()) << "the save thread never took the next item";
     EXPECT_EQ(read_json(folder.mods_json())["enabled_mods"], nlohmann::json({"alpha", "beta"}));
     context->load_mods_config();
     EXPECT_EQ(enabled_of(*context), (std::vector<std::string>{"alpha", "beta"}));
@@ -201,7 +211,8 @@ TEST(ModsJson, AChangeQueuedBeforeTheFileMovesIsWrittenToTheOldFileOnly) {
     context->set_mods_config_path(second.mods_json());
     ASSERT_TRUE(fs::exists(first.mods_json()));
     EXPECT_EQ(read_json(first.mods_json())["enabled_mods"], nlohmann::json({"alpha"}));
-    std::this_thread::sleep_for(past_a_batch);
+    // The context writes what its save thread still has before it goes.
+    context.reset();
     EXPECT_FALSE(fs::exists(second.mods_json()));
 }
 

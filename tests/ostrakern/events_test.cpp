@@ -3,7 +3,10 @@
 #include "ostrakern/events.h"
 #include "ostrakern/renderer_context.h"
 #include "ostrakern/rsp.h"
+#include "ostrakern/timer.h"
 #include "velkor/platform/thread.h"
+#include "eventually.h"
+#include "manual_clock.h"
 #include "null_renderer_context.h"
 
 #include <atomic>
@@ -46,21 +49,11 @@ std::unique_ptr<ostrakern::renderer::RendererContext> make_null_context(uint8_t*
     return context;
 }
 
-// Polls `done` for up to five seconds.
-bool eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using velkor::test::eventually;
 
 void wait_ticks(uint32_t n) {
     const uint32_t until = g_ticks.load() + n;
-    ASSERT_TRUE(eventually([until] { return g_ticks.load() >= until; }));
+    ASSERT_TRUE(eventually([until] { return g_ticks.load() >= until; })) << "the VI Thread stopped ticking";
 }
 
 // Game threads, the event threads on the null renderer context, and a flag for whether
@@ -78,6 +71,8 @@ protected:
     // Shuts down in the runtime's order.
     void TearDown() override {
         g_exit = true;
+        // A VI Thread waiting for its next tick wakes and sees the exit flag.
+        if (clock_ != nullptr) clock_->advance(1'000'000'000);
         ostrakern::join_event_threads();
         ostrakern::join_thread_cleaner();
     }
@@ -96,6 +91,14 @@ protected:
     }
 
     const velkor::test::NullContextCalls& null_calls() { return g_null_context.load()->calls(); }
+
+    /// The runtime's clock from here on: it moves only when the test moves it. It lasts for the
+    /// process, as the threads that wait on it do.
+    velkor::test::ManualClock& use_manual_clock() {
+        clock_ = new velkor::test::ManualClock(uint64_t(ostrakern::get_start_time()) + 1'000'000'000);
+        ostrakern::set_clock(clock_);
+        return *clock_;
+    }
 
     void write_task(uint32_t task, uint32_t type, uint32_t ucode, uint32_t command_list) {
         for (uint32_t offset = 0; offset < 64; offset += 4) velkor::store_u32(rdram(), task + offset, 0);
@@ -127,6 +130,9 @@ protected:
         EXPECT_EQ(ostrakern::recv_mesg(r, queue, out, ostrakern::mesg_block), 0);
         return word(out);
     }
+
+private:
+    velkor::test::ManualClock* clock_ = nullptr;
 };
 
 constexpr uint32_t sp_message = 0x5B;
@@ -166,8 +172,9 @@ TEST_F(EventThreads, AnAudioTaskRunsOnlyOnTheSpTaskThreadFromACopy) {
     start();
     const uint32_t q = make_queue(0, 8);
     const uint32_t task = 0x80300000;
-    uint32_t first = 0;
-    int32_t second = 0;
+    std::vector<uint32_t> received;
+    int32_t left = 0;
+    uint32_t lists = 0;
     const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
         ostrakern::set_event_message(r, ostrakern::OSEvent::SP, q, sp_message);
@@ -175,55 +182,71 @@ TEST_F(EventThreads, AnAudioTaskRunsOnlyOnTheSpTaskThreadFromACopy) {
         write_task(task, ostrakern::task_type_audio, 0x1111, 0x80380000);
         ostrakern::submit_rsp_task(r, task);
         velkor::store_u32(r, task + 0x10, 0x2222);
-        first = recv(r, q);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        second = ostrakern::recv_mesg(r, q, 0, 0);
+        received.push_back(recv(r, q));
+        // A graphics task, then an audio task: what either thread did for the first task came
+        // before their messages.
+        write_task(task, ostrakern::task_type_graphics, 0, 0x80380000);
+        ostrakern::submit_rsp_task(r, task);
+        received.push_back(recv(r, q));
+        received.push_back(recv(r, q));
+        lists = null_calls().process_display_list.load();
+        write_task(task, ostrakern::task_type_audio, 0x3333, 0x80380000);
+        ostrakern::submit_rsp_task(r, task);
+        received.push_back(recv(r, q));
+        left = ostrakern::recv_mesg(r, q, 0, 0);
         finish_and_block(r);
     });
     ASSERT_TRUE(run(a));
-    EXPECT_EQ(first, sp_message);
-    EXPECT_EQ(second, -1) << "no DP message follows a task that is not a graphics task";
-    EXPECT_EQ(null_calls().process_display_list.load(), 0u);
+    EXPECT_EQ(received, (std::vector<uint32_t>{sp_message, sp_message, dp_message, sp_message}))
+        << "no DP message follows a task that is not a graphics task";
+    EXPECT_EQ(left, -1);
+    EXPECT_EQ(lists, 1u) << "only the graphics task reached the renderer";
     std::lock_guard lock(g_runs_mutex);
-    ASSERT_EQ(g_runs.size(), 1u);
+    ASSERT_EQ(g_runs.size(), 2u);
     EXPECT_EQ(g_runs[0].type, ostrakern::task_type_audio);
     EXPECT_EQ(g_runs[0].ucode, 0x1111u);
     EXPECT_EQ(g_runs[0].thread_name, "SP Task Thread");
+    EXPECT_EQ(g_runs[1].ucode, 0x3333u);
 }
 
 TEST_F(EventThreads, RetraceCountTwoSendsTheViMessageEverySecondTickAndAiEveryTick) {
     VELKOR_TEST_IN_OWN_PROCESS();
+    // The VI Thread ticks only when the game thread below moves the clock, one tick at a time.
+    velkor::test::ManualClock* clock = &use_manual_clock();
     start();
+    ASSERT_TRUE(clock->next_wait()) << "the VI Thread never waited for its second tick";
     const uint32_t vi_queue = make_queue(0, 8);
-    const uint32_t ai_queue = make_queue(1, 32);
-    constexpr int messages = 7;
-    std::vector<uint32_t> ticks_at_receipt;
-    std::vector<uint32_t> values;
-    uint32_t ai_messages = 0;
+    const uint32_t ai_queue = make_queue(1, 8);
+    constexpr int ticks = 14;
+    std::vector<uint32_t> ai_messages, vi_messages;
+    std::vector<bool> vi_sent;
+    bool stalled = false;
     const uint32_t a = make_thread(1, 10, [&](uint8_t* r, uint32_t) {
         ostrakern::start_thread(r, make_idle_thread());
         ostrakern::vi_set_mode(r, write_mode(0x3216));
         ostrakern::vi_swap_buffer(r, 0x80200000);
         ostrakern::vi_set_event(r, vi_queue, 0x7E, 2);
-        for (int i = 0; i < messages; ++i) {
-            values.push_back(recv(r, vi_queue));
-            ticks_at_receipt.push_back(g_ticks.load());
-            if (i == 0) {
-                ostrakern::set_event_message(r, ostrakern::OSEvent::AI, ai_queue, 0xA1);
-            } else {
-                while (ostrakern::recv_mesg(r, ai_queue, 0, 0) == 0) ++ai_messages;
-            }
+        ostrakern::set_event_message(r, ostrakern::OSEvent::AI, ai_queue, 0xA1);
+        const uint32_t out = vi_queue + 0xF0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            // A moment past the tick's time, as a real sleep wakes.
+            stalled = !clock->advance_to_next_wait(1000);
+            if (stalled) break;
+            // The tick's VI message, when it sends one, comes before its AI message.
+            ai_messages.push_back(recv(r, ai_queue));
+            const bool sent = ostrakern::recv_mesg(r, vi_queue, out, 0) == 0;
+            vi_sent.push_back(sent);
+            if (sent) vi_messages.push_back(word(out));
         }
         finish_and_block(r);
     });
     ASSERT_TRUE(run(a));
-    EXPECT_EQ(values, std::vector<uint32_t>(messages, 0x7E));
-    // Each reading is the tick of its message or the one before it.
-    const uint32_t elapsed = ticks_at_receipt.back() - ticks_at_receipt.front();
-    EXPECT_GE(elapsed, 2u * (messages - 1) - 1);
-    EXPECT_LE(elapsed, 2u * (messages - 1) + 1);
-    EXPECT_GE(ai_messages, elapsed - 2);
-    EXPECT_LE(ai_messages, elapsed + 2);
+    ASSERT_FALSE(stalled) << "the VI Thread stopped waiting for its next tick";
+    EXPECT_EQ(ai_messages, std::vector<uint32_t>(ticks, 0xA1));
+    std::vector<bool> every_second(ticks);
+    for (int tick = 0; tick < ticks; ++tick) every_second[tick] = tick % 2 == 0;
+    EXPECT_EQ(vi_sent, every_second) << "the first tick that took the settings over sends one";
+    EXPECT_EQ(vi_messages, std::vector<uint32_t>(ticks / 2, 0x7E));
 }
 
 TEST_F(EventThreads, IdleFramesUntilAGameStartsThenTheGamesModeReachesTheRegisters) {
@@ -231,8 +254,9 @@ TEST_F(EventThreads, IdleFramesUntilAGameStartsThenTheGamesModeReachesTheRegiste
     ostrakern::vi_set_special_features(0x40 | 0x80); // before any mode: nothing to copy from
     g_game_started = false;
     start();
-    ASSERT_TRUE(eventually([&] { return null_calls().run_idle_workload.load() >= 3; }));
-    ASSERT_TRUE(eventually([] { return ostrakern::get_vi_registers().width == 320; }));
+    ASSERT_TRUE(eventually([&] { return null_calls().run_idle_workload.load() >= 3; })) << "no third idle workload";
+    ASSERT_TRUE(eventually([] { return ostrakern::get_vi_registers().width == 320; }))
+        << "the idle mode never reached the registers";
     ostrakern::vi_registers idle = ostrakern::get_vi_registers();
     EXPECT_TRUE(idle.origin == 0x700280 || idle.origin == 0x725A80) << std::hex << idle.origin;
     EXPECT_EQ(idle.status, 0x311Eu);
@@ -247,7 +271,8 @@ TEST_F(EventThreads, IdleFramesUntilAGameStartsThenTheGamesModeReachesTheRegiste
     ostrakern::vi_black(true);
     ostrakern::vi_swap_buffer(rdram(), 0xA0200000);
     const uint32_t origin = 0x200000 + 0x1000 + ostrakern::os_vi_mode::origin;
-    ASSERT_TRUE(eventually([&] { return ostrakern::get_vi_registers().origin == origin; }));
+    ASSERT_TRUE(eventually([&] { return ostrakern::get_vi_registers().origin == origin; }))
+        << "the game's framebuffer never reached the registers";
     const ostrakern::vi_registers shown = ostrakern::get_vi_registers();
     EXPECT_EQ(shown.status, 0x320Cu);
     EXPECT_EQ(shown.width, 0x1000u + ostrakern::os_vi_mode::width);
@@ -274,7 +299,8 @@ TEST_F(EventThreads, IdleFramesUntilAGameStartsThenTheGamesModeReachesTheRegiste
         ostrakern::vi_set_special_features(c.features);
         ostrakern::vi_swap_buffer(rdram(), framebuffer);
         const uint32_t expected_origin = (framebuffer & 0x1FFFFFFF) + 0x1000 + ostrakern::os_vi_mode::origin;
-        ASSERT_TRUE(eventually([&] { return ostrakern::get_vi_registers().origin == expected_origin; }));
+        ASSERT_TRUE(eventually([&] { return ostrakern::get_vi_registers().origin == expected_origin; }))
+            << "the framebuffer never reached the registers";
         EXPECT_EQ(ostrakern::get_vi_registers().status, c.status);
         framebuffer += 0x10000;
     }
@@ -336,13 +362,14 @@ TEST_F(EventThreads, ConfigUpdatesCompareAgainstTheLastChangeAndDisplayValuesAre
     EXPECT_TRUE(g_developer_mode_seen.load());
     EXPECT_EQ(ostrakern::get_graphics_api(), 2u);
     EXPECT_EQ(g_frequency.load(), 48000u);
-    ASSERT_TRUE(eventually([] { return config_updates() == 1; })); // the update queued before the start
+    ASSERT_TRUE(eventually([] { return config_updates() == 1; })) << "the update queued before the start never came";
 
     for (int32_t res : {1, 2, 4, 3, 6}) {
         config.res_option = res;
         const size_t before = config_updates();
         ostrakern::renderer::set_graphics_config(config);
-        ASSERT_TRUE(eventually([before] { return config_updates() == before + 1; }));
+        ASSERT_TRUE(eventually([before] { return config_updates() == before + 1; }))
+            << "update " << res << " never came";
     }
     {
         std::lock_guard lock(g_config_mutex);
@@ -353,7 +380,8 @@ TEST_F(EventThreads, ConfigUpdatesCompareAgainstTheLastChangeAndDisplayValuesAre
             EXPECT_EQ(g_config_updates[i].new_res, expected[i].second) << i;
         }
     }
-    ASSERT_TRUE(eventually([] { return ostrakern::get_display_refresh_rate() == 144; }));
+    ASSERT_TRUE(eventually([] { return ostrakern::get_display_refresh_rate() == 144; }))
+        << "the context's refresh rate was never published";
     EXPECT_EQ(ostrakern::get_resolution_scale(), 2.0f);
 
     g_exit = true;
@@ -418,7 +446,7 @@ TEST_F(EventThreads, AFailedTaskEndsTheProgramWithOne) {
             start();
             write_task(0x80300000, ostrakern::task_type_audio, 0, 0);
             ostrakern::submit_rsp_task(rdram(), 0x80300000);
-            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::this_thread::sleep_for(velkor::test::hang_bound); // the program ends before
         },
         testing::ExitedWithCode(1),
         "^Failed to execute task type: 2\nExiting with exit status '1'\\. Function task_thread_func, at file "
@@ -449,7 +477,7 @@ TEST_F(EventThreads, AnExceptionFromTheRendererIsReportedAndEndsTheProgramWithOn
             start(make_throwing_context, error);
             write_task(0x80300000, ostrakern::task_type_graphics, 0, 0x80380000);
             ostrakern::submit_rsp_task(rdram(), 0x80300000);
-            std::this_thread::sleep_for(std::chrono::seconds(10));
+            std::this_thread::sleep_for(velkor::test::hang_bound); // the program ends before
         },
         testing::ExitedWithCode(1),
         "^Gfx Thread failed: bad display list\n\\[message box\\] Gfx Thread failed: bad display list\n$");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -89,7 +90,7 @@ protected:
     }
     bool wait_finished() {
         std::unique_lock lock(shared().mutex);
-        return shared().done_cv.wait_for(lock, std::chrono::seconds(10), [] { return shared().done > 0; });
+        return shared().done_cv.wait_for(lock, velkor::test::hang_bound, [] { return shared().done > 0; });
     }
     /// Ends the test body's wait. The test may be over as soon as this returns: a body that
     /// goes on must reach neither the test's locals nor the fixture.

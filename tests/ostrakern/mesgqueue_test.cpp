@@ -134,7 +134,7 @@ TEST_F(MessageQueues, TheIdleLoopDeliversAndSwitchesToTheWokenReceiver) {
         ostrakern::recv_mesg(r, q, out, ostrakern::mesg_block);
     });
     ostrakern::start_thread(rdram(), a);
-    while (logged().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(velkor::test::eventually([&] { return !logged().empty(); })) << "the receiver never started";
     ostrakern::enqueue_external_message(q, 42, false, ostrakern::EventKind::SP);
     ASSERT_TRUE(wait_finished());
     EXPECT_EQ(logged(), (Log{"waiting", "got 42"}));

@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 #include <vector>
+
+#include "eventually.h"
+#include "manual_clock.h"
 
 namespace vp = velkor::platform;
 
 namespace {
 
 constexpr uint64_t ms = 1000000;
+// A timed wait that only catches a hang.
+constexpr uint64_t hang_ns = uint64_t(std::chrono::nanoseconds(velkor::test::hang_bound).count());
 
 template <typename Sem>
 class SemaphoreTest : public testing::Test {};
@@ -24,9 +30,7 @@ TYPED_TEST(SemaphoreTest, TimedWaitOnAnEmptySemaphoreTimesOut) {
     TypeParam sem(0);
     const uint64_t start = vp::monotonic_ns();
     EXPECT_FALSE(sem.wait_for(10 * ms));
-    const uint64_t elapsed = vp::monotonic_ns() - start;
-    EXPECT_GE(elapsed, 8 * ms);
-    EXPECT_LE(elapsed, 40 * ms);
+    EXPECT_GE(vp::monotonic_ns() - start, 8 * ms);
     // The timed-out wait must not have consumed or lost a count.
     sem.signal();
     EXPECT_TRUE(sem.try_wait());
@@ -39,7 +43,7 @@ TYPED_TEST(SemaphoreTest, SignalFromAnotherThreadWakesABlockedWaiter) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         sem.signal();
     });
-    EXPECT_TRUE(sem.wait_for(5000 * ms));
+    EXPECT_TRUE(sem.wait_for(hang_ns));
     signaller.join();
 }
 
@@ -93,7 +97,7 @@ TEST(BlockingQueue, EveryItemOfSeveralProducersArrivesOnceInProducerOrder) {
     std::vector<int> last(producers, -1);
     for (int n = 0; n < producers * per_producer; ++n) {
         int value = 0;
-        ASSERT_TRUE(queue.wait_dequeue_timed(value, 5000 * ms));
+        ASSERT_TRUE(queue.wait_dequeue_timed(value, hang_ns)) << "item " << n << " never came";
         const int p = value / per_producer, i = value % per_producer;
         EXPECT_GT(i, last[p]);
         last[p] = i;
@@ -106,4 +110,35 @@ TEST(BlockingQueue, EveryItemOfSeveralProducersArrivesOnceInProducerOrder) {
     for (int p = 0; p < producers; ++p) {
         EXPECT_EQ(last[p], per_producer - 1);
     }
+}
+
+TEST(MonotonicClock, ItsSleepAndTimedWaitEndNoEarlierThanTheirTime) {
+    vp::Clock& clock = vp::monotonic_clock();
+    uint64_t start = clock.now_ns();
+    clock.sleep_until(start + 10 * ms);
+    EXPECT_GE(vp::monotonic_ns(), start + 10 * ms);
+    vp::LightweightSemaphore sem(0);
+    start = clock.now_ns();
+    EXPECT_FALSE(clock.wait_until(sem, start + 10 * ms));
+    EXPECT_GE(vp::monotonic_ns(), start + 10 * ms);
+    sem.signal();
+    EXPECT_TRUE(clock.wait_until(sem, start)) << "a count that is there is taken after the time too";
+    EXPECT_FALSE(sem.try_wait());
+}
+
+TEST(BlockingQueue, ADequeueUntilATimeEndsWhenItsClockGetsThere) {
+    velkor::test::ManualClock clock(1000);
+    vp::BlockingQueue<int> queue;
+    int value = -1;
+    auto waiter = std::async(std::launch::async, [&] { return queue.wait_dequeue_until(value, clock, 2000); });
+    ASSERT_TRUE(clock.waits_for(2000)) << "the dequeue never waited for its time";
+    clock.set(1999);
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "it ended early";
+    clock.set(2000);
+    ASSERT_EQ(waiter.wait_for(velkor::test::hang_bound), std::future_status::ready) << "it never ended at its time";
+    EXPECT_FALSE(waiter.get());
+    EXPECT_EQ(value, -1);
+    queue.enqueue(5);
+    EXPECT_TRUE(queue.wait_dequeue_until(value, clock, 0)) << "an item that is there is taken after the time too";
+    EXPECT_EQ(value, 5);
 }

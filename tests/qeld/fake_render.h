@@ -19,6 +19,7 @@
 
 #include <velkor/platform/thread.h>
 
+#include "eventually.h"
 #include "vlarn/render_interface.h"
 
 namespace QELD::test {
@@ -333,10 +334,10 @@ public:
         held_ = false;
         condition_.notify_all();
     }
-    /// True once `count` waits in all have been held, false after five seconds.
+    /// True once `count` waits in all have been held, false when they never were (a hang).
     bool waitForHeldWaits(uint32_t count) {
         std::unique_lock lock(mutex_);
-        return condition_.wait_for(lock, std::chrono::seconds(5), [&] { return heldWaits_ >= count; });
+        return condition_.wait_for(lock, velkor::test::hang_bound, [&] { return heldWaits_ >= count; });
     }
     void pass() {
         std::unique_lock lock(mutex_);

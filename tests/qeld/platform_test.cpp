@@ -12,6 +12,7 @@
 
 #include <velkor/platform/thread.h>
 
+#include "eventually.h"
 #include "qeld/file_dialog.h"
 #include "qeld/platform.h"
 #include "temp_folder.h"
@@ -155,12 +156,7 @@ protected:
 TEST_F(FileDialogTest, ChosenFileIsReturnedAndTheFlagIsSetMeanwhile) {
     writeChooser("/games/My Rom.z64", 0);
     auto dialog = std::async(std::launch::async, [] { return openFile({{"ROM", "z64,n64"}}); });
-    bool sawOpen = false;
-    for (int i = 0; i < 500 && !sawOpen; i++) {
-        sawOpen = isFileDialogOpen();
-        if (!sawOpen) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_TRUE(sawOpen);
+    EXPECT_TRUE(velkor::test::eventually([] { return isFileDialogOpen(); })) << "the open flag was never set";
     release();
     EXPECT_EQ(dialog.get(), "/games/My Rom.z64");
     EXPECT_FALSE(isFileDialogOpen());

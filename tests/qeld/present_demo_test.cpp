@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "program_run.h"
 #include "qeld/frame_dump.h"
 #include "screenshot.h"
@@ -109,7 +110,7 @@ velkor::test::Screenshot heldPicture(const std::vector<std::string>& arguments, 
         shot = velkor::test::take_screenshot(getenv("DISPLAY"));
     }
     run.signal(SIGTERM);
-    const int status = run.wait_exit(std::chrono::seconds(20));
+    const int status = run.wait_exit(velkor::test::hang_bound);
     output = run.output() + "\nexit status " + std::to_string(status);
     if (status != 0) shot.rgb.clear();
     return shot;

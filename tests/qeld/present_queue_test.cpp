@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "eventually.h"
 #include "fake_render.h"
 #include "qeld/platform.h"
 #include "qeld/present_queue.h"
@@ -68,13 +69,9 @@ protected:
         queue->commitPresent();
     }
 
-    /// Waits up to a second for `presentId`; false when it never came.
-    bool presentedWithin(uint64_t presentId) {
-        const auto deadline = std::chrono::steady_clock::now() + 1s;
-        while (queue->presentedId() < presentId) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
-        }
+    /// Waits for `presentId`; false when it never came.
+    bool presented(uint64_t presentId) {
+        if (!velkor::test::eventually([&] { return queue->presentedId() >= presentId; })) return false;
         queue->waitForPresentId(presentId);
         return true;
     }
@@ -98,7 +95,7 @@ TEST_F(PresentQueueTest, TwoCommitsBeforeTheThreadWakesSkipTheFirst) {
     commit(2, 2);
     testing::internal::CaptureStdout();
     queue->setup(context);
-    ASSERT_TRUE(presentedWithin(2));
+    ASSERT_TRUE(presented(2));
     queue->stop();
     const std::string output = testing::internal::GetCapturedStdout();
     const PresentQueue::Statistics stats = queue->statistics();
@@ -162,7 +159,7 @@ TEST_F(PresentQueueTest, TheRawPictureOfAFramebufferNoWorkloadDrewIsUploadedInto
         present.presentId = ++id;
         present.repeated = false;
         queue->commitPresent();
-        ASSERT_TRUE(presentedWithin(id));
+        ASSERT_TRUE(presented(id));
         queue->waitForPresentThread();
         ASSERT_EQ(upload.calls.size() - callsBefore, c.rows.empty() ? 0u : 1u);
         if (c.rows.empty()) continue;
@@ -208,7 +205,7 @@ TEST_F(PresentQueueTest, FullRingBlocksTheCommitterUntilASlotIsReleased) {
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(committed.load());
     workloads.setRendered(5);
-    ASSERT_TRUE(presentedWithin(4));
+    ASSERT_TRUE(presented(4));
     producer.join();
     EXPECT_TRUE(committed.load());
 }
@@ -218,10 +215,10 @@ TEST_F(PresentQueueTest, WaitForPresentIdReturnsOnceStopped) {
     auto waiter = std::async(std::launch::async, [&] { queue->waitForPresentId(100); });
     EXPECT_EQ(waiter.wait_for(50ms), std::future_status::timeout);
     queue->stop();
-    EXPECT_EQ(waiter.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(waiter.wait_for(velkor::test::hang_bound), std::future_status::ready) << "the wait never returned";
     // And at once afterwards.
     auto late = std::async(std::launch::async, [&] { queue->waitForPresentId(200); });
-    EXPECT_EQ(late.wait_for(1s), std::future_status::ready);
+    EXPECT_EQ(late.wait_for(velkor::test::hang_bound), std::future_status::ready) << "a later wait never returned";
 }
 
 TEST_F(PresentQueueTest, ZeroSizedWindowSkipsEveryPresentWhileIdsAdvance) {
@@ -231,7 +228,7 @@ TEST_F(PresentQueueTest, ZeroSizedWindowSkipsEveryPresentWhileIdsAdvance) {
     queue->setup(context);
     for (uint64_t id = 1; id <= 10; id++) {
         commit(id, id);
-        ASSERT_TRUE(presentedWithin(id)) << id;
+        ASSERT_TRUE(presented(id)) << id;
     }
     queue->stop();
     EXPECT_EQ(device.log.count("present"), 0u);
@@ -265,7 +262,7 @@ TEST_F(PresentQueueTest, TheDrawHookRunsEveryPresentWithAnImageOrWithNone) {
         queue->setup(context);
         for (uint64_t id = 1; id <= 5; id++) {
             commit(id, id);
-            ASSERT_TRUE(presentedWithin(id)) << id;
+            ASSERT_TRUE(presented(id)) << id;
         }
         queue->stop();
         setRenderHooks(nullptr, nullptr, nullptr);
@@ -277,7 +274,7 @@ TEST_F(PresentQueueTest, WindowResizeMakesOneIdleWaitAndOneResizeBeforeTheNextDr
     workloads.setRendered(100);
     queue->setup(context);
     commit(1, 1);
-    ASSERT_TRUE(presentedWithin(1));
+    ASSERT_TRUE(presented(1));
     const PresentQueue::Statistics before = queue->statistics();
     EXPECT_EQ(before.resizes, 1u);
     {
@@ -290,7 +287,7 @@ TEST_F(PresentQueueTest, WindowResizeMakesOneIdleWaitAndOneResizeBeforeTheNextDr
     windowSize.height = 360;
     for (uint64_t id = 2; id <= 4; id++) {
         commit(id, id);
-        ASSERT_TRUE(presentedWithin(id));
+        ASSERT_TRUE(presented(id));
     }
     queue->stop();
     const PresentQueue::Statistics after = queue->statistics();
@@ -332,12 +329,13 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
         }
         queue->setup(context);
         commit(1, 1);
-        ASSERT_TRUE(presentedWithin(1));
+        ASSERT_TRUE(presented(1));
         {
             // The present counts as shown with the set's first frame; the others follow it.
             std::unique_lock lock(shared.presentMutex);
             ASSERT_TRUE(shared.presentCondition.wait_for(
-                lock, 1s, [&] { return shared.activePresentSlot().presentedCount >= 3; }));
+                lock, velkor::test::hang_bound, [&] { return shared.activePresentSlot().presentedCount >= 3; }))
+                << "the set's other frames were never shown";
         }
         queue->stop();
         const std::vector<uint64_t> times = swapChain->presentTimesCopy();
@@ -366,7 +364,7 @@ TEST_F(PresentQueueTest, ASetThatEndsWithoutItsFrameShowsNoMorePictures) {
     }
     queue->setup(context);
     commit(1, 1);
-    ASSERT_TRUE(presentedWithin(1));
+    ASSERT_TRUE(presented(1));
     {
         // The first interpolated frame comes; the set then ends without the second.
         std::lock_guard lock(shared.presentMutex);
@@ -376,12 +374,13 @@ TEST_F(PresentQueueTest, ASetThatEndsWithoutItsFrameShowsNoMorePictures) {
     {
         std::unique_lock lock(shared.presentMutex);
         ASSERT_TRUE(shared.presentCondition.wait_for(
-            lock, 1s, [&] { return shared.activePresentSlot().presentedCount == 2; }));
+            lock, velkor::test::hang_bound, [&] { return shared.activePresentSlot().presentedCount == 2; }))
+            << "the first interpolated frame was never shown";
         shared.activePresentSlot().complete = 1;
     }
     shared.presentCondition.notify_all();
     commit(2, 1);
-    ASSERT_TRUE(presentedWithin(2));
+    ASSERT_TRUE(presented(2));
     queue->stop();
     // Two of the first set's three pictures, then the second present's one.
     EXPECT_EQ(queue->statistics().drawnPictures, 3u);
@@ -392,14 +391,14 @@ TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
     workloads.setRendered(100);
     queue->setup(context);
     commit(1, 1);
-    ASSERT_TRUE(presentedWithin(1));
+    ASSERT_TRUE(presented(1));
     EXPECT_EQ(queue->latestPresentIndex(), 0u);
     queue->waitForPresentThread();
     PresentQueue::Present& latest = queue->slot(queue->latestPresentIndex());
     latest.presentId = 2;
     latest.repeated = true;
     queue->repeatLatestPresent();
-    ASSERT_TRUE(presentedWithin(2));
+    ASSERT_TRUE(presented(2));
     queue->stop();
     EXPECT_EQ(queue->statistics().drawnPictures, 2u);
 }
@@ -411,30 +410,28 @@ TEST_F(PresentQueueTest, ARepeatShowsTheNewestAgainAndKeepsTheRingsRoom) {
     queue->setup(context);
     queue->repeatLatestPresent();
     commit(1, 1);
-    ASSERT_TRUE(presentedWithin(1));
+    ASSERT_TRUE(presented(1));
     queue->waitForPresentThread();
     EXPECT_EQ(queue->statistics().drawnPictures, 1u);
     queue->repeatLatestPresent();
-    const auto deadline = std::chrono::steady_clock::now() + 1s;
-    while (queue->statistics().drawnPictures < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(velkor::test::eventually([&] { return queue->statistics().drawnPictures >= 2; }))
+        << "the repeat was never drawn";
     EXPECT_EQ(queue->statistics().drawnPictures, 2u);
     // Released twice, the slot would leave the ring looking full at the second of these commits.
     std::thread producer([&] {
         for (uint64_t id = 2; id <= 5; id++) {
             commit(id, id);
-            presentedWithin(id);
+            presented(id);
         }
     });
-    EXPECT_TRUE(presentedWithin(5));
+    EXPECT_TRUE(presented(5));
     queue->stop();
     producer.join();
     EXPECT_EQ(queue->statistics().drawnPictures, 6u);
 }
 
-// Shutdown returns promptly whatever the thread waits on.
-TEST_F(PresentQueueTest, ShutdownReturnsWithinASecond) {
+// Shutdown returns whatever the thread waits on.
+TEST_F(PresentQueueTest, ShutdownReturnsWhateverTheThreadWaitsOn) {
     enum class Wait { EmptyRing, Workload, GeneratedFrames, FullRingProducer };
     for (Wait wait : {Wait::EmptyRing, Wait::Workload, Wait::GeneratedFrames, Wait::FullRingProducer}) {
         SCOPED_TRACE(int(wait));
@@ -452,10 +449,11 @@ TEST_F(PresentQueueTest, ShutdownReturnsWithinASecond) {
             producer = std::thread([&] { commit(4, 500); });
         }
         std::this_thread::sleep_for(30ms);
-        const auto start = std::chrono::steady_clock::now();
-        queue->stop();
-        if (producer.joinable()) producer.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        auto stopped = std::async(std::launch::async, [&] {
+            queue->stop();
+            if (producer.joinable()) producer.join();
+        });
+        ASSERT_EQ(stopped.wait_for(velkor::test::hang_bound), std::future_status::ready) << "the stop never returned";
         EXPECT_FALSE(queue->isRunning());
         TearDown();
     }
@@ -465,7 +463,7 @@ TEST_F(PresentQueueTest, TheLastTurnPutsAnImageIntoThePresentLayoutWithAFiniteAc
     workloads.setRendered(100);
     queue->setup(context);
     commit(1, 1);
-    ASSERT_TRUE(presentedWithin(1));
+    ASSERT_TRUE(presented(1));
     queue->stop();
     EXPECT_EQ(device.log.count("tryAcquire"), 1u);
     EXPECT_EQ(swapChain->presentThreadName, "QELD Present");
@@ -528,7 +526,7 @@ TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
     commitWith(2, record(Address + 0x10000, true));
     EXPECT_EQ(queue->ramUploadsInUse(), 2u);
     queue->setup(context);
-    ASSERT_TRUE(presentedWithin(2));
+    ASSERT_TRUE(presented(2));
     queue->waitForPresentThread();
     EXPECT_EQ(queue->statistics().skippedPresents, 1u);
     EXPECT_EQ(queue->statistics().appliedRAMUploads, 1u) << "the second names a framebuffer without a target";
@@ -538,7 +536,7 @@ TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
 
     const uint64_t third = record(Address, true);
     commitWith(3, third);
-    ASSERT_TRUE(presentedWithin(3));
+    ASSERT_TRUE(presented(3));
     queue->waitForPresentThread();
     EXPECT_EQ(drawsIntoTarget(), 2u);
     EXPECT_EQ(queue->ramUploadsInUse(), 0u);
@@ -548,7 +546,7 @@ TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
     latest.presentId = 4;
     latest.repeated = true;
     queue->repeatLatestPresent();
-    ASSERT_TRUE(presentedWithin(4));
+    ASSERT_TRUE(presented(4));
     queue->waitForPresentThread();
     EXPECT_EQ(drawsIntoTarget(), 2u);
     // A slot committed as a repeat keeps its entry, and showing it again draws it no second time.
@@ -557,11 +555,11 @@ TEST_F(PresentQueueTest, ASlotsRAMUploadIsDrawnIntoItsTargetOnceAndGivenBack) {
     queue->writeSlot().presentId = 5;
     queue->writeSlot().waitWorkloadId = 5;
     queue->commitPresent();
-    ASSERT_TRUE(presentedWithin(5));
+    ASSERT_TRUE(presented(5));
     queue->waitForPresentThread();
     queue->slot(queue->latestPresentIndex()).presentId = 6;
     queue->repeatLatestPresent();
-    ASSERT_TRUE(presentedWithin(6));
+    ASSERT_TRUE(presented(6));
     queue->waitForPresentThread();
     queue->stop();
     EXPECT_EQ(queue->statistics().appliedRAMUploads, 3u);

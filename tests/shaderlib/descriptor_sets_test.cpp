@@ -264,7 +264,9 @@ TEST(DescriptorSets, EveryClassDescribesItsRangesAndIndexesEachBindingByTheDescr
         uint32_t total = 0;
         for (size_t i = 0; i < set->ranges.size(); i++) {
             total += set->ranges[i].count;
-            if (i > 0) EXPECT_GT(set->ranges[i].binding, set->ranges[i - 1].binding) << "bindings in order";
+            if (i > 0) {
+                EXPECT_GT(set->ranges[i].binding, set->ranges[i - 1].binding) << "bindings in order";
+            }
         }
         EXPECT_EQ(set->descriptorTotal, total);
         for (const Binding& named : c.named(*set)) {

@@ -432,6 +432,7 @@ TEST_F(PassesTest, TextureDecodeMatchesTheCPUDecoderByteForByte) {
         {"RGBA16 odd start", 0, 2, 13, 5, 5, 37},
         {"RGBA32 split halves", 0, 3, 8, 8, 2, 0},
         {"RGBA32 wrapping", 0, 3, 7, 3, 3, 250},
+        {"YUV16 texel pairs, odd rows", 1, 2, 10, 4, 3, 21},
         {"IA4", 3, 0, 16, 4, 1, 8},
         {"IA8", 3, 1, 8, 8, 1, 3},
         {"IA16", 3, 2, 9, 7, 3, 200},

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,7 +40,7 @@ public:
     }
     uint64_t getSize(const std::string& path) override {
         log->add(path);
-        if (path == delayPath) std::this_thread::sleep_for(delay);
+        if (onSize) onSize(path);
         if (path == throwingPath) throw std::runtime_error("unreadable");
         if (path == hugePath) return UINT64_MAX; // more than a byte vector can hold
         const auto it = files.find(path);
@@ -64,8 +65,9 @@ public:
     std::vector<std::pair<std::string, std::string>> queries() { return log->copy(); }
 
     std::map<std::string, Bytes> files;
-    std::string throwingPath, hugePath, delayPath;
-    std::chrono::milliseconds delay{0};
+    std::string throwingPath, hugePath;
+    /// Called as a size is asked for, before it is answered.
+    std::function<void(const std::string&)> onSize;
     std::atomic<int> loads{0};
     std::shared_ptr<QueryLog> log = std::make_shared<QueryLog>();
 };

@@ -1,5 +1,6 @@
 // Editing and saving the database of a loaded pack folder, and the manual replacement of a texture.
 #include "cache_fixture.h"
+#include "eventually.h"
 #include "zip_writer.h"
 
 #include <qeld/textures/database_file.h>
@@ -46,10 +47,7 @@ protected:
     bool loadFolder(const std::string& name) {
         return cache->loadReplacementDirectory({dir.path() / name, name, {}});
     }
-    template <typename F> bool waitFor(F condition) {
-        for (int i = 0; i < 2500 && !condition(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return condition();
-    }
+    template <typename F> bool waitFor(F condition) { return velkor::test::eventually(condition); }
     ReplacementDatabase database() {
         return cache->withTextureTable([](TextureTable& t) { return t.replacementMap.database; });
     }
@@ -81,7 +79,9 @@ TEST_F(PackEditing, SavingKeepsThePreviousFileAsOld) {
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(saved.back(), '\n');
         EXPECT_EQ(ReplacementDatabase(nlohmann::json::parse(saved)).textures.size(), c.old.empty() ? 0u : 2u);
-        if (!c.old.empty()) EXPECT_EQ(read(dir.path() / "pack/qeld.json.old"), c.old);
+        if (!c.old.empty()) {
+            EXPECT_EQ(read(dir.path() / "pack/qeld.json.old"), c.old);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Texture packs as layers on the recording backend: loading lists of folders and archives,
 // preloading, the pool, placeholders and unloading.
 #include "cache_fixture.h"
+#include "eventually.h"
 #include "zip_writer.h"
 
 #include <qeld/textures/replacement_database.h>
@@ -56,10 +57,9 @@ protected:
         if (err != nullptr) *err = text;
         return loaded;
     }
+    /// The replacement of `hash` once it came; null when it never did.
     const Texture* waitForReplacement(uint64_t hash) {
-        for (int i = 0; i < 2500 && replacementOf(hash) == nullptr; i++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        velkor::test::eventually([&] { return replacementOf(hash) != nullptr; });
         return replacementOf(hash);
     }
     template <typename F> auto map(F f) {

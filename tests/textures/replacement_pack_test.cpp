@@ -1,3 +1,4 @@
+#include "eventually.h"
 #include "pack_fixtures.h"
 #include "zip_writer.h"
 
@@ -143,7 +144,7 @@ TEST(ReplacementPack, EntriesThatAreNotRegularFilesCountAsAbsent) {
     }
     auto loadAtOnce = [&](const fs::path& path) {
         auto loading = std::async(std::launch::async, [path] { return load(path); });
-        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        if (loading.wait_for(velkor::test::hang_bound) != std::future_status::ready) {
             ADD_FAILURE() << path << " waits for a writer";
             for (const fs::path& fifo : fifos) {
                 const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK); // a waiting reader gets end of file

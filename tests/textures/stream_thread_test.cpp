@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "eventually.h"
 
 namespace {
 
@@ -42,8 +44,7 @@ protected:
         return paths;
     }
     bool waitForServed(size_t count) {
-        for (int i = 0; i < 2500 && served().size() < count; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return served().size() >= count;
+        return velkor::test::eventually([&] { return served().size() >= count; });
     }
     void request(const std::string& path) { cache->queueStreamRequest({0, path, false}); }
     size_t loadedCount() {
@@ -62,8 +63,9 @@ TEST_F(StreamThreads, TheNewestRequestIsServedFirst) {
     device.fenceGate.open();
     ASSERT_TRUE(waitForServed(3));
     EXPECT_EQ(served(), (std::vector<std::string>{"x.png", "b.png", "a.png"}));
-    for (int i = 0; i < 500 && loadedCount() < 3; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(loadedCount(), 3u) << "each decoded image reaches the upload thread";
+    EXPECT_TRUE(velkor::test::eventually([&] { return loadedCount() >= 3; }))
+        << "a decoded image never reached the upload thread";
+    EXPECT_EQ(loadedCount(), 3u);
 }
 
 TEST_F(StreamThreads, DiscardedRequestsAreNeverServed) {
@@ -77,10 +79,8 @@ TEST_F(StreamThreads, DiscardedRequestsAreNeverServed) {
         cache->waitForStreamThreads(true);
         returned = true;
     });
-    for (int i = 0; i < 2500 && !cache->pendingStreamRequests().empty(); i++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(cache->pendingStreamRequests().empty());
+    ASSERT_TRUE(velkor::test::eventually([&] { return cache->pendingStreamRequests().empty(); }))
+        << "the pending requests were never dropped";
     EXPECT_FALSE(returned) << "the thread still works on x";
     device.fenceGate.open();
     waiter.join();
@@ -90,17 +90,20 @@ TEST_F(StreamThreads, DiscardedRequestsAreNeverServed) {
 }
 
 TEST_F(StreamThreads, AnEmptyFileCountsInTheAverageStreamTime) {
-    layer->delayPath = "slow.png"; // absent, and slow to be asked about
-    layer->delay = std::chrono::milliseconds(100);
+    // The stream time's clock moves only while "slow.png" (absent) is asked about: 100 ms.
+    std::atomic<uint64_t> nowNs{5'000'000'000};
+    cache->clock = [&] { return nowNs.load(); };
+    layer->onSize = [&](const std::string& path) {
+        if (path == "slow.png") nowNs += 100'000'000;
+    };
     request("slow.png");
     ASSERT_TRUE(waitForServed(1));
     cache->waitForStreamThreads(false);
-    const uint64_t one = cache->getAverageStreamTime();
-    EXPECT_GE(one, 100000u);
+    EXPECT_EQ(cache->getAverageStreamTime(), 100000u);
     request("empty.png"); // size 0, answered at once
     ASSERT_TRUE(waitForServed(2));
     cache->waitForStreamThreads(false);
-    EXPECT_LT(cache->getAverageStreamTime(), one * 9 / 10) << "two files share the time";
+    EXPECT_EQ(cache->getAverageStreamTime(), 50000u) << "two files share the time";
     EXPECT_EQ(layer->loads, 0);
     EXPECT_EQ(loadedCount(), 0u);
 }
@@ -116,8 +119,9 @@ TEST_F(StreamThreads, FailuresDropOnlyTheirFileSilently) {
         ASSERT_TRUE(waitForServed(before + 1)) << path;
         cache->waitForStreamThreads(false);
     }
-    for (int i = 0; i < 500 && loadedCount() < 1; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool loaded = velkor::test::eventually([&] { return loadedCount() >= 1; });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(loaded) << "a.png never reached the upload thread";
     EXPECT_EQ(loadedCount(), 1u) << "only a.png came out";
     EXPECT_NE(cache->withTextureTable([](TextureTable& t) { return t.replacementMap.getFromRelativePath(0, "a.png"); }),
               nullptr);
@@ -138,8 +142,11 @@ TEST_F(StreamThreads, DestroyingTheCacheDropsPendingRequestsAndJoinsEveryThread)
     request("c.png");
     request("d.png");
     const std::shared_ptr<MemoryFileSystem::QueryLog> log = layer->log; // outlives the cache
+    TextureCache* destroyed = cache.get();
     std::thread destroyer([&] { cache.reset(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the destructor drops the requests
+    // The destructor drops the requests, then waits for the busy threads.
+    EXPECT_TRUE(velkor::test::eventually([&] { return destroyed->pendingStreamRequests().empty(); }))
+        << "the destructor never dropped the pending requests";
     device.fenceGate.open();
     destroyer.join();
     EXPECT_EQ(log->copy().size(), 2u) << "b, c and d were dropped";

@@ -1,5 +1,6 @@
 // The texture cache's upload thread and lookups on the recording backend.
 #include "cache_fixture.h"
+#include "eventually.h"
 
 #include <qeld/textures/tmem_hasher.h>
 
@@ -275,7 +276,7 @@ TEST_F(FoundReplacements, AStreamEntryShowsItsPlaceholderAtOnceAndIsRequestedOnc
     EXPECT_TRUE(use.shiftedByHalf);
     EXPECT_EQ(use.scale, (std::array<float, 2>{0.25f, 0.25f}));
     // One request, served by a stream thread (the file is absent: nothing comes of it).
-    for (int i = 0; i < 500 && layer->queries().empty(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(velkor::test::eventually([&] { return !layer->queries().empty(); })) << "no stream request was served";
     cache->waitForStreamThreads(false);
     const auto queries = layer->queries();
     ASSERT_EQ(queries.size(), 1u);
@@ -295,7 +296,8 @@ TEST_F(FoundReplacements, AStreamEntryShowsItsPlaceholderAtOnceAndIsRequestedOnc
         vlarn::RenderTextureDescription::Texture2D(16, 16, 1, vlarn::RenderFormat::R8G8B8A8_UNORM));
     const Texture* streamed = image.get();
     cache->queueStreamResult({std::move(image), 0, "streamed.png", false});
-    for (int i = 0; i < 500 && replacementOf(2) != streamed; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(velkor::test::eventually([&] { return replacementOf(2) == streamed; }))
+        << "the streamed image never reached the second slot";
     EXPECT_EQ(replacementOf(1), streamed);
     EXPECT_EQ(replacementOf(2), streamed);
     EXPECT_TRUE(slotPooled(1));
@@ -394,8 +396,8 @@ TEST_F(FoundReplacements, PacksLoadAsLayersAndUnloadingClearsEveryReplacement) {
     EXPECT_EQ(replacementOf(9), nullptr);
     ASSERT_TRUE(cache->loadReplacementDirectories({{dir.path() / "one", "one"}}));
     EXPECT_TRUE(cache->hasReplacement(9));
-    for (int i = 0; i < 500 && replacementOf(9) == nullptr; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_NE(replacementOf(9), nullptr) << "cached textures are searched again";
+    EXPECT_TRUE(velkor::test::eventually([&] { return replacementOf(9) != nullptr; }))
+        << "cached textures are searched again";
     cache->clearReplacementDirectories();
     EXPECT_EQ(replacementOf(9), nullptr);
     EXPECT_FALSE(cache->hasReplacement(9));

@@ -3,6 +3,12 @@
 #include <qeld/textures/dds.h>
 #include <qeld/textures/low_mip_cache.h>
 #include <qeld/textures/replacement_database.h>
+#include <qeld/textures/texture_cache.h>
+
+#include "fake_render.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <map>
 #include <vector>
@@ -88,5 +94,46 @@ int velkorFuzzDatabase(const uint8_t* data, size_t size) {
         database.resolvePaths(fileSystem, 0, layerMap, requested);
     } catch (const nlohmann::json::exception&) {
     }
+    return 0;
+}
+
+namespace {
+
+// Stops the target on a broken promise, so libFuzzer keeps the input.
+void require(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "PNG fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+uint32_t bigEndianWord(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+} // namespace
+
+int velkorFuzzPNG(const uint8_t* data, size_t size) {
+    // A device whose texture limit keeps a decoded image within a few MiB.
+    constexpr uint32_t limit = 1024;
+    QELD::test::FakeDevice device;
+    device.capabilities.maxTextureSize = limit;
+    QELD::test::FakeCommandList list(&device.log);
+    const std::vector<uint8_t> bytes(data, data + size);
+    std::unique_ptr<vlarn::RenderBuffer> slot;
+    const std::unique_ptr<QELD::Texture> texture =
+        QELD::TextureCache::loadTextureFromBytes(&device, &list, bytes, slot);
+    static const uint8_t pngMagic[4] = {0x89, 'P', 'N', 'G'};
+    const bool png = size >= 4 && std::equal(pngMagic, pngMagic + 4, data);
+    if (texture == nullptr || !png) {
+        return 0;
+    }
+    // An image given a texture has the size its header states, within the device's limit, and a
+    // staging buffer of whole 256-byte rows behind it.
+    require(size >= 24, "a texture from an image without a header");
+    const uint32_t width = bigEndianWord(data + 16), height = bigEndianWord(data + 20);
+    require(texture->width == width && texture->height == height, "the texture's size is not the header's");
+    require(width > 0 && height > 0 && width <= limit && height <= limit, "a texture past the device's limit");
+    const auto* staging = static_cast<const QELD::test::FakeBuffer*>(slot.get());
+    require(staging != nullptr && staging->desc.size >= uint64_t(height) * ((uint64_t(width) * 4 + 255) & ~255ull),
+            "the staging buffer cannot hold the rows");
     return 0;
 }

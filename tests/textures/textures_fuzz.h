@@ -6,3 +6,4 @@
 int velkorFuzzDDS(const uint8_t* data, size_t size);
 int velkorFuzzLowMipCache(const uint8_t* data, size_t size);
 int velkorFuzzDatabase(const uint8_t* data, size_t size);
+int velkorFuzzPNG(const uint8_t* data, size_t size);

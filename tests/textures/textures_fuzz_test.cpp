@@ -2,6 +2,10 @@
 #include "pack_fixtures.h"
 #include "textures_fuzz.h"
 #include "zip_fuzz.h"
+#include "fuzz_seeds.h"
+
+#include "fake_render.h"
+#include <qeld/textures/texture_cache.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,30 @@ TEST(TextureFuzzEntries, SurviveMutatedDatabases) {
         "operationFilters":[{"wildcard":"a/*","operation":"preload"}],"shiftFilters":[{"wildcard":"*?*","shift":"none"}],
         "extraFiles":["x"]})";
     runMutations(velkorFuzzDatabase, Bytes(text.begin(), text.end()), 4);
+}
+
+TEST(TextureFuzzEntries, SeedPNGImagesGiveTexturesAndMutationsEndCleanly) {
+    const std::filesystem::path seeds = TEXTURE_FUZZ_SEEDS "/png";
+    for (const std::vector<uint8_t>& seed : velkor::test::read_fuzz_seeds(seeds)) {
+        QELD::test::FakeDevice device;
+        QELD::test::FakeCommandList list(&device.log);
+        std::unique_ptr<vlarn::RenderBuffer> slot;
+        EXPECT_NE(QELD::TextureCache::loadTextureFromBytes(&device, &list, seed, slot), nullptr);
+    }
+    velkor::test::run_fuzz_seeds(velkorFuzzPNG, seeds, 2000, 5);
+}
+
+TEST(TextureFuzzEntries, APNGWhoseChunkClaimsMoreThanTheFileHoldsIsRefusedUndecoded) {
+    std::vector<uint8_t> png = velkor::test::read_fuzz_seeds(TEXTURE_FUZZ_SEEDS "/png").front();
+    ASSERT_GT(png.size(), 41u);
+    QELD::test::FakeDevice device;
+    QELD::test::FakeCommandList list(&device.log);
+    std::unique_ptr<vlarn::RenderBuffer> slot;
+    ASSERT_NE(QELD::TextureCache::loadTextureFromBytes(&device, &list, png, slot), nullptr);
+    // The chunk after the header (at byte 33) claims 1 GiB.
+    png[33] = 0x40;
+    EXPECT_EQ(QELD::TextureCache::loadTextureFromBytes(&device, &list, png, slot), nullptr);
+    EXPECT_EQ(device.live.textures, 0);
 }
 
 } // namespace

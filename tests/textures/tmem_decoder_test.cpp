@@ -93,9 +93,38 @@ TEST(TMEMDecoder, ColourIndexedThroughThePalette) {
         << "no TLUT: the index reads as an intensity";
 }
 
+// Each texel pair U, Y0, V, Y1 reads as (U, V, Y, Y); with K0-K3 the texture filter's conversion
+// gives RGB. The libultra-style constants (175, -43, -89, 222 as 9-bit words), by hand for the first
+// texel: U - 128 = 72, V - 128 = -68, weights 2K + 1 = 351, -85, -177, 445;
+// R = 150 + ((351 * -68 + 128) >> 8) = 150 - 93 = 57, G = 150 + ((-85 * 72 - 177 * -68 + 128) >> 8) = 173,
+// B = 150 + ((445 * 72 + 128) >> 8) = 275, clamped to 255.
+TEST(TMEMDecoder, YUVTexelsPairTheirChromaAndConvertWithK0ToK3) {
+    std::array<uint8_t, 4096> tmem{};
+    const uint8_t row0[8] = {200, 150, 60, 90, 40, 120, 220, 200};
+    const uint8_t row1[8] = {90, 60, 90, 255, 255, 128, 0, 0};
+    for (uint32_t i = 0; i < 8; i++) {
+        tmem[i] = row0[i];
+        tmem[8 + (i ^ 4)] = row1[i]; // the odd row's 32-bit halves exchanged
+    }
+    EXPECT_EQ(decode(tmem, tile(1, 2, 1), 4, 2),
+              (std::vector<RGBA>{{200, 60, 150, 150}, {200, 60, 90, 90}, {40, 220, 120, 120}, {40, 220, 200, 200},
+                                 {90, 90, 60, 60}, {90, 90, 255, 255}, {255, 0, 128, 128}, {255, 0, 0, 0}}));
+    const int32_t convert[6] = {175, 0x200 - 43, 0x200 - 89, 222, 114, 42};
+    std::vector<uint8_t> rgba(4 * 2 * 4);
+    ASSERT_EQ(decodeTMEM(tmem.data(), tile(1, 2, 1), 4, 2, 0, rgba.data(), convert), TMEMDecodeResult::Ok);
+    EXPECT_EQ(rgba, (std::vector<uint8_t>{57, 173, 255, 150, 0,   113, 215, 90, 246, 86, 0,   120, 255, 166, 47, 200,
+                                          8,  99,  0,   60,  203, 255, 189, 255, 0,  174, 255, 128, 0,   46,  221, 0}));
+    // Grey stays grey whatever the constants.
+    const uint8_t grey[4] = {128, 128, 77, 77};
+    uint8_t out[4];
+    convertYUVTexel(grey, convert, out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{77, 77, 77, 77}));
+}
+
 TEST(TMEMDecoder, UnsupportedPairsLeaveTheOutputAlone) {
     const std::array<uint8_t, 4096> tmem{};
-    for (const TileDescriptor& t : {tile(1, 2, 1), tile(0, 0, 1), tile(0, 1, 1), tile(2, 2, 1), tile(4, 2, 1), tile(7, 0, 1)}) {
+    for (const TileDescriptor& t :
+         {tile(1, 1, 1), tile(1, 3, 1), tile(0, 0, 1), tile(0, 1, 1), tile(2, 2, 1), tile(4, 2, 1), tile(7, 0, 1)}) {
         std::vector<uint8_t> out(16, 0xAB);
         EXPECT_EQ(decodeTMEM(tmem.data(), t, 2, 2, 0, out.data()), TMEMDecodeResult::UnsupportedFormat);
         EXPECT_EQ(out, std::vector<uint8_t>(16, 0xAB));

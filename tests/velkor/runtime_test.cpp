@@ -5,13 +5,14 @@
 #include "velkor/mod_hooks.h"
 #include "velkor/runtime.h"
 #include "velkor/version.h"
+#include "eventually.h"
 #include "null_renderer_context.h"
 #include "own_process.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,7 @@ namespace {
 
 int gfx_created = 0;
 int windows_created = 0;
-int frames = 0;
+std::atomic<int> frames{0};
 ostrakern::gfx_callbacks::gfx_data_t gfx_seen_by_window = nullptr;
 int gfx_token = 0;
 
@@ -41,7 +42,8 @@ void fake_update_gfx(ostrakern::gfx_callbacks::gfx_data_t) { ++frames; }
 class RuntimeStart : public testing::Test {
 protected:
     void SetUp() override {
-        gfx_created = windows_created = frames = 0;
+        gfx_created = windows_created = 0;
+        frames = 0;
         gfx_seen_by_window = nullptr;
         std::string tmpl = (fs::temp_directory_path() / "velkor_start_XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -53,12 +55,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // Runs `action` on another thread after a short delay, then quits.
-    static std::thread later(std::function<void()> action) {
-        return std::thread([action] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // On another thread, once the loop ran six frames: runs `action`, waits until `done` holds,
+    // then quits.
+    static std::thread later(std::function<void()> action, std::function<bool()> done = [] { return true; }) {
+        return std::thread([action, done] {
+            EXPECT_TRUE(velkor::test::eventually([] { return frames > 5; })) << "the loop never ran six frames";
             action();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(velkor::test::eventually(done)) << "what the action started never ended";
             velkor::quit();
         });
     }
@@ -174,7 +177,8 @@ TEST_F(RuntimeStart, AStartWithoutAStoredRomIsRefusedAndTheLoopGoesOn) {
     // A requested start and a quit last for the process.
     VELKOR_TEST_IN_OWN_PROCESS();
     testing::internal::CaptureStderr();
-    std::thread quitter = later([] { velkor::start_game("some.game", ""); });
+    // The refused start leaves the runtime idle again.
+    std::thread quitter = later([] { velkor::start_game("some.game", ""); }, [] { return !velkor::is_game_started(); });
     EXPECT_EQ(velkor::start(config_), 0);
     quitter.join();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Error opening stored ROM! Please restart this program."),

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "eventually.h"
+#include "manual_clock.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,7 +55,10 @@ protected:
         velkor::set_pi_hooks({record_dma, record_message});
     }
     void TearDown() override {
+        // A batch a failed test left gathering on the test's clock ends.
+        clock_.advance(1'000'000'000);
         velkor::join_saving_thread();
+        velkor::set_save_clock(nullptr);
         fs::remove_all(root_);
     }
 
@@ -88,18 +94,19 @@ protected:
         return out;
     }
 
-    bool wait_for_file(const fs::path& path, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!fs::exists(path)) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+    bool wait_for_file(const fs::path& path) {
+        return velkor::test::eventually([&] { return fs::exists(path); });
     }
 
+    /// The writer's clock from here on: a batch ends only when the test moves it.
+    velkor::test::ManualClock& use_manual_clock() {
+        velkor::set_save_clock(&clock_);
+        return clock_;
+    }
+
+    static constexpr uint64_t gathering_ns = 10'000'000;
     fs::path root_;
+    velkor::test::ManualClock clock_;
     std::vector<uint8_t> rdram_;
 };
 
@@ -248,17 +255,21 @@ TEST_F(Cartridge, MissingSaveFileGivesZerosAndShortFileFillsItsLength) {
 }
 
 TEST_F(Cartridge, WritesCloseTogetherBecomeOneFileWrite) {
+    velkor::test::ManualClock& clock = use_manual_clock();
     start_saving(velkor::SaveType::Eep4k);
     for (uint8_t i = 0; i < 10; ++i) {
         put_bytes(std::vector<uint8_t>(8, static_cast<uint8_t>(i + 1)));
-        eeprom(osEepromWrite_velkor, i);  // back to back: a pause here may outlast the gathering on a loaded machine
+        eeprom(osEepromWrite_velkor, i);
     }
-    const auto last_write = std::chrono::steady_clock::now();
+    // The batch lasts a gathering time past its last write.
+    const uint64_t last_write = clock.now_ns();
+    ASSERT_TRUE(clock.waits_for(last_write + gathering_ns)) << "the writer never gathered the writes";
     EXPECT_FALSE(fs::exists(save_path())) << "written before the burst ended";
-    ASSERT_TRUE(wait_for_file(save_path(), 2000ms));
-    EXPECT_GE(std::chrono::steady_clock::now() - last_write, 8ms);
-    std::this_thread::sleep_for(50ms);
-    // A second file write would have kept the first as ".bak".
+    clock.set(last_write + gathering_ns);
+    ASSERT_TRUE(wait_for_file(save_path())) << "the batch was never written";
+    // The writer writes what it still has before it ends: a second file write would keep the
+    // first as ".bak".
+    velkor::join_saving_thread();
     EXPECT_FALSE(fs::exists(fs::path(save_path().string() + ".bak")));
     const std::vector<uint8_t> file = read_file(save_path());
     ASSERT_EQ(file.size(), 512u);
@@ -272,12 +283,12 @@ TEST_F(Cartridge, SecondWriteKeepsThePreviousFileAsBackup) {
     start_saving(velkor::SaveType::Eep4k);
     put_bytes(std::vector<uint8_t>(8, 0x11));
     eeprom(osEepromWrite_velkor, 0);
-    ASSERT_TRUE(wait_for_file(save_path(), 2000ms));
+    ASSERT_TRUE(wait_for_file(save_path())) << "the first write never reached the file";
     const std::vector<uint8_t> first = read_file(save_path());
     put_bytes(std::vector<uint8_t>(8, 0x22));
     eeprom(osEepromWrite_velkor, 0);
     const fs::path backup = save_path().string() + ".bak";
-    ASSERT_TRUE(wait_for_file(backup, 2000ms));
+    ASSERT_TRUE(wait_for_file(backup)) << "the second write never reached the file";
     velkor::join_saving_thread();
     EXPECT_EQ(read_file(backup), first);
     EXPECT_EQ(read_file(save_path())[0], 0x22);
@@ -287,23 +298,28 @@ TEST_F(Cartridge, FailedFileWriteIsReportedAndTheNextOneSucceeds) {
     start_saving(velkor::SaveType::Eep4k);
     put_bytes(std::vector<uint8_t>(8, 0x11));
     eeprom(osEepromWrite_velkor, 0);
-    ASSERT_TRUE(wait_for_file(save_path(), 2000ms));
+    ASSERT_TRUE(wait_for_file(save_path())) << "the first write never reached the file";
     velkor::join_saving_thread();
 
     // A folder where the temporary file goes: the write cannot be made.
     const fs::path temp = save_path().string() + ".temp";
     fs::create_directories(temp / "blocker");
+    velkor::test::ManualClock& clock = use_manual_clock();
     start_saving(velkor::SaveType::Eep4k);
     testing::internal::CaptureStderr();
     put_bytes(std::vector<uint8_t>(8, 0x22));
     eeprom(osEepromWrite_velkor, 0);
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(clock.advance_to_next_wait()) << "the writer never gathered the write";
+    // The writer gathers the next write only once it is done with the one before.
+    eeprom(osEepromWrite_velkor, 1);
+    const bool gathered = clock.next_wait().has_value();
     const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(gathered) << "the writer never gathered the next write";
     EXPECT_NE(err.find("Failed to write to the save file."), std::string::npos) << err;
     EXPECT_EQ(read_file(save_path())[0], 0x11);
 
     fs::remove_all(temp);
-    eeprom(osEepromWrite_velkor, 1);
+    clock.advance_to_next_wait();
     velkor::join_saving_thread();
     const std::vector<uint8_t> file = read_file(save_path());
     EXPECT_EQ(file[0], 0x22);

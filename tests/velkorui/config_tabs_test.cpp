@@ -90,6 +90,11 @@ TEST_F(ConfigTabs, FreshStartWritesEveryDefaultAndSendsTheGraphicsRecordOnce) {
     EXPECT_EQ(sent.hr_option, 1);
     EXPECT_EQ(sent.api_option, 0);
     EXPECT_EQ(sent.hpfb_option, 2);
+    // At Auto resolution downsampling is off and says why, from the first start on.
+    velkor::config::Config& graphics = cfg::get_config("graphics");
+    const size_t downsampling = graphics.get_config_schema().options_by_id.at("ds_option");
+    EXPECT_TRUE(graphics.is_option_disabled(downsampling));
+    EXPECT_EQ(graphics.get_option_note(downsampling), "Downsampling is not available at auto resolution");
 
     EXPECT_EQ(message_of(cfg::finalize), "Configurations have already been loaded.");
 }

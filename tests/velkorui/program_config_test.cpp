@@ -1,3 +1,4 @@
+#include "eventually.h"
 #include "velkorui/ui.h"
 
 #include "qeld/file_dialog.h"
@@ -76,15 +77,12 @@ TEST(ProgramIdentity, ReadingItBeforeItIsSetThrows) {
     EXPECT_EQ(velkorui::programconfig::get_program_id(), "GorvandaVelkored");
 }
 
-// Runs the posted UI work until `calls` holds `count` entries; false after a second.
+// Runs the posted UI work until `calls` holds `count` entries; false when it never does.
 static bool deliver(const std::vector<std::string>& calls, size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (calls.size() < count) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return velkor::test::eventually([&] {
         velkorui::run_posted_ui_work();
-    }
-    return true;
+        return calls.size() >= count;
+    });
 }
 
 TEST(FileDialogs, TheCallbackGetsTheChoiceOnceAsUiWork) {

@@ -149,7 +149,9 @@ TEST_F(UiContextTest, DestroyingEverythingReachesEachLiveResourceOnce) {
     destroy_all_contexts();
     EXPECT_EQ(CountingElement::destructions()[gone_id], 1);
     for (uint32_t id : live) {
-        if (id & kElementTag) EXPECT_EQ(CountingElement::destructions()[id], 1) << std::hex << id;
+        if (id & kElementTag) {
+            EXPECT_EQ(CountingElement::destructions()[id], 1) << std::hex << id;
+        }
     }
     EXPECT_EQ(CountingElement::destructions().size(), 6u);
 }

@@ -21,6 +21,7 @@
 #include "velkorui/basic_elements.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
+#include "window_events.h"
 
 namespace velkorui::test {
 namespace {
@@ -51,32 +52,8 @@ SDL_Event axis(uint8_t which, int16_t value) {
     e.caxis.value = value;
     return e;
 }
-SDL_Event button(uint8_t b, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.button = b;
-    return e;
-}
-SDL_Event key(SDL_Scancode scancode, SDL_Keycode keycode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = keycode;
-    return e;
-}
-SDL_Event motion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    return e;
-}
-SDL_Event click() {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    return e;
-}
+SDL_Event button(uint8_t b, bool down) { return pad_button(b, down); }
+SDL_Event click() { return mouse_button(0, 0, true); }
 
 class ui_framehook : public ::testing::Test {
 protected:
@@ -228,6 +205,12 @@ TEST_F(ui_framehook, KeyAndClickInOneFrameStayInKeyboardMode) {
 
 TEST_F(ui_framehook, MouseModeNeeds100PixelsOfMotionAndNoControllerLast) {
     VELKOR_TEST_IN_OWN_PROCESS();
+    frame({key(SDL_SCANCODE_A, SDLK_a)});
+    // The first report only says where the pointer lies, however far from the corner.
+    frame({motion(600, 300)});
+    EXPECT_FALSE(is_mouse_active());
+    frame({motion(0, 0)});
+    EXPECT_TRUE(is_mouse_active());
     frame({key(SDL_SCANCODE_A, SDLK_a)});
     frame({motion(99, 0)});
     EXPECT_FALSE(is_mouse_active());

@@ -6,6 +6,7 @@
 #include <xxhash.h>
 
 #include "core/ui_state.h"
+#include "eventually.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "qeld/file_dialog.h"
@@ -18,6 +19,7 @@
 #include "velkorui/config_tabs.h"
 #include "velkorui/launcher.h"
 #include "velkorui/menus.h"
+#include "window_events.h"
 
 #include <chrono>
 #include <mutex>
@@ -28,14 +30,6 @@ namespace velkorui::test {
 namespace {
 
 using namespace velkor::mods::test;
-
-SDL_Event key(SDL_Scancode scancode, SDL_Keycode keycode) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = keycode;
-    return e;
-}
 
 /// A big-endian image: the header word, the internal name at 0x20, noise.
 std::string make_rom(const std::string& name) {
@@ -128,15 +122,13 @@ protected:
         context.close();
         return element;
     }
-    /// Frames until the dialog's answer has run; false after two seconds.
+    /// Frames until the dialog's answer has run; false when it never does.
     static bool until(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return velkor::test::eventually([&] {
+            if (done()) return true;
             frame();
-        }
-        return true;
+            return false;
+        });
     }
     void scan() const {
         testing::internal::CaptureStdout();

@@ -3,6 +3,7 @@
 // its loading and the exit flag last for the process.
 #include <gtest/gtest.h>
 
+#include "eventually.h"
 #include "velkorinput/bindings.h"
 #include "velkorinput/profiles.h"
 
@@ -216,7 +217,7 @@ TEST_F(MenusTest, ADisplacedActionMayOpenAndCloseAPromptWithoutWaiting) {
         open_notification("B", "");
         done->set_value();
     });
-    if (finished.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+    if (finished.wait_for(velkor::test::hang_bound) != std::future_status::ready) {
         opener.detach();
         FAIL() << "the open that displaced an action that opens a prompt did not return";
     }

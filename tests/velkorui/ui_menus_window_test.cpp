@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "eventually.h"
 #include "mod_test_support.h"
 #include "program_run.h"
 #include "screenshot.h"
@@ -62,7 +63,7 @@ HostRun run_host(const std::string& series, const std::vector<std::string>& stat
     for (const std::string& state : states) {
         const std::string announced = "ui_menus_host: showing " + state + " on ";
         if (!run.wait_for_output(announced, std::chrono::seconds(90))) break;
-        run.wait_for_output("\n", std::chrono::seconds(5));
+        run.wait_for_output("\n", velkor::test::hang_bound);
         const std::string& out = run.output();
         const size_t from = out.find(announced) + announced.size();
         const std::string display = out.substr(from, out.find('\n', from) - from);

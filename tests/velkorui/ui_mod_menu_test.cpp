@@ -4,6 +4,8 @@
 
 #include "core/ui_state.h"
 #include "element_probe.h"
+#include "eventually.h"
+#include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
@@ -22,8 +24,12 @@
 #include "velkorui/config_options_menu.h"
 #include "velkorui/qeld_context.h"
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace velkorui::test {
@@ -158,11 +164,14 @@ protected:
         QELD::setFileDialogOverride(nullptr);
     }
     static ContextId modal() { return config::get_modal_context_id(); }
-    /// Shows the modal's context and lays its document out.
+    /// Shows the modal's context and lays its document out, with the UI lock taken before the
+    /// context's as the frame hook takes them.
     static void lay_out() {
+        const ContextId open = try_close_current_context();
         if (!is_context_shown(modal())) show_context(modal());
         get_ui_docui_context()->SetDimensions({1280, 720});
         get_ui_docui_context()->Update();
+        if (open != kNoContext) open.open();
     }
 
     /// Writes the packages, scans them and builds the menu in the modal's context, left open.
@@ -335,6 +344,23 @@ TEST_F(ui_mod_menu, RefreshRequestsAreServedOnTheNextUpdateFromAnyOpenContext) {
     EXPECT_FALSE(menu->update_requested);
 }
 
+TEST_F(ui_mod_menu, AnEntryDraggedAboveTheListIsDrawnOnlyInsideTheList) {
+    ModMenu* menu = three_mods();
+    lay_out();
+    ModEntryButton* second = menu->entry_buttons[1];
+    drag(second, 300, DragPhase::Start);
+    drag(second, 300 - 400, DragPhase::Move); // well above the list, over where the header lies
+    lay_out();
+    const docui::Element* view = menu->drag_view->get_rml_element();
+    const docui::Element* column = menu->list_column->get_rml_element();
+    ASSERT_LT(view->GetAbsoluteOffset(docui::BoxArea::Border).y, column->GetAbsoluteOffset(docui::BoxArea::Border).y);
+    docui::Rectangle clip;
+    ASSERT_TRUE(view->GetClippingRegion(clip)) << "nothing clips the dragged view";
+    EXPECT_FLOAT_EQ(clip.Top(), column->GetAbsoluteOffset(docui::BoxArea::Padding).y);
+    EXPECT_FLOAT_EQ(clip.Bottom() - clip.Top(), column->GetBox().GetSize(docui::BoxArea::Padding).y);
+    drag(second, 300 - 400, DragPhase::End);
+}
+
 TEST_F(ui_mod_menu, DraggingTheFirstOfThreeBelowTheLastMakesItLast) {
     ModMenu* menu = three_mods();
     lay_out();
@@ -394,28 +420,34 @@ TEST_F(ui_mod_menu, TheInstallDialogInstallsTheChosenPackageAndTheListShowsIt) {
     const fs::path package = config_.root() / "picked" / "d.nvm";
     write_file(package, nvm("d", "Delta"));
     std::vector<fs::path> answer = {};
-    QELD::setFileDialogOverride([&answer](QELD::FileDialogKind) { return answer; });
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([&answer, &asked](QELD::FileDialogKind) {
+        std::vector<fs::path> chosen = answer;
+        asked++;
+        return chosen;
+    });
 
-    const auto chooser_answers = [&] {
+    // Presses Install and runs the posted work until `done`.
+    const auto chooser_answers = [&](const std::function<bool()>& done) {
         press(menu->install_button);
         modal().close();
         context_open_ = false;
-        for (int i = 0; i < 200 && !fs::exists(config_.mods() / "d.nvm"); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(velkor::test::eventually([&] {
             testing::internal::CaptureStdout();
             run_posted_ui_work();
             testing::internal::GetCapturedStdout();
-        }
+            return done();
+        })) << "the chooser's answer never came";
         modal().open();
         context_open_ = true;
         modal().process_updates();
     };
-    chooser_answers(); // cancelled: nothing happens
+    chooser_answers([&] { return asked == 1; }); // cancelled: nothing happens
     EXPECT_EQ(listed(menu).size(), 3u);
     EXPECT_FALSE(fs::exists(config_.mods() / "d.nvm"));
 
     answer = {package};
-    chooser_answers();
+    chooser_answers([&] { return fs::exists(config_.mods() / "d.nvm"); });
     EXPECT_TRUE(fs::exists(config_.mods() / "d.nvm"));
     EXPECT_EQ(listed(menu), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
@@ -558,6 +590,33 @@ private:
     std::string old_path_;
 };
 
+using velkor::test::eventually;
+
+TEST_F(ui_mod_menu, InstallModsDoesNothingWhileItsChooserIsOpen) {
+    ModMenu* menu = three_mods();
+    std::atomic<int> opened{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QELD::setFileDialogOverride([&opened, released](QELD::FileDialogKind) {
+        ++opened;
+        released.wait();
+        return std::vector<fs::path>{};
+    });
+    press(menu->install_button);
+    ASSERT_TRUE(eventually([&] { return opened == 1; }));
+    press(menu->install_button);
+    press(menu->install_button);
+    release.set_value();
+    // Once the first chooser has answered, a press opens the next one, and only that one.
+    ASSERT_TRUE(eventually([&] {
+        if (opened >= 2) return true;
+        run_posted_ui_work();
+        press(menu->install_button);
+        return false;
+    }));
+    EXPECT_EQ(opened, 2);
+}
+
 TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
     const fs::path odd = config_.root() / "it's a \"dir\" $HOME";
     fs::create_directories(odd);
@@ -567,20 +626,35 @@ TEST_F(ui_mod_menu, OpenModsFolderPassesThePathAsTheOnlyArgument) {
     const fs::path record = config_.root() / "opened.txt";
     FakeOpener opener(config_.root() / "bin", record);
     press(menu->open_folder_button);
-    for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(velkor::test::eventually([&] { return fs::exists(record); })) << "the opener never ran";
     EXPECT_EQ(read_text(record), "1\n" + (odd / "mods").string() + "\n");
 }
 
-TEST_F(ui_mod_menu, AnOpenerThatCannotStartPrintsOneLineNamingTheFolder) {
+TEST_F(ui_mod_menu, WithoutAFileBrowserTheMenuShowsWhereTheModsFolderIs) {
     ModMenu* menu = menu_with({});
-    EXPECT_FALSE(detail::spawn_folder_opener("velkor-no-such-opener", "/x"));
+    // No opener at all, and an opener that finds no file browser (as xdg-open says: status 3).
+    const fs::path failing = config_.root() / "failing";
+    write_file(failing / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(failing / "xdg-open", fs::perms::owner_all);
     const std::string old_path = std::getenv("PATH");
-    setenv("PATH", (config_.root() / "empty").c_str(), 1);
-    testing::internal::CaptureStderr();
-    press(menu->open_folder_button);
-    const std::string printed = testing::internal::GetCapturedStderr();
-    setenv("PATH", old_path.c_str(), 1);
-    EXPECT_EQ(printed, "[ERROR] Could not open the mods folder " + config_.mods().string() + "\n");
+    for (const fs::path& bin : {config_.root() / "empty", failing}) {
+        close_prompt();
+        setenv("PATH", bin.c_str(), 1);
+        testing::internal::CaptureStderr();
+        press(menu->open_folder_button);
+        const bool shown = eventually([] {
+            run_posted_ui_work();
+            return velkorui::detail::get_prompt_view().shown;
+        });
+        const std::string printed = testing::internal::GetCapturedStderr();
+        setenv("PATH", old_path.c_str(), 1);
+        ASSERT_TRUE(shown) << bin;
+        EXPECT_EQ(printed, "[ERROR] Could not open the mods folder " + config_.mods().string() + "\n") << bin;
+        const velkorui::detail::PromptView view = velkorui::detail::get_prompt_view();
+        EXPECT_EQ(view.header, "Could not open the mods folder") << bin;
+        EXPECT_EQ(view.text, config_.mods().string()) << bin;
+        EXPECT_TRUE(view.cancel_shown) << "the prompt has its OK button";
+    }
 }
 
 } // namespace

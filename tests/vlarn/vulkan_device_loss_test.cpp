@@ -56,19 +56,20 @@ struct Scenario {
         ok &= mapped != nullptr;
         if (mapped) buffers.back()->unmap();
     }
-    // The first question arms the deadline of each device.
-    const auto armed = std::chrono::steady_clock::now();
+    // The first question arms the deadline of each device, between these two times.
+    const auto firstArmed = std::chrono::steady_clock::now();
     for (auto& device : devices) {
         ok &= !device->isLost();
     }
+    const auto lastArmed = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // Only asserted while the delay surely has not passed, however slow the machine.
-    if (std::chrono::steady_clock::now() - armed < std::chrono::milliseconds(250)) {
+    if (std::chrono::steady_clock::now() - firstArmed < std::chrono::milliseconds(250)) {
         for (auto& device : devices) {
             ok &= !device->isLost();
         }
     }
-    std::this_thread::sleep_until(armed + std::chrono::milliseconds(450));
+    std::this_thread::sleep_until(lastArmed + std::chrono::milliseconds(450));
     int lost = 0;
     for (int i = 0; i < scenario.deviceCount; i++) {
         // Asked twice: the line is printed once per device.

@@ -100,7 +100,7 @@ protected:
         return wrong;
     }
 
-    Watchdog watchdog{std::chrono::seconds(30)};
+    Watchdog watchdog;
     std::unique_ptr<vlarn::RenderWorker> worker;
     std::unique_ptr<demo::WorkloadQueueRig> rig;
     SharedQueueResources shared;

@@ -272,7 +272,9 @@ TEST(WorkloadVertexPass, OnlyAnInterpolatedFrameWhoseWorldSetRanRunsTheWorldPass
         EXPECT_EQ(f.processor->processConstants().prevFrameWeight, c.weights.start);
         EXPECT_EQ(f.processor->processConstants().curFrameWeight, c.weights.end);
         ASSERT_EQ(f.worldProcessor != nullptr, c.worldPass);
-        if (c.worldPass) EXPECT_EQ(f.worldProcessor->worldConstants().vertexCount, Vertices);
+        if (c.worldPass) {
+            EXPECT_EQ(f.worldProcessor->worldConstants().vertexCount, Vertices);
+        }
     }
     world.destroy();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Ends the test program when a test hangs: a thread test that deadlocks fails within seconds
-// instead of at the ctest timeout.
+// Ends the test program when a test hangs: a thread test that deadlocks fails within two minutes
+// (a loaded machine takes long, never that long) instead of at the ctest timeout.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -12,7 +12,7 @@ namespace QELD::test {
 
 class Watchdog {
 public:
-    explicit Watchdog(std::chrono::seconds limit = std::chrono::seconds(5))
+    explicit Watchdog(std::chrono::seconds limit = std::chrono::seconds(120))
         : thread_([this, limit] {
               std::unique_lock lock(mutex_);
               if (!condition_.wait_for(lock, limit, [this] { return done_; })) {

@@ -17,15 +17,15 @@ namespace {
 TEST(WorkloadDemo, ThirtyHertzForSixtyShowsTwoPicturesPerWorkload) {
     velkor::test::TempFolder folder("workload_demo");
     velkor::test::RunOptions options;
-    options.args = {"--rate", "30", "--target", "60", "--frames", "120", "--no-idle-work", "--validate"};
+    // No frame is left out for time: every workload shows two pictures, however slow the machine.
+    options.args = {"--rate", "30", "--target", "60", "--frames", "120",
+                    "--no-idle-work", "--no-frame-skip", "--validate"};
     // Tests run headless; the demo needs the real window system of the display it was given.
     options.env = {"QELD_FRAME_DUMP=" + folder.path().string(), "QELD_FRAME_DUMP_RATE=60", "SDL_VIDEODRIVER=x11"};
     velkor::test::ProgramRun run(QELD_WORKLOAD_DEMO_PATH, folder.path(), options);
-    const int exitCode = run.wait_exit(std::chrono::seconds(60));
+    const int exitCode = run.wait_exit(std::chrono::minutes(3));
     if (exitCode == 3) GTEST_SKIP() << "No display for the demo's window (run through xvfb-run): " << run.output();
     ASSERT_EQ(exitCode, 0) << run.output();
-    // A frame the workload thread had no time for is left out (and counted): its workload shows
-    // one picture. A loaded machine skips a few; the rest show two.
     unsigned long long shown = 0, drawn = 0, skippedPresents = 0, skippedFrames = 0;
     unsigned errors = 0;
     const size_t summary = run.output().find("QELD workload demo: ");
@@ -39,8 +39,8 @@ TEST(WorkloadDemo, ThirtyHertzForSixtyShowsTwoPicturesPerWorkload) {
     EXPECT_EQ(shown, 120u);
     EXPECT_EQ(skippedPresents, 0u);
     EXPECT_EQ(errors, 0u);
-    EXPECT_GE(drawn + skippedFrames, 240u);
-    EXPECT_GE(drawn, 210u) << "fewer than three workloads in four showed two pictures";
+    EXPECT_EQ(skippedFrames, 0u);
+    EXPECT_EQ(drawn, 240u) << "each workload shows two pictures";
 
     // Each workload's pictures in order, each a flat colour: red and green the workload id (its
     // fill, the same in both pictures).

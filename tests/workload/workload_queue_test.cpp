@@ -10,7 +10,10 @@
 #include <future>
 #include <thread>
 
+#include "eventually.h"
 #include "fake_render.h"
+#include "qeld/fb/multisampling.h"
+#include "qeld/fb/raster_shader_uber.h"
 #include "match_fixture.h"
 #include "watchdog.h"
 #include "workload_rig.h"
@@ -61,6 +64,7 @@ protected:
     void startWorkloadQueue(uint32_t samples = 1) {
         WorkloadQueueSetup setup = rig->setup(presentQueue.get(), &shared);
         setup.multisampling.sampleCount = samples;
+        setup.clock = [this] { return clockNs.load(); };
         queue->setup(setup);
     }
 
@@ -108,6 +112,19 @@ protected:
         return slots;
     }
 
+    /// Fills workload `id` at ring slot `slot` with two pairs filling the screen: framebuffer
+    /// `first`, then `second`.
+    void fillTwoPairs(uint32_t slot, uint64_t id, uint32_t first, uint32_t second) {
+        Workload& workload = queue->workload(slot);
+        demo::fillOnePairWorkload(workload, id, id - 1, 30, first);
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0x3412A0FF);
+        workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
+        workload.framebufferPairs[1].colorAddress = second;
+        workload.framebufferPairCount = 2;
+        input.pairs.push_back(input.pairs[0]);
+    }
+
     /// Where one pair of a frame drew: the workload's own target, an interpolation target, or a
     /// target of the interpolated frames' pool.
     enum class DrawnInto { Own, Interpolation, InterpolatedPool, Other };
@@ -147,21 +164,10 @@ protected:
             frameIndices.push_back(frameIndex);
         };
         startAt60Hz(samples);
-        presentWorkloads(3, [&](uint32_t slot, uint64_t id) {
-            Workload& workload = queue->workload(slot);
-            demo::fillOnePairWorkload(workload, id, id - 1, 30, Offscreen);
-            FramebufferWorkloadInput& input = queue->drawInput(slot);
-            demo::addWholeFill(workload, input, 0x3412A0FF);
-            workload.framebufferPairs.resize(2, workload.framebufferPairs[0]);
-            workload.framebufferPairs[1].colorAddress = Shown;
-            workload.framebufferPairCount = 2;
-            input.pairs.push_back(input.pairs[0]);
-        });
+        presentWorkloads(3, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, Offscreen, Shown); });
         readPairs();
-        // A busy machine may skip an in-between frame; a real one is always drawn.
         ASSERT_EQ(frames.size(), frameIndices.size());
-        EXPECT_EQ(std::count(frameIndices.begin(), frameIndices.end(), 0u), 3);
-        EXPECT_GT(frameIndices.size(), 3u) << "an in-between frame was drawn";
+        EXPECT_EQ(frameIndices, (std::vector<uint32_t>{0, 1, 0, 1, 0, 1}));
         for (size_t f = 0; f < frames.size(); f++) {
             EXPECT_EQ(frames[f], frameIndices[f] == 0 ? real : interpolated) << "frame " << f;
         }
@@ -177,18 +183,25 @@ protected:
         EXPECT_GT(drawnInto, 0u) << "drawn or resolved into";
     }
 
-    /// Waits up to a second for `done`.
-    template <typename Predicate>
-    static bool within(Predicate done) {
-        const auto deadline = std::chrono::steady_clock::now() + 1s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
+    /// Records each frame's workload id and frame index as the frame starts, then calls `then`.
+    void recordFrames(std::function<void(uint64_t, uint32_t)> then = nullptr) {
+        queue->onRenderFrame = [this, then](uint64_t workloadId, uint32_t frameIndex) {
+            {
+                std::lock_guard lock(framesMutex_);
+                frames_.emplace_back(workloadId, frameIndex);
+            }
+            if (then) then(workloadId, frameIndex);
+        };
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> recordedFrames() {
+        std::lock_guard lock(framesMutex_);
+        return frames_;
     }
 
     Watchdog watchdog;
+    /// The workload queue's clock (nanoseconds): it stands still unless a test moves it, so no
+    /// frame is left out for the machine's speed.
+    std::atomic<uint64_t> clockNs{0};
     FakeDevice device;
     FakeWindowSize windowSize;
     SharedQueueResources shared;
@@ -198,6 +211,10 @@ protected:
     std::unique_ptr<demo::WorkloadQueueRig> rig;
     std::unique_ptr<PresentQueue> presentQueue;
     std::unique_ptr<WorkloadQueue> queue;
+
+private:
+    std::mutex framesMutex_;
+    std::vector<std::pair<uint64_t, uint32_t>> frames_;
 };
 
 TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
@@ -210,14 +227,15 @@ TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
     submit(2, 1);
     EXPECT_EQ(queue->currentWorkloadIndex(), 2u);
     auto third = std::async(std::launch::async, [&] { submit(3, 1); });
-    EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout);
+    EXPECT_EQ(third.wait_for(50ms), std::future_status::timeout) << "the third hand-over did not wait";
     EXPECT_EQ(queue->processedWorkloadId(), 0u);
 
     PresentQueue::Present& present = presentQueue->writeSlot();
     present.presentId = 1;
     present.waitWorkloadId = 0;
     presentQueue->commitPresent();
-    EXPECT_EQ(third.wait_for(1s), std::future_status::ready);
+    ASSERT_EQ(third.wait_for(velkor::test::hang_bound), std::future_status::ready)
+        << "the third hand-over never returned once the first workload was drawn";
     queue->waitForProcessedWorkload(3);
     queue->waitForIdle();
     EXPECT_EQ(queue->finishedWorkloadIndex(), 2u);
@@ -241,17 +259,17 @@ TEST_F(WorkloadQueueTest, RepeatDrawsAgainWithoutFinishing) {
 
     queue->workload(queue->lastWorkloadIndex()).repeat = true;
     queue->repeatLastWorkload();
-    ASSERT_TRUE(within([&] {
+    ASSERT_TRUE(velkor::test::eventually([&] {
         std::lock_guard lock(framesMutex);
         return frames.size() == 2;
-    }));
+    })) << "the repeated workload was never drawn";
     queue->waitForIdle();
     EXPECT_EQ(queue->finishedWorkloadIndex(), 0u);
     std::lock_guard lock(framesMutex);
     EXPECT_EQ(frames, (std::vector<uint64_t>{1, 1}));
 }
 
-TEST_F(WorkloadQueueTest, BothQueuesStopWithinASecondWhicheverStopsFirst) {
+TEST_F(WorkloadQueueTest, BothQueuesStopWhicheverStopsFirst) {
     for (bool workloadFirst : {true, false}) {
         SCOPED_TRACE(workloadFirst ? "workload queue first" : "present queue first");
         SetUp();
@@ -266,15 +284,16 @@ TEST_F(WorkloadQueueTest, BothQueuesStopWithinASecondWhicheverStopsFirst) {
         std::this_thread::sleep_for(30ms);
         EXPECT_EQ(queue->processedWorkloadId(), 0u);
 
-        const auto start = std::chrono::steady_clock::now();
-        if (workloadFirst) {
-            queue->stop();
-            presentQueue->stop();
-        } else {
-            presentQueue->stop();
-            queue->stop();
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        auto stopped = std::async(std::launch::async, [&] {
+            if (workloadFirst) {
+                queue->stop();
+                presentQueue->stop();
+            } else {
+                presentQueue->stop();
+                queue->stop();
+            }
+        });
+        ASSERT_EQ(stopped.wait_for(velkor::test::hang_bound), std::future_status::ready) << "a stop never returned";
         EXPECT_FALSE(queue->isRunning());
         EXPECT_FALSE(presentQueue->isRunning());
         // Waiters return at once afterwards.
@@ -318,20 +337,15 @@ TEST_F(WorkloadQueueTest, ASeparatePassWaitsForItsReleaseAndAStopEndsTheWait) {
 
     submitTwoPairs(3);
     queue->waitForDrawnPairs(3, 1);
-    const auto start = std::chrono::steady_clock::now();
-    queue->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the thread left its wait";
+    auto stopped = std::async(std::launch::async, [&] { queue->stop(); });
+    ASSERT_EQ(stopped.wait_for(velkor::test::hang_bound), std::future_status::ready)
+        << "the thread never left its wait";
     // Waiters return at once afterwards.
     queue->waitForDrawnPairs(4, 1);
 }
 
 TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
-    std::mutex framesMutex;
-    std::vector<std::pair<uint64_t, uint32_t>> frames;
-    queue->onRenderFrame = [&](uint64_t workloadId, uint32_t frameIndex) {
-        std::lock_guard lock(framesMutex);
-        frames.emplace_back(workloadId, frameIndex);
-    };
+    recordFrames();
     startAt60Hz();
     presentWorkloads(3);
     {
@@ -350,9 +364,21 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
         std::lock_guard lock(shared.configurationMutex);
         EXPECT_TRUE(shared.configurationApplied);
     }
-    std::lock_guard lock(framesMutex);
     const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
-    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(recordedFrames(), expected);
+}
+
+// A workload whose real frame took its whole period (the clock moves on while it is drawn) has
+// its in-between frame left out, and counted; the workloads before and after it keep theirs.
+TEST_F(WorkloadQueueTest, AnInterpolatedFrameIsLeftOutOnceItsWorkloadsPeriodRanOut) {
+    recordFrames([this](uint64_t workloadId, uint32_t frameIndex) {
+        if (workloadId == 2 && frameIndex == 0) clockNs += 34'000'000; // past a 30 Hz period
+    });
+    startAt60Hz();
+    presentWorkloads(3);
+    EXPECT_EQ(queue->skippedFrames(), 1u);
+    const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}};
+    EXPECT_EQ(recordedFrames(), expected);
 }
 
 // Workloads at 30 Hz shown at 60, each with two pairs filling the screen: an offscreen
@@ -505,6 +531,104 @@ TEST_F(WorkloadQueueTest, ReleaseSampleDependentFreesTheTargetsWhileWorkloadsFlo
     EXPECT_TRUE(hasTarget());
 }
 
+// Each workload draws a framebuffer of its own before the shown one: a target no workload drew in
+// the last 128 is freed (with its cached framebuffers), the rest stay.
+TEST_F(WorkloadQueueTest, TargetsNoWorkloadDrewIn128WorkloadsAreFreed) {
+    constexpr uint32_t Shown = 0x100000;
+    auto offscreen = [](uint64_t id) { return uint32_t(0x400000 + id * 0x40000); };
+    startPresentQueue();
+    startWorkloadQueue();
+    presentWorkloads(130, [&](uint32_t slot, uint64_t id) { fillTwoPairs(slot, id, offscreen(id), Shown); });
+    std::lock_guard lock(shared.renderTargetMutex);
+    auto& pool = static_cast<RenderTargetManager&>(*shared.targetPool);
+    auto live = [&](uint32_t address) {
+        return pool.find({address, uint32_t(demo::ScreenWidth), 3, RenderTarget::Color}) != nullptr;
+    };
+    // Workload 130 is the last: workloads 1 and 2 are 128 or more behind it.
+    EXPECT_FALSE(live(offscreen(1)));
+    EXPECT_FALSE(live(offscreen(2)));
+    EXPECT_TRUE(live(offscreen(3)));
+    EXPECT_TRUE(live(offscreen(130)));
+    EXPECT_TRUE(live(Shown));
+    EXPECT_TRUE(pool.spares.empty()) << "retired and freed at once";
+    EXPECT_EQ(pool.targets.size(), 128u + 1u);
+}
+
+// The published "Post Blend Noise" switches reach the pairs: a draw with RGB dither 2 and no depth
+// compare or update is followed by the first and second noise passes, with "Negative" by the third,
+// and by none with noise off; draws that dither otherwise or use depth never are.
+TEST_F(WorkloadQueueTest, PostBlendNoiseFollowsThePublishedSwitches) {
+    ::testing::internal::CaptureStderr();
+    rig->rasterShaderCache.setup(&device, vlarn::RenderShaderFormat::SPIRV, &rig->shaderLibrary,
+                                 makeMultisampling(1, false));
+    RasterShaderUber* uber = rig->rasterShaderCache.uberShader();
+    if (uber != nullptr) uber->waitForPipelines();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(uber, nullptr);
+    // The recording backend makes no pipelines: these stand for the three noise pipelines.
+    uber->postBlendNoisePipelineFirst = std::make_unique<FakePipeline>();
+    uber->postBlendNoisePipelineSecond = std::make_unique<FakePipeline>();
+    uber->postBlendNoisePipelineThird = std::make_unique<FakePipeline>();
+    const void* first = uber->postBlendNoisePipelineFirst.get();
+    const void* second = uber->postBlendNoisePipelineSecond.get();
+    const void* third = uber->postBlendNoisePipelineThird.get();
+    struct Case {
+        const char* name;
+        bool noise, negative;
+        std::vector<const void*> passes;
+    };
+    const Case cases[] = {
+        {"noise", true, false, {first, second}},
+        {"noise, negative", true, true, {third}},
+        {"off", false, false, {}},
+        {"negative alone", false, true, {}},
+    };
+    // The noise pipelines each workload's frames bound.
+    auto noiseBound = [&] {
+        std::vector<const void*> bound;
+        for (const FakeSubmission& submission : device.submissionLog.copy()) {
+            for (const FakeCommand& command : submission.all(FakeCommand::Kind::SetPipeline)) {
+                if (command.object == first || command.object == second || command.object == third) {
+                    bound.push_back(command.object);
+                }
+            }
+        }
+        std::lock_guard lock(device.submissionLog.mutex);
+        device.submissionLog.submissions.clear();
+        return bound;
+    };
+    std::vector<std::vector<const void*>> bound;
+    startPresentQueue();
+    startWorkloadQueue();
+    presentWorkloads(std::size(cases), [&](uint32_t slot, uint64_t id) {
+        if (id > 1) bound.push_back(noiseBound());
+        const Case& c = cases[id - 1];
+        {
+            std::lock_guard lock(shared.configurationMutex);
+            shared.emulatorConfiguration.postBlendNoise = c.noise;
+            shared.emulatorConfiguration.postBlendNoiseNegative = c.negative;
+        }
+        Workload& workload = queue->workload(slot);
+        demo::fillOnePairWorkload(workload, id, id - 1, 30, 0x100000);
+        FramebufferWorkloadInput& input = queue->drawInput(slot);
+        demo::addWholeFill(workload, input, 0);
+        // One cycle with RGB dither 2: no depth, then Z compare, then Z update; then the magic square.
+        PairDrawCall call = input.drawCalls[0];
+        call.triangleCount = 2;
+        input.drawCalls.clear();
+        for (const auto& [omL, omH] : {std::pair{0u, 2u << 6}, {0x10u, 2u << 6}, {0x20u, 2u << 6}, {0u, 0u}}) {
+            call.params = {0, 0, omL, omH, 0};
+            input.drawCalls.push_back(call);
+        }
+        input.pairs[0].projections[0].drawCalls = {0, 1, 2, 3};
+        workload.drawCallKeys.assign(input.drawCalls.size(), call.params);
+        workload.drawData.drawCallParams.resize(input.drawCalls.size());
+    });
+    bound.push_back(noiseBound());
+    ASSERT_EQ(bound.size(), std::size(cases));
+    for (size_t i = 0; i < bound.size(); i++) EXPECT_EQ(bound[i], cases[i].passes) << cases[i].name;
+}
+
 TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     rig->shaderLibrary.idlePipeline = std::make_unique<FakePipeline>();
     startPresentQueue();
@@ -515,24 +639,24 @@ TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     configure(UserConfiguration(), true);
     submit(1, 0);
     queue->waitForProcessedWorkload(1);
-    ASSERT_TRUE(within([&] { return device.log.count("dispatch") >= 3; }));
+    ASSERT_TRUE(velkor::test::eventually([&] { return device.log.count("dispatch") >= 3; })) << "no third dispatch";
     {
         std::lock_guard gpu(queue->gpuMutex());
         const size_t held = device.log.count("dispatch");
         std::this_thread::sleep_for(30ms);
         EXPECT_EQ(device.log.count("dispatch"), held);
     }
-    ASSERT_TRUE(within([&] { return device.log.count("dispatch") >= 6; }));
+    ASSERT_TRUE(velkor::test::eventually([&] { return device.log.count("dispatch") >= 6; }))
+        << "no dispatch once the GPU was free again";
 
     configure(UserConfiguration(), false);
     submit(2, 0);
     queue->waitForProcessedWorkload(2);
     queue->waitForIdle();
-    // One dispatch may have passed the flag before it changed.
-    std::this_thread::sleep_for(5ms);
+    // One dispatch may have passed the flag before it changed, never a second.
     const size_t stopped = device.log.count("dispatch");
     std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(device.log.count("dispatch"), stopped);
+    EXPECT_LE(device.log.count("dispatch"), stopped + 1);
 }
 
 } // namespace

@@ -113,9 +113,9 @@ struct Resolver {
         case Id::Bottom: return Length(p, v.bottom, true, true);
         case Id::Width: return Length(p, v.width, true, true);
         case Id::Height: return Length(p, v.height, true, true);
-        case Id::MinWidth: return Length(p, v.min_width);
+        case Id::MinWidth: return Length(p, v.min_width, true, true);
         case Id::MaxWidth: return Length(p, v.max_width);
-        case Id::MinHeight: return Length(p, v.min_height);
+        case Id::MinHeight: return Length(p, v.min_height, true, true);
         case Id::MaxHeight: return Length(p, v.max_height);
         case Id::MarginTop: return Length(p, v.margin_top, true, true);
         case Id::MarginRight: return Length(p, v.margin_right, true, true);

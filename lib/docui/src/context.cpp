@@ -62,6 +62,10 @@ void Context::Update() {
     detail::UpdateSelects(this);
     for (size_t i = 0; i < documents_.size(); ++i)
         if (ElementDocument* document = documents_[i].get(); document->IsShown()) document->UpdateLayout();
+    if (input_->hover_stale) {
+        input_->hover_stale = false;
+        UpdateHover(0);
+    }
     AdvanceSmoothScrolls();
     detail::UpdateDebugger(this);
 }
@@ -99,6 +103,7 @@ void Context::OnElementDetached(Element* subtree, ElementDocument* document) {
 }
 
 void Context::PullToFront(ElementDocument* document) {
+    if (document->IsShown()) input_->hover_stale = true;
     auto it = std::find_if(documents_.begin(), documents_.end(),
                            [&](const std::unique_ptr<ElementDocument>& d) { return d.get() == document; });
     if (it == documents_.end() || it + 1 == documents_.end()) return;
@@ -115,11 +120,14 @@ void Context::OnDocumentHidden(ElementDocument* document) {
     };
     auto drop_chain = [&](std::vector<ObserverPtr<Element>>& chain, const std::string& pseudo_class) {
         auto kept = std::stable_partition(chain.begin(), chain.end(), [&](const auto& p) { return !in_document(p); });
-        for (auto it = kept; it != chain.end(); ++it) it->Get()->SetPseudoClass(pseudo_class, false);
+        std::vector<ObserverPtr<Element>> dropped(kept, chain.end());
         chain.erase(kept, chain.end());
+        for (const ObserverPtr<Element>& p : dropped) p.Get()->SetPseudoClass(pseudo_class, false);
+        return dropped;
     };
-    drop_chain(s.hover, "hover");
+    const std::vector<ObserverPtr<Element>> left = drop_chain(s.hover, "hover");
     drop_chain(s.active, "active");
+    s.hover_stale = true;
     if (in_document(s.press_target)) s.press_target = {};
     if (in_document(s.drag_element)) {
         s.drag_element = {};
@@ -127,6 +135,9 @@ void Context::OnDocumentHidden(ElementDocument* document) {
     }
     if (in_document(s.scroll_box)) s.scroll_box = {};
     std::erase_if(s.overlays, in_document);
+    // The elements the pointer was over hear that it left them, as they would had it moved away;
+    // their owner may hold state for it. The state above is already clear when they do.
+    DispatchMouseOut(left, 0);
     Element* focused = focus_.Get();
     if (!focused || focused->GetOwnerDocument() != document) return;
     // The focus moves to the front-most shown document.

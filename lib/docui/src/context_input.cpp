@@ -119,9 +119,14 @@ void Context::UpdateHover(int modifiers) {
         if (Element* e = p.Get()) e->SetPseudoClass("hover", false);
     for (auto& p : entered)
         if (Element* e = p.Get()) e->SetPseudoClass("hover", true);
-    for (auto& p : left) DispatchToTarget(p.Get(), "mouseout", parameters);
+    DispatchMouseOut(left, modifiers);
     for (auto& p : entered) DispatchToTarget(p.Get(), "mouseover", parameters);
     UpdateCursor();
+}
+
+void Context::DispatchMouseOut(const std::vector<ObserverPtr<Element>>& left, int modifiers) {
+    const Dictionary parameters = MouseParameters(*input_, -1, modifiers);
+    for (const ObserverPtr<Element>& p : left) DispatchToTarget(p.Get(), "mouseout", parameters);
 }
 
 void Context::UpdateCursor() {

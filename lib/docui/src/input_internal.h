@@ -31,6 +31,9 @@ struct InputState {
     float scroll_start_mouse = 0;
     float scroll_start_offset = 0;
     std::vector<ObserverPtr<Element>> overlays;
+    // A document was shown, hidden or brought to the front: what lies under the pointer is
+    // looked up again at the next update, after the layout.
+    bool hover_stale = false;
     std::string cursor;
     bool cursor_sent = false;
 };

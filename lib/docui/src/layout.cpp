@@ -338,7 +338,10 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     Baselines baselines;
     float content_h = 0;
     const Limits ch_limits{std::max(0.0f, hl.min - pv), std::max(0.0f, hl.max - pv)};
-    if (!replaced) {
+    // At its smallest a box that scrolls vertically and has no height of its own shows none of
+    // its content.
+    const bool collapsed = minimum_ && ch < 0 && v.overflow_y != Style::Overflow::Visible;
+    if (!replaced && !collapsed) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const size_t absolute_before = abs_sink_ ? abs_sink_->size() : 0;
             baselines = {};
@@ -473,10 +476,20 @@ float LayoutEngine::ScrollbarThickness(Element* e, int axis, bool create) {
 LayoutEngine::Measured LayoutEngine::Measure(Element* e, const Input& in, int depth) {
     LayoutState& s = e->layout_;
     const float key[5] = {in.cb_w, in.cb_h, in.avail_w, in.force_w, in.force_h};
-    if (s.measure_pass == pass_ && s.measure_shrink == in.shrink && std::equal(key, key + 5, s.measure_key))
-        return {s.measured_size, {s.measured_first_baseline, s.measured_last_baseline}};
     Input measuring = in;
     measuring.final = false;
+    if (minimum_) {
+        if (s.minimum_pass != pass_ || s.minimum_shrink != in.shrink || !std::equal(key, key + 5, s.minimum_key)) {
+            LayoutBox(e, measuring, depth);
+            s.minimum_pass = pass_;
+            s.minimum_shrink = in.shrink;
+            std::copy(key, key + 5, s.minimum_key);
+            s.minimum_size = e->is_text_ ? e->box_.GetSize(BoxArea::Content) : e->box_.GetSize(BoxArea::Border);
+        }
+        return {s.minimum_size, {}};
+    }
+    if (s.measure_pass == pass_ && s.measure_shrink == in.shrink && std::equal(key, key + 5, s.measure_key))
+        return {s.measured_size, {s.measured_first_baseline, s.measured_last_baseline}};
     LayoutBox(e, measuring, depth);
     s.measure_pass = pass_;
     s.measure_shrink = in.shrink;
@@ -485,6 +498,14 @@ LayoutEngine::Measured LayoutEngine::Measure(Element* e, const Input& in, int de
     s.measured_first_baseline = s.first_baseline;
     s.measured_last_baseline = s.last_baseline;
     return {s.measured_size, {s.first_baseline, s.last_baseline}};
+}
+
+float LayoutEngine::MeasureMinimumHeight(Element* e, const Input& in, int depth) {
+    const bool outer = minimum_;
+    minimum_ = true;
+    const float height = Measure(e, in, depth).size.y;
+    minimum_ = outer;
+    return height;
 }
 
 float LayoutEngine::LayoutContent(Element* e, Vector2f origin, float cw, float ch, Limits ch_limits, bool final,
@@ -1242,6 +1263,11 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         float pad_main = 0, pad_cross = 0;
         float grow = 0, shrink = 1;
         bool frozen = false;
+        // The automatic minimum: min-width or min-height auto and not scrolling in the main axis.
+        bool auto_min = false;
+        bool definite_basis = false;
+        float auto_min_size = -1; // -1 until needed
+        Style::Length main_size;
         float m_start = 0, m_end = 0; // main-axis margins, in flow order (main-start first)
         bool ms_auto = false, me_auto = false;
         float c_start = 0, c_end = 0; // cross-axis margins (top/left first)
@@ -1305,9 +1331,12 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         if (c->is_text_) {
             it.main_limits = {0, kMaxLength};
             it.cross_limits = {0, kMaxLength};
+            it.auto_min = true;
         } else {
             it.main_limits = row ? WidthLimits(cv, ed, cw) : HeightLimits(cv, ed, ch);
             it.cross_limits = row ? HeightLimits(cv, ed, ch) : WidthLimits(cv, ed, cw);
+            it.auto_min = (row ? cv.min_width : cv.min_height).type == LengthType::Auto &&
+                          (row ? cv.overflow_x : cv.overflow_y) == Style::Overflow::Visible;
         }
 
         // Cross size for column items, needed to measure their content height.
@@ -1327,6 +1356,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
 
         const Style::Length& basis = c->is_text_ ? Style::Length::MakeAuto() : cv.flex_basis;
         const Style::Length& main_size = c->is_text_ ? Style::Length::MakeAuto() : (row ? cv.width : cv.height);
+        it.main_size = main_size;
         bool done = false;
         if (Definite(basis, main_inner)) {
             it.base = ToBorder(cv, Resolve(basis, main_inner), it.pad_main);
@@ -1335,6 +1365,7 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
             it.base = ToBorder(cv, Resolve(main_size, main_inner), it.pad_main);
             done = true;
         }
+        it.definite_basis = done;
         if (!done) {
             if (row) {
                 it.base = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1).max : GetIntrinsic(c, depth + 1).max;
@@ -1352,6 +1383,34 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
         }
         it.hyp = std::max(Clamp(it.base, it.main_limits), c->is_text_ ? 0.0f : it.pad_main);
     }
+
+    // The automatic minimum of an item: its min-content size in the main axis (in a column, its
+    // height at its smallest), no more than its own definite main size and its maximum. A
+    // basis taken from the content is never below it, so only a definite basis or a shrinking
+    // item needs it.
+    auto automatic_minimum = [&](Item& it) {
+        if (it.auto_min_size >= 0) return it.auto_min_size;
+        Element* c = it.e;
+        float size;
+        if (row) {
+            size = c->is_text_ ? InlineIntrinsic(c, {c}, depth + 1).min : GetIntrinsic(c, depth + 1).min;
+        } else if (c->is_text_) {
+            size = it.base;
+        } else {
+            // The content's size: a height in percent of the column counts as auto here.
+            Input in;
+            in.cb_w = cw;
+            in.avail_w = cw;
+            in.force_w = it.cross;
+            size = MeasureMinimumHeight(c, in, depth + 1);
+        }
+        if (!c->is_text_ && Definite(it.main_size, main_inner))
+            size = std::min(size, ToBorder(c->computed_, Resolve(it.main_size, main_inner), it.pad_main));
+        it.auto_min_size = std::max(std::min(size, it.main_limits.max), c->is_text_ ? 0.0f : it.pad_main);
+        return it.auto_min_size;
+    };
+    for (Item& it : items)
+        if (it.auto_min && it.definite_basis) it.hyp = std::max(it.hyp, automatic_minimum(it));
 
     const float gaps = items.size() > 1 ? main_gap * static_cast<float>(items.size() - 1) : 0;
     float outer_sum = gaps;
@@ -1414,6 +1473,8 @@ float LayoutEngine::LayoutFlex(Element* e, Vector2f origin, float cw, float ch, 
                 if (it.frozen) continue;
                 Limits limits = it.main_limits;
                 limits.min = std::max(limits.min, it.e->is_text_ ? 0.0f : it.pad_main);
+                if (it.auto_min && (it.definite_basis || it.target < it.hyp))
+                    limits.min = std::max(limits.min, automatic_minimum(it));
                 const float clamped = Clamp(it.target, limits);
                 violation += clamped - it.target;
                 kind[k] = clamped > it.target ? 1 : clamped < it.target ? -1 : 0;

@@ -95,6 +95,10 @@ private:
     };
     /// Lays e out without placing anything, once per input and pass.
     Measured Measure(Element* e, const Input& in, int depth);
+    /// The border-box height of e laid out at its smallest: as Measure, with every box inside
+    /// that scrolls vertically (e too) and has no height of its own taking no room for its
+    /// content. The automatic minimum of a column's flex items.
+    float MeasureMinimumHeight(Element* e, const Input& in, int depth);
     Intrinsic GetIntrinsic(Element* e, int depth);
     Intrinsic InlineIntrinsic(Element* container, const std::vector<Element*>& run, int depth);
     Intrinsic Contribution(Element* e, int depth);
@@ -104,6 +108,7 @@ private:
     void FinishScrollContainer(Element* e, const Edges& ed, float sb_v, float sb_h, float content_h);
 
     uint32_t pass_ = 0;
+    bool minimum_ = false; // inside MeasureMinimumHeight
     std::vector<AbsEntry>* abs_sink_ = nullptr;
     std::vector<Element*> drop_downs_; // placed below their select in this pass
     bool depth_warned_ = false;

@@ -49,7 +49,8 @@ struct Table {
         Add(Id::Visibility, 0, {"visible", "hidden"}, inherit, paint_only);
         for (Id id : {Id::Left, Id::Top, Id::Right, Id::Bottom}) Add(id, kLength | P::AcceptNegative, {"auto"});
         for (Id id : {Id::Width, Id::Height}) Add(id, kLength, {"auto"});
-        for (Id id : {Id::MinWidth, Id::MaxWidth, Id::MinHeight, Id::MaxHeight}) Add(id, kLength);
+        for (Id id : {Id::MinWidth, Id::MinHeight}) Add(id, kLength, {"auto"});
+        for (Id id : {Id::MaxWidth, Id::MaxHeight}) Add(id, kLength);
         for (Id id : {Id::MarginTop, Id::MarginRight, Id::MarginBottom, Id::MarginLeft})
             Add(id, kLength | P::AcceptNegative, {"auto"});
         for (Id id : {Id::PaddingTop, Id::PaddingRight, Id::PaddingBottom, Id::PaddingLeft}) Add(id, kLength);

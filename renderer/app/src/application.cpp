@@ -274,6 +274,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     workloadSetup.textureCache = textureCache.get();
     workloadSetup.shaderLibrary = shaderLibrary.get();
     workloadSetup.multisampling = multisampling;
+    workloadSetup.clock = clock;
     workloadQueue->setup(workloadSetup);
     presentQueue->setup(presentContext);
 
@@ -336,7 +337,7 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
         state->raiseDPInterrupt();
         return;
     }
-    takeEmulatorConfiguration();
+    takePublishedConfigurations();
     if (isHLE) {
         displayListProfiler.start();
         timedDisplayList(state->inspector, [&] {
@@ -364,14 +365,19 @@ void Application::processDisplayLists(uint8_t* /*rdram: the state's*/, uint32_t 
     }
 }
 
-void Application::takeEmulatorConfiguration() {
+void Application::takePublishedConfigurations() {
     if (sharedFrameState == nullptr) return;
-    EmulatorConfiguration published;
+    EmulatorConfiguration emulator;
+    EnhancementConfiguration enhancements;
     {
         std::lock_guard lock(sharedFrameState->configurationMutex);
-        published = sharedFrameState->emulatorConfiguration;
+        emulator = sharedFrameState->emulatorConfiguration;
+        enhancements = sharedFrameState->enhancementConfiguration;
     }
-    if (!(published == state->stateSetup().emulatorConfiguration)) state->setEmulatorConfiguration(published);
+    if (!(emulator == state->stateSetup().emulatorConfiguration)) state->setEmulatorConfiguration(emulator);
+    if (!(enhancements == state->stateSetup().enhancementConfiguration)) {
+        state->setEnhancementConfiguration(enhancements);
+    }
 }
 
 void Application::updateScreen() {

@@ -444,15 +444,18 @@ void State::writeBack(const WriteCheckEntry& entry, Framebuffer& fb, WriteCheckS
     }
 }
 
-void State::checkFramebufferWrites(bool wait) {
+void State::checkFramebufferWrites(bool /*wait*/) {
     if (writeCheckAddresses.empty()) {
         writeCheckMap.clear();
         return;
     }
-    if (wait) {
+    // The copy's read-back was left running on the workload worker; it is waited for here in
+    // either mode. Nothing tells whether the GPU finished it short of waiting, and putting the
+    // check off would let the next list (and its look for the CPU's writes) read RDRAM without it.
+    if (WorkloadQueue* queue = setup_.workloadQueue) {
+        queue->finishReadback();
         for (const WriteCheckEntry& entry : writeCheckAddresses) {
-            const Framebuffer* fb = framebufferManager.find(entry.framebuffer);
-            if (fb != nullptr && !fb->storage.isReadbackReady()) return;
+            if (Framebuffer* fb = framebufferManager.find(entry.framebuffer)) fb->storage.releaseDeferred();
         }
     }
     for (const WriteCheckEntry& entry : writeCheckAddresses) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -219,7 +220,8 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
     if (!framebufferManager.convertToRAM) {
         if (queue == nullptr) return;
         if (!passes) queue->waitForProcessedWorkload(workload.workloadId);
-        queue->readBackFramebuffers(readbacks_);
+        // A late copy is finished by the write check, so the full sync does not wait for it.
+        queue->readBackFramebuffers(readbacks_, !lateCopy);
     }
     for (const FramebufferReadback& r : readbacks_) {
         if (lateCopy) {
@@ -232,6 +234,18 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
 
 void State::queuePairRAMUploads(const Workload& workload, FramebufferWorkloadInput& input) {
     input.ramUploads.clear();
+    // Targets the workload thread made anew without a snapshot to fill them from hold none of
+    // their rows.
+    if (WorkloadQueue* queue = setup_.workloadQueue) {
+        std::vector<RenderTargetKey> remade;
+        queue->takeRemadeTargets(remade);
+        for (const RenderTargetKey& key : remade) {
+            Framebuffer* framebuffer = framebufferManager.find(key.address);
+            if (framebuffer != nullptr && framebuffer->width == key.width && framebuffer->siz == key.siz) {
+                framebuffer->uploadedRows = 0;
+            }
+        }
+    }
     const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
     for (uint32_t p = 0; p < count; p++) {
         FramebufferReadback color, depth;
@@ -433,7 +447,14 @@ void State::setDrawCallFlags(Workload& workload) {
                     flags |= RenderFlagBits::scaleLOD;
                 }
                 const bool ownUpscale = kind == 3 && user.upscale2D != UserConfiguration::Upscale2D::All;
-                if (!ownUpscale || ((d.extendedDrawFlags >> 3) & 1) != 0) flags |= RenderFlagBits::upscale;
+                // "ScaledOnly" also upscales a rectangle whose texture steps are not one texel a
+                // pixel (+-1.0 in 5.10) on both axes.
+                const bool scaled =
+                    std::abs(int32_t(d.rectangle.dsdx)) != 0x400 || std::abs(int32_t(d.rectangle.dtdy)) != 0x400;
+                if (!ownUpscale || ((d.extendedDrawFlags >> 3) & 1) != 0 ||
+                    (kind == 3 && user.upscale2D == UserConfiguration::Upscale2D::ScaledOnly && scaled)) {
+                    flags |= RenderFlagBits::upscale;
+                }
                 if (geometry) {
                     if (d.noN != 0) flags |= RenderFlagBits::NoN;
                     if ((d.head.geometryMode & d.cullBothMask) != 0) flags |= RenderFlagBits::culling;

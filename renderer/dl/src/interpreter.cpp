@@ -62,6 +62,8 @@ double Interpreter::processDisplayLists(uint32_t address, const GBICommand* curs
         if (cursor == nullptr) break;
         cursor++;
     }
+    // A list cut short (a microcode load that found no table) leaves no return addresses for the next task.
+    s.returnStack.clear();
     return s.displayListProfiler.end();
 }
 

@@ -34,6 +34,7 @@ void RDP::warnPixelSize(const char* command, uint8_t tile) {
 }
 
 void RDP::recordLoad(LoadOperationType type, uint8_t tile) {
+    if (!state->roomForLoad()) return;
     LoadOperation load;
     load.type = type;
     load.tile = tiles[tile];

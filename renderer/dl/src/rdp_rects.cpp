@@ -168,6 +168,7 @@ void RDP::drawRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t s
     const float third[2] = {flip ? s1 : s0, flip ? t0 : t1};
     const float texcoords[12] = {s0, t0, second[0], second[1], third[0], third[1],
                                  s1, t1, second[0], second[1], third[0], third[1]};
+    if (!state->roomForGeometry(6, 2)) return;
     appendVertices(6, &kRectPositions[0][0], texcoords, &kRectColors[0][0]);
     state->triangleCount += 2;
 
@@ -200,6 +201,7 @@ void RDP::drawTriangles(uint32_t count, const float* positions, const float* tex
     const bool changed = state->flushIfChanged();
     state->drawCall.rectangle.word = 0;
     if (changed) state->applyChanges();
+    if (!state->roomForGeometry(3 * uint64_t(count), count)) return;
     appendVertices(3 * count, positions, texcoords, colors);
     state->triangleCount += count;
 

@@ -129,6 +129,7 @@ void RSP::recordLights(Workload& workload) {
 }
 
 void RSP::addVertices(uint32_t address, uint32_t first, uint32_t end, VertexForm form) {
+    if (end > first && !state->roomForGeometry(end - first, 0)) return;
     Workload& workload = state->workload();
     DrawData& data = workload.drawData;
     if (modelViewGroups.dirty != 0) {
@@ -262,6 +263,7 @@ bool RSP::slotInWorkload(uint32_t slot) const {
 }
 
 void RSP::copyVertex(uint32_t slot) {
+    if (!state->roomForGeometry(1, 0)) return;
     DrawData& d = state->workload().drawData;
     const uint32_t v = vertexIndices[slot];
     d.positions.push_back(d.positions[v]);
@@ -312,16 +314,18 @@ void RSP::modifyVertex(uint32_t slot, uint32_t offset, uint32_t value) {
     }
 }
 
+bool RSP::branchesForced() const { return forceBranch != 0 || state->enhancements().f3dexForceBranch; }
+
 bool RSP::branchLessZ(uint32_t slot, uint32_t zValue) const {
+    if (branchesForced()) return true;
     if (!slotInWorkload(slot)) return false;
-    if (forceBranch != 0) return true;
     const float z = state->workload().drawData.screenPositions[vertexIndices[slot]].z;
     return double(zValue) / 65536.0 > double(z) * 1024.0;
 }
 
 bool RSP::branchW(uint32_t slot, uint32_t wValue) const {
+    if (branchesForced()) return true;
     if (!slotInWorkload(slot)) return false;
-    if (forceBranch != 0) return true;
     return state->workload().drawData.clipPositions[vertexIndices[slot]].w < float(int32_t(wValue));
 }
 
@@ -384,6 +388,7 @@ void RSP::drawTriangle(uint32_t a, uint32_t b, uint32_t c, bool direct) {
     for (uint32_t index : v) {
         if (index >= vertexCount) return;
     }
+    if (!state->roomForGeometry(0, 1)) return;
     state->rdp.applyImageChanges();
     const uint32_t type = projectionType();
     if (!workload.framebufferPairs[workload.lastFramebufferPairIndex()].lastProjectionMatches(projectionIndex, type)) {

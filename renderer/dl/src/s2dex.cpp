@@ -45,8 +45,9 @@ bool readBackground(State& s, uint32_t segmented, Background& bg) {
     bg.frameH = consoleU16(r, 14);
     bg.imagePtr = wordAt(r, 16);
     bg.imageLoad = consoleU8(r, 21);
-    bg.imageFmt = consoleU8(r, 22);
-    bg.imageSiz = consoleU8(r, 23);
+    // The microcode writes these into the RDP's 3-bit format and 2-bit size fields.
+    bg.imageFmt = consoleU8(r, 22) & 7;
+    bg.imageSiz = consoleU8(r, 23) & 3;
     bg.imagePal = consoleU8(r, 25);
     bg.imageFlip = consoleU16(r, 26);
     bg.scaleW = consoleU16(r, 28);

@@ -67,7 +67,9 @@ void State::useCurrentWorkload() {
     }
     workload_->begin(this);
     workload_->framebufferSnapshots.reset();
-    if (copyWithGPU() && rdram != nullptr) {
+    // Tile copies and the targets the workload thread makes anew start from these; with copy to
+    // RAM a target made black would be read back over RDRAM.
+    if ((copyWithGPU() || copyToRAMDefault) && rdram != nullptr) {
         framebufferManager.storeRAM(workload_->framebufferSnapshots, rdram, rdramSize, 0);
     }
     extendedGroup = -1;
@@ -101,6 +103,25 @@ const GBICommand* State::popReturnAddress() {
 void State::listFault(const char* format, uint32_t value) {
     returnStack.clear();
     reportOnce(format, value);
+}
+
+bool State::roomForGeometry(uint64_t vertices, uint64_t triangles) {
+    const DrawData& data = workload_->drawData;
+    if (data.transformIndices.size() + vertices <= kWorkloadVertexLimit &&
+        data.triangleIndices.size() / 3 + triangles <= kWorkloadTriangleLimit) {
+        return true;
+    }
+    reportOnce("Display list at 0x%08X: its frame holds more than 1048576 vertices or triangles; the rest are not "
+               "drawn.\n",
+               displayListAddress);
+    return false;
+}
+
+bool State::roomForLoad() {
+    if (workload_->drawData.loadOperations.size() < kWorkloadLoadLimit) return true;
+    reportOnce("Display list at 0x%08X: its frame holds more than 65536 texture loads; the rest are not recorded.\n",
+               displayListAddress);
+    return false;
 }
 
 void State::reportOnce(const char* format, uint32_t value) {

@@ -128,19 +128,26 @@ RowWalk skipRows(const RowLoad& load, uint32_t rowStart, uint64_t rowBytes, uint
 }
 
 // The rows of a tile or palette load: `writeUnit(pos, odd, source)` copies one word or entry
-// (`sourceStep` RDRAM bytes), and each row starts one line further on.
+// (`sourceStep` RDRAM bytes), and each row starts one line further on. A unit whose source ends
+// at or below `wholeEnd` writes every byte of its TMEM slot; a row longer than TMEM whose units
+// are all such starts at its last TMEM's worth of units, since those overwrite every earlier one.
 template <typename WriteUnit>
 void walkRows(const RowLoad& load, const TileDescriptor& tile, uint32_t lineBytes, uint32_t sourceStep,
-              WriteUnit writeUnit) {
+              uint64_t wholeEnd, WriteUnit writeUnit) {
     if (load.rows <= 0 || load.units <= 0) return;
     const bool split = isSplitTile(tile);
     const uint32_t half = split ? 2048 : 4096, mask = half - 1, step = split ? 4 : 8;
+    const int64_t slots = half / step;
     const uint64_t rowBytes = uint64_t(step) * uint64_t(load.units);
     RowWalk walk = skipRows(load, (8u * tile.tmem) & (mask & ~7u), rowBytes, lineBytes, half);
     for (int64_t row = 0; row < walk.rows; row++) {
-        uint32_t pos = walk.rowStart;
-        uint64_t source = walk.rowSource;
-        for (int64_t unit = 0; unit < load.units; unit++, source += sourceStep) {
+        int64_t first = 0;
+        if (load.units > slots && walk.rowSource + uint64_t(load.units) * sourceStep <= wholeEnd) {
+            first = load.units - slots;
+        }
+        uint32_t pos = uint32_t((walk.rowStart + uint64_t(first) * step) & mask);
+        uint64_t source = walk.rowSource + uint64_t(first) * sourceStep;
+        for (int64_t unit = first; unit < load.units; unit++, source += sourceStep) {
             writeUnit(pos, walk.odd, source);
             pos = (pos + step) & mask;
         }
@@ -173,7 +180,7 @@ void copyTileLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& t
     const Reader reader(rdram);
     const bool split = isSplitTile(tile);
     uint8_t bytes[8];
-    walkRows(tileRows(tile, image), tile, 8u * tile.line, 8, [&](uint32_t pos, uint32_t odd, uint64_t source) {
+    walkRows(tileRows(tile, image), tile, 8u * tile.line, 8, rdram.size, [&](uint32_t pos, uint32_t odd, uint64_t source) {
         writeWord(tmem, pos, odd, split, bytes, reader.read(source, bytes, 8));
     });
 }
@@ -205,7 +212,8 @@ void copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& t
     const Reader reader(rdram);
     const bool split = isSplitTile(tile);
     uint8_t entry[2];
-    walkRows(tlutRows(tile, image), tile, 32u * tile.line, 2, [&](uint32_t pos, uint32_t odd, uint64_t source) {
+    // Palette entries are not skipped: an entry fills its slot only in some layouts.
+    walkRows(tlutRows(tile, image), tile, 32u * tile.line, 2, 0, [&](uint32_t pos, uint32_t odd, uint64_t source) {
         const uint32_t present = reader.read(source, entry, 2);
         if (present == 3) {
             const uint8_t twice[4] = {entry[0], entry[1], entry[0], entry[1]};

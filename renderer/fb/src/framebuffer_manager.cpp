@@ -49,6 +49,16 @@ uint64_t copyToRDRAM(uint8_t* rdram, uint64_t rdramSize, uint64_t address, const
     return written;
 }
 
+void copyFromSnapshot(const RDRAMCopyStore& store, const RDRAMCopyStore::Entry& snapshot, uint64_t address,
+                      uint8_t* out, uint64_t bytes) {
+    const uint8_t* host = store.copyBytes(snapshot);
+    for (uint64_t i = 0; i < bytes; i++) {
+        const uint64_t hostOffset = (address + i) ^ 3;
+        const bool held = hostOffset >= snapshot.address && hostOffset - snapshot.address < snapshot.length;
+        out[i] = held ? host[hostOffset - snapshot.address] : 0;
+    }
+}
+
 RAMUpload* RAMUploadPool::get(vlarn::RenderWorker* worker, bool depth, uint32_t width, uint32_t height,
                               bool usesHDR, uint64_t* id) {
     width = std::max(1u, width);
@@ -106,17 +116,10 @@ RAMUpload* Framebuffer::uploadRAM(vlarn::RenderWorker* worker, const RDRAMCopySt
     const auto snapshot = snapshots.findCopy(id, addressStart);
     if (!snapshot.has_value() || width > RenderTarget::maxDimension) return nullptr;
     rows = std::min(rows, RenderTarget::maxDimension);
-    // The snapshot holds the host bytes from `addressStart` on; rows past its end are uploaded as zeros.
-    const uint8_t* host = snapshots.copyBytes(*snapshot);
-    const uint64_t begin = uint64_t(addressStart) + uint64_t(firstRow) * rowSize;
-    const uint64_t bytes = uint64_t(rows) * rowSize;
-    std::vector<uint8_t> consoleBytes(bytes, 0);
-    for (uint64_t i = 0; i < bytes; i++) {
-        const uint64_t hostOffset = (begin + i) ^ 3;
-        if (hostOffset >= addressStart && hostOffset - addressStart < snapshot->length) {
-            consoleBytes[i] = host[hostOffset - addressStart];
-        }
-    }
+    // Rows past the snapshot's end are uploaded as zeros.
+    std::vector<uint8_t> consoleBytes(uint64_t(rows) * rowSize);
+    copyFromSnapshot(snapshots, *snapshot, uint64_t(addressStart) + uint64_t(firstRow) * rowSize, consoleBytes.data(),
+                     consoleBytes.size());
     RAMUpload* upload = uploads.get(worker, usage == RenderTarget::Depth, width, rows, shaderLibrary->usesHDR, nullptr);
     storage.uploadRAM(worker, upload, width, rows, imageFormat, siz, consoleBytes.data(), true, shaderLibrary);
     return upload;

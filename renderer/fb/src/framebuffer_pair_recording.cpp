@@ -34,6 +34,13 @@ bool samplesFramebufferTile(const FramebufferWorkloadInput& workload, const Pair
     return false;
 }
 
+// The whole console pixels a rectangle's texture coordinates span (both edges taken upward): a
+// copy-mode edge at n + 0.75 covers pixel n whatever the scale.
+FixedRect wholePixels(const FixedRect& rect) {
+    return FixedRect(rect.leftPixel(true) * 4, rect.topPixel(true) * 4, rect.rightPixel(true) * 4,
+                     rect.bottomPixel(true) * 4);
+}
+
 vlarn::RenderRect clampTo(const vlarn::RenderRect& rect, const vlarn::RenderRect& clamp) {
     return {std::max(rect.left, clamp.left), std::max(rect.top, clamp.top), std::min(rect.right, clamp.right),
             std::min(rect.bottom, clamp.bottom)};
@@ -267,8 +274,8 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                          !(bothNoOrigin && reachesBothEdges(call.rect, pairInput.scissor)));
                     const float aspect = squeezed ? aspectScale : 1.0f;
                     const int32_t d = squeezed ? misalignment : 0;
-                    const vlarn::RenderViewport v = placeViewport(call.rect, call.rectLeftOrigin, call.rectRightOrigin,
-                                                                  placed(aspect), float(d));
+                    const vlarn::RenderViewport v = placeViewport(wholePixels(call.rect), call.rectLeftOrigin,
+                                                                  call.rectRightOrigin, placed(aspect), float(d));
                     command.screenScale[0] = v.width / w;
                     command.screenScale[1] = v.height / h;
                     command.screenOffset[0] = (v.width / 2.0f + v.x - w / 2.0f) / (w / 2.0f) + halfPixel[0];

@@ -16,14 +16,16 @@ RenderTarget* RenderTargetManager::get(const RenderTargetKey& key, bool ignoreOv
         if (found != overrides.end()) return found->second;
     }
     std::unique_ptr<RenderTarget>& slot = targets[h];
-    if (slot != nullptr) return slot.get();
-    auto spare = spares.find(h);
-    if (spare != spares.end()) {
-        slot = std::move(spare->second.target);
-        spares.erase(spare);
-        return slot.get();
+    if (slot == nullptr) {
+        auto spare = spares.find(h);
+        if (spare != spares.end()) {
+            slot = std::move(spare->second.target);
+            spares.erase(spare);
+        } else {
+            slot = std::make_unique<RenderTarget>(key.address, key.usage, multisampling, usesHDR != 0);
+        }
     }
-    slot = std::make_unique<RenderTarget>(key.address, key.usage, multisampling, usesHDR != 0);
+    slot->useStamp = stamp;
     return slot.get();
 }
 
@@ -58,6 +60,19 @@ void RenderTargetManager::freeSpares(uint64_t now, uint64_t maxAge, TargetFrameb
         cache.removeTarget(it->second.target.get());
         it = spares.erase(it);
     }
+}
+
+void RenderTargetManager::releaseUnused(uint64_t maxAge, TargetFramebufferCache& cache) {
+    thread_local std::unordered_map<uint32_t, uint64_t> lastUse;
+    lastUse.clear();
+    for (const auto& [hash, target] : targets) {
+        uint64_t& last = lastUse[target->address];
+        last = std::max(last, target->useStamp);
+    }
+    for (const auto& [address, last] : lastUse) {
+        if (stamp - last >= maxAge) retire({address}, last);
+    }
+    freeSpares(stamp, maxAge, cache);
 }
 
 RenderTarget* RenderTargetManager::findColorTarget(uint32_t address) {

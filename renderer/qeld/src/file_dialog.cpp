@@ -1,16 +1,21 @@
 #include "qeld/file_dialog.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include <velkor/platform/host.h>
 
@@ -22,9 +27,63 @@ namespace {
 
 std::atomic<int> fileDialogOpenFlag{0};
 
-// Guards the override.
-std::mutex overrideMutex;
-FileDialogOverride dialogOverride;
+// The override with its lock. Never destroyed, as the choosers below.
+struct Override {
+    std::mutex mutex;
+    FileDialogOverride answer;
+};
+Override& dialogOverride() {
+    static auto* current = new Override;
+    return *current;
+}
+
+// The chooser processes started and not yet reaped. A chooser is reaped only under the mutex,
+// so that a pid in the set always names that chooser. Never destroyed: a chooser's thread may
+// reap it while the program ends.
+struct Choosers {
+    std::mutex mutex;
+    std::set<pid_t> running;
+};
+Choosers& choosers() {
+    static auto* all = new Choosers;
+    return *all;
+}
+
+// Waits for the chooser to exit, then reaps it; its exit status.
+int reapChooser(pid_t child) {
+    siginfo_t info{};
+    while (waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    int status = 0;
+    std::lock_guard lock(choosers().mutex);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    choosers().running.erase(child);
+    return status;
+}
+
+// Signals every chooser still running.
+void signalChoosers(int signal) {
+    std::lock_guard lock(choosers().mutex);
+    for (pid_t child : choosers().running) kill(child, signal);
+}
+
+// Whether every chooser has exited (reaped or not), looking for up to the time; true when all have.
+bool choosersEnded(std::chrono::milliseconds time) {
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    auto exited = [](pid_t child) {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    };
+    while (true) {
+        {
+            std::lock_guard lock(choosers().mutex);
+            if (std::all_of(choosers().running.begin(), choosers().running.end(), exited)) return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 bool displayAvailable() {
     const char* x11 = getenv("DISPLAY");
@@ -65,7 +124,13 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
     argv.push_back(nullptr);
 
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
+    int spawned;
+    {
+        // Registered before fileDialogQuit can look, so that no chooser outlives it.
+        std::lock_guard lock(choosers().mutex);
+        spawned = posix_spawnp(&child, "zenity", &actions, nullptr, argv.data(), environ);
+        if (spawned == 0) choosers().running.insert(child);
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (spawned != 0) {
@@ -84,9 +149,7 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
         output.append(buffer, size_t(count));
     }
     close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const int status = reapChooser(child);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::vector<std::filesystem::path> paths;
     std::stringstream lines(output);
@@ -100,8 +163,8 @@ std::vector<std::filesystem::path> runChooser(const std::vector<std::string>& ar
 std::vector<std::filesystem::path> runDialog(FileDialogKind kind, const std::vector<FileFilter>& filters) {
     FileDialogOverride answer;
     {
-        std::lock_guard lock(overrideMutex);
-        answer = dialogOverride;
+        std::lock_guard lock(dialogOverride().mutex);
+        answer = dialogOverride().answer;
     }
     fileDialogOpenFlag = 1;
     std::vector<std::filesystem::path> result;
@@ -123,9 +186,16 @@ std::filesystem::path runSingleDialog(FileDialogKind kind, const std::vector<Fil
 
 bool isFileDialogOpen() { return fileDialogOpenFlag.load() != 0; }
 
-// The chooser is a separate program: nothing to set up or release in this process.
+// The chooser is a separate program: nothing to set up in this process.
 void fileDialogInit() {}
-void fileDialogQuit() {}
+
+void fileDialogQuit() {
+    signalChoosers(SIGTERM);
+    if (choosersEnded(std::chrono::seconds(2))) return;
+    // A chooser that does not go when asked is killed.
+    signalChoosers(SIGKILL);
+    choosersEnded(std::chrono::seconds(2));
+}
 
 std::vector<std::string> fileDialogArguments(FileDialogKind kind, const std::vector<FileFilter>& filters) {
     std::vector<std::string> arguments = {"--file-selection"};
@@ -166,8 +236,8 @@ std::vector<std::filesystem::path> openFiles(const std::vector<FileFilter>& filt
 }
 
 void setFileDialogOverride(FileDialogOverride answer) {
-    std::lock_guard lock(overrideMutex);
-    dialogOverride = std::move(answer);
+    std::lock_guard lock(dialogOverride().mutex);
+    dialogOverride().answer = std::move(answer);
 }
 
 void ApplicationPaths::setup(const std::filesystem::path& base) {

@@ -128,7 +128,7 @@ bool Inspector::uploadFonts() {
     auto* device = static_cast<vlarn::VulkanDevice*>(device_);
     auto* swapChain = static_cast<vlarn::VulkanSwapChain*>(swapChain_);
     const vlarn::VulkanDeviceFunctions& fn = device->fn;
-    VkCommandPoolCreateInfo poolInfo = {VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+    auto poolInfo = vlarn::makeVk<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);
     poolInfo.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
     poolInfo.queueFamilyIndex = swapChain->commandQueue->familyIndex;
     VkCommandPool pool = VK_NULL_HANDLE;
@@ -137,23 +137,23 @@ bool Inspector::uploadFonts() {
         vlarn::printVulkanFailure("vkCreateCommandPool", res);
         return false;
     }
-    VkCommandBufferAllocateInfo allocateInfo = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    auto allocateInfo = vlarn::makeVk<VkCommandBufferAllocateInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO);
     allocateInfo.commandPool = pool;
     allocateInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocateInfo.commandBufferCount = 1;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     VkFence fence = VK_NULL_HANDLE;
-    VkFenceCreateInfo fenceInfo = {VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    auto fenceInfo = vlarn::makeVk<VkFenceCreateInfo>(VK_STRUCTURE_TYPE_FENCE_CREATE_INFO);
     bool uploaded = false;
     if (fn.vkAllocateCommandBuffers(device->vk, &allocateInfo, &commandBuffer) == VK_SUCCESS &&
         fn.vkCreateFence(device->vk, &fenceInfo, nullptr, &fence) == VK_SUCCESS) {
-        VkCommandBufferBeginInfo beginInfo = {VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+        auto beginInfo = vlarn::makeVk<VkCommandBufferBeginInfo>(VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO);
         beginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
         fn.vkBeginCommandBuffer(commandBuffer, &beginInfo);
         const bool recorded = ImGui_ImplVulkan_CreateFontsTexture(commandBuffer);
         fn.vkEndCommandBuffer(commandBuffer);
         if (recorded) {
-            VkSubmitInfo submit = {VK_STRUCTURE_TYPE_SUBMIT_INFO};
+            auto submit = vlarn::makeVk<VkSubmitInfo>(VK_STRUCTURE_TYPE_SUBMIT_INFO);
             submit.commandBufferCount = 1;
             submit.pCommandBuffers = &commandBuffer;
             {

@@ -61,7 +61,7 @@ RasterOutput PSMain(RasterVaryings input, bool isFrontFace : SV_IsFrontFace
     const TextureLOD lod = textureLOD(rp, indices, footprint, rdp);
     c.lodFraction = float(lod.fraction);
     const float2 uv = sampledCoordinate(rp, input.uv, uvX, uvY, input.position.xy, FbParams.resolutionScale);
-    sampleTexels(rp, indices, lod, uv, uvX, uvY, c.texel0, c.texel1);
+    sampleTexels(rp, indices, lod, uv, uvX, uvY, rdp.convertK0123, c.texel0, c.texel1);
     c.primLodFraction = round(saturate(rdp.primLOD.x) * 255.0);
     c.k4 = float(signExtend9(rdp.convertK45.x));
     c.k5 = float(signExtend9(rdp.convertK45.y));

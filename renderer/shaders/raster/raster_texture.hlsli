@@ -217,7 +217,9 @@ bool filtersTexels(RenderParams rp) {
 // filtering moves the grid half a texel (texel centres at whole coordinates), rounds to 1/32
 // texel and blends the four nearest taps bilinearly with the linear-filtering flag, else the
 // RDP's three-point triangle of the nearer three, rounded in whole steps except in high precision.
-float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv, float2 uvX, float2 uvY) {
+// `pointOnly` samples the texel under the coordinate whatever the filter.
+float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float2 uv, float2 uvX, float2 uvY,
+                  bool pointOnly) {
     const uint slot = min(tileNumber, 7u);
     const RDPTile tile = RDPTiles[indices.rdpTileIndex + slot];
     const GPUTile gpuTile = GPUTiles[indices.rdpTileIndex + slot];
@@ -231,14 +233,15 @@ float4 sampleTile(RenderParams rp, RenderIndices indices, uint tileNumber, float
     const float2 scaled = framebuffer ? shifted * scale - corner * max(float2(gpuTile.ulScale), float2(0.0, 0.0))
                                       : (shifted - corner) * scale;
     const uint native = tileNativeSampler(rp, tile, tileNumber);
-    if (filtersTexels(rp) && native != 0u && !raw && !framebuffer) {
+    const bool filters = filtersTexels(rp) && !pointOnly;
+    if (filters && native != 0u && !raw && !framebuffer) {
         const float2 size = max(float2(gpuTile.textureDimensions.xy), float2(1.0, 1.0));
         const float2 perTexel = float2(tileShiftScale(tile.shifts), tileShiftScale(tile.shiftt)) * scale / size;
         return toChannel(sampleTileTextureNatively(slot, gpuTile.textureIndex, native, scaled / size, uvX * perTexel,
                                                    uvY * perTexel),
                          highPrecision(rp));
     }
-    if (!filtersTexels(rp)) {
+    if (!filters) {
         // The coordinate in the RDP's 1/32 texel steps first: a rectangle's pixels land on whole
         // texels, which the interpolation may miss by a little either way.
         return fetchTileTexel(rp, slot, tileNumber, tile, gpuTile, int2(round(scaled * 32.0)) >> 5, scale);
@@ -325,32 +328,71 @@ float lodFootprint(RenderParams rp, float2 uvX, float2 uvY, float2 resolutionSca
 
 // Texel 0 and texel 1 of the combiner, zero when the key does not read them or the draw has no
 // tiles; copy mode reads tile 0.
-// The texture coordinate a draw samples at: its own, or for a draw that is not upscaled the one at
-// the centre of the console pixel under this target pixel (`position` in target pixels), so that
-// it shows one sample per console pixel.
+// The texture coordinate a draw samples at: its own, or for a draw that is not upscaled the one
+// the console gives the console pixel under this target pixel (`position` in target pixels), so
+// that it shows what it shows at the console's resolution. A rectangle's geometry lies half a
+// target pixel right and down of its console edges, so console coordinate c is at target c k + 1/2.
 float2 sampledCoordinate(RenderParams rp, float2 uv, float2 uvX, float2 uvY, float2 position, float2 resolutionScale) {
     if ((rp.flags & FlagUpscale) != 0u) {
         return uv;
     }
     const float2 scale = max(resolutionScale, float2(1.0, 1.0));
-    const float2 offset = (floor(position / scale) + 0.5) * scale - position;
+    const float2 offset = floor(position / scale) * scale + 0.5 - position;
     precise const float2 moved = uv + uvX * offset.x + uvY * offset.y;
     return moved;
 }
 
-// `uvX` and `uvY` are the coordinate's derivatives per pixel.
+// The texture filter of cycle 0 or 1 converts YUV texels when its bilinear bit of the other mode's
+// conversion field is clear (bit 11 for cycle 0, bit 10 for cycle 1).
+bool cycleConvertsYUV(RenderParams rp, uint cycle) {
+    return ((rp.omH >> (cycle == 0u ? 11u : 10u)) & 1u) == 0u;
+}
+
+bool tileIsYUV(RenderIndices indices, uint tileNumber) {
+    return RDPTiles[indices.rdpTileIndex + min(tileNumber, 7u)].fmt == 1;
+}
+
+// A YUV texel (U, V, Y, Y) in RGB with the SETCONVERT constants K0-K3 (9-bit two's complement,
+// each weighing 2K + 1 in 256ths): R = Y + K0 V, G = Y + K1 U + K2 V, B = Y + K3 U with U and V
+// less 128, each sum rounded and clamped; alpha is Y.
+float4 convertYUV(float4 yuv, int4 k) {
+    const int3 c = int3(round(yuv.xyz));
+    const int u = c.x - 128;
+    const int v = c.y - 128;
+    const int y = c.z;
+    const int4 w = int4(signExtend9(k.x), signExtend9(k.y), signExtend9(k.z), signExtend9(k.w)) * 2 + 1;
+    const int3 rgb = int3(y + ((w.x * v + 128) >> 8), y + ((w.y * u + w.z * v + 128) >> 8), y + ((w.w * u + 128) >> 8));
+    return float4(float3(clamp(rgb, int3(0, 0, 0), int3(255, 255, 255))), float(y));
+}
+
+// `uvX` and `uvY` are the coordinate's derivatives per pixel. A converting cycle takes its YUV
+// texel unfiltered; with other mode H bit 9 the second cycle converts the first cycle's texel
+// instead of sampling its own (copy mode converts nothing).
 void sampleTexels(RenderParams rp, RenderIndices indices, TextureLOD lod, float2 uv, float2 uvX, float2 uvY,
-                  out float4 texel0, out float4 texel1) {
+                  int4 convertK, out float4 texel0, out float4 texel1) {
     texel0 = float4(0.0, 0.0, 0.0, 0.0);
     texel1 = float4(0.0, 0.0, 0.0, 0.0);
     if (indices.rdpTileCount == 0u) {
         return;
     }
     const bool copy = cycleType(rp) == CycleCopy;
-    if (copy || (rp.flags & FlagUsesTexture0) != 0u) {
-        texel0 = sampleTile(rp, indices, copy ? 0u : lod.tile0, uv, uvX, uvY);
+    const uint tile0 = copy ? 0u : lod.tile0;
+    const bool yuv0 = !copy && tileIsYUV(indices, tile0);
+    const bool convertsTexel0 = (rp.omH & 0x200u) != 0u && cycleConvertsYUV(rp, 1u) && yuv0;
+    const bool usesTexel1 = !copy && (rp.flags & FlagUsesTexture1) != 0u;
+    float4 raw0 = float4(0.0, 0.0, 0.0, 0.0);
+    if (copy || (rp.flags & FlagUsesTexture0) != 0u || (usesTexel1 && convertsTexel0)) {
+        const bool converts = yuv0 && cycleConvertsYUV(rp, 0u);
+        raw0 = sampleTile(rp, indices, tile0, uv, uvX, uvY, converts);
+        texel0 = converts ? convertYUV(raw0, convertK) : raw0;
     }
-    if (!copy && (rp.flags & FlagUsesTexture1) != 0u) {
-        texel1 = sampleTile(rp, indices, lod.tile1, uv, uvX, uvY);
+    if (usesTexel1) {
+        if (convertsTexel0) {
+            texel1 = convertYUV(raw0, convertK);
+        } else {
+            const bool converts = tileIsYUV(indices, lod.tile1) && cycleConvertsYUV(rp, 1u);
+            const float4 raw1 = sampleTile(rp, indices, lod.tile1, uv, uvX, uvY, converts);
+            texel1 = converts ? convertYUV(raw1, convertK) : raw1;
+        }
     }
 }

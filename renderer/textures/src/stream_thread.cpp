@@ -6,7 +6,6 @@
 
 #include <velkor/platform/thread.h>
 
-#include <chrono>
 #include <exception>
 
 namespace QELD {
@@ -64,7 +63,7 @@ void TextureCache::StreamThread::loop() {
 void TextureCache::StreamThread::serve(const StreamDescription& request, std::vector<uint8_t>& fileBytes) {
     bool recording = false;
     try {
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t startNs = textureCache->clock();
         bool loaded = false;
         {
             FileSystem* fileSystem = nullptr;
@@ -73,15 +72,14 @@ void TextureCache::StreamThread::serve(const StreamDescription& request, std::ve
             const uint64_t size = fileSystem != nullptr ? fileSystem->getSize(request.relativePath) : 0;
             struct Count {
                 TextureCache* cache;
-                std::chrono::steady_clock::time_point start;
+                uint64_t startNs;
                 ~Count() {
-                    const auto elapsed = std::chrono::steady_clock::now() - start;
+                    const uint64_t elapsedUs = (cache->clock() - startNs) / 1000;
                     std::lock_guard lock(cache->statisticsMutex_);
-                    cache->streamTimeTotal +=
-                        uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+                    cache->streamTimeTotal += elapsedUs;
                     cache->streamCount++;
                 }
-            } count{textureCache, start};
+            } count{textureCache, startNs};
             if (size != 0) {
                 fileBytes.resize(size_t(size));
                 loaded = fileSystem->load(request.relativePath, fileBytes.data(), size);

@@ -22,6 +22,21 @@ struct PixelsFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+// Every chunk a PNG names lies inside the file. The decoder grows its buffer to the length a
+// chunk claims before reading it, so a few bytes could claim gigabytes; such a file can never be
+// read whole, so refusing it first changes no result.
+bool pngChunksInsideFile(const std::vector<uint8_t>& bytes) {
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return true;
+}
+
 } // namespace
 
 uint32_t maxImageDimension(const vlarn::RenderDevice& device) {
@@ -98,7 +113,9 @@ std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(vlarn::RenderDevice*
         if (!DDS::loadTexture(*texture, device, list, bytes.data(), bytes.size(), pool, slot, poolLock)) return nullptr;
         return texture;
     }
-    if (magic != kPNGMagic || bytes.size() > size_t(INT_MAX)) return nullptr;
+    if (magic != kPNGMagic || bytes.size() > size_t(INT_MAX) || bytes.size() < 8 || !pngChunksInsideFile(bytes)) {
+        return nullptr;
+    }
     // The size is read before anything is decoded: a refused image costs no memory.
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) return nullptr;

@@ -1,5 +1,7 @@
 #include <qeld/textures/tmem_decoder.h>
 
+#include <algorithm>
+
 namespace QELD {
 namespace {
 
@@ -47,13 +49,25 @@ private:
     const TileDescriptor& tile_;
 };
 
+int32_t signExtend9(int32_t value) { return (value & 0x100) != 0 ? (value | ~0x1FF) : (value & 0x1FF); }
+
 } // namespace
 
+void convertYUVTexel(const uint8_t yuv[4], const int32_t convert[4], uint8_t rgba[4]) {
+    const int32_t u = int32_t(yuv[0]) - 128, v = int32_t(yuv[1]) - 128, y = yuv[2];
+    int32_t k[4];
+    for (int i = 0; i < 4; i++) k[i] = 2 * signExtend9(convert[i]) + 1;
+    const int32_t channels[3] = {y + ((k[0] * v + 128) >> 8), y + ((k[1] * u + k[2] * v + 128) >> 8),
+                                 y + ((k[3] * u + 128) >> 8)};
+    for (int i = 0; i < 3; i++) rgba[i] = uint8_t(std::clamp(channels[i], 0, 255));
+    rgba[3] = uint8_t(y);
+}
+
 TMEMDecodeResult decodeTMEM(const uint8_t* tmem, const TileDescriptor& tile, uint32_t width, uint32_t height,
-                            uint32_t tlut, uint8_t* rgba) {
+                            uint32_t tlut, uint8_t* rgba, const int32_t* convert) {
     const uint32_t fmt = tile.fmt, siz = tile.siz;
-    const bool supported = (fmt == 0 && (siz == 2 || siz == 3)) || (fmt == 2 && (siz == 0 || siz == 1)) ||
-                           (fmt == 3 && siz <= 2) || (fmt == 4 && siz <= 1);
+    const bool supported = (fmt == 0 && (siz == 2 || siz == 3)) || (fmt == 1 && siz == 2) ||
+                           (fmt == 2 && (siz == 0 || siz == 1)) || (fmt == 3 && siz <= 2) || (fmt == 4 && siz <= 1);
     if (!supported) {
         return TMEMDecodeResult::UnsupportedFormat;
     }
@@ -70,6 +84,19 @@ TMEMDecodeResult decodeTMEM(const uint8_t* tmem, const TileDescriptor& tile, uin
                 const uint32_t rg = reader.halfAt(t, s * 2, 0, 2047);
                 const uint32_t ba = reader.halfAt(t, s * 2, 2048, 2047);
                 c = {uint8_t(rg >> 8), uint8_t(rg), uint8_t(ba >> 8), uint8_t(ba)};
+                break;
+            }
+            case 1 * 4 + 2: {
+                // The pair's chroma with this texel's luma.
+                const uint32_t pair = (s & ~1u) * 2;
+                const uint8_t y = reader.byteAt(t, pair + 1 + (s & 1) * 2, 0, all);
+                const uint8_t yuv[4] = {reader.byteAt(t, pair, 0, all), reader.byteAt(t, pair + 2, 0, all), y, y};
+                c = {yuv[0], yuv[1], y, y};
+                if (convert != nullptr) {
+                    uint8_t converted[4];
+                    convertYUVTexel(yuv, convert, converted);
+                    c = {converted[0], converted[1], converted[2], converted[3]};
+                }
                 break;
             }
             case 2 * 4 + 0: {

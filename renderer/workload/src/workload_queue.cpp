@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <utility>
+
+#include <velkor/platform/clock.h>
 
 #include "qeld/fb/debugger_frame.h"
 #include "qeld/platform.h"
@@ -13,15 +17,15 @@ namespace QELD {
 
 namespace {
 
-/// Microseconds since the stopwatch was made.
+/// Microseconds of `clock` (nanoseconds) since the stopwatch was made.
 class Stopwatch {
 public:
-    int64_t elapsedUs() const {
-        return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
-    }
+    explicit Stopwatch(const std::function<uint64_t()>& clock) : clock_(clock), startNs_(clock()) {}
+    int64_t elapsedUs() const { return (int64_t(clock_()) - int64_t(startNs_)) / 1000; }
 
 private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    const std::function<uint64_t()>& clock_;
+    uint64_t startNs_;
 };
 
 /// Grows `target` to at least the pair's target size, or makes it at exactly that size when it
@@ -109,7 +113,7 @@ WorkloadQueue::~WorkloadQueue() {
         shared.interpolationTargets.clear();
     }
     {
-        std::lock_guard lock(gpuMutex_);
+        const std::unique_lock lock = lockGPU();
         interpolationTargets_.clear();
         if (targetManager_ != nullptr) targetManager_->destroyAll();
         interpolatedTargets_.reset();
@@ -130,6 +134,7 @@ WorkloadQueue::~WorkloadQueue() {
 
 void WorkloadQueue::setup(const WorkloadQueueSetup& setup) {
     setup_ = setup;
+    if (!setup_.clock) setup_.clock = &velkor::platform::monotonic_ns;
     SharedQueueResources& shared = *setup_.sharedResources;
     targetManager_ = std::make_unique<RenderTargetManager>();
     targetManager_->setUsesHDR(setup_.shaderLibrary != nullptr && setup_.shaderLibrary->usesHDR);
@@ -176,6 +181,8 @@ void WorkloadQueue::stop() {
     if (setup_.presentQueue != nullptr && workloadThread_.joinable()) setup_.presentQueue->wakePresentIdWaiters();
     if (workloadThread_.joinable()) workloadThread_.join();
     if (idleThread_.joinable()) idleThread_.join();
+    // Nothing the worker still reads may go first.
+    if (setup_.worker != nullptr) finishReadback();
     wakeWaiters();
 }
 
@@ -269,7 +276,7 @@ bool WorkloadQueue::waitForPairRelease(uint64_t id, uint32_t pairStart, std::uni
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
-    std::lock_guard lock(gpuMutex_);
+    const std::unique_lock lock = lockGPU();
     if (targetManager_ != nullptr) targetManager_->destroyAll();
     if (interpolatedTargets_ != nullptr) interpolatedTargets_->destroyAll();
     readback_ = {};
@@ -334,6 +341,7 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         configurationChanged = shared.configurationChanged;
         shared.configurationChanged = false;
         configuration = shared.configuration;
+        emulatorConfiguration_ = shared.emulatorConfiguration;
     }
     FrameParamsInput input;
     input.screenWidth = workload.screen.width;
@@ -361,7 +369,7 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         waitForPresentedSlot();
         {
             std::lock_guard targets(shared.renderTargetMutex);
-            std::lock_guard gpu(gpuMutex_);
+            const std::unique_lock gpu = lockGPU();
             targetManager_->destroyAll();
             interpolatedTargets_->destroyAll();
             // The interpolation targets go too.
@@ -415,7 +423,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     setup_.presentQueue->waitForPresentId(workload.presentId, running_);
     if (!running_) return;
 
-    const Stopwatch stopwatch;
+    const Stopwatch stopwatch(setup_.clock);
     workloadTimeProfiler_.start();
     bool configurationChanged = false;
     const FrameParams params = computeFrameParams(workload, configurationChanged);
@@ -440,6 +448,12 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         matching = matching_[currentMatch_].matchWorkloads(setup_.worker, workloads_, matching_[previousMatch_],
                                                            setup_.transformUploader);
         matchingTimeProfiler_.end();
+    }
+    // Paused frames drawn again do not age the targets.
+    if (!workload.repeat) {
+        std::lock_guard targets(shared.renderTargetMutex);
+        targetManager_->stamp++;
+        interpolatedTargets_->stamp++;
     }
     const bool eligible = f != 0 && r != 0 && r < f && !workload.repeat && display.found;
     const FramePacer::Plan plan = pacer.beginWorkload(r, f, eligible);
@@ -554,6 +568,9 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         pacer.frameDone();
         if (!running_) break;
     }
+    // Before the state learns that every frame is drawn: from then on it may leave a read-back
+    // running on the worker.
+    if (!workload.repeat) releaseUnusedTargets();
     {
         std::lock_guard lock(processedMutex_);
         allFramesWorkloadId_ = std::max(allFramesWorkloadId_, workload.workloadId);
@@ -655,7 +672,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                     rememberReadbackFrame(input, displayOverride.active());
                     if (!waitForPairRelease(workload.workloadId, passBoundaries_[pass], targetLock)) break;
                 }
-                std::lock_guard gpu(gpuMutex_);
+                const std::unique_lock gpu = lockGPU();
                 vlarn::RenderCommandList* list = worker->commandList.get();
                 list->begin();
                 if (first) {
@@ -678,7 +695,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
                         }
                         dataSetCopiesRecorded = true;
                     }
-                    checkPairTargets(true);
+                    checkPairTargets(index, input, true);
                 }
                 drawPairs(index, input, pairSetups_, passBoundaries_[pass], passBoundaries_[pass + 1]);
                 for (RenderTarget* target : pairTargets_) {
@@ -709,6 +726,17 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     renderTimeProfiler_.reset();
 }
 
+void WorkloadQueue::releaseUnusedTargets() {
+    // The present side reads targets under the render-target mutex and waits for its GPU work
+    // before it lets go; the frames of this workload have executed.
+    std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
+    const std::unique_lock gpu = lockGPU();
+    TargetFramebufferCache none(nullptr);
+    TargetFramebufferCache& cache = targetFramebuffers_ != nullptr ? *targetFramebuffers_ : none;
+    targetManager_->releaseUnused(TargetMaxAge, cache);
+    interpolatedTargets_->releaseUnused(TargetMaxAge, cache);
+}
+
 RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workload, uint32_t p,
                                                          const FrameParams& params, const FrameInput& input) {
     const FramebufferPair& pair = workload.framebufferPairs[p];
@@ -729,19 +757,65 @@ RenderTarget* WorkloadQueue::setupFramebufferPairTargets(const Workload& workloa
     } else {
         made = prepareTarget(setup_.worker, *target, setup);
     }
-    if (made && std::find(grownTargets_.begin(), grownTargets_.end(), target) == grownTargets_.end()) {
-        grownTargets_.push_back(target);
+    if (made && std::none_of(grownTargets_.begin(), grownTargets_.end(),
+                             [&](const MadeTarget& m) { return m.target == target; })) {
+        grownTargets_.push_back({target, p});
     }
     pairTargets_[p] = target;
     pairSetups_[p] = setup;
     return target;
 }
 
-void WorkloadQueue::checkPairTargets(bool resize) {
+void WorkloadQueue::checkPairTargets(uint32_t index, const FrameInput& input, bool resize) {
+    snapshotUploads_.clear();
     if (resize) {
-        for (RenderTarget* target : grownTargets_) clearNewTarget(setup_.worker, *target);
+        const Workload& workload = workloads_[index];
+        const FramebufferWorkloadInput& source = drawInputs_[index];
+        for (const MadeTarget& made : grownTargets_) {
+            RenderTarget& target = *made.target;
+            clearNewTarget(setup_.worker, target);
+            const FramebufferPair& pair = workload.framebufferPairs[made.pair];
+            // A framebuffer new to the state has all its rows uploaded with the pairs.
+            const bool uploadedWhole =
+                std::any_of(source.ramUploads.begin(), source.ramUploads.end(), [&](const PairRAMUpload& u) {
+                    return !u.depth && u.firstRow == 0 && u.pair < workload.framebufferPairs.size() &&
+                           workload.framebufferPairs[u.pair].colorAddress == pair.colorAddress;
+                });
+            if (uploadedWhole || source.workloadId != workload.workloadId) continue;
+            const uint32_t rowBytes = (uint32_t(pair.width) << pair.size) >> 1;
+            const auto snapshot = source.ramSnapshots != nullptr ? source.ramSnapshots->findCopy(0, pair.colorAddress)
+                                                                 : std::nullopt;
+            if (!snapshot.has_value() || rowBytes == 0) {
+                // The state's uploads go into the real frame's targets only.
+                if (&framePool(input) == targetManager_.get()) {
+                    std::lock_guard lock(remadeMutex_);
+                    remadeTargets_.push_back({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+                }
+                continue;
+            }
+            // The rows the target holds, of those the snapshot has.
+            const float scale = std::max(target.resolutionScale[1], 1e-6f);
+            const uint32_t targetRows = uint32_t(std::ceil(float(target.height) / scale));
+            const uint32_t rows = std::min({snapshot->length / rowBytes, targetRows, RenderTarget::maxDimension});
+            if (rows == 0) continue;
+            PairRAMUpload& upload = snapshotUploads_.emplace_back();
+            upload.pair = made.pair;
+            upload.width = pair.width;
+            upload.fmt = pair.format;
+            upload.siz = pair.size;
+            upload.rows = rows;
+            upload.bytes.resize(size_t(rows) * rowBytes);
+            copyFromSnapshot(*source.ramSnapshots, *snapshot, pair.colorAddress, upload.bytes.data(),
+                             upload.bytes.size());
+        }
     }
     grownTargets_.clear();
+}
+
+void WorkloadQueue::takeRemadeTargets(std::vector<RenderTargetKey>& out) {
+    std::lock_guard lock(remadeMutex_);
+    out.insert(out.end(), remadeTargets_.begin(), remadeTargets_.end());
+    remadeTargets_.clear();
 }
 
 void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std::vector<PairTargetSetup>& setups,
@@ -846,6 +920,8 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.resolutionScale[1] = setup.resolutionScale[1];
         params.colorSize = pair.size;
         params.forceUberShaders = ubershadersOnly.load();
+        params.noisePassesEnabled = emulatorConfiguration_.postBlendNoise;
+        params.singleNoisePass = emulatorConfiguration_.postBlendNoiseNegative;
     }
     if (pairParams_.empty()) return;
     // What RDRAM holds of the pass's framebuffers that their targets do not, before anything draws.
@@ -967,7 +1043,7 @@ void WorkloadQueue::uploadPairRAM(const FramebufferWorkloadInput& source, uint32
     vlarn::RenderWorker* worker = setup_.worker;
     const ShaderLibrary* library = setup_.shaderLibrary;
     // A library without its common passes cannot draw uploads.
-    if (source.ramUploads.empty() || library->fbChangesDrawColorPipeline == nullptr ||
+    if ((source.ramUploads.empty() && snapshotUploads_.empty()) || library->fbChangesDrawColorPipeline == nullptr ||
         library->fbChangesDrawDepthPipeline == nullptr) {
         return;
     }
@@ -979,16 +1055,19 @@ void WorkloadQueue::uploadPairRAM(const FramebufferWorkloadInput& source, uint32
     ramUploadPool_->reset();
     ramUploadStorage_->releaseDeferred();
     ramUploadStorage_->flushPending();
-    for (const PairRAMUpload& upload : source.ramUploads) {
-        if (upload.pair < firstPair || upload.pair >= endPair || upload.rows == 0) continue;
+    // A made target's snapshot first: the state's uploads were taken from RDRAM later.
+    auto draw = [&](const PairRAMUpload& upload) {
+        if (upload.pair < firstPair || upload.pair >= endPair || upload.rows == 0) return;
         RenderTarget* target = upload.depth ? depth : upload.pair < pairTargets_.size() ? pairTargets_[upload.pair] : nullptr;
-        if (target == nullptr || target->isEmpty()) continue;
+        if (target == nullptr || target->isEmpty()) return;
         RAMUpload* ram = ramUploadPool_->get(worker, upload.depth, upload.width, upload.rows, library->usesHDR, nullptr);
-        if (ram == nullptr) continue;
+        if (ram == nullptr) return;
         ramUploadStorage_->uploadRAM(worker, ram, upload.width, upload.rows, upload.fmt, upload.siz,
                                      upload.bytes.data(), true, library);
         target->drawFromRAMUpload(worker, ram, upload.width, upload.rows, upload.firstRow, library);
-    }
+    };
+    for (const PairRAMUpload& upload : snapshotUploads_) draw(upload);
+    for (const PairRAMUpload& upload : source.ramUploads) draw(upload);
 }
 
 RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width,
@@ -1010,7 +1089,7 @@ RenderTarget* WorkloadQueue::growSharedDepthTarget(std::unique_ptr<RenderTarget>
 void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multisampling) {
     SharedQueueResources& shared = *setup_.sharedResources;
     std::lock_guard targets(shared.renderTargetMutex);
-    std::lock_guard lock(gpuMutex_);
+    const std::unique_lock lock = lockGPU();
     if (targetManager_ == nullptr) return;
     targetManager_->destroyAll();
     targetManager_->setMultisampling(multisampling);
@@ -1024,7 +1103,31 @@ void WorkloadQueue::rebuildMultisampling(const vlarn::RenderMultisampling& multi
     setup_.sharedResources->debuggerTargetView.drawnDepth = nullptr;
 }
 
-uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests) {
+std::unique_lock<std::mutex> WorkloadQueue::lockGPU() {
+    std::unique_lock lock(gpuMutex_);
+    settleReadback();
+    return lock;
+}
+
+void WorkloadQueue::settleReadback() {
+    if (!readbackInFlight_) return;
+    setup_.worker->wait();
+    readbackInFlight_ = false;
+}
+
+bool WorkloadQueue::finishReadback() {
+    const std::lock_guard lock(gpuMutex_);
+    const bool inFlight = readbackInFlight_;
+    settleReadback();
+    return inFlight;
+}
+
+bool WorkloadQueue::readbackPending() {
+    const std::lock_guard lock(gpuMutex_);
+    return readbackInFlight_;
+}
+
+uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadback>& requests, bool waitForGPU) {
     if (requests.empty() || targetManager_ == nullptr || setup_.shaderLibrary == nullptr) return 0;
     // The workload's own picture is its frame at full weight: with interpolation, its last.
     {
@@ -1034,7 +1137,7 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     SharedQueueResources& shared = *setup_.sharedResources;
     vlarn::RenderWorker* worker = setup_.worker;
     std::lock_guard targets(shared.renderTargetMutex);
-    std::lock_guard gpu(gpuMutex_);
+    const std::unique_lock gpu = lockGPU();
     uint32_t recorded = 0, staged = 0;
     vlarn::RenderCommandList* list = worker->commandList.get();
     // A framebuffer left without a read-back here must not hand on an older one.
@@ -1079,6 +1182,10 @@ uint32_t WorkloadQueue::readBackFramebuffers(const std::vector<FramebufferReadba
     }
     list->end();
     worker->execute();
+    if (!waitForGPU) {
+        readbackInFlight_ = true;
+        return recorded;
+    }
     worker->wait();
     for (const FramebufferReadback& request : requests) request.framebuffer->storage.releaseDeferred();
     return recorded;
@@ -1104,6 +1211,7 @@ void WorkloadQueue::idleThreadLoop() {
         if (!running_) break;
         const ShaderLibrary* library = setup_.shaderLibrary;
         if (library->idlePipeline != nullptr && gpuMutex_.try_lock()) {
+            settleReadback();
             vlarn::RenderCommandList* list = worker->commandList.get();
             list->begin();
             list->setPipeline(library->idlePipeline.get());

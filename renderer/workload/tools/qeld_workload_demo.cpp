@@ -4,9 +4,10 @@
 // frames, and the "QELD Present" thread shows every picture (the frame dump records them when
 // QELD_FRAME_DUMP is set). Each workload fills its picture with a flat colour encoding its id.
 //
-//   qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--validate]
+//   qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--no-frame-skip] [--validate]
 //
-// --no-idle-work keeps the "QELD Idle" thread from dispatching.
+// --no-idle-work keeps the "QELD Idle" thread from dispatching; --no-frame-skip draws every
+// interpolated frame however late it is (the frame budget's clock stands still).
 // Prints a summary line; the exit status is 0 when every workload was shown and (with
 // --validate) the validation layer was silent.
 #include <chrono>
@@ -27,6 +28,7 @@ struct Options {
     uint32_t target = 60;
     uint32_t frames = 120;
     bool idleWork = true;
+    bool frameSkip = true;
     bool validate = false;
 };
 
@@ -42,6 +44,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.frames = uint32_t(strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--no-idle-work") {
             options.idleWork = false;
+        } else if (argument == "--no-frame-skip") {
+            options.frameSkip = false;
         } else if (argument == "--validate") {
             options.validate = true;
         } else {
@@ -57,7 +61,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         fprintf(stderr,
-                "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--validate]\n");
+                "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--no-frame-skip] "
+                "[--validate]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -104,7 +109,9 @@ int main(int argc, char** argv) {
             context.sharedResources = &shared;
             context.frameDump = frameDump.get();
             presentQueue.setup(context);
-            workloadQueue.setup(rig.setup(&presentQueue, &shared));
+            QELD::WorkloadQueueSetup workloadSetup = rig.setup(&presentQueue, &shared);
+            if (!options.frameSkip) workloadSetup.clock = [] { return uint64_t(0); };
+            workloadQueue.setup(workloadSetup);
 
             const auto period = std::chrono::nanoseconds(1000000000ull / options.rate);
             const auto start = std::chrono::steady_clock::now();
@@ -132,9 +139,10 @@ int main(int argc, char** argv) {
             }
             presentQueue.waitForPresentId(options.frames);
             {
-                // The last present's interpolated pictures follow its first.
+                // The last present's interpolated pictures follow its first (a minute only catches a
+                // hang).
                 std::unique_lock lock(shared.presentMutex);
-                shared.presentCondition.wait_for(lock, std::chrono::seconds(2), [&] {
+                shared.presentCondition.wait_for(lock, std::chrono::minutes(1), [&] {
                     const QELD::PresentSlot& slot = shared.activePresentSlot();
                     return slot.presentedCount >= slot.frameCount || slot.complete != 0;
                 });

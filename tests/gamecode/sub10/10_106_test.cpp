@@ -233,8 +233,9 @@ TEST(Group10_106, SkyListHasFiveRowsOfFiveColumnsAtFourThirds) {
         const Call& v = s.vertex.calls()[i];
         EXPECT_EQ(v.a, (std::array<uint32_t, 4>{vertices, i, static_cast<uint32_t>(expected[i].x),
                                                  static_cast<uint32_t>(expected[i].y)}));
-        EXPECT_EQ(v.stack_words<4>(), (std::array<uint32_t, 4>{0xFFFFFFFF, static_cast<uint32_t>(expected[i].s),
-                                                     static_cast<uint32_t>(expected[i].t), 40}));
+        // z -1, s, t, then colour record 1 and alpha 0xFF
+        EXPECT_EQ(v.stack_words<7>(), (std::array<uint32_t, 7>{0xFFFFFFFF, static_cast<uint32_t>(expected[i].s),
+                                                     static_cast<uint32_t>(expected[i].t), 40, 50, 60, 0xFF}));
     }
     // The last tile: row 7, column 3.
     EXPECT_EQ(s.vertex.calls()[99].a[2], 640u);
@@ -282,7 +283,11 @@ TEST(Group10_106, SkyColourOfBackgroundEightAndNoMemory) {
         s.build(8);
         EXPECT_EQ(s.colour_flag.calls()[0].a[0], 6u);
         EXPECT_EQ(s.colour_flag.calls()[0].a[1], 2u);
-        EXPECT_EQ(s.vertex.calls()[0].stack[3], flag == 1 ? 40u : 10u);
+        const std::array<uint32_t, 4> colour = flag == 1 ? std::array<uint32_t, 4>{40, 50, 60, 0xFF}
+                                                         : std::array<uint32_t, 4>{10, 20, 30, 0xFF};
+        for (uint32_t w = 0; w < 4; ++w) {
+            EXPECT_EQ(s.vertex.calls()[0].stack[3 + w], colour[w]) << w;
+        }
     }
     Sky s;
     s.frame.exhausted = true;

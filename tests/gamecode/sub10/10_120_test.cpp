@@ -152,7 +152,8 @@ TEST(Group10_120, FullScreenQuadSpansTheWidenedScreen) {
         const uint32_t ys[] = {0, 0, 241, 241};
         for (uint32_t i = 0; i < 4; ++i) {
             EXPECT_EQ(vertex.calls()[i].a, (std::array<uint32_t, 4>{pool, i, xs[i], ys[i]})) << c.ratio;
-            EXPECT_EQ(vertex.calls()[i].stack_words<4>(), (std::array<uint32_t, 4>{0xFFFFFFFF, 0, 0, 0x11}));
+            // z -1, s and t 0, then the colour bytes and the alpha
+            EXPECT_EQ(vertex.calls()[i].stack_words<7>(), (std::array<uint32_t, 7>{0xFFFFFFFF, 0, 0, 0x11, 0x22, 0x33, 0x80}));
         }
     }
     Harness h;
@@ -221,7 +222,14 @@ TEST(Group10_120, OverlayListWithSidePanelsOnlyWhenWidened) {
         expected.insert(expected.end(), {0x06000000, 0x020174F8, 0xB8000000, 0});
         EXPECT_EQ(words(h, d, static_cast<uint32_t>(expected.size())), expected) << ratio;
         ASSERT_EQ(vertex.calls().size(), 8u);
-        EXPECT_EQ(vertex.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{0xFFFFFFFF, static_cast<uint32_t>(-1152), 1824, 0}));
+        for (uint32_t i = 0; i < 8; ++i) { // black, alpha 255
+            EXPECT_EQ((vertex.calls()[i].stack_words<7>()[3]), 0u) << i;
+            EXPECT_EQ((vertex.calls()[i].stack_words<7>()[4]), 0u) << i;
+            EXPECT_EQ((vertex.calls()[i].stack_words<7>()[5]), 0u) << i;
+            EXPECT_EQ((vertex.calls()[i].stack_words<7>()[6]), 255u) << i;
+        }
+        EXPECT_EQ(vertex.calls()[0].stack_words<7>(),
+                  (std::array<uint32_t, 7>{0xFFFFFFFF, static_cast<uint32_t>(-1152), 1824, 0, 0, 0, 255}));
         EXPECT_EQ(vertex.calls()[2].a[2], 320u);
         EXPECT_EQ(vertex.calls()[2].a[3], 240u);
         // The panel edges are one unit past the screen even at 4:3 (-1 and 321).

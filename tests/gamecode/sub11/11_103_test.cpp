@@ -37,6 +37,8 @@ std::vector<SpawnCall> spawns(const CallList& calls) {
     std::vector<SpawnCall> out;
     for (const Call& c : calls) {
         EXPECT_EQ(c.a[2], 0x13002FE4u);
+        EXPECT_EQ(c.stack[2], 0u); // every button turns about y only
+        EXPECT_EQ(c.stack[4], 0u);
         out.push_back({c.a[0], c.a[1], c.a[3], c.stack[0], c.stack[1], c.stack[3]});
     }
     return out;

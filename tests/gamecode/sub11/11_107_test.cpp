@@ -1,6 +1,8 @@
 // Item row selection screen.
 #include "menu_test_support.h"
 
+#include <array>
+
 using namespace gvda;
 using gvda::testing::Call;
 using gvda::testing::Fake;
@@ -84,6 +86,8 @@ TEST(Group11_107, TheRowShowsTheCollectedItemsAndTheFirstUncollectedOne) {
             EXPECT_EQ(call.stack[0], static_cast<uint32_t>(152 * static_cast<int32_t>(i) - 75 * static_cast<int32_t>(n) + 75));
             EXPECT_EQ(call.stack[1], 248u);
             EXPECT_EQ(call.stack[2], static_cast<uint32_t>(-300));
+            EXPECT_EQ((std::array<uint32_t, 3>{call.stack[3], call.stack[4], call.stack[5]}),
+                      (std::array<uint32_t, 3>{0, 0, 0})) << i; // rotation 0, 0, 0
             EXPECT_EQ(h.rdram.word(items + 4 * i), 0x80310000u + 0x200 * i);
             EXPECT_EQ(h.rdram.f32(0x80310000 + 0x200 * i + 0x108), 1.0f);
         }
@@ -101,8 +105,8 @@ TEST(Group11_107, TheExtraItemIsSpawnedAtTheSideWhenItsFlagIsSet) {
     h.args({0x45}).call(func_80176A74, {{0x801B9A98, 4}, {0x80315000 + 0xF4, 4}, {0x80315000 + 0x108, 4}});
     ASSERT_EQ(make.calls().size(), 1u);
     EXPECT_EQ(make.calls()[0].a[2], 122u);
-    EXPECT_EQ(make.calls()[0].stack[0], 370u);
-    EXPECT_EQ(make.calls()[0].stack[1], 24u);
+    EXPECT_EQ(make.calls()[0].a[3], 0x1300302Cu);
+    EXPECT_EQ(make.calls()[0].stack_words<6>(), (std::array<uint32_t, 6>{370, 24, static_cast<uint32_t>(-300), 0, 0, 0}));
     EXPECT_EQ(h.rdram.word(0x801B9A98), 0x80315000u);
     EXPECT_EQ(h.rdram.f32(0x80315000 + 0x108), 0.75f);
     EXPECT_EQ(h.rdram.word(0x80315000 + 0xF4), 2u);

@@ -316,8 +316,7 @@ TEST(Group11_151, ThePrintersGiveEachValueAsADouble) {
     const Call& values = line.calls()[1];
     EXPECT_EQ(values.a[0], 0x801B8A24u);
     EXPECT_EQ(values.a[2], 0x3FF00000u);
-    EXPECT_EQ(values.stack_words<4>(), (std::array<uint32_t, 4>{0x40000000, 0, 0x40100000, 0}));
-    EXPECT_EQ(h.rdram.word(values.sp + 32), 0xBFF00000u);
+    EXPECT_EQ(values.stack_words<6>(), (std::array<uint32_t, 6>{0x40000000, 0, 0x40100000, 0, 0xBFF00000, 0}));
     EXPECT_EQ(line.calls()[2].a[0], 0x801B8A28u);
     h.args({0x80201000, 5}).call(func_801970CC);
 }

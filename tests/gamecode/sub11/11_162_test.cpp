@@ -281,8 +281,7 @@ TEST(Group11_162, TheRecordReportGivesTheIdentifierThenTheCountsInOrder) {
     const auto& counts = print.calls()[1];
     EXPECT_EQ(counts.a[0], 0x801B8E34u);
     EXPECT_EQ((std::array<uint32_t, 3>{counts.a[1], counts.a[2], counts.a[3]}), (std::array<uint32_t, 3>{1, 2, 3}));
-    EXPECT_EQ(counts.stack_words<4>(), (std::array<uint32_t, 4>{4, 5, 6, 7}));
-    EXPECT_EQ(h.rdram.word(counts.sp + 32), 8u);
+    EXPECT_EQ(counts.stack_words<5>(), (std::array<uint32_t, 5>{4, 5, 6, 7, 8}));
 }
 
 TEST(Group11_162, CallsOfDisplayListsTakeACommandSlot) {

@@ -1,6 +1,12 @@
 // Display-list records and command emitters.
 #include "menu_test_support.h"
 
+#include "game_dl_kit.h"
+#include "qeld/dl/draw_call_record.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <tuple>
 
 using namespace gvda;
@@ -507,4 +513,281 @@ TEST(Group11_163, RecordsOverExistingListsHaveTheSmallestSizes) {
         EXPECT_EQ(call.stack[0], 0u);
         EXPECT_EQ(call.stack[1], 0u);
     }
+}
+
+namespace {
+
+constexpr uint32_t ambient = 0x801BB320;
+constexpr uint32_t light_colours = 0x801BB330;
+constexpr uint32_t light_directions = 0x801BB348;
+constexpr uint32_t light_records = 0x801BB368;
+constexpr uint32_t light_index = 0x801BB360;
+
+// The current view: origin, size, owner; the clamp of the corners to it as its service entry says.
+struct ViewKit : Kit {
+    Fake<fn::func_8019CE3C> clamp{[](uint8_t* rdram, velkor_context* c) {
+        const uint32_t v = lw(rdram, current_view);
+        const float limits[2] = {lwc1(rdram, v + 0x54), lwc1(rdram, v + 0x58)};
+        for (int i = 0; i < 2; ++i) {
+            const uint32_t at = gpr(c, i == 0 ? reg::a0 : reg::a1);
+            const float value = lwc1(rdram, at);
+            swc1(rdram, at, value < 0.0f ? 0.0f : value > limits[i] ? limits[i] : value);
+        }
+    }};
+    ViewKit(float x, float y, float width, float height) {
+        plant_current();
+        h.rdram.write_words(current_view, {view});
+        h.rdram.write_f32(view + 0x3C, x);
+        h.rdram.write_f32(view + 0x40, y);
+        h.rdram.write_f32(view + 0x54, width);
+        h.rdram.write_f32(view + 0x58, height);
+    }
+    void rectangle(velkor_func_t* func, float x0, float y0, float x1, float y1) {
+        h.float_args(x0, y0).args({0, 0, f32_to_bits(x1), f32_to_bits(y1)}).call(func, {{rec, 0x80}, {space, 0x200}});
+    }
+};
+
+// The six commands of one fill rectangle with pixel corners (ulx, uly)-(lrx, lry).
+std::vector<Command> fill_commands(uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry) {
+    return {{0xE7000000, 0},
+            {0xBA001402, 0x00300000},
+            {0xB900031D, 0x0F0A4000},
+            {0xF6000000 | lrx << 14 | lry << 2, ulx << 14 | uly << 2},
+            {0xE7000000, 0},
+            {0xBA001402, 0}};
+}
+
+// The current record's commands, ended, run through the renderer's interpreter.
+std::unique_ptr<QELD::test::Rig> interpret(Kit& k) {
+    return gvda::testing::interpret(k.h.rdram, space, space + 8 * k.h.rdram.word(rec + 0x24));
+}
+
+std::vector<QELD::DrawCallRecord> draw_calls(QELD::test::Rig& rig) {
+    std::vector<QELD::DrawCallRecord> out;
+    for (const auto& bytes : rig.state->workload().drawData.drawCalls) {
+        out.push_back(QELD::readRecord<QELD::DrawCallRecord>(bytes));
+    }
+    return out;
+}
+
+constexpr uint32_t cycle_type_bits = 0x00300000;
+
+} // namespace
+
+TEST(Group11_163, AFillRectangleIsClampedToTheViewPlacedAtItsOriginAndRoundedWithTheMode) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        std::vector<Command> commands;
+    };
+    // view origin (10, 20), 100 x 50; the mode rounds to nearest even
+    const Case cases[] = {
+        {"inside", 5, 5, 30, 40, fill_commands(15, 25, 40, 60)},
+        {"halves round to even", 4.5f, 5.5f, 30, 40, fill_commands(14, 26, 40, 60)},
+        {"negative corners clamp to zero", -5, -7, 30, 40, fill_commands(10, 20, 40, 60)},
+        {"far corner clamps to the size", 5, 5, 200, 80, fill_commands(15, 25, 110, 70)},
+        {"x1 = x0 is empty", 30, 5, 30, 40, {}},
+        {"x1 < x0 is empty", 30, 5, 20, 40, {}},
+        {"y1 = y0 after the clamp is empty", 5, 60, 30, 70, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewKit k(10, 20, 100, 50);
+        k.rectangle(func_8019D4A0, c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(k.list(), c.commands);
+        // both corners pass through the clamp, by address
+        ASSERT_EQ(k.clamp.calls().size(), 2u);
+        EXPECT_EQ(k.clamp.calls()[0].a[1], k.clamp.calls()[0].a[0] + 4);
+        EXPECT_EQ(k.clamp.calls()[1].a[0], k.clamp.calls()[0].a[0] + 8);
+    }
+}
+
+TEST(Group11_163, AFrameIsFourFiveWideBarsInsideTheRectangle) {
+    {
+        ViewKit k(0, 0, 320, 240);
+        k.rectangle(func_8019D848, 0, 0, 319, 239);
+        std::vector<Command> expected;
+        for (const auto& bar : {fill_commands(0, 0, 319, 5), fill_commands(0, 234, 319, 239),
+                                fill_commands(0, 0, 5, 239), fill_commands(314, 0, 319, 239)}) {
+            expected.insert(expected.end(), bar.begin(), bar.end());
+        }
+        EXPECT_EQ(k.list(), expected);
+    }
+    // a bottom edge below the view: the bars are clamped, the bottom one has no height left
+    {
+        ViewKit k(0, 0, 320, 240);
+        k.rectangle(func_8019D848, 0, 0, 100, 300);
+        std::vector<Command> expected;
+        for (const auto& bar :
+             {fill_commands(0, 0, 100, 5), fill_commands(0, 0, 5, 240), fill_commands(95, 0, 100, 240)}) {
+            expected.insert(expected.end(), bar.begin(), bar.end());
+        }
+        EXPECT_EQ(k.list(), expected);
+    }
+}
+
+TEST(Group11_163, TheFillStateSyncsFirstAndPacksTruncatedComponentsWithAlpha) {
+    struct Case {
+        float r, g, b;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {1.0f, 0.5f, 0.0f, 0xFBC1},   // 255 -> 31, 127 -> 15, 0, alpha 1
+        {0.971f, 0.0f, 0.971f, 0xF03D}, // 247.6 truncates to 247 -> 30 (rounding would give 31)
+        {0.0f, 0.0f, 0.0f, 0x0001},
+    };
+    for (const Case& c : cases) {
+        Kit k;
+        k.plant_current();
+        menu_test::plant_vec3(k.h.rdram, 0x80280000, c.r, c.g, c.b);
+        k.h.args({0x80280000}).call(func_8019E438, {{rec, 0x80}, {space, 0x100}});
+        EXPECT_EQ(k.list(), (std::vector<Command>{{0xE7000000, 0},
+                                                  {0xBA001402, 0x00300000},
+                                                  {0xB900031D, 0x0F0A4000},
+                                                  {0xF7000000, c.pixel << 16 | c.pixel}}));
+    }
+}
+
+TEST(Group11_163, TheInterpreterDrawsTheRectangleAsAFillAndEndsInOneCycle) {
+    ViewKit k(10, 20, 100, 50);
+    menu_test::plant_vec3(k.h.rdram, 0x80280000, 1.0f, 0.5f, 0.0f);
+    k.h.args({0x80280000}).call(func_8019E438, {{rec, 0x80}, {space, 0x100}});
+    k.rectangle(func_8019D4A0, 5, 5, 30, 40);
+    auto rig = interpret(k);
+    const auto calls = draw_calls(*rig);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].head.otherModeHigh & cycle_type_bits, 0x00300000u);
+    EXPECT_EQ(calls[0].fillColor, 0xFBC1FBC1u);
+    // fill mode covers whole pixels 15..40 and 25..60, in quarter pixels (the last quarter inclusive)
+    EXPECT_EQ(calls[0].rectangle.rect, QELD::FixedRect(15 * 4, 25 * 4, 40 * 4 + 3, 60 * 4 + 3));
+    EXPECT_EQ(rig->state->rdp.otherModeH & cycle_type_bits, 0u);
+}
+
+TEST(Group11_163, TheInterpretedFrameLightsItsBarsAndNotItsInterior) {
+    ViewKit k(0, 0, 320, 240);
+    k.rectangle(func_8019D848, 0, 0, 319, 239);
+    auto rig = interpret(k);
+    const auto calls = draw_calls(*rig);
+    ASSERT_EQ(calls.size(), 4u);
+    auto covers = [&](int32_t x, int32_t y) {
+        for (const auto& c : calls) {
+            const QELD::FixedRect& r = c.rectangle.rect;
+            if (x * 4 >= r.left && x * 4 < r.right && y * 4 >= r.top && y * 4 < r.bottom) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{319, 239}, std::pair{160, 5}, std::pair{160, 234},
+                               std::pair{5, 120}, std::pair{314, 120}}) {
+        EXPECT_TRUE(covers(x, y)) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{6, 6}, std::pair{160, 120}, std::pair{313, 233}}) {
+        EXPECT_FALSE(covers(x, y)) << x << "," << y;
+    }
+    for (const auto& c : calls) {
+        EXPECT_EQ(c.head.otherModeHigh & cycle_type_bits, 0x00300000u);
+    }
+}
+
+TEST(Group11_163, TheLightDirectionIsTheUnitVectorFromTheSceneAndItsColourTheClampedBytes) {
+    struct Case {
+        uint32_t k;
+        std::array<float, 3> light, scene;
+        float root_of;
+        std::array<float, 3> stored;
+    };
+    const Case cases[] = {
+        {0, {0, 10, 0}, {0, 0, 0}, 100.0f, {0, 1, 0}},
+        {1, {3, 4, 12}, {0, 0, 0}, 169.0f, {3.0f / 13, 4.0f / 13, 12.0f / 13}},
+        {0, {2, 2, 2}, {2, 2, 2}, 0.0f, {0, 0, 0}}, // zero length: no division
+    };
+    for (const Case& c : cases) {
+        Kit k;
+        k.plant_current();
+        FatalTrap trap;
+        Fake<fn::func_80323A50> root{[](uint8_t*, velkor_context* ctx) {
+            set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12)));
+        }};
+        k.h.rdram.write_words(light_index, {c.k});
+        menu_test::plant_vec3(k.h.rdram, 0x80280000, c.light[0], c.light[1], c.light[2]);
+        menu_test::plant_vec3(k.h.rdram, 0x80280010, c.scene[0], c.scene[1], c.scene[2]);
+        menu_test::plant_vec3(k.h.rdram, 0x80280020, 1.0f, 2.0f, -0.5f);
+        menu_test::plant_vec3(k.h.rdram, 0x80280030, 0.5f, 0.25f, 0.0f);
+        for (uint32_t colour : {0x80280020u, 0x80280030u}) {
+            k.h.rdram.write_words(rec + 0x24, {0});
+            k.h.args({0x80290000, 0x80291000, 0x80280000, 0x80280010})
+                .stack_args({0x801B9E90, colour})
+                .call(func_801A05B8, {{rec, 0x80}, {space, 0x100}, {light_records, 24}});
+            const uint32_t bytes = colour == 0x80280020u ? 0xFFFF00FFu : 0x7F3F00FFu;
+            EXPECT_EQ(k.list(), (std::vector<Command>{{0xFA000000, bytes}}));
+        }
+        ASSERT_EQ(root.calls().size(), 2u);
+        EXPECT_EQ(root.calls()[0].f12, c.root_of);
+        EXPECT_EQ(menu_test::vec3_at(k.h.rdram, light_records + 12 * c.k), c.stored);
+        EXPECT_EQ(menu_test::vec3_at(k.h.rdram, light_records + 12 * (1 - c.k)), (std::array<float, 3>{0, 0, 0}));
+    }
+}
+
+TEST(Group11_163, ALightIndexPastTheTwoSlotsIsFatalInBothLightEmitters) {
+    for (const auto& [func, format] : {std::pair<velkor_func_t*, uint32_t>{func_801A05B8, 0x801B9390u}, std::pair<velkor_func_t*, uint32_t>{func_801A09AC, 0x801B93A4u}}) {
+        Kit k;
+        k.plant_current();
+        FatalTrap trap;
+        k.h.rdram.write_words(light_index, {2});
+        const auto report = menu_test::fatal_of([&] {
+            k.h.args({0, 0x80280000, 0x80280000, 0x80280000}).stack_args({0, 0x80280000}).call(func);
+        });
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->format, format);
+        EXPECT_EQ(report->a1, 2u);
+        EXPECT_TRUE(k.list().empty());
+    }
+}
+
+TEST(Group11_163, ALightBlockHoldsTheScaledAmbientAndCurrentLightAndLoadsBoth) {
+    Kit k;
+    k.plant_current();
+    Fake<fn::func_8019B1E4> blocks{[](uint8_t* r, velkor_context* c) { Kit::take(r, c, 0x18, 72, 0x801B8E78); }};
+    const uint32_t block = space + 0x3000 + 72; // one block already used
+    k.h.rdram.write_words(rec + 0x18, {1});
+    for (uint32_t at = 0; at < 72; at += 4) {
+        k.h.rdram.write_words(block + at, {0xA5A5A5A5});
+    }
+    menu_test::plant_vec3(k.h.rdram, ambient, 0.5f, 0.5f, 0.25f);
+    menu_test::plant_vec3(k.h.rdram, light_colours, 0.1f, 0.1f, 0.1f);     // slot 0
+    menu_test::plant_vec3(k.h.rdram, light_colours + 12, 1.0f, 0.5f, 4.0f); // slot 1
+    k.h.rdram.write_words(light_directions, {1, 2, 3});
+    k.h.rdram.write_words(light_directions + 12, {0, 120, static_cast<uint32_t>(-60)});
+    k.h.rdram.write_words(light_index, {1});
+    menu_test::plant_vec3(k.h.rdram, 0x80280000, 1.0f, 1.0f, 1.0f);
+    k.h.args({5, 0x80280000, 32}).call(func_801A09AC, {{rec, 0x80}, {space, 0x4000}});
+    const uint32_t phys = block & 0x1FFFFFFF;
+    EXPECT_EQ(k.list(), (std::vector<Command>{{0xBC000002, 0x80000040}, {0x03860010, phys + 0x10}, {0x03880010, phys}}));
+    EXPECT_EQ(k.arr(rec, 2).count, 2u);
+    // ambient 127, 127, 63 (and its copy); the light 255, 127, 255 clamped; direction bytes 0, 0x78, 0xC4
+    const std::vector<uint32_t> expected = {0x7F7F3F00, 0x7F7F3F00, 0, 0, 0xFF7FFF00, 0xFF7FFF00, 0x0078C400, 0};
+    for (uint32_t i = 0; i < 18; ++i) {
+        EXPECT_EQ(k.h.rdram.word(block + 4 * i), i < expected.size() ? expected[i] : 0u) << i;
+    }
+    // the renderer reads one light and the ambient after it
+    auto rig = interpret(k);
+    const QELD::RSP& rsp = rig->state->rsp;
+    EXPECT_EQ(rsp.lightCount, 1u);
+    EXPECT_EQ(std::memcmp(rsp.lights[0], rig->rdram.data() + phys + 0x10, 16), 0);
+    EXPECT_EQ(std::memcmp(rsp.lights[1], rig->rdram.data() + phys, 16), 0);
+}
+
+TEST(Group11_163, ALightBlockScalesByTheColourItIsGiven) {
+    Kit k;
+    k.plant_current();
+    Fake<fn::func_8019B1E4> blocks{[](uint8_t* r, velkor_context* c) { Kit::take(r, c, 0x18, 72, 0x801B8E78); }};
+    menu_test::plant_vec3(k.h.rdram, ambient, 1.0f, 1.0f, 1.0f);
+    menu_test::plant_vec3(k.h.rdram, light_colours, 1.0f, 1.0f, 1.0f);
+    k.h.rdram.write_words(light_index, {0});
+    menu_test::plant_vec3(k.h.rdram, 0x80280000, 0.0f, 0.5f, 1.0f);
+    k.h.args({static_cast<uint32_t>(-1), 0x80280000, 64}).call(func_801A09AC, {{rec, 0x80}, {space, 0x4000}});
+    const uint32_t block = space + 0x3000;
+    EXPECT_EQ(k.h.rdram.word(block), 0x007FFF00u);
+    EXPECT_EQ(k.h.rdram.word(block + 0x10), 0x007FFF00u);
 }

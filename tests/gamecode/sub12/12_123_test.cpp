@@ -194,6 +194,7 @@ TEST(Group12_123, ZoneCallbackSelectsTheCaseOfTheFloorZone) {
     const Case cases[] = {
         {2, reference, true, 3, 0, 0x77},      {1, 0, true, 3, 0, 0x77},          {1, reference, false, 0, 9, 0x77},
         {1, reference, true, 0, 9, 0},         {1, reference, true, 3, 2, 3},     {1, reference, true, -2, 9, 0xFFFE},
+        {1, reference, true, 1, 0, 1}, // zone 1 gives case 0: k >= 0 holds at 0
     };
     for (const Case& c : cases) {
         Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {

@@ -1,6 +1,8 @@
 // Thread start and task scheduler.
 #include "game_test_kit.h"
 
+#include "eventually.h"
+
 #include <vector>
 
 using namespace gvda;
@@ -395,7 +397,7 @@ TEST(Group13_102, SchedulerOnTheConsoleRuntime) {
     ostrakern::start_thread(rdram, idle_thread);
     {
         std::unique_lock lock(console().mutex);
-        ASSERT_TRUE(console().done_cv.wait_for(lock, std::chrono::seconds(10), [] { return console().done; }));
+        ASSERT_TRUE(console().done_cv.wait_for(lock, velkor::test::hang_bound, [] { return console().done; }));
     }
     std::vector<std::string> log;
     uint32_t done_message;

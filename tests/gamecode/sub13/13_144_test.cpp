@@ -1,6 +1,8 @@
 // Object list set-up, spawning and math routines.
 #include "object_lists.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 using namespace gvda;
@@ -231,5 +233,88 @@ TEST(Group13_144, StepTowardATargetWithClamp) {
         h.sets({reg::v0}).args({at, f32_to_bits(c.target), f32_to_bits(c.step)}).call(func_8029E3E8, {{at, 4}});
         EXPECT_EQ(h.rdram.f32(at), c.after) << c.value << " " << c.step;
         EXPECT_EQ(h.v0(), c.clamped) << c.value << " " << c.step;
+    }
+}
+
+// Only all eight bits 8-15 skip a record: a partly set mask spawns it.
+TEST(Group13_144, APartlySetSkipMaskStillSpawns) {
+    constexpr uint32_t r1 = 0x80300000, r2 = 0x80300020, r3 = 0x80300040, r4 = 0x80300060;
+    std::vector<uint32_t> made = {object_at(30), object_at(31), object_at(32)};
+    size_t next = 0;
+    Fake<fn::func_802C8F28> clear;
+    Fake<fn::func_80277F50> resolve;
+    Fake<fn::func_802C9F04> allocate([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, made.at(next++)); });
+    Fake<fn::func_8037C51C> prepare;
+    Harness h;
+    write_spawn(h, r1, {0, 0, 0, 0, 0, 0}, 0x0000FE00, 0x13001000, r2);
+    write_spawn(h, r2, {0, 0, 0, 0, 0, 0}, 0x00007F00, 0x13001000, r3);
+    write_spawn(h, r3, {0, 0, 0, 0, 0, 0}, 0x0000FF00, 0x13001000, r4);
+    write_spawn(h, r4, {0, 0, 0, 0, 0, 0}, 0x00000100, 0x13001000, 0);
+    h.args({0, r1}).call(func_8029CFB0, {{0x803610E8, 4}, {0x8033D480, 4}, {0x8036125C, 2}, {0x80361262, 4},
+                                         {object_at(30), 3 * object_size}});
+    ASSERT_EQ(allocate.calls().size(), 3u);
+    EXPECT_EQ(h.rdram.word(made[0] + 0x188), 0x0000FE00u);
+    EXPECT_EQ(h.rdram.word(made[1] + 0x188), 0x00007F00u);
+    EXPECT_EQ(h.rdram.word(made[2] + 0x188), 0x00000100u);
+}
+
+namespace {
+
+// B times the inverse of A as the routine states it, element by element in its order, on
+// memory where the output may be B or A: each sum (x0 y0 + x1 y1) + x2 y2 in single precision.
+std::array<float, 16> stated_inverse_product(std::array<float, 16> a, std::array<float, 16> b, int out_is) {
+    std::array<float, 16> separate{};
+    std::array<float, 16>& out = out_is == 1 ? b : out_is == 2 ? a : separate;
+    auto dot = [](const std::array<float, 16>& x, int i, const std::array<float, 16>& y, int j) {
+        return (x[4 * i] * y[4 * j] + x[4 * i + 1] * y[4 * j + 1]) + x[4 * i + 2] * y[4 * j + 2];
+    };
+    float d[3];
+    for (int i = 0; i < 3; ++i) {
+        d[i] = dot(a, i, a, 3);
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const float p = dot(b, r, a, c);
+            out[4 * r + c] = r == 3 ? p - d[c] : p;
+        }
+    }
+    out[3] = out[7] = out[11] = 0.0f;
+    out[15] = 1.0f;
+    return out;
+}
+
+} // namespace
+
+TEST(Group13_144, TheInverseProductSumsInItsOrder) {
+    constexpr uint32_t out = 0x80300000, b = 0x80300100, a = 0x80300200;
+    // (1e8 - 1e8) + 1 = 1; any other order of the three terms gives 0
+    const std::array<float, 16> A = {1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1e8f, -1e8f, 1, 1};
+    const std::array<float, 16> B = {1e8f, -1e8f, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Harness h;
+    h.rdram.plant_table<float>(a, std::span<const float>(A));
+    h.rdram.plant_table<float>(b, std::span<const float>(B));
+    h.args({out, b, a}).call(func_8029DE80, {{out, 64}});
+    EXPECT_EQ(h.rdram.word(out), f32_to_bits(1.0f));       // B row 0 . A row 0
+    EXPECT_EQ(h.rdram.word(out + 48), f32_to_bits(-1.0f)); // 0 - (A row 0 . A row 3)
+    EXPECT_EQ(h.rdram.word(out + 60), f32_to_bits(1.0f));
+}
+
+TEST(Group13_144, TheInverseProductWritesOverBOrAAsItGoes) {
+    constexpr uint32_t b = 0x80300100, a = 0x80300200;
+    const std::array<float, 16> A = {0.6f, 0.0f, -0.8f, 0, 0.0f, 1.0f, 0.0f, 0, 0.8f, 0.0f, 0.6f, 0, 3, -2, 5, 1};
+    const std::array<float, 16> B = {1.5f, -2, 0.25f, 9, 3, 0.5f, -1, 9, -4, 2, 7, 9, 10, 20, -30, 1};
+    for (const int out_is : {1, 2}) {
+        SCOPED_TRACE(out_is == 1 ? "out = a1" : "out = a2");
+        Harness h;
+        h.rdram.plant_table<float>(a, std::span<const float>(A));
+        h.rdram.plant_table<float>(b, std::span<const float>(B));
+        const uint32_t out = out_is == 1 ? b : a;
+        h.args({out, b, a}).call(func_8029DE80, {{out, 64}});
+        const std::array<float, 16> want = stated_inverse_product(A, B, out_is);
+        for (uint32_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(h.rdram.word(out + 4 * i), f32_to_bits(want[i])) << i;
+        }
+        // the result differs from the one into a separate matrix
+        EXPECT_NE(want, stated_inverse_product(A, B, 0));
     }
 }

@@ -331,7 +331,9 @@ TEST(Contracts13, MotionStepWithFloorStatesAndLandingRequest) {
         EXPECT_EQ(states.calls()[0].a[0] & 0xFFFF, row.flags & 0xFFFF);
         EXPECT_EQ(states.calls()[0].a[1], floor);
         ASSERT_EQ(request.calls().size(), row.result);
-        if (row.result) EXPECT_EQ(request.calls()[0].a[0], 0x30364081u);
+        if (row.result) {
+            EXPECT_EQ(request.calls()[0].a[0], 0x30364081u);
+        }
     }
 }
 
@@ -700,7 +702,9 @@ TEST(Contracts13, SoundOutputModeFromItsTable) {
         h.args({mode}).call(func_80248E08);
         const uint32_t n = mode & 0xFFFF;
         ASSERT_EQ(apply.calls().size(), n < 3 ? 1u : 0u) << mode;
-        if (n < 3) EXPECT_EQ(static_cast<int16_t>(apply.calls()[0].a[0]), (std::array<int16_t, 3>{7, -1, 0x33})[n]);
+        if (n < 3) {
+            EXPECT_EQ(static_cast<int16_t>(apply.calls()[0].a[0]), (std::array<int16_t, 3>{7, -1, 0x33})[n]);
+        }
     }
 }
 

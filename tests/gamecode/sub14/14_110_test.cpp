@@ -1,6 +1,7 @@
 // Game entry, the first thread start, scheduler pieces and the audio frame thread.
 #include "game_test_kit.h"
 
+#include "eventually.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -441,11 +442,8 @@ TEST(Group14_110, StartUpChainOnTheOsRuntime) {
             ostrakern::set_runtime_hooks(hooks);
             ostrakern::create_thread(rdram, first_thread, 0, 0x80246000, 0, 0x80700000, 100);
             ostrakern::start_thread(rdram, first_thread);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!idle && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20)); // thread 1 is inside the idle loop
+            // Thread 1 reaches the idle loop once every other thread has run.
+            velkor::test::eventually([] { return idle.load(); });
             const std::string wrong = idle ? check(rdram) : std::string("thread 1 never reached the idle loop\n");
             std::fprintf(stderr, "%s", wrong.empty() ? "start-up chain as described\n" : wrong.c_str());
             std::fflush(stderr);

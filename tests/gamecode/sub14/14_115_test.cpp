@@ -2,6 +2,8 @@
 #include "object_test_kit.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -128,6 +130,23 @@ TEST(Group14_115, SquashAndStretch) {
         EXPECT_EQ(h.rdram.f32(O + 0x30), c.want[1]);
         EXPECT_EQ(h.rdram.f32(O + 0x34), c.want[2]);
     }
+}
+
+// K = 16 takes the curve: n = 15. Factors whose results differ in every other order of the
+// product and the division show (v x factor) / 100.
+TEST(Group14_115, SquashAtSixteenMultipliesBeforeDividing) {
+    Fake<fn::func_80378840> vector;
+    Harness h;
+    player(h);
+    h.rdram.write(0x8032DADB - 15, {50});
+    h.rdram.write_words(0x80336664, {0x3F5FA59E, 0x3FDDB89E}); // 0.8736209, 1.7321966
+    h.rdram.write(P + 0xB4, {16});
+    h.args({P}).call(func_80253588, {player_range, object_range});
+    EXPECT_TRUE(vector.calls().empty());
+    EXPECT_EQ(h.rdram.byte(P + 0xB4), 15u);
+    EXPECT_EQ(h.rdram.word(O + 0x30), 0x3F102D32u); // 1 - 50 x 0.8736209 / 100
+    EXPECT_EQ(h.rdram.word(O + 0x2C), 0x3FEEDC4Eu); // 1 + 50 x 1.7321966 / 100
+    EXPECT_EQ(h.rdram.word(O + 0x34), 0x3FEEDC4Eu);
 }
 
 TEST(Group14_115, ModelStateResetAndUpdate) {
@@ -272,5 +291,122 @@ TEST(Group14_115, HeatGaugeBySurface) {
             EXPECT_EQ(act.calls()[0].a, (std::array<uint32_t, 4>{P, 0x00021312, 0, act.calls()[0].a[3]}));
             EXPECT_EQ(call_log()[0].callee, fn::func_802521A0);
         }
+    }
+}
+
+TEST(Group14_115, InitialisationPlacesTheObjectWhereThePlayerStands) {
+    constexpr uint32_t spawn = 0x80310000, area = 0x80311000;
+    for (const auto& [file_flags, state_flags] : {std::pair{0x00000u, 17u}, std::pair{0x40000u, 0u}}) {
+        SCOPED_TRACE(file_flags);
+        Fake<fn::func_8027A16C> file([&](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, file_flags); });
+        Fake<fn::func_80378AD0> to_floats([](uint8_t* rdram, velkor_context* c) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                swc1(rdram, gpr(c, reg::a0) + 4 * i, static_cast<float>(lh(rdram, gpr(c, reg::a1) + 2 * i)));
+            }
+        });
+        Fake<fn::func_80381BA0> floor([](uint8_t*, velkor_context* c) { set_f32(c, 0, -77.0f); });
+        Fake<fn::func_8037893C> copy_angles([](uint8_t* rdram, velkor_context* c) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                sh(rdram, gpr(c, reg::a0) + 2 * i, lhu(rdram, gpr(c, reg::a1) + 2 * i));
+            }
+        });
+        Fake<fn::func_80378840> vector([](uint8_t* rdram, velkor_context* c) {
+            for (int i = 0; i < 3; ++i) {
+                sw(rdram, gpr(c, reg::a0) + 4 * i, gpr(c, reg::a1 + i));
+            }
+        });
+        Harness h;
+        h.rdram.write_words(pointer, {P});
+        h.rdram.write_words(0x80361158, {O});
+        h.rdram.write_words(0x8032DDC0, {spawn});
+        h.rdram.write_words(0x8032DDCC, {area});
+        h.rdram.write_words(0x8033B280, {5});
+        gvda::testing::objects::put_s16_rows<3>(h, spawn, {{100, 200, -300}, {-0x1000, 0x4000, 5}});
+        for (uint32_t at = 0; at < 0xC8; at += 4) {
+            h.rdram.write_words(P + at, {0x3F800000}); // every field starts as 1.0
+        }
+        h.call(func_80254B20, {player_range, object_range, {0x8033B280, 4}});
+        EXPECT_EQ(h.rdram.word(0x8033B280), 0u);
+        EXPECT_EQ(h.rdram.word(P + 0x04), state_flags);
+        EXPECT_EQ(h.rdram.half(P + 0x1A), 0u);
+        EXPECT_EQ(h.rdram.half(P + 0x26), 0u);
+        EXPECT_EQ(h.rdram.byte(P + 0x28), 255u);
+        EXPECT_EQ(h.rdram.byte(P + 0x29), 255u);
+        for (uint32_t at : {0xB2u, 0xB3u, 0xB4u}) {
+            EXPECT_EQ(h.rdram.byte(P + at), 0u) << at;
+        }
+        for (uint32_t at : {0x54u, 0x7Cu, 0x80u, 0x84u, 0xC0u}) {
+            EXPECT_EQ(h.rdram.f32(P + at), 0.0f) << at;
+        }
+        EXPECT_EQ(h.rdram.word(P + 0x88), O);
+        EXPECT_EQ(h.rdram.word(P + 0x90), area);
+        EXPECT_EQ(h.rdram.half(O + 0x38), 0xFFFFu);
+        // the position and both angle sets of the object are the player's
+        const float position[3] = {100, 200, -300};
+        const int32_t angles[3] = {-0x1000, 0x4000, 5};
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(h.rdram.f32(P + 0x3C + 4 * i), position[i]) << i;
+            EXPECT_EQ(h.rdram.f32(O + 0xA0 + 4 * i), position[i]) << i;
+            EXPECT_EQ(static_cast<int16_t>(h.rdram.half(P + 0x2C + 2 * i)), angles[i]) << i;
+            EXPECT_EQ(h.rdram.word(O + 0xC4 + 4 * i), static_cast<uint32_t>(angles[i])) << i;
+            EXPECT_EQ(h.rdram.word(O + 0xD0 + 4 * i), static_cast<uint32_t>(angles[i])) << i;
+        }
+        ASSERT_EQ(to_floats.calls().size(), 1u);
+        EXPECT_EQ(to_floats.calls()[0].a[1], spawn);
+        ASSERT_EQ(copy_angles.calls().size(), 1u);
+        EXPECT_EQ(copy_angles.calls()[0].a[1], spawn + 6);
+        ASSERT_EQ(floor.calls().size(), 1u);
+        EXPECT_EQ(floor.calls()[0].f12, 100.0f);
+        EXPECT_EQ(floor.calls()[0].f14, -300.0f);
+    }
+}
+
+TEST(Group14_115, TwoBodiesExchangeTheirApproachAndEndApart) {
+    struct Body {
+        float share, radius, x, z, vx, vz;
+    };
+    struct Case {
+        const char* name;
+        Body a, b;
+        Body want_a, want_b;
+    };
+    const Case cases[] = {
+        {"head-on, equal shares: normal velocities swap, the pair ends 152 apart",
+         {1, 52, 0, 0, 10, 0}, {1, 152, 100, 0, -10, 0}, {1, 52, -26, 0, -10, 0}, {1, 152, 126, 0, 10, 0}},
+        {"the tangential components stay", {1, 52, 0, 0, 10, 5}, {1, 152, 100, 0, -10, 3},
+         {1, 52, -26, 0, -10, 5}, {1, 152, 126, 0, 10, 3}},
+        {"shares 1 and 3 keep v/share summed and split the push", {1, 52, 0, 0, 0, 10}, {3, 152, 0, 100, 0, 0},
+         {1, 52, 0, -13, 0, 5}, {3, 152, 0, 139, 0, 15}},
+        {"a separating pair is only moved apart", {1, 52, 0, 0, -10, 0}, {3, 152, 100, 0, 10, 0},
+         {1, 52, -13, 0, -10, 0}, {3, 152, 139, 0, 10, 0}},
+        {"far apart and approaching: velocities only", {1, 52, 0, 0, 10, 0}, {3, 152, 200, 0, 0, 0},
+         {1, 52, 0, 0, 5, 0}, {3, 152, 200, 0, 15, 0}},
+        {"coincident centres change nothing", {1, 52, 5, 5, 10, 0}, {1, 152, 5, 5, -10, 0},
+         {1, 52, 5, 5, 10, 0}, {1, 152, 5, 5, -10, 0}},
+        {"no shares change nothing", {0, 52, 0, 0, 10, 0}, {0, 152, 100, 0, -10, 0},
+         {0, 52, 0, 0, 10, 0}, {0, 152, 100, 0, -10, 0}},
+    };
+    constexpr uint32_t a = 0x80300000, b = 0x80300020;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+        Harness h;
+        auto plant = [&](uint32_t at, const Body& body) {
+            const float v[6] = {body.share, body.radius, body.x, body.z, body.vx, body.vz};
+            for (uint32_t i = 0; i < 6; ++i) {
+                h.rdram.write_f32(at + 4 * i, v[i]);
+            }
+        };
+        auto expect = [&](uint32_t at, const Body& body) {
+            const float v[6] = {body.share, body.radius, body.x, body.z, body.vx, body.vz};
+            for (uint32_t i = 0; i < 6; ++i) {
+                EXPECT_FLOAT_EQ(h.rdram.f32(at + 4 * i), v[i]) << std::hex << at << " +" << 4 * i;
+            }
+        };
+        plant(a, c.a);
+        plant(b, c.b);
+        h.args({a, b}).call(func_802550C0, {{a, 0x40}});
+        expect(a, c.want_a);
+        expect(b, c.want_b);
     }
 }

@@ -39,8 +39,8 @@ TEST(Group14_131, ViewCallbackPassesTheCameraToTheViewRoutine) {
     ASSERT_EQ(view.calls().size(), 1u);
     const auto& call = view.calls()[0];
     EXPECT_EQ(call.a, (std::array<uint32_t, 4>{0, 0xBEEF0002, 0xCAFE0001, 0x40800000})); // position x
-    EXPECT_EQ(call.stack_words<4>(), (std::array<uint32_t, 4>{0x40A00000, 0x40C00000, 0x3F800000, 0x40000000}));
-    EXPECT_EQ(h.rdram.word(call.sp + 0x20), 0x40400000u); // focus z
+    EXPECT_EQ(call.stack_words<5>(), // position y, z, then the focus x, y, z
+              (std::array<uint32_t, 5>{0x40A00000, 0x40C00000, 0x3F800000, 0x40000000, 0x40400000}));
     EXPECT_EQ(h.rdram.word(node_a + 0x18), 0x77777777u);
 
     // Context 3 clears the word +0x18; other contexts do nothing; both give 0.

@@ -2,6 +2,7 @@
 #include "object_test_kit.h"
 
 #include <cmath>
+#include <tuple>
 
 using namespace gvda;
 using namespace gvda::testing::objects;
@@ -336,11 +337,13 @@ TEST(Group14_143, OneChildSpawnedPerCallWhileSomeAreLeft) {
 }
 
 TEST(Group14_143, RandomValuesAndJitter) {
-    {
-        Randoms r({0.25f});
+    // r x range - range / 2: centred on 0, as every caller relies on
+    for (const auto& [random, range, spread] : {std::tuple{0.25f, 8.0f, -2.0f}, std::tuple{0.0f, 8.0f, -4.0f},
+                                                std::tuple{0.75f, 8.0f, 2.0f}, std::tuple{0.5f, 3.0f, 0.0f}}) {
+        Randoms r({random});
         Harness h;
-        h.float_args(8.0f).sets_float({0}).call(func_802A2F14);
-        EXPECT_EQ(h.f0(), 2.0f);
+        h.float_args(range).sets_float({0}).call(func_802A2F14);
+        EXPECT_EQ(h.f0(), spread) << random;
     }
     {
         Randoms r({0.0f, 0.5f, 0.75f});
@@ -514,4 +517,84 @@ TEST(Group14_143, SpawnRowOfModel118) {
     EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{O, 4, bits(30.0f), 0x13003104}));
     EXPECT_EQ(spawn.calls()[0].stack[0], 118u);
     EXPECT_EQ(spawn.calls()[0].stack[1], 0xFFFF8000u);
+}
+
+TEST(Group14_143, TheActionPairSetsItsPointThenTurnsTowardIt) {
+    // action 0: the scale and the point from the constants, then action 1
+    {
+        Randoms r({0.5f});
+        Fake<fn::func_8029F430> scale;
+        Fake<fn::func_802A31E0> last;
+        Harness h;
+        setup(h);
+        action(h, O, 0, 7);
+        h.rdram.write_f32(0x8033776C, 0.75f);
+        for (uint32_t i = 0; i < 3; ++i) {
+            h.rdram.write_f32(0x80337770 + 4 * i, 10.0f * (i + 1));
+        }
+        h.call(func_8029BDE4, {object_pool});
+        ASSERT_EQ(call_log().size(), 3u);
+        EXPECT_EQ(call_log()[0].callee, fn::func_80383CB4); // the random value comes first
+        EXPECT_EQ(call_log()[1].f12, 0.75f);
+        EXPECT_EQ(call_log()[2].callee, fn::func_802A31E0);
+        EXPECT_EQ(h.rdram.f32(O + 0x110), 10.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0x10C), 20.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0x108), 30.0f);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), 1u);
+    }
+    // action 1
+    struct Case {
+        const char* name;
+        int32_t timer;
+        float guard;
+        int16_t sequence_frame;
+        bool turns, requests, removed;
+    };
+    const Case cases[] = {
+        {"first frame", 0, 0.0f, 5, true, true, false},
+        {"first frame with the guard set", 0, 1.0f, 5, true, false, false},
+        {"frame 99 still turns", 99, 0.0f, 5, true, false, false},
+        {"frame 100 no longer", 100, 0.0f, 5, false, false, false},
+        {"the sequence frame at 0 takes it out", 40, 0.0f, 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Randoms r({0.5f});
+        std::array<float, 3> point{};
+        Fake<fn::func_8029AEF8> turn([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t p = gpr(ctx, reg::a1);
+            point = {lwc1(rdram, p), lwc1(rdram, p + 4), lwc1(rdram, p + 8)};
+        });
+        Fake<fn::func_802CA1E0> request;
+        Fake<fn::func_802A0568> remove;
+        Fake<fn::func_802A31E0> last;
+        Harness h;
+        setup(h);
+        action(h, O, 1, c.timer);
+        h.rdram.write_f32(O + 0x104, c.guard);
+        h.rdram.write_f32(O + 0x110, 1.0f);
+        h.rdram.write_f32(O + 0x10C, 2.0f);
+        h.rdram.write_f32(O + 0x108, 3.0f);
+        put_s16(h, 0x8033CA5C, c.sequence_frame);
+        h.call(func_8029BDE4, {object_pool});
+        ASSERT_EQ(turn.calls().size(), c.turns ? 1u : 0u);
+        if (c.turns) {
+            const auto& t = turn.calls()[0];
+            EXPECT_EQ(t.a[0], O);
+            EXPECT_EQ(t.a[2], 0u);
+            EXPECT_EQ(t.a[3], 0u); // the turn steps on the stack are no text's: not checked
+            EXPECT_EQ(point, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
+        }
+        ASSERT_EQ(request.calls().size(), c.requests ? 1u : 0u);
+        if (c.requests) {
+            EXPECT_EQ(request.calls()[0].a[0], 0x30690081u);
+        }
+        ASSERT_EQ(remove.calls().size(), c.removed ? 1u : 0u);
+        if (c.removed) {
+            EXPECT_EQ(remove.calls()[0].a[0], O);
+        }
+        EXPECT_EQ(last.calls().size(), 1u);
+        EXPECT_EQ(h.rdram.word(O + 0x14C), 1u);
+        EXPECT_EQ(r.next, 1u);
+    }
 }

@@ -76,7 +76,7 @@ TEST(Group14_151, ShrinkingFollowerAndDrop) {
     for (int32_t timer : {0, 3}) {
         for (velkor_func_t* routine : {func_802AC5B4, func_802AC78C}) {
             const bool follower = routine == func_802AC5B4;
-            Fake<fn::func_8029F6E0> place([](uint8_t* r, velkor_context* c) { sw(r, O + 0xC8, 0x9999); });
+            Fake<fn::func_8029F6E0> place([](uint8_t* r, velkor_context*) { sw(r, O + 0xC8, 0x9999); });
             Fake<fn::func_802A2644> move;
             Fake<fn::func_8029F430> scale;
             Harness h;

@@ -1,6 +1,8 @@
 // Particle launch, swinging object and small routines.
 #include "object_test_kit.h"
 
+#include <cstdlib>
+
 using namespace gvda;
 using namespace gvda::testing::objects;
 using gvda::testing::call_log;
@@ -242,4 +244,53 @@ TEST(Group14_155, SwingingObject) {
         EXPECT_EQ(motion.calls().size(), 1u);
         EXPECT_EQ(cull.calls().size(), 1u);
     }
+}
+
+TEST(Group14_155, TheSpreadLaunchDrawsOneRandomValuePerField) {
+    Randoms r({0.1f, 0.5f, 0.9f});
+    Fake<fn::func_802A308C> spread;
+    Harness h;
+    setup(h);
+    h.call(func_802B8D68, {object_pool});
+    ASSERT_EQ(spread.calls().size(), 1u);
+    EXPECT_EQ(spread.calls()[0].a[0], O);
+    EXPECT_EQ(bits_to_f32(spread.calls()[0].a[1]), 80.0f);
+    EXPECT_EQ(h.rdram.word(O + 0xF0), 1u);        // trunc(0.1 x 10)
+    EXPECT_EQ(h.rdram.f32(O + 0xFC), 0.875f);     // 0.5 x 1.75
+    EXPECT_EQ(h.rdram.word(O + 0xF8), 57u);       // trunc(0.9 x 64)
+    EXPECT_EQ(h.rdram.f32(O + 0xB0), 7.0f);
+    EXPECT_EQ(h.rdram.f32(O + 0xB8), 35.0f);
+    EXPECT_EQ(h.rdram.f32(O + 0xF4), 3.0f);
+    EXPECT_EQ(h.rdram.f32(O + 0xE4), 1.0f);
+    EXPECT_EQ(r.next, 3u);
+}
+
+TEST(Group14_155, TheSwingStepMovesOnOnTheFrameThatCompletesTheHalfTurn) {
+    struct Case {
+        int32_t next, speed, timer;
+        bool moves;
+    };
+    const Case cases[] = {{3, 512, 63, true}, {3, 512, 62, false}, {3, 512, 64, false}, {1, -512, 63, true},
+                          {4, 10923, 1, true}}; // 0x8000 / 10923 truncates to 2
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.speed << " " << c.timer);
+        Fake<fn::func_802A3674> magnitude([](uint8_t*, velkor_context* ctx) { returns(ctx, std::abs(gpr_s(ctx, reg::a0))); });
+        Harness h;
+        setup(h);
+        action(h, O, 2, c.timer);
+        h.rdram.write_words(O + 0xF8, {9});
+        h.rdram.write_f32(O + 0xB0, 5.0f);
+        h.args({static_cast<uint32_t>(c.next), static_cast<uint32_t>(c.speed)}).call(func_802B9AF8, {object_pool});
+        EXPECT_EQ(h.rdram.f32(O + 0xB0), 0.0f);
+        EXPECT_EQ(h.rdram.word(O + 0x114), static_cast<uint32_t>(c.speed));
+        EXPECT_EQ(h.rdram.word(O + 0x14C), c.moves ? static_cast<uint32_t>(c.next) : 2u);
+        EXPECT_EQ(h.rdram.word(O + 0xF8), c.moves ? static_cast<uint32_t>(c.next) : 9u);
+    }
+}
+
+TEST(Group14_155, ASwingSpeedOfZeroEndsInTheBreak) {
+    Fake<fn::func_802A3674> magnitude([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+    Harness h;
+    setup(h);
+    EXPECT_GAME_EXIT(h.args({3, 0}).call(func_802B9AF8), "Encountered break at original vram 0x[0-9A-F]{8}");
 }

@@ -116,11 +116,18 @@ TEST(Group14_162, WaterDisplayList) {
         h.rdram.write_words(graph_node, {0x00AB0012});
         h.rdram.write_words(graph_node + 0x18, {static_cast<uint32_t>(c.parameter)});
         h.rdram.write_f32(0x8033C6C0, c.view_height);
-        put_s16(h, 0x8032DDF4, 3);
+        put_s16(h, 0x8032DDF4, 5);
         h.rdram.write(0x80330F38, {0x09});
         h.args({1, graph_node}).sets({reg::v0}).call(func_802D104C, {{0x80300000, 0x20000}, {0x80330F38, 1},
                                                                     {0x803612E0, 2}});
         EXPECT_EQ(static_cast<int8_t>(h.rdram.byte(0x80330F38)), c.want_tint);
+        // the drained level asks the save flags of the file (5 - 1) and course 2
+        const bool asks = c.parameter == 0x1205 && c.view_height >= 1024.0f;
+        ASSERT_EQ(save.calls().size(), asks ? 1u : 0u);
+        if (asks) {
+            EXPECT_EQ(save.calls()[0].a[0], 4u);
+            EXPECT_EQ(save.calls()[0].a[1], 2u);
+        }
         if (!c.built) {
             EXPECT_EQ(h.v0(), 0u);
             EXPECT_EQ(h.rdram.half(graph_node + 2), 0x0012u);
@@ -180,9 +187,9 @@ TEST(Group14_162, WaterVertex) {
         EXPECT_EQ(call.stack[1], 496u);             // s = 992 x 0.5
         EXPECT_EQ(call.stack[2], static_cast<uint32_t>(-248)); // t = 992 x -0.25
         EXPECT_EQ(call.stack[3], 255u);
-        EXPECT_EQ(h.rdram.word(call.sp + 0x20), c.g);
-        EXPECT_EQ(h.rdram.word(call.sp + 0x24), c.b);
-        EXPECT_EQ(h.rdram.word(call.sp + 0x28), 0xC8u);
+        EXPECT_EQ(call.stack[4], c.g);
+        EXPECT_EQ(call.stack[5], c.b);
+        EXPECT_EQ(call.stack[6], 0xC8u);
     }
 }
 

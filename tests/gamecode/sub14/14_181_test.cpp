@@ -1,6 +1,8 @@
 // Object behaviour routines, fifth group.
 #include "object_test_kit.h"
 
+#include <tuple>
+
 using namespace gvda;
 using namespace gvda::testing::objects;
 using gvda::testing::call_log;
@@ -850,4 +852,111 @@ TEST(Group14_181, LeavesItsSetOrFollows) {
         EXPECT_EQ(h.rdram.word(O + 0xE4), bits(c.want_gravity));
         EXPECT_EQ(h.rdram.word(O + 0x154), c.want == rests ? 0u : static_cast<uint32_t>(c.timer));
     }
+}
+
+namespace {
+
+// The turning platform's fields: the wait +0xFC, its speed +0x100, the rest count +0x104 and the
+// stop +0xF4 of +0xF8.
+struct Platform {
+    int16_t mode = 0;
+    int32_t timer = 50, wait = 10;
+    float speed = 1.0f, y = 500.0f;
+    uint32_t rest = 0;
+    int32_t stop = 1, stops = 4;
+};
+
+struct PlatformKit {
+    Harness h;
+    int32_t turned_by = 0;
+    Fake<fn::func_802CA1E0> sound;
+    Fake<fn::func_802FA7BC> turn{[this](uint8_t* rdram, velkor_context*) {
+        sw(rdram, O + 0xD8, lw(rdram, O + 0xD8) + static_cast<uint32_t>(turned_by));
+    }};
+    Fake<fn::func_802FA9D8> frames{[](uint8_t*, velkor_context* c) { returns(c, 33); }};
+    explicit PlatformKit(const Platform& p) {
+        setup(h);
+        put_s16(h, 0x8036125A, p.mode);
+        action(h, O, 0, p.timer);
+        h.rdram.write_words(O + 0xF4, {static_cast<uint32_t>(p.stop), static_cast<uint32_t>(p.stops),
+                                       static_cast<uint32_t>(p.wait)});
+        h.rdram.write_f32(O + 0x100, p.speed);
+        h.rdram.write_words(O + 0x104, {p.rest});
+        h.rdram.write_f32(O + 0xA4, p.y);
+        h.rdram.write_f32(O + 0x168, 500.0f);
+        h.rdram.write_words(O + 0xD8, {0x1000});
+    }
+    void call() { h.call(func_80306A38, {object_pool}); }
+};
+
+} // namespace
+
+TEST(Group14_181, TheTurningPlatformWaitsRisesRestsAndTurns) {
+    struct Case {
+        const char* name;
+        Platform p;
+        float want_speed, want_y;
+        uint32_t want_rest;
+        uint32_t sound;
+        bool turns;
+    };
+    const Case cases[] = {
+        {"mode 3 holds it", {.mode = 3}, -5.0f, 500.0f, 0, 0, false},
+        {"waiting", {.timer = 10, .wait = 10}, -5.0f, 500.0f, 0, 0, false},
+        {"resting", {.rest = 2}, 1.0f, 500.0f, 1, 0, false},
+        {"the rest ends with a sound", {.rest = 1}, 1.0f, 500.0f, 0, 0x80590081, false},
+        {"rising", {.speed = 1.0f, .y = 400.0f}, 1.5f, 401.5f, 0, 0, false},
+        {"rising onto its home height", {.speed = 1.0f, .y = 499.0f}, 1.5f, 500.0f, 6, 0, false},
+        {"falling back while the speed is not positive", {.speed = -5.0f, .y = 500.0f}, -4.5f, 495.5f, 0, 0, false},
+        {"at its height it turns", {.speed = 1.0f, .y = 500.0f}, 1.0f, 500.0f, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformKit k(c.p);
+        k.turned_by = 0x100;
+        k.call();
+        EXPECT_EQ(k.h.rdram.f32(O + 0x100), c.want_speed);
+        EXPECT_EQ(k.h.rdram.f32(O + 0xA4), c.want_y);
+        EXPECT_EQ(k.h.rdram.word(O + 0x104), c.want_rest);
+        ASSERT_EQ(k.sound.calls().size(), c.sound != 0 ? 1u : 0u);
+        if (c.sound != 0) {
+            EXPECT_EQ(k.sound.calls()[0].a[0], c.sound);
+        }
+        ASSERT_EQ(k.turn.calls().size(), c.turns ? 1u : 0u);
+        if (c.turns) {
+            EXPECT_EQ(k.turn.calls()[0].a[0], 0x4000u); // stop 1 of 4
+            EXPECT_EQ(k.turn.calls()[0].a[1], 1200u);
+            EXPECT_EQ(k.h.rdram.word(O + 0x11C), 0x100u);
+            EXPECT_EQ(k.h.rdram.word(O + 0xF4), 1u); // still turning
+        }
+    }
+}
+
+TEST(Group14_181, ACompletedTurnTakesTheNextStopAndWaitsAgain) {
+    for (const auto& [mode, stop, want_stop, want_wait] :
+         {std::tuple{0, 1, 2u, 10u}, std::tuple{0, 3, 0u, 10u}, std::tuple{2, 3, 0u, 33u}}) {
+        SCOPED_TRACE(::testing::Message() << mode << " " << stop);
+        PlatformKit k({.mode = static_cast<int16_t>(mode), .stop = stop});
+        k.call();
+        EXPECT_EQ(k.h.rdram.word(O + 0x11C), 0u);
+        ASSERT_EQ(k.sound.calls().size(), 1u);
+        EXPECT_EQ(k.sound.calls()[0].a[0], 0x80400081u);
+        EXPECT_EQ(k.h.rdram.word(O + 0xF4), want_stop);
+        EXPECT_EQ(k.h.rdram.word(O + 0x154), 0u);
+        EXPECT_EQ(k.h.rdram.word(O + 0xFC), want_wait);
+        ASSERT_EQ(k.frames.calls().size(), mode == 2 ? 1u : 0u);
+        if (mode == 2) {
+            EXPECT_EQ(k.frames.calls()[0].a[0], 5u);
+            EXPECT_EQ(k.frames.calls()[0].a[1], 20u);
+            EXPECT_EQ(k.frames.calls()[0].a[2], 7u);
+        }
+    }
+}
+
+// Both checked cases of the remainder end in a break (no text gives its address).
+TEST(Group14_181, ATurningPlatformWithoutStopsOrAnOverflowingStepEndsInTheBreak) {
+    PlatformKit none({.stops = 0});
+    EXPECT_GAME_EXIT(none.call(), "Encountered break at original vram 0x[0-9A-F]{8}");
+    PlatformKit overflow({.stop = 0x7FFFFFFF, .stops = -1}); // (stop + 1) mod -1 with stop + 1 = -2^31
+    EXPECT_GAME_EXIT(overflow.call(), "Encountered break at original vram 0x[0-9A-F]{8}");
 }

@@ -1,8 +1,10 @@
 // Audio engine: note pan and level, memory pools, sample buffers, lists and channel slots.
 #include "game_test_kit.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -415,5 +417,298 @@ TEST(Group14_182, LayerSetUpInAChannelSlot) {
         for (const auto& [offset, value] : words) {
             EXPECT_EQ(h.rdram.word(layer + offset), value) << std::hex << offset;
         }
+    }
+}
+
+namespace {
+
+constexpr uint32_t player = 0x80222618;
+constexpr Range player_range{player, 0x140};
+constexpr uint32_t bank_table = 0x80310000;
+constexpr uint32_t bank_status = 0x802214D0;
+constexpr uint32_t bank_space = 0x80320000;
+constexpr uint32_t bank_rom = 0x00B00000;
+
+// The bank loader's neighbours as their service entries say: the cache gives `space` (0 when it
+// has none), the head read copies the ROM head given, a chunk moves up to 4096 bytes on.
+struct BankLoad {
+    Harness h;
+    uint32_t space = bank_space;
+    Fake<fn::func_803173FC> cache{[this](uint8_t*, velkor_context* c) { returns(c, space); }};
+    Fake<fn::func_80318040> head{[](uint8_t* rdram, velkor_context* c) {
+        sw(rdram, gpr(c, reg::a1), 0x00000123); // 0x23 instruments
+        sw(rdram, gpr(c, reg::a1) + 4, 0x00000045);
+    }};
+    Fake<fn::func_80318130> chunk{[](uint8_t* rdram, velkor_context* c) {
+        const uint32_t left = lw(rdram, gpr(c, reg::a2));
+        const uint32_t n = left < 4096 ? left : 4096;
+        sw(rdram, gpr(c, reg::a2), left - n);
+        sw(rdram, gpr(c, reg::a0), lw(rdram, gpr(c, reg::a0)) + n);
+        sw(rdram, gpr(c, reg::a1), lw(rdram, gpr(c, reg::a1)) + n);
+    }};
+    Fake<fn::osCreateMesgQueue_velkor> queue;
+    BankLoad() {
+        h.rdram.write_words(0x80226B50, {bank_table});
+        h.rdram.write_words(bank_table + 4 + 8 * 5, {bank_rom, 5000});
+        h.rdram.write(player, {0x80});
+        h.rdram.write_words(player + 0x118, {0x77});
+    }
+    void call() {
+        h.args({5, 2, player}).sets({reg::v0}).call(func_80318C8C, {player_range, {bank_status, 64}});
+    }
+};
+
+} // namespace
+
+TEST(Group14_182, ABankLoadReadsTheHeadAndStartsItsFirstChunk) {
+    BankLoad k;
+    k.call();
+    EXPECT_EQ(k.h.v0(), bank_space);
+    ASSERT_EQ(k.cache.calls().size(), 1u);
+    const auto& c = k.cache.calls()[0];
+    EXPECT_EQ(c.a, (std::array<uint32_t, 4>{0x802210F8, 1, 5008, 2})); // (5000 + 30) & ~15, less the head
+    EXPECT_EQ(c.stack[0], 5u);
+    ASSERT_EQ(k.head.calls().size(), 1u);
+    EXPECT_EQ(k.head.calls()[0].a[0], bank_rom);
+    EXPECT_EQ(k.head.calls()[0].a[2], 16u);
+    EXPECT_EQ(k.h.rdram.byte(player + 7), 5u);
+    EXPECT_EQ(k.h.rdram.byte(player + 8), 0x23u);
+    EXPECT_EQ(k.h.rdram.byte(player + 9), 0x45u);
+    EXPECT_EQ(k.h.rdram.word(player + 0x134), bank_space);
+    EXPECT_EQ(k.h.rdram.word(player + 0x118), 0u);
+    EXPECT_EQ(k.h.rdram.byte(player), 0x88u);
+    EXPECT_EQ(k.h.rdram.byte(bank_status + 5), 1u);
+    ASSERT_EQ(k.queue.calls().size(), 1u);
+    EXPECT_EQ(k.queue.calls()[0].a, (std::array<uint32_t, 4>{player + 0x100, player + 0x118, 1, k.queue.calls()[0].a[3]}));
+    // the first chunk has gone: the cursors moved by 4096
+    ASSERT_EQ(k.chunk.calls().size(), 1u);
+    const auto& ch = k.chunk.calls()[0];
+    EXPECT_EQ(ch.a, (std::array<uint32_t, 4>{player + 0x138, player + 0x130, player + 0x13C, player + 0x100}));
+    EXPECT_EQ(ch.stack[0], player + 0x11C);
+    EXPECT_EQ(k.h.rdram.word(player + 0x138), bank_rom + 16 + 4096);
+    EXPECT_EQ(k.h.rdram.word(player + 0x130), bank_space + 4096);
+    EXPECT_EQ(k.h.rdram.word(player + 0x13C), 5008u - 4096);
+}
+
+TEST(Group14_182, ABankTheCacheRefusesIsNotStarted) {
+    BankLoad k;
+    k.space = 0;
+    k.call();
+    EXPECT_EQ(k.h.v0(), 0u);
+    EXPECT_TRUE(k.head.calls().empty());
+    EXPECT_TRUE(k.chunk.calls().empty());
+    EXPECT_EQ(k.h.rdram.byte(player), 0x80u);
+    EXPECT_EQ(k.h.rdram.word(player + 0x118), 0x77u);
+    EXPECT_EQ(k.h.rdram.byte(bank_status + 5), 0u);
+}
+
+TEST(Group14_182, TheStartedBankCompletesInThePlayersTicks) {
+    BankLoad k;
+    Fake<fn::func_803188F4> relocate;
+    k.h.rdram.write_words(0x80226B54, {0x80311000}); // sample banks
+    k.h.rdram.write_words(0x80226B60, {0x80312000}); // bank summaries
+    k.call();
+    // each tick with the chunk's message in continues the load, the last one completes it
+    for (int tick = 0; tick < 2; ++tick) {
+        k.h.rdram.write_words(player + 0x118, {1});
+        k.h.args({player}).call(func_8031D9EC, {player_range, {bank_status, 64}, {0x80312000, 0x100}});
+    }
+    EXPECT_EQ(k.chunk.calls().size(), 2u); // 4096 + 912 bytes
+    EXPECT_EQ(k.h.rdram.word(player + 0x130), bank_space + 5008);
+    EXPECT_EQ(k.h.rdram.byte(bank_status + 5), 2u);
+    EXPECT_EQ(k.h.rdram.byte(player) & 0x08, 0u);
+    ASSERT_EQ(relocate.calls().size(), 1u);
+    EXPECT_EQ(relocate.calls()[0].a[0], bank_space);
+    EXPECT_EQ(relocate.calls()[0].a[2], 0x23u);
+    EXPECT_EQ(relocate.calls()[0].a[3], 0x45u);
+}
+
+namespace {
+
+constexpr uint32_t layer = 0x80301000, channel = 0x80302000, samples = 0x80303000, waves = 0x80304000;
+constexpr Range layer_range{layer, 0x60};
+constexpr Range sample_range{samples + 0x110, 128};
+
+void plant_synthetic(Harness& h, float r, int16_t wave_number, uint8_t count, uint8_t number) {
+    h.rdram.write_f32(layer + 0x20, r);
+    h.rdram.write_words(layer + 0x50, {channel});
+    h.rdram.write(channel + 0x18, {static_cast<uint8_t>(static_cast<uint16_t>(wave_number) >> 8),
+                                   static_cast<uint8_t>(wave_number)});
+    h.rdram.write(note + 5, {count, number});
+    h.rdram.write_words(note + 0x34, {samples});
+    // which of the four table words a waveform number takes is no text's: all four name one wave
+    for (uint32_t k = 0; k < 4; ++k) {
+        h.rdram.write_words(0x80333DC0 + 4 * k, {waves});
+    }
+    for (uint32_t j = 0; j < 64; ++j) {
+        const uint16_t v = static_cast<uint16_t>(0x1000 + j);
+        h.rdram.write(waves + 2 * j, {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
+    for (uint32_t i = 0; i < 4; ++i) {
+        h.rdram.write_f32(0x80338E18 + 4 * i, 10.0f * static_cast<float>(i + 1));
+    }
+}
+
+} // namespace
+
+TEST(Group14_182, ASyntheticNoteTakesTheSamplesOfItsOctave) {
+    struct Case {
+        float r;
+        uint8_t count;
+        uint32_t step;
+        float factor;
+    };
+    const Case cases[] = {{0.5f, 64, 1, 10.0f}, {1.0f, 32, 2, 20.0f}, {1.5f, 32, 2, 20.0f}, {3.0f, 16, 4, 30.0f},
+                          {4.0f, 8, 8, 40.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.r);
+        Fake<fn::func_80325D20_velkor> empty;
+        Harness h;
+        plant_synthetic(h, c.r, 129, 7, 129);
+        h.args({note, layer}).sets({reg::v0}).call(func_80319FA4, {note_range, layer_range, sample_range});
+        EXPECT_EQ(h.v0(), 7u); // the previous count
+        EXPECT_EQ(h.rdram.byte(note + 5), c.count);
+        EXPECT_EQ(h.rdram.byte(note + 6), 129u);
+        EXPECT_EQ(h.rdram.f32(layer + 0x20), c.r * c.factor);
+        // every step-th sample of the waveform, repeated to fill 64
+        for (uint32_t j = 0; j < 64; ++j) {
+            EXPECT_EQ(h.rdram.half(samples + 0x110 + 2 * j), 0x1000 + ((j * c.step) & 63)) << j;
+        }
+        EXPECT_EQ(empty.calls().size(), 1u);
+    }
+}
+
+TEST(Group14_182, ASyntheticNoteRefillsOnlyOnANewCountOrWaveform) {
+    struct Case {
+        const char* name;
+        uint8_t count, number;
+        int16_t wave_number;
+        bool fills;
+        uint16_t first_sample;
+    };
+    const Case cases[] = {
+        {"unchanged", 32, 130, 130, false, 0},
+        {"a new count", 64, 130, 130, true, 0x1000},
+        {"a new waveform", 32, 129, 130, true, 0x1000},
+        {"any waveform number reads inside the table", 32, 130, 0x7FFF, true, 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake<fn::func_80325D20_velkor> empty;
+        Harness h;
+        plant_synthetic(h, 1.5f, c.wave_number, c.count, c.number);
+        h.rdram.write(samples + 0x110, {0xAB, 0xCD});
+        h.args({note, layer}).sets({reg::v0}).call(func_80319FA4, {note_range, layer_range, sample_range});
+        EXPECT_EQ(h.v0(), c.count);
+        EXPECT_EQ(h.rdram.byte(note + 6), static_cast<uint8_t>(c.wave_number));
+        EXPECT_EQ(h.rdram.half(samples + 0x110), c.fills ? c.first_sample : 0xABCDu);
+    }
+}
+
+TEST(Group14_182, AStartedNoteTakesItsReleaseStepFromTheUpdatesAFrame) {
+    for (const auto& [updates, step] : {std::pair{int8_t{2}, 0x4000u}, std::pair{int8_t{3}, 0x2AAAu},
+                                       std::pair{int8_t{-2}, 0xC000u}}) {
+        SCOPED_TRACE(static_cast<int>(updates));
+        Harness h;
+        h.rdram.write(0x80226B7D, {0x04, static_cast<uint8_t>(updates)});
+        h.rdram.write(note + 0x54, {0x21});
+        h.args({note, 0x12345678}).call(func_8031A7C8, {note_range});
+        EXPECT_EQ(h.rdram.word(note + 0x30), 0x12345678u);
+        EXPECT_EQ(h.rdram.byte(note + 4), 1u);
+        EXPECT_EQ(h.rdram.byte(note + 0x54), 0x31u);
+        EXPECT_EQ(h.rdram.half(note + 0x62), step);
+    }
+}
+
+TEST(Group14_182, NoUpdatesAFrameEndInTheBreak) {
+    Harness h;
+    h.rdram.write(0x80226B7D, {0x04, 0x00});
+    EXPECT_GAME_EXIT(h.args({note, 1}).call(func_8031A7C8), "Encountered break at original vram 0x[0-9A-F]{8}");
+}
+
+namespace {
+
+constexpr uint32_t bank_records = 0x80313000, instrument_list = 0x80313100;
+constexpr uint32_t range_a = 0x80200000, range_b = 0x80280000;
+
+struct InstrumentKit {
+    Harness h;
+    InstrumentKit(uint8_t count, std::vector<uint32_t> instruments) {
+        h.rdram.write_words(0x80226B60, {bank_records});
+        h.rdram.write(channels + 5, {3});
+        h.rdram.write(bank_records + 12 * 3 + 1, {count});
+        h.rdram.write_words(bank_records + 12 * 3 + 4, {instrument_list});
+        for (size_t i = 0; i < instruments.size(); ++i) {
+            h.rdram.write_words(instrument_list + 4 * static_cast<uint32_t>(i), {instruments[i]});
+        }
+        h.rdram.write_words(0x802210FC, {range_a, 0, 0x1000});
+        h.rdram.write_words(0x80221290, {range_b, 0, 0x800});
+        for (uint32_t at : {range_a, range_a + 0x1000, range_b + 0x10, range_b + 0x810}) {
+            h.rdram.write_words(at, {0x000000AA, 0xC0DE0000 | (at & 0xFFFF)});
+        }
+        h.rdram.write_words(channels + 0x3C, {0x11111111, 0x22222222});
+        h.rdram.write_words(channels + 0x78, {0x33333333, 0x44444444});
+        h.rdram.write_words(0x80332E50, {0x55});
+    }
+    void call(uint32_t number) {
+        h.args({channels, number, channels + 0x3C, channels + 0x78}).sets({reg::v0})
+            .call(func_8031CE54, {{channels + 0x3C, 4}, {channels + 0x78, 8}, {0x80332E50, 4}});
+    }
+};
+
+} // namespace
+
+TEST(Group14_182, AnInstrumentInSoundMemoryIsHandedOut) {
+    struct Case {
+        const char* name;
+        uint8_t count;
+        std::vector<uint32_t> instruments;
+        uint32_t number;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"in the first range", 3, {range_a, 0, range_b + 0x10}, 0, range_a},
+        {"at the first range's very end", 2, {0, range_a + 0x1000}, 1, range_a + 0x1000},
+        {"in the second range", 3, {range_a, 0, range_b + 0x10}, 2, range_b + 0x10},
+        {"a number past the count takes the last", 3, {range_a, 0, range_b + 0x10}, 9, range_b + 0x10},
+        {"an empty entry takes the nearest below", 3, {range_a, 0, range_b + 0x10}, 1, range_a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentKit k(c.count, c.instruments);
+        k.call(c.number);
+        EXPECT_EQ(k.h.v0(), 1u);
+        EXPECT_EQ(k.h.rdram.word(channels + 0x3C), c.want);
+        EXPECT_EQ(k.h.rdram.word(channels + 0x7C), 0xC0DE0000 | (c.want & 0xFFFF));
+        EXPECT_EQ(k.h.rdram.word(channels + 0x78), 0xAA333333u); // byte +0 only
+        EXPECT_EQ(k.h.rdram.word(channels + 0x40), 0x22222222u);  // the owning player stays
+        EXPECT_EQ(k.h.rdram.word(0x80332E50), 0x55u);
+    }
+}
+
+TEST(Group14_182, AnInstrumentOutsideSoundMemoryOrAnEmptyBankIsRefused) {
+    struct Case {
+        const char* name;
+        uint8_t count;
+        std::vector<uint32_t> instruments;
+        uint32_t number;
+        uint32_t failure;
+        uint32_t instrument_out;
+    };
+    const Case cases[] = {
+        {"past the second range", 2, {range_a, range_b + 0x811}, 1, 0x20001, 0},
+        {"below the first range", 1, {range_a - 4}, 0, 0x20000, 0},
+        {"every entry empty", 2, {0, 0}, 1, 0x200FF, 0},
+        {"an empty bank", 0, {range_a}, 0, 0x55, 0x11111111},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentKit k(c.count, c.instruments);
+        k.call(c.number);
+        EXPECT_EQ(k.h.v0(), 0u);
+        EXPECT_EQ(k.h.rdram.word(0x80332E50), c.failure);
+        EXPECT_EQ(k.h.rdram.word(channels + 0x3C), c.instrument_out);
+        EXPECT_EQ(k.h.rdram.word(channels + 0x78), 0x33333333u);
+        EXPECT_EQ(k.h.rdram.word(channels + 0x7C), 0x44444444u);
     }
 }

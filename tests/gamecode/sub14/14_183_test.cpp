@@ -206,3 +206,18 @@ TEST(Group14_183, ChannelFlagBitFollowsBitZero) {
     h.args({0, 0, 1}).call(func_80321864);
     EXPECT_EQ(h.rdram.byte(0x80225BD8), 0u);
 }
+
+TEST(Group14_183, TheSoundFrameUpdateRunsItsThreeStepsInOrder) {
+    Fake<fn::func_8032080C> fades;
+    Fake<fn::func_80321D9C> ceiling;
+    Fake<fn::func_8031FDAC> interpreter;
+    Harness h;
+    h.call(func_803208EC);
+    const auto& log = call_log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].callee, fn::func_8032080C);
+    EXPECT_EQ(log[0].a[0], 0u);
+    EXPECT_EQ(log[1].callee, fn::func_8032080C);
+    EXPECT_EQ(log[1].a[0], 2u);
+    EXPECT_EQ(log[2].callee, fn::func_80321D9C);
+}

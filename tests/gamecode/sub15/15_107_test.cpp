@@ -52,9 +52,8 @@ TEST(Group15_107, MirroredPairAroundAPoint) {
                 EXPECT_EQ(static_cast<int32_t>(call.stack[i]), centre[i] + (k == 0 ? d[i] : -d[i])) << k << i;
             }
             EXPECT_EQ(call.stack[3], 0u);
-            const uint32_t sp = call.sp;
-            EXPECT_EQ(h.rdram.word(sp + 32), 0u);
-            EXPECT_EQ(h.rdram.word(sp + 36), 0u);
+            EXPECT_EQ(call.stack[4], 0u);
+            EXPECT_EQ(call.stack[5], 0u);
         }
     }
 }

@@ -80,10 +80,12 @@ TEST(Group15_108, InputPriorityRoutines) {
         {func_80262650, 0x000A, 0, 0, {{fn::func_802530A0, 0x01000883}}, 1},
         {func_80262650, 0x0008, 0, 0, {{act, 0x50}}, 1},
         {func_80262650, 0x0000, 0, 0, {{stand}, {anim, 150}, {fn::func_8025097C}}, 0},
-        {func_80262650, 0x0000, 0, 1, {{stand}, {anim, 150}, {fn::func_8025097C}, {act, 0x0C400201}}, 0},
+        // the end of the animation changes the action: v0 is the change's result
+        {func_80262650, 0x0000, 0, 1, {{stand}, {anim, 150}, {fn::func_8025097C}, {act, 0x0C400201}}, 1},
         {func_80262890, 0x000C, 0, 0, {{act, 0x0100088C}}, 1},
         {func_80262890, 0x0008, 0, 0, {{act, 0x50}}, 1},
-        {func_80262890, 0x0001, 0, 1, {{stand}, {anim, 154}, {fn::func_8025097C}, {act, 0x0C008220}}, 0},
+        {func_80262890, 0x0001, 0, 0, {{stand}, {anim, 154}, {fn::func_8025097C}}, 0},
+        {func_80262890, 0x0001, 0, 1, {{stand}, {anim, 154}, {fn::func_8025097C}, {act, 0x0C008220}}, 1},
         {func_802630F8, 0x0400, 0x08, 0, {{rel, 0x0C400201}}, 1},
         {func_802630F8, 0x0401, 0xF7, 0, {{rel, 0x20226}}, 1},
         {func_802630F8, 0x2004, 0, 0, {{fn::func_80253300}}, 1},
@@ -179,7 +181,7 @@ TEST(Group15_108, TurnOnTheSpotDecays) {
         half(h, r + 0x2E, 0x0200);
         half(h, obj + 0x1C, 0x1000);
         h.sets({reg::v0}).args({r}).call(func_802633B4, {{r + 0x18, 2}, {r + 0x2E, 2}, {r + 0x34, 2}, {r + 0x3A, 2}, {obj + 0x1C, 2}});
-        EXPECT_EQ(h.v0(), 0u);
+        EXPECT_EQ(h.v0(), c.leaves ? 1u : 0u); // a change of action returns its result
         EXPECT_EQ(h.rdram.half(r + 0x18), 1u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(r + 0x34)), c.rate_after);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(r + 0x3A)), c.accumulator_after);

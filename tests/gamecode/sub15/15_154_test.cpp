@@ -2,6 +2,12 @@
 #include "game_test_kit.h"
 #include "sub15_kit.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -95,4 +101,94 @@ TEST(Group15_154, CoordinateFromRadiusAndAngle) {
         h.sets({reg::v0}).args({record, f32_to_bits(c.radius), c.angle}).call(func_802CBEE0);
         EXPECT_EQ(gpr_s(h.ctx.get(), reg::v0), c.want);
     }
+}
+
+// How the two modes combine the frames run, count - 1 and the two constants is no text's: the
+// alpha follows the frames run between 0 and the mode's constant, mode 1 up and mode 0 down.
+TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
+    auto alpha = [](int32_t mode, uint32_t kind, uint8_t t, uint8_t count, double level) {
+        Harness h;
+        gvda::testing::sub15::plant_double(h, 0x80338000, level);
+        gvda::testing::sub15::plant_double(h, 0x80338008, level);
+        h.rdram.write(0x80330EC0 + static_cast<uint32_t>(static_cast<int8_t>(kind)), {t});
+        h.args({static_cast<uint32_t>(mode), kind, count}).sets({reg::v0}).call(func_802CB640);
+        return h.v0();
+    };
+    for (const int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        // the ends of a 16-frame run
+        EXPECT_EQ(alpha(mode, 2, 0, 16, 255.0), mode == 1 ? 0u : 255u);
+        EXPECT_EQ(alpha(mode, 2, 15, 16, 255.0), mode == 1 ? 255u : 0u);
+        // in between it only moves one way, within the ends
+        uint32_t previous = alpha(mode, 2, 0, 16, 255.0);
+        for (uint8_t t = 1; t < 16; ++t) {
+            const uint32_t a = alpha(mode, 2, t, 16, 255.0);
+            EXPECT_LE(a, 255u) << int(t);
+            EXPECT_TRUE(mode == 1 ? a >= previous : a <= previous) << int(t);
+            previous = a;
+        }
+        EXPECT_GT(alpha(mode, 2, 7, 16, 255.0), 0u);
+        EXPECT_LT(alpha(mode, 2, 7, 16, 255.0), 255u);
+        // a count of 1 or 0 divides by nothing: the mode's last value
+        EXPECT_EQ(alpha(mode, 2, 5, 1, 255.0), mode == 1 ? 255u : 0u);
+        EXPECT_EQ(alpha(mode, 2, 5, 0, 255.0), mode == 1 ? 255u : 0u);
+        // a negative value becomes -1; the kind is a signed byte
+        EXPECT_EQ(alpha(mode, 2, mode == 1 ? 15 : 0, 16, -10.0), 0xFFu);
+        EXPECT_EQ(alpha(mode, 0xFF, 15, 16, 255.0), mode == 1 ? 255u : 0u);
+    }
+    // the two constants belong to their modes
+    Harness h;
+    gvda::testing::sub15::plant_double(h, 0x80338000, 100.0);
+    gvda::testing::sub15::plant_double(h, 0x80338008, 200.0);
+    h.rdram.write(0x80330EC2, {0});
+    h.args({0, 2, 5}).call(func_802CB640);
+    EXPECT_EQ(h.v0(), 100u);
+    h.rdram.write(0x80330EC2, {4});
+    h.args({1, 2, 5}).call(func_802CB640);
+    EXPECT_EQ(h.v0(), 200u);
+    // any other mode leaves v0 as it was
+    h.args({2, 2, 5}).call(func_802CB640);
+    EXPECT_EQ(h.v0(), static_cast<uint32_t>(gvda::testing::Context::sentinel(reg::v0)));
+}
+
+// The inner corners are no text's: they lie around the centre within the radius and change with
+// the mode byte; the outer four are the fixed corners at +-2000.
+TEST(Group15_154, TheShapeHasFourInnerAndFourOuterCornersInOrder) {
+    std::vector<std::array<int16_t, 6>> inner_by_mode[2];
+    for (const uint32_t mode : {0u, 1u}) {
+        SCOPED_TRACE(mode);
+        Fake<fn::func_802CBFE8> vertex;
+        Harness h;
+        h.args({0x80300000, 160, static_cast<uint32_t>(-120), 40}).stack_args({0xFFFFFF03, 0x55AA0000 | mode})
+            .call(func_802CC180);
+        ASSERT_EQ(vertex.calls().size(), 8u);
+        std::vector<std::pair<int16_t, int16_t>> outer;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const auto& c = vertex.calls()[i];
+            EXPECT_EQ(c.a[0], 0x80300000u);
+            EXPECT_EQ(c.a[1], i);
+            EXPECT_EQ(c.a[2], 3u); // the slot, a signed byte
+            const auto w = c.stack_words<6>();
+            EXPECT_EQ(static_cast<int16_t>(w[0]), 160);
+            EXPECT_EQ(static_cast<int16_t>(w[1]), -120);
+            const int16_t dx = static_cast<int16_t>(w[2]), dy = static_cast<int16_t>(w[3]);
+            if (i < 4) {
+                EXPECT_LE(std::abs(dx), 40) << i;
+                EXPECT_LE(std::abs(dy), 40) << i;
+                std::array<int16_t, 6> words{};
+                for (int k = 0; k < 6; ++k) {
+                    words[k] = static_cast<int16_t>(w[k]);
+                }
+                inner_by_mode[mode].push_back(words);
+            } else {
+                EXPECT_EQ(std::abs(dx), 2000) << i;
+                EXPECT_EQ(std::abs(dy), 2000) << i;
+                outer.emplace_back(dx, dy);
+            }
+        }
+        // the four outer corners, each once
+        std::sort(outer.begin(), outer.end());
+        EXPECT_EQ(outer, (std::vector<std::pair<int16_t, int16_t>>{{-2000, -2000}, {-2000, 2000}, {2000, -2000}, {2000, 2000}}));
+    }
+    EXPECT_NE(inner_by_mode[0], inner_by_mode[1]);
 }

@@ -2,6 +2,9 @@
 #include "game_test_kit.h"
 #include "sub15_kit.h"
 
+#include <array>
+#include <vector>
+
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -167,5 +170,199 @@ TEST(Group15_155, QuadOfATableKind) {
         }
         EXPECT_EQ(quad.calls()[0].a[2], f32_to_bits(-300.0f));
         EXPECT_EQ(quad.calls()[0].a[3], 0x9Cu);
+    }
+}
+
+namespace {
+
+// A probe of distinct words: point (10, 20, 30), then patterns, opacity 150 at +0x2C.
+std::array<uint32_t, 12> probe_words() {
+    std::array<uint32_t, 12> w{};
+    w[0] = f32_to_bits(10.0f);
+    w[1] = f32_to_bits(20.0f);
+    w[2] = f32_to_bits(30.0f);
+    for (uint32_t k = 3; k < 11; ++k) {
+        w[k] = 0x10000000 * k + 0x00C0FFEE;
+    }
+    w[11] = 0x96ABCDEF;
+    return w;
+}
+
+// The by-value words of a call: `in_registers` of them from a0 + `first`, the rest from the
+// stack words on.
+std::vector<uint32_t> passed(const gvda::testing::Call& c, int first, int in_registers, size_t count) {
+    std::vector<uint32_t> out;
+    for (int r = 0; r < in_registers; ++r) {
+        out.push_back(c.a[first + r]);
+    }
+    for (size_t k = 0; out.size() < count; ++k) {
+        out.push_back(c.stack[k]);
+    }
+    return out;
+}
+
+struct ShadowVertexKit {
+    Harness h;
+    uint32_t off_plane = 0;
+    uint32_t placement_mode = 0xDEAD;
+    Fake<fn::func_802CDC40> place{[this](uint8_t* rdram, velkor_context* c) {
+        const uint32_t sp = gpr(c, reg::sp);
+        swc1(rdram, lw(rdram, sp + 0x34), 15.0f);
+        swc1(rdram, lw(rdram, sp + 0x38), 77.0f);
+        swc1(rdram, lw(rdram, sp + 0x3C), 27.0f);
+        placement_mode = lw(rdram, sp + 0x40);
+    }};
+    Fake<fn::func_802CDE94> test{[this](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, off_plane); }};
+    Fake<fn::func_802CDB20> plane{[](uint8_t*, velkor_context* c) { set_f32(c, 0, 24.0f); }};
+    Fake<fn::func_802CD9EC> vertex;
+    void call(uint32_t grid, uint8_t water) {
+        h.rdram.write(0x803612B4, {water});
+        const auto w = probe_words();
+        h.args({0x80300000, 5, w[0], w[1]})
+            .stack_args({w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], grid})
+            .call(func_802CDF3C);
+    }
+};
+
+} // namespace
+
+TEST(Group15_155, AShadowVertexPassesItsProbeOnWordForWord) {
+    ShadowVertexKit k;
+    k.off_plane = 1;
+    k.call(0, 0);
+    const auto w = probe_words();
+    const std::vector<uint32_t> probe(w.begin(), w.end());
+    ASSERT_EQ(k.place.calls().size(), 1u);
+    EXPECT_EQ(k.place.calls()[0].a[0], 5u);
+    EXPECT_EQ(passed(k.place.calls()[0], 1, 3, 12), probe);
+    EXPECT_EQ(k.placement_mode, 0u);
+    ASSERT_EQ(k.test.calls().size(), 1u);
+    const auto& t = k.test.calls()[0];
+    EXPECT_EQ(passed(t, 0, 4, 12), probe);
+    EXPECT_EQ(bits_to_f32(t.stack[8]), 15.0f);
+    EXPECT_EQ(bits_to_f32(t.stack[9]), 77.0f);
+    EXPECT_EQ(bits_to_f32(t.stack[10]), 27.0f);
+    ASSERT_EQ(k.plane.calls().size(), 1u);
+    const auto& p = k.plane.calls()[0];
+    EXPECT_EQ(passed(p, 0, 4, 12), probe);
+    EXPECT_EQ(bits_to_f32(p.stack[8]), 15.0f);
+    EXPECT_EQ(bits_to_f32(p.stack[9]), 27.0f);
+    // off the plane: the plane's height and alpha 0, relative to the probe's point
+    ASSERT_EQ(k.vertex.calls().size(), 1u);
+    const auto& v = k.vertex.calls()[0];
+    EXPECT_EQ(v.a[0], 0x80300000u);
+    EXPECT_EQ(v.a[1], 5u);
+    EXPECT_EQ(bits_to_f32(v.a[2]), 5.0f);
+    EXPECT_EQ(bits_to_f32(v.a[3]), 4.0f);
+    EXPECT_EQ((v.stack_words<3>()), (std::array<uint32_t, 3>{f32_to_bits(-3.0f), 0, 0}));
+}
+
+TEST(Group15_155, AShadowVertexKeepsItsAlphaOnThePlaneAndOnWater) {
+    struct Case {
+        const char* name;
+        uint32_t grid;
+        uint8_t water;
+        uint32_t off_plane;
+        bool tested;
+        uint32_t alpha;
+    };
+    const Case cases[] = {
+        {"on the plane", 0, 0, 0, true, 150},
+        {"four-vertex grid: no floor test", 1, 0, 1, false, 150},
+        {"on water: alpha 200 and no floor test", 0, 1, 1, false, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShadowVertexKit k;
+        k.off_plane = c.off_plane;
+        k.call(c.grid, c.water);
+        EXPECT_EQ(k.placement_mode, c.grid);
+        EXPECT_EQ(k.test.calls().size(), c.tested ? 1u : 0u);
+        EXPECT_TRUE(k.plane.calls().empty());
+        ASSERT_EQ(k.vertex.calls().size(), 1u);
+        const auto& v = k.vertex.calls()[0];
+        EXPECT_EQ(bits_to_f32(v.a[3]), 57.0f); // the placed height 77 less the probe's 20
+        EXPECT_EQ((v.stack_words<3>()), (std::array<uint32_t, 3>{f32_to_bits(-3.0f), c.alpha, c.grid}));
+    }
+}
+
+namespace {
+
+struct FourVertexShadowKit {
+    Harness h;
+    uint32_t no_floor = 0;
+    std::vector<uint32_t> blocks = {0x80310000, 0x80311000};
+    size_t next_block = 0;
+    std::vector<uint32_t> asked;
+    Fake<fn::func_802CD6C4> probe{[this](uint8_t* rdram, velkor_context* c) {
+        const auto w = probe_words();
+        for (uint32_t k = 0; k < 12; ++k) {
+            sw(rdram, gpr(c, reg::a0) + 4 * k, w[k]);
+        }
+        set_gpr(c, reg::v0, no_floor);
+    }};
+    Fake<fn::func_80278F2C> pool{[this](uint8_t*, velkor_context* c) {
+        asked.push_back(gpr(c, reg::a0));
+        set_gpr(c, reg::v0, blocks.at(next_block++));
+    }};
+    Fake<fn::func_802CDF3C> vertex;
+    Fake<fn::func_802CE128> list;
+    void call() {
+        h.float_args(1.5f, 2.5f).args({0, 0, f32_to_bits(3.5f), 0xFFFF8005}).stack_args({0x123456C8})
+            .sets({reg::v0}).call(func_802CEAE8);
+    }
+};
+
+} // namespace
+
+TEST(Group15_155, TheFourVertexShadowProbesAllocatesAndBuildsItsList) {
+    FourVertexShadowKit k;
+    k.call();
+    EXPECT_EQ(k.h.v0(), 0x80311000u);
+    ASSERT_EQ(k.probe.calls().size(), 1u);
+    const auto& p = k.probe.calls()[0];
+    EXPECT_EQ(p.a[1], f32_to_bits(1.5f));
+    EXPECT_EQ(p.a[2], f32_to_bits(2.5f));
+    EXPECT_EQ(p.a[3], f32_to_bits(3.5f));
+    EXPECT_EQ(p.stack[0], static_cast<uint32_t>(-0x7FFB)); // the scale as s16
+    EXPECT_EQ(p.stack[1], 0xC8u);                           // the opacity byte
+    EXPECT_EQ(k.asked, (std::vector<uint32_t>{64, 40}));
+    const auto w = probe_words();
+    const std::vector<uint32_t> probe(w.begin(), w.end());
+    ASSERT_EQ(k.vertex.calls().size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        const auto& v = k.vertex.calls()[i];
+        EXPECT_EQ(v.a[0], 0x80310000u);
+        EXPECT_EQ(v.a[1], i);
+        EXPECT_EQ(passed(v, 2, 2, 12), probe) << i;
+        EXPECT_EQ(v.stack[10], 1u) << i; // the grid word: four vertices
+    }
+    ASSERT_EQ(k.list.calls().size(), 1u);
+    EXPECT_EQ(k.list.calls()[0].a, (std::array<uint32_t, 4>{0x80311000, 0x80310000, 1, 10}));
+    EXPECT_EQ(gvda::testing::call_log().back().callee, fn::func_802CE128);
+}
+
+TEST(Group15_155, TheFourVertexShadowGivesZeroWithoutAFloorOrMemory) {
+    struct Case {
+        const char* name;
+        uint32_t no_floor;
+        std::vector<uint32_t> blocks;
+        size_t asked;
+    };
+    const Case cases[] = {
+        {"no floor", 1, {0x80310000, 0x80311000}, 0},
+        {"no vertex block", 0, {0, 0x80311000}, 2},
+        {"no list block: the vertex block stays taken", 0, {0x80310000, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FourVertexShadowKit k;
+        k.no_floor = c.no_floor;
+        k.blocks = c.blocks;
+        k.call();
+        EXPECT_EQ(k.h.v0(), 0u);
+        EXPECT_EQ(k.asked.size(), c.asked);
+        EXPECT_TRUE(k.vertex.calls().empty());
+        EXPECT_TRUE(k.list.calls().empty());
     }
 }

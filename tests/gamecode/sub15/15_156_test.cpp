@@ -1,6 +1,11 @@
 // Tiled background and textured quad display lists.
+#include "game_dl_kit.h"
+#include "qeld/dl/draw_call_record.h"
 #include "game_test_kit.h"
 #include "sub15_kit.h"
+
+#include <cstring>
+#include <vector>
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -119,5 +124,147 @@ TEST(Group15_156, CounterBookkeeping) {
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80330F30)), c.counter);
         EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 4), 0x11111111u);
         EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 8), 0x22222222u);
+    }
+}
+
+namespace {
+
+constexpr uint32_t element = 0x80305000;
+constexpr uint32_t quad_vertices = 0x80350000, quad_list = 0x80351000;
+constexpr uint32_t last_texture = 0x803612E0;
+
+struct WaterQuadKit {
+    Harness h;
+    std::vector<uint32_t> blocks = {quad_vertices, quad_list};
+    size_t next_block = 0;
+    std::vector<uint32_t> asked;
+    Fake<fn::func_80278F2C> pool{[this](uint8_t*, velkor_context* c) {
+        asked.push_back(gpr(c, reg::a0));
+        set_gpr(c, reg::v0, blocks.at(next_block++));
+    }};
+    Fake<fn::func_802D0254> vertex;
+    // Mode, alpha 0xB4, texture `texture`, corners (10, -20) .. (70, -80), angle 0x1000, speed
+    // 0x100, scale 4; the last texture loaded `last`; the counter moved when `moved`.
+    WaterQuadKit(int16_t mode, int16_t texture, int16_t last, bool moved) {
+        half(h, element, mode);
+        half(h, element + 2, 0x12B4);
+        half(h, element + 4, texture);
+        for (int k = 0; k < 4; ++k) {
+            half(h, element + 6 + 4 * k, static_cast<int16_t>(10 + 20 * k));
+            half(h, element + 8 + 4 * k, static_cast<int16_t>(-20 - 20 * k));
+        }
+        half(h, element + 0x16, 0x1000);
+        half(h, element + 0x18, 0x0100);
+        half(h, element + 0x1A, 4);
+        half(h, last_texture, last);
+        half(h, 0x80330F30, 7);
+        half(h, 0x80330F34, moved ? 6 : 7);
+        for (uint32_t n = 0; n < 4; ++n) {
+            h.rdram.write_words(0x80330F44 + 4 * n, {0x00380000 + 0x1000 * n});
+        }
+    }
+    void call() {
+        h.args({0x0001FF38, element}).sets({reg::v0})
+            .call(func_802D0484, {{element, 28}, {last_texture, 2}, {quad_list, 64}});
+    }
+    std::vector<uint32_t> list_words(size_t commands) {
+        std::vector<uint32_t> out;
+        for (uint32_t w = 0; w < 2 * commands; ++w) {
+            out.push_back(h.rdram.word(quad_list + 4 * w));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Group15_156, AWaterQuadLoadsANewTextureAndLaysItsCornersAtTheHeight) {
+    WaterQuadKit k(0, 3, 2, true);
+    k.call();
+    EXPECT_EQ(k.h.v0(), quad_list);
+    EXPECT_EQ(k.asked, (std::vector<uint32_t>{64, 64}));
+    EXPECT_EQ(k.h.rdram.half(element + 0x16), 0x1100u); // the counter moved: the angle turns by its speed
+    ASSERT_EQ(k.vertex.calls().size(), 4u);
+    const int16_t turns[4] = {0, 0x4000, -0x8000, -0x4000};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const auto& v = k.vertex.calls()[i];
+        EXPECT_EQ(v.a[0], quad_vertices);
+        EXPECT_EQ(v.a[1], i);
+        EXPECT_EQ(static_cast<int16_t>(v.a[2]), 10 + 20 * static_cast<int32_t>(i));
+        EXPECT_EQ(static_cast<int16_t>(v.a[3]), -200); // the height, a0's low half
+        const auto s = v.stack_words<5>();
+        EXPECT_EQ(static_cast<int16_t>(s[0]), -20 - 20 * static_cast<int32_t>(i));
+        EXPECT_EQ(static_cast<int16_t>(s[1]), 0x1100);
+        EXPECT_EQ(static_cast<int16_t>(s[2]), turns[i]);
+        EXPECT_EQ(bits_to_f32(s[3]), 4.0f);
+        EXPECT_EQ(s[4] & 0xFF, 0xB4u);
+    }
+    EXPECT_EQ(k.list_words(8), (std::vector<uint32_t>{0xFD100000, 0x00383000, 0xE8000000, 0, 0xF5100000, 0x07000000,
+                                                      0xE6000000, 0, 0xF3000000, 0x073FF100, 0x04300040,
+                                                      quad_vertices & 0x1FFFFFFF, 0x06000000, 0x02017350,
+                                                      0xB8000000, 0}));
+    EXPECT_EQ(k.h.rdram.half(last_texture), 3u);
+}
+
+TEST(Group15_156, AWaterQuadOfTheLoadedTextureOnlyDrawsAndMirrorsInMode1) {
+    WaterQuadKit k(1, 3, 3, false);
+    k.call();
+    EXPECT_EQ(k.asked, (std::vector<uint32_t>{64, 24}));
+    EXPECT_EQ(k.h.rdram.half(element + 0x16), 0x1000u); // the counter stood still
+    ASSERT_EQ(k.vertex.calls().size(), 4u);
+    const int16_t turns[4] = {0, -0x4000, -0x8000, 0x4000};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(static_cast<int16_t>(k.vertex.calls()[i].stack[2]), turns[i]) << i;
+    }
+    EXPECT_EQ(k.list_words(3), (std::vector<uint32_t>{0x04300040, quad_vertices & 0x1FFFFFFF, 0x06000000, 0x02017350,
+                                                      0xB8000000, 0}));
+}
+
+TEST(Group15_156, WaterTextureOneIsLoadedAsIntensityAlpha) {
+    WaterQuadKit k(0, 1, 2, false);
+    k.call();
+    EXPECT_EQ(k.list_words(3), (std::vector<uint32_t>{0xFD700000, 0x00381000, 0xE8000000, 0, 0xF5700000, 0x07000000}));
+    EXPECT_EQ(k.h.rdram.half(last_texture), 1u);
+}
+
+TEST(Group15_156, AWaterQuadWithoutMemoryGivesZero) {
+    for (const auto& blocks : {std::vector<uint32_t>{0, quad_list}, std::vector<uint32_t>{quad_vertices, 0}}) {
+        WaterQuadKit k(0, 3, 2, true);
+        k.blocks = blocks;
+        k.call();
+        EXPECT_EQ(k.h.v0(), 0u);
+        EXPECT_EQ(k.asked.size(), 2u);
+        EXPECT_TRUE(k.vertex.calls().empty());
+        EXPECT_EQ(k.h.rdram.half(last_texture), 2u);
+        EXPECT_EQ(k.h.rdram.half(element + 0x16), 0x1000u);
+    }
+}
+
+TEST(Group15_156, TheInterpreterLoadsTheWaterTextureAndItsFourVertices) {
+    WaterQuadKit k(0, 3, 2, true);
+    k.call();
+    // segment 2 holds the drawing list: here only its end
+    constexpr uint32_t segment_two = 0x80360000;
+    k.h.rdram.write_words(segment_two + 0x17350, {0xB8000000, 0});
+    for (uint32_t w = 0; w < 16; ++w) {
+        k.h.rdram.write_words(quad_vertices + 4 * w, {0x01010101u * (w + 1)});
+    }
+    auto rig = gvda::testing::interpret(k.h.rdram, quad_list, 0, {{2, segment_two}});
+    const QELD::RDP& rdp = rig->state->rdp;
+    EXPECT_EQ(rdp.textureImage.address, 0x00383000u);
+    EXPECT_EQ(rdp.textureImage.fmt, 0);
+    EXPECT_EQ(rdp.textureImage.siz, 2);
+    EXPECT_EQ(rdp.tiles[7].fmt, 0);
+    EXPECT_EQ(rdp.tiles[7].siz, 2);
+    const auto& loads = rig->state->workload().drawData.loadOperations;
+    ASSERT_EQ(loads.size(), 1u);
+    const auto load = QELD::readRecord<QELD::LoadOperation>(loads[0]);
+    EXPECT_EQ(load.type, QELD::LoadOperationType::Block);
+    EXPECT_EQ(load.tileIndex, 7);
+    EXPECT_EQ(load.textureImage.address, 0x00383000u);
+    EXPECT_EQ(load.lrs, 0x3FFu);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(std::memcmp(rig->state->rsp.vertexInput[i], rig->rdram.data() + (quad_vertices & 0x1FFFFFFF) + 16 * i, 16), 0)
+            << i;
     }
 }

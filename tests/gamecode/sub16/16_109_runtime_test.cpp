@@ -3,6 +3,8 @@
 // calls and wait on the queues their descriptions name.
 #include "sub16_support.h"
 
+#include "eventually.h"
+
 #include "ostrakern/controller.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
@@ -155,7 +157,7 @@ TEST(Group16_109, OneFrameOnTheConsoleRuntimeWaitsForThePadsThenTheFrameMessages
     ostrakern::start_thread(rdram, idle_thread);
     {
         std::unique_lock lock(console().mutex);
-        ASSERT_TRUE(console().done_cv.wait_for(lock, std::chrono::seconds(10), [] { return console().done; }));
+        ASSERT_TRUE(console().done_cv.wait_for(lock, velkor::test::hang_bound, [] { return console().done; }));
     }
     std::lock_guard lock(console().mutex);
 

@@ -2,6 +2,7 @@
 // queues on a game thread; the other groups' routines are fakes that record their calls.
 #include "sub16_support.h"
 
+#include "eventually.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
@@ -126,7 +127,7 @@ TEST(Group16_110, AudioTaskHandOverAndCompletionOnTheConsoleRuntime) {
     ostrakern::start_thread(rdram, idle_thread);
     {
         std::unique_lock lock(console().mutex);
-        ASSERT_TRUE(console().done_cv.wait_for(lock, std::chrono::seconds(10), [] { return console().done; }));
+        ASSERT_TRUE(console().done_cv.wait_for(lock, velkor::test::hang_bound, [] { return console().done; }));
     }
     std::lock_guard lock(console().mutex);
     EXPECT_EQ(console().posted, 0);

@@ -137,6 +137,28 @@ TEST(Group16_186, ReleasingALayersVoice) {
     }
 }
 
+TEST(Group16_186, TheReleasedSustainTruncatesTowardZeroWithAnUnsignedScale) {
+    struct Case {
+        uint8_t level[2];
+        uint8_t scale[2];
+        uint16_t sustain;
+    };
+    const Case cases[] = {
+        {{0xFF, 0xFD}, {0x80, 0x01}, 0xFFFF}, // -3 x 32769 / 65536 = -1.5: -1 (a shift would give -2)
+        {{0x00, 0x02}, {0xFF, 0xFF}, 0x0001}, // 2 x 65535 / 65536: the scale is unsigned
+    };
+    for (const Case& c : cases) {
+        Fake<fn::func_8031A610> unlink;
+        Fake<fn::func_8031A5D0> append;
+        Harness h;
+        plant_release(h, 3, 9, 2);
+        h.rdram.write(voice + 0x5A, {c.level[0], c.level[1]});
+        h.rdram.write(channel + 0x7A, {c.scale[0], c.scale[1]});
+        h.args({layer, 0}).call(func_80319DB8, {anywhere});
+        EXPECT_EQ(h.rdram.half(voice + 0x60), c.sustain);
+    }
+}
+
 TEST(Group16_186, ReleaseOfALayerThatDoesNotOwnTheVoice) {
     Fake<fn::func_8031A610> unlink;
     Fake<fn::func_8031A5D0> append;

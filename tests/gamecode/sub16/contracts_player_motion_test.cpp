@@ -60,8 +60,12 @@ TEST(Contracts16, ArrivalActionOnlyForTheTablesNodeKinds) {
         h.args({player, static_cast<uint32_t>(kind), 0x55}).call(func_80249AB4);
         const bool in_table = kind >= 1 && kind <= 37;
         ASSERT_EQ(change.calls().size(), in_table ? 1u : 0u) << kind;
-        if (in_table) EXPECT_EQ(change.calls()[0].a[0], player);
-        if (kind == 1) EXPECT_EQ(change.calls()[0].a[2], 0x55u); // kind 1 passes the warp argument on
+        if (in_table) {
+            EXPECT_EQ(change.calls()[0].a[0], player);
+        }
+        if (kind == 1) {
+            EXPECT_EQ(change.calls()[0].a[2], 0x55u); // kind 1 passes the warp argument on
+        }
     }
 }
 
@@ -217,9 +221,13 @@ TEST(Contracts16, LandingBodyWithTheCallersArguments) {
         h.args({player, 65, 64, 0x08000234}).stack_args({0x010008A1}).sets({reg::v0});
         h.run(func_80269640);
         ASSERT_EQ(animation.calls().size(), row.animation != 0 ? 1u : 0u) << row.timer;
-        if (row.animation != 0) EXPECT_EQ(animation.calls()[0].a[1], row.animation);
+        if (row.animation != 0) {
+            EXPECT_EQ(animation.calls()[0].a[1], row.animation);
+        }
         ASSERT_EQ(change.calls().size(), row.action != 0 ? 1u : 0u) << row.timer;
-        if (row.action != 0) EXPECT_EQ(change.calls()[0].a[1], row.action);
+        if (row.action != 0) {
+            EXPECT_EQ(change.calls()[0].a[1], row.action);
+        }
         EXPECT_EQ(h.v0(), row.action != 0 && row.on_ground != 0 ? 1u : 0u) << row.timer;
     }
 }

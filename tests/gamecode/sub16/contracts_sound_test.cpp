@@ -42,7 +42,9 @@ TEST(Contracts16, StoppedVoiceReleasesItsOutputState) {
         h.args({voice}).call(func_80316E00, {{voice, 0x30}});
         const bool kept_once = (flags & 0x40) != 0;
         ASSERT_EQ(output.calls().size(), kept_once ? 0u : 1u) << int{flags};
-        if (!kept_once) EXPECT_EQ(output.calls()[0].a[0], voice);
+        if (!kept_once) {
+            EXPECT_EQ(output.calls()[0].a[0], voice);
+        }
         EXPECT_EQ(h.rdram.word(voice + 0x2C), 0xFFFFFFFFu); // no layer owns it now
     }
 }
@@ -111,7 +113,9 @@ TEST(Contracts16, StoppedLayerReleasesItsNote) {
         Harness h;
         h.args({given}).call(func_8031BA30, {{layer, 1}});
         ASSERT_EQ(release.calls().size(), given != 0 ? 1u : 0u);
-        if (given != 0) EXPECT_EQ(release.calls()[0].a[0], layer);
+        if (given != 0) {
+            EXPECT_EQ(release.calls()[0].a[0], layer);
+        }
     }
 }
 

@@ -226,12 +226,16 @@ TEST(Group18_104, ChoiceWritesTheSlotAndTurnsRoundUnlessItIs2) {
         h.call(func_8025733C, {{rec + 0x2E, 2}});
         EXPECT_EQ(callees(), c.calls) << c.gate << " " << c.choice << " " << c.next;
         EXPECT_EQ(gate.calls()[0].a[0], rec);
-        if (!slot.calls().empty()) EXPECT_EQ(slot.calls()[0].a[0], 2u);
+        if (!slot.calls().empty()) {
+            EXPECT_EQ(slot.calls()[0].a[0], 2u);
+        }
         if (!leave.calls().empty()) {
             EXPECT_EQ(leave.calls()[0].a[0], 0xFFFFFFFEu);
             EXPECT_EQ(leave.calls()[0].a[1], 0u);
         }
-        if (!pick.calls().empty()) EXPECT_EQ(pick.calls()[0].a[0], rec);
+        if (!pick.calls().empty()) {
+            EXPECT_EQ(pick.calls()[0].a[0], rec);
+        }
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(rec + 0x2E)), c.yaw_after);
         if (!act.calls().empty()) {
             EXPECT_EQ(act.calls()[0].a[0], rec);

@@ -251,3 +251,21 @@ TEST(Group18_160, CountdownsEndSoundsThatAreNotRequestedAgain) {
     EXPECT_EQ(s.h.rdram.byte(bank_walked + 1), 2u);
     EXPECT_EQ(s.h.rdram.byte(bank_channels_copy + 1), 0u);
 }
+
+TEST(Group18_160, BindingASlotClearsTheSelectionEntryOfItsChannel) {
+    Sound s;
+    s.plant_empty_ranking();
+    s.h.rdram.write(bank_channels + 3, {3});
+    // bit 26: the priority byte alone ranks them A, B, C, then Y, X
+    plant_bank(s.h.rdram, 3, {{1, emitter, 0x3401F002, 1, 9},    // A
+                              {2, emitter, 0x3402E002, 1, 9},    // B
+                              {3, emitter, 0x3403D001, 1, 9},    // C, already on channel 0
+                              {4, emitter, 0x34041001, 1, 9},    // X on channel 1
+                              {5, emitter, 0x34052001, 1, 9}});  // Y on channel 2
+    s.h.rdram.write(bank_channel_slot + 3, {3, 4, 5});
+    s.rank(3);
+    // C keeps channel 0; A takes channel 1 and clears selection entry 1, B's, so channel 2 stays free
+    EXPECT_EQ(s.h.rdram.read(bank_channel_slot + 3, 3), (std::vector<uint8_t>{3, 1, 0xFF}));
+    EXPECT_EQ(s.word(3, 1), 0x3401F001u);
+    EXPECT_EQ(s.word(3, 2), 0x3402E002u);
+}

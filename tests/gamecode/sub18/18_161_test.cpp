@@ -62,6 +62,7 @@ TEST(Group18_161, VolumeByDistanceAndFlags) {
         {"bit 24: v = 1", 4, 0x41000000, 5000.0f, 0.5f, 1.0f},
         {"beyond audible: v = 0", 0, 0x00000000, 3000.0f, 0.5f, 0.5f},
         {"near, low bank", 0, 0x00000000, 300.0f, 0.5f, 0.78125f},   // v = 1 - 0.5 * 0.5
+        {"near, bank 2 is a low bank", 2, 0x20000000, 300.0f, 0.5f, 0.78125f},
         {"near, high bank", 3, 0x30000000, 300.0f, 0.5f, 0.6953125f}, // v = 1 - 0.75 * 0.5
         {"far", 0, 0x00000000, 1300.0f, 0.5f, 0.53125f},             // v = 700 / 1400 * 0.5
         {"bit 25 lowers a loud sound", 0, 0x02000000, 300.0f, 0.5f, 0.736328125f}, // v = 0.75 - 0.0625

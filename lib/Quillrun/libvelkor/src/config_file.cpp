@@ -196,6 +196,12 @@ bool Config::load_config(const ConfigValidator& validator) {
         if (!is_mod_config) {
             save_config();
         }
+        // The callbacks hear the defaults as they would hear values read from a file: what
+        // they derive from them (notes, the settings they apply) must not wait for a change.
+        for (const ConfigOption& option : schema.options) {
+            const ConfigValueVariant value = value_in(values, option.id);
+            notify_change(option.id, value, value, OptionChangeContext::Load);
+        }
         for (size_t i = 0; i < schema.options.size(); i++) {
             update_dependents(i);
         }

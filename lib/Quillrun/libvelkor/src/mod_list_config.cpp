@@ -173,6 +173,11 @@ void ModContext::mod_configuration_thread_func() {
     bool dirty = false;
     bool ending = false;
 
+    // Waits for the next item until a batch time from now on the context's clock.
+    auto wait_batch = [&](ModConfigQueueItem& item) {
+        platform::Clock& clock = *clock_.load();
+        return mod_configuration_thread_queue.wait_dequeue_until(item, clock, clock.now_ns() + batch_time_ns);
+    };
     auto apply = [&](ModConfigQueueItem& item) {
         switch (item.index()) {
         case 0: mods_to_save.insert(std::get<ModConfigQueueSaveMod>(item).mod_id); break;
@@ -186,7 +191,7 @@ void ModContext::mod_configuration_thread_func() {
         ModConfigQueueItem item;
         if (dirty) {
             // A write put off by a rescan is tried again after the batch time.
-            if (!mod_configuration_thread_queue.wait_dequeue_timed(item, batch_time_ns)) {
+            if (!wait_batch(item)) {
                 dirty = mods_config_save_requested && !write_mods_config_now();
                 continue;
             }
@@ -195,7 +200,7 @@ void ModContext::mod_configuration_thread_func() {
         }
         apply(item);
         // An end item closes the batch: what was gathered is still written.
-        while (!ending && mod_configuration_thread_queue.wait_dequeue_timed(item, batch_time_ns)) {
+        while (!ending && wait_batch(item)) {
             apply(item);
         }
 

@@ -4,6 +4,7 @@
 #include "velkor/runtime.h"
 
 #include "ostrakern/error_handling.h"
+#include "velkor/platform/clock.h"
 #include "velkor/platform/path_component.h"
 #include "velkor/platform/safe_file.h"
 #include "velkor/platform/semaphore.h"
@@ -34,6 +35,8 @@ struct SaveState {
     std::atomic<uint32_t> save_type{0};
     platform::LightweightSemaphore write_sem;
     platform::LightweightSemaphore flushed_sem;
+    // The clock a batch of writes gathers on.
+    std::atomic<platform::Clock*> clock{&platform::monotonic_clock()};
     std::atomic<int64_t> flush_requests{0};
 
     // Owned by the thread that calls init_saving and join_saving_thread.
@@ -64,15 +67,15 @@ void writer_thread() {
     platform::set_current_thread_name("Save Writer");
     SaveState& s = save_state();
     while (!writer_should_stop()) {
-        bool pending = false;
-        int taken = 0;
-        while (s.write_sem.wait_for(write_gather_timeout_ns)) {
-            if (++taken > max_gathered_signals) {
-                break;
+        // A write starts a batch; without one the wait ends to see the stop flag and flush requests.
+        if (s.write_sem.wait_for(write_gather_timeout_ns)) {
+            // Each write that follows the one before within the gathering time joins the batch.
+            platform::Clock& clock = *s.clock.load();
+            int taken = 1;
+            while (taken <= max_gathered_signals &&
+                   clock.wait_until(s.write_sem, clock.now_ns() + write_gather_timeout_ns)) {
+                ++taken;
             }
-            pending = true;
-        }
-        if (pending) {
             write_save_file();
         }
         if (s.flush_requests.load() > 0) {
@@ -278,6 +281,10 @@ fs::path get_save_file_path() {
     SaveState& s = save_state();
     std::lock_guard lock(s.mutex);
     return s.path;
+}
+
+void set_save_clock(platform::Clock* clock) {
+    save_state().clock.store(clock != nullptr ? clock : &platform::monotonic_clock());
 }
 
 void join_saving_thread() {

@@ -21,6 +21,9 @@ namespace {
 
 const int64_t g_start_time = int64_t(velkor::platform::monotonic_ns());
 std::atomic<int64_t> g_time_offset{0};
+std::atomic<velkor::platform::Clock*> g_clock{&velkor::platform::monotonic_clock()};
+
+velkor::platform::Clock& clock() { return *g_clock.load(); }
 
 enum class TimerActionKind : uint8_t { Add, Remove };
 
@@ -105,8 +108,8 @@ void timer_thread_loop() {
         }
         auto [timer, armed] = active.take_first();
         const int64_t due = g_start_time + int64_t(ticks_to_ns(armed.fire_time));
-        const int64_t remaining = due - int64_t(velkor::platform::monotonic_ns());
-        if (remaining > 0 && timer_actions().wait_dequeue_timed(action, uint64_t(remaining))) {
+        const int64_t remaining = due - int64_t(clock().now_ns());
+        if (remaining > 0 && timer_actions().wait_dequeue_until(action, clock(), uint64_t(due))) {
             active.add(timer, armed);
             apply(active, action);
             continue;
@@ -127,7 +130,7 @@ uint64_t next_period_fire_time(uint64_t fire_time, uint64_t interval, uint64_t n
     return next + max_periods_behind * interval > now ? next : now + interval;
 }
 
-int64_t time_since_start() { return int64_t(velkor::platform::monotonic_ns()) - g_start_time; }
+int64_t time_since_start() { return int64_t(clock().now_ns()) - g_start_time; }
 int64_t get_start_time() { return g_start_time; }
 
 uint64_t get_count() { return uint64_t(time_since_start()) / 1000 * 46875 / 1000; }
@@ -154,10 +157,13 @@ void sleep_milliseconds(uint32_t milliseconds) {
 }
 
 void sleep_until(int64_t time_point_ns) {
-    const int64_t remaining = time_point_ns - int64_t(velkor::platform::monotonic_ns());
-    if (remaining > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds((remaining + 999'999) / 1'000'000));
+    if (time_point_ns > int64_t(clock().now_ns())) {
+        clock().sleep_until(uint64_t(time_point_ns));
     }
+}
+
+void set_clock(velkor::platform::Clock* clock) {
+    g_clock.store(clock != nullptr ? clock : &velkor::platform::monotonic_clock());
 }
 
 double time_scale() { return 1.0; }

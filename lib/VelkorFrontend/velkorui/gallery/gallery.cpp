@@ -159,9 +159,10 @@ std::vector<Row> build(Element* parent) {
         return context.create_element<IconToggle>(cell, "icons/Keyboard.svg", "icons/Cont.svg", ToggleSize::Small);
     });
     add_row(rows, column, "tabs", [&](Element* cell) {
+        // Short labels: two tabs at their full size fit a cell.
         auto* tabs = context.create_element<TabSet>(cell);
-        tabs->add_tab("One");
-        tabs->add_tab("Two");
+        tabs->add_tab("A");
+        tabs->add_tab("B");
         return tabs->get_tabs()[0];
     });
     return rows;

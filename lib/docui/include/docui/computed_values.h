@@ -65,8 +65,9 @@ struct ComputedValues {
     Style::Length left = Style::Length::MakeAuto(), top = Style::Length::MakeAuto(),
                   right = Style::Length::MakeAuto(), bottom = Style::Length::MakeAuto();
     Style::Length width = Style::Length::MakeAuto(), height = Style::Length::MakeAuto();
-    Style::Length min_width, max_width = Style::Length::MakeNone(), min_height,
-                             max_height = Style::Length::MakeNone();
+    /// auto (the default): 0, except for flex items (the automatic minimum of the layout).
+    Style::Length min_width = Style::Length::MakeAuto(), max_width = Style::Length::MakeNone(),
+                  min_height = Style::Length::MakeAuto(), max_height = Style::Length::MakeNone();
     Style::Length margin_top, margin_right, margin_bottom, margin_left;
     Style::Length padding_top, padding_right, padding_bottom, padding_left;
     float border_top_width = 0, border_right_width = 0, border_bottom_width = 0, border_left_width = 0;

@@ -113,6 +113,8 @@ private:
     void UpdateHover(int modifiers);
     void UpdateCursor();
     void DispatchToTarget(Element* element, const std::string& type, const Dictionary& parameters);
+    /// Tells each element that the pointer left it (mouseout at the target only).
+    void DispatchMouseOut(const std::vector<ObserverPtr<Element>>& left, int modifiers);
     bool ScrollbarPress(Element* part);
     bool MoveFocus(Key key, int modifiers);
 

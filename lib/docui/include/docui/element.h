@@ -48,6 +48,10 @@ struct LayoutState {
     bool measure_shrink = false;
     Vector2f measured_size;
     float measured_first_baseline = -1, measured_last_baseline = -1;
+    uint32_t minimum_pass = 0; // the same for the smallest layout
+    float minimum_key[5] = {};
+    bool minimum_shrink = false;
+    Vector2f minimum_size;
 };
 } // namespace detail
 

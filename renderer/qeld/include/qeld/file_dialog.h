@@ -20,6 +20,8 @@ struct FileFilter {
 bool isFileDialogOpen();
 
 void fileDialogInit();
+/// Ends every chooser process still open and returns once each is gone; their dialogs answer
+/// nothing chosen.
 void fileDialogQuit();
 
 /// The chosen folder or file; empty when cancelled, failed or without a display.

@@ -75,6 +75,8 @@ public:
     uint32_t invMisalignX = 0;
     bool used = false;
     bool usesHDR = false;
+    /// The stamp of its pool when the pool last handed it out.
+    uint64_t useStamp = 0;
 
     RenderTarget(uint32_t address, uint32_t usage, const vlarn::RenderMultisampling& multisampling, bool usesHDR);
     ~RenderTarget();

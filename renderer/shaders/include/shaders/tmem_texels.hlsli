@@ -1,7 +1,8 @@
 // The texels of a tile in the 4096 TMEM bytes, as RGBA8. The includer defines
 // `uint tmemLoadByte(uint source, uint address)` (address 0 to 4095) first. Odd rows hold each
 // 64-bit word with its 32-bit halves exchanged; 32-bit RGBA keeps red and green in the lower half
-// and blue and alpha in the upper; CI textures read the palette at word 256 (each entry four
+// and blue and alpha in the upper; 16-bit YUV keeps each texel pair as U, Y0, V, Y1 and reads as
+// (U, V, Y, Y), for the texture filter to convert; CI textures read the palette at word 256 (each entry four
 // times): RGBA16 entries when tlut is 0x8000, IA16 when 0xC000; without a TLUT an index reads as
 // an intensity. Every address stays inside TMEM (or its half).
 #ifndef QELD_SHADERS_TMEM_TEXELS_HLSLI
@@ -64,6 +65,11 @@ uint4 decodeTMEMTexel(TMEMTileLayout l, uint s, uint t) {
         const uint rg = tmemTexelHalf(l, t, s * 2, 0, HalfOfTMEM);
         const uint ba = tmemTexelHalf(l, t, s * 2, 2048, HalfOfTMEM);
         return uint4(rg >> 8, rg & 0xFF, ba >> 8, ba & 0xFF);
+    }
+    case 1 * 4 + 2: {
+        const uint pair = (s & ~1u) * 2;
+        const uint y = tmemTexelByte(l, t, pair + 1 + (s & 1) * 2, 0, AllOfTMEM);
+        return uint4(tmemTexelByte(l, t, pair, 0, AllOfTMEM), tmemTexelByte(l, t, pair + 2, 0, AllOfTMEM), y, y);
     }
     case 2 * 4 + 0: {
         const uint index = (tmemTexelByte(l, t, s / 2, 0, AllOfTMEM) >> nibble) & 0xF;

@@ -221,6 +221,9 @@ public:
     void set_mod_config_directory(const std::filesystem::path& path);
     const std::filesystem::path& mods_config_path() const { return mods_config_path_; }
     const std::filesystem::path& mod_config_directory() const { return mod_config_directory_; }
+    /// The clock the save thread's batch time runs on: the monotonic clock, or `clock` (null
+    /// puts it back), which must outlive the context. For tests.
+    void set_clock(platform::Clock* clock) { clock_ = clock != nullptr ? clock : &platform::monotonic_clock(); }
 
     // Opening and scanning. None of these loads or runs mod code.
     /// Forgets every opened mod and opens every entry of `mod_folder`, in file-name order;
@@ -377,6 +380,7 @@ private:
     std::unordered_map<std::string, size_t, Fnv1aHash, std::equal_to<>> loaded_mods_by_id;
 
     platform::BlockingQueue<ModConfigQueueItem> mod_configuration_thread_queue;
+    std::atomic<platform::Clock*> clock_{&platform::monotonic_clock()};
     /// Serialises taking and writing "mods.json" snapshots, so an older one never lands last.
     std::mutex mods_config_write_mutex;
     /// Set when a change of "mods.json" is queued and not yet written.

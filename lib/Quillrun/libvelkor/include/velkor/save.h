@@ -1,5 +1,6 @@
 #pragma once
 #include "velkor/game.h"
+#include "velkor/platform/clock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +50,8 @@ bool change_save_file(const std::string& mod_id, const std::string& name);
 std::filesystem::path get_save_file_path();
 /// Stops the writer (after it has written any pending save) and joins it, if it runs.
 void join_saving_thread();
+/// The clock the writer gathers a batch of writes on: the monotonic clock, or `clock` (null puts
+/// it back), which must outlive its use. For tests.
+void set_save_clock(platform::Clock* clock);
 
 } // namespace velkor

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "velkor/platform/clock.h"
+
 // The console's time base (46.875 MHz ticks from the program's start) and the game's
 // timers, run on the Timer Thread.
 namespace ostrakern {
@@ -14,7 +16,7 @@ constexpr uint32_t message = 0x1C;
 
 constexpr uint64_t count_rate_hz = 46'875'000;
 
-/// Monotonic nanoseconds since the program was loaded.
+/// Nanoseconds since the program was loaded, on the runtime's clock.
 int64_t time_since_start();
 /// The monotonic clock's value (nanoseconds) when the program was loaded.
 int64_t get_start_time();
@@ -33,8 +35,12 @@ void start_timer_thread(uint8_t* rdram);
 /// eight periods behind (the host stalled), instead of firing in a long burst.
 uint64_t next_period_fire_time(uint64_t fire_time, uint64_t interval, uint64_t now);
 void sleep_milliseconds(uint32_t milliseconds);
-/// Sleeps until the monotonic time `time_point_ns` (rounded up to whole milliseconds).
+/// Sleeps until the runtime's clock reaches `time_point_ns` (on the monotonic clock one sleep,
+/// rounded up to whole milliseconds).
 void sleep_until(int64_t time_point_ns);
+/// The clock of the time base, the timers and the VI Thread's pacing: the monotonic clock, or
+/// `clock` (null puts the monotonic one back). Set before the threads start; for tests.
+void set_clock(velkor::platform::Clock* clock);
 /// The factor of frame pacing: 1.
 double time_scale();
 

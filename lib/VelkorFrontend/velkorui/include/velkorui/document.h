@@ -23,7 +23,8 @@ public:
     Document(ResourceId id, docui::ElementDocument* document);
     ~Document() override;
 
-    /// Arrow keys bubbling up to the document: true when the key was consumed.
+    /// Arrow keys bubbling up to the document, and menu-action keys aimed at the document itself
+    /// (nothing in it focused, as after a click on an empty spot): true when the key was consumed.
     bool filter_event(docui::Event& event) override;
     /// Records the focused element on the update queued after a focus change.
     void process_event(const Event& event) override;
@@ -38,6 +39,9 @@ public:
     void forget_element(Element* element) override;
     Element* get_last_focused_element() const override { return last_focused_; }
     Element* get_last_hovered_element() const { return last_hovered_; }
+    /// The element that key input focuses when nothing focusable has the focus: the last hovered
+    /// element when it can take focus, else the document's autofocus element; null when none.
+    docui::Element* get_key_focus_candidate() const;
 
 private:
     void queue_focus_update();

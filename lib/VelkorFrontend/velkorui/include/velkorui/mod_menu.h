@@ -139,7 +139,8 @@ size_t drag_spacer_index(uint32_t dragged, uint32_t target);
 /// One animation step: at most 1000 dp per second toward target, snapping within 0.01.
 float step_spacer_height(float height, float target, double seconds);
 /// Starts the opener with the folder as its only argument, no shell; false when it could not start.
-bool spawn_folder_opener(const char* opener, const std::string& folder);
+/// When it started but then fails (exits with a status other than 0), on_failure runs as UI work.
+bool spawn_folder_opener(const char* opener, const std::string& folder, std::function<void()> on_failure);
 } // namespace mod_menu_detail
 
 } // namespace velkorui

@@ -50,14 +50,16 @@ void post_ui_work(std::function<void()> work);
 void run_posted_ui_work();
 
 /// Shows the open dialog for one file on a thread of its own and returns at once; callback runs
-/// once, as UI work: (true, the path), or (false, empty) when cancelled or failed.
+/// once, as UI work: (true, the path), or (false, empty) when cancelled or failed. One chooser at
+/// a time: while one of these dialogs is open, a further request does nothing (no dialog, no
+/// callback).
 void open_file_dialog(std::function<void(bool chosen, const std::filesystem::path& path)> callback);
 /// The same for several files, in the order the dialog gives them.
 void open_file_dialog_multiple(
     std::function<void(bool chosen, const std::list<std::filesystem::path>& paths)> callback);
 
-/// Queues a copy of a window event for the next frame hook. Any thread; dropped when the queue
-/// cannot grow.
+/// Queues a copy of a window event for the next frame hook. Any thread; dropped while a message
+/// box is up (is_message_box_shown) and when the queue cannot grow.
 void queue_event(const SDL_Event& event);
 
 // The stack of shown contexts decides the drawing order and who takes input. Any thread, with

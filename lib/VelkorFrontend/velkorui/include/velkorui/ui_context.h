@@ -125,7 +125,10 @@ void destroy_all_contexts();
 /// Error box titled with the program name (not shown headless); the text is also printed
 /// as "[ERROR] <text>" on standard output.
 void message_box(const char* text);
-/// Test hook: also called with every message box text; null removes it.
+/// Whether a message box of message_box is up (on any thread).
+bool is_message_box_shown();
+/// Test hook: also called with every message box text, while the box counts as shown; null
+/// removes it.
 using message_box_hook_t = void (*)(const char* text);
 void set_message_box_hook(message_box_hook_t hook);
 

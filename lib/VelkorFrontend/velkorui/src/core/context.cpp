@@ -74,6 +74,8 @@ thread_local Context* t_open_record = nullptr;
 thread_local uint32_t t_open_id = kNoContext.slot_map_key;
 
 std::atomic<message_box_hook_t> g_message_box_hook{nullptr};
+// Message boxes up now, on any thread.
+std::atomic<int> g_message_boxes_shown{0};
 
 /// The record of id when it is the thread's open context; else the error for none open or for
 /// another one open.
@@ -129,11 +131,15 @@ void message_box(const char* text) {
     } catch (const std::exception&) {
         // An unset program name must not keep a fatal message from being shown.
     }
+    ++g_message_boxes_shown;
     velkor::show_error_message_box(title.c_str(), text);
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
     if (message_box_hook_t hook = g_message_box_hook.load()) hook(text);
+    --g_message_boxes_shown;
 }
+
+bool is_message_box_shown() { return g_message_boxes_shown.load() > 0; }
 
 void set_message_box_hook(message_box_hook_t hook) { g_message_box_hook = hook; }
 

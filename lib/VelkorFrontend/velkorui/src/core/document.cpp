@@ -2,6 +2,9 @@
 
 #include "nav_box.h"
 
+#include "velkorui/menu_actions.h"
+#include "velkorui/ui.h"
+
 #include <docui/event.h>
 
 #include <algorithm>
@@ -71,11 +74,26 @@ void Document::forget_element(Element* element) {
     if (last_hovered_ == element) last_hovered_ = nullptr;
 }
 
+docui::Element* Document::get_key_focus_candidate() const {
+    if (last_hovered_ != nullptr && last_hovered_->get_nav_state() == 1) return last_hovered_->get_rml_element();
+    return find_autofocus_element(get_rml_element());
+}
+
 bool Document::filter_event(docui::Event& event) {
-    if (event.GetId() != docui::EventId::Keydown || event.GetPhase() != docui::EventPhase::Bubble ||
-        !event.IsPropagating()) {
-        return false;
+    if (event.GetId() != docui::EventId::Keydown || !event.IsPropagating()) return false;
+    if (event.GetPhase() == docui::EventPhase::Target) {
+        // With the document itself focused the key would reach none of the elements that turn it
+        // into a menu action: it goes to the element key input would focus, which keeps the focus
+        // where it is, and bubbles from there.
+        const auto key = static_cast<uint8_t>(event.GetParameter<int>("key_identifier", 0));
+        if (get_menu_action(key) == MenuAction::None) return false;
+        docui::Element* candidate = get_key_focus_candidate();
+        if (candidate == nullptr || candidate == get_rml_element()) return false;
+        event.StopPropagation();
+        candidate->DispatchEvent("keydown", event.GetParameters());
+        return true;
     }
+    if (event.GetPhase() != docui::EventPhase::Bubble) return false;
     const std::optional<NavDirection> direction = arrow_key_direction(event.GetParameter<int>("key_identifier", 0));
     if (!direction) return false;
     Element* origin = get_current_context().get_focused_element();

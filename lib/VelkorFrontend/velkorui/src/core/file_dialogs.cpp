@@ -2,6 +2,7 @@
 
 #include "qeld/file_dialog.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -12,18 +13,30 @@ namespace velkorui {
 
 namespace {
 
+// Never destroyed: a chooser's thread may post its answer while the program ends.
 std::mutex& work_mutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::deque<std::function<void()>>& work_queue() {
-    static std::deque<std::function<void()>> queue;
-    return queue;
+    static auto* queue = new std::deque<std::function<void()>>;
+    return *queue;
 }
 
-// The chooser blocks its own thread only; the answer reaches the UI thread as posted work.
-template <typename Choose> void run_dialog(Choose choose) { std::thread(std::move(choose)).detach(); }
+// Set from a request until its chooser has answered.
+std::atomic<bool> g_chooser_open{false};
+
+// Runs the chooser on a thread of its own, which it alone blocks, and posts what answer makes of
+// its result as UI work.
+template <typename Choose, typename Answer> void run_dialog(Choose choose, Answer answer) {
+    if (g_chooser_open.exchange(true)) return;
+    std::thread([choose = std::move(choose), answer = std::move(answer)]() mutable {
+        auto result = choose();
+        g_chooser_open = false;
+        post_ui_work([answer = std::move(answer), result = std::move(result)] { answer(result); });
+    }).detach();
+}
 
 } // namespace
 
@@ -44,19 +57,17 @@ void run_posted_ui_work() {
 }
 
 void open_file_dialog(std::function<void(bool chosen, const fs::path& path)> callback) {
-    run_dialog([callback = std::move(callback)]() mutable {
-        fs::path path = QELD::openFile({});
-        post_ui_work([callback = std::move(callback), path = std::move(path)] { callback(!path.empty(), path); });
-    });
+    run_dialog([] { return QELD::openFile({}); },
+               [callback = std::move(callback)](const fs::path& path) { callback(!path.empty(), path); });
 }
 
 void open_file_dialog_multiple(std::function<void(bool chosen, const std::list<fs::path>& paths)> callback) {
-    run_dialog([callback = std::move(callback)]() mutable {
-        const std::vector<fs::path> chosen = QELD::openFiles({});
-        std::list<fs::path> paths(chosen.begin(), chosen.end());
-        post_ui_work(
-            [callback = std::move(callback), paths = std::move(paths)] { callback(!paths.empty(), paths); });
-    });
+    run_dialog(
+        [] {
+            const std::vector<fs::path> chosen = QELD::openFiles({});
+            return std::list<fs::path>(chosen.begin(), chosen.end());
+        },
+        [callback = std::move(callback)](const std::list<fs::path>& paths) { callback(!paths.empty(), paths); });
 }
 
 } // namespace velkorui

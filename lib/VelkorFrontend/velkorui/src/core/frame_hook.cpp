@@ -184,6 +184,14 @@ void handle_event(UIState& state, const SDL_Event& event, bool capturing, FrameF
         flags.keys = true;
         break;
     case SDL_MOUSEMOTION: {
+        if (!state.mouse_position_known) {
+            // The first report of the pointer (the window appeared under it, or it entered the
+            // window) tells where it lies; it is no move of the mouse.
+            state.mouse_position_known = true;
+            state.last_mouse_position[0] = event.motion.x;
+            state.last_mouse_position[1] = event.motion.y;
+            break;
+        }
         const double dx = event.motion.x - state.last_mouse_position[0];
         const double dy = event.motion.y - state.last_mouse_position[1];
         if (!state.mouse_mode && std::sqrt(dx * dx + dy * dy) < kMouseModeDistance) break;
@@ -254,7 +262,12 @@ namespace detail {
 void set_frame_clock(int64_t (*clock)()) { g_clock = clock != nullptr ? clock : &system_ticks; }
 } // namespace detail
 
-void queue_event(const SDL_Event& event) { event_queue().enqueue(event); }
+void queue_event(const SDL_Event& event) {
+    // What the user does while a message box is up is aimed at the box, not at the interface
+    // behind it: it would otherwise all happen once the box is closed.
+    if (is_message_box_shown()) return;
+    event_queue().enqueue(event);
+}
 
 bool is_mouse_active() { return g_mouse_active.load(); }
 
@@ -318,12 +331,9 @@ void UIState::update_focus(bool /*mouse_input*/, bool key_input) {
         Element* focused = top.get_focused_element();
         if (focused == nullptr || focused->get_nav_state() != 1) {
             auto* root = dynamic_cast<Document*>(top.get_root_element());
-            Element* hovered = root != nullptr ? root->get_last_hovered_element() : nullptr;
-            if (hovered != nullptr && hovered->get_nav_state() == 1) {
-                hovered->focus();
-            } else if (docui::Element* autofocus = find_autofocus_element(document)) {
-                autofocus->Focus(false);
-            }
+            docui::Element* candidate =
+                root != nullptr ? root->get_key_focus_candidate() : find_autofocus_element(document);
+            if (candidate != nullptr) candidate->Focus(false);
         }
         if (opened) top.close();
         return;

@@ -19,6 +19,7 @@
 #include "velkorui/ui_docui.h"
 
 #include "ostrakern/error_handling.h"
+#include "qeld/file_dialog.h"
 #include "qeld/platform.h"
 
 #include <docui/context.h>
@@ -166,8 +167,10 @@ void init_hook(vlarn::RenderInterface* render_interface, vlarn::RenderDevice* de
 }
 
 void deinit_hook() {
-    // Every way of quitting ends here: the settings shown in the modals are saved first, a
-    // mod's configuration before the settings modal it returns to.
+    // Every way of quitting ends here: a file chooser still open goes with the program, and
+    // the settings shown in the modals are saved, a mod's configuration before the settings
+    // modal it returns to.
+    QELD::fileDialogQuit();
     shut_mod_config_modal_down();
     config::shut_modal_down();
     detail::forget_prompt_context();

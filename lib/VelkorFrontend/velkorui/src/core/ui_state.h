@@ -54,6 +54,8 @@ struct UIState {
     bool controller_active = false;
     bool stick_held[2] = {};
     int32_t last_mouse_position[2] = {};
+    /// Set by the first mouse motion: until then the pointer's place is unknown.
+    bool mouse_position_known = false;
     /// The navigation key being repeated (SDL keycode, 0 none) and when next, in 100 ns ticks.
     int32_t repeat_key = 0;
     int64_t next_repeat = 0;

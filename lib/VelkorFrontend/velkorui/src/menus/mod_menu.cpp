@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -124,12 +125,18 @@ float step_spacer_height(float height, float target, double seconds) {
     return height;
 }
 
-bool spawn_folder_opener(const char* opener, const std::string& folder) {
+bool spawn_folder_opener(const char* opener, const std::string& folder, std::function<void()> on_failure) {
     char* argv[] = {const_cast<char*>(opener), const_cast<char*>(folder.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0) return false;
-    // Reap the opener when it exits so that it leaves no zombie behind.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    // Reaped when it exits, so that it leaves no zombie behind; an opener that finds no file
+    // browser says so by its exit status.
+    std::thread([pid, on_failure = std::move(on_failure)]() mutable {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) post_ui_work(std::move(on_failure));
+    }).detach();
     return true;
 }
 
@@ -308,6 +315,10 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     list_column->set_height(100, Unit::Percent);
     list_column->set_background_color(ThemeColor::BGShadow);
     list_column->set_border_bottom_left_radius(16, Unit::Dp);
+    // The dragged entry's view lies in the column, which clips it: dragged above or below the
+    // list it does not cover the header or the footer.
+    list_column->set_position(Position::Relative);
+    list_column->set_overflow(Overflow::Hidden);
 
     list = context.create_element<ScrollContainer>(list_column, ScrollDirection::Vertical);
 
@@ -343,7 +354,7 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     open_folder_button = context.create_element<Button>(footer, "Open Mods Folder", ButtonStyle::Tertiary, 72u);
     open_folder_button->add_pressed_callback([this] { open_mods_folder(); });
 
-    drag_view = context.create_element<ModEntryView>(this);
+    drag_view = context.create_element<ModEntryView>(list_column);
     drag_view->set_display(Display::None);
     drag_view->set_position(Position::Absolute);
     drag_view->set_style_enabled("checked", true);
@@ -520,7 +531,7 @@ void ModMenu::mod_dragged(int32_t index, const EventDrag& drag) {
     ModEntryButton* button = entry_buttons[index];
     switch (drag.phase) {
     case DragPhase::Start: {
-        const float menu_top = get_absolute_top();
+        const float column_top = list_column->get_absolute_top();
         for (size_t i = 0; i < entry_buttons.size(); ++i) entry_tops[i] = entry_buttons[i]->get_offset_top();
         const float width = button->get_client_width();
         const float height = button->get_client_height();
@@ -533,7 +544,7 @@ void ModMenu::mod_dragged(int32_t index, const EventDrag& drag) {
         drag_view->set_display(Display::Flex);
         drag_view->fill(details, mod_thumbnail_name(details.mod_id), shows_enabled(details.mod_id));
         drag_view->set_left(0, Unit::Px);
-        drag_view->set_top(top - menu_top, Unit::Px);
+        drag_view->set_top(top - column_top, Unit::Px);
         drag_view->set_width(width, Unit::Px);
         drag_view->set_height(height, Unit::Px);
         drag_start_x = drag.x;
@@ -550,7 +561,7 @@ void ModMenu::mod_dragged(int32_t index, const EventDrag& drag) {
         const float menu_top = get_absolute_top();
         const float dy = drag.y - drag_start_y;
         drag_view->set_left(0, Unit::Px);
-        drag_view->set_top(drag_start_top + dy - menu_top, Unit::Px);
+        drag_view->set_top(drag_start_top + dy - list_column->get_absolute_top(), Unit::Px);
         const float probe = list->get_scroll_top() + drag_start_top + dy - menu_top;
         const uint32_t nearest = mod_menu_detail::nearest_entry(entry_tops, probe);
         if (nearest == drag_target_index) break;
@@ -606,9 +617,13 @@ void ModMenu::open_install_dialog() {
 
 void ModMenu::open_mods_folder() {
     const std::string folder = velkor::mods::get_mods_directory().string();
-    if (!mod_menu_detail::spawn_folder_opener("xdg-open", folder)) {
+    // Without a file browser the user is told where the folder is.
+    const auto report = [folder] {
         std::fprintf(stderr, "[ERROR] Could not open the mods folder %s\n", folder.c_str());
-    }
+        open_info_prompt("Could not open the mods folder", escape_rml_text(folder), "OK", nullptr,
+                         ButtonStyle::Tertiary);
+    };
+    if (!mod_menu_detail::spawn_folder_opener("xdg-open", folder, report)) report();
 }
 
 void ModMenu::request_update(bool rescan) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "velkor/platform/clock.h"
 #include "velkor/platform/semaphore.h"
 
 #include <concurrentqueue/concurrentqueue.h>
@@ -40,6 +41,15 @@ public:
     /// Waits at most `timeout_ns` nanoseconds for an item; true when one was taken.
     bool wait_dequeue_timed(T& out, uint64_t timeout_ns) {
         if (!items_.wait_for(timeout_ns)) {
+            return false;
+        }
+        take(out);
+        return true;
+    }
+
+    /// Waits for an item until `clock` reaches `time_ns`; true when one was taken.
+    bool wait_dequeue_until(T& out, Clock& clock, uint64_t time_ns) {
+        if (!clock.wait_until(items_, time_ns)) {
             return false;
         }
         take(out);

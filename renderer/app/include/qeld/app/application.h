@@ -80,8 +80,9 @@ public:
     void updateUserConfig(bool resolutionChanged);
     /// Hands the present mode to the workload side.
     void updateEmulatorConfig();
-    /// Hands the emulation switches the inspector published to the state (copy-to-RAM among them).
-    void takeEmulatorConfiguration();
+    /// Hands the emulation and enhancement switches the inspector published to the state
+    /// (copy-to-RAM and "Force Branch" among them).
+    void takePublishedConfigurations();
 
     void processDisplayLists(uint8_t* rdram, uint32_t displayListAddress, uint32_t rdpEnd, bool isHLE);
     /// Restarts after a lost device, then shows the VI registers.
@@ -154,7 +155,8 @@ public:
     /// The workload as the editor last saw it.
     DebuggerWorkloadView debuggerView;
 
-    /// Nanoseconds of the monotonic clock (tests put their own in).
+    /// Nanoseconds of the monotonic clock, which the workload queue's frame budget is measured on
+    /// too (tests put their own in).
     std::function<uint64_t()> clock;
     /// Run before the process ends after a lost device, for at most `PreExitHookTimeoutMs`.
     std::function<void()> preExitHook;

@@ -119,6 +119,9 @@ public:
     void setExtendedSlot(bool enabled, uint8_t stream, uint32_t address, uint32_t base);
     void modifyVertex(uint32_t slot, uint32_t offset, uint32_t value);
     /// True (with the cursor's target) when the depth branch is taken.
+    /// True while the extended GBI's switch or the state's "Force Branch" enhancement is on:
+    /// `branchLessZ` and `branchW` then always branch.
+    bool branchesForced() const;
     bool branchLessZ(uint32_t slot, uint32_t zValue) const;
     bool branchW(uint32_t slot, uint32_t wValue) const;
     void setForceBranch(bool value) { forceBranch = value ? 1 : 0; }

@@ -113,6 +113,11 @@ class State {
 public:
     static constexpr uint32_t kDefaultRDRAMSize = 512u << 20;
     static constexpr uint32_t kReturnStackLimit = 64;
+    /// What one workload holds at most: a list that loops or runs wild stops adding geometry and
+    /// load records there, and its frame draws what came before.
+    static constexpr uint64_t kWorkloadVertexLimit = 1u << 20;
+    static constexpr uint64_t kWorkloadTriangleLimit = 1u << 20;
+    static constexpr uint64_t kWorkloadLoadLimit = 1u << 16;
 
     /// Takes RDRAM, the MI interrupt word and the interrupt check from `core`; `rdramSize` bytes
     /// of RDRAM are readable.
@@ -161,6 +166,10 @@ public:
     void rebuildMultisampling();
     /// Replaces the user configuration the full sync and `rebuildMultisampling` read.
     void setUserConfiguration(const UserConfiguration& configuration) { setup_.userConfiguration = configuration; }
+    /// Takes the enhancement switches the inspector published.
+    void setEnhancementConfiguration(const EnhancementConfiguration& configuration) {
+        setup_.enhancementConfiguration = configuration;
+    }
     /// Takes the emulation switches; copy-to-RAM follows their "Render to RAM".
     void setEmulatorConfiguration(const EmulatorConfiguration& configuration) {
         setup_.emulatorConfiguration = configuration;
@@ -214,6 +223,11 @@ public:
     void listFault(const char* format, uint32_t value);
     /// Writes the message unless the current list has reported one.
     void reportOnce(const char* format, uint32_t value);
+    /// False (with the list's one message) when `vertices` and `triangles` more would pass the
+    /// workload's limits.
+    bool roomForGeometry(uint64_t vertices, uint64_t triangles);
+    /// False (with the list's one message) when the workload holds its limit of load records.
+    bool roomForLoad();
 
     Interpreter* interpreter() const { return setup_.interpreter; }
     /// Switches the extended GBI off and returns the interpreter.

@@ -135,7 +135,8 @@ struct FramebufferWorkloadInput {
     uint64_t workloadId = 0;
     /// Holds the tile copies the pairs' operations make; read while the state waits for the workload.
     FramebufferManager* framebufferManager = nullptr;
-    /// The framebuffers' RDRAM before the workload's commands (stamp 0); none without tile copies.
+    /// The framebuffers' RDRAM before the workload's commands (stamp 0); none without tile copies
+    /// or copy to RAM.
     const RDRAMCopyStore* ramSnapshots = nullptr;
     std::vector<PairDrawCall> drawCalls;
     std::vector<PairViewport> viewports;

@@ -37,6 +37,10 @@ uint64_t copyFromRDRAM(const uint8_t* rdram, uint64_t rdramSize, uint64_t addres
 /// Writes console-order `bytes` into RDRAM at console offset `address` in host word order,
 /// clamped to RDRAM; returns the bytes written.
 uint64_t copyToRDRAM(uint8_t* rdram, uint64_t rdramSize, uint64_t address, const uint8_t* bytes, uint64_t count);
+/// Copies `bytes` bytes from console offset `address` out of `snapshot` (the host bytes of RDRAM
+/// from the entry's address on) into `out` in console byte order; bytes it does not hold are 0.
+void copyFromSnapshot(const RDRAMCopyStore& store, const RDRAMCopyStore::Entry& snapshot, uint64_t address,
+                      uint8_t* out, uint64_t bytes);
 
 /// The colour and depth images of one upload of RDRAM pixels, reused by size across frames.
 class RAMUploadPool {

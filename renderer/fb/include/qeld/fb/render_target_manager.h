@@ -37,6 +37,8 @@ public:
     std::unordered_map<uint64_t, Spare> spares;
     vlarn::RenderMultisampling multisampling;
     uint32_t usesHDR = 0;
+    /// Given to every target of the pool `get` hands out (the owner's count of its frames).
+    uint64_t stamp = 0;
 
     /// The target of `key` (an override unless `ignoreOverrides`, a live one, a spare taken back,
     /// or a new empty one); never null.
@@ -53,6 +55,9 @@ public:
     void retire(const std::vector<uint32_t>& addresses, uint64_t stamp);
     /// Destroys the spares at least `maxAge` old, first removing them from `cache`.
     void freeSpares(uint64_t now, uint64_t maxAge, TargetFramebufferCache& cache);
+    /// Retires, each with its last use, the framebuffer addresses none of whose live targets was
+    /// handed out in the last `maxAge` stamps, then frees the spares that old.
+    void releaseUnused(uint64_t maxAge, TargetFramebufferCache& cache);
 
     /// The live colour target last asked for at `address` (null when none or empty).
     RenderTarget* findColorTarget(uint32_t address) override;

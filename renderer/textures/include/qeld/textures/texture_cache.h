@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include <velkor/platform/clock.h>
+
 #include "qeld/render_worker.h"
 
 namespace QELD {
@@ -161,6 +163,9 @@ public:
     static std::string formatMemoryStats(const MemoryStats& stats);
     /// Microseconds per file read by the stream threads since the packs were loaded; 0 without one.
     uint64_t getAverageStreamTime();
+    /// Nanoseconds of the steady clock the stream threads time their reads on (tests put in their
+    /// own before they ask for a file).
+    std::function<uint64_t()> clock = &velkor::platform::monotonic_ns;
     /// The inspector's line of the average stream time, in milliseconds.
     static std::string formatAverageStreamTime(uint64_t microseconds);
     /// The slot's game texture, or null for a free or unknown slot.

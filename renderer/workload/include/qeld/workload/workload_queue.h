@@ -6,7 +6,8 @@
 // Locks: `workloadMutex_` is held for the drawing of one workload; inside it, never nested with
 // each other, the ring, configuration, render-target, present and processed mutexes. The GPU
 // mutex is taken inside `renderFrame` (under the render-target mutex) and, tried only, by the
-// idle thread; it guards every use of the "Workload Graphics" worker.
+// idle thread; it guards every use of the "Workload Graphics" worker, and whoever takes it first
+// waits for a read-back left running there.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -54,6 +55,9 @@ struct WorkloadQueueSetup {
     uint32_t framebufferRendererValue = 0;
     /// The render targets' multisampling (that of the raster pipelines).
     vlarn::RenderMultisampling multisampling;
+    /// Nanoseconds of a steady clock, on which a workload's interpolated frames are left out once
+    /// its period runs out (the monotonic clock when empty; tests put in their own).
+    std::function<uint64_t()> clock;
 };
 
 /// A framebuffer whose colour target (or, for a depth image, the depth target its pairs drew)
@@ -125,7 +129,17 @@ public:
     /// (a framebuffer without a target has none). A scaled target gives each pixel's centre. It
     /// waits for every frame of the processed workload and reads the one at full weight.
     /// A depth request reads that frame's depth target (16-bit images only).
-    uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests);
+    /// Without `waitForGPU` the read-back is submitted and left running: `finishReadback` (or the
+    /// next use of the worker) waits for it, and the framebuffers' storages keep their deferred
+    /// slots until their owner releases them after that.
+    uint32_t readBackFramebuffers(const std::vector<FramebufferReadback>& requests, bool waitForGPU = true);
+    /// Waits for a read-back left running; true when there was one.
+    bool finishReadback();
+    /// True while a read-back left running was not waited for.
+    bool readbackPending();
+    /// Moves into `out` the keys of the colour targets made anew that no RDRAM snapshot of the
+    /// workload could fill: the next full sync uploads all rows of their framebuffers.
+    void takeRemadeTargets(std::vector<RenderTargetKey>& out);
     /// The depth target every pair draws with (null until a pair drew); read while idle.
     const RenderTarget* sharedDepthTarget() const { return sharedDepthTarget_.get(); }
     /// The multisampling the render targets are made with.
@@ -141,7 +155,8 @@ public:
     uint64_t skippedFrames() const { return skippedFrames_.load(); }
     uint64_t processedWorkloadId();
     bool isRunning() const { return running_.load(); }
-    /// Held while a pass is recorded and executed on the worker.
+    /// Held while a pass is recorded and executed on the worker; a read-back may still be
+    /// running on it (`finishReadback` first).
     std::mutex& gpuMutex() { return gpuMutex_; }
     /// The world transforms of the last interpolated frame; read once the workload thread is idle.
     const WorkloadWorldTransformSet& worldTransformSet() const { return worldTransformSet_; }
@@ -228,8 +243,19 @@ private:
     /// again at a new scale), listing it when it was made; null for a pair that does not draw.
     RenderTarget* setupFramebufferPairTargets(const Workload& workload, uint32_t p, const FrameParams& params,
                                               const FrameInput& input);
-    /// With `resize`, clears the listed targets (made anew, they hold nothing yet); empties the list.
-    void checkPairTargets(bool resize);
+    /// With `resize`, clears the listed targets of workload `index` (made anew, they hold nothing
+    /// yet) and gives each its framebuffer's RDRAM: from the workload's snapshot (drawn with the
+    /// pair's RDRAM uploads), unless the state uploads all its rows anyway, or else reported for
+    /// the next full sync (real frames). Empties the list.
+    void checkPairTargets(uint32_t index, const FrameInput& input, bool resize);
+
+    /// Takes the GPU mutex, first waiting for a read-back left running.
+    std::unique_lock<std::mutex> lockGPU();
+    /// Waits for a read-back left running; the GPU mutex is held.
+    void settleReadback();
+    /// Frees the pool targets of framebuffers no workload drew in the last `TargetMaxAge`.
+    void releaseUnusedTargets();
+    static constexpr uint64_t TargetMaxAge = 128;
 
     void threadLoop();
     void idleThreadLoop();
@@ -277,6 +303,8 @@ private:
     bool idleWorkActive_ = false;
 
     std::mutex gpuMutex_;
+    /// A read-back was submitted without waiting for it (GPU mutex).
+    bool readbackInFlight_ = false;
     std::mutex workloadMutex_;
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> skippedFrames_{0};
@@ -289,6 +317,8 @@ private:
     std::array<WorkloadDataSet*, 4> dataSets() { return {&tileSet_, &lookAtSet_, &worldTransformSet_, &projectionSet_}; }
     /// The sets that run in the current frame.
     std::vector<WorkloadDataSet*> activeDataSets_;
+    /// The published emulation switches as the workload being drawn took them.
+    EmulatorConfiguration emulatorConfiguration_;
     std::unique_ptr<RenderTargetManager> targetManager_;
     /// The pair targets of interpolated frames.
     std::unique_ptr<RenderTargetManager> interpolatedTargets_;
@@ -296,8 +326,18 @@ private:
     std::vector<BufferUpload> uploads_;
     std::vector<RenderTarget*> pairTargets_;
     std::vector<PairTargetSetup> pairSetups_;
-    /// Targets made or grown for this workload's pairs, cleared by `checkPairTargets`.
-    std::vector<RenderTarget*> grownTargets_;
+    /// Targets made or grown for this workload's pairs (with the first pair of each), cleared
+    /// by `checkPairTargets`.
+    struct MadeTarget {
+        RenderTarget* target = nullptr;
+        uint32_t pair = 0;
+    };
+    std::vector<MadeTarget> grownTargets_;
+    /// The snapshot rows `checkPairTargets` gives the made targets, drawn before the pairs' own.
+    std::vector<PairRAMUpload> snapshotUploads_;
+    /// Keys for `takeRemadeTargets`, guarded by `remadeMutex_`.
+    std::mutex remadeMutex_;
+    std::vector<RenderTargetKey> remadeTargets_;
     // The framebuffer renderer and what it draws from, made on the first pair to draw.
     std::unique_ptr<FramebufferRenderer> framebufferRenderer_;
     std::unique_ptr<TargetFramebufferCache> targetFramebuffers_;

@@ -1,0 +1,277 @@
+// The interface walked as a user walks it: the program's launcher and settings tabs on the
+// recording backend at 1280 x 720, driven only by window events through the frame hook (pointer
+// moves and clicks at the elements' places, keys, controller buttons). Each test runs in a
+// process of its own: the tab registry and the UI's input mode last for the process.
+#include <gtest/gtest.h>
+
+#include <docui/context.h>
+#include <docui/element_document.h>
+
+#include "core/ui_state.h"
+#include "mod_test_support.h"
+#include "own_process.h"
+#include "ui_render_fake.h"
+#include "ui_start_fixture.h"
+#include "velkor/game.h"
+#include "velkor/mods.h"
+#include "velkorinput/bindings.h"
+#include "velkorinput/players.h"
+#include "velkorinput/profiles.h"
+#include "velkorui/config_tabs.h"
+#include "velkorui/launcher.h"
+#include "velkorui/menus.h"
+#include "velkorui/mod_menu.h"
+#include "velkorui/ui_docui.h"
+#include "window_events.h"
+
+#include "qeld/file_dialog.h"
+
+#include <SDL2/SDL.h>
+
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace velkorui::test {
+namespace {
+
+using namespace velkor::mods::test;
+
+class Framebuffer720p : public vlarn::RenderFramebuffer {
+public:
+    uint32_t getWidth() const override { return 1280; }
+    uint32_t getHeight() const override { return 720; }
+};
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+SDL_Event motion(Point p) { return velkorui::test::motion(p.x, p.y); }
+SDL_Event mouse_button(Point p, bool down) { return velkorui::test::mouse_button(p.x, p.y, down); }
+
+/// The centre of an element's border box as last laid out, in the window, transforms applied.
+Point centre_of(const Element* element) {
+    const docui::Element* rml = element->get_rml_element();
+    const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
+    const docui::Vector2f centre = rml->GetAccumulatedTransform().Apply({at.x + size.x / 2, at.y + size.y / 2});
+    return {static_cast<int>(centre.x), static_cast<int>(centre.y)};
+}
+
+/// What the user does while a message box is up: queued as the window would queue it.
+std::vector<SDL_Event>& input_during_box() {
+    static std::vector<SDL_Event> events;
+    return events;
+}
+void record_and_click_during_box(const char* text) {
+    record_message_box(text);
+    for (const SDL_Event& e : input_during_box()) queue_event(e);
+}
+
+class ui_walk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!velkor::test::run_here_or_in_own_process()) return;
+        programconfig::set_program_name("Gorvanda: Velkored");
+        register_program_fonts();
+        set_message_box_hook(&record_message_box);
+        message_boxes().clear();
+        velkor::mods::init_mod_paths();
+        {
+            std::lock_guard lock(velkor::mods::mod_context_mutex());
+            velkor::mods::mod_context().register_game(test_game);
+        }
+        velkor::GameEntry entry;
+        entry.internal_name = "WALKGAME";
+        entry.display_name = "Walk Game";
+        entry.game_id = "walk";
+        entry.mod_game_id = test_game;
+        velkor::register_game(entry);
+        register_launcher_init_callback([](LauncherMenu* launcher) {
+            add_default_game_options(
+                launcher->init_game_options_menu("walk", test_game, "Walk Game", {}, GameOptionsMenuLayout::Center));
+        });
+        velkorinput::load_controls(config_.config() / "controls.json");
+        // Player 1's pad: the south button accepts, the back button toggles the menu.
+        const int pad = velkorinput::add_profile("walk", "Pad", velkorinput::InputDevice::Controller, true);
+        for (size_t i = 0; i < velkorinput::num_game_inputs; ++i) {
+            velkorinput::clear_input_bindings(pad, static_cast<velkorinput::GameInput>(i));
+        }
+        const auto digital = uint32_t(velkorinput::InputType::ControllerDigital);
+        velkorinput::set_input_binding(pad, velkorinput::GameInput::ACCEPT_MENU, 0, {digital, SDL_CONTROLLER_BUTTON_A});
+        velkorinput::set_input_binding(pad, velkorinput::GameInput::TOGGLE_MENU, 0,
+                                       {digital, SDL_CONTROLLER_BUTTON_BACK});
+        velkorinput::set_player_profile_index(0, pad, velkorinput::InputDevice::Controller);
+        config::create_general_tab({true, true, true}, "General");
+        config::create_controls_tab("Controls");
+        config::create_graphics_tab("Graphics");
+        config::create_sound_tab("Sound");
+        config::create_mods_tab("Mods");
+        assets_.add_assets(true);
+        run_init_hook(&render_interface_, &device_);
+        list_ = device_.createCommandQueue(vlarn::RenderCommandListType::DIRECT)->createCommandList();
+        frame();
+    }
+    void TearDown() override {
+        if (detail::ui_state() != nullptr) run_deinit_hook();
+        QELD::setFileDialogOverride(nullptr);
+        register_launcher_init_callback(nullptr);
+        set_message_box_hook(nullptr);
+    }
+
+    /// Queues the events and runs one frame of the frame hook, drawn.
+    void frame(std::initializer_list<SDL_Event> events = {}) {
+        for (const SDL_Event& e : events) queue_event(e);
+        draw_hook(list_.get(), &framebuffer_);
+    }
+    /// A pointer move there, then a press and release in the next frame, as a hand does it.
+    void click(Point p) {
+        frame({motion(p)});
+        frame({mouse_button(p, true), mouse_button(p, false)});
+        frame();
+    }
+    void press_key(SDL_Scancode scancode, SDL_Keycode keycode) {
+        frame({key(scancode, keycode)});
+        frame();
+    }
+    static GameOption* launcher_option(const std::string& text) {
+        for (GameOption* option : get_launcher_menu()->get_game_options_menu()->get_options()) {
+            if (option->get_option_text() == text) return option;
+        }
+        ADD_FAILURE() << "no launcher option " << text;
+        return nullptr;
+    }
+    static Element* launcher_focus() {
+        const ContextId launcher = get_launcher_context_id();
+        launcher.open();
+        Element* focused = launcher.get_focused_element();
+        launcher.close();
+        return focused;
+    }
+    static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+    /// The modal header's icons: Quit, then close.
+    static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
+
+    ConfigFolder config_;
+    WorkingFolder assets_;
+    FakeInterface render_interface_;
+    RecordingDevice device_;
+    Framebuffer720p framebuffer_;
+    std::unique_ptr<vlarn::RenderCommandList> list_;
+};
+
+TEST_F(ui_walk, TheSettingsCloseOnTheirCloseKeyAfterAClickOnAnEmptySpot) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    // The keyboard's Escape and the pad's button bound to the menu, each in mouse mode.
+    const std::vector<std::pair<const char*, SDL_Event>> closers = {
+        {"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+        {"pad back", pad_button(SDL_CONTROLLER_BUTTON_BACK, true)},
+    };
+    for (const auto& [name, closer] : closers) {
+        click(centre_of(launcher_option("Settings")));
+        ASSERT_TRUE(modal_shown()) << name;
+        ASSERT_TRUE(is_mouse_active()) << name;
+        click({900, 500}); // below the general tab's rows, beside its description
+        ASSERT_TRUE(modal_shown()) << name;
+        frame({closer});
+        frame({pad_button(SDL_CONTROLLER_BUTTON_BACK, false)});
+        EXPECT_FALSE(modal_shown()) << name;
+        EXPECT_TRUE(is_context_shown(get_launcher_context_id())) << name;
+    }
+}
+
+TEST_F(ui_walk, AClosedModalLeavesNoHoverLookOnTheOptionThatOpenedItOrOnItsCloseIcon) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const char* name : {"Settings", "Controls", "Mods"}) {
+        GameOption* option = launcher_option(name);
+        click(centre_of(option));
+        ASSERT_TRUE(modal_shown()) << name;
+        ASSERT_FALSE(close_icon()->is_style_enabled("hover")) << name;
+        click(centre_of(close_icon()));
+        ASSERT_FALSE(modal_shown()) << name;
+        EXPECT_FALSE(option->is_style_enabled("hover")) << name;
+        EXPECT_FALSE(close_icon()->is_style_enabled("hover")) << name;
+    }
+    // The pointer where an option lies when the launcher comes back: that option is hovered.
+    GameOption* exit = launcher_option("Exit");
+    frame({motion(centre_of(exit))});
+    ASSERT_TRUE(exit->is_style_enabled("hover"));
+    hide_all_contexts();
+    EXPECT_FALSE(exit->is_style_enabled("hover"));
+    frame();
+    EXPECT_TRUE(exit->is_style_enabled("hover")) << "the launcher is shown again under the pointer";
+}
+
+TEST_F(ui_walk, ClicksMadeWhileTheRomErrorBoxIsUpAreDropped) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path missing = config_.root() / "no such rom.z64";
+    QELD::setFileDialogOverride([missing](QELD::FileDialogKind) { return std::vector<fs::path>{missing}; });
+    // While the box is up the user clicks "Mods".
+    const Point mods = centre_of(launcher_option("Mods"));
+    input_during_box() = {motion(mods), mouse_button(mods, true), mouse_button(mods, false)};
+    set_message_box_hook(&record_and_click_during_box);
+    click(centre_of(launcher_option("Load ROM")));
+    for (int i = 0; i < 60000 && message_boxes().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+    ASSERT_EQ(message_boxes(), std::vector<std::string>{"Failed to open ROM file."});
+    frame();
+    frame();
+    EXPECT_FALSE(modal_shown()) << "the click on Mods made during the box was replayed";
+    // After the box, a click works as ever.
+    click(mods);
+    EXPECT_TRUE(modal_shown());
+}
+
+TEST_F(ui_walk, ExitWithTheRomChooserOpenEndsTheChooser) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    // A chooser that stays up until it is ended: it writes its process id, then waits.
+    const fs::path bin = config_.root() / "bin";
+    const fs::path pid_file = config_.root() / "chooser.pid";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "zenity");
+        script << "#!/bin/sh\necho $$ > '" << pid_file.string() << ".part' && mv '" << pid_file.string() << ".part' '"
+               << pid_file.string() << "'\nexec sleep 600\n";
+    }
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+    setenv("DISPLAY", ":91", 0);
+
+    click(centre_of(launcher_option("Load ROM")));
+    for (int i = 0; i < 60000 && !fs::exists(pid_file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pid_t chooser = 0;
+    std::ifstream(pid_file) >> chooser;
+    ASSERT_GT(chooser, 0);
+    click(centre_of(launcher_option("Exit")));
+    run_deinit_hook(); // where every way of quitting ends
+    siginfo_t info{};
+    const bool running = waitid(P_PID, id_t(chooser), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    EXPECT_FALSE(running) << "the chooser is still up after the program quit";
+    if (running) kill(chooser, SIGKILL);
+}
+
+TEST_F(ui_walk, TheFirstReturnActsOnLoadRomThoughTheWindowOpenedUnderThePointer) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([&asked](QELD::FileDialogKind) {
+        ++asked;
+        return std::vector<fs::path>{};
+    });
+    // The window's first report of the pointer, which lies over "Controls".
+    frame({motion(centre_of(launcher_option("Controls")))});
+    ASSERT_EQ(launcher_focus(), launcher_option("Load ROM"));
+    EXPECT_TRUE(launcher_option("Controls")->is_style_enabled("hover"));
+    press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    for (int i = 0; i < 60000 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(asked, 1) << "the first Return opened the ROM chooser";
+}
+
+} // namespace
+} // namespace velkorui::test
