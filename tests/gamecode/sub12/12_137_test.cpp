@@ -1,6 +1,6 @@
 // Vertex and display-list builders.
 #include "game_test_kit.h"
-#include "dl_support.h"
+#include "game_dl_kit.h"
 #include "gvda/records.h"
 
 #include <vector>
@@ -10,6 +10,9 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
+
+using gvda::testing::interpret;
+constexpr uint32_t segment_2 = 0x00050000; // where the segment-2 lists of these tests lie
 
 constexpr uint32_t vertices = 0x80300000;
 constexpr uint32_t list = 0x80301000;
@@ -280,16 +283,15 @@ TEST(Group12_137, FixedDisplayListRunsInTheInterpreter) {
             h.rdram.write_words(verts + 16 * i, {(10 * i) << 16 | (20 * i), 0, 0, 0xFF0000FF});
         }
         for (uint32_t target : {0x173A8u, 0x17438u, 0x17480u, 0x17498u}) {
-            h.rdram.write_words(0x80000000 + dl_test::segment_2 + target, {0xB8000000, 0});
+            h.rdram.write_words(0x80000000 + segment_2 + target, {0xB8000000, 0});
         }
         h.args({dl, verts, selector, 10}).call(func_802CE128, {{dl, 40}});
-        QELD::test::Rig rig;
-        dl_test::run_in_rig(rig, h, dl);
+        const auto rig = interpret(h.rdram, dl, 0, {{2, segment_2}});
         const uint32_t loaded = selector == 0 ? 9 : 4;
-        const auto& positions = rig.state->workload().drawData.positions;
+        const auto& positions = rig->state->workload().drawData.positions;
         ASSERT_EQ(positions.size(), loaded) << selector;
         for (uint32_t slot = 0; slot < loaded; ++slot) {
-            EXPECT_EQ(rig.state->rsp.vertexIndices[slot], slot);
+            EXPECT_EQ(rig->state->rsp.vertexIndices[slot], slot);
             EXPECT_EQ(positions[slot].x, 10.0f * static_cast<float>(slot));
             EXPECT_EQ(positions[slot].y, 20.0f * static_cast<float>(slot));
         }

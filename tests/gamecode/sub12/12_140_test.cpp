@@ -1,6 +1,6 @@
 // Matrix, glyph and two-digit number emitters and the digit converter.
 #include "game_test_kit.h"
-#include "dl_support.h"
+#include "game_dl_kit.h"
 
 #include <vector>
 
@@ -9,6 +9,9 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
+
+using gvda::testing::interpret;
+constexpr uint32_t segment_2 = 0x00050000; // where the segment-2 lists of these tests lie
 
 constexpr uint32_t head = 0x8033B06C;
 constexpr uint32_t list = 0x80300000;
@@ -156,16 +159,15 @@ TEST(Group12_140, GlyphAndMatrixCommandsRunInTheInterpreter) {
     Harness h;
     h.rdram.write_words(head, {0x80020000});
     h.rdram.write_words(0x80070000 + 4 * 3, {0x00071000}); // glyph 3's texture
-    h.rdram.write_words(0x80000000 + dl_test::segment_2 + 0x11CC8, {0xB8000000, 0});
+    h.rdram.write_words(0x80000000 + segment_2 + 0x11CC8, {0xB8000000, 0});
     h.args({1, 0, 0, 0}).stack_args({0}).call(func_802D7174, {{head, 4}, {0x80020000, 0x40}, {0x80060000, 64}});
     h.args({3}).call(func_802D75DC, {{head, 4}, {0x80020000, 0x40}});
     const uint32_t end = h.rdram.word(head);
     h.rdram.write_words(end, {0xB8000000, 0});
-    QELD::test::Rig rig;
-    dl_test::run_in_rig(rig, h, 0x80020000);
-    EXPECT_EQ(rig.state->rsp.modelViewDepth, 2); // pushed once
-    EXPECT_EQ(rig.state->rsp.modelViewSegmented[1], 0x00060000u) << rig.state->rsp.modelViewSegmented[0] << " " << rig.state->rsp.modelViewPhysical[1];
-    const auto& image = rig.state->rdp.textureImage;
+    const auto rig = interpret(h.rdram, 0x80020000, 0, {{2, segment_2}});
+    EXPECT_EQ(rig->state->rsp.modelViewDepth, 2); // pushed once
+    EXPECT_EQ(rig->state->rsp.modelViewSegmented[1], 0x00060000u);
+    const auto& image = rig->state->rdp.textureImage;
     EXPECT_EQ(image.address, 0x00071000u);
     EXPECT_EQ(image.fmt, 3u); // intensity-alpha
     EXPECT_EQ(image.siz, 2u); // 16 bits
