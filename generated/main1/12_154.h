@@ -134,4 +134,26 @@ constexpr uint32_t notes = 0x90;
 
 inline uint32_t physical(uint32_t vram) { return vram - 0x80000000u; }
 
+// An audio command list being written, two words a command.
+struct AudioCommands {
+    uint8_t* rdram;
+    uint32_t at;
+    void put(uint32_t w0, uint32_t w1) {
+        sw(rdram, at, w0);
+        sw(rdram, at + 4, w1);
+        at += 8;
+    }
+    void set_buffers(uint32_t in, uint32_t out, uint32_t count) { put(0x08000000 | (in & 0xFFFF), out << 16 | (count & 0xFFFF)); }
+    void load(uint32_t vram) { put(0x04000000, physical(vram)); }
+    void save(uint32_t vram) { put(0x06000000, physical(vram)); }
+    void decode(uint32_t flags, uint32_t state) { put(0x01000000 | (flags & 0xFF) << 16, physical(state)); }
+    void clear(uint32_t dmem, uint32_t count) { put(0x02000000 | (dmem & 0xFFFFFF), count); }
+    void resample(uint32_t flags, uint32_t pitch, uint32_t state) {
+        put(0x05000000 | (flags & 0xFF) << 16 | (pitch & 0xFFFF), physical(state));
+    }
+    void move(uint32_t from, uint32_t to, uint32_t count) { put(0x0A000000 | (from & 0xFFFF), to << 16 | (count & 0xFFFF)); }
+    void codebook(uint32_t count, uint32_t vram) { put(0x0B000000 | (count & 0xFFFFFF), physical(vram)); }
+    void loop_state(uint32_t vram) { put(0x0F000000, physical(vram)); }
+};
+
 } // namespace gvda::sound

@@ -17,28 +17,6 @@ constexpr uint32_t pre_resampled = 0x020;
 constexpr uint32_t decoded = 0x180;
 constexpr uint32_t raw = 0x3F0;
 
-// The audio command list being written.
-struct Commands {
-    uint8_t* rdram;
-    uint32_t at;
-    void put(uint32_t w0, uint32_t w1) {
-        sw(rdram, at, w0);
-        sw(rdram, at + 4, w1);
-        at += 8;
-    }
-    void set_buffers(uint32_t in, uint32_t out, uint32_t count) { put(0x08000000 | (in & 0xFFFF), out << 16 | (count & 0xFFFF)); }
-    void load(uint32_t vram) { put(0x04000000, physical(vram)); }
-    void save(uint32_t vram) { put(0x06000000, physical(vram)); }
-    void decode(uint32_t flags, uint32_t state) { put(0x01000000 | (flags & 0xFF) << 16, physical(state)); }
-    void clear(uint32_t dmem, uint32_t count) { put(0x02000000 | (dmem & 0xFFFFFF), count); }
-    void resample(uint32_t flags, uint32_t pitch, uint32_t state) {
-        put(0x05000000 | (flags & 0xFF) << 16 | (pitch & 0xFFFF), physical(state));
-    }
-    void move(uint32_t from, uint32_t to, uint32_t count) { put(0x0A000000 | (from & 0xFFFF), to << 16 | (count & 0xFFFF)); }
-    void codebook(uint32_t count, uint32_t vram) { put(0x0B000000 | (count & 0xFFFFFF), physical(vram)); }
-    void loop_state(uint32_t vram) { put(0x0F000000, physical(vram)); }
-};
-
 // Sample record, loop record and codebook.
 namespace sample {
 using data = Field<uint32_t, 0x4>;
@@ -60,7 +38,7 @@ uint32_t ceil16(int32_t n) { return static_cast<uint32_t>((n + 15) / 16); }
 // interleaved result: a0 output buffer, a1 chunk, a2 command pointer; v0 = the command pointer.
 GVDA_FUNC(func_80315590) {
     const uint32_t output = gpr(ctx, reg::a0), chunk = gpr(ctx, reg::a1);
-    Commands list{rdram, gpr(ctx, reg::a2)};
+    AudioCommands list{rdram, gpr(ctx, reg::a2)};
     StackFrame frame(ctx, 0x40);
     uint32_t last_book = 0;
     const uint32_t notes = lw(rdram, g::note_array);
@@ -260,7 +238,7 @@ GVDA_FUNC(func_80315590) {
 
 // Commands of a note's synthetic waveform: a0 command pointer, a1 note, a2 samples needed.
 GVDA_FUNC(func_80316010) {
-    Commands list{rdram, gpr(ctx, reg::a0)};
+    AudioCommands list{rdram, gpr(ctx, reg::a0)};
     const uint32_t n_rec = gpr(ctx, reg::a1);
     const int32_t needed = gpr_s(ctx, reg::a2);
     list.put(0x08000000 | decoded, 128);

@@ -45,21 +45,7 @@ uint32_t rate(uint8_t* rdram) {
     return q == 0 ? 1 : q;
 }
 
-struct Commands {
-    uint8_t* rdram;
-    uint32_t at;
-    void put(uint32_t w0, uint32_t w1) {
-        sw(rdram, at, w0);
-        sw(rdram, at + 4, w1);
-        at += 8;
-    }
-    void set_buffers(uint32_t in, uint32_t out, uint32_t count) { put(0x08000000 | (in & 0xFFFF), out << 16 | (count & 0xFFFF)); }
-    void load(uint32_t vram) { put(0x04000000, physical(vram)); }
-    void save(uint32_t vram) { put(0x06000000, physical(vram)); }
-    void move(uint32_t from, uint32_t to, uint32_t count) { put(0x0A000000 | (from & 0xFFFF), to << 16 | (count & 0xFFFF)); }
-    void resample(uint32_t flags, uint32_t pitch, uint32_t state) {
-        put(0x05000000 | (flags & 0xFF) << 16 | (pitch & 0xFFFF), physical(state));
-    }
+struct Commands : AudioCommands {
     void notes(velkor_context* ctx, uint32_t output, uint32_t chunk) {
         at = player_steps::call_fn(rdram, ctx, fn::func_80315590, output, chunk, at);
     }
@@ -112,7 +98,7 @@ GVDA_FUNC(func_80314A30) {
 // The commands of update a3: a0 output buffer, a1 chunk, a2 command pointer; v0 = the command pointer.
 GVDA_FUNC(func_80314F64) {
     const uint32_t output = gpr(ctx, reg::a0), chunk = gpr(ctx, reg::a1), update = gpr(ctx, reg::a3);
-    Commands list{rdram, gpr(ctx, reg::a2)};
+    Commands list{{rdram, gpr(ctx, reg::a2)}};
     if (rv::enabled::load(rdram, reverb) == 0) {
         list.put(0x02000000 | 0x4C0, 640);
         list.notes(ctx, output, chunk);
