@@ -133,17 +133,7 @@ TEST(Group12_121, FixedView) {
 
 TEST(Group12_121, FollowedObjectRise) {
     for (int16_t timer : {int16_t{0}, int16_t{1}}) {
-        // func_8029A2F8 by its service text.
-        Fake<fn::func_8029A2F8> timed([](uint8_t* rdram, velkor_context* ctx) {
-            const int16_t t = lh(rdram, 0x8033CA5C);
-            const int16_t first = static_cast<int16_t>(gpr(ctx, reg::a2)), last = static_cast<int16_t>(gpr(ctx, reg::a3));
-            if (first <= t && (last == -1 || t <= last)) {
-                const uint32_t routine = gpr(ctx, reg::a0);
-                set_gpr(ctx, reg::a0, gpr(ctx, reg::a1));
-                call_indirect(rdram, ctx, routine);
-            }
-            set_gpr(ctx, reg::v0, 0);
-        });
+        Fake<fn::func_8029A2F8> timed(timed_call);
         IndirectFake routine(0x80291074);
         Fake<fn::func_802893F4> approach(approach_rate);
         Fake<fn::func_8029053C> look;

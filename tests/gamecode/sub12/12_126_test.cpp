@@ -12,18 +12,6 @@ namespace {
 
 constexpr uint32_t followed = 0x80327000;
 
-// func_8029A2F8 by its service text.
-void timed_call(uint8_t* rdram, velkor_context* ctx) {
-    const int16_t t = lh(rdram, 0x8033CA5C);
-    const int16_t first = static_cast<int16_t>(gpr(ctx, reg::a2)), last = static_cast<int16_t>(gpr(ctx, reg::a3));
-    if (first <= t && (last == -1 || t <= last)) {
-        const uint32_t routine = gpr(ctx, reg::a0);
-        set_gpr(ctx, reg::a0, gpr(ctx, reg::a1));
-        call_indirect(rdram, ctx, routine);
-    }
-    set_gpr(ctx, reg::v0, 0);
-}
-
 uint32_t f(float v) { return f32_to_bits(v); }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Audio memory pools and loaded-data caches.
 #include "game_test_kit.h"
+#include "sound_support.h"
 #include "gvda/records.h"
 
 #include <vector>
@@ -7,6 +8,7 @@
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using sound_test::pool_alloc;
 
 namespace {
 
@@ -17,22 +19,6 @@ constexpr uint32_t bank_status = 0x802214D0;
 constexpr uint32_t heap = 0x80100000;
 constexpr uint32_t temp_heap = 0x80110000;
 constexpr uint32_t temp_size = 0x1000;
-
-// func_80317040 by its service text.
-void pool_alloc(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t p = gpr(ctx, reg::a0);
-    const uint32_t size = (gpr(ctx, reg::a1) + 15) & ~15u;
-    const uint32_t start = lw(rdram, p), current = lw(rdram, p + 4), total = lw(rdram, p + 8);
-    if (start + total < current + size) {
-        set_gpr(ctx, reg::v0, 0);
-        return;
-    }
-    sw(rdram, p + 4, current + size);
-    for (uint32_t k = 0; k < size; ++k) {
-        sb(rdram, current + k, 0);
-    }
-    set_gpr(ctx, reg::v0, current);
-}
 
 struct Cache : Harness {
     uint32_t at;

@@ -74,6 +74,19 @@ inline void place_marked(uint8_t* rdram, velkor_context* ctx) {
     swc1(rdram, out + 8, fz + y);
 }
 
+/// func_8029A2F8: calls routine a0 with a1 while the shot timer lies in [a2, a3] (a3 = -1: no end).
+inline void timed_call(uint8_t* rdram, velkor_context* ctx) {
+    using namespace gvda;
+    const int16_t t = lh(rdram, 0x8033CA5C);
+    const int16_t first = static_cast<int16_t>(gpr(ctx, reg::a2)), last = static_cast<int16_t>(gpr(ctx, reg::a3));
+    if (first <= t && (last == -1 || t <= last)) {
+        const uint32_t routine = gpr(ctx, reg::a0);
+        set_gpr(ctx, reg::a0, gpr(ctx, reg::a1));
+        call_indirect(rdram, ctx, routine);
+    }
+    set_gpr(ctx, reg::v0, 0);
+}
+
 /// A surface search that finds `surface` (0 for none) at `height`.
 struct Search {
     uint32_t surface;
