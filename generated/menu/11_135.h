@@ -7,6 +7,7 @@
 #include "gvda/walk.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace gvda::scene {
 
@@ -85,6 +86,18 @@ inline void call_xyz(uint8_t* rdram, velkor_context* ctx, fn::Id callee, float x
 inline void call_a0_xyz(uint8_t* rdram, velkor_context* ctx, fn::Id callee, uint32_t a0, float x, float y,
                         float z) {
     menu::call_with(rdram, ctx, callee, {a0, f32_to_bits(x), f32_to_bits(y), f32_to_bits(z)});
+}
+
+/// Calls `callee` with a0.. from `args` and the words of `stack` at sp+16.. of a frame of
+/// this call's own; returns v0.
+inline uint32_t call_with_stack(uint8_t* rdram, velkor_context* ctx, fn::Id callee, std::initializer_list<uint32_t> args,
+                                std::initializer_list<uint32_t> stack) {
+    StackFrame frame(ctx, (16 + 4 * static_cast<uint32_t>(stack.size()) + 7) & ~7u);
+    uint32_t i = 0;
+    for (const uint32_t word : stack) {
+        sw(rdram, frame.outgoing_arg(i++), word);
+    }
+    return menu::call_with(rdram, ctx, callee, args);
 }
 
 /// Copies `words` words from `from` to `to`, first word first.
