@@ -152,6 +152,7 @@ struct Partition {
     FatalTrap trap;
     static constexpr uint32_t o = 0x80300000, members = 0x80301000;
     uint32_t next = 0x80310000;
+    uint32_t entries = 0x80340000;
     std::vector<std::array<float, 6>> boxes;
     Fake<fn::func_8017DA04> group{[this](uint8_t*, velkor_context* ctx) {
         next += 0x100;
@@ -173,7 +174,7 @@ struct Partition {
     std::vector<uint32_t> cells;
     Fake<fn::func_8017DC14> add{[this](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t g = gpr(ctx, reg::a0), m = gpr(ctx, reg::a1);
-        const uint32_t e = next += 0x10;
+        const uint32_t e = entries += 0x10;
         sw(rdram, e + 8, m);
         const uint32_t last = lw(rdram, g + 0x20);
         sw(rdram, last == 0 ? g + 0x1C : last + 4, e);
@@ -203,7 +204,7 @@ struct Partition {
             previous = e;
         }
     }
-    void run() { h.args({o}).call(func_801A730C, {{0x80300000, 0x40000}}); }
+    void run() { h.args({o}).call(func_801A730C, {{0x80300000, 0x80000}}); }
 };
 
 } // namespace
