@@ -44,6 +44,19 @@ void draw_at(uint8_t* rdram, velkor_context* ctx, uint32_t shape, float scale, u
                     {bits(scale), lw(rdram, position), lw(rdram, position + 4), lw(rdram, position + 8)});
 }
 
+// The colour of index a0, then `draw` of the rectangle (a1, a2)-(a3, stack word) as
+// f12, f14, a2, a3.
+void coloured_rectangle(uint8_t* rdram, velkor_context* ctx, fn::Id draw) {
+    const uint32_t x0 = gpr(ctx, reg::a1), y0 = gpr(ctx, reg::a2), x1 = gpr(ctx, reg::a3);
+    const uint32_t y1 = stack_arg(rdram, ctx, 0);
+    call_with(rdram, ctx, fn::func_8019E438, {call_with(rdram, ctx, fn::func_80178ED8, {gpr(ctx, reg::a0)})});
+    set_fpr_bits(ctx, 12, x0);
+    set_fpr_bits(ctx, 14, y0);
+    set_gpr(ctx, reg::a2, x1);
+    set_gpr(ctx, reg::a3, y1);
+    callee_slots[draw](rdram, ctx);
+}
+
 float dot(uint8_t* rdram, velkor_context* ctx, uint32_t a, uint32_t b) {
     call_with(rdram, ctx, fn::func_80194EF8, {a, b});
     return get_f32(ctx, 0);
@@ -228,28 +241,10 @@ GVDA_FUNC(func_80178ED8) {
 }
 
 // Fills the rectangle (a1, a2)-(a3, stack word) in the colour of index a0.
-GVDA_FUNC(func_80179368) {
-    const uint32_t x0 = gpr(ctx, reg::a1), y0 = gpr(ctx, reg::a2), x1 = gpr(ctx, reg::a3);
-    const uint32_t y1 = stack_arg(rdram, ctx, 0);
-    call_with(rdram, ctx, fn::func_8019E438, {call_with(rdram, ctx, fn::func_80178ED8, {gpr(ctx, reg::a0)})});
-    set_fpr_bits(ctx, 12, x0);
-    set_fpr_bits(ctx, 14, y0);
-    set_gpr(ctx, reg::a2, x1);
-    set_gpr(ctx, reg::a3, y1);
-    GVDA_CALL(func_8019D4A0);
-}
+GVDA_FUNC(func_80179368) { coloured_rectangle(rdram, ctx, fn::func_8019D4A0); }
 
 // Frames the rectangle (a1, a2)-(a3, stack word) in the colour of index a0.
-GVDA_FUNC(func_801793CC) {
-    const uint32_t x0 = gpr(ctx, reg::a1), y0 = gpr(ctx, reg::a2), x1 = gpr(ctx, reg::a3);
-    const uint32_t y1 = stack_arg(rdram, ctx, 0);
-    call_with(rdram, ctx, fn::func_8019E438, {call_with(rdram, ctx, fn::func_80178ED8, {gpr(ctx, reg::a0)})});
-    set_fpr_bits(ctx, 12, x0);
-    set_fpr_bits(ctx, 14, y0);
-    set_gpr(ctx, reg::a2, x1);
-    set_gpr(ctx, reg::a3, y1);
-    GVDA_CALL(func_8019D848);
-}
+GVDA_FUNC(func_801793CC) { coloured_rectangle(rdram, ctx, fn::func_8019D848); }
 
 // Kind 0x2000: a screen rectangle, framed while its flag 0x0010 is set.
 GVDA_FUNC(func_801798AC) {

@@ -1,5 +1,5 @@
 // Shape drawing and kind handlers.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -12,6 +12,8 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
 
 namespace {
 
@@ -21,8 +23,6 @@ constexpr uint32_t matrix = 0x80292000;
 constexpr uint32_t globals = 0x801A8000; // the segment's data and its zero-filled area
 constexpr Range segment{globals, 0x16000};
 
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 // A recorded call with its float arguments as bits where the callee takes them.
 struct FloatCall {
@@ -613,13 +613,7 @@ TEST(Group11_113, TheDrawModeSetsAmbientAndCulling) {
 
 TEST(Group11_113, TheFirstLightIsProjectedOntoEachPlane) {
     Harness h;
-    Fake<fn::func_80194EF8> dot([](uint8_t* rdram, velkor_context* ctx) {
-        float sum = 0;
-        for (uint32_t i = 0; i < 12; i += 4) {
-            sum += lwc1(rdram, gpr(ctx, reg::a0) + i) * lwc1(rdram, gpr(ctx, reg::a1) + i);
-        }
-        set_f32(ctx, 0, sum);
-    });
+    Fake<fn::func_80194EF8> dot(scene_test::dot_body);
     constexpr uint32_t record = 0x80296000, group = 0x80296100, e1 = 0x80296200, e2 = 0x80296210;
     constexpr uint32_t lights = 0x80296300, le = 0x80296320, light = 0x80296400;
     constexpr uint32_t m1 = 0x80297000, m2 = 0x80297100, poly = 0x80297200, t1 = 0x80297300, t2 = 0x80297400;
@@ -810,13 +804,7 @@ TEST(Group11_113, ALightSlotTakesTheDirectionToTheScene) {
             const float y = lwc1(rdram, v + 4);
             swc1(rdram, v + 4, y / 100.0f);
         });
-        Fake<fn::func_80194EF8> dot([](uint8_t* rdram, velkor_context* ctx) {
-            float sum = 0;
-            for (uint32_t i = 0; i < 12; i += 4) {
-                sum += lwc1(rdram, gpr(ctx, reg::a0) + i) * lwc1(rdram, gpr(ctx, reg::a1) + i);
-            }
-            set_f32(ctx, 0, sum);
-        });
+        Fake<fn::func_80194EF8> dot(scene_test::dot_body);
         Fake<fn::func_801A0464> slot;
         Fake<fn::func_801A3788> parameter;
         constexpr uint32_t light = 0x80294000;

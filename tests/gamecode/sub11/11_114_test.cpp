@@ -1,5 +1,5 @@
 // Body impulses and transform propagation.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 
@@ -12,19 +12,15 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
+using scene_test::plant_double;
 
 namespace {
 
 constexpr uint32_t body = 0x80290000;
 constexpr Range body_range{body, 0x220};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
-void plant_double(gvda::testing::Rdram& rdram, uint32_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 void cross_body(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t a = gpr(ctx, reg::a0), c = gpr(ctx, reg::a1), out = gpr(ctx, reg::a2);
@@ -37,14 +33,7 @@ void cross_body(uint8_t* rdram, velkor_context* ctx) {
 
 struct Impulse {
     Harness h;
-    Fake<fn::func_80194D34> normalise{[](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        const float l = std::sqrt(x * x + y * y + z * z);
-        swc1(rdram, v, x / l);
-        swc1(rdram, v + 4, y / l);
-        swc1(rdram, v + 8, z / l);
-    }};
+    Fake<fn::func_80194D34> normalise{scene_test::normalise_body};
     Fake<fn::func_80194E54> cross{cross_body};
     Fake<fn::func_8019B49C> root{[](uint8_t*, velkor_context* ctx) { set_f64(ctx, 0, std::sqrt(get_f64(ctx, 12))); }};
     Impulse() {

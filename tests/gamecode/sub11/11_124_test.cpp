@@ -1,5 +1,5 @@
 // Animator update.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -10,6 +10,8 @@ using gvda::testing::Range;
 using menu_test::FatalTrap;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::plant_group;
 
 namespace {
 
@@ -19,15 +21,7 @@ constexpr uint32_t tables = 0x80302000;
 constexpr uint32_t entries = 0x80303000;
 constexpr uint32_t data = 0x80304000;
 constexpr Range writable{animator, 0x100};
-uint32_t b(float v) { return f32_to_bits(v); }
 
-void plant_group(gvda::testing::Rdram& rdram, uint32_t at, std::vector<uint32_t> members) {
-    rdram.write_words(at + 0x1C, {members.empty() ? 0 : at + 0x40});
-    for (uint32_t i = 0; i < members.size(); ++i) {
-        const uint32_t e = at + 0x40 + 16 * i;
-        rdram.write_words(e, {i == 0 ? 0 : e - 16, i + 1 < members.size() ? e + 16 : 0, members[i]});
-    }
-}
 
 // An animator of one entry (frames, kind) over the given objects, at a frame position.
 struct Animator {

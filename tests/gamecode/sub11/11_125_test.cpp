@@ -1,5 +1,5 @@
 // Per-frame update passes by object kind.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -10,6 +10,7 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
 
 namespace {
 
@@ -17,7 +18,6 @@ constexpr uint32_t object = 0x80291000;
 constexpr uint32_t view = 0x80293000;
 constexpr uint32_t input = 0x801B9AB0;
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // Matrix row normalising, scaled copies and tracked points.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -9,6 +9,7 @@ using gvda::testing::Range;
 using menu_test::FatalTrap;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::plant_group;
 
 namespace {
 
@@ -16,14 +17,6 @@ constexpr uint32_t memory = 0x80300000;
 constexpr Range scene{memory, 0x10000};
 constexpr Range segment{0x801A8000, 0x16000};
 
-// A group at `at` of `members`; entries from at + 0x40.
-void plant_group(gvda::testing::Rdram& rdram, uint32_t at, std::vector<uint32_t> members) {
-    rdram.write_words(at + 0x1C, {members.empty() ? 0 : at + 0x40});
-    for (uint32_t i = 0; i < members.size(); ++i) {
-        const uint32_t e = at + 0x40 + 16 * i;
-        rdram.write_words(e, {i == 0 ? 0 : e - 16, i + 1 < members.size() ? e + 16 : 0, members[i]});
-    }
-}
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // Point strips, spring links and point updates.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 
@@ -13,20 +13,16 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
+using scene_test::plant_double;
 
 namespace {
 
 constexpr uint32_t memory = 0x80300000;
 constexpr Range scene{memory, 0x10000};
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
-void plant_double(gvda::testing::Rdram& rdram, uint32_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 uint32_t strip(gvda::testing::Rdram& rdram, uint32_t at, std::vector<uint32_t> points) {
     rdram.write_words(at + 0x30, {static_cast<uint32_t>(points.size())});
@@ -62,11 +58,7 @@ TEST(Group11_127, AStripIsLinkedInARowAndToThePreviousStrip) {
 
 TEST(Group11_127, ASpringLinkPullsItsPointsTowardTheRestLength) {
     Harness h;
-    Fake<fn::func_80194CD8> length([](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        set_f32(ctx, 0, std::sqrt(x * x + y * y + z * z));
-    });
+    Fake<fn::func_80194CD8> length(scene_test::length_body);
     Fake<fn::func_80181FF0> other;
     const uint32_t l = memory, a = memory + 0x100, c = memory + 0x200;
     h.rdram.write_words(l + 0x1C, {a, c});
@@ -159,11 +151,7 @@ struct Linking {
             sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, lw(rdram, 0x801A83E4) + 0x20 + i));
         }
     }};
-    Fake<fn::func_80194CD8> length{[](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        set_f32(ctx, 0, std::sqrt(x * x + y * y + z * z));
-    }};
+    Fake<fn::func_80194CD8> length{scene_test::length_body};
     static constexpr uint32_t a = memory, c = memory + 0x100;
     Linking(uint32_t kind, uint32_t fa, uint32_t fc) {
         h.rdram.write_words(a + 0x0C, {kind});
@@ -323,11 +311,7 @@ TEST(Group11_127, RunPointsArePlacedAndJittered) {
     std::vector<float> draws = {0.75f, 0.25f, 1.0f};
     size_t n = 0;
     Fake<fn::func_8018D6A0> random([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, draws[n++ % 3]); });
-    Fake<fn::func_80194CD8> length([](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        set_f32(ctx, 0, std::sqrt(x * x + y * y + z * z));
-    });
+    Fake<fn::func_80194CD8> length(scene_test::length_body);
     // (3, -3, 6): length 7.35 is cut to 5.
     h.args({p}).call(func_80182B48, {scene});
     const float k = 5.0f / std::sqrt(54.0f);

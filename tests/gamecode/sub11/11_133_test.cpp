@@ -1,5 +1,5 @@
 // Files of the in-memory archive.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -7,13 +7,13 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::FatalTrap;
+using scene_test::returns;
 
 namespace {
 
 constexpr uint32_t archive = 0x80400000;
 constexpr uint32_t heap = 0x80500000;
 constexpr uint32_t out = 0x80600000;
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 std::string text_of(uint8_t* rdram, uint32_t at) {
     std::string s;

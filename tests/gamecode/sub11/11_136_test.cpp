@@ -1,5 +1,5 @@
 // Current-object operations and value bindings.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -8,6 +8,7 @@ using gvda::testing::Harness;
 using menu_test::FatalTrap;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::returns;
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr uint32_t entry = 0x80288000;
 constexpr uint32_t out = 0x80270000;
 constexpr uint32_t memory = 0x80300000;
 
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 struct Current {
     Harness h;

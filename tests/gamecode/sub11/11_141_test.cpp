@@ -1,5 +1,5 @@
 // Node and link objects, spring motion and link frames.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 
@@ -13,20 +13,16 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
+using scene_test::plant_double;
 
 namespace {
 
 constexpr uint32_t memory = 0x80300000;
 constexpr Range scene{memory, 0x40000};
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
-void plant_double(gvda::testing::Rdram& rdram, uint32_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 // Objects and groups as their service texts give them, in zeroed memory.
 struct World {
@@ -108,14 +104,7 @@ TEST(Group11_141, ALinkJoinsItsNodesAndMeasuresItsRestLength) {
     World w;
     Fake<fn::func_801963C0> identity;
     Fake<fn::func_8019B49C> root([](uint8_t*, velkor_context* ctx) { set_f64(ctx, 0, std::sqrt(get_f64(ctx, 12))); });
-    Fake<fn::func_80194D34> normalise([](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        const float l = std::sqrt(x * x + y * y + z * z);
-        swc1(rdram, v, x / l);
-        swc1(rdram, v + 4, y / l);
-        swc1(rdram, v + 8, z / l);
-    });
+    Fake<fn::func_80194D34> normalise(scene_test::normalise_body);
     Fake<fn::func_80194498> orient;
     const uint32_t a = w.node(1, 2, 3), c = w.node(4, 6, 15);
     w.h.rdram.write_words(0x801BA018, {0x80280000});
@@ -440,11 +429,7 @@ struct Dragged {
         const uint32_t p = gpr(ctx, reg::a0);
         swc1(rdram, p, lwc1(rdram, p) + 100.0f);
     }};
-    Fake<fn::func_80194CD8> length{[](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        set_f32(ctx, 0, std::sqrt(x * x + y * y + z * z));
-    }};
+    Fake<fn::func_80194CD8> length{scene_test::length_body};
     Fake<fn::func_80194D34> normalise{[](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t v = gpr(ctx, reg::a0);
         const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4);

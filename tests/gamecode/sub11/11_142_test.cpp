@@ -1,5 +1,5 @@
 // Displacement propagation through nodes and links.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 
@@ -10,13 +10,13 @@ using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
 
 namespace {
 
 constexpr uint32_t memory = 0x80300000;
 constexpr Range scene{memory, 0x80000};
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
 
 // A planted graph of nodes and links, with their groups, in zeroed memory.
 struct Graph {
@@ -253,16 +253,7 @@ TEST(Group11_142, ClearingResetsEveryNodesVisitBits) {
 
 TEST(Group11_142, AChainFollowsItsHeadByTheStretchOfEachLink) {
     Graph g;
-    Fake<fn::func_80194D34> normalise([](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        const float l = std::sqrt(x * x + y * y + z * z);
-        if (l != 0) {
-            swc1(rdram, v, x / l);
-            swc1(rdram, v + 4, y / l);
-            swc1(rdram, v + 8, z / l);
-        }
-    });
+    Fake<fn::func_80194D34> normalise(scene_test::normalise_body);
     Fake<fn::func_80194E54> cross;
     Fake<fn::func_80196334> rotation;
     Fake<fn::func_80196754> multiply;

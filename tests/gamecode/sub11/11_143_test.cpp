@@ -1,5 +1,5 @@
 // Per-node steps of a body's nodes.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 
@@ -12,6 +12,8 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::plant_double;
 
 namespace {
 
@@ -19,13 +21,7 @@ constexpr uint32_t node = 0x80290000;
 constexpr uint32_t body = 0x80280000;
 constexpr Range node_range{node, 0x240};
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
 
-void plant_double(gvda::testing::Rdram& rdram, uint32_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 struct Body {
     Harness h;
@@ -221,13 +217,7 @@ struct Push {
     Harness h;
     static constexpr uint32_t previous = 0x80280000, link = 0x80281000;
     static constexpr uint32_t a = 0x80282000, nb = 0x80283000, b2 = 0x80284000;
-    Fake<fn::func_80194EF8> dot{[](uint8_t* rdram, velkor_context* ctx) {
-        float sum = 0;
-        for (uint32_t i = 0; i < 12; i += 4) {
-            sum += lwc1(rdram, gpr(ctx, reg::a0) + i) * lwc1(rdram, gpr(ctx, reg::a1) + i);
-        }
-        set_f32(ctx, 0, sum);
-    }};
+    Fake<fn::func_80194EF8> dot{scene_test::dot_body};
     Fake<fn::func_80186C84> select{[](uint8_t* rdram, velkor_context* ctx) { sw(rdram, 0x801A83E4, gpr(ctx, reg::a0)); }};
     Fake<fn::func_80187C80> position{[](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t o = lw(rdram, 0x801A83E4);
@@ -235,14 +225,7 @@ struct Push {
             sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, o + 0x3C + i));
         }
     }};
-    Fake<fn::func_80194D34> normalise{[](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t v = gpr(ctx, reg::a0);
-        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
-        const float l = std::sqrt(x * x + y * y + z * z);
-        swc1(rdram, v, x / l);
-        swc1(rdram, v + 4, y / l);
-        swc1(rdram, v + 8, z / l);
-    }};
+    Fake<fn::func_80194D34> normalise{scene_test::normalise_body};
     Fake<fn::func_8019107C> drag;
     Push() {
         // Two-member groups: the previous link (a, x), this link (x, nb).

@@ -1,5 +1,5 @@
 // Model file readers, on hand-made files of the in-memory archive.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cstdlib>
 #include <map>
@@ -11,6 +11,8 @@ using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::FatalTrap;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
 
 namespace {
 
@@ -19,8 +21,6 @@ constexpr uint32_t heap = 0x80500000;
 constexpr uint32_t model = 0x80600000;
 constexpr uint32_t line = 0x801BACD8;
 constexpr Range everything{0x80000000, 0x800000};
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
-uint32_t b(float v) { return f32_to_bits(v); }
 
 std::string text_of(uint8_t* rdram, uint32_t at) {
     std::string s;

@@ -1,5 +1,5 @@
 // Model vertices, faces and model-wide transforms.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 #include <map>
@@ -13,14 +13,14 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
 
 namespace {
 
 constexpr uint32_t memory = 0x80300000;
 constexpr Range scene{memory, 0x20000};
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 struct Objects {
     Harness h;

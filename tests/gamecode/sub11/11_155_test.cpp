@@ -1,5 +1,5 @@
 // Scene set-up, lights, collision planes and frame-range animation.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -10,14 +10,14 @@ using menu_test::FatalTrap;
 using menu_test::Logged;
 using menu_test::logged;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
 
 namespace {
 
 constexpr uint32_t memory = 0x80300000;
 constexpr Range scene{memory, 0x20000};
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 } // namespace
 
@@ -241,6 +241,7 @@ TEST(Group11_155, TheSetUpResetsTheChainAndScalesItsObjects) {
     Fake<fn::func_8017B168> shapes;
     h.call(func_8019ABF8, {segment});
     EXPECT_EQ(push.calls()[0].a[0], 0x801B8DDCu);
+    EXPECT_EQ(model.calls()[0].a[0], 0u);
     EXPECT_EQ(model.calls()[0].a[1], 0x801B8DECu);
     EXPECT_EQ(h.rdram.word(0x801BACCC), 0x80310000u);
     EXPECT_EQ(h.rdram.word(0x801A8474), 0x80320100u);

@@ -1,5 +1,5 @@
 // Controller input state.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -8,6 +8,8 @@ using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::Logged;
 using menu_test::logged;
+using scene_test::b;
+using scene_test::plant_double;
 
 namespace {
 
@@ -16,13 +18,7 @@ constexpr uint32_t copy = 0x801B9BA8;
 constexpr uint32_t root = 0x80290000, owner = 0x80291000;
 constexpr Range segment{0x801A8000, 0x16000};
 constexpr Range views{0x80292000, 0x100};
-uint32_t b(float v) { return f32_to_bits(v); }
 
-void plant_double(gvda::testing::Rdram& rdram, uint32_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 struct Input {
     Harness h;

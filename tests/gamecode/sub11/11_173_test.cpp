@@ -1,5 +1,5 @@
 // Cameras, transforms and render parameters.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -8,6 +8,7 @@ using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::FatalTrap;
 using menu_test::vec3_at;
+using scene_test::b;
 
 namespace {
 
@@ -15,7 +16,6 @@ constexpr uint32_t record = 0x80290000;
 constexpr uint32_t commands = 0x802A0000;
 constexpr uint32_t matrices = 0x802B0000;
 constexpr Range segment{0x801A8000, 0x16000};
-uint32_t b(float v) { return f32_to_bits(v); }
 
 // A display-list record whose command slots and matrix area the services hand out.
 struct Lists {

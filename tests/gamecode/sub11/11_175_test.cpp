@@ -1,5 +1,5 @@
 // Cursor, menus and image drawing.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -8,14 +8,14 @@ using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::Logged;
 using menu_test::logged;
+using scene_test::b;
+using scene_test::returns;
 
 namespace {
 
 constexpr uint32_t commands = 0x802A0000;
 constexpr Range segment{0x801A8000, 0x16000};
 constexpr Range scene{0x80300000, 0x10000};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 void plant_view(gvda::testing::Rdram& rdram, uint32_t v, float x, float y, float w, float h) {
     rdram.plant_table<float>(v + 0x3C, {x, y});

@@ -1,5 +1,5 @@
 // Image table, index list, grid partition and empty functions.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 using namespace gvda;
 using gvda::testing::call_log;
@@ -7,12 +7,12 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::FatalTrap;
+using scene_test::returns;
 
 namespace {
 
 constexpr Range segment{0x801A8000, 0x18000};
 constexpr uint32_t top = gvda::testing::stack_top;
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 } // namespace
 

@@ -1,5 +1,5 @@
 // What the neighbouring stretches rely on of the menu segment's scene functions.
-#include "menu_test_support.h"
+#include "scene_test_support.h"
 
 #include <cmath>
 
@@ -13,13 +13,13 @@ using menu_test::Logged;
 using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
+using scene_test::b;
+using scene_test::returns;
 
 namespace {
 
 constexpr Range segment{0x801A8000, 0x18000};
 constexpr Range scene{0x80300000, 0x40000};
-uint32_t b(float v) { return f32_to_bits(v); }
-void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 } // namespace
 
