@@ -415,6 +415,15 @@ TEST(Group11_135, MissingObjectsAndUnservedKindsAreReported) {
         {func_8018B4D4, 0x801B7D98, 0x801B7DBC}, {func_8018B5E8, 0x801B7E00, 0x801B7E24},
     };
     for (const Case& c : cases) {
+        {
+            // Even a report that returns ends the accessor: nothing is read past it.
+            Harness quiet;
+            Fake<fn::func_8018D298> report;
+            quiet.args({buffer, 1}).float_args(SX, SY).call(c.func);
+            ASSERT_EQ(report.calls().size(), 1u);
+            EXPECT_EQ(report.calls()[0].a[0], c.null_message);
+            EXPECT_EQ(gvda::testing::call_log().size(), 1u);
+        }
         Accessor none(0x4);
         none.h.rdram.write_words(current_object, {0});
         none.h.args({buffer, 1}).float_args(SX, SY);
