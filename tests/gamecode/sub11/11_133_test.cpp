@@ -23,7 +23,7 @@ std::string text_of(uint8_t* rdram, uint32_t at) {
     return s;
 }
 
-// An archive of named files in game memory, with the text services of its Part 0.N.
+// An archive of named files in game memory, with fakes of the text services it calls.
 struct Archive {
     Harness h;
     FatalTrap trap;

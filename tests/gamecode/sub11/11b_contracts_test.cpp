@@ -314,7 +314,7 @@ TEST(Unit11b_Contracts, TheHitBufferAndTheScales) {
     EXPECT_EQ(h.rdram.half(0x801BB232), 1024u);
 }
 
-// piece-10: func_8018273C keeps A and B at +0x1C and +0x20 of a 44-byte record.
+// The scene code elsewhere relies on this: func_8018273C keeps A and B at +0x1C and +0x20 of a 44-byte record.
 TEST(Unit11b_Contracts, ALinkItem) {
     Harness h;
     Fake<fn::func_8019BD58> allocate([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80300000); });
@@ -330,7 +330,7 @@ TEST(Unit11b_Contracts, ALinkItem) {
     EXPECT_EQ(h.rdram.word(0x80300020), 0x80320000u);
 }
 
-// piece-10: func_8018F188 counts the node, heads the chain and sets its matrices, +0x1CC and +0x1BC.
+// The scene code elsewhere relies on this: func_8018F188 counts the node, heads the chain and sets its matrices, +0x1CC and +0x1BC.
 TEST(Unit11b_Contracts, ASceneObjectOfType4) {
     Harness h;
     Fake<fn::func_8017C300> create([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80300000); });
@@ -347,7 +347,7 @@ TEST(Unit11b_Contracts, ASceneObjectOfType4) {
     EXPECT_EQ(identity.calls().size(), 2u);
 }
 
-// piece-10: func_80192204 publishes the item, clears 0x801BAC84, resets +0x168 and +0xE8
+// The scene code elsewhere relies on this: func_80192204 publishes the item, clears 0x801BAC84, resets +0x168 and +0xE8
 // and turns +0xE8 by the angles +0x68; func_80191744 resets a node; func_80197400 uses the
 // first three referenced items' +0x20 vectors.
 TEST(Unit11b_Contracts, TheResetsAndTheFinishedFace) {
@@ -382,7 +382,7 @@ TEST(Unit11b_Contracts, TheResetsAndTheFinishedFace) {
     EXPECT_EQ(vec3_at(h.rdram, f + 0x24), (std::array<float, 3>{0, 0, 1000}));
 }
 
-// piece-10: func_801906B4 as the position pass calls it: level 1, no predecessor.
+// The scene code elsewhere relies on this: func_801906B4 as the position pass calls it: level 1, no predecessor.
 TEST(Unit11b_Contracts, ThePositionPassWalk) {
     Harness h;
     constexpr uint32_t n = 0x80300000;
