@@ -86,7 +86,7 @@ TEST(Group11_125, AFadeFallsByItsStepWhileFading) {
     };
     const Case cases[] = {
         {3, 0.5f, 0, 0.25f, 0},    {3, 0.1f, 0x6, 0.0f, 0x6}, {3, 0.0f, 0, 0.0f, 0}, {3, -2.0f, 0, 0.0f, 0},
-        {3, 0.5f, 0x3, 1.0f, 0x2}, {2, 0.5f, 0x1, 0.5f, 0x1},
+        {3, 0.5f, 0x3, 1.0f, 0x2}, {2, 0.5f, 0x1, 0.5f, 0x1}, {3, -0.0f, 0, -0.0f, 0}, // -0 is not below 0
     };
     for (const Case& c : cases) {
         Harness h;
@@ -94,7 +94,7 @@ TEST(Group11_125, AFadeFallsByItsStepWhileFading) {
         h.rdram.write_f32(object + 0x30, c.level);
         h.rdram.write_words(object + 0x3C, {c.flags, static_cast<uint32_t>(c.state)});
         h.args({object}).call(func_8018114C, {{object, 0x60}});
-        EXPECT_EQ(h.rdram.f32(object + 0x30), c.want) << c.level;
+        EXPECT_EQ(h.rdram.word(object + 0x30), f32_to_bits(c.want)) << c.level;
         EXPECT_EQ(h.rdram.word(object + 0x3C), c.flags_after);
     }
 }

@@ -105,8 +105,14 @@ struct Reader {
         colours.push_back({bits_to_f32(gpr(ctx, reg::a2)), bits_to_f32(gpr(ctx, reg::a3)), bits_to_f32(stack_arg(rdram, ctx, 0))});
         returns(ctx, 0x80710000 + static_cast<uint32_t>(colours.size()));
     }};
-    Fake<fn::func_80197810> face_of{[this](uint8_t*, velkor_context* ctx) {
+    uint32_t held_before = 0; // vertices a new face of a material already holds, all `held_vertex`
+    uint32_t held_vertex = 0;
+    Fake<fn::func_80197810> face_of{[this](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t f = take(0x4C);
+        sw(rdram, f + 0x30, held_before);
+        for (uint32_t i = 0; i < held_before; ++i) {
+            sw(rdram, f + 0x34 + 4 * i, held_vertex);
+        }
         faces.push_back(f);
         returns(ctx, f);
     }};
@@ -342,6 +348,34 @@ TEST(Group11_153, ATruncatedBinaryFileEndsOnTheFailurePath) {
     EXPECT_FATAL(r.load("many.bin"), 0x801B8C50);
 }
 
+// A binary face may hold up to four vertices: a vertex for a face that already holds more
+// than three is fatal.
+TEST(Group11_153, ABinaryFaceTakesNoVertexPastItsFourth) {
+    Bytes m;
+    m.zeros(64);
+    m.word(1);
+    m.word(0);
+    m.zeros(12);
+    m.word(1); // one face of one vertex
+    m.word(1);
+    m.zeros(12);
+    m.f(6.0f);
+    m.zeros(20);
+    Reader r;
+    r.held_before = 3;
+    r.held_vertex = 0x80680000;
+    r.file("one.bin", m.v);
+    r.load("one.bin");
+    ASSERT_EQ(r.faces.size(), 1u);
+    ASSERT_EQ(r.vertices.size(), 1u);
+    EXPECT_EQ(r.corners(r.faces[0]), (std::vector<uint32_t>{0x80680000, 0x80680000, 0x80680000, r.vertices[0]}));
+    Reader full;
+    full.held_before = 4;
+    full.held_vertex = 0x80680000;
+    full.file("one.bin", m.v);
+    EXPECT_FATAL(full.load("one.bin"), 0x801B8C68);
+}
+
 TEST(Group11_153, TheTokeniser) {
     Harness h;
     menu_test::plant_text(h.rdram, line, "ab\t c\n");
@@ -433,6 +467,36 @@ TEST(Group11_153, WordsAndFloatFields) {
     h.rdram.write_words(0x801BADD8, {0});
     h.args({0x80610000}).sets({reg::v0}).call(func_80197E90, {{0x801BADD8, 4}, {0x80610000, 4}});
     EXPECT_EQ(h.v0(), 0u);
+}
+
+// A float field ends at a blank, a line end or the line's 0; the blanks before it are skipped.
+TEST(Group11_153, AFloatFieldEndsAtABlankALineEndOrTheEndOfTheLine) {
+    struct Case {
+        const char* text;
+        const char* field;
+        uint32_t v0;
+        uint32_t position;
+    };
+    for (const Case& c : {Case{"  -12 7\n", "-12", 1, 5}, Case{"3.5\n", "3.5", 1, 3}, Case{"\t3.5", "3.5", 1, 4},
+                          Case{"1\t2", "1", 1, 1}, Case{"7\r", "7", 1, 1}, Case{" \t", "", 0, 2}}) {
+        SCOPED_TRACE(c.text);
+        Harness h;
+        std::vector<std::string> given;
+        Fake<fn::func_8018D948> parse([&given](uint8_t* rdram, velkor_context* ctx) {
+            given.push_back(text_of(rdram, gpr(ctx, reg::a0)));
+            set_f32(ctx, 0, 0.75f);
+        });
+        Fake<fn::func_8018D560> push;
+        Fake<fn::func_8018D5F0> pop;
+        menu_test::plant_text(h.rdram, line, c.text);
+        h.rdram.write_words(0x801BADD8, {0});
+        h.args({0x80610000}).sets({reg::v0}).call(func_80197E90, {{0x801BADD8, 4}, {0x80610000, 4}});
+        EXPECT_EQ(h.v0(), c.v0);
+        EXPECT_EQ(h.rdram.word(0x801BADD8), c.position);
+        ASSERT_EQ(given.size(), 1u);
+        EXPECT_EQ(given[0], c.field);
+        EXPECT_EQ(h.rdram.f32(0x80610000), 0.75f);
+    }
 }
 
 TEST(Group11_153, TheEntryPicksTheReader) {

@@ -294,6 +294,8 @@ TEST(Group11_154, AGridOfTwoRowsAndThreeColumns) {
     EXPECT_EQ(colour.calls()[0].f12, 0.1f);
     EXPECT_EQ(o.h.rdram.word(materials[0] + 0x28), 64u);
     EXPECT_EQ(group.calls()[0].a, (std::array<uint32_t, 4>{2, materials[0], materials[1], group.calls()[0].a[3]}));
+    ASSERT_EQ(model.calls().size(), 1u);
+    EXPECT_EQ(model.calls()[0].a[0], 0u);
     EXPECT_EQ(model.calls()[0].a[1], 0x801B8CECu);
     EXPECT_EQ(points, (std::vector<std::array<float, 3>>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {0, 0, 5}, {5, 0, 5}, {10, 0, 5}}));
     EXPECT_EQ(face_materials, (std::vector<uint32_t>{materials[0], materials[1], materials[0], materials[1]}));

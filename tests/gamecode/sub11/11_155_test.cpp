@@ -248,7 +248,10 @@ TEST(Group11_155, TheSetUpResetsTheChainAndScalesItsObjects) {
     EXPECT_EQ(h.rdram.word(0x801A8478), 0x80320200u);
     ASSERT_EQ(scale.calls().size(), 2u);
     EXPECT_EQ(scale.calls()[1].a, (std::array<uint32_t, 4>{0x80320200, b(1), b(1), b(1)}));
+    ASSERT_EQ(collect.calls().size(), 1u);
+    EXPECT_EQ(collect.calls()[0].a[0], 0xFFFFFFu);
     EXPECT_EQ(collect.calls()[0].a[1], 0x80310000u);
+    EXPECT_EQ(collect.calls()[0].a[2], 0u);
     EXPECT_EQ(h.rdram.word(0x801BACBC), 0x80330000u);
     EXPECT_EQ(shapes.calls()[0].a[0], 0x80330000u);
     EXPECT_EQ(call_log()[1].callee, fn::func_80183AB0);

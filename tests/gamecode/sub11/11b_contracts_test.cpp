@@ -35,7 +35,7 @@ TEST(Unit11b_Contracts, TheDrawModeSetUp) {
                                    {fn::func_801A3788, {16, b(1.0f), b(0.0f), b(0.0f)}}}));
 }
 
-// func_80178ED8: the colour records of numbers 1 .. 10 (11 differs: see the report).
+// func_80178ED8: the colour records of numbers 1 .. 10 (its own table ends at 10, so 11 is not checked).
 TEST(Unit11b_Contracts, ColourNumbersGiveTheirRecords) {
     Harness h;
     const uint32_t want[] = {0x801A8200, 0x801A820C, 0x801A8218, 0x801A8224, 0x801A8254, 0x801A8260};
