@@ -1,6 +1,7 @@
 #pragma once
 // The current-object frame of the accessors and operations, and the scene helpers that the
 // simulation, model and drawing files of the menu segment share.
+#include "11_151.h"
 #include "11_161.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
@@ -107,15 +108,9 @@ inline void copy_words(uint8_t* rdram, uint32_t from, uint32_t to, uint32_t word
     }
 }
 
-struct Vec3 {
-    float x, y, z;
-};
-inline Vec3 load_vec3(uint8_t* rdram, uint32_t at) { return {lwc1(rdram, at), lwc1(rdram, at + 4), lwc1(rdram, at + 8)}; }
-inline void store_vec3(uint8_t* rdram, uint32_t at, Vec3 v) {
-    swc1(rdram, at, v.x);
-    swc1(rdram, at + 4, v.y);
-    swc1(rdram, at + 8, v.z);
-}
+using menu_maths::load_vec3;
+using menu_maths::store_vec3;
+using menu_maths::Vec3;
 
 /// Pushes and pops a call-name trace name.
 inline void trace_push(uint8_t* rdram, velkor_context* ctx, uint32_t name) {

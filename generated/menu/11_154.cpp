@@ -78,7 +78,7 @@ GVDA_FUNC(func_80197810) {
 // Face a0 of the four vertices a1, a2, a3 and the stack word, with its normal.
 GVDA_FUNC(func_8019787C) {
     const uint32_t f = gpr(ctx, reg::a0);
-    const uint32_t v[4] = {gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3), stack_arg(rdram, ctx, 0)};
+    const uint32_t v[] = {gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3), stack_arg(rdram, ctx, 0)};
     for (uint32_t i = 0; i < 4; ++i) {
         sw(rdram, f + 0x34 + 4 * i, v[i]);
     }
@@ -89,7 +89,7 @@ GVDA_FUNC(func_8019787C) {
 // Face a0 of the three vertices a1, a2, a3, with its normal.
 GVDA_FUNC(func_80197904) {
     const uint32_t f = gpr(ctx, reg::a0);
-    const uint32_t v[3] = {gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3)};
+    const uint32_t v[] = {gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3)};
     for (uint32_t i = 0; i < 3; ++i) {
         sw(rdram, f + 0x34 + 4 * i, v[i]);
     }
