@@ -58,7 +58,10 @@ TEST(Group11_144, TheBoxOfABodyIsScaled) {
     Fake<fn::func_8017E520> walk;
     h.rdram.write_words(body + 0x1C8, {0x80297000, 0, 0x80298000});
     plant_vec3(h.rdram, body + 0x1AC, 2, 3, 0.5f);
+    h.rdram.write_words(0x801B9F48, {0x11111111}); // past the box
+    h.rdram.write_words(body + 0xD4, {0x22222222}); // past the body's copy
     h.args({body}).call(func_80192050, {body_range, segment});
+    EXPECT_EQ(h.rdram.word(body + 0xD4), 0x22222222u);
     EXPECT_EQ(walks(), (std::vector<std::array<uint32_t, 3>>{{0xFFFFFF, 0x8017BE60, 0x80298000},
                                                              {0xFFFFFF, 0x8017BE60, 0x80297000}}));
     const std::array<float, 6> want = {-2, -6, -1.5f, 8, 15, 3};
