@@ -253,8 +253,8 @@ TEST(Group11_154, FacesAreGroupedByMaterial) {
     }
     h.args({materials, f1, f4}).sets({reg::v0}).call(func_801990D0);
     EXPECT_EQ(h.v0(), 0x80390000u);
-    EXPECT_EQ(logged({{fn::func_8017DC14, 2}}),
-              (std::vector<Logged>{{fn::func_8017DA04, {}},
+    EXPECT_EQ(logged({{fn::func_8017DA04, 1}, {fn::func_8017DC14, 2}}),
+              (std::vector<Logged>{{fn::func_8017DA04, {0}},
                                    {fn::func_8017DC14, {0x80390000, f2}},
                                    {fn::func_8017DC14, {0x80390000, f1}},
                                    {fn::func_8017DC14, {0x80390000, f3}}}));
