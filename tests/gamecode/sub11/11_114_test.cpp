@@ -62,7 +62,8 @@ TEST(Group11_114, AForceAddsLessTheMoreItTurnsAboutThePoint) {
         constexpr uint32_t point = 0x80280000, force = 0x80280010;
         plant_vec3(i.h.rdram, point, c.point[0], c.point[1], c.point[2]);
         plant_vec3(i.h.rdram, force, c.force[0], c.force[1], c.force[2]);
-        i.h.args({body, point, force}).call(func_8017E6C4, {body_range});
+        i.h.rdram.write_f32(force + 12, 7.0f); // past the force: not added
+        i.h.args({body, point, force}).call(func_8017E6C4, {{body + 0x74, 12}});
         const float k = static_cast<float>(1.0 - static_cast<double>(c.k == 0.5f ? 1000.0f : (1.0f - c.k) * 2000.0f) / 2000.0);
         EXPECT_EQ(vec3_at(i.h.rdram, body + 0x74),
                   (std::array<float, 3>{1 + k * c.force[0], 1 + k * c.force[1], 1 + k * c.force[2]}))

@@ -397,7 +397,8 @@ TEST(Group11_136, TheInterpolationWalkTakesKind8192) {
 TEST(Group11_136, ALabelObjectIsFilledFromItsArguments) {
     Harness h;
     Fake<fn::func_8017C300> create([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80290000); });
-    h.args({0xA0, 0xA1, 0xA2, 0xA3}).stack_args({0xB0, 0xB1}).sets({reg::v0}).call(func_8018BB00, {{object, 0x40}});
+    h.rdram.write(object - 0x40, std::vector<uint8_t>(0x80, 0xEE)); // no field is 0 before the call
+    h.args({0xA0, 0xA1, 0xA2, 0xA3}).stack_args({0xB0, 0xB1}).sets({reg::v0}).call(func_8018BB00, {{object + 0x14, 0x20}});
     EXPECT_EQ(h.v0(), object);
     ASSERT_EQ(create.calls().size(), 1u);
     EXPECT_EQ(create.calls()[0].a[0], 0x8000u);
