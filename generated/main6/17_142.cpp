@@ -45,7 +45,6 @@ GVDA_FUNC(func_8028517C) {
     if ((lhu(rdram, pad + 0x12) & 0x0008) != 0) {
         sh(rdram, global::camera_flags_b, lhu(rdram, global::camera_flags_b) | 0x2000);
     }
-    set_gpr(ctx, reg::a0, record);
     GVDA_CALL(func_80283578);
     sh(rdram, record + 0x3A, static_cast<uint16_t>(gpr(ctx, reg::v0)));
 }
@@ -136,12 +135,10 @@ GVDA_FUNC(func_8028D41C) {
 GVDA_FUNC(func_8028E334) {
     const uint32_t record = gpr(ctx, reg::a0);
     if (lbu(rdram, record) == 17) {
-        set_gpr(ctx, reg::a0, record);
         set_gpr(ctx, reg::a1, 4);
         set_gpr(ctx, reg::a2, 30);
         GVDA_CALL(func_80286088);
     } else {
-        set_gpr(ctx, reg::a0, record);
         GVDA_CALL(func_8028D658);
     }
 }
