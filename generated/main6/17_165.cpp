@@ -83,13 +83,12 @@ GVDA_FUNC(func_802E233C) {
     const uint32_t model = gpr(ctx, reg::v0);
     StackFrame frame(ctx, 0x40);
     set_gpr(ctx, reg::a0, placed_object_list);
-    set_gpr(ctx, reg::a1, 0);
-    set_gpr(ctx, reg::a2, behaviour == 0x1300091C ? 116 : 0);
+    set_gpr(ctx, reg::a1, behaviour == 0x1300091C ? 116 : 0);
+    set_gpr(ctx, reg::a2, model);
     set_gpr(ctx, reg::a3, behaviour);
-    sw(rdram, frame.outgoing_arg(0), model);
     for (uint32_t i = 0; i < 3; ++i) {
-        sw(rdram, frame.outgoing_arg(1 + i), static_cast<uint32_t>(static_cast<int32_t>(lh(rdram, record + 2 + 2 * i))));
-        sw(rdram, frame.outgoing_arg(4 + i), 0);
+        sw(rdram, frame.outgoing_arg(i), static_cast<uint32_t>(static_cast<int32_t>(lh(rdram, record + 2 + 2 * i))));
+        sw(rdram, frame.outgoing_arg(3 + i), 0);
     }
     GVDA_CALL(func_8029E9AC);
     const uint32_t created = gpr(ctx, reg::v0);

@@ -36,8 +36,8 @@ TEST(Group17_165, CreatesThePlacedObject) {
         EXPECT_EQ(model.calls()[0].a[0], static_cast<uint32_t>(-300));
         ASSERT_EQ(create.calls().size(), 1u);
         const Call& c = create.calls()[0];
-        EXPECT_EQ(c.a, (std::array<uint32_t, 4>{0x80360E88, 0, behaviour == 0x1300091C ? 116u : 0u, behaviour}));
-        EXPECT_EQ(c.stack_words<7>(), (std::array<uint32_t, 7>{0xFFFF8123, 0xFFFFFFFF, 2, 0xFFFFFFFD, 0, 0, 0}));
+        EXPECT_EQ(c.a, (std::array<uint32_t, 4>{0x80360E88, behaviour == 0x1300091C ? 116u : 0u, 0xFFFF8123, behaviour}));
+        EXPECT_EQ(c.stack_words<6>(), (std::array<uint32_t, 6>{0xFFFFFFFF, 2, 0xFFFFFFFD, 0, 0, 0}));
         EXPECT_EQ(s32_at(h, third + 0x1A8), -4000);
         EXPECT_EQ(h.rdram.word(third + 0x188), 0u);
     }
