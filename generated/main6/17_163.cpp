@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t sequence_position = 0x80330EA4; // s8
 constexpr uint32_t button_sequence = 0x80330EA8;   // s16[], ended by -1
 constexpr uint32_t record_table = global::data_803612c4; // 16-byte records
-constexpr uint32_t point_table = global::particle_entries; // 56-byte records
+constexpr uint32_t point_table = global::particle_entries; // address of 56-byte records
 constexpr uint32_t counter = global::data_803325f4; // s16
 
 uint32_t pad(uint8_t* rdram) { return lw(rdram, global::main_controller); }
@@ -122,9 +122,9 @@ GVDA_FUNC(func_802DECD4) {
     set_gpr(ctx, reg::v0, d < 9000000 ? 1 : 0);
 }
 
-// v0 = 1 when point a0 of the table lies within a3 of (a1, a2), boundary included.
+// v0 = 1 when point a0 of the effect-slot array lies within a3 of (a1, a2), boundary included.
 GVDA_FUNC(func_802DFD50) {
-    const uint32_t p = point_table + 56 * gpr(ctx, reg::a0);
+    const uint32_t p = lw(rdram, point_table) + 56 * gpr(ctx, reg::a0);
     const int32_t dx = lw_s(rdram, p + 0x04) - gpr_s(ctx, reg::a1);
     const int32_t dz = lw_s(rdram, p + 0x0C) - gpr_s(ctx, reg::a2);
     const int32_t d = static_cast<int32_t>(static_cast<uint32_t>(square(dx)) + static_cast<uint32_t>(square(dz)));

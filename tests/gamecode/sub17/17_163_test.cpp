@@ -157,11 +157,13 @@ TEST(Group17_163, CircleTests) {
     for (const Point& c : {Point{2, 103, 4, 5, 1}, Point{2, 104, 4, 5, 0}, Point{2, 100, 0, 0, 1}, Point{1, 97, -4, 5, 1},
                            Point{1, 96, -4, 5, 0}}) {
         Harness h;
-        word(h, 0x80361400 + 56 * 2 + 4, 100);
-        word(h, 0x80361400 + 56 * 2 + 12, 0);
-        word(h, 0x80361400 + 56 * 1 + 4, 100);
-        word(h, 0x80361400 + 56 * 1 + 12, 0);
-        word(h, 0x80361400 + 56 * 2 + 8, 999);
+        constexpr uint32_t slots = 0x80207000;
+        word(h, 0x80361400, static_cast<int32_t>(slots));
+        word(h, slots + 56 * 2 + 4, 100);
+        word(h, slots + 56 * 2 + 12, 0);
+        word(h, slots + 56 * 1 + 4, 100);
+        word(h, slots + 56 * 1 + 12, 0);
+        word(h, slots + 56 * 2 + 8, 999);
         h.sets({reg::v0}).args({c.index, static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.z), static_cast<uint32_t>(c.r)});
         h.call(func_802DFD50);
         EXPECT_EQ(h.v0(), c.v0) << c.x << " " << c.z << " " << c.r;
