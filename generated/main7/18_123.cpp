@@ -30,7 +30,6 @@ constexpr uint32_t prey = 0x13001F3C;
 int32_t field(uint8_t* rdram, uint32_t off) { return lw_s(rdram, cur(rdram) + off); }
 void set_field(uint8_t* rdram, uint32_t off, int32_t v) { sw(rdram, cur(rdram) + off, static_cast<uint32_t>(v)); }
 float field_f(uint8_t* rdram, uint32_t off) { return lwc1(rdram, cur(rdram) + off); }
-void set_field_f(uint8_t* rdram, uint32_t off, float v) { swc1(rdram, cur(rdram) + off, v); }
 int16_t half_field(uint8_t* rdram, uint32_t off) { return lh(rdram, cur(rdram) + off); }
 void set_half_field(uint8_t* rdram, uint32_t off, int32_t v) { sh(rdram, cur(rdram) + off, static_cast<uint16_t>(v)); }
 int32_t state(uint8_t* rdram) { return object::state::load(rdram, cur(rdram)); }
