@@ -294,7 +294,9 @@ TEST(Group18_140, WallBounceAndLandings) {
         EXPECT_EQ(exchange.calls()[0].a[1], obj);
         EXPECT_EQ(s32_at(h, obj + 0x14C), r == 0xFFFFFFFF ? 2 : 1);
         ASSERT_EQ(release.calls().size(), r == 0xFFFFFFFF ? 1u : 0u);
-        if (!release.calls().empty()) EXPECT_EQ(release.calls()[0].a[0], 0u);
+        if (!release.calls().empty()) {
+            EXPECT_EQ(release.calls()[0].a[0], 0u);
+        }
     }
 }
 
