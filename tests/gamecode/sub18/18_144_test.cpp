@@ -94,7 +94,7 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
         word(h, obj + 0x14C, 1);
         h.rdram.write_f32(obj + 0x2C, 1.0f);
         h.rdram.write_f32(obj + 0x100, c.rate);
-        half(h, obj + 0x1AC, 0x3E38);
+        half(h, obj + 0x1AC, 0x4000 - 200);
         floats(h, obj + 0x164, {10.0f, 20.0f, 30.0f});
         h.rdram.plant_table<float>(0x80338B00, {3000.0f, 0.5f, -1.0f, 2.0f, 4.0f});
         sine_at(h, 0x4000, 1.0f, 0.0f);
