@@ -324,7 +324,7 @@ TEST(Group18_106, CirclingEffects) {
         size_t effects;
         bool gone;
     };
-    for (const Case& k : {Case{0, true, 0.0f, 2, false}, Case{13, false, 0.0f, 0, false}, Case{12, false, 0.0f, 2, false},
+    for (const Case& k : {Case{0, true, 0.0f, 2, false}, Case{2, false, 0.0f, 2, false}, Case{3, false, 0.0f, 0, false}, Case{13, false, 0.0f, 0, false}, Case{12, false, 0.0f, 2, false},
                           Case{14, false, 0.0f, 0, false}, Case{22, true, -4.0f, 0, false}, Case{21, false, 0.0f, 0, false},
                           Case{301, false, -4.0f, 0, true}, Case{300, false, -4.0f, 0, false}}) {
         Fake<fn::func_802CA1E0> sound;
