@@ -1,6 +1,7 @@
 // Current-object random offsets, floor-following movement steps and small object routines.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <cmath>
 #include <vector>
@@ -15,15 +16,6 @@ namespace {
 
 constexpr uint32_t surface = 0x80203000;
 constexpr uint32_t child = 0x80204000;
-
-// A random source returning the listed values in turn.
-struct Randoms {
-    std::vector<float> values;
-    size_t next = 0;
-};
-auto random_body(Randoms& r) {
-    return [&r](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, r.values.at(r.next++)); };
-}
 
 // func_80381900's contract: f0 = the planted height, the surface word written.
 auto floor_body(float height, uint32_t surf) {
@@ -44,8 +36,7 @@ constexpr gvda::testing::Range whole_obj{obj, 0x260};
 } // namespace
 
 TEST(Group17_143, RandomOffsetsUseOneValueForEveryAxis) {
-    Randoms r{{0.75f}};
-    Fake<fn::func_80383CB4> random(random_body(r));
+    Fake<fn::func_80383CB4> random(randoms({0.75f}));
     Harness h;
     floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
     h.args({obj, bits(8.0f), bits(-4.0f), bits(0.1f)}).call(func_8029AD80, {whole_obj});
@@ -55,15 +46,13 @@ TEST(Group17_143, RandomOffsetsUseOneValueForEveryAxis) {
     EXPECT_EQ(h.rdram.f32(obj + 0xA8), 3.0f + (0.75f * 0.1f - 0.05f));
 
     // Angles: the truncated offset is added as an s16 to the whole word.
-    Randoms r2{{0.1f}};
-    Fake<fn::func_80383CB4> random2(random_body(r2));
+    Fake<fn::func_80383CB4> random2(randoms({0.1f}));
     word(h, obj + 0xC4, 0x00010000);
     word(h, obj + 0xC8, 5);
     h.args({obj, bits(1000.0f), bits(70000.0f)}).call(func_8029AE40, {whole_obj});
     EXPECT_EQ(s32_at(h, obj + 0xC4), 0x00010000 - 400);           // 100 - 500
     EXPECT_EQ(s32_at(h, obj + 0xC8), 5 + int16_t(7000 - 35000));  // -28000
-    Randoms r3{{0.49995f}};
-    Fake<fn::func_80383CB4> random3(random_body(r3));
+    Fake<fn::func_80383CB4> random3(randoms({0.49995f}));
     word(h, obj + 0xC4, 0);
     h.args({obj, bits(10.0f), bits(0.0f)}).call(func_8029AE40, {whole_obj});
     EXPECT_EQ(s32_at(h, obj + 0xC4), 0); // -0.0005 truncates toward zero
@@ -415,8 +404,7 @@ TEST(Group17_143, FarFromObjectAndHome) {
 }
 
 TEST(Group17_143, DriftingPieceFirstFrameAndRemoval) {
-    Randoms r{{0.25f, 0.875f, 0.5f}};
-    Fake<fn::func_80383CB4> random(random_body(r));
+    Fake<fn::func_80383CB4> random(randoms({0.25f, 0.875f, 0.5f}));
     Fake<fn::func_802A0604> pre;
     Fake<fn::func_802A0568> remove;
     Harness h;
@@ -485,8 +473,7 @@ TEST(Group17_143, DebrisOfTwoKinds) {
         uint32_t model; // 0 = none
     };
     for (const Case& c : {Case{5, 0.49f, 0.0, 158}, Case{10, 0.5f, 1.0, 0}, Case{4, 0.3f, 0.31, 162}, Case{4, 0.31f, 0.31, 0}}) {
-        Randoms r{{c.r, 0.5f, 0.25f, 0.5f, 0.5f}};
-        Fake<fn::func_80383CB4> random(random_body(r));
+        Fake<fn::func_80383CB4> random(randoms({c.r, 0.5f, 0.25f, 0.5f, 0.5f}));
         uint32_t u = 0x100;
         Fake<fn::func_80383BB0> random16([&u](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, u++); });
         Fake<fn::func_8029EDCC> spawn(returns(child));

@@ -1,6 +1,7 @@
 // Three-variant object: shared helpers.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <cstring>
 #include <vector>
@@ -15,19 +16,7 @@ namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 
-void plant_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
-
 // func_802A11A8's contract.
-void angle_diff(uint8_t*, velkor_context* ctx) {
-    int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
-    d = d < 0 ? -d : d;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(d > 0x7FFF ? 0x7FFF : d));
-}
-
 } // namespace
 
 TEST(Group17_160, FadeStepsByTwentyAndSizesTheObject) {

@@ -1,6 +1,7 @@
 // Object routines and list helpers 0x802C5B54-0x802C9E5C.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <vector>
 

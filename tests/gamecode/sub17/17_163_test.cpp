@@ -1,6 +1,7 @@
 // Button-sequence toggle, selector, text and bitmap helpers.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <vector>
 

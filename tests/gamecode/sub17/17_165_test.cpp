@@ -1,6 +1,7 @@
 // Object routines 0x802E233C-0x802EF3F4.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <cstring>
 #include <vector>
@@ -14,12 +15,6 @@ using namespace sub18;
 namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
-
-void plant_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 
 } // namespace
 

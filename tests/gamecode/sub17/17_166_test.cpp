@@ -1,6 +1,7 @@
 // Object routines 0x802F8CF8-0x8030A1C0.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <vector>
 
@@ -15,20 +16,6 @@ namespace {
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 
 // func_802FA25C's contract: clamps the s16 at a0 into [a1, a2].
-void clamp_s16(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    const int16_t v = lh(rdram, at), lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-    if (v <= lo) {
-        sh(rdram, at, static_cast<uint16_t>(lo));
-        set_gpr(ctx, reg::v0, 1);
-    } else if (v >= hi) {
-        sh(rdram, at, static_cast<uint16_t>(hi));
-        set_gpr(ctx, reg::v0, 1);
-    } else {
-        set_gpr(ctx, reg::v0, 0);
-    }
-}
-
 } // namespace
 
 TEST(Group17_166, Launch) {

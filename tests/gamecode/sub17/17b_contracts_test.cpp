@@ -1,6 +1,7 @@
 // What other stretches' service lists say of this unit's functions, checked against the functions.
 #include "../sub18/object_fixture.h"
 #include "game_test_kit.h"
+#include "../sub18/callee_fakes.h"
 
 #include <cmath>
 #include <vector>

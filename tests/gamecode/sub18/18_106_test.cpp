@@ -1,5 +1,6 @@
 // Object behaviour routines, part A.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -15,11 +16,6 @@ namespace {
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t child = 0x80203000;
 constexpr gvda::testing::Range whole_child{child, 0x260};
-
-auto randoms(std::vector<float> values) {
-    auto state = std::make_shared<std::pair<std::vector<float>, size_t>>(std::move(values), 0);
-    return [state](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, state->first.at(state->second++)); };
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Object behaviour routines, part B.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <cstring>
@@ -16,19 +17,6 @@ namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t child = 0x80203000;
-
-auto randoms(std::vector<float> values) {
-    auto state = std::make_shared<std::pair<std::vector<float>, size_t>>(std::move(values), 0);
-    return [state](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, state->first.at(state->second++)); };
-}
-auto f0_is(float v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, v); };
-}
-void plant_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Object behaviour routines 0x802C33F4-0x802CA990.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <cstring>

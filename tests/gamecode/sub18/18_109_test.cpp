@@ -1,5 +1,6 @@
 // Display-list builders, text entries and spawn lists.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>

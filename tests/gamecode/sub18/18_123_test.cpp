@@ -1,5 +1,6 @@
 // Wandering object with a sub-state walk cycle, its chasing variant, and a waiting messenger.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -13,16 +14,7 @@ using namespace sub18;
 namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
-auto f0_is(float v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, v); };
-}
 // func_802A11A8's contract.
-void angle_diff(uint8_t*, velkor_context* ctx) {
-    int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
-    d = d < 0 ? -d : d;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(d > 0x7FFF ? 0x7FFF : d));
-}
-
 } // namespace
 
 TEST(Group18_123, StepSoundBySize) {

@@ -1,5 +1,6 @@
 // Object behaviour routines 0x802E3FAC-0x802EDACC.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>

@@ -1,5 +1,6 @@
 // Object behaviour routines 0x802EF524-0x802F7068.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <cstring>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t child = 0x80203000;
-
-void plant_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 
 // func_802E5208's contract for a test: within when the range is at least `reach`.
 auto reach(uint32_t r) {

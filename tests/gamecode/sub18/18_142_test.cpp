@@ -1,5 +1,6 @@
 // Roaming object with held, thrown and landing states.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>

@@ -1,5 +1,6 @@
 // Patrolling object that spawns and launches a carried object.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -15,28 +16,7 @@ namespace {
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t made = 0x80209000;
 
-void angle_diff(uint8_t*, velkor_context* ctx) {
-    int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
-    d = d < 0 ? -d : d;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(d > 0x7FFF ? 0x7FFF : d));
-}
-
 // func_802FA2BC / func_802FA25C contracts: clamp the f32 or s16 at a0 into [a1, a2].
-void clamp_f32(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    float v = lwc1(rdram, at);
-    const float lo = bits_to_f32(gpr(ctx, reg::a1)), hi = bits_to_f32(gpr(ctx, reg::a2));
-    v = v < lo ? lo : (v > hi ? hi : v);
-    swc1(rdram, at, v);
-}
-void clamp_s16(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    int16_t v = lh(rdram, at);
-    const int16_t lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-    v = v <= lo ? lo : (v >= hi ? hi : v);
-    sh(rdram, at, static_cast<uint16_t>(v));
-}
-
 } // namespace
 
 TEST(Group18_143, AppearsNear) {

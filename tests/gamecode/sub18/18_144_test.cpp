@@ -1,5 +1,6 @@
 // Object group with a ring of children and an orbiting member.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>

@@ -1,5 +1,6 @@
 // Region trigger, guide object and linked-list owner search.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -14,31 +15,7 @@ namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 
-void angle_diff(uint8_t*, velkor_context* ctx) {
-    int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
-    d = d < 0 ? -d : d;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(d > 0x7FFF ? 0x7FFF : d));
-}
-
-void approach_f32(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    const float target = bits_to_f32(gpr(ctx, reg::a1)), step = bits_to_f32(gpr(ctx, reg::a2));
-    float v = lwc1(rdram, at);
-    v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
-    swc1(rdram, at, v);
-}
-
 // func_8029E530's contract.
-void approach_s16(uint8_t*, velkor_context* ctx) {
-    const int16_t current = static_cast<int16_t>(gpr(ctx, reg::a0)), target = static_cast<int16_t>(gpr(ctx, reg::a1));
-    const int32_t step = gpr_s(ctx, reg::a2);
-    const int16_t d = static_cast<int16_t>(target - current);
-    int32_t r = target;
-    if (d > step) r = current + step;
-    else if (d < -step) r = current - step;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(r))));
-}
-
 } // namespace
 
 TEST(Group18_145, BoxTrigger) {
@@ -123,7 +100,7 @@ TEST(Group18_145, GuideFlight) {
         Fake<fn::func_8037A9A8> angle(returns(0x0400));
         Fake<fn::func_803219AC> request;
         Fake<fn::func_802A11A8> diff(angle_diff);
-        Fake<fn::func_8029E530> rate(approach_s16);
+        Fake<fn::func_8029E530> rate(turn_angle);
         Fake<fn::func_802FA660> turn_pitch;
         Fake<fn::func_8029E5EC> turn;
         Fake<fn::func_802FA1F8> split;

@@ -1,5 +1,6 @@
 // Object that claims a free partner, hops and returns.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -14,10 +15,6 @@ namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t c1 = 0x80210000, c2 = 0x80211000, c3 = 0x80212000;
-
-auto f0_is(float v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, v); };
-}
 
 // Three chained candidates at distances 150, 250 and 350; bounds 400 (first pass) and 300 (second).
 void plant_candidates(Harness& h, std::array<int32_t, 3> taken = {0, 0, 0}) {

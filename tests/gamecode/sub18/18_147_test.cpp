@@ -1,5 +1,6 @@
 // Held-object release launch and contact-triggered removal.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 using namespace gvda;

@@ -1,5 +1,6 @@
 // Platform object with a spawned frame and blink-out removal.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -15,18 +16,6 @@ namespace {
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t start = 0x80206000;
 
-void angle_diff(uint8_t*, velkor_context* ctx) {
-    int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
-    d = d < 0 ? -d : d;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(d > 0x7FFF ? 0x7FFF : d));
-}
-void clamp_s16(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    int16_t v = lh(rdram, at);
-    const int16_t lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-    v = v <= lo ? lo : (v >= hi ? hi : v);
-    sh(rdram, at, static_cast<uint16_t>(v));
-}
 // func_802FA748 / func_802FA7BC for a test: the angle at +0xD4 / +0xD8 moves by the step toward a0.
 auto turn_field(uint32_t off) {
     return [off](uint8_t* rdram, velkor_context* ctx) {

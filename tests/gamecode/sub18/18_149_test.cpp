@@ -1,5 +1,6 @@
 // Two single-routine objects: a range-gated spinner and a bouncing object.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 using namespace gvda;
@@ -10,16 +11,6 @@ using namespace sub18;
 namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
-
-void approach_s16(uint8_t*, velkor_context* ctx) {
-    const int16_t current = static_cast<int16_t>(gpr(ctx, reg::a0)), target = static_cast<int16_t>(gpr(ctx, reg::a1));
-    const int32_t step = gpr_s(ctx, reg::a2);
-    const int16_t d = static_cast<int16_t>(target - current);
-    int32_t r = target;
-    if (d > step) r = current + step;
-    else if (d < -step) r = current - step;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(r))));
-}
 
 } // namespace
 
@@ -32,7 +23,7 @@ TEST(Group18_149, SpinnerStopsNear) {
     };
     for (const Case& c : {Case{500.0f, 51, 3000, 0, true, 0}, Case{500.0f, 50, 3000, 0, false, 0}, Case{800.0f, 200, 3000, 0, false, 0},
                           Case{500.0f, 51, 1000, 590, true, 1}, Case{500.0f, 51, 1000, 500, true, 0}}) {
-        Fake<fn::func_8029E530> approach(approach_s16);
+        Fake<fn::func_8029E530> approach(turn_angle);
         Harness h;
         plant_objects(h);
         h.rdram.write_f32(obj + 0x15C, c.distance);

@@ -1,5 +1,6 @@
 // Object routines 0x8030FCF4-0x8031111C.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -14,22 +15,6 @@ namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr gvda::testing::Range whole_leader{third, 0x260};
-
-auto f0_is(float v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, v); };
-}
-void angle_diff(uint8_t*, velkor_context* ctx) {
-    int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
-    d = d < 0 ? -d : d;
-    set_gpr(ctx, reg::v0, static_cast<uint32_t>(d > 0x7FFF ? 0x7FFF : d));
-}
-void clamp_s16(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    int16_t v = lh(rdram, at);
-    const int16_t lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-    v = v <= lo ? lo : (v >= hi ? hi : v);
-    sh(rdram, at, static_cast<uint16_t>(v));
-}
 
 } // namespace
 

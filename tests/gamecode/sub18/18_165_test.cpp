@@ -1,5 +1,6 @@
 // Object routines 0x8031157C-0x80311EA4.
 #include "game_test_kit.h"
+#include "callee_fakes.h"
 #include "object_fixture.h"
 
 #include <vector>
@@ -13,17 +14,6 @@ using namespace sub18;
 namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
-
-auto f0_is(float v) {
-    return [v](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, v); };
-}
-void clamp_f32(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t at = gpr(ctx, reg::a0);
-    float v = lwc1(rdram, at);
-    const float lo = bits_to_f32(gpr(ctx, reg::a1)), hi = bits_to_f32(gpr(ctx, reg::a2));
-    v = v < lo ? lo : (v > hi ? hi : v);
-    swc1(rdram, at, v);
-}
 
 } // namespace
 
