@@ -284,6 +284,7 @@ TEST(Group18_107, SwimTowardAndAway) {
     };
     const Case cases[] = {
         {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},   // |d| < 500: 2 steps
+        {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 449.0f, 100.0f, 2, 2},   // within 150 of its distance +0x104
         {func_802C00B4, 5, 100.0f, 300.0f, 600.0f, 500.0f, 100.0f, 4, 0}, // |d| = 500: far
         {func_802C00B4, 5, 260.0f, 300.0f, 0.0f, 100.0f, 250.0f, 0, 2},   // under the ceiling; close: state 2
         {func_802C00B4, 5, 260.0f, 300.0f, -50.0f, 100.0f, 249.0f, 0, 2}, // d over 300: one lower
