@@ -199,7 +199,9 @@ TEST(Group18_108, PrintsTheTableOnce) {
     EXPECT_EQ(print.calls()[8].a[0], 0x80300080u);
     EXPECT_EQ(print.calls()[8].a[1], 0u);
     ASSERT_EQ(move.calls().size(), 2u);
+    EXPECT_EQ(move.calls()[0].a[0], 0u);
     EXPECT_EQ(move.calls()[0].a[1], static_cast<uint32_t>(-5));
+    EXPECT_EQ(move.calls()[1].a[0], 0u);
     EXPECT_EQ(move.calls()[1].a[1], 4u);
     EXPECT_EQ(gvda::testing::call_log()[8].callee, fn::func_802CA51C);
     // A second call prints nothing.
