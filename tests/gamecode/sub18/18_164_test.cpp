@@ -330,6 +330,19 @@ TEST(Group18_164, ApproachAndSwoop) {
         EXPECT_EQ(circle.calls()[0].f12, 300.0f);
         EXPECT_EQ(circle.calls()[0].f14, 40.0f);
     }
+    {
+        // Already 1000 away: not measured again.
+        Fake<fn::func_803101DC> measure;
+        Fake<fn::func_80310774> circle;
+        Harness h;
+        plant_objects(h);
+        h.rdram.write_f32(obj + 0xF4, 1000.0f);
+        word(h, obj + 0x14C, 2);
+        h.call(func_80310A7C, {whole_obj});
+        EXPECT_TRUE(measure.calls().empty());
+        EXPECT_EQ(s32_at(h, obj + 0x14C), 2);
+        EXPECT_EQ(circle.calls().size(), 1u);
+    }
     struct Swoop {
         uint32_t beat, level;
         float distance;
