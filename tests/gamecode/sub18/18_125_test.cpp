@@ -315,6 +315,29 @@ TEST(Group18_125, PathGlider) {
     }
 }
 
+TEST(Group18_125, PathGliderBankLimitsComeFromTheGameData) {
+    // Bounds planted at -5000.0 and 5000.0: a bank just past one is set to the fixed limit.
+    struct Case {
+        int32_t heading_after, roll, roll_after;
+    };
+    for (const Case& c : {Case{0x2000, 4950, 5461}, Case{0x2000, 4900, 4991}, Case{0x1F00, -4950, -5461}, Case{0x1F00, -4900, -4991}}) {
+        Fake<fn::func_802A2C5C> path([](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0x10C, 0x2000); });
+        const int32_t after = c.heading_after;
+        int n = 0;
+        Fake<fn::func_8029E530> step([&n, after](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, n++ == 0 ? after : 0); });
+        Fake<fn::func_802A31E0> tail;
+        Fake<fn::func_802CA1E0> sound;
+        Harness h;
+        plant_objects(h);
+        half(h, obj + 0x40, 1);
+        word(h, obj + 0xCC, c.roll);
+        plant_double(h, 0x80338910, -5000.0);
+        plant_double(h, 0x80338918, 5000.0);
+        h.call(func_802F6EB0, {whole_obj});
+        EXPECT_EQ(s32_at(h, obj + 0xCC), c.roll_after) << c.roll;
+    }
+}
+
 TEST(Group18_125, RingEmitter) {
     for (int32_t t : {0, 50, 100, 150, 200, 250, 300, 301, 49}) {
         Fake<fn::func_8029EDCC> spawn(returns(child));
