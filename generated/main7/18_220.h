@@ -52,10 +52,10 @@ inline bool condition(uint8_t* rdram, velkor_context* ctx) {
     return gpr(ctx, reg::v0) != 0;
 }
 
-/// Advances while the current command's opcode is one of the two given.
-inline void advance_over(uint8_t* rdram, uint8_t first, uint8_t second) {
+/// Advances while the current command's opcode lies in [low, high].
+inline void advance_over(uint8_t* rdram, uint8_t low, uint8_t high) {
     BoundedWalk walk(command_walk_bound, "command run");
-    while ((u8_at(rdram, 0) == first || u8_at(rdram, 0) == second) && walk.next()) {
+    while (u8_at(rdram, 0) >= low && u8_at(rdram, 0) <= high && walk.next()) {
         advance(rdram);
     }
 }

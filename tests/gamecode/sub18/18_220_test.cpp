@@ -1,6 +1,8 @@
 // Command script interpreter: state and control commands.
 #include "script_fixture.h"
 
+#include <string>
+
 using namespace gvda;
 using namespace script_test;
 
@@ -9,8 +11,8 @@ namespace {
 // Opcodes of these tests' handler table.
 enum : uint8_t {
     op_frame_call = 0, op_frame_jump, op_frame_return, op_wait, op_wait_b, op_jump, op_call, op_return,
-    op_loop, op_loop_end, op_open_loop, op_until, op_if_jump, op_if_call, op_if_skip = 14,
-    op_15 = 15, op_16 = 16, op_skip, op_nop, op_callback, op_callback_until, op_set, op_mark = 30, op_end = 31,
+    op_loop, op_loop_end, op_open_loop, op_until, op_if_jump, op_if_call, op_14 = 14, op_15, op_16, op_17,
+    op_if_skip, op_skip, op_nop, op_callback, op_callback_until, op_set, op_mark = 30,
 };
 
 constexpr uint32_t callback_fn = 0x80250000;
@@ -37,6 +39,8 @@ struct Fixture {
         runner.trace(op_mark);
         runner.trace(op_15);
         runner.trace(op_16);
+        runner.trace(op_14);
+        runner.trace(op_17);
         // The last command of every script ends the run: a wait of count 0.
     }
     size_t mark() { return s.add(Cmd(op_mark, 4)); }
@@ -256,36 +260,32 @@ TEST(Group18_220, JumpGoesToTheConvertedTarget) {
 
 TEST(Group18_220, ConditionalSkipAndSkipPassOverTheirRunsAndOneCommand) {
     struct Case {
-        uint8_t op;
-        uint8_t kind; // condition of the conditional skip
-        size_t first_seen; // index among the marks below
+        std::string name;
+        bool conditional;
+        uint8_t kind; // condition of the conditional skip: V = 4 against 4
+        std::vector<uint8_t> after; // opcodes of the commands after the skip
+        size_t first_seen;          // index into `after`
     };
-    // [skip][15][16][X][Y]: marks are 0 = the opcode-15 command, 1 = the opcode-16, 2 = X, 3 = Y.
-    const Case cases[] = {{op_if_skip, 2, 0}, {op_if_skip, 3, 3}, {op_skip, 0, 1}};
+    const Case cases[] = {
+        {"holds", true, 2, {op_15, op_16, op_17, op_mark}, 0},
+        {"fails", true, 3, {op_15, op_16, op_17, op_mark}, 3},
+        {"fails, 16 first", true, 3, {op_16, op_15, op_15, op_14, op_mark}, 4},
+        {"fails, no run", true, 3, {op_14, op_mark}, 1},
+        {"skip", false, 0, {op_16, op_16, op_15, op_mark}, 3},
+        {"skip over 16 only", false, 0, {op_16, op_17, op_mark}, 2},
+        {"skip, no run", false, 0, {op_15, op_mark}, 1},
+    };
     for (const Case& c : cases) {
         Fixture f;
         f.s.add(set_value(4));
-        f.s.add(c.op == op_skip ? Cmd(op_skip, 4) : conditional(op_if_skip, c.kind, 4));
+        f.s.add(c.conditional ? conditional(op_if_skip, c.kind, 4) : Cmd(op_skip, 4));
         std::vector<size_t> m;
-        m.push_back(f.s.add(Cmd(op_15, 4)));
-        m.push_back(f.s.add(Cmd(op_16, 8)));
-        m.push_back(f.s.add(Cmd(op_mark, 4)));
-        m.push_back(f.s.add(Cmd(op_mark, 4)));
+        for (size_t i = 0; i < c.after.size(); ++i) m.push_back(f.s.add(Cmd(c.after[i], i % 2 ? 8 : 4)));
         f.end();
         f.run();
-        ASSERT_FALSE(f.runner.seen.empty());
-        EXPECT_EQ(f.runner.seen[0].at, f.s.at(m[c.first_seen])) << int(c.op) << " " << int(c.kind);
+        ASSERT_FALSE(f.runner.seen.empty()) << c.name;
+        EXPECT_EQ(f.runner.seen[0].at, f.s.at(m[c.first_seen])) << c.name;
     }
-    // The skip passes only opcode 16: after [skip][16][16][15] the opcode-15 command is skipped too.
-    Fixture f;
-    f.s.add(Cmd(op_skip, 4));
-    f.s.add(Cmd(op_16, 4));
-    f.s.add(Cmd(op_16, 4));
-    f.s.add(Cmd(op_15, 4));
-    const size_t y = f.mark();
-    f.end();
-    f.run();
-    EXPECT_EQ(f.marks(), std::vector<uint32_t>{f.s.at(y)});
 }
 
 TEST(Group18_220, CallbackPassesItsArgumentAndTheValueAndKeepsTheResult) {
