@@ -40,6 +40,8 @@ void suballoc(uint8_t* r, velkor_context* ctx) {
     set_gpr(ctx, reg::v0, next);
 }
 
+void returns_zero(uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); }
+
 // func_8037897C's contract: three s16 at a0.
 void three_halves(uint8_t* r, velkor_context* ctx) {
     const uint32_t p = gpr(ctx, reg::a0);
@@ -248,6 +250,10 @@ TEST(Group18_222, SlotCommandsWriteNothingWhenTheSubPoolIsFull) {
     s.run(Cmd(0x27, 12).u8(2, 1), func_8037F790);
     s.run(Cmd(0x29, 8).u8(2, 1), func_8037F994);
     s.run(Cmd(0x2A, 12).s16(2, 1), func_8037FB18);
+    Fake<fn::func_8027A16C> save{returns_zero};
+    s.run(Cmd(0x2C, 12).u8(2, 1).u8(3, 0).s16(4, 5), func_8037FC38);
+    EXPECT_EQ(s.halves.calls().size(), 0u);
+    EXPECT_EQ(s.alloc.calls().size(), 6u);
     EXPECT_EQ(s.word(slot_record(2) + 0x20), 0u);
 }
 
