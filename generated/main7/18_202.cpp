@@ -1,7 +1,7 @@
 // Path-following object: state dispatcher and states 3 to 6.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -27,8 +27,6 @@ constexpr uint32_t path_yaw = 0x10C;
 constexpr uint32_t countdown = 0x110;
 constexpr uint32_t table_index = 0x1AE;  // s16
 
-float f32_at(uint8_t* rdram, uint32_t field) { return lwc1(rdram, cur(rdram) + field); }
-void set_f32_at(uint8_t* rdram, uint32_t field, float v) { swc1(rdram, cur(rdram) + field, v); }
 uint32_t word(uint8_t* rdram, uint32_t field) { return lw(rdram, cur(rdram) + field); }
 uint32_t linked(uint8_t* rdram) { return object::parent::load(rdram, cur(rdram)); }
 uint8_t waypoint_low_byte(uint8_t* rdram) { return lbu(rdram, cur(rdram) + waypoint_number + 3); }
@@ -85,7 +83,7 @@ GVDA_FUNC(func_802FD068) {
     const int32_t pitch = trunc_w(static_cast<float>(lw_s(rdram, cur(rdram) + path_pitch)));
     const float s = sine(rdram, static_cast<uint32_t>(pitch)) + 1.0f;
     CALL_ARGS(func_8029E5EC, word(rdram, path_yaw),
-              static_cast<uint32_t>(trunc_w(f32_at(rdram, speed_unit) * 150.0f)));
+              static_cast<uint32_t>(trunc_w(float_field(rdram, speed_unit) * 150.0f)));
     switch (object::sub_state::load(rdram, cur(rdram))) {
     case 0: GVDA_CALL(func_802FBECC); break;
     case 1: {
@@ -98,9 +96,9 @@ GVDA_FUNC(func_802FD068) {
         } else if (object::kind_halfword_1::load(rdram, cur(rdram)) != 0) {
             unit = 6.0f;
         }
-        set_f32_at(rdram, speed_unit, unit);
-        approach_speed(rdram, ctx, s * 6.0f * f32_at(rdram, speed_unit),
-                       lwc1(rdram, acceleration_factor) * f32_at(rdram, speed_unit));
+        set_float_field(rdram, speed_unit, unit);
+        approach_speed(rdram, ctx, s * 6.0f * float_field(rdram, speed_unit),
+                       lwc1(rdram, acceleration_factor) * float_field(rdram, speed_unit));
         if ((object::move_status::load(rdram, cur(rdram)) & 0x200) != 0) {
             object::vel_y::store(rdram, cur(rdram), 20.0f);
         }

@@ -1,7 +1,7 @@
 // Object that keeps five spawned children: states 0 to 2.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -24,8 +24,6 @@ constexpr uint32_t target_yaw = 0x104;
 constexpr uint32_t hold = 0x108;
 constexpr uint32_t turning = 0x10C;
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
 
 // func_8029EF64 with the current object as parent and the children's behaviour; v0 = the child or 0.
 uint32_t spawn(uint8_t* rdram, velkor_context* ctx, uint32_t parameter, int32_t y, uint32_t model) {

@@ -1,7 +1,7 @@
 // Object that grows, waits for P and swoops: states 0 and 1.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -19,8 +19,6 @@ constexpr uint32_t obstacle_wait = 0xF4;
 constexpr uint32_t pitch_target = 0xF8;
 constexpr uint32_t yaw_target = 0xFC;
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
 uint32_t counter_times(uint8_t* rdram, uint32_t k) { return lw(rdram, global::frame_counter) * k; }
 
 void approach_vertical(uint8_t* rdram, velkor_context* ctx, float target, float step) {
@@ -37,7 +35,7 @@ GVDA_FUNC(func_802FE450) {
     if (CALL_ARGS(func_802FA544, cur(rdram) + object::scale_x::offset, f32_to_bits(1.0f), f32_to_bits(0.05f)) != 0 &&
         lwc1(rdram, wake_range) > object::reference_distance::load(rdram, cur(rdram)) &&
         CALL_ARGS(func_8029E5EC, static_cast<uint32_t>(object::reference_angle::load(rdram, cur(rdram))), 800) != 0) {
-        CALL_ARGS(func_802CA1E0, take_off_sound);
+        play(rdram, ctx, take_off_sound);
         object::state::store(rdram, cur(rdram), 1);
         object::vel_y::store(rdram, cur(rdram), -12.0f);
     }
@@ -48,7 +46,7 @@ GVDA_FUNC(func_802FE450) {
 GVDA_FUNC(func_802FE520) {
     CALL_ARGS(func_8029F514, 0, f32_to_bits(2.0f));
     if (CALL_V0(func_8029FF04) != 0) {
-        CALL_ARGS(func_802CA1E0, flap_sound);
+        play(rdram, ctx, flap_sound);
     }
     if (object::forward_speed::load(rdram, cur(rdram)) == 0.0f) {
         if (CALL_ARGS(func_802FA7BC, 0, 2500) != 0) {

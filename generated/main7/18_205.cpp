@@ -1,7 +1,7 @@
 // Hovering object that dives at P or swells and fires: states 0 to 3.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -24,8 +24,6 @@ constexpr uint32_t dive_pitch = 0x104;
 constexpr uint32_t climb_roll = 0x108;
 constexpr uint32_t swell_rate = 0x10C; // f32
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
 uint32_t to_p(uint8_t* rdram) { return static_cast<uint32_t>(object::reference_angle::load(rdram, cur(rdram))); }
 
 // P counts as in reach at or past the constant (O out of its home radius) or nearer than 2000.
@@ -151,7 +149,7 @@ GVDA_FUNC(func_802FEF18) {
         const uint32_t p_at = frame.slot(0x2E); // the pitch, a halfword clamped in place
         sh(rdram, p_at, static_cast<uint16_t>(pitch_to_p(rdram, ctx, 0.0f)));
         CALL_ARGS(func_802FA25C, p_at, 2048, 0x3000);
-        CALL_ARGS(func_802CA1E0, fire_sound);
+        play(rdram, ctx, fire_sound);
         set_args(ctx, {0, 38, 20, f32_to_bits(2.5f)});
         sw(rdram, frame.outgoing_arg(0), 203);
         sw(rdram, frame.outgoing_arg(1), f32_to_bits(25.0f));

@@ -1,7 +1,7 @@
 // Walking object scaled by its size: states 0 to 2 and its two routines.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -25,10 +25,6 @@ constexpr uint32_t target_yaw = 0x100;
 constexpr uint32_t turning = 0x108;
 constexpr uint32_t target_speed = 0x10C; // f32, per unit of size
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
-float float_field(uint8_t* rdram, uint32_t f) { return lwc1(rdram, cur(rdram) + f); }
-void set_float_field(uint8_t* rdram, uint32_t f, float v) { swc1(rdram, cur(rdram) + f, v); }
 
 void face_p(uint8_t* rdram) { set_field(rdram, target_yaw, object::reference_angle::load(rdram, cur(rdram))); }
 
@@ -36,7 +32,7 @@ void face_p(uint8_t* rdram) { set_field(rdram, target_yaw, object::reference_ang
 
 // Hop: sound, state 2, straight up by the size.
 GVDA_FUNC(func_802FF518) {
-    CALL_ARGS(func_802CA1E0, hop_sound);
+    play(rdram, ctx, hop_sound);
     object::state::store(rdram, cur(rdram), 2);
     object::forward_speed::store(rdram, cur(rdram), 0.0f);
     object::vel_y::store(rdram, cur(rdram), lwc1(rdram, hop_velocity) * float_field(rdram, size));

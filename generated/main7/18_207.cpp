@@ -1,7 +1,7 @@
 // Object tethered by a five-point chain: set-up, chain physics and lunge.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 #include <algorithm>
 
@@ -28,8 +28,6 @@ constexpr uint32_t shake = 0x104;         // f32
 constexpr uint32_t taut = 0x108;
 constexpr uint32_t lunge_pitch = 0x10C;
 
-float float_field(uint8_t* rdram, uint32_t f) { return lwc1(rdram, cur(rdram) + f); }
-void set_float_field(uint8_t* rdram, uint32_t f, float v) { swc1(rdram, cur(rdram) + f, v); }
 uint32_t point(uint8_t* rdram, uint32_t i) { return lw(rdram, cur(rdram) + chain) + point_size * i; }
 
 struct Vec {
@@ -48,7 +46,6 @@ float length(velkor_context* ctx, uint8_t* rdram, Vec v) {
 }
 Vec scaled(Vec v, float f) { return {v.x * f, v.y * f, v.z * f}; }
 
-void play(uint8_t* rdram, velkor_context* ctx, uint32_t sound) { CALL_ARGS(func_802CA1E0, sound); }
 
 } // namespace
 

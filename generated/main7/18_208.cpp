@@ -1,7 +1,7 @@
 // Roll of a platform object that tilts under P.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;

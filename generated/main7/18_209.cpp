@@ -1,7 +1,7 @@
 // Object that squashes as it lands and bounces three times: states 0 to 3.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -28,8 +28,6 @@ constexpr uint32_t squash_vel = 0xFC; // f32
 constexpr uint32_t landed = 0x100;
 constexpr uint32_t landings = 0x104;  // f32
 
-float float_field(uint8_t* rdram, uint32_t f) { return lwc1(rdram, cur(rdram) + f); }
-void set_float_field(uint8_t* rdram, uint32_t f, float v) { swc1(rdram, cur(rdram) + f, v); }
 
 // The scale x and z that go with a y squash.
 void set_side_scales(uint8_t* rdram, float v) {
@@ -67,7 +65,7 @@ GVDA_FUNC(func_803066D8) {
 
 // State 1: thrown down; state 2.
 GVDA_FUNC(func_80306304) {
-    CALL_ARGS(func_802CA1E0, thrown_sound);
+    play(rdram, ctx, thrown_sound);
     object::state::store(rdram, cur(rdram), 2);
     object::move_status::store(rdram, cur(rdram), 0);
     object::vel_y::store(rdram, cur(rdram), -40.0f);
@@ -86,7 +84,7 @@ GVDA_FUNC(func_80306364) {
             sw(rdram, cur(rdram) + landed, 1);
             set_float_field(rdram, landings, float_field(rdram, landings) + 1.0f);
             if (float_field(rdram, landings) < 3.0f) {
-                CALL_ARGS(func_802CA1E0, landing_sound);
+                play(rdram, ctx, landing_sound);
             } else {
                 CALL_ARGS(func_802CA144, last_landing_sound);
             }

@@ -1,7 +1,7 @@
 // Object that slides out to 250 units and back: states 0 to 3.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -23,10 +23,6 @@ constexpr uint32_t displacement = 0xFC; // f32
 constexpr uint32_t rate = 0x100;        // f32
 constexpr uint32_t previous = 0x104;    // f32
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
-float float_field(uint8_t* rdram, uint32_t f) { return lwc1(rdram, cur(rdram) + f); }
-void set_float_field(uint8_t* rdram, uint32_t f, float v) { swc1(rdram, cur(rdram) + f, v); }
 bool random_mode_on(uint8_t* rdram) { return lh(rdram, global::toggle_state) == random_mode; }
 
 } // namespace

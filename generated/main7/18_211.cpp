@@ -1,7 +1,7 @@
 // Object that rises from the ground, holds and throws another object: states 0 to 7.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -33,11 +33,6 @@ constexpr uint32_t height = 0x10C;     // f32
 constexpr uint32_t hop_measure = 0x110;
 constexpr uint32_t hop_yaw = 0x1AC;
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
-float float_field(uint8_t* rdram, uint32_t f) { return lwc1(rdram, cur(rdram) + f); }
-void set_float_field(uint8_t* rdram, uint32_t f, float v) { swc1(rdram, cur(rdram) + f, v); }
-void play(uint8_t* rdram, velkor_context* ctx, uint32_t sound) { CALL_ARGS(func_802CA1E0, sound); }
 void let_go(uint8_t* rdram) {
     set_field(rdram, spawned, 0);
     object::held::store(rdram, cur(rdram), 0);

@@ -1,7 +1,7 @@
 // Object carried and thrown by its parent: states 0 to 2.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // State handlers of three two-state behaviours.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -29,10 +29,6 @@ constexpr uint32_t counted = 0xFC;
 constexpr uint32_t spins = 0x100;
 constexpr uint32_t spin = 0x104;       // f32
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
-float float_field(uint8_t* rdram, uint32_t f) { return lwc1(rdram, cur(rdram) + f); }
-void play(uint8_t* rdram, velkor_context* ctx, uint32_t sound) { CALL_ARGS(func_802CA1E0, sound); }
 void add_to(uint8_t* rdram, uint32_t global, int32_t d) { sw(rdram, global, lw(rdram, global) + static_cast<uint32_t>(d)); }
 
 // func_8030CD30: fires a child from offsets a0-a2 with scale a3 (float bits), model 203, speeds 20 and 15, pitch 4096.

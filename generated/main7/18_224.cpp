@@ -1,7 +1,7 @@
 // State handlers of a five-state behaviour.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -23,9 +23,6 @@ constexpr uint32_t height = 0x10C;      // f32
 constexpr uint32_t swing = 0x110;       // f32
 constexpr uint32_t paused = 0x1AC;
 
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
-void set_float_field(uint8_t* rdram, uint32_t f, float v) { swc1(rdram, cur(rdram) + f, v); }
 
 uint32_t approach(uint8_t* rdram, velkor_context* ctx, uint32_t f, float target, float step) {
     return CALL_ARGS(func_802FA544, cur(rdram) + f, f32_to_bits(target), f32_to_bits(step));
@@ -68,7 +65,7 @@ GVDA_FUNC(func_8030E3E0) {
 GVDA_FUNC(func_8030E488) {
     if (object::state_timer::load(rdram, cur(rdram)) != 0) {
         if (object::reference_distance::load(rdram, cur(rdram)) < 500.0f) {
-            CALL_ARGS(func_802CA1E0, wake_sound);
+            play(rdram, ctx, wake_sound);
             object::state::store(rdram, cur(rdram), 1);
         }
         return;

@@ -1,7 +1,7 @@
 // State handlers of a sixteen-state behaviour with a parent.
 #include "gvda/game.h"
 #include "gvda/records.h"
-#include "18_101.h"
+#include "18_201.h"
 
 #include <cmath>
 
@@ -39,13 +39,10 @@ constexpr uint32_t q_swing = 0x110; // f32
 constexpr uint32_t q_marked = 0x1AC;
 
 uint32_t q(uint8_t* rdram) { return object::parent::load(rdram, cur(rdram)); }
-int32_t field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, cur(rdram) + f); }
-void set_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, cur(rdram) + f, static_cast<uint32_t>(v)); }
 int32_t q_field(uint8_t* rdram, uint32_t f) { return lw_s(rdram, q(rdram) + f); }
 void set_q_field(uint8_t* rdram, uint32_t f, int32_t v) { sw(rdram, q(rdram) + f, static_cast<uint32_t>(v)); }
 int32_t side(uint8_t* rdram) { return object::parameter::load(rdram, cur(rdram)); }
 void set_state(uint8_t* rdram, int32_t s) { object::state::store(rdram, cur(rdram), s); }
-void play(uint8_t* rdram, velkor_context* ctx, uint32_t sound) { CALL_ARGS(func_802CA1E0, sound); }
 uint32_t to_p(uint8_t* rdram) { return static_cast<uint32_t>(object::reference_angle::load(rdram, cur(rdram))); }
 bool on_ground(uint8_t* rdram) { return (object::move_status::load(rdram, cur(rdram)) & 0x3) != 0; }
 

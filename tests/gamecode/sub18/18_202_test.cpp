@@ -15,8 +15,6 @@ constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t blocker = 0x80204000;
 constexpr uint32_t table = 0x80332860;
 
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 void plant(Harness& h, uint32_t o = obj) {
     plant_objects(h, o);
@@ -35,9 +33,9 @@ TEST(Group18_202, DispatcherRunsTheStatesHandlerBetweenItsFixedSteps) {
         int32_t state;
         uint32_t handler; // 0: none
     };
-    const Case cases[] = {{0, id(fn::func_802FCCC8)}, {1, id(fn::func_802FCCC8)}, {2, id(fn::func_802FCD64)},
-                          {3, id(fn::func_802FD068)}, {4, id(fn::func_802FD3E4)}, {5, id(fn::func_802FD464)},
-                          {6, id(fn::func_802FD4B0)}, {7, 0},                     {-1, 0}};
+    const Case cases[] = {{0, callee_id(fn::func_802FCCC8)}, {1, callee_id(fn::func_802FCCC8)}, {2, callee_id(fn::func_802FCD64)},
+                          {3, callee_id(fn::func_802FD068)}, {4, callee_id(fn::func_802FD3E4)}, {5, callee_id(fn::func_802FD464)},
+                          {6, callee_id(fn::func_802FD4B0)}, {7, 0},                     {-1, 0}};
     for (const Case& c : cases) {
         Fake<fn::func_802A2320> prepare;
         Fake<fn::func_802FAD34> countdown;
@@ -55,12 +53,12 @@ TEST(Group18_202, DispatcherRunsTheStatesHandlerBetweenItsFixedSteps) {
         word(h, obj + 0x14C, c.state);
         call_log().clear();
         h.call(func_802FD6AC);
-        std::vector<uint32_t> expected = {id(fn::func_802A2320), id(fn::func_802FAD34)};
+        std::vector<uint32_t> expected = {callee_id(fn::func_802A2320), callee_id(fn::func_802FAD34)};
         if (c.handler != 0) expected.push_back(c.handler);
-        for (const fn::Id f : {fn::func_8029E2F8, fn::func_802A390C, fn::func_802A2348}) expected.push_back(id(f));
+        for (const fn::Id f : {fn::func_8029E2F8, fn::func_802A390C, fn::func_802A2348}) expected.push_back(callee_id(f));
         EXPECT_EQ(callee_order(), expected) << c.state;
-        EXPECT_EQ(args(countdown.calls()[0], 4), (std::vector<uint32_t>{obj + 0x110, 10, 15, 3}));
-        EXPECT_EQ(args(distance.calls()[0], 2), (std::vector<uint32_t>{obj, linked_obj}));
+        EXPECT_EQ(call_args(countdown.calls()[0], 4), (std::vector<uint32_t>{obj + 0x110, 10, 15, 3}));
+        EXPECT_EQ(call_args(distance.calls()[0], 2), (std::vector<uint32_t>{obj, linked_obj}));
         EXPECT_EQ(push.calls()[0].f12, 140.0f);
         EXPECT_EQ(push.calls()[0].f14, 300.0f);
         EXPECT_EQ(physics.calls()[0].a[0], static_cast<uint32_t>(-78));
@@ -104,7 +102,7 @@ TEST(Group18_202, DispatcherReReadsTheCurrentObjectAfterTheStateHandler) {
     word(h, other_obj + 0x68, static_cast<int32_t>(blocker));
     h.call(func_802FD6AC, {{current_pointer, 4}, {blocker + 0xF8, 4}});
     ASSERT_EQ(distance.calls().size(), 1u);
-    EXPECT_EQ(args(distance.calls()[0], 2), (std::vector<uint32_t>{other_obj, blocker}));
+    EXPECT_EQ(call_args(distance.calls()[0], 2), (std::vector<uint32_t>{other_obj, blocker}));
     EXPECT_EQ(s32_at(h, blocker + 0xF8), 1);
     EXPECT_EQ(s32_at(h, linked_obj + 0xF8), 0);
 }
@@ -170,7 +168,7 @@ TEST(Group18_202, StateThreeWaitsForItsStartAndEndsAtTheEndOfThePath) {
         s.start = 0;
         call_log().clear();
         s.run();
-        EXPECT_EQ(callee_order(), std::vector<uint32_t>{id(fn::func_802FCC00)});
+        EXPECT_EQ(callee_order(), std::vector<uint32_t>{callee_id(fn::func_802FCC00)});
         EXPECT_EQ(s.start_check.calls()[0].a[0], 0u);
     }
     State3 s(0);
@@ -178,7 +176,7 @@ TEST(Group18_202, StateThreeWaitsForItsStartAndEndsAtTheEndOfThePath) {
     word(s.h, obj + 0x14C, 3);
     call_log().clear();
     s.run();
-    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{id(fn::func_802FCC00), id(fn::func_802A390C), id(fn::func_802A2C5C)}));
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802FCC00), callee_id(fn::func_802A390C), callee_id(fn::func_802A2C5C)}));
     EXPECT_EQ(s.push.calls()[0].f12, 180.0f);
     EXPECT_EQ(s.push.calls()[0].f14, 300.0f);
     EXPECT_EQ(s.follow.calls()[0].a[0], 0u);
@@ -343,8 +341,8 @@ TEST(Group18_202, BlockerCheckComparesSpeedsBehindAndAhead) {
             EXPECT_EQ(b.toward.calls().size(), 0u);
             continue;
         }
-        EXPECT_EQ(args(b.toward.calls()[0], 4), (std::vector<uint32_t>{obj, blocker, 16, 0}));
-        EXPECT_EQ(args(b.gap.calls()[0], 2), (std::vector<uint32_t>{0x10000, c.angle}));
+        EXPECT_EQ(call_args(b.toward.calls()[0], 4), (std::vector<uint32_t>{obj, blocker, 16, 0}));
+        EXPECT_EQ(call_args(b.gap.calls()[0], 2), (std::vector<uint32_t>{0x10000, c.angle}));
     }
 }
 
@@ -357,9 +355,9 @@ TEST(Group18_202, RunningAnimationRateFollowsTheSpeed) {
     floats(h, obj + 0xB8, {7.0f});
     h.call(func_802FD014);
     ASSERT_EQ(animate.calls().size(), 1u);
-    EXPECT_EQ(args(animate.calls()[0], 2), (std::vector<uint32_t>{9, bits(0.3f * 7.0f)}));
+    EXPECT_EQ(call_args(animate.calls()[0], 2), (std::vector<uint32_t>{9, bits(0.3f * 7.0f)}));
     ASSERT_EQ(steps.calls().size(), 1u);
-    EXPECT_EQ(args(steps.calls()[0], 2), (std::vector<uint32_t>{2, 17}));
+    EXPECT_EQ(call_args(steps.calls()[0], 2), (std::vector<uint32_t>{2, 17}));
 }
 
 TEST(Group18_202, SlowingDownGoesToStateFiveWhenTheAnimationEnds) {
@@ -374,7 +372,7 @@ TEST(Group18_202, SlowingDownGoesToStateFiveWhenTheAnimationEnds) {
         h.call(func_802FD3E4, {{obj + 0xB8, 4}, {obj + 0x14C, 4}});
         EXPECT_EQ(approach.calls()[0].f12, 3.0f);
         EXPECT_EQ(approach.calls()[0].f14, 1.0f);
-        EXPECT_EQ(args(animate.calls()[0], 2), (std::vector<uint32_t>{9, bits(0.99f)}));
+        EXPECT_EQ(call_args(animate.calls()[0], 2), (std::vector<uint32_t>{9, bits(0.99f)}));
         EXPECT_EQ(s32_at(h, obj + 0x14C), ended ? 5 : 4);
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), ended ? 3.0f : 9.0f);
     }
@@ -448,12 +446,12 @@ TEST(Group18_202, ExchangeWithTheLinkedObject) {
         word(h, obj + 0x8C, 0x000300C0);
         word(h, obj + 0x154, 77);
         h.call(func_802FD4B0, {{linked_obj + 0xFC, 8}, {obj + 0x8C, 4}, {obj + 0x154, 4}});
-        EXPECT_EQ(args(select.calls()[0], 1), std::vector<uint32_t>{7});
+        EXPECT_EQ(call_args(select.calls()[0], 1), std::vector<uint32_t>{7});
         EXPECT_EQ(s32_at(h, linked_obj + 0x100), c.count_after) << c.name;
         EXPECT_EQ(s32_at(h, linked_obj + 0xFC), c.flag_after) << c.name;
         EXPECT_EQ(exchange.calls().size(), c.count > 0 ? 1u : 0u) << c.name;
         if (c.count > 0) {
-            EXPECT_EQ(args(exchange.calls()[0], 4), (std::vector<uint32_t>{2, 1, 162, 5}));
+            EXPECT_EQ(call_args(exchange.calls()[0], 4), (std::vector<uint32_t>{2, 1, 162, 5}));
         }
         EXPECT_EQ(s32_at(h, obj + 0x154), c.finished ? 0 : 77) << c.name;
         ASSERT_EQ(spawn.calls().size(), c.spawned ? 1u : 0u) << c.name;

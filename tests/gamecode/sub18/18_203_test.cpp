@@ -14,8 +14,6 @@ constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t give_up_at = 0x80338A4C;
 constexpr uint32_t straight_at = 0x80338A50;
 
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 uint32_t child_at(uint32_t i) { return 0x80210000 + 0x1000 * i; }
 
 } // namespace
@@ -41,13 +39,13 @@ TEST(Group18_203, StateZeroSpawnsTheColumnWhenPIsWithin2000) {
         }
         ASSERT_EQ(spawn.calls().size(), 5u);
         for (uint32_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(args(spawn.calls()[i], 4), (std::vector<uint32_t>{i, 0, 480 - 120 * i, 0})) << i;
+            EXPECT_EQ(call_args(spawn.calls()[i], 4), (std::vector<uint32_t>{i, 0, 480 - 120 * i, 0})) << i;
             EXPECT_EQ(spawn.calls()[i].stack_words<3>(), (std::array<uint32_t, 3>{obj, i == 0 ? 84u : 85u, 0x13004668}));
         }
         ASSERT_EQ(scale.calls().size(), 4u);
         const uint32_t scaled[] = {child_at(0), child_at(1), child_at(3), child_at(4)};
         for (size_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(args(scale.calls()[i], 2), (std::vector<uint32_t>{scaled[i], bits(3.0f)}));
+            EXPECT_EQ(call_args(scale.calls()[i], 2), (std::vector<uint32_t>{scaled[i], bits(3.0f)}));
         }
         EXPECT_EQ(s32_at(h, obj + 0xF4), 31);
         EXPECT_EQ(s32_at(h, obj + 0xF8), 5);
@@ -116,7 +114,7 @@ TEST(Group18_203, StateOneEndsWithoutChildrenAndGivesUpWhenPIsFar) {
         word(s.h, obj + 0xF8, 0);
         call_log().clear();
         s.run();
-        EXPECT_EQ(callee_order(), std::vector<uint32_t>{id(fn::func_802A0568)});
+        EXPECT_EQ(callee_order(), std::vector<uint32_t>{callee_id(fn::func_802A0568)});
         EXPECT_EQ(s.remove.calls()[0].a[0], obj);
     }
     for (const float d : {4000.5f, 4000.0f}) {
@@ -133,9 +131,9 @@ TEST(Group18_203, StateOneEndsWithoutChildrenAndGivesUpWhenPIsFar) {
         if (!far) {
             EXPECT_EQ(s.home.calls()[0].f12, 1000.0f);
             EXPECT_EQ(s.physics.calls()[0].a[0], static_cast<uint32_t>(-78));
-            EXPECT_EQ(callee_order().front(), id(fn::func_802FBAB4));
-            EXPECT_EQ(callee_order()[1], id(fn::func_802A2320));
-            EXPECT_EQ(callee_order().back(), id(fn::func_802A2348));
+            EXPECT_EQ(callee_order().front(), callee_id(fn::func_802FBAB4));
+            EXPECT_EQ(callee_order()[1], callee_id(fn::func_802A2320));
+            EXPECT_EQ(callee_order().back(), callee_id(fn::func_802A2348));
         }
     }
 }
@@ -147,7 +145,7 @@ TEST(Group18_203, StandingStillSkipsTheWanderingButNotThePhysics) {
     call_log().clear();
     s.run();
     EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), 0.0f);
-    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{id(fn::func_802FBAB4), id(fn::func_802A2320), id(fn::func_802A2348)}));
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802FBAB4), callee_id(fn::func_802A2320), callee_id(fn::func_802A2348)}));
 }
 
 TEST(Group18_203, MissingChildrenAreReplacedOneAtATimeAfterMoreThan100Frames) {
@@ -175,7 +173,7 @@ TEST(Group18_203, MissingChildrenAreReplacedOneAtATimeAfterMoreThan100Frames) {
         s.run();
         ASSERT_EQ(s.spawn.calls().size(), c.spawns ? 1u : 0u) << c.name;
         if (c.spawns) {
-            EXPECT_EQ(args(s.spawn.calls()[0], 4), (std::vector<uint32_t>{3, 0, 0, 0}));
+            EXPECT_EQ(call_args(s.spawn.calls()[0], 4), (std::vector<uint32_t>{3, 0, 0, 0}));
             EXPECT_EQ(s.spawn.calls()[0].stack_words<3>(), (std::array<uint32_t, 3>{obj, 85, 0x13004668}));
         }
         EXPECT_EQ(s32_at(s.h, obj + 0xF8), c.count_after) << c.name;
@@ -184,7 +182,7 @@ TEST(Group18_203, MissingChildrenAreReplacedOneAtATimeAfterMoreThan100Frames) {
         EXPECT_EQ(s.h.rdram.f32(obj + 0xFC), c.scale_after) << c.name;
         ASSERT_EQ(s.scale.calls().size(), c.child && c.spawns ? 1u : 0u) << c.name;
         if (!s.scale.calls().empty()) {
-            EXPECT_EQ(args(s.scale.calls()[0], 2), (std::vector<uint32_t>{c.child, bits(0.0f)}));
+            EXPECT_EQ(call_args(s.scale.calls()[0], 2), (std::vector<uint32_t>{c.child, bits(0.0f)}));
         }
     }
 }
@@ -196,7 +194,7 @@ TEST(Group18_203, YawTargetKeepsTurningOrFollowsAnObstacle) {
         s.still_turning = 0;
         s.run();
         ASSERT_EQ(s.keep_turning.calls().size(), 1u);
-        EXPECT_EQ(args(s.keep_turning.calls()[0], 2), (std::vector<uint32_t>{0x0555, 512}));
+        EXPECT_EQ(call_args(s.keep_turning.calls()[0], 2), (std::vector<uint32_t>{0x0555, 512}));
         EXPECT_EQ(s32_at(s.h, obj + 0x10C), 0);
         EXPECT_EQ(s.avoid.calls().size(), 0u);
         EXPECT_EQ(s.turn.calls().size(), 0u);
@@ -214,7 +212,7 @@ TEST(Group18_203, YawTargetKeepsTurningOrFollowsAnObstacle) {
         EXPECT_EQ(s32_at(s.h, obj + 0x10C), 1);
         EXPECT_EQ(s32_at(s.h, obj + 0x108), 9);
         ASSERT_EQ(s.turn.calls().size(), 1u);
-        EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{d >= 3000.0f ? 0x2000u : 0x0555u, 512}));
+        EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{d >= 3000.0f ? 0x2000u : 0x0555u, 512}));
     }
 }
 
@@ -251,7 +249,7 @@ TEST(Group18_203, YawTargetHoldsThenWandersFarOrCirclesPNear) {
         EXPECT_EQ(s.turn.calls()[0].a[0], static_cast<uint32_t>(c.target)) << c.name;
         if (c.distance > 2000.0f && c.hold == 0) {
             EXPECT_EQ(s.wander.calls()[0].a[0], 8192u);
-            EXPECT_EQ(args(s.hold.calls()[0], 2), (std::vector<uint32_t>{30, 50}));
+            EXPECT_EQ(call_args(s.hold.calls()[0], 2), (std::vector<uint32_t>{30, 50}));
         }
     }
 }

@@ -15,8 +15,6 @@ constexpr uint32_t wake_at = 0x80338A54;
 constexpr uint32_t weave_at = 0x80338A58;
 constexpr uint32_t counter = 0x8032D5D4;
 
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 } // namespace
 
@@ -47,10 +45,10 @@ TEST(Group18_204, StateZeroTakesOffOnceGrownWithPInRangeAndFaced) {
         floats(h, obj + 0xB0, {3.0f});
         h.call(func_802FE450, {{obj + 0xB0, 4}, {obj + 0xD8, 4}, {obj + 0x14C, 4}});
         EXPECT_EQ(select.calls()[0].a[0], 1u);
-        EXPECT_EQ(args(grow.calls()[0], 3), (std::vector<uint32_t>{obj + 0x2C, bits(1.0f), bits(0.05f)}));
+        EXPECT_EQ(call_args(grow.calls()[0], 3), (std::vector<uint32_t>{obj + 0x2C, bits(1.0f), bits(0.05f)}));
         ASSERT_EQ(turn.calls().size(), c.turns) << c.name;
         if (c.turns) {
-            EXPECT_EQ(args(turn.calls()[0], 2), (std::vector<uint32_t>{0x12345, 800}));
+            EXPECT_EQ(call_args(turn.calls()[0], 2), (std::vector<uint32_t>{0x12345, 800}));
         }
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.takes_off ? 1 : 0) << c.name;
         EXPECT_EQ(h.rdram.f32(obj + 0xB0), c.takes_off ? -12.0f : 3.0f) << c.name;
@@ -108,12 +106,12 @@ TEST(Group18_204, FlightPlaysItsFlapAndWaitsForTheRollBeforeFlying) {
             floats(f.h, obj + 0xB8, {stopped});
             call_log().clear();
             f.run();
-            EXPECT_EQ(args(f.animate.calls()[0], 2), (std::vector<uint32_t>{0, bits(2.0f)}));
+            EXPECT_EQ(call_args(f.animate.calls()[0], 2), (std::vector<uint32_t>{0, bits(2.0f)}));
             EXPECT_EQ(f.sound.calls()[0].a[0], 0x50310081u);
-            EXPECT_EQ(args(f.roll.calls()[0], 2), (std::vector<uint32_t>{0, 2500}));
+            EXPECT_EQ(call_args(f.roll.calls()[0], 2), (std::vector<uint32_t>{0, 2500}));
             EXPECT_EQ(f.h.rdram.f32(obj + 0xB8), rolled ? 10.0f : stopped);
             EXPECT_EQ(f.h.rdram.f32(obj + 0xB0), rolled ? -10.0f : -4.0f);
-            EXPECT_EQ(callee_order().back(), id(fn::func_802FA7BC));
+            EXPECT_EQ(callee_order().back(), callee_id(fn::func_802FA7BC));
         }
     }
     Flight f;
@@ -135,7 +133,7 @@ TEST(Group18_204, FlightEndsAtHomeWhenPIsFarFromBoth) {
     EXPECT_EQ(f.h.rdram.f32(obj + 0xB8), 0.0f);
     EXPECT_EQ(f.h.rdram.f32(obj + 0x2C), 0.0f);
     EXPECT_EQ(f.h.rdram.word(obj + 0xD8), 0u);
-    EXPECT_EQ(callee_order().back(), id(fn::func_802A184C));
+    EXPECT_EQ(callee_order().back(), callee_id(fn::func_802A184C));
 }
 
 TEST(Group18_204, FlightDivesTowardPsHeightAndTurnsAwayFromObstacles) {
@@ -197,11 +195,11 @@ TEST(Group18_204, FlightPitchWeaveAndRollFollowTheMotionAndTheCounter) {
         f.run();
         EXPECT_EQ(s32_at(f.h, obj + 0xF8), c.pitch_target);
         ASSERT_EQ(f.turn_pitch.calls().size(), 1u);
-        EXPECT_EQ(args(f.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.pitch_target), 140}));
+        EXPECT_EQ(call_args(f.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.pitch_target), 140}));
         ASSERT_EQ(f.turn.calls().size(), 1u);
-        EXPECT_EQ(args(f.turn.calls()[0], 2), (std::vector<uint32_t>{0x1111 - 25, 1200}));
+        EXPECT_EQ(call_args(f.turn.calls()[0], 2), (std::vector<uint32_t>{0x1111 - 25, 1200}));
         ASSERT_EQ(f.bank.calls().size(), 1u);
-        EXPECT_EQ(args(f.bank.calls()[0], 3), (std::vector<uint32_t>{0x1111, 0x3000, 500}));
+        EXPECT_EQ(call_args(f.bank.calls()[0], 3), (std::vector<uint32_t>{0x1111, 0x3000, 500}));
         EXPECT_EQ(s32_at(f.h, obj + 0xD8), 0x100 + 333);
     }
 }

@@ -17,8 +17,6 @@ constexpr uint32_t reach1_at = 0x80338A60;
 constexpr uint32_t swell_at = 0x80338A64;
 constexpr uint32_t stop_at = 0x80338A68;
 
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 struct Hover {
     uint32_t grown = 1, facing = 0, random = 0, stopped = 0, gap = 0, pitch = 0x1000, levelled = 0, swell = 0;
@@ -78,8 +76,8 @@ TEST(Group18_205, StateZeroDecidesNothingBeforeTheScaleIsReached) {
     s.facing = 1;
     call_log().clear();
     s.run(func_802FE988);
-    EXPECT_EQ(callee_order(), std::vector<uint32_t>{id(fn::func_802FA544)});
-    EXPECT_EQ(args(s.grow.calls()[0], 3), (std::vector<uint32_t>{obj + 0x2C, bits(1.5f), bits(0.02f)}));
+    EXPECT_EQ(callee_order(), std::vector<uint32_t>{callee_id(fn::func_802FA544)});
+    EXPECT_EQ(call_args(s.grow.calls()[0], 3), (std::vector<uint32_t>{obj + 0x2C, bits(1.5f), bits(0.02f)}));
     EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), 0.0f);
     EXPECT_EQ(s32_at(s.h, obj + 0x14C), 0);
 }
@@ -103,8 +101,8 @@ TEST(Group18_205, StateZeroFacesPInReach) {
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.distance;
         if (c.in_reach) {
             ASSERT_EQ(s.face.calls().size(), 1u);
-            EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 768}));
-            EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x4444, 768}));
+            EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 768}));
+            EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x4444, 768}));
         } else {
             EXPECT_EQ(s.face.calls().size(), 0u);
             EXPECT_EQ(s32_at(s.h, obj + 0xF4), 1) << c.distance; // one look-around step
@@ -186,9 +184,9 @@ TEST(Group18_205, StateOneChoosesTheDiveOrTheSwell) {
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s.speed.calls()[0].f12, 10.0f);
         EXPECT_EQ(s.speed.calls()[0].f14, 0.5f);
-        EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 1024}));
-        EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x4444, 512}));
-        EXPECT_EQ(args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x4444, 0x300}));
+        EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 1024}));
+        EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x4444, 512}));
+        EXPECT_EQ(call_args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x4444, 0x300}));
         EXPECT_EQ(s.rng.calls().size(), c.state == 1 || c.parameter == 0 ? 0u : 1u) << c.name;
         if (c.state == 3) {
             EXPECT_EQ(s.h.rdram.f32(obj + 0x10C), 0.125f);
@@ -220,8 +218,8 @@ TEST(Group18_205, DiveFallsWithItsAccelerationAndDrawsOneOfThreeRolls) {
         word(s.h, obj + 0x154, 9);
         s.run(func_802FED50);
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB0), -4.25f);
-        EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x300, 2048}));
-        EXPECT_EQ(args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0x1800, 1024}));
+        EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x300, 2048}));
+        EXPECT_EQ(call_args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0x1800, 1024}));
         EXPECT_EQ(s32_at(s.h, obj + 0x108), c.roll) << c.r;
         EXPECT_EQ(s32_at(s.h, obj + 0x154), 0);
         EXPECT_EQ(s.vertical.calls().size(), 0u);
@@ -256,9 +254,9 @@ TEST(Group18_205, ClimbTurnsBackAndEndsLevelWithTheRollAtZero) {
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0x108), c.roll_target) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0xC8), c.yaw) << c.name;
-        EXPECT_EQ(args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));
-        EXPECT_EQ(args(s.turn_roll.calls()[0], 2), (std::vector<uint32_t>{4096, 300}));
-        EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.yaw), 2048}));
+        EXPECT_EQ(call_args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));
+        EXPECT_EQ(call_args(s.turn_roll.calls()[0], 2), (std::vector<uint32_t>{4096, 300}));
+        EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.yaw), 2048}));
         ASSERT_EQ(s.vertical.calls().size(), 1u);
         EXPECT_EQ(s.vertical.calls()[0].f12, c.vertical_target) << c.name;
         EXPECT_EQ(s.vertical.calls()[0].f14, 0.5f);
@@ -291,21 +289,21 @@ TEST(Group18_205, SwellWaitsForPToBeFacedThenFiresAtAClampedPitch) {
         word(s.h, obj + 0x154, 9);
         s.run(func_802FEF18);
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), 0.0f);
-        EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 2048}));
+        EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 2048}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0x154), c.timer) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0xC8), c.facing ? 0x300 : 0x100) << c.name;
         if (c.facing) {
             ASSERT_EQ(s.swelling.calls().size(), 1u);
-            EXPECT_EQ(args(s.swelling.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(1.2f), bits(1.1f)}));
+            EXPECT_EQ(call_args(s.swelling.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(1.2f), bits(1.1f)}));
         }
         ASSERT_EQ(s.fire.calls().size(), c.fires ? 1u : 0u) << c.name;
         if (!c.fires) continue;
         EXPECT_EQ(s.pitch_to_p.calls()[0].f12, 0.0f);
-        EXPECT_EQ(args(s.clamp.calls()[0], 3).at(1), 2048u);
-        EXPECT_EQ(args(s.clamp.calls()[0], 3).at(2), 0x3000u);
+        EXPECT_EQ(call_args(s.clamp.calls()[0], 3).at(1), 2048u);
+        EXPECT_EQ(call_args(s.clamp.calls()[0], 3).at(2), 0x3000u);
         EXPECT_EQ(s.sound.calls()[0].a[0], 0x50558081u);
-        EXPECT_EQ(args(s.fire.calls()[0], 4), (std::vector<uint32_t>{0, 38, 20, bits(2.5f)}));
+        EXPECT_EQ(call_args(s.fire.calls()[0], 4), (std::vector<uint32_t>{0, 38, 20, bits(2.5f)}));
         EXPECT_EQ(s.fire.calls()[0].stack_words<4>(),
                   (std::array<uint32_t, 4>{203, bits(25.0f), bits(20.0f), c.fired_pitch})) << c.name;
     }

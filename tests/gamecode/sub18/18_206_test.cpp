@@ -17,8 +17,6 @@ constexpr uint32_t footstep_at = 0x80338A7C;
 constexpr uint32_t chase_at = 0x80338A80;
 constexpr uint32_t walk_at = 0x80338A84;
 
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 struct Walker {
     uint32_t turning_on = 0, avoided = 0, random = 1, switch_to = 0;
@@ -93,7 +91,7 @@ TEST(Group18_206, ParameterBitsGoToTheLinkedObject) {
         EXPECT_EQ(h.rdram.word(c.linked + 0x188), c.word_after) << c.parameter;
         ASSERT_EQ(mark.calls().size(), c.linked == obj ? 0u : 1u);
         if (c.linked != obj) {
-            EXPECT_EQ(args(mark.calls()[0], 2), (std::vector<uint32_t>{c.linked, c.byte}));
+            EXPECT_EQ(call_args(mark.calls()[0], 2), (std::vector<uint32_t>{c.linked, c.byte}));
         }
     }
 }
@@ -111,11 +109,11 @@ TEST(Group18_206, StateZeroSpeedFootstepsAndContinuedTurn) {
         EXPECT_EQ(w.speed.calls()[0].f14, 0.375f);
         ASSERT_EQ(w.steps.calls().size(), target > 3.0f ? 1u : 0u);
         if (target > 3.0f) {
-            EXPECT_EQ(args(w.steps.calls()[0], 3), (std::vector<uint32_t>{2, 17, 0x50200081}));
+            EXPECT_EQ(call_args(w.steps.calls()[0], 3), (std::vector<uint32_t>{2, 17, 0x50200081}));
         }
-        EXPECT_EQ(args(w.keep_turning.calls()[0], 2), (std::vector<uint32_t>{0x0777, 512}));
+        EXPECT_EQ(call_args(w.keep_turning.calls()[0], 2), (std::vector<uint32_t>{0x0777, 512}));
         EXPECT_EQ(s32_at(w.h, obj + 0x108), 0);
-        EXPECT_EQ(callee_order().back(), id(fn::func_802FB0CC));
+        EXPECT_EQ(callee_order().back(), callee_id(fn::func_802FB0CC));
     }
 }
 
@@ -156,7 +154,7 @@ TEST(Group18_206, StateZeroChoosesItsTarget) {
         EXPECT_EQ(w.sound.calls().size(), c.hops ? 1u : 0u) << c.name;
         EXPECT_EQ(w.avoid.calls()[0].a[0], obj + 0x100);
         ASSERT_EQ(w.turn.calls().size(), 1u);
-        EXPECT_EQ(args(w.turn.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.yaw), 512})) << c.name;
+        EXPECT_EQ(call_args(w.turn.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.yaw), 512})) << c.name;
     }
 }
 
@@ -168,14 +166,14 @@ TEST(Group18_206, HoldRangesAndWanderAmounts) {
     // The chase sets a hold of 20 + 7 = 27, which the rest of the frame keeps (holding: decremented).
     w.run();
     ASSERT_EQ(w.hold.calls().size(), 1u);
-    EXPECT_EQ(args(w.hold.calls()[0], 2), (std::vector<uint32_t>{20, 30}));
+    EXPECT_EQ(call_args(w.hold.calls()[0], 2), (std::vector<uint32_t>{20, 30}));
     EXPECT_EQ(s32_at(w.h, obj + 0xFC), 26);
     Walker v;
     v.random = 2;
     word(v.h, obj + 0xFC, 0);
     v.run();
     ASSERT_EQ(v.hold.calls().size(), 1u);
-    EXPECT_EQ(args(v.hold.calls()[0], 2), (std::vector<uint32_t>{100, 100}));
+    EXPECT_EQ(call_args(v.hold.calls()[0], 2), (std::vector<uint32_t>{100, 100}));
     EXPECT_EQ(v.wander.calls()[0].a[0], 8192u);
 }
 
@@ -195,7 +193,7 @@ TEST(Group18_206, StateOneIsTheDefeatForVariantTwoElseAHop) {
         call_log().clear();
         h.call(func_802FF868, {{obj, 0x260}, {third + 0x188, 4}});
         if (variant == 2) {
-            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{id(fn::func_8029CE58), id(fn::func_802FB128)}));
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_8029CE58), callee_id(fn::func_802FB128)}));
             EXPECT_EQ(s32_at(h, obj + 0x198), 0);
             EXPECT_EQ(s32_at(h, obj + 0x14C), 1);
             continue;
@@ -228,7 +226,7 @@ TEST(Group18_206, StateTwoLandsOnContactElseKeepsTurning) {
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state) << c.status;
         ASSERT_EQ(turn.calls().size(), c.turns);
         if (c.turns) {
-            EXPECT_EQ(args(turn.calls()[0], 2), (std::vector<uint32_t>{0x1234, 2048}));
+            EXPECT_EQ(call_args(turn.calls()[0], 2), (std::vector<uint32_t>{0x1234, 2048}));
         }
     }
 }

@@ -19,7 +19,6 @@ constexpr uint32_t anchor = 0x80270000;
 constexpr uint32_t setup_at = 0x80338A8C;
 constexpr uint32_t counter = 0x8032D5D4;
 
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 using Point = std::array<float, 3>;
 void plant_chain(Harness& h, const std::array<Point, 5>& p) {
@@ -65,19 +64,19 @@ TEST(Group18_207, SetUpNeedsPNearTheChainsMemoryAndTheAnchor) {
         h.call(func_802FFC60, {{obj, 0x260}});
         ASSERT_EQ(alloc.calls().size(), c.allocs) << c.name;
         if (c.allocs) {
-            EXPECT_EQ(args(alloc.calls()[0], 2), (std::vector<uint32_t>{pool, 100}));
+            EXPECT_EQ(call_args(alloc.calls()[0], 2), (std::vector<uint32_t>{pool, 100}));
         }
         ASSERT_EQ(clear.calls().size(), c.clears) << c.name;
         for (uint32_t i = 0; i < c.clears; ++i) EXPECT_EQ(clear.calls()[i].a[0], chain + 20 * i);
         EXPECT_EQ(home.calls().size(), c.clears ? 1u : 0u);
         if (c.clears) {
             EXPECT_EQ(h.rdram.word(obj + 0xF4), chain);
-            EXPECT_EQ(args(spawn_anchor.calls()[0], 3), (std::vector<uint32_t>{obj, 0, 0x130047E4}));
+            EXPECT_EQ(call_args(spawn_anchor.calls()[0], 3), (std::vector<uint32_t>{obj, 0, 0x130047E4}));
             EXPECT_EQ(h.rdram.word(obj + 0x68), c.spawned_anchor) << c.name;
         }
         ASSERT_EQ(spawn_link.calls().size(), c.links) << c.name;
         for (uint32_t j = 0; j < c.links; ++j) {
-            EXPECT_EQ(args(spawn_link.calls()[j], 4), (std::vector<uint32_t>{j + 1, 0, 0, 0}));
+            EXPECT_EQ(call_args(spawn_link.calls()[j], 4), (std::vector<uint32_t>{j + 1, 0, 0, 0}));
             EXPECT_EQ(spawn_link.calls()[j].stack_words<3>(), (std::array<uint32_t, 3>{obj, 101, 0x130047E4}));
         }
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state) << c.name;
@@ -130,7 +129,7 @@ TEST(Group18_207, LinkUnitGrowsTowardItsSizeAndTheLinkLengthFollows) {
     floats(h, obj + 0xF8, {70.0f, 1.0f});
     h.call(func_8030009C, {{obj + 0xF8, 8}});
     ASSERT_EQ(approach.calls().size(), 1u);
-    EXPECT_EQ(args(approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(150.0f), bits(4.0f)}));
+    EXPECT_EQ(call_args(approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(150.0f), bits(4.0f)}));
     EXPECT_EQ(h.rdram.f32(obj + 0xFC), 77.0f);
 }
 
@@ -175,9 +174,9 @@ TEST(Group18_207, WatchTurnsTowardPAndWaitsWithoutContact) {
     w.run();
     EXPECT_EQ(w.h.rdram.f32(obj + 0xE4), -4.0f);
     EXPECT_EQ(w.approach.calls().size(), 1u); // the link unit's step
-    EXPECT_EQ(args(w.pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));
+    EXPECT_EQ(call_args(w.pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));
     ASSERT_EQ(w.turn.calls().size(), 1u);
-    EXPECT_EQ(args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x2468, 400}));
+    EXPECT_EQ(call_args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x2468, 400}));
     EXPECT_EQ(s32_at(w.h, obj + 0x154), 0);
     EXPECT_EQ(w.angle_gap.calls().size(), 0u);
 }
@@ -205,8 +204,8 @@ TEST(Group18_207, WatchHopsWhileTurningAndLungesAfter40FramesAtFrameZero) {
         w.at_frame = c.at_frame;
         word(w.h, obj + 0x154, c.timer);
         w.run();
-        EXPECT_EQ(args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x2468, 1024}));
-        EXPECT_EQ(args(w.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x2468, 0x1357}));
+        EXPECT_EQ(call_args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x2468, 1024}));
+        EXPECT_EQ(call_args(w.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x2468, 0x1357}));
         EXPECT_EQ(s32_at(w.h, obj + 0x154), c.timer_after) << c.name;
         EXPECT_EQ(w.h.rdram.f32(obj + 0xB8), c.speed) << c.name;
         EXPECT_EQ(w.hold_frame.calls().size(), c.held ? 1u : 0u) << c.name;
@@ -240,7 +239,7 @@ TEST(Group18_207, WatchReReadsTheCurrentObjectAfterEachCall) {
     word(w.h, other_obj + 0x160, 0x0555);
     w.h.call(func_803000E4, {{current_pointer, 4}, {obj, 0x260}, {other_obj, 0x260}});
     ASSERT_EQ(w.turn.calls().size(), 1u);
-    EXPECT_EQ(args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x0555, 400}));
+    EXPECT_EQ(call_args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x0555, 400}));
     EXPECT_EQ(s32_at(w.h, other_obj + 0x154), 0);
     EXPECT_EQ(s32_at(w.h, obj + 0x154), 9);
 }
@@ -287,7 +286,7 @@ TEST(Group18_207, LungeFliesUntilTheChainIsTaut) {
         word(l.h, obj + 0x108, c.taut);
         word(l.h, obj + 0x154, 7);
         l.run();
-        EXPECT_EQ(args(l.pitch.calls()[0], 2), (std::vector<uint32_t>{0x0C00, 1024}));
+        EXPECT_EQ(call_args(l.pitch.calls()[0], 2), (std::vector<uint32_t>{0x0C00, 1024}));
         EXPECT_EQ(l.h.rdram.f32(obj + 0xB8), c.speed) << c.distance;
         EXPECT_EQ(l.h.rdram.f32(obj + 0xB0), c.taut ? 0.0f : 20.0f);
         EXPECT_EQ(l.h.rdram.f32(obj + 0x104), c.taut ? 30.0f : 5.0f);
@@ -318,10 +317,10 @@ TEST(Group18_207, StoppedLungeFacesAwayFromTheAnchorAndShakesUntilCalm) {
         ASSERT_EQ(l.atan.calls().size(), 1u);
         EXPECT_EQ(l.atan.calls()[0].f12, -22.0f);
         EXPECT_EQ(l.atan.calls()[0].f14, 11.0f);
-        EXPECT_EQ(args(l.turn.calls()[0], 2), (std::vector<uint32_t>{0x6000, 4096}));
+        EXPECT_EQ(call_args(l.turn.calls()[0], 2), (std::vector<uint32_t>{0x6000, 4096}));
         ASSERT_EQ(l.calm.calls().size(), c.amplitude != 0.0f ? 1u : 0u);
         if (!l.calm.calls().empty()) {
-            EXPECT_EQ(args(l.calm.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(0.0f), bits(0.8f)}));
+            EXPECT_EQ(call_args(l.calm.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(0.0f), bits(0.8f)}));
         }
         EXPECT_EQ(bits(l.h.rdram.f32(obj + 0xFC)), bits(c.link == 0.0f ? c.link : (c.counter & 1 ? -1 : 1) * (c.amplitude - 0.8f)))
             << c.counter;
@@ -355,7 +354,7 @@ TEST(Group18_207, SubModeOneWaitsForTheOperationOnTheGround) {
         EXPECT_EQ(drive.calls()[0].a[0], 2u);
         ASSERT_EQ(operation.calls().size(), c.operation_calls);
         if (c.operation_calls) {
-            EXPECT_EQ(args(operation.calls()[0], 2), (std::vector<uint32_t>{173, obj}));
+            EXPECT_EQ(call_args(operation.calls()[0], 2), (std::vector<uint32_t>{173, obj}));
         }
         EXPECT_EQ(s32_at(h, obj + 0x1AC), c.next ? 2 : 1);
         EXPECT_EQ(s32_at(h, obj + 0x154), c.next ? 0 : 12);

@@ -10,7 +10,6 @@ using gvda::testing::Fake;
 namespace {
 
 constexpr uint32_t other_obj = 0x80203000;
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 } // namespace
 
@@ -47,12 +46,12 @@ TEST(Group18_208, RollTargetFollowsPOnThePlatformWithBothTermsTruncated) {
         h.call(func_80305904, {{obj + 0xD8, 4}});
         EXPECT_EQ(s32_at(h, obj + 0xD8), 93) << c.name; // 100 + (int)-7.9
         ASSERT_EQ(spring.calls().size(), 1u);
-        EXPECT_EQ(args(spring.calls()[0], 4),
+        EXPECT_EQ(call_args(spring.calls()[0], 4),
                   (std::vector<uint32_t>{obj + 0xD8, obj + 0xF8, static_cast<uint32_t>(c.target), bits(5.0f)}))
             << c.name;
         EXPECT_EQ(spring.calls()[0].stack_words<2>(), (std::array<uint32_t, 2>{bits(6.0f), bits(1.5f)}));
         ASSERT_EQ(clamp.calls().size(), 1u);
-        EXPECT_EQ(args(clamp.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(-100.0f), bits(100.0f)}));
+        EXPECT_EQ(call_args(clamp.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(-100.0f), bits(100.0f)}));
     }
 }
 

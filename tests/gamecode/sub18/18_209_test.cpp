@@ -11,8 +11,6 @@ using gvda::testing::Fake;
 namespace {
 
 constexpr uint32_t other_obj = 0x80203000;
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 } // namespace
 
@@ -37,13 +35,13 @@ TEST(Group18_209, FlatteningEmitsOnItsFirstFramesAndEndsAfter100) {
         call_log().clear();
         h.call(func_803066D8, {{obj + 0x2C, 12}});
         if (c.removed) {
-            EXPECT_EQ(callee_order(), std::vector<uint32_t>{id(fn::func_802A0568)});
+            EXPECT_EQ(callee_order(), std::vector<uint32_t>{callee_id(fn::func_802A0568)});
             EXPECT_EQ(remove.calls()[0].a[0], obj);
             continue;
         }
         ASSERT_EQ(burst.calls().size(), c.burst ? 1u : 0u) << c.timer;
         if (c.burst) {
-            EXPECT_EQ(args(burst.calls()[0], 3), (std::vector<uint32_t>{static_cast<uint32_t>(-20), 10, 30}));
+            EXPECT_EQ(call_args(burst.calls()[0], 3), (std::vector<uint32_t>{static_cast<uint32_t>(-20), 10, 30}));
         }
         ASSERT_EQ(particles.calls().size(), c.particles ? 1u : 0u) << c.timer;
         if (c.particles) {
@@ -52,7 +50,7 @@ TEST(Group18_209, FlatteningEmitsOnItsFirstFramesAndEndsAfter100) {
         EXPECT_EQ(h.rdram.f32(obj + 0x30), 0.625f);
         EXPECT_EQ(h.rdram.f32(obj + 0x2C), 1.375f);
         EXPECT_EQ(h.rdram.f32(obj + 0x34), 1.375f);
-        EXPECT_EQ(callee_order().back(), id(fn::func_802A31E0));
+        EXPECT_EQ(callee_order().back(), callee_id(fn::func_802A31E0));
     }
     // At the limit the y scale stays.
     Fake<fn::func_802A32AC> particles;
@@ -116,11 +114,11 @@ TEST(Group18_209, AnInteractionOrBitEightEndsTheBounces) {
         word(b.h, obj + 0x134, static_cast<int32_t>(interaction));
         word(b.h, obj + 0xEC, static_cast<int32_t>(status | 0x1));
         b.run();
-        EXPECT_EQ(args(b.interactions.calls()[0], 2), (std::vector<uint32_t>{obj, 0x80332A38}));
+        EXPECT_EQ(call_args(b.interactions.calls()[0], 2), (std::vector<uint32_t>{obj, 0x80332A38}));
         ASSERT_EQ(b.sound_object.calls().size(), 1u);
         EXPECT_EQ(b.sound_object.calls()[0].a[0], 0x5029A081u);
         ASSERT_EQ(b.effect.calls().size(), 1u);
-        EXPECT_EQ(args(b.effect.calls()[0], 4), (std::vector<uint32_t>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
+        EXPECT_EQ(call_args(b.effect.calls()[0], 4), (std::vector<uint32_t>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
         EXPECT_EQ(s32_at(b.h, obj + 0x14C), 3);
         EXPECT_EQ(b.h.rdram.f32(obj + 0x30), 1.1f);
         EXPECT_EQ(b.physics.calls()[0].a[0], 78u);
@@ -182,7 +180,7 @@ TEST(Group18_209, InTheAirTheSquashRelaxes) {
     word(b.h, obj + 0x100, 1);
     b.run();
     ASSERT_EQ(b.relax.calls().size(), 1u);
-    EXPECT_EQ(args(b.relax.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(0.0f), bits(0.008f)}));
+    EXPECT_EQ(call_args(b.relax.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(0.0f), bits(0.008f)}));
     EXPECT_EQ(s32_at(b.h, obj + 0x100), 0);
     EXPECT_EQ(b.h.rdram.f32(obj + 0xFC), 5.0f);
 }
@@ -196,10 +194,10 @@ TEST(Group18_209, BurstReleasesTheLinkedObjectAndRemovesO) {
     word(h, third + 0xF4, 9);
     call_log().clear();
     h.call(func_8030668C, {{third + 0xF4, 4}});
-    EXPECT_EQ(args(burst.calls()[0], 3), (std::vector<uint32_t>{25, 60, 10}));
+    EXPECT_EQ(call_args(burst.calls()[0], 3), (std::vector<uint32_t>{25, 60, 10}));
     EXPECT_EQ(s32_at(h, third + 0xF4), 0);
     EXPECT_EQ(remove.calls()[0].a[0], obj);
-    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{id(fn::func_803062A8), id(fn::func_802A0568)}));
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_803062A8), callee_id(fn::func_802A0568)}));
 }
 
 TEST(Group18_209, HandlersReReadTheCurrentObjectAfterEachCall) {

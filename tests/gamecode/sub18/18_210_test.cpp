@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t mode_at = 0x80361258;
 constexpr uint32_t waits_at = 0x80332AA4;
 
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 // Random numbers handed out in order.
 struct Randoms {
@@ -68,7 +67,7 @@ TEST(Group18_210, WaitThenStartOutward) {
         EXPECT_EQ(s32_at(h, obj + 0xF8), c.pauses_after) << c.name;
         EXPECT_EQ(r.next, c.randoms.size()) << c.name;
         if (c.pauses_after == 27) {
-            EXPECT_EQ(args(pick.calls()[0], 2), (std::vector<uint32_t>{20, 100}));
+            EXPECT_EQ(call_args(pick.calls()[0], 2), (std::vector<uint32_t>{20, 100}));
         }
     }
 }

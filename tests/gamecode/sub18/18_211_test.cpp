@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t carried = 0x80210000;
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 struct Riser {
     uint32_t at_frame = 0, frame_is = 0, ended = 0, child = carried, reached = 0, clamped = 0, gap = 0, switch_to = 0;
@@ -92,9 +91,9 @@ TEST(Group18_211, PickUpSpawnsAtFrameFiveHoldsAtTenAndEndsBuriedOrUp) {
         EXPECT_EQ(s.w(0x14C), c.state) << c.name;
         EXPECT_EQ(s.frame_of.calls().size(), c.spawned == 0 ? 1u : 0u) << c.name;
         if (c.spawned == 0) {
-            EXPECT_EQ(args(s.frame_of.calls()[0], 2), (std::vector<uint32_t>{0, 5}));
+            EXPECT_EQ(call_args(s.frame_of.calls()[0], 2), (std::vector<uint32_t>{0, 5}));
             ASSERT_EQ(s.spawn.calls().size(), 1u);
-            EXPECT_EQ(args(s.spawn.calls()[0], 4), (std::vector<uint32_t>{0, static_cast<uint32_t>(-70), static_cast<uint32_t>(-47), 0}));
+            EXPECT_EQ(call_args(s.spawn.calls()[0], 4), (std::vector<uint32_t>{0, static_cast<uint32_t>(-70), static_cast<uint32_t>(-47), 0}));
             EXPECT_EQ(s.spawn.calls()[0].stack_words<3>(), (std::array<uint32_t, 3>{obj, 160, 0x13004E08}));
         } else {
             EXPECT_EQ(s.frame.calls()[0].a[0], 10u);
@@ -116,7 +115,7 @@ TEST(Group18_211, BuriedUntilPIsWithin1000ThenEmerges) {
         EXPECT_EQ(s.w(0xC8), 0x4567);
         EXPECT_EQ(s.f(0xFC), 42.0f);
         ASSERT_EQ(s.particles.calls().size(), 1u);
-        EXPECT_EQ(args(s.particles.calls()[0], 4), (std::vector<uint32_t>{8, static_cast<uint32_t>(-10), 15, 20}));
+        EXPECT_EQ(call_args(s.particles.calls()[0], 4), (std::vector<uint32_t>{8, static_cast<uint32_t>(-10), 15, 20}));
         EXPECT_EQ(s.particles.calls()[0].stack[0], 10u);
         EXPECT_EQ(s.show.calls().size(), 1u);
         EXPECT_EQ(s.solid.calls().size(), 1u);
@@ -153,7 +152,7 @@ TEST(Group18_211, RisingPushesUpInStepsAndStopsAbove24) {
         EXPECT_EQ(s.f(0xA4), c.y_after) << c.name;
         ASSERT_EQ(s.particles.calls().size(), c.state == 3 ? 1u : 0u);
         if (c.state == 3) {
-            EXPECT_EQ(args(s.particles.calls()[0], 4), (std::vector<uint32_t>{8, static_cast<uint32_t>(-20), 20, 15}));
+            EXPECT_EQ(call_args(s.particles.calls()[0], 4), (std::vector<uint32_t>{8, static_cast<uint32_t>(-20), 20, 15}));
             EXPECT_EQ(s.particles.calls()[0].stack[0], 10u);
             EXPECT_EQ(s.f(0xB0), 30.0f);
         }
@@ -207,7 +206,7 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
         EXPECT_EQ(s.h.rdram.word(obj + 0x6C), released ? 0u : carried) << c.name;
         EXPECT_EQ(s.loose.calls().size(), c.state == 6 ? 1u : 0u) << c.name;
         if (c.status & 0x3) {
-            EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x2000, 1536}));
+            EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x2000, 1536}));
         } else {
             EXPECT_EQ(s.turn.calls().size(), 0u);
         }
@@ -218,7 +217,7 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
     floats(s.h, obj + 0x104, {-50.0f, 20.0f});
     s.run(func_80308454);
     ASSERT_EQ(s.approach.calls().size(), 1u);
-    EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x108, bits(1000.0f), bits(80.0f)}));
+    EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x108, bits(1000.0f), bits(80.0f)}));
 }
 
 TEST(Group18_211, ThrowLetsGoAtFrameSevenAndEnds) {
@@ -230,7 +229,7 @@ TEST(Group18_211, ThrowLetsGoAtFrameSevenAndEnds) {
         word(s.h, obj + 0xF8, static_cast<int32_t>(carried));
         word(s.h, obj + 0x6C, static_cast<int32_t>(carried));
         s.run(func_80308A74);
-        EXPECT_EQ(args(s.frame_of.calls()[0], 2), (std::vector<uint32_t>{1, 7}));
+        EXPECT_EQ(call_args(s.frame_of.calls()[0], 2), (std::vector<uint32_t>{1, 7}));
         EXPECT_EQ(s.sound.calls().size(), at_seven);
         EXPECT_EQ(s.h.rdram.word(obj + 0x6C), at_seven ? 0u : carried);
         EXPECT_EQ(s.w(0x14C), !at_seven && ended ? 0 : 4);
@@ -246,7 +245,7 @@ TEST(Group18_211, SinkingRocksBackToLevelAndEndsAtMinus200) {
         s.run(func_80308AF0);
         EXPECT_EQ(s.f(0x104), -70.0f);
         EXPECT_EQ(s.f(0x108), 180.0f);
-        EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(-200.0f), bits(4.0f)}));
+        EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(-200.0f), bits(4.0f)}));
         EXPECT_EQ(s.w(0x14C), reached ? 0 : 5);
         EXPECT_EQ(s.select.calls().size(), reached);
     }
@@ -286,7 +285,7 @@ TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {
         word(s.h, obj + 0xD8, c.roll);
         word(s.h, obj + 0x154, 5);
         s.run(func_80308734);
-        EXPECT_EQ(args(s.clamp.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(-16384.0f), bits(16384.0f)}));
+        EXPECT_EQ(call_args(s.clamp.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(-16384.0f), bits(16384.0f)}));
         EXPECT_EQ(s.f(0x104), c.rock_after) << c.name;
         EXPECT_EQ(s.f(0x108), c.rate_after) << c.name;
         EXPECT_EQ(s.sound.calls().size(), c.sound ? 1u : 0u) << c.name;
@@ -297,7 +296,7 @@ TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {
             continue;
         }
         EXPECT_EQ(s.flag.calls()[0].a[0], 0x80000u);
-        EXPECT_EQ(args(s.spawn.calls()[0], 4), (std::vector<uint32_t>{0, 5, 105, 0}));
+        EXPECT_EQ(call_args(s.spawn.calls()[0], 4), (std::vector<uint32_t>{0, 5, 105, 0}));
         EXPECT_EQ(s.spawn.calls()[0].stack_words<3>(), (std::array<uint32_t, 3>{obj, 136, 0x13003DF8}));
         EXPECT_EQ(s.w(0xF0), 0) << c.name;
         if (c.child) {
@@ -340,8 +339,8 @@ TEST(Group18_211, FallenObjectShrinksAwayAndStartsAgainBuried) {
         EXPECT_EQ(s.f(0xF4), c.scale_after) << c.name;
         ASSERT_EQ(s.drops.calls().size(), c.drops ? 1u : 0u) << c.name;
         if (c.drops) {
-            EXPECT_EQ(args(s.drops.calls()[0], 3), (std::vector<uint32_t>{obj, 3, bits(20.0f)}));
-            EXPECT_EQ(args(s.mark.calls()[0], 2), (std::vector<uint32_t>{obj, 1}));
+            EXPECT_EQ(call_args(s.drops.calls()[0], 3), (std::vector<uint32_t>{obj, 3, bits(20.0f)}));
+            EXPECT_EQ(call_args(s.mark.calls()[0], 2), (std::vector<uint32_t>{obj, 1}));
         }
         EXPECT_EQ(s.w(0x14C), c.resets ? 0 : 6) << c.name;
         EXPECT_EQ(s.f(0x10C), c.resets ? -200.0f : 24.0f) << c.name;
@@ -390,7 +389,7 @@ TEST(Group18_211, HopsTurnBackPast700) {
             EXPECT_EQ(s.sound.calls()[0].a[0], c.sound) << c.name;
         }
         if (c.pause) {
-            EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x100, 3400}));
+            EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x100, 3400}));
         }
         if (c.name == std::string("hop on")) {
             EXPECT_EQ(s.h.rdram.word(obj + 0xEC), 0u);

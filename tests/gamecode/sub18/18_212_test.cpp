@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint32_t parent = third;
 constexpr uint32_t other_obj = 0x80203000;
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 void plant(Harness& h) {
     plant_objects(h);
@@ -102,16 +100,16 @@ TEST(Group18_212, FlightBurstsOnAnInteractionOrAContact) {
         word(h, obj + 0xEC, static_cast<int32_t>(c.status));
         call_log().clear();
         h.call(func_803090B8, {{obj + 0x14C, 4}});
-        EXPECT_EQ(args(check.calls()[0], 2), (std::vector<uint32_t>{0x80332B24, static_cast<uint32_t>(-1)}));
-        std::vector<uint32_t> expected = {id(fn::func_802A2320), id(fn::func_802FB938)};
+        EXPECT_EQ(call_args(check.calls()[0], 2), (std::vector<uint32_t>{0x80332B24, static_cast<uint32_t>(-1)}));
+        std::vector<uint32_t> expected = {callee_id(fn::func_802A2320), callee_id(fn::func_802FB938)};
         if (c.bursts) {
-            for (const fn::Id f : {fn::func_80307FB8, fn::func_802CA144, fn::func_802A0568}) expected.push_back(id(f));
-            EXPECT_EQ(args(particles.calls()[0], 4), (std::vector<uint32_t>{6, 0, 5, 10}));
+            for (const fn::Id f : {fn::func_80307FB8, fn::func_802CA144, fn::func_802A0568}) expected.push_back(callee_id(f));
+            EXPECT_EQ(call_args(particles.calls()[0], 4), (std::vector<uint32_t>{6, 0, 5, 10}));
             EXPECT_EQ(particles.calls()[0].stack[0], 3u);
             EXPECT_EQ(sound_object.calls()[0].a[0], 0x303C0081u);
             EXPECT_EQ(remove.calls()[0].a[0], obj);
         }
-        expected.push_back(id(fn::func_802A2348));
+        expected.push_back(callee_id(fn::func_802A2348));
         EXPECT_EQ(callee_order(), expected) << c.name;
         EXPECT_EQ(physics.calls()[0].a[0], 78u);
     }

@@ -18,8 +18,6 @@ std::vector<uint32_t> callees() {
     for (const auto& c : call_log()) ids.push_back(static_cast<uint32_t>(c.callee));
     return ids;
 }
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 // Plants the command at `at` and runs the handler; the command pointer must move past it.
 void run_command(Harness& h, const Cmd& c, velkor_func_t* f, std::initializer_list<gvda::testing::Range> more = {}) {
@@ -54,21 +52,21 @@ TEST(Group18_221, LoadAndPoolCommandsPassTheirOperandsToTheirRoutine) {
     };
     const Cmd range = Cmd(0x11, 12).s16(2, -3).word(4, 0x00A0B0C0).word(8, 0x00A1B1C1);
     const Case cases[] = {
-        {"mark", Cmd(0x10, 4), func_8037EBD4, id(fn::func_802783E8), {}},
-        {"release", Cmd(0x10, 8), func_8037EC14, id(fn::func_80278498), {}},
+        {"mark", Cmd(0x10, 4), func_8037EBD4, callee_id(fn::func_802783E8), {}},
+        {"release", Cmd(0x10, 8), func_8037EC14, callee_id(fn::func_80278498), {}},
         {"to address", Cmd(0x12, 16).s16(2, 7).word(4, 0x80345670).word(8, 0x0012340).word(12, 0x00123F0),
-         func_8037EC54, id(fn::func_802786F0), {0x80345670, 0x0012340, 0x00123F0}},
-        {"to segment", range, func_8037ECA4, id(fn::func_8027868C), {0xFFFFFFFD, 0x00A0B0C0, 0x00A1B1C1, 0}},
+         func_8037EC54, callee_id(fn::func_802786F0), {0x80345670, 0x0012340, 0x00123F0}},
+        {"to segment", range, func_8037ECA4, callee_id(fn::func_8027868C), {0xFFFFFFFD, 0x00A0B0C0, 0x00A1B1C1, 0}},
         {"compressed", Cmd(0x11, 12).s16(2, 0x17).word(4, 0x00A0B0C0).word(8, 0x00A1B1C1), func_8037ECF8,
-         id(fn::func_802787D8), {0x17, 0x00A0B0C0, 0x00A1B1C1}},
-        {"fixed area", range, func_8037EDF8, id(fn::func_802788B4), {0xFFFFFFFD, 0x00A0B0C0, 0x00A1B1C1}},
+         callee_id(fn::func_802787D8), {0x17, 0x00A0B0C0, 0x00A1B1C1}},
+        {"fixed area", range, func_8037EDF8, callee_id(fn::func_802788B4), {0xFFFFFFFD, 0x00A0B0C0, 0x00A1B1C1}},
     };
     for (const Case& c : cases) {
         Harness h;
         run_command(h, c.cmd, c.handler);
         ASSERT_EQ(call_log().size(), 1u) << c.name;
         EXPECT_EQ(callees(), std::vector<uint32_t>{c.callee}) << c.name;
-        EXPECT_EQ(args(call_log()[0], c.a.size()), c.a) << c.name;
+        EXPECT_EQ(call_args(call_log()[0], c.a.size()), c.a) << c.name;
     }
 }
 
@@ -95,7 +93,7 @@ TEST(Group18_221, ActivateSceneSlotReleasesTheSoundStateThenActivatesTheSlot) {
     Fake<fn::func_8027AE44> activate;
     Harness h;
     run_command(h, Cmd(0x3B, 4).u8(2, 0xF6).u8(3, 1), func_80380014);
-    EXPECT_EQ(callees(), (std::vector<uint32_t>{id(fn::func_8032171C), id(fn::func_8027AE44)}));
+    EXPECT_EQ(callees(), (std::vector<uint32_t>{callee_id(fn::func_8032171C), callee_id(fn::func_8027AE44)}));
     ASSERT_EQ(activate.calls().size(), 1u);
     EXPECT_EQ(activate.calls()[0].a[0], 0xF6u);
 }
@@ -109,14 +107,14 @@ TEST(Group18_221, SceneSetUpAndTearDownCallTheirRoutinesInOrder) {
     Fake<fn::func_80278498> release;
     Harness h;
     run_command(h, Cmd(0x1B, 4), func_8037EE48);
-    EXPECT_EQ(callees(), (std::vector<uint32_t>{id(fn::func_8037B448), id(fn::func_8029D1E8), id(fn::func_8027AB04),
-                                                id(fn::func_802783E8)}));
+    EXPECT_EQ(callees(), (std::vector<uint32_t>{callee_id(fn::func_8037B448), callee_id(fn::func_8029D1E8), callee_id(fn::func_8027AB04),
+                                                callee_id(fn::func_802783E8)}));
     ASSERT_EQ(node.calls().size(), 1u);
-    EXPECT_EQ(args(node.calls()[0], 2), (std::vector<uint32_t>{0, 0x8038BD88}));
+    EXPECT_EQ(call_args(node.calls()[0], 2), (std::vector<uint32_t>{0, 0x8038BD88}));
     Harness h2;
     run_command(h2, Cmd(0x1C, 4), func_8037EEA8);
-    EXPECT_EQ(callees(), (std::vector<uint32_t>{id(fn::func_8029D1E8), id(fn::func_8027AD74), id(fn::func_8027AB04),
-                                                id(fn::func_80278498)}));
+    EXPECT_EQ(callees(), (std::vector<uint32_t>{callee_id(fn::func_8029D1E8), callee_id(fn::func_8027AD74), callee_id(fn::func_8027AB04),
+                                                callee_id(fn::func_80278498)}));
 }
 
 TEST(Group18_221, MenuMemorySetUpNeedsItsBlockAndPassesTheMode) {
@@ -133,17 +131,17 @@ TEST(Group18_221, MenuMemorySetUpNeedsItsBlockAndPassesTheMode) {
         Harness h;
         run_command(h, Cmd(0x06, 4).s16(2, c.mode), func_8037ED48);
         ASSERT_EQ(alloc.calls().size(), 1u);
-        EXPECT_EQ(args(alloc.calls()[0], 2), (std::vector<uint32_t>{921600, 0}));
+        EXPECT_EQ(call_args(alloc.calls()[0], 2), (std::vector<uint32_t>{921600, 0}));
         if (c.block == 0) {
             EXPECT_EQ(call_log().size(), 1u);
             continue;
         }
-        EXPECT_EQ(callees(), (std::vector<uint32_t>{id(fn::func_80278120), id(fn::func_8019C450), id(fn::func_8019C418),
-                                                    id(fn::func_8019C418), id(fn::func_8019C4EC), id(fn::func_8019C684)}));
-        EXPECT_EQ(args(heap.calls()[0], 2), (std::vector<uint32_t>{c.block, 921600}));
+        EXPECT_EQ(callees(), (std::vector<uint32_t>{callee_id(fn::func_80278120), callee_id(fn::func_8019C450), callee_id(fn::func_8019C418),
+                                                    callee_id(fn::func_8019C418), callee_id(fn::func_8019C4EC), callee_id(fn::func_8019C684)}));
+        EXPECT_EQ(call_args(heap.calls()[0], 2), (std::vector<uint32_t>{c.block, 921600}));
         ASSERT_EQ(region.calls().size(), 2u);
-        EXPECT_EQ(args(region.calls()[0], 2), (std::vector<uint32_t>{0x80000400, 153600}));
-        EXPECT_EQ(args(region.calls()[1], 2), (std::vector<uint32_t>{0x8038F800, 460800}));
+        EXPECT_EQ(call_args(region.calls()[0], 2), (std::vector<uint32_t>{0x80000400, 153600}));
+        EXPECT_EQ(call_args(region.calls()[1], 2), (std::vector<uint32_t>{0x8038F800, 460800}));
         ASSERT_EQ(mode.calls().size(), 1u);
         EXPECT_EQ(mode.calls()[0].a[0], static_cast<uint32_t>(c.mode));
     }
@@ -164,8 +162,8 @@ TEST(Group18_221, OpenSubPoolTakesAllFreeMemoryOnlyWhenNoneIsOpen) {
         EXPECT_EQ(h.rdram.word(subpool), c.after);
         ASSERT_EQ(open.calls().size(), c.open == 0 ? 1u : 0u);
         if (c.open == 0) {
-            EXPECT_EQ(args(open.calls()[0], 2), (std::vector<uint32_t>{0x000FFFE0, 0}));
-            EXPECT_EQ(callees(), (std::vector<uint32_t>{id(fn::func_802783C8), id(fn::func_80278A14)}));
+            EXPECT_EQ(call_args(open.calls()[0], 2), (std::vector<uint32_t>{0x000FFFE0, 0}));
+            EXPECT_EQ(callees(), (std::vector<uint32_t>{callee_id(fn::func_802783C8), callee_id(fn::func_80278A14)}));
         }
     }
 }
@@ -193,7 +191,7 @@ TEST(Group18_221, CloseSubPoolShrinksItClearsItAndSetsUpSlotDataOnce) {
             continue;
         }
         ASSERT_EQ(shrink.calls().size(), 1u);
-        EXPECT_EQ(args(shrink.calls()[0], 2), (std::vector<uint32_t>{0x80250000, 0x0234}));
+        EXPECT_EQ(call_args(shrink.calls()[0], 2), (std::vector<uint32_t>{0x80250000, 0x0234}));
         EXPECT_EQ(call_log().front().callee, fn::func_80278B28);
     }
 }
@@ -228,12 +226,12 @@ TEST(Group18_221, AScriptLoadsPlainAndCompressedBlocksBetweenAPoolMarkAndItsRele
     s.plant(h);
     call_log().clear();
     EXPECT_EQ(runner.run(s.at(0)), s.at(last));
-    EXPECT_EQ(callees(), (std::vector<uint32_t>{id(fn::func_802783E8), id(fn::func_8027868C), id(fn::func_802787D8),
-                                                id(fn::func_802788B4), id(fn::func_802783C8), id(fn::func_80278A14),
-                                                id(fn::func_80278B28), id(fn::func_80278498)}));
-    EXPECT_EQ(args(plain.calls()[0], 4), (std::vector<uint32_t>{0x0E, 0x00100000, 0x00100400, 0}));
-    EXPECT_EQ(args(packed.calls()[0], 3), (std::vector<uint32_t>{0x07, 0x00200000, 0x00200123}));
-    EXPECT_EQ(args(fixed_area.calls()[0], 3), (std::vector<uint32_t>{0x0A, 0x00300000, 0x00300040}));
+    EXPECT_EQ(callees(), (std::vector<uint32_t>{callee_id(fn::func_802783E8), callee_id(fn::func_8027868C), callee_id(fn::func_802787D8),
+                                                callee_id(fn::func_802788B4), callee_id(fn::func_802783C8), callee_id(fn::func_80278A14),
+                                                callee_id(fn::func_80278B28), callee_id(fn::func_80278498)}));
+    EXPECT_EQ(call_args(plain.calls()[0], 4), (std::vector<uint32_t>{0x0E, 0x00100000, 0x00100400, 0}));
+    EXPECT_EQ(call_args(packed.calls()[0], 3), (std::vector<uint32_t>{0x07, 0x00200000, 0x00200123}));
+    EXPECT_EQ(call_args(fixed_area.calls()[0], 3), (std::vector<uint32_t>{0x0A, 0x00300000, 0x00300040}));
     EXPECT_EQ(shrink.calls()[0].a[0], 0x80202000u);
     EXPECT_EQ(h.rdram.word(subpool), 0u);
 }

@@ -23,7 +23,6 @@ constexpr uint32_t pool = 0x80240000; // sub-pool record, its memory from pool +
 constexpr uint32_t at = script_base + 0x40;
 
 uint32_t slot_record(int s) { return slots + 60 * static_cast<uint32_t>(s); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 // func_80278AB8's contract over the sub-pool record.
 void suballoc(uint8_t* r, velkor_context* ctx) {
@@ -122,7 +121,7 @@ TEST(Group18_222, SelectSlotBuildsTheNodeGraphAndTakesTheValueOfItsFirstRecord) 
             continue;
         }
         ASSERT_EQ(graph.calls().size(), 1u);
-        EXPECT_EQ(args(graph.calls()[0], 2), (std::vector<uint32_t>{pool, 0x0E001000}));
+        EXPECT_EQ(call_args(graph.calls()[0], 2), (std::vector<uint32_t>{pool, 0x0E001000}));
         EXPECT_EQ(s.selected(), c.slot);
         EXPECT_EQ(s.h.rdram.byte(root + 0x14), c.slot);
         EXPECT_EQ(s.word(rec + 0x04), root);
@@ -156,7 +155,7 @@ TEST(Group18_222, NodesByIdFillTheNodeTableOnlyForIdsBelow256) {
             ASSERT_EQ(calls.size(), c.made ? 1u : 0u) << c.name;
             EXPECT_EQ(call_log().size(), calls.size());
             if (!c.made) continue;
-            EXPECT_EQ(args(calls[0], 4), (std::vector<uint32_t>{pool, 0, c.kind, 0xAABBCCDD})) << c.name;
+            EXPECT_EQ(call_args(calls[0], 4), (std::vector<uint32_t>{pool, 0, c.kind, 0xAABBCCDD})) << c.name;
             if (kind_b) {
                 EXPECT_EQ(calls[0].stack[0], 0x11223344u);
             }
@@ -176,7 +175,7 @@ TEST(Group18_222, NodeGraphByIdTakesIdsFrom0To255) {
         s.run(Cmd(0x21, 8).s16(2, c.id).word(4, 0x0E000100), func_8037F214, {{nodes, 0x400}});
         ASSERT_EQ(graph.calls().size(), c.made ? 1u : 0u) << c.id;
         if (!c.made) continue;
-        EXPECT_EQ(args(graph.calls()[0], 2), (std::vector<uint32_t>{pool, 0x0E000100}));
+        EXPECT_EQ(call_args(graph.calls()[0], 2), (std::vector<uint32_t>{pool, 0x0E000100}));
         EXPECT_EQ(s.word(nodes + 4 * static_cast<uint32_t>(c.id)), 0x80360080u);
     }
 }
@@ -188,8 +187,8 @@ TEST(Group18_222, SinglePlacementRecordIsFilledWithoutASlot) {
     s.run(Cmd(0x2B, 12).u8(2, 0x09).u8(3, 17).word(4, 0x01020304).word(8, 0x05060708), func_8037F36C,
           {{single, 32}});
     ASSERT_EQ(s.halves.calls().size(), 2u);
-    EXPECT_EQ(args(s.halves.calls()[0], 4), (std::vector<uint32_t>{single, 0, 0, 0}));
-    EXPECT_EQ(args(s.halves.calls()[1], 4), (std::vector<uint32_t>{single + 6, 0, 0, 0}));
+    EXPECT_EQ(call_args(s.halves.calls()[0], 4), (std::vector<uint32_t>{single, 0, 0, 0}));
+    EXPECT_EQ(call_args(s.halves.calls()[1], 4), (std::vector<uint32_t>{single + 6, 0, 0, 0}));
     EXPECT_EQ(s.word(single + 0x0C), 0x00FF4444u); // +0x0E and +0x0F not written
     EXPECT_EQ(s.word(single + 0x10), 0x01020304u);
     EXPECT_EQ(s.word(single + 0x14), 0x05060708u);
@@ -223,7 +222,7 @@ TEST(Group18_222, PlacementsHeadTheSlotsListWithTheirFieldsAndAngles) {
           {{slots, 8 * 60}});
     s.run(placement(31, 3, {7, 8, 9, 359, -1, 0}, 1, 2), func_8037F45C, {{slots, 8 * 60}});
     ASSERT_EQ(s.alloc.calls().size(), 2u);
-    EXPECT_EQ(args(s.alloc.calls()[1], 2), (std::vector<uint32_t>{pool, 32}));
+    EXPECT_EQ(call_args(s.alloc.calls()[1], 2), (std::vector<uint32_t>{pool, 32}));
     const uint32_t first = pool + 16, second = pool + 48;
     EXPECT_EQ(s.word(slot_record(6) + 0x20), second);
     EXPECT_EQ(s.word(second + 0x1C), first);
@@ -357,7 +356,7 @@ TEST(Group18_222, FourValueRecordFollowsTheModeAndTheIndex) {
         const uint32_t p = pool + 16;
         EXPECT_EQ(s.word(field), p);
         ASSERT_EQ(s.halves.calls().size(), 1u);
-        EXPECT_EQ(args(s.halves.calls()[0], 4), (std::vector<uint32_t>{p, static_cast<uint32_t>(-11), 22,
+        EXPECT_EQ(call_args(s.halves.calls()[0], 4), (std::vector<uint32_t>{p, static_cast<uint32_t>(-11), 22,
                                                                         static_cast<uint32_t>(-33)}));
         EXPECT_EQ(s.half(p + 6), 44);
     }

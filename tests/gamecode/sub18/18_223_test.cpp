@@ -13,8 +13,6 @@ namespace {
 constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t shared_count = 0x80361460;
 constexpr uint32_t reward_count = 0x80361464;
-uint32_t id(fn::Id f) { return static_cast<uint32_t>(f); }
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 } // namespace
 
@@ -94,13 +92,13 @@ TEST(Group18_223, ChaserStaysWithin400OfHome) {
         EXPECT_EQ(s.h.rdram.f32(obj + 0xA8), c.z_after) << c.x << " " << c.z;
         EXPECT_EQ(s.h.rdram.f32(obj + 0xA4), 7.0f);
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), 5.0f);
-        EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x3333, 400}));
-        EXPECT_EQ(args(s.steps.calls()[0], 3), (std::vector<uint32_t>{0, 0, 0x52564081}));
+        EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x3333, 400}));
+        EXPECT_EQ(call_args(s.steps.calls()[0], 3), (std::vector<uint32_t>{0, 0, 0x52564081}));
         EXPECT_EQ(s.select.calls()[0].a[0], 1u);
-        EXPECT_EQ(args(s.check.calls()[0], 2), (std::vector<uint32_t>{0x80332C20, 1}));
+        EXPECT_EQ(call_args(s.check.calls()[0], 2), (std::vector<uint32_t>{0x80332C20, 1}));
         EXPECT_EQ(s.physics.calls()[0].a[0], 78u);
-        EXPECT_EQ(callee_order().front(), id(fn::func_802A2320));
-        EXPECT_EQ(callee_order().back(), id(fn::func_802A2348));
+        EXPECT_EQ(callee_order().front(), callee_id(fn::func_802A2320));
+        EXPECT_EQ(callee_order().back(), callee_id(fn::func_802A2348));
     }
 }
 
@@ -124,7 +122,7 @@ TEST(Group18_223, ChaserGoesBackAfter80FramesAwayFromPAtTheAnimationsEnd) {
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), c.state == 0 ? 0.0f : 5.0f);
         EXPECT_EQ(s.loose.calls().size(), c.state == 0 ? 1u : 0u);
         EXPECT_EQ(s.turn.calls().size(), c.state == 0 ? 0u : 1u);
-        EXPECT_EQ(args(s.check.calls()[0], 2), (std::vector<uint32_t>{0x80332C20, static_cast<uint32_t>(c.state)}));
+        EXPECT_EQ(call_args(s.check.calls()[0], 2), (std::vector<uint32_t>{0x80332C20, static_cast<uint32_t>(c.state)}));
     }
 }
 
@@ -184,7 +182,7 @@ TEST(Group18_223, SpinningDecaysAndSettlesWithASound) {
         word(s.h, obj + 0xC8, 0x1000);
         s.run(func_8030CEC0);
         EXPECT_EQ(s32_at(s.h, obj + 0xC8), 0x1000 - 300);
-        EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(0.0f), bits(200.0f)}));
+        EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(0.0f), bits(200.0f)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x100), c.spins_after);
         EXPECT_EQ(s.sound.calls().size(), c.sound ? 1u : 0u);
         EXPECT_EQ(s.hold.calls().size(), 1u);
@@ -212,7 +210,7 @@ TEST(Group18_223, SunkenObjectRisesTowardPWhenFewOthersAreUp) {
         word(s.h, obj + 0x154, c.timer);
         floats(s.h, obj + 0x15C, {c.distance});
         s.run(func_8030CEC0);
-        EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(0.0f), bits(0.125f * 2.0f)}));
+        EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(0.0f), bits(0.125f * 2.0f)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.rises ? 1 : 0) << c.name;
         EXPECT_EQ(s32_at(s.h, shared_count), c.up + (c.rises ? 1 : 0)) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0xFC), c.rises ? 1 : 0) << c.name;
@@ -254,7 +252,7 @@ TEST(Group18_223, ACountedObjectThatSinksLeavesTheCountAndMayBeDefeated) {
         EXPECT_EQ(s.defeat.calls().size(), c.defeated ? 1u : 0u) << c.name;
         ASSERT_EQ(s.mark.calls().size(), c.defeated ? 1u : 0u) << c.name;
         if (c.defeated) {
-            EXPECT_EQ(args(s.mark.calls()[0], 2), (std::vector<uint32_t>{obj, 1}));
+            EXPECT_EQ(call_args(s.mark.calls()[0], 2), (std::vector<uint32_t>{obj, 1}));
         }
         ASSERT_EQ(s.reward.calls().size(), c.reward ? 1u : 0u) << c.name;
         if (c.reward) {
@@ -294,12 +292,12 @@ TEST(Group18_223, RisenObjectFiresAtFrame56AndSinksAfter80Frames) {
         floats(s.h, obj + 0xF4, {2.0f, c.rise});
         s.run(func_8030D140);
         EXPECT_EQ(s.animate.calls()[0].a[0], 4u);
-        EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(2.0f), bits(0.0625f * 2.0f)}));
+        EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(2.0f), bits(0.0625f * 2.0f)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         ASSERT_EQ(s.fire.calls().size(), c.fires ? 1u : 0u) << c.name;
         if (c.fires) {
             EXPECT_EQ(s.sound.calls()[0].a[0], 0x50558081u);
-            EXPECT_EQ(args(s.fire.calls()[0], 4), (std::vector<uint32_t>{0, 60, 280, bits(5.0f)}));
+            EXPECT_EQ(call_args(s.fire.calls()[0], 4), (std::vector<uint32_t>{0, 60, 280, bits(5.0f)}));
             EXPECT_EQ(s.fire.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{203, bits(20.0f), bits(15.0f), 4096}));
             EXPECT_EQ(s.frame.calls()[0].a[0], 56u);
         }
@@ -319,7 +317,7 @@ TEST(Group18_223, RisenObjectFiresAtFrame56AndSinksAfter80Frames) {
     floats(s.h, obj + 0xF4, {1.01f, 1.01f});
     s.run(func_8030D140);
     ASSERT_EQ(s.fire.calls().size(), 1u);
-    EXPECT_EQ(args(s.fire.calls()[0], 4), (std::vector<uint32_t>{0, 30, 141, bits(2.5f * 1.01f)}));
+    EXPECT_EQ(call_args(s.fire.calls()[0], 4), (std::vector<uint32_t>{0, 30, 141, bits(2.5f * 1.01f)}));
 }
 
 TEST(Group18_223, ShrinkerSwellsWhenPIsNearAfter150FramesOnOpenGround) {
@@ -340,7 +338,7 @@ TEST(Group18_223, ShrinkerSwellsWhenPIsNearAfter150FramesOnOpenGround) {
         word(h, obj + 0xEC, static_cast<int32_t>(c.status));
         floats(h, obj + 0xF4, {9.0f});
         h.call(func_8030D42C, {{obj, 0x260}});
-        EXPECT_EQ(args(approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x2C, bits(0.2f), bits(0.002f)}));
+        EXPECT_EQ(call_args(approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x2C, bits(0.2f), bits(0.002f)}));
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.swells ? 1 : 0) << c.timer << " " << c.status;
         EXPECT_EQ(h.rdram.f32(obj + 0xF4), c.swells ? 0.375f : 9.0f);
     }
@@ -369,12 +367,12 @@ TEST(Group18_223, SwellerFiresAtTheReleaseAndEndsWhenTheSwellIsOver) {
         word(h, obj + 0x160, 0x2468);
         h.call(func_8030D4D4, {{obj, 0x260}});
         EXPECT_EQ(s32_at(h, obj + 0xC8), 0x2468);
-        EXPECT_EQ(args(swell.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF4, bits(0.15f), bits(0.1f)}));
+        EXPECT_EQ(call_args(swell.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF4, bits(0.15f), bits(0.1f)}));
         EXPECT_EQ(s32_at(h, obj + 0x14C), r < 0 ? 0 : 1);
         ASSERT_EQ(fire.calls().size(), r > 0 ? 1u : 0u);
         EXPECT_EQ(sound.calls().size(), r > 0 ? 1u : 0u);
         if (r > 0) {
-            EXPECT_EQ(args(fire.calls()[0], 4), (std::vector<uint32_t>{0, 0, 0, bits(5.0f)}));
+            EXPECT_EQ(call_args(fire.calls()[0], 4), (std::vector<uint32_t>{0, 0, 0, bits(5.0f)}));
             EXPECT_EQ(fire.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{203, bits(20.0f), bits(15.0f), 4096}));
         }
     }

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t child = 0x80210000;
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 } // namespace
 
@@ -43,7 +42,7 @@ TEST(Group18_224, CompanionIsCreatedBesideOAndTurnedAQuarter) {
             word(h, child + 0xD4, 0x10000);
             h.args({static_cast<uint32_t>(s), 88, 0x130052D0}).call(func_8030E3E0, {{child + 0xD4, 4}});
             ASSERT_EQ(spawn.calls().size(), 1u);
-            EXPECT_EQ(args(spawn.calls()[0], 4), (std::vector<uint32_t>{static_cast<uint32_t>(s), static_cast<uint32_t>(-500 * s), 0, 300}));
+            EXPECT_EQ(call_args(spawn.calls()[0], 4), (std::vector<uint32_t>{static_cast<uint32_t>(s), static_cast<uint32_t>(-500 * s), 0, 300}));
             EXPECT_EQ(spawn.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{bits(1.5f), obj, 88, 0x130052D0}));
             EXPECT_EQ(s32_at(h, child + 0xD4), made ? 0x10000 - s * 0x4000 : 0x10000);
         }
@@ -115,11 +114,11 @@ TEST(Group18_224, StateOneSwingsOnItsTimerAndMovesOnWhenLevel) {
         EXPECT_EQ(s32_at(h, obj + 0x150), c.sub_state_after) << c.name;
         ASSERT_EQ(music.calls().size(), c.sub_state_after != c.sub_state ? 1u : 0u) << c.name;
         if (!music.calls().empty()) {
-            EXPECT_EQ(args(music.calls()[0], 3), (std::vector<uint32_t>{0, 60, 40}));
+            EXPECT_EQ(call_args(music.calls()[0], 3), (std::vector<uint32_t>{0, 60, 40}));
         }
         ASSERT_EQ(approach.calls().size(), c.targets.size()) << c.name;
         for (size_t i = 0; i < c.targets.size(); ++i) {
-            EXPECT_EQ(args(approach.calls()[i], 3), (std::vector<uint32_t>{obj + 0x110, bits(c.targets[i]), bits(10.0f)}));
+            EXPECT_EQ(call_args(approach.calls()[i], 3), (std::vector<uint32_t>{obj + 0x110, bits(c.targets[i]), bits(10.0f)}));
         }
     }
 }
@@ -131,7 +130,7 @@ TEST(Group18_224, ExchangesMoveOnWhenTheyComplete) {
         plant_objects(h);
         word(h, obj + 0x14C, 2);
         h.call(func_8030E688, {{obj + 0x14C, 4}});
-        EXPECT_EQ(args(exchange.calls()[0], 4), (std::vector<uint32_t>{2, 0, 162, 117}));
+        EXPECT_EQ(call_args(exchange.calls()[0], 4), (std::vector<uint32_t>{2, 0, 162, 117}));
         EXPECT_EQ(s32_at(h, obj + 0x14C), done ? 3 : 2);
     }
     struct Case {
@@ -154,7 +153,7 @@ TEST(Group18_224, ExchangesMoveOnWhenTheyComplete) {
         EXPECT_EQ(s32_at(h, obj + 0x154), c.timer_after) << c.timer;
         EXPECT_EQ(exchange.calls().size(), c.timer == 60 ? 1u : 0u);
         if (c.timer == 60) {
-            EXPECT_EQ(args(exchange.calls()[0], 4), (std::vector<uint32_t>{2, 0, 162, 118}));
+            EXPECT_EQ(call_args(exchange.calls()[0], 4), (std::vector<uint32_t>{2, 0, 162, 118}));
         }
         ASSERT_EQ(reward.calls().size(), c.reward ? 1u : 0u) << c.timer;
         if (c.reward) {
@@ -239,7 +238,7 @@ TEST(Group18_224, StateThreePhasesCountTowardZeroSkippingZeroOnTheWayUp) {
         EXPECT_EQ(p.w(0x104), c.phase_after) << c.name;
         EXPECT_EQ(p.w(0xFC), c.steps_after) << c.name;
         EXPECT_EQ(p.w(0x100), c.direction_after) << c.name;
-        EXPECT_EQ(args(p.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x110, bits(1.0f), bits(0.02f)}));
+        EXPECT_EQ(call_args(p.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x110, bits(1.0f), bits(0.02f)}));
     }
 }
 
@@ -276,7 +275,7 @@ TEST(Group18_224, StateThreeChoosesADirectionOrANewRun) {
         ASSERT_EQ(p.clamp.calls().size(), new_run ? 1u : 0u) << c.name;
         if (new_run) {
             EXPECT_EQ(p.f(0x10C), 3000.0f);
-            EXPECT_EQ(args(p.clamp.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(500.0f), bits(1700.0f)}));
+            EXPECT_EQ(call_args(p.clamp.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(500.0f), bits(1700.0f)}));
         }
     }
 }

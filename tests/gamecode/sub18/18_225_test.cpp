@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t parent = third;
 constexpr uint32_t other_obj = 0x80203000;
-std::vector<uint32_t> args(const gvda::testing::Call& c, size_t n) { return {c.a.begin(), c.a.begin() + n}; }
 
 // Fakes of every callee the handlers reach, with configurable results.
 struct Child {
@@ -105,7 +104,7 @@ TEST(Group18_225, FrontalContactCostsAHitAndTurnsRound) {
         EXPECT_EQ(s.f(0xB0), c.vel_y) << c.name;
         EXPECT_EQ(s.qw(0xF8), c.state == 15 ? 1 : 2) << c.name;
         if (c.contact) {
-            EXPECT_EQ(args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x1800, 0x0400}));
+            EXPECT_EQ(call_args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x1800, 0x0400}));
         }
         if (!c.reacts) continue;
         EXPECT_EQ(s.sound.calls()[0].a[0], 0x935A0081u);
@@ -123,7 +122,7 @@ TEST(Group18_225, LandingPlaysItsEffectAtO) {
     floats(s.h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
     s.run(func_8030ECA8);
     EXPECT_EQ(s.sound.calls()[0].a[0], 0x50684081u);
-    EXPECT_EQ(args(s.effect.calls()[0], 4), (std::vector<uint32_t>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
+    EXPECT_EQ(call_args(s.effect.calls()[0], 4), (std::vector<uint32_t>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
     EXPECT_EQ(s.particles.calls().size(), 1u);
 }
 
@@ -163,7 +162,7 @@ TEST(Group18_225, StateZeroWaitsOnItsSideOrSlidesHomeInAnArc) {
         } else if (c.ended) {
             EXPECT_EQ(s.qw(0xF8), 2);
         } else {
-            EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA0, bits(100.0f), bits(15.0f)}));
+            EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA0, bits(100.0f), bits(15.0f)}));
         }
     }
 }
@@ -187,7 +186,7 @@ TEST(Group18_225, ArcHeightFollowsTheSineOfTheWayLeft) {
         sine_at(s.h, c.angle, c.angle == 0x4000 ? 0.75f : 0.125f, 0.0f);
         s.run(func_8030ECF8);
         EXPECT_EQ(s.f(0xA4), c.height) << c.x;
-        EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x2222, 400}));
+        EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x2222, 400}));
     }
 }
 
@@ -296,12 +295,12 @@ TEST(Group18_225, StateThreeStepsOnTheTableWhileItsTurnLasts) {
         s.set(obj + 0x14C, 3);
         s.run(func_8030F21C);
         EXPECT_EQ(s.select.calls()[0].a[0], 5u);
-        EXPECT_EQ(args(s.steps.calls()[0], 3), (std::vector<uint32_t>{0, 0, 0x524B0081}));
+        EXPECT_EQ(call_args(s.steps.calls()[0], 3), (std::vector<uint32_t>{0, 0, 0x524B0081}));
         EXPECT_EQ(s.w(0x100), c.timer_after) << c.name;
         EXPECT_EQ(s.w(0xFC), c.count_after) << c.name;
         EXPECT_EQ(s.w(0xF0), c.step_after) << c.name;
         if (c.timer == 0 && c.q_turn) {
-            EXPECT_EQ(args(s.pick.calls()[0], 2), (std::vector<uint32_t>{20, 50}));
+            EXPECT_EQ(call_args(s.pick.calls()[0], 2), (std::vector<uint32_t>{20, 50}));
         }
     }
 }
@@ -342,7 +341,7 @@ TEST(Group18_225, StateThreeEndsItsTurnPastPOrAtAWallAndMovesOn) {
         EXPECT_EQ(s.w(0x14C), c.state) << c.name;
         EXPECT_EQ(s.face.calls().size(), c.q_mode != 2 ? 1u : 0u) << c.name;
         if (c.q_mode != 2) {
-            EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x1111, 2048}));
+            EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x1111, 2048}));
         }
     }
     // A frontal contact ends the frame's steps.
@@ -371,7 +370,7 @@ TEST(Group18_225, StateFourRestsOrGoesHome) {
         s.set(parent + 0x100, c.q_turn);
         s.set(parent + 0x1AC, 7);
         s.run(func_8030F440);
-        EXPECT_EQ(args(s.frame_of.calls()[0], 2), (std::vector<uint32_t>{7, 1}));
+        EXPECT_EQ(call_args(s.frame_of.calls()[0], 2), (std::vector<uint32_t>{7, 1}));
         EXPECT_EQ(s.w(0x14C), c.state);
         EXPECT_EQ(s.qw(0x100), c.q_turn_after);
         EXPECT_EQ(s.qw(0x1AC), c.q_marked_after);
@@ -410,8 +409,8 @@ TEST(Group18_225, StateFiveReturnsHomeAndGivesBackTheTurn) {
         s.run(func_8030F6BC);
         EXPECT_EQ(s.f(0xA0), c.x) << c.name;
         EXPECT_EQ(s.f(0xA8), c.z) << c.name;
-        EXPECT_EQ(args(s.face.calls()[0], 2), (std::vector<uint32_t>{0, 400}));
-        EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA4, bits(50.0f), bits(20.0f)}));
+        EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0, 400}));
+        EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA4, bits(50.0f), bits(20.0f)}));
         EXPECT_EQ(s.w(0x14C), c.state) << c.name;
         EXPECT_EQ(s.qw(0x100), c.q_turn_after) << c.name;
         EXPECT_EQ(s.qw(0x1AC), c.q_marked_after) << c.name;
@@ -450,13 +449,13 @@ TEST(Group18_225, StateSixChasesUntilALimit) {
         s.run(func_8030F840);
         EXPECT_EQ(s.w(0x14C), c.state) << c.name;
         EXPECT_EQ(s.f(0xB8), c.stops ? 0.0f : 20.0f) << c.name;
-        EXPECT_EQ(args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA4, bits(350.0f), bits(20.0f)}));
+        EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA4, bits(350.0f), bits(20.0f)}));
         EXPECT_EQ(s.speed.calls().size(), c.stops ? 0u : 1u) << c.name;
         EXPECT_EQ(s.turn.calls().size(), c.stops ? 0u : 1u) << c.name;
         if (!c.stops) {
             EXPECT_EQ(s.speed.calls()[0].f12, 50.0f);
             EXPECT_EQ(s.speed.calls()[0].f14, 5.0f);
-            EXPECT_EQ(args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x1800, 4000}));
+            EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x1800, 4000}));
         }
     }
 }
@@ -499,7 +498,7 @@ TEST(Group18_225, StateSevenFallsLandsAndTurnsAwayOrGoesHome) {
         EXPECT_EQ(s.f(0xE4), c.gravity_after) << c.name;
         EXPECT_EQ(s.effect.calls().size(), c.landed ? 1u : 0u) << c.name;
         if (c.state != 7) {
-            EXPECT_EQ(args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.facing), 0x1800}));
+            EXPECT_EQ(call_args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.facing), 0x1800}));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the command-script tests share: a script builder, the interpreter's state, a runner that
 // dispatches by opcode as the run routine does, and fakes of the segment lookup and the condition.
+#include "call_helpers.h"
 #include "game_test_kit.h"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace script_test {
+
+using sub18::call_args;
+using sub18::callee_id;
 
 using gvda::testing::Fake;
 using gvda::testing::Harness;
