@@ -316,6 +316,7 @@ TEST(Group18_225, StateThreeEndsItsTurnPastPOrAtAWallAndMovesOn) {
     const Case cases[] = {
         {"past P", 1, 11, 10.0f, 5.0f, 0, 1, 0, 4},
         {"at a wall", 1, 11, 0.0f, 5.0f, 0x400, 0, 0, 3},
+        {"other status bits", 1, 11, 0.0f, 5.0f, 0x3FB, 0, 1, 3},
         {"early", 1, 10, 10.0f, 5.0f, 0, 1, 1, 3},
         {"short of P", 1, 11, 5.0f, 5.0f, 0, 1, 1, 3},
         {"mode 2", 2, 11, 10.0f, 5.0f, 0, 1, 1, 3},
