@@ -1,6 +1,7 @@
 #pragma once
 // What the current-object tests share: planting the current and the reference object,
 // halfword and float images, and the callee order of the call log.
+#include "call_helpers.h"
 #include "game_test_kit.h"
 
 #include <cmath>
