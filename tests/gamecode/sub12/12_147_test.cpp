@@ -48,7 +48,6 @@ struct Object : Harness {
     void run(velkor_func_t* func) { call(func, {{cur, whole}, {child, whole}}); }
 };
 
-constexpr int32_t untouched_state = 0x0100014C;
 
 } // namespace
 

@@ -19,14 +19,6 @@ constexpr uint32_t ref = 0x80301000;
 constexpr uint32_t linked = 0x80302000;
 constexpr uint32_t whole = 0x260;
 
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) {
-        out.push_back(c.callee);
-    }
-    return out;
-}
-
 void set_v0(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
 float table_sine(uint32_t i) {
