@@ -1,5 +1,6 @@
 // Object behaviour routines between 0x802EA4EC and 0x802EFEF4.
 #include "game_test_kit.h"
+#include "object_steps.h"
 #include "sub12_support.h"
 #include "gvda/records.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace gvda;
+using namespace object_steps;
 using namespace sub12;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -18,20 +20,6 @@ constexpr uint32_t cur = 0x80300000;
 constexpr uint32_t ref = 0x80301000;
 constexpr uint32_t child = 0x80310000;
 constexpr uint32_t whole = 0x260;
-
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) {
-        out.push_back(c.callee);
-    }
-    return out;
-}
-
-void set_v0(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
-
-float table_sine(uint32_t i) {
-    return static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 4096.0));
-}
 
 struct Object : Harness {
     Object() {
@@ -47,7 +35,6 @@ struct Object : Harness {
     float f32(uint32_t off) { return rdram.f32(cur + off); }
     void run(velkor_func_t* func) { call(func, {{cur, whole}, {child, whole}}); }
 };
-
 
 } // namespace
 
