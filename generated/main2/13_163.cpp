@@ -171,10 +171,7 @@ GVDA_FUNC(func_802CEF6C) {
     const uint32_t z = gpr(ctx, reg::a2), height_at = gpr(ctx, reg::a3);
     const uint32_t byte_at = stack_arg(rdram, ctx, 0);
     StackFrame frame(ctx, 0x20);
-    set_f32(ctx, 12, x);
-    set_f32(ctx, 14, y);
-    set_gpr(ctx, reg::a2, z);
-    set_gpr(ctx, reg::a3, frame.slot(0x18));
+    set_gpr(ctx, reg::a3, frame.slot(0x18)); // f12, f14 and a2 still hold x, y, z
     GVDA_CALL(func_803814B8);
     swc1(rdram, height_at, get_f32(ctx, 0));
     if (ldc1(rdram, first_height_floor) > static_cast<double>(lwc1(rdram, height_at))) {
