@@ -178,11 +178,11 @@ TEST(Group13_160, SpawnBurstByFrameParity) {
         Harness h;
         h.rdram.write_words(current_object, {obj});
         h.rdram.write_words(0x8032D5D4, {c.frame});
-        h.args({0x1234ABCD, scale, bits(-1.7f), bits(2.9f)}).stack_args({bits(-0.2f)}).call(func_802C81B4);
+        h.args({0x1234ABCD, scale, bits(-1.7f), bits(2.9f)}).stack_args({bits(-3.7f), bits(9.9f)}).call(func_802C81B4);
         ASSERT_EQ(spawn.calls().size(), c.spawns.size());
         for (size_t i = 0; i < c.spawns.size(); ++i) {
             const auto& call = spawn.calls()[i];
-            EXPECT_EQ(call.a, (std::array<uint32_t, 4>{0x1234ABCD, static_cast<uint32_t>(-1), 2, 0})) << i;
+            EXPECT_EQ(call.a, (std::array<uint32_t, 4>{0x1234ABCD, static_cast<uint32_t>(-1), 2, static_cast<uint32_t>(-3)})) << i;
             EXPECT_EQ(call.stack_words<4>(), (std::array<uint32_t, 4>{c.spawns[i].size, obj, c.spawns[i].kind,
                                                                       c.spawns[i].script}))
                 << i;
