@@ -257,7 +257,7 @@ GVDA_FUNC(func_80313BE4) {
     }
     set_field_f(rdram, 0xDC, 30.0f);
     set_field_f(rdram, 0xA4, field_f(rdram, 0xA4) + 30.0f);
-    set_field_f(rdram, 0xF4, (field_f(rdram, 0x168) - field_f(rdram, 0xA4)) / 250.0f);
+    set_field_f(rdram, 0xF4, field_f(rdram, 0xF4) + 30.0f / 250.0f);
 }
 
 // Hit and not at a wall: grows in its frame window and chases; otherwise bursts and is gone.

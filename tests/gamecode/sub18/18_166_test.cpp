@@ -377,12 +377,13 @@ TEST(Group18_166, RiserRises) {
         uint32_t trail;
         bool bursts;
         float y_after;
+        float scale_after;
     };
     for (const Case& c : {
-             Case{20, 100.0f, 0.0f, 0, false, 100.0f},     // not yet
-             Case{21, 100.0f, 0.0f, 0, false, 130.0f},     // starts: target 350
-             Case{22, 319.5f, 350.0f, 5, false, 349.5f},   // just below the target
-             Case{22, 350.0f, 350.0f, 5, true, 350.0f},    // reached
+             Case{20, 100.0f, 0.0f, 0, false, 100.0f, 1.0f},             // not yet
+             Case{21, 100.0f, 0.0f, 0, false, 130.0f, 30.0f / 250.0f},   // starts: target 350, scale from 0
+             Case{22, 319.5f, 350.0f, 5, false, 349.5f, 1.0f + 30.0f / 250.0f}, // just below the target
+             Case{22, 350.0f, 350.0f, 5, true, 350.0f, 1.0f},            // reached
          }) {
         Fake<fn::func_8029EFFC> trail(returns(0x80205000));
         Fake<fn::func_802A04C0> hide;
@@ -399,6 +400,7 @@ TEST(Group18_166, RiserRises) {
         h.rdram.write_f32(obj + 0xF4, 1.0f);
         h.call(func_80313BE4, {whole_obj});
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), c.y_after);
+        EXPECT_EQ(h.rdram.f32(obj + 0xF4), c.scale_after);
         if (c.timer <= 20) {
             EXPECT_TRUE(gvda::testing::call_log().empty());
             continue;
