@@ -255,7 +255,9 @@ TEST(Group18_166, PointsSpawnOnceInsideTheOpenBand) {
         h.call(func_80313354, {whole_obj});
         ASSERT_EQ(spawn.calls().size(), c.spawned.size());
         for (size_t k = 0; k < c.spawned.size(); ++k) {
+            EXPECT_EQ(spawn.calls()[k].a[0], 0u);
             EXPECT_EQ(spawn.calls()[k].a[1], c.spawned[k]);
+            EXPECT_EQ(spawn.calls()[k].stack[0], obj);
             EXPECT_EQ(spawn.calls()[k].stack[1], 0x3Fu);
             EXPECT_EQ(spawn.calls()[k].stack[2], 0x13005504u);
         }
