@@ -21,7 +21,7 @@ std::vector<std::pair<uint32_t, uint32_t>> list_words(Harness& h) {
 } // namespace
 
 TEST(Contracts13b, GroupC0HandlersAnswerZeroWhileTheActionGoesOnAndOneAfterAChange) {
-    // piece-08: the first dispatcher returns the handlers' v0 unchanged; it runs again on 1.
+    // Callers rely on: the first dispatcher returns the handlers' v0 unchanged; it runs again on 1.
     struct Step {
         velkor_func_t* handler;
         uint32_t flags;
@@ -49,7 +49,7 @@ TEST(Contracts13b, GroupC0HandlersAnswerZeroWhileTheActionGoesOnAndOneAfterAChan
 }
 
 TEST(Contracts13b, PreDispatchCheckStartsItsActionAndReturnsZero) {
-    // piece-08: "may start action 0x300032C4 (through func_80252CF4) and returns 0 then".
+    // Callers rely on: "may start action 0x300032C4 (through func_80252CF4) and returns 0 then".
     Fake<fn::func_80252CF4> change(one);
     Harness h;
     h.rdram.plant_table<int16_t>(0x8033B170 + 0xAE, {10});
@@ -61,7 +61,7 @@ TEST(Contracts13b, PreDispatchCheckStartsItsActionAndReturnsZero) {
 }
 
 TEST(Contracts13b, SaveRecordsAsTheLevelCodeReadsThem) {
-    // piece-10: bit 7 of the byte at 0x8020769C + 112 file + course; the three stores.
+    // Callers rely on: bit 7 of the byte at 0x8020769C + 112 file + course; the three stores.
     Harness h;
     h.rdram.plant_table<int16_t>(0x8032DDF4, {2});
     h.rdram.plant_table<int16_t>(0x8033BAC6, {9});
@@ -77,7 +77,7 @@ TEST(Contracts13b, SaveRecordsAsTheLevelCodeReadsThem) {
 }
 
 TEST(Contracts13b, SceneSlotsAsTheAreaCodeUsesThem) {
-    // piece-12: cleared slots keep their number and 0xFF at +0x34; a slot is made active
+    // Callers rely on: cleared slots keep their number and 0xFF at +0x34; a slot is made active
     // only while none is.
     Harness h;
     h.rdram.write_words(0x8032DDC0, {0x80320000});
@@ -94,12 +94,12 @@ TEST(Contracts13b, SceneSlotsAsTheAreaCodeUsesThem) {
 }
 
 TEST(Contracts13b, FollowFlagSetterAndReset) {
-    // piece-06/09/10: unless bit 0x4 is set, bits 0xC00 and the s16 frame count as a word.
+    // Callers rely on: unless bit 0x4 is set, bits 0xC00 and the s16 frame count as a word.
     Harness h;
     h.args({0, 0xFFFF0010}).call(func_8028603C, {{0x8033C84A, 2}, {0x8033C5D0, 4}});
     EXPECT_EQ(h.rdram.half(0x8033C84A), 0x0C00u);
     EXPECT_EQ(h.rdram.word(0x8033C5D0), 0x10u);
-    // piece-06/09: the object's position into the vector.
+    // Callers rely on: the object's position into the vector.
     const uint32_t o = object_at(3);
     h.rdram.plant_table<float>(o + 0xA0, {1.0f, 2.0f, 3.0f});
     h.args({0x80320000, o}).call(func_80287E28, {{0x80320000, 12}});
@@ -107,22 +107,22 @@ TEST(Contracts13b, FollowFlagSetterAndReset) {
 }
 
 TEST(Contracts13b, ApproachRoutinesAsTheirCallersUseThem) {
-    // piece-06/09/10/11: value += min(fraction, 1) x (target - value); v0 1 while it differs.
+    // Callers rely on: value += min(fraction, 1) x (target - value); v0 1 while it differs.
     Harness h;
     h.rdram.write_f32(0x80320000, 10.0f);
     h.args({0x80320000, f32_to_bits(20.0f), f32_to_bits(0.25f)}).sets({reg::v0}).call(func_802893F4, {{0x80320000, 4}});
     EXPECT_EQ(h.rdram.f32(0x80320000), 12.5f);
     EXPECT_EQ(h.v0(), 1u);
-    // piece-09: f0 is the value moved that fraction of the way.
+    // Callers rely on: f0 is the value moved that fraction of the way.
     h.float_args(4.0f, 8.0f).args({0, 0, f32_to_bits(0.5f)}).sets_float({0}).call(func_80289488);
     EXPECT_EQ(h.f0(), 6.0f);
-    // piece-08: moved toward the target by at most the step.
+    // Callers rely on: moved toward the target by at most the step.
     h.float_args(4.0f, 8.0f).args({0, 0, f32_to_bits(1.0f)}).sets_float({0}).call(func_80289B0C);
     EXPECT_EQ(h.f0(), 5.0f);
 }
 
 TEST(Contracts13b, PathStepAsTheSequencesUseIt) {
-    // piece-09/10: {s8 marker, u8 speed, s16 x, y, z}; a segment index two before the end stops.
+    // Callers rely on: {s8 marker, u8 speed, s16 x, y, z}; a segment index two before the end stops.
     Fake<fn::func_80287EA0> curve;
     Harness h;
     h.rdram.write(0x80320000 + 16, {0xFF});
@@ -136,8 +136,8 @@ TEST(Contracts13b, PointRoutinesAsTheCameraUsesThem) {
     Harness h;
     h.rdram.plant_table<float>(0x80320000, {0, 0, 0, 3, 4, 12});
     h.args({0x80320000, 0x8032000C}).sets_float({0}).call(func_8028AC28);
-    EXPECT_EQ(h.f0(), 13.0f); // piece-06/10: the length of to - from
-    // piece-06: the bounded point's coordinate at or beyond a bound is set to it; v0 the yaw from a1 to it.
+    EXPECT_EQ(h.f0(), 13.0f); // Callers rely on: the length of to - from
+    // Callers rely on: the bounded point's coordinate at or beyond a bound is set to it; v0 the yaw from a1 to it.
     Fake<fn::func_8028AAD8> yaw([](uint8_t*, velkor_context* ctx) { returns(ctx, gpr(ctx, reg::a1) == 0x80320000 ? 7 : 9); });
     Follow f;
     f.point(0x80320000, 500.0f, 0.0f, -500.0f);
@@ -145,7 +145,7 @@ TEST(Contracts13b, PointRoutinesAsTheCameraUsesThem) {
     f.sets({reg::v0}).call(func_80289F88, {{0x80320000, 12}});
     EXPECT_EQ(f.vec(0x80320000), v3(100.0f, 0.0f, -100.0f));
     EXPECT_EQ(f.v0(), 7u);
-    // piece-10: the strongest shake request is kept.
+    // Callers rely on: the strongest shake request is kept.
     f.rdram.plant_table<int16_t>(0x8033C6EA, {5});
     f.args({6, 1, 2}).call(func_8028AEF0, {{0x8033C6EA, 12}});
     EXPECT_EQ(f.rdram.half(0x8033C6EA), 6u);
@@ -170,20 +170,20 @@ TEST(Contracts13b, OffsetByAnglesAsPiece06WritesIt) {
 }
 
 TEST(Contracts13b, ModeEntriesAsTheCameraModesUseThem) {
-    // piece-06/10: mode 14 unless already, flag 0x1 and both halfwords cleared.
+    // Callers rely on: mode 14 unless already, flag 0x1 and both halfwords cleared.
     Follow h;
     h.rdram.plant_table<uint16_t>(0x8033C84A, {0x0001});
     h.rdram.plant_table<int16_t>(0x8033C776, {1, 1});
     h.args({x}).call(func_8028D5AC, {{x, 1}, {0x8033C84A, 2}, {0x8033C776, 4}});
     EXPECT_EQ(h.rdram.byte(x), 14u);
     EXPECT_EQ(h.rdram.half(0x8033C84A), 0u);
-    // piece-10: mode 11 in 15 frames and the view angle from +0x3A less 8192.
+    // Callers rely on: mode 11 in 15 frames and the view angle from +0x3A less 8192.
     Fake<fn::func_80286088> set_mode;
     h.rdram.plant_table<int16_t>(x + 0x3A, {10000});
     h.args({x}).call(func_8028D5FC, {{0x8033C772, 2}});
     EXPECT_EQ(set_mode.calls()[0].a[2], 15u);
     EXPECT_EQ(h.rdram.half(0x8033C772), 10000u - 8192);
-    // piece-06: place code 97.
+    // Callers rely on: place code 97.
     Vectors vectors;
     h.rdram.write_words(0x8032DF38, {97});
     h.call(func_8028D888, {{0x8032DF6C, 12}});
@@ -193,16 +193,16 @@ TEST(Contracts13b, ModeEntriesAsTheCameraModesUseThem) {
 TEST(Contracts13b, SequenceRoutinesAsTheirCallersUseThem) {
     Follow h;
     h.args({0x307, 0x80325000}).call(func_8028FE24, {{0x8032DF50, 8}, {0x8032DF24, 4}, {0x8033CBC8, 4}});
-    EXPECT_EQ(h.rdram.byte(0x8032DF50), 7u); // piece-10
+    EXPECT_EQ(h.rdram.byte(0x8032DF50), 7u);
     Fake<fn::func_8028AAD8> yaw([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x2222); });
     h.args({x}).call(func_80290098, {{x + 2, 2}, {x + 0x3A, 2}});
-    EXPECT_EQ(h.rdram.half(x + 2), 0x2222u); // piece-09/10: +0x3A copied to +0x02
+    EXPECT_EQ(h.rdram.half(x + 2), 0x2222u); // Callers rely on: +0x3A copied to +0x02
     h.rdram.write_f32(0x8033C77C, 3.0f);
     h.args({0}).call(func_8029051C, {{0x8033C77C, 4}});
-    EXPECT_EQ(h.rdram.word(0x8033C77C), 0u); // piece-06/09/10
+    EXPECT_EQ(h.rdram.word(0x8033C77C), 0u);
     Fake<fn::func_802903B8> count([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x7FFF); });
     h.args({x}).call(func_80293708);
-    EXPECT_EQ(count.calls()[0].a[0], 0u); // piece-06/09
+    EXPECT_EQ(count.calls()[0].a[0], 0u);
 }
 
 TEST(Contracts13b, FollowValueHandlersAsPiece09ListsThem) {
@@ -219,17 +219,17 @@ TEST(Contracts13b, FollowValueHandlersAsPiece09ListsThem) {
 TEST(Contracts13b, TextRoutinesAsTheirCallersUseThem) {
     Harness h;
     h.args({3, 4}).sets({reg::v0}).call(func_802D5E00);
-    EXPECT_EQ(h.v0(), 81u); // piece-10
+    EXPECT_EQ(h.v0(), 81u);
     h.rdram.write_words(0x80320000, {0, 0});
     h.args({0x80320000, 0x80320004}).call(func_802D6ACC, {{0x80320000, 8}});
-    EXPECT_EQ(h.rdram.word(0x80320000), 10u); // piece-09
+    EXPECT_EQ(h.rdram.word(0x80320000), 10u);
     EXPECT_EQ(h.rdram.word(0x80320004), 5u);
-    // piece-06: x less 6 per character.
+    // Callers rely on: x less 6 per character.
     Fake<fn::func_80278C58> alloc([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80330000); });
     h.rdram.write(0x80321000, {'A', 'B', 0});
     h.args({100, 50, 0x80321000}).call(func_802D66C0, {{0x80330000, 60}, {0x80361320, 4}, {0x80331360, 2}});
     EXPECT_EQ(h.rdram.word(0x80330000), 88u);
-    // piece-09: the width of the glyph codes up to 255.
+    // Callers rely on: the width of the glyph codes up to 255.
     h.rdram.write(0x80331370 + 1, {6});
     h.rdram.write(0x80321100, {1, 1, 0xFF});
     h.args({0x80321100}).sets({reg::v0}).call(func_802D8934);
@@ -237,7 +237,7 @@ TEST(Contracts13b, TextRoutinesAsTheirCallersUseThem) {
 }
 
 TEST(Contracts13b, MatrixCommandsAsTheMenusUseThem) {
-    // piece-05/06/09/10: 64 bytes, filled, 0x01040040 for mode 1 with the physical address.
+    // Callers rely on: 64 bytes, filled, 0x01040040 for mode 1 with the physical address.
     Fake<fn::func_80278F2C> alloc([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80310000); });
     Fake<fn::func_80325688> fill;
     Fake<fn::func_80325924> scale;
@@ -251,7 +251,7 @@ TEST(Contracts13b, MatrixCommandsAsTheMenusUseThem) {
 }
 
 TEST(Contracts13b, AudioRoutinesAsTheEngineUsesThem) {
-    // piece-06/08/10: the last item of the list (head +0x0) is removed, its value returned.
+    // Callers rely on: the last item of the list (head +0x0) is removed, its value returned.
     Harness h;
     h.rdram.write_words(0x80320000, {0x80320100, 0x80320100, 1});
     h.rdram.write_words(0x80320100, {0x80320000, 0x80320000, 0xABC});
@@ -259,14 +259,14 @@ TEST(Contracts13b, AudioRoutinesAsTheEngineUsesThem) {
     EXPECT_EQ(h.v0(), 0xABCu);
     EXPECT_EQ(h.rdram.word(0x80320000), 0x80320000u);
     EXPECT_EQ(h.rdram.word(0x80320008), 0u);
-    // piece-06: a channel slot holding a channel is enabled at the script.
+    // Callers rely on: a channel slot holding a channel is enabled at the script.
     Fake<fn::func_8031BA6C> reset;
     h.rdram.write_words(0x80321000 + 0x2C, {0x80322000});
     h.rdram.write_words(0x80322000, {0x40000000});
     h.args({0x80321000, 0, 0x80323000}).call(func_8031BDA0, {{0x80322000, 0x80}});
     EXPECT_EQ(h.rdram.word(0x80322000), 0x80000000u);
     EXPECT_EQ(h.rdram.word(0x80322000 + 0x5C), 0x80323000u);
-    // piece-10: the fade clamps to 1 and stops the player after a fade to silence.
+    // Callers rely on: the fade clamps to 1 and stops the player after a fade to silence.
     Fake<fn::func_8031BE44> stop;
     h.rdram.write(0x80324000 + 2, {1});
     h.rdram.plant_table<uint16_t>(0x80324000 + 0x0E, {1});
@@ -274,7 +274,7 @@ TEST(Contracts13b, AudioRoutinesAsTheEngineUsesThem) {
     h.args({0x80324000}).call(func_8031AEE8, {{0x80324000, 0x20}});
     EXPECT_EQ(h.rdram.f32(0x80324000 + 0x18), 0.0f);
     EXPECT_EQ(stop.calls().size(), 1u);
-    // piece-06: the resample pair returns the pointer past its 16 bytes.
+    // Callers rely on: the resample pair returns the pointer past its 16 bytes.
     h.rdram.write_words(0x80325000 + 0x34, {0x80326000});
     h.args({0x80327000, 0x80325000, 0, 0}).stack_args({0, 0}).sets({reg::v0}).call(func_803160DC, {{0x80327000, 16}});
     EXPECT_EQ(h.v0(), 0x80327010u);
@@ -288,10 +288,10 @@ TEST(Contracts13b, SoundRequestsAsPiece06And10DescribeThem) {
     EXPECT_EQ(a3(start.calls()[0]), (std::array<uint32_t, 3>{1, 21, 0}));
     EXPECT_EQ(h.rdram.byte(0x8033322C), 148u);
     EXPECT_EQ(cap.calls()[0].a[0], 50u);
-    // piece-10: player 0 sets the byte at 0x80364B83 (piece-06 names 0x80364B80: see the notes).
+    // Callers rely on: player 0 sets the byte at 0x80364B83 (another caller's text names 0x80364B80: see the notes).
     h.args({0, 60, 40}).call(func_80320E3C, {{0x80364B83, 1}});
     EXPECT_EQ(h.rdram.byte(0x80364B83), 1u);
     EXPECT_EQ(cap.calls()[1].a[0], 60u);
     h.call(func_8031FD84, {{0x80332E54, 4}});
-    EXPECT_EQ(h.rdram.word(0x80332E54), 1u); // piece-06
+    EXPECT_EQ(h.rdram.word(0x80332E54), 1u);
 }
