@@ -52,10 +52,11 @@ inline bool condition(uint8_t* rdram, velkor_context* ctx) {
     return gpr(ctx, reg::v0) != 0;
 }
 
-/// Advances while the current command's opcode lies in [low, high].
+/// Advances while the current command's opcode lies in [low, high]. A command of length 0
+/// cannot be passed over: the walk stops at it.
 inline void advance_over(uint8_t* rdram, uint8_t low, uint8_t high) {
     BoundedWalk walk(command_walk_bound, "command run");
-    while (u8_at(rdram, 0) >= low && u8_at(rdram, 0) <= high && walk.next()) {
+    while (u8_at(rdram, 0) >= low && u8_at(rdram, 0) <= high && u8_at(rdram, 1) != 0 && walk.next()) {
         advance(rdram);
     }
 }

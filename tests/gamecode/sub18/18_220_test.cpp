@@ -288,6 +288,22 @@ TEST(Group18_220, ConditionalSkipAndSkipPassOverTheirRunsAndOneCommand) {
     }
 }
 
+TEST(Group18_220, SkipsStopAtACommandOfLengthZeroInTheirRun) {
+    for (velkor_func_t* skip : {func_8037E988, func_8037EA18}) {
+        Harness h;
+        const uint32_t at = 0x80200000;
+        // A skip (for the conditional one, its condition fails), then 16 of length 8, then 16 of
+        // length 0: the walk passes the first and stops at the second.
+        h.rdram.write(at, {op_skip, 8, 0, 0, 0, 0, 0, 0, op_16, 8, 0, 0, 0, 0, 0, 0, op_16, 0, 0, 0});
+        h.rdram.write_words(command_pointer, {at});
+        Fake<fn::func_8037E1A0> condition([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+        ::testing::internal::CaptureStderr();
+        h.call(skip, {{command_pointer, 4}});
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), ""); // no walk ran into its bound
+        EXPECT_EQ(h.rdram.word(command_pointer), at + 16);
+    }
+}
+
 TEST(Group18_220, CallbackPassesItsArgumentAndTheValueAndKeepsTheResult) {
     Fixture f;
     f.s.add(set_value(-7));
