@@ -46,3 +46,35 @@ struct FramePool {
 };
 
 } // namespace unit16c
+
+namespace unit16c {
+
+/// A GameObject in the pool whose every byte holds a distinct value, made current.
+struct Object {
+    gvda::testing::Harness& h;
+    uint32_t at;
+    Object(gvda::testing::Harness& harness, uint32_t index, bool make_current = true)
+        : h(harness), at(0x8033D488 + 0x260 * index) {
+        std::vector<uint8_t> fill(0x260);
+        for (size_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(0x11 + 7 * i + index);
+        h.rdram.write({at}, fill);
+        if (make_current) h.rdram.write_words(0x80361160, {at});
+    }
+    void s32(uint32_t offset, int32_t v) { h.rdram.write_words(at + offset, {static_cast<uint32_t>(v)}); }
+    void f32(uint32_t offset, float v) { h.rdram.write_f32(at + offset, v); }
+    void s16(uint32_t offset, int16_t v) {
+        h.rdram.write({at + offset}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
+    }
+    int32_t s32(uint32_t offset) const { return static_cast<int32_t>(h.rdram.word(at + offset)); }
+    float f32(uint32_t offset) const { return h.rdram.f32(at + offset); }
+    int16_t s16(uint32_t offset) const { return static_cast<int16_t>(h.rdram.half(at + offset)); }
+    gvda::testing::Range range() const { return {at, 0x260}; }
+};
+
+inline uint32_t player_at(gvda::testing::Harness& h, uint32_t index) {
+    const uint32_t p = 0x8033D488 + 0x260 * index;
+    h.rdram.write_words(0x80361158, {p});
+    return p;
+}
+
+} // namespace unit16c
