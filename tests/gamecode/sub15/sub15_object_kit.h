@@ -3,6 +3,7 @@
 // check of a callee sequence against the calls every fake recorded.
 #include "game_test_kit.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,12 @@ namespace gvda::testing::sub15 {
 constexpr uint32_t active_object_slot = 0x80361160;
 constexpr uint32_t primary_object_slot = 0x80361158;
 
-/// One call expected: the callee, its a0.. (as many as given) and f12, f14 (as many as given).
+/// One call expected: the callee, its a0.. (as many as given; `skip` for one not checked) and
+/// f12, f14 (as many as given).
+constexpr std::nullopt_t skip = std::nullopt;
 struct Expected {
     fn::Id callee;
-    std::vector<uint32_t> a = {};
+    std::vector<std::optional<uint32_t>> a = {};
     std::vector<float> f = {};
 };
 
@@ -29,7 +32,9 @@ inline void expect_calls(const std::vector<Expected>& expected) {
         SCOPED_TRACE("call " + std::to_string(i));
         EXPECT_EQ(log[i].callee, expected[i].callee);
         for (size_t k = 0; k < expected[i].a.size(); ++k) {
-            EXPECT_EQ(log[i].a[k], expected[i].a[k]) << "a" << k;
+            if (expected[i].a[k]) {
+                EXPECT_EQ(log[i].a[k], *expected[i].a[k]) << "a" << k;
+            }
         }
         if (!expected[i].f.empty()) {
             EXPECT_EQ(f32_to_bits(log[i].f12), f32_to_bits(expected[i].f[0])) << "f12";
