@@ -17,9 +17,24 @@ constexpr uint32_t video_mode_words[] = {
 };
 constexpr uint32_t video_mode_records[] = {0x803350B0, 0x80335510};
 
+// The controller record the game logic reads (port 0's of the two at 0x8033AF90) and the record
+// that receives its copy each frame: the test's, in the free bytes after the two.
+constexpr uint32_t main_controller_word = 0x8032D5E4;
+constexpr uint32_t controller_copy_word = 0x8032D5EC;
+constexpr uint32_t controller_records = 0x8033AF90;
+constexpr uint32_t controller_copy_record = 0x8033AFC8; // up to the status array at 0x8033AFE8
+
+// The command script's stack: its pointer and frame pointer start at the test's 64 slots after the
+// object script's table, below the engine data the game code names from 0x8038BB94 on.
+constexpr uint32_t script_stack_pointer = 0x8038B8B0;
+constexpr uint32_t script_frame_pointer = 0x8038B8B4;
+constexpr uint32_t script_stack = 0x8038BA40;
+constexpr uint32_t script_stack_end = script_stack + 64 * 4;
+
 // Each table ends where the next begins.
 static_assert(layout_table + 4 * layout::count <= command_table);
 static_assert(command_table + 4 * command::count <= object_table);
+static_assert(object_table + 4 * object::count <= script_stack && script_stack_end <= 0x8038BB94);
 
 void write_table(Image& image, uint32_t table, const std::vector<uint32_t>& handlers) {
     for (size_t i = 0; i < handlers.size(); ++i) image.engine_word(table + 4 * uint32_t(i), handlers[i]);
@@ -291,6 +306,10 @@ Image scene_image(const Script& first_script) {
     for (uint32_t record : video_mode_records) {
         for (size_t i = 0; i < std::size(video_mode_words); ++i) image.main_word(record + 4 * uint32_t(i), video_mode_words[i]);
     }
+    image.main_word(main_controller_word, controller_records);
+    image.main_word(controller_copy_word, controller_copy_record);
+    image.engine_word(script_stack_pointer, script_stack);
+    image.engine_word(script_frame_pointer, script_stack);
     write_handler_tables(image);
     image.bytes(rom::first_script, first_script.bytes());
     image.bytes(rom::scene, scene_segment());
