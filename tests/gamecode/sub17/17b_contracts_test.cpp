@@ -164,3 +164,89 @@ TEST(Contracts17b, ReflectionOffAWall) {
     EXPECT_NEAR(h.rdram.f32(0x80300000), 3.0 - 2.0 * dot * 0.6, 1e-5);
     EXPECT_NEAR(h.rdram.f32(0x80300004), 4.0 - 2.0 * dot * 0.8, 1e-5);
 }
+
+// "writes vertex i of the buffer through func_802D2210: position = the three s16 at a2 + 16 x i + 2,
+// +4, +6; colour bytes from the row in mode 0 and from source element i in mode 1"
+TEST(Contracts17b, FanVertexFromItsSourceElement) {
+    constexpr uint32_t buffer = 0x80300000, source = 0x80301000, row = 0x80302000;
+    // func_802D2210 as its service line gives it: vertex a1 of a0 from a2, a3 and the stack words.
+    Fake<fn::func_802D2210> vertex([](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t v = gpr(ctx, reg::a0) + 16 * gpr(ctx, reg::a1);
+        sh(rdram, v, static_cast<uint16_t>(gpr(ctx, reg::a2)));
+        sh(rdram, v + 2, static_cast<uint16_t>(gpr(ctx, reg::a3)));
+        sh(rdram, v + 4, static_cast<uint16_t>(stack_arg(rdram, ctx, 0)));
+        for (int k = 0; k < 4; ++k) sb(rdram, v + 12 + static_cast<uint32_t>(k), static_cast<uint8_t>(stack_arg(rdram, ctx, 3 + k)));
+    });
+    for (uint32_t mode : {0u, 1u}) {
+        Harness h;
+        h.rdram.plant_table<int16_t>(source + 16 * 5, {0, 100, -200, 300, 0x0111, 0x0122, 0x0133, 0, 0});
+        h.rdram.write(row + 0x1C, {0xA1, 0xA2, 0xA3, 0xA4});
+        h.args({buffer, 5, source, row}).stack_args({mode}).call(func_802D1574, {{buffer + 16 * 5, 16}});
+        const uint32_t v = buffer + 16 * 5;
+        EXPECT_EQ(s16_at(h, v), 100);
+        EXPECT_EQ(s16_at(h, v + 2), -200);
+        EXPECT_EQ(s16_at(h, v + 4), 300);
+        EXPECT_EQ(h.rdram.read(v + 12, 4), mode == 0 ? (std::vector<uint8_t>{0xA1, 0xA2, 0xA3, 0xA4})
+                                                     : (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xA4}));
+    }
+}
+
+// func_802CCBE8 "v0 is what the drawing call returned" and its caller ends the transition when
+// that is not 0: func_802CC4D8 gives 0 until the slot's counter completes the period.
+TEST(Contracts17b, TransitionShapeEndsWithItsPeriod) {
+    Fake<fn::func_802CBD54> distance([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.0f); });
+    Fake<fn::func_802CBE64> heading(returns(0));
+    Fake<fn::func_802CBEE0> x(returns(160));
+    Fake<fn::func_802CBF64> y(returns(120));
+    Fake<fn::func_802CBC7C> radius(returns(16));
+    Fake<fn::func_80278F2C> alloc(returns(0x80250000));
+    Fake<fn::func_802CC180> shape;
+    Fake<fn::func_802CB5C0> counter([](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t c = 0x80330EC0 + (gpr(ctx, reg::a0) & 3);
+        sb(rdram, c, static_cast<uint8_t>(lbu(rdram, c) + 1));
+        const bool end = lbu(rdram, c) == (gpr(ctx, reg::a1) & 0xFF);
+        if (end) sb(rdram, c, 0);
+        set_gpr(ctx, reg::v0, end ? 1 : 0);
+    });
+    Harness h;
+    std::vector<uint32_t> results;
+    for (int frame = 0; frame < 4; ++frame) {
+        h.rdram.write_words(0x8033B06C, {0x80300000});
+        h.sets({reg::v0}).args({2, 3, 0x8033BAB4, 1}).stack_args({0}).call(func_802CC4D8, {{0x8033B06C, 4}, {0x80300000, 0x100}, {0x80330EC0, 12}});
+        results.push_back(h.v0());
+    }
+    EXPECT_EQ(results, (std::vector<uint32_t>{0, 0, 1, 0}));
+}
+
+// The menus' pass draws the three-phase screen while the u16 at 0x803314F8 is 0 or 1: leaving
+// it sets that value to 0xFFFF, so the pass stops calling it.
+TEST(Contracts17b, ThreePhaseScreenHandsBackItsMode) {
+    Fake<fn::func_8024B798> open_close;
+    Fake<fn::func_8031EB00> sound;
+    Fake<fn::func_802DB3B8> background;
+    Fake<fn::func_802DB760> content;
+    Fake<fn::func_802DB6E8> closing;
+    Harness h;
+    h.rdram.write(0x80331470, {1});
+    h.rdram.write(0x80331490, {1});
+    h.rdram.write_words(0x803314F8, {0x00010000});
+    h.rdram.write_words(0x8032D5EC, {0x80205000});
+    h.rdram.write(0x80205012, {0x80, 0x00});
+    h.sets({reg::v0}).call(func_802DCA88, {{0x80331470, 1}, {0x803314F8, 2}});
+    EXPECT_EQ(h.rdram.half(0x803314F8), 0xFFFFu);
+    EXPECT_EQ(h.v0(), 1u);
+}
+
+// "when a0 is nonzero also 0x06000000 0x03029570, func_802E30B4(a0), 0x06000000 0x030295A0": it
+// appends at the head after what the caller wrote and changes nothing else.
+TEST(Contracts17b, OverlayPartFollowsTheCallersCommands) {
+    Fake<fn::func_80277F50> resolve(returns(0x80301000));
+    Harness h;
+    h.rdram.write_words(0x80300000, {0x06000000, 0x03029570});
+    h.rdram.write_words(0x8033B06C, {0x80300008});
+    h.rdram.write_words(0x80301000, {0x09000000});
+    h.args({1}).call(func_802E30B4, {{0x8033B06C, 4}, {0x80300008, 48}});
+    EXPECT_EQ(h.rdram.word(0x8033B06C), 0x80300008u + 48);
+    EXPECT_EQ(h.rdram.word(0x80300004), 0x03029570u);
+    EXPECT_EQ(h.rdram.word(0x80300008 + 12), 0x09000000u);
+}
