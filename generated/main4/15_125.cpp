@@ -10,8 +10,6 @@ namespace {
 constexpr uint32_t query_option = global::camera_updating; // s16
 constexpr uint32_t saved_first = global::saved_first_point;
 constexpr uint32_t saved_second = global::saved_second_point;
-constexpr uint32_t path_segment = global::camera_path_segment;
-constexpr uint32_t path_fraction = global::camera_path_fraction;
 constexpr uint32_t path_height = global::height_offset_set_150;
 constexpr uint32_t anchor_source = global::sequence_object_link;
 constexpr uint32_t first_path = 0x8032F048, second_path = 0x8032F178;
@@ -40,19 +38,6 @@ void limit_angles(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
 void copy_call(uint8_t* rdram, velkor_context* ctx, uint32_t to, uint32_t from) {
     args(ctx, to, from);
     GVDA_CALL(func_80378800);
-}
-
-// func_80378840(at, x, y, z).
-void set_call(uint8_t* rdram, velkor_context* ctx, uint32_t at, float x, float y, float z) {
-    args(ctx, at, fbits(x), fbits(y), fbits(z));
-    GVDA_CALL(func_80378840);
-}
-
-// func_802882E4(out, path, segment, fraction); v0.
-uint32_t follow_path(uint8_t* rdram, velkor_context* ctx, uint32_t out, uint32_t path) {
-    args(ctx, out, path, path_segment, path_fraction);
-    GVDA_CALL(func_802882E4);
-    return gpr(ctx, reg::v0);
 }
 
 uint32_t anchor(uint8_t* rdram) { return lw(rdram, anchor_source) + 0xA0; }

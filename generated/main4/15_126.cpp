@@ -11,12 +11,6 @@ constexpr uint32_t block_a = 0x8033CAF4, block_b = 0x8033CB18, block_c = 0x8033C
                    block_e = 0x8033CB84;
 constexpr uint32_t offset_point = 0x8033CA64, placed_point = 0x8033CA88;
 
-// func_80378840(at, x, y, z).
-void set_call(uint8_t* rdram, velkor_context* ctx, uint32_t at, float x, float y, float z) {
-    args(ctx, at, fbits(x), fbits(y), fbits(z));
-    GVDA_CALL(func_80378840);
-}
-
 // func_80290ABC(point, centre, distance change, pitch change, yaw change).
 void turn_about(uint8_t* rdram, velkor_context* ctx, uint32_t point, uint32_t centre, float distance, int32_t pitch,
                 int32_t yaw) {
@@ -30,12 +24,6 @@ void turn_about(uint8_t* rdram, velkor_context* ctx, uint32_t point, uint32_t ce
 void lean_first(uint8_t* rdram, velkor_context* ctx, uint32_t m, float height, float fraction) {
     args(ctx, m, fbits(height), fbits(fraction));
     GVDA_CALL(func_802921FC);
-}
-
-// func_802894B4(at, target, divisor).
-void ease_angle(uint8_t* rdram, velkor_context* ctx, uint32_t at, int32_t target, int32_t divisor) {
-    args(ctx, at, s16_word(target), s16_word(divisor));
-    GVDA_CALL(func_802894B4);
 }
 
 } // namespace
@@ -134,22 +122,19 @@ GVDA_FUNC(func_80292A80) {
     schedule(rdram, ctx, 0x80292974, m, late ? 63 : 33, -1);
     schedule(rdram, ctx, 0x80292A20, m, late ? 63 : 33, late ? 63 : 33);
     schedule(rdram, ctx, 0x80292A4C, m, late ? 70 : 40, late ? 70 : 40);
-    args(ctx, 1);
-    GVDA_CALL(func_80288888);
+    view_preset(rdram, ctx, 1);
 }
 
 // a0 = M: M's second point eased around the subject toward 600.0 away, pitch 0x1000 and M's yaw.
 GVDA_FUNC(func_80292D80) {
     const uint32_t m = gpr(ctx, reg::a0);
     StackFrame frame(ctx, 0x30);
-    const uint32_t d = frame.slot(0x2C), pitch = frame.slot(0x2A), yaw = frame.slot(0x28);
-    args(ctx, subject_position(rdram), m + 0x10, d, pitch);
-    sw(rdram, frame.outgoing_arg(0), yaw);
-    GVDA_CALL(func_8037A69C);
-    ease(rdram, ctx, d, 600.0f, 0.3f);
-    ease_angle(rdram, ctx, pitch, 0x1000, 16);
-    ease_angle(rdram, ctx, yaw, lh(rdram, m + 0x02), 8);
-    place(rdram, ctx, subject_position(rdram), m + 0x10, lwc1(rdram, d), lh(rdram, pitch), lh(rdram, yaw));
+    const PolarSlots s{frame.slot(0x2C), frame.slot(0x2A), frame.slot(0x28)};
+    measure_into(rdram, ctx, subject_position(rdram), m + 0x10, s);
+    ease(rdram, ctx, s.d, 600.0f, 0.3f);
+    ease_angle(rdram, ctx, s.pitch, 0x1000, 16);
+    ease_angle(rdram, ctx, s.yaw, lh(rdram, m + 0x02), 8);
+    place_from(rdram, ctx, subject_position(rdram), m + 0x10, s);
 }
 
 GVDA_FUNC(func_80292F98) {

@@ -13,39 +13,12 @@ constexpr uint32_t orbit_point = global::orbit_point;
 constexpr uint32_t anchor_point = global::anchor_point;
 constexpr uint32_t anchor_source = global::sequence_object_link;
 
-// Distance, pitch and yaw locals that callees ease in place: func_8037A69C(from, to, d, pitch, yaw).
-struct PolarSlots {
-    uint32_t d, pitch, yaw;
-};
-
-void measure_into(uint8_t* rdram, velkor_context* ctx, uint32_t from, uint32_t to, PolarSlots s) {
-    StackFrame frame(ctx, 0x18);
-    args(ctx, from, to, s.d, s.pitch);
-    sw(rdram, frame.outgoing_arg(0), s.yaw);
-    GVDA_CALL(func_8037A69C);
-}
-
-void place_from(uint8_t* rdram, velkor_context* ctx, uint32_t from, uint32_t out, PolarSlots s) {
-    place(rdram, ctx, from, out, lwc1(rdram, s.d), lh(rdram, s.pitch), lh(rdram, s.yaw));
-}
-
-// func_802894B4(at, target, divisor).
-void ease_angle(uint8_t* rdram, velkor_context* ctx, uint32_t at, int32_t target, int32_t divisor) {
-    args(ctx, at, s16_word(target), s16_word(divisor));
-    GVDA_CALL(func_802894B4);
-}
-
 // func_80294428(M, distance, pitch, c1, c2).
 void orbit(uint8_t* rdram, velkor_context* ctx, uint32_t m, float distance, int32_t pitch, int32_t c1, int32_t c2) {
     StackFrame frame(ctx, 0x18);
     args(ctx, m, fbits(distance), s16_word(pitch), s16_word(c1));
     sw(rdram, frame.outgoing_arg(0), s16_word(c2));
     GVDA_CALL(func_80294428);
-}
-
-void preset(uint8_t* rdram, velkor_context* ctx, uint32_t number) {
-    args(ctx, number);
-    GVDA_CALL(func_80288888);
 }
 
 } // namespace
@@ -186,7 +159,7 @@ GVDA_FUNC(func_80294EE8) {
     schedule(rdram, ctx, 0x80294E24, m, 0, 0);
     schedule(rdram, ctx, 0x80294EA8, m, 0, -1);
     set_bits(rdram, mode_flags, 0x0001);
-    preset(rdram, ctx, 1);
+    view_preset(rdram, ctx, 1);
 }
 
 // a0 = M: the orbit, with M's second point kept 130.0 above the level under the subject when there is one.
@@ -213,7 +186,7 @@ GVDA_FUNC(func_80295270) {
     schedule(rdram, ctx, 0x80295140, m, 0, -1);
     schedule(rdram, ctx, 0x802950B0, m, 50, -1);
     set_bits(rdram, mode_flags, 0x0001);
-    preset(rdram, ctx, 4);
+    view_preset(rdram, ctx, 4);
 }
 
 GVDA_FUNC(func_802953DC) { orbit(rdram, ctx, gpr(ctx, reg::a0), 1200.0f, 0x2000, 0x200, 0); }

@@ -12,15 +12,7 @@ namespace {
 constexpr uint32_t anchor_source = global::sequence_object_link;
 constexpr uint32_t lifted_subject = 0x8033CB84, raised_anchor = 0x8033CBA8; // f32 triples
 constexpr uint32_t side_yaw = 0x8033CBC2;                                   // s16
-constexpr uint32_t path_segment = global::camera_path_segment, path_fraction = global::camera_path_fraction;
 constexpr uint32_t eased_height = global::eased_height;
-
-// func_8028AAD8(a, b): the s16 heading from a to b.
-int16_t heading(uint8_t* rdram, velkor_context* ctx, uint32_t a, uint32_t b) {
-    args(ctx, a, b);
-    GVDA_CALL(func_8028AAD8);
-    return static_cast<int16_t>(gpr(ctx, reg::v0));
-}
 
 void save_points(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
     args(ctx, m);
@@ -30,12 +22,6 @@ void save_points(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
 void fade_out(uint8_t* rdram, velkor_context* ctx, uint32_t m) {
     args(ctx, m);
     GVDA_CALL(func_80290BA4);
-}
-
-uint32_t follow_path(uint8_t* rdram, velkor_context* ctx, uint32_t out, uint32_t path) {
-    args(ctx, out, path, path_segment, path_fraction);
-    GVDA_CALL(func_802882E4);
-    return gpr(ctx, reg::v0);
 }
 
 } // namespace
