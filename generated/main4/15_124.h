@@ -112,4 +112,54 @@ inline void schedule(uint8_t* rdram, velkor_context* ctx, uint32_t piece, uint32
     GVDA_CALL(func_8029A2F8);
 }
 
+/// Distance, pitch and yaw locals in a caller's frame that callees ease in place.
+struct PolarSlots {
+    uint32_t d, pitch, yaw;
+};
+
+/// func_8037A69C(from, to, s.d, s.pitch, s.yaw).
+inline void measure_into(uint8_t* rdram, velkor_context* ctx, uint32_t from, uint32_t to, PolarSlots s) {
+    StackFrame frame(ctx, 0x18);
+    args(ctx, from, to, s.d, s.pitch);
+    sw(rdram, frame.outgoing_arg(0), s.yaw);
+    GVDA_CALL(func_8037A69C);
+}
+
+/// func_8037A788 with the values held in the slots.
+inline void place_from(uint8_t* rdram, velkor_context* ctx, uint32_t from, uint32_t out, PolarSlots s) {
+    place(rdram, ctx, from, out, lwc1(rdram, s.d), lh(rdram, s.pitch), lh(rdram, s.yaw));
+}
+
+/// func_802894B4(at, target, divisor): the s16 moves that part of the way.
+inline void ease_angle(uint8_t* rdram, velkor_context* ctx, uint32_t at, int32_t target, int32_t divisor) {
+    args(ctx, at, s16_word(target), s16_word(divisor));
+    GVDA_CALL(func_802894B4);
+}
+
+/// func_80378840(at, x, y, z).
+inline void set_call(uint8_t* rdram, velkor_context* ctx, uint32_t at, float x, float y, float z) {
+    args(ctx, at, fbits(x), fbits(y), fbits(z));
+    GVDA_CALL(func_80378840);
+}
+
+/// func_8028AAD8(a, b): the s16 heading from a to b.
+inline int16_t heading(uint8_t* rdram, velkor_context* ctx, uint32_t a, uint32_t b) {
+    args(ctx, a, b);
+    GVDA_CALL(func_8028AAD8);
+    return static_cast<int16_t>(gpr(ctx, reg::v0));
+}
+
+/// func_802882E4(out, path, 0x8033CA50, 0x8033CA54): one step along a path; v0.
+inline uint32_t follow_path(uint8_t* rdram, velkor_context* ctx, uint32_t out, uint32_t path) {
+    args(ctx, out, path, records::global::camera_path_segment, records::global::camera_path_fraction);
+    GVDA_CALL(func_802882E4);
+    return gpr(ctx, reg::v0);
+}
+
+/// func_80288888(preset).
+inline void view_preset(uint8_t* rdram, velkor_context* ctx, uint32_t number) {
+    args(ctx, number);
+    GVDA_CALL(func_80288888);
+}
+
 } // namespace gvda::main4::mode
