@@ -12,13 +12,14 @@ namespace gvda::testing::sub15 {
 constexpr uint32_t active_object_slot = 0x80361160;
 constexpr uint32_t primary_object_slot = 0x80361158;
 
-/// One call expected: the callee, its a0.. (as many as given; `skip` for one not checked) and
-/// f12, f14 (as many as given).
+/// One call expected: the callee, its a0.. (as many as given; `skip` for one not checked),
+/// f12, f14 and the stack words from sp + 0x10 (as many as given).
 constexpr std::nullopt_t skip = std::nullopt;
 struct Expected {
     fn::Id callee;
     std::vector<std::optional<uint32_t>> a = {};
     std::vector<float> f = {};
+    std::vector<uint32_t> stack = {};
 };
 
 /// Bits of a float, for expected float arguments passed in general registers.
@@ -41,6 +42,9 @@ inline void expect_calls(const std::vector<Expected>& expected) {
         }
         if (expected[i].f.size() > 1) {
             EXPECT_EQ(f32_to_bits(log[i].f14), f32_to_bits(expected[i].f[1])) << "f14";
+        }
+        for (size_t k = 0; k < expected[i].stack.size(); ++k) {
+            EXPECT_EQ(log[i].stack.at(k), expected[i].stack[k]) << "stack word " << k;
         }
     }
 }
