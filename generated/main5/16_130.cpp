@@ -91,7 +91,7 @@ GVDA_FUNC(func_8027EBCC) {
     bar(rdram, ctx, frame, origin, stamp(rdram, r, s_stamps, 0), stamp(rdram, r, s_stamps, 1), row_game, yellow);
     bar(rdram, ctx, frame, origin, stamp(rdram, r, s_stamps, 1), stamp(rdram, r, s_stamps, 2), row_game, orange);
     bar(rdram, ctx, frame, origin, stamp(rdram, r, s_stamps, 2), stamp(rdram, r, s_stamps, 3), row_game, light_blue);
-    const int16_t a = even_count(rdram, r + 0x00);
+    const int16_t a = even_count(rdram, r);
     for (int32_t i = 0; i < a; i += 2) {
         const auto k = static_cast<uint32_t>(i);
         bar(rdram, ctx, frame, origin, stamp(rdram, r, a_stamps, k), stamp(rdram, r, a_stamps, k + 1), row_game, red);
@@ -126,7 +126,7 @@ GVDA_FUNC(func_8027EEAC) {
     const uint64_t v = stamp(rdram, r, t_stamps, 2) - t0;
     uint64_t b_total = 0;
 
-    const int16_t a = even_count(rdram, r + 0x00);
+    const int16_t a = even_count(rdram, r);
     for (int32_t i = 0; i < a; i += 2) {
         const auto k = static_cast<uint32_t>(i);
         const uint64_t begin = stamp(rdram, r, a_stamps, k);
