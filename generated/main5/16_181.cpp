@@ -11,7 +11,7 @@ constexpr uint32_t goal_speed_limit = 0x803386D8; // f64 of the game image
 constexpr uint32_t launch_target_z = 0x803386E0;  // f32 of the game image
 constexpr uint32_t launch_target_x = 0x803386E4;  // f32 of the game image
 constexpr uint32_t marker_motion = 0x80338800;    // three f32 of the game image
-constexpr uint32_t course_number = 0x8033BAC6;    // s16
+constexpr uint32_t course_number = global::selector_word; // s16 0x8033BAC6
 
 int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t state(uint8_t* rdram) { return object::state::load(rdram, current(rdram)); }

@@ -64,7 +64,9 @@ TEST(Group16_178, TheFusedWalkerRunsItsFreeStates) {
         const size_t counts[] = {r1.calls().size(), r2.calls().size(), r3.calls().size(), r4.calls().size(), r5.calls().size()};
         for (int k = 0; k < 5; ++k) EXPECT_EQ(counts[k], c.routine == k + 1 ? 1u : 0u) << k;
         ASSERT_EQ(respawner.calls().size(), c.respawner ? 1u : 0u);
-        if (c.respawner) EXPECT_EQ(respawner.calls()[0].a, (std::array<uint32_t, 4>{188, 0x13003174, 3000, respawner.calls()[0].a[3]}));
+        if (c.respawner) {
+            EXPECT_EQ(respawner.calls()[0].a, (std::array<uint32_t, 4>{188, 0x13003174, 3000, respawner.calls()[0].a[3]}));
+        }
         EXPECT_EQ(o.s16(0x74), c.removed ? 0 : active);
         ASSERT_EQ(interactions.calls().size(), 1u);
         EXPECT_EQ(gvda::testing::call_log().back().callee, fn::func_802E6BD4);
