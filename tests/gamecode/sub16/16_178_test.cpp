@@ -205,7 +205,7 @@ TEST(Group16_178, TheVortexSourceCentresTheParticlesWhileThePlayerIsNear) {
         Object o(h, 7);
         h.rdram.write_f32(0x803384F8, 500.0f);
         o.f32(0x15C, c.distance);
-        o.s16(0x02, c.near ? 0x7F11 : 0x7F01);
+        o.s16(0x02, c.near ? 0x7F11 : 0x7F02);
         o.f32(0xA0, -12.75f);
         o.f32(0xA4, 33000.5f);  // + 800 passes 16 bits
         o.f32(0xA8, 0.5f);
@@ -234,7 +234,7 @@ TEST(Group16_178, TheVortexSourceCentresTheParticlesWhileThePlayerIsNear) {
             EXPECT_EQ(h.rdram.half(0x80361432), 0xFFFEu);
             EXPECT_EQ(static_cast<uint32_t>(o.s32(0xD4)), 0x7FFFF000u + 8000u);
         } else {
-            EXPECT_EQ(o.s16(0x02), 0x7F11);
+            EXPECT_EQ(o.s16(0x02), 0x7F12);
             EXPECT_EQ(h.rdram.half(0x8036142E), 0u);
             EXPECT_EQ(h.rdram.read(0x80361422, 12), std::vector<uint8_t>(env.begin() + 2, env.begin() + 14));
             EXPECT_EQ(static_cast<uint32_t>(o.s32(0xD4)), 0x7FFFF000u);
