@@ -211,25 +211,24 @@ GVDA_FUNC(func_802EE9CC) {
 
 // The object's path table by its variant; other variants keep theirs.
 GVDA_FUNC(func_802EEA7C) {
-    uint32_t path = 0;
+    const auto set_path = [&](uint32_t path) { set_object_s32(rdram, current(rdram), 0xFC, static_cast<int32_t>(path)); };
     switch (object::parameter::load(rdram, current(rdram))) {
     case 0:
-        path = STRETCH16_CALL(func_80277F50, 0x07011530);
+        set_path(STRETCH16_CALL(func_80277F50, 0x07011530));
         break;
     case 1:
-        path = STRETCH16_CALL(func_80277F50, 0x070170A0);
+        set_path(STRETCH16_CALL(func_80277F50, 0x070170A0));
         break;
     case 2:
-        path = STRETCH16_CALL(func_80277F50, 0x070115C4);
+        set_path(STRETCH16_CALL(func_80277F50, 0x070115C4));
         break;
     case 3:
-        path = 0x803326C4;
+        set_path(0x803326C4);
         break;
     case 4:
-        path = 0x80332718;
+        set_path(0x80332718);
         break;
     default:
-        return;
+        break;
     }
-    set_object_s32(rdram, current(rdram), 0xFC, static_cast<int32_t>(path));
 }
