@@ -98,7 +98,7 @@ GVDA_FUNC(func_802CE3EC) {
 
 // The decal under a point, sized by its kind and the height above the floor; v0 its list or 0.
 GVDA_FUNC(func_802CF080) {
-    const float x = get_f32(ctx, 12), y = get_f32(ctx, 14);
+    const float y = get_f32(ctx, 14);
     const uint32_t z = gpr(ctx, reg::a2);
     const int32_t size = static_cast<int16_t>(gpr(ctx, reg::a3));
     const uint32_t alpha = stack_arg(rdram, ctx, 0) & 0xFF;
@@ -106,9 +106,7 @@ GVDA_FUNC(func_802CF080) {
 
     StackFrame frame(ctx, 0x38);
     const uint32_t h_at = frame.slot(0x30);
-    set_f32(ctx, 12, x);
-    set_f32(ctx, 14, y);
-    set_args(ctx, {0, 0, z, h_at});
+    set_args(ctx, {0, 0, z, h_at}); // x and y are still in f12 and f14
     GVDA_CALL(func_802CEF6C);
     if (gpr(ctx, reg::v0) != 0) {
         set_gpr(ctx, reg::v0, 0);

@@ -27,6 +27,7 @@ float random01(uint8_t* rdram, velkor_context* ctx) {
 int32_t word(uint8_t* rdram, uint32_t at) { return lw_s(rdram, at); }
 void set_word(uint8_t* rdram, uint32_t at, int32_t value) { sw(rdram, at, static_cast<uint32_t>(value)); }
 uint32_t word_of(int32_t v) { return static_cast<uint32_t>(v); }
+int32_t wrap_sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 // Stores the near test of particle i in its alive flag; gives the particle's address.
 uint32_t mark_near(uint8_t* rdram, velkor_context* ctx, int32_t i, int32_t x, int32_t y, int32_t z) {
@@ -44,9 +45,9 @@ int32_t spread(float r, int32_t c, float extra) { return trunc_w(r * 400.0f - 20
 // Kind 1: particles near the point drift with it, jitter and fall; the others are born again around it.
 GVDA_FUNC(func_802DE458) {
     const int32_t x = gpr_s(ctx, reg::a0), y = gpr_s(ctx, reg::a1), z = gpr_s(ctx, reg::a2);
-    const int32_t dx = x - word(rdram, env_last_x);
-    const int32_t dy = y - word(rdram, env_last_y);
-    const int32_t dz = z - word(rdram, env_last_z);
+    const int32_t dx = wrap_sub(x, word(rdram, env_last_x));
+    const int32_t dy = wrap_sub(y, word(rdram, env_last_y));
+    const int32_t dz = wrap_sub(z, word(rdram, env_last_z));
     for (int32_t i = 0; i < lh(rdram, env_point_count); ++i) {
         const uint32_t p = mark_near(rdram, ctx, i, x, y, z);
         const float r = random01(rdram, ctx);
@@ -55,15 +56,15 @@ GVDA_FUNC(func_802DE458) {
             set_word(rdram, p + 0x04,
                      trunc_w((2.0f * r - 1.0f) + static_cast<float>(drift_x) + static_cast<float>(word(rdram, p + 0x04))));
             const auto drift_y = static_cast<int16_t>(trunc_w(ldc1(rdram, y_factor) * static_cast<double>(dy)));
-            set_word(rdram, p + 0x08, word(rdram, p + 0x08) + drift_y - 2);
+            set_word(rdram, p + 0x08, wrap_sub(wrap_sub(word(rdram, p + 0x08), -drift_y), 2));
             const float r2 = random01(rdram, ctx);
             const auto drift_z = static_cast<int16_t>(trunc_w(static_cast<double>(dz) / ldc1(rdram, z_divisor)));
             set_word(rdram, p + 0x0C,
                      trunc_w((2.0f * r2 - 1.0f) + static_cast<float>(drift_z) + static_cast<float>(word(rdram, p + 0x0C))));
         } else {
-            set_word(rdram, p + 0x04, spread(r, x, static_cast<float>(static_cast<int16_t>(2 * dx))));
+            set_word(rdram, p + 0x04, spread(r, x, static_cast<float>(static_cast<int16_t>(static_cast<uint32_t>(dx) * 2u))));
             const float r2 = random01(rdram, ctx);
-            set_word(rdram, p + 0x0C, spread(r2, z, static_cast<float>(static_cast<int16_t>(2 * dz))));
+            set_word(rdram, p + 0x0C, spread(r2, z, static_cast<float>(static_cast<int16_t>(static_cast<uint32_t>(dz) * 2u))));
             const float r3 = random01(rdram, ctx);
             set_word(rdram, p + 0x08, trunc_w(r3 * 200.0f + static_cast<float>(y)));
             sb(rdram, p, 1);

@@ -15,6 +15,7 @@ constexpr uint32_t env_pivot = global::data_80361428;        // three s16
 constexpr uint32_t env_tilt = global::data_80361430;         // two s16
 
 uint32_t word_of(int32_t v) { return static_cast<uint32_t>(v); }
+int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 
 int32_t state(uint8_t* rdram) { return object::state::load(rdram, current(rdram)); }
 void set_state(uint8_t* rdram, int32_t s) { object::state::store(rdram, current(rdram), s); }
@@ -154,7 +155,7 @@ GVDA_FUNC(func_802E80DC) {
         sh(rdram, env_tilt + 2, static_cast<uint16_t>(object_s32(rdram, o, 0xF8)));
         GVDA_CALL(func_802E7FEC);
         const uint32_t c = current(rdram);
-        object::rotation_y::store(rdram, c, object::rotation_y::load(rdram, c) + 8000);
+        object::rotation_y::store(rdram, c, wrap_add(object::rotation_y::load(rdram, c), 8000));
     } else {
         set_display_bits(rdram, 0x10);
         sh(rdram, env_requested_count, 0);

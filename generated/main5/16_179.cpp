@@ -16,6 +16,7 @@ constexpr uint32_t init_hitbox = 0x80332684;      // HitboxSpec of the game imag
 constexpr uint32_t surface_height = 0x8033B1E6;   // s16
 
 uint32_t word_of(int32_t v) { return static_cast<uint32_t>(v); }
+int32_t wrap_add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t state(uint8_t* rdram) { return object::state::load(rdram, current(rdram)); }
 void set_state(uint8_t* rdram, int32_t s) { object::state::store(rdram, current(rdram), s); }
 
@@ -114,9 +115,9 @@ GVDA_FUNC(func_802EA258) {
 GVDA_FUNC(func_802EAD3C) {
     uint32_t o = current(rdram);
     object::scale_x::store(rdram, o, static_cast<float>(2.0 + 0.5 * static_cast<double>(sine(rdram, lhu(rdram, o + 0xFE)))));
-    set_object_s32(rdram, o, 0xFC, object_s32(rdram, o, 0xFC) + object_s32(rdram, o, 0x104));
+    set_object_s32(rdram, o, 0xFC, wrap_add(object_s32(rdram, o, 0xFC), object_s32(rdram, o, 0x104)));
     object::scale_y::store(rdram, o, static_cast<float>(2.0 + 0.5 * static_cast<double>(sine(rdram, lhu(rdram, o + 0x102)))));
-    set_object_s32(rdram, o, 0x100, object_s32(rdram, o, 0x100) + object_s32(rdram, o, 0x108));
+    set_object_s32(rdram, o, 0x100, wrap_add(object_s32(rdram, o, 0x100), object_s32(rdram, o, 0x108)));
     if (static_cast<float>(lh(rdram, surface_height)) < object::pos_y::load(rdram, o)) {
         object::active::store(rdram, o, 0);
         object::pos_y::store(rdram, o, object::pos_y::load(rdram, o) + 5.0f);

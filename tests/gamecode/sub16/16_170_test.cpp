@@ -87,8 +87,12 @@ TEST(Group16_170, TheProgressDistanceScalesWithTheCounter) {
         const float p = static_cast<float>(static_cast<int8_t>(c.period) - 1);
         const float expected = c.root * static_cast<float>(c.count) / p;
         EXPECT_EQ(f32_to_bits(h.f0()), f32_to_bits(expected));
-        if (c.count == 0) EXPECT_EQ(h.f0(), 0.0f);
-        if (c.count == static_cast<uint8_t>(c.period - 1)) EXPECT_EQ(h.f0(), c.root);
+        if (c.count == 0) {
+            EXPECT_EQ(h.f0(), 0.0f);
+        }
+        if (c.count == static_cast<uint8_t>(c.period - 1)) {
+            EXPECT_EQ(h.f0(), c.root);
+        }
     }
 }
 

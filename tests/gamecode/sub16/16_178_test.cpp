@@ -64,7 +64,9 @@ TEST(Group16_178, TheFusedWalkerRunsItsFreeStates) {
         const size_t counts[] = {r1.calls().size(), r2.calls().size(), r3.calls().size(), r4.calls().size(), r5.calls().size()};
         for (int k = 0; k < 5; ++k) EXPECT_EQ(counts[k], c.routine == k + 1 ? 1u : 0u) << k;
         ASSERT_EQ(respawner.calls().size(), c.respawner ? 1u : 0u);
-        if (c.respawner) EXPECT_EQ(respawner.calls()[0].a, (std::array<uint32_t, 4>{188, 0x13003174, 3000, respawner.calls()[0].a[3]}));
+        if (c.respawner) {
+            EXPECT_EQ(respawner.calls()[0].a, (std::array<uint32_t, 4>{188, 0x13003174, 3000, respawner.calls()[0].a[3]}));
+        }
         EXPECT_EQ(o.s16(0x74), c.removed ? 0 : active);
         ASSERT_EQ(interactions.calls().size(), 1u);
         EXPECT_EQ(gvda::testing::call_log().back().callee, fn::func_802E6BD4);
@@ -203,7 +205,7 @@ TEST(Group16_178, TheVortexSourceCentresTheParticlesWhileThePlayerIsNear) {
         Object o(h, 7);
         h.rdram.write_f32(0x803384F8, 500.0f);
         o.f32(0x15C, c.distance);
-        o.s16(0x02, c.near ? 0x7F11 : 0x7F01);
+        o.s16(0x02, c.near ? 0x7F11 : 0x7F02);
         o.f32(0xA0, -12.75f);
         o.f32(0xA4, 33000.5f);  // + 800 passes 16 bits
         o.f32(0xA8, 0.5f);
@@ -232,7 +234,7 @@ TEST(Group16_178, TheVortexSourceCentresTheParticlesWhileThePlayerIsNear) {
             EXPECT_EQ(h.rdram.half(0x80361432), 0xFFFEu);
             EXPECT_EQ(static_cast<uint32_t>(o.s32(0xD4)), 0x7FFFF000u + 8000u);
         } else {
-            EXPECT_EQ(o.s16(0x02), 0x7F11);
+            EXPECT_EQ(o.s16(0x02), 0x7F12);
             EXPECT_EQ(h.rdram.half(0x8036142E), 0u);
             EXPECT_EQ(h.rdram.read(0x80361422, 12), std::vector<uint8_t>(env.begin() + 2, env.begin() + 14));
             EXPECT_EQ(static_cast<uint32_t>(o.s32(0xD4)), 0x7FFFF000u);

@@ -60,7 +60,9 @@ TEST(Group16_179, TheMoverFliesAlongPitchAndYaw) {
         const uint32_t bob = static_cast<uint32_t>(static_cast<int32_t>(91.5 * c.frame)) & 0xFFFF;
         EXPECT_EQ(f32_to_bits(o.f32(0xA4)), f32_to_bits(-2000.3f - (vy + cs(h, bob) * 50.0f / 4.0f)));
         ASSERT_EQ(sound.calls().size(), c.frame == 0 ? 1u : 0u);
-        if (c.frame == 0) EXPECT_EQ(sound.calls()[0].a[0], 0x300A0081u);
+        if (c.frame == 0) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x300A0081u);
+        }
     }
 }
 
@@ -99,7 +101,9 @@ TEST(Group16_179, TheTakeOffTurnsToTheOriginAndClimbs) {
         EXPECT_EQ(o.s32(0xC8), static_cast<int32_t>(0xFFFFB5CD));
         EXPECT_EQ(o.s32(0xC4), 52792);
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
-        if (c.sound) EXPECT_EQ(sound.calls()[0].a[0], 0x40108001u);
+        if (c.sound) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x40108001u);
+        }
         EXPECT_EQ(o.s16(0x40), c.sound ? 1 : 17);
         EXPECT_EQ(o.s32(0x14C), c.state_after);
         ASSERT_EQ(mover.calls().size(), 1u);
@@ -173,11 +177,15 @@ TEST(Group16_179, TheRideRunsItsStatesAndKeepsTheFlyerInBounds) {
             EXPECT_EQ(sequence.calls()[0].a[2], 45u);
         }
         ASSERT_EQ(clear_bits.calls().size(), c.cleared ? 1u : 0u);
-        if (c.cleared) EXPECT_EQ(clear_bits.calls()[0].a[0], 10u);
+        if (c.cleared) {
+            EXPECT_EQ(clear_bits.calls()[0].a[0], 10u);
+        }
         EXPECT_EQ(r.o.s32(0x14C), c.state_after);
         EXPECT_EQ(static_cast<uint32_t>(r.player.s32(0x134)), c.player_bit ? 0xC1u : 0x41u);
         ASSERT_EQ(mover.calls().size(), c.speed != 0 ? 1u : 0u);
-        if (c.speed != 0) EXPECT_EQ(mover.calls()[0].a[0], static_cast<uint32_t>(c.speed));
+        if (c.speed != 0) {
+            EXPECT_EQ(mover.calls()[0].a[0], static_cast<uint32_t>(c.speed));
+        }
         ASSERT_EQ(bounds.calls().size(), 1u);
         EXPECT_EQ(bounds.calls()[0].f12, 8100.5f);
         EXPECT_EQ(bounds.calls()[0].f14, c.y);
