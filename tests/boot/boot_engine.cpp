@@ -9,7 +9,7 @@ namespace gvda::boot {
 EngineFunctions::EngineFunctions() {
     for (size_t s = 0; s < generated::section_table_size; ++s) {
         const velkor::SectionTableEntry& section = generated::section_table[s];
-        if (section.ram_addr != rom::engine_vram) continue;
+        if (section.ram_addr != rom::engine_vram && section.ram_addr != rom::main_vram) continue;
         for (size_t f = 0; f < section.num_funcs; ++f) {
             const auto vram = static_cast<int32_t>(section.ram_addr + section.funcs[f].offset);
             saved_.emplace_back(vram, velkor::overlays::exchange_loaded_function(vram, section.funcs[f].func));

@@ -1,6 +1,7 @@
 #pragma once
-// The engine segment as its load leaves it for the function lookup, without a boot: every
-// function of its section at its game address, and the scene's handler tables in its data.
+// The main and engine segments as their loads leave them for the function lookup, without a
+// boot: every function of their sections at its game address, and the scene's handler tables in
+// the engine segment's data.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -9,7 +10,7 @@
 
 namespace gvda::boot {
 
-/// Loads the engine segment's functions for its lifetime; what the lookup held at those
+/// Loads the main and engine segments' functions for its lifetime; what the lookup held at those
 /// addresses before comes back after.
 class EngineFunctions {
 public:

@@ -135,13 +135,36 @@ void set_frequency(uint32_t) {}
 
 // What the frames must show: every list walked without a fault, the game's frame counter one
 // up on each frame, draw calls on every frame once the area is shown, an audio task for each
-// frame, and each scripted input step in controller 0's record. A run that breaks one ends with status 1 naming it, after the frames asked for.
+// frame, each scripted input step in controller 0's record, and the scene's object turning
+// while the stick is held and only then. A run that breaks one ends with status 1 naming it,
+// after the frames asked for.
 struct FrameChecks {
     uint32_t last_counter = 0;
     uint32_t first_drawn = 0;         // the first frame with draw calls
     std::vector<uint32_t> input_seen; // per scripted step: the first frame whose controller showed it
+    std::vector<int64_t> yaw;         // per frame: the scene object's movement yaw, or `no_object`
     uint32_t failures = 0;
 };
+constexpr int64_t no_object = INT64_MIN;
+
+// The object pool of the game's data; the scene's object is the one whose behaviour script
+// starts with the scene behaviour's first word.
+constexpr uint32_t object_pool = 0x8033D488;
+constexpr uint32_t object_size = 0x260;
+constexpr uint32_t object_count = 240;
+constexpr uint32_t object_behaviour = 0x20C;
+
+int64_t scene_object_yaw(uint8_t* rdram) {
+    const uint32_t first = scene::behaviour().front();
+    for (uint32_t i = 0; i < object_count; ++i) {
+        const uint32_t object = object_pool + i * object_size;
+        const uint32_t script = velkor::load_u32(rdram, object + object_behaviour);
+        if (script < 0x80000000u || script - 0x80000000u > velkor::rdram_commit_size - 4) continue;
+        if (velkor::load_u32(rdram, script) != first) continue;
+        return int32_t(velkor::load_u32(rdram, object + scene::movement_yaw));
+    }
+    return no_object;
+}
 
 int sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -165,6 +188,56 @@ void fail(FrameChecks& checks, const char* format, auto... values) {
     if (++checks.failures <= 20) say(format, values...);
 }
 
+// The stick's turn: over each span in which controller 0 showed one scripted step (two frames
+// kept off each end, for the frame the input reaches the object), the scene object's yaw moves
+// against the stick's x when the step holds the stick past the dead zone, and stays otherwise,
+// also before the first step.
+void check_turns(FrameChecks& checks, uint32_t last_frame) {
+    struct Span {
+        uint32_t from, to;
+        float x;
+        uint32_t poll;
+    };
+    std::vector<Span> spans;
+    uint32_t start = 0;
+    while (start <= last_frame && checks.yaw[start] == no_object) ++start;
+    if (start > last_frame) {
+        fail(checks, "boot: FAIL the scene's object never appeared in the object pool\n");
+        return;
+    }
+    uint32_t from = start;
+    float x = 0.0f;
+    uint32_t poll = 0;
+    for (size_t i = 0; i <= run().input.size(); ++i) {
+        const uint32_t to = i < run().input.size() ? checks.input_seen[i] : last_frame + 1;
+        if (to == 0) continue; // never shown: reported above
+        spans.push_back({from, to, x, poll});
+        if (i < run().input.size()) {
+            from = to;
+            x = run().input[i].x;
+            poll = run().input[i].frame;
+        }
+    }
+    for (const Span& span : spans) {
+        const uint32_t a = std::max(span.from, start) + 2, b = span.to - 2;
+        if (b <= a || b > last_frame) continue;
+        const int64_t ya = checks.yaw[a], yb = checks.yaw[b];
+        if (ya == no_object || yb == no_object) {
+            fail(checks, "boot: FAIL the scene's object left the pool between frames %u and %u\n", a, b);
+            continue;
+        }
+        // The pad's gate maps a stick x of 0.2 to a raw x of about 16, past the dead zone of 9.
+        const bool held = std::fabs(span.x) >= 0.2f;
+        if (held && !(span.x > 0 ? yb < ya : yb > ya)) {
+            fail(checks, "boot: FAIL the stick x %g from poll %u did not turn the scene's object (yaw %lld at frame %u, %lld at frame %u)\n",
+                 double(span.x), span.poll, (long long)ya, a, (long long)yb, b);
+        } else if (!held && span.x == 0.0f && ya != yb) {
+            fail(checks, "boot: FAIL the scene's object turned without stick input (yaw %lld at frame %u, %lld at frame %u)\n",
+                 (long long)ya, a, (long long)yb, b);
+        }
+    }
+}
+
 void on_frame(const FrameRecord& frame) {
     static FrameChecks checks;
     uint8_t* rdram = run().rdram.load();
@@ -178,6 +251,8 @@ void on_frame(const FrameRecord& frame) {
     }
     checks.last_counter = counter;
     if (rdram != nullptr) note_input(checks, rdram, frame.index);
+    checks.yaw.resize(frame.index + 1, no_object);
+    if (rdram != nullptr) checks.yaw[frame.index] = scene_object_yaw(rdram);
     if (checks.first_drawn == 0 && frame.draw_calls > 0) checks.first_drawn = frame.index;
     if (checks.first_drawn != 0 && frame.draw_calls == 0) {
         fail(checks, "boot: FAIL frame %u: no draw call once the area is shown (from frame %u)\n", frame.index,
@@ -197,6 +272,7 @@ void on_frame(const FrameRecord& frame) {
                  step.frame, unsigned(step.buttons), double(step.x), double(step.y));
         }
     }
+    check_turns(checks, frame.index);
     say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, peak %u, %u failures)\n",
         checks.failures == 0 ? "done" : "FAILED", frame.index, checks.first_drawn, audio, run().peak.load(),
         checks.failures);

@@ -255,6 +255,7 @@ std::vector<uint32_t> behaviour() {
         op(object::forever, 0, 0),
         op(object::add_float, 6, 2),
         op(object::add_int, 0, 1),
+        op(object::native, 0, 0), stick_turn,
         op(object::forever_end, 0, 0),
     };
 }

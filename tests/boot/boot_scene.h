@@ -118,8 +118,14 @@ Script command_script();
 Script area_layout();
 Script model_layout();
 /// Stores 5 in variable 0 once, then each frame adds 2.0 to the x position (variable 6) and 1 to
-/// variable 0, ending the frame. (Variable 1 is the object's flag word, which asks for services.)
+/// variable 0, turns the movement yaw (+0xC8) by the stick (`stick_turn`) and ends the frame.
+/// (Variable 1 is the object's flag word, which asks for services.)
 std::vector<uint32_t> behaviour();
+/// The game routine the behaviour calls each frame: it subtracts 5 x the stick's raw x from the
+/// current object's movement yaw, a raw x within -9..9 counting as 0.
+constexpr uint32_t stick_turn = 0x802E9CF4;
+constexpr uint32_t movement_yaw = 0xC8;
+constexpr int32_t stick_dead_zone = 9;
 /// The area's display list: the F3D state prologue of the game's frame start and one triangle.
 std::vector<uint32_t> display_list(uint32_t vertices_segmented);
 } // namespace scene

@@ -169,17 +169,28 @@ TEST(BootScene, ModelLayoutIsOnePlainNodeHoldingTheList) {
 TEST(BootScene, BehaviourMovesTheObjectEachFrame) {
     constexpr uint32_t object = 0x80280000;
     constexpr uint32_t current_object = 0x80361160;
+    constexpr uint32_t controller_copy = 0x8032D5EC;
+    constexpr uint32_t stick_record = 0x80281000;
     const struct {
         uint32_t frames;
+        int16_t stick_x;
         float x;
         int32_t counter;
-    } cases[] = {{1, 2.0f, 6}, {2, 4.0f, 7}, {30, 60.0f, 35}};
+        int32_t yaw; // from 1000
+    } cases[] = {
+        {1, 0, 2.0f, 6, 1000}, {2, 40, 4.0f, 7, 600}, {30, -10, 60.0f, 35, 2500},
+        {3, 9, 6.0f, 8, 1000}, {3, -9, 6.0f, 8, 1000}, // the stick's dead zone turns nothing
+    };
     for (const auto& c : cases) {
         Scene s;
         s.rdram.write_words(object + 0x1A0, {0xFFFFFFFF}); // no holder
         s.rdram.write_words(object + 0x1CC, {direct(boot::scene::behaviour_offset)});
+        s.rdram.write_words(object + boot::scene::movement_yaw, {1000});
         s.rdram.write_words(current_object, {object});
+        s.rdram.write_words(controller_copy, {stick_record});
+        s.rdram.write_words(stick_record, {uint32_t(uint16_t(c.stick_x)) << 16});
         for (uint32_t f = 0; f < c.frames; ++f) func_80385C00(s.rdram.data(), s.ctx.get());
+        EXPECT_EQ(int32_t(s.rdram.word(object + boot::scene::movement_yaw)), c.yaw) << c.frames << " " << c.stick_x;
         EXPECT_EQ(bits_to_f32(s.rdram.word(object + 0xA0)), c.x) << c.frames;
         EXPECT_EQ(int32_t(s.rdram.word(object + 0x88)), c.counter) << c.frames;
         EXPECT_EQ(s.rdram.word(object + 0x8C), 0u) << c.frames; // the flag word asks for no service
