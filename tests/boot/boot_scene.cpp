@@ -24,6 +24,16 @@ constexpr uint32_t controller_copy_word = 0x8032D5EC;
 constexpr uint32_t controller_records = 0x8033AF90;
 constexpr uint32_t controller_copy_record = 0x8033AFC8; // up to the status array at 0x8033AFE8
 
+// The sound driver's start-up reads its heap's size and its first pool's, a configuration record
+// and three tempo constants from the main segment's data: the test's values (a heap of 192 KiB
+// at 0x801CE000 whose first 16 KiB hold the sample buffers and tables, 16 voices at 32 kHz, no
+// reverb, caches of 16 KiB each; tempo 1.0 / 1.0 / 1).
+constexpr uint32_t audio_heap_size_word = 0x80334FFC;
+constexpr uint32_t audio_first_pool_word = 0x80335000;
+constexpr uint32_t audio_config = 0x803332A0;
+constexpr uint32_t audio_config_words[] = {32000, 16u << 24 | 1u << 16 | 0, 0, 0x4000, 0x4000, 0x4000, 0x4000};
+constexpr uint32_t tempo_constants[][2] = {{0x80338E00, 0x3F800000}, {0x80338E04, 0x3F800000}, {0x80334FF4, 1u << 16}};
+
 // The command script's stack: its pointer and frame pointer start at the test's 64 slots after the
 // object script's table, below the engine data the game code names from 0x8038BB94 on.
 constexpr uint32_t script_stack_pointer = 0x8038B8B0;
@@ -309,6 +319,10 @@ Image scene_image(const Script& first_script) {
     }
     image.main_word(main_controller_word, controller_records);
     image.main_word(controller_copy_word, controller_copy_record);
+    image.main_word(audio_heap_size_word, 0x30000);
+    image.main_word(audio_first_pool_word, 0x4000);
+    for (size_t i = 0; i < std::size(audio_config_words); ++i) image.main_word(audio_config + 4 * uint32_t(i), audio_config_words[i]);
+    for (const auto& [vram, word] : tempo_constants) image.main_word(vram, word);
     image.engine_word(script_stack_pointer, script_stack);
     image.engine_word(script_frame_pointer, script_stack);
     write_handler_tables(image);
