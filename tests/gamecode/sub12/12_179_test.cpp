@@ -117,6 +117,7 @@ struct Line {
         set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) == ' ' || gpr(ctx, reg::a0) == '\t');
     }};
     Fake<fn::func_8018D7E8> number{[this](uint8_t* rdram, velkor_context* ctx) {
+        EXPECT_EQ(gpr(ctx, reg::sp) % 8, 0u); // the token lies in the caller's aligned frame
         const std::string t = menu_test::text_at(h.rdram, gpr(ctx, reg::a0));
         tokens.push_back(t);
         set_gpr(ctx, reg::v0, t.empty() || t.size() > 9 ? 0 : static_cast<uint32_t>(std::stoi(t)));
