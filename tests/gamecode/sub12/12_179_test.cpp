@@ -214,6 +214,10 @@ struct Image {
     Fake<fn::func_8019B53C> print;
     Fake<fn::func_8018E4A8> done;
     Fake<fn::func_801A45E0> make{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80360000); }};
+    // The fatal report never returns: the trap ends the call where it is made.
+    Fake<fn::func_8018D1F8> fatal{[](uint8_t*, velkor_context* ctx) {
+        throw menu_test::FatalReport{gpr(ctx, reg::a0), 0, 0, 0};
+    }};
     void run() {
         h.args({name, 31, 33, 0x44}).stack_args({0x55}).sets({reg::v0}).call(func_801A4724, {{pixels, 0x100}});
     }
@@ -269,10 +273,6 @@ TEST(Group12_179, AnImageFileBecomes16BitPixels) {
 }
 
 TEST(Group12_179, AnImageThatCannotBeOpenedOrHeldStopsTheGame) {
-    FatalTrap trap;
-    Fake<fn::func_8018D1F8> fatal{[](uint8_t*, velkor_context* ctx) {
-        throw menu_test::FatalReport{gpr(ctx, reg::a0), 0, 0, 0};
-    }};
     {
         Image im;
         im.file_record = 0;
