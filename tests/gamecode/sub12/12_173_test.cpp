@@ -276,7 +276,7 @@ TEST(Group12_173, ListingPrintsTheObjectsOfOneTypeWithTheirMembers) {
         h.rdram.write_words(t2 + 0x10C, {members2});
         h.rdram.write_words(t4 + 0x1C4, {members4});
         Fake<fn::func_8019B53C> print;
-        Fake<fn::func_8017D838> describe;
+        Fake<fn::func_8017D838> describe{[](uint8_t*, velkor_context* ctx) { EXPECT_EQ(gpr(ctx, reg::sp) % 8, 0u); }};
         h.args({c.type}).call(func_8017DE80);
         std::vector<uint32_t> prints;
         for (const auto& call : print.calls()) {

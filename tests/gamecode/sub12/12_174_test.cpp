@@ -62,6 +62,9 @@ struct Texts {
     // "%s" under the naming switch; the format texts are the game's, so the fake stands in
     // for them by address.
     Fake<fn::func_803224F0> format{[](uint8_t* rdram, velkor_context* ctx) {
+        // The text is formed in the caller's frame, whose sp keeps the stack's 8-byte alignment.
+        EXPECT_EQ(gpr(ctx, reg::sp) % 8, 0u);
+        EXPECT_GE(gpr(ctx, reg::a0), gpr(ctx, reg::sp) + 0x10);
         std::string out;
         const uint32_t f = gpr(ctx, reg::a1);
         if (f == 0x801B60C8) {

@@ -117,6 +117,7 @@ struct Line {
         set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) == ' ' || gpr(ctx, reg::a0) == '\t');
     }};
     Fake<fn::func_8018D7E8> number{[this](uint8_t* rdram, velkor_context* ctx) {
+        EXPECT_EQ(gpr(ctx, reg::sp) % 8, 0u); // the token lies in the caller's aligned frame
         const std::string t = menu_test::text_at(h.rdram, gpr(ctx, reg::a0));
         tokens.push_back(t);
         set_gpr(ctx, reg::v0, t.empty() || t.size() > 9 ? 0 : static_cast<uint32_t>(std::stoi(t)));
@@ -213,6 +214,10 @@ struct Image {
     Fake<fn::func_8019B53C> print;
     Fake<fn::func_8018E4A8> done;
     Fake<fn::func_801A45E0> make{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80360000); }};
+    // The fatal report never returns: the trap ends the call where it is made.
+    Fake<fn::func_8018D1F8> fatal{[](uint8_t*, velkor_context* ctx) {
+        throw menu_test::FatalReport{gpr(ctx, reg::a0), 0, 0, 0};
+    }};
     void run() {
         h.args({name, 31, 33, 0x44}).stack_args({0x55}).sets({reg::v0}).call(func_801A4724, {{pixels, 0x100}});
     }
@@ -268,10 +273,6 @@ TEST(Group12_179, AnImageFileBecomes16BitPixels) {
 }
 
 TEST(Group12_179, AnImageThatCannotBeOpenedOrHeldStopsTheGame) {
-    FatalTrap trap;
-    Fake<fn::func_8018D1F8> fatal{[](uint8_t*, velkor_context* ctx) {
-        throw menu_test::FatalReport{gpr(ctx, reg::a0), 0, 0, 0};
-    }};
     {
         Image im;
         im.file_record = 0;
