@@ -285,7 +285,6 @@ GVDA_FUNC(func_8029C0E4) {
     const int16_t c4 = static_cast<int16_t>(lw(rdram, sp + 0x10)), c8 = static_cast<int16_t>(lw(rdram, sp + 0x14)),
                   cc = static_cast<int16_t>(lw(rdram, sp + 0x18)), scale = static_cast<int16_t>(lw(rdram, sp + 0x1C));
     const uint32_t model = lw(rdram, sp + 0x20), behaviour = lw(rdram, sp + 0x24);
-    StackFrame frame(ctx, 0x28);
     const uint32_t e = spawn_child(rdram, ctx, parent, model, behaviour);
     const float r = random_unit(rdram, ctx);
     sh(rdram, e + 0x40, static_cast<uint16_t>(trunc_w(6.0f * r)));
