@@ -67,8 +67,8 @@ TEST(Group15_128, SideSetUp) {
         h.rdram.write(M, {c.mode});
         h.rdram.write_words(M + 4, {fb(1), fb(2), fb(3), fb(4), fb(5), fb(6)});
         h.rdram.write_words(0x8032DF24, {Q});
-        h.rdram.write_words(Q + 0xA0, {fb(7.0f), fb(0.1f), fb(9.0f)});
-        h.rdram.write_f32(Q + 0x1FC, 1.0e8f);
+        h.rdram.write_words(Q + 0xA0, {fb(7.0f), fb(2.0e8f), fb(9.0f)});
+        h.rdram.write_f32(Q + 0x1FC, 4.0f);
         half(h, 0x8033CB9C, 0x55);
         h.args({M}).call(func_80295A58, {{0x8033C828, 24}, {0x8033CB84, 12}, {0x8033CB9C, 2}, {0x8033CBA8, 12},
                                          {0x8033CBC2, 2}});
@@ -84,8 +84,8 @@ TEST(Group15_128, SideSetUp) {
         EXPECT_EQ(h.rdram.f32(0x8033CB88), 145.5f);
         EXPECT_EQ(h.rdram.f32(0x8033CB8C), -30.0f);
         EXPECT_EQ(h.rdram.f32(0x8033CBA8), 7.0f);
-        // 0.1 + (200 + 1e8): the sum of the two additions in that order.
-        EXPECT_EQ(h.rdram.word(0x8033CBAC), fb(0.1f + (200.0f + 1.0e8f)));
+        // 2e8 + (200 + 4) rounds up to 200000208; (2e8 + 200) + 4 would give 200000192.
+        EXPECT_EQ(h.rdram.f32(0x8033CBAC), 200000208.0f);
         EXPECT_EQ(h.rdram.f32(0x8033CBB0), 9.0f);
         ASSERT_EQ(pairs.size(), 2u);
         EXPECT_EQ(pairs[0], (std::pair<uint32_t, uint32_t>{0x8033CB84, 0x8033CBA8}));

@@ -170,9 +170,10 @@ TEST(Group15_131, FlyerCircles) {
         Harness h;
         scene(h, 3, timer, 800);
         h.rdram.write_words(O + 0xC4, {2048, 0x8000, 0x1111, 0x2222, 0xC000});
-        h.rdram.write_words(O + 0x100, {fb(1400.0f), fb(-4096.0f), fb(2048.0f), fb(-200.0f)});
+        h.rdram.write_words(O + 0x100, {fb(1400.0f), fb(-4096.5f), fb(2048.0f), fb(-200.0f)});
         h.rdram.write_words(O + 0x1AC, {C});
-        h.rdram.plant_table<float>(0x80387000 + 4 * 0xF00, {0.5f});  // cos(0xF000)
+        // -4096.5 truncates to -4096 (0xF000, entry 0xF00), not to -4097 (entry 0xEFF).
+        h.rdram.plant_table<float>(0x80387000 + 4 * 0xEFF, {0.25f, 0.5f});
         h.call(func_8029B49C, {{O + 0xA0, 12}, {O + 0xC4, 0x14}, {O + 0x100, 0x10}});
         ASSERT_EQ(buzz.calls().size(), 1u);
         EXPECT_EQ(h.rdram.word(O + 0xC8), 0x8200u);
@@ -187,7 +188,7 @@ TEST(Group15_131, FlyerCircles) {
         EXPECT_EQ(place.calls()[0].a[2], fb(blended(1400.0f, 100.0f, 0.03f)));
         EXPECT_EQ(place.calls()[0].a[3], sx(0x8200));
         EXPECT_EQ(place.calls()[0].stack[0], 0u);
-        EXPECT_EQ(h.rdram.f32(O + 0x104), -2048.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0x104), -2048.5f);
         EXPECT_EQ(h.rdram.f32(O + 0x108), blended(2048.0f, 512.0f, 0.05f));
         EXPECT_EQ(h.rdram.f32(O + 0x10C), blended(-200.0f, 0.0f, 0.05f));
         EXPECT_EQ(h.rdram.f32(O + 0xA0), -190.0f);
