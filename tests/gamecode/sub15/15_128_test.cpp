@@ -260,7 +260,7 @@ TEST(Group15_128, Scripts) {
         const char* name;
         float eased, first, after;
     };
-    for (const Rise& c : std::vector<Rise>{{"raised", 300.0f, 250.0f, 300.0f},
+    for (const Rise& c : std::vector<Rise>{{"raised", 4.0e8f, 3.0e8f, 4.0e8f},
                                            {"equal stays", 300.0f, 300.0f, 300.0f},
                                            {"never lowered", 200.0f, 250.0f, 250.0f}}) {
         SCOPED_TRACE(c.name);
@@ -268,8 +268,10 @@ TEST(Group15_128, Scripts) {
         Fake<fn::func_802893F4> ease([&](uint8_t* rdram, velkor_context* ctx) { swc1(rdram, gpr(ctx, reg::a0), c.eased); });
         Harness h;
         subject(h);
-        h.rdram.write_f32(0x8033C5EC, 4.5f);
-        h.rdram.write_f32(0x8033743C, 0.5f);
+        // (e + 80) + k (y - e) = 400000064; e + (80 + k (y - e)) would round to 400000096.
+        h.rdram.write_f32(P + 8, 400000032.0f);
+        h.rdram.write_f32(0x8033C5EC, 4.0e8f);
+        h.rdram.write_f32(0x8033743C, 0.25f);
         h.rdram.write_f32(M + 8, c.first);
         h.args({M}).call(func_80297908, {{P + 0x1E, 2}, {0x8033CA8C, 4}, {M + 8, 4}, {flags, 2}});
         EXPECT_EQ(h.rdram.half(P + 0x1E), 0u);
@@ -277,7 +279,7 @@ TEST(Group15_128, Scripts) {
                                                            {0x802977C8, M, 70, 70}, {0x802977F4, M, 250, 250}}));
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[0], 0x8033CA8Cu);
-        EXPECT_EQ(ease.calls()[0].a[1], fb(4.5f + 80.0f + 0.5f * (20.5f - 4.5f)));
+        EXPECT_EQ(ease.calls()[0].a[1], fb(400000064.0f));
         EXPECT_EQ(ease.calls()[0].a[2], fb(0.4f));
         EXPECT_EQ(h.rdram.f32(M + 8), c.after);
         EXPECT_EQ(h.rdram.half(flags), 0x4000u);
