@@ -247,6 +247,7 @@ TEST(Group15_131, FlyerFromTheView) {
     };
     for (const Case& c : std::vector<Case>{{"101 waits", 101, 60, 101, false},
                                            {"101 turns", 101, 61, 101, true},
+                                           {"101 at 105", 101, 105, 101, true},
                                            {"101 ends", 101, 106, 102, true},
                                            {"102 early", 102, 61, 102, true},
                                            {"102 late", 102, 62, 102, true}}) {
