@@ -179,13 +179,13 @@ TEST(Group15_127, OrbitWrappers) {
     for (const Level& c : std::vector<Level>{{"raised", 50.0f, 100.0f, 180.0f},
                                              {"already at level + 130", 50.0f, 180.0f, 180.0f},
                                              {"above", 50.0f, 181.0f, 181.0f},
-                                             {"no level", -11000.0f, 100.0f, 100.0f}}) {
+                                             {"no level", 20000.0f, 100.0f, 100.0f}}) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_80294428> o;
         Fake<fn::func_80381D3C> level([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.level); });
         Harness h;
         subject(h, 0);
-        h.rdram.write_f32(0x80337404, -11000.0f);
+        h.rdram.write_f32(0x80337404, 20000.0f);  // far above, so only the test keeps M+0x14
         h.rdram.write_f32(M + 0x14, c.height);
         h.args({M}).call(func_80295140, {{M + 0x14, 4}});
         ASSERT_EQ(o.calls().size(), 1u);
