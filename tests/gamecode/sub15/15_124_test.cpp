@@ -206,11 +206,11 @@ TEST(Group15_124, SwitchWrappers) {
         uint32_t mode, frames;
         uint16_t flags_after;
     };
-    for (const Case& c : std::vector<Case>{{func_8028DC70, 16, 60, 0x0101}, {func_8028E01C, 1, 90, 0x1101},
-                                           {func_8028E064, 16, 90, 0x0101}}) {
+    for (const Case& c : std::vector<Case>{{func_8028DC70, 16, 60, 0x0102}, {func_8028E01C, 1, 90, 0x1102},
+                                           {func_8028E064, 16, 90, 0x0102}}) {
         Fake<fn::func_80286088> to_mode;
         Harness h;
-        half(h, flags, 0x0101);
+        half(h, flags, 0x0102);
         h.args({M}).call(c.func, {{flags, 2}});
         ASSERT_EQ(to_mode.calls().size(), 1u);
         EXPECT_EQ(to_mode.calls()[0].a[0], M);

@@ -179,13 +179,13 @@ TEST(Group15_127, OrbitWrappers) {
     for (const Level& c : std::vector<Level>{{"raised", 50.0f, 100.0f, 180.0f},
                                              {"already at level + 130", 50.0f, 180.0f, 180.0f},
                                              {"above", 50.0f, 181.0f, 181.0f},
-                                             {"no level", -11000.0f, 100.0f, 100.0f}}) {
+                                             {"no level", 20000.0f, 100.0f, 100.0f}}) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_80294428> o;
         Fake<fn::func_80381D3C> level([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.level); });
         Harness h;
         subject(h, 0);
-        h.rdram.write_f32(0x80337404, -11000.0f);
+        h.rdram.write_f32(0x80337404, 20000.0f);  // far above, so only the test keeps M+0x14
         h.rdram.write_f32(M + 0x14, c.height);
         h.args({M}).call(func_80295140, {{M + 0x14, 4}});
         ASSERT_EQ(o.calls().size(), 1u);
@@ -207,14 +207,14 @@ TEST(Group15_127, StopStartAndEnd) {
         half(h, P + 0x12, 0x5000);
         h.rdram.write(M + 0x30, {150});
         h.rdram.write_words(0x8032DF30, {R});
-        half(h, flags, 0x0001);
+        half(h, flags, 0x0002);
         h.args({M}).call(func_802938C8, {{M + 0x30, 1}, {flags, 2}, {0x8033C772, 2}, {R + 0x88, 4}});
         ASSERT_EQ(frame_of.calls().size(), 1u);
         ASSERT_EQ(start.calls().size(), 1u);
         EXPECT_EQ(start.calls()[0].a[0], M);
         EXPECT_EQ(start.calls()[0].a[1], 20u);
         EXPECT_EQ(h.rdram.byte(M + 0x30), 0u);
-        EXPECT_EQ(h.rdram.half(flags), 0x4001u);
+        EXPECT_EQ(h.rdram.half(flags), 0x4002u);
         EXPECT_EQ(h.rdram.half(0x8033C772), 0x9000u);
         EXPECT_EQ(h.rdram.word(R + 0x88), 2u);
     }

@@ -67,8 +67,8 @@ TEST(Group15_128, SideSetUp) {
         h.rdram.write(M, {c.mode});
         h.rdram.write_words(M + 4, {fb(1), fb(2), fb(3), fb(4), fb(5), fb(6)});
         h.rdram.write_words(0x8032DF24, {Q});
-        h.rdram.write_words(Q + 0xA0, {fb(7.0f), fb(0.1f), fb(9.0f)});
-        h.rdram.write_f32(Q + 0x1FC, 1.0e8f);
+        h.rdram.write_words(Q + 0xA0, {fb(7.0f), fb(2.0e8f), fb(9.0f)});
+        h.rdram.write_f32(Q + 0x1FC, 4.0f);
         half(h, 0x8033CB9C, 0x55);
         h.args({M}).call(func_80295A58, {{0x8033C828, 24}, {0x8033CB84, 12}, {0x8033CB9C, 2}, {0x8033CBA8, 12},
                                          {0x8033CBC2, 2}});
@@ -84,8 +84,8 @@ TEST(Group15_128, SideSetUp) {
         EXPECT_EQ(h.rdram.f32(0x8033CB88), 145.5f);
         EXPECT_EQ(h.rdram.f32(0x8033CB8C), -30.0f);
         EXPECT_EQ(h.rdram.f32(0x8033CBA8), 7.0f);
-        // 0.1 + (200 + 1e8): the sum of the two additions in that order.
-        EXPECT_EQ(h.rdram.word(0x8033CBAC), fb(0.1f + (200.0f + 1.0e8f)));
+        // 2e8 + (200 + 4) rounds up to 200000208; (2e8 + 200) + 4 would give 200000192.
+        EXPECT_EQ(h.rdram.f32(0x8033CBAC), 200000208.0f);
         EXPECT_EQ(h.rdram.f32(0x8033CBB0), 9.0f);
         ASSERT_EQ(pairs.size(), 2u);
         EXPECT_EQ(pairs[0], (std::pair<uint32_t, uint32_t>{0x8033CB84, 0x8033CBA8}));
@@ -260,7 +260,7 @@ TEST(Group15_128, Scripts) {
         const char* name;
         float eased, first, after;
     };
-    for (const Rise& c : std::vector<Rise>{{"raised", 300.0f, 250.0f, 300.0f},
+    for (const Rise& c : std::vector<Rise>{{"raised", 4.0e8f, 3.0e8f, 4.0e8f},
                                            {"equal stays", 300.0f, 300.0f, 300.0f},
                                            {"never lowered", 200.0f, 250.0f, 250.0f}}) {
         SCOPED_TRACE(c.name);
@@ -268,8 +268,10 @@ TEST(Group15_128, Scripts) {
         Fake<fn::func_802893F4> ease([&](uint8_t* rdram, velkor_context* ctx) { swc1(rdram, gpr(ctx, reg::a0), c.eased); });
         Harness h;
         subject(h);
-        h.rdram.write_f32(0x8033C5EC, 4.5f);
-        h.rdram.write_f32(0x8033743C, 0.5f);
+        // (e + 80) + k (y - e) = 400000064; e + (80 + k (y - e)) would round to 400000096.
+        h.rdram.write_f32(P + 8, 400000032.0f);
+        h.rdram.write_f32(0x8033C5EC, 4.0e8f);
+        h.rdram.write_f32(0x8033743C, 0.25f);
         h.rdram.write_f32(M + 8, c.first);
         h.args({M}).call(func_80297908, {{P + 0x1E, 2}, {0x8033CA8C, 4}, {M + 8, 4}, {flags, 2}});
         EXPECT_EQ(h.rdram.half(P + 0x1E), 0u);
@@ -277,7 +279,7 @@ TEST(Group15_128, Scripts) {
                                                            {0x802977C8, M, 70, 70}, {0x802977F4, M, 250, 250}}));
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[0], 0x8033CA8Cu);
-        EXPECT_EQ(ease.calls()[0].a[1], fb(4.5f + 80.0f + 0.5f * (20.5f - 4.5f)));
+        EXPECT_EQ(ease.calls()[0].a[1], fb(400000064.0f));
         EXPECT_EQ(ease.calls()[0].a[2], fb(0.4f));
         EXPECT_EQ(h.rdram.f32(M + 8), c.after);
         EXPECT_EQ(h.rdram.half(flags), 0x4000u);
