@@ -2,6 +2,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "15_101.h"
+#include "15_172.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -22,11 +23,6 @@ constexpr uint32_t placed_x = 0x80338B30;         // f32 of the game image
 constexpr uint32_t countdown = 0xF4;
 constexpr uint32_t linked = 0xF8;     // address of the linked record
 constexpr uint32_t rate = 0xFC;       // f32
-
-void keep_toward(uint8_t* rdram, velkor_context* ctx, float limit) {
-    set_f32(ctx, 12, limit);
-    GVDA_CALL(func_802FBAB4);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "15_101.h"
+#include "15_172.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -102,19 +103,7 @@ GVDA_FUNC(func_80306084) {
         sw(rdram, o + word_f8, static_cast<uint32_t>(wait - 1));
         return;
     }
-    uint32_t child;
-    {
-        StackFrame frame(ctx, 0x28);
-        set_gpr(ctx, reg::a0, 0);
-        set_gpr(ctx, reg::a1, 0);
-        set_gpr(ctx, reg::a2, 2000);
-        set_gpr(ctx, reg::a3, 0);
-        sw(rdram, frame.outgoing_arg(0), active(rdram));
-        sw(rdram, frame.outgoing_arg(1), 84);
-        sw(rdram, frame.outgoing_arg(2), 0x13004BA8);
-        GVDA_CALL(func_8029EF64);
-        child = gpr(ctx, reg::v0);
-    }
+    const uint32_t child = spawn_offset(rdram, ctx, 0, 0, 2000, 0, 84, 0x13004BA8);
     if (child == 0) {
         return;
     }

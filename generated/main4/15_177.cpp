@@ -2,6 +2,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "15_101.h"
+#include "15_172.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -233,16 +234,8 @@ GVDA_FUNC(func_8030A93C) {
     } else {
         sw(rdram, o + limit, lw(rdram, lunge_limit));
         if (lwc1(rdram, release_reach) > object::reference_distance::load(rdram, o)) {
-            StackFrame frame(ctx, 0x28);
             for (int32_t i = -4; i < 4; ++i) {
-                set_gpr(ctx, reg::a0, static_cast<uint32_t>(i));
-                set_gpr(ctx, reg::a1, 0);
-                set_gpr(ctx, reg::a2, 0);
-                set_gpr(ctx, reg::a3, 0);
-                sw(rdram, frame.outgoing_arg(0), active(rdram));
-                sw(rdram, frame.outgoing_arg(1), 0);
-                sw(rdram, frame.outgoing_arg(2), 0x13004F78);
-                GVDA_CALL(func_8029EF64);
+                spawn_offset(rdram, ctx, static_cast<uint32_t>(i), 0, 0, 0, 0, 0x13004F78);
             }
             sh(rdram, active(rdram) + released, 1);
         }
