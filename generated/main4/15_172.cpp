@@ -2,6 +2,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "15_101.h"
+#include "15_172.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -23,21 +24,6 @@ uint32_t near(uint8_t* rdram, velkor_context* ctx, int32_t radius) {
     set_gpr(ctx, reg::a2, f32_to_bits(object::pos_z::load(rdram, o)));
     set_gpr(ctx, reg::a3, static_cast<uint32_t>(radius));
     return CALL_V0(func_802E5208);
-}
-
-// func_8029EF64: a child of the active object moved by the offset, with the parameter.
-uint32_t spawn_offset(uint8_t* rdram, velkor_context* ctx, uint32_t parameter, int32_t dx, int32_t dy, int32_t dz,
-                      uint32_t model, uint32_t script) {
-    StackFrame frame(ctx, 0x28);
-    set_gpr(ctx, reg::a0, parameter);
-    set_gpr(ctx, reg::a1, static_cast<uint32_t>(dx));
-    set_gpr(ctx, reg::a2, static_cast<uint32_t>(dy));
-    set_gpr(ctx, reg::a3, static_cast<uint32_t>(dz));
-    sw(rdram, frame.outgoing_arg(0), active(rdram));
-    sw(rdram, frame.outgoing_arg(1), model);
-    sw(rdram, frame.outgoing_arg(2), script);
-    GVDA_CALL(func_8029EF64);
-    return gpr(ctx, reg::v0);
 }
 
 bool named_by_primary(uint8_t* rdram) {

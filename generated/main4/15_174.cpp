@@ -2,6 +2,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "15_101.h"
+#include "15_172.h"
 
 using namespace gvda;
 using namespace gvda::records;
@@ -18,11 +19,6 @@ constexpr uint32_t sub_step = 0xF8;    // s32
 constexpr uint32_t sink_speed = 0xFC;  // f32
 constexpr uint32_t stood_on = 0x100;   // s32
 constexpr uint32_t sink_depth = 0x104; // f32
-
-void keep_toward(uint8_t* rdram, velkor_context* ctx, float limit) {
-    set_f32(ctx, 12, limit);
-    GVDA_CALL(func_802FBAB4);
-}
 
 } // namespace
 
@@ -146,7 +142,6 @@ GVDA_FUNC(func_802FF214) {
     const uint32_t step = divu32(0x10000, n).lo;
     int16_t bit = 256;
     uint32_t angle = 0;
-    StackFrame frame(ctx, 0x30);
     do {
         const uint32_t o = active(rdram);
         if ((object::parameter_word::load(rdram, o) & static_cast<uint32_t>(static_cast<int32_t>(bit))) == 0) {
@@ -154,14 +149,7 @@ GVDA_FUNC(func_802FF214) {
             const int16_t dz = static_cast<int16_t>(trunc_w(sine(rdram, angle) * 500.0f));
             const uint32_t p = static_cast<uint32_t>(static_cast<int32_t>(bit) >> 6) |
                                (static_cast<uint32_t>(object::parameter::load(rdram, o)) & 3);
-            set_gpr(ctx, reg::a0, p);
-            set_gpr(ctx, reg::a1, static_cast<uint32_t>(static_cast<int32_t>(dx)));
-            set_gpr(ctx, reg::a2, 0);
-            set_gpr(ctx, reg::a3, static_cast<uint32_t>(static_cast<int32_t>(dz)));
-            sw(rdram, frame.outgoing_arg(0), o);
-            sw(rdram, frame.outgoing_arg(1), 192);
-            sw(rdram, frame.outgoing_arg(2), 0x1300472C);
-            GVDA_CALL(func_8029EF64);
+            spawn_offset(rdram, ctx, p, dx, 0, dz, 192, 0x1300472C);
         }
         angle += step;
         bit = static_cast<int16_t>(bit * 2);
