@@ -142,6 +142,7 @@ TEST(Group16_111, TheViewportOfTheCurrentView) {
         Fake<fn::osVirtualToPhysical_velkor> physical{
             [](uint8_t*, velkor_context* x) { sub16::returns_v0(x, gpr(x, reg::a0) & 0x1FFFFFFF); }};
         const uint32_t vp = viewports + 32;
+        k.h.rdram.write(viewports, std::vector<uint8_t>(64, 0xEE)); // the entry and its neighbours hold other bytes
         k.h.call(func_801A194C, {{bundle + 0x24, 4}, {bundle + 0x34, 4}, {commands + 8, 8}, {vp, 16}});
         const std::vector<uint8_t> entry = k.h.rdram.read(vp, 16);
         auto half = [&](int i) { return static_cast<uint16_t>(entry[2 * i] << 8 | entry[2 * i + 1]); };
