@@ -1,4 +1,5 @@
 // Scene library memory, display-list bundles and frame output.
+#include "game_dl_kit.h"
 #include "game_test_kit.h"
 #include "sub16_support.h"
 
@@ -141,6 +142,7 @@ TEST(Group16_111, TheViewportOfTheCurrentView) {
         Fake<fn::osVirtualToPhysical_velkor> physical{
             [](uint8_t*, velkor_context* x) { sub16::returns_v0(x, gpr(x, reg::a0) & 0x1FFFFFFF); }};
         const uint32_t vp = viewports + 32;
+        k.h.rdram.write(viewports, std::vector<uint8_t>(64, 0xEE)); // the entry and its neighbours hold other bytes
         k.h.call(func_801A194C, {{bundle + 0x24, 4}, {bundle + 0x34, 4}, {commands + 8, 8}, {vp, 16}});
         const std::vector<uint8_t> entry = k.h.rdram.read(vp, 16);
         auto half = [&](int i) { return static_cast<uint16_t>(entry[2 * i] << 8 | entry[2 * i + 1]); };
@@ -261,4 +263,29 @@ TEST(Group16_111, TheEmptyRoutineKeepsItsArgumentInTheCallersSlot) {
     Kit k;
     k.h.args({0x12345678}).call(func_801A4550);
     EXPECT_EQ(k.h.rdram.word(gvda::testing::stack_top), 0x12345678u);
+}
+
+// The commands of a drawn view as the renderer's interpreter takes them: the depth image, the
+// viewport of a 320 x 240 view and the render mode of a translucent depth-tested drawing.
+TEST(Group16_111, TheViewCommandsRunThroughTheInterpreter) {
+    Kit k;
+    k.area(0x24, 0, 8, commands);
+    k.area(0x34, 0, 2, viewports);
+    k.h.rdram.write_words(owner + 0x8C, {0x80123440});
+    k.h.rdram.write_f32(view + 0x54, 320.0f);
+    k.h.rdram.write_f32(view + 0x58, 240.0f);
+    k.h.rdram.write_words(view + 0x34, {0x10});
+    k.h.rdram.write_words(0x801BB314, {128});
+    Fake<fn::osVirtualToPhysical_velkor> physical{
+        [](uint8_t*, velkor_context* x) { sub16::returns_v0(x, gpr(x, reg::a0) & 0x1FFFFFFF); }};
+    k.h.call(func_8019E724, {{bundle + 0x24, 4}, {commands, 8}});
+    k.h.call(func_801A194C, {{bundle + 0x24, 4}, {bundle + 0x34, 4}, {commands + 8, 8}, {viewports, 16}});
+    k.h.call(func_801A1B40, {{bundle + 0x24, 4}, {commands + 16, 8}});
+    ASSERT_EQ(k.count(0x24), 3);
+    auto rig = gvda::testing::interpret(k.h.rdram, commands, commands + 24);
+    EXPECT_EQ(rig->state->rdp.depthImageAddress, 0x00123440u);
+    EXPECT_EQ(rig->state->rdp.otherModeL, 0x005049D8u);
+    const auto& vp = rig->state->rsp.viewportStack[rig->state->rsp.viewportDepth - 1];
+    EXPECT_EQ(vp.scale[0], 160.0f);
+    EXPECT_EQ(vp.scale[1], 120.0f);
 }

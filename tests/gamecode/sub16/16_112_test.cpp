@@ -112,6 +112,7 @@ TEST(Group16_112, TheMeanOfTheReferringItems) {
     l.f(x + 0x2C, 9.0f); // the old vector is cleared first
     l.f(x + 0x30, 9.0f);
     l.f(x + 0x34, 9.0f);
+    l.f(x + 0x38, 6.0f); // the field after the vector stays
     const uint32_t a = l.referrer(1.0f, 2.0f, 3.0f, {other, x});
     const uint32_t b = l.referrer(0.1f, -4.0f, 0.7f, {x, x}); // counts twice
     const uint32_t c = l.referrer(100.0f, 100.0f, 100.0f, {other});

@@ -177,6 +177,13 @@ TEST(Group16_113, TimersTakeTheFirstFreeOfTheir32Slots) {
     EXPECT_EQ(k.h.rdram.word(timers), 0xA0u);
 }
 
+TEST(Group16_113, TheFirstTimerOfAllFreeSlotsIsSlot0) {
+    Kit k;
+    k.h.args({0x80600000}).sets({reg::v0}).call(func_8018CA88, {{timers + 0x18, 4}});
+    EXPECT_EQ(k.h.v0(), timers);
+    EXPECT_EQ(k.h.rdram.word(timers + 0x18), 0x80600000u);
+}
+
 TEST(Group16_113, FindingATimerByName) {
     for (uint32_t found : {timers + 36 * 5, 0u}) {
         SCOPED_TRACE(found);
