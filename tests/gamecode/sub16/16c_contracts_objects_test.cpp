@@ -7,21 +7,8 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-
-namespace {
-
-void put_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) out.push_back(c.callee);
-    return out;
-}
-
-} // namespace
+using unit16c::put_double;
+using unit16c::callees;
 
 // "adds 1 to the u8 at 0x80330EC0 + kind; when it then equals a1, sets it and the s16 at
 // 0x80330EC4 + kind x 2 to 0 and returns v0 = 1; otherwise v0 = 0"
