@@ -4,15 +4,12 @@
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using unit16c::put_s16;
 
 namespace {
 
 constexpr uint32_t counters = 0x80330EC0;
 constexpr uint32_t angles = 0x80330EC4;
-
-void put_s16(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write({at}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 } // namespace
 

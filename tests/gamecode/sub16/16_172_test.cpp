@@ -5,6 +5,7 @@ using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::w;
+using unit16c::put_s16;
 
 namespace {
 
@@ -15,10 +16,6 @@ constexpr uint32_t pool_record = 0x80330000;
 // func_80277F50 of the tests: segment s, offset o -> 0x80400000 + (s & 3) * 0x100000 + o.
 uint32_t virtual_of(uint32_t segmented) { return 0x80400000 + ((segmented >> 24) & 3) * 0x100000 + (segmented & 0xFFFFF); }
 void to_virtual(uint8_t*, velkor_context* ctx) { sub16::returns_v0(ctx, virtual_of(gpr(ctx, reg::a0))); }
-
-void put_s16(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write({at}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
 
 std::vector<uint32_t> words(Harness& h, uint32_t at, uint32_t n) {
     std::vector<uint32_t> out;

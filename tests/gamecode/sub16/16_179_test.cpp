@@ -6,21 +6,8 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-
-namespace {
-
-std::vector<uint8_t> be_double(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    std::vector<uint8_t> out(8);
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(b >> (56 - 8 * i));
-    return out;
-}
-
-float sn(Harness& h, uint32_t a) { return records::sine(h.rdram.data(), a); }
-float cs(Harness& h, uint32_t a) { return records::cosine(h.rdram.data(), a); }
-
-} // namespace
+using unit16c::sn;
+using unit16c::cs;
 
 TEST(Group16_179, TheMoverFliesAlongPitchAndYaw) {
     struct Case {
@@ -38,7 +25,7 @@ TEST(Group16_179, TheMoverFliesAlongPitchAndYaw) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.frame);
         Harness h;
         sub16::plant_sine_table(h);
-        h.rdram.write({0x80338568}, be_double(91.5));
+        unit16c::put_double(h, 0x80338568, 91.5);
         Object o(h, 2);
         o.s32(0xC4, static_cast<int32_t>(c.pitch));
         o.s32(0xC8, static_cast<int32_t>(c.yaw));

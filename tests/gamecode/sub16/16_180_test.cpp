@@ -6,17 +6,8 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-
-namespace {
-
-void put_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
-float sn(Harness& h, uint32_t a) { return records::sine(h.rdram.data(), a); }
-
-} // namespace
+using unit16c::put_double;
+using unit16c::sn;
 
 TEST(Group16_180, TheRingPulsesAroundItsBaseScale) {
     for (float s : {1.3f, -0.7f}) {

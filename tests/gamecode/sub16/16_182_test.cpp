@@ -6,20 +6,10 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
+using unit16c::put_double;
+using unit16c::callees;
 
 namespace {
-
-void put_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
-
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) out.push_back(c.callee);
-    return out;
-}
 
 struct RewardFakes {
     Fake<fn::func_802E5160> integrate;

@@ -6,26 +6,11 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-
-namespace {
-
-void put_double(Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
-void put_s16(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write({at}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) out.push_back(c.callee);
-    return out;
-}
-float sn(Harness& h, uint32_t a) { return records::sine(h.rdram.data(), a); }
-float cs(Harness& h, uint32_t a) { return records::cosine(h.rdram.data(), a); }
-
-} // namespace
+using unit16c::put_double;
+using unit16c::put_s16;
+using unit16c::callees;
+using unit16c::sn;
+using unit16c::cs;
 
 TEST(Group16_183, TheReleaseThrowsTheObject) {
     Harness h;

@@ -6,17 +6,10 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
+using unit16c::put_s16;
+using unit16c::callees;
 
 namespace {
-
-void put_s16(Harness& h, uint32_t at, int16_t v) {
-    h.rdram.write({at}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
-}
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) out.push_back(c.callee);
-    return out;
-}
 
 // func_802FA544: moves the f32 at a0 toward a1 by a2; 1 on arrival.
 void approach(uint8_t* rdram, velkor_context* ctx) {

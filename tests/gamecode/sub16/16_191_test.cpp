@@ -6,16 +6,7 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-
-namespace {
-
-std::vector<fn::Id> callees() {
-    std::vector<fn::Id> out;
-    for (const auto& c : gvda::testing::call_log()) out.push_back(c.callee);
-    return out;
-}
-
-} // namespace
+using unit16c::callees;
 
 TEST(Group16_191, TheAnimatedObjectAnswersThePlayer) {
     struct Case {

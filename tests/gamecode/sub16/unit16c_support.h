@@ -78,3 +78,28 @@ inline uint32_t player_at(gvda::testing::Harness& h, uint32_t index) {
 }
 
 } // namespace unit16c
+
+namespace unit16c {
+
+/// A big-endian f64 of the game image at `at`.
+inline void put_double(gvda::testing::Harness& h, uint32_t at, double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, 8);
+    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
+}
+
+inline void put_s16(gvda::testing::Harness& h, uint32_t at, int16_t v) {
+    h.rdram.write({at}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
+}
+
+/// The callees of every recorded call, in order.
+inline std::vector<gvda::fn::Id> callees() {
+    std::vector<gvda::fn::Id> out;
+    for (const auto& c : gvda::testing::call_log()) out.push_back(c.callee);
+    return out;
+}
+
+inline float sn(gvda::testing::Harness& h, uint32_t a) { return gvda::records::sine(h.rdram.data(), a); }
+inline float cs(gvda::testing::Harness& h, uint32_t a) { return gvda::records::cosine(h.rdram.data(), a); }
+
+} // namespace unit16c
