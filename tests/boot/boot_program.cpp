@@ -140,6 +140,7 @@ void set_frequency(uint32_t) {}
 // after the frames asked for.
 struct FrameChecks {
     uint32_t last_counter = 0;
+    int64_t counter_base = 0;         // the counter before the first frame
     uint32_t first_drawn = 0;         // the first frame with draw calls
     std::vector<uint32_t> input_seen; // per scripted step: the first frame whose controller showed it
     std::vector<int64_t> yaw;         // per frame: the scene object's movement yaw, or `no_object`
@@ -169,7 +170,9 @@ int64_t scene_object_yaw(uint8_t* rdram) {
 int sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 // Marks each scripted step that controller 0's record shows this frame: its held buttons, and
-// the stick's direction on each axis.
+// the stick's direction on each axis. A step counts only once the controller has been polled for
+// it and after the step before it was seen, so a step that repeats an earlier state (the idle
+// stick) is not taken for that state's first frames.
 void note_input(FrameChecks& checks, uint8_t* rdram, uint32_t frame) {
     namespace controller = gvda::records::controller;
     const uint16_t held = controller::buttons_held::load(rdram, controller::address);
@@ -178,7 +181,9 @@ void note_input(FrameChecks& checks, uint8_t* rdram, uint32_t frame) {
     checks.input_seen.resize(run().input.size(), 0);
     for (size_t i = 0; i < run().input.size(); ++i) {
         const InputStep& step = run().input[i];
-        if (checks.input_seen[i] == 0 && held == step.buttons && sign(x) == sign(step.x) && sign(y) == sign(step.y)) {
+        if (checks.input_seen[i] != 0 || run().polls.load() < step.frame) continue;
+        if (i > 0 && (checks.input_seen[i - 1] == 0 || checks.input_seen[i - 1] == frame)) continue;
+        if (held == step.buttons && sign(x) == sign(step.x) && sign(y) == sign(step.y)) {
             checks.input_seen[i] = frame;
         }
     }
@@ -242,17 +247,25 @@ void on_frame(const FrameRecord& frame) {
     static FrameChecks checks;
     uint8_t* rdram = run().rdram.load();
     const uint32_t counter = rdram != nullptr ? velkor::load_u32(rdram, frame_counter) : 0;
-    say("boot: frame %u list 0x%08X draw calls %u fault %d counter %u audio tasks %u peak %u\n", frame.index,
-        frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), run().peak.load());
+    const int64_t yaw = rdram != nullptr ? scene_object_yaw(rdram) : no_object;
+    say("boot: frame %u list 0x%08X draw calls %u fault %d counter %u audio tasks %u peak %u yaw %s\n", frame.index,
+        frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), run().peak.load(),
+        yaw == no_object ? "-" : std::to_string(yaw).c_str());
     if (frame.fault) fail(checks, "boot: FAIL frame %u: the display list 0x%08X faulted\n", frame.index, frame.list);
     if (!frame.microcode) fail(checks, "boot: FAIL frame %u: the task names no microcode\n", frame.index);
-    if (frame.index > 1 && counter != checks.last_counter + 1) {
-        fail(checks, "boot: FAIL frame %u: frame counter %u after %u\n", frame.index, counter, checks.last_counter);
+    // The counter is read when the renderer takes the frame's list, while the game thread goes on:
+    // it may already count the next frame. So it must never go back and must stay within one of
+    // the frame's own number counted from the first frame.
+    if (frame.index == 1) checks.counter_base = int64_t(counter) - 1;
+    const int64_t expected = checks.counter_base + frame.index;
+    if (counter < checks.last_counter || std::llabs(int64_t(counter) - expected) > 1) {
+        fail(checks, "boot: FAIL frame %u: frame counter %u after %u (%lld expected)\n", frame.index, counter,
+             checks.last_counter, (long long)expected);
     }
     checks.last_counter = counter;
     if (rdram != nullptr) note_input(checks, rdram, frame.index);
     checks.yaw.resize(frame.index + 1, no_object);
-    if (rdram != nullptr) checks.yaw[frame.index] = scene_object_yaw(rdram);
+    checks.yaw[frame.index] = yaw;
     if (checks.first_drawn == 0 && frame.draw_calls > 0) checks.first_drawn = frame.index;
     if (checks.first_drawn != 0 && frame.draw_calls == 0) {
         fail(checks, "boot: FAIL frame %u: no draw call once the area is shown (from frame %u)\n", frame.index,

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "audio_data_image.h"
+
 namespace gvda::boot {
 
 namespace {
@@ -24,6 +26,34 @@ constexpr uint32_t controller_copy_word = 0x8032D5EC;
 constexpr uint32_t controller_records = 0x8033AF90;
 constexpr uint32_t controller_copy_record = 0x8033AFC8; // up to the status array at 0x8033AFE8
 
+// Records of the test's that the game's data words point at lie in the main segment's code range,
+// which no host function reads as data: from 0x80300000 (up to 0x80300800).
+constexpr uint32_t test_records = 0x80300000;
+// The area-select record (0x8032DDC0 points at it): the level script's area commands fill it.
+constexpr uint32_t area_select_word = 0x8032DDC0;
+constexpr uint32_t area_select_record = test_records;
+// The area table (0x8032DDC8 points at it): the eight 60-byte scene-slot records at 0x8033B8D0,
+// which the scene set-up clears and the slot commands fill.
+constexpr uint32_t area_table_word = 0x8032DDC8;
+constexpr uint32_t scene_slot_records = 0x8033B8D0;
+// The model table (0x8032DDC4 points at it): 256 words, one per model id.
+constexpr uint32_t model_table_word = 0x8032DDC4;
+constexpr uint32_t model_table = test_records + 0x100;
+
+// The player state pointer (0x8032D93C) names the player state record at 0x8033B170.
+constexpr uint32_t player_state_word = 0x8032D93C;
+constexpr uint32_t player_state_record = 0x8033B170;
+
+// Halfwords of the game's data whose value -1 means "none": the dialog open (0x80331484), the menu
+// screen drawn (0x803314F8) and the caption shown (0x80331610).
+constexpr uint32_t none_halves[] = {0x80331484, 0x803314F8, 0x80331610};
+
+// The object-list order table (0x8032FEC0, signed bytes): the per-frame pass walks the lists it
+// names from index 2 up to a -1. The scene's one list is 8, where the spawner puts an object whose
+// behaviour names no list; index 0 ends the named-list pass that reads from 0 at once.
+constexpr uint32_t list_order_table = 0x8032FEC0;
+constexpr uint8_t list_order[] = {0xFF, 0xFF, 8, 0xFF};
+
 // The sound driver's start-up reads its heap's size and its first pool's, a configuration record
 // and three tempo constants from the main segment's data: the test's values (a heap of 192 KiB
 // at 0x801CE000 whose first 16 KiB hold the sample buffers and tables, 16 voices at 32 kHz, no
@@ -33,6 +63,10 @@ constexpr uint32_t audio_first_pool_word = 0x80335000;
 constexpr uint32_t audio_config = 0x803332A0;
 constexpr uint32_t audio_config_words[] = {32000, 16u << 24 | 1u << 16 | 0, 0, 0x4000, 0x4000, 0x4000, 0x4000};
 constexpr uint32_t tempo_constants[][2] = {{0x80338E00, 0x3F800000}, {0x80338E04, 0x3F800000}, {0x80334FF4, 1u << 16}};
+
+// The audio microcode's data image, which the game's audio task names at 0x8033A2C0: the command
+// table of the game's command numbers and resampler taps of the test's (four of 0x2000 a row).
+constexpr uint32_t audio_data_image = 0x8033A2C0;
 
 // The command script's stack: its pointer and frame pointer start at the test's 64 slots after the
 // object script's table, below the engine data the game code names from 0x8038BB94 on.
@@ -214,6 +248,7 @@ void append(Script& to, const Script& from) {
 Script command_script() {
     using namespace commands;
     Script s;
+    append(s, callback(0, audio_tasks_on)); // the scheduler runs audio tasks from now on
     append(s, black_video(0));
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
@@ -225,6 +260,7 @@ Script command_script() {
     append(s, activate_slot(slot));
     // loop_offset: one run per frame for ever (condition kind 8 never holds).
     append(s, open_loop_start());
+    append(s, callback(0, object_update)); // each frame: the counted pass over the object lists
     append(s, wait(1));
     append(s, cond_loop_end(8, 0));
     return s;
@@ -319,10 +355,22 @@ Image scene_image(const Script& first_script) {
     }
     image.main_word(main_controller_word, controller_records);
     image.main_word(controller_copy_word, controller_copy_record);
+    for (uint32_t vram : none_halves) image.half(main_offset(vram), 0xFFFF);
+    image.bytes(main_offset(list_order_table), list_order);
+    image.main_word(area_select_word, area_select_record);
+    image.main_word(player_state_word, player_state_record);
+    image.main_word(model_table_word, model_table);
+    image.main_word(area_table_word, scene_slot_records);
     image.main_word(audio_heap_size_word, 0x30000);
     image.main_word(audio_first_pool_word, 0x4000);
     for (size_t i = 0; i < std::size(audio_config_words); ++i) image.main_word(audio_config + 4 * uint32_t(i), audio_config_words[i]);
     for (const auto& [vram, word] : tempo_constants) image.main_word(vram, word);
+    for (uint32_t n = 0; n < rsp_test::COMMAND_COUNT; ++n) {
+        image.half(main_offset(audio_data_image + rsp_test::k_command_table_offset + 2 * n), rsp_test::k_entries[n]);
+    }
+    for (uint32_t i = 0; i < rsp_test::k_resample_rows * 4; ++i) {
+        image.half(main_offset(audio_data_image + rsp_test::k_resample_taps_offset + 2 * i), 0x2000);
+    }
     image.engine_word(script_stack_pointer, script_stack);
     image.engine_word(script_frame_pointer, script_stack);
     write_handler_tables(image);

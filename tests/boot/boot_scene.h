@@ -109,7 +109,11 @@ constexpr uint32_t end_offset = 0x800;
 constexpr uint8_t slot = 1;
 constexpr uint8_t model_id = 1;
 /// The command after which the script waits one run per frame, for ever.
-constexpr uint32_t loop_offset = 0x40;
+constexpr uint32_t loop_offset = 0x48;
+/// The game routine that lets the scheduler run audio tasks (no static caller: scripts call it).
+constexpr uint32_t audio_tasks_on = 0x80246C9C;
+/// The game's counted update pass, which runs every object of the object lists once.
+constexpr uint32_t object_update = 0x8027B164;
 
 Script command_script();
 /// The area: a root with one slot, an orthographic node, a camera node holding a

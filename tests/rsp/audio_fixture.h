@@ -6,35 +6,11 @@
 #include <vector>
 
 #include "app_callbacks.h"
+#include "audio_data_image.h"
 #include "gvda/rsp/aspMain.h"
 #include "ostrakern/rsp.h"
 
 namespace rsp_test {
-
-// Command numbers of the test data image's command table.
-enum Command : uint8_t {
-    NOOP = 0,
-    ADPCM = 1,
-    CLEARBUFF = 2,
-    ENVMIXER = 3,
-    LOADBUFF = 4,
-    RESAMPLE = 5,
-    SAVEBUFF = 6,
-    SEGMENT = 7,
-    SETBUFF = 8,
-    SETVOL = 9,
-    DMEMMOVE = 10,
-    LOADADPCM = 11,
-    MIXER = 12,
-    INTERLEAVE = 13,
-    POLEF = 14,
-    SETLOOP = 15,
-    BADJUMP = 16,
-    COMMAND_COUNT
-};
-
-constexpr uint16_t k_entries[COMMAND_COUNT] = {0x1118, 0x1470, 0x11DC, 0x1B38, 0x1214, 0x187C, 0x1254, 0x12D0, 0x12EC,
-                                              0x1328, 0x140C, 0x1294, 0x1E24, 0x138C, 0x170C, 0x144C, 0x1FF0};
 
 constexpr uint32_t k_image_address = 0x100000;
 constexpr uint32_t k_list_address = 0x200000;
@@ -47,7 +23,7 @@ struct AudioFixture {
     AudioFixture() {
         std::memset(ostrakern::rsp::dmem(), 0, ostrakern::rsp::dmem_size);
         for (uint32_t n = 0; n < COMMAND_COUNT; n++) {
-            put16(k_image_address + 0x010 + 2 * n, k_entries[n]);
+            put16(k_image_address + k_command_table_offset + 2 * n, k_entries[n]);
         }
         // Default resampler taps: four equal taps summing to one.
         set_resample_taps([](uint32_t, int16_t taps[4]) {
@@ -56,11 +32,11 @@ struct AudioFixture {
     }
 
     template <typename F> void set_resample_taps(F row) {
-        for (uint32_t f = 0; f < 64; f++) {
+        for (uint32_t f = 0; f < k_resample_rows; f++) {
             int16_t taps[4];
             row(f, taps);
             for (uint32_t k = 0; k < 4; k++) {
-                put16(k_image_address + 0x0C0 + f * 8 + k * 2, uint16_t(taps[k]));
+                put16(k_image_address + k_resample_taps_offset + f * 8 + k * 2, uint16_t(taps[k]));
             }
         }
     }
