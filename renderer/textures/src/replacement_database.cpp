@@ -83,6 +83,16 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
+// ".dds" or ".png" in any case.
+bool isImageExtension(std::string_view extension) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (extension.size() != 4 || extension[0] != '.') {
+        return false;
+    }
+    const char text[] = {lower(extension[1]), lower(extension[2]), lower(extension[3])};
+    return std::string_view(text, 3) == "dds" || std::string_view(text, 3) == "png";
+}
+
 std::string asciiLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
@@ -146,7 +156,9 @@ ReplacementDatabase::ReplacementDatabase(const json& value) {
         const json* hashVersion = member(*config, "hashVersion");
         configuration.hashVersion = hashVersion != nullptr ? numberOf(*hashVersion) : 1;
     }
-    for (const json& entry : arrayMember(value, "textures")) {
+    const json::array_t& textureEntries = arrayMember(value, "textures");
+    textures.reserve(textureEntries.size());
+    for (const json& entry : textureEntries) {
         ReplacementTexture texture;
         texture.path = stringMember(entry, "path");
         if (const json* hashes = member(entry, "hashes")) {
@@ -285,6 +297,7 @@ ReplacementTexture ReplacementDatabase::findTexture(uint64_t hash) const {
 
 void ReplacementDatabase::rebuildHashIndex() {
     hashToIndex.clear();
+    hashToIndex.reserve(textures.size());
     for (size_t i = 0; i < textures.size(); i++) {
         if (!textures[i].hashes.qeld.empty()) {
             hashToIndex[stringToHash(textures[i].hashes.qeld)] = uint32_t(i);
@@ -336,14 +349,16 @@ void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerInd
     std::unordered_map<std::string, std::string> autoPaths;
     if (configuration.autoPath == ReplacementAutoPath::Qeld || configuration.autoPath == ReplacementAutoPath::Rice) {
         for (FileSystemIterator it = fileSystem.begin(), end = fileSystem.end(); it != end; ++it) {
-            const std::string path = withSlashes(*it);
-            const std::filesystem::path name = std::filesystem::path(path).filename();
-            const std::string extension = asciiLower(name.extension().string());
-            if (extension != ".dds" && extension != ".png") {
+            std::string path = withSlashes(*it);
+            // The name after the last "/" with an image extension after its last ".", which is
+            // not the name's first character (".png" alone has no extension).
+            const size_t slash = path.rfind('/');
+            const std::string_view filename =
+                std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+            if (filename.size() <= 4 || !isImageExtension(filename.substr(filename.size() - 4))) {
                 continue;
             }
-            const std::string filename = name.string();
-            std::string key;
+            std::string_view key;
             if (configuration.autoPath == ReplacementAutoPath::Qeld) {
                 key = filename.substr(0, filename.find('.'));
             } else {
@@ -354,7 +369,8 @@ void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerInd
                 }
                 key = filename.substr(hashMark + 1, underscore - hashMark - 1);
             }
-            autoPaths[asciiLower(key)] = path;
+            std::string lowerKey = asciiLower(std::string(key));
+            autoPaths[std::move(lowerKey)] = std::move(path);
         }
     }
 
