@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 
 namespace QELD {
 namespace {
@@ -24,16 +25,18 @@ const char* textOf(Enum value, const char* const (&texts)[N]) {
 
 // Exact, case-sensitive match; anything else reads as the first value.
 template <typename Enum, size_t N>
-Enum enumOf(const json& value, const char* const (&texts)[N]) {
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        for (size_t i = 0; i < N; i++) {
-            if (text == texts[i]) {
-                return Enum(i);
-            }
+Enum enumOfText(const std::string& text, const char* const (&texts)[N]) {
+    for (size_t i = 0; i < N; i++) {
+        if (text == texts[i]) {
+            return Enum(i);
         }
     }
     return Enum(0);
+}
+
+template <typename Enum, size_t N>
+Enum enumOf(const json& value, const char* const (&texts)[N]) {
+    return value.is_string() ? enumOfText<Enum>(value.get_ref<const std::string&>(), texts) : Enum(0);
 }
 
 // The member of an object, or null when it is absent; a value that is not an object raises the
@@ -99,6 +102,299 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
+// What a "configuration" object declares; an absent member takes its default.
+struct DeclaredConfiguration {
+    std::optional<uint32_t> configurationVersion;
+    std::optional<ReplacementAutoPath> autoPath;
+    std::optional<ReplacementOperation> defaultOperation;
+    std::optional<ReplacementShift> defaultShift;
+    std::optional<uint32_t> hashVersion;
+};
+
+ReplacementConfiguration configurationOf(const DeclaredConfiguration& declared) {
+    ReplacementConfiguration configuration;
+    configuration.configurationVersion = declared.configurationVersion.value_or(1);
+    configuration.autoPath = declared.autoPath.value_or(ReplacementAutoPath::Qeld);
+    configuration.defaultOperation = declared.defaultOperation.value_or(ReplacementOperation::Stream);
+    configuration.defaultShift = declared.defaultShift.value_or(
+        configuration.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None);
+    configuration.hashVersion = declared.hashVersion.value_or(1);
+    return configuration;
+}
+
+// Reads the usual shape of "qeld.json" straight into the records, without building the document:
+// objects and arrays where the records have them, strings (and unsigned numbers for the two
+// versions) as their values, no key twice in one object, anything under other keys passed over.
+// Any other text stops it, and the reading of the parsed document gives the result or the error.
+class PlainReader final : public nlohmann::json_sax<json> {
+public:
+    explicit PlainReader(ReplacementDatabase& out) : out_(out) {}
+
+    bool null() override { return otherScalar(); }
+    bool boolean(bool) override { return otherScalar(); }
+    bool number_integer(number_integer_t) override { return otherScalar(); }
+    bool number_float(number_float_t, const string_t&) override { return otherScalar(); }
+    bool binary(binary_t&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool number_unsigned(number_unsigned_t value) override {
+        if (skipped_ > 0 || passOver()) {
+            return true;
+        }
+        if (top() != Frame::Configuration) {
+            return false;
+        }
+        if (field_ == Field::ConfigurationVersion) {
+            declared_.configurationVersion = uint32_t(value);
+        } else if (field_ == Field::HashVersion) {
+            declared_.hashVersion = uint32_t(value);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool string(string_t& value) override {
+        if (skipped_ > 0 || passOver()) {
+            return true;
+        }
+        switch (top()) {
+        case Frame::ExtraFiles: out_.extraFiles.push_back(std::move(value)); return true;
+        case Frame::Configuration:
+            if (field_ == Field::AutoPath) {
+                declared_.autoPath = enumOfText<ReplacementAutoPath>(value, kAutoPathTexts);
+            } else if (field_ == Field::Operation) {
+                declared_.defaultOperation = enumOfText<ReplacementOperation>(value, kOperationTexts);
+            } else if (field_ == Field::Shift) {
+                declared_.defaultShift = enumOfText<ReplacementShift>(value, kShiftTexts);
+            } else {
+                return false;
+            }
+            return true;
+        case Frame::Texture:
+            if (field_ == Field::Path) {
+                texture_.path = std::move(value);
+            } else if (field_ == Field::Operation) {
+                texture_.operation = enumOfText<ReplacementOperation>(value, kOperationTexts);
+            } else if (field_ == Field::Shift) {
+                texture_.shift = enumOfText<ReplacementShift>(value, kShiftTexts);
+            } else {
+                return false;
+            }
+            return true;
+        case Frame::Hashes:
+            if (field_ == Field::Qeld) {
+                qeld_ = std::move(value);
+            } else if (field_ == Field::OlderQeld) {
+                olderQeld_ = std::move(value);
+            } else if (field_ == Field::Rice) {
+                texture_.hashes.rice = std::move(value);
+            } else {
+                return false;
+            }
+            return true;
+        case Frame::OperationFilter:
+        case Frame::ShiftFilter:
+            if (field_ == Field::Wildcard) {
+                wildcard_ = withSlashes(std::move(value));
+            } else if (field_ == Field::Operation && top() == Frame::OperationFilter) {
+                operationFilter_.operation = enumOfText<ReplacementOperation>(value, kOperationTexts);
+            } else if (field_ == Field::Shift && top() == Frame::ShiftFilter) {
+                shiftFilter_.shift = enumOfText<ReplacementShift>(value, kShiftTexts);
+            } else {
+                return false;
+            }
+            return true;
+        default: return false;
+        }
+    }
+
+    bool key(string_t& name) override {
+        if (skipped_ > 0) {
+            return true;
+        }
+        field_ = fieldOf(top(), name);
+        if (field_ == Field::Other) {
+            return true;
+        }
+        // A repeated key would replace the first value whole; the document reading does that.
+        const uint32_t bit = 1u << uint32_t(field_);
+        if ((seen_.back() & bit) != 0) {
+            return false;
+        }
+        seen_.back() |= bit;
+        return true;
+    }
+
+    bool start_object(std::size_t) override {
+        if (skipped_ > 0 || passOver()) {
+            skipped_++;
+            return true;
+        }
+        switch (top()) {
+        case Frame::Document: return push(Frame::Top);
+        case Frame::Top:
+            if (field_ != Field::Configuration) return false;
+            return push(Frame::Configuration);
+        case Frame::Texture:
+            if (field_ != Field::Hashes) return false;
+            return push(Frame::Hashes);
+        case Frame::Textures:
+            texture_ = {};
+            qeld_.reset();
+            olderQeld_.clear();
+            return push(Frame::Texture);
+        case Frame::OperationFilters:
+            operationFilter_ = {};
+            wildcard_.clear();
+            return push(Frame::OperationFilter);
+        case Frame::ShiftFilters:
+            shiftFilter_ = {};
+            wildcard_.clear();
+            return push(Frame::ShiftFilter);
+        default: return false;
+        }
+    }
+
+    bool end_object() override {
+        if (skipped_ > 0) {
+            skipped_--;
+            return true;
+        }
+        switch (top()) {
+        case Frame::Configuration: out_.configuration = configurationOf(declared_); break;
+        case Frame::Hashes: break;
+        case Frame::Texture:
+            // Without "hashes" both are empty.
+            texture_.hashes.qeld = qeld_ ? std::move(*qeld_) : std::move(olderQeld_);
+            out_.textures.push_back(std::move(texture_));
+            break;
+        case Frame::OperationFilter:
+            operationFilter_.wildcard = std::move(wildcard_);
+            out_.operationFilters.push_back(std::move(operationFilter_));
+            break;
+        case Frame::ShiftFilter:
+            shiftFilter_.wildcard = std::move(wildcard_);
+            out_.shiftFilters.push_back(std::move(shiftFilter_));
+            break;
+        default: break;
+        }
+        return pop();
+    }
+
+    bool start_array(std::size_t) override {
+        if (skipped_ > 0 || passOver()) {
+            skipped_++;
+            return true;
+        }
+        if (top() != Frame::Top) {
+            return false;
+        }
+        switch (field_) {
+        case Field::Textures: return push(Frame::Textures);
+        case Field::OperationFilters: return push(Frame::OperationFilters);
+        case Field::ShiftFilters: return push(Frame::ShiftFilters);
+        case Field::ExtraFiles: return push(Frame::ExtraFiles);
+        default: return false;
+        }
+    }
+
+    bool end_array() override {
+        if (skipped_ > 0) {
+            skipped_--;
+            return true;
+        }
+        return pop();
+    }
+
+private:
+    enum class Frame : uint8_t {
+        Document, Top, Configuration, Textures, Texture, Hashes, OperationFilters, OperationFilter,
+        ShiftFilters, ShiftFilter, ExtraFiles
+    };
+    enum class Field : uint8_t {
+        None, Other, Configuration, Textures, OperationFilters, ShiftFilters, ExtraFiles, ConfigurationVersion,
+        HashVersion, AutoPath, Operation, Shift, Path, Hashes, Qeld, OlderQeld, Rice, Wildcard
+    };
+
+    static Field fieldOf(Frame frame, const std::string& name) {
+        struct Key {
+            Frame frame;
+            const char* name;
+            Field field;
+        };
+        static constexpr Key kKeys[] = {
+            {Frame::Top, "configuration", Field::Configuration},
+            {Frame::Top, "textures", Field::Textures},
+            {Frame::Top, "operationFilters", Field::OperationFilters},
+            {Frame::Top, "shiftFilters", Field::ShiftFilters},
+            {Frame::Top, "extraFiles", Field::ExtraFiles},
+            {Frame::Configuration, "configurationVersion", Field::ConfigurationVersion},
+            {Frame::Configuration, "hashVersion", Field::HashVersion},
+            {Frame::Configuration, "autoPath", Field::AutoPath},
+            {Frame::Configuration, "defaultOperation", Field::Operation},
+            {Frame::Configuration, "defaultShift", Field::Shift},
+            {Frame::Texture, "path", Field::Path},
+            {Frame::Texture, "hashes", Field::Hashes},
+            {Frame::Texture, "operation", Field::Operation},
+            {Frame::Texture, "shift", Field::Shift},
+            {Frame::Hashes, "qeld", Field::Qeld},
+            {Frame::Hashes, "qeldv1", Field::OlderQeld},
+            {Frame::Hashes, "rice", Field::Rice},
+            {Frame::OperationFilter, "wildcard", Field::Wildcard},
+            {Frame::OperationFilter, "operation", Field::Operation},
+            {Frame::ShiftFilter, "wildcard", Field::Wildcard},
+            {Frame::ShiftFilter, "shift", Field::Shift},
+        };
+        for (const Key& key : kKeys) {
+            if (key.frame == frame && name == key.name) {
+                return key.field;
+            }
+        }
+        return Field::Other;
+    }
+
+    Frame top() const { return frames_.back(); }
+
+    // The value of a key no record reads: passed over whatever it holds.
+    bool passOver() {
+        if (field_ != Field::Other) {
+            return false;
+        }
+        field_ = Field::None;
+        return true;
+    }
+
+    bool otherScalar() { return skipped_ > 0 || passOver(); }
+
+    bool push(Frame frame) {
+        frames_.push_back(frame);
+        seen_.push_back(0);
+        field_ = Field::None;
+        return true;
+    }
+
+    bool pop() {
+        frames_.pop_back();
+        seen_.pop_back();
+        field_ = Field::None;
+        return true;
+    }
+
+    ReplacementDatabase& out_;
+    std::vector<Frame> frames_{Frame::Document};
+    std::vector<uint32_t> seen_{0};
+    Field field_ = Field::None;
+    uint32_t skipped_ = 0; // depth inside a passed-over object or array
+    DeclaredConfiguration declared_;
+    ReplacementTexture texture_;
+    std::optional<std::string> qeld_;
+    std::string olderQeld_;
+    ReplacementOperationFilter operationFilter_;
+    ReplacementShiftFilter shiftFilter_;
+    std::string wildcard_;
+};
+
 } // namespace
 
 const char* toString(ReplacementAutoPath value) { return textOf(value, kAutoPathTexts); }
@@ -135,26 +431,23 @@ bool wildcardMatch(const std::string& text, const std::string& pattern) {
 
 ReplacementDatabase::ReplacementDatabase(const json& value) {
     if (const json* config = member(value, "configuration")) {
-        const json* version = member(*config, "configurationVersion");
-        configuration.configurationVersion = version != nullptr ? numberOf(*version) : 1;
+        DeclaredConfiguration declared;
+        if (const json* version = member(*config, "configurationVersion")) {
+            declared.configurationVersion = numberOf(*version);
+        }
         if (const json* autoPath = member(*config, "autoPath")) {
-            configuration.autoPath = enumOf<ReplacementAutoPath>(*autoPath, kAutoPathTexts);
-        } else {
-            configuration.autoPath = ReplacementAutoPath::Qeld;
+            declared.autoPath = enumOf<ReplacementAutoPath>(*autoPath, kAutoPathTexts);
         }
         if (const json* operation = member(*config, "defaultOperation")) {
-            configuration.defaultOperation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
-        } else {
-            configuration.defaultOperation = ReplacementOperation::Stream;
+            declared.defaultOperation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
         }
         if (const json* shift = member(*config, "defaultShift")) {
-            configuration.defaultShift = enumOf<ReplacementShift>(*shift, kShiftTexts);
-        } else {
-            configuration.defaultShift =
-                configuration.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None;
+            declared.defaultShift = enumOf<ReplacementShift>(*shift, kShiftTexts);
         }
-        const json* hashVersion = member(*config, "hashVersion");
-        configuration.hashVersion = hashVersion != nullptr ? numberOf(*hashVersion) : 1;
+        if (const json* hashVersion = member(*config, "hashVersion")) {
+            declared.hashVersion = numberOf(*hashVersion);
+        }
+        configuration = configurationOf(declared);
     }
     const json::array_t& textureEntries = arrayMember(value, "textures");
     textures.reserve(textureEntries.size());
@@ -193,6 +486,22 @@ ReplacementDatabase::ReplacementDatabase(const json& value) {
     for (const json& entry : arrayMember(value, "extraFiles")) {
         extraFiles.push_back(entry.get<std::string>());
     }
+    finishReading();
+}
+
+ReplacementDatabase ReplacementDatabase::parse(const uint8_t* data, size_t size) {
+    {
+        ReplacementDatabase database;
+        PlainReader reader(database);
+        if (json::sax_parse(data, data + size, &reader, json::input_format_t::json, true, false)) {
+            database.finishReading();
+            return database;
+        }
+    }
+    return ReplacementDatabase(json::parse(data, data + size, nullptr, true, false));
+}
+
+void ReplacementDatabase::finishReading() {
     rebuildHashIndex();
     configuration.configurationVersion = 3;
 }
