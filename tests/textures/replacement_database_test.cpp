@@ -74,8 +74,29 @@ TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
     auto describe = [](const ReplacementDatabase& database) {
         return database.toJson().dump() + " index " + std::to_string(database.hashToIndex.size());
     };
-    const char* texts[] = {
+    std::vector<std::string> texts = {
         R"({})",
+        " \t\r\n{ \"textures\" : [ { \"path\" : \"a\" , \"hashes\" : { \"qeld\" : \"1\" } } ] } \n",
+        R"({"textures":[{"path":"a\"b\\c\/d\b\f\n\r\tz"}]})",
+        R"({"extraFiles":["\u0041"]})",
+        "{\"textures\":[{\"path\":\"\xc3\xa9t\xc3\xa9\"}]}",
+        "{\"textures\":[{\"path\":\"\xff\"}]}",
+        "{\"textures\":[{\"path\":\"a\tb\"}]}",
+        "\xEF\xBB\xBF{\"extraFiles\":[\"x\"]}",
+        R"({"configuration":{"configurationVersion":0,"hashVersion":18446744073709551615}})",
+        R"({"configuration":{"hashVersion":18446744073709551616}})",
+        R"({"configuration":{"hashVersion":007}})",
+        R"({"configuration":{"hashVersion":1e2}})",
+        R"({"configuration":{"hashVersion":2.0}})",
+        R"({"configuration":{"hashVersion":-0}})",
+        R"({"x":true,"y":false,"z":null,"":[0,1E3,"s"],"extraFiles":[]})",
+        R"({"x":truex})",
+        R"({"x":nul})",
+        R"({"a":1 "b":2})",
+        R"({"textures" []})",
+        R"({"textures":[{"path":"a)",
+        R"({}})",
+        "{\"x\":" + std::string(40, '[') + std::string(40, ']') + ",\"extraFiles\":[\"deep\"]}",
         R"({"configuration":{"configurationVersion":2,"hashVersion":4,"autoPath":"rice","defaultOperation":"stall"}})",
         R"({"configuration":{"defaultShift":"none","defaultOperation":"Stream"}})",
         R"({"configuration":{"autoPath":5}})",
@@ -116,7 +137,7 @@ TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
         R"({"textures":[{"path":"a",}]})",
         "",
     };
-    for (const char* text : texts) {
+    for (const std::string& text : texts) {
         std::string fromDocument;
         try {
             fromDocument = describe(ReplacementDatabase(json::parse(text)));

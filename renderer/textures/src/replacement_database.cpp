@@ -395,6 +395,169 @@ private:
     std::string wildcard_;
 };
 
+// Walks a JSON text of plain tokens and hands its values to a reader: strings of printable ASCII
+// with the one-letter escapes, unsigned integers, the three literals, at most 32 levels deep.
+// Anything else (other escapes or bytes, signs, fractions, exponents, a malformed text) ends the
+// walk with false, as does a reader that stops.
+class PlainText {
+public:
+    PlainText(const uint8_t* data, size_t size, PlainReader& reader)
+        : at_(data), end_(data + size), reader_(reader) {}
+
+    bool walk() {
+        skipSpace();
+        if (!value(0)) {
+            return false;
+        }
+        skipSpace();
+        return at_ == end_;
+    }
+
+private:
+    static constexpr int kMaxDepth = 32;
+
+    void skipSpace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+            at_++;
+        }
+    }
+
+    bool take(char c) {
+        if (at_ == end_ || *at_ != uint8_t(c)) {
+            return false;
+        }
+        at_++;
+        return true;
+    }
+
+    bool literal(const char* text) {
+        for (; *text != '\0'; text++) {
+            if (!take(*text)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool string(std::string& out) {
+        if (!take('"')) {
+            return false;
+        }
+        out.clear();
+        while (at_ != end_) {
+            const uint8_t* run = at_;
+            while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') {
+                at_++;
+            }
+            out.append(reinterpret_cast<const char*>(run), size_t(at_ - run));
+            if (at_ == end_) {
+                return false;
+            }
+            const uint8_t c = *at_++;
+            if (c == '"') {
+                return true;
+            }
+            if (c != '\\' || at_ == end_) {
+                return false;
+            }
+            switch (*at_++) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            default: return false;
+            }
+        }
+        return false;
+    }
+
+    bool number() {
+        uint64_t value = 0;
+        int digits = 0;
+        while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
+            // A leading zero must stand alone; twenty digits may not fit.
+            if ((digits == 1 && value == 0) || digits == 19) {
+                return false;
+            }
+            value = value * 10 + uint64_t(*at_ - '0');
+            digits++;
+            at_++;
+        }
+        // A fraction or an exponent after the digits breaks the text's shape and ends the walk.
+        return reader_.number_unsigned(value);
+    }
+
+    bool value(int depth) {
+        if (at_ == end_) {
+            return false;
+        }
+        switch (*at_) {
+        case '{': return depth < kMaxDepth && object(depth + 1);
+        case '[': return depth < kMaxDepth && array(depth + 1);
+        case '"': return string(text_) && reader_.string(text_);
+        case 't': return literal("true") && reader_.boolean(true);
+        case 'f': return literal("false") && reader_.boolean(false);
+        case 'n': return literal("null") && reader_.null();
+        default: return *at_ >= '0' && *at_ <= '9' && number();
+        }
+    }
+
+    bool object(int depth) {
+        at_++;
+        if (!reader_.start_object(std::size_t(-1))) {
+            return false;
+        }
+        skipSpace();
+        if (take('}')) {
+            return reader_.end_object();
+        }
+        do {
+            skipSpace();
+            if (!string(text_) || !reader_.key(text_)) {
+                return false;
+            }
+            skipSpace();
+            if (!take(':')) {
+                return false;
+            }
+            skipSpace();
+            if (!value(depth)) {
+                return false;
+            }
+            skipSpace();
+        } while (take(','));
+        return take('}') && reader_.end_object();
+    }
+
+    bool array(int depth) {
+        at_++;
+        if (!reader_.start_array(std::size_t(-1))) {
+            return false;
+        }
+        skipSpace();
+        if (take(']')) {
+            return reader_.end_array();
+        }
+        do {
+            skipSpace();
+            if (!value(depth)) {
+                return false;
+            }
+            skipSpace();
+        } while (take(','));
+        return take(']') && reader_.end_array();
+    }
+
+    const uint8_t* at_;
+    const uint8_t* end_;
+    PlainReader& reader_;
+    std::string text_;
+};
+
 } // namespace
 
 const char* toString(ReplacementAutoPath value) { return textOf(value, kAutoPathTexts); }
@@ -493,7 +656,7 @@ ReplacementDatabase ReplacementDatabase::parse(const uint8_t* data, size_t size)
     {
         ReplacementDatabase database;
         PlainReader reader(database);
-        if (json::sax_parse(data, data + size, &reader, json::input_format_t::json, true, false)) {
+        if (PlainText(data, size, reader).walk()) {
             database.finishReading();
             return database;
         }
@@ -656,8 +819,15 @@ void ReplacementDatabase::resolveShifts(ReplacementLayerMap& layerMap) const {
 void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerIndex, ReplacementLayerMap& layerMap,
                                        std::set<std::string>& requestedPaths) const {
     std::unordered_map<std::string, std::string> autoPaths;
+    // The files are listed whatever the records hold (a folder that cannot be listed fails the
+    // pack), their keys kept only for records without a path.
+    const bool keepKeys = std::any_of(textures.begin(), textures.end(),
+                                      [](const ReplacementTexture& texture) { return texture.path.empty(); });
     if (configuration.autoPath == ReplacementAutoPath::Qeld || configuration.autoPath == ReplacementAutoPath::Rice) {
         for (FileSystemIterator it = fileSystem.begin(), end = fileSystem.end(); it != end; ++it) {
+            if (!keepKeys) {
+                continue;
+            }
             std::string path = withSlashes(*it);
             // The name after the last "/" with an image extension after its last ".", which is
             // not the name's first character (".png" alone has no extension).
