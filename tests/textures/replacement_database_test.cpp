@@ -68,6 +68,93 @@ TEST(ReplacementDatabase, WrongShapesRaiseTheLibraryError) {
     }
 }
 
+// The database read from the bytes of a text, against the reading of the text's parsed document:
+// the same records (and index), or the same library error.
+TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
+    auto describe = [](const ReplacementDatabase& database) {
+        return database.toJson().dump() + " index " + std::to_string(database.hashToIndex.size());
+    };
+    std::vector<std::string> texts = {
+        R"({})",
+        " \t\r\n{ \"textures\" : [ { \"path\" : \"a\" , \"hashes\" : { \"qeld\" : \"1\" } } ] } \n",
+        R"({"textures":[{"path":"a\"b\\c\/d\b\f\n\r\tz"}]})",
+        R"({"extraFiles":["\u0041"]})",
+        "{\"textures\":[{\"path\":\"\xc3\xa9t\xc3\xa9\"}]}",
+        "{\"textures\":[{\"path\":\"\xff\"}]}",
+        "{\"textures\":[{\"path\":\"a\tb\"}]}",
+        "\xEF\xBB\xBF{\"extraFiles\":[\"x\"]}",
+        R"({"configuration":{"configurationVersion":0,"hashVersion":18446744073709551615}})",
+        R"({"configuration":{"hashVersion":18446744073709551616}})",
+        R"({"configuration":{"hashVersion":007}})",
+        R"({"configuration":{"hashVersion":1e2}})",
+        R"({"configuration":{"hashVersion":2.0}})",
+        R"({"configuration":{"hashVersion":-0}})",
+        R"({"x":true,"y":false,"z":null,"":[0,1E3,"s"],"extraFiles":[]})",
+        R"({"x":truex})",
+        R"({"x":nul})",
+        R"({"a":1 "b":2})",
+        R"({"textures" []})",
+        R"({"textures":[{"path":"a)",
+        R"({}})",
+        "{\"x\":" + std::string(40, '[') + std::string(40, ']') + ",\"extraFiles\":[\"deep\"]}",
+        R"({"configuration":{"configurationVersion":2,"hashVersion":4,"autoPath":"rice","defaultOperation":"stall"}})",
+        R"({"configuration":{"defaultShift":"none","defaultOperation":"Stream"}})",
+        R"({"configuration":{"autoPath":5}})",
+        R"({"configuration":{"configurationVersion":-1.5,"hashVersion":3e38}})",
+        R"({"configuration":{"configurationVersion":-2,"hashVersion":true}})",
+        R"({"configuration":{"configurationVersion":4294967301}})",
+        R"({"textures":[{"path":"a\\b.png","hashes":{"qeldv1":"ab","rice":"r"},"operation":"stall","shift":"half"},
+                        {"hashes":{"qeld":"1","qeldv1":"2"},"operation":"auto","shift":"none"},{"hashes":{}},{"path":"\u00e9t\u00e9","hashes":{"qeld":"0x10"}},
+                        {"hashes":{"qeldv1":"cd"}}]})",
+        R"({"textures":[{"path":"c","operation":7,"shift":null}]})",
+        R"({"textures":[{"path":"x","hashes":{"qeld":"5"}},{"path":"y","hashes":{"qeld":"5"}}]})",
+        R"({"operationFilters":[{"wildcard":"ui\\*","operation":"stall"},{"wildcard":"x"},{}],
+            "shiftFilters":[{"wildcard":"*","shift":"none"},{"shift":"half"}],"extraFiles":["readme.txt",""]})",
+        R"({"notes":{"a":[1,{"b":[]},null],"textures":"not these"},"textures":[{"path":"p","extra":{"hashes":[]},
+            "hashes":{"qeld":"3","more":[{"qeld":"4"}]}}],"version":1.5,"flag":false})",
+        R"({"notes":{"x":{},"textures":[{"path":"hidden"}]},"textures":[{"path":"shown"}]})",
+        R"({"textures":[{"path":"first"}],"textures":[{"path":"second"}]})",
+        R"({"configuration":{"hashVersion":4},"configuration":{"autoPath":"rice"}})",
+        R"({"textures":[{"path":"a","path":"b","hashes":{"qeld":"1"},"hashes":{"rice":"2"}}]})",
+        R"({"textures":[{"hashes":{"qeld":"1","qeld":"2"}}]})",
+        R"([])",
+        R"("text")",
+        R"({"configuration":[]})",
+        R"({"configuration":null})",
+        R"({"configuration":{"hashVersion":"5"}})",
+        R"({"textures":{}})",
+        R"({"textures":null})",
+        R"({"textures":[3]})",
+        R"({"textures":[[]]})",
+        R"({"textures":[{"path":5}]})",
+        R"({"textures":[{"hashes":"1"}]})",
+        R"({"textures":[{"hashes":{"qeld":1}}]})",
+        R"({"operationFilters":[{"wildcard":[]}]})",
+        R"({"extraFiles":[1]})",
+        R"({"extraFiles":"readme.txt"})",
+        R"({"textures":[{"path":"a"}])",
+        R"({"textures":[]} trailing)",
+        R"({"textures":[{"path":"a",}]})",
+        "",
+    };
+    for (const std::string& text : texts) {
+        std::string fromDocument;
+        try {
+            fromDocument = describe(ReplacementDatabase(json::parse(text)));
+        } catch (const json::exception& error) {
+            fromDocument = std::string("error ") + error.what();
+        }
+        const std::vector<uint8_t> bytes = bytesOf(text);
+        std::string fromBytes;
+        try {
+            fromBytes = describe(ReplacementDatabase::parse(bytes.data(), bytes.size()));
+        } catch (const json::exception& error) {
+            fromBytes = std::string("error ") + error.what();
+        }
+        EXPECT_EQ(fromBytes, fromDocument) << text;
+    }
+}
+
 TEST(ReplacementDatabase, VersionNumbersOutOfRangeSaturate) {
     const ReplacementDatabase big(json::parse(R"({"configuration":{"configurationVersion":-1.5,"hashVersion":3e38}})"));
     EXPECT_EQ(big.configuration.hashVersion, UINT32_MAX);

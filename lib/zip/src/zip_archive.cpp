@@ -319,16 +319,16 @@ bool isSafeRelativeName(std::string_view name) {
     if (name.size() >= 2 && name[1] == ':') {
         return false;
     }
+    // One pass over the characters: a component ends at a separator or at the end of the name.
     size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = name.size();
+    for (size_t i = 0; i <= name.size(); i++) {
+        if (i < name.size() && name[i] != '/' && name[i] != '\\') {
+            continue;
         }
-        if (name.substr(start, end - start) == "..") {
+        if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') {
             return false;
         }
-        start = end + 1;
+        start = i + 1;
     }
     return true;
 }
@@ -374,7 +374,9 @@ ZipError ZipArchive::index(const ZipOpenOptions& options) {
         return ZipError::BadCentralDirectory;
     }
     const uint64_t directoryEnd = end.directoryOffset + end.directorySize;
-    entries_.reserve(size_t(std::min<uint64_t>(end.entryCount, end.directorySize / kCentralHeaderSize)));
+    const auto expected = size_t(std::min<uint64_t>(end.entryCount, end.directorySize / kCentralHeaderSize));
+    entries_.reserve(expected);
+    byName_.reserve(expected);
     uint64_t pos = end.directoryOffset;
     for (uint64_t i = 0; i < end.entryCount; i++) {
         if (!inRange(pos, kCentralHeaderSize, directoryEnd) || u32(data_ + pos) != kCentralSignature) {

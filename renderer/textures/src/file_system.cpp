@@ -229,6 +229,8 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath
         base.pop_back();
     }
     fileSystem->basePath_ = base.empty() ? std::string() : base + "/";
+    fileSystem->entries_.reserve(fileSystem->archive_->entries().size());
+    fileSystem->names_.reserve(fileSystem->archive_->entries().size());
     for (const velkor::zip::ZipEntry& source : fileSystem->archive_->entries()) {
         if (!source.supported() || source.name.compare(0, fileSystem->basePath_.size(), fileSystem->basePath_) != 0) {
             continue;

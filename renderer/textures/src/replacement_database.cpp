@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 
 namespace QELD {
 namespace {
@@ -24,16 +25,18 @@ const char* textOf(Enum value, const char* const (&texts)[N]) {
 
 // Exact, case-sensitive match; anything else reads as the first value.
 template <typename Enum, size_t N>
-Enum enumOf(const json& value, const char* const (&texts)[N]) {
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        for (size_t i = 0; i < N; i++) {
-            if (text == texts[i]) {
-                return Enum(i);
-            }
+Enum enumOfText(const std::string& text, const char* const (&texts)[N]) {
+    for (size_t i = 0; i < N; i++) {
+        if (text == texts[i]) {
+            return Enum(i);
         }
     }
     return Enum(0);
+}
+
+template <typename Enum, size_t N>
+Enum enumOf(const json& value, const char* const (&texts)[N]) {
+    return value.is_string() ? enumOfText<Enum>(value.get_ref<const std::string&>(), texts) : Enum(0);
 }
 
 // The member of an object, or null when it is absent; a value that is not an object raises the
@@ -83,11 +86,477 @@ std::string withSlashes(std::string path) {
     return path;
 }
 
+// ".dds" or ".png" in any case.
+bool isImageExtension(std::string_view extension) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (extension.size() != 4 || extension[0] != '.') {
+        return false;
+    }
+    const char text[] = {lower(extension[1]), lower(extension[2]), lower(extension[3])};
+    return std::string_view(text, 3) == "dds" || std::string_view(text, 3) == "png";
+}
+
 std::string asciiLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
     return text;
 }
+
+// What a "configuration" object declares; an absent member takes its default.
+struct DeclaredConfiguration {
+    std::optional<uint32_t> configurationVersion;
+    std::optional<ReplacementAutoPath> autoPath;
+    std::optional<ReplacementOperation> defaultOperation;
+    std::optional<ReplacementShift> defaultShift;
+    std::optional<uint32_t> hashVersion;
+};
+
+ReplacementConfiguration configurationOf(const DeclaredConfiguration& declared) {
+    ReplacementConfiguration configuration;
+    configuration.configurationVersion = declared.configurationVersion.value_or(1);
+    configuration.autoPath = declared.autoPath.value_or(ReplacementAutoPath::Qeld);
+    configuration.defaultOperation = declared.defaultOperation.value_or(ReplacementOperation::Stream);
+    configuration.defaultShift = declared.defaultShift.value_or(
+        configuration.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None);
+    configuration.hashVersion = declared.hashVersion.value_or(1);
+    return configuration;
+}
+
+// Reads the usual shape of "qeld.json" straight into the records, without building the document:
+// objects and arrays where the records have them, strings (and unsigned numbers for the two
+// versions) as their values, no key twice in one object, anything under other keys passed over.
+// Any other text stops it, and the reading of the parsed document gives the result or the error.
+class PlainReader final : public nlohmann::json_sax<json> {
+public:
+    explicit PlainReader(ReplacementDatabase& out) : out_(out) {}
+
+    bool null() override { return otherScalar(); }
+    bool boolean(bool) override { return otherScalar(); }
+    bool number_integer(number_integer_t) override { return otherScalar(); }
+    bool number_float(number_float_t, const string_t&) override { return otherScalar(); }
+    bool binary(binary_t&) override { return false; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool number_unsigned(number_unsigned_t value) override {
+        if (skipped_ > 0 || passOver()) {
+            return true;
+        }
+        if (top() != Frame::Configuration) {
+            return false;
+        }
+        if (field_ == Field::ConfigurationVersion) {
+            declared_.configurationVersion = uint32_t(value);
+        } else if (field_ == Field::HashVersion) {
+            declared_.hashVersion = uint32_t(value);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool string(string_t& value) override {
+        if (skipped_ > 0 || passOver()) {
+            return true;
+        }
+        switch (top()) {
+        case Frame::ExtraFiles: out_.extraFiles.push_back(std::move(value)); return true;
+        case Frame::Configuration:
+            if (field_ == Field::AutoPath) {
+                declared_.autoPath = enumOfText<ReplacementAutoPath>(value, kAutoPathTexts);
+            } else if (field_ == Field::Operation) {
+                declared_.defaultOperation = enumOfText<ReplacementOperation>(value, kOperationTexts);
+            } else if (field_ == Field::Shift) {
+                declared_.defaultShift = enumOfText<ReplacementShift>(value, kShiftTexts);
+            } else {
+                return false;
+            }
+            return true;
+        case Frame::Texture:
+            if (field_ == Field::Path) {
+                texture_.path = std::move(value);
+            } else if (field_ == Field::Operation) {
+                texture_.operation = enumOfText<ReplacementOperation>(value, kOperationTexts);
+            } else if (field_ == Field::Shift) {
+                texture_.shift = enumOfText<ReplacementShift>(value, kShiftTexts);
+            } else {
+                return false;
+            }
+            return true;
+        case Frame::Hashes:
+            if (field_ == Field::Qeld) {
+                qeld_ = std::move(value);
+            } else if (field_ == Field::OlderQeld) {
+                olderQeld_ = std::move(value);
+            } else if (field_ == Field::Rice) {
+                texture_.hashes.rice = std::move(value);
+            } else {
+                return false;
+            }
+            return true;
+        case Frame::OperationFilter:
+        case Frame::ShiftFilter:
+            if (field_ == Field::Wildcard) {
+                wildcard_ = withSlashes(std::move(value));
+            } else if (field_ == Field::Operation && top() == Frame::OperationFilter) {
+                operationFilter_.operation = enumOfText<ReplacementOperation>(value, kOperationTexts);
+            } else if (field_ == Field::Shift && top() == Frame::ShiftFilter) {
+                shiftFilter_.shift = enumOfText<ReplacementShift>(value, kShiftTexts);
+            } else {
+                return false;
+            }
+            return true;
+        default: return false;
+        }
+    }
+
+    bool key(string_t& name) override {
+        if (skipped_ > 0) {
+            return true;
+        }
+        field_ = fieldOf(top(), name);
+        if (field_ == Field::Other) {
+            return true;
+        }
+        // A repeated key would replace the first value whole; the document reading does that.
+        const uint32_t bit = 1u << uint32_t(field_);
+        if ((seen_.back() & bit) != 0) {
+            return false;
+        }
+        seen_.back() |= bit;
+        return true;
+    }
+
+    bool start_object(std::size_t) override {
+        if (skipped_ > 0 || passOver()) {
+            skipped_++;
+            return true;
+        }
+        switch (top()) {
+        case Frame::Document: return push(Frame::Top);
+        case Frame::Top:
+            if (field_ != Field::Configuration) return false;
+            return push(Frame::Configuration);
+        case Frame::Texture:
+            if (field_ != Field::Hashes) return false;
+            return push(Frame::Hashes);
+        case Frame::Textures:
+            texture_ = {};
+            qeld_.reset();
+            olderQeld_.clear();
+            return push(Frame::Texture);
+        case Frame::OperationFilters:
+            operationFilter_ = {};
+            wildcard_.clear();
+            return push(Frame::OperationFilter);
+        case Frame::ShiftFilters:
+            shiftFilter_ = {};
+            wildcard_.clear();
+            return push(Frame::ShiftFilter);
+        default: return false;
+        }
+    }
+
+    bool end_object() override {
+        if (skipped_ > 0) {
+            skipped_--;
+            return true;
+        }
+        switch (top()) {
+        case Frame::Configuration: out_.configuration = configurationOf(declared_); break;
+        case Frame::Hashes: break;
+        case Frame::Texture:
+            // Without "hashes" both are empty.
+            texture_.hashes.qeld = qeld_ ? std::move(*qeld_) : std::move(olderQeld_);
+            out_.textures.push_back(std::move(texture_));
+            break;
+        case Frame::OperationFilter:
+            operationFilter_.wildcard = std::move(wildcard_);
+            out_.operationFilters.push_back(std::move(operationFilter_));
+            break;
+        case Frame::ShiftFilter:
+            shiftFilter_.wildcard = std::move(wildcard_);
+            out_.shiftFilters.push_back(std::move(shiftFilter_));
+            break;
+        default: break;
+        }
+        return pop();
+    }
+
+    bool start_array(std::size_t) override {
+        if (skipped_ > 0 || passOver()) {
+            skipped_++;
+            return true;
+        }
+        if (top() != Frame::Top) {
+            return false;
+        }
+        switch (field_) {
+        case Field::Textures: return push(Frame::Textures);
+        case Field::OperationFilters: return push(Frame::OperationFilters);
+        case Field::ShiftFilters: return push(Frame::ShiftFilters);
+        case Field::ExtraFiles: return push(Frame::ExtraFiles);
+        default: return false;
+        }
+    }
+
+    bool end_array() override {
+        if (skipped_ > 0) {
+            skipped_--;
+            return true;
+        }
+        return pop();
+    }
+
+private:
+    enum class Frame : uint8_t {
+        Document, Top, Configuration, Textures, Texture, Hashes, OperationFilters, OperationFilter,
+        ShiftFilters, ShiftFilter, ExtraFiles
+    };
+    enum class Field : uint8_t {
+        None, Other, Configuration, Textures, OperationFilters, ShiftFilters, ExtraFiles, ConfigurationVersion,
+        HashVersion, AutoPath, Operation, Shift, Path, Hashes, Qeld, OlderQeld, Rice, Wildcard
+    };
+
+    static Field fieldOf(Frame frame, const std::string& name) {
+        struct Key {
+            Frame frame;
+            const char* name;
+            Field field;
+        };
+        static constexpr Key kKeys[] = {
+            {Frame::Top, "configuration", Field::Configuration},
+            {Frame::Top, "textures", Field::Textures},
+            {Frame::Top, "operationFilters", Field::OperationFilters},
+            {Frame::Top, "shiftFilters", Field::ShiftFilters},
+            {Frame::Top, "extraFiles", Field::ExtraFiles},
+            {Frame::Configuration, "configurationVersion", Field::ConfigurationVersion},
+            {Frame::Configuration, "hashVersion", Field::HashVersion},
+            {Frame::Configuration, "autoPath", Field::AutoPath},
+            {Frame::Configuration, "defaultOperation", Field::Operation},
+            {Frame::Configuration, "defaultShift", Field::Shift},
+            {Frame::Texture, "path", Field::Path},
+            {Frame::Texture, "hashes", Field::Hashes},
+            {Frame::Texture, "operation", Field::Operation},
+            {Frame::Texture, "shift", Field::Shift},
+            {Frame::Hashes, "qeld", Field::Qeld},
+            {Frame::Hashes, "qeldv1", Field::OlderQeld},
+            {Frame::Hashes, "rice", Field::Rice},
+            {Frame::OperationFilter, "wildcard", Field::Wildcard},
+            {Frame::OperationFilter, "operation", Field::Operation},
+            {Frame::ShiftFilter, "wildcard", Field::Wildcard},
+            {Frame::ShiftFilter, "shift", Field::Shift},
+        };
+        for (const Key& key : kKeys) {
+            if (key.frame == frame && name == key.name) {
+                return key.field;
+            }
+        }
+        return Field::Other;
+    }
+
+    Frame top() const { return frames_.back(); }
+
+    // The value of a key no record reads: passed over whatever it holds.
+    bool passOver() {
+        if (field_ != Field::Other) {
+            return false;
+        }
+        field_ = Field::None;
+        return true;
+    }
+
+    bool otherScalar() { return skipped_ > 0 || passOver(); }
+
+    bool push(Frame frame) {
+        frames_.push_back(frame);
+        seen_.push_back(0);
+        field_ = Field::None;
+        return true;
+    }
+
+    bool pop() {
+        frames_.pop_back();
+        seen_.pop_back();
+        field_ = Field::None;
+        return true;
+    }
+
+    ReplacementDatabase& out_;
+    std::vector<Frame> frames_{Frame::Document};
+    std::vector<uint32_t> seen_{0};
+    Field field_ = Field::None;
+    uint32_t skipped_ = 0; // depth inside a passed-over object or array
+    DeclaredConfiguration declared_;
+    ReplacementTexture texture_;
+    std::optional<std::string> qeld_;
+    std::string olderQeld_;
+    ReplacementOperationFilter operationFilter_;
+    ReplacementShiftFilter shiftFilter_;
+    std::string wildcard_;
+};
+
+// Walks a JSON text of plain tokens and hands its values to a reader: strings of printable ASCII
+// with the one-letter escapes, unsigned integers, the three literals, at most 32 levels deep.
+// Anything else (other escapes or bytes, signs, fractions, exponents, a malformed text) ends the
+// walk with false, as does a reader that stops.
+class PlainText {
+public:
+    PlainText(const uint8_t* data, size_t size, PlainReader& reader)
+        : at_(data), end_(data + size), reader_(reader) {}
+
+    bool walk() {
+        skipSpace();
+        if (!value(0)) {
+            return false;
+        }
+        skipSpace();
+        return at_ == end_;
+    }
+
+private:
+    static constexpr int kMaxDepth = 32;
+
+    void skipSpace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+            at_++;
+        }
+    }
+
+    bool take(char c) {
+        if (at_ == end_ || *at_ != uint8_t(c)) {
+            return false;
+        }
+        at_++;
+        return true;
+    }
+
+    bool literal(const char* text) {
+        for (; *text != '\0'; text++) {
+            if (!take(*text)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool string(std::string& out) {
+        if (!take('"')) {
+            return false;
+        }
+        out.clear();
+        while (at_ != end_) {
+            const uint8_t* run = at_;
+            while (at_ != end_ && *at_ >= 0x20 && *at_ < 0x80 && *at_ != '"' && *at_ != '\\') {
+                at_++;
+            }
+            out.append(reinterpret_cast<const char*>(run), size_t(at_ - run));
+            if (at_ == end_) {
+                return false;
+            }
+            const uint8_t c = *at_++;
+            if (c == '"') {
+                return true;
+            }
+            if (c != '\\' || at_ == end_) {
+                return false;
+            }
+            switch (*at_++) {
+            case '"': out.push_back('"'); break;
+            case '\\': out.push_back('\\'); break;
+            case '/': out.push_back('/'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            default: return false;
+            }
+        }
+        return false;
+    }
+
+    bool number() {
+        uint64_t value = 0;
+        int digits = 0;
+        while (at_ != end_ && *at_ >= '0' && *at_ <= '9') {
+            // A leading zero must stand alone; twenty digits may not fit.
+            if ((digits == 1 && value == 0) || digits == 19) {
+                return false;
+            }
+            value = value * 10 + uint64_t(*at_ - '0');
+            digits++;
+            at_++;
+        }
+        // A fraction or an exponent after the digits breaks the text's shape and ends the walk.
+        return reader_.number_unsigned(value);
+    }
+
+    bool value(int depth) {
+        if (at_ == end_) {
+            return false;
+        }
+        switch (*at_) {
+        case '{': return depth < kMaxDepth && object(depth + 1);
+        case '[': return depth < kMaxDepth && array(depth + 1);
+        case '"': return string(text_) && reader_.string(text_);
+        case 't': return literal("true") && reader_.boolean(true);
+        case 'f': return literal("false") && reader_.boolean(false);
+        case 'n': return literal("null") && reader_.null();
+        default: return *at_ >= '0' && *at_ <= '9' && number();
+        }
+    }
+
+    bool object(int depth) {
+        at_++;
+        if (!reader_.start_object(std::size_t(-1))) {
+            return false;
+        }
+        skipSpace();
+        if (take('}')) {
+            return reader_.end_object();
+        }
+        do {
+            skipSpace();
+            if (!string(text_) || !reader_.key(text_)) {
+                return false;
+            }
+            skipSpace();
+            if (!take(':')) {
+                return false;
+            }
+            skipSpace();
+            if (!value(depth)) {
+                return false;
+            }
+            skipSpace();
+        } while (take(','));
+        return take('}') && reader_.end_object();
+    }
+
+    bool array(int depth) {
+        at_++;
+        if (!reader_.start_array(std::size_t(-1))) {
+            return false;
+        }
+        skipSpace();
+        if (take(']')) {
+            return reader_.end_array();
+        }
+        do {
+            skipSpace();
+            if (!value(depth)) {
+                return false;
+            }
+            skipSpace();
+        } while (take(','));
+        return take(']') && reader_.end_array();
+    }
+
+    const uint8_t* at_;
+    const uint8_t* end_;
+    PlainReader& reader_;
+    std::string text_;
+};
 
 } // namespace
 
@@ -125,28 +594,27 @@ bool wildcardMatch(const std::string& text, const std::string& pattern) {
 
 ReplacementDatabase::ReplacementDatabase(const json& value) {
     if (const json* config = member(value, "configuration")) {
-        const json* version = member(*config, "configurationVersion");
-        configuration.configurationVersion = version != nullptr ? numberOf(*version) : 1;
+        DeclaredConfiguration declared;
+        if (const json* version = member(*config, "configurationVersion")) {
+            declared.configurationVersion = numberOf(*version);
+        }
         if (const json* autoPath = member(*config, "autoPath")) {
-            configuration.autoPath = enumOf<ReplacementAutoPath>(*autoPath, kAutoPathTexts);
-        } else {
-            configuration.autoPath = ReplacementAutoPath::Qeld;
+            declared.autoPath = enumOf<ReplacementAutoPath>(*autoPath, kAutoPathTexts);
         }
         if (const json* operation = member(*config, "defaultOperation")) {
-            configuration.defaultOperation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
-        } else {
-            configuration.defaultOperation = ReplacementOperation::Stream;
+            declared.defaultOperation = enumOf<ReplacementOperation>(*operation, kOperationTexts);
         }
         if (const json* shift = member(*config, "defaultShift")) {
-            configuration.defaultShift = enumOf<ReplacementShift>(*shift, kShiftTexts);
-        } else {
-            configuration.defaultShift =
-                configuration.configurationVersion >= 3 ? ReplacementShift::Half : ReplacementShift::None;
+            declared.defaultShift = enumOf<ReplacementShift>(*shift, kShiftTexts);
         }
-        const json* hashVersion = member(*config, "hashVersion");
-        configuration.hashVersion = hashVersion != nullptr ? numberOf(*hashVersion) : 1;
+        if (const json* hashVersion = member(*config, "hashVersion")) {
+            declared.hashVersion = numberOf(*hashVersion);
+        }
+        configuration = configurationOf(declared);
     }
-    for (const json& entry : arrayMember(value, "textures")) {
+    const json::array_t& textureEntries = arrayMember(value, "textures");
+    textures.reserve(textureEntries.size());
+    for (const json& entry : textureEntries) {
         ReplacementTexture texture;
         texture.path = stringMember(entry, "path");
         if (const json* hashes = member(entry, "hashes")) {
@@ -181,6 +649,22 @@ ReplacementDatabase::ReplacementDatabase(const json& value) {
     for (const json& entry : arrayMember(value, "extraFiles")) {
         extraFiles.push_back(entry.get<std::string>());
     }
+    finishReading();
+}
+
+ReplacementDatabase ReplacementDatabase::parse(const uint8_t* data, size_t size) {
+    {
+        ReplacementDatabase database;
+        PlainReader reader(database);
+        if (PlainText(data, size, reader).walk()) {
+            database.finishReading();
+            return database;
+        }
+    }
+    return ReplacementDatabase(json::parse(data, data + size, nullptr, true, false));
+}
+
+void ReplacementDatabase::finishReading() {
     rebuildHashIndex();
     configuration.configurationVersion = 3;
 }
@@ -285,6 +769,7 @@ ReplacementTexture ReplacementDatabase::findTexture(uint64_t hash) const {
 
 void ReplacementDatabase::rebuildHashIndex() {
     hashToIndex.clear();
+    hashToIndex.reserve(textures.size());
     for (size_t i = 0; i < textures.size(); i++) {
         if (!textures[i].hashes.qeld.empty()) {
             hashToIndex[stringToHash(textures[i].hashes.qeld)] = uint32_t(i);
@@ -334,16 +819,25 @@ void ReplacementDatabase::resolveShifts(ReplacementLayerMap& layerMap) const {
 void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerIndex, ReplacementLayerMap& layerMap,
                                        std::set<std::string>& requestedPaths) const {
     std::unordered_map<std::string, std::string> autoPaths;
+    // The files are listed whatever the records hold (a folder that cannot be listed fails the
+    // pack), their keys kept only for records without a path.
+    const bool keepKeys = std::any_of(textures.begin(), textures.end(),
+                                      [](const ReplacementTexture& texture) { return texture.path.empty(); });
     if (configuration.autoPath == ReplacementAutoPath::Qeld || configuration.autoPath == ReplacementAutoPath::Rice) {
         for (FileSystemIterator it = fileSystem.begin(), end = fileSystem.end(); it != end; ++it) {
-            const std::string path = withSlashes(*it);
-            const std::filesystem::path name = std::filesystem::path(path).filename();
-            const std::string extension = asciiLower(name.extension().string());
-            if (extension != ".dds" && extension != ".png") {
+            if (!keepKeys) {
                 continue;
             }
-            const std::string filename = name.string();
-            std::string key;
+            std::string path = withSlashes(*it);
+            // The name after the last "/" with an image extension after its last ".", which is
+            // not the name's first character (".png" alone has no extension).
+            const size_t slash = path.rfind('/');
+            const std::string_view filename =
+                std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+            if (filename.size() <= 4 || !isImageExtension(filename.substr(filename.size() - 4))) {
+                continue;
+            }
+            std::string_view key;
             if (configuration.autoPath == ReplacementAutoPath::Qeld) {
                 key = filename.substr(0, filename.find('.'));
             } else {
@@ -354,7 +848,8 @@ void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerInd
                 }
                 key = filename.substr(hashMark + 1, underscore - hashMark - 1);
             }
-            autoPaths[asciiLower(key)] = path;
+            std::string lowerKey = asciiLower(std::string(key));
+            autoPaths[std::move(lowerKey)] = std::move(path);
         }
     }
 

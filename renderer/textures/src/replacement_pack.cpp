@@ -43,8 +43,7 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex) {
         return;
     }
     try {
-        const nlohmann::json value = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
-        pack.database.emplace(value);
+        pack.database.emplace(ReplacementDatabase::parse(bytes.data(), bytes.size()));
     } catch (const std::exception& e) {
         if (dynamic_cast<const fs::filesystem_error*>(&e) != nullptr) {
             throw;

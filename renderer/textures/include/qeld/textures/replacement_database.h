@@ -86,6 +86,9 @@ struct ReplacementDatabase {
     ReplacementDatabase() = default;
     /// Reads a parsed "qeld.json"; raises the JSON library's exception on a value of the wrong shape.
     explicit ReplacementDatabase(const nlohmann::json& value);
+    /// Reads the bytes of a "qeld.json" as the constructor reads their parsed document; raises the
+    /// JSON library's exception on a malformed text or a value of the wrong shape.
+    static ReplacementDatabase parse(const uint8_t* data, size_t size);
     /// The JSON form, keys sorted.
     nlohmann::json toJson() const;
 
@@ -111,6 +114,10 @@ struct ReplacementDatabase {
     /// the pack's root are not registered. File-system errors propagate.
     void resolvePaths(FileSystem& fileSystem, uint32_t layerIndex, ReplacementLayerMap& layerMap,
                       std::set<std::string>& requestedPaths) const;
+
+private:
+    // The index and the version the read records are kept in.
+    void finishReading();
 };
 
 } // namespace QELD
