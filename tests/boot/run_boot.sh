@@ -1,7 +1,6 @@
 #!/bin/sh
 # Runs one boot of gvda_boot_run and checks how it ends: its exit status and a line of its
-# output. A run that reaches a game function no unit has written yet is skipped (status 77),
-# naming the function, until that unit lands.
+# output. A run that reaches an unwritten game function fails, naming it.
 #   run_boot.sh PROGRAM STATUS PATTERN [ARGUMENTS...]
 program="$1" status="$2" pattern="$3"
 shift 3
@@ -11,8 +10,8 @@ trap 'rm -f "$log"' EXIT
 got=$?
 tail -n 40 "$log"
 if grep -q '^not implemented: ' "$log"; then
-  echo "run_boot: skipped, the boot reaches an unwritten function: $(grep -m1 '^not implemented: ' "$log")"
-  exit 77
+  echo "run_boot: the boot reaches an unwritten function: $(grep -m1 '^not implemented: ' "$log")"
+  exit 1
 fi
 if [ "$got" -ne "$status" ]; then
   echo "run_boot: exit status $got, expected $status"
