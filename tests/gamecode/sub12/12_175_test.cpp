@@ -139,7 +139,8 @@ TEST(Group12_175, CouplingMovesBothEndsByTheScaledHeightDifference) {
         float ay, by;
         uint32_t a_flags, b_flags;
     };
-    const std::vector<Case> cases = {{3.0f, 1.0f, 0, 0}, {3.0f, 1.0f, 2, 0}, {-1.0f, 4.0f, 0, 0xFFFFFFFD}, {2.0f, 2.0f, 0, 0}};
+    const std::vector<Case> cases = {{3.0f, 1.0f, 0, 0},          {3.0f, 1.0f, 2, 0},   {-1.0f, 4.0f, 0, 0xFFFFFFFD},
+                                     {1.0f, 5.0f, 0xFFFFFFFD, 0x102}, {3.0f, 1.0f, 0, 2}, {2.0f, 2.0f, 0, 0}};
     const double k = 0.3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ay);

@@ -126,6 +126,9 @@ struct Line {
     explicit Line(const std::string& text, uint32_t index = 0) {
         menu_test::plant_text(h.rdram, line, text);
         h.rdram.write_words(read_index, {index});
+        // Stale bytes where the routine's frame goes: the token must be terminated there.
+        const uint32_t sp = gpr(h.ctx.get(), reg::sp);
+        h.rdram.write(sp - 0x400, std::vector<uint8_t>(0x400, 'Z'));
         h.rdram.write_words(value, {0xEEEEEEEE});
     }
     uint32_t run() {
