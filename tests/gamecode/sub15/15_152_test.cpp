@@ -244,10 +244,15 @@ TEST(Group15_152, CarriedByAMovingObject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::array<int16_t, 3>> built;
+        // The argument registers hold nothing defined after a call: the matrix builder leaves
+        // sentinels in them, so the caller must set each product's arguments again.
         Fake<fn::func_80379440> matrix([&](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t a = gpr(ctx, reg::a2);
             built.push_back({lh(rdram, a), lh(rdram, a + 2), lh(rdram, a + 4)});
             rotation(rdram, ctx);
+            for (const int r : {reg::a0, reg::a1, reg::a2, reg::a3}) {
+                ctx->gpr[r] = gvda::testing::Context::sentinel(r);
+            }
         });
         Fake<fn::func_8029F274> back([](uint8_t* rdram, velkor_context* ctx) { times(rdram, ctx, true); });
         Fake<fn::func_8029F200> forward([](uint8_t* rdram, velkor_context* ctx) { times(rdram, ctx, false); });
