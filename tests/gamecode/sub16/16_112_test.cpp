@@ -259,6 +259,7 @@ TEST(Group16_112, TheUpdateRoutinesOfAGroupsSceneObjects) {
     l.w(o2 + 0x2C, 0x80123460);
     l.w(other + 0x2C, 0x80123450);
     l.w(none + 0x2C, 0);
+    l.w(none + 0x30, 0x12345678); // the word after its empty routine is not 0
     const uint32_t owner = l.item(4);
     l.w(owner + 0x1C8, l.group({o1, other, none, o2}));
     std::vector<uint32_t> order;
