@@ -484,10 +484,11 @@ TEST(Group16_112, ModelConversionFailuresStopTheGame) {
 
 TEST(Group16_112, TheBuildingChainReportWalksTheOwners) {
     Library l;
-    const uint32_t top = l.item(32), middle = l.item(8), first = l.item(4);
+    const uint32_t first = l.item(4), middle = l.item(8), t32 = l.item(32), top = l.item(4);
     l.w(first + 0x20C, middle);
-    l.w(middle + 0xBC, top);
-    l.w(top + 0x1E8, 0);
+    l.w(middle + 0xBC, t32);
+    l.w(t32 + 0x1E8, top);
+    l.w(top + 0x20C, 0);
     l.w(0x801A83E4, first);
     l.w(0x801BA0C8, 0x80777770);
     std::vector<uint32_t> made;
@@ -498,8 +499,8 @@ TEST(Group16_112, TheBuildingChainReportWalksTheOwners) {
     }};
     Fake<fn::func_8018D298> stop;
     l.h.call(func_8018837C, {{0x801A83E4, 4}});
-    EXPECT_EQ(save.calls().size(), 3u);
-    EXPECT_EQ(made, (std::vector<uint32_t>{middle, top, 0}));
+    EXPECT_EQ(save.calls().size(), 4u);
+    EXPECT_EQ(made, (std::vector<uint32_t>{middle, t32, top, 0}));
     ASSERT_EQ(stop.calls().size(), 1u);
     EXPECT_EQ(stop.calls()[0].a[0], 0x801B6EB4u);
     EXPECT_EQ(stop.calls()[0].a[1], 0x80777770u);
