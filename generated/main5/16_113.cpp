@@ -3,6 +3,8 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 
+#include <algorithm>
+
 using namespace gvda;
 using namespace gvda::records;
 
@@ -86,7 +88,6 @@ GVDA_FUNC(func_8018CBF4) {
     GVDA_CALL(func_8018CB34);
     if (gpr(ctx, reg::v0) == 0) {
         menu::call_with(rdram, ctx, fn::func_8018D298, {no_such_timer, name}); // does not return
-        set_gpr(ctx, reg::v0, 0);
     }
 }
 
@@ -95,7 +96,7 @@ GVDA_FUNC(func_8018DAE4) {
     uint32_t value = gpr(ctx, reg::a0);
     const int32_t digits = gpr_s(ctx, reg::a1);
     // From 32 factors of 10 on the product is 0 modulo 2^32 and stays 0.
-    const int32_t factors = digits < 2 ? 0 : (digits - 1 < 32 ? digits - 1 : 32);
+    const int32_t factors = digits < 2 ? 0 : std::min(digits - 1, 32);
     for (int32_t k = 0; k < factors; ++k) {
         value *= 10;
     }

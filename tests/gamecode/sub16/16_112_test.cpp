@@ -259,6 +259,7 @@ TEST(Group16_112, TheUpdateRoutinesOfAGroupsSceneObjects) {
     l.w(o2 + 0x2C, 0x80123460);
     l.w(other + 0x2C, 0x80123450);
     l.w(none + 0x2C, 0);
+    l.w(none + 0x30, 0x12345678); // the word after its empty routine is not 0
     const uint32_t owner = l.item(4);
     l.w(owner + 0x1C8, l.group({o1, other, none, o2}));
     std::vector<uint32_t> order;
@@ -483,10 +484,11 @@ TEST(Group16_112, ModelConversionFailuresStopTheGame) {
 
 TEST(Group16_112, TheBuildingChainReportWalksTheOwners) {
     Library l;
-    const uint32_t top = l.item(32), middle = l.item(8), first = l.item(4);
+    const uint32_t first = l.item(4), middle = l.item(8), t32 = l.item(32), top = l.item(4);
     l.w(first + 0x20C, middle);
-    l.w(middle + 0xBC, top);
-    l.w(top + 0x1E8, 0);
+    l.w(middle + 0xBC, t32);
+    l.w(t32 + 0x1E8, top);
+    l.w(top + 0x20C, 0);
     l.w(0x801A83E4, first);
     l.w(0x801BA0C8, 0x80777770);
     std::vector<uint32_t> made;
@@ -497,8 +499,8 @@ TEST(Group16_112, TheBuildingChainReportWalksTheOwners) {
     }};
     Fake<fn::func_8018D298> stop;
     l.h.call(func_8018837C, {{0x801A83E4, 4}});
-    EXPECT_EQ(save.calls().size(), 3u);
-    EXPECT_EQ(made, (std::vector<uint32_t>{middle, top, 0}));
+    EXPECT_EQ(save.calls().size(), 4u);
+    EXPECT_EQ(made, (std::vector<uint32_t>{middle, t32, top, 0}));
     ASSERT_EQ(stop.calls().size(), 1u);
     EXPECT_EQ(stop.calls()[0].a[0], 0x801B6EB4u);
     EXPECT_EQ(stop.calls()[0].a[1], 0x80777770u);
