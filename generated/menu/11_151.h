@@ -28,16 +28,17 @@ inline void store_vec3(uint8_t* rdram, uint32_t at, Vec3 v) {
     swc1(rdram, at + 8, v.z);
 }
 
-/// The segment's sine and cosine: the single argument goes widened to f12:f13, f0 is the result.
+/// The segment's sine and cosine: the single argument goes widened to f12:f13, the double result
+/// in f0:f1 comes back rounded to single.
 inline float segment_sine(uint8_t* rdram, velkor_context* ctx, float a) {
     set_f64(ctx, 12, static_cast<double>(a));
     GVDA_CALL(func_8019B41C);
-    return get_f32(ctx, 0);
+    return static_cast<float>(get_f64(ctx, 0));
 }
 inline float segment_cosine(uint8_t* rdram, velkor_context* ctx, float a) {
     set_f64(ctx, 12, static_cast<double>(a));
     GVDA_CALL(func_8019B45C);
-    return get_f32(ctx, 0);
+    return static_cast<float>(get_f64(ctx, 0));
 }
 /// Single square root through the neighbouring stretch's routine.
 inline float square_root(uint8_t* rdram, velkor_context* ctx, float value) {

@@ -84,15 +84,21 @@ GVDA_FUNC(func_8019B0D0) {
                  lw(rdram, record + 0x24), lw(rdram, record + 0x28)});
 }
 
-// f0 = the main segment's routine at 0x80325480 of the double f12:f13.
-GVDA_FUNC(func_8019B41C) {
-    GVDA_CALL(func_80325480);
+namespace {
+// The double f12:f13 rounded to single for the main segment's single routine `single`, whose
+// single result comes back widened to the double f0:f1.
+void through_single(uint8_t* rdram, velkor_context* ctx, fn::Id single) {
+    set_f32(ctx, 12, static_cast<float>(get_f64(ctx, 12)));
+    callee_slots[single](rdram, ctx);
+    set_f64(ctx, 0, static_cast<double>(get_f32(ctx, 0)));
 }
+} // namespace
 
-// f0 = the main segment's routine at 0x80325310 of the double f12:f13.
-GVDA_FUNC(func_8019B45C) {
-    GVDA_CALL(func_80325310);
-}
+// f0:f1 = the main segment's sine (0x80325480) of the double f12:f13.
+GVDA_FUNC(func_8019B41C) { through_single(rdram, ctx, fn::func_80325480); }
+
+// f0:f1 = the main segment's cosine (0x80325310) of the double f12:f13.
+GVDA_FUNC(func_8019B45C) { through_single(rdram, ctx, fn::func_80325310); }
 
 // f0:f1 = square root of the double f12:f13, through single precision; 0.0 below the
 // segment's bound.

@@ -254,17 +254,26 @@ TEST(Group11_162, TheZeroRoutineStoresItsArgumentInItsHomeSlots) {
     EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 4), low_word(2.5));
 }
 
-TEST(Group11_162, TheDoubleRoutinesForwardToTheMainSegment) {
-    Fake<fn::func_80325480> first([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 1.25f); });
-    Fake<fn::func_80325310> second([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -3.0f); });
+// The main segment's sine and cosine take and give singles: the double goes in rounded, and the
+// result comes back as a double.
+TEST(Group11_162, TheDoubleRoutinesGoThroughTheMainSegmentsSingleOnes) {
+    std::vector<float> seen;
+    Fake<fn::func_80325480> first([&](uint8_t*, velkor_context* ctx) {
+        seen.push_back(get_f32(ctx, 12));
+        set_f32(ctx, 0, 1.25f);
+    });
+    Fake<fn::func_80325310> second([&](uint8_t*, velkor_context* ctx) {
+        seen.push_back(get_f32(ctx, 12));
+        set_f32(ctx, 0, -0.1f);
+    });
     Harness h;
-    double_arg(h, 0.75);
-    h.sets_float({0}).call(func_8019B41C);
-    EXPECT_EQ(h.f0(), 1.25f);
-    double_arg(h, 0.75);
-    h.sets_float({0}).call(func_8019B45C);
-    EXPECT_EQ(h.f0(), -3.0f);
-    EXPECT_EQ(get_f64(h.ctx.get(), 12), 0.75);
+    double_arg(h, 0.1);
+    h.sets_float({0, 1}).call(func_8019B41C);
+    EXPECT_EQ(get_f64(h.ctx.get(), 0), 1.25);
+    double_arg(h, -2.75);
+    h.sets_float({0, 1}).call(func_8019B45C);
+    EXPECT_EQ(get_f64(h.ctx.get(), 0), static_cast<double>(-0.1f));
+    EXPECT_EQ(seen, (std::vector<float>{0.1f, -2.75f}));
 }
 
 TEST(Group11_162, TheRecordReportGivesTheIdentifierThenTheCountsInOrder) {

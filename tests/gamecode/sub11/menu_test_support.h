@@ -58,14 +58,14 @@ inline std::optional<FatalReport> fatal_of(const std::function<void()>& body) {
         }                                                                                                        \
     } while (0)
 
-/// The maths routines the matrix code calls, as their service entries describe them: the
-/// sine and cosine of the double in f12:f13 (single result in f0) and the single square root.
+/// The maths routines the matrix code calls: the sine and cosine of the double in f12:f13
+/// (double result in f0:f1, of single precision) and the single square root.
 struct MathsFakes {
     Fake<fn::func_8019B41C> sine{[](uint8_t*, velkor_context* ctx) {
-        set_f32(ctx, 0, static_cast<float>(std::sin(get_f64(ctx, 12))));
+        set_f64(ctx, 0, static_cast<double>(static_cast<float>(std::sin(get_f64(ctx, 12)))));
     }};
     Fake<fn::func_8019B45C> cosine{[](uint8_t*, velkor_context* ctx) {
-        set_f32(ctx, 0, static_cast<float>(std::cos(get_f64(ctx, 12))));
+        set_f64(ctx, 0, static_cast<double>(static_cast<float>(std::cos(get_f64(ctx, 12)))));
     }};
     Fake<fn::func_80193C70> root{[](uint8_t*, velkor_context* ctx) {
         set_f32(ctx, 0, static_cast<float>(std::sqrt(static_cast<double>(get_f32(ctx, 12)))));
