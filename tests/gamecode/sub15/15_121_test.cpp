@@ -334,6 +334,8 @@ TEST(Group15_121, CameraButtons) {
         {"right after left", 0x0001, 1, 0x0008, 0x800, 0, 0x0000, 5.0f, 0x800, {}},
         {"left turns", 0x0002, 1, 0x0000, 0, 0, 0x0008, 5.0f, 0x1000, {side}},
         {"left after right", 0x0002, 1, 0x0004, -0x800, 0, 0x0000, 5.0f, -0x800, {}},
+        {"right after left keeps the other bits", 0x0001, 1, 0x0179, 0x800, 0, 0x0171, 5.0f, 0x800, {}},
+        {"left after right keeps the other bits", 0x0002, 1, 0x0175, -0x800, 0, 0x0171, 5.0f, -0x800, {}},
         {"both sides", 0x0003, 1, 0x0000, 0, 0, 0x0000, 5.0f, -0x1000, {side}},
         {"sides in mode 13", 0x0003, 13, 0x0000, 0, 0, 0x0000, 5.0f, 0, {}},
         {"up and down", 0x000C, 1, 0x0002, 0, 0, 0x0002, 1100.0f, 0, {up, down}},

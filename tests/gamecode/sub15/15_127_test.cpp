@@ -237,6 +237,7 @@ TEST(Group15_127, StopStartAndEnd) {
         h.args({M}).call(func_80294A94, {{M + 0x30, 1}, {flags, 2}, {counter, 2}});
         ASSERT_EQ(restore.calls().size(), 1u);
         EXPECT_EQ(restore.calls()[0].a[0], M);
+        EXPECT_EQ(h.rdram.byte(M + 0x30), 0u);
         EXPECT_EQ(h.rdram.half(counter), 0x8000u);
         EXPECT_EQ(h.rdram.half(flags), 0x0001u);
     }
