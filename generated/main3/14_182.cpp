@@ -149,10 +149,12 @@ uint32_t make_buffers(uint8_t* rdram, velkor_context* ctx, uint32_t count, uint3
 } // namespace
 
 // Note pan and level: delays and sides by the pan mode, levels never 0, and the reverb amount.
+// a0 note, a1 level and a2 pan (f32 bits: the floats after an integer first argument come in
+// the integer registers, as both callers pass them), a3 reverb byte.
 GVDA_FUNC(func_80316AF4) {
     const uint32_t note = gpr(ctx, reg::a0);
-    const float p = get_f32(ctx, 12);
-    const float level = get_f32(ctx, 14);
+    const float level = bits_to_f32(gpr(ctx, reg::a1));
+    const float p = bits_to_f32(gpr(ctx, reg::a2));
     const uint8_t reverb = static_cast<uint8_t>(gpr(ctx, reg::a3));
     uint8_t flags = lbu(rdram, note);
     const int8_t mode = static_cast<int8_t>(lbu(rdram, pan_mode));

@@ -65,7 +65,8 @@ TEST(Group14_182, NotePanAndLevel) {
         h.rdram.write(note + 0xC, {0x11, 0x11, 0x11, 0x11});
         h.rdram.write(note + 0x40, {0x20});
         h.rdram.write(note + 0xA0, {0x20, 0x00});
-        h.args({note, 0, 0, c.reverb}).float_args(c.pan, c.level).call(func_80316AF4, {note_range});
+        // The level and the pan come as f32 bits in a1 and a2 (the float registers hold sentinels).
+        h.args({note, f32_to_bits(c.level), f32_to_bits(c.pan), c.reverb}).call(func_80316AF4, {note_range});
         EXPECT_EQ(h.rdram.byte(note), c.want_flags);
         EXPECT_EQ(h.rdram.byte(note + 1), c.want_headphones);
         EXPECT_EQ(h.rdram.half(note + 0xE), c.want_e);
