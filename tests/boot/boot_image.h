@@ -21,6 +21,13 @@ constexpr uint32_t engine_end = 0x108A10;
 constexpr uint32_t engine_vram = 0x80378800;
 constexpr uint32_t first_script = 0x108A10; // segment 0x10: the level script's start, 48 bytes
 constexpr uint32_t first_script_end = 0x108A40;
+/// The sound driver's start-up reads four tables here: sequences, instrument banks, sample
+/// banks (a 16-byte head whose halfword +2 counts the entries, which follow a 4-byte head as
+/// {offset from the table, length}) and the 256-byte sequence-to-bank map.
+constexpr uint32_t sequence_table = 0x7B0860;
+constexpr uint32_t bank_table = 0x57B720;
+constexpr uint32_t sample_table = 0x593560;
+constexpr uint32_t sequence_bank_map = 0x7CC620;
 /// Free ROM after everything the start-up loads: the scene's own ranges lie from here.
 constexpr uint32_t scene = 0x600000;
 constexpr uint32_t size = 0x800000;

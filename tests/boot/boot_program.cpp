@@ -59,7 +59,8 @@ struct Run {
     std::atomic<uint8_t*> rdram{nullptr};
     std::atomic<uint32_t> polls{0};
     std::atomic<uint32_t> audio_tasks{0};
-    std::atomic<uint32_t> peak{0};
+    std::atomic<uint32_t> peak{0};       // of every sample queued so far
+    std::atomic<uint32_t> frame_peak{0}; // since the last frame took it
     bool probe = false;
     std::set<std::string> unwritten; // reached in a probe run
     std::mutex print;
@@ -123,10 +124,17 @@ ostrakern::rsp::ucode_func_t* microcode_for(const ostrakern::OSTask* task) {
     return audio_microcode != nullptr ? counted_audio : nullptr;
 }
 
+void raise_to(std::atomic<uint32_t>& value, uint32_t to) {
+    uint32_t now = value.load();
+    while (now < to && !value.compare_exchange_weak(now, to)) {
+    }
+}
+
 void queue_samples(int16_t* samples, uint32_t count) {
-    uint32_t peak = run().peak.load();
+    uint32_t peak = 0;
     for (uint32_t i = 0; i < count; ++i) peak = std::max<uint32_t>(peak, uint32_t(std::abs(int32_t(samples[i]))));
-    run().peak.store(peak);
+    raise_to(run().peak, peak);
+    raise_to(run().frame_peak, peak);
 }
 uint32_t frames_remaining() { return 0; }
 void set_frequency(uint32_t) {}
@@ -135,18 +143,29 @@ void set_frequency(uint32_t) {}
 
 // What the frames must show: every list walked without a fault, the game's frame counter one
 // up on each frame, draw calls on every frame once the area is shown, an audio task for each
-// frame, each scripted input step in controller 0's record, and the scene's object turning
-// while the stick is held and only then. A run that breaks one ends with status 1 naming it,
-// after the frames asked for.
+// frame, each scripted input step in controller 0's record, the scene's object turning while
+// the stick is held and only then, and silence until the scene asks for its music, then its
+// sound within `sound_within` frames and still in the run's last `sound_kept` frames. A run
+// that breaks one ends with status 1 naming it, after the frames asked for.
 struct FrameChecks {
     uint32_t last_counter = 0;
     int64_t counter_base = 0;         // the counter before the first frame
     uint32_t first_drawn = 0;         // the first frame with draw calls
     std::vector<uint32_t> input_seen; // per scripted step: the first frame whose controller showed it
     std::vector<int64_t> yaw;         // per frame: the scene object's movement yaw, or `no_object`
+    std::vector<uint32_t> peak;       // per frame: the peak of the samples queued since the frame before
+    uint32_t music_asked = 0;         // the first frame that saw the music's sequence on player 0
     uint32_t failures = 0;
 };
 constexpr int64_t no_object = INT64_MIN;
+
+// The sound checks: a peak of an eighth of full scale is sound, 0 is silence. The request is
+// seen when the game has begun to start the music on player 0 (the sequence number of player 0,
+// set first), so the frames up to two before it must be silent: the frame before may already
+// run while the music starts.
+constexpr uint32_t audible_peak = 4096;
+constexpr uint32_t sound_within = 60;
+constexpr uint32_t sound_kept = 60;
 
 // The object pool of the game's data; the scene's object is the one whose behaviour script
 // starts with the scene behaviour's first word.
@@ -243,14 +262,55 @@ void check_turns(FrameChecks& checks, uint32_t last_frame) {
     }
 }
 
+// Silence up to two frames before the music was asked for, sound within `sound_within` frames
+// of it and in the last `sound_kept` frames; gives the first frame with sound (0 for none).
+uint32_t check_sound(FrameChecks& checks, uint32_t last_frame) {
+    const uint32_t asked = checks.music_asked;
+    if (asked == 0) {
+        fail(checks, "boot: FAIL the scene never asked for its music\n");
+        return 0;
+    }
+    if (asked <= 2) fail(checks, "boot: FAIL the music was asked for at frame %u, before any silent frame\n", asked);
+    for (uint32_t f = 1; f + 2 <= asked; ++f) {
+        if (checks.peak[f] != 0) {
+            fail(checks, "boot: FAIL sound (peak %u) at frame %u, before the music was asked for at frame %u\n",
+                 checks.peak[f], f, asked);
+            break;
+        }
+    }
+    uint32_t first = 0;
+    for (uint32_t f = asked; f <= last_frame && first == 0; ++f) {
+        if (checks.peak[f] >= audible_peak) first = f;
+    }
+    if (first == 0 || first > asked + sound_within) {
+        fail(checks, "boot: FAIL no sound (peak %u or more) within %u frames of the music asked for at frame %u\n",
+             audible_peak, sound_within, asked);
+    }
+    uint32_t kept = 0;
+    for (uint32_t f = last_frame > sound_kept ? last_frame - sound_kept + 1 : 1; f <= last_frame; ++f) {
+        kept = std::max(kept, checks.peak[f]);
+    }
+    if (first != 0 && kept < audible_peak) {
+        fail(checks, "boot: FAIL the sound stopped: peak %u over the last %u frames\n", kept, sound_kept);
+    }
+    return first;
+}
+
 void on_frame(const FrameRecord& frame) {
     static FrameChecks checks;
     uint8_t* rdram = run().rdram.load();
     const uint32_t counter = rdram != nullptr ? velkor::load_u32(rdram, frame_counter) : 0;
     const int64_t yaw = rdram != nullptr ? scene_object_yaw(rdram) : no_object;
+    const uint32_t peak = run().frame_peak.exchange(0);
     say("boot: frame %u list 0x%08X draw calls %u fault %d counter %u audio tasks %u peak %u yaw %s\n", frame.index,
-        frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), run().peak.load(),
+        frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), peak,
         yaw == no_object ? "-" : std::to_string(yaw).c_str());
+    checks.peak.resize(frame.index + 1, 0);
+    checks.peak[frame.index] = peak;
+    if (checks.music_asked == 0 && rdram != nullptr &&
+        velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music) {
+        checks.music_asked = frame.index;
+    }
     if (frame.fault) fail(checks, "boot: FAIL frame %u: the display list 0x%08X faulted\n", frame.index, frame.list);
     if (!frame.microcode) fail(checks, "boot: FAIL frame %u: the task names no microcode\n", frame.index);
     // The counter is read when the renderer takes the frame's list, while the game thread goes on:
@@ -286,9 +346,11 @@ void on_frame(const FrameRecord& frame) {
         }
     }
     check_turns(checks, frame.index);
-    say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, peak %u, %u failures)\n",
-        checks.failures == 0 ? "done" : "FAILED", frame.index, checks.first_drawn, audio, run().peak.load(),
-        checks.failures);
+    const uint32_t first_sound = check_sound(checks, frame.index);
+    say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked at frame %u, sound from frame %u, "
+        "peak %u, %u failures)\n",
+        checks.failures == 0 ? "done" : "FAILED", frame.index, checks.first_drawn, audio, checks.music_asked,
+        first_sound, run().peak.load(), checks.failures);
     std::quick_exit(checks.failures == 0 ? 0 : 1); // the game's threads never end
 }
 

@@ -1,5 +1,6 @@
 #include "boot_scene.h"
 
+#include <array>
 #include <bit>
 
 #include "audio_data_image.h"
@@ -57,12 +58,31 @@ constexpr uint8_t list_order[] = {0xFF, 0xFF, 8, 0xFF};
 // The sound driver's start-up reads its heap's size and its first pool's, a configuration record
 // and three tempo constants from the main segment's data: the test's values (a heap of 192 KiB
 // at 0x801CE000 whose first 16 KiB hold the sample buffers and tables, 16 voices at 32 kHz, no
-// reverb, caches of 16 KiB each; tempo 1.0 / 1.0 / 1).
+// reverb, a dry gain of 0x7FFF for the voices' mix, caches of 16 KiB each; tempo 1.0 / 1.0 / 1,
+// which makes one sequence tick per update).
 constexpr uint32_t audio_heap_size_word = 0x80334FFC;
 constexpr uint32_t audio_first_pool_word = 0x80335000;
 constexpr uint32_t audio_config = 0x803332A0;
-constexpr uint32_t audio_config_words[] = {32000, 16u << 24 | 1u << 16 | 0, 0, 0x4000, 0x4000, 0x4000, 0x4000};
+constexpr uint32_t audio_config_words[] = {32000, 16u << 24 | 1u << 16 | 0, 0x7FFF, 0x4000, 0x4000, 0x4000, 0x4000};
 constexpr uint32_t tempo_constants[][2] = {{0x80338E00, 0x3F800000}, {0x80338E04, 0x3F800000}, {0x80334FF4, 1u << 16}};
+
+// Sound data of the game image that the music's path reads, with the test's values: the normal
+// volume of the scene's sequence (byte per sequence, of 127), the pitch ratio of the scene's note
+// (f32 per note number), the bound of a voice's rate and the rate bounds of one and two
+// resampling passes, the scale of an envelope level into a gain, a flat pan curve, and the gain
+// curves of a voice's volume ramp, a pair for each piece length of 128, 136 and 144 samples (the
+// old level's ratio by its high byte, 1.0; the new level's by its high byte, 1.125 in 16.16: a
+// ramp that multiplies the volume by 1.125 a sample up to the new level).
+constexpr uint32_t sequence_volumes = 0x80333188;
+constexpr uint32_t pitch_ratios = 0x80333994;
+constexpr uint32_t voice_rate_limit = 0x80338E10;
+constexpr uint32_t level_scale = 0x80338E14;
+constexpr uint32_t rate_bounds = 0x80338DA0; // one pass: bound, value; two passes: bound, value
+constexpr float rate_bound_values[] = {1.99f, 1.99f, 3.99f, 3.99f};
+constexpr uint32_t pan_curve = 0x803341F4;
+constexpr uint32_t ramp_old_level[] = {0x80334DF4, 0x803345F4, 0x803349F4};
+constexpr uint32_t ramp_new_level[] = {0x80334BF4, 0x803343F4, 0x803347F4};
+constexpr uint32_t curve_entries = 128;
 
 // The audio microcode's data image, which the game's audio task names at 0x8033A2C0: the command
 // table of the game's command numbers and resampler taps of the test's (four of 0x2000 a row).
@@ -234,6 +254,16 @@ Script activate_slot(uint8_t slot) {
     s.u8(slot).u8(0);
     return s;
 }
+Script loop_start(int16_t count) {
+    Script s = head(command::loop_start, 4);
+    s.s16(count);
+    return s;
+}
+Script sequence(int16_t number) {
+    Script s = head(command::sequence, 4);
+    s.s16(number);
+    return s;
+}
 
 } // namespace commands
 
@@ -258,7 +288,13 @@ Script command_script() {
     append(s, plain(command::end_selection));
     append(s, plain(command::close_subpool));
     append(s, activate_slot(slot));
-    // loop_offset: one run per frame for ever (condition kind 8 never holds).
+    // quiet_runs frames without sound, then the music, then one run per frame for ever (condition
+    // kind 8 never holds).
+    append(s, loop_start(quiet_runs));
+    append(s, callback(0, object_update));
+    append(s, wait(1));
+    append(s, plain(command::loop_end));
+    append(s, sequence(sound::music));
     append(s, open_loop_start());
     append(s, callback(0, object_update)); // each frame: the counted pass over the object lists
     append(s, wait(1));
@@ -318,6 +354,137 @@ std::vector<uint32_t> display_list(uint32_t vertices_segmented) {
 
 } // namespace scene
 
+namespace sound {
+
+namespace {
+
+uint32_t f32(float v) { return std::bit_cast<uint32_t>(v); }
+
+// Offsets of the sequences from the sequence table, of the bank and the sample bank from theirs.
+constexpr uint32_t sequence_offsets[] = {0x40, 0x80};
+constexpr uint32_t bank_offset = 0x20;
+constexpr uint32_t sample_bank_offset = 0x20;
+constexpr uint32_t bank_head_size = 16;
+
+// The bank: no percussion list, one instrument, its envelope, sample, loop and codebook, each
+// named by its offset in the bank (which the loader turns into an address).
+constexpr uint32_t instrument_at = 0x10, envelope_at = 0x30, sample_at = 0x40, loop_at = 0x50, book_at = 0x80;
+constexpr uint32_t bank_size = 0xB0;
+constexpr uint8_t release = 0x20;
+// The tone's frames start here in the sample bank (an offset of 0 would not be relocated).
+constexpr uint32_t tone_at = 0x10;
+
+Script table_head(uint16_t entries) {
+    Script s;
+    s.s16(0).s16(int16_t(entries));
+    return s;
+}
+
+void put(std::vector<uint8_t>& to, uint32_t offset, const std::vector<uint8_t>& bytes) {
+    if (to.size() < offset + bytes.size()) to.resize(offset + bytes.size(), 0);
+    std::copy(bytes.begin(), bytes.end(), to.begin() + offset);
+}
+
+} // namespace
+
+std::vector<uint8_t> sequence_script(uint8_t number) {
+    Script s;
+    if (number != music) {
+        s.u8(0xFF); // the player's script returns at level 0: the player stops
+        return s.bytes();
+    }
+    // Player: tempo 1 x 48 (held at the driver's one tick per update), channel 0 taken and
+    // started at 0x10, then a wait for ever.
+    s.u8(0xDD).u8(1).u8(0xD7).s16(0x0001).u8(0x90).s16(0x10);
+    s.u8(0xFD).u8(0xFF).u8(0xFF).u8(0xFB).s16(0x08);
+    while (s.size() < 0x10) s.u8(0);
+    // Channel 0: instrument 0 of its bank, layer 0 started at 0x20, a wait for ever.
+    s.u8(0xC1).u8(0).u8(0x90).s16(0x20);
+    s.u8(0xFD).u8(0xFF).u8(0xFF).u8(0xFB).s16(0x15);
+    while (s.size() < 0x20) s.u8(0);
+    // Layer 0: velocity 127, the note held `note_ticks` ticks, again.
+    s.u8(0xC1).u8(127).u8(note).u8(0x80 | uint8_t(note_ticks >> 8)).u8(uint8_t(note_ticks));
+    s.u8(0xFB).s16(0x22);
+    return s.bytes();
+}
+
+std::vector<uint8_t> bank() {
+    std::vector<uint8_t> b(bank_size, 0);
+    Script words;
+    words.u32(0).u32(instrument_at);
+    put(b, 0, words.bytes());
+    // The instrument: relocated flag, key ranges (every key in the middle one), release, envelope,
+    // and the same sample with tuning 1.0 in the three ranges.
+    Script instrument;
+    instrument.u8(0).u8(0).u8(127).u8(release).u32(envelope_at);
+    for (int range = 0; range < 3; ++range) instrument.u32(sample_at).u32(f32(1.0f));
+    put(b, instrument_at, instrument.bytes());
+    // The envelope: up to the level in one step, then held.
+    Script envelope;
+    envelope.s16(1).s16(envelope_level).s16(-1).s16(0);
+    put(b, envelope_at, envelope.bytes());
+    // The sample: its data in the sample bank, its loop and codebook in this bank.
+    Script sample;
+    sample.u32(0).u32(tone_at).u32(loop_at).u32(book_at);
+    put(b, sample_at, sample.bytes());
+    // The loop: the whole tone, for ever (count -1); its decoder state to restart with is zero.
+    Script loop;
+    loop.u32(0).u32(16 * tone_frames).u32(0xFFFFFFFF);
+    put(b, loop_at, loop.bytes());
+    // The codebook: order 2, one predictor, its 2 x 8 coefficients zero: each sample decodes to
+    // its nibble shifted by the frame's scale.
+    Script book;
+    book.u32(2).u32(1);
+    put(b, book_at, book.bytes());
+    return b;
+}
+
+std::vector<uint8_t> tone() {
+    Script s;
+    for (uint32_t f = 0; f < tone_frames; ++f) {
+        s.u8(0xC0); // scale 12, predictor 0
+        for (int i = 0; i < 4; ++i) s.u8(0x77);
+        for (int i = 0; i < 4; ++i) s.u8(0x99);
+    }
+    static_assert(tone_peak == 7 << 12);
+    return s.bytes();
+}
+
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> rom_blocks() {
+    std::vector<uint8_t> sequences = table_head(2).bytes();
+    for (uint8_t n = 0; n < 2; ++n) {
+        Script entry;
+        entry.u32(sequence_offsets[n]).u32(uint32_t(sequence_script(n).size()));
+        put(sequences, uint32_t(sequences.size()), entry.bytes());
+    }
+    for (uint8_t n = 0; n < 2; ++n) put(sequences, sequence_offsets[n], sequence_script(n));
+
+    std::vector<uint8_t> banks = table_head(1).bytes();
+    Script bank_entry;
+    bank_entry.u32(bank_offset).u32(bank_head_size + bank_size);
+    put(banks, 4, bank_entry.bytes());
+    Script bank_head; // instrument count, percussion count
+    bank_head.u32(1).u32(0).u32(0).u32(0);
+    put(banks, bank_offset, bank_head.bytes());
+    put(banks, bank_offset + bank_head_size, bank());
+
+    std::vector<uint8_t> samples = table_head(1).bytes();
+    Script sample_entry;
+    sample_entry.u32(sample_bank_offset).u32(tone_at + uint32_t(tone().size()));
+    put(samples, 4, sample_entry.bytes());
+    put(samples, sample_bank_offset + tone_at, tone());
+
+    // The map: sequences 0 and 1 share one list at +4, bank 0 alone.
+    Script map;
+    map.s16(4).s16(4).u8(1).u8(0);
+    return {{rom::sequence_table, sequences},
+            {rom::bank_table, banks},
+            {rom::sample_table, samples},
+            {rom::sequence_bank_map, map.bytes()}};
+}
+
+} // namespace sound
+
 void write_handler_tables(Image& image) {
     write_table(image, layout_table, layout_handlers());
     write_table(image, command_table, command_handlers());
@@ -371,6 +538,17 @@ Image scene_image(const Script& first_script) {
     for (uint32_t i = 0; i < rsp_test::k_resample_rows * 4; ++i) {
         image.half(main_offset(audio_data_image + rsp_test::k_resample_taps_offset + 2 * i), 0x2000);
     }
+    image.bytes(main_offset(sequence_volumes + sound::music), std::array<uint8_t, 1>{127});
+    image.main_word(pitch_ratios + 4 * sound::note, sound::f32(1.0f));
+    image.main_word(voice_rate_limit, sound::f32(3.99f));
+    image.main_word(level_scale, sound::f32(1.0f / 32768.0f));
+    for (uint32_t i = 0; i < std::size(rate_bound_values); ++i) image.main_word(rate_bounds + 4 * i, sound::f32(rate_bound_values[i]));
+    for (uint32_t i = 0; i < curve_entries; ++i) {
+        image.main_word(pan_curve + 4 * i, sound::f32(1.0f));
+        for (uint32_t curve : ramp_old_level) image.main_word(curve + 4 * i, sound::f32(1.0f));
+        for (uint32_t curve : ramp_new_level) image.main_word(curve + 4 * i, sound::f32(1.125f * 65536.0f));
+    }
+    for (const auto& [at, block] : sound::rom_blocks()) image.bytes(at, block);
     image.engine_word(script_stack_pointer, script_stack);
     image.engine_word(script_frame_pointer, script_stack);
     write_handler_tables(image);

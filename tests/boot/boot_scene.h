@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boot_image.h"
@@ -94,6 +95,9 @@ Script node_graph_by_id(int16_t id, uint32_t node_script);
 Script placement(uint8_t filter, uint8_t node_id, const int16_t (&position)[3], const int16_t (&angles)[3],
                  uint32_t parameter, uint32_t behaviour);
 Script activate_slot(uint8_t slot);
+Script loop_start(int16_t count);
+/// Asks for a sequence as the level's music (the game's level-music start with mode 0).
+Script sequence(int16_t number);
 } // namespace commands
 
 /// The scene: its command script in segment 0x14 (ROM `rom::scene`), the area's node-layout
@@ -108,8 +112,9 @@ constexpr uint32_t display_list_offset = 0x400;
 constexpr uint32_t end_offset = 0x800;
 constexpr uint8_t slot = 1;
 constexpr uint8_t model_id = 1;
-/// The command after which the script waits one run per frame, for ever.
-constexpr uint32_t loop_offset = 0x48;
+/// The script runs `quiet_runs` frames (one object pass a frame) before it asks for the music
+/// (`sound::music`), and then one run per frame for ever.
+constexpr int16_t quiet_runs = 60;
 /// The game routine that lets the scheduler run audio tasks (no static caller: scripts call it).
 constexpr uint32_t audio_tasks_on = 0x80246C9C;
 /// The game's counted update pass, which runs every object of the object lists once.
@@ -133,6 +138,27 @@ constexpr int32_t stick_dead_zone = 9;
 /// The area's display list: the F3D state prologue of the game's frame start and one triangle.
 std::vector<uint32_t> display_list(uint32_t vertices_segmented);
 } // namespace scene
+
+/// The scene's sound data, in the ROM tables the sound driver's start-up reads: sequence 0 ends
+/// at once (the driver's mode change starts it on player 2), sequence 1 (`music`) holds one note
+/// on channel 0 for ever; both use bank 0, whose one instrument plays a looping ADPCM tone of
+/// sample bank 0 through its own envelope.
+namespace sound {
+constexpr uint8_t music = 1;
+constexpr uint8_t note = 39;      // a short-format note of the layer: 0x00-0x3F
+constexpr uint16_t note_ticks = 0x7FFF;
+/// The tone: `tone_frames` ADPCM frames of 16 samples, each eight samples of +7 and eight of -7
+/// shifted by 12 (a square wave of 2 kHz at 32 kHz), decoded with a codebook of zeros.
+constexpr uint32_t tone_frames = 4;
+constexpr int16_t tone_peak = 7 << 12;
+constexpr int16_t envelope_level = 32000;
+
+std::vector<uint8_t> sequence_script(uint8_t number);
+std::vector<uint8_t> bank();
+std::vector<uint8_t> tone();
+/// The four ROM tables with what they point at, as {ROM address, bytes}.
+std::vector<std::pair<uint32_t, std::vector<uint8_t>>> rom_blocks();
+} // namespace sound
 
 /// Writes the three handler tables into an engine-segment image.
 void write_handler_tables(Image& image);
