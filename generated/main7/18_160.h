@@ -54,14 +54,16 @@ using sound_id = Field<uint8_t, 0x58>;
 using reverb_base = Field<uint8_t, 0x59>;
 } // namespace seq_channel
 
-/// Channel fade record (16 bytes; player p's 16 at `records::global::data_80333598` + p * 0x100).
+/// Channel fade record (16 bytes; player p's 16 at `records::global::channel_fades` + p * 0x100).
 namespace channel_fade {
 constexpr uint32_t size = 0x10;
 using step = Field<float, 0x00>;
 using target = Field<uint8_t, 0x04>;
 using current = Field<float, 0x08>;
 using frames = Field<uint16_t, 0x0E>;
-constexpr uint32_t at(uint32_t player, uint32_t c) { return records::global::data_80333598 + player * 0x100 + c * size; }
+// The records the sound reset clears (0x80361C98): the sequence start, the channel fade and its
+// frame step use the same ones, not the game data table at 0x80333598.
+constexpr uint32_t at(uint32_t player, uint32_t c) { return records::global::channel_fades + player * 0x100 + c * size; }
 } // namespace channel_fade
 
 /// Float to unsigned as the sound code converts, truncated toward zero; a negative integer

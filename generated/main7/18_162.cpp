@@ -205,7 +205,7 @@ GVDA_FUNC(func_8032112C) {
     }
     for (uint32_t player = 0; player < 3; ++player) {
         for (uint32_t c = 0; c < channel_count; ++c) {
-            sh(rdram, global::channel_fades + player * 0x100 + c * channel_fade::size + 0x0E, 0);
+            channel_fade::frames::store(rdram, channel_fade::at(player, c), 0);
         }
     }
     for (uint32_t a : {global::data_80364b89, global::second_byte_stack_s, global::music_request_bytes_8d,

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t players = 0x80222618;
 constexpr uint32_t player_1 = players + 0x140;
 constexpr Range player_records{players, 3 * 0x140};
-constexpr uint32_t fades = 0x80333598;
+constexpr uint32_t fades = 0x80361C98; // the records the reset clears too
 
 uint32_t bits(float f) { return f32_to_bits(f); }
 
