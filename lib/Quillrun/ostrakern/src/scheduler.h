@@ -1,7 +1,6 @@
 #pragma once
 // The hand-over path of the game threads: thread queues, the run queue and the turn. Inline,
-// so that a message send or receive runs it without calls into another file: a hand-over
-// between host threads costs little more than the lines of game memory that change hands.
+// so that a message send or receive runs it without calls into another file.
 #include <cstdint>
 #include <cstring>
 
