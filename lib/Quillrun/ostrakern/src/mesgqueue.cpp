@@ -5,6 +5,7 @@
 
 #include "ostrakern/ostrakern.h"
 #include "ostrakern/threads.h"
+#include "scheduler.h"
 #include "state.h"
 #include "velkor/platform/blocking_queue.h"
 #include "velkor/recomp.h"
@@ -80,8 +81,8 @@ void store_message(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam) {
     store_u32(rdram, load_u32(rdram, queue + os_mesg_queue::msg) + slot * 4, message);
     store_u32(rdram, queue + os_mesg_queue::valid_count, valid + 1);
     const uint32_t receivers = queue + os_mesg_queue::receivers;
-    if (!thread_queue_empty(rdram, receivers)) {
-        schedule_thread(rdram, thread_queue_pop(rdram, receivers));
+    if (detail::read_head(rdram, receivers) != 0) {
+        detail::schedule(rdram, detail::queue_pop(rdram, receivers));
     }
 }
 
@@ -98,6 +99,13 @@ bool deliver(uint8_t* rdram, const QueuedMessage& m) {
 }
 
 void post(const QueuedMessage& m) { external_queue().enqueue(m); }
+
+// Most sends and receives find nothing posted: only a look at the count, without a call.
+inline void deliver_external_messages(uint8_t* rdram) {
+    if (external_queue().size_approx() != 0) {
+        dequeue_external_messages(rdram);
+    }
+}
 
 // Delivers one message taken from the queue; a kept one waits up to 1 ms for other
 // traffic before it goes back, so an idle thread does not spin on a full queue.
@@ -116,20 +124,7 @@ void deliver_taken(uint8_t* rdram, const QueuedMessage& m) {
     post(m);
 }
 
-int32_t send_or_jam(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags, bool jam) {
-    if (!is_game_thread() || current_thread() == 0) {
-        post({queue, message, uint8_t(jam ? 1 : 0), 0});
-        return 0;
-    }
-    dequeue_external_messages(rdram);
-    const bool ok = mesg_queue_push(rdram, queue, message, jam, flags == mesg_block);
-    check_running_queue(rdram);
-    return ok ? 0 : -1;
-}
-
-} // namespace
-
-bool mesg_queue_push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block) {
+bool push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block) {
     if (queue == 0) {
         return true;
     }
@@ -137,20 +132,20 @@ bool mesg_queue_push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam,
         if (!block || msg_count(rdram, queue) == 0) {
             return false;
         }
-        thread_queue_insert(rdram, queue + os_mesg_queue::senders, current_thread());
-        run_next_thread_and_wait(rdram);
+        detail::queue_insert(rdram, queue + os_mesg_queue::senders, detail::t_current_thread);
+        detail::run_next_and_wait(rdram);
     }
     store_message(rdram, queue, message, jam);
     return true;
 }
 
-bool mesg_queue_pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
+bool pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
     while (is_empty(rdram, queue)) {
         if (!block) {
             return false;
         }
-        thread_queue_insert(rdram, queue + os_mesg_queue::receivers, current_thread());
-        run_next_thread_and_wait(rdram);
+        detail::queue_insert(rdram, queue + os_mesg_queue::receivers, detail::t_current_thread);
+        detail::run_next_and_wait(rdram);
     }
     const uint32_t count = msg_count(rdram, queue);
     const uint32_t first = load_u32(rdram, queue + os_mesg_queue::first);
@@ -160,11 +155,30 @@ bool mesg_queue_pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
     store_u32(rdram, queue + os_mesg_queue::first, (first + 1) % count);
     store_u32(rdram, queue + os_mesg_queue::valid_count, valid_count(rdram, queue) - 1);
     const uint32_t senders = queue + os_mesg_queue::senders;
-    if (!thread_queue_empty(rdram, senders)) {
-        schedule_thread(rdram, thread_queue_pop(rdram, senders));
+    if (detail::read_head(rdram, senders) != 0) {
+        detail::schedule(rdram, detail::queue_pop(rdram, senders));
     }
     return true;
 }
+
+int32_t send_or_jam(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags, bool jam) {
+    if (!detail::t_is_game_thread || detail::t_current_thread == 0) {
+        post({queue, message, uint8_t(jam ? 1 : 0), 0});
+        return 0;
+    }
+    deliver_external_messages(rdram);
+    const bool ok = push(rdram, queue, message, jam, flags == mesg_block);
+    detail::check_run_queue(rdram);
+    return ok ? 0 : -1;
+}
+
+} // namespace
+
+bool mesg_queue_push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block) {
+    return push(rdram, queue, message, jam, block);
+}
+
+bool mesg_queue_pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) { return pop(rdram, queue, out, block); }
 
 int32_t send_mesg(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags) {
     return send_or_jam(rdram, queue, message, flags, false);
@@ -175,9 +189,9 @@ int32_t jam_mesg(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags
 }
 
 int32_t recv_mesg(uint8_t* rdram, uint32_t queue, uint32_t out, int32_t flags) {
-    dequeue_external_messages(rdram);
-    const bool ok = mesg_queue_pop(rdram, queue, out, flags == mesg_block);
-    check_running_queue(rdram);
+    deliver_external_messages(rdram);
+    const bool ok = pop(rdram, queue, out, flags == mesg_block);
+    detail::check_run_queue(rdram);
     return ok ? 0 : -1;
 }
 

@@ -8,6 +8,7 @@
 #include "ostrakern/error_handling.h"
 #include "ostrakern/mesgqueue.h"
 #include "ostrakern/ostrakern.h"
+#include "scheduler.h"
 #include "state.h"
 #include "velkor/platform/blocking_queue.h"
 #include "velkor/platform/thread.h"
@@ -17,14 +18,12 @@ namespace ostrakern {
 
 namespace {
 
+using detail::t_current_thread;
+using detail::t_is_game_thread;
 using velkor::load_u32;
 using velkor::store_u16;
 using velkor::store_u32;
 
-thread_local uint32_t t_current_thread = 0;
-thread_local bool t_is_game_thread = false;
-
-uint32_t g_run_queue_head = 0;
 std::atomic<bool> g_duplicate_warned{false};
 
 struct Cleaner {
@@ -39,43 +38,15 @@ Cleaner& cleaner() {
     return *instance;
 }
 
-// The head word of a queue: the host word of the run queue or a word in RDRAM.
-uint32_t read_head(uint8_t* rdram, uint32_t queue) {
-    return queue == run_queue ? g_run_queue_head : load_u32(rdram, queue);
-}
-
-void write_head(uint8_t* rdram, uint32_t queue, uint32_t value) {
-    if (queue == run_queue) {
-        g_run_queue_head = value;
-    } else {
-        store_u32(rdram, queue, value);
-    }
-}
-
-int32_t priority_of(uint8_t* rdram, uint32_t thread) {
-    return int32_t(load_u32(rdram, thread + os_thread::priority));
-}
+using detail::priority_of;
+using detail::read_head;
+using detail::write_head;
 
 uint32_t effective(uint32_t thread) { return thread == 0 ? t_current_thread : thread; }
 
 void set_thread_context(uint8_t* rdram, uint32_t thread, thread_context* context) {
     const uint64_t value = reinterpret_cast<uintptr_t>(context);
     std::memcpy(velkor::rdram_ptr(rdram, thread + os_thread::host_context), &value, sizeof(value));
-}
-
-// Gives the run queue's first thread its turn; the caller must already be queued or ending.
-void wake_next_thread(uint8_t* rdram) {
-    if (thread_queue_empty(rdram, run_queue)) {
-        report_error("No threads left to run!");
-        OSTRAKERN_EXIT_WITH_STATUS(1);
-    }
-    const uint32_t next = thread_queue_pop(rdram, run_queue);
-    thread_context* context = get_thread_context(rdram, next);
-    if (context == nullptr) {
-        report_error("No threads left to run!");
-        OSTRAKERN_EXIT_WITH_STATUS(1);
-    }
-    context->run.signal();
 }
 
 void game_thread_entry(uint8_t* rdram, uint32_t thread, uint32_t entry, uint32_t arg, thread_context* context) {
@@ -104,7 +75,7 @@ void game_thread_entry(uint8_t* rdram, uint32_t thread, uint32_t entry, uint32_t
         // leaves it to its destroyer, which is still running.
         if (get_thread_context(rdram, thread) == context) {
             set_thread_context(rdram, thread, nullptr);
-            wake_next_thread(rdram);
+            detail::wake_next(rdram);
         }
     }
     cleaner().queue.enqueue(context);
@@ -130,39 +101,24 @@ void thread_cleaner_loop() {
 
 } // namespace
 
-void thread_queue_insert(uint8_t* rdram, uint32_t queue, uint32_t thread) {
-    for (uint32_t t = read_head(rdram, queue); t != 0; t = load_u32(rdram, t + os_thread::next)) {
-        if (t == thread) {
-            if (!g_duplicate_warned.exchange(true)) {
-                std::fprintf(stderr, "ostrakern: thread %d was put in a queue it was in already\n",
-                             int32_t(load_u32(rdram, thread + os_thread::id)));
-            }
-            return;
-        }
+namespace detail {
+
+void warn_duplicate_insert(uint8_t* rdram, uint32_t thread) {
+    if (!g_duplicate_warned.exchange(true)) {
+        std::fprintf(stderr, "ostrakern: thread %d was put in a queue it was in already\n",
+                     int32_t(load_u32(rdram, thread + os_thread::id)));
     }
-    const int32_t priority = priority_of(rdram, thread);
-    // Before the first thread of lower or equal priority: the newest of a priority goes first.
-    uint32_t previous = 0;
-    uint32_t t = read_head(rdram, queue);
-    while (t != 0 && priority_of(rdram, t) > priority) {
-        previous = t;
-        t = load_u32(rdram, t + os_thread::next);
-    }
-    store_u32(rdram, thread + os_thread::next, t);
-    if (previous == 0) {
-        write_head(rdram, queue, thread);
-    } else {
-        store_u32(rdram, previous + os_thread::next, thread);
-    }
-    store_u32(rdram, thread + os_thread::queue, queue);
 }
 
-uint32_t thread_queue_pop(uint8_t* rdram, uint32_t queue) {
-    const uint32_t first = read_head(rdram, queue);
-    write_head(rdram, queue, load_u32(rdram, first + os_thread::next));
-    store_u32(rdram, first + os_thread::queue, 0);
-    return first;
+void no_threads_left() {
+    report_error("No threads left to run!");
+    OSTRAKERN_EXIT_WITH_STATUS(1);
 }
+
+} // namespace detail
+
+void thread_queue_insert(uint8_t* rdram, uint32_t queue, uint32_t thread) { detail::queue_insert(rdram, queue, thread); }
+uint32_t thread_queue_pop(uint8_t* rdram, uint32_t queue) { return detail::queue_pop(rdram, queue); }
 
 bool thread_queue_remove(uint8_t* rdram, uint32_t queue, uint32_t thread) {
     if (queue == 0) {
@@ -189,48 +145,11 @@ uint32_t thread_queue_peek(uint8_t* rdram, uint32_t queue) { return read_head(rd
 
 uint32_t current_thread() { return t_current_thread; }
 
-void schedule_thread(uint8_t* rdram, uint32_t thread) {
-    thread_queue_insert(rdram, run_queue, thread);
-    store_u16(rdram, thread + os_thread::state, 1);
-}
-
-void check_running_queue(uint8_t* rdram) {
-    const uint32_t current = t_current_thread;
-    if (thread_queue_empty(rdram, run_queue) || current == 0) {
-        return;
-    }
-    const uint32_t first = thread_queue_peek(rdram, run_queue);
-    if (priority_of(rdram, first) > priority_of(rdram, current)) {
-        thread_queue_pop(rdram, run_queue);
-        schedule_thread(rdram, current);
-        swap_to_thread(rdram, first);
-    }
-}
-
-void swap_to_thread(uint8_t* rdram, uint32_t thread) {
-    thread_context* own = get_thread_context(rdram, t_current_thread);
-    thread_context* other = get_thread_context(rdram, thread);
-    if (other != nullptr) {
-        other->run.signal();
-    }
-    wait_for_turn(rdram, own);
-}
-
-void run_next_thread_and_wait(uint8_t* rdram) {
-    thread_context* own = get_thread_context(rdram, t_current_thread);
-    wake_next_thread(rdram);
-    wait_for_turn(rdram, own);
-}
-
-void wait_for_turn(uint8_t* rdram, thread_context* context) {
-    if (context == nullptr) {
-        throw thread_terminated();
-    }
-    context->run.wait();
-    if (get_thread_context(rdram, t_current_thread) != context) {
-        throw thread_terminated();
-    }
-}
+void schedule_thread(uint8_t* rdram, uint32_t thread) { detail::schedule(rdram, thread); }
+void check_running_queue(uint8_t* rdram) { detail::check_run_queue(rdram); }
+void swap_to_thread(uint8_t* rdram, uint32_t thread) { detail::swap_to(rdram, thread); }
+void run_next_thread_and_wait(uint8_t* rdram) { detail::run_next_and_wait(rdram); }
+void wait_for_turn(uint8_t* rdram, thread_context* context) { detail::wait_turn(rdram, context); }
 
 void idle_loop(uint8_t* rdram) {
     for (;;) {
@@ -305,14 +224,7 @@ int32_t get_thread_priority(uint8_t* rdram, uint32_t thread) { return priority_o
 bool is_game_thread() { return t_is_game_thread; }
 void mark_game_thread() { t_is_game_thread = true; }
 
-thread_context* get_thread_context(uint8_t* rdram, uint32_t thread) {
-    if (thread == 0) {
-        return nullptr;
-    }
-    uint64_t value;
-    std::memcpy(&value, velkor::rdram_ptr(rdram, thread + os_thread::host_context), sizeof(value));
-    return reinterpret_cast<thread_context*>(uintptr_t(value));
-}
+thread_context* get_thread_context(uint8_t* rdram, uint32_t thread) { return detail::context_of(rdram, thread); }
 
 std::string make_game_thread_name(uint8_t* rdram, uint32_t thread) {
     const uint32_t id = load_u32(rdram, thread + os_thread::id);

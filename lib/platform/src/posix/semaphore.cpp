@@ -77,16 +77,6 @@ void Semaphore::signal(unsigned count) {
 LightweightSemaphore::LightweightSemaphore(int64_t initial, int spin_count)
     : count_(initial), spin_count_(spin_count) {}
 
-bool LightweightSemaphore::try_wait() {
-    int64_t old = count_.load(std::memory_order_relaxed);
-    while (old > 0) {
-        if (count_.compare_exchange_weak(old, old - 1, std::memory_order_acquire, std::memory_order_relaxed)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // timeout_ns < 0 waits without limit.
 bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
     for (int spin = 0; spin < spin_count_; ++spin) {
@@ -118,22 +108,8 @@ bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
     }
 }
 
-void LightweightSemaphore::wait() {
-    if (!try_wait()) {
-        wait_with_partial_spinning(-1);
-    }
-}
-
 bool LightweightSemaphore::wait_for(uint64_t timeout_ns) {
     return try_wait() || wait_with_partial_spinning(int64_t(timeout_ns));
-}
-
-void LightweightSemaphore::signal(int64_t count) {
-    int64_t old = count_.fetch_add(count, std::memory_order_release);
-    int64_t to_release = -old < count ? -old : count;
-    if (to_release > 0) {
-        sem_.signal(unsigned(to_release));
-    }
 }
 
 } // namespace velkor::platform

@@ -35,11 +35,30 @@ public:
     LightweightSemaphore(const LightweightSemaphore&) = delete;
     LightweightSemaphore& operator=(const LightweightSemaphore&) = delete;
 
-    void wait();
-    bool try_wait();
+    // The paths of a hand-over without blocking are inline: they are most of its cost.
+    void wait() {
+        if (!try_wait()) {
+            wait_with_partial_spinning(-1);
+        }
+    }
+    bool try_wait() {
+        int64_t old = count_.load(std::memory_order_relaxed);
+        while (old > 0) {
+            if (count_.compare_exchange_weak(old, old - 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+                return true;
+            }
+        }
+        return false;
+    }
     /// Waits at most `timeout_ns` nanoseconds (monotonic clock); true when one was taken.
     bool wait_for(uint64_t timeout_ns);
-    void signal(int64_t count = 1);
+    void signal(int64_t count = 1) {
+        const int64_t old = count_.fetch_add(count, std::memory_order_release);
+        const int64_t to_release = -old < count ? -old : count;
+        if (to_release > 0) {
+            sem_.signal(unsigned(to_release));
+        }
+    }
     /// The count; negative while threads are blocked.
     int64_t available_approx() const { return count_.load(std::memory_order_relaxed); }
 
