@@ -54,7 +54,9 @@ double median(std::vector<double> values) {
 
 // One round of the bare ping-pong, run from a thread pinned to the first CPU.
 double bare_ping_pong_ns(uint64_t rounds) {
-    velkor::platform::LightweightSemaphore ping, pong;
+    // Each on a cache line of its own, so the pair does not share a line the other side spins on.
+    alignas(64) velkor::platform::LightweightSemaphore ping;
+    alignas(64) velkor::platform::LightweightSemaphore pong;
     std::thread other([&] {
         pin(1);
         for (uint64_t i = 0; i < rounds; i++) {
