@@ -431,19 +431,22 @@ TEST(Group11_135, MissingObjectsAndUnservedKindsAreReported) {
         ASSERT_TRUE(missing.has_value());
         EXPECT_EQ(missing->format, c.null_message);
 
-        Accessor other(0x400); // a kind no accessor serves
-        other.h.args({buffer, 1}).float_args(SX, SY);
-        const auto report = menu_test::fatal_of([&] { other.call(c.func); });
-        if (c.kind_message == 0) {
-            EXPECT_FALSE(report.has_value());
-            continue;
+        // A kind no accessor serves, and one of every kind bit at once (kinds are compared whole).
+        for (const uint32_t kind : {0x400u, 0xFFFFFFFFu}) {
+            Accessor other(kind);
+            other.h.args({buffer, 1}).float_args(SX, SY);
+            const auto report = menu_test::fatal_of([&] { other.call(c.func); });
+            if (c.kind_message == 0) {
+                EXPECT_FALSE(report.has_value());
+                continue;
+            }
+            ASSERT_TRUE(report.has_value()) << std::hex << c.kind_message;
+            EXPECT_EQ(report->format, c.kind_message);
+            EXPECT_EQ(report->a1, c.kind_message + 52);
+            EXPECT_EQ(report->a2, entry);
+            EXPECT_EQ(report->a3, kind);
+            EXPECT_TRUE(other.changed().empty()) << std::hex << c.kind_message << " kind " << kind;
         }
-        ASSERT_TRUE(report.has_value()) << std::hex << c.kind_message;
-        EXPECT_EQ(report->format, c.kind_message);
-        EXPECT_EQ(report->a1, c.kind_message + 52);
-        EXPECT_EQ(report->a2, entry);
-        EXPECT_EQ(report->a3, 0x400u);
-        EXPECT_TRUE(other.changed().empty());
     }
 }
 
