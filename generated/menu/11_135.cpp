@@ -109,6 +109,14 @@ Target get_triple(uint8_t* rdram, velkor_context* ctx, Reports reports, std::ini
     return t;
 }
 
+/// Copies the kind's triple to `destination`; a kind served without a field gives `value` thrice.
+void get_triple_or(uint8_t* rdram, velkor_context* ctx, Reports reports, std::initializer_list<Field> fields,
+                   uint32_t destination, float value) {
+    if (get_triple(rdram, ctx, reports, fields, destination).kept()) {
+        fill3(rdram, destination, value);
+    }
+}
+
 /// Stores the word `value` at the kind's field.
 Target set_word(uint8_t* rdram, velkor_context* ctx, Reports reports, std::initializer_list<Field> fields,
                 uint32_t value) {
@@ -164,12 +172,8 @@ GVDA_FUNC(func_8018739C) {
 
 // Gets the triple into a0: kind 4 from +0x6C, kind 32 from +0x68, kind 0x80000 zeros.
 GVDA_FUNC(func_80187608) {
-    const uint32_t destination = gpr(ctx, reg::a0);
-    const Target t = get_triple(rdram, ctx, {0x801B6B08, 0x801B6B2C},
-                                {{kind_4, 0x6C}, {kind_32, 0x68}, {kind_80000, kept}}, destination);
-    if (t.kept()) {
-        fill3(rdram, destination, 0.0f);
-    }
+    get_triple_or(rdram, ctx, {0x801B6B08, 0x801B6B2C}, {{kind_4, 0x6C}, {kind_32, 0x68}, {kind_80000, kept}},
+                  gpr(ctx, reg::a0), 0.0f);
 }
 
 // Sets the position (f12, f14, a2) by kind; kind 512 also sets its derived points.
@@ -216,12 +220,8 @@ GVDA_FUNC(func_80187F54) { return_word(rdram, ctx, {0x801B6D14, 0x801B6D38}, {{k
 
 // Gets the scale into a0: kind 4 from +0x9C, kind 32 from +0x1AC, kind 0x80000 ones.
 GVDA_FUNC(func_80188030) {
-    const uint32_t destination = gpr(ctx, reg::a0);
-    const Target t = get_triple(rdram, ctx, {0x801B6D7C, 0x801B6DA0},
-                                {{kind_4, 0x9C}, {kind_32, 0x1AC}, {kind_80000, kept}}, destination);
-    if (t.kept()) {
-        fill3(rdram, destination, 1.0f);
-    }
+    get_triple_or(rdram, ctx, {0x801B6D7C, 0x801B6DA0}, {{kind_4, 0x9C}, {kind_32, 0x1AC}, {kind_80000, kept}},
+                  gpr(ctx, reg::a0), 1.0f);
 }
 
 // Sets the triple at a0 twice: kind 4 at +0x200 and +0x54, kind 32 at +0x1D8 and +0x20;
