@@ -68,19 +68,25 @@ struct Bits3 {
 };
 
 // x, y, z as the console passes three singles: f12, f14 and the bits in a2.
-Bits3 xyz_args(const velkor_context* ctx) { return {get_fpr_bits(ctx, 12), get_fpr_bits(ctx, 14), gpr(ctx, reg::a2)}; }
+Bits3 xyz_args(const velkor_context* ctx) {
+    return {get_fpr_bits(ctx, 12), get_fpr_bits(ctx, 14), gpr(ctx, reg::a2)};
+}
 
 void store3(uint8_t* rdram, uint32_t at, Bits3 v) {
     sw(rdram, at, v.x);
     sw(rdram, at + 4, v.y);
     sw(rdram, at + 8, v.z);
 }
-Bits3 load3(uint8_t* rdram, uint32_t at) { return {lw(rdram, at), lw(rdram, at + 4), lw(rdram, at + 8)}; }
+Bits3 load3(uint8_t* rdram, uint32_t at) {
+    return {lw(rdram, at), lw(rdram, at + 4), lw(rdram, at + 8)};
+}
 void fill3(uint8_t* rdram, uint32_t at, float value) {
     store3(rdram, at, {f32_to_bits(value), f32_to_bits(value), f32_to_bits(value)});
 }
 
-void copy_matrix(uint8_t* rdram, uint32_t from, uint32_t to) { copy_words(rdram, from, to, 16); }
+void copy_matrix(uint8_t* rdram, uint32_t from, uint32_t to) {
+    copy_words(rdram, from, to, 16);
+}
 
 /// Stores `v` at the kind's field.
 Target set_triple(uint8_t* rdram, velkor_context* ctx, Reports reports, std::initializer_list<Field> fields, Bits3 v) {
@@ -213,10 +219,14 @@ GVDA_FUNC(func_80187C80) {
 }
 
 // v0 = the group of children: kind 4 +0x1F8, kind 32 +0x1D4.
-GVDA_FUNC(func_80187E78) { return_word(rdram, ctx, {0x801B6CA8, 0x801B6CCC}, {{kind_4, 0x1F8}, {kind_32, 0x1D4}}); }
+GVDA_FUNC(func_80187E78) {
+    return_word(rdram, ctx, {0x801B6CA8, 0x801B6CCC}, {{kind_4, 0x1F8}, {kind_32, 0x1D4}});
+}
 
 // v0 = word: kind 4 +0x20C, kind 32 +0x1E8.
-GVDA_FUNC(func_80187F54) { return_word(rdram, ctx, {0x801B6D14, 0x801B6D38}, {{kind_4, 0x20C}, {kind_32, 0x1E8}}); }
+GVDA_FUNC(func_80187F54) {
+    return_word(rdram, ctx, {0x801B6D14, 0x801B6D38}, {{kind_4, 0x20C}, {kind_32, 0x1E8}});
+}
 
 // Gets the scale into a0: kind 4 from +0x9C, kind 32 from +0x1AC, kind 0x80000 ones.
 GVDA_FUNC(func_80188030) {
@@ -260,7 +270,9 @@ GVDA_FUNC(func_801889A8) {
 }
 
 // v0 = the address of the position: kinds 8 and 256, object + 0x20.
-GVDA_FUNC(func_80188AB0) { return_address(rdram, ctx, {0x801B708C, 0x801B70B0}, {{kind_8 | kind_256, 0x20}}); }
+GVDA_FUNC(func_80188AB0) {
+    return_address(rdram, ctx, {0x801B708C, 0x801B70B0}, {{kind_8 | kind_256, 0x20}});
+}
 
 // Sets the scale (f12, f14, a2): kind 4 at +0x9C, kind 32 at +0x1AC, kind 0x4000 at +0x54,
 // kind 8192 at +0x40 after scaling its model; kinds 8 and 0x80000 keep their fields.
@@ -287,13 +299,19 @@ GVDA_FUNC(func_8018945C) {
 }
 
 // Sets the triple (f12, f14, a2): kind 32 at +0xB0.
-GVDA_FUNC(func_80189584) { set_triple(rdram, ctx, {0x801B722C, 0x801B7250}, {{kind_32, 0xB0}}, xyz_args(ctx)); }
+GVDA_FUNC(func_80189584) {
+    set_triple(rdram, ctx, {0x801B722C, 0x801B7250}, {{kind_32, 0xB0}}, xyz_args(ctx));
+}
 
 // Sets the triple (f12, f14, a2): kind 4 at +0xC0.
-GVDA_FUNC(func_80189660) { set_triple(rdram, ctx, {0x801B728C, 0x801B72B0}, {{kind_4, 0xC0}}, xyz_args(ctx)); }
+GVDA_FUNC(func_80189660) {
+    set_triple(rdram, ctx, {0x801B728C, 0x801B72B0}, {{kind_4, 0xC0}}, xyz_args(ctx));
+}
 
 // Sets the word a0: kind 0x8000 at +0x2C.
-GVDA_FUNC(func_801898D8) { set_word(rdram, ctx, {0x801B7380, 0x801B73A4}, {{kind_8000, 0x2C}}, gpr(ctx, reg::a0)); }
+GVDA_FUNC(func_801898D8) {
+    set_word(rdram, ctx, {0x801B7380, 0x801B73A4}, {{kind_8000, 0x2C}}, gpr(ctx, reg::a0));
+}
 
 // ORs a0 into the flags word of the kind.
 GVDA_FUNC(func_80189DA8) {
@@ -394,16 +412,24 @@ GVDA_FUNC(func_8018A828) {
 }
 
 // Sets the word a1 (a0 unused): kind 128 at +0x44.
-GVDA_FUNC(func_8018A9EC) { set_word(rdram, ctx, {0x801B78FC, 0x801B7920}, {{kind_128, 0x44}}, gpr(ctx, reg::a1)); }
+GVDA_FUNC(func_8018A9EC) {
+    set_word(rdram, ctx, {0x801B78FC, 0x801B7920}, {{kind_128, 0x44}}, gpr(ctx, reg::a1));
+}
 
 // Sets the triple (f12, f14, a2): kind 4 at +0xDC.
-GVDA_FUNC(func_8018AA9C) { set_triple(rdram, ctx, {0x801B7964, 0x801B7988}, {{kind_4, 0xDC}}, xyz_args(ctx)); }
+GVDA_FUNC(func_8018AA9C) {
+    set_triple(rdram, ctx, {0x801B7964, 0x801B7988}, {{kind_4, 0xDC}}, xyz_args(ctx));
+}
 
 // Sets the single f12: kind 2 at +0x110.
-GVDA_FUNC(func_8018AB78) { set_word(rdram, ctx, {0x801B79C8, 0x801B79EC}, {{kind_2, 0x110}}, get_fpr_bits(ctx, 12)); }
+GVDA_FUNC(func_8018AB78) {
+    set_word(rdram, ctx, {0x801B79C8, 0x801B79EC}, {{kind_2, 0x110}}, get_fpr_bits(ctx, 12));
+}
 
 // Sets the triple (f12, f14, a2): kind 2048 at +0x30.
-GVDA_FUNC(func_8018AC24) { set_triple(rdram, ctx, {0x801B7A30, 0x801B7A54}, {{kind_2048, 0x30}}, xyz_args(ctx)); }
+GVDA_FUNC(func_8018AC24) {
+    set_triple(rdram, ctx, {0x801B7A30, 0x801B7A54}, {{kind_2048, 0x30}}, xyz_args(ctx));
+}
 
 // Sets the point (f12, f14, a2): kind 2048 at +0x3C, kind 0x80000 at +0x50.
 GVDA_FUNC(func_8018AD00) {
@@ -411,7 +437,9 @@ GVDA_FUNC(func_8018AD00) {
 }
 
 // Sets the word a0: kind 32 at +0x210.
-GVDA_FUNC(func_8018AE30) { set_word(rdram, ctx, {0x801B7B00, 0x801B7B24}, {{kind_32, 0x210}}, gpr(ctx, reg::a0)); }
+GVDA_FUNC(func_8018AE30) {
+    set_word(rdram, ctx, {0x801B7B00, 0x801B7B24}, {{kind_32, 0x210}}, gpr(ctx, reg::a0));
+}
 
 // v0 = the address of the bounds: kind 32 +0xBC, 64 +0x28, 0x100000 +0x14, else 0x801A83E8.
 GVDA_FUNC(func_8018AEDC) {
@@ -446,7 +474,9 @@ GVDA_FUNC(func_8018B210) {
 }
 
 // v0 = the world matrix: kind 4 object + 0x128, 32 object + 0x168.
-GVDA_FUNC(func_8018B2E8) { return_address(rdram, ctx, {0x801B7CC4, 0x801B7CE8}, {{kind_4, 0x128}, {kind_32, 0x168}}); }
+GVDA_FUNC(func_8018B2E8) {
+    return_address(rdram, ctx, {0x801B7CC4, 0x801B7CE8}, {{kind_4, 0x128}, {kind_32, 0x168}});
+}
 
 // Copies the matrix a0 in: kind 4 to +0x168, 32 to +0xE8; kind 0x80000 takes only its
 // translation row, at +0x74.
@@ -468,4 +498,6 @@ GVDA_FUNC(func_8018B4D4) {
 }
 
 // v0 = the local matrix: kind 4 object + 0x168, 32 + 0xE8.
-GVDA_FUNC(func_8018B5E8) { return_address(rdram, ctx, {0x801B7E00, 0x801B7E24}, {{kind_4, 0x168}, {kind_32, 0xE8}}); }
+GVDA_FUNC(func_8018B5E8) {
+    return_address(rdram, ctx, {0x801B7E00, 0x801B7E24}, {{kind_4, 0x168}, {kind_32, 0xE8}});
+}
