@@ -431,8 +431,9 @@ TEST(Group11_135, MissingObjectsAndUnservedKindsAreReported) {
         ASSERT_TRUE(missing.has_value());
         EXPECT_EQ(missing->format, c.null_message);
 
-        // A kind no accessor serves, and one of every kind bit at once (kinds are compared whole).
-        for (const uint32_t kind : {0x400u, 0xFFFFFFFFu}) {
+        // Kinds no accessor serves (1 is next to every kind bit) and every kind bit at once
+        // (kinds are compared whole).
+        for (const uint32_t kind : {0x1u, 0x400u, 0xFFFFFFFFu}) {
             Accessor other(kind);
             other.h.args({buffer, 1}).float_args(SX, SY);
             const auto report = menu_test::fatal_of([&] { other.call(c.func); });
