@@ -191,10 +191,12 @@ TEST(Group11_135, WordAndAddressGettersReturnTheKindsField) {
         EXPECT_TRUE(a.changed().empty());
     }
     // Any other kind gives the fixed address, not one inside the object.
-    Accessor other(0x4);
-    other.h.sets({reg::v0});
-    other.call(func_8018AEDC);
-    EXPECT_EQ(other.h.v0(), 0x801A83E8u);
+    for (const uint32_t kind : {0x4u, 0x1u}) {
+        Accessor other(kind);
+        other.h.sets({reg::v0});
+        other.call(func_8018AEDC);
+        EXPECT_EQ(other.h.v0(), 0x801A83E8u) << "kind 0x" << std::hex << kind;
+    }
 }
 
 TEST(Group11_135, WordSettersAndFlagBitsChangeOneField) {
