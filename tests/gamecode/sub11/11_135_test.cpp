@@ -191,10 +191,12 @@ TEST(Group11_135, WordAndAddressGettersReturnTheKindsField) {
         EXPECT_TRUE(a.changed().empty());
     }
     // Any other kind gives the fixed address, not one inside the object.
-    Accessor other(0x4);
-    other.h.sets({reg::v0});
-    other.call(func_8018AEDC);
-    EXPECT_EQ(other.h.v0(), 0x801A83E8u);
+    for (const uint32_t kind : {0x4u, 0x1u}) {
+        Accessor other(kind);
+        other.h.sets({reg::v0});
+        other.call(func_8018AEDC);
+        EXPECT_EQ(other.h.v0(), 0x801A83E8u) << "kind 0x" << std::hex << kind;
+    }
 }
 
 TEST(Group11_135, WordSettersAndFlagBitsChangeOneField) {
@@ -431,19 +433,23 @@ TEST(Group11_135, MissingObjectsAndUnservedKindsAreReported) {
         ASSERT_TRUE(missing.has_value());
         EXPECT_EQ(missing->format, c.null_message);
 
-        Accessor other(0x400); // a kind no accessor serves
-        other.h.args({buffer, 1}).float_args(SX, SY);
-        const auto report = menu_test::fatal_of([&] { other.call(c.func); });
-        if (c.kind_message == 0) {
-            EXPECT_FALSE(report.has_value());
-            continue;
+        // Kinds no accessor serves (1 is next to every kind bit) and every kind bit at once
+        // (kinds are compared whole).
+        for (const uint32_t kind : {0x1u, 0x400u, 0xFFFFFFFFu}) {
+            Accessor other(kind);
+            other.h.args({buffer, 1}).float_args(SX, SY);
+            const auto report = menu_test::fatal_of([&] { other.call(c.func); });
+            if (c.kind_message == 0) {
+                EXPECT_FALSE(report.has_value());
+                continue;
+            }
+            ASSERT_TRUE(report.has_value()) << std::hex << c.kind_message;
+            EXPECT_EQ(report->format, c.kind_message);
+            EXPECT_EQ(report->a1, c.kind_message + 52);
+            EXPECT_EQ(report->a2, entry);
+            EXPECT_EQ(report->a3, kind);
+            EXPECT_TRUE(other.changed().empty()) << std::hex << c.kind_message << " kind " << kind;
         }
-        ASSERT_TRUE(report.has_value()) << std::hex << c.kind_message;
-        EXPECT_EQ(report->format, c.kind_message);
-        EXPECT_EQ(report->a1, c.kind_message + 52);
-        EXPECT_EQ(report->a2, entry);
-        EXPECT_EQ(report->a3, 0x400u);
-        EXPECT_TRUE(other.changed().empty());
     }
 }
 
