@@ -170,6 +170,8 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
     }
     std::lock_guard lock(tableMutex_);
     std::vector<ReplacementResolvedPath> waiting;
+    // The preloaded images enter the emptied map at once: room for all of them first.
+    textureTable.replacementMap.loadedTextures.reserve(results.size());
     recordStreamResults(results, pendingShaderReadTextures, waiting);
     checkReplacements(true, 0);
     return true;
