@@ -344,6 +344,8 @@ public:
         return condition_.wait_for(lock, velkor::test::hang_bound, [&] { return heldWaits_ >= count; });
     }
     void pass() {
+        // An open gate takes no lock, so that threads waiting on their fences do not meet here.
+        if (!held_.load(std::memory_order_acquire)) return;
         std::unique_lock lock(mutex_);
         if (!held_) return;
         heldWaits_++;
@@ -355,7 +357,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable condition_;
-    bool held_ = false;
+    std::atomic<bool> held_{false}; // changed under the mutex
     uint32_t passes_ = 0;
     uint32_t heldWaits_ = 0;
 };
@@ -529,7 +531,7 @@ public:
     }
     std::unique_ptr<vlarn::RenderBuffer> createBufferFrom(const vlarn::RenderBufferDescription& description,
                                                           const void* pool) {
-        log.add("createBuffer " + std::to_string(description.size));
+        if (log.enabled.load(std::memory_order_relaxed)) log.add("createBuffer " + std::to_string(description.size));
         if (refused(refuseBuffer, description)) return nullptr;
         return std::make_unique<FakeBuffer>(&log, description, &mapFails, &live.buffers, pool);
     }
@@ -574,10 +576,12 @@ public:
     void refuseTextures(std::function<bool(const vlarn::RenderTextureDescription&)> predicate) {
         std::lock_guard lock(refuseMutex);
         refuseTexture = std::move(predicate);
+        refusing = refuseTexture || refuseBuffer;
     }
     void refuseBuffers(std::function<bool(const vlarn::RenderBufferDescription&)> predicate) {
         std::lock_guard lock(refuseMutex);
         refuseBuffer = std::move(predicate);
+        refusing = refuseTexture || refuseBuffer;
     }
     std::vector<FakeSubmission> submissions() { return submissionLog.copy(); }
 
@@ -594,11 +598,14 @@ public:
 private:
     template <typename Description>
     bool refused(const std::function<bool(const Description&)>& predicate, const Description& description) {
+        // Without a predicate no lock is taken: creating threads do not meet here.
+        if (!refusing.load(std::memory_order_acquire)) return false;
         std::lock_guard lock(refuseMutex);
         return predicate && predicate(description);
     }
 
     std::mutex refuseMutex;
+    std::atomic<bool> refusing{false}; // a predicate is set; changed under the mutex
     std::function<bool(const vlarn::RenderTextureDescription&)> refuseTexture;
     std::function<bool(const vlarn::RenderBufferDescription&)> refuseBuffer;
 };

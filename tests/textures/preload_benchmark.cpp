@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
     // Images per second of one preload on `threads` stream threads, or 0 when the pack did not load whole.
     auto preload = [&](uint32_t threads) -> double {
         TextureCache cache(&direct, &copy, threads, &library);
+        // The clock starts once the new threads wait for work, as the plain loop starts after its setup.
+        cache.waitForStreamThreads(false);
         const Clock::time_point start = Clock::now();
         if (!cache.loadReplacementDirectory({pack, "pack", {}})) {
             fprintf(stderr, "the pack did not load\n");

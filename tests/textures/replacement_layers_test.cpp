@@ -261,6 +261,34 @@ TEST_F(PackLayers, AFileSystemErrorFailsTheLoadWithOneLineAndTheCacheGoesOn) {
     EXPECT_TRUE(cache->hasReplacement(H));
 }
 
+// Preload images are requested while the packs are still read: a later pack that fails fails
+// the list with nothing of the earlier pack's requests left.
+TEST_F(PackLayers, APackFailingAfterAnotherOnesPreloadRequestsLeavesNothingAndTheCacheGoesOn) {
+    cache = std::make_unique<TextureCache>(&direct, &copy, 4, &library);
+    std::vector<Record> records;
+    for (uint64_t i = 0; i < 40; i++) {
+        records.push_back({1000 + i, "p/" + std::to_string(i), "preload"});
+        dir.write("good/p/" + std::to_string(i) + ".png", png(4));
+    }
+    dir.write("good/qeld.json", database(records));
+    dir.write("bad/qeld.json", database({{H, "loop"}}));
+    fs::create_symlink("loop.png", dir.path() / "bad/loop.png"); // listing it fails with a loop
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "nothing loaded before" : "after a load");
+        std::string err;
+        EXPECT_FALSE(load({"good", "bad"}, &err));
+        EXPECT_EQ(err.rfind("Failed to load texture pack " + (dir.path() / "bad").string() + ": ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_TRUE(cache->pendingStreamRequests().empty());
+        EXPECT_EQ(map([](ReplacementMap& m) { return m.loadedTextures.size() + m.fileSystems.size(); }), 0u);
+        // Only the previous load's textures live on, waiting in the delete list.
+        const size_t waiting = cache->withTextureTable([](TextureTable& table) { return table.deleteList.size(); });
+        EXPECT_EQ(size_t(device.live.textures), waiting) << "a withdrawn request left its texture";
+        ASSERT_TRUE(load({"good"}));
+        EXPECT_EQ(map([](ReplacementMap& m) { return m.loadedTextures.size(); }), 40u);
+    }
+}
+
 TEST_F(PackLayers, AnUnreadableSubFolderFailsTheLoadNamingIt) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
     dir.write("pack/qeld.json", database({{H, "a"}}));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +184,60 @@ TEST(ReplacementPack, FileSystemErrorsAreCaught) {
     EXPECT_EQ(err.rfind("Failed to load texture pack " + (dir.path() / "pack").string() + ": ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
     EXPECT_EQ(pack.hashVersion, 77u) << "nothing installed";
+}
+
+// Preload paths go to the sink as they are found; a pack that fails after one withdraws them
+// while its file system still answers, and only then.
+TEST(ReplacementPack, PreloadPathsAreHandedOutWhileReadingAndWithdrawnOnAFailure) {
+    enum class Ends { Loaded, Failed, Raised };
+    const struct {
+        const char* name;
+        bool loopFirst;      // the pack cannot be listed: it fails before any request
+        size_t sinkFailsAt;  // the request that raises (SIZE_MAX: none)
+        Ends ends;
+        std::vector<std::string> requested;
+        int withdrawals;
+    } cases[] = {
+        {"reads whole", false, SIZE_MAX, Ends::Loaded, {"ui/button.dds", "world/rock.dds"}, 0},
+        {"the second request fails", false, 1, Ends::Raised, {"ui/button.dds"}, 1},
+        {"fails before any request", true, SIZE_MAX, Ends::Failed, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writePack(dir, R"({"configuration":{"defaultOperation":"preload"},"textures":[
+            {"path":"ui/button","hashes":{"qeld":"b1"}},{"path":"world/rock","hashes":{"qeld":"a2"}}]})");
+        if (c.loopFirst) fs::create_symlink("loop.dds", dir.path() / "pack/loop.dds"); // listing it fails with a loop
+        std::vector<std::string> requested;
+        FileSystem* requestedFrom = nullptr;
+        int withdrawals = 0;
+        PreloadSink sink;
+        sink.request = [&](FileSystem& fileSystem, const std::string& path) {
+            if (requested.size() == c.sinkFailsAt) throw std::runtime_error("no room for the request");
+            requestedFrom = &fileSystem;
+            requested.push_back(path);
+        };
+        sink.withdraw = [&] {
+            withdrawals++;
+            EXPECT_TRUE(requestedFrom != nullptr && requestedFrom->exists("ui/button.dds"))
+                << "withdrawn after its file system went";
+        };
+        ReplacementPack pack;
+        Ends ends = Ends::Raised;
+        testing::internal::CaptureStderr();
+        try {
+            ends = loadReplacementPack(dir.path() / "pack", "", 0, pack, sink) ? Ends::Loaded : Ends::Failed;
+        } catch (const std::runtime_error&) {
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_EQ(requested, c.requested);
+        EXPECT_EQ(withdrawals, c.withdrawals);
+        if (c.ends == Ends::Loaded) {
+            EXPECT_EQ(pack.fileSystem.get(), requestedFrom) << "the requests read the pack's own file system";
+            EXPECT_EQ(std::vector<std::string>(pack.requestedPaths.begin(), pack.requestedPaths.end()), c.requested);
+        }
+    }
 }
 
 // The checker, run as a user runs it.

@@ -817,7 +817,8 @@ void ReplacementDatabase::resolveShifts(ReplacementLayerMap& layerMap) const {
 }
 
 void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerIndex, ReplacementLayerMap& layerMap,
-                                       std::set<std::string>& requestedPaths) const {
+                                       std::set<std::string>& requestedPaths,
+                                       const std::function<void(const std::string&)>& onRequested) const {
     std::unordered_map<std::string, std::string> autoPaths;
     // The files are listed whatever the records hold (a folder that cannot be listed fails the
     // pack), their keys kept only for records without a path.
@@ -861,8 +862,8 @@ void ReplacementDatabase::resolvePaths(FileSystem& fileSystem, uint32_t layerInd
         }
         ReplacementResolvedPath entry{layerIndex, hash, path, resolveOperation(path, operation), operation,
                                       resolveShift(path, shift), shift};
-        if (entry.operation == ReplacementOperation::Preload) {
-            requestedPaths.insert(path);
+        if (entry.operation == ReplacementOperation::Preload && requestedPaths.insert(path).second && onRequested) {
+            onRequested(path);
         }
         layerMap.emplace(hash, std::move(entry));
     };

@@ -64,10 +64,36 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
         textureTable.replacementMap.replacementDirectories = directories;
     }
     std::vector<ReplacementPack> packs(directories.size());
+    // Preload images are requested as the databases name them, so that the stream threads decode
+    // while the packs are still being read. The requests read the file systems in `packs`: on a
+    // failure, no thread reads them any more before they go.
+    struct StopPreloading {
+        TextureCache* cache;
+        bool armed = true;
+        ~StopPreloading() {
+            if (armed) cache->waitForStreamThreads(true);
+        }
+    } stopPreloading{this};
+    bool preloading = false;
+    uint32_t layer = 0;
+    PreloadSink preload;
+    if (!streamThreads.empty()) {
+        preload.request = [&](FileSystem& fileSystem, const std::string& path) {
+            {
+                std::lock_guard stream(streamMutex_);
+                streamRequests.push_back({layer, path, true, &fileSystem});
+            }
+            streamCondition_.notify_one();
+            preloading = true;
+        };
+        // A pack that fails fails the whole list: every request goes.
+        preload.withdraw = [this] { waitForStreamThreads(true); };
+    }
     for (size_t i = 0; i < directories.size(); i++) {
         const ReplacementDirectory& directory = directories[i];
+        layer = uint32_t(i);
         try {
-            if (!loadReplacementPack(directory.dirOrZipPath, directory.zipBasePath, uint32_t(i), packs[i])) {
+            if (!loadReplacementPack(directory.dirOrZipPath, directory.zipBasePath, layer, packs[i], preload)) {
                 return false;
             }
         } catch (const std::exception& error) {
@@ -104,7 +130,6 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
     }
     lowMipBuffers.clear();
 
-    bool preloading = false;
     {
         std::lock_guard lock(tableMutex_);
         ReplacementMap& map = textureTable.replacementMap;
@@ -131,22 +156,13 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
                 pack.database && pack.database->configuration.hashVersion <= TMEMHasher::CurrentHashVersion;
             map.database = usable ? std::move(*pack.database) : ReplacementDatabase();
         }
-        if (!streamThreads.empty()) {
-            std::lock_guard stream(streamMutex_);
-            for (uint32_t layer = 0; layer < map.layerRequestedPaths.size(); layer++) {
-                for (const std::string& path : map.layerRequestedPaths[layer]) {
-                    streamRequests.push_back({layer, path, true});
-                    preloading = true;
-                }
-            }
-        }
     }
     if (preloading) {
-        streamCondition_.notify_all();
         // Until every request is taken and finished, not only until the threads look idle.
         std::unique_lock stream(streamMutex_);
         streamIdleCondition_.wait(stream, [&] { return streamRequests.empty() && busyStreamThreads <= 0; });
     }
+    stopPreloading.armed = false;
     std::vector<StreamResult> results;
     {
         std::lock_guard lock(uploadMutex_);
@@ -154,6 +170,8 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
     }
     std::lock_guard lock(tableMutex_);
     std::vector<ReplacementResolvedPath> waiting;
+    // The preloaded images enter the emptied map at once: room for all of them first.
+    textureTable.replacementMap.loadedTextures.reserve(results.size());
     recordStreamResults(results, pendingShaderReadTextures, waiting);
     checkReplacements(true, 0);
     return true;

@@ -32,7 +32,8 @@ bool openFileSystem(const fs::path& path, const std::string& zipBasePath, Replac
     return false;
 }
 
-void loadDatabase(ReplacementPack& pack, uint32_t layerIndex) {
+void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
+                  const std::function<void(const std::string&)>& onRequested) {
     std::vector<uint8_t> bytes;
     if (!pack.fileSystem->exists(kDatabaseFilename)) {
         return;
@@ -54,7 +55,7 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex) {
         return;
     }
     if (pack.database->configuration.hashVersion <= 5) {
-        pack.database->resolvePaths(*pack.fileSystem, layerIndex, pack.layerMap, pack.requestedPaths);
+        pack.database->resolvePaths(*pack.fileSystem, layerIndex, pack.layerMap, pack.requestedPaths, onRequested);
         pack.hashVersion = pack.database->configuration.hashVersion;
     }
 }
@@ -76,13 +77,28 @@ void loadLowMipCache(ReplacementPack& pack) {
 } // namespace
 
 bool loadReplacementPack(const fs::path& path, const std::string& zipBasePath, uint32_t layerIndex,
-                         ReplacementPack& out) {
+                         ReplacementPack& out, const PreloadSink& onPreload) {
     ReplacementPack pack;
+    // Requests made read the file system of `pack`: a failure withdraws them before it goes.
+    struct Withdraw {
+        const PreloadSink& sink;
+        bool requested = false;
+        ~Withdraw() {
+            if (requested && sink.withdraw) sink.withdraw();
+        }
+    } withdraw{onPreload};
+    std::function<void(const std::string&)> onRequested;
+    if (onPreload.request) {
+        onRequested = [&](const std::string& requestedPath) {
+            withdraw.requested = true;
+            onPreload.request(*pack.fileSystem, requestedPath);
+        };
+    }
     try {
         if (!openFileSystem(path, zipBasePath, pack)) {
             return false;
         }
-        loadDatabase(pack, layerIndex);
+        loadDatabase(pack, layerIndex, onRequested);
         loadLowMipCache(pack);
     } catch (const fs::filesystem_error& e) {
         fprintf(stderr, "Failed to load texture pack %s: %s\n", path.string().c_str(),
@@ -90,6 +106,7 @@ bool loadReplacementPack(const fs::path& path, const std::string& zipBasePath, u
         return false;
     }
     out = std::move(pack);
+    withdraw.requested = false;
     return true;
 }
 

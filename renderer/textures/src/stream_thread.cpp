@@ -68,9 +68,11 @@ void TextureCache::StreamThread::serve(const StreamDescription& request, std::ve
         const uint64_t startNs = textureCache->clock();
         bool loaded = false;
         {
-            FileSystem* fileSystem = nullptr;
+            FileSystem* fileSystem = request.fileSystem;
             const auto& fileSystems = textureCache->textureTable.replacementMap.fileSystems;
-            if (request.layerIndex < fileSystems.size()) fileSystem = fileSystems[request.layerIndex].get();
+            if (fileSystem == nullptr && request.layerIndex < fileSystems.size()) {
+                fileSystem = fileSystems[request.layerIndex].get();
+            }
             const uint64_t size = fileSystem != nullptr ? fileSystem->getSize(request.relativePath) : 0;
             struct Count {
                 TextureCache* cache;

@@ -156,11 +156,15 @@ void TextureCache::checkReplacements(bool clearQueue, uint64_t onlyHash) {
 }
 
 void TextureCache::queueStreamResult(StreamResult result) {
+    bool first = false;
     {
         std::lock_guard lock(uploadMutex_);
+        first = streamResults.empty();
         streamResults.push_back(std::move(result));
     }
-    uploadCondition_.notify_all();
+    // Results joining others wake no one: the upload thread was woken for the first and takes
+    // them all at once.
+    if (first) uploadCondition_.notify_all();
 }
 
 void TextureCache::queueStreamRequest(StreamDescription request) {

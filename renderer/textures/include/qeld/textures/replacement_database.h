@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -111,9 +112,11 @@ struct ReplacementDatabase {
     void resolveOperations(ReplacementLayerMap& layerMap) const;
     void resolveShifts(ReplacementLayerMap& layerMap) const;
     /// Fills a layer's map from the records and the pack's files; paths that are absolute or leave
-    /// the pack's root are not registered. File-system errors propagate.
+    /// the pack's root are not registered. `onRequested`, when set, is called with each path as it
+    /// enters `requestedPaths`. File-system errors propagate.
     void resolvePaths(FileSystem& fileSystem, uint32_t layerIndex, ReplacementLayerMap& layerMap,
-                      std::set<std::string>& requestedPaths) const;
+                      std::set<std::string>& requestedPaths,
+                      const std::function<void(const std::string&)>& onRequested = {}) const;
 
 private:
     // The index and the version the read records are kept in.

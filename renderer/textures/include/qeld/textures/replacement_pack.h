@@ -6,6 +6,7 @@
 #include <qeld/textures/replacement_database.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,11 +29,22 @@ struct ReplacementPack {
     bool lowMipCacheFailed = false;
 };
 
+/// Receives a pack's preload images while the rest of the pack is still being read.
+struct PreloadSink {
+    /// Called with the pack's file system and each path as it enters `requestedPaths`; the file
+    /// system stays where it is when the pack moves to `out`.
+    std::function<void(FileSystem& fileSystem, const std::string& path)> request;
+    /// Called when the pack fails after a request, before its file system goes: returns once no
+    /// request reads it any more.
+    std::function<void()> withdraw;
+};
+
 /// Opens a pack directory or archive (`zipBasePath` selects a folder inside an archive) as layer
-/// `layerIndex`. Failures are one line on stderr: a pack that cannot be opened, or a file-system
-/// error (naming the path and the error), returns false with `out` untouched; an unreadable
-/// database or low-mip cache leaves the layer without entries or placeholders and returns true.
+/// `layerIndex`, handing its preload paths to `onPreload`. Failures are one line on stderr: a
+/// pack that cannot be opened, or a file-system error (naming the path and the error), returns
+/// false with `out` untouched; an unreadable database or low-mip cache leaves the layer without
+/// entries or placeholders and returns true.
 bool loadReplacementPack(const std::filesystem::path& path, const std::string& zipBasePath, uint32_t layerIndex,
-                         ReplacementPack& out);
+                         ReplacementPack& out, const PreloadSink& onPreload = {});
 
 } // namespace QELD

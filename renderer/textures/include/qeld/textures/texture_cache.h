@@ -11,8 +11,9 @@
 // objects (`uploadBuffers`, `replacementUploadBuffers`, `decodeDescriptorSets`, the workers' lists);
 // `copyCommandList` is used under the loading lock. The "main mutex" of the editing and statistics
 // operations is the loading lock, then the table lock. Stream threads read the layers' file
-// systems without a lock: loading and unloading replace them only while no thread is busy and
-// the request stack is empty.
+// systems without a lock: unloading replaces them only while no thread is busy and the request
+// stack is empty, and loading hands out preload requests while it reads the databases, each with
+// its pack's file system, which stays alive until no thread is busy and the stack is empty.
 #include <qeld/textures/lock_order.h>
 #include <qeld/textures/replacement_map.h>
 #include <qeld/textures/texture.h>
@@ -58,6 +59,9 @@ public:
         uint32_t layerIndex = 0;
         std::string relativePath;
         bool fromPreload = false;
+        /// Where to read the file: null for the loaded layer's file system; a preload request of
+        /// a pack still being loaded names its pack's.
+        FileSystem* fileSystem = nullptr;
     };
     struct StreamResult {
         std::unique_ptr<Texture> texture;
