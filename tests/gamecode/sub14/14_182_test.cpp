@@ -325,7 +325,11 @@ TEST(Group14_182, ChannelsForTheMask) {
 TEST(Group14_182, TakesAndStartsANote) {
     constexpr uint32_t pool = 0x80300000;
     for (const uint32_t got : {0u, 0x80310000u}) {
-        Fake<fn::func_8031BF54> list_take([&](uint8_t*, velkor_context* ctx) { returns(ctx, got); });
+        // The list routine may leave anything in a1 (a caller-saved register).
+        Fake<fn::func_8031BF54> list_take([&](uint8_t*, velkor_context* ctx) {
+            returns(ctx, got);
+            set_gpr(ctx, reg::a1, 0xDEAD);
+        });
         Fake<fn::func_8031A7C8> start;
         Fake<fn::func_8031BF14> insert;
         Harness h;
