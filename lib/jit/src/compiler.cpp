@@ -5,6 +5,7 @@
 
 #include "checks.h"
 #include "code_memory.h"
+#include "fast_encoding.h"
 
 #include <asmjit/x86.h>
 
@@ -136,6 +137,15 @@ private:
 
     asmjit::Error encode(asmjit::InstId id, const asmjit::Operand_& o0, const asmjit::Operand_& o1,
                          const asmjit::Operand_& o2) {
+        if (o2.isNone() && a_.remainingSpace() >= fast::kMaxLength &&
+            (a_.instOptions() | a_.forcedInstOptions()) == asmjit::InstOptions::kNone && !a_.inlineComment()) {
+            fast::InstBytes bytes;
+            if (fast::encode(bytes, id, o0, o1)) {
+                std::memcpy(a_._bufferPtr, &bytes.bits, fast::kMaxLength);
+                a_._bufferPtr += bytes.length;
+                return asmjit::kErrorOk;
+            }
+        }
         return a_.x86::Assembler::_emit(id, o0, o1, o2, kNone);
     }
 
