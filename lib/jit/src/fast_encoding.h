@@ -14,17 +14,8 @@ namespace x86 = asmjit::x86;
 // The most frequent instructions, encoded here into the same bytes asmjit gives them: mov and
 // the two-operand arithmetic (add, or, and, sub, xor, cmp) between 32- or 64-bit registers,
 // [base + disp] memory and 32-bit immediates, and shifts and rotates of a register by an
-// immediate. Any other form is left to asmjit.
+// immediate; scalar float moves and arithmetic; movsxd. Any other form is left to asmjit.
 constexpr std::size_t kMaxLength = 16;  ///< bytes stored for each instruction, of which `length` count
-
-// Whole-operand equality, inline (asmjit's own comparison is a call).
-[[gnu::always_inline]] inline bool same_operand(const asmjit::Operand_& a, const asmjit::Operand_& b) {
-    static_assert(sizeof(asmjit::Operand_) == 16);
-    std::uint64_t x[2], y[2];
-    std::memcpy(x, &a, 16);
-    std::memcpy(y, &b, 16);
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
-}
 
 // A plain 32- or 64-bit general register.
 [[gnu::always_inline]] inline bool plain_gp(const asmjit::Operand_& o, unsigned& id, unsigned& size) {
@@ -40,25 +31,37 @@ constexpr std::size_t kMaxLength = 16;  ///< bytes stored for each instruction, 
     return id < 16;
 }
 
+// An xmm register 0 to 15.
+[[gnu::always_inline]] inline bool plain_xmm(const asmjit::Operand_& o) {
+    return o.isReg() && o.as<x86::Reg>().isXmm() && o._baseId < 16;
+}
+
+// Operands built as the generator builds them, each field compared where it lies: an operand
+// put together in memory and read back whole would wait on its stores.
+constexpr x86::Mem kMem4 = x86::ptr(x86::rax, 0, 4);
+constexpr x86::Mem kMem8 = x86::ptr(x86::rax, 0, 8);
+constexpr asmjit::Imm kImm = asmjit::Imm(std::int64_t{0});
+
 // [base + disp32] with a general 64-bit base, no index, segment or other option; size 4 or 8.
-[[gnu::always_inline]] inline bool plain_mem(const asmjit::Operand_& o, unsigned& base, std::int32_t& disp, unsigned& size) {
-    if (!o.isMem()) return false;
-    const x86::Mem& m = o.as<x86::Mem>();
-    if (m.baseType() != asmjit::RegType::kX86_Gpq || m.baseId() >= 16) return false;
-    base = m.baseId();
-    disp = m.offsetLo32();
-    size = m.size();
-    if (size != 4 && size != 8) return false;
-    return same_operand(o, x86::ptr(x86::gpq(base), disp, size));
+[[gnu::always_inline]] inline bool plain_mem(const asmjit::Operand_& o, unsigned& base, std::int32_t& disp,
+                                             unsigned& size) {
+    if (o._signature == kMem8._signature)
+        size = 8;
+    else if (o._signature == kMem4._signature)
+        size = 4;
+    else
+        return false;
+    if (o._data[asmjit::Operand::kDataMemIndexId] != 0 || o._baseId >= 16) return false;
+    base = o._baseId;
+    disp = static_cast<std::int32_t>(o._data[asmjit::Operand::kDataMemOffsetLo]);
+    return true;
 }
 
 // An integer immediate as the sign-extended imm32 of an instruction of the given size.
 [[gnu::always_inline]] inline bool plain_imm(const asmjit::Operand_& o, unsigned size, std::int32_t& value) {
-    if (!o.isImm()) return false;
-    const asmjit::Imm& i = o.as<asmjit::Imm>();
-    const std::int64_t v = i.value();
-    if (!same_operand(o, asmjit::Imm(v))) return false;
-    if (size == 4 ? (v < INT32_MIN || v > std::int64_t{UINT32_MAX}) : !(v >= INT32_MIN && v <= INT32_MAX)) return false;
+    if (o._signature != kImm._signature || o._baseId != kImm._baseId) return false;
+    const std::int64_t v = o.as<asmjit::Imm>().value();
+    if (size == 4 ? (v < INT32_MIN || v > std::int64_t{UINT32_MAX}) : (v < INT32_MIN || v > INT32_MAX)) return false;
     value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
     return true;
 }
@@ -97,6 +100,72 @@ struct InstBytes {
     [[gnu::always_inline]] void modrm_reg(unsigned reg, unsigned rm) { put(0xC0 | ((reg & 7) << 3) | (rm & 7)); }
 };
 
+// Scalar float moves and arithmetic between xmm registers and plain memory of the element's
+// size, and movsxd of a 32-bit register or memory.
+[[gnu::always_inline]] inline bool encode_other(InstBytes& b, asmjit::InstId id, const asmjit::Operand_& o0,
+                                                const asmjit::Operand_& o1) {
+    unsigned prefix = 0xF3, op = 0, size = 4;  // single precision unless set otherwise
+    bool store_form = false;                   // movss/movsd may store
+    switch (id) {
+    case x86::Inst::kIdMovsxd: {
+        unsigned d = 0, d_size = 0, s = 0, s_size = 0, base = 0;
+        std::int32_t disp = 0;
+        if (!plain_gp(o0, d, d_size) || d_size != 8) return false;
+        if (plain_gp(o1, s, s_size)) {
+            if (s_size != 4) return false;
+            b.rex(8, d, s);
+            b.put(0x63);
+            b.modrm_reg(d, s);
+            return true;
+        }
+        if (!plain_mem(o1, base, disp, s_size) || s_size != 4) return false;
+        b.rex(8, d, base);
+        b.put(0x63);
+        b.mem(d, base, disp);
+        return true;
+    }
+    case x86::Inst::kIdMovsd: prefix = 0xF2; size = 8; [[fallthrough]];
+    case x86::Inst::kIdMovss: op = 0x10; store_form = true; break;
+    case x86::Inst::kIdAddsd: prefix = 0xF2; size = 8; [[fallthrough]];
+    case x86::Inst::kIdAddss: op = 0x58; break;
+    case x86::Inst::kIdSubsd: prefix = 0xF2; size = 8; [[fallthrough]];
+    case x86::Inst::kIdSubss: op = 0x5C; break;
+    case x86::Inst::kIdMulsd: prefix = 0xF2; size = 8; [[fallthrough]];
+    case x86::Inst::kIdMulss: op = 0x59; break;
+    case x86::Inst::kIdDivsd: prefix = 0xF2; size = 8; [[fallthrough]];
+    case x86::Inst::kIdDivss: op = 0x5E; break;
+    default: return false;
+    }
+    unsigned base = 0, m_size = 0;
+    std::int32_t disp = 0;
+    if (plain_xmm(o0)) {
+        const unsigned d = o0._baseId;
+        b.put(prefix);
+        if (plain_xmm(o1)) {
+            const unsigned s = o1._baseId;
+            b.rex(4, d, s);
+            b.put(0x0F);
+            b.put(op);
+            b.modrm_reg(d, s);
+            return true;
+        }
+        if (!plain_mem(o1, base, disp, m_size) || m_size != size) return false;
+        b.rex(4, d, base);
+        b.put(0x0F);
+        b.put(op);
+        b.mem(d, base, disp);
+        return true;
+    }
+    if (!store_form || !plain_xmm(o1) || !plain_mem(o0, base, disp, m_size) || m_size != size) return false;
+    const unsigned s = o1._baseId;
+    b.put(prefix);
+    b.rex(4, s, base);
+    b.put(0x0F);
+    b.put(op + 1);
+    b.mem(s, base, disp);
+    return true;
+}
+
 // Fills `out` and returns true for the forms above; false leaves the instruction to asmjit.
 [[gnu::always_inline]] inline bool encode(InstBytes& out, asmjit::InstId id, const asmjit::Operand_& o0,
                                           const asmjit::Operand_& o1) {
@@ -114,7 +183,7 @@ struct InstBytes {
     case x86::Inst::kIdShl: shift = 4; break;
     case x86::Inst::kIdShr: shift = 5; break;
     case x86::Inst::kIdSar: shift = 7; break;
-    default: return false;
+    default: return encode_other(out, id, o0, o1);
     }
     const bool mov = alu == 8;
     const unsigned op_rm_r = mov ? 0x89u : static_cast<unsigned>(alu * 8 + 1);
