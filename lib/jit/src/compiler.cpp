@@ -1,6 +1,7 @@
-// Emission over asmjit's x86 assembler. asmjit encodes single instructions; labels,
-// jumps, rip-relative references and the memory layout are handled here, so every
-// jump is a rel32 patched when the code is placed.
+// Emission over asmjit's x86 assembler. asmjit encodes single instructions (the most
+// frequent forms are encoded in fast_encoding.h into the same bytes); labels, jumps,
+// rip-relative references and the memory layout are handled here, so every jump is a
+// rel32 patched when the code is placed.
 #include "velkor/jit/jit.h"
 
 #include "checks.h"
