@@ -1,10 +1,12 @@
-// Emission over asmjit's x86 assembler. asmjit encodes single instructions; labels,
-// jumps, rip-relative references and the memory layout are handled here, so every
-// jump is a rel32 patched when the code is placed.
+// Emission over asmjit's x86 assembler. asmjit encodes single instructions (the most
+// frequent forms are encoded in fast_encoding.h into the same bytes); labels, jumps,
+// rip-relative references and the memory layout are handled here, so every jump is a
+// rel32 patched when the code is placed.
 #include "velkor/jit/jit.h"
 
 #include "checks.h"
 #include "code_memory.h"
+#include "fast_encoding.h"
 
 #include <asmjit/x86.h>
 
@@ -136,6 +138,15 @@ private:
 
     asmjit::Error encode(asmjit::InstId id, const asmjit::Operand_& o0, const asmjit::Operand_& o1,
                          const asmjit::Operand_& o2) {
+        if (o2.isNone() && a_.remainingSpace() >= fast::kMaxLength &&
+            (a_.instOptions() | a_.forcedInstOptions()) == asmjit::InstOptions::kNone && !a_.inlineComment()) {
+            fast::InstBytes bytes;
+            if (fast::encode(bytes, id, o0, o1)) {
+                std::memcpy(a_._bufferPtr, &bytes.bits, fast::kMaxLength);
+                a_._bufferPtr += bytes.length;
+                return asmjit::kErrorOk;
+            }
+        }
         return a_.x86::Assembler::_emit(id, o0, o1, o2, kNone);
     }
 
