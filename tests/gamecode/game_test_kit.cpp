@@ -62,6 +62,12 @@ void Rdram::write_f32(uint32_t vram, float value) {
     write_words(vram, {bits});
 }
 
+void Rdram::write_f64(uint32_t vram, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+}
+
 std::vector<uint8_t> Rdram::read(uint32_t vram, size_t count) const {
     std::vector<uint8_t> out(count);
     for (size_t i = 0; i < count; ++i) {

@@ -44,6 +44,8 @@ public:
     /// Big-endian words from `vram` on.
     void write_words(uint32_t vram, std::initializer_list<uint32_t> words);
     void write_f32(uint32_t vram, float value);
+    /// A double, upper word first.
+    void write_f64(uint32_t vram, double value);
     /// A table of the game image from the test's own values: `values[i]` at `vram` +
     /// i * sizeof(T) in the console's order. T: an integer of 1, 2 or 4 bytes, or float.
     template <typename T>

@@ -14,7 +14,6 @@ using menu_test::plant_vec3;
 using menu_test::vec3_at;
 using scene_test::b;
 using scene_test::returns;
-using scene_test::plant_double;
 
 namespace {
 
@@ -37,8 +36,8 @@ struct Impulse {
     Fake<fn::func_80194E54> cross{cross_body};
     Fake<fn::func_8019B49C> root{[](uint8_t*, velkor_context* ctx) { set_f64(ctx, 0, std::sqrt(get_f64(ctx, 12))); }};
     Impulse() {
-        plant_double(h.rdram, 0x801B5E70, 30.0);
-        plant_double(h.rdram, 0x801B5E78, 2000.0);
+        h.rdram.write_f64(0x801B5E70, 30.0);
+        h.rdram.write_f64(0x801B5E78, 2000.0);
         plant_vec3(h.rdram, body + 0x74, 1, 1, 1);
     }
 };
@@ -86,9 +85,9 @@ TEST(Group11_114, ATorqueIsClampedToFive) {
         }
     });
     plant_vec3(h.rdram, body + 0xB0, 1, 0, 0);
-    plant_double(h.rdram, 0x801B5E80, 2.0);
-    plant_double(h.rdram, 0x801B5E88, 0.5);
-    plant_double(h.rdram, 0x801B5E90, 1.0);
+    h.rdram.write_f64(0x801B5E80, 2.0);
+    h.rdram.write_f64(0x801B5E88, 0.5);
+    h.rdram.write_f64(0x801B5E90, 1.0);
     plant_vec3(h.rdram, body + 0x80, 0.5f, 0.5f, 0.5f);
     constexpr uint32_t point = 0x80280000, force = 0x80280010;
     // C = (1, 10, 0); r = (2 x 2, -4 x 0.5, 3.5) = (4, -2, 3.5); t = f x r.

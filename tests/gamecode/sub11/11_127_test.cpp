@@ -15,7 +15,6 @@ using menu_test::plant_vec3;
 using menu_test::vec3_at;
 using scene_test::b;
 using scene_test::returns;
-using scene_test::plant_double;
 
 namespace {
 
@@ -67,9 +66,9 @@ TEST(Group11_127, ASpringLinkPullsItsPointsTowardTheRestLength) {
     plant_vec3(h.rdram, c + 0x20, 0, 0, 0);
     plant_vec3(h.rdram, a + 0x38, 1, 1, 1);
     plant_vec3(h.rdram, c + 0x38, 1, 1, 1);
-    plant_double(h.rdram, 0x801B5F98, 0.5);
-    plant_double(h.rdram, 0x801B5FA0, 0.25);
-    plant_double(h.rdram, 0x801B5FA8, 2.0);
+    h.rdram.write_f64(0x801B5F98, 0.5);
+    h.rdram.write_f64(0x801B5FA0, 0.25);
+    h.rdram.write_f64(0x801B5FA8, 2.0);
     h.args({l}).call(func_801821C8, {scene});
     // Stretch 2 along (0.6, 0.8, 0).
     EXPECT_EQ(vec3_at(h.rdram, a + 0x38), (std::array<float, 3>{1 - 0.6f, 1 - 0.4f, 1}));

@@ -15,7 +15,6 @@ using menu_test::plant_vec3;
 using menu_test::vec3_at;
 using scene_test::b;
 using scene_test::returns;
-using scene_test::plant_double;
 
 namespace {
 
@@ -233,7 +232,7 @@ TEST(Group11_141, TheTurningFrameRotatesByTheScaledChangeOfDirection) {
     plant_vec3(l.h.rdram, link + 0x58, 0.6f, 0.8f, 0);
     plant_vec3(l.h.rdram, link + 0x64, 0.8f, 0.6f, 0);
     l.h.rdram.write_f32(link + 0xF8, 4.0f);
-    plant_double(l.h.rdram, 0x801B86E0, 2.0); // s = 2 / 4
+    l.h.rdram.write_f64(0x801B86E0, 2.0); // s = 2 / 4
     l.h.args({link}).call(func_8018F660, {scene, segment});
     EXPECT_EQ(vec3_at(l.h.rdram, link + 0x14), (std::array<float, 3>{1, 2, 3}));
     EXPECT_EQ(vec3_at(l.h.rdram, link + 0x64), (std::array<float, 3>{0.6f, 0.8f, 0}));
@@ -328,11 +327,11 @@ struct Spring {
         plant_vec3(h.rdram, n + 0x54, home[0], home[1], home[2]);
         plant_vec3(h.rdram, n + 0x158, at[0], at[1], at[2]);
         plant_vec3(h.rdram, n + 0x78, velocity[0], velocity[1], velocity[2]);
-        plant_double(h.rdram, 0x801B86B8, 0.5);
-        plant_double(h.rdram, 0x801B86C0, 0.25);
-        plant_double(h.rdram, 0x801B86C8, 1.0);
-        plant_double(h.rdram, 0x801B86D0, 0.5);
-        plant_double(h.rdram, 0x801B86D8, 0.25);
+        h.rdram.write_f64(0x801B86B8, 0.5);
+        h.rdram.write_f64(0x801B86C0, 0.25);
+        h.rdram.write_f64(0x801B86C8, 1.0);
+        h.rdram.write_f64(0x801B86D0, 0.5);
+        h.rdram.write_f64(0x801B86D8, 0.25);
         // One attached object.
         h.rdram.write_words(n + 0x1F8, {0x80297000});
         h.rdram.write_words(0x8029701C, {0x80297040});

@@ -13,7 +13,6 @@ using menu_test::logged;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
 using scene_test::b;
-using scene_test::plant_double;
 
 namespace {
 
@@ -152,9 +151,9 @@ struct Floor : Body {
         plant_vec3(h.rdram, node + 0x3C, 0, working_y, 0);
         plant_vec3(h.rdram, node + 0x78, velocity[0], velocity[1], velocity[2]);
         h.rdram.write_f32(0x801A81E8, 10.0f); // floor; contact at 40
-        plant_double(h.rdram, 0x801B8700, 0.5);
-        plant_double(h.rdram, 0x801B8708, 0.25);
-        plant_double(h.rdram, 0x801B8710, 2.0);
+        h.rdram.write_f64(0x801B8700, 0.5);
+        h.rdram.write_f64(0x801B8708, 0.25);
+        h.rdram.write_f64(0x801B8710, 2.0);
     }
 };
 
@@ -193,9 +192,9 @@ TEST(Group11_143, VelocityGrowsByTheWorkingOffsetAndIsDamped) {
     plant_vec3(h.rdram, node + 0x14, 10, 20, 30);
     plant_vec3(h.rdram, node + 0x3C, 14, 18, 30);
     plant_vec3(h.rdram, node + 0x78, 2, 1, 5);
-    plant_double(h.rdram, 0x801B8718, 0.5);
-    plant_double(h.rdram, 0x801B8720, 0.25);
-    plant_double(h.rdram, 0x801B8728, 2.0);
+    h.rdram.write_f64(0x801B8718, 0.5);
+    h.rdram.write_f64(0x801B8720, 0.25);
+    h.rdram.write_f64(0x801B8728, 2.0);
     h.args({node}).call(func_80191EA0, {node_range});
     EXPECT_EQ(vec3_at(h.rdram, node + 0x78), (std::array<float, 3>{3, -0.25f, 10}));
     EXPECT_EQ(vec3_at(h.rdram, node + 0x14), (std::array<float, 3>{13, 19.75f, 40}));

@@ -15,7 +15,6 @@ using menu_test::plant_vec3;
 using menu_test::vec3_at;
 using scene_test::b;
 using scene_test::returns;
-using scene_test::plant_double;
 
 namespace {
 
@@ -230,9 +229,9 @@ TEST(Group11_144, TheFramesSumsAreAveragedAndApplied) {
         plant_vec3(h.rdram, body + 0x74, 0.5f, 0, -0.5f);
         plant_vec3(h.rdram, body + 0x50, 1, 1, 1);
         plant_vec3(h.rdram, body + 0x14, 10, 10, 10);
-        plant_double(h.rdram, 0x801B8930, 0.5);
-        plant_double(h.rdram, 0x801B8938, 0.25);
-        plant_double(h.rdram, 0x801B8940, 2.0);
+        h.rdram.write_f64(0x801B8930, 0.5);
+        h.rdram.write_f64(0x801B8938, 0.25);
+        h.rdram.write_f64(0x801B8940, 2.0);
         h.args({body}).call(func_801927E4, {body_range, segment});
         EXPECT_EQ(vec3_at(h.rdram, 0x801B9FB8), c.force);
         EXPECT_EQ(vec3_at(h.rdram, 0x801B9FA8), (c.applied ? std::array<float, 3>{3, 1.5f, 0} : std::array<float, 3>{6, 3, 0}));
@@ -528,7 +527,7 @@ TEST(Group11_144, APlantedBodyIsPlacedAndSteppedThroughItsNodesAndLinks) {
     s.h.rdram.write_words(0x801BAC80, {body});
     s.h.rdram.write_f32(0x801A81E8, 0.0f);
     for (const uint32_t k : {0x801B8718u, 0x801B8720u, 0x801B8728u}) {
-        plant_double(s.h.rdram, k, 0.5);
+        s.h.rdram.write_f64(k, 0.5);
     }
     // The tree walk reaches the node steps by their game addresses.
     using gvda::testing::IndirectFake;

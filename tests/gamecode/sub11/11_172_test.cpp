@@ -9,7 +9,6 @@ using gvda::testing::Range;
 using menu_test::Logged;
 using menu_test::logged;
 using scene_test::b;
-using scene_test::plant_double;
 
 namespace {
 
@@ -32,8 +31,8 @@ struct Input {
         h.rdram.write_words(root + 0x88, {owner});
         h.rdram.plant_table<float>(owner + 0x3C, {0.0f, 0.0f});
         h.rdram.plant_table<float>(owner + 0x54, {320.0f, 240.0f});
-        plant_double(h.rdram, 0x801B9978, 0.5);
-        plant_double(h.rdram, 0x801B9980, 0.25);
+        h.rdram.write_f64(0x801B9978, 0.5);
+        h.rdram.write_f64(0x801B9980, 0.25);
     }
     void pad(uint16_t buttons, int8_t x = 0, int8_t y = 0) {
         h.rdram.write(0x801BB000, {static_cast<uint8_t>(buttons >> 8), static_cast<uint8_t>(buttons),

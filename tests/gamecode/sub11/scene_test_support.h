@@ -14,11 +14,6 @@ using namespace gvda;
 inline uint32_t b(float v) { return f32_to_bits(v); }
 inline void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
-inline void plant_double(gvda::testing::Rdram& rdram, uint32_t at, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 /// A group at `at` of `members`; its entries from at + 0x40, 16 bytes apart.
 inline void plant_group(gvda::testing::Rdram& rdram, uint32_t at, const std::vector<uint32_t>& members) {

@@ -92,8 +92,8 @@ TEST(Group12_128, JitterTakesThreeDrawsAndPulsesInDouble) {
     plant_sine_table(h);
     // Doubles whose product with the sine rounds differently in single precision.
     const double d1 = 0.1000000000000001, d2 = -0.333333333333333;
-    write_double(h, 0x80337920, d1);
-    write_double(h, 0x80337928, d2);
+    h.rdram.write_f64(0x80337920, d1);
+    h.rdram.write_f64(0x80337928, d2);
     const float draws[] = {0.25f, 0.75f, 0.125f};
     int n = 0;
     Fake<fn::func_80383CB4> rnd{[&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, draws[n++ % 3]); }};

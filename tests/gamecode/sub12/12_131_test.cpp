@@ -55,7 +55,7 @@ TEST(Group12_131, FollowsTheLinkedObjectAndStretchesWithItsHeight) {
     };
     for (const Case& c : cases) {
         Object h;
-        write_double(h, 0x80337A90, divisor);
+        h.rdram.write_f64(0x80337A90, divisor);
         Fake<fn::func_8029F0E0> copy{[&](uint8_t* rdram, velkor_context*) { gvda::swc1(rdram, cur + 0xA4, c.y); }};
         Fake<fn::func_8029F0C8> copy_dc;
         Fake<fn::func_8029F3D0> scale;
@@ -270,7 +270,7 @@ TEST(Group12_131, GrowAndShrinkReportsASmallObject) {
     for (const Case& c : cases) {
         Object h;
         for (uint32_t k = 0; k < 5; ++k) {
-            write_double(h, 0x80337AE0 + 8 * k, d[k]);
+            h.rdram.write_f64(0x80337AE0 + 8 * k, d[k]);
         }
         h.f32(0x2C, c.sx);
         h.f32(0x30, c.sy);

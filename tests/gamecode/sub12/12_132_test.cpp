@@ -176,7 +176,7 @@ TEST(Group12_132, ValueByAnimationFrame) {
         Object h;
         h.rdram.write_f32(0x80337BC4, plateau);
         h.rdram.write_f32(0x80337BC8, slope);
-        write_double(h, 0x80337BD0, base);
+        h.rdram.write_f64(0x80337BD0, base);
         h.rdram.write_f32(0x80337BD8, f58);
         h.rdram.write_f32(0x80337BDC, f59);
         h.rdram.plant_table<int16_t>(cur + 0x40, {c.frame});

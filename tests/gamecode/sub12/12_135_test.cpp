@@ -96,7 +96,7 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
     const double growth = 0.1000000000000002;
     for (const Case& c : cases) {
         Object h;
-        write_double(h, 0x80337C88, growth);
+        h.rdram.write_f64(0x80337C88, growth);
         Fake<fn::func_80383BB0> bits{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0xABCD); }};
         int n = 0;
         Fake<fn::func_80383CB4> rnd{[&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? 0.5f : 0.95f); }};

@@ -261,11 +261,8 @@ TEST(Group12_137, Attenuation) {
     };
     for (const Case& c : cases) {
         Harness h;
-        uint64_t bits;
-        std::memcpy(&bits, &limit, 8);
-        h.rdram.write_words(0x80338070, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-        std::memcpy(&bits, &divisor, 8);
-        h.rdram.write_words(0x80338078, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+        h.rdram.write_f64(0x80338070, limit);
+        h.rdram.write_f64(0x80338078, divisor);
         h.float_args(c.v, c.d).sets_float({0}).call(func_802CD388);
         EXPECT_EQ(h.f0(), c.expected) << c.v << " " << c.d;
     }

@@ -22,17 +22,17 @@ constexpr uint32_t whole = 0x260;
 
 // Game-data doubles of the test's own choosing.
 void plant_motion_constants(Harness& h) {
-    write_double(h, 0x803383D8, 1.0);
-    write_double(h, 0x803383E0, 2.0);
-    write_double(h, 0x80338420, 50.0);
-    write_double(h, 0x80338428, -50.0);
-    write_double(h, 0x80338430, -2.0);
+    h.rdram.write_f64(0x803383D8, 1.0);
+    h.rdram.write_f64(0x803383E0, 2.0);
+    h.rdram.write_f64(0x80338420, 50.0);
+    h.rdram.write_f64(0x80338428, -50.0);
+    h.rdram.write_f64(0x80338430, -2.0);
     for (uint32_t band : {0x80338438u, 0x80338448u, 0x80338458u}) {
-        write_double(h, band, 0.01);
-        write_double(h, band + 8, -0.01);
+        h.rdram.write_f64(band, 0.01);
+        h.rdram.write_f64(band + 8, -0.01);
     }
-    write_double(h, 0x80338468, 0.5);
-    write_double(h, 0x80338470, 0.9);
+    h.rdram.write_f64(0x80338468, 0.5);
+    h.rdram.write_f64(0x80338470, 0.9);
 }
 
 

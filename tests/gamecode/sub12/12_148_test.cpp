@@ -186,7 +186,7 @@ TEST(Group12_148, RollAndFadeCappedAtOne) {
     };
     for (const Case& c : cases) {
         Object h;
-        write_double(h, 0x803386C8, rate);
+        h.rdram.write_f64(0x803386C8, rate);
         h.f32(0xB8, c.speed);
         h.f32(0xF4, c.fade);
         h.word(0xD0, 0x10000);

@@ -326,8 +326,8 @@ TEST(Group12_149, SwingSettlesAtThirtyTwo) {
     for (const Case& c : cases) {
         Object h;
         plant_sine_table(h);
-        write_double(h, 0x80338830, a);
-        write_double(h, 0x80338838, b);
+        h.rdram.write_f64(0x80338830, a);
+        h.rdram.write_f64(0x80338838, b);
         h.word(0xF8, static_cast<uint32_t>(c.kind));
         h.f32(0xFC, 640.0f);
         h.word(0x154, static_cast<uint32_t>(c.timer));

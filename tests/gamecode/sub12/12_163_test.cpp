@@ -27,13 +27,13 @@ struct SineConstants {
 };
 
 void plant_sine(Harness& h, const SineConstants& c = {}) {
-    write_double(h, 0x80339828, c.p1);
-    write_double(h, 0x80339830, c.p2);
-    write_double(h, 0x80339838, c.p3);
-    write_double(h, 0x80339840, c.p4);
-    write_double(h, 0x80339848, c.k);
-    write_double(h, 0x80339850, c.c1);
-    write_double(h, 0x80339858, c.c2);
+    h.rdram.write_f64(0x80339828, c.p1);
+    h.rdram.write_f64(0x80339830, c.p2);
+    h.rdram.write_f64(0x80339838, c.p3);
+    h.rdram.write_f64(0x80339840, c.p4);
+    h.rdram.write_f64(0x80339848, c.k);
+    h.rdram.write_f64(0x80339850, c.c1);
+    h.rdram.write_f64(0x80339858, c.c2);
     h.rdram.write_f32(0x80339860, huge_marker);
     h.rdram.write_f32(0x803399D0, nan_marker);
 }

@@ -10,7 +10,6 @@ using gvda::testing::Harness;
 using menu_test::plant_vec3;
 using menu_test::vec3_at;
 using scene_test::b;
-using scene_test::plant_double;
 
 namespace {
 
@@ -50,7 +49,7 @@ TEST(Group12_175, InverseDividesTheAdjugateByADeterminantAboveTheThreshold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.det);
         Harness h;
-        plant_double(h.rdram, 0x801B8A48, 0.25);
+        h.rdram.write_f64(0x801B8A48, 0.25);
         menu_test::Matrix adj{};
         for (int i = 0; i < 16; ++i) {
             adj[i] = static_cast<float>(i) - 5.5f;
@@ -114,7 +113,7 @@ TEST(Group12_175, PositionStepRecordsTheStepAndMovesUnlessHeld) {
         SCOPED_TRACE(c.flags);
         Harness h;
         const uint32_t r = 0x80310000;
-        plant_double(h.rdram, 0x801B86F8, k);
+        h.rdram.write_f64(0x801B86F8, k);
         plant_vec3(h.rdram, r + 0x30, c.px, c.py, c.pz);
         plant_vec3(h.rdram, r + 0x3C, c.cx, c.cy, c.cz);
         plant_vec3(h.rdram, r + 0x78, 9, 9, 9);
@@ -146,7 +145,7 @@ TEST(Group12_175, CouplingMovesBothEndsByTheScaledHeightDifference) {
         SCOPED_TRACE(c.ay);
         Harness h;
         const uint32_t link = 0x80320000, a = 0x80321000, e = 0x80322000;
-        plant_double(h.rdram, 0x801B5F90, k);
+        h.rdram.write_f64(0x801B5F90, k);
         h.rdram.write_words(link + 0x1C, {a, e});
         plant_vec3(h.rdram, a + 0x20, -0.0f, c.ay, 5.0f);
         plant_vec3(h.rdram, e + 0x20, -0.0f, c.by, 6.0f);

@@ -10,7 +10,6 @@ using gvda::testing::Harness;
 using gvda::testing::Range;
 using menu_test::FatalTrap;
 using scene_test::b;
-using scene_test::plant_double;
 
 namespace {
 
@@ -146,12 +145,12 @@ struct CameraOutput {
         h.rdram.write_words(current_record, {record});
         h.rdram.write_words(record + 0x0C, {static_cast<uint32_t>(used), static_cast<uint32_t>(capacity), slots});
         h.rdram.write_words(lookat_index, {2});
-        plant_double(h.rdram, 0x801B9908, 0.001);
+        h.rdram.write_f64(0x801B9908, 0.001);
         // Limit and replacement of the six direction bytes.
         const double pairs[6][2] = {{127.0, 127.0}, {127.0, 127.0}, {64.0, 99.0}, {127.0, 127.0}, {-100.0, 5.0}, {127.0, -1.0}};
         for (uint32_t i = 0; i < 6; ++i) {
-            plant_double(h.rdram, 0x801B9910 + 16 * i, pairs[i][0]);
-            plant_double(h.rdram, 0x801B9918 + 16 * i, pairs[i][1]);
+            h.rdram.write_f64(0x801B9910 + 16 * i, pairs[i][0]);
+            h.rdram.write_f64(0x801B9918 + 16 * i, pairs[i][1]);
         }
         std::vector<uint8_t> dirty(32, 0xEE);
         h.rdram.write(0x801BE920, dirty);

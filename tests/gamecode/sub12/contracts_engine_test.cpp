@@ -218,8 +218,8 @@ TEST(Contracts12, SlideFactorIsZeroOnlyBelowBothGameLimits) {
     };
     for (const Row& row : {Row{0.25f, 1.0f, 0.0f}, Row{0.75f, 1.0f, 1.0f}, Row{0.25f, 3.0f, 3.0f}}) {
         Current h;
-        sub12::write_double(h, 0x803383D8, 0.5);
-        sub12::write_double(h, 0x803383E0, 2.0);
+        h.rdram.write_f64(0x803383D8, 0.5);
+        h.rdram.write_f64(0x803383E0, 2.0);
         h.rdram.write_f32(cur + 0x170, row.value);
         h.args({out, f32_to_bits(row.normal_y)}).call(func_802E43E4, {{out, 4}});
         EXPECT_EQ(h.rdram.f32(out), row.stored) << row.normal_y << " " << row.value;

@@ -95,8 +95,8 @@ struct Bench : Harness {
         put_string(0x80335A70, "0123456789abcdef");
         put_string(0x80335A84, "0123456789ABCDEF");
         double power = 10.0;
-        for (uint32_t k = 0; k < 9; ++k, power = power * power) put_double(0x803399E0 + 8 * k, power);
-        put_double(0x80339A38, 1e8);
+        for (uint32_t k = 0; k < 9; ++k, power = power * power) rdram.write_f64(0x803399E0 + 8 * k, power);
+        rdram.write_f64(0x80339A38, 1e8);
         put_string(0x80339A28, "NaN");
         put_string(0x80339A2C, "Inf");
         put_string(0x80339A30, "0");
@@ -105,11 +105,6 @@ struct Bench : Harness {
         std::vector<uint8_t> bytes(s.begin(), s.end());
         bytes.push_back(0);
         rdram.write(at, bytes);
-    }
-    void put_double(uint32_t at, double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
     }
     // Variadic arguments in the console's layout.
     void word(uint32_t v) {

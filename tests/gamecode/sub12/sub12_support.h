@@ -21,13 +21,6 @@ inline void plant_sine_table(Harness& h) {
     h.rdram.plant_table<float>(gvda::records::sine_table, table);
 }
 
-/// A double of the game data: two words, the upper first.
-inline void write_double(Harness& h, uint32_t vram, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    h.rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
-
 /// The square root routine's entry: f0 = sqrt(f12).
 inline void sqrt_f12(uint8_t*, velkor_context* ctx) { gvda::set_f32(ctx, 0, std::sqrt(gvda::get_f32(ctx, 12))); }
 

@@ -14,15 +14,8 @@ constexpr uint32_t ref = 0x8033D488 + 0x260 * 28;
 uint32_t bits(float f) { return f32_to_bits(f); }
 void remove_body(uint8_t* rdram, velkor_context* ctx) { sh(rdram, gpr(ctx, reg::a0) + 0x74, 0); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {ref});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+    plant_current(h, obj, ref, state, timer);
     h.rdram.write(obj + 0x74, {0, 1});
-}
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
 }
 float cos_entry(Harness& h, float x) {
     const float v = x * 16384.0f;
@@ -237,11 +230,11 @@ TEST(Group13_139, SwingAndRise) {
         Harness h;
         plant(h, 0, c.timer);
         plant_sine_table(h);
-        plant_f64(h, 0x803378C8, 0.25);
-        plant_f64(h, 0x803378D0, 1.0);
-        plant_f64(h, 0x803378D8, 1.5);
+        h.rdram.write_f64(0x803378C8, 0.25);
+        h.rdram.write_f64(0x803378D0, 1.0);
+        h.rdram.write_f64(0x803378D8, 1.5);
         h.rdram.write_f32(0x803378E0, 44.0f);
-        plant_f64(h, 0x803378E8, 0.0625);
+        h.rdram.write_f64(0x803378E8, 0.0625);
         h.rdram.write_words(obj + 0x100, {static_cast<uint32_t>(c.direction)});
         h.rdram.write_words(obj + 0x144, {static_cast<uint32_t>(c.variant)});
         h.rdram.write_words(obj + 0xC8, {c.heading});

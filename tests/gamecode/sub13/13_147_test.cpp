@@ -18,11 +18,6 @@ void plant(Harness& h, int32_t timer, uint32_t state = 0) {
     h.rdram.write_words(obj + 0x14C, {state});
     h.rdram.write(obj + 0x74, {0, 1});
 }
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 } // namespace
 
 TEST(Group13_147, TurnAndTrigger) {
@@ -144,7 +139,7 @@ TEST(Group13_147, ChildPatterns) {
         Harness h;
         plant(h, 0);
         plant_sine_table(h);
-        plant_f64(h, 0x80337988, 0.25);
+        h.rdram.write_f64(0x80337988, 0.25);
         for (uint32_t k = 0; k < 8; ++k) {
             write_s16(h, 0x80330204 + 4 * k, static_cast<int16_t>(-10 * k));
             write_s16(h, 0x80330206 + 4 * k, static_cast<int16_t>(90 + k * 0 ));

@@ -18,11 +18,6 @@ void plant(Harness& h, int32_t timer, uint32_t state = 0) {
     h.rdram.write_words(obj + 0x14C, {state});
     h.rdram.write(obj + 0x74, {0, 1});
 }
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 } // namespace
 
 TEST(Group13_148, ThreeChildrenWithAngles) {
@@ -87,7 +82,7 @@ TEST(Group13_148, Bobbing) {
     Harness h;
     plant(h, 0);
     plant_sine_table(h);
-    plant_f64(h, 0x803379F0, 1.0 / 3.0);
+    h.rdram.write_f64(0x803379F0, 1.0 / 3.0);
     h.rdram.write_words(obj + 0xF4, {0x0002FF80});
     h.rdram.write_f32(obj + 0xA4, 100.0f);
     h.call(func_802AEC40, {{obj + 0xA4, 4}, {obj + 0xF4, 4}});

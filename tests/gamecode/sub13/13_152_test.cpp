@@ -17,11 +17,6 @@ void plant(Harness& h, uint32_t state = 0) {
     h.rdram.write_words(obj + 0x14C, {state});
     h.rdram.write(obj + 0x74, {0, 1});
 }
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 } // namespace
 
 TEST(Group13_152, ExchangeStates) {
@@ -176,7 +171,7 @@ TEST(Group13_152, BurstChild) {
         Harness h;
         plant(h);
         h.rdram.write_f32(0x80337C64, 120.0f);
-        plant_f64(h, 0x80337C68, 0.5);
+        h.rdram.write_f64(0x80337C68, 0.5);
         h.rdram.write_f32(child + 0xA4, 30.0f);
         h.call(func_802BC934, {{child, 0x260}});
         ASSERT_EQ(spawn.calls().size(), 1u);

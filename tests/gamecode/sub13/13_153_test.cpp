@@ -14,15 +14,8 @@ constexpr uint32_t other = 0x8033D488 + 0x260 * 17;
 uint32_t bits(float f) { return f32_to_bits(f); }
 void remove_body(uint8_t* rdram, velkor_context* ctx) { sh(rdram, gpr(ctx, reg::a0) + 0x74, 0); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {other});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+    plant_current(h, obj, other, state, timer);
     h.rdram.write(obj + 0x74, {0, 1});
-}
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
 }
 } // namespace
 
@@ -138,7 +131,7 @@ TEST(Group13_153, BobbingAscent) {
         Harness h;
         plant(h, 1, c.timer);
         plant_sine_table(h);
-        plant_f64(h, 0x80337C98, 1.0 / 3.0);
+        h.rdram.write_f64(0x80337C98, 1.0 / 3.0);
         h.rdram.write_f32(obj + 0x168, 50.0f);
         h.rdram.write_words(obj + 0xD0, {static_cast<uint32_t>(static_cast<uint16_t>(c.d2)) | 0x00010000u});
         h.rdram.write_words(obj + 0xD8, {1000});
@@ -185,7 +178,7 @@ TEST(Group13_153, Growth) {
         Harness h;
         plant(h, 3, c.timer);
         h.rdram.write_f32(0x80337CA8, 0.25f);
-        plant_f64(h, 0x80337CB0, 0.125);
+        h.rdram.write_f64(0x80337CB0, 0.125);
         h.rdram.write_f32(obj + 0xF8, c.before);
         h.call(func_802BE278, {{obj + 0xF8, 4}, {obj + 0x14C, 4}});
         ASSERT_EQ(animate.calls().size(), 1u);

@@ -10,14 +10,7 @@ namespace {
 constexpr uint32_t obj = 0x8033D488 + 0x260 * 18;
 constexpr uint32_t other = 0x8033D488 + 0x260 * 19;
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {other});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
-}
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
+    plant_current(h, obj, other, state, timer);
 }
 } // namespace
 
@@ -193,7 +186,7 @@ TEST(Group13_154, Pulse) {
             Harness h;
             plant(h, 3, timer);
             plant_sine_table(h);
-            plant_f64(h, 0x80337CF8, 1.0 / 3.0);
+            h.rdram.write_f64(0x80337CF8, 1.0 / 3.0);
             h.rdram.write_words(obj + 0xFC, {0x0000F000});
             h.rdram.write_f32(obj + 0xB0, speed);
             h.rdram.write_f32(obj + 0xE4, -4.0f);
@@ -228,7 +221,7 @@ TEST(Group13_154, DistanceCountdown) {
         Harness h;
         plant(h, 0);
         h.rdram.write_f32(0x80337D08, 1000.0f);
-        plant_f64(h, 0x80337D10, 1000.0);
+        h.rdram.write_f64(0x80337D10, 1000.0);
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.call(func_802C1C44, {{obj + 0x17C, 4}});
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0x17C)), c.countdown) << c.distance;

@@ -12,9 +12,7 @@ constexpr uint32_t other = 0x8033D488 + 0x260 * 25;
 uint32_t bits(float f) { return f32_to_bits(f); }
 void remove_body(uint8_t* rdram, velkor_context* ctx) { sh(rdram, gpr(ctx, reg::a0) + 0x74, 0); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {other});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+    plant_current(h, obj, other, state, timer);
     h.rdram.write(obj + 0x74, {0, 1});
 }
 } // namespace

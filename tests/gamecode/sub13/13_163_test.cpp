@@ -10,11 +10,6 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 
 namespace {
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 uint32_t bits(float f) { return f32_to_bits(f); }
 constexpr uint32_t flag_byte = 0x803612B4;
 } // namespace
@@ -95,7 +90,7 @@ TEST(Group13_163, ZeroAtOrAboveLevelLimit) {
     const Case cases[] = {{0.5f, 7.0f}, {0.5000001f, 0.0f}, {100.0f, 0.0f}, {-1.0f, 7.0f}, {nan, 7.0f}};
     for (const Case& c : cases) {
         Harness h;
-        plant_f64(h, 0x80338080, limit);
+        h.rdram.write_f64(0x80338080, limit);
         h.float_args(7.0f, c.level).sets_float({0}).call(func_802CD444);
         EXPECT_EQ(h.f0(), c.expected) << c.level;
     }
@@ -131,10 +126,10 @@ TEST(Group13_163, PointPlacedWithHeightByMode) {
             set_f32(ctx, 0, 12.25f);
         });
         Harness h;
-        plant_f64(h, 0x803380B0, M_PI);
-        plant_f64(h, 0x803380B8, 180.0);
-        plant_f64(h, 0x803380C0, 2.0 * M_PI);
-        plant_f64(h, 0x803380C8, 360.0);
+        h.rdram.write_f64(0x803380B0, M_PI);
+        h.rdram.write_f64(0x803380B8, 180.0);
+        h.rdram.write_f64(0x803380C0, 2.0 * M_PI);
+        h.rdram.write_f64(0x803380C8, 360.0);
         h.rdram.write(flag_byte, {static_cast<uint8_t>(c.flag ? 1 : 0)});
         const uint32_t p1 = 0x80320000, p2 = 0x80320004, p3 = 0x80320008;
         h.rdram.write_words(p2, {0xDEADBEEF});
@@ -237,9 +232,9 @@ TEST(Group13_163, ValueKeptInRange) {
     };
     for (const Case& c : cases) {
         Harness h;
-        plant_f64(h, 0x803380D0, -100.0 + std::ldexp(1.0, -30));
+        h.rdram.write_f64(0x803380D0, -100.0 + std::ldexp(1.0, -30));
         h.rdram.write_f32(0x803380D8, -90.0f);
-        plant_f64(h, 0x803380E0, 250.0);
+        h.rdram.write_f64(0x803380E0, 250.0);
         h.rdram.write_f32(0x803380E8, 240.0f);
         write_s16(h, 0x8032DDF8, c.level);
         write_s16(h, 0x803612B2, c.floor);
@@ -275,8 +270,8 @@ TEST(Group13_163, HeightWithSecondSurface) {
         });
         Fake<fn::func_80381BA0> surface([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.second); });
         Harness h;
-        plant_f64(h, 0x803380F8, -1000.0 + std::ldexp(1.0, -30));
-        plant_f64(h, 0x80338100, -500.0);
+        h.rdram.write_f64(0x803380F8, -1000.0 + std::ldexp(1.0, -30));
+        h.rdram.write_f64(0x80338100, -500.0);
         const uint32_t height = 0x80320000, byte = 0x80320007;
         h.rdram.write(byte, {0x5A});
         h.args({0, 0, bits(-77.0f), height}).float_args(12.0f, c.y).stack_args({byte}).sets({reg::v0})
@@ -312,14 +307,14 @@ TEST(Group13_163, TurnToClampedValue) {
             returns(ctx, static_cast<uint32_t>(static_cast<int16_t>(f >= 0.0 ? std::trunc(f + 0.5) : std::trunc(f - 0.5))));
         });
         Harness h;
-        plant_f64(h, 0x80338158, 1.0);
+        h.rdram.write_f64(0x80338158, 1.0);
         h.args({static_cast<uint32_t>(-3), bits(c.value)}).sets({reg::v0}).call(func_802CF69C);
         EXPECT_EQ(h.v0(), c.expected) << c.value;
     }
     // The product is single, the division double.
     Fake<fn::func_802D22C4> round([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
     Harness h;
-    plant_f64(h, 0x80338158, 3.0);
+    h.rdram.write_f64(0x80338158, 3.0);
     const float value = 1.0000001f;
     h.args({0, bits(value)}).sets({reg::v0}).call(func_802CF69C);
     ASSERT_EQ(round.calls().size(), 1u);

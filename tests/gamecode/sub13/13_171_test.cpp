@@ -16,11 +16,6 @@ void plant(Harness& h, uint32_t state, int32_t timer = 0) {
     h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
     h.rdram.write(obj + 0x74, {0, 1});
 }
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 } // namespace
 
 TEST(Group13_171, Initialiser) {
@@ -58,7 +53,7 @@ TEST(Group13_171, SteeredMover) {
         Harness h;
         plant(h, c.state);
         plant_sine_table(h);
-        plant_f64(h, 0x80338530, 655.36);
+        h.rdram.write_f64(0x80338530, 655.36);
         h.rdram.plant_table<float>(obj + 0xA0, {10.0f, 20.0f, 30.0f});
         h.rdram.write_words(obj + 0xC4, {0x00011000, 0x00002800});
         h.rdram.write_words(obj + 0xF4, {static_cast<uint32_t>(c.counter)});
@@ -134,9 +129,9 @@ TEST(Group13_171, ClimbingStep) {
         plant(h, 0);
         plant_sine_table(h);
         h.rdram.write_f32(0x80338538, 9999.0f);
-        plant_f64(h, 0x80338540, 300.0);
-        plant_f64(h, 0x80338548, 200.0);
-        plant_f64(h, 0x80338550, -20000.0);
+        h.rdram.write_f64(0x80338540, 300.0);
+        h.rdram.write_f64(0x80338548, 200.0);
+        h.rdram.write_f64(0x80338550, -20000.0);
         h.rdram.plant_table<float>(obj + 0xA0, {10.0f, 100.0f, 30.0f});
         h.rdram.write_words(obj + 0xC4, {static_cast<uint32_t>(c.pitch), 0x4000});
         h.call(func_802E98C0, {{obj + 0xC4, 4}, {obj + 0xA4, 4}});

@@ -24,11 +24,6 @@ void plant(Harness& h, int32_t timer = 0) {
     h.rdram.write_words(obj + 0x68, {parent});
     h.rdram.write_words(parent + 0x68, {grand});
 }
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 } // namespace
 
 TEST(Group13_173, SignedDistance) {
@@ -91,7 +86,7 @@ TEST(Group13_173, CrossingCount) {
         Fake<fn::func_8031EB00> sound;
         Harness h;
         plant(h);
-        plant_f64(h, 0x803385B8, 0.5);
+        h.rdram.write_f64(0x803385B8, 0.5);
         h.rdram.write_words(obj + 0x68, {c.parent_obj});
         h.rdram.write_f32(obj + 0x10C, c.last);
         h.rdram.write_words(obj + 0x110, {static_cast<uint32_t>(c.pass)});
@@ -135,9 +130,9 @@ TEST(Group13_173, RingFrame) {
         Harness h;
         plant(h, c.timer);
         plant_sine_table(h);
-        plant_f64(h, 0x803385F0, 1.0);
-        plant_f64(h, 0x803385E8, 0.5);
-        plant_f64(h, 0x803385F8, 2.5);
+        h.rdram.write_f64(0x803385F0, 1.0);
+        h.rdram.write_f64(0x803385E8, 0.5);
+        h.rdram.write_f64(0x803385F8, 2.5);
         h.rdram.write_f32(0x80338600, 3.0f);
         h.rdram.write_words(obj + 0x17C, {static_cast<uint32_t>(c.fade)});
         h.rdram.write_words(parent + 0x1AC, {static_cast<uint32_t>(c.count)});

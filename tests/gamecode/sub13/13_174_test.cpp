@@ -11,17 +11,10 @@ constexpr uint32_t obj = 0x8033D488 + 0x260 * 39;
 constexpr uint32_t ref = 0x8033D488 + 0x260 * 40;
 uint32_t bits(float f) { return f32_to_bits(f); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {ref});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+    plant_current(h, obj, ref, state, timer);
     h.rdram.write(obj + 0x74, {0, 1});
     h.rdram.plant_table<float>(obj + 0xA0, {1.0f, 2.0f, 3.0f});
     h.rdram.plant_table<float>(obj + 0x164, {11.0f, 12.0f, 13.0f});
-}
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
 }
 } // namespace
 
@@ -150,7 +143,7 @@ TEST(Group13_174, PathFollower) {
         Fake<fn::func_802CA1E0> sound;
         Harness h;
         plant(h, 1);
-        plant_f64(h, 0x80338680, 69.5);
+        h.rdram.write_f64(0x80338680, 69.5);
         h.rdram.write_words(obj + 0x10C, {0x3333});
         h.rdram.write_words(obj + 0xC8, {0x100});
         h.rdram.write_f32(obj + 0xB8, c.speed);

@@ -14,18 +14,11 @@ constexpr uint32_t ref = 0x8033D488 + 0x260 * 42;
 constexpr uint32_t parent = 0x8033D488 + 0x260 * 43;
 uint32_t bits(float f) { return f32_to_bits(f); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {ref});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+    plant_current(h, obj, ref, state, timer);
     h.rdram.write(obj + 0x74, {0, 1});
     h.rdram.write(parent + 0x74, {0, 1});
     h.rdram.write_words(obj + 0x68, {parent});
     h.rdram.plant_table<float>(obj + 0xA0, {1.0f, 2.0f, 3.0f});
-}
-void plant_f64(Harness& h, uint32_t at, double value) {
-    uint64_t b;
-    std::memcpy(&b, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
 }
 } // namespace
 
@@ -191,7 +184,7 @@ TEST(Group13_175, PathStates) {
         Fake<fn::func_802E55D0> range([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.facing); });
         Harness h;
         plant(h, 1);
-        plant_f64(h, 0x803386D0, 69.75);
+        h.rdram.write_f64(0x803386D0, 69.75);
         h.rdram.write_words(obj + 0x10C, {0x2222});
         h.rdram.write_words(obj + 0x160, {0x6666});
         h.rdram.write_words(obj + 0xC8, {0x100});

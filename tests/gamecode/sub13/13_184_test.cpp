@@ -12,9 +12,7 @@ constexpr uint32_t ref = 0x8033D488 + 0x260 * 51;
 constexpr uint32_t child = 0x8033D488 + 0x260 * 52;
 uint32_t bits(float f) { return f32_to_bits(f); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
-    h.rdram.write_words(current_object, {obj});
-    h.rdram.write_words(reference_object, {ref});
-    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+    plant_current(h, obj, ref, state, timer);
     h.rdram.write(obj + 0x74, {0x40, 1});
     h.rdram.plant_table<float>(obj + 0xA0, {1.5f, 2.5f, 3.5f});
 }

@@ -19,6 +19,14 @@ constexpr uint32_t object_size = 0x260;
 constexpr uint32_t object_at(uint32_t slot) { return pool + object_size * slot; }
 constexpr uint32_t list_head(uint32_t list) { return list_heads + 0x68 * list; }
 
+/// Makes `obj` the current object and `ref` the reference one, `obj` in `state` with `timer`
+/// (+0x14C, +0x154).
+inline void plant_current(gvda::testing::Harness& h, uint32_t obj, uint32_t ref, uint32_t state, int32_t timer) {
+    h.rdram.write_words(current_object, {obj});
+    h.rdram.write_words(reference_object, {ref});
+    h.rdram.write_words(obj + 0x14C, {state, 0, static_cast<uint32_t>(timer)});
+}
+
 /// Links `objects` after the head of `list` through +0x60/+0x64, in order.
 inline void link_list(gvda::testing::Harness& h, uint32_t list, std::initializer_list<uint32_t> objects) {
     h.rdram.write_words(list_heads_pointer, {list_heads});

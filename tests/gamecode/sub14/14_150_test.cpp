@@ -35,8 +35,8 @@ TEST(Group14_150, WobbleInDoublePrecisionAndRiseOutOfTheBox) {
         Fake<fn::func_802A0568> remove;
         Harness h;
         setup(h);
-        put_double(h, 0x80337930, 0.1);
-        put_double(h, 0x80337938, 0.3);
+        h.rdram.write_f64(0x80337930, 0.1);
+        h.rdram.write_f64(0x80337938, 0.3);
         plant_sine(h, 0x1230, 0.7f);
         plant_sine(h, 0x4560, -0.2f);
         h.rdram.write_f32(O + 0xA0, 11);

@@ -46,7 +46,7 @@ TEST(Group14_155, Launches) {
         Fake<fn::func_80383BB0> yaw([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xBEEF); });
         Harness h;
         setup(h);
-        put_double(h, 0x80337B80, 0.5);
+        h.rdram.write_f64(0x80337B80, 0.5);
         h.rdram.write_f32(O + 0xE4, 3.0f);
         h.rdram.write_f32(O + 0xB8, 99.0f);
         h.call(c.func, {object_pool});

@@ -140,9 +140,9 @@ TEST(Group14_157, PulseAgainstADoubleReference) {
     for (float n : {1.0f, -1.0f, 0.3f}) {
         Harness h;
         setup(h);
-        put_double(h, 0x80337D20, 0.01);
-        put_double(h, 0x80337D28, 0.4);
-        put_double(h, 0x80337D30, 0.6);
+        h.rdram.write_f64(0x80337D20, 0.01);
+        h.rdram.write_f64(0x80337D28, 0.4);
+        h.rdram.write_f64(0x80337D30, 0.6);
         plant_sine(h, 0x1230, n);
         h.rdram.write_words(O + 0xF4, {0x00001230});
         h.rdram.write_words(O + 0xD4, {0x100});

@@ -85,7 +85,7 @@ TEST(Group14_161, EntrySlopeAndSquareKindsRunTheirBuilders) {
     Fake<fn::func_803814B8> height{[](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -60000.0f); }};
     Pool pool{{0x8030C000}};
     Harness h;
-    put_double(h, 0x803380F0, -50000.0);
+    h.rdram.write_f64(0x803380F0, -50000.0);
     h.float_args(1.0f, 2.0f).args({0, 0, 0, 10}).stack_args({50, 99}).sets({reg::v0}).call(func_802CF34C, {{on_water, 2}, {special_2, 1}});
     EXPECT_EQ(h.v0(), 0u);
     ASSERT_EQ(refuses.calls().size(), 1u);
@@ -152,8 +152,8 @@ struct ProbeFakes {
 
 void probe_scene(Harness& h, float nx, float ny, float nz) {
     put_f32s(h, record + 0x10, {nx, ny, nz, -55.0f});
-    put_double(h, 0x803380A0, -10000.0);
-    put_double(h, 0x803380A8, 1.5);
+    h.rdram.write_f64(0x803380A0, -10000.0);
+    h.rdram.write_f64(0x803380A8, 1.5);
     h.rdram.write_words(probe + 0x2C, {0xEE000000});
 }
 
@@ -428,7 +428,7 @@ TEST(Group14_161, SquareShadow) {
         Fake<fn::func_802CE128> commands;
         Pool pool{c.blocks};
         Harness h;
-        put_double(h, 0x803380F0, -50000.0);
+        h.rdram.write_f64(0x803380F0, -50000.0);
         h.float_args(5.0f, 100.0f).args({0, 0, f32_to_bits(6.0f), c.scale}).stack_args({0x1AA}).sets({reg::v0}).call(func_802CEC04);
         EXPECT_EQ(h.v0(), c.want);
         ASSERT_EQ(height.calls().size(), 1u);
@@ -502,7 +502,7 @@ TEST(Group14_161, TextureScroll) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " " << c.counter << " " << c.factor);
         Harness h;
-        put_double(h, 0x80338140, c.factor);
+        h.rdram.write_f64(0x80338140, c.factor);
         put_s16(h, 0x803612C0 + 16 * c.index, static_cast<int16_t>(c.counter));
         h.args({static_cast<uint32_t>(0x100 | c.index), f32_to_bits(c.rate)}).sets({reg::v0}).call(func_802CF5B0);
         EXPECT_EQ(h.v0(), c.want);

@@ -53,7 +53,7 @@ TEST(Group14_162, WaterHeightsOncePerDrawingRun) {
     for (const Case& c : {Case{400.0f, 31}, Case{500.0f, 31}, Case{1599.0f, 1024}, Case{1600.0f, 2816}}) {
         Harness h;
         plant_regions(h, {{1, 0, 0, 10, 10, 5}, {2, 0, 0, 10, 10, 6}});
-        put_double(h, 0x80338160, 500.0);
+        h.rdram.write_f64(0x80338160, 500.0);
         h.rdram.write_f32(0x80330F3C, c.input);
         h.args({1, graph_node}).sets({reg::v0}).call(func_802D0080, {{regions, 26}, {0x80330F40, 4}});
         EXPECT_EQ(h.v0(), 0u);
@@ -325,7 +325,7 @@ TEST(Group14_162, FloatToSignedByte) {
     for (const Case& c : {Case{1.0f, 127}, Case{0.5f, 64}, Case{-1.0f, 0xFFFFFF80}, Case{-0.5f, 0xFFFFFFC0},
                           Case{0.0f, 0}, Case{nan, 0}}) {
         Harness h;
-        put_double(h, 0x80338188, 127.0);
+        h.rdram.write_f64(0x80338188, 127.0);
         h.float_args(c.x).sets({reg::v0}).call(func_802D43F8);
         EXPECT_EQ(h.v0(), c.want) << c.x;
     }
@@ -340,7 +340,7 @@ TEST(Group14_162, TransformedDisplayList) {
     constexpr uint32_t record = 0x80300000;
     h.rdram.write_words(record + 0x08, {0x1000, 0x2000, 0x41200000, 0x41A00000, 0x41F00000});
     h.rdram.write_f32(record + 0x74, 50.0f);
-    put_double(h, 0x80338190, 100.0);
+    h.rdram.write_f64(0x80338190, 100.0);
     h.args({record}).sets({reg::v0}).call(func_802D4EDC, {{pool_block - 0x128, 0x128}});
     const uint32_t a = pool_block - 64, b = a - 64, t = b - 64, s = t - 64, list = s - 40;
     EXPECT_EQ(pool.sizes, (std::vector<uint32_t>{64, 64, 64, 64, 40}));

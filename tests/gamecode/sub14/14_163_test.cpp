@@ -262,9 +262,9 @@ TEST(Group14_163, DialogBoxGoldenWords) {
         h.rdram.write(0x80331470, {c.state});
         h.rdram.write_f32(0x80331474, 22.5f);
         h.rdram.write_f32(0x80331478, 2.0f);
-        put_double(h, 0x803381A0, 4.0);
-        put_double(h, 0x803381A8, 10.0);
-        put_double(h, 0x803381B0, 0.25);
+        h.rdram.write_f64(0x803381A0, 4.0);
+        h.rdram.write_f64(0x803381A8, 10.0);
+        h.rdram.write_f64(0x803381B0, 0.25);
         h.args({record, 0x103}).call(func_802D8E2C, {list_range, {head, 4}});
         EXPECT_EQ(emitted(h), c.want);
         ASSERT_GE(matrices.translate.calls().size(), 2u);

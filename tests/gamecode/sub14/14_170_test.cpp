@@ -36,9 +36,9 @@ TEST(Group14_170, DriftingParticles) {
     h.rdram.write_words(0x80361400, {entries});
     put_s16(h, 0x80361414, 2);
     h.rdram.write_words(anchor, {100, 200, 300});
-    put_double(h, 0x803382A0, 8.0);
-    put_double(h, 0x803382A8, 0.5);
-    put_double(h, 0x803382B0, 4.0);
+    h.rdram.write_f64(0x803382A0, 8.0);
+    h.rdram.write_f64(0x803382A8, 0.5);
+    h.rdram.write_f64(0x803382B0, 4.0);
     plant_slot(h, 0, 0, 0, 1000, 2000, 3000);
     plant_slot(h, 1, 1, 0, 7, 7, 7);
     h.args({500, 100, 0}).call(func_802DE888, {{entries, 2 * entry_size}, {anchor, 12}});

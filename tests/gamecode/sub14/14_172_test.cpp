@@ -25,13 +25,13 @@ void put_f32s(Harness& h, uint32_t at, std::initializer_list<float> values) {
 // Bounds of the landing step: speed clamp +-60, bounce below -10, step dead zones
 // x (-0.5, 0.5) and z (-0.25, 0.25).
 void plant_landing_constants(Harness& h) {
-    put_double(h, 0x803383E8, 60.0);
-    put_double(h, 0x803383F0, -60.0);
-    put_double(h, 0x803383F8, -10.0);
-    put_double(h, 0x80338400, 0.5);
-    put_double(h, 0x80338408, -0.5);
-    put_double(h, 0x80338410, 0.25);
-    put_double(h, 0x80338418, -0.25);
+    h.rdram.write_f64(0x803383E8, 60.0);
+    h.rdram.write_f64(0x803383F0, -60.0);
+    h.rdram.write_f64(0x803383F8, -10.0);
+    h.rdram.write_f64(0x80338400, 0.5);
+    h.rdram.write_f64(0x80338408, -0.5);
+    h.rdram.write_f64(0x80338410, 0.25);
+    h.rdram.write_f64(0x80338418, -0.25);
 }
 
 struct SlopeFakes {

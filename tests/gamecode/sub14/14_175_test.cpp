@@ -155,7 +155,7 @@ TEST(Group14_175, RollingStep) {
         Fake<fn::func_802A37AC> burst;
         Harness h;
         setup(h);
-        put_double(h, 0x80338740, 65.0);
+        h.rdram.write_f64(0x80338740, 65.0);
         put_s16(h, O + 0x74, 1);
         h.rdram.write_f32(O + 0xA4, c.y);
         h.rdram.write_f32(O + 0xB0, c.vy);

@@ -9,7 +9,6 @@ using gvda::testing::call_log;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
 using gvda::testing::stack_top;
-using gvda::testing::objects::put_double;
 
 namespace {
 
@@ -117,7 +116,7 @@ void perspective(Harness& h, uint32_t out_norm, float fovy, float aspect, float 
 TEST(Group14_184, PerspectiveMatrix) {
     Perspective fakes;
     Harness h;
-    put_double(h, 0x803397B0, 0.1);
+    h.rdram.write_f64(0x803397B0, 0.1);
     perspective(h, norm, 45.0f, 2.0f, 1.0f, 3.0f, 2.0f);
 
     ASSERT_EQ(call_log().size(), 3u);

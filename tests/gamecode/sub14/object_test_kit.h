@@ -42,12 +42,6 @@ inline void put_s16_rows(Harness& h, uint32_t at, std::initializer_list<std::arr
     }
 }
 
-inline void put_double(Harness& h, uint32_t vram, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
-    h.rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
-
 /// sin(angle) = value (and the cosine of angle - 0x4000, the same entry).
 inline void plant_sine(Harness& h, uint16_t angle, float value) {
     h.rdram.plant_table<float>(0x80386000 + 4 * (angle >> 4), {value});

@@ -100,8 +100,8 @@ TEST(Group15_115, MirroredCopy) {
         Harness h;
         h.rdram.write_words(0x8033B1F8, {c});
         h.rdram.write_f32(0x80336F58, 100.0f);
-        plant_double(h, 0x80336F60, 1000.25);
-        plant_double(h, 0x80336F68, -3.0);
+        h.rdram.write_f64(0x80336F60, 1000.25);
+        h.rdram.write_f64(0x80336F68, -3.0);
         h.rdram.write_words(c + 0x14, {0x11223344, 0x55000000});
         h.rdram.write(c + 0x1A, {0x01, 0x00, 0x20, 0x00, 0x03, 0x00});
         h.rdram.plant_table<float>(c + 0x20, {x, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f});

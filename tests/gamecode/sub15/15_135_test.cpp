@@ -26,7 +26,7 @@ TEST(Group15_135, WallPushOnlyAboveTheThreshold) {
         Fake<fn::func_80380DE8> push;
         Harness h;
         h.rdram.write_words(active_object, {obj});
-        plant_double(h, 0x803377F8, 10.0);
+        h.rdram.write_f64(0x803377F8, 10.0);
         h.float_args(30.0f, radius).call(func_802A113C, {{gvda::testing::stack_top, 8}});
         EXPECT_EQ(h.rdram.f32(gvda::testing::stack_top), 30.0f);
         EXPECT_EQ(h.rdram.f32(gvda::testing::stack_top + 4), radius);
@@ -139,7 +139,7 @@ TEST(Group15_135, SteepWallContact) {
         plant_active(h, -12.7f, 40.2f, 70000.0f, 0, 0, 0);
         h.rdram.write_f32(obj + 0x128, c.radius);
         h.rdram.write_words(obj + 0xC8, {static_cast<uint32_t>(c.yaw)});
-        plant_double(h, 0x80337808, 10.0);
+        h.rdram.write_f64(0x80337808, 10.0);
         h.rdram.write_f32(wall_b + 0x1C, 0.25f);
         h.rdram.write_f32(wall_b + 0x24, -0.75f);
         h.sets({reg::v0}).call(func_802A1F3C, {{obj + 0xA0, 12}, {obj + 0x1B4, 4}});

@@ -94,8 +94,8 @@ TEST(Group15_138, FadingObject) {
         h.rdram.write_words(obj + 0xF8, {static_cast<uint32_t>(c.step), static_cast<uint32_t>(c.rising)});
         h.rdram.write_f32(obj + 0xB0, c.vy);
         h.rdram.write_f32(obj + 0x12C, 0.75f);
-        plant_double(h, 0x80337950, 254.0);
-        plant_double(h, 0x80337958, 127.0);
+        h.rdram.write_f64(0x80337950, 254.0);
+        h.rdram.write_f64(0x80337958, 127.0);
         h.call(func_802AAC48, {{obj + 0xB0, 4}, {obj + 0xF4, 12}, {obj + 0x17C, 4}});
         EXPECT_EQ(move.calls().size(), c.timer == 0 ? 1u : 0u);
         EXPECT_EQ(drag.calls()[0].f12, 0.75f);
@@ -156,7 +156,7 @@ TEST(Group15_138, MovingFragment) {
         h.rdram.write_words(obj + 0xEC, {c.status});
         h.rdram.write_words(obj + 0x1C0, {c.surface ? surface : 0u});
         h.rdram.plant_table<float>(surface + 0x1C, {0.25f, c.normal_y, -0.5f});
-        plant_double(h, 0x80337968, 0.7);
+        h.rdram.write_f64(0x80337968, 0.7);
         h.rdram.write_f32(obj + 0xB0, c.vy);
         h.rdram.write_words(obj + 0x1B0, {static_cast<uint32_t>(c.contact_sounds)});
         h.rdram.write_f32(obj + 0x158, 9.0f);

@@ -109,7 +109,7 @@ TEST(Group15_140, SlowsDownTowardItsGoal) {
         call_log().clear();
         Harness h;
         place_objects(h, obj, primary, 4, 0, c.timer);
-        plant_double(h, 0x80337A70, c.limit);
+        h.rdram.write_f64(0x80337A70, c.limit);
         h.rdram.write_f32(0x80337A78, c.floor);
         h.rdram.write_words(obj + 0xC8, {0x00001000});
         h.rdram.write_words(obj + 0x160, {0x00002000});

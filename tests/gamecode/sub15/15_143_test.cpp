@@ -189,7 +189,7 @@ TEST(Group15_143, Bursts) {
         call_log().clear();
         Harness h;
         place_objects(h, obj, primary);
-        plant_double(h, 0x80337B78, c.chance);
+        h.rdram.write_f64(0x80337B78, c.chance);
         h.call(func_802B83B0);
         std::vector<Expected> calls = {{fn::func_802A0568, {obj}},
                                        {fn::func_8029EEB8, {obj, 0, 0x1300127C, bits(1.0f)}},
@@ -288,8 +288,8 @@ TEST(Group15_143, BouncingObject) {
         h.rdram.write_f32(obj + 0xE4, -1.0f);
         h.rdram.write_f32(obj + 0xF4, c.size);
         h.rdram.write_f32(obj + 0x30, 0.75f);
-        plant_double(h, 0x80337B88, c.shrink);
-        plant_double(h, 0x80337B78, 0.0);
+        h.rdram.write_f64(0x80337B88, c.shrink);
+        h.rdram.write_f64(0x80337B78, 0.0);
         h.call(func_802B8734, {object_bytes});
         std::vector<Expected> calls = {{fn::func_802A2320}, {fn::func_802A2348, {78}}};
         if (c.action != 0) {

@@ -73,10 +73,10 @@ TEST(Group15_144, SizeCurve) {
         h.rdram.write_words(obj + 0x154, {static_cast<uint32_t>(c.timer)});
         h.rdram.write_f32(0x80337BE0, 0.1f);
         h.rdram.write_f32(0x80337BE4, 0.5f);
-        plant_double(h, 0x80337BE8, 3.0);
+        h.rdram.write_f64(0x80337BE8, 3.0);
         h.rdram.write_f32(0x80337BF0, 7.0f);
         h.rdram.write_f32(0x80337BF4, 0.25f);
-        plant_double(h, 0x80337BF8, 1.0);
+        h.rdram.write_f64(0x80337BF8, 1.0);
         h.rdram.write_f32(0x80337C00, 0.2f);
         h.call(func_802BA458, {{obj + 0xF4, 4}});
         EXPECT_EQ(h.rdram.f32(obj + 0xF4), c.size);

@@ -108,8 +108,8 @@ TEST(Group15_154, CoordinateFromRadiusAndAngle) {
 TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
     auto alpha = [](int32_t mode, uint32_t kind, uint8_t t, uint8_t count, double level) {
         Harness h;
-        gvda::testing::sub15::plant_double(h, 0x80338000, level);
-        gvda::testing::sub15::plant_double(h, 0x80338008, level);
+        h.rdram.write_f64(0x80338000, level);
+        h.rdram.write_f64(0x80338008, level);
         h.rdram.write(0x80330EC0 + static_cast<uint32_t>(static_cast<int8_t>(kind)), {t});
         h.args({static_cast<uint32_t>(mode), kind, count}).sets({reg::v0}).call(func_802CB640);
         return h.v0();
@@ -138,8 +138,8 @@ TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
     }
     // the two constants belong to their modes
     Harness h;
-    gvda::testing::sub15::plant_double(h, 0x80338000, 100.0);
-    gvda::testing::sub15::plant_double(h, 0x80338008, 200.0);
+    h.rdram.write_f64(0x80338000, 100.0);
+    h.rdram.write_f64(0x80338008, 200.0);
     h.rdram.write(0x80330EC2, {0});
     h.args({0, 2, 5}).call(func_802CB640);
     EXPECT_EQ(h.v0(), 100u);

@@ -8,7 +8,6 @@
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
-using gvda::testing::sub15::plant_double;
 
 namespace {
 
@@ -25,8 +24,8 @@ TEST(Group15_155, AngleOfADirectionIsScaled) {
     for (const Case c : {Case{0x4000, 90.0f}, Case{0xFFFFC000, -90.0f}, Case{0x2000, 45.0f}, Case{0, 0.0f}}) {
         Fake<fn::func_8037A9A8> atan([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.angle); });
         Harness h;
-        plant_double(h, 0x80338060, 32768.0);
-        plant_double(h, 0x80338068, 180.0);
+        h.rdram.write_f64(0x80338060, 32768.0);
+        h.rdram.write_f64(0x80338068, 180.0);
         h.sets_float({0}).float_args(3.0f, -4.0f).call(func_802CD328);
         EXPECT_EQ(h.f0(), c.want) << c.angle;
         ASSERT_EQ(atan.calls().size(), 1u);
@@ -57,8 +56,8 @@ TEST(Group15_155, AlphaFadesWithHeight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.alpha << " at " << c.height);
         Harness h;
-        plant_double(h, 0x80338088, 300.0);
-        plant_double(h, 0x80338090, c.divisor);
+        h.rdram.write_f64(0x80338088, 300.0);
+        h.rdram.write_f64(0x80338090, c.divisor);
         h.sets({reg::v0}).args({c.alpha, f32_to_bits(c.height)}).call(func_802CD48C);
         EXPECT_EQ(h.v0(), c.want);
     }
@@ -77,7 +76,7 @@ TEST(Group15_155, WaterHeightInsideTheBandMarksThePoint) {
         SCOPED_TRACE(c.water);
         Fake<fn::func_80381BA0> level([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.water); });
         Harness h;
-        plant_double(h, 0x80338098, -10000.0);
+        h.rdram.write_f64(0x80338098, -10000.0);
         constexpr uint32_t point = 0x80300000;
         h.rdram.write_f32(point, 7.0f);
         h.rdram.write_f32(point + 4, 100.0f);

@@ -170,9 +170,9 @@ TEST(Group15_158, DisplacementAtAPoint) {
         h.rdram.write_f32(rec + 0x50, 0.0f);
         h.rdram.write_f32(rec + 0x54, 0.0f);
         h.rdram.write_f32(rec + 0x74, c.k1 == 2.0 ? 2.0f : 100.0f);
-        plant_double(h, 0x80338170, c.k1);
-        plant_double(h, 0x80338178, 2.0);
-        plant_double(h, 0x80338180, 0.3);
+        h.rdram.write_f64(0x80338170, c.k1);
+        h.rdram.write_f64(0x80338178, 2.0);
+        h.rdram.write_f64(0x80338180, 0.3);
         h.sets({reg::v0}).args({rec, f32_to_bits(c.x), f32_to_bits(c.y)}).call(func_802D3CEC);
         // The reference: the scaled point in double, each step rounded where the game stores a single.
         const double size = c.k1 == 2.0 ? 2.0 : 100.0;

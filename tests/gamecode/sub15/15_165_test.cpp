@@ -112,7 +112,7 @@ TEST(Group15_165, CounterWatch) {
         half(h, 0x8033B26A, c.cue);
         h.rdram.write_words(0x803325FC, {static_cast<uint32_t>(c.counter)});
         h.rdram.write(0x803325F0, {1});
-        plant_double(h, 0x803383C0, 300.0);
+        h.rdram.write_f64(0x803383C0, 300.0);
         h.call(func_802E33B8, {{0x803325FC, 4}, {0x803325F0, 1}});
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x803325FC)), c.counter_after);
         EXPECT_EQ(h.rdram.byte(0x803325F0), c.state_after);
@@ -121,7 +121,7 @@ TEST(Group15_165, CounterWatch) {
     Harness h;
     h.rdram.write_words(0x803325FC, {300});
     h.rdram.write(0x803325F0, {1});
-    plant_double(h, 0x803383C0, 300.5);
+    h.rdram.write_f64(0x803383C0, 300.5);
     h.call(func_802E33B8, {{0x803325F0, 1}});
     EXPECT_EQ(h.rdram.byte(0x803325F0), 1u);
 }

@@ -62,8 +62,8 @@ TEST(Group15_167, SpeedUpOnTheGround) {
         Fake<fn::func_802E5824> check;
         Harness h;
         with_active(h, 1);
-        plant_double(h, 0x80338480, 0.95);
-        plant_double(h, 0x80338488, 59.9999999);
+        h.rdram.write_f64(0x80338480, 0.95);
+        h.rdram.write_f64(0x80338488, 59.9999999);
         h.rdram.write_f32(obj + 0xB8, c.speed);
         h.call(func_802E6114, {{obj + 0xB8, 4}});
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), c.after);

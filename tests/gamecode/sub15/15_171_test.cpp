@@ -79,8 +79,8 @@ TEST(Group15_171, VerticalPulse) {
         place_objects(h, obj, primary);
         h.rdram.write_words(obj + 0xF8, {c.phase_before});
         h.rdram.write_words(obj + 0xF4, {1});
-        plant_double(h, 0x803387E8, 0.3);
-        plant_double(h, 0x803387F0, 0.7);
+        h.rdram.write_f64(0x803387E8, 0.3);
+        h.rdram.write_f64(0x803387F0, 0.7);
         h.call(func_802F1DC0, {object_bytes});
         const uint16_t u = static_cast<uint16_t>(c.phase_before + 0x2000);
         const float expected = static_cast<float>(0.7 + 0.3 * static_cast<double>(entry((u >> 4) + 1024u)));
@@ -97,8 +97,8 @@ TEST(Group15_171, PulseScaleInDouble) {
     plant_sine(h);
     place_objects(h, obj, primary);
     h.rdram.write_words(obj + 0xF8, {0xE000});
-    plant_double(h, 0x803387E8, std::ldexp(1.0, -24) + std::ldexp(1.0, -50));
-    plant_double(h, 0x803387F0, 1.0);
+    h.rdram.write_f64(0x803387E8, std::ldexp(1.0, -24) + std::ldexp(1.0, -50));
+    h.rdram.write_f64(0x803387F0, 1.0);
     h.call(func_802F1DC0, {object_bytes});
     EXPECT_EQ(h.rdram.f32(obj + 0x30), 1.0f + std::ldexp(1.0f, -23));
 }

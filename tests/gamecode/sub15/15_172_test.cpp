@@ -54,7 +54,7 @@ TEST(Group15_172, CappedMover) {
         Harness h;
         place_objects(h, obj, primary, 1, 0, 0);
         position(h);
-        plant_double(h, 0x80338828, 0.95);
+        h.rdram.write_f64(0x80338828, 0.95);
         h.rdram.write_f32(obj + 0xB8, c.speed);
         h.rdram.write_f32(obj + 0xB0, 6.0f);
         h.call(func_802F43B8, {object_bytes});

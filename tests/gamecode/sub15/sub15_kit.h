@@ -15,12 +15,6 @@ inline void half(Harness& h, uint32_t at, int16_t v) {
     h.rdram.write(at, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});
 }
 
-/// The double `value` at `at`, upper word first.
-inline void plant_double(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 /// A sine table of the test's own: entry i = sin(i / 4096 of a turn), 5120 entries.
 inline void plant_sine(Harness& h) {

@@ -20,11 +20,7 @@ struct Kit {
     Harness h;
     void f(uint32_t offset, float v) { h.rdram.write_f32(button + offset, v); }
     void w(uint32_t offset, int32_t v) { h.rdram.write_words(button + offset, {static_cast<uint32_t>(v)}); }
-    void d(uint32_t at, double v) {
-        uint64_t b;
-        std::memcpy(&b, &v, 8);
-        h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-    }
+    void d(uint32_t at, double v) { h.rdram.write_f64(at, v); }
     float real(uint32_t offset) { return h.rdram.f32(button + offset); }
     int32_t word(uint32_t offset) { return static_cast<int32_t>(h.rdram.word(button + offset)); }
     void call(velkor_func_t* fn) { h.args({button}).call(fn, {{button, 0x260}}); }

@@ -230,9 +230,7 @@ TEST(Group16_157, ThePuffFadesGrowsAndGoes) {
         k.w(0xC8, 0x1111);
         k.h.rdram.write_words(player + 0xC8, {0x4321});
         const double d = 51.3;
-        uint64_t bits;
-        std::memcpy(&bits, &d, 8);
-        k.h.rdram.write_words(0x803379D0, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+        k.h.rdram.write_f64(0x803379D0, d);
         Fake<fn::func_802A308C> drift;
         Fake<fn::func_802A2644> move;
         Fake<fn::func_8029F430> scale;

@@ -30,11 +30,7 @@ struct Kit {
     void f(uint32_t offset, float v) { h.rdram.write_f32(object + offset, v); }
     int32_t word(uint32_t offset) { return static_cast<int32_t>(h.rdram.word(object + offset)); }
     float real(uint32_t offset) { return h.rdram.f32(object + offset); }
-    void d(uint32_t at, double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-    }
+    void d(uint32_t at, double v) { h.rdram.write_f64(at, v); }
 };
 
 } // namespace

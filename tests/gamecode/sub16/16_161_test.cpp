@@ -25,11 +25,7 @@ struct Kit {
     int32_t word(uint32_t offset) { return static_cast<int32_t>(h.rdram.word(object + offset)); }
     float real(uint32_t offset) { return h.rdram.f32(object + offset); }
     int16_t half(uint32_t offset) { return static_cast<int16_t>(h.rdram.half(object + offset)); }
-    void d(uint32_t at, double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-    }
+    void d(uint32_t at, double v) { h.rdram.write_f64(at, v); }
 };
 
 } // namespace

@@ -25,9 +25,7 @@ TEST(Group16_174, NoFloorTurnsTheYawByTheGameConstant) {
     h.rdram.write_words(0x80361160, {obj});
     h.rdram.write_words(obj + 0xC8, {0x1000});
     const double turn = 1234.75;
-    uint64_t bits;
-    std::memcpy(&bits, &turn, sizeof(bits));
-    h.rdram.write_words(0x803383D0, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+    h.rdram.write_f64(0x803383D0, turn);
     h.args({0, f32_to_bits(0), 0, 0}).sets({reg::v0}).call(func_802E41A4, {objects}); // refused without moving
     EXPECT_EQ(h.v0(), 0u);
     EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x1000u + 1234); // truncated

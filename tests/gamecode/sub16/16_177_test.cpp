@@ -188,9 +188,7 @@ TEST(Group16_177, TheMeterWatcher) {
         h.rdram.write_words(meter + 0x0C, {static_cast<uint32_t>(c.frames)});
         set16(h, last, static_cast<uint16_t>(c.last));
         h.rdram.write_words(force, {c.force});
-        uint64_t bits;
-        std::memcpy(&bits, &c.wait, 8);
-        h.rdram.write_words(0x803383C8, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+        h.rdram.write_f64(0x803383C8, c.wait);
         h.args({0xABCD0000u | static_cast<uint16_t>(c.value)}).call(func_802E352C, changes);
         EXPECT_EQ(h.rdram.byte(meter), c.state_after);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(meter + 4)), c.y_after);

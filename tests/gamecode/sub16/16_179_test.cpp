@@ -25,7 +25,7 @@ TEST(Group16_179, TheMoverFliesAlongPitchAndYaw) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.frame);
         Harness h;
         sub16::plant_sine_table(h);
-        unit16c::put_double(h, 0x80338568, 91.5);
+        h.rdram.write_f64(0x80338568, 91.5);
         Object o(h, 2);
         o.s32(0xC4, static_cast<int32_t>(c.pitch));
         o.s32(0xC8, static_cast<int32_t>(c.yaw));

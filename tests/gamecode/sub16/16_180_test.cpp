@@ -6,7 +6,6 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-using unit16c::put_double;
 using unit16c::sn;
 
 TEST(Group16_180, TheRingPulsesAroundItsBaseScale) {
@@ -14,8 +13,8 @@ TEST(Group16_180, TheRingPulsesAroundItsBaseScale) {
         SCOPED_TRACE(s);
         Harness h;
         sub16::plant_sine_table(h);
-        put_double(h, 0x803385C0, 0.15);
-        put_double(h, 0x803385C8, -0.2);
+        h.rdram.write_f64(0x803385C0, 0.15);
+        h.rdram.write_f64(0x803385C8, -0.2);
         Object o(h, 2);
         o.s32(0xF4, 0x0001F000);
         o.s32(0xF8, 0x7FFFA123);
@@ -41,7 +40,7 @@ TEST(Group16_180, ThePassedRingGrowsFadesAndGoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.frames << " " << c.opacity);
         Harness h;
-        put_double(h, 0x803385D0, 0.03);
+        h.rdram.write_f64(0x803385D0, 0.03);
         Object o(h, 2);
         o.s32(0x154, c.frames);
         o.s32(0x17C, c.opacity);
@@ -66,7 +65,7 @@ struct RingKit {
     Object top{h, 5, false};
     RingKit(int32_t frames, int32_t opacity, int32_t count, int32_t last, int32_t number) {
         sub16::plant_sine_table(h);
-        put_double(h, 0x803385D8, 70.0);
+        h.rdram.write_f64(0x803385D8, 70.0);
         ring.s32(0x68, static_cast<int32_t>(source.at));
         source.s32(0x68, static_cast<int32_t>(top.at));
         ring.s32(0x154, frames);

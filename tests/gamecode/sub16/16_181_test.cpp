@@ -6,7 +6,6 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-using unit16c::put_double;
 using unit16c::callees;
 
 TEST(Group16_181, TheBurstThrowsThirtyFragments) {
@@ -87,7 +86,7 @@ struct Goal {
     Object o{h, 2};
     Object parent{h, 3, false};
     Goal(float speed, int32_t frames) {
-        put_double(h, 0x803386D8, 65.0);
+        h.rdram.write_f64(0x803386D8, 65.0);
         h.rdram.write_f32(0x803386E0, 500.0f);
         h.rdram.write_f32(0x803386E4, -600.0f);
         o.s32(0x68, static_cast<int32_t>(parent.at));

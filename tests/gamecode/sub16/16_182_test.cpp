@@ -6,7 +6,6 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-using unit16c::put_double;
 using unit16c::callees;
 
 namespace {
@@ -247,7 +246,7 @@ struct Block {
     Object o{h, 2};
     Block(uint8_t d) {
         h.rdram.write({0x803327A4}, {d});
-        for (uint32_t i = 0; i < 20; ++i) put_double(h, 0x80338860 + 8 * i, 3.0 + 1.125 * i);
+        for (uint32_t i = 0; i < 20; ++i) h.rdram.write_f64(0x80338860 + 8 * i, 3.0 + 1.125 * i);
         o.f32(0xA0, 100.0f);
         o.f32(0xA4, -50.0f);
         o.f32(0xA8, 200.0f);

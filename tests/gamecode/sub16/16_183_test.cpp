@@ -6,7 +6,6 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-using unit16c::put_double;
 using unit16c::put_s16;
 using unit16c::callees;
 using unit16c::sn;
@@ -284,7 +283,7 @@ struct Wanderer {
     Harness h;
     Object o{h, 2};
     Wanderer(int32_t frames, int32_t index, uint32_t status, int16_t mode) {
-        put_double(h, 0x80338960, 7.5);
+        h.rdram.write_f64(0x80338960, 7.5);
         for (int16_t i = 0; i < 8; ++i) {
             put_s16(h, 0x8033282C + 4 * static_cast<uint32_t>(i), static_cast<int16_t>(-1000 + 300 * i));
             put_s16(h, 0x8033282C + 4 * static_cast<uint32_t>(i) + 2, static_cast<int16_t>(2000 - 111 * i));

@@ -21,9 +21,7 @@ void plant_cosine_constants(Harness& h) {
         {0x803397E8, -1.0 / 5040},            {0x803397F0, 1.0 / 362880},
     };
     for (const auto& [at, value] : doubles) {
-        uint64_t bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
+        h.rdram.write_f64(at, value);
     }
     h.rdram.write_f32(0x803399D0, 0.25f); // NaN result
     h.rdram.write_f32(0x80339810, 0.5f);  // result for |x| >= 2^28

@@ -7,7 +7,6 @@ using gvda::testing::Fake;
 using gvda::testing::Harness;
 using unit16c::Object;
 using unit16c::w;
-using unit16c::put_double;
 using unit16c::callees;
 
 // "adds 1 to the u8 at 0x80330EC0 + kind; when it then equals a1, sets it and the s16 at
@@ -164,7 +163,7 @@ TEST(Group16c_Contracts, RideMachine) {
 TEST(Group16c_Contracts, RingPulse) {
     Harness h;
     sub16::plant_sine_table(h);
-    put_double(h, 0x803385C0, 0.25);
+    h.rdram.write_f64(0x803385C0, 0.25);
     Object o(h, 2);
     o.s32(0xF4, 0x4000);
     h.float_args(1.0f).call(func_802EC3D0, {o.range()});
@@ -176,7 +175,7 @@ TEST(Group16c_Contracts, RingPulse) {
 // func_802EC3D0; inactive once the timer passes 20; +0x17C drops by 10, 0 when negative"
 TEST(Group16c_Contracts, PassedRing) {
     Harness h;
-    put_double(h, 0x803385D0, 0.5);
+    h.rdram.write_f64(0x803385D0, 0.5);
     Object o(h, 2);
     o.s32(0x154, 21);
     o.s32(0x17C, 4);

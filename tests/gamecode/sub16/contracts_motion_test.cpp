@@ -140,11 +140,6 @@ TEST(Contracts16, DoorBitsAreSingleAndDistinct) {
 
 namespace {
 
-void plant_double(Harness& h, uint32_t at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    h.rdram.write_words(at, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 } // namespace
 
@@ -154,13 +149,13 @@ void plant_double(Harness& h, uint32_t at, double value) {
 TEST(Contracts16, CosineInSinglePrecision) {
     Harness h;
     const double high = 3.1415926218032837;
-    plant_double(h, 0x803397F8, 1.0 / M_PI);
-    plant_double(h, 0x80339800, high);
-    plant_double(h, 0x80339808, M_PI - high);
-    plant_double(h, 0x803397D8, -1.0 / 6);
-    plant_double(h, 0x803397E0, 1.0 / 120);
-    plant_double(h, 0x803397E8, -1.0 / 5040);
-    plant_double(h, 0x803397F0, 1.0 / 362880);
+    h.rdram.write_f64(0x803397F8, 1.0 / M_PI);
+    h.rdram.write_f64(0x80339800, high);
+    h.rdram.write_f64(0x80339808, M_PI - high);
+    h.rdram.write_f64(0x803397D8, -1.0 / 6);
+    h.rdram.write_f64(0x803397E0, 1.0 / 120);
+    h.rdram.write_f64(0x803397E8, -1.0 / 5040);
+    h.rdram.write_f64(0x803397F0, 1.0 / 362880);
     h.rdram.write_words(0x803399D0, {0x7FC00000});
     h.rdram.write_f32(0x80339810, 0.0f);
     struct Row {

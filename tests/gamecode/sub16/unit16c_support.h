@@ -81,12 +81,6 @@ inline uint32_t player_at(gvda::testing::Harness& h, uint32_t index) {
 
 namespace unit16c {
 
-/// A big-endian f64 of the game image at `at`.
-inline void put_double(gvda::testing::Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 
 inline void put_s16(gvda::testing::Harness& h, uint32_t at, int16_t v) {
     h.rdram.write({at}, {static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8), static_cast<uint8_t>(v)});

@@ -90,24 +90,16 @@ TEST(Group17_143, QuadraticDrag) {
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_words(0x803377D8, {0, 0});
-        auto plant_double = [&h](uint32_t at, double d) {
-            uint64_t b;
-            std::memcpy(&b, &d, 8);
-            h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-        };
-        plant_double(0x803377D8, c.scale);
-        plant_double(0x803377E0, c.stop_above);
-        plant_double(0x803377E8, c.stop_below);
+        h.rdram.write_f64(0x803377D8, c.scale);
+        h.rdram.write_f64(0x803377E0, c.stop_above);
+        h.rdram.write_f64(0x803377E8, c.stop_below);
         h.rdram.write_f32(obj, c.v);
         h.args({obj, bits(c.factor)}).call(func_802A069C, {{obj, 4}});
         EXPECT_EQ(h.rdram.f32(obj), c.result) << c.v << " " << c.stop_above;
     }
     // The product is taken in double and rounded once: 0.1 as a double, not as a single.
     Harness h;
-    const double tenth = 0.1;
-    uint64_t b;
-    std::memcpy(&b, &tenth, 8);
-    h.rdram.write_words(0x803377D8, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
+    h.rdram.write_f64(0x803377D8, 0.1);
     h.rdram.write_words(0x803377E0, {0xFFF00000, 0}); // -infinity: never stops
     h.rdram.write_f32(obj, 3.0f);
     h.args({obj, bits(1.0f / 3.0f)}).call(func_802A069C, {{obj, 4}});
@@ -482,9 +474,7 @@ TEST(Group17_143, DebrisOfTwoKinds) {
         plant_objects(h);
         word(h, peer + 0xE0, 0x3000);
         half(h, 0x8032DDF8, c.level);
-        uint64_t b;
-        std::memcpy(&b, &c.chance, 8);
-        h.rdram.write_words(0x80337A38, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
+        h.rdram.write_f64(0x80337A38, c.chance);
         h.call(func_802B0974, {{peer + 0xE0, 4}, {child, 0x260}});
         EXPECT_EQ(h.rdram.word(peer + 0xE0), 0x1000u);
         ASSERT_EQ(spawn.calls().size(), c.model != 0 ? 1u : 0u) << c.level << " " << c.r;

@@ -26,8 +26,8 @@ TEST(Group17_160, FadeStepsByTwentyAndSizesTheObject) {
     plant_objects(h);
     word(h, obj + 0x17C, 40);
     word(h, obj + 0xF4, 255);
-    plant_double(h, 0x80337D50, 0.5);
-    plant_double(h, 0x80337D58, 0.75);
+    h.rdram.write_f64(0x80337D50, 0.5);
+    h.rdram.write_f64(0x80337D58, 0.75);
     h.rdram.write_f32(obj + 0xF8, 2.0f);
     std::vector<int32_t> levels;
     for (int i = 0; i < 12; ++i) {
@@ -57,8 +57,8 @@ TEST(Group17_160, FadeStepsByTwentyAndSizesTheObject) {
     Fake<fn::func_8029F404> s;
     Harness k;
     plant_objects(k);
-    plant_double(k, 0x80337D50, 0.3);
-    plant_double(k, 0x80337D58, 0.1);
+    k.rdram.write_f64(0x80337D50, 0.3);
+    k.rdram.write_f64(0x80337D58, 0.1);
     k.rdram.write_f32(obj + 0xF8, 3.0f);
     k.call(func_802C3748, {whole_obj});
     ASSERT_EQ(s.calls().size(), 1u);
@@ -80,8 +80,8 @@ TEST(Group17_160, PulseOnlyWhenOpaqueOrForced) {
         h.rdram.write_f32(obj + 0xF8, 1.5f);
         floats(h, obj + 0x2C, {9.0f, 9.0f, 9.0f});
         h.rdram.write_f32(obj + 0xE4, 9.0f);
-        plant_double(h, 0x80337D60, 0.1);
-        plant_double(h, 0x80337D68, 0.2);
+        h.rdram.write_f64(0x80337D60, 0.1);
+        h.rdram.write_f64(0x80337D68, 0.2);
         h.args({c.a0}).call(func_802C3884, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0xD0), 307); // trunc(307.2)
         if (!c.pulses) {

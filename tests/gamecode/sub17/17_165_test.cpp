@@ -110,8 +110,8 @@ TEST(Group17_165, AppearsAndGrows) {
         floats(h, obj + 0xA0, {1.0f, 0.0f, 2.0f});
         h.rdram.write_f32(0x8033C6BC, 11.0f);
         h.rdram.write_f32(0x8033C6C4, 22.0f);
-        plant_double(h, 0x80338508, 0.9);
-        plant_double(h, 0x80338510, 0.1);
+        h.rdram.write_f64(0x80338508, 0.9);
+        h.rdram.write_f64(0x80338510, 0.1);
         word(h, obj + 0xC8, 0x1000);
         word(h, obj + 0x154, c.t);
         word(h, obj + 0x14C, 1);

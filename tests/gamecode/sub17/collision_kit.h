@@ -15,11 +15,6 @@ constexpr uint32_t dynamic_grid = 0x8038D698;
 constexpr uint32_t nodes_used = 0x8036116C;
 constexpr uint32_t surfaces_used = 0x80361170;
 
-inline void plant_f64(Rdram& rdram, uint32_t vram, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    rdram.write_words(vram, {static_cast<uint32_t>(bits >> 32), static_cast<uint32_t>(bits)});
-}
 
 /// Empty pools at fixed places and the test's own classification limits: a floor has
 /// ny > 0.01, a ceiling ny < -0.01; a wall with |nx| > 0.707 is projected on Y-Z; a
@@ -28,11 +23,11 @@ inline void plant_collision(Rdram& rdram) {
     rdram.write_words(0x8038EE98, {node_pool_base, surface_pool_base});
     rdram.write_words(nodes_used, {0, 0});
     rdram.plant_table<int16_t>(0x8038EEA0, {2300});
-    plant_f64(rdram, 0x8038BBD0, 1.0);
-    plant_f64(rdram, 0x8038BBB0, 0.01);
-    plant_f64(rdram, 0x8038BBB8, -0.01);
-    plant_f64(rdram, 0x8038BBC0, -0.707);
-    plant_f64(rdram, 0x8038BBC8, 0.707);
+    rdram.write_f64(0x8038BBD0, 1.0);
+    rdram.write_f64(0x8038BBB0, 0.01);
+    rdram.write_f64(0x8038BBB8, -0.01);
+    rdram.write_f64(0x8038BBC0, -0.707);
+    rdram.write_f64(0x8038BBC8, 0.707);
 }
 
 /// The surfaces of one list of a grid cell, in list order.

@@ -85,7 +85,7 @@ TEST(Group18_107, ShrinksToNothing) {
     Fake<fn::func_802A5524> gone;
     Harness h;
     plant_objects(h);
-    plant_double(h, 0x80337CA0, 0.3);
+    h.rdram.write_f64(0x80337CA0, 0.3);
     word(h, obj + 0x154, 0);
     word(h, obj + 0x14C, 6);
     std::vector<float> scales;
@@ -375,8 +375,8 @@ TEST(Group18_107, RandomStart) {
     Fake<fn::func_8029F430> scale;
     Harness h;
     plant_objects(h);
-    plant_double(h, 0x80337CE0, 0.4);
-    plant_double(h, 0x80337CE8, 0.8);
+    h.rdram.write_f64(0x80337CE0, 0.4);
+    h.rdram.write_f64(0x80337CE8, 0.8);
     h.call(func_802C06A8, {whole_obj});
     EXPECT_EQ(anim.calls()[0].a[1], bits(1.0f));
     EXPECT_EQ(s16_at(h, obj + 0x40), 27);

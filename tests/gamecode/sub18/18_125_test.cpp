@@ -295,8 +295,8 @@ TEST(Group18_125, PathGlider) {
         word(h, obj + 0xCC, c.roll);
         word(h, obj + 0xC8, 0x1E00);
         word(h, obj + 0xC4, 0x0100);
-        plant_double(h, 0x80338910, -5400.0);
-        plant_double(h, 0x80338918, 5400.0);
+        h.rdram.write_f64(0x80338910, -5400.0);
+        h.rdram.write_f64(0x80338918, 5400.0);
         h.call(func_802F6EB0, {whole_obj});
         EXPECT_EQ(h.rdram.word(obj + 0xFC), 0x803327B8u);
         EXPECT_EQ(s32_at(h, obj + 0xF8), 0x2000);
@@ -331,8 +331,8 @@ TEST(Group18_125, PathGliderBankLimitsComeFromTheGameData) {
         plant_objects(h);
         half(h, obj + 0x40, 1);
         word(h, obj + 0xCC, c.roll);
-        plant_double(h, 0x80338910, -5000.0);
-        plant_double(h, 0x80338918, 5000.0);
+        h.rdram.write_f64(0x80338910, -5000.0);
+        h.rdram.write_f64(0x80338918, 5000.0);
         h.call(func_802F6EB0, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0xCC), c.roll_after) << c.roll;
     }

@@ -63,11 +63,5 @@ inline void approach_f32(uint8_t* rdram, velkor_context* ctx) {
     gvda::set_gpr(ctx, gvda::reg::v0, v == target ? 1 : 0);
 }
 
-/// A double of the game image at `at`.
-inline void plant_double(gvda::testing::Harness& h, uint32_t at, double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, 8);
-    h.rdram.write_words(at, {static_cast<uint32_t>(b >> 32), static_cast<uint32_t>(b)});
-}
 
 } // namespace sub18
