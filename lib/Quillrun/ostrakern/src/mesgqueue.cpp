@@ -128,6 +128,7 @@ bool push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block
     if (queue == 0) {
         return true;
     }
+    detail::note_queue(queue);
     while (is_full(rdram, queue)) {
         if (!block || msg_count(rdram, queue) == 0) {
             return false;
@@ -140,6 +141,7 @@ bool push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block
 }
 
 bool pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
+    detail::note_queue(queue);
     while (is_empty(rdram, queue)) {
         if (!block) {
             return false;

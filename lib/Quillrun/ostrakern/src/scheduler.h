@@ -15,6 +15,18 @@ inline thread_local bool t_is_game_thread = false;
 // Head of the run queue; like the queues in RDRAM, only the running game thread touches it.
 inline uint32_t g_run_queue_head = 0;
 
+// What a thread's hand-over path touched, for when its turn comes back: the thread it handed
+// the turn to (most often the one that hands it back) and the last two queues it used.
+inline thread_local uint32_t t_handed_to = 0;
+inline thread_local uint32_t t_recent_queues[2] = {0, 0};
+
+inline void note_queue(uint32_t queue) {
+    if (t_recent_queues[0] != queue) {
+        t_recent_queues[1] = t_recent_queues[0];
+        t_recent_queues[0] = queue;
+    }
+}
+
 // Cold paths, out of line.
 void warn_duplicate_insert(uint8_t* rdram, uint32_t thread);
 [[noreturn]] void no_threads_left();
@@ -81,11 +93,35 @@ inline void schedule(uint8_t* rdram, uint32_t thread) {
     velkor::store_u16(rdram, thread + os_thread::state, 1);
 }
 
+// Asks for a line in the state for writing; a hint only, it never faults.
+inline void prefetch_for_write(const void* address) {
+#if defined(__x86_64__)
+    // The compiler's builtin reads unless the target names this instruction, which every x86-64
+    // processor the program supports has.
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 1, 3);
+#endif
+}
+
+inline void prefetch_record(uint8_t* rdram, uint32_t vram) {
+    if (vram != 0) {
+        prefetch_for_write(velkor::rdram_ptr(rdram, vram));
+    }
+}
+
 inline void wait_turn(uint8_t* rdram, thread_context* context) {
     if (context == nullptr) {
         throw thread_terminated();
     }
     context->run.wait();
+    // The thread that handed the turn back wrote these last, on its own core. Asked for at once,
+    // their transfers overlap instead of coming one after another as the code reaches each.
+    prefetch_record(rdram, t_current_thread);
+    prefetch_record(rdram, t_handed_to);
+    prefetch_record(rdram, t_recent_queues[0]);
+    prefetch_record(rdram, t_recent_queues[1]);
+    prefetch_for_write(&g_run_queue_head);
     if (context_of(rdram, t_current_thread) != context) {
         throw thread_terminated();
     }
@@ -96,16 +132,19 @@ inline void wake_next(uint8_t* rdram) {
     if (g_run_queue_head == 0) {
         no_threads_left();
     }
-    thread_context* context = context_of(rdram, queue_pop(rdram, run_queue));
+    const uint32_t next = queue_pop(rdram, run_queue);
+    thread_context* context = context_of(rdram, next);
     if (context == nullptr) {
         no_threads_left();
     }
+    t_handed_to = next;
     context->run.signal();
 }
 
 inline void swap_to(uint8_t* rdram, uint32_t thread) {
     thread_context* own = context_of(rdram, t_current_thread);
     if (thread_context* other = context_of(rdram, thread)) {
+        t_handed_to = thread;
         other->run.signal();
     }
     wait_turn(rdram, own);
