@@ -115,8 +115,14 @@ XXH_FORCE_INLINE void accumulateLong(xxh_u64* XXH_RESTRICT acc, const uint8_t* h
     accumulate512(acc, lastIn, secret + kSecretSize - XXH_STRIPE_LEN - kLastAccumulateStart);
 }
 
+// The library's merge of the accumulators, inline: as its own call it takes a tenth of a 4 KiB hash.
 XXH_FORCE_INLINE uint64_t mergeLong(const xxh_u64* acc, size_t length) {
-    return XXH3_mergeAccs(acc, XXH3_kSecret + kMergeAccumulatorsStart, xxh_u64(length) * XXH_PRIME64_1);
+    const uint8_t* secret = XXH3_kSecret + kMergeAccumulatorsStart;
+    xxh_u64 result = xxh_u64(length) * XXH_PRIME64_1;
+    for (size_t i = 0; i < 4; i++) {
+        result += XXH3_mix2Accs(acc + 2 * i, secret + 16 * i);
+    }
+    return XXH3_avalanche(result);
 }
 
 XXH_TARGET_SSE2 uint64_t hashLongSSE2(const uint8_t* head, size_t headLength, const uint8_t* tail, size_t tailLength) {
