@@ -1,5 +1,6 @@
 // The table-driven decoder against the plain nested-switch reference, over seeded words under
-// every combination of pseudo-instruction options.
+// every combination of pseudo-instruction options: identities, and the flags and targets that a
+// decoded instruction reports.
 #include "mipsdec/decoder.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,36 @@ TEST_F(DecodeTable, AgreesWithTheReferenceUnderEveryOptionSet) {
             const std::uint32_t word = (biased_word(rng) & 0x03FFFFFF) | (static_cast<std::uint32_t>(n & 63) << 26);
             ASSERT_EQ(mipsdec::decode_id(word), mipsdec_test::reference::decode_id(word, options))
                 << std::hex << "word " << word << " options " << bits;
+        }
+    }
+}
+
+// What a decoded instruction reports follows from the reference identity alone.
+TEST_F(DecodeTable, InstructionsReportTheFlagsAndTargetOfTheReferenceIdentity) {
+    using mipsdec::InstrId;
+    std::mt19937 rng(94);
+    for (unsigned bits = 0; bits < 128; ++bits) {
+        const PseudoOptions options = options_from_bits(bits);
+        mipsdec::set_pseudo_options(options);
+        for (int n = 0; n < 8'000; ++n) {
+            const std::uint32_t word = (biased_word(rng) & 0x03FFFFFF) | (static_cast<std::uint32_t>(n & 63) << 26);
+            const std::uint32_t vram = rng() & ~3u;
+            const InstrId id = mipsdec_test::reference::decode_id(word, options);
+            const mipsdec::Instruction i(word, vram);
+            ASSERT_EQ(i.id(), id) << std::hex << "word " << word << " options " << bits;
+            ASSERT_EQ(i.is_valid(), id != InstrId::invalid);
+            ASSERT_EQ(i.is_branch(), mipsdec::instr_is_branch(id)) << i.name();
+            ASSERT_EQ(i.is_jump(), mipsdec::instr_is_jump(id)) << i.name();
+            ASSERT_EQ(i.writes_rd(), mipsdec::instr_writes_rd(id)) << i.name();
+            ASSERT_EQ(i.writes_rt(), mipsdec::instr_writes_rt(id)) << i.name();
+            ASSERT_EQ(i.is_system_only(), mipsdec::instr_is_system_only(id)) << i.name();
+            std::uint32_t target = 0;
+            if (id == InstrId::j || id == InstrId::jal) {
+                target = ((vram + 4) & 0xF0000000u) | ((word & 0x03FFFFFF) << 2);
+            } else if (mipsdec::instr_is_branch(id)) {
+                target = vram + 4 + static_cast<std::uint32_t>(static_cast<std::int16_t>(word) * 4);
+            }
+            ASSERT_EQ(i.target_vram(), target) << std::hex << "word " << word << " vram " << vram;
         }
     }
 }

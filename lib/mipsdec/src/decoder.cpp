@@ -23,7 +23,12 @@ enum PseudoBit : std::uint8_t {
     pseudo_always = 0x80, // never an option: the all-zero word's nop
 };
 
-std::atomic<std::uint8_t> g_pseudo_bits{pseudo_all};
+// The pseudo-instructions that are off, as bits 32-38 of detail::pseudo_off, and bit 40, which
+// that word always has and which stands in a leaf's mask when it has no alternative.
+constexpr std::uint64_t alt_never = std::uint64_t{0x100} << 32;
+constexpr std::uint64_t off_bits(std::uint8_t pseudo_on) {
+    return (std::uint64_t{static_cast<std::uint8_t>(~pseudo_on & pseudo_all)} << 32) | alt_never;
+}
 
 constexpr std::uint32_t mask_rs = 31u << 21;
 constexpr std::uint32_t mask_rt = 31u << 16;
@@ -31,11 +36,11 @@ constexpr std::uint32_t mask_rd = 31u << 11;
 constexpr std::uint32_t mask_sa = 31u << 6;
 constexpr std::uint32_t mask_low11 = 0x7FF;
 
-// One entry of the decode table. An inner entry sends the decoder to the `next` entry plus the
-// field (w >> shift) & mask; a leaf sends it to itself (mask 0). Every word takes three steps from
-// its primary opcode's entry, the deepest path (COP1, format, function) being that long. At the
-// leaf: any bit of `zero_mask` set makes the word invalid; otherwise alt1, then alt2, replace `id`
-// when the word's bits under their mask are zero and their pseudo-instruction is on.
+// One entry of the table as it is built. An inner entry sends the decoder to the `next` entry
+// plus the field (w >> shift) & mask; a leaf sends it to itself (mask 0). Every word takes two
+// steps from its primary opcode's entry, the deepest path (COP1, format, function) being that
+// long. At the leaf: any bit of `zero_mask` set makes the word invalid; otherwise alt1, then alt2,
+// replace `id` when the word's bits under their mask are zero and their pseudo-instruction is on.
 struct Entry {
     std::uint32_t zero_mask = 0;
     std::uint32_t alt1_mask = 0;
@@ -68,6 +73,7 @@ enum Level : std::uint16_t {
     level_bc2 = level_cop2 + 32,        // 32 rt values
     table_size = level_bc2 + 32,
 };
+static_assert(table_size == detail::decode_table_size);
 
 constexpr unsigned id_index(InstrId id) { return static_cast<unsigned>(id); }
 constexpr InstrId id_at(InstrId base, unsigned offset) { return static_cast<InstrId>(id_index(base) + offset); }
@@ -268,10 +274,39 @@ static_assert(id_index(InstrId::c_ngt_d) == id_index(InstrId::add_d) + 34);
 static_assert(id_index(InstrId::bc0tl) == id_index(InstrId::bc0f) + 3);
 static_assert(id_index(InstrId::bc1tl) == id_index(InstrId::bc1f) + 3);
 static_assert(id_index(InstrId::bc2tl) == id_index(InstrId::bc2f) + 3);
+static_assert(id_index(InstrId::invalid) == 0, "a decoded 0 is invalid with no flags");
+
+constexpr std::uint32_t packed(InstrId id) { return id_index(id) | detail::info(id).flags << 16; }
+// The nop's alternative (pseudo_always) tests the word alone.
+constexpr std::uint64_t alt_mask(std::uint32_t mask, std::uint8_t bit) {
+    return bit == 0 ? alt_never : mask | std::uint64_t{static_cast<std::uint8_t>(bit & pseudo_all)} << 32;
+}
 
 } // namespace
 
 namespace detail {
+// The built table in the two parts that a decode reads: the steps, which lead a word to its leaf
+// by a chain of dependent loads within 3 KiB, and the leaves.
+alignas(64) constinit const std::array<DecodeStep, decode_table_size> decode_steps = [] {
+    std::array<DecodeStep, decode_table_size> s{};
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        s[i] = {decode_table[i].next, decode_table[i].shift, decode_table[i].mask};
+    }
+    return s;
+}();
+
+alignas(64) constinit const std::array<DecodeLeaf, decode_table_size> decode_leaves = [] {
+    std::array<DecodeLeaf, decode_table_size> l{};
+    for (std::size_t i = 0; i < l.size(); ++i) {
+        const Entry& e = decode_table[i];
+        l[i] = {alt_mask(e.alt1_mask, e.alt1_bit), alt_mask(e.alt2_mask, e.alt2_bit), e.zero_mask, packed(e.id),
+                packed(e.alt1), packed(e.alt2)};
+    }
+    return l;
+}();
+
+constinit std::atomic<std::uint64_t> pseudo_off{off_bits(pseudo_all)};
+
 constinit const std::array<std::uint8_t, instr_id_count> instr_flags = [] {
     std::array<std::uint8_t, instr_id_count> flags{};
     for (std::size_t i = 0; i < instr_id_count; ++i) flags[i] = static_cast<std::uint8_t>(info_table[i].flags);
@@ -288,11 +323,11 @@ void set_pseudo_options(const PseudoOptions& o) {
     if (o.move) bits |= pseudo_move;
     if (o.not_) bits |= pseudo_not;
     if (o.negu) bits |= pseudo_negu;
-    g_pseudo_bits.store(bits, std::memory_order_relaxed);
+    detail::pseudo_off.store(off_bits(bits), std::memory_order_relaxed);
 }
 
 PseudoOptions pseudo_options() {
-    const std::uint8_t bits = g_pseudo_bits.load(std::memory_order_relaxed);
+    const std::uint8_t bits = ~(detail::pseudo_off.load(std::memory_order_relaxed) >> 32) & pseudo_all;
     PseudoOptions o;
     o.b = bits & pseudo_b;
     o.bal = bits & pseudo_bal;
@@ -302,19 +337,6 @@ PseudoOptions pseudo_options() {
     o.not_ = bits & pseudo_not;
     o.negu = bits & pseudo_negu;
     return o;
-}
-
-InstrId decode_id(std::uint32_t w) {
-    const Entry* e = &decode_table[w >> 26];
-    e = &decode_table[e->next + ((w >> e->shift) & e->mask)];
-    e = &decode_table[e->next + ((w >> e->shift) & e->mask)];
-    const std::uint32_t pseudo = g_pseudo_bits.load(std::memory_order_relaxed) | pseudo_always;
-    // Selections rather than branches: the identities of a mixed stream do not predict.
-    const std::uint32_t miss1 = (w & e->alt1_mask) | ((pseudo & e->alt1_bit) == 0);
-    const std::uint32_t miss2 = (w & e->alt2_mask) | ((pseudo & e->alt2_bit) == 0);
-    InstrId id = miss2 == 0 ? e->alt2 : e->id;
-    id = miss1 == 0 ? e->alt1 : id;
-    return (w & e->zero_mask) != 0 ? InstrId::invalid : id;
 }
 
 const char* instr_name(InstrId id) { return detail::info(id).name; }

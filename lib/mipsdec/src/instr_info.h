@@ -13,6 +13,7 @@ inline constexpr unsigned f_jump = flag_jump;
 inline constexpr unsigned f_writes_rd = flag_writes_rd;
 inline constexpr unsigned f_writes_rt = flag_writes_rt;
 inline constexpr unsigned f_system = flag_system;
+inline constexpr unsigned f_jump_field = flag_jump_field;
 
 /// Operand layout of the disassembly text.
 enum class Format : std::uint8_t {
@@ -127,8 +128,8 @@ inline constexpr std::array<Info, instr_id_count> info_table = {{
     {InstrId::bgezal, "bgezal", f_branch, Format::rs_label},
     {InstrId::bltzall, "bltzall", f_branch, Format::rs_label},
     {InstrId::bgezall, "bgezall", f_branch, Format::rs_label},
-    {InstrId::j, "j", f_jump, Format::label},
-    {InstrId::jal, "jal", f_jump, Format::address},
+    {InstrId::j, "j", f_jump | f_jump_field, Format::label},
+    {InstrId::jal, "jal", f_jump | f_jump_field, Format::address},
     {InstrId::beq, "beq", f_branch, Format::rs_rt_label},
     {InstrId::bne, "bne", f_branch, Format::rs_rt_label},
     {InstrId::blez, "blez", f_branch, Format::rs_label},
