@@ -157,6 +157,9 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
             map.database = usable ? std::move(*pack.database) : ReplacementDatabase();
         }
     }
+    // What is left of the packs (the parsed databases of archives, the placeholders' records) goes
+    // while the stream threads still decode, not after them: their file systems are the map's now.
+    packs.clear();
     if (preloading) {
         // Until every request is taken and finished, not only until the threads look idle.
         std::unique_lock stream(streamMutex_);
