@@ -1,9 +1,11 @@
 // Preloading a zip pack of 500 PNG images of 64 x 64 on 1, 2 and 4 stream threads, against the
 // same reads and decodes in a plain loop, in images per second, on the recording backend (its
-// logs off). Rounds
-// alternate between the four so that a change of machine load touches them alike; each figure is
-// the median of its rounds, each ratio the median of the ratios of one round. A goal not met is
-// reported; only a pack that does not load, or loads short, ends the program with status 1.
+// logs off). A round runs the plain loop before each of the three preloads, back to back, so that
+// a change of machine load touches them alike and every preload starts from the same state (one
+// that follows another cache's teardown runs slower); each figure is the median of its rounds,
+// each ratio the median of the ratios of one round, taken against the round's one-thread preload
+// (and, for that one, the plain loop run just before it). A goal not met is reported; only a pack
+// that does not load, or loads short, ends the program with status 1.
 //   preload_benchmark [rounds]
 #include "fake_render.h"
 #include "pack_fixtures.h"
@@ -145,21 +147,22 @@ int main(int argc, char** argv) {
     std::vector<double> ratios[std::size(kThreadCounts)];
     // One round unmeasured, to warm the caches and the allocator.
     for (int round = -1; round < rounds; round++) {
-        const double plainRate = plainLoop();
-        if (plainRate == 0) {
-            fprintf(stderr, "the plain loop could not read or decode an image\n");
-            return 1;
-        }
+        double plainRates[std::size(kThreadCounts)];
         double rates[std::size(kThreadCounts)];
         for (size_t t = 0; t < std::size(kThreadCounts); t++) {
+            plainRates[t] = plainLoop();
+            if (plainRates[t] == 0) {
+                fprintf(stderr, "the plain loop could not read or decode an image\n");
+                return 1;
+            }
             rates[t] = preload(kThreadCounts[t]);
             if (rates[t] == 0) return 1;
         }
         if (round < 0) continue;
-        plain.push_back(plainRate);
         for (size_t t = 0; t < std::size(kThreadCounts); t++) {
+            plain.push_back(plainRates[t]);
             threaded[t].push_back(rates[t]);
-            ratios[t].push_back(t == 0 ? rates[0] / plainRate : rates[t] / rates[0]);
+            ratios[t].push_back(t == 0 ? rates[0] / plainRates[0] : rates[t] / rates[0]);
         }
     }
 

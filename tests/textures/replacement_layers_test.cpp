@@ -149,6 +149,44 @@ TEST_F(PackLayers, EveryPreloadImageIsLoadedWhenLoadingReturnsAndUnloadingClears
     EXPECT_FALSE(cache->hasReplacement(1000));
 }
 
+// Loading records the preloaded images in the map while it waits for the rest: with all but a
+// few held at their fences, more than a chunk of them is already there before loading returns, and
+// in the end each image is recorded once with its bytes.
+TEST_F(PackLayers, PreloadedImagesEnterTheMapWhileLoadingWaitsForTheRest) {
+    constexpr uint64_t kImages = 150;
+    constexpr uint32_t kPassed = 128; // two chunks: whatever the loader took first, one more follows
+    cache = std::make_unique<TextureCache>(&direct, &copy, 2, &library);
+    std::vector<Record> records;
+    for (uint64_t i = 0; i < kImages; i++) {
+        records.push_back({1000 + i, "p/" + std::to_string(i), "preload"});
+        dir.write("pack/p/" + std::to_string(i) + ".png", png(4));
+    }
+    dir.write("pack/qeld.json", database(records));
+    device.fenceGate.hold();
+    std::atomic<bool> returned{false};
+    bool loaded = false;
+    std::thread loader([&] {
+        loaded = cache->loadReplacementDirectory({dir.path() / "pack", "pack", {}});
+        returned = true;
+    });
+    device.fenceGate.release(kPassed);
+    const bool recordedEarly = velkor::test::eventually(
+        [&] { return map([](ReplacementMap& m) { return m.loadedTextures.size(); }) >= TextureCache::kPreloadChunk; });
+    const bool stillLoading = !returned;
+    device.fenceGate.open();
+    loader.join();
+    EXPECT_TRUE(recordedEarly) << "no image was recorded while loading waited";
+    EXPECT_TRUE(stillLoading) << "loading returned with images held at their fences";
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(map([](ReplacementMap& m) { return m.loadedTextures.size(); }), kImages);
+    EXPECT_EQ(map([](ReplacementMap& m) { return m.usedBytes; }), kImages * 1024);
+    EXPECT_EQ(map([](ReplacementMap& m) { return m.cachedBytes; }), kImages * 1024);
+    ASSERT_TRUE(queue(1000, 4, 4, Bytes(32, 1), false));
+    ASSERT_TRUE(queue(1000 + kImages - 1, 4, 4, Bytes(32, 2), false));
+    EXPECT_NE(waitForReplacement(1000), nullptr);
+    EXPECT_NE(waitForReplacement(1000 + kImages - 1), nullptr);
+}
+
 TEST_F(PackLayers, APooledTextureStaysUsedUntilEverySlotReleasesItAndALimitOf0EvictsTheUnreferenced) {
     dir.write("pack/qeld.json", database({{1, "p1", "stream"}, {2, "p1", "stream"}, {3, "p2", "stream"}}));
     dir.write("pack/p1.png", png(4)); // 1024 staging bytes

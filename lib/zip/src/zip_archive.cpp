@@ -426,7 +426,7 @@ ZipError ZipArchive::index(const ZipOpenOptions& options) {
 }
 
 const ZipEntry* ZipArchive::find(std::string_view name) const {
-    auto it = byName_.find(std::string(name));
+    auto it = byName_.find(name);
     return it != byName_.end() ? &entries_[it->second] : nullptr;
 }
 

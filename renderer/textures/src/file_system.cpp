@@ -83,8 +83,8 @@ private:
 
 class ZipIterator final : public FileSystemIteratorImplementation {
 public:
-    ZipIterator(const std::vector<std::string>& names, size_t index) : names_(names), index_(index) {}
-    const std::string& value() override { return names_[index_]; }
+    ZipIterator(const std::vector<const std::string*>& names, size_t index) : names_(names), index_(index) {}
+    const std::string& value() override { return *names_[index_]; }
     void next() override { index_++; }
     bool equals(const FileSystemIteratorImplementation& other) const override {
         const auto* o = dynamic_cast<const ZipIterator*>(&other);
@@ -92,7 +92,7 @@ public:
     }
 
 private:
-    const std::vector<std::string>& names_;
+    const std::vector<const std::string*>& names_;
     size_t index_;
 };
 
@@ -229,25 +229,31 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath
         base.pop_back();
     }
     fileSystem->basePath_ = base.empty() ? std::string() : base + "/";
-    fileSystem->entries_.reserve(fileSystem->archive_->entries().size());
-    fileSystem->names_.reserve(fileSystem->archive_->entries().size());
-    for (const velkor::zip::ZipEntry& source : fileSystem->archive_->entries()) {
-        if (!source.supported() || source.name.compare(0, fileSystem->basePath_.size(), fileSystem->basePath_) != 0) {
-            continue;
-        }
-        std::string name = source.name.substr(fileSystem->basePath_.size());
-        if (name.empty()) {
+    const std::string& prefix = fileSystem->basePath_;
+    const std::vector<velkor::zip::ZipEntry>& sources = fileSystem->archive_->entries();
+    fileSystem->entries_.resize(sources.size());
+    fileSystem->names_.reserve(sources.size());
+    if (!prefix.empty()) {
+        // Reserved whole: `names_` points into it.
+        fileSystem->strippedNames_.reserve(sources.size());
+    }
+    // The archive holds each name once, and stripping the base keeps them apart.
+    for (size_t i = 0; i < sources.size(); i++) {
+        const velkor::zip::ZipEntry& source = sources[i];
+        if (!source.supported() || source.name.size() <= prefix.size() ||
+            source.name.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
         const uint16_t compression = source.method == uint16_t(velkor::zip::ZipMethod::Deflate) ? 1
                                      : source.method == uint16_t(velkor::zip::ZipMethod::Zstd) ? 2
                                                                                                 : 0;
-        IndexedEntry indexed{{source.localHeaderOffset, source.compressedSize, source.uncompressedSize, source.crc32,
-                              compression},
-                             &source};
-        auto [it, inserted] = fileSystem->entries_.insert_or_assign(name, indexed);
-        if (inserted) {
-            fileSystem->names_.push_back(std::move(name));
+        fileSystem->entries_[i] = {{source.localHeaderOffset, source.compressedSize, source.uncompressedSize,
+                                    source.crc32, compression},
+                                   &source};
+        if (prefix.empty()) {
+            fileSystem->names_.push_back(&source.name);
+        } else {
+            fileSystem->names_.push_back(&fileSystem->strippedNames_.emplace_back(source.name.substr(prefix.size())));
         }
     }
     // The end iterator stands one past the last name.
@@ -260,17 +266,30 @@ FileSystemIterator FileSystemZip::begin() { return FileSystemIterator(std::make_
 
 FileSystemIterator FileSystemZip::end() { return endIterator_; }
 
+const FileSystemZip::IndexedEntry* FileSystemZip::findIndexed(const std::string& path) const {
+    if (path.empty()) {
+        return nullptr;
+    }
+    const velkor::zip::ZipEntry* source =
+        basePath_.empty() ? archive_->find(path) : archive_->find(basePath_ + path);
+    if (source == nullptr) {
+        return nullptr;
+    }
+    const IndexedEntry& indexed = entries_[size_t(source - archive_->entries().data())];
+    return indexed.source != nullptr ? &indexed : nullptr;
+}
+
 const FileSystemZip::Entry* FileSystemZip::findEntry(const std::string& path) const {
-    auto it = entries_.find(path);
-    return it != entries_.end() ? &it->second.entry : nullptr;
+    const IndexedEntry* indexed = findIndexed(path);
+    return indexed != nullptr ? &indexed->entry : nullptr;
 }
 
 bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t size) {
-    auto it = entries_.find(path);
-    if (it == entries_.end() || size < it->second.entry.uncompressedSize) {
+    const IndexedEntry* indexed = findIndexed(path);
+    if (indexed == nullptr || size < indexed->entry.uncompressedSize) {
         return false;
     }
-    return archive_->read(*it->second.source, {destination, size_t(size)}) == velkor::zip::ZipError::None;
+    return archive_->read(*indexed->source, {destination, size_t(size)}) == velkor::zip::ZipError::None;
 }
 
 uint64_t FileSystemZip::getSize(const std::string& path) {

@@ -75,6 +75,7 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
         }
     } stopPreloading{this};
     bool preloading = false;
+    size_t requested = 0;
     uint32_t layer = 0;
     PreloadSink preload;
     if (!streamThreads.empty()) {
@@ -85,6 +86,7 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
             }
             streamCondition_.notify_one();
             preloading = true;
+            requested++;
         };
         // A pack that fails fails the whole list: every request goes.
         preload.withdraw = [this] { waitForStreamThreads(true); };
@@ -157,21 +159,54 @@ bool TextureCache::installReplacementDirectories(const std::vector<ReplacementDi
             map.database = usable ? std::move(*pack.database) : ReplacementDatabase();
         }
     }
-    if (preloading) {
-        // Until every request is taken and finished, not only until the threads look idle.
-        std::unique_lock stream(streamMutex_);
-        streamIdleCondition_.wait(stream, [&] { return streamRequests.empty() && busyStreamThreads <= 0; });
-    }
-    stopPreloading.armed = false;
+    // What is left of the packs (the parsed databases of archives, the placeholders' records) goes
+    // while the stream threads still decode, not after them: their file systems are the map's now.
+    packs.clear();
     std::vector<StreamResult> results;
-    {
+    std::vector<ReplacementResolvedPath> waiting;
+    auto takeQueuedResults = [&] {
+        results.clear();
         std::lock_guard lock(uploadMutex_);
         results.swap(streamResults);
+    };
+    if (preloading) {
+        {
+            // The preloaded images enter the emptied map: room for all of them first.
+            std::lock_guard lock(tableMutex_);
+            textureTable.replacementMap.loadedTextures.reserve(requested);
+        }
+        // While the threads decode, the images they queued are recorded in the map, in the order
+        // they came, a chunk at a time, so that little is left to record once the last one is done.
+        std::unique_lock stream(streamMutex_);
+        struct Collecting {
+            TextureCache* cache;
+            std::unique_lock<StreamMutex>& stream;
+            ~Collecting() {
+                if (!stream.owns_lock()) stream.lock();
+                cache->collectingPreloads_ = false;
+                cache->preloadChunkQueued_ = false;
+            }
+        } collecting{this, stream};
+        collectingPreloads_ = true;
+        // Until every request is taken and finished, not only until the threads look idle.
+        while (!streamRequests.empty() || busyStreamThreads > 0) {
+            preloadChunkQueued_ = false;
+            stream.unlock();
+            takeQueuedResults();
+            if (!results.empty()) {
+                std::lock_guard lock(tableMutex_);
+                recordStreamResults(results, pendingShaderReadTextures, waiting);
+            }
+            stream.lock();
+            streamIdleCondition_.wait(stream, [&] {
+                return preloadChunkQueued_ || (streamRequests.empty() && busyStreamThreads <= 0);
+            });
+        }
     }
+    stopPreloading.armed = false;
+    takeQueuedResults();
     std::lock_guard lock(tableMutex_);
-    std::vector<ReplacementResolvedPath> waiting;
-    // The preloaded images enter the emptied map at once: room for all of them first.
-    textureTable.replacementMap.loadedTextures.reserve(results.size());
+    if (!preloading) textureTable.replacementMap.loadedTextures.reserve(results.size());
     recordStreamResults(results, pendingShaderReadTextures, waiting);
     checkReplacements(true, 0);
     return true;

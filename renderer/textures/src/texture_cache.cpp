@@ -157,14 +157,26 @@ void TextureCache::checkReplacements(bool clearQueue, uint64_t onlyHash) {
 
 void TextureCache::queueStreamResult(StreamResult result) {
     bool first = false;
+    bool chunk = false;
     {
         std::lock_guard lock(uploadMutex_);
         first = streamResults.empty();
         streamResults.push_back(std::move(result));
+        chunk = streamResults.size() >= kPreloadChunk;
     }
     // Results joining others wake no one: the upload thread was woken for the first and takes
     // them all at once.
     if (first) uploadCondition_.notify_all();
+    if (chunk && collectingPreloads_.load(std::memory_order_relaxed)) {
+        // A pack loader waiting for its preloaded images is woken once for a chunk of them.
+        bool wake = false;
+        {
+            std::lock_guard lock(streamMutex_);
+            wake = collectingPreloads_ && !preloadChunkQueued_;
+            if (wake) preloadChunkQueued_ = true;
+        }
+        if (wake) streamIdleCondition_.notify_all();
+    }
 }
 
 void TextureCache::queueStreamRequest(StreamDescription request) {

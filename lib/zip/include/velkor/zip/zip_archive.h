@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -93,11 +94,17 @@ private:
     ZipArchive() = default;
     ZipError index(const ZipOpenOptions& options);
 
+    // Looked up by any string-like name without making a string of it.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     MappedFile mapped_;
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
     std::vector<ZipEntry> entries_;
-    std::unordered_map<std::string, size_t> byName_;
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
 };
 
 /// Streams one entry. Not thread-safe; several readers of one archive may run at once.

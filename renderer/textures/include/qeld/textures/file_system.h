@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace QELD {
@@ -114,15 +113,18 @@ public:
 
 private:
     FileSystemZip();
+    struct IndexedEntry {
+        Entry entry;
+        const velkor::zip::ZipEntry* source = nullptr; // null: not a file of the pack
+    };
+    /// The pack file of a name, looked up in the archive's own index; null when there is none.
+    const IndexedEntry* findIndexed(const std::string& path) const;
 
     std::unique_ptr<velkor::zip::ZipArchive> archive_;
     std::string basePath_;
-    struct IndexedEntry {
-        Entry entry;
-        const velkor::zip::ZipEntry* source = nullptr;
-    };
-    std::vector<std::string> names_; // iteration order
-    std::unordered_map<std::string, IndexedEntry> entries_;
+    std::vector<IndexedEntry> entries_;      // one per archive entry, in the archive's order
+    std::vector<const std::string*> names_;  // the pack's files in iteration order
+    std::vector<std::string> strippedNames_; // the names below a base path, which `names_` points to
     FileSystemIterator endIterator_;
 };
 

@@ -6,8 +6,10 @@
 // Locks, in the order of lock_order.h: the loading lock (held by the upload thread for a whole
 // batch and by pack loading); the table lock (`textureTable` with its replacement map and
 // `lockCounter`); the upload lock (`tmemUploads`, `foundReplacements`, `streamResults`); the stream
-// lock (the stream request stack, `busyStreamThreads`); the pool lock (creations from `uploadPool`);
-// the statistics lock (`streamTimeTotal`, `streamCount`). The upload thread owns the batch
+// lock (the stream request stack, `busyStreamThreads`, the loader's preload flags); the pool lock
+// (creations from `uploadPool`); the statistics lock (`streamTimeTotal`, `streamCount`). While it
+// waits for its preloaded images, pack loading records them in the map a chunk at a time (under the
+// loading lock, so no upload batch runs meanwhile). The upload thread owns the batch
 // objects (`uploadBuffers`, `replacementUploadBuffers`, `decodeDescriptorSets`, the workers' lists);
 // `copyCommandList` is used under the loading lock. The "main mutex" of the editing and statistics
 // operations is the loading lock, then the table lock. Stream threads read the layers' file
@@ -44,6 +46,9 @@ class TextureCache {
 public:
     /// Bytes of a TMEM staging buffer: the most a TMEM upload may hold.
     static constexpr uint32_t TMEMUploadSize = 4096;
+    /// Queued stream results that wake pack loading, while it waits for its preloaded images, to
+    /// record them in the map.
+    static constexpr size_t kPreloadChunk = 64;
 
     struct TMEMUpload {
         uint64_t hash = 0;
@@ -243,6 +248,9 @@ private:
     TextureCondition streamCondition_;
     TextureCondition streamIdleCondition_;
     int32_t busyStreamThreads = 0;
+    // A loader waits for preloaded images (changed under the stream lock; read first without it).
+    std::atomic<bool> collectingPreloads_{false};
+    bool preloadChunkQueued_ = false; // a chunk of them waits to be recorded (stream lock)
     uint32_t streamThreadCount;
     std::list<std::unique_ptr<StreamThread>> streamThreads;
     StatisticsMutex statisticsMutex_;
