@@ -37,6 +37,27 @@ TEST(RdramAddressing, BytesAndHalfwordsUseTheirByteLanes) {
     EXPECT_EQ(half, 0xBEEF);
 }
 
+TEST(RdramAddressing, AnAddressMapsByItsLow32BitsSignExtendedPlus0x80000000) {
+    struct Case {
+        uint64_t vram;
+        uint64_t offset;
+    };
+    const Case cases[] = {
+        {0x80000000u, 0},
+        {0xFFFFFFFF80000010ull, 0x10},         // a register's sign-extended form
+        {0x9FFFFFFCu, 0x1FFFFFFC},             // the last word of the committed 512 MiB
+        {0xA0000000u, 0x20000000},             // past it, in the reserved space
+        {0x00000000u, 0x80000000},             // below KSEG0: above the reservation
+        {0x7FFFFFFFu, 0xFFFFFFFF},
+        {0xFFFFFFFFu, 0x7FFFFFFF},
+        {0x0000000123456788ull, 0xA3456788},   // the upper 32 bits are not looked at
+    };
+    uint8_t* const base = reinterpret_cast<uint8_t*>(uintptr_t(1) << 40);
+    for (const Case& c : cases) {
+        EXPECT_EQ(velkor::rdram_ptr(base, c.vram) - base, static_cast<ptrdiff_t>(c.offset)) << std::hex << c.vram;
+    }
+}
+
 TEST(RdramAddressing, RangesInCommittedRdramTakeTheLow32BitsAndNeverWrap) {
     struct Case {
         uint64_t address, size;

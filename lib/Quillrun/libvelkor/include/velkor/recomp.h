@@ -39,9 +39,12 @@ constexpr int f0 = 0, f12 = 12, f14 = 14;
 // at A ^ 2.
 namespace velkor {
 
-/// Host address of the 4-aligned word (or of a natively read unit) at game address `vram`.
+/// Host address of the 4-aligned word (or of a natively read unit) at game address `vram`:
+/// its low 32 bits, sign-extended, plus 0x80000000.
 inline uint8_t* rdram_ptr(uint8_t* rdram, uint64_t vram) {
-    return rdram + (static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(vram))) + 0x80000000LL);
+    // The same offset as one 32-bit add that wraps, which the compiler folds into the address:
+    // half the instructions of extending first.
+    return rdram + static_cast<uint32_t>(static_cast<uint32_t>(vram) + 0x80000000u);
 }
 
 inline uint8_t load_u8(uint8_t* rdram, uint64_t vram) { return *rdram_ptr(rdram, static_cast<uint32_t>(vram) ^ 3); }
