@@ -30,6 +30,46 @@ TEST_F(MessageQueues, JamGoesBeforeTheFirstAndSendAfterTheLast) {
     EXPECT_EQ(word(q + mq::first), 0u);
 }
 
+// The ring's indices are those of the game's modulo arithmetic on 32-bit words, also where the
+// game left `first` at or past the count and where the sums wrap.
+TEST_F(MessageQueues, RingIndicesAreTheModuloOfTheCount) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    struct Case {
+        uint32_t count, first, valid;
+    };
+    const Case cases[] = {{8, 0, 0},          {8, 7, 0}, {8, 5, 3}, {3, 5, 0}, {3, 7, 1},
+                          {5, 0xFFFFFFFF, 0}, {5, 0xFFFFFFFE, 2},   {0x80000001, 0x80000000, 1}};
+    const uint32_t out = 0x80300000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << ", first " << c.first << ", valid " << c.valid);
+        const uint32_t q = make_queue(0, c.count);
+        const auto reset = [&] {
+            velkor::store_u32(rdram(), q + mq::first, c.first);
+            velkor::store_u32(rdram(), q + mq::valid_count, c.valid);
+        };
+        const auto at = [&](uint32_t index) { return word(q + mq::msg) + index * 4; };
+
+        reset();
+        ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 0x5E11D, false, false));
+        EXPECT_EQ(word(at((c.first + c.valid) % c.count)), 0x5E11Du);
+        EXPECT_EQ(word(q + mq::first), c.first);
+
+        reset();
+        ASSERT_TRUE(ostrakern::mesg_queue_push(rdram(), q, 0x1A3, true, false));
+        const uint32_t jammed = (c.first + c.count - 1) % c.count;
+        EXPECT_EQ(word(q + mq::first), jammed);
+        EXPECT_EQ(word(at(jammed)), 0x1A3u);
+
+        reset();
+        velkor::store_u32(rdram(), q + mq::valid_count, c.valid + 1);
+        velkor::store_u32(rdram(), at(c.first), 0xF1257);
+        ASSERT_TRUE(ostrakern::mesg_queue_pop(rdram(), q, out, false));
+        EXPECT_EQ(word(out), 0xF1257u);
+        EXPECT_EQ(word(q + mq::first), (c.first + 1) % c.count);
+        EXPECT_EQ(word(q + mq::valid_count), c.valid);
+    }
+}
+
 TEST_F(MessageQueues, FullAndEmptyQueuesFailWithoutBlocking) {
     VELKOR_TEST_IN_OWN_PROCESS();
     const uint32_t q = make_queue(0, 1);

@@ -1,5 +1,6 @@
 #include "ostrakern/mesgqueue.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -24,9 +25,19 @@ struct QueuedMessage {
     uint8_t retry;
 };
 
+using ExternalQueue = velkor::platform::BlockingQueue<QueuedMessage>;
+
+// The queue once it exists; until then nothing was posted. Lets a send or receive look at the
+// count without the guarded construction below.
+std::atomic<ExternalQueue*> g_external_queue{nullptr};
+
 // Host threads may still post while the process exits, so the queue is never destroyed.
-velkor::platform::BlockingQueue<QueuedMessage>& external_queue() {
-    static auto* queue = new velkor::platform::BlockingQueue<QueuedMessage>(192);
+ExternalQueue& external_queue() {
+    static ExternalQueue* queue = [] {
+        auto* created = new ExternalQueue(192);
+        g_external_queue.store(created, std::memory_order_release);
+        return created;
+    }();
     return *queue;
 }
 
@@ -59,6 +70,15 @@ bool retry_bit(EventKind kind) {
 uint32_t valid_count(uint8_t* rdram, uint32_t queue) { return load_u32(rdram, queue + os_mesg_queue::valid_count); }
 uint32_t msg_count(uint8_t* rdram, uint32_t queue) { return load_u32(rdram, queue + os_mesg_queue::msg_count); }
 
+// `value % count` for a count above 0, without a division where the value is below twice the
+// count, as a ring index plus one step always is.
+inline uint32_t ring_index(uint32_t value, uint32_t count) {
+    if (value < count) {
+        return value;
+    }
+    return value - count < count ? value - count : value % count;
+}
+
 // A queue without slots is both full and empty.
 bool is_full(uint8_t* rdram, uint32_t queue) { return valid_count(rdram, queue) >= msg_count(rdram, queue); }
 bool is_empty(uint8_t* rdram, uint32_t queue) {
@@ -66,17 +86,17 @@ bool is_empty(uint8_t* rdram, uint32_t queue) {
 }
 
 // Stores into a queue known not to be full and wakes its first receiver.
-void store_message(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam) {
+[[gnu::always_inline]] inline void store_message(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam) {
     const uint32_t count = msg_count(rdram, queue);
     const uint32_t valid = valid_count(rdram, queue);
     uint32_t first = load_u32(rdram, queue + os_mesg_queue::first);
     uint32_t slot;
     if (jam) {
-        first = (first + count - 1) % count;
+        first = ring_index(first + count - 1, count);
         store_u32(rdram, queue + os_mesg_queue::first, first);
         slot = first;
     } else {
-        slot = (first + valid) % count;
+        slot = ring_index(first + valid, count);
     }
     store_u32(rdram, load_u32(rdram, queue + os_mesg_queue::msg) + slot * 4, message);
     store_u32(rdram, queue + os_mesg_queue::valid_count, valid + 1);
@@ -102,7 +122,8 @@ void post(const QueuedMessage& m) { external_queue().enqueue(m); }
 
 // Most sends and receives find nothing posted: only a look at the count, without a call.
 inline void deliver_external_messages(uint8_t* rdram) {
-    if (external_queue().size_approx() != 0) {
+    const ExternalQueue* queue = g_external_queue.load(std::memory_order_acquire);
+    if (queue != nullptr && queue->size_approx() != 0) {
         dequeue_external_messages(rdram);
     }
 }
@@ -124,7 +145,7 @@ void deliver_taken(uint8_t* rdram, const QueuedMessage& m) {
     post(m);
 }
 
-bool push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block) {
+[[gnu::always_inline]] inline bool push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block) {
     if (queue == 0) {
         return true;
     }
@@ -133,28 +154,26 @@ bool push(uint8_t* rdram, uint32_t queue, uint32_t message, bool jam, bool block
         if (!block || msg_count(rdram, queue) == 0) {
             return false;
         }
-        detail::queue_insert(rdram, queue + os_mesg_queue::senders, detail::t_current_thread);
-        detail::run_next_and_wait(rdram);
+        detail::wait_in_queue(rdram, queue + os_mesg_queue::senders);
     }
     store_message(rdram, queue, message, jam);
     return true;
 }
 
-bool pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
+[[gnu::always_inline]] inline bool pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
     detail::note_queue(queue);
     while (is_empty(rdram, queue)) {
         if (!block) {
             return false;
         }
-        detail::queue_insert(rdram, queue + os_mesg_queue::receivers, detail::t_current_thread);
-        detail::run_next_and_wait(rdram);
+        detail::wait_in_queue(rdram, queue + os_mesg_queue::receivers);
     }
     const uint32_t count = msg_count(rdram, queue);
     const uint32_t first = load_u32(rdram, queue + os_mesg_queue::first);
     if (out != 0) {
         store_u32(rdram, out, load_u32(rdram, load_u32(rdram, queue + os_mesg_queue::msg) + first * 4));
     }
-    store_u32(rdram, queue + os_mesg_queue::first, (first + 1) % count);
+    store_u32(rdram, queue + os_mesg_queue::first, ring_index(first + 1, count));
     store_u32(rdram, queue + os_mesg_queue::valid_count, valid_count(rdram, queue) - 1);
     const uint32_t senders = queue + os_mesg_queue::senders;
     if (detail::read_head(rdram, senders) != 0) {
@@ -163,7 +182,7 @@ bool pop(uint8_t* rdram, uint32_t queue, uint32_t out, bool block) {
     return true;
 }
 
-int32_t send_or_jam(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags, bool jam) {
+[[gnu::always_inline]] inline int32_t send_or_jam(uint8_t* rdram, uint32_t queue, uint32_t message, int32_t flags, bool jam) {
     if (!detail::t_is_game_thread || detail::t_current_thread == 0) {
         post({queue, message, uint8_t(jam ? 1 : 0), 0});
         return 0;

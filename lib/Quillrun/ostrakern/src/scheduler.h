@@ -9,16 +9,20 @@
 
 namespace ostrakern::detail {
 
-inline thread_local uint32_t t_current_thread = 0;
-inline thread_local bool t_is_game_thread = false;
+// The hand-over path's thread-locals are read many times per hand-over. The program links this
+// library into its executable, where the initial-exec model reads each with one instruction.
+#define OSTRAKERN_FAST_TLS [[gnu::tls_model("initial-exec")]]
+
+OSTRAKERN_FAST_TLS inline thread_local uint32_t t_current_thread = 0;
+OSTRAKERN_FAST_TLS inline thread_local bool t_is_game_thread = false;
 
 // Head of the run queue; like the queues in RDRAM, only the running game thread touches it.
 inline uint32_t g_run_queue_head = 0;
 
 // What a thread's hand-over path touched, for when its turn comes back: the thread it handed
 // the turn to (most often the one that hands it back) and the last two queues it used.
-inline thread_local uint32_t t_handed_to = 0;
-inline thread_local uint32_t t_recent_queues[2] = {0, 0};
+OSTRAKERN_FAST_TLS inline thread_local uint32_t t_handed_to = 0;
+OSTRAKERN_FAST_TLS inline thread_local uint32_t t_recent_queues[2] = {0, 0};
 
 inline void note_queue(uint32_t queue) {
     if (t_recent_queues[0] != queue) {
@@ -150,6 +154,14 @@ inline void swap_to(uint8_t* rdram, uint32_t thread) {
     wait_turn(rdram, own);
 }
 
+// Puts the running thread back in the run queue and gives the turn to the queue's head. Out of
+// line, like `wait_in_queue`: the paths that hand over are few, the ones that do not stay short.
+[[gnu::noinline]] inline void yield_to_first(uint8_t* rdram, uint32_t current, uint32_t first) {
+    queue_pop(rdram, run_queue);
+    schedule(rdram, current);
+    swap_to(rdram, first);
+}
+
 inline void check_run_queue(uint8_t* rdram) {
     const uint32_t current = t_current_thread;
     const uint32_t first = g_run_queue_head;
@@ -157,9 +169,7 @@ inline void check_run_queue(uint8_t* rdram) {
         return;
     }
     if (priority_of(rdram, first) > priority_of(rdram, current)) {
-        queue_pop(rdram, run_queue);
-        schedule(rdram, current);
-        swap_to(rdram, first);
+        yield_to_first(rdram, current, first);
     }
 }
 
@@ -167,6 +177,12 @@ inline void run_next_and_wait(uint8_t* rdram) {
     thread_context* own = context_of(rdram, t_current_thread);
     wake_next(rdram);
     wait_turn(rdram, own);
+}
+
+// Queues the running thread on `queue` (a message queue's senders or receivers) until it is woken.
+[[gnu::noinline]] inline void wait_in_queue(uint8_t* rdram, uint32_t queue) {
+    queue_insert(rdram, queue, t_current_thread);
+    run_next_and_wait(rdram);
 }
 
 } // namespace ostrakern::detail
