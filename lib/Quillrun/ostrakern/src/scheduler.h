@@ -9,8 +9,9 @@
 
 namespace ostrakern::detail {
 
-// The hand-over path's thread-locals are read many times per hand-over. The program links this
-// library into its executable, where the initial-exec model reads each with one instruction.
+// The hand-over path reads its thread-locals many times per hand-over. This library is linked
+// into the executable, where the initial-exec model reads each at a fixed offset from the thread
+// pointer, without the lookup of the general model.
 #define OSTRAKERN_FAST_TLS [[gnu::tls_model("initial-exec")]]
 
 OSTRAKERN_FAST_TLS inline thread_local uint32_t t_current_thread = 0;
