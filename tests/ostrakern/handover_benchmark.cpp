@@ -2,7 +2,10 @@
 // machine. Each round trip is two hand-overs. Both pairs of threads are pinned to the same two
 // CPUs (the first two the process may use: `taskset -c A,B` picks them), and the rounds of the
 // two alternate; the figures are medians of the rounds, the ratio the median of each round's.
-//   handover_benchmark [round trips per round] [rounds]
+// A cache line's transfer between two cores takes longer or shorter with its physical address,
+// so each round puts what it hands over in new memory: the bare pair's semaphores, and the
+// bouncing game thread with its record, its host side and the two queues.
+//   handover_benchmark [round trips per round] [rounds, at most 100]
 #include <pthread.h>
 #include <sched.h>
 
@@ -52,11 +55,18 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// One round of the bare ping-pong, run from a thread pinned to the first CPU.
-double bare_ping_pong_ns(uint64_t rounds) {
-    // Each on a cache line of its own, so the pair does not share a line the other side spins on.
+// Two semaphores on lines of their own, so the pair does not share a line the other side spins on.
+struct SemaphorePair {
     alignas(64) velkor::platform::LightweightSemaphore ping;
     alignas(64) velkor::platform::LightweightSemaphore pong;
+};
+
+// One round of the bare ping-pong, run from a thread pinned to the first CPU, on semaphores in
+// memory of their own that the process keeps until it ends, so no round reuses another's.
+double bare_ping_pong_ns(uint64_t rounds) {
+    auto* pair = new SemaphorePair();
+    velkor::platform::LightweightSemaphore& ping = pair->ping;
+    velkor::platform::LightweightSemaphore& pong = pair->pong;
     std::thread other([&] {
         pin(1);
         for (uint64_t i = 0; i < rounds; i++) {
@@ -74,7 +84,10 @@ double bare_ping_pong_ns(uint64_t rounds) {
     return std::chrono::duration<double, std::nano>(end - start).count() / double(rounds);
 }
 
-constexpr uint32_t queue_a = 0x80200000, queue_b = 0x80200100;
+// Where round k's bouncing thread and its two queues live: a page of RDRAM each round.
+uint32_t bouncer_record(uint32_t k) { return 0x80100000 + k * 0x1000; }
+uint32_t queue_a(uint32_t k) { return 0x80200000 + k * 0x1000; }
+uint32_t queue_b(uint32_t k) { return 0x80200000 + k * 0x1000 + 0x100; }
 uint64_t g_trips = 0;
 int g_rounds = 0;
 std::vector<double> g_bare, g_game;
@@ -86,28 +99,35 @@ void make_queue(uint8_t* r, uint32_t q) {
     velkor::store_u32(r, q + ostrakern::os_mesg_queue::msg, q + 0x40);
 }
 
-// Game thread 1 bounces every message of queue A back on queue B; game thread 2 sends and waits
-// for the answer, and between its rounds runs a round of the bare ping-pong while thread 1 waits.
-void game_entry(uint8_t* r, uint32_t entry, uint32_t, uint32_t) {
-    if (entry == 1) {
+// The measuring game thread (entry 1) starts a bouncing thread of higher priority for each
+// round (entry 2, its round in `arg`), which answers every message of its queue A on its queue
+// B; the measuring thread sends and waits for the answer, and between its rounds, while no
+// bouncer runs, runs a round of the bare ping-pong.
+void game_entry(uint8_t* r, uint32_t entry, uint32_t, uint32_t arg) {
+    if (entry == 2) {
         pin(1);
-        ostrakern::create_thread(r, 0x80100100, 2, 2, 0, 0x80600000, 5);
-        ostrakern::start_thread(r, 0x80100100);
         for (;;) {
-            ostrakern::recv_mesg(r, queue_a, 0, ostrakern::mesg_block);
-            ostrakern::send_mesg(r, queue_b, 1, ostrakern::mesg_block);
+            ostrakern::recv_mesg(r, queue_a(arg), 0, ostrakern::mesg_block);
+            ostrakern::send_mesg(r, queue_b(arg), 1, ostrakern::mesg_block);
         }
     }
     pin(0);
     // One round of each unmeasured, to settle both.
     for (int round = -1; round < g_rounds; round++) {
         const double bare = bare_ping_pong_ns(g_trips);
+        const uint32_t k = uint32_t(round + 1);
+        make_queue(r, queue_a(k));
+        make_queue(r, queue_b(k));
+        // Higher in priority, it runs at once and waits on its queue A.
+        ostrakern::create_thread(r, bouncer_record(k), 10 + k, 2, k, 0x80700000 - k * 0x1000, 10);
+        ostrakern::start_thread(r, bouncer_record(k));
         const auto start = Clock::now();
         for (uint64_t i = 0; i < g_trips; i++) {
-            ostrakern::send_mesg(r, queue_a, 1, ostrakern::mesg_block);
-            ostrakern::recv_mesg(r, queue_b, 0, ostrakern::mesg_block);
+            ostrakern::send_mesg(r, queue_a(k), 1, ostrakern::mesg_block);
+            ostrakern::recv_mesg(r, queue_b(k), 0, ostrakern::mesg_block);
         }
         const auto end = Clock::now();
+        ostrakern::destroy_thread(r, bouncer_record(k));
         if (round < 0) continue;
         g_bare.push_back(bare);
         g_game.push_back(std::chrono::duration<double, std::nano>(end - start).count() / double(g_trips));
@@ -120,17 +140,15 @@ void game_entry(uint8_t* r, uint32_t entry, uint32_t, uint32_t) {
 
 int main(int argc, char** argv) {
     g_trips = argc > 1 ? std::max<uint64_t>(1, std::strtoull(argv[1], nullptr, 10)) : 50000;
-    g_rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+    g_rounds = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 100) : 9;
     pick_cpus();
     auto* rdram = new std::vector<uint8_t>(16 << 20);
     uint8_t* r = rdram->data();
-    make_queue(r, queue_a);
-    make_queue(r, queue_b);
     ostrakern::runtime_hooks hooks;
     hooks.run_thread_entry = game_entry;
     ostrakern::set_runtime_hooks(hooks);
-    ostrakern::create_thread(r, 0x80100000, 1, 1, 0, 0x80700000, 10);
-    ostrakern::start_thread(r, 0x80100000);
+    ostrakern::create_thread(r, 0x80180000, 1, 1, 0, 0x80780000, 5);
+    ostrakern::start_thread(r, 0x80180000);
     g_done->wait();
 
     std::vector<double> ratios;
