@@ -270,8 +270,16 @@ const FileSystemZip::IndexedEntry* FileSystemZip::findIndexed(const std::string&
     if (path.empty()) {
         return nullptr;
     }
-    const velkor::zip::ZipEntry* source =
-        basePath_.empty() ? archive_->find(path) : archive_->find(basePath_ + path);
+    const velkor::zip::ZipEntry* source;
+    if (basePath_.empty()) {
+        source = archive_->find(path);
+    } else {
+        // Lookups come from the stream threads, one image after another: each thread joins
+        // the names in a buffer of its own instead of allocating one per lookup.
+        thread_local std::string joined;
+        joined.assign(basePath_).append(path);
+        source = archive_->find(joined);
+    }
     if (source == nullptr) {
         return nullptr;
     }
