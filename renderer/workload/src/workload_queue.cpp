@@ -620,6 +620,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.interpolate = input.weights.end < 1.0f;
     dataContext.weight = input.weights.end;
     dataContext.previousWeight = input.weights.start;
+    dataContext.aspect = params.extensionRatio;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
     if (dataContext.interpolate || dataContext.aspect != 1.0f ||
@@ -918,6 +919,9 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.rasterShaderCache = setup_.rasterShaderCache;
         params.resolutionScale[0] = setup.resolutionScale[0];
         params.resolutionScale[1] = setup.resolutionScale[1];
+        params.nativeAspect = input.params->nativeAspect;
+        params.outputAspect = input.params->targetAspect;
+        params.originWeight = input.params->extendedWeight;
         params.colorSize = pair.size;
         params.forceUberShaders = ubershadersOnly.load();
         params.noisePassesEnabled = emulatorConfiguration_.postBlendNoise;
