@@ -237,6 +237,8 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     {
         std::lock_guard lock(sharedFrameState->mutex);
         sharedFrameState->extraWord = uint32_t(presentMode);
+        // Pictures presented before the first workload (raw RDRAM images) are filtered as configured too.
+        sharedFrameState->filtering = uint8_t(userConfig.filtering);
         if (swapChain != nullptr) {
             sharedFrameState->swapChainSizeChanged = sharedFrameState->swapChainWidth != swapChain->getWidth() ||
                                                      sharedFrameState->swapChainHeight != swapChain->getHeight();

@@ -363,6 +363,8 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         shared.targetRate = appliedRate;
         shared.resolutionScale[0] = params.resolutionScale[0];
         shared.resolutionScale[1] = params.resolutionScale[1];
+        // The present filters the workload's pictures as its configuration says.
+        shared.filtering = uint8_t(configuration.filtering);
     }
     if (configurationChanged) {
         // Nothing of the present side may still read the targets that go now.
