@@ -371,11 +371,17 @@ void Application::takePublishedConfigurations() {
     if (sharedFrameState == nullptr) return;
     EmulatorConfiguration emulator;
     EnhancementConfiguration enhancements;
+    UserConfiguration user;
     {
         std::lock_guard lock(sharedFrameState->configurationMutex);
         emulator = sharedFrameState->emulatorConfiguration;
         enhancements = sharedFrameState->enhancementConfiguration;
+        user = sharedFrameState->configuration;
     }
+    // The state's draw keys follow the published user configuration (2-D upscaling, three-point
+    // filtering) from the next list on.
+    user.developerMode = developerMode;
+    if (!(user == state->stateSetup().userConfiguration)) state->setUserConfiguration(user);
     if (!(emulator == state->stateSetup().emulatorConfiguration)) state->setEmulatorConfiguration(emulator);
     if (!(enhancements == state->stateSetup().enhancementConfiguration)) {
         state->setEnhancementConfiguration(enhancements);
