@@ -17,7 +17,9 @@
 #include "velkorinput/bindings.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/controls_page.h"
 #include "velkorui/launcher.h"
 #include "velkorui/menus.h"
 #include "velkorui/mod_menu.h"
@@ -73,6 +75,33 @@ void record_and_click_during_box(const char* text) {
     for (const SDL_Event& e : input_during_box()) queue_event(e);
 }
 
+/// The element docui has focused.
+docui::Element* focused_rml() { return detail::ui_state()->rml_context->GetFocusElement(); }
+
+/// The nearest ancestor that scrolls what it holds.
+docui::Element* scroller_of(docui::Element* e) {
+    for (docui::Element* a = e != nullptr ? e->GetParentNode() : nullptr; a != nullptr; a = a->GetParentNode()) {
+        const docui::Style::Overflow overflow = a->GetComputedValues().overflow_y;
+        if (overflow == docui::Style::Overflow::Auto || overflow == docui::Style::Overflow::Scroll) return a;
+    }
+    return nullptr;
+}
+
+/// Whether the element's border box lies inside what the boxes that clip it show.
+testing::AssertionResult shown_whole(const docui::Element* e) {
+    docui::Rectangle visible;
+    if (!e->GetClippingRegion(visible)) return testing::AssertionSuccess();
+    const docui::Vector2f at = e->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = e->GetBox().GetSize(docui::BoxArea::Border);
+    constexpr float slack = 0.5f;
+    if (at.x >= visible.Left() - slack && at.y >= visible.Top() - slack && at.x + size.x <= visible.Right() + slack &&
+        at.y + size.y <= visible.Bottom() + slack) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the box " << at.y << ".." << at.y + size.y << " lies outside the shown "
+                                       << visible.Top() << ".." << visible.Bottom();
+}
+
 class ui_walk : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -109,7 +138,13 @@ protected:
         velkorinput::set_player_profile_index(0, pad, velkorinput::InputDevice::Controller);
         config::create_general_tab({true, true, true}, "General");
         config::create_controls_tab("Controls");
-        config::create_graphics_tab("Graphics");
+        velkor::config::Config& graphics = config::create_graphics_tab("Graphics");
+        // The game's own options follow, as the program adds them: the page is taller than the window.
+        const std::vector<velkor::config::ConfigOptionEnumOption> choices = {{0, "Original", "Original"},
+                                                                             {1, "High", "High"}};
+        for (const char* name : {"Input Lag", "Level of Detail", "Draw Distance", "Hi-res Font", "Copy Frames"}) {
+            graphics.add_enum_option(name, name, std::string("About ") + name + ".", choices, 1);
+        }
         config::create_sound_tab("Sound");
         config::create_mods_tab("Mods");
         assets_.add_assets(true);
@@ -154,6 +189,53 @@ protected:
         return focused;
     }
     static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+    /// Presses Down until the launcher's focus is on the option, then Return.
+    void choose_launcher_option(const std::string& text) {
+        for (int i = 0; i < 5 && launcher_focus() != launcher_option(text); ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_EQ(launcher_focus(), launcher_option(text));
+        press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    }
+    /// The page the modal's body shows.
+    template <typename Page> static Page* shown_page() {
+        const std::vector<Element*>& children = config::get_modal()->get_body()->get_children();
+        return children.empty() ? nullptr : dynamic_cast<Page*>(children.front());
+    }
+    /// From the tab row, Down into the page's list, Down to its last element and Up back to its
+    /// first: the focused element is shown whole at every step.
+    void walk_the_list_down_and_back(size_t elements) {
+        press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        docui::Element* first = focused_rml();
+        docui::Element* list = scroller_of(first);
+        ASSERT_NE(list, nullptr) << "the first element of the page is in no list: " << first->GetId() << " "
+                                 << first->GetTagName();
+        ASSERT_GT(list->GetScrollHeight(), list->GetClientHeight() + 1) << "the list fits its box";
+        EXPECT_TRUE(shown_whole(first));
+        std::vector<docui::Element*> walked{first};
+        for (int step = 1; step < 100; ++step) {
+            press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+            docui::Element* now = focused_rml();
+            if (now == walked.back() || !now->IsAncestorOrSelf(list)) break;
+            EXPECT_TRUE(shown_whole(now)) << "Down, step " << step;
+            walked.push_back(now);
+        }
+        ASSERT_EQ(walked.size(), elements) << "the walk took another way";
+        if (focused_rml() != walked.back()) {
+            press_key(SDL_SCANCODE_UP, SDLK_UP); // from below the list back to its last element
+            ASSERT_EQ(focused_rml(), walked.back());
+            EXPECT_TRUE(shown_whole(walked.back())) << "back from below the list";
+        }
+        for (size_t i = walked.size() - 1; i-- > 0;) {
+            press_key(SDL_SCANCODE_UP, SDLK_UP);
+            ASSERT_EQ(focused_rml(), walked[i]) << "Up, step " << walked.size() - 1 - i;
+            EXPECT_TRUE(shown_whole(walked[i])) << "Up, step " << walked.size() - 1 - i;
+        }
+        // Up out of the list to the tab row, and Up again round to the bottom of the modal.
+        press_key(SDL_SCANCODE_UP, SDLK_UP);
+        press_key(SDL_SCANCODE_UP, SDLK_UP);
+        if (focused_rml()->IsAncestorOrSelf(list)) {
+            EXPECT_TRUE(shown_whole(focused_rml())) << "round from the top";
+        }
+    }
     /// The modal header's icons: Quit, then close.
     static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
 
@@ -271,6 +353,28 @@ TEST_F(ui_walk, TheFirstReturnActsOnLoadRomThoughTheWindowOpenedUnderThePointer)
     press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
     for (int i = 0; i < 60000 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(asked, 1) << "the first Return opened the ROM chooser";
+}
+
+TEST_F(ui_walk, TheFocusedBindingOfTheControlsStaysInViewDownToTheLastAndBack) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true); // as the program plays: one list of bindings
+    choose_launcher_option("Controls");
+    ASSERT_TRUE(modal_shown());
+    ASSERT_NE(shown_page<ConfigPageControls>(), nullptr);
+    walk_the_list_down_and_back(24); // the 18 game inputs and the 6 of the menus
+}
+
+TEST_F(ui_walk, TheFocusedOptionOfTheGraphicsTabStaysInViewDownToTheLastAndBack) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    choose_launcher_option("Settings");
+    ASSERT_TRUE(modal_shown());
+    press_key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    press_key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    frame();
+    ASSERT_EQ(config::get_modal()->get_selected_tab_id(), "graphics");
+    ASSERT_NE(shown_page<ConfigPageOptionsMenu>(), nullptr);
+    walk_the_list_down_and_back(11); // 12 rows, downsampling disabled at the Auto resolution
 }
 
 } // namespace
