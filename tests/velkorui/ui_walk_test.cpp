@@ -346,10 +346,17 @@ TEST_F(ui_walk, TheFirstReturnActsOnLoadRomThoughTheWindowOpenedUnderThePointer)
         ++asked;
         return std::vector<fs::path>{};
     });
-    // The window's first report of the pointer, which lies over "Controls".
-    frame({motion(centre_of(launcher_option("Controls")))});
+    // The window's first reports of the pointer, which lies over "Controls": until it moves,
+    // only the focused option looks selected.
+    const Point controls = centre_of(launcher_option("Controls"));
+    frame({motion(controls)});
+    frame({motion(controls)});
     ASSERT_EQ(launcher_focus(), launcher_option("Load ROM"));
+    EXPECT_FALSE(launcher_option("Controls")->is_style_enabled("hover")) << "hovered before the pointer moved";
+    // A nudge is a move: the option under it is hovered, and the focus stays.
+    frame({motion({controls.x + 3, controls.y + 2})});
     EXPECT_TRUE(launcher_option("Controls")->is_style_enabled("hover"));
+    ASSERT_EQ(launcher_focus(), launcher_option("Load ROM"));
     press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
     for (int i = 0; i < 60000 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(asked, 1) << "the first Return opened the ROM chooser";

@@ -188,9 +188,17 @@ void handle_event(UIState& state, const SDL_Event& event, bool capturing, FrameF
             // The first report of the pointer (the window appeared under it, or it entered the
             // window) tells where it lies; it is no move of the mouse.
             state.mouse_position_known = true;
-            state.last_mouse_position[0] = event.motion.x;
-            state.last_mouse_position[1] = event.motion.y;
-            break;
+            state.last_mouse_position[0] = state.first_mouse_position[0] = event.motion.x;
+            state.last_mouse_position[1] = state.first_mouse_position[1] = event.motion.y;
+        }
+        if (!state.pointer_moved) {
+            // Until the pointer moves, what lies under it does not look hovered beside the
+            // focused element: the user has not pointed at it.
+            if (event.motion.x == state.first_mouse_position[0] && event.motion.y == state.first_mouse_position[1]) {
+                to_docui = false;
+                break;
+            }
+            state.pointer_moved = true;
         }
         const double dx = event.motion.x - state.last_mouse_position[0];
         const double dy = event.motion.y - state.last_mouse_position[1];

@@ -56,6 +56,9 @@ struct UIState {
     int32_t last_mouse_position[2] = {};
     /// Set by the first mouse motion: until then the pointer's place is unknown.
     bool mouse_position_known = false;
+    /// Set once the pointer left the place of its first report; until then it shows no hover.
+    bool pointer_moved = false;
+    int32_t first_mouse_position[2] = {};
     /// The navigation key being repeated (SDL keycode, 0 none) and when next, in 100 ns ticks.
     int32_t repeat_key = 0;
     int64_t next_repeat = 0;
