@@ -384,5 +384,17 @@ TEST_F(ui_walk, TheFocusedOptionOfTheGraphicsTabStaysInViewDownToTheLastAndBack)
     walk_the_list_down_and_back(11); // 12 rows, downsampling disabled at the Auto resolution
 }
 
+TEST_F(ui_walk, EscapeGivesTheFocusBackToTheLauncherOptionThatOpenedTheSettings) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const char* name : {"Controls", "Settings", "Mods"}) {
+        choose_launcher_option(name);
+        ASSERT_TRUE(modal_shown()) << name;
+        press_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        frame();
+        ASSERT_FALSE(modal_shown()) << name;
+        EXPECT_EQ(launcher_focus(), launcher_option(name)) << name;
+    }
+}
+
 } // namespace
 } // namespace velkorui::test

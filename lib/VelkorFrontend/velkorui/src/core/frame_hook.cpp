@@ -379,8 +379,11 @@ void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebu
     UIState* state = detail::ui_state();
     if (state == nullptr) return;
 
-    // 2. Launcher fallback.
-    if (state->shown_contexts.empty() && !velkor::is_game_started()) show_context(get_launcher_context_id());
+    // 2. Launcher fallback: the launcher comes back as the user left it, the option that opened
+    // the settings focused.
+    if (state->shown_contexts.empty() && !velkor::is_game_started()) {
+        detail::show_context_again(get_launcher_context_id());
+    }
 
     // 3. Frame start.
     const ContextId modal = config::get_modal_context_id();

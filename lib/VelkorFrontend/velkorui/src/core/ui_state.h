@@ -85,6 +85,9 @@ namespace detail {
 UIState* ui_state();
 /// The clock of the key repeat, in ticks of 100 ns; null restores the system clock. For tests.
 void set_frame_clock(int64_t (*clock)());
+/// As show_context, giving key input the element the context had focused when it was last
+/// left (else its autofocus element): a screen the user comes back to.
+void show_context_again(ContextId id);
 } // namespace detail
 
 template <typename T, typename F> T with_ui_state(T down, F&& query) {
