@@ -8,6 +8,7 @@
 #include <docui/element_document.h>
 
 #include "core/ui_state.h"
+#include "element_probe.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
@@ -73,6 +74,14 @@ std::vector<SDL_Event>& input_during_box() {
 void record_and_click_during_box(const char* text) {
     record_message_box(text);
     for (const SDL_Event& e : input_during_box()) queue_event(e);
+}
+
+/// What the element shows once its context's pending updates are applied.
+std::string text_in(ContextId context, const Element* element) {
+    const bool opened = context.open_if_not_open();
+    const std::string text = shown_text(context, element);
+    if (opened) context.close();
+    return text;
 }
 
 /// The element docui has focused.
@@ -394,6 +403,32 @@ TEST_F(ui_walk, EscapeGivesTheFocusBackToTheLauncherOptionThatOpenedTheSettings)
         ASSERT_FALSE(modal_shown()) << name;
         EXPECT_EQ(launcher_focus(), launcher_option(name)) << name;
     }
+}
+
+TEST_F(ui_walk, TheHelpTextOfAnOptionGoesWhenTheFocusMovesToTheTabRow) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    choose_launcher_option("Settings");
+    auto* page = shown_page<ConfigPageOptionsMenu>();
+    ASSERT_NE(page, nullptr);
+    const auto help_text = [&] { return text_in(config::get_modal_context_id(), page->get_description_panel()); };
+    press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    ASSERT_FALSE(help_text().empty()) << "the first option's help";
+    press_key(SDL_SCANCODE_UP, SDLK_UP);
+    ASSERT_EQ(config::get_modal()->get_tab_set()->get_tabs().at(0)->get_rml_element(), focused_rml());
+    EXPECT_EQ(help_text(), "") << "the help of a row the focus left";
+}
+
+TEST_F(ui_walk, TheHelpTextOfAMenuInputGoesWhenTheFocusLeavesTheBindings) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    choose_launcher_option("Controls");
+    auto* page = shown_page<ConfigPageControls>();
+    ASSERT_NE(page, nullptr);
+    const auto help_text = [&] { return text_in(config::get_modal_context_id(), page->description); };
+    for (int i = 0; i < 24; ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN); // to "Tab Right (Menu)"
+    ASSERT_FALSE(help_text().empty()) << "the last menu input's help";
+    press_key(SDL_SCANCODE_DOWN, SDLK_DOWN); // to the footer
+    EXPECT_EQ(help_text(), "") << "the help of a row the focus left";
 }
 
 } // namespace

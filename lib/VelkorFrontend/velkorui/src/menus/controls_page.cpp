@@ -149,6 +149,7 @@ GameInputRowsWrapper::GameInputRowsWrapper(ResourceId id, Element* parent, const
 ConfigPageControls::ConfigPageControls(ResourceId id, Element* parent) : ConfigPage(id, parent, 0) {
     set_id("ConfigPageControls");
     set_as_navigation_container(kNavColumn);
+    listen_for_focus_within();
     g_live_page = this;
     read_player_mode();
     render_header();
@@ -477,6 +478,11 @@ void ConfigPageControls::rebuild_modal_footer() {
 }
 
 void ConfigPageControls::process_event(const Event& event) {
+    if (event.type == EventType::Focus) {
+        // The help goes with the focus: the row it moves to, if any, shows its own.
+        if (!std::get<EventFocus>(event.data).active && description != nullptr) description->set_text("");
+        return;
+    }
     if (event.type != EventType::Update) return;
     if (awaiting_scan && !velkorinput::is_scanning_binding()) {
         awaiting_scan = false;
