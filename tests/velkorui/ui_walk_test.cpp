@@ -9,6 +9,7 @@
 
 #include "core/ui_state.h"
 #include "element_probe.h"
+#include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
@@ -429,6 +430,44 @@ TEST_F(ui_walk, TheHelpTextOfAMenuInputGoesWhenTheFocusLeavesTheBindings) {
     ASSERT_FALSE(help_text().empty()) << "the last menu input's help";
     press_key(SDL_SCANCODE_DOWN, SDLK_DOWN); // to the footer
     EXPECT_EQ(help_text(), "") << "the help of a row the focus left";
+}
+
+TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const auto& [id, name] : {std::pair{"a", "Alpha"}, std::pair{"b", "Beta"}, std::pair{"c", "Gamma"}}) {
+        nlohmann::json manifest = manifest_json(id);
+        manifest["display_name"] = name;
+        write_zip(config_.mods() / (std::string(id) + ".nvm"), {{"mod.json", manifest.dump()}});
+    }
+    velkor::mods::scan_mods();
+    // The chooser picks a new copy of "c": the install asks before it overwrites.
+    const fs::path again = config_.root() / "picked" / "c.nvm";
+    write_zip(again, {{"mod.json", manifest_json("c").dump()}});
+    QELD::setFileDialogOverride([again](QELD::FileDialogKind) { return std::vector<fs::path>{again}; });
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entry_buttons.size(), 3u);
+    // "Alpha" dragged by hand below "Beta".
+    const Point from = centre_of(menu->entry_buttons[0]);
+    const Point below = centre_of(menu->entry_buttons[1]);
+    const int step = (below.y - from.y) / 4;
+    frame({motion(from)});
+    frame({mouse_button(from, true)});
+    for (int i = 1; i <= 5; ++i) frame({motion({from.x, from.y + i * step})});
+    frame({mouse_button({from.x, from.y + 5 * step}, false)});
+    frame();
+    ASSERT_EQ(velkor::mods::get_mod_details(test_game).at(1).mod_id, "a") << "the drag did not reorder";
+    ASSERT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "a");
+    click(centre_of(menu->install_button));
+    for (int i = 0; i < 60000 && !detail::get_prompt_view().shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+    ASSERT_EQ(detail::get_prompt_view().header, "Overwrite Mods?");
+    ASSERT_GE(menu->selected_index, 0);
+    EXPECT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "a") << "the selection moved to another mod";
+    EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Alpha");
 }
 
 } // namespace
