@@ -343,6 +343,7 @@ void register_input() {
     hooks.refresh_controls_page = velkorui::refresh_controls_page;
     hooks.is_game_started = velkor::is_game_started;
     hooks.quit = velkor::quit;
+    hooks.get_message_box_closed_ticks = velkorui::get_message_box_closed_ticks;
     hooks.has_mouse_sensitivity = [] { return setting_or(false, velkorui::config::has_mouse_sensitivity); };
     hooks.get_mouse_sensitivity = [] { return setting_or(0.0, velkorui::config::get_mouse_sensitivity); };
     hooks.has_rumble_strength = [] { return setting_or(false, velkorui::config::has_rumble_strength); };

@@ -76,6 +76,12 @@ void record_and_click_during_box(const char* text) {
     record_message_box(text);
     for (const SDL_Event& e : input_during_box()) queue_event(e);
 }
+/// The same input, stamped as the window stamps it while the box is up, but handed over only
+/// after the box returned: the pump was held meanwhile.
+void record_and_stamp_input_during_box(const char* text) {
+    record_message_box(text);
+    for (SDL_Event& e : input_during_box()) e.common.timestamp = SDL_GetTicks();
+}
 
 /// What the element shows once its context's pending updates are applied.
 std::string text_in(ContextId context, const Element* element) {
@@ -199,6 +205,21 @@ protected:
         return focused;
     }
     static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+    /// "Load ROM" picks a file that is no ROM; while its error box is up the user clicks "Mods",
+    /// which `during_box` hands over as the window would. Returns where "Mods" lies.
+    Point click_mods_during_the_rom_error(message_box_hook_t during_box) {
+        const fs::path missing = config_.root() / "no such rom.z64";
+        QELD::setFileDialogOverride([missing](QELD::FileDialogKind) { return std::vector<fs::path>{missing}; });
+        const Point mods = centre_of(launcher_option("Mods"));
+        input_during_box() = {motion(mods), mouse_button(mods, true), mouse_button(mods, false)};
+        set_message_box_hook(during_box);
+        click(centre_of(launcher_option("Load ROM")));
+        for (int i = 0; i < 60000 && message_boxes().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        return mods;
+    }
     /// Presses Down until the launcher's focus is on the option, then Return.
     void choose_launcher_option(const std::string& text) {
         for (int i = 0; i < 5 && launcher_focus() != launcher_option(text); ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
@@ -301,17 +322,7 @@ TEST_F(ui_walk, AClosedModalLeavesNoHoverLookOnTheOptionThatOpenedItOrOnItsClose
 
 TEST_F(ui_walk, ClicksMadeWhileTheRomErrorBoxIsUpAreDropped) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    const fs::path missing = config_.root() / "no such rom.z64";
-    QELD::setFileDialogOverride([missing](QELD::FileDialogKind) { return std::vector<fs::path>{missing}; });
-    // While the box is up the user clicks "Mods".
-    const Point mods = centre_of(launcher_option("Mods"));
-    input_during_box() = {motion(mods), mouse_button(mods, true), mouse_button(mods, false)};
-    set_message_box_hook(&record_and_click_during_box);
-    click(centre_of(launcher_option("Load ROM")));
-    for (int i = 0; i < 60000 && message_boxes().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        frame();
-    }
+    const Point mods = click_mods_during_the_rom_error(&record_and_click_during_box);
     ASSERT_EQ(message_boxes(), std::vector<std::string>{"Failed to open ROM file."});
     frame();
     frame();
@@ -392,6 +403,19 @@ TEST_F(ui_walk, TheFocusedOptionOfTheGraphicsTabStaysInViewDownToTheLastAndBack)
     ASSERT_EQ(config::get_modal()->get_selected_tab_id(), "graphics");
     ASSERT_NE(shown_page<ConfigPageOptionsMenu>(), nullptr);
     walk_the_list_down_and_back(11); // 12 rows, downsampling disabled at the Auto resolution
+}
+
+TEST_F(ui_walk, InputMadeWhileTheRomErrorBoxIsUpButHandedOverAfterItIsDropped) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const Point mods = click_mods_during_the_rom_error(&record_and_stamp_input_during_box);
+    ASSERT_EQ(message_boxes(), std::vector<std::string>{"Failed to open ROM file."});
+    // The pump, held while the box was up, hands the click over now.
+    for (const SDL_Event& e : input_during_box()) queue_event(e);
+    frame();
+    frame();
+    EXPECT_FALSE(modal_shown()) << "the click on Mods made during the box acted after it";
+    click(mods);
+    EXPECT_TRUE(modal_shown()) << "a click after the box works as ever";
 }
 
 TEST_F(ui_walk, EscapeGivesTheFocusBackToTheLauncherOptionThatOpenedTheSettings) {

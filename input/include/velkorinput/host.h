@@ -22,6 +22,8 @@ struct HostHooks {
     void (*refresh_controls_page)() = nullptr;
     bool (*is_game_started)() = nullptr;
     void (*quit)() = nullptr;
+    /// When the interface's last message box returned (any clock that only grows; 0 none yet).
+    uint32_t (*get_message_box_closed_ticks)() = nullptr;
     bool (*has_mouse_sensitivity)() = nullptr;
     double (*get_mouse_sensitivity)() = nullptr;
     bool (*has_rumble_strength)() = nullptr;

@@ -272,8 +272,15 @@ void set_frame_clock(int64_t (*clock)()) { g_clock = clock != nullptr ? clock : 
 
 void queue_event(const SDL_Event& event) {
     // What the user does while a message box is up is aimed at the box, not at the interface
-    // behind it: it would otherwise all happen once the box is closed.
+    // behind it: it would otherwise all happen once the box is closed. That holds for the keys
+    // and the pointer's events the window stamped before the box returned, too, which reach
+    // here only afterwards when the pump waited meanwhile (an event without a time is new).
     if (is_message_box_shown()) return;
+    const bool key_or_mouse = event.type >= SDL_KEYDOWN && event.type <= SDL_MOUSEWHEEL;
+    const uint32_t closed = get_message_box_closed_ticks();
+    if (key_or_mouse && closed != 0 && event.common.timestamp != 0 && SDL_TICKS_PASSED(closed, event.common.timestamp)) {
+        return;
+    }
     event_queue().enqueue(event);
 }
 
