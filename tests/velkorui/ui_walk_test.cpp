@@ -122,6 +122,7 @@ class ui_walk : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!velkor::test::run_here_or_in_own_process()) return;
+        before_start();
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
@@ -168,6 +169,8 @@ protected:
         list_ = device_.createCommandQueue(vlarn::RenderCommandListType::DIRECT)->createCommandList();
         frame();
     }
+    /// Runs before anything of the program starts, in the test's own process.
+    virtual void before_start() {}
     void TearDown() override {
         if (detail::ui_state() != nullptr) run_deinit_hook();
         QELD::setFileDialogOverride(nullptr);
@@ -492,6 +495,34 @@ TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
     ASSERT_GE(menu->selected_index, 0);
     EXPECT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "a") << "the selection moved to another mod";
     EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Alpha");
+}
+
+/// Settings files that cannot be read when the program starts.
+class ui_walk_unreadable_settings : public ui_walk {
+protected:
+    void before_start() override {
+        write_file(config_.config() / "general.json", "{ \"rumble_strength\": 80,");
+        write_file(config_.config() / "controls.json", "[1, 2");
+    }
+};
+
+TEST_F(ui_walk_unreadable_settings, ThePromptAtStartNamesEachResetFileAndWhereItsTextWasKept) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    frame();
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_TRUE(prompt.shown) << "the reset files were not told of";
+    for (const char* file : {"general.json", "controls.json"}) {
+        const fs::path kept = config_.config() / (std::string(file) + ".invalid");
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+        EXPECT_NE(prompt.text.find((config_.config() / file).string()), std::string::npos) << prompt.text;
+        EXPECT_NE(prompt.text.find(kept.string()), std::string::npos) << prompt.text;
+    }
+    EXPECT_TRUE(prompt.cancel_shown);
+    EXPECT_FALSE(prompt.confirm_shown);
+    // Told once.
+    click(centre_of(prompt.cancel_button));
+    frame();
+    EXPECT_FALSE(detail::get_prompt_view().shown);
 }
 
 } // namespace
