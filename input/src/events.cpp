@@ -185,6 +185,7 @@ bool handle_event(const SDL_Event& event) {
         case SDL_QUIT: {
             const bool close_pending = pump.window_close_pending;
             pump.window_close_pending = false;
+            if (close_pending && hooks.ask_before_closing_the_window && hooks.ask_before_closing_the_window()) break;
             if (game_started() && close_pending) {
                 if (hooks.open_quit_game_prompt) hooks.open_quit_game_prompt();
                 if (hooks.activate_mouse_mode) hooks.activate_mouse_mode();

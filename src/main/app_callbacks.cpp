@@ -334,6 +334,7 @@ void register_input() {
     hooks.is_mouse_active = velkorui::is_mouse_active;
     hooks.activate_mouse_mode = velkorui::activate_mouse_mode;
     hooks.open_quit_game_prompt = velkorui::open_quit_game_prompt;
+    hooks.ask_before_closing_the_window = velkorui::config::ask_before_closing_the_window;
     hooks.drop_files = [](const std::vector<std::filesystem::path>& paths) {
         velkorui::drop_files(std::list<std::filesystem::path>(paths.begin(), paths.end()));
     };

@@ -127,6 +127,30 @@ TEST_F(Pump, KeysAndClicksPendingWhenAMessageBoxReturnsAreDropped) {
     EXPECT_EQ(Host::ui_events[1].type, uint32_t(SDL_MOUSEBUTTONDOWN));
 }
 
+TEST_F(Pump, AWindowCloseTheInterfaceAsksAboutFirstNeitherQuitsNorPrompts) {
+    static bool asks = true;
+    HostHooks hooks = Host::hooks();
+    hooks.ask_before_closing_the_window = [] { return asks; };
+    set_host_hooks(hooks);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (const bool started : {false, true}) {
+        Host::game_started = started;
+        handle_event(close);
+        EXPECT_FALSE(handle_event(quit)) << started;
+        EXPECT_EQ(Host::quits + Host::quit_prompts, 0) << started;
+    }
+    // Once the interface has nothing to ask, the close is the plain one.
+    asks = false;
+    Host::game_started = false;
+    handle_event(close);
+    EXPECT_TRUE(handle_event(quit));
+    EXPECT_EQ(Host::quits, 1);
+}
+
 TEST_F(Pump, WindowCloseDuringAGameAsksFirst) {
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;

@@ -19,6 +19,7 @@
 #include "velkorinput/bindings.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
+#include "velkor/runtime.h"
 #include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/controls_page.h"
@@ -457,6 +458,53 @@ TEST_F(ui_walk, TheHelpTextOfAMenuInputGoesWhenTheFocusLeavesTheBindings) {
     ASSERT_FALSE(help_text().empty()) << "the last menu input's help";
     press_key(SDL_SCANCODE_DOWN, SDLK_DOWN); // to the footer
     EXPECT_EQ(help_text(), "") << "the help of a row the focus left";
+}
+
+TEST_F(ui_walk, QuitWithUnappliedGraphicsChangesAsksFirstAndApplyKeepsThem) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    click(centre_of(launcher_option("Settings")));
+    config::select_tab("graphics");
+    frame();
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0)); // an edit on the page, not applied
+    ASSERT_TRUE(graphics.has_unapplied_changes());
+    click(centre_of(config::get_modal()->get_header()->right->get_children().at(0))); // the Quit icon
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_TRUE(prompt.shown) << "quit without a word";
+    EXPECT_EQ(prompt.header, "Graphics options have unapplied changes.");
+    EXPECT_FALSE(velkor::exit_requested());
+    click(centre_of(prompt.confirm_button)); // Apply
+    frame();
+    EXPECT_TRUE(velkor::exit_requested());
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    std::ifstream saved(config_.config() / "graphics.json");
+    const nlohmann::json file = nlohmann::json::parse(saved, nullptr, false);
+    EXPECT_EQ(file.value("ar_option", ""), "Original") << "the applied change is in the file";
+}
+
+TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardDropsThem) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    click(centre_of(launcher_option("Settings")));
+    config::select_tab("graphics");
+    frame();
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0));
+    // What the input layer asks when the user closes the window.
+    ASSERT_TRUE(config::ask_before_closing_the_window()) << "closed without a word";
+    frame();
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_TRUE(prompt.shown);
+    EXPECT_EQ(prompt.header, "Graphics options have unapplied changes.");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    click(centre_of(prompt.cancel_button)); // Discard
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_EQ(std::get<uint32_t>(graphics.get_temp_option_value("ar_option")), 1u) << "discarded";
+    // The close goes on, and now nothing is asked.
+    SDL_Event quit{};
+    EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << "the close did not go on";
+    EXPECT_FALSE(config::ask_before_closing_the_window());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
