@@ -20,9 +20,10 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,11 +34,34 @@ constexpr const char* project_version_string = "0.1.16";
 constexpr const char* program_name = "Gorvanda: Velkored";
 constexpr const char* program_id = "GorvandaVelkored";
 
-void read_command_line(int argc, char** argv) {
+void print_usage(const char* program) {
+    std::printf("Usage: %s [options]\n"
+                "\n"
+                "  --window WIDTHxHEIGHT  the window's size, each 1 to %d (default %dx%d)\n"
+                "  --boot                 start the game at once when a valid ROM is stored\n"
+                "  --game ID              start the game with this id (without ID: list the games)\n"
+                "  --game-mode MODE       with --game, start it in this mode of an enabled mod\n"
+                "                         (without MODE: list the modes)\n"
+                "  --help                 show this and exit\n",
+                program, gvda::max_window_dimension, gvda::default_window_width, gvda::default_window_height);
+}
+
+// Reads what main itself handles ("--game" and "--game-mode" are the runtime's). Returns the
+// status to exit with at once: 0 after --help, 2 for an argument that is no option.
+std::optional<int> read_command_line(int argc, char** argv) {
+    const std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : program_id;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--boot") == 0) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            print_usage(program.c_str());
+            return 0;
+        }
+        if (arg == "--boot") {
             gvda::set_boot_flag(true);
-        } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+        } else if (arg == "--game" || arg == "--game-mode") {
+            ++i; // its value, when there is one, is the runtime's too
+        } else if (arg == "--window") {
+            if (i + 1 >= argc) continue;
             const char* size = argv[++i];
             int width = 0, height = 0;
             if (gvda::parse_window_size(size, width, height)) {
@@ -49,8 +73,13 @@ void read_command_line(int argc, char** argv) {
                              size, gvda::max_window_dimension, gvda::default_window_width,
                              gvda::default_window_height);
             }
+        } else {
+            std::fprintf(stderr, "%s: unknown option \"%s\" (--help lists the options)\n", program.c_str(),
+                         argv[i]);
+            return 2;
         }
     }
+    return std::nullopt;
 }
 
 void load_controller_mappings() {
@@ -96,7 +125,7 @@ void register_texture_packs() {
 }
 
 int run(int argc, char** argv) {
-    read_command_line(argc, argv);
+    if (const std::optional<int> status = read_command_line(argc, argv)) return *status;
 
     velkor::Version version;
     if (!velkor::Version::from_string(project_version_string, version)) {
