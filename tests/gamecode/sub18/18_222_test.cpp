@@ -304,8 +304,20 @@ TEST(Group18_222, EntryArraysAreMadeOnFirstUseWithEveryOtherEntryUnused) {
         EXPECT_EQ(s.alloc.calls().size(), 1u); // made once
         EXPECT_EQ(s.h.rdram.byte(array + c.size * c.last), 1);
         EXPECT_EQ(s.h.rdram.byte(array + c.size * 3), 1);
-        // An index past the array does nothing.
+        // An index past the array does nothing: the array and the words after it stay.
+        const uint32_t past = array + c.count * c.size;
+        s.h.rdram.write_words(past, {0x5A5A5A01, 0x5A5A5A02, 0x5A5A5A03, 0x5A5A5A04});
+        const auto before = s.h.rdram.read(array, c.count * c.size + 16);
+        for (const uint8_t index : {static_cast<uint8_t>(c.last + 1), static_cast<uint8_t>(c.last + 2), uint8_t{0xFF}}) {
+            s.run(fill(index), c.handler);
+            EXPECT_EQ(s.h.rdram.read(array, c.count * c.size + 16), before) << c.name << " " << int(index);
+        }
+        EXPECT_EQ(s.alloc.calls().size(), 1u);
+        // On a slot without the array, an index past it makes none.
+        s.select(2);
         s.run(fill(static_cast<uint8_t>(c.last + 1)), c.handler);
+        EXPECT_EQ(s.alloc.calls().size(), 1u) << c.name;
+        EXPECT_EQ(s.word(slot_record(2) + c.field), 0u);
     }
 }
 
