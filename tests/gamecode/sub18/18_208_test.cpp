@@ -27,6 +27,8 @@ TEST(Group18_208, RollTargetFollowsPOnThePlatformWithBothTermsTruncated) {
         {"P on, inexact first term", true, 10.1f, 0.5f, 0.0f, 0.0f, -20},
         {"P on, truncated before the sum", true, 10.3f, 0.5f, 0.01f, 1.0f, -20},
         {"P on, sum truncated toward zero", true, 10.1f, -0.5f, 0.011f, 1.0f, 19},
+        // (sine x speed) x -50 is 467.99997 here; sine x (speed x -50) would be 468.
+        {"P on, motion term in order", true, 10.1f, 0.5f, 23.4f, -0.4f, 447},
     };
     for (const Case& c : cases) {
         Fake<fn::func_802FAC18> spring{returns(0)};
