@@ -50,6 +50,9 @@ TEST(Group18_210, WaitThenStartOutward) {
         {"starts, fixed", 10, 11, 0, 1, {}, true, 10, 0},
         {"starts, new wait and pauses", 10, 11, 0, 2, {0x1231, 0x10}, true, -3, 27},
         {"starts, new wait only", 10, 11, 0, 2, {0x1232, 0x11}, true, 90, 0},
+        // A negative wait is non-zero and below the timer: the start is not held.
+        {"negative wait", -3, 11, 0, 1, {}, true, -3, 0},
+        {"negative wait, timer below it", -3, -4, 0, 1, {}, false, -3, 0},
     };
     for (const Case& c : cases) {
         Randoms r{c.randoms};
