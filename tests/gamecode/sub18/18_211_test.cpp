@@ -1,5 +1,5 @@
 // Object that rises from the ground, holds and throws another object: states 0 to 7.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t carried = 0x80210000;
 
 struct Riser {
-    uint32_t at_frame = 0, frame_is = 0, ended = 0, child = carried, reached = 0, clamped = 0, gap = 0, switch_to = 0;
+    uint32_t at_frame = 0, frame_is = 0, ended = 0, child = carried, clamped = 0, gap = 0, switch_to = 0;
     float distance_home = 0.0f;
     Fake<fn::func_802FA39C> frame_of{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, at_frame); }};
     Fake<fn::func_8029EF64> spawn{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); }};
@@ -28,9 +28,9 @@ struct Riser {
         if (switch_to != 0) {
             sw(r, current_pointer, switch_to);
         }
-        set_gpr(ctx, reg::v0, 0);
+        turn_yaw(r, ctx);
     }};
-    Fake<fn::func_802FA544> approach{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, reached); }};
+    Fake<fn::func_802FA544> approach{approach_f32};
     Fake<fn::func_802A3674> magnitude{[](uint8_t*, velkor_context* ctx) {
         set_gpr(ctx, reg::v0, static_cast<uint32_t>(std::abs(gpr_s(ctx, reg::a0))));
     }};
@@ -163,7 +163,7 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
     struct Case {
         std::string name;
         uint32_t status;
-        int32_t yaw; // O+0xC8 after the turn; P at 0x2000
+        int32_t yaw; // O+0xC8 before the turn; P at 0x2000
         float rock, rate;
         uint32_t reached;
         int32_t roll, timer;
@@ -172,14 +172,17 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
         int32_t state;
         float rock_after, rate_after;
     };
+    // O's yaw before the turn of 1536 toward P at 0x2000; the side of P is taken after it.
     const Case cases[] = {
         {"in the air", 0x4, 0x1000, 5.0f, 1.0f, 0, 0, 99, 500.0f, 0, 3, 5.0f, 1.0f},
         {"P to the left", 0x1, 0x1000, 0.0f, 0.0f, 0, 0, 0, 500.0f, 0, 3, 8.0f, 8.0f},
         {"P to the right", 0x1, 0x3000, 4.0f, 2.0f, 0, 0, 0, 500.0f, 0, 3, -2.0f, -6.0f},
         {"rocked over", 0x2, 0x1000, 100.0f, 10.0f, 0, -0x3001, 0, 500.0f, 0, 6, 118.0f, 18.0f},
         {"rocked to the limit", 0x2, 0x1000, 100.0f, 10.0f, 0, 0x3000, 0, 500.0f, 0, 3, 118.0f, 18.0f},
-        {"settling", 0x1, 0x2000, 50.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 30.0f, -20.0f},
+        {"settling", 0x1, 0x2000, 500.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 400.0f, -100.0f},
+        {"turned onto P this frame", 0x1, 0x1A00, 500.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 400.0f, -100.0f},
         {"settled through 0", 0x1, 0x2000, 10.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 0.0f, 0.0f},
+        {"settling from the left", 0x1, 0x2000, -500.0f, 20.0f, 0, 0, 0, 500.0f, 0, 3, -400.0f, 100.0f},
         {"P too far", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 99, 3000.5f, 0, 5, 0.0f, 300.0f},
         {"throws", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 61, 500.0f, 2047, 4, 0.0f, 3.0f},
         {"not long enough", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 60, 500.0f, 0, 3, 0.0f, 3.0f},
@@ -239,7 +242,7 @@ TEST(Group18_211, ThrowLetsGoAtFrameSevenAndEnds) {
 TEST(Group18_211, SinkingRocksBackToLevelAndEndsAtMinus200) {
     for (const uint32_t reached : {0u, 1u}) {
         Riser s;
-        s.reached = reached;
+        floats(s.h, obj + 0x10C, {reached ? -197.0f : -100.0f}); // sinks by 4.0 a frame
         word(s.h, obj + 0x14C, 5);
         floats(s.h, obj + 0x104, {-100.0f, 30.0f});
         s.run(func_80308AF0);
