@@ -474,6 +474,30 @@ TEST(Group18_202, ExchangeWithTheLinkedObject) {
         {"idle, flag positive", 0, 3, 0, 1, -3, 3, false, true},
         {"idle, flag 0", 0, 0, 0, 1, 41, 0, false, true},
     };
+    // The entry is chosen by the signed halfword +0x1AE (index -1 is the entry before the table), and
+    // its position halfwords are signed.
+    for (const bool spawn : {true, false}) {
+        Fake<fn::func_8029F4B4> select;
+        Fake<fn::func_802A4BE4> exchange{returns(1)};
+        Fake<fn::func_802F2B88> spawned;
+        Fake<fn::func_802A48BC> near{returns(1)};
+        Fake<fn::func_80321BAC> sound;
+        Harness h;
+        plant(h);
+        half(h, obj + 0x1AE, -1);
+        h.rdram.plant_table<int16_t>(table - 16, {0, 77, 0, 0, 11, 22, -33});
+        word(h, linked_obj + 0x100, spawn ? 5 : 0);
+        word(h, linked_obj + 0xFC, 2);
+        h.call(func_802FD4B0, {{linked_obj + 0xFC, 8}, {obj + 0x8C, 4}, {obj + 0x154, 4}});
+        if (spawn) {
+            ASSERT_EQ(spawned.calls().size(), 1u);
+            EXPECT_EQ(spawned.calls()[0].f12, 11.0f);
+            EXPECT_EQ(spawned.calls()[0].f14, 22.0f);
+            EXPECT_EQ(spawned.calls()[0].a[2], bits(-33.0f));
+        } else {
+            EXPECT_EQ(s32_at(h, linked_obj + 0x100), 77);
+        }
+    }
     for (const Case& c : cases) {
         Fake<fn::func_8029F4B4> select;
         Fake<fn::func_802A4BE4> exchange{returns(c.finished)};

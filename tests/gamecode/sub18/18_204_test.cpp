@@ -194,10 +194,11 @@ TEST(Group18_204, FlightPitchWeaveAndRollFollowTheMotionAndTheCounter) {
         f.pitch = c.motion_pitch;
         floats(f.h, obj + 0xB8, {c.speed});
         word(f.h, obj + 0xF4, 1);
-        // counter x 4000 = 0x3E80 after dropping the bits above 16; counter x 20000 likewise 0x38A0.
-        word(f.h, counter, 0x10001);
-        sine_at(f.h, (0x10001u * 4000u) & 0xFFFF, 0.0f, -0.25f);
-        sine_at(f.h, (0x10001u * 20000u) & 0xFFFF, 0.0f, 0.3333f);
+        // counter 0x10010: counter x 4000 is 0xFA00 and counter x 20000 0xE200 on their low 16 bits
+        // (another factor would reach another table entry).
+        word(f.h, counter, 0x10010);
+        sine_at(f.h, 0xFA00, 0.0f, -0.25f);
+        sine_at(f.h, 0xE200, 0.0f, 0.3333f);
         word(f.h, obj + 0xD8, 0x100);
         word(f.h, obj + 0xC8, 0);
         f.run();
