@@ -119,7 +119,10 @@ TEST(Group18_225, FrontalContactCostsAHitAndTurnsRound) {
 TEST(Group18_225, LandingPlaysItsEffectAtO) {
     Child s;
     floats(s.h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
+    gvda::testing::call_log().clear();
     s.run(func_8030ECA8);
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802CA1E0), callee_id(fn::func_8027F9F0),
+                                                     callee_id(fn::func_802AE334)}));
     EXPECT_EQ(s.sound.calls()[0].a[0], 0x50684081u);
     EXPECT_EQ(call_args(s.effect.calls()[0], 4), (std::vector<uint32_t>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
     EXPECT_EQ(s.particles.calls().size(), 1u);
