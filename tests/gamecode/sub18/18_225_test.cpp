@@ -442,6 +442,7 @@ TEST(Group18_225, StateSixChasesUntilALimit) {
         {"aside", 0, 0.0f, 10.0f, 0.0f, -900.5f, 0.0f, 0, 1, true, 7},
         {"at 900 aside", 0, 0.0f, 10.0f, 0.0f, 900.0f, 0.0f, 0, 1, false, 6},
         {"obstacle", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0x200, 1, true, 7},
+        {"other status bits", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0xFDFF, 1, false, 6},
     };
     for (const Case& c : cases) {
         Child s;
@@ -523,6 +524,7 @@ TEST(Group18_225, StatesEightAndNineRunAcrossAndSlowDown) {
         {"early", 5, 10.0f, 0.0f, 0.0f, 0.0f, 0, 8, 0x77, 50.0f},
         {"past P, P right", 6, 10.0f, 0.0f, 0.0f, 5.0f, 0, 9, 0x4000, 0.0f},
         {"wall, P left", 6, 0.0f, 0.0f, 5.0f, 5.0f, 0x400, 9, -0x4000, 0.0f},
+        {"other status bits", 6, 0.0f, 0.0f, 5.0f, 5.0f, 0xFBFF, 8, 0x77, 50.0f},
     };
     for (const Case& c : cases) {
         Child s;
@@ -546,7 +548,8 @@ TEST(Group18_225, StatesEightAndNineRunAcrossAndSlowDown) {
     };
     // The parent at z 0: home once nearer than 1000.
     // Slowing: the speed steps toward 5 by 0.75 first, then takes the factor: (8 - 0.75) x 0.875.
-    for (const Nine c : {Nine{999.0f, 0, 5, 0.0f, 7}, Nine{1000.0f, 0x400, 5, 0.0f, 7}, Nine{1000.0f, 0, 9, 6.34375f, 0}}) {
+    for (const Nine c : {Nine{999.0f, 0, 5, 0.0f, 7}, Nine{1000.0f, 0x400, 5, 0.0f, 7}, Nine{1000.0f, 0, 9, 6.34375f, 0},
+                         Nine{1000.0f, 0xFBFF, 9, 6.34375f, 0}}) {
         Child s;
         s.set(obj + 0x14C, 9);
         s.set(obj + 0x154, 7);
@@ -608,7 +611,14 @@ TEST(Group18_225, LastHitBreaksTheObjectUp) {
             s.set(parent + 0x1AC, 1);
             s.set(obj + 0xEC, static_cast<int32_t>(status));
             floats(s.h, obj + 0xB8, {4.0f});
+            gvda::testing::call_log().clear();
             s.run(func_8030F628);
+            if (done) {
+                // The break-up, then its sound object.
+                const auto order = callee_order();
+                EXPECT_EQ(std::vector<uint32_t>(order.begin() + 1, order.begin() + 3),
+                          (std::vector<uint32_t>{callee_id(fn::func_802A4440), callee_id(fn::func_802CA144)}));
+            }
             EXPECT_EQ(s.anim.calls()[0].a[0], 1u);
             EXPECT_EQ(s.qw(0x1AC), done ? 0 : 1);
             ASSERT_EQ(s.break_up.calls().size(), done);
