@@ -113,6 +113,7 @@ TEST(Group18_210, SpringArrivesAt250OnlyWithASmallRate) {
         {"outside, moving out", 260.0f, 255.0f, 5.0f, false, 5.0f - 0.75f},
         {"outside, moving in", 260.0f, 265.0f, -5.0f, false, -8.0f},
         {"inside, moving in", 240.0f, 245.0f, -5.0f, false, -4.5f},
+        {"inside, at rest", 200.0f, 190.0f, 0.0f, false, 2.0f}, // a rate of 0 is not opposed
     };
     for (const Case& c : cases) {
         Randoms r{{1}};

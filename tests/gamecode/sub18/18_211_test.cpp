@@ -250,7 +250,10 @@ TEST(Group18_211, SinkingRocksBackToLevelAndEndsAtMinus200) {
         EXPECT_EQ(s.f(0x108), 180.0f);
         EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(-200.0f), bits(4.0f)}));
         EXPECT_EQ(s.w(0x14C), reached ? 0 : 5);
-        EXPECT_EQ(s.select.calls().size(), reached);
+        ASSERT_EQ(s.select.calls().size(), reached);
+        if (reached) {
+            EXPECT_EQ(s.select.calls()[0].a[0], 1u);
+        }
     }
     Riser s;
     floats(s.h, obj + 0x104, {100.0f, 30.0f});
@@ -348,7 +351,10 @@ TEST(Group18_211, FallenObjectShrinksAwayAndStartsAgainBuried) {
         EXPECT_EQ(s.w(0x14C), c.resets ? 0 : 6) << c.name;
         EXPECT_EQ(s.f(0x10C), c.resets ? -200.0f : 24.0f) << c.name;
         EXPECT_EQ(s.w(0xD8), c.resets ? 0 : 0x1234) << c.name;
-        EXPECT_EQ(s.select.calls().size(), c.resets ? 1u : 0u) << c.name;
+        ASSERT_EQ(s.select.calls().size(), c.resets ? 1u : 0u) << c.name;
+        if (c.resets) {
+            EXPECT_EQ(s.select.calls()[0].a[0], 1u);
+        }
         const bool shrink_sound = !s.sound.calls().empty() && s.sound.calls()[0].a[0] == 0x50744081u;
         EXPECT_EQ(shrink_sound, c.sound) << c.name;
     }
