@@ -121,6 +121,7 @@ TEST(Group18_205, StateZeroLooksAroundTwoOrThreeTimes) {
     };
     const Case cases[] = {{0, 0, false, 0x100 + 0x2000, 1}, {1, 1, false, 0x100 - 0x2000, 1},
                           {2, 0, true, 0x55, 1},           {2, 3, false, 0x100 + 0x1000, 1},
+                          {2, 2, true, 0x55, 1},           {2, 1, false, 0x100 + 0x1000, 1}, // bit 0 of the draw only
                           {3, 1, true, 0x55, 0},           {7, 0, true, 0x55, 0}};
     for (const Case& c : cases) {
         Hover s;
