@@ -277,6 +277,7 @@ TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {
         {"falling right", 0, 100.0f, 10.0f, 1, 0, carried, false, false, 150.0f, 50.0f, 0},
         {"quarter turn, due", 1, 16384.0f, 60.0f, 1, 0x10, carried, true, true, 16384.0f, 0.0f, 0x1000 - 0x4000},
         {"quarter turn, roll left", 1, -16384.0f, -60.0f, 1, -0x10, carried, true, true, -16384.0f, 0.0f, 0x1000 + 0x4000},
+        {"quarter turn, roll 0", 1, 16384.0f, 60.0f, 1, 0, carried, true, true, 16384.0f, 0.0f, 0x1000 - 0x4000},
         {"quarter turn, spawn failed", 1, 16384.0f, 60.0f, 1, 0x10, 0, true, true, 16384.0f, 0.0f, 0},
         {"quarter turn, done", 1, 16384.0f, 60.0f, 0, 0x10, carried, true, false, 16384.0f, 0.0f, 0},
         {"lying still", 1, 16384.0f, 0.0f, 1, 0x10, carried, false, false, 16384.0f, 0.0f, 0},

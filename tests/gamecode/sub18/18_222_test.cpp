@@ -258,6 +258,7 @@ TEST(Group18_222, SlotCommandsWriteNothingWhenTheSubPoolIsFull) {
 
 TEST(Group18_222, TwelveByteRecordsHeadTheirListWithTheSumTruncatedToAByte) {
     Scene s(4);
+    s.h.rdram.write_words(pool + 16, {0xA5A5A5A5, 0xA5A5A5A5, 0xA5A5A5A5}); // stale bytes where the record goes
     s.run(Cmd(0x26, 8).u8(2, 0x81).u8(3, 200).u8(4, 0x7E).u8(5, 0xF0).u8(6, 100), func_8037F67C, {{slots, 8 * 60}});
     const uint32_t r = pool + 16;
     EXPECT_EQ(s.word(slot_record(4) + 0x14), r);
