@@ -115,6 +115,7 @@ TEST(Group18_210, SpringArrivesAt250OnlyWithASmallRate) {
         {"inside, moving in", 240.0f, 245.0f, -5.0f, false, -4.5f},
         {"inside, at rest", 200.0f, 190.0f, 0.0f, false, 2.0f}, // a rate of 0 is not opposed
         {"at 250, too fast", 250.0f, 240.0f, 9.0f, false, 9.0f - 0.75f}, // 250 itself is outside
+        {"just left 250", 251.0f, 250.0f, 5.0f, false, 5.0f - 0.75f}, // leaving 250 is no crossing
     };
     for (const Case& c : cases) {
         Randoms r{{1}};

@@ -441,6 +441,8 @@ TEST(Group18_225, StateSixChasesUntilALimit) {
         {"at the reach limit", 0, -1000.0f, 10.0f, -2500.0f, 0.0f, 0.0f, 0, 1, false, 6},
         {"aside", 0, 0.0f, 10.0f, 0.0f, -900.5f, 0.0f, 0, 1, true, 7},
         {"at 900 aside", 0, 0.0f, 10.0f, 0.0f, 900.0f, 0.0f, 0, 1, false, 6},
+        {"aside of a parent off the axis", 0, 0.0f, 10.0f, 0.0f, 500.0f, -400.5f, 0, 1, true, 7},
+        {"beside a parent off the axis", 0, 0.0f, 10.0f, 0.0f, 500.0f, 450.0f, 0, 1, false, 6},
         {"obstacle", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0x200, 1, true, 7},
         {"other status bits", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0xFDFF, 1, false, 6},
     };
@@ -525,6 +527,7 @@ TEST(Group18_225, StatesEightAndNineRunAcrossAndSlowDown) {
         {"past P, P right", 6, 10.0f, 0.0f, 0.0f, 5.0f, 0, 9, 0x4000, 0.0f},
         {"wall, P left", 6, 0.0f, 0.0f, 5.0f, 5.0f, 0x400, 9, -0x4000, 0.0f},
         {"other status bits", 6, 0.0f, 0.0f, 5.0f, 5.0f, 0xFBFF, 8, 0x77, 50.0f},
+        {"short of P", 6, -5.0f, 10.0f, 0.0f, 0.0f, 0, 8, 0x77, 50.0f},
     };
     for (const Case& c : cases) {
         Child s;
