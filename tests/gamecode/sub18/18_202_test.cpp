@@ -396,7 +396,9 @@ TEST(Group18_202, RunningAnimationRateFollowsTheSpeed) {
     plant(h);
     h.rdram.write_f32(rate_factor_at, 0.3f);
     floats(h, obj + 0xB8, {7.0f});
+    call_log().clear();
     h.call(func_802FD014);
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_8029F514), callee_id(fn::func_802FBD5C)}));
     ASSERT_EQ(animate.calls().size(), 1u);
     EXPECT_EQ(call_args(animate.calls()[0], 2), (std::vector<uint32_t>{9, bits(0.3f * 7.0f)}));
     ASSERT_EQ(steps.calls().size(), 1u);
