@@ -1,6 +1,7 @@
 // Object that keeps five spawned children: states 0 to 2.
 #include "state_fakes.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace gvda;
@@ -283,6 +284,7 @@ TEST(Group18_203, YawTargetHoldsThenWandersFarOrCirclesPNear) {
         floats(s.h, obj + 0x15C, {c.distance});
         word(s.h, obj + 0x160, c.p_yaw);
         word(s.h, obj + 0xC8, c.yaw);
+        call_log().clear();
         s.run();
         EXPECT_EQ(s32_at(s.h, obj + 0x104), c.target) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0x108), c.hold_after) << c.name;
@@ -292,6 +294,12 @@ TEST(Group18_203, YawTargetHoldsThenWandersFarOrCirclesPNear) {
         if (c.distance > 2000.0f && c.hold == 0) {
             EXPECT_EQ(s.wander.calls()[0].a[0], 8192u);
             EXPECT_EQ(call_args(s.hold.calls()[0], 2), (std::vector<uint32_t>{30, 50}));
+            // Both draw random numbers: the heading first, then the hold.
+            const auto order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_802FAA64));
+            ASSERT_NE(at, order.end());
+            ASSERT_NE(at + 1, order.end());
+            EXPECT_EQ(*(at + 1), callee_id(fn::func_802FA964));
         }
     }
 }

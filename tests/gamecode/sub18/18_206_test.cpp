@@ -1,6 +1,7 @@
 // Walking object scaled by its size: states 0 to 2 and its two routines.
 #include "state_fakes.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace gvda;
@@ -161,7 +162,16 @@ TEST(Group18_206, StateZeroChoosesItsTarget) {
         floats(w.h, obj + 0x10C, {c.target});
         word(w.h, obj + 0xFC, c.hold);
         word(w.h, obj + 0x14C, 0);
+        call_log().clear();
         w.run();
+        if (c.hops && c.distance >= 500.0f) {
+            // One time in four: the hop (its sound), then the new heading.
+            const auto order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_802CA1E0));
+            ASSERT_NE(at, order.end());
+            ASSERT_NE(at + 1, order.end());
+            EXPECT_EQ(*(at + 1), callee_id(fn::func_802FAA64)) << c.name;
+        }
         EXPECT_EQ(s32_at(w.h, obj + 0x100), c.yaw) << c.name;
         EXPECT_EQ(s32_at(w.h, obj + 0xFC), c.hold_after) << c.name;
         EXPECT_EQ(s32_at(w.h, obj + 0x108), c.turning) << c.name;
@@ -213,10 +223,17 @@ TEST(Group18_206, HoldRangesAndWanderAmounts) {
     Walker v;
     v.random = 2;
     word(v.h, obj + 0xFC, 0);
+    call_log().clear();
     v.run();
     ASSERT_EQ(v.hold.calls().size(), 1u);
     EXPECT_EQ(call_args(v.hold.calls()[0], 2), (std::vector<uint32_t>{100, 100}));
     EXPECT_EQ(v.wander.calls()[0].a[0], 8192u);
+    // The draws in the text's order: the choice, the new heading, then its hold.
+    const auto order = callee_order();
+    const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_80383BB0));
+    ASSERT_LE(at + 3, order.end());
+    EXPECT_EQ(std::vector<uint32_t>(at, at + 3), (std::vector<uint32_t>{callee_id(fn::func_80383BB0), callee_id(fn::func_802FAA64),
+                                                                       callee_id(fn::func_802FA964)}));
 }
 
 TEST(Group18_206, StateOneIsTheDefeatForVariantTwoElseAHop) {
