@@ -216,6 +216,20 @@ TEST(Group18_204, FlightPitchWeaveAndRollFollowTheMotionAndTheCounter) {
     }
 }
 
+TEST(Group18_204, FlightBanksTowardTheYawThatTheWeaveTurnLeft) {
+    // The yaw turns from 0 to 1200 first; the roll at -3000 then reaches 1200 - 0x1111 = -3169
+    // (from the yaw before the turn it would aim at -4369 and stop at -3500).
+    Flight f;
+    word(f.h, obj + 0xF4, 1);
+    word(f.h, obj + 0xC8, 0);
+    word(f.h, obj + 0xD8, -3000);
+    word(f.h, counter, 0);
+    sine_at(f.h, 0, 0.0f, 0.0f);
+    f.run();
+    EXPECT_EQ(s32_at(f.h, obj + 0xC8), 1200);
+    EXPECT_EQ(s32_at(f.h, obj + 0xD8), -3169);
+}
+
 TEST(Group18_204, FlightReReadsTheCurrentObjectAfterEachCall) {
     Flight f;
     f.far = 1;

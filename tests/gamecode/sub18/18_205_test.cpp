@@ -182,7 +182,12 @@ TEST(Group18_205, StateOneChoosesTheDiveOrTheSwell) {
         word(s.h, obj + 0x144, c.parameter);
         s.pitch = 0x00014000; // only the low 16 bits are the angle
         sine_at(s.h, 0x4000, 0.5f, 0.25f);
+        call_log().clear();
         s.run(func_802FEB00);
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 4),
+                  (std::vector<uint32_t>{callee_id(fn::func_802FA5D0), callee_id(fn::func_802FA748), callee_id(fn::func_8029E5EC),
+                                         callee_id(fn::func_802A11A8)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s.speed.calls()[0].f12, 10.0f);
         EXPECT_EQ(s.speed.calls()[0].f14, 0.5f);
@@ -219,7 +224,10 @@ TEST(Group18_205, DiveFallsWithItsAccelerationAndDrawsOneOfThreeRolls) {
         floats(s.h, obj + 0x100, {0.75f});
         word(s.h, obj + 0x104, 0x1800);
         word(s.h, obj + 0x154, 9);
+        call_log().clear();
         s.run(func_802FED50);
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_8029E5EC), callee_id(fn::func_802FA6D4),
+                                                         callee_id(fn::func_80383CB4)}));
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB0), -4.25f);
         EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x300, 2048}));
         EXPECT_EQ(call_args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0x1800, 1024}));
@@ -254,7 +262,11 @@ TEST(Group18_205, ClimbTurnsBackAndEndsLevelWithTheRollAtZero) {
         floats(s.h, peer + 0xA4, {c.p_height});
         word(s.h, obj + 0xD8, c.roll);
         word(s.h, obj + 0x108, c.roll_target);
+        call_log().clear();
         s.run(func_802FED50);
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                  (std::vector<uint32_t>{callee_id(fn::func_802FA6D4), callee_id(fn::func_802FA7BC), callee_id(fn::func_802FA748)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0x108), c.roll_target_after) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0xC8), c.yaw) << c.name;

@@ -62,7 +62,17 @@ TEST(Group18_207, SetUpNeedsPNearTheChainsMemoryAndTheAnchor) {
         word(h, pool_pointer, static_cast<int32_t>(pool));
         floats(h, obj + 0x15C, {c.distance});
         word(h, obj + 0x68, 0x12345678);
+        call_log().clear();
         h.call(func_802FFC60, {{obj, 0x260}});
+        if (c.links) {
+            std::vector<uint32_t> order = {callee_id(fn::func_80278C58)};
+            order.insert(order.end(), 5, callee_id(fn::func_802A2ED4));
+            order.push_back(callee_id(fn::func_802A184C));
+            order.push_back(callee_id(fn::func_8029EDCC));
+            order.insert(order.end(), 4, callee_id(fn::func_8029EF64));
+            order.push_back(callee_id(fn::func_8029F694));
+            EXPECT_EQ(callee_order(), order);
+        }
         ASSERT_EQ(alloc.calls().size(), c.allocs) << c.name;
         if (c.allocs) {
             EXPECT_EQ(call_args(alloc.calls()[0], 2), (std::vector<uint32_t>{pool, 100}));
@@ -195,7 +205,10 @@ TEST(Group18_207, WatchTurnsTowardPAndWaitsWithoutContact) {
     Watch w;
     word(w.h, obj + 0xEC, 0x4);
     word(w.h, obj + 0x154, 50);
+    call_log().clear();
     w.run();
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802FA544), callee_id(fn::func_802FA660),
+                                                     callee_id(fn::func_8029E5EC)}));
     EXPECT_EQ(w.h.rdram.f32(obj + 0xE4), -4.0f);
     EXPECT_EQ(w.approach.calls().size(), 1u); // the link unit's step
     EXPECT_EQ(call_args(w.pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));

@@ -45,7 +45,9 @@ TEST(Group18_208, RollTargetFollowsPOnThePlatformWithBothTermsTruncated) {
         sine_at(h, 0x4000, c.yaw_sine, 0.0f);
         floats(h, obj + 0xF8, {-7.9f});
         word(h, obj + 0xD8, 100);
+        gvda::testing::call_log().clear();
         h.call(func_80305904, {{obj + 0xD8, 4}});
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802FAC18), callee_id(fn::func_802FA2BC)}));
         EXPECT_EQ(s32_at(h, obj + 0xD8), 93) << c.name; // 100 + (int)-7.9
         ASSERT_EQ(spring.calls().size(), 1u);
         EXPECT_EQ(call_args(spring.calls()[0], 4),

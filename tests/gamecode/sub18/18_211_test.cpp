@@ -106,6 +106,7 @@ TEST(Group18_211, BuriedUntilPIsWithin1000ThenEmerges) {
         Riser s;
         floats(s.h, obj + 0x15C, {d});
         word(s.h, obj + 0x160, 0x4567);
+        gvda::testing::call_log().clear();
         s.run(func_80308228);
         const bool near = d < 1000.0f;
         EXPECT_EQ(s.hide.calls().size(), near ? 0u : 1u);
@@ -119,6 +120,8 @@ TEST(Group18_211, BuriedUntilPIsWithin1000ThenEmerges) {
         EXPECT_EQ(s.particles.calls()[0].stack[0], 10u);
         EXPECT_EQ(s.show.calls().size(), 1u);
         EXPECT_EQ(s.solid.calls().size(), 1u);
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802CA1E0), callee_id(fn::func_80307FB8),
+                                                         callee_id(fn::func_8029F694), callee_id(fn::func_802A05D4)}));
     }
 }
 
@@ -259,6 +262,12 @@ TEST(Group18_211, SinkingRocksBackToLevelAndEndsAtMinus200) {
     floats(s.h, obj + 0x104, {100.0f, 30.0f});
     s.run(func_80308AF0);
     EXPECT_EQ(s.f(0x108), -120.0f);
+    // Rocked back to exactly 0: not below it, so the rate falls.
+    Riser z;
+    floats(z.h, obj + 0x104, {-30.0f, 30.0f});
+    z.run(func_80308AF0);
+    EXPECT_EQ(z.f(0x104), 0.0f);
+    EXPECT_EQ(z.f(0x108), -120.0f);
 }
 
 TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {

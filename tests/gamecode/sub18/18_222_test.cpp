@@ -331,8 +331,11 @@ TEST(Group18_222, SlotFlagsAreOredIn) {
 
 TEST(Group18_222, FiveValueRecordIsMadeOnceAndOverwritten) {
     Scene s(3);
-    s.run(Cmd(0x2A, 12).s16(2, 1).s16(4, -2).s16(6, 3).s16(8, -4).s16(10, 5), func_8037FB18, {{slots, 8 * 60}});
     const uint32_t p = pool + 16;
+    s.h.rdram.write_words(p + 8, {0x1111A5A5, 0xA5A5A5A5}); // the two bytes after the record stay
+    s.run(Cmd(0x2C, 16).s16(2, 1).s16(4, -2).s16(6, 3).s16(8, -4).s16(10, 5).s16(12, 0x7777), func_8037FB18,
+          {{slots, 8 * 60}});
+    EXPECT_EQ(s.h.rdram.half(p + 10), 0xA5A5u);
     EXPECT_EQ(s.word(slot_record(3) + 0x28), p);
     ASSERT_EQ(s.alloc.calls().size(), 1u);
     EXPECT_EQ(s.alloc.calls()[0].a[1], 10u);

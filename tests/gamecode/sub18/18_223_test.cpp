@@ -1,6 +1,7 @@
 // State handlers of three two-state behaviours.
 #include "state_fakes.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -100,7 +101,9 @@ TEST(Group18_223, ChaserStaysWithin400OfHome) {
         EXPECT_EQ(s.select.calls()[0].a[0], 1u);
         EXPECT_EQ(call_args(s.check.calls()[0], 2), (std::vector<uint32_t>{0x80332C20, 1}));
         EXPECT_EQ(s.physics.calls()[0].a[0], 78u);
-        EXPECT_EQ(callee_order().front(), callee_id(fn::func_802A2320));
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                  (std::vector<uint32_t>{callee_id(fn::func_802A2320), callee_id(fn::func_8029F4B4), callee_id(fn::func_802FA428)}));
         EXPECT_EQ(callee_order().back(), callee_id(fn::func_802A2348));
     }
 }
@@ -247,7 +250,15 @@ TEST(Group18_223, ACountedObjectThatSinksLeavesTheCountAndMayBeDefeated) {
         word(s.h, obj + 0x188, static_cast<int32_t>(c.parameter_word));
         word(s.h, obj + 0x184, c.hits);
         word(s.h, obj + 0x154, 50); // too early to rise again
+        call_log().clear();
         s.run(func_8030CEC0);
+        if (c.defeated) {
+            const auto order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_802FB128));
+            ASSERT_NE(at, order.end());
+            ASSERT_NE(at + 1, order.end());
+            EXPECT_EQ(*(at + 1), callee_id(fn::func_8029CE58)) << c.name;
+        }
         EXPECT_EQ(s32_at(s.h, obj + 0xFC), 0) << c.name;
         EXPECT_EQ(s32_at(s.h, shared_count), 1) << c.name;
         EXPECT_EQ(s.hide.calls().size(), 1u) << c.name;

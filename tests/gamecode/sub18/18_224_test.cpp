@@ -149,7 +149,11 @@ TEST(Group18_224, ExchangesMoveOnWhenTheyComplete) {
         plant_objects(h);
         word(h, obj + 0x14C, 4);
         word(h, obj + 0x154, c.timer);
+        call_log().clear();
         h.call(func_8030E9E0, {{obj + 0x154, 4}});
+        if (c.ends) {
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_80321BAC), callee_id(fn::func_802A0568)}));
+        }
         EXPECT_EQ(s32_at(h, obj + 0x154), c.timer_after) << c.timer;
         EXPECT_EQ(exchange.calls().size(), c.timer == 60 ? 1u : 0u);
         if (c.timer == 60) {

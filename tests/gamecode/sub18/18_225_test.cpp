@@ -297,7 +297,11 @@ TEST(Group18_225, StateThreeStepsOnTheTableWhileItsTurnLasts) {
         s.set(obj + 0xFC, c.count);
         s.set(obj + 0xF0, c.step);
         s.set(obj + 0x14C, 3);
+        gvda::testing::call_log().clear();
         s.run(func_8030F21C);
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 2),
+                  (std::vector<uint32_t>{callee_id(fn::func_8029F4B4), callee_id(fn::func_802FA428)}));
         EXPECT_EQ(s.select.calls()[0].a[0], 5u);
         EXPECT_EQ(call_args(s.steps.calls()[0], 3), (std::vector<uint32_t>{0, 0, 0x524B0081}));
         EXPECT_EQ(s.w(0x100), c.timer_after) << c.name;
