@@ -100,6 +100,8 @@ bool loadReplacementPack(const fs::path& path, const std::string& zipBasePath, u
         }
         loadDatabase(pack, layerIndex, onRequested);
         loadLowMipCache(pack);
+        // Files that the user adds to a loaded folder are found from now on.
+        if (auto* directory = dynamic_cast<FileSystemDirectory*>(pack.fileSystem.get())) directory->dropFolderIndex();
     } catch (const fs::filesystem_error& e) {
         fprintf(stderr, "Failed to load texture pack %s: %s\n", path.string().c_str(),
                 e.what());
