@@ -390,6 +390,16 @@ const FileSystemZip::Entry* FileSystemZip::findEntry(const std::string& path) co
     return indexed != nullptr ? &indexed->entry : nullptr;
 }
 
+uint64_t FileSystemZip::declaredSize(const std::string& path) const {
+    if (const Entry* entry = findEntry(path)) {
+        return entry->uncompressedSize;
+    }
+    const velkor::zip::ZipLeftOut* leftOut = path.empty() ? nullptr : archive_->findLeftOut(basePath_ + path);
+    return leftOut != nullptr && leftOut->reason == velkor::zip::ZipLeftOut::Reason::TooLarge
+               ? leftOut->uncompressedSize
+               : 0;
+}
+
 bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t size) {
     const IndexedEntry* indexed = findIndexed(path);
     if (indexed == nullptr || size < indexed->entry.uncompressedSize) {

@@ -35,6 +35,18 @@ bool openFileSystem(const fs::path& path, const std::string& zipBasePath, Replac
 void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
                   const std::function<void(const std::string&)>& onRequested) {
     std::vector<uint8_t> bytes;
+    const auto* zip = dynamic_cast<const FileSystemZip*>(pack.fileSystem.get());
+    const uint64_t size = zip != nullptr ? zip->declaredSize(kDatabaseFilename)
+                          : pack.fileSystem->exists(kDatabaseFilename) ? pack.fileSystem->getSize(kDatabaseFilename)
+                                                                        : 0;
+    if (size > kMaxDatabaseSize) {
+        fprintf(stderr, "%s is %llu bytes, more than the %llu a texture-pack database may hold; the pack is loaded "
+                        "without it.\n",
+                kDatabaseFilename, static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(kMaxDatabaseSize));
+        pack.databaseFailed = true;
+        return;
+    }
     if (!pack.fileSystem->exists(kDatabaseFilename)) {
         return;
     }

@@ -145,6 +145,9 @@ public:
 
     /// The indexed entry, or null.
     const Entry* findEntry(const std::string& path) const;
+    /// The size the archive declares for a file of the pack, also for one the index left out as
+    /// too large; 0 when there is none.
+    uint64_t declaredSize(const std::string& path) const;
 
 private:
     FileSystemZip();
