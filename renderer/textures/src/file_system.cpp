@@ -119,12 +119,11 @@ bool listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
         std::error_code statusError;
         const fs::file_status status = it->symlink_status(statusError);
         FolderEntry::Kind kind = FolderEntry::Kind::Other;
-        if (statusError) {
-        } else if (fs::is_symlink(status)) {
+        if (!statusError && fs::is_symlink(status)) {
             kind = FolderEntry::Kind::Link;
-        } else if (fs::is_regular_file(status)) {
+        } else if (!statusError && fs::is_regular_file(status)) {
             kind = FolderEntry::Kind::File;
-        } else if (fs::is_directory(status)) {
+        } else if (!statusError && fs::is_directory(status)) {
             kind = FolderEntry::Kind::Folder;
         }
         out.push_back({it->path().filename().string(), kind});
