@@ -1,0 +1,316 @@
+// Boots the recompiled game on the scene's synthetic ROM image through the program's own start-up:
+// the renderer on the graphics device in an SDL window, the audio through SDL's device, controller
+// 0 from SDL keyboard events through the default keyboard bindings. The run records what reaches
+// each end (the presented pictures through the frame dump, the device's samples through SDL's disk
+// driver, the scene object's yaw on the game thread) and checks it against the scene:
+//
+//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--rate HZ]
+//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys]
+//
+// --rate sets a manual frame rate (else the game's own); --hold holds the stick key (the default
+// keyboard profile's Right, D) from graphics task FROM to TO, through xdotool; --turn-step is the
+// yaw step a frame that the recorded run shows for the full stick; --cut breaks one part of the
+// path, to show that its check fails. Needs an X display (xvfb-run). Ends with status 0 when every
+// check passed, 1 naming each failure, 2 for bad arguments or a start that went wrong.
+#include <xxhash.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boot_scene.h"
+#include "boot_window_checks.h"
+#include "gvda/functions.h"
+#include "gvda/game.h"
+#include "gvda/records.h"
+#include "ostrakern/renderer_context.h"
+#include "program.h"
+#include "velkor/game.h"
+#include "velkor/recomp.h"
+#include "velkor/rom.h"
+#include "velkor/runtime.h"
+#include "velkorui/renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gvda::boot;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* game_id = "gvda.boot.window";
+
+struct Options {
+    uint32_t frames = 240;
+    std::string resolution = "Original";
+    uint32_t rate = 0;
+    uint32_t hold_from = 0, hold_to = 0;
+    int32_t turn_step = 0;
+    std::string cut;
+};
+
+// What the run saw, by the thread that saw it.
+struct Run {
+    Options options;
+    fs::path folder;
+    std::atomic<uint8_t*> rdram{nullptr};
+    std::atomic<uint32_t> tasks{0}; // graphics tasks the renderer took
+    std::mutex mutex;
+    std::vector<GameFrame> game_frames; // one per controller read, on the game thread
+    int64_t music_offset = -1;          // bytes of the device's file when the music was asked for
+    std::atomic<bool> ending{false};
+};
+
+Run& run() {
+    static Run* instance = new Run(); // the game's threads outlive main
+    return *instance;
+}
+
+fs::path dump_folder() { return run().folder / "dump"; }
+fs::path audio_file() { return run().folder / "audio.f32"; }
+
+// --- the renderer context: the program's own, watched -----------------------------------------
+
+class WatchedContext final : public ostrakern::renderer::RendererContext {
+public:
+    WatchedContext(std::unique_ptr<ostrakern::renderer::RendererContext> inner, bool present)
+        : inner_(std::move(inner)), present_(present) {}
+
+    bool is_ready() override { return inner_->is_ready(); }
+    uint32_t get_setup_result() override { return inner_->get_setup_result(); }
+    uint32_t get_graphics_api() override { return inner_->get_graphics_api(); }
+    bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig& old_config,
+                               const ostrakern::renderer::GraphicsConfig& new_config) override {
+        return inner_->apply_graphics_config(old_config, new_config);
+    }
+    void set_instant_present() override { inner_->set_instant_present(); }
+    void process_display_list(const ostrakern::OSTask& task) override {
+        inner_->process_display_list(task);
+        run().tasks.fetch_add(1);
+    }
+    void run_idle_workload(uint32_t framebuffer) override { inner_->run_idle_workload(framebuffer); }
+    // Cut: a context that presents nothing.
+    void present_vi_frame() override {
+        if (present_) inner_->present_vi_frame();
+    }
+    void stop() override { inner_->stop(); }
+    int32_t get_refresh_rate() override { return inner_->get_refresh_rate(); }
+    float get_resolution_factor() override { return inner_->get_resolution_factor(); }
+    void on_game_prepare() override { inner_->on_game_prepare(); }
+
+private:
+    std::unique_ptr<ostrakern::renderer::RendererContext> inner_;
+    bool present_;
+};
+
+std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram,
+                                                                   ostrakern::renderer::WindowHandle window,
+                                                                   bool developer_mode) {
+    run().rdram.store(rdram);
+    return std::make_unique<WatchedContext>(velkorui::renderer::create_qeld_context(rdram, window, developer_mode),
+                                            run().options.cut != "present");
+}
+
+// --- audio: the program's own output; the music request marked on the game thread -----------
+
+ostrakern::audio_callbacks program_audio;
+
+void queue_samples(int16_t* samples, uint32_t count) {
+    uint8_t* rdram = run().rdram.load();
+    if (rdram != nullptr && velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music) {
+        std::lock_guard lock(run().mutex);
+        if (run().music_offset < 0) {
+            std::error_code ec;
+            run().music_offset = int64_t(fs::file_size(audio_file(), ec));
+            if (ec) run().music_offset = 0;
+        }
+    }
+    if (run().options.cut == "sound") return; // cut: nothing reaches the device
+    program_audio.queue_samples(samples, count);
+}
+
+// --- input: the program's own reads; each frame's state taken at the read ------------------
+
+ostrakern::input_callbacks program_input;
+
+void poll_input() {
+    program_input.poll_input();
+    uint8_t* rdram = run().rdram.load();
+    if (rdram == nullptr) return;
+    GameFrame frame;
+    frame.task = run().tasks.load();
+    frame.counter = velkor::load_u32(rdram, gvda::records::global::frame_counter);
+    frame.yaw = scene_object_value(rdram, scene::movement_yaw);
+    std::lock_guard lock(run().mutex);
+    run().game_frames.push_back(frame);
+}
+
+bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
+    const bool connected = program_input.get_input(port, buttons, x, y);
+    if (run().options.cut == "keys") { // cut: the keyboard's state never reaches the controller
+        *buttons = 0;
+        *x = *y = 0.0f;
+    }
+    return connected;
+}
+
+// --- the run's end ------------------------------------------------------------------------
+
+bool xdotool(const std::string& action) {
+    return std::system(("xdotool " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void wait_for_task(uint32_t task) {
+    while (run().tasks.load() < task) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+[[noreturn]] void finish() {
+    const Options& o = run().options;
+    // The writer of the frame dump and the audio device run on; what they wrote by now is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Report report;
+    std::vector<GameFrame> frames;
+    int64_t music_offset = 0;
+    {
+        std::lock_guard lock(run().mutex);
+        frames = run().game_frames;
+        music_offset = run().music_offset;
+    }
+    const std::vector<DumpedPicture> pictures = read_frame_dump(dump_folder() / "frames.bin");
+    const std::vector<float> samples = read_float_samples(audio_file());
+    std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
+                run().tasks.load(), frames.size(), pictures.size(), samples.size());
+    check_pictures(report, pictures, resolution_scale_of(o.resolution, 480));
+    if (o.rate != 0) check_interpolation(report, pictures);
+    check_sound(report, samples, music_offset);
+    if (o.hold_to != 0) check_turn(report, frames, o.hold_from, o.hold_to, o.turn_step);
+    std::printf("boot window: %s (%u failures)\n", report.failures == 0 ? "done" : "FAILED", report.failures);
+    std::fflush(stdout);
+    std::error_code ignored;
+    fs::remove_all(run().folder, ignored);
+    std::quick_exit(report.failures == 0 ? 0 : 1); // the game's threads never end
+}
+
+void drive() {
+    const Options& o = run().options;
+    if (o.hold_to != 0) {
+        wait_for_task(o.hold_from);
+        if (!xdotool("keydown d")) std::printf("boot window: xdotool could not press the key\n");
+        wait_for_task(o.hold_to);
+        xdotool("keyup d");
+    }
+    wait_for_task(o.frames);
+    finish();
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--frames" && more) {
+            o.frames = uint32_t(std::stoul(argv[++i]));
+        } else if (arg == "--resolution" && more) {
+            o.resolution = argv[++i];
+        } else if (arg == "--rate" && more) {
+            o.rate = uint32_t(std::stoul(argv[++i]));
+        } else if (arg == "--hold" && more) {
+            if (std::sscanf(argv[++i], "%u:%u", &o.hold_from, &o.hold_to) != 2 || o.hold_to <= o.hold_from) return false;
+        } else if (arg == "--turn-step" && more) {
+            o.turn_step = int32_t(std::stol(argv[++i]));
+        } else if (arg == "--cut" && more) {
+            o.cut = argv[++i];
+            if (o.cut != "present" && o.cut != "sound" && o.cut != "keys") return false;
+        } else {
+            return false;
+        }
+    }
+    return o.resolution == "Original" || o.resolution == "Original2x" || o.resolution == "Auto";
+}
+
+// The graphics settings as the settings page stores them.
+void write_settings(const Options& o) {
+    std::ofstream(run().folder / "portable.txt") << "";
+    std::ofstream(run().folder / "graphics.json")
+        << "{\n  \"res_option\": \"" << o.resolution << "\",\n  \"rr_option\": \""
+        << (o.rate != 0 ? "Manual" : "Original") << "\",\n  \"rr_manual_value\": " << (o.rate != 0 ? o.rate : 60)
+        << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \"Original\",\n  \"hr_option\": \"Original\"\n}\n";
+}
+
+bool register_boot_game() {
+    const Image image = window_scene_image();
+    velkor::GameEntry entry;
+    entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
+    entry.internal_name = "VELKOR BOOT SCENE";
+    entry.display_name = "Boot scene";
+    entry.game_id = game_id;
+    entry.save_type = velkor::SaveType::Eep4k;
+    entry.entrypoint_address = 0xFFFFFFFF80246000ull;
+    entry.entrypoint = func_80246000;
+    velkor::register_game(entry);
+    const fs::path rom_file = run().folder / "synthetic.z64";
+    std::ofstream(rom_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data().data()), std::streamsize(image.data().size()));
+    if (velkor::select_rom(rom_file, game_id) != velkor::RomValidationError::Good) {
+        std::fprintf(stderr, "boot window: the ROM store refused the synthetic image\n");
+        return false;
+    }
+    // Every game access must lie inside the committed RDRAM: one outside is named and fatal.
+    gvda::set_checked_rdram_size(velkor::rdram_commit_size);
+    velkor::start_game(game_id, "");
+    std::thread(drive).detach();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options& o = run().options;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
+                             "[--rate HZ] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys]\n");
+        return 2;
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "boot window: no X display (run it through xvfb-run)\n");
+        return 2;
+    }
+    // The program's folder (portable: the working folder) with its settings and the interface's
+    // assets, the renderer's own settings beside them, the frame dump and the device's samples.
+    char pattern[] = "/tmp/gvda_boot_window_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 2;
+    run().folder = pattern;
+    fs::create_directory_symlink(GVDA_UI_ASSETS_DIR, run().folder / "assets");
+    write_settings(o);
+    fs::current_path(run().folder);
+    setenv("XDG_DATA_HOME", pattern, 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio_file().c_str(), 1);
+    setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
+
+    gvda::ProgramHooks hooks;
+    hooks.after_registration = register_boot_game;
+    hooks.before_start = [](velkor::StartConfig& config) {
+        config.renderer_callbacks.create_render_context = make_context;
+        program_audio = config.audio_callbacks;
+        config.audio_callbacks.queue_samples = queue_samples;
+        program_input = config.input_callbacks;
+        config.input_callbacks.poll_input = poll_input;
+        config.input_callbacks.get_input = get_input;
+    };
+    char window_arg[] = "--window";
+    char window_size[] = "640x480";
+    char* args[] = {argv[0], window_arg, window_size, nullptr};
+    return gvda::run_program(3, args, hooks);
+}

@@ -1,0 +1,319 @@
+#include "boot_window_checks.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "boot_scene.h"
+#include "qeld/frame_dump.h"
+#include "velkor/recomp.h"
+#include "velkor/runtime.h"
+
+namespace gvda::boot {
+
+namespace {
+
+// The object pool of the game's data.
+constexpr uint32_t object_pool = 0x8033D488;
+constexpr uint32_t object_size = 0x260;
+constexpr uint32_t object_count = 240;
+constexpr uint32_t object_behaviour = 0x20C;
+
+// The graphics microcode's data image that the game's graphics tasks name, and where its version
+// text lies in it.
+constexpr uint32_t graphics_microcode_data = 0x80339AC0;
+constexpr uint32_t microcode_name_offset = 0x100;
+constexpr char microcode_name[] = "RSP SW Version: 2.0D, 04-01-96";
+
+// The display list the area draws, with its vertices, in a block of ROM that the level script loads
+// as a segment the graphics microcode reaches (the scene's own segment, 0x14, lies past the 16 the
+// frame start hands to it).
+constexpr uint32_t drawn_segment = 4;
+constexpr uint32_t drawn_block = rom::scene + 0x40000;
+constexpr uint32_t drawn_vertices = 0x100;
+constexpr uint32_t drawn_block_size = 0x200;
+
+// The area's display list, drawn visible: shade colour through the combiner, an opaque surface in
+// one cycle, no lighting, no culling; the same three vertices and triangle.
+std::vector<uint32_t> visible_display_list(uint32_t vertices_segmented) {
+    return {
+        0xFCFFFFFF, 0xFFFE793C, // combine: shade colour
+        0xB6000000, 0xFFFFFFFF, // clear every geometry mode
+        0xB7000000, 0x00000204, // shade, smooth
+        0xBA001402, 0x00000000, // one cycle
+        0xB900031D, 0x0F0A4000, // opaque surface
+        0x04000000 | (2u << 20) | (0u << 16) | 48, vertices_segmented,
+        0xBF000000, (0u << 16) | (10u << 8) | 20,
+        0xB8000000, 0,
+    };
+}
+
+// The area as the window run draws it: the root's screen area, the orthographic node (scale 2.0:
+// one unit a pixel, from the top left), a master list (kind 4, no depth buffer) that the graph walk
+// files each node's display list into, and the translation node with the triangle's list. (The
+// scene's own area has no master list, so nothing of it is drawn, and its camera node's look-at
+// needs the engine's arctangent data.)
+constexpr int16_t area_centre[2] = {160, 120}, area_half[2] = {160, 120};
+constexpr int16_t ortho_scale = 200; // hundredths
+constexpr int16_t triangle_at[3] = {160, 120, 0};
+
+Script drawn_area_layout() {
+    Script s;
+    s.u8(layout::root).u8(0).s16(0).s16(area_centre[0]).s16(area_centre[1]).s16(area_half[0]).s16(area_half[1]);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::ortho).u8(0).s16(ortho_scale);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::node4).u8(0).s16(0);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::translation).u8(0x80).s16(triangle_at[0]).s16(triangle_at[1]).s16(triangle_at[2]).u32(drawn_segment << 24);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::ret).u8(0).s16(0);
+    return s;
+}
+
+// The engine's sine table (a fifth more than a turn, so that the cosine reads it a quarter turn on).
+constexpr uint32_t sine_table = 0x80386000;
+constexpr uint32_t sine_entries = 5120;
+
+} // namespace
+
+void Vertex::write(Script& to) const { to.s16(x).s16(y).s16(z).s16(0).s16(0).s16(0).u32(rgba); }
+
+Image window_scene_image() {
+    // The level script's start loads the drawn block as segment 4, then calls the scene's script.
+    Script first;
+    first.u8(command::load_to_segment).u8(12).s16(drawn_segment).u32(drawn_block).u32(drawn_block + drawn_block_size);
+    const Script call = commands::frame_call(scene::segment, rom::scene, rom::scene + scene::end_offset,
+                                             uint32_t(scene::segment) << 24);
+    for (uint8_t b : call.bytes()) first.u8(b);
+    Image image = scene_image(first);
+    image.bytes(rom::scene + scene::area_layout_offset, drawn_area_layout().bytes());
+    Script block;
+    for (uint32_t w : visible_display_list(drawn_segment << 24 | drawn_vertices)) block.u32(w);
+    while (block.size() < drawn_vertices) block.u8(0);
+    for (const Vertex& v : scene_triangle) v.write(block);
+    image.bytes(drawn_block, block.bytes());
+    for (uint32_t i = 0; i < sine_entries; ++i) {
+        image.engine_word(sine_table + 4 * i, std::bit_cast<uint32_t>(float(std::sin(2.0 * M_PI * i / 4096.0))));
+    }
+    const auto* name = reinterpret_cast<const uint8_t*>(microcode_name);
+    image.bytes(main_offset(graphics_microcode_data + microcode_name_offset), {name, sizeof(microcode_name)});
+    return image;
+}
+
+int64_t scene_object_value(uint8_t* rdram, uint32_t offset) {
+    const uint32_t first = scene::behaviour().front();
+    for (uint32_t i = 0; i < object_count; ++i) {
+        const uint32_t object = object_pool + i * object_size;
+        const uint32_t script = velkor::load_u32(rdram, object + object_behaviour);
+        if (script < 0x80000000u || script - 0x80000000u > velkor::rdram_commit_size - 4) continue;
+        if (velkor::load_u32(rdram, script) != first) continue;
+        return int32_t(velkor::load_u32(rdram, object + offset));
+    }
+    return no_scene_object;
+}
+
+std::vector<DumpedPicture> read_frame_dump(const std::filesystem::path& file) {
+    std::vector<DumpedPicture> pictures;
+    std::ifstream in(file, std::ios::binary);
+    QELD::FrameDumpHeader header;
+    while (in.read(reinterpret_cast<char*>(&header), sizeof(header))) {
+        if (std::memcmp(header.magic, "QEFD", 4) != 0) break;
+        DumpedPicture picture;
+        picture.width = header.width;
+        picture.height = header.height;
+        picture.frame_index = header.frameIndex;
+        picture.frame_count = header.frameCount;
+        picture.present_id = header.presentId;
+        picture.rgb.resize(size_t(header.width) * header.height * 3);
+        if (!in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()))) break;
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+std::vector<float> read_float_samples(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+void Report::fail(const char* format, ...) {
+    ++failures;
+    std::printf("boot window: FAIL ");
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+}
+
+float resolution_scale_of(const std::string& resolution, uint32_t window_height) {
+    if (resolution == "Original") return 1.0f;
+    if (resolution == "Original2x") return 2.0f;
+    return float(std::max<uint32_t>(1, (window_height + 239) / 240));
+}
+
+namespace {
+
+// A sample of an eighth of full scale is sound.
+constexpr float audible = 0.125f;
+
+struct Point {
+    double x, y;
+};
+
+// A point of the area's world where the root's viewport and the orthographic node put it, in
+// console pixels (the orthographic box from the root's screen area scaled by the node, mapped onto
+// the viewport).
+Point area_to_screen(double x, double y) {
+    const double s = ortho_scale / 100.0;
+    const double left = (area_centre[0] - area_half[0]) * 0.5 * s, right = (area_centre[0] + area_half[0]) * 0.5 * s;
+    const double bottom = (area_centre[1] + area_half[1]) * 0.5 * s, top = (area_centre[1] - area_half[1]) * 0.5 * s;
+    const double nx = 2.0 * (x - left) / (right - left) - 1.0, ny = 2.0 * (y - bottom) / (top - bottom) - 1.0;
+    return {area_centre[0] + area_half[0] * nx, area_centre[1] - area_half[1] * ny};
+}
+
+// Signed distance of p from the edge a-b, positive on the side of c.
+double edge_distance(Point a, Point b, Point c, Point p) {
+    const double nx = -(b.y - a.y), ny = b.x - a.x, length = std::hypot(nx, ny);
+    const double side = (c.x - a.x) * nx + (c.y - a.y) * ny > 0 ? 1.0 : -1.0;
+    return side * ((p.x - a.x) * nx + (p.y - a.y) * ny) / length;
+}
+
+bool is_colour(const uint8_t* c, uint32_t rgba) {
+    const int want[3] = {int(rgba >> 24), int(rgba >> 16 & 0xFF), int(rgba >> 8 & 0xFF)};
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(int(c[i]) - want[i]) > 8) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
+    if (pictures.empty()) {
+        report.fail("no picture was presented");
+        return;
+    }
+    const DumpedPicture& p = pictures.back();
+    const uint32_t width = uint32_t(std::lround(320 * scale)), height = uint32_t(std::lround(240 * scale));
+    if (p.width != width || p.height != height) {
+        report.fail("the last picture is %ux%u, not the %ux%u of scale %g", p.width, p.height, width, height,
+                    double(scale));
+        return;
+    }
+    Point corner[3];
+    for (int i = 0; i < 3; ++i) {
+        const Point at = area_to_screen(triangle_at[0] + scene_triangle[i].x, triangle_at[1] + scene_triangle[i].y);
+        corner[i] = {at.x * scale, at.y * scale};
+    }
+    // Every pixel whose centre lies more than a pixel inside the triangle shows its colour, every one
+    // more than a pixel outside it is black; the edges' own pixels are left out.
+    size_t inside = 0, wrong_inside = 0, wrong_outside = 0;
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const Point centre{x + 0.5, y + 0.5};
+            double d = 1e9;
+            for (int e = 0; e < 3; ++e) {
+                d = std::min(d, edge_distance(corner[e], corner[(e + 1) % 3], corner[(e + 2) % 3], centre));
+            }
+            const uint8_t* c = &p.rgb[(size_t(y) * p.width + x) * 3];
+            if (d > 1.0) {
+                ++inside;
+                wrong_inside += !is_colour(c, scene_triangle[0].rgba);
+            } else if (d < -1.0) {
+                wrong_outside += std::max({c[0], c[1], c[2]}) > 8;
+            }
+        }
+    }
+    std::printf("boot window: picture %ux%u: triangle (%.1f,%.1f) (%.1f,%.1f) (%.1f,%.1f), %zu pixels inside, %zu of "
+                "them not its colour, %zu lit outside\n",
+                p.width, p.height, corner[0].x, corner[0].y, corner[1].x, corner[1].y, corner[2].x, corner[2].y, inside,
+                wrong_inside, wrong_outside);
+    if (inside == 0 || wrong_inside * 100 > inside || wrong_outside * 100 > inside) {
+        report.fail("the presented picture does not hold the scene's triangle where its viewport and projection "
+                    "put it");
+    }
+}
+
+void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures) {
+    // Presents after the first second, each of which must give two pictures: the interpolated one
+    // (index 0) and the game's own (index 1).
+    std::map<uint64_t, std::vector<int32_t>> by_present;
+    for (const DumpedPicture& p : pictures) {
+        if (p.present_id > 30) by_present[p.present_id].push_back(p.frame_index);
+    }
+    size_t doubled = 0;
+    for (const auto& [id, indices] : by_present) doubled += indices.size() == 2 && indices[0] == 0 && indices[1] == 1;
+    std::printf("boot window: %zu presents after the first 30, %zu of them with two pictures\n", by_present.size(),
+                doubled);
+    if (by_present.empty() || doubled * 10 < by_present.size() * 9) {
+        report.fail("at twice the game's rate, %zu of %zu presents gave two pictures", doubled, by_present.size());
+    }
+}
+
+void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset) {
+    if (music_offset < 0) {
+        report.fail("the scene never asked for its music");
+        return;
+    }
+    const size_t at = std::min(samples.size(), size_t(music_offset) / sizeof(float));
+    float before = 0.0f;
+    for (size_t i = 0; i < at; ++i) before = std::max(before, std::fabs(samples[i]));
+    // Sound within two seconds of the device's 48000 stereo frames a second.
+    constexpr size_t within = 2 * 48000 * 2;
+    size_t first = samples.size();
+    float after = 0.0f;
+    for (size_t i = at; i < samples.size(); ++i) {
+        after = std::max(after, std::fabs(samples[i]));
+        if (first == samples.size() && std::fabs(samples[i]) >= audible) first = i;
+    }
+    std::printf("boot window: the device took %zu samples before the music was asked for (peak %g), %zu after "
+                "(peak %g, sound from %zu samples after the request)\n",
+                at, double(before), samples.size() - at, double(after), first - at);
+    if (before != 0.0f) report.fail("sound (peak %g) reached the device before the music was asked for", double(before));
+    if (first == samples.size() || first - at > within) {
+        report.fail("no sound (peak %g or more) reached the device within two seconds of the music request",
+                    double(audible));
+    }
+}
+
+void check_turn(Report& report, const std::vector<GameFrame>& frames, uint32_t from, uint32_t to, int32_t step) {
+    // The key's press reaches the object within a few frames of its task: the frames from 10 tasks
+    // after the press to the release must each turn by the recorded step, those before the press not.
+    size_t held = 0, turned = 0, idle = 0, still = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const GameFrame& a = frames[i - 1];
+        const GameFrame& b = frames[i];
+        if (a.yaw == no_scene_object || b.yaw == no_scene_object || b.counter != a.counter + 1) continue;
+        const int32_t turn = int32_t(int16_t(uint16_t(b.yaw - a.yaw)));
+        if (b.task >= from + 10 && b.task <= to) {
+            ++held;
+            turned += turn == step;
+        } else if (b.task < from) {
+            ++idle;
+            still += turn == 0;
+        }
+    }
+    std::printf("boot window: %zu frames with the key held, %zu of them turned by %d; %zu frames before it, %zu of "
+                "them still\n",
+                held, turned, step, idle, still);
+    if (held == 0 || turned != held) {
+        report.fail("holding the stick key turned the object in %zu of %zu frames by the recorded run's %d", turned,
+                    held, step);
+    }
+    if (idle == 0 || still != idle) report.fail("the object turned in %zu of %zu frames before the key", idle - still, idle);
+}
+
+} // namespace gvda::boot
