@@ -4,14 +4,19 @@
 // each end (the presented pictures through the frame dump, the device's samples through SDL's disk
 // driver, the scene object's yaw on the game thread) and checks it against the scene:
 //
-//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--rate HZ]
-//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys]
+//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ]
+//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] [--bench cost|latency]
 //
 // --rate sets a manual frame rate (else the game's own); --hold holds the stick key (the default
 // keyboard profile's Right, D) from graphics task FROM to TO, through xdotool; --turn-step is the
 // yaw step a frame that the recorded run shows for the full stick; --cut breaks one part of the
-// path, to show that its check fails. Needs an X display (xvfb-run). Ends with status 0 when every
+// path, to show that its check fails. --bench prints figures instead of checking: "cost" the CPU time
+// a frame takes on each stage's threads over N frames, "latency" the time from the SDL key event of
+// 100 presses to the screen update after the first graphics task the game made once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every
 // check passed, 1 naming each failure, 2 for bad arguments or a start that went wrong.
+#include <SDL2/SDL.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -23,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +62,8 @@ struct Options {
     uint32_t hold_from = 0, hold_to = 0;
     int32_t turn_step = 0;
     std::string cut;
+    std::string bench; // "cost" or "latency": figures, no checks
+    uint32_t downsample = 0;
 };
 
 // What the run saw, by the thread that saw it.
@@ -67,8 +75,19 @@ struct Run {
     std::mutex mutex;
     std::vector<GameFrame> game_frames; // one per controller read, on the game thread
     int64_t music_offset = -1;          // bytes of the device's file when the music was asked for
-    std::atomic<bool> ending{false};
+    // Benchmarks: the Gfx Thread's id, the thread times at the warm-up's end, the presses.
+    std::atomic<pid_t> gfx_thread{0};
+    std::map<pid_t, ThreadTime> warm_times;
+    uint32_t warm_task = 0;
+    Clock::time_point warm_at;
+    std::atomic<int64_t> key_ns{0};   // the SDL key event of the press being measured
+    std::atomic<int64_t> read_ns{0};  // the first controller read that showed it
+    std::atomic<int64_t> drawn_ns{0}; // a graphics task taken after that read
+    std::atomic<int64_t> shown_ns{0}; // the screen update after that task
+    std::vector<double> latencies_ms;
 };
+
+int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
 Run& run() {
     static Run* instance = new Run(); // the game's threads outlive main
@@ -94,13 +113,18 @@ public:
     }
     void set_instant_present() override { inner_->set_instant_present(); }
     void process_display_list(const ostrakern::OSTask& task) override {
+        run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
+        const int64_t start = now_ns();
+        const int64_t read = run().read_ns.load();
         inner_->process_display_list(task);
+        if (read != 0 && start > read && run().drawn_ns.load() == 0) run().drawn_ns.store(start);
         run().tasks.fetch_add(1);
     }
     void run_idle_workload(uint32_t framebuffer) override { inner_->run_idle_workload(framebuffer); }
     // Cut: a context that presents nothing.
     void present_vi_frame() override {
         if (present_) inner_->present_vi_frame();
+        if (run().drawn_ns.load() != 0 && run().shown_ns.load() == 0) run().shown_ns.store(now_ns());
     }
     void stop() override { inner_->stop(); }
     int32_t get_refresh_rate() override { return inner_->get_refresh_rate(); }
@@ -141,6 +165,7 @@ void queue_samples(int16_t* samples, uint32_t count) {
 // --- input: the program's own reads; each frame's state taken at the read ------------------
 
 ostrakern::input_callbacks program_input;
+ostrakern::gfx_callbacks::gfx_data_t (*program_gfx_create)() = nullptr;
 
 void poll_input() {
     program_input.poll_input();
@@ -156,6 +181,7 @@ void poll_input() {
 
 bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
     const bool connected = program_input.get_input(port, buttons, x, y);
+    if (port == 0 && *x != 0.0f && run().key_ns.load() != 0 && run().read_ns.load() == 0) run().read_ns.store(now_ns());
     if (run().options.cut == "keys") { // cut: the keyboard's state never reaches the controller
         *buttons = 0;
         *x = *y = 0.0f;
@@ -173,8 +199,61 @@ void wait_for_task(uint32_t task) {
     while (run().tasks.load() < task) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+// Per thread: its name and the nanoseconds it ran on a CPU.
+std::map<pid_t, ThreadTime> thread_times() {
+    std::map<pid_t, ThreadTime> out;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        ThreadTime t;
+        std::getline(std::ifstream(task.path() / "comm"), t.name);
+        std::ifstream(task.path() / "schedstat") >> t.ns;
+        out[pid_t(std::stol(task.path().filename().string()))] = t;
+    }
+    return out;
+}
+
+void print_frame_cost() {
+    const std::map<pid_t, ThreadTime> now = thread_times();
+    const double frames = double(run().tasks.load() - run().warm_task);
+    const double seconds = std::chrono::duration<double>(Clock::now() - run().warm_at).count();
+    std::map<std::string, double> stage_ms;
+    for (const auto& [tid, t] : now) {
+        const auto before = run().warm_times.find(tid);
+        const double ms = double(t.ns - (before != run().warm_times.end() ? before->second.ns : 0)) / 1e6 / frames;
+        stage_ms[stage_of(tid, t.name, run().gfx_thread.load())] += ms;
+    }
+    std::printf("boot window: frame cost at %s%s over %.0f frames (%.1f a second), CPU ms a frame:\n",
+                run().options.resolution.c_str(), run().options.downsample != 0 ? " with 2x downsampling" : "", frames,
+                frames / seconds);
+    for (const char* stage : stage_names) std::printf("boot window:   %-44s %7.3f\n", stage, stage_ms[stage]);
+}
+
+void print_latency() {
+    std::vector<double> ms = run().latencies_ms;
+    if (ms.empty()) {
+        std::printf("boot window: no press was measured\n");
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2], worst = ms.back();
+    const double frame_ms = 1000.0 / 60.0;
+    std::printf("boot window: input latency over %zu presses (%s): median %.1f ms (%.2f display frames at 60 Hz), "
+                "worst %.1f ms (%.2f display frames)\n",
+                ms.size(), run().options.rate != 0 ? "interpolation on" : "interpolation off", median,
+                median / frame_ms, worst, worst / frame_ms);
+}
+
+[[noreturn]] void finish_bench() {
+    if (run().options.bench == "cost") print_frame_cost();
+    else print_latency();
+    std::fflush(stdout);
+    std::error_code ignored;
+    fs::remove_all(run().folder, ignored);
+    std::quick_exit(0);
+}
+
 [[noreturn]] void finish() {
     const Options& o = run().options;
+    if (!o.bench.empty()) finish_bench();
     // The writer of the frame dump and the audio device run on; what they wrote by now is read.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Report report;
@@ -200,8 +279,46 @@ void wait_for_task(uint32_t task) {
     std::quick_exit(report.failures == 0 ? 0 : 1); // the game's threads never end
 }
 
+// 100 presses of the stick key, each held until a screen update follows a graphics task taken after
+// the controller read that showed it, then let go for a while.
+void measure_presses() {
+    for (int press = 0; press < 100; ++press) {
+        run().read_ns = 0;
+        run().drawn_ns = 0;
+        run().shown_ns = 0;
+        run().key_ns = 0;
+        xdotool("keydown d");
+        const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+        while ((run().shown_ns.load() == 0 || run().key_ns.load() == 0) && Clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (run().shown_ns.load() != 0 && run().key_ns.load() != 0) {
+            run().latencies_ms.push_back(double(run().shown_ns.load() - run().key_ns.load()) / 1e6);
+        }
+        xdotool("keyup d");
+        wait_for_task(run().tasks.load() + 6);
+    }
+}
+
+int key_watch(void*, SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && event->key.keysym.scancode == SDL_SCANCODE_D && event->key.repeat == 0 &&
+        run().key_ns.load() == 0) {
+        run().key_ns.store(now_ns());
+    }
+    return 1;
+}
+
 void drive() {
     const Options& o = run().options;
+    if (!o.bench.empty()) {
+        wait_for_task(90); // the scene shown, the music playing
+        run().warm_task = run().tasks.load();
+        run().warm_at = Clock::now();
+        run().warm_times = thread_times();
+        if (o.bench == "latency") measure_presses();
+        else wait_for_task(run().warm_task + o.frames);
+        finish();
+    }
     if (o.hold_to != 0) {
         wait_for_task(o.hold_from);
         if (!xdotool("keydown d")) std::printf("boot window: xdotool could not press the key\n");
@@ -228,6 +345,11 @@ bool parse(int argc, char** argv, Options& o) {
             if (std::sscanf(argv[++i], "%u:%u", &o.hold_from, &o.hold_to) != 2 || o.hold_to <= o.hold_from) return false;
         } else if (arg == "--turn-step" && more) {
             o.turn_step = int32_t(std::stol(argv[++i]));
+        } else if (arg == "--bench" && more) {
+            o.bench = argv[++i];
+            if (o.bench != "cost" && o.bench != "latency") return false;
+        } else if (arg == "--downsample") {
+            o.downsample = 2;
         } else if (arg == "--cut" && more) {
             o.cut = argv[++i];
             if (o.cut != "present" && o.cut != "sound" && o.cut != "keys") return false;
@@ -244,7 +366,7 @@ void write_settings(const Options& o) {
     std::ofstream(run().folder / "graphics.json")
         << "{\n  \"res_option\": \"" << o.resolution << "\",\n  \"rr_option\": \""
         << (o.rate != 0 ? "Manual" : "Original") << "\",\n  \"rr_manual_value\": " << (o.rate != 0 ? o.rate : 60)
-        << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \"Original\",\n  \"hr_option\": \"Original\"\n}\n";
+        << ",\n  \"ds_option\": " << o.downsample << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \"Original\",\n  \"hr_option\": \"Original\"\n}\n";
 }
 
 bool register_boot_game() {
@@ -278,7 +400,8 @@ int main(int argc, char** argv) {
     Options& o = run().options;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
-                             "[--rate HZ] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys]\n");
+                             "[--downsample] [--rate HZ] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] "
+                             "[--bench cost|latency]\n");
         return 2;
     }
     if (std::getenv("DISPLAY") == nullptr) {
@@ -308,6 +431,12 @@ int main(int argc, char** argv) {
         program_input = config.input_callbacks;
         config.input_callbacks.poll_input = poll_input;
         config.input_callbacks.get_input = get_input;
+        program_gfx_create = config.gfx_callbacks.create_gfx;
+        config.gfx_callbacks.create_gfx = [] {
+            const auto gfx = program_gfx_create();
+            SDL_AddEventWatch(key_watch, nullptr);
+            return gfx;
+        };
     };
     char window_arg[] = "--window";
     char window_size[] = "640x480";

@@ -158,6 +158,16 @@ void Report::fail(const char* format, ...) {
     std::printf("\n");
 }
 
+const char* stage_of(int tid, const std::string& name, int gfx_thread) {
+    if (name.rfind("[Game] ", 0) == 0) return stage_names[0];
+    if (tid == gfx_thread) return stage_names[1];
+    if (name == "SP Task Thread") return stage_names[2];
+    if (name == "QELD Present") return stage_names[3];
+    if (name == "QELD Workload") return stage_names[4];
+    if (name.rfind("llvmpipe", 0) == 0 || name == "Gfx Thread") return stage_names[5];
+    return stage_names[6];
+}
+
 float resolution_scale_of(const std::string& resolution, uint32_t window_height) {
     if (resolution == "Original") return 1.0f;
     if (resolution == "Original2x") return 2.0f;

@@ -50,6 +50,19 @@ std::vector<DumpedPicture> read_frame_dump(const std::filesystem::path& file);
 /// The 32-bit float samples of SDL's disk driver's file.
 std::vector<float> read_float_samples(const std::filesystem::path& file);
 
+/// A thread of the process: its name and the nanoseconds it ran on a CPU.
+struct ThreadTime {
+    std::string name;
+    uint64_t ns = 0;
+};
+/// The stages a frame's CPU time is split into, by thread.
+inline constexpr const char* stage_names[] = {
+    "game threads", "display lists and workload building (Gfx Thread)", "audio tasks (SP Task Thread)",
+    "present (QELD Present)", "workload drawing (QELD Workload)", "graphics device (lavapipe threads)", "the rest"};
+/// The stage of a thread: by its name, the Gfx Thread by its id `gfx_thread` (the graphics driver's
+/// threads that it starts take its name too).
+const char* stage_of(int tid, const std::string& name, int gfx_thread);
+
 struct Report {
     uint32_t failures = 0;
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
