@@ -133,6 +133,7 @@ std::vector<DumpedPicture> read_frame_dump(const std::filesystem::path& file) {
         picture.frame_index = header.frameIndex;
         picture.frame_count = header.frameCount;
         picture.present_id = header.presentId;
+        picture.dropped = header.droppedFrames;
         picture.rgb.resize(size_t(header.width) * header.height * 3);
         if (!in.read(reinterpret_cast<char*>(picture.rgb.data()), std::streamsize(picture.rgb.size()))) break;
         pictures.push_back(std::move(picture));
@@ -264,12 +265,27 @@ void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictu
     for (const DumpedPicture& p : pictures) {
         if (p.present_id > 30) by_present[p.present_id].push_back(p.frame_index);
     }
-    size_t doubled = 0;
-    for (const auto& [id, indices] : by_present) doubled += indices.size() == 2 && indices[0] == 0 && indices[1] == 1;
-    std::printf("boot window: %zu presents after the first 30, %zu of them with two pictures\n", by_present.size(),
-                doubled);
-    if (by_present.empty() || doubled * 10 < by_present.size() * 9) {
-        report.fail("at twice the game's rate, %zu of %zu presents gave two pictures", doubled, by_present.size());
+    // The renderer interpolates a workload only while the game's rate is known (its last three
+    // frames each lasted the same number of video frames), and leaves out an interpolated frame that
+    // comes too late: an interpolated present shows its pictures in order, the interpolated one
+    // first, and no picture of the dump may be missing.
+    size_t sets = 0, doubled = 0, dropped = 0, disordered = 0;
+    for (const DumpedPicture& p : pictures) dropped += p.present_id > 30 ? p.dropped : 0;
+    for (const auto& [id, indices] : by_present) {
+        const bool interpolated = std::any_of(pictures.begin(), pictures.end(), [&](const DumpedPicture& p) {
+            return p.present_id == id && p.frame_count == 2;
+        });
+        sets += interpolated;
+        doubled += interpolated && indices.size() == 2;
+        disordered += !std::is_sorted(indices.begin(), indices.end()) || indices.size() > 2;
+    }
+    std::printf("boot window: %zu presents after the first 30, %zu of them interpolated, %zu of those with both "
+                "pictures, %zu pictures the dump left out\n",
+                by_present.size(), sets, doubled, dropped);
+    if (doubled == 0) report.fail("at twice the game's rate no present showed two pictures");
+    if (disordered != 0 || dropped != 0) {
+        report.fail("at twice the game's rate %zu presents showed their pictures out of order, %zu pictures missing",
+                    disordered, dropped);
     }
 }
 

@@ -43,6 +43,7 @@ struct DumpedPicture {
     uint32_t width = 0, height = 0;
     int32_t frame_index = 0, frame_count = 0;
     uint64_t present_id = 0;
+    uint32_t dropped = 0; // pictures the dump left out before this one
     std::vector<uint8_t> rgb;
 };
 /// The whole records of a frame dump's "frames.bin" (a record still being written is left out).
@@ -72,7 +73,7 @@ struct Report {
 float resolution_scale_of(const std::string& resolution, uint32_t window_height);
 /// The scene's triangle where the area's viewport and orthographic projection put it, at `scale`.
 void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
-/// Pictures presented at twice the game's rate: two a game frame, the second halfway between.
+/// Pictures presented at twice the game's rate: each interpolated present shows two pictures.
 void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
