@@ -12,7 +12,8 @@
 // yaw step a frame that the recorded run shows for the full stick; --cut breaks one part of the
 // path, to show that its check fails. --bench prints figures instead of checking: "cost" the CPU time
 // a frame takes on each stage's threads over N frames, "latency" the time from the SDL key event of
-// 100 presses to the screen update after the first graphics task the game made once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every
+// 100 presses to the first picture drawn (the interface's draw hook) after the screen update that
+// follows the first graphics task the game made once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every
 // check passed, 1 naming each failure, 2 for bad arguments or a start that went wrong.
 #include <SDL2/SDL.h>
 #include <sys/syscall.h>
@@ -20,6 +21,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -45,6 +47,7 @@
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
+#include "qeld/platform.h"
 #include "velkorui/renderer.h"
 
 namespace {
@@ -84,7 +87,11 @@ struct Run {
     std::atomic<int64_t> read_ns{0};  // the first controller read that showed it
     std::atomic<int64_t> drawn_ns{0}; // a graphics task taken after that read
     std::atomic<int64_t> shown_ns{0}; // the screen update after that task
-    std::vector<double> latencies_ms;
+    std::atomic<int64_t> picture_ns{0}; // the first picture the present thread drew after it
+    std::vector<double> latencies_ms, update_latencies_ms;
+    // Per press, the steps in ms: key event to the controller read, to the graphics task, to the
+    // screen update, to the picture.
+    std::vector<std::array<double, 4>> steps_ms;
 };
 
 int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
@@ -140,8 +147,17 @@ std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdra
                                                                    ostrakern::renderer::WindowHandle window,
                                                                    bool developer_mode) {
     run().rdram.store(rdram);
-    return std::make_unique<WatchedContext>(velkorui::renderer::create_qeld_context(rdram, window, developer_mode),
-                                            run().options.cut != "present");
+    auto context = std::make_unique<WatchedContext>(velkorui::renderer::create_qeld_context(rdram, window, developer_mode),
+                                                    run().options.cut != "present");
+    // Each picture the present thread draws passes the interface's draw hook: it is timed there.
+    QELD::RenderHookDraw interface_draw = QELD::getRenderHookDraw();
+    QELD::setRenderHooks(QELD::getRenderHookInit(),
+                         [interface_draw](vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {
+                             if (run().shown_ns.load() != 0 && run().picture_ns.load() == 0) run().picture_ns.store(now_ns());
+                             if (interface_draw) interface_draw(list, framebuffer);
+                         },
+                         QELD::getRenderHookDeinit());
+    return context;
 }
 
 // --- audio: the program's own output; the music request marked on the game thread -----------
@@ -227,8 +243,7 @@ void print_frame_cost() {
     for (const char* stage : stage_names) std::printf("boot window:   %-44s %7.3f\n", stage, stage_ms[stage]);
 }
 
-void print_latency() {
-    std::vector<double> ms = run().latencies_ms;
+void print_latency_of(const char* to, std::vector<double> ms) {
     if (ms.empty()) {
         std::printf("boot window: no press was measured\n");
         return;
@@ -236,10 +251,24 @@ void print_latency() {
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2], worst = ms.back();
     const double frame_ms = 1000.0 / 60.0;
-    std::printf("boot window: input latency over %zu presses (%s): median %.1f ms (%.2f display frames at 60 Hz), "
-                "worst %.1f ms (%.2f display frames)\n",
-                ms.size(), run().options.rate != 0 ? "interpolation on" : "interpolation off", median,
+    std::printf("boot window: input latency to %s over %zu presses (%s): median %.1f ms (%.2f display frames at 60 "
+                "Hz), worst %.1f ms (%.2f display frames)\n",
+                to, ms.size(), run().options.rate != 0 ? "interpolation on" : "interpolation off", median,
                 median / frame_ms, worst, worst / frame_ms);
+}
+
+void print_latency() {
+    print_latency_of("the first picture drawn", run().latencies_ms);
+    print_latency_of("the screen update", run().update_latencies_ms);
+    const char* names[4] = {"key event to the game's controller read", "read to its graphics task",
+                            "task to the screen update", "screen update to the picture"};
+    for (int i = 0; i < 4; ++i) {
+        std::vector<double> ms;
+        for (const auto& steps : run().steps_ms) ms.push_back(steps[i]);
+        if (ms.empty()) break;
+        std::sort(ms.begin(), ms.end());
+        std::printf("boot window:   %-40s median %6.1f ms, worst %6.1f ms\n", names[i], ms[ms.size() / 2], ms.back());
+    }
 }
 
 [[noreturn]] void finish_bench() {
@@ -279,21 +308,27 @@ void print_latency() {
     std::quick_exit(report.failures == 0 ? 0 : 1); // the game's threads never end
 }
 
-// 100 presses of the stick key, each held until a screen update follows a graphics task taken after
-// the controller read that showed it, then let go for a while.
+// 100 presses of the stick key, each held until the present thread drew a picture after the screen
+// update that followed a graphics task taken after the controller read that showed it, then let go.
 void measure_presses() {
     for (int press = 0; press < 100; ++press) {
         run().read_ns = 0;
         run().drawn_ns = 0;
         run().shown_ns = 0;
+        run().picture_ns = 0;
         run().key_ns = 0;
         xdotool("keydown d");
         const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
-        while ((run().shown_ns.load() == 0 || run().key_ns.load() == 0) && Clock::now() < give_up) {
+        while ((run().picture_ns.load() == 0 || run().key_ns.load() == 0) && Clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        if (run().shown_ns.load() != 0 && run().key_ns.load() != 0) {
-            run().latencies_ms.push_back(double(run().shown_ns.load() - run().key_ns.load()) / 1e6);
+        if (run().picture_ns.load() != 0 && run().key_ns.load() != 0) {
+            run().latencies_ms.push_back(double(run().picture_ns.load() - run().key_ns.load()) / 1e6);
+            run().update_latencies_ms.push_back(double(run().shown_ns.load() - run().key_ns.load()) / 1e6);
+            const int64_t t[5] = {run().key_ns, run().read_ns, run().drawn_ns, run().shown_ns, run().picture_ns};
+            std::array<double, 4> steps{};
+            for (int i = 0; i < 4; ++i) steps[i] = double(t[i + 1] - t[i]) / 1e6;
+            run().steps_ms.push_back(steps);
         }
         xdotool("keyup d");
         wait_for_task(run().tasks.load() + 6);
