@@ -277,7 +277,8 @@ void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictu
         });
         sets += interpolated;
         doubled += interpolated && indices.size() == 2;
-        disordered += !std::is_sorted(indices.begin(), indices.end()) || indices.size() > 2;
+        disordered += interpolated && (!std::is_sorted(indices.begin(), indices.end()) || indices.size() > 2 ||
+                                       std::adjacent_find(indices.begin(), indices.end()) != indices.end());
     }
     std::printf("boot window: %zu presents after the first 30, %zu of them interpolated, %zu of those with both "
                 "pictures, %zu pictures the dump left out\n",
