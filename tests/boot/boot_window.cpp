@@ -4,10 +4,12 @@
 // each end (the presented pictures through the frame dump, the device's samples through SDL's disk
 // driver, the scene object's yaw on the game thread) and checks it against the scene:
 //
-//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ]
+//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ] [--moving]
 //                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] [--bench cost|latency]
 //
-// --rate sets a manual frame rate (else the game's own); --hold holds the stick key (the default
+// --rate sets a manual frame rate (else the game's own); --moving shows the scene's object, which moves
+// 2.0 a frame, in place of the area's triangle, and checks that its pictures follow it (halfway in the
+// interpolated ones); --hold holds the stick key (the default
 // keyboard profile's Right, D) from graphics task FROM to TO, through xdotool; --turn-step is the
 // yaw step a frame that the recorded run shows for the full stick; --cut breaks one part of the
 // path, to show that its check fails. --bench prints figures instead of checking: "cost" the CPU time
@@ -65,6 +67,7 @@ struct Options {
     uint32_t hold_from = 0, hold_to = 0;
     int32_t turn_step = 0;
     std::string cut;
+    bool moving = false; // the scene's object drawn in place of the area's triangle
     std::string bench; // "cost" or "latency": figures, no checks
     uint32_t downsample = 0;
 };
@@ -297,7 +300,11 @@ void print_latency() {
     const std::vector<float> samples = read_float_samples(audio_file());
     std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
                 run().tasks.load(), frames.size(), pictures.size(), samples.size());
-    check_pictures(report, pictures, resolution_scale_of(o.resolution, 480));
+    if (o.moving) {
+        check_motion(report, pictures, resolution_scale_of(o.resolution, 480));
+    } else {
+        check_pictures(report, pictures, resolution_scale_of(o.resolution, 480));
+    }
     if (o.rate != 0) check_interpolation(report, pictures);
     check_sound(report, samples, music_offset);
     if (o.hold_to != 0) check_turn(report, frames, o.hold_from, o.hold_to, o.turn_step);
@@ -383,6 +390,8 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (arg == "--bench" && more) {
             o.bench = argv[++i];
             if (o.bench != "cost" && o.bench != "latency") return false;
+        } else if (arg == "--moving") {
+            o.moving = true;
         } else if (arg == "--downsample") {
             o.downsample = 2;
         } else if (arg == "--cut" && more) {
@@ -405,7 +414,7 @@ void write_settings(const Options& o) {
 }
 
 bool register_boot_game() {
-    const Image image = window_scene_image();
+    const Image image = window_scene_image(run().options.moving);
     velkor::GameEntry entry;
     entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
     entry.internal_name = "VELKOR BOOT SCENE";
@@ -435,7 +444,7 @@ int main(int argc, char** argv) {
     Options& o = run().options;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
-                             "[--downsample] [--rate HZ] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] "
+                             "[--downsample] [--rate HZ] [--moving] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] "
                              "[--bench cost|latency]\n");
         return 2;
     }

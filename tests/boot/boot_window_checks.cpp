@@ -1,6 +1,7 @@
 #include "boot_window_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdarg>
@@ -79,6 +80,93 @@ Script drawn_area_layout() {
     return s;
 }
 
+// The area that shows the scene's object instead: the master list, a perspective node (whose field
+// of view the objects' visibility test reads) holding the same orthographic node, a camera one unit
+// in front of the plane z = 0 looking at it, and the object list. The object is drawn by its model,
+// the node of the triangle's list.
+constexpr int16_t camera_at[3] = {0, 0, 1};
+
+Script object_area_layout() {
+    Script s;
+    s.u8(layout::root).u8(0).s16(0).s16(area_centre[0]).s16(area_centre[1]).s16(area_half[0]).s16(area_half[1]);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::node4).u8(0).s16(0);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::node259).u8(0).s16(45).s16(100).s16(5000);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::ortho).u8(0).s16(ortho_scale);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::camera).u8(0).s16(0).s16(camera_at[0]).s16(camera_at[1]).s16(camera_at[2]).s16(0).s16(0).s16(0).u32(0);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::selector).u8(0).s16(0);
+    for (int i = 0; i < 5; ++i) s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::ret).u8(0).s16(0);
+    return s;
+}
+
+Script object_model_layout() {
+    Script s;
+    s.u8(layout::plain).u8(0).s16(0);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::translation).u8(0x80).s16(0).s16(0).s16(0).u32(drawn_segment << 24);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::ret).u8(0).s16(0);
+    return s;
+}
+
+// The object: placed facing the camera where its whole triangle shows, its behaviour asking first for
+// the service that draws it where it is (flag word bit 0), then moving 2.0 along x a frame.
+constexpr int16_t object_start[3] = {100, 120, 0};
+
+void place_object(Image& image) {
+    const std::vector<uint8_t> script = scene::command_script().bytes();
+    for (size_t at = 0; at + 1 < script.size() && script[at + 1] != 0; at += script[at + 1]) {
+        if (script[at] != command::placement) continue;
+        Script placed;
+        for (int16_t v : object_start) placed.s16(v);
+        placed.s16(0).s16(0).s16(0);
+        image.bytes(rom::scene + scene::script_offset + uint32_t(at) + 4, placed.bytes());
+        break;
+    }
+    std::vector<uint32_t> words = scene::behaviour();
+    words.insert(words.begin() + 1, uint32_t(object::set_int) << 24 | 1u << 16 | 1u);
+    Script behaviour;
+    for (uint32_t w : words) behaviour.u32(w);
+    image.bytes(rom::scene + scene::behaviour_offset, behaviour.bytes());
+}
+
+// Math data of the engine and main segments that the object's path reads: the arctangent table
+// (entry k: the angle of tangent k/1024, 65536 a turn), and the doubles of the sine and cosine
+// routines (the polynomial's coefficients, 1/pi and pi as the reduction step) and of the
+// perspective projection (degrees to radians).
+constexpr uint32_t arctangent_table = 0x8038B000;
+constexpr uint32_t sine_coefficients = 0x80339828, sine_reduction = 0x80339848;
+constexpr uint32_t cosine_coefficients = 0x803397D8, cosine_reduction = 0x803397F8;
+constexpr uint32_t degrees_to_radians = 0x803397B0;
+
+void write_math_data(Image& image) {
+    auto put_double = [&](uint32_t vram, double v) {
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        image.main_word(vram, uint32_t(bits >> 32));
+        image.main_word(vram + 4, uint32_t(bits));
+    };
+    const double coefficients[4] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
+    for (uint32_t i = 0; i < 4; ++i) {
+        put_double(sine_coefficients + 8 * i, coefficients[i]);
+        put_double(cosine_coefficients + 8 * i, coefficients[i]);
+    }
+    for (uint32_t reduction : {sine_reduction, cosine_reduction}) {
+        put_double(reduction, 1.0 / M_PI);
+        put_double(reduction + 8, M_PI);
+        put_double(reduction + 16, 0.0);
+    }
+    put_double(degrees_to_radians, M_PI / 180.0);
+    for (uint32_t k = 0; k <= 1024; ++k) {
+        const uint16_t angle = uint16_t(std::lround(std::atan(k / 1024.0) * 32768.0 / M_PI));
+        image.bytes(engine_offset(arctangent_table + 2 * k), std::array<uint8_t, 2>{uint8_t(angle >> 8), uint8_t(angle)});
+    }
+}
+
 // The engine's sine table (a fifth more than a turn, so that the cosine reads it a quarter turn on).
 constexpr uint32_t sine_table = 0x80386000;
 constexpr uint32_t sine_entries = 5120;
@@ -87,7 +175,7 @@ constexpr uint32_t sine_entries = 5120;
 
 void Vertex::write(Script& to) const { to.s16(x).s16(y).s16(z).s16(0).s16(0).s16(0).u32(rgba); }
 
-Image window_scene_image() {
+Image window_scene_image(bool moving_object) {
     // The level script's start loads the drawn block as segment 4, then calls the scene's script.
     Script first;
     first.u8(command::load_to_segment).u8(12).s16(drawn_segment).u32(drawn_block).u32(drawn_block + drawn_block_size);
@@ -95,7 +183,13 @@ Image window_scene_image() {
                                              uint32_t(scene::segment) << 24);
     for (uint8_t b : call.bytes()) first.u8(b);
     Image image = scene_image(first);
-    image.bytes(rom::scene + scene::area_layout_offset, drawn_area_layout().bytes());
+    image.bytes(rom::scene + scene::area_layout_offset,
+                (moving_object ? object_area_layout() : drawn_area_layout()).bytes());
+    if (moving_object) {
+        image.bytes(rom::scene + scene::model_layout_offset, object_model_layout().bytes());
+        place_object(image);
+        write_math_data(image);
+    }
     Script block;
     for (uint32_t w : visible_display_list(drawn_segment << 24 | drawn_vertices)) block.u32(w);
     while (block.size() < drawn_vertices) block.u8(0);
@@ -256,6 +350,66 @@ void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, 
         report.fail("the presented picture does not hold the scene's triangle where its viewport and projection "
                     "put it");
     }
+}
+
+namespace {
+
+// The mean over the rows of the triangle's left edge, each row's first lit pixel less its offset from
+// the top edge along the left side (half a pixel a row); -1 without a lit row.
+double left_edge(const DumpedPicture& p, float scale) {
+    const double top = (object_start[1] + scene_triangle[0].y) * scale;
+    double sum = 0.0;
+    size_t rows = 0;
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            const uint8_t* c = &p.rgb[(size_t(y) * p.width + x) * 3];
+            if (std::max({c[0], c[1], c[2]}) > 40) {
+                sum += x - (y + 0.5 - top) / 2.0;
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows == 0 ? -1.0 : sum / double(rows);
+}
+
+} // namespace
+
+void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
+    // The game's own picture of each present after the first 30 (the last of its set), and its
+    // interpolated one before it when there is one.
+    struct Shown {
+        double real = -1.0, interpolated = -1.0;
+    };
+    std::map<uint64_t, Shown> shown;
+    for (const DumpedPicture& p : pictures) {
+        if (p.present_id <= 30) continue;
+        Shown& s = shown[p.present_id];
+        if (p.frame_index == p.frame_count - 1) s.real = left_edge(p, scale);
+        else s.interpolated = left_edge(p, scale);
+    }
+    size_t steps = 0, advanced = 0, halves = 0, halfway = 0;
+    const Shown* before = nullptr;
+    for (const auto& [id, s] : shown) {
+        if (before != nullptr && before->real >= 0.0 && s.real >= 0.0) {
+            ++steps;
+            advanced += s.real > before->real + 0.5 * scale;
+            if (s.interpolated >= 0.0) {
+                ++halves;
+                const double middle = (before->real + s.real) / 2.0;
+                halfway += std::fabs(s.interpolated - middle) <= 0.25 * std::fabs(s.real - before->real) + 0.25;
+            }
+        }
+        before = &s;
+    }
+    std::printf("boot window: the object's left edge moved on in %zu of %zu steps between presents; %zu of %zu "
+                "interpolated pictures halfway\n",
+                advanced, steps, halfway, halves);
+    if (steps == 0 || advanced != steps) {
+        report.fail("the object's pictures moved on in %zu of %zu presents, the game's object in every frame",
+                    advanced, steps);
+    }
+    if (halfway != halves) report.fail("%zu of %zu interpolated pictures show the object halfway", halfway, halves);
 }
 
 void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures) {

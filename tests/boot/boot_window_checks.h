@@ -23,8 +23,9 @@ inline constexpr Vertex scene_triangle[3] = {{-100, -100, 0, 0xFF8040FF}, {100, 
 /// The scene's image as the window run draws it: the name of the graphics microcode in the
 /// microcode's data image that the game's graphics tasks name (the renderer picks the display-list
 /// family by it), and the area with a master list, its triangle's list in a segment the microcode
-/// reaches.
-Image window_scene_image();
+/// reaches. With `moving_object` the area shows the scene's object, which moves 2.0 along x a frame,
+/// in place of its own triangle.
+Image window_scene_image(bool moving_object);
 
 /// The game's state at one controller read (on the game thread).
 struct GameFrame {
@@ -73,6 +74,10 @@ struct Report {
 float resolution_scale_of(const std::string& resolution, uint32_t window_height);
 /// The scene's triangle where the area's viewport and orthographic projection put it, at `scale`.
 void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
+/// The scene's object in the pictures (the `moving_object` image): the left edge of its triangle moves
+/// on from one present to the next as the object's 2.0 a frame, and an interpolated picture shows it
+/// halfway between the pictures of its present and the present before.
+void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
 /// Pictures presented at twice the game's rate: each interpolated present shows two pictures.
 void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
