@@ -7,16 +7,16 @@
 //   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ] [--moving]
 //                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] [--bench cost|latency]
 //
-// --rate sets a manual frame rate (else the game's own); --moving shows the scene's object, which moves
-// 2.0 a frame, in place of the area's triangle, and checks that its pictures follow it (halfway in the
-// interpolated ones); --hold holds the stick key (the default
-// keyboard profile's Right, D) from graphics task FROM to TO, through xdotool; --turn-step is the
-// yaw step a frame that the recorded run shows for the full stick; --cut breaks one part of the
-// path, to show that its check fails. --bench prints figures instead of checking: "cost" the CPU time
-// a frame takes on each stage's threads over N frames, "latency" the time from the SDL key event of
-// 100 presses to the first picture drawn (the interface's draw hook) after the screen update that
-// follows the first graphics task the game made once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every
-// check passed, 1 naming each failure, 2 for bad arguments or a start that went wrong.
+// --rate sets a manual frame rate (else the game's own); --moving shows the scene's object, which
+// moves 2.0 a frame, in place of the area's triangle, and checks that its pictures follow it (halfway
+// in the interpolated ones); --hold holds the stick key (the default keyboard profile's Right, D) from
+// graphics task FROM to TO, through xdotool; --turn-step is the yaw step a frame that the recorded run
+// shows for the full stick; --cut breaks one part of the path, to show that its check fails. --bench
+// prints figures instead of checking: "cost" the CPU time a frame takes on each stage's threads over N
+// frames, "latency" the time from the SDL key event of 100 presses to the first picture drawn (the
+// interface's draw hook) after the screen update that follows the first graphics task the game made
+// once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every check passed, 1
+// naming each failure, 2 for bad arguments or a start that went wrong.
 #include <SDL2/SDL.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -48,8 +48,8 @@
 #include "velkor/game.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
-#include "velkor/runtime.h"
 #include "qeld/platform.h"
+#include "velkor/runtime.h"
 #include "velkorui/renderer.h"
 
 namespace {
