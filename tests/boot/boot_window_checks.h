@@ -82,8 +82,8 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
 void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
-/// The object's yaw steps by `step` a frame while the key is held (graphics tasks `from` to `to`)
-/// and stays before it.
+/// The object's yaw stays before the key is pressed (graphics task `from`) and, once it turns, steps
+/// by `step` every frame up to the release (task `to`).
 void check_turn(Report& report, const std::vector<GameFrame>& frames, uint32_t from, uint32_t to, int32_t step);
 
 } // namespace gvda::boot
