@@ -127,7 +127,10 @@ public:
         const int64_t start = now_ns();
         const int64_t read = run().read_ns.load();
         inner_->process_display_list(task);
-        if (read != 0 && start > read && run().drawn_ns.load() == 0) run().drawn_ns.store(start);
+        // Only for the press whose read it saw (a press may have ended and the next begun meanwhile).
+        if (read != 0 && start > read && run().read_ns.load() == read && run().drawn_ns.load() == 0) {
+            run().drawn_ns.store(start);
+        }
         run().tasks.fetch_add(1);
     }
     void run_idle_workload(uint32_t framebuffer) override { inner_->run_idle_workload(framebuffer); }
@@ -329,10 +332,10 @@ void measure_presses() {
         while ((run().picture_ns.load() == 0 || run().key_ns.load() == 0) && Clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        if (run().picture_ns.load() != 0 && run().key_ns.load() != 0) {
-            run().latencies_ms.push_back(double(run().picture_ns.load() - run().key_ns.load()) / 1e6);
-            run().update_latencies_ms.push_back(double(run().shown_ns.load() - run().key_ns.load()) / 1e6);
-            const int64_t t[5] = {run().key_ns, run().read_ns, run().drawn_ns, run().shown_ns, run().picture_ns};
+        const int64_t t[5] = {run().key_ns, run().read_ns, run().drawn_ns, run().shown_ns, run().picture_ns};
+        if (t[0] != 0 && std::is_sorted(std::begin(t), std::end(t))) {
+            run().latencies_ms.push_back(double(t[4] - t[0]) / 1e6);
+            run().update_latencies_ms.push_back(double(t[3] - t[0]) / 1e6);
             std::array<double, 4> steps{};
             for (int i = 0; i < 4; ++i) steps[i] = double(t[i + 1] - t[i]) / 1e6;
             run().steps_ms.push_back(steps);
