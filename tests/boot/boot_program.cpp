@@ -5,8 +5,12 @@
 // thread at the end of each pass) and ends with status 0 once the frames asked for have run
 // their pass; the game's own fatal paths end it with their message and status 1.
 //
-//   gvda_boot_run [--image scene|zero|overrun] [--frames N] [--input FRAME:BUTTONS:X:Y]... [--probe]
+//   gvda_boot_run [--image scene|zero|overrun] [--frames N] [--input FRAME:BUTTONS:X:Y]...
+//                 [--lose-voice-setup] [--probe]
 //
+// --lose-voice-setup loses the first audio task that sets a voice up, as when the signal
+// processor falls behind and the game's scheduler replaces the audio task still pending: the
+// scene's sound must come back with its next note.
 // --probe goes on past each unwritten game function (with 0 in v0) and names it once: the road
 // from the entry that a run takes, while game units are still open. A probe run proves nothing
 // about the frames.
@@ -63,6 +67,8 @@ struct Run {
     std::atomic<uint32_t> pass_peak{0};  // since the last object pass took it
     std::atomic<uint32_t> first_drawn{0}; // the first frame with draw calls
     std::atomic<uint32_t> failures{0};
+    bool lose_voice_setup = false;
+    std::atomic<bool> voice_setup_lost{false};
     bool probe = false;
     std::set<std::string> unwritten; // reached in a probe run
     std::mutex print;
@@ -118,15 +124,34 @@ uint64_t connected(uint32_t port) { return port == 0 ? 1 : 0; }
 
 // --- audio: the recompiled microcode, counted; the samples' peak -----------------------------
 
+// Both run on the signal processor's thread, the lookup just before the task it looks up.
 ostrakern::rsp::ucode_func_t* audio_microcode = nullptr;
+uint32_t audio_commands = 0, audio_commands_size = 0; // the task's command list
+
+// Whether the task's command list sets a voice's volumes up: an envelope command (0x03) with
+// its set-up flag.
+bool sets_a_voice_up(uint8_t* rdram) {
+    for (uint32_t at = 0; at + 8 <= audio_commands_size; at += 8) {
+        const uint32_t w0 = velkor::load_u32(rdram, 0x80000000u | ((audio_commands + at) & 0x1FFFFFFF));
+        if (w0 >> 24 == 0x03 && (w0 >> 16 & 1) != 0) return true;
+    }
+    return false;
+}
 
 int counted_audio(uint8_t* rdram, uint32_t ucode) {
-    run().audio_tasks.fetch_add(1);
+    const uint32_t task = run().audio_tasks.fetch_add(1) + 1;
+    if (run().lose_voice_setup && !run().voice_setup_lost.load() && sets_a_voice_up(rdram)) {
+        run().voice_setup_lost.store(true);
+        say("boot: audio task %u, the first that sets a voice up, is lost\n", task);
+        return 1; // it ends as if it had run
+    }
     return audio_microcode(rdram, ucode);
 }
 
 ostrakern::rsp::ucode_func_t* microcode_for(const ostrakern::OSTask* task) {
     audio_microcode = gvda::get_rsp_microcode(task);
+    audio_commands = task->command_list;
+    audio_commands_size = task->command_list_size;
     return audio_microcode != nullptr ? counted_audio : nullptr;
 }
 
@@ -352,6 +377,7 @@ uint32_t check_sound(const PassChecks& checks) {
                  step.frame, unsigned(step.buttons), double(step.x), double(step.y));
         }
     }
+    if (run().lose_voice_setup && !run().voice_setup_lost.load()) fail("boot: FAIL no audio task set a voice up\n");
     const uint32_t first_sound = check_sound(checks);
     const uint32_t failures = run().failures.load();
     say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked in pass %u, sound from pass %u, "
@@ -397,7 +423,8 @@ bool parse(int argc, char** argv, std::string& image) {
             run().frames_wanted = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--probe") {
             run().probe = true;
-
+        } else if (arg == "--lose-voice-setup") {
+            run().lose_voice_setup = true;
         } else if (arg == "--input" && i + 1 < argc) {
             InputStep step{};
             unsigned buttons = 0;
@@ -417,7 +444,7 @@ int main(int argc, char** argv) {
     std::string which = "scene";
     if (!parse(argc, argv, which)) {
         std::fprintf(stderr, "usage: gvda_boot_run [--image scene|zero|overrun] [--frames N] "
-                             "[--input FRAME:BUTTONS:X:Y]... [--probe]\n");
+                             "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe]\n");
         return 2;
     }
     const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : scene_image();

@@ -163,13 +163,17 @@ std::vector<uint32_t> display_list(uint32_t vertices_segmented);
 } // namespace scene
 
 /// The scene's sound data, in the ROM tables the sound driver's start-up reads: sequence 0 ends
-/// at once (the driver's mode change starts it on player 2), sequence 1 (`music`) holds one note
-/// on channel 0 for ever; both use bank 0, whose one instrument plays a looping ADPCM tone of
-/// sample bank 0 through its own envelope.
+/// at once (the driver's mode change starts it on player 2), sequence 1 (`music`) strikes one
+/// note on channel 0 again and again; both use bank 0, whose one instrument plays a looping
+/// ADPCM tone of sample bank 0 through its own envelope.
 namespace sound {
 constexpr uint8_t music = 1;
 constexpr uint8_t note = 39;      // a short-format note of the layer: 0x00-0x3F
-constexpr uint16_t note_ticks = 0x7FFF;
+/// Each note lasts a quarter of a second (60 ticks, one a sound update, four updates a frame).
+/// A voice's volumes are set up in its first audio frame only, and the game's scheduler drops an
+/// audio task when the signal processor falls behind: a note held for ever would stay silent for
+/// good after losing that one frame, a new note sets its voice up again.
+constexpr uint16_t note_ticks = 60;
 /// The tone: `tone_frames` ADPCM frames of 16 samples, each eight samples of +7 and eight of -7
 /// shifted by 12 (a square wave of 2 kHz at 32 kHz), decoded with a codebook of zeros.
 constexpr uint32_t tone_frames = 4;
