@@ -222,20 +222,6 @@ constexpr uint32_t audible_peak = 4096;
 constexpr uint32_t sound_within = 60;
 constexpr uint32_t sound_kept = 60;
 
-// The game address of an offset of the scene's segment, as the game converts it.
-uint32_t scene_address(uint8_t* rdram, uint32_t offset) {
-    return 0x80000000u | (velkor::load_u32(rdram, rec::global::segment_table + 4 * uint32_t(scene::segment)) + offset);
-}
-
-// The record of the pool whose behaviour is the script at `behaviour`, or 0.
-uint32_t object_running(uint8_t* rdram, uint32_t behaviour) {
-    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
-        const uint32_t record = rec::object::pool + i * rec::object::size;
-        if (rec::object::behaviour_script::load(rdram, record) == behaviour) return record;
-    }
-    return 0;
-}
-
 // Whether `record` is in the circular list of head `head`, or in the free list.
 bool in_list(uint8_t* rdram, uint32_t head, uint32_t record) {
     uint32_t n = rec::object::next::load(rdram, head);
@@ -287,8 +273,8 @@ void check_input(PassChecks& checks, uint8_t* rdram) {
 
 void check_objects(PassChecks& checks, uint8_t* rdram) {
     const uint32_t list = rec::global::list_heads + 0x68 * uint32_t(scene::object_list);
-    const uint32_t mover = object_running(rdram, scene_address(rdram, scene::behaviour_offset));
-    const uint32_t ender = object_running(rdram, scene_address(rdram, scene::ender_behaviour_offset));
+    const uint32_t mover = scene::object_record(rdram, scene::behaviour_offset);
+    const uint32_t ender = scene::object_record(rdram, scene::ender_behaviour_offset);
     if (mover == 0 || ender == 0) {
         fail("boot: FAIL pass %u: the scene's object (0x%08X) or the ender (0x%08X) is not in the object pool\n",
              checks.pass, mover, ender);

@@ -10,6 +10,7 @@
 #include "audio_data_image.h"
 #include "gvda/records.h"
 #include "sub16/block_compressor.h"
+#include "velkor/recomp.h"
 
 namespace gvda::boot {
 
@@ -372,6 +373,19 @@ std::vector<uint32_t> ender_behaviour() {
         op(object::wait, 0, uint16_t(ender_wait)),
         op(object::deactivate, 0, 0),
     };
+}
+
+uint32_t address(uint8_t* rdram, uint32_t offset) {
+    return 0x80000000u | (velkor::load_u32(rdram, records::global::segment_table + 4 * uint32_t(segment)) + offset);
+}
+
+uint32_t object_record(uint8_t* rdram, uint32_t behaviour_offset) {
+    const uint32_t behaviour = address(rdram, behaviour_offset);
+    for (uint32_t i = 0; i < records::object::pool_count; ++i) {
+        const uint32_t record = records::object::pool + i * records::object::size;
+        if (velkor::load_u32(rdram, record + records::object::behaviour_script::offset) == behaviour) return record;
+    }
+    return 0;
 }
 
 std::vector<uint32_t> display_list(uint32_t vertices_segmented) {

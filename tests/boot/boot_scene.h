@@ -160,6 +160,10 @@ constexpr uint32_t movement_yaw = 0xC8;
 constexpr int32_t stick_dead_zone = 9;
 /// The area's display list: the F3D state prologue of the game's frame start and one triangle.
 std::vector<uint32_t> display_list(uint32_t vertices_segmented);
+/// The game address of `offset` of the scene's segment where the game loaded it (the segment table
+/// in `rdram`), and the record of the object pool that runs the behaviour at `offset`, or 0.
+uint32_t address(uint8_t* rdram, uint32_t offset);
+uint32_t object_record(uint8_t* rdram, uint32_t behaviour_offset);
 } // namespace scene
 
 /// The scene's sound data, in the ROM tables the sound driver's start-up reads: sequence 0 ends
