@@ -233,6 +233,9 @@ TEST(Group12_137, ByteRamp) {
         {200, 25, 10, 20, 200}, {0x1C8, 13, 10, 20, 60}, {200, 11, 10, 13, 66}, // 200 / 3 truncated
         {200, -5, -10, 10, 50}, {200, -20, -10, 10, 0xFF},                         // a negative p skips step 1
         {200, 7, 7, 7, 200},
+        {200, 0, 10, 20, 0},    // p = 0 is not negative: step 1
+        {200, -3, -3, -3, 200}, // p at both limits, negative
+        {200, -5, -2, -2, 0xFF}, {0, -5, -2, -2, 0xFF}, // below both limits: no span, a negative result
     };
     for (const Case& c : cases) {
         Harness h;
