@@ -30,7 +30,13 @@ void mixer_marker(uint8_t* rdram, velkor_context* ctx) {
 struct Synth : Harness {
     Fake<fn::func_803160DC> resample{resample_commands};
     Fake<fn::func_8031619C> mixer{mixer_marker};
-    Fake<fn::func_803166FC> effect{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0)); }};
+    // The stereo effect writes its commands (one marker here) and returns the pointer after them.
+    Fake<fn::func_803166FC> effect{[](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t at = gpr(ctx, reg::a0);
+        sw(rdram, at, 0x0E000000 | stack_arg(rdram, ctx, 0));
+        sw(rdram, at + 4, gpr(ctx, reg::a1));
+        set_gpr(ctx, reg::v0, at + 8);
+    }};
     Fake<fn::func_80318300> fetch{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0)); }};
     explicit Synth(uint32_t count = 1) {
         rdram.write_words(0x80222610, {notes});
@@ -177,6 +183,7 @@ TEST(Group12_159, SyntheticNoteFirstUpdateAndMixingModes) {
                                          {0x0A000180, 0x0280 << 16 | 128}};
         const auto rm = resample_and_mix(0x180, 1, 0x8000, 160, c.mode, block);
         expected.insert(expected.end(), rm.begin(), rm.end());
+        if (c.stereo) expected.push_back({0x0E000000 | c.mode, h.note(0)});
         EXPECT_EQ(got, with_tail(expected, 160)) << c.mode;
         EXPECT_EQ(h.rdram.byte(h.note(0)), 0x80u);
         EXPECT_EQ(h.rdram.word(h.note(0) + 0x14), 160u);
