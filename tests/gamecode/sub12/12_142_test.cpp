@@ -72,3 +72,23 @@ TEST(Group12_142, PointInRange) {
         EXPECT_EQ(h.v0(), c.expected) << c.px << " " << c.py << " " << c.pz;
     }
 }
+
+TEST(Group12_142, PointInRangeWrapsAt32Bits) {
+    struct Case {
+        uint32_t px, py, x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0x7FFFFFFF, 0, 0x7FFFFFF0, 0},  // y + 201 wraps below every P.y
+        {0, 0x80000000, 0, 0x80000010, 0},  // y - 201 wraps above every P.y
+        {0x80000000, 0, 1, 0, 1},           // dx = 0x7FFFFFFF: its square's low 32 bits are 1
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        constexpr uint32_t slots = 0x80301000;
+        h.rdram.write_words(0x80361400, {slots});
+        h.rdram.write_words(slots + 4, {c.px, c.py, 0});
+        h.args({0, c.x, c.y, 0}).sets({reg::v0}).call(func_802DE360);
+        EXPECT_EQ(h.v0(), c.expected) << std::hex << c.px << " " << c.py << " " << c.x << " " << c.y;
+    }
+}
