@@ -1,6 +1,8 @@
 // Camera follow step behind the subject with turn requests.
 #include "camera_support.h"
 
+#include <tuple>
+
 using namespace gvda;
 using namespace camera_test;
 using gvda::testing::Fake;
@@ -157,6 +159,8 @@ TEST(Group12_117, HoldCountersAndRequests) {
         {0x4, 0x8, 0, 0, 500.0f, 32, 0, -12288, 2048, 0, 30, 505.0f, 1},
         {0xC, 0x0, 0, 0, 500.0f, 32, 0, 12288, 2048, 0, 30, 510.0f, 0},
         {0x8, 0x1, 0, 0, 800.0f, 32, 0, 12288, 2048, 0, 30, 800.0f, 0},       // key 0x1 is no pitch key
+        {0x2, 0x1, 0, 0, 500.0f, 2, -16376, -0x100, 128, 30, 0, 505.0f, 0},   // each yaw request has its own key
+        {0x1, 0x2, 0, 0, 500.0f, 2, 16376, -0x100, 128, 30, 0, 505.0f, 0},
     };
     for (const Case& c : cases) {
         Input in;
@@ -174,6 +178,17 @@ TEST(Group12_117, HoldCountersAndRequests) {
         EXPECT_EQ(o.pitch_hold, c.pitch_hold_after);
         EXPECT_EQ(o.d, c.d_after);
         EXPECT_EQ(o.turn_sounds, c.turn_sounds);
+    }
+}
+
+TEST(Group12_117, PitchRequestsReachTheirTargets) {
+    // Measured pitches within one step of the targets: the pitch lands on them exactly.
+    for (const auto& [requests, p, target] : {std::tuple<uint16_t, int16_t, int16_t>{0x4, -11000, -12288},
+                                             std::tuple<uint16_t, int16_t, int16_t>{0x8, 11000, 12288}}) {
+        Input in;
+        in.requests = requests;
+        in.p = p;
+        EXPECT_EQ(run(in).p, target) << requests;
     }
 }
 
