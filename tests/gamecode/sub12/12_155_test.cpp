@@ -44,6 +44,7 @@ TEST(Group12_155, SetsUpTheDriver) {
     EXPECT_EQ(h.rdram.word(0x80226CC4), 0u);           // the last cleared doubleword
     EXPECT_EQ(h.rdram.word(0x80226CC8), 0xEEEEEEEEu);  // the first one after it
     for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(h.rdram.half(0x80226C4C + 2 * k), 160u);
+    EXPECT_EQ(h.rdram.half(0x80226C52), 0u); // three halfwords only; the next stays cleared
     // Queues.
     ASSERT_EQ(h.queue.calls().size(), 2u);
     EXPECT_EQ(h.queue.calls()[0].a, (std::array<uint32_t, 4>{0x80226300, 0x80226318, 1, h.queue.calls()[0].a[3]}));
