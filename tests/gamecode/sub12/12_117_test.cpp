@@ -29,7 +29,7 @@ struct Output {
     float d, fy;
     int16_t p, y;
     int16_t yaw_hold, pitch_hold;
-    size_t beeps, turn_sounds;
+    size_t beeps, turn_sounds, distance_steps;
     uint32_t v0;
 };
 
@@ -82,6 +82,7 @@ Output run(const Input& in) {
     out.pitch_hold = static_cast<int16_t>(h.rdram.half(0x8033C76A));
     out.beeps = beep.calls().size();
     out.turn_sounds = turn_sound.calls().size();
+    out.distance_steps = step_f.calls().size();
     out.v0 = h.v0();
     return out;
 }
@@ -179,6 +180,20 @@ TEST(Group12_117, HoldCountersAndRequests) {
         EXPECT_EQ(o.d, c.d_after);
         EXPECT_EQ(o.turn_sounds, c.turn_sounds);
     }
+}
+
+TEST(Group12_117, RequestsMoveTheDistanceOnlyBelowTheLimit) {
+    // Two yaw requests: each moves a distance below 800 by 5; one at 800 is not moved at all.
+    Input in;
+    in.requests = 0x3;
+    in.d = 700.0f;
+    Output o = run(in);
+    EXPECT_EQ(o.distance_steps, 2u);
+    EXPECT_EQ(o.d, 710.0f);
+    in.d = 800.0f;
+    o = run(in);
+    EXPECT_EQ(o.distance_steps, 0u);
+    EXPECT_EQ(o.d, 800.0f);
 }
 
 TEST(Group12_117, PitchRequestsReachTheirTargets) {
