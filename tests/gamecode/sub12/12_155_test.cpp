@@ -138,3 +138,16 @@ TEST(Group12_155, AFailedAllocationStopsTheSetUpWithTheLockClosed) {
     EXPECT_TRUE(h.players.calls().empty());
     EXPECT_EQ(h.copy.calls().size(), 1u); // only the head was read
 }
+
+TEST(Group12_155, EachSampleBufferIsClearedAsItsOwn1280Halfwords) {
+    // No heap clearing (size below 8); the first pool holds exactly the three buffers, so the
+    // set-up stops at the sequence table and the byte after the third buffer is never allocated.
+    Init h(4, 3 * 2560);
+    h.rdram.write_words(heap, {0x11111111});
+    h.rdram.write_words(heap + 3 * 2560 - 4, {0x22222222, 0x33333333});
+    h.run();
+    EXPECT_EQ(h.rdram.word(heap), 0u);
+    EXPECT_EQ(h.rdram.word(heap + 3 * 2560 - 4), 0u);
+    EXPECT_EQ(h.rdram.word(heap + 3 * 2560), 0x33333333u);
+    EXPECT_EQ(h.rdram.word(0x80335004), 0u);
+}
