@@ -84,6 +84,12 @@ TEST(Group12_145, EmptyStreamAndAbsentKinds) {
     ASSERT_EQ(create.calls().size(), 1u);
     EXPECT_EQ(create.calls()[0].a[2], 4u);
     EXPECT_EQ(g.rdram.word(cursor), stream + 2 * 9);
+    // The search covers 256 entries: a key first met at entry 256 is absent.
+    Loader f;
+    f.rdram.write(table + 8 * 256, {0x66, 0, 7, 1});
+    f.values({1, 0x66, 1, 2, 3});
+    f.load(0);
+    EXPECT_EQ(create.calls().size(), 1u);
 }
 
 TEST(Group12_145, ObjectWithThreeValues) {
