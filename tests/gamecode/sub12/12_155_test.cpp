@@ -37,7 +37,10 @@ TEST(Group12_155, SetsUpTheDriver) {
     h.rdram.write_words(0x80220DA0, {0xFFFFFFFF});
     h.rdram.write_words(0x80226CC4, {0xFFFFFFFF, 0xEEEEEEEE});
     h.rdram.write_words(0x80226B80, {9, 9, 9, 9});
+    h.rdram.write_words(0x80226938, {9});
     h.run();
+    EXPECT_EQ(h.rdram.word(0x80226B84), 0u);
+    EXPECT_EQ(h.rdram.word(0x80226938), 0u);
     EXPECT_EQ(h.lock_during_config, 0u);
     EXPECT_EQ(h.rdram.word(0x80335004), 0x76557364u);
     EXPECT_EQ(h.rdram.word(0x80220DA0), 0u);
