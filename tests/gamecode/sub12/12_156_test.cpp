@@ -119,6 +119,7 @@ TEST(Group12_156, Preload) {
         {3, 3, 2, 0x80250000, true, true, false}, {3, 1, 2, 0, false, true, true},
         {3, 1, 1, 0x80250000, false, false, true}, {3, 2, 2, 0, true, false, false},
         {4, 3, 2, 0, false, false, false}, // the sequence count itself is rejected
+        {3, 1, 0xFF, 0, false, true, true}, // the status byte is read unsigned
     };
     for (const Case& c : cases) {
         Driver h;
