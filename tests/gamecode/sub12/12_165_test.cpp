@@ -91,6 +91,12 @@ TEST(Group12_165, CharactersStringsAndOthers) {
         {"100%%", [](Bench&) {}, "100%"},
         {"%5%", [](Bench&) {}, "    %"},
         {"%q%y", [](Bench&) {}, "qy"},
+        // Each conversion starts its six lengths and zero counts afresh.
+        {"%c%c", [](Bench& b) { b.word('a'); b.word('b'); }, "ab"},
+        {"%05d%c", [](Bench& b) { b.word(42); b.word('x'); }, "00042x"},
+        {"%s%c", [](Bench& b) { b.str("ab"); b.word('x'); }, "abx"},
+        {"%.2e%c", [](Bench& b) { b.real(1.5); b.word('x'); }, "1.50e+00x"},
+        {"%.3f%c", [](Bench& b) { b.real(0.5); b.word('x'); }, "0.500x"},
     };
     for (const Case& c : cases) {
         Bench h;
