@@ -40,13 +40,7 @@ struct Hover {
     Fake<fn::func_80383CB4> random_float{[this](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, r); }};
     Fake<fn::func_802FA618> vertical{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, levelled); }};
     Fake<fn::func_802FAAC8> swelling{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, swell); }};
-    Fake<fn::func_802FA25C> clamp{[](uint8_t* rd, velkor_context* ctx) {
-        const uint32_t at = gpr(ctx, reg::a0);
-        const int16_t v = lh(rd, at);
-        const auto lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-        sh(rd, at, static_cast<uint16_t>(v < lo ? lo : v > hi ? hi : v));
-        set_gpr(ctx, reg::v0, v <= lo || v >= hi ? 1 : 0);
-    }};
+    Fake<fn::func_802FA25C> clamp{clamp_s16_reached};
     Fake<fn::func_802CA1E0> sound;
     Fake<fn::func_8030CD30> fire;
     Harness h;

@@ -35,13 +35,7 @@ struct Child {
     Fake<fn::func_8030E384> height_test{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, high); }};
     Fake<fn::func_80383BB0> rng{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, random); }};
     Fake<fn::func_802FA360> anim{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, anim_done); }};
-    Fake<fn::func_802FA25C> clamp{[](uint8_t* rd, velkor_context* ctx) {
-        const uint32_t at = gpr(ctx, reg::a0);
-        const int16_t v = lh(rd, at);
-        const auto lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-        sh(rd, at, static_cast<uint16_t>(v < lo ? lo : v > hi ? hi : v));
-        set_gpr(ctx, reg::v0, v <= lo || v >= hi ? 1 : 0);
-    }};
+    Fake<fn::func_802FA25C> clamp{clamp_s16_reached};
     Fake<fn::func_802FA428> steps{returns(0)};
     Fake<fn::func_802FA964> pick{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) + 9); }};
     Fake<fn::func_802FA39C> frame_of{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, at_frame); }};
@@ -552,15 +546,18 @@ TEST(Group18_225, StatesEightAndNineRunAcrossAndSlowDown) {
         int32_t state;
         float speed;
         int32_t timer;
+        float parent_z = 0.0f;
     };
-    // The parent at z 0: home once nearer than 1000.
+    // Home once nearer than 1000 to the parent's z, measured as O's z minus the parent's.
     // Slowing: the speed steps toward 5 by 0.75 first, then takes the factor: (8 - 0.75) x 0.875.
     for (const Nine c : {Nine{999.0f, 0, 5, 0.0f, 7}, Nine{1000.0f, 0x400, 5, 0.0f, 7}, Nine{1000.0f, 0, 9, 6.34375f, 0},
-                         Nine{1000.0f, 0xFBFF, 9, 6.34375f, 0}}) {
+                         Nine{1000.0f, 0xFBFF, 9, 6.34375f, 0}, Nine{1400.0f, 0, 5, 0.0f, 7, 500.0f},
+                         Nine{600.0f, 0, 9, 6.34375f, 0, -500.0f}}) {
         Child s;
         s.set(obj + 0x14C, 9);
         s.set(obj + 0x154, 7);
         floats(s.h, obj + 0xA8, {c.z});
+        floats(s.h, parent + 0xA8, {c.parent_z});
         floats(s.h, obj + 0xB8, {8.0f});
         s.set(obj + 0xEC, static_cast<int32_t>(c.status));
         s.run(func_8030FC34);

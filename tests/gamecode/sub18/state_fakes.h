@@ -54,4 +54,16 @@ inline auto approach_field(uint32_t field) {
     };
 }
 
+/// func_802FA25C's contract: the s16 at a0 stored as a1 when at or below it, as a2 when at or above
+/// it, v0 = 1 then, else v0 = 0. The halfword load faults on an odd address, so a0 must be even.
+inline void clamp_s16_reached(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
+    EXPECT_EQ(at & 1, 0u) << "the clamped halfword lies at an odd address";
+    const int16_t v = gvda::lh(rdram, at);
+    const auto lo = static_cast<int16_t>(gvda::gpr(ctx, gvda::reg::a1));
+    const auto hi = static_cast<int16_t>(gvda::gpr(ctx, gvda::reg::a2));
+    if (v <= lo || v >= hi) gvda::sh(rdram, at, static_cast<uint16_t>(v <= lo ? lo : hi));
+    gvda::set_gpr(ctx, gvda::reg::v0, v <= lo || v >= hi ? 1 : 0);
+}
+
 } // namespace sub18
