@@ -137,6 +137,7 @@ TEST(Group18_211, RisingPushesUpInStepsAndStopsAbove24) {
         {"pausing", 3, -50.0f, 42.0f, 2, 2, -50.0f, 42.0f, 100.0f},
         {"push", 0, -50.0f, 42.0f, 0, 2, -8.0f, 32.0f, 100.0f},
         {"push spent", 0, -50.0f, 5.0f, 5, 2, -45.0f, 47.0f, 100.0f},
+        {"push down to 0 is not spent", 0, -50.0f, 10.0f, 0, 2, -40.0f, 0.0f, 100.0f},
         {"at 24", 0, 0.0f, 24.0f, 0, 2, 24.0f, 14.0f, 100.0f},
         {"past 24", 0, 0.0f, 30.0f, 0, 3, 24.0f, 30.0f, 106.0f},
     };
