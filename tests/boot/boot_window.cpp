@@ -5,13 +5,14 @@
 // driver, the scene object's yaw on the game thread) and checks it against the scene:
 //
 //   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ] [--moving]
-//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] [--bench cost|latency]
+//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys|clear] [--bench cost|latency]
 //
 // --rate sets a manual frame rate (else the game's own); --moving shows the scene's object, which
 // moves 2.0 a frame, in place of the area's triangle, and checks that its pictures follow it (halfway
 // in the interpolated ones); --hold holds the stick key (the default keyboard profile's Right, D) from
 // graphics task FROM to TO, through xdotool; --turn-step is the yaw step a frame that the recorded run
-// shows for the full stick; --cut breaks one part of the path, to show that its check fails. --bench
+// shows for the full stick; --cut breaks one part of the path, to show that its check fails (clear:
+// the object's area without the screen clear). --bench
 // prints figures instead of checking: "cost" the CPU time a frame takes on each stage's threads over N
 // frames, "latency" the time from the SDL key event of 100 presses to the first picture drawn (the
 // interface's draw hook) after the screen update that follows the first graphics task the game made
@@ -399,7 +400,7 @@ bool parse(int argc, char** argv, Options& o) {
             o.downsample = 2;
         } else if (arg == "--cut" && more) {
             o.cut = argv[++i];
-            if (o.cut != "present" && o.cut != "sound" && o.cut != "keys") return false;
+            if (o.cut != "present" && o.cut != "sound" && o.cut != "keys" && o.cut != "clear") return false;
         } else {
             return false;
         }
@@ -417,7 +418,8 @@ void write_settings(const Options& o) {
 }
 
 bool register_boot_game() {
-    const Image image = window_scene_image(run().options.moving);
+    // Cut: the object's area without the screen clear.
+    const Image image = window_scene_image(run().options.moving, run().options.cut != "clear");
     velkor::GameEntry entry;
     entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
     entry.internal_name = "VELKOR BOOT SCENE";
@@ -447,7 +449,7 @@ int main(int argc, char** argv) {
     Options& o = run().options;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
-                             "[--downsample] [--rate HZ] [--moving] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] "
+                             "[--downsample] [--rate HZ] [--moving] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys|clear] "
                              "[--bench cost|latency]\n");
         return 2;
     }

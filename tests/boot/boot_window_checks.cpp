@@ -80,18 +80,23 @@ Script drawn_area_layout() {
     return s;
 }
 
-// The area that shows the scene's object instead: the master list, a perspective node (whose field
-// of view the objects' visibility test reads) holding the same orthographic node, a camera one unit
-// in front of the plane z = 0 looking at it, and the object list. The object is drawn by its model,
-// the node of the triangle's list.
+// The area that shows the scene's object instead: the master list, first the generated-list node
+// without a callback (the game's screen clear: it fills the picture between the borders with its
+// colour, opaque black, ahead of everything else in layer 0; the frame's start clears only the
+// borders, so without it each framebuffer would keep every picture drawn into it), a perspective
+// node (whose field of view the objects' visibility test reads) holding the same orthographic
+// node, a camera one unit in front of the plane z = 0 looking at it, and the object list. The
+// object is drawn by its model, the node of the triangle's list.
 constexpr int16_t camera_at[3] = {0, 0, 1};
+constexpr int16_t clear_colour = 0x0001; // 16-bit RGBA: black, opaque
 
-Script object_area_layout() {
+Script object_area_layout(bool clear_screen) {
     Script s;
     s.u8(layout::root).u8(0).s16(0).s16(area_centre[0]).s16(area_centre[1]).s16(area_half[0]).s16(area_half[1]);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node4).u8(0).s16(0);
     s.u8(layout::open).u8(0).s16(0);
+    if (clear_screen) s.u8(layout::node300).u8(0).s16(clear_colour).u32(0);
     s.u8(layout::node259).u8(0).s16(45).s16(100).s16(5000);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::ortho).u8(0).s16(ortho_scale);
@@ -175,7 +180,7 @@ constexpr uint32_t sine_entries = 5120;
 
 void Vertex::write(Script& to) const { to.s16(x).s16(y).s16(z).s16(0).s16(0).s16(0).u32(rgba); }
 
-Image window_scene_image(bool moving_object) {
+Image window_scene_image(bool moving_object, bool clear_screen) {
     // The level script's start loads the drawn block as segment 4, then calls the scene's script.
     Script first;
     first.u8(command::load_to_segment).u8(12).s16(drawn_segment).u32(drawn_block).u32(drawn_block + drawn_block_size);
@@ -184,7 +189,7 @@ Image window_scene_image(bool moving_object) {
     for (uint8_t b : call.bytes()) first.u8(b);
     Image image = scene_image(first);
     image.bytes(rom::scene + scene::area_layout_offset,
-                (moving_object ? object_area_layout() : drawn_area_layout()).bytes());
+                (moving_object ? object_area_layout(clear_screen) : drawn_area_layout()).bytes());
     if (moving_object) {
         image.bytes(rom::scene + scene::model_layout_offset, object_model_layout().bytes());
         place_object(image);

@@ -24,8 +24,8 @@ inline constexpr Vertex scene_triangle[3] = {{-100, -100, 0, 0xFF8040FF}, {100, 
 /// microcode's data image that the game's graphics tasks name (the renderer picks the display-list
 /// family by it), and the area with a master list, its triangle's list in a segment the microcode
 /// reaches. With `moving_object` the area shows the scene's object, which moves 2.0 along x a frame,
-/// in place of its own triangle.
-Image window_scene_image(bool moving_object);
+/// in place of its own triangle, over the game's screen clear unless `clear_screen` is false.
+Image window_scene_image(bool moving_object, bool clear_screen = true);
 
 /// The game's state at one controller read (on the game thread).
 struct GameFrame {
