@@ -381,8 +381,8 @@ double left_edge(const DumpedPicture& p, float scale) {
 } // namespace
 
 void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
-    // The game's own picture of each present after the first 30 (the last of its set), and its
-    // interpolated one before it when there is one.
+    // The game's own picture of each present after the first 30 (the last of its set), and the
+    // interpolated one before it in a set of two.
     struct Shown {
         double real = -1.0, interpolated = -1.0;
     };
@@ -391,7 +391,7 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
         if (p.present_id <= 30) continue;
         Shown& s = shown[p.present_id];
         if (p.frame_index == p.frame_count - 1) s.real = left_edge(p, scale);
-        else s.interpolated = left_edge(p, scale);
+        else if (p.frame_count == 2) s.interpolated = left_edge(p, scale);
     }
     size_t steps = 0, advanced = 0, halves = 0, halfway = 0;
     const Shown* before = nullptr;
@@ -417,35 +417,64 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
     if (halfway != halves) report.fail("%zu of %zu interpolated pictures show the object halfway", halfway, halves);
 }
 
-void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures) {
-    // Presents after the first second, each of which must give two pictures: the interpolated one
-    // (index 0) and the game's own (index 1).
-    std::map<uint64_t, std::vector<int32_t>> by_present;
+void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures,
+                         const std::vector<GfxEvent>& events) {
+    // The game's rate as the renderer counts it: the screen updates from one change of the
+    // displayed VI to the next, the last three of them when a workload is handed over. A workload
+    // that another one follows before the next present has its pictures taken over by that one.
+    std::map<uint64_t, bool> regular;       // by workload: made at two ticks a frame, not taken over
+    std::map<uint64_t, uint64_t> workloads; // by present: the workload it names
+    uint32_t intervals[3] = {}, next = 0, unchanged = 0;
+    uint64_t since_present = 0; // the last workload handed over since the last present
+    for (const GfxEvent& e : events) {
+        if (e.kind == GfxEvent::ScreenUpdate && e.displaying) {
+            if (e.changed) {
+                intervals[next] = unchanged + 1;
+                next = (next + 1) % 3;
+                unchanged = 0;
+            } else {
+                ++unchanged;
+            }
+        } else if (e.kind == GfxEvent::Workload) {
+            if (since_present != 0) regular[since_present] = false;
+            regular[e.workload] = intervals[0] == 2 && intervals[1] == 2 && intervals[2] == 2;
+            since_present = e.workload;
+        } else if (e.kind == GfxEvent::Present) {
+            workloads[e.present] = e.workload;
+            since_present = 0;
+        }
+    }
+    // Presents after the first second that the record names (the dump goes on meanwhile); the last
+    // picture of the dump may still wait for the next capture, so the last present is left out.
+    std::map<uint64_t, std::vector<const DumpedPicture*>> by_present;
     for (const DumpedPicture& p : pictures) {
-        if (p.present_id > 30) by_present[p.present_id].push_back(p.frame_index);
+        if (p.present_id > 30 && workloads.count(p.present_id) != 0) by_present[p.present_id].push_back(&p);
     }
-    // The renderer interpolates a workload only while the game's rate is known (its last three
-    // frames each lasted the same number of video frames), and leaves out an interpolated frame that
-    // comes too late: an interpolated present shows its pictures in order, the interpolated one
-    // first, and no picture of the dump may be missing.
-    size_t sets = 0, doubled = 0, dropped = 0, disordered = 0;
-    for (const DumpedPicture& p : pictures) dropped += p.present_id > 30 ? p.dropped : 0;
-    for (const auto& [id, indices] : by_present) {
-        const bool interpolated = std::any_of(pictures.begin(), pictures.end(), [&](const DumpedPicture& p) {
-            return p.present_id == id && p.frame_count == 2;
-        });
-        sets += interpolated;
-        doubled += interpolated && indices.size() == 2;
-        disordered += interpolated && (!std::is_sorted(indices.begin(), indices.end()) || indices.size() > 2 ||
-                                       std::adjacent_find(indices.begin(), indices.end()) != indices.end());
+    if (!by_present.empty()) by_present.erase(std::prev(by_present.end()));
+    size_t doubled = 0, expected_doubled = 0, wrong = 0, dropped = 0;
+    for (const auto& [id, shown] : by_present) {
+        for (const DumpedPicture* p : shown) dropped += p->dropped;
+        const bool twice = regular[workloads[id]];
+        expected_doubled += twice;
+        std::vector<int32_t> order;
+        bool counts = true;
+        for (const DumpedPicture* p : shown) {
+            order.push_back(p->frame_index);
+            counts = counts && p->frame_count == (twice ? 2 : 1);
+        }
+        const bool both = order == std::vector<int32_t>{0, 1};
+        doubled += twice && counts && both;
+        wrong += !counts || (twice ? !both : order != std::vector<int32_t>{0});
     }
-    std::printf("boot window: %zu presents after the first 30, %zu of them interpolated, %zu of those with both "
-                "pictures, %zu pictures the dump left out\n",
-                by_present.size(), sets, doubled, dropped);
-    if (doubled == 0) report.fail("at twice the game's rate no present showed two pictures");
-    if (disordered != 0 || dropped != 0) {
-        report.fail("at twice the game's rate %zu presents showed their pictures out of order, %zu pictures missing",
-                    disordered, dropped);
+    std::printf("boot window: %zu presents after the first 30, %zu of them of frames the game made at two VI ticks, "
+                "%zu of those with both pictures in order; %zu presents not as their workload's rate asks, %zu "
+                "pictures the dump left out\n",
+                by_present.size(), expected_doubled, doubled, wrong, dropped);
+    if (expected_doubled == 0) report.fail("at twice the game's rate no present was of a frame the game made at its rate");
+    if (wrong != 0 || dropped != 0) {
+        report.fail("at twice the game's rate %zu presents did not show the pictures their workload's rate asks for, "
+                    "%zu pictures missing",
+                    wrong, dropped);
     }
 }
 

@@ -78,8 +78,19 @@ void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, 
 /// on from one present to the next as the object's 2.0 a frame, and an interpolated picture shows it
 /// halfway between the pictures of its present and the present before.
 void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
-/// Pictures presented at twice the game's rate: each interpolated present shows two pictures.
-void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures);
+/// What the Gfx Thread handed the renderer, in its order: a screen update (whether the VI displays
+/// and whether its registers differ from the last ones), a workload, a present (and the workload it
+/// names).
+struct GfxEvent {
+    enum Kind : uint8_t { ScreenUpdate, Workload, Present } kind = ScreenUpdate;
+    bool displaying = false, changed = false;
+    uint64_t workload = 0, present = 0;
+};
+/// Pictures presented at twice the game's rate: every present of a workload the game made at its
+/// rate of two VI ticks a frame (the last three changes of the picture two ticks apart when it was
+/// handed over) shows two pictures, the interpolated one first; every other one its one picture.
+void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures,
+                         const std::vector<GfxEvent>& events);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
 /// The object's yaw stays before the key is pressed (graphics task `from`) and, once it turns, steps
