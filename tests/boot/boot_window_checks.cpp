@@ -20,12 +20,6 @@ namespace gvda::boot {
 
 namespace {
 
-// The object pool of the game's data.
-constexpr uint32_t object_pool = 0x8033D488;
-constexpr uint32_t object_size = 0x260;
-constexpr uint32_t object_count = 240;
-constexpr uint32_t object_behaviour = 0x20C;
-
 // The graphics microcode's data image that the game's graphics tasks name, and where its version
 // text lies in it.
 constexpr uint32_t graphics_microcode_data = 0x80339AC0;
@@ -140,11 +134,9 @@ void place_object(Image& image) {
     image.bytes(rom::scene + scene::behaviour_offset, behaviour.bytes());
 }
 
-// Math data of the engine and main segments that the object's path reads: the arctangent table
-// (entry k: the angle of tangent k/1024, 65536 a turn), and the doubles of the sine and cosine
-// routines (the polynomial's coefficients, 1/pi and pi as the reduction step) and of the
-// perspective projection (degrees to radians).
-constexpr uint32_t arctangent_table = 0x8038B000;
+// Math data of the main segment that the object's path reads (the engine's angle tables come with
+// every scene image): the doubles of the sine and cosine routines (the polynomial's coefficients,
+// 1/pi and pi as the reduction step) and of the perspective projection (degrees to radians).
 constexpr uint32_t sine_coefficients = 0x80339828, sine_reduction = 0x80339848;
 constexpr uint32_t cosine_coefficients = 0x803397D8, cosine_reduction = 0x803397F8;
 constexpr uint32_t degrees_to_radians = 0x803397B0;
@@ -166,15 +158,7 @@ void write_math_data(Image& image) {
         put_double(reduction + 16, 0.0);
     }
     put_double(degrees_to_radians, M_PI / 180.0);
-    for (uint32_t k = 0; k <= 1024; ++k) {
-        const uint16_t angle = uint16_t(std::lround(std::atan(k / 1024.0) * 32768.0 / M_PI));
-        image.bytes(engine_offset(arctangent_table + 2 * k), std::array<uint8_t, 2>{uint8_t(angle >> 8), uint8_t(angle)});
-    }
 }
-
-// The engine's sine table (a fifth more than a turn, so that the cosine reads it a quarter turn on).
-constexpr uint32_t sine_table = 0x80386000;
-constexpr uint32_t sine_entries = 5120;
 
 } // namespace
 
@@ -200,24 +184,14 @@ Image window_scene_image(bool moving_object, bool clear_screen) {
     while (block.size() < drawn_vertices) block.u8(0);
     for (const Vertex& v : scene_triangle) v.write(block);
     image.bytes(drawn_block, block.bytes());
-    for (uint32_t i = 0; i < sine_entries; ++i) {
-        image.engine_word(sine_table + 4 * i, std::bit_cast<uint32_t>(float(std::sin(2.0 * M_PI * i / 4096.0))));
-    }
     const auto* name = reinterpret_cast<const uint8_t*>(microcode_name);
     image.bytes(main_offset(graphics_microcode_data + microcode_name_offset), {name, sizeof(microcode_name)});
     return image;
 }
 
 int64_t scene_object_value(uint8_t* rdram, uint32_t offset) {
-    const uint32_t first = scene::behaviour().front();
-    for (uint32_t i = 0; i < object_count; ++i) {
-        const uint32_t object = object_pool + i * object_size;
-        const uint32_t script = velkor::load_u32(rdram, object + object_behaviour);
-        if (script < 0x80000000u || script - 0x80000000u > velkor::rdram_commit_size - 4) continue;
-        if (velkor::load_u32(rdram, script) != first) continue;
-        return int32_t(velkor::load_u32(rdram, object + offset));
-    }
-    return no_scene_object;
+    const uint32_t object = scene::object_record(rdram, scene::behaviour_offset);
+    return object == 0 ? no_scene_object : int32_t(velkor::load_u32(rdram, object + offset));
 }
 
 std::vector<DumpedPicture> read_frame_dump(const std::filesystem::path& file) {
