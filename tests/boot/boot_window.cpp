@@ -4,10 +4,12 @@
 // each end (the presented pictures through the frame dump, the device's samples through SDL's disk
 // driver, the scene object's yaw on the game thread) and checks it against the scene:
 //
-//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ] [--moving]
-//                    [--steady] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys|clear|rate]
-//                    [--bench cost|latency]
+//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--aspect Original|Expand]
+//                    [--window WxH] [--downsample] [--rate HZ] [--moving] [--steady] [--hold FROM:TO]
+//                    [--turn-step S] [--cut present|sound|keys|clear|rate|aspect|placement] [--bench cost|latency]
 //
+// --aspect Expand widens the picture to the window (640x480 unless --window says otherwise), the
+// HUD placement as wide, and checks the scene's triangle and 2-D elements in the widened picture;
 // --rate sets a manual frame rate (else the game's own) and checks the pictures of each present
 // against the rate of the frame it shows; --moving shows the scene's object, which moves 2.0 a frame,
 // in place of the area's triangle, and checks that its pictures follow it (halfway in the
@@ -16,7 +18,8 @@
 // (the default keyboard profile's Right, D) from graphics task FROM to TO, through xdotool;
 // --turn-step is the yaw step a frame that the recorded run shows for the full stick; --cut breaks one
 // part of the path, to show that its check fails (clear: the object's area without the screen clear;
-// rate: the renderer left at the game's rate). --bench prints figures instead of checking: "cost" the
+// rate: the renderer left at the game's rate; aspect: the renderer left at the game's aspect;
+// placement: the HUD placement left at the game's). --bench prints figures instead of checking: "cost" the
 // CPU time a frame takes on each stage's threads over N frames, "latency" the time from the SDL key
 // event of 100 presses to the first picture drawn (the interface's draw hook) after the screen update
 // that follows the first graphics task the game made once it read the key. Needs an X display
@@ -40,6 +43,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,6 +77,8 @@ constexpr const char* game_id = "gvda.boot.window";
 struct Options {
     uint32_t frames = 240;
     std::string resolution = "Original";
+    std::string aspect = "Original";
+    uint32_t window_width = 640, window_height = 480;
     uint32_t rate = 0;
     uint32_t hold_from = 0, hold_to = 0;
     int32_t turn_step = 0;
@@ -483,9 +489,9 @@ void print_latency() {
     std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
                 run().tasks.load(), frames.size(), pictures.size(), samples.size());
     if (o.moving) {
-        check_motion(report, pictures, resolution_scale_of(o.resolution, 480));
+        check_motion(report, pictures, resolution_scale_of(o.resolution, o.window_height));
     } else {
-        check_pictures(report, pictures, resolution_scale_of(o.resolution, 480));
+        check_pictures(report, pictures, placement_of(o.resolution, o.aspect, o.window_width, o.window_height));
     }
     if (o.rate != 0) check_interpolation(report, pictures, events);
     check_sound(report, samples, music_offset);
@@ -563,6 +569,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.frames = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--resolution" && more) {
             o.resolution = argv[++i];
+        } else if (arg == "--aspect" && more) {
+            o.aspect = argv[++i];
+            if (o.aspect != "Original" && o.aspect != "Expand") return false;
+        } else if (arg == "--window" && more) {
+            if (std::sscanf(argv[++i], "%ux%u", &o.window_width, &o.window_height) != 2 || o.window_width == 0 ||
+                o.window_height == 0) {
+                return false;
+            }
         } else if (arg == "--rate" && more) {
             o.rate = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--hold" && more) {
@@ -580,9 +594,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.steady = true;
         } else if (arg == "--cut" && more) {
             o.cut = argv[++i];
-            if (o.cut != "present" && o.cut != "sound" && o.cut != "keys" && o.cut != "clear" && o.cut != "rate") {
-                return false;
-            }
+            static const std::set<std::string> cuts = {"present", "sound", "keys", "clear", "rate", "aspect", "placement"};
+            if (cuts.count(o.cut) == 0) return false;
         } else {
             return false;
         }
@@ -597,7 +610,9 @@ void write_settings(const Options& o) {
         << "{\n  \"res_option\": \"" << o.resolution << "\",\n  \"rr_option\": \""
         << (o.rate != 0 && o.cut != "rate" ? "Manual" : "Original") // cut: the renderer at the game's rate
         << "\",\n  \"rr_manual_value\": " << (o.rate != 0 ? o.rate : 60)
-        << ",\n  \"ds_option\": " << o.downsample << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \"Original\",\n  \"hr_option\": \"Original\"\n}\n";
+        << ",\n  \"ds_option\": " << o.downsample << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \""
+        << (o.cut == "aspect" ? "Original" : o.aspect) // cut: the renderer at the game's aspect
+        << "\",\n  \"hr_option\": \"" << (o.cut == "placement" ? "Original" : o.aspect) << "\"\n}\n";
 }
 
 bool register_boot_game() {
@@ -632,8 +647,9 @@ int main(int argc, char** argv) {
     Options& o = run().options;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
-                             "[--downsample] [--rate HZ] [--moving] [--steady] [--hold FROM:TO] [--turn-step S] "
-                             "[--cut present|sound|keys|clear|rate] [--bench cost|latency]\n");
+                             "[--aspect Original|Expand] [--window WxH] [--downsample] [--rate HZ] [--moving] "
+                             "[--steady] [--hold FROM:TO] [--turn-step S] "
+                             "[--cut present|sound|keys|clear|rate|aspect|placement] [--bench cost|latency]\n");
         return 2;
     }
     if (std::getenv("DISPLAY") == nullptr) {
@@ -673,7 +689,7 @@ int main(int argc, char** argv) {
         };
     };
     char window_arg[] = "--window";
-    char window_size[] = "640x480";
-    char* args[] = {argv[0], window_arg, window_size, nullptr};
+    std::string window_size = std::to_string(o.window_width) + "x" + std::to_string(o.window_height);
+    char* args[] = {argv[0], window_arg, window_size.data(), nullptr};
     return gvda::run_program(3, args, hooks);
 }

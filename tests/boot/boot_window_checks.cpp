@@ -31,6 +31,7 @@ constexpr char microcode_name[] = "RSP SW Version: 2.0D, 04-01-96";
 // frame start hands to it).
 constexpr uint32_t drawn_segment = 4;
 constexpr uint32_t drawn_block = rom::scene + 0x40000;
+constexpr uint32_t drawn_elements = 0x80; // the elements' list, which goes on into the triangle's
 constexpr uint32_t drawn_vertices = 0x100;
 constexpr uint32_t drawn_block_size = 0x200;
 
@@ -49,9 +50,36 @@ std::vector<uint32_t> visible_display_list(uint32_t vertices_segmented) {
     };
 }
 
+// The 2-D elements in fill mode, each in its colour: an anchored one by the renderer's own fill
+// rectangle (its commands under an opcode the microcode leaves free, switched on for it alone), one
+// without an anchor by the console's; then on into the triangle's list, which sets its own modes.
+constexpr uint32_t renderer_opcode = 0x64;
+constexpr uint32_t renderer_control = 0x0051454C, renderer_fill_rectangle = 3;
+
+std::vector<uint32_t> elements_display_list(uint32_t triangle_segmented) {
+    std::vector<uint32_t> list = {0xBA001402, 0x00300000}; // fill cycle
+    for (const Element& e : scene_elements) {
+        const uint32_t colour = (e.rgba >> 27) << 11 | (e.rgba >> 19 & 0x1F) << 6 | (e.rgba >> 11 & 0x1F) << 1 | 1;
+        list.insert(list.end(), {0xF7000000, colour << 16 | colour});
+        // Quarter pixels; the last column and row are drawn in fill mode.
+        const uint32_t ulx = uint32_t(e.left) * 4, uly = uint32_t(e.top) * 4;
+        const uint32_t lrx = uint32_t(e.right - 1) * 4, lry = uint32_t(e.bottom - 1) * 4;
+        if (e.origin == no_origin) {
+            list.insert(list.end(), {0xF6000000 | lrx << 12 | lry, ulx << 12 | uly});
+        } else {
+            list.insert(list.end(), {renderer_control, 1u << 28 | renderer_opcode,
+                                     renderer_opcode << 24 | renderer_fill_rectangle, uint32_t(e.origin) << 12 | e.origin,
+                                     ulx << 16 | uly, lrx << 16 | lry, renderer_control, 2u << 28});
+        }
+    }
+    list.insert(list.end(), {0x06010000, triangle_segmented});
+    return list;
+}
+
 // The area as the window run draws it: the root's screen area, the orthographic node (scale 2.0:
 // one unit a pixel, from the top left), a master list (kind 4, no depth buffer) that the graph walk
-// files each node's display list into, and the translation node with the triangle's list. (The
+// files each node's display list into, and the translation node with the elements' and the
+// triangle's list. (The
 // scene's own area has no master list, so nothing of it is drawn, and its camera node's look-at
 // needs the engine's arctangent data.)
 constexpr int16_t area_centre[2] = {160, 120}, area_half[2] = {160, 120};
@@ -66,7 +94,7 @@ Script drawn_area_layout() {
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node4).u8(0).s16(0);
     s.u8(layout::open).u8(0).s16(0);
-    s.u8(layout::translation).u8(0x80).s16(triangle_at[0]).s16(triangle_at[1]).s16(triangle_at[2]).u32(drawn_segment << 24);
+    s.u8(layout::translation).u8(0x80).s16(triangle_at[0]).s16(triangle_at[1]).s16(triangle_at[2]).u32(drawn_segment << 24 | drawn_elements);
     s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::close).u8(0).s16(0);
@@ -181,6 +209,8 @@ Image window_scene_image(bool moving_object, bool clear_screen) {
     }
     Script block;
     for (uint32_t w : visible_display_list(drawn_segment << 24 | drawn_vertices)) block.u32(w);
+    while (block.size() < drawn_elements) block.u8(0);
+    for (uint32_t w : elements_display_list(drawn_segment << 24)) block.u32(w);
     while (block.size() < drawn_vertices) block.u8(0);
     for (const Vertex& v : scene_triangle) v.write(block);
     image.bytes(drawn_block, block.bytes());
@@ -248,6 +278,24 @@ float resolution_scale_of(const std::string& resolution, uint32_t window_height)
     return float(std::max<uint32_t>(1, (window_height + 239) / 240));
 }
 
+double Placement::x(double x, uint16_t origin) const {
+    const double anchor = origin >= no_origin ? 160.0 : 320.0 * origin / 1024.0 * weight + (1.0 - weight) * 160.0;
+    return (x - anchor) * scale + anchor * width / 320.0;
+}
+
+Placement placement_of(const std::string& resolution, const std::string& aspect, uint32_t window_width,
+                       uint32_t window_height) {
+    Placement p;
+    p.scale = resolution_scale_of(resolution, window_height);
+    double widened = 1.0;
+    if (aspect == "Expand") {
+        widened = std::max(1.0, double(window_width) / double(window_height) / (4.0 / 3.0));
+        p.weight = 1.0f;
+    }
+    p.width = uint32_t(std::lround(320.0 * p.scale * widened));
+    return p;
+}
+
 namespace {
 
 // A sample of an eighth of full scale is sound.
@@ -285,26 +333,42 @@ bool is_colour(const uint8_t* c, uint32_t rgba) {
 
 } // namespace
 
-void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
+void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement) {
     if (pictures.empty()) {
         report.fail("no picture was presented");
         return;
     }
     const DumpedPicture& p = pictures.back();
-    const uint32_t width = uint32_t(std::lround(320 * scale)), height = uint32_t(std::lround(240 * scale));
+    // The dump keeps a picture wider than 640 as the means of its n x n blocks, n the least that
+    // brings it to 640 or less.
+    const uint32_t n = (placement.width + 639) / 640;
+    const double scale = double(placement.scale) / n;
+    const uint32_t width = placement.width / n, height = uint32_t(std::lround(240 * placement.scale)) / n;
     if (p.width != width || p.height != height) {
-        report.fail("the last picture is %ux%u, not the %ux%u of scale %g", p.width, p.height, width, height,
-                    double(scale));
+        report.fail("the last picture is %ux%u, not the %ux%u of scale %g%s", p.width * n, p.height * n,
+                    width * n, height * n, double(placement.scale),
+                    placement.width != uint32_t(std::lround(320 * placement.scale)) ? " widened for the window" : "");
         return;
     }
     Point corner[3];
     for (int i = 0; i < 3; ++i) {
         const Point at = area_to_screen(triangle_at[0] + scene_triangle[i].x, triangle_at[1] + scene_triangle[i].y);
-        corner[i] = {at.x * scale, at.y * scale};
+        corner[i] = {placement.x(at.x, no_origin) / n, at.y * scale};
+    }
+    struct Box {
+        double left, top, right, bottom;
+    } boxes[std::size(scene_elements)];
+    for (size_t i = 0; i < std::size(scene_elements); ++i) {
+        const Element& e = scene_elements[i];
+        boxes[i] = {placement.x(e.left, e.origin) / n, e.top * scale, placement.x(e.right, e.origin) / n,
+                    e.bottom * scale};
     }
     // Every pixel whose centre lies more than a pixel inside the triangle shows its colour, every one
-    // more than a pixel outside it is black; the edges' own pixels are left out.
+    // inside an element (more than a console pixel from its edges: anchored edges keep to the grid of
+    // whole console pixels) the element's; every one more than that outside them all is black.
     size_t inside = 0, wrong_inside = 0, wrong_outside = 0;
+    size_t in_element[std::size(scene_elements)] = {}, wrong_element[std::size(scene_elements)] = {};
+    const double margin = std::max(1.0, scale);
     for (uint32_t y = 0; y < p.height; ++y) {
         for (uint32_t x = 0; x < p.width; ++x) {
             const Point centre{x + 0.5, y + 0.5};
@@ -313,21 +377,46 @@ void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, 
                 d = std::min(d, edge_distance(corner[e], corner[(e + 1) % 3], corner[(e + 2) % 3], centre));
             }
             const uint8_t* c = &p.rgb[(size_t(y) * p.width + x) * 3];
+            bool near_element = false;
+            for (size_t i = 0; i < std::size(boxes); ++i) {
+                const Box& b = boxes[i];
+                const double inner = std::min({centre.x - b.left, b.right - centre.x, centre.y - b.top, b.bottom - centre.y});
+                if (inner > margin) {
+                    ++in_element[i];
+                    wrong_element[i] += !is_colour(c, scene_elements[i].rgba);
+                }
+                near_element = near_element || inner >= -margin;
+            }
             if (d > 1.0) {
                 ++inside;
                 wrong_inside += !is_colour(c, scene_triangle[0].rgba);
-            } else if (d < -1.0) {
+            } else if (d < -1.0 && !near_element) {
                 wrong_outside += std::max({c[0], c[1], c[2]}) > 8;
             }
         }
     }
-    std::printf("boot window: picture %ux%u: triangle (%.1f,%.1f) (%.1f,%.1f) (%.1f,%.1f), %zu pixels inside, %zu of "
+    std::printf("boot window: picture %ux%u (dumped at 1/%u): triangle (%.1f,%.1f) (%.1f,%.1f) (%.1f,%.1f), %zu pixels inside, %zu of "
                 "them not its colour, %zu lit outside\n",
-                p.width, p.height, corner[0].x, corner[0].y, corner[1].x, corner[1].y, corner[2].x, corner[2].y, inside,
+                p.width, p.height, n, corner[0].x, corner[0].y, corner[1].x, corner[1].y, corner[2].x, corner[2].y, inside,
                 wrong_inside, wrong_outside);
-    if (inside == 0 || wrong_inside * 100 > inside || wrong_outside * 100 > inside) {
+    if (inside == 0 || wrong_inside * 100 > inside) {
         report.fail("the presented picture does not hold the scene's triangle where its viewport and projection "
                     "put it");
+    }
+    if (wrong_outside * 100 > inside) {
+        report.fail("%zu pixels of the presented picture are lit away from the scene's triangle and 2-D elements",
+                    wrong_outside);
+    }
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        const Box& b = boxes[i];
+        std::printf("boot window: element %zu (%s) at x %.1f-%.1f, y %.1f-%.1f: %zu pixels inside, %zu of them not its "
+                    "colour\n",
+                    i, scene_elements[i].origin == no_origin ? "no anchor" : "anchored", b.left, b.right, b.top,
+                    b.bottom, in_element[i], wrong_element[i]);
+        if (in_element[i] == 0 || wrong_element[i] * 100 > in_element[i]) {
+            report.fail("the presented picture does not hold the scene's 2-D element %zu where its %s puts it", i,
+                        scene_elements[i].origin == no_origin ? "place" : "anchor");
+        }
     }
 }
 
