@@ -217,7 +217,7 @@ GVDA_FUNC(func_802560AC) {
     uint32_t result = 0;
     if (h.floor == 0) {
         result = 2;
-    } else if (h.water <= y && y <= h.floor_y) {
+    } else if (y <= h.floor_y) {
         place(rdram, p, x, h.floor_y, z);
         stand_on(rdram, p, h);
         result = 1;
