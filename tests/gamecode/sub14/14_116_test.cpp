@@ -129,7 +129,7 @@ TEST(Group14_116, GroundQuarterStep) {
         {"no floor", {0, 0}, 0, 100.0f, 1000.0f, -11000.0f, 2, false, 100.0f},
         {"low ceiling", {0, 0}, floor_surface, 100.0f, 259.5f, -11000.0f, 2, false, 100.0f},
         {"ceiling just high enough", {0, 0}, floor_surface, 100.0f, 260.0f, -11000.0f, 1, true, 100.0f},
-        {"into the water", {0, 0}, floor_surface, 100.0f, 1000.0f, 100.5f, 0, true, 100.0f},
+        {"walks on under shallow water", {0, 0}, floor_surface, 100.0f, 1000.0f, 100.5f, 1, true, 100.0f},
         {"along a wall", {0, wall_surface}, floor_surface, 100.0f, 1000.0f, -11000.0f, 3, true, 100.0f},
         {"a low wall only", {wall_surface, 0}, floor_surface, 100.0f, 1000.0f, -11000.0f, 1, true, 100.0f},
     };
