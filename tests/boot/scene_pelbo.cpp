@@ -512,6 +512,12 @@ constexpr float gravity = 4.0f, jump_base = 42.0f, jump_factor = 0.25f;
 constexpr float wall_radius = 50.0f;
 // The camera's modes: the area's, the water's and the close view's.
 constexpr uint8_t water_mode = 8, close_mode = 6;
+// The follow view of the area's mode: its base distance, which zooming out (bit 0x0002 of the
+// view flags) lengthens by 400, or by the constant at 0x803371C4 in the close view (bit 0 of the
+// alternative modes); the eye stays within that distance of the focus.
+constexpr uint32_t view_base_distance = 0x8032DF4C, view_flags2 = 0x8033C848, alternative_modes = 0x8033C684;
+constexpr uint32_t zoomed_out_close_extra = 0x803371C4;
+constexpr float follow_distance = 800.0f, zoomed_out_extra = 400.0f;
 
 enum Milestone : size_t {
     at_start, walked, ran, at_wall, turned, jumped, jumped_twice, landed, slid, into_water, swam, water_camera,
@@ -661,6 +667,30 @@ void Checks::check_jump(uint8_t* rdram, uint32_t action, uint32_t before) {
     }
 }
 
+// The area's mode follows Pelbo from its base distance, lengthened when zoomed out: the eye never
+// lies farther from the focus.
+void Checks::check_follow_view(uint8_t* rdram, uint32_t cam, uint32_t action) {
+    auto f32 = [&](uint32_t at) { return std::bit_cast<float>(velkor::load_u32(rdram, at)); };
+    const float base = f32(view_base_distance);
+    if (base != follow_distance) {
+        report("the follow view's base distance is %.3f, not %.1f", double(base), double(follow_distance));
+        return;
+    }
+    // A target in the states that scale the distance is out of this check's reach.
+    if ((action & 0x00200000) != 0 || action == 0x4A8) return;
+    float want = base;
+    if ((velkor::load_u16(rdram, view_flags2) & 0x0002) != 0) {
+        want += (velkor::load_u16(rdram, alternative_modes) & 1) != 0 ? f32(zoomed_out_close_extra) : zoomed_out_extra;
+    }
+    const float dx = f32(cam + 0x10) - f32(cam + 0x04), dy = f32(cam + 0x14) - f32(cam + 0x08),
+                dz = f32(cam + 0x18) - f32(cam + 0x0C);
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance > want + 0.5f) {
+        report("the eye lies %.3f from the focus in the follow view, more than its %.1f", double(distance), double(want));
+    }
+    follow_checked_ = true;
+}
+
 void Checks::pass(uint8_t* rdram) {
     ++pass_;
     const uint32_t p = player::address;
@@ -721,6 +751,8 @@ void Checks::pass(uint8_t* rdram) {
         saw(left_water);
     }
     if (seen_[left_water].pass != 0 && mode == area_mode && area_mode == camera_mode) saw(camera_back);
+    // The camera runs after the object pass: from the second frame of the mode on.
+    if (mode == camera_mode && mode_ == camera_mode && cam != 0) check_follow_view(rdram, cam, action);
     if (action == punch) saw(punched);
     if (action == close_view && mode == close_mode) saw(closed_view);
     check_jump(rdram, action, action_);
@@ -728,6 +760,7 @@ void Checks::pass(uint8_t* rdram) {
     action_ = action;
     y_ = y;
     forward_ = forward;
+    mode_ = mode;
 }
 
 void Checks::finish() {
@@ -735,6 +768,7 @@ void Checks::finish() {
         if (s.pass == 0) report("the scene never showed %s", s.what);
     }
     if (!jump_done_) report("the first jump never came down");
+    if (!follow_checked_) report("the follow view was never checked");
     for (const auto& [flag, name] : {std::pair{a_pressed, "A"}, std::pair{b_pressed, "B"}, std::pair{z_pressed, "Z"}}) {
         if ((input_seen_ & flag) == 0) report("%s never reached Pelbo's input", name);
     }

@@ -82,13 +82,16 @@ public:
 private:
     void check_input(uint8_t* rdram);
     void check_jump(uint8_t* rdram, uint32_t action, uint32_t before);
+    void check_follow_view(uint8_t* rdram, uint32_t cam, uint32_t action);
     void report(const char* format, ...);
 
     Fail fail_;
     uint32_t pass_ = 0;
     uint32_t action_ = 0;   // at the end of the pass before
     float y_ = 0, forward_ = 0;
+    uint8_t mode_ = 0;      // the camera's mode
     std::vector<bool> step_shown_; // per scripted step: whether the controller has shown it
+    bool follow_checked_ = false;
     uint16_t input_seen_ = 0; // Pelbo's input flags seen
     // The first jump: its take-off height, the forward speed before it, the initial vertical
     // speed, the highest point and whether A stayed held through the rise.
