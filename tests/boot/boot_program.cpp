@@ -5,7 +5,7 @@
 // thread at the end of each pass) and ends with status 0 once the frames asked for have run
 // their pass; the game's own fatal paths end it with their message and status 1.
 //
-//   gvda_boot_run [--image scene|zero|overrun|menus|save] [--frames N] [--input FRAME:BUTTONS:X:Y]...
+//   gvda_boot_run [--image scene|zero|overrun|menus|save|title] [--frames N] [--input FRAME:BUTTONS:X:Y]...
 //                 [--lose-voice-setup] [--probe] [--folder DIR]
 //
 // --folder DIR uses DIR as the application folder (kept), so that a second boot finds what the
@@ -460,7 +460,7 @@ bool parse(int argc, char** argv, std::string& image) {
 int main(int argc, char** argv) {
     std::string which = "scene";
     if (!parse(argc, argv, which)) {
-        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|zero|overrun|menus|save] [--frames N] "
+        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|zero|overrun|menus|save|title] [--frames N] "
                              "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe] [--folder DIR]\n");
         return 2;
     }
