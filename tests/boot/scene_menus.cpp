@@ -225,7 +225,6 @@ public:
         }
         last_mode_ = mode;
         last_dialog_ = load_s16(rdram, dialog_id);
-        ++passes_;
     }
 
     void finish(uint8_t*, uint32_t) override {
@@ -343,7 +342,7 @@ private:
     uint16_t last_mode_ = 0;
     int16_t last_dialog_ = -1;
     bool left_ = false;
-    uint32_t passes_ = 0, pauses_ = 0, closes_ = 0, moves_ = 0, walks_ = 0;
+    uint32_t pauses_ = 0, closes_ = 0, moves_ = 0, walks_ = 0;
     uint32_t panel_frames_ = 0, opened_at_ = 0, closing_from_ = 0, dialog_closed_at_ = 0;
     std::vector<uint8_t> placed_;
 };
