@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene_menus.h"
+#include "scene_objects.h"
 #include "scene_save.h"
 #include "scene_title.h"
 
@@ -72,7 +73,7 @@ Image image_with_script(const Script& script) {
 }
 
 const SceneEntry* find_scene(const std::string& name) {
-    static const SceneEntry* const scenes[] = {&menus_scene(), &save_scene(), &title_scene()};
+    static const SceneEntry* const scenes[] = {&menus_scene(), &save_scene(), &title_scene(), &objects_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

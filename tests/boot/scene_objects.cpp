@@ -1,0 +1,148 @@
+#include "scene_objects.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gvda/records.h"
+#include "velkor/recomp.h"
+
+namespace gvda::boot {
+
+namespace {
+
+namespace obj = gvda::records::object;
+
+// The scene's segment holds the hand-made scene's data, then this scene's command script and its
+// behaviour scripts.
+constexpr uint32_t segment_end = 0x3000;
+constexpr uint32_t behaviours_offset = 0x1400;
+constexpr uint32_t behaviour_size = 0x20;
+// The game's pointer to the player's object, which the routines read as the other object.
+constexpr uint32_t player_object = 0x80361158;
+constexpr uint32_t frames = 1200;
+
+// One placed object: the game routine its behaviour script runs every frame.
+struct Kind {
+    uint32_t routine;
+    int16_t position[3];
+};
+
+// The per-frame routines placed, each on an object of its own.
+const Kind kinds[] = {
+    {0x802F6D58, {-1500, 0, -1500}},
+    {0x802F7924, {-900, 0, -1500}},
+    {0x802F79B0, {-600, 0, -1500}},
+    {0x802F83A4, {0, 0, -1500}},
+    {0x802F965C, {600, 0, -1500}},
+    {0x802FE8B4, {900, 0, -1500}},
+    {0x80300E40, {1200, 0, -1500}},
+    {0x8030369C, {-1500, 0, -1200}},
+    {0x80305C14, {-1200, 0, -1200}},
+    {0x803071B8, {-600, 0, -1200}},
+    {0x803077E0, {-300, 0, -1200}},
+    {0x80307AE4, {0, 0, -1200}},
+    {0x80308D6C, {300, 0, -1200}},
+    {0x80309454, {600, 0, -1200}},
+    {0x803094F8, {900, 0, -1200}},
+    {0x8030EA9C, {-1200, 0, -900}},
+    {0x80310498, {-900, 0, -900}},
+    {0x803137F4, {-600, 0, -900}},
+};
+
+uint32_t segmented(uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; }
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+
+constexpr uint32_t stand_in_offset = behaviours_offset;
+uint32_t kind_offset(size_t k) { return behaviours_offset + behaviour_size * uint32_t(k + 1); }
+
+// The player's stand-in: list 2, taking part in the overlap pass, still.
+std::vector<uint32_t> stand_in_behaviour() {
+    return {op(object::object_list, scene::object_list, 0), op(object::native, 0, 0), scene::overlap_on,
+            op(object::forever, 0, 0), op(object::end_frame, 0, 0), op(object::forever_end, 0, 0)};
+}
+
+// Waits two frames (the stand-in is named the player's object at the end of the first pass), then
+// runs `routine` once a frame.
+std::vector<uint32_t> kind_behaviour(uint32_t routine) {
+    return {op(object::object_list, scene::object_list, 0), op(object::wait, 0, 2), op(object::forever, 0, 0),
+            op(object::native, 0, 0), routine, op(object::forever_end, 0, 0)};
+}
+
+Script objects_script() {
+    using namespace commands;
+    Script s;
+    append(s, callback(0, scene::audio_tasks_on));
+    append(s, black_video(0));
+    append(s, plain(command::scene_setup));
+    append(s, plain(command::open_subpool));
+    append(s, node_graph_by_id(scene::model_id, segmented(scene::model_layout_offset)));
+    append(s, select_slot(scene::slot, segmented(scene::area_layout_offset)));
+    append(s, placement(31, scene::model_id, {0, 0, 0}, {0, 0, 0}, 0, segmented(stand_in_offset)));
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        append(s, placement(31, scene::model_id, kinds[k].position, {0, 0, 0}, 0, segmented(kind_offset(k))));
+    }
+    append(s, plain(command::end_selection));
+    append(s, plain(command::close_subpool));
+    append(s, activate_slot(scene::slot));
+    append(s, open_loop_start());
+    append(s, callback(0, scene::object_update));
+    append(s, wait(1));
+    append(s, cond_loop_end(8, 0));
+    return s;
+}
+
+Image image() {
+    const Script script = objects_script();
+    Image image = scene_image(commands::frame_call(scene::segment, rom::scene, rom::scene + segment_end,
+                                                   segmented(own_script_offset)));
+    if (own_script_offset + script.size() > behaviours_offset ||
+        kind_offset(std::size(kinds)) > segment_end) {
+        std::fprintf(stderr, "objects scene: its scripts do not fit the segment\n");
+        std::abort();
+    }
+    image.bytes(rom::scene + own_script_offset, script.bytes());
+    auto put_words = [&](uint32_t offset, const std::vector<uint32_t>& words) {
+        Script w;
+        for (uint32_t word : words) w.u32(word);
+        image.bytes(rom::scene + offset, w.bytes());
+    };
+    put_words(stand_in_offset, stand_in_behaviour());
+    for (size_t k = 0; k < std::size(kinds); ++k) put_words(kind_offset(k), kind_behaviour(kinds[k].routine));
+    return image;
+}
+
+float load_f32(uint8_t* rdram, uint32_t address) {
+    const uint32_t bits = velkor::load_u32(rdram, address);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+class ObjectsChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        if (pass == 1) {
+            const uint32_t record = scene::object_record(rdram, stand_in_offset);
+            if (record == 0) {
+                fail("objects: the player's stand-in was not spawned");
+            } else {
+                velkor::store_u32(rdram, player_object, record);
+            }
+        }
+        (void)load_f32;
+    }
+
+    void finish(uint8_t*, uint32_t) override {}
+};
+
+std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<ObjectsChecks>(); }
+
+} // namespace
+
+const SceneEntry& objects_scene() {
+    static const SceneEntry entry{"objects", image, fn::func_8029D690, start};
+    return entry;
+}
+
+} // namespace gvda::boot
