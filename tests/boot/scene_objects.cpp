@@ -119,6 +119,10 @@ float load_f32(uint8_t* rdram, uint32_t address) {
     return f;
 }
 
+// The routine that sets the running object's +0x34 to 0.75 every frame.
+constexpr uint32_t three_quarters = 0x803137F4;
+constexpr uint32_t three_quarters_field = 0x34;
+
 class ObjectsChecks : public SceneChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
@@ -129,11 +133,29 @@ public:
             } else {
                 velkor::store_u32(rdram, player_object, record);
             }
+            for (size_t k = 0; k < std::size(kinds); ++k) {
+                if (scene::object_record(rdram, kind_offset(k)) == 0) {
+                    fail("objects: no object runs routine 0x%08X after the placements", kinds[k].routine);
+                }
+            }
         }
-        (void)load_f32;
+        // Each frame from the third on, the routine's object holds 0.75 where it writes it.
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            if (kinds[k].routine != three_quarters || pass < 3) continue;
+            const uint32_t record = scene::object_record(rdram, kind_offset(k));
+            const float value = record == 0 ? 0.0f : load_f32(rdram, record + three_quarters_field);
+            if (value != 0.75f) fail("objects: pass %u: +0x34 of routine 0x%08X's object is %g, not 0.75", pass, three_quarters, double(value));
+            ++three_quarters_seen_;
+        }
     }
 
-    void finish(uint8_t*, uint32_t) override {}
+    void finish(uint8_t*, uint32_t passes) override {
+        if (three_quarters_seen_ + 2 < passes) fail("objects: routine 0x%08X's object was checked in %u of %u passes", three_quarters, three_quarters_seen_, passes);
+        note("objects: %zu object routines ran for %u passes", std::size(kinds), passes);
+    }
+
+private:
+    uint32_t three_quarters_seen_ = 0;
 };
 
 std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<ObjectsChecks>(); }
