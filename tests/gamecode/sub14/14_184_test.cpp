@@ -70,7 +70,11 @@ TEST(Group14_184, FixedPointMatrixToFloatAgainstAReference) {
     for (int k = 0; k < 16; ++k) {
         h.rdram.write_words(0x80301000 + 4 * k, {words[k]});
     }
+    h.rdram.write_words(0x80301040, {0x00050000, 0x00060000}); // past the input: never read
+    h.rdram.write_words(matrix + 64, {0xDEADBEEF, 0xDEADBEEF});
     h.args({matrix, 0x80301000}).call(func_80329608, {{matrix, 64}});
+    EXPECT_EQ(h.rdram.word(matrix + 64), 0xDEADBEEFu); // sixteen elements, no more
+    EXPECT_EQ(h.rdram.word(matrix + 68), 0xDEADBEEFu);
     for (int k = 0; k < 16; ++k) {
         EXPECT_EQ(h.rdram.f32(matrix + 4 * k), static_cast<float>(elements[k] / 65536.0)) << k;
     }
