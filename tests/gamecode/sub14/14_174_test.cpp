@@ -26,14 +26,14 @@ TEST(Group14_174, StartWithAnOffsetHome) {
     Harness h;
     setup(h);
     put_position(h, O, 10.5f, 20.0f, -30.0f);
-    h.rdram.write_words(O, {0x00000003});
+    h.rdram.write_words(O, {0x00000002}); // bit 0x0001 clear: only 0x0010 is added
     h.call(func_802E9764, {object_pool});
     expect_args(animation.calls(), {{0}});
     EXPECT_EQ(after.calls().size(), 1u);
     EXPECT_EQ(h.rdram.f32(O + 0x164), 810.5f);
     EXPECT_EQ(h.rdram.f32(O + 0x168), -130.0f);
     EXPECT_EQ(h.rdram.f32(O + 0x16C), 270.0f);
-    EXPECT_EQ(h.rdram.word(O), 0x00000013u);
+    EXPECT_EQ(h.rdram.word(O), 0x00000012u);
 }
 
 TEST(Group14_174, ThreeStepsOfTheTalker) {
