@@ -109,6 +109,7 @@ struct CollisionFakes {
     Fake<fn::func_80381900> floors{[this](uint8_t* rdram, velkor_context* c) {
         sw(rdram, gpr(c, reg::a3), floor);
         set_f32(c, 0, floor_y);
+        set_gpr(c, reg::a0, 0xA0A0A0A0); // a0 is the callee's to change
     }};
     Fake<fn::func_80251AFC> ceilings{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, ceiling_y); }};
 };

@@ -254,6 +254,9 @@ TEST(Group14_175, SpawnsTheFlyingReward) {
     h.rdram.write_f32(O + 0xA8, 70000.0f);
     h.rdram.write_words(O + 0x188, {0x00120000});
     h.rdram.write_words(child + 0xD0, {5, 6, 7});
+    for (uint32_t at = gvda::testing::stack_top - 0x100; at < gvda::testing::stack_top; at += 4) {
+        h.rdram.write_words(at, {0xEEEEEEEE}); // stale words where the frame's arguments go
+    }
     h.args({0x55, f32_to_bits(1.0f), f32_to_bits(2.0f), f32_to_bits(3.0f)}).sets({reg::v0}).call(func_802F2AA0, {object_pool});
     EXPECT_EQ(h.v0(), child);
     ASSERT_EQ(spawn.calls().size(), 1u);
