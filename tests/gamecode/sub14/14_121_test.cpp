@@ -280,7 +280,7 @@ TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     h.rdram.write_words(P + 0x68, {floor_surface});
     h.rdram.write_words(0x8032DDCC, {area});
     h.rdram.write_words(area + 0x2C, {pull_1, pull_2});
-    pull_point(h, pull_1, 300, 1200, 400, 200); // h = 500, d = 1300
+    pull_point(h, pull_1, 300, -1200, 400, 200); // h = 500, d = 1300; a point below the player
     pull_point(h, pull_2, 0, 0, 0, 5);          // at the player: no pull
     const int16_t spin = static_cast<int16_t>(8192000.0f / 2300.0f);
     cos_sin(h, 0, 0.0f, 1.0f);
@@ -290,7 +290,7 @@ TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     h.args({P, V}).call(func_80270500, {{V, 12}});
     ASSERT_EQ(angles.fake.calls().size(), 4u);
     EXPECT_EQ(angles.fake.calls()[0].f12, 500.0f);
-    EXPECT_EQ(angles.fake.calls()[0].f14, 1200.0f);
+    EXPECT_EQ(angles.fake.calls()[0].f14, -1200.0f);
     EXPECT_EQ(angles.fake.calls()[1].f12, 400.0f);
     EXPECT_EQ(angles.fake.calls()[1].f14, 300.0f);
     const float pull = (1.0f - 1300.0f / 2000.0f) * 200.0f;

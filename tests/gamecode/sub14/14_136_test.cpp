@@ -35,6 +35,7 @@ TEST(Group14_136, OffsetEasing) {
         {"zooming out", 0, 0, 2, 1, 1, 30, 177},
         {"zooming out stops at the limit", 390, 2200, 2, 1, 1, 400, 2304},
         {"at the limit", 400, 2304, 2, 1, 1, 400, 2304},
+        {"at the limit, zooming in", 400, 2304, 0, 1, 1, 370, 2127},
         {"above the limit falls to it", 410, 2304, 2, 1, 1, 400, 2304},
         {"far above the limit", 500, 2304, 0, 1, 1, 470, 2127},
         {"zooming in", 100, 100, 0, 1, 1, 70, 0},
