@@ -432,11 +432,11 @@ TEST(Group14_116, SmallHelpers) {
         int16_t seen, now;
         uint32_t want;
     };
-    // Thresholds 10, 20, 30, 40, 50, 60.
-    for (const Gauge& c : {Gauge{5, 10, 141}, Gauge{10, 10, 0}, Gauge{9, 35, 141}, Gauge{15, 59, 142}, Gauge{55, 60, 146}, Gauge{60, 80, 0}, Gauge{30, 5, 0}}) {
+    // Thresholds 10, 20, 30, 40, 50, 200 (an unsigned byte above 127).
+    for (const Gauge& c : {Gauge{5, 10, 141}, Gauge{10, 10, 0}, Gauge{9, 35, 141}, Gauge{15, 59, 142}, Gauge{55, 200, 146}, Gauge{60, 199, 0}, Gauge{30, 5, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.seen << " " << c.now);
         Harness h;
-        h.rdram.plant_table<uint8_t>(0x8032DB54, {10, 20, 30, 40, 50, 60});
+        h.rdram.plant_table<uint8_t>(0x8032DB54, {10, 20, 30, 40, 50, 200});
         put_s16(h, P + 0xB8, c.seen);
         put_s16(h, P + 0xAA, c.now);
         h.args({P}).sets({reg::v0}).call(func_802572B0, {player_state});

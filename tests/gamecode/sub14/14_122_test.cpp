@@ -652,6 +652,9 @@ TEST(Group14_122, SpinHandlers) {
         put_s16(h, P + 0x2E, 0x1000);
         h.rdram.write_words(player + 0x10C, {static_cast<uint32_t>(c.spin)});
         h.args({P}).sets({reg::v0}).call(func_8025E830, {player_state, {player, 0x260}});
+        ASSERT_EQ(callees.sound_once.fake.calls().size(), 1u);
+        EXPECT_EQ(callees.sound_once.fake.calls()[0].a[1], 0x2408C081u);
+        EXPECT_EQ(callees.sound_once.fake.calls()[0].a[2], 0x20000u);
         EXPECT_EQ(h.rdram.half(P + 0x2E), static_cast<uint16_t>(0x1000 + c.spin));
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(player + 0x10C)), c.changes ? 0 : c.want_spin);
         EXPECT_EQ(callees.animate.fake.calls()[0].a[1], c.want_animation);
