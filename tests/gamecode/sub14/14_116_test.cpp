@@ -362,7 +362,8 @@ TEST(Group14_116, GravityAndVelocity) {
     };
     for (const Flag& c : {Flag{0x100, 0x02000000, 0, 20.5f, 1}, Flag{0x0, 0x02000000, 0, 20.5f, 0}, Flag{0x100, 0x02001000, 0, 20.5f, 0},
                           Flag{0x100, 0x02020000, 0, 20.5f, 0}, Flag{0x100, 0x02000000, 0x80, 20.5f, 0},
-                          Flag{0x100, 0x02000000, 0, 20.0f, 0}, Flag{0x100, 0x01000000, 0, 20.5f, 0}}) {
+                          Flag{0x100, 0x02000000, 0, 20.0f, 0}, Flag{0x100, 0x01000000, 0, 20.5f, 0},
+                          Flag{0x100, 0x01000001, 0, 20.5f, 0}}) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.flags << " " << c.action << " " << c.input << " " << c.vy);
         Harness h;
         h.rdram.write_words(P + 0x04, {c.flags, 0, c.action});
@@ -433,7 +434,7 @@ TEST(Group14_116, SmallHelpers) {
         uint32_t want;
     };
     // Thresholds 10, 20, 30, 40, 50, 200 (an unsigned byte above 127).
-    for (const Gauge& c : {Gauge{5, 10, 141}, Gauge{10, 10, 0}, Gauge{9, 35, 141}, Gauge{15, 59, 142}, Gauge{55, 200, 146}, Gauge{60, 199, 0}, Gauge{30, 5, 0}}) {
+    for (const Gauge& c : {Gauge{5, 10, 141}, Gauge{10, 10, 0}, Gauge{9, 35, 141}, Gauge{15, 59, 142}, Gauge{55, 200, 146}, Gauge{60, 199, 0}, Gauge{30, 5, 0}, Gauge{-5, 5, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.seen << " " << c.now);
         Harness h;
         h.rdram.plant_table<uint8_t>(0x8032DB54, {10, 20, 30, 40, 50, 200});

@@ -731,6 +731,10 @@ TEST(Group14_122, HangingStep) {
         EXPECT_EQ(h.rdram.word(P + 0x60), 0x80302500u);
         EXPECT_EQ(wall.calls()[0].a[1], f32_to_bits(50.0f));
         EXPECT_EQ(wall.calls()[0].a[2], f32_to_bits(50.0f));
+        ASSERT_EQ(floor.calls().size(), 1u);
+        EXPECT_EQ(floor.calls()[0].f12, 5.0f);
+        EXPECT_EQ(floor.calls()[0].f14, c.y);
+        EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(6.0f));
         if (c.want == 0) {
             EXPECT_EQ(h.rdram.f32(P + 0x3C), 5.0f);
             EXPECT_EQ(h.rdram.f32(P + 0x40), 340.0f);

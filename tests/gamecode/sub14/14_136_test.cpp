@@ -125,6 +125,7 @@ TEST(Group14_136, WallPushOut) {
         {"in front of the wall", {w1}, 120.0f, 10.0f, 180.0f, 10.0f},
         {"behind the wall", {w1}, 90.0f, 10.0f, 180.0f, 10.0f},
         {"at the radius", {w1}, 180.0f, 10.0f, 180.0f, 10.0f},
+        {"behind the wall at the radius", {w1}, 20.0f, 10.0f, 20.0f, 10.0f},
         {"the last wall counts", {w1, w2}, 120.0f, 10.0f, 120.0f, 88.0f},
     };
     for (const Case& c : cases) {

@@ -336,7 +336,7 @@ TEST(Group14_172, CounterObjectBelowTen) {
         Harness h;
         setup(h);
         h.rdram.write_f32(child + 0xA4, 100.0f);
-        h.args({c.number, 0x10000 | 0x12, 0xFFD8, 3}).call(func_802E5C6C, {{child + 0xA4, 4}});
+        h.args({c.number, 0x10000 | 0x12, 0xFFD8, 0x20000 | 3}).call(func_802E5C6C, {{child + 0xA4, 4}});
         ASSERT_EQ(spawn.calls().size(), c.spawns ? 1u : 0u);
         if (!c.spawns) {
             EXPECT_EQ(h.rdram.f32(child + 0xA4), 100.0f);

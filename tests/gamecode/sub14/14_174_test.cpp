@@ -106,7 +106,7 @@ TEST(Group14_174, BurstStart) {
     setup(h);
     h.rdram.write_words(O + 0x17C, {3});
     h.call(func_802EAA8C, {object_pool});
-    EXPECT_EQ(sound.calls().size(), 1u);
+    expect_args(sound.calls(), {{0}});
     expect_args(shake.calls(), {{1}});
     EXPECT_EQ(s32(h, O + 0x17C), 255);
 }
