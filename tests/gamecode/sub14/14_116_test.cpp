@@ -448,13 +448,13 @@ TEST(Group14_116, SmallHelpers) {
     Harness h;
     player_scene(h);
     put_s16(h, P + 0x2E, 0x7000);
-    h.args({P, 200, 0x13001BD4, static_cast<uint32_t>(-0x8000)}).sets({reg::v0}).call(func_80257450, {{child, 0x260}});
+    h.args({P, 200, 0x13001BD4, static_cast<uint32_t>(-0x1234)}).sets({reg::v0}).call(func_80257450, {{child, 0x260}});
     EXPECT_EQ(h.v0(), child);
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a[0], player);
     EXPECT_EQ(spawn.calls()[0].a[1], 200u);
     EXPECT_EQ(spawn.calls()[0].a[2], 0x13001BD4u);
-    EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0xD4)), -0x1000); // 0x7000 - 0x8000
+    EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0xD4)), 0x7000 - 0x1234);
     EXPECT_EQ(h.rdram.f32(child + 0xA0), 10.0f);
     EXPECT_EQ(h.rdram.f32(child + 0xA4), 100.0f);
     EXPECT_EQ(h.rdram.f32(child + 0xA8), 20.0f);

@@ -382,7 +382,7 @@ TEST(Group14_135, SmallRoutinesAndModes) {
         bool fixed;
         uint16_t want_flags;
     };
-    for (const Nine& c : {Nine{11, 0x8, true, 0}, Nine{121, 0x8, true, 0}, Nine{12, 0x8, false, 0x2000}, Nine{12, 0x4, false, 0}}) {
+    for (const Nine& c : {Nine{11, 0x8, true, 0}, Nine{121, 0x8, true, 0}, Nine{12, 0x8, false, 0x2000}, Nine{12, 0x4, false, 0}, Nine{12, 0x1, false, 0}}) {
         SCOPED_TRACE(c.kind);
         Fake<fn::func_80284CFC> fixed;
         Fake<fn::func_80283578> mode_9{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x3333); }};
