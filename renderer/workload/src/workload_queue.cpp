@@ -468,15 +468,13 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     const bool presentIdChanged = !presentIdSeen_ || workload.presentId != lastPresentId_;
     {
         std::unique_lock lock(shared.presentMutex);
+        // A workload of the same present as the one before (no screen update between them) takes
+        // that one's slot over without waiting for its pictures: the present that comes waits for
+        // this workload, so no present shows them.
         if (presentIdChanged) {
             shared.currentPresentSlot ^= 1;
             lastPresentId_ = workload.presentId;
             presentIdSeen_ = true;
-        } else if (plan.interpolating) {
-            shared.presentCondition.wait(lock, [&] {
-                const PresentSlot& slot = shared.activePresentSlot();
-                return slot.presentedCount >= slot.submittedCount || !running_;
-            });
         }
         shared.activePresentSlot() = PresentSlot{0, 0, frameCount, 0};
     }
