@@ -829,6 +829,7 @@ TEST(Group14_122, SoundRoutines) {
         ASSERT_EQ(sound.calls().size(), c.sounds ? 1u : 0u);
         if (c.sounds) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x12345678u);
+            EXPECT_EQ(sound.calls()[0].a[1], player + 0x54);
         }
     }
     struct Step {

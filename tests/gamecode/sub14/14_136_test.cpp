@@ -262,7 +262,7 @@ struct FreeModeFakes {
     Copy copy;
     Measures measures;
     Fake<fn::func_8037A788> place;
-    Fake<fn::func_8028B804> prepare_a;
+    Fake<fn::func_8028B804> prepare_a{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::a0, 0x80123456); }}; // a0 is the callee's to change
     Fake<fn::func_8028BD98> buttons;
     Fake<fn::func_8028B784> prepare_b;
     Fake<fn::func_8027FC18> smoothing{[](uint8_t* rdram, velkor_context* c) {
