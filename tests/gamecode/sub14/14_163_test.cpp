@@ -172,7 +172,7 @@ TEST(Group14_163, CentredTextAndSmallRoutines) {
     h.args({static_cast<uint32_t>(-3), text}).sets({reg::v0}).call(func_802D8844);
     EXPECT_EQ(static_cast<int32_t>(h.v0()), -3);
 
-    for (const auto& [in, want] : {std::pair{0x5u, 5u}, {0xFFFFFFFBu, 0u}, {0x18000u, 0u}, {0x0u, 0u}, {0x17FFFu, 0x7FFFu}}) {
+    for (const auto& [in, want] : {std::pair{0x5u, 5u}, {0xFFFFFFFBu, 0u}, {0x18000u, 0u}, {0x0u, 0u}, {0x1u, 1u}, {0x17FFFu, 0x7FFFu}}) {
         h.args({in}).sets({reg::v0}).call(func_802D9800);
         EXPECT_EQ(h.v0(), want) << in;
     }
