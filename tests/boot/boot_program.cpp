@@ -30,6 +30,7 @@
 
 #include "app_callbacks.h"
 #include "boot_scene.h"
+#include "scene_pelbo.h"
 #include "game_code.h"
 #include "gvda/functions.h"
 #include "gvda/game.h"
@@ -43,6 +44,7 @@
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
+
 
 namespace {
 
@@ -70,6 +72,7 @@ struct Run {
     bool lose_voice_setup = false;
     std::atomic<bool> voice_setup_lost{false};
     bool probe = false;
+    bool pelbo = false;
     std::set<std::string> unwritten; // reached in a probe run
     std::mutex print;
 };
@@ -351,7 +354,14 @@ uint32_t check_sound(const PassChecks& checks) {
     return first;
 }
 
+// The checks of the Pelbo scene, on the game's thread.
+gvda::boot::pelbo::Checks& pelbo_checks() {
+    static gvda::boot::pelbo::Checks checks([](const std::string& message) { fail("%s", message.c_str()); });
+    return checks;
+}
+
 [[noreturn]] void finish(PassChecks& checks) {
+    if (run().pelbo) pelbo_checks().finish();
     const uint32_t audio = run().audio_tasks.load(), first_drawn = run().first_drawn.load();
     if (first_drawn == 0) fail("boot: FAIL no frame drew anything\n");
     // The tasks run on the signal processor's thread: the last frames' may still be on their way.
@@ -364,7 +374,7 @@ uint32_t check_sound(const PassChecks& checks) {
         }
     }
     if (run().lose_voice_setup && !run().voice_setup_lost.load()) fail("boot: FAIL no audio task set a voice up\n");
-    const uint32_t first_sound = check_sound(checks);
+    const uint32_t first_sound = run().pelbo ? 0 : check_sound(checks);
     const uint32_t failures = run().failures.load();
     say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked in pass %u, sound from pass %u, "
         "peak %u, %u failures)\n",
@@ -388,8 +398,12 @@ void object_pass(uint8_t* rdram, velkor_context* ctx) {
     }
     checks.last_counter = counter;
     if (checks.pass == 1) check_shared_lists(rdram);
-    check_input(checks, rdram);
-    check_objects(checks, rdram);
+    if (run().pelbo) {
+        pelbo_checks().pass(rdram);
+    } else {
+        check_input(checks, rdram);
+        check_objects(checks, rdram);
+    }
     if (checks.music_asked == 0 && velkor::load_u8(rdram, rec::global::player_0_sequence) == sound::music) {
         checks.music_asked = checks.pass;
     }
@@ -421,7 +435,8 @@ bool parse(int argc, char** argv, std::string& image) {
             return false;
         }
     }
-    return image == "scene" || image == "zero" || image == "overrun";
+    run().pelbo = image == "pelbo";
+    return image == "scene" || image == "zero" || image == "overrun" || image == "pelbo";
 }
 
 } // namespace
@@ -433,7 +448,7 @@ int main(int argc, char** argv) {
                              "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe]\n");
         return 2;
     }
-    const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : scene_image();
+    const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : which == "pelbo" ? gvda::boot::pelbo::image() : scene_image();
 
     // The application folder holds the stored ROM and the saves; it stays (the process ends
     // without unwinding) and is made under the test's temporary folder.
