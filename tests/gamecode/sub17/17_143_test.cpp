@@ -618,7 +618,8 @@ TEST(Group17_143, SmallSetters) {
         EXPECT_EQ(approach.calls()[0].a[2], 0x3F800000u);
     }
     {
-        Fake<fn::func_802A2930> matrix;
+        // The callee may leave anything in the argument registers.
+        Fake<fn::func_802A2930> matrix([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a0, 0); });
         Fake<fn::func_802A2804> second;
         Harness h;
         h.args({third}).call(func_8029EF20);
