@@ -62,7 +62,8 @@ TEST(Group17_163, SelectorWrapsOverSixValues) {
     };
     for (const Case& c : {Case{1, 0x30, 0x200, 2, 3}, Case{1, 0x30, 0x200, 5, 0}, Case{1, 0x30, 0x100, 0, 5}, Case{1, 0x30, 0x100, 4, 3},
                           Case{1, 0x20, 0x200, 2, 2}, Case{1, 0x10, 0x100, 2, 2}, Case{0xFE, 0x30, 0x200, 2, 2},
-                          Case{1, 0x30, 0x300, 5, 5}, Case{1, 0x30, 0x000, 7, 0}}) {
+                          Case{1, 0x30, 0x300, 5, 5}, Case{1, 0x30, 0x000, 7, 0}, Case{1, 0x30, 0x0C01, 2, 2},
+                          Case{1, 0x30, 0x00FE, 2, 2}}) { // other buttons move nothing
         Harness h;
         buttons(h, c.held, c.pressed);
         word(h, 0x8033D260, static_cast<int32_t>(c.mode));
