@@ -17,6 +17,11 @@ constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t child = 0x80203000;
 constexpr gvda::testing::Range whole_child{child, 0x260};
 
+// func_8029F120's contract: a0 takes a1's position.
+void copy_position(uint8_t* rdram, velkor_context* ctx) {
+    for (uint32_t i = 0; i < 12; i += 4) sw(rdram, gpr(ctx, reg::a0) + 0xA0 + i, lw(rdram, gpr(ctx, reg::a1) + 0xA0 + i));
+}
+
 } // namespace
 
 TEST(Group18_106, HomeAboveTheOther) {
@@ -265,15 +270,19 @@ TEST(Group18_106, LeavesAndRidesTheParent) {
         EXPECT_EQ(s32_at(h, obj + 0xD8), 512);
     }
     for (int32_t flag : {0, 5}) {
-        Fake<fn::func_8029F120> copy;
+        Fake<fn::func_8029F120> copy(copy_position);
         Harness h;
         plant_objects(h);
         word(h, obj + 0x68, third);
         word(h, third + 0x88, flag);
         word(h, obj + 0x14C, 0);
         h.rdram.write_f32(obj + 0xA4, 10.0f);
+        floats(h, third + 0xA0, {1.0f, 70.0f, 3.0f});
         h.call(func_802B3064, {whole_obj});
-        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 50.0f);
+        ASSERT_EQ(copy.calls().size(), 1u);
+        EXPECT_EQ(copy.calls()[0].a[0], obj);
+        EXPECT_EQ(copy.calls()[0].a[1], third);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 110.0f); // 40 above the parent's copied height
         EXPECT_EQ(s32_at(h, obj + 0x14C), flag ? 1 : 0);
         EXPECT_EQ(s32_at(h, obj + 0xD4), 512);
     }

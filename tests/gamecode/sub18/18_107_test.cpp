@@ -449,4 +449,15 @@ TEST(Group18_107, SpawnByKey) {
             EXPECT_EQ(s32_at(h, child + 0xC8), 0x2468);
         }
     }
+    // A key listed twice spawns once, from its first entry.
+    Fake<fn::func_8029EDCC> spawn(returns(child));
+    Harness h;
+    plant_objects(h);
+    h.rdram.write(table, {0x41, 0, 7, 122, 0x13, 0x00, 0x11, 0x11, 0x41, 0, 9, 50, 0x13, 0x00, 0x22, 0x22, 0x63, 0, 0, 0, 0, 0, 0, 0});
+    word(h, obj + 0x188, 1);
+    h.args({table, 0x41}).call(func_802C17BC, {whole_obj, {child, 0x260}});
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a[1], 122u);
+    EXPECT_EQ(spawn.calls()[0].a[2], 0x13001111u);
+    EXPECT_EQ(h.rdram.word(obj + 0x188), 0x07000001u);
 }
