@@ -106,6 +106,11 @@ TEST(Group18_107, ShrinksToNothing) {
     ASSERT_EQ(scale.calls().size(), 6u);
     EXPECT_EQ(scale.calls()[0].f12, s1);
     EXPECT_EQ(last.calls().size(), 6u);
+    // Each frame sizes the object before its last step.
+    const std::vector<uint32_t> order = callee_order();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], fn::func_8029F430);
+    EXPECT_EQ(order.back(), fn::func_802BE0B8);
 }
 
 TEST(Group18_107, WalksNearHomeAndTakesAPartner) {
@@ -414,6 +419,7 @@ TEST(Group18_107, CirclesNearHome) {
         EXPECT_EQ(follow.calls()[0].a[0], 4u); // |d| = 600
         EXPECT_EQ(s32_at(h, obj + 0x160), c.new_target ? 0x7777 : 0x1111);
         ASSERT_EQ(turn.calls().size(), 1u);
+        EXPECT_EQ(turn.calls()[0].a[0], c.new_target ? 0x7777u : 0x1111u); // toward the angle kept at +0x160
         EXPECT_EQ(turn.calls()[0].a[1], 256u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
     }

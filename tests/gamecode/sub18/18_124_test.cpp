@@ -115,7 +115,12 @@ TEST(Group18_124, Watcher) {
         int32_t state;
     };
     for (const Case& c : {Case{5, 999.0f, 0x8000, true, true, 2}, Case{16, 1000.0f, 0x8001, true, false, 1}, Case{6, 10.0f, 0, false, true, 1}}) {
-        Fake<fn::func_802E4E90> move([](uint8_t* rdram, velkor_context*) { sh(rdram, obj + 0x40, 99); });
+        // func_802E4E90's contract: a movement step that moves the object (and here the frame).
+        Fake<fn::func_802E4E90> move([](uint8_t* rdram, velkor_context* ctx) {
+            sh(rdram, obj + 0x40, 99);
+            for (uint32_t i = 0; i < 3; ++i) swc1(rdram, obj + 0xA0 + 4 * i, lwc1(rdram, obj + 0xA0 + 4 * i) + 10.0f);
+            set_gpr(ctx, reg::v0, 0);
+        });
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8029E530> turn(returns(0x1234));
         Harness h;
@@ -128,9 +133,12 @@ TEST(Group18_124, Watcher) {
         word(h, obj + 0x160, 0x4000);
         word(h, obj + 0x14C, 1);
         h.call(func_802E770C, {whole_obj});
+        // The position at the start of the frame is kept; the step moved the object.
         EXPECT_EQ(h.rdram.f32(obj + 0x108), 1.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x10C), 2.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x110), 3.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA0), 11.0f);
+        ASSERT_EQ(move.calls().size(), 1u);
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
         if (c.sound) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x50270081u);
