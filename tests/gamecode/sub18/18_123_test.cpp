@@ -504,6 +504,11 @@ TEST(Group18_123, KindBEachFrame) {
         EXPECT_EQ(respond.calls()[0].a[1], static_cast<uint32_t>(state));
         EXPECT_EQ(respond.calls()[0].a[2], 0x80332850u);
         EXPECT_EQ(physics.calls()[0].a[0], static_cast<uint32_t>(-78));
+        // The interaction response comes before the physics step.
+        const std::vector<uint32_t> order = callee_order();
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order[order.size() - 2], fn::func_802FB518);
+        EXPECT_EQ(order.back(), fn::func_802A2348);
     }
     Fake<fn::func_802FA32C> anim;
     Harness h;
