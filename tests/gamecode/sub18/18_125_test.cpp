@@ -226,8 +226,8 @@ TEST(Group18_125, HomingFlyer) {
     Fake<fn::func_802F3C54> patch;
     Harness h;
     plant_objects(h);
-    floats(h, obj + 0xA0, {0.0f, 100.0f, 0.0f});
-    floats(h, peer + 0x20, {6.0f, 0.0f, 8.0f});
+    floats(h, obj + 0xA0, {1.0f, 100.0f, 2.0f});
+    floats(h, peer + 0x20, {7.0f, 0.0f, 10.0f}); // d = (6, 20, 8)
     word(h, obj + 0xC4, 0x200);
     sine_at(h, 0x1000, 0.25f, 0.75f);
     h.call(func_802F3EA8, {whole_obj});

@@ -331,7 +331,7 @@ TEST(Group18_141, ShrinksThenFalls) {
         word(h, obj + 0x154, c.t);
         word(h, obj + 0x14C, 5);
         h.rdram.write_f32(obj + 0xA4, c.y);
-        h.rdram.write_f32(obj + 0xF4, 0.0f);
+        h.rdram.write_f32(obj + 0xF4, 50.0f); // the limit of the fall: 100 is above it, -100 below
         h.rdram.write_f32(0x80338AC4, -50.0f);
         h.call(func_80302024, {whole_obj});
         ASSERT_EQ(note.calls().size(), c.noted ? 1u : 0u);

@@ -85,7 +85,7 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
     for (const Case& c : cases) {
         Fake<fn::func_802CA190> sound;
         Fake<fn::func_802C81B4> burst;
-        Fake<fn::func_802FA544> approach;
+        Fake<fn::func_802FA544> approach(approach_f32); // the size moves toward 3.0 by 0.012
         Fake<fn::func_8029F430> scale;
         Harness h;
         plant_objects(h);
@@ -117,8 +117,11 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
             EXPECT_EQ(burst.calls()[0].stack[0], bits(120.0f));
         }
         if (c.growing) {
-            EXPECT_EQ(h.rdram.f32(obj + 0x2C), 1.0f + c.rate);
+            const float grown = 1.0f + c.rate;
+            EXPECT_EQ(h.rdram.f32(obj + 0x2C), c.orbits ? grown + 0.012f : grown);
             EXPECT_EQ(h.rdram.f32(obj + 0x100), c.rate - 0.5f);
+        } else {
+            EXPECT_EQ(h.rdram.f32(obj + 0x2C), 1.0f + 0.012f);
         }
         ASSERT_EQ(approach.calls().size(), c.orbits ? 1u : 0u);
         if (c.orbits) {
@@ -146,7 +149,10 @@ TEST(Group18_144, MembersFollowAndWobble) {
     };
     for (const Case& c : {Case{obj, 0, 1, 0.0f, 1, true, false}, Case{obj, 3, 1, 5000.5f, 2, false, false}, Case{obj, 3, 1, 5000.0f, 1, false, false},
                           Case{third, 3, 1, 0.0f, 1, false, true}, Case{third, 3, 0, 0.0f, 2, false, false}}) {
-        Fake<fn::func_8030320C> head;
+        // func_8030320C sets the head's size factors (here to 3.0) before the wobble reads them.
+        Fake<fn::func_8030320C> head([](uint8_t* rdram, velkor_context*) {
+            for (uint32_t i = 0; i < 3; ++i) swc1(rdram, obj + 0x2C + 4 * i, 3.0f);
+        });
         Harness h;
         plant_objects(h);
         word(h, obj + 0x68, static_cast<int32_t>(c.head));
@@ -169,10 +175,26 @@ TEST(Group18_144, MembersFollowAndWobble) {
             EXPECT_EQ(h.rdram.f32(obj + 0xA8), 300.0f);
             EXPECT_EQ(s32_at(h, obj + 0xC8), 0x1357);
         }
-        const float o = 0.5f * 2.0f * 2.0f;
+        const float size = c.head_step ? 3.0f : 2.0f;
+        const float o = 0.5f * 2.0f * size;
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), o + cx);
-        EXPECT_EQ(h.rdram.f32(obj + 0xA4), o + cy + 12.0f * 2.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), o + cy + 12.0f * size);
     }
+    // The height sums left to right: (o + +0xF8) + 12 x size.
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x68, static_cast<int32_t>(obj));
+    word(h, obj + 0x144, 3);
+    word(h, obj + 0x14C, 1);
+    h.rdram.write_f32(0x80338B14, 5000.0f);
+    floats(h, obj + 0xF4, {1.0f, 0.1f});
+    h.rdram.write_f32(obj + 0x2C, 1.3f);
+    word(h, 0x8032D5D4, 0x10002);
+    sine_at(h, 0x1000, 0.0f, 0.7f);
+    h.call(func_80303498, {whole_obj});
+    const float o = 0.7f * 2.0f * 1.3f;
+    EXPECT_EQ(h.rdram.f32(obj + 0xA4), (o + 0.1f) + 12.0f * 1.3f);
+    EXPECT_NE((o + 0.1f) + 12.0f * 1.3f, o + (0.1f + 12.0f * 1.3f));
 }
 
 TEST(Group18_144, Leaves) {
