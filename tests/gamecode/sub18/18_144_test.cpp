@@ -211,5 +211,9 @@ TEST(Group18_144, Leaves) {
         EXPECT_EQ(hide.calls().size(), parameter ? 0u : 1u);
         EXPECT_EQ(home.calls().size(), parameter ? 0u : 1u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), parameter ? 2 : 3);
+        if (parameter == 0) {
+            // Hidden first, then back at home.
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{fn::func_8029F6BC, fn::func_802A184C}));
+        }
     }
 }

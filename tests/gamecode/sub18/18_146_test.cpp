@@ -90,6 +90,7 @@ TEST(Group18_146, ClaimsAPartner) {
         h.rdram.write_f32(0x8033B1C4, c.player_speed);
         h.rdram.write_f32(obj + 0x15C, c.distance);
         word(h, obj + 0xD0, 0x777);
+        h.rdram.write_f32(obj + 0xE4, 7.0f); // replaced on both paths
         floats(h, c1 + 0xA0, {1.0f, 2.0f, 3.0f});
         word(h, c1 + 0x160, 0x3456);
         h.call(func_803044DC, {whole_obj, {c1 + 0xF4, 4}});

@@ -24,6 +24,7 @@ TEST(Group18_147, LaunchedWhenLetGo) {
         word(h, third + 0x6C, static_cast<int32_t>(c.held));
         word(h, third + 0xC8, 0x1000);
         word(h, obj + 0xEC, 3);
+        floats(h, obj + 0x138, {5.0f, 5.0f, 5.0f}); // the carry offsets are replaced
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.rdram.write_f32(0x80338B60, 1.25f);
         h.rdram.write_f32(0x80338B64, 0.03f);

@@ -281,6 +281,44 @@ TEST(Group18_164, Circles) {
         EXPECT_EQ(turn.calls()[0].a[1], 400u);
         EXPECT_EQ(speed.calls()[0].a, (std::array<uint32_t, 4>{obj + 0x100, bits(40.0f), bits(2.0f), speed.calls()[0].a[3]}));
     }
+    // The heading behind +0x1B2 negates the correction; the turn rate in [400, 700] is kept; the
+    // speed step is the game's slow rate up to a speed of 50.0.
+    struct Side {
+        int32_t heading;
+        int16_t aim;
+        uint32_t arctangent;
+        float speed;
+        int16_t aim_after;
+        uint32_t rate;
+        float step;
+    };
+    for (const Side& c : {Side{0x0800, 0x1000, 0x1000, 60.0f, -0x2000, 700, 2.0f},   // d = -0x3000
+                          Side{0x2000, 0x2000 - 50, 0x4000, 40.0f, 0x2000 - 50, 500, 0.75f}, // 0.25 x 40 x 50
+                          Side{0x2000, 0x2000 - 50, 0x4000, 50.0f, 0x2000 - 50, 625, 0.75f}, // not above 50
+                          Side{0x2000, 0x2000 - 50, 0x4000, 50.5f, 0x2000 - 50, 631, 2.0f}}) {
+        Fake<fn::func_8031054C> pick;
+        Fake<fn::func_8037A9A8> angle(returns(c.arctangent));
+        Fake<fn::func_80310318> climb;
+        Fake<fn::func_802A11A8> diff(angle_diff);
+        Fake<fn::func_802FA25C> clamp(clamp_s16);
+        Fake<fn::func_802FA158> turn;
+        Fake<fn::func_802FA544> speed;
+        Harness h;
+        plant_objects(h);
+        word(h, obj + 0xF0, 0);
+        h.rdram.write_f32(obj + 0xF4, 500.0f);
+        word(h, obj + 0xC8, c.heading);
+        half(h, obj + 0x1B2, c.aim);
+        h.rdram.write_f32(obj + 0x100, c.speed);
+        h.rdram.write_f32(0x80338CE4, 0.25f);
+        h.rdram.write_f32(0x80338CE0, 0.75f);
+        h.float_args(300.0f, 40.0f).call(func_80310774, {whole_obj});
+        EXPECT_EQ(s16_at(h, obj + 0x1B2), c.aim_after) << c.heading;
+        ASSERT_EQ(turn.calls().size(), 1u);
+        EXPECT_EQ(static_cast<int16_t>(turn.calls()[0].a[0]), c.aim_after);
+        EXPECT_EQ(turn.calls()[0].a[1], c.rate) << c.speed;
+        EXPECT_EQ(speed.calls()[0].a[2], bits(c.step)) << c.speed;
+    }
 }
 
 TEST(Group18_164, FliesToThePoint) {

@@ -177,16 +177,28 @@ TEST(Group18_166, WalkerRun) {
     for (const Case& c : {
              Case{0x00, 0, 0.0f, 0, 0, 0, 0, 9, 2.0f},          // on no ground: idle
              Case{0x01, 1, 900.0f, 0, 0, 0, 2, 9, 2.0f},        // already chasing: only turns
-             Case{0x01, 0, 499.5f, 1, 3, 0, 2, 9, 2.0f},        // heading free, countdown runs
+             Case{0x01, 0, 499.5f, 1, 3, 0, 2, 0x4242, 2.0f},   // a wall turn writes its heading
              Case{0x01, 0, 500.0f, 0, 3, 0, 2, 0x6000, 10.0f},  // at the chase distance: toward +0x160
              Case{0x01, 0, 100.0f, 0, 0, 4, 0, 9, 2.0f},        // countdown out, random & 3 == 0: idle
              Case{0x01, 0, 100.0f, 0, 0, 6, 2, 0x5151, 2.0f},   // otherwise a new heading
          }) {
-        Fake<fn::func_802FA5D0> approach;
+        // func_802FA5D0's contract: the speed +0xB8 moves toward f12 by f14 (4.0 to 3.25 here).
+        Fake<fn::func_802FA5D0> approach([](uint8_t* rdram, velkor_context* ctx) {
+            const float target = get_f32(ctx, 12), step = get_f32(ctx, 14);
+            float v = lwc1(rdram, obj + 0xB8);
+            v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
+            swc1(rdram, obj + 0xB8, v);
+            set_gpr(ctx, reg::v0, v == target ? 1 : 0);
+        });
         Fake<fn::func_8029F514> anim;
         Fake<fn::func_802FA428> step_sound;
         Fake<fn::func_802FA964> ranged(returns(55));
-        Fake<fn::func_802FB01C> blocked(returns(c.free));
+        // func_802FB01C's contract: against a wall it writes the new heading through a0.
+        const uint32_t wall = c.free;
+        Fake<fn::func_802FB01C> blocked([wall](uint8_t* rdram, velkor_context* ctx) {
+            if (wall != 0) sw(rdram, gpr(ctx, reg::a0), 0x4242);
+            set_gpr(ctx, reg::v0, wall);
+        });
         Fake<fn::func_8029FF04> at_end(returns(1));
         Fake<fn::func_80383BB0> random(returns(c.random));
         Fake<fn::func_802FAA64> turn(returns(0x5151));
@@ -216,7 +228,7 @@ TEST(Group18_166, WalkerRun) {
         ASSERT_EQ(approach.calls().size(), 1u);
         EXPECT_EQ(approach.calls()[0].f12, 2.0f);
         EXPECT_EQ(approach.calls()[0].f14, 0.75f);
-        EXPECT_EQ(anim.calls()[0].a[1], bits(2.0f));
+        EXPECT_EQ(anim.calls()[0].a[1], bits(0.5f * 3.25f)); // the rate follows the stepped speed
         EXPECT_EQ(step_sound.calls()[0].a, (std::array<uint32_t, 4>{3, 13, 0x504E0081, step_sound.calls()[0].a[3]}));
         ASSERT_EQ(yaw.calls().size(), 1u);
         EXPECT_EQ(yaw.calls()[0].a[0], static_cast<uint32_t>(c.heading));
