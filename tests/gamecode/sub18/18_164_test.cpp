@@ -493,6 +493,12 @@ TEST(Group18_164, RightsAndLevels) {
         floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
         floats(h, obj + 0xB0, {3.0f, 0.0f, 4.0f});
         h.call(func_80310F04, {whole_obj});
+        // Pitch and roll straighten toward 0, the yaw turns to face backward, each by 800.
+        EXPECT_EQ(p.calls()[0].a[0], 0u);
+        EXPECT_EQ(p.calls()[0].a[1], 800u);
+        EXPECT_EQ(r.calls()[0].a[0], 0u);
+        EXPECT_EQ(r.calls()[0].a[1], 800u);
+        EXPECT_EQ(y.calls()[0].a[1], 800u);
         EXPECT_EQ(y.calls()[0].a[0], 0x9000u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), ended ? 7 : 0);
         if (ended) {

@@ -258,7 +258,8 @@ TEST(Group18_165, CrashesAtTheEnd) {
         bool crash;
     };
     for (const Case& c : {Case{0.0f, 1, 0, 0, 5, false}, Case{-0.0f, 0, 0, 0, 4, false}, Case{5.0f, 0, 0x200, 6, 4, true},
-                          Case{5.0f, 0, 0x200, 5, 4, false}, Case{5.0f, 0, 0x100, 9, 4, false}}) {
+                          Case{5.0f, 0, 0x200, 5, 4, false}, Case{5.0f, 0, 0x100, 9, 4, false},
+                          Case{5.0f, 0, 0x1FF, 9, 4, false}}) { // only the wall bit counts
         Fake<fn::func_802FA360> anim(returns(c.ended));
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8027F9F0> effect;

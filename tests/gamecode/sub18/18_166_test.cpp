@@ -289,7 +289,7 @@ TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
     half(h, 0x80332D58 + 4, -3);
     h.rdram.write_f32(0x80338D6C, 13.5f);
     h.rdram.write_f32(0x80338D70, 14.5f);
-    floats(h, peer + 0xA0, {0.0f, 0.0f, 0.0f});
+    floats(h, peer + 0xA0, {-2.0f, 4.0f, -6.0f}); // d = 1 + 4 + 9
     h.call(func_80313354, {whole_obj});
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a[1], sext(-1));
@@ -319,6 +319,10 @@ TEST(Group18_166, RiserStart) {
             continue;
         }
         ASSERT_EQ(spawn.calls().size(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(spawn.calls()[i].a, (std::array<uint32_t, 4>{i, 0, 0, 0})); // parameters 0-2 at offset 0
+            EXPECT_EQ(spawn.calls()[i].stack[0], obj);
+        }
         EXPECT_EQ(spawn.calls()[2].stack[1], 0xBBu);
         EXPECT_EQ(spawn.calls()[2].stack[2], 0x13005598u);
         EXPECT_EQ(s32_at(h, obj + 0x110), 0x1234);
@@ -423,6 +427,7 @@ TEST(Group18_166, RiserRises) {
         if (c.trail == 0) {
             EXPECT_EQ(trail.calls()[0].a, (std::array<uint32_t, 4>{0, 0, sext(-40), 0}));
             EXPECT_EQ(trail.calls()[0].stack[0], bits(1.5f));
+            EXPECT_EQ(trail.calls()[0].stack[1], obj); // the current object as parent
             EXPECT_EQ(trail.calls()[0].stack[2], 150u);
             EXPECT_EQ(h.rdram.word(obj + 0x10C), 0x80205000u);
             ASSERT_EQ(drop.calls().size(), 1u);
