@@ -322,7 +322,7 @@ TEST(Group18_141, ShrinksThenFalls) {
         bool moved, noted;
     };
     for (const Fall& c : {Fall{59, 0.0f, 5, false, false}, Fall{60, 0.0f, 5, false, true}, Fall{61, -100.0f, 1, true, false},
-                          Fall{61, 100.0f, 5, true, false}}) {
+                          Fall{61, 100.0f, 5, true, false}, Fall{61, 10.0f, 1, true, false}}) {
         Fake<fn::func_80321BAC> note;
         Fake<fn::func_802F9770> nose(returns(0x2345));
         Fake<fn::func_802A2644> move;
