@@ -359,13 +359,13 @@ TEST(Group17_143, FloorSurfaceTypeAndRoom) {
         uint32_t status;
         int16_t type_after, room_after;
     };
-    for (const Case& c : {Case{surface, 1, -3, 0x801, 1, -3}, Case{surface, 10, 7, 0x4001, 10, 7}, Case{surface, 2, 0, 0x1, 2, 0},
-                          Case{0, 0, 0, 0x1, 0, 0}}) {
+    for (const Case& c : {Case{surface, 1, -3, 0x900, 1, -3}, Case{surface, 10, 7, 0x4100, 10, 7}, Case{surface, 2, 0, 0x100, 2, 0},
+                          Case{0, 0, 0, 0x100, 0, 0}}) {
         Fake<fn::func_802A064C> find(returns(c.s));
         Harness h;
         plant_objects(h);
         plant_surface(h, c.type, c.room, 0, 0, 0);
-        word(h, obj + 0xEC, 1);
+        word(h, obj + 0xEC, 0x100);
         half(h, obj + 0x1B8, 0x5555);
         half(h, obj + 0x1BA, 0x5555);
         h.call(func_802A20F4, {whole_obj});

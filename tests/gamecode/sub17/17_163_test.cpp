@@ -109,6 +109,16 @@ TEST(Group17_163, BitmapExpansion) {
         EXPECT_EQ(h.rdram.byte(block + 32), 0x77u); // only width x height bytes
     }
     {
+        // Each word is read from its top bit down: 0x0001 lights only its last pixel.
+        Fake<fn::func_80278F2C> alloc(returns(block));
+        Harness h;
+        h.rdram.write(source, {0x00, 0x01});
+        h.args({source, 16, 1}).call(func_802D7480, {{block, 16}});
+        std::vector<uint8_t> expected(16, 0);
+        expected[15] = 0xFF;
+        EXPECT_EQ(h.rdram.read(block, 16), expected);
+    }
+    {
         // A size that is not a multiple of 16 writes whole words only: 20 pixels, one word.
         Fake<fn::func_80278F2C> alloc(returns(block));
         Harness h;

@@ -253,6 +253,8 @@ TEST(Group18_106, LeavesAndRidesTheParent) {
         word(h, third + 0x68, child);
         word(h, obj + 0x154, t);
         word(h, obj + 0x14C, 1);
+        word(h, obj + 0xD4, 0x100);
+        word(h, obj + 0xD8, 0x200);
         word(h, peer + 0xC8, 0x4000);
         sine_at(h, 0x4000, 1.0f, -0.5f);
         h.call(func_802B2F34, {whole_obj});
@@ -266,8 +268,8 @@ TEST(Group18_106, LeavesAndRidesTheParent) {
             EXPECT_EQ(h.rdram.f32(obj + 0xB4), -1.5f);
             EXPECT_EQ(h.rdram.f32(obj + 0xB0), 40.0f);
         }
-        EXPECT_EQ(s32_at(h, obj + 0xD4), 512);
-        EXPECT_EQ(s32_at(h, obj + 0xD8), 512);
+        EXPECT_EQ(s32_at(h, obj + 0xD4), 0x100 + 512);
+        EXPECT_EQ(s32_at(h, obj + 0xD8), 0x200 + 512);
     }
     for (int32_t flag : {0, 5}) {
         Fake<fn::func_8029F120> copy(copy_position);

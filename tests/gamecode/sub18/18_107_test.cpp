@@ -423,6 +423,21 @@ TEST(Group18_107, CirclesNearHome) {
         EXPECT_EQ(turn.calls()[0].a[1], 256u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
     }
+    // The first frame draws the speed (r x 2 + 2) and the luck +0x108, which the close test reads.
+    Fake<fn::func_80383CB4> random(randoms({0.75f, 0.25f}));
+    Fake<fn::func_802C0C0C> follow;
+    Fake<fn::func_802A15AC> home(f0_is(0.0f));
+    Fake<fn::func_8029E5EC> turn;
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x154, 0);
+    h.rdram.write_f32(obj + 0xF4, 1000.0f);
+    h.rdram.write_f32(obj + 0x15C, 199.0f);
+    word(h, obj + 0x108, 0x3F800001);
+    h.call(func_802C0D44, {whole_obj});
+    EXPECT_EQ(h.rdram.f32(obj + 0xB8), 3.5f);
+    EXPECT_EQ(h.rdram.f32(obj + 0x108), 0.25f);
+    EXPECT_EQ(s32_at(h, obj + 0x14C), 2); // unlucky and close
 }
 
 TEST(Group18_107, SpawnByKey) {

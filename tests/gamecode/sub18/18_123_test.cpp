@@ -98,11 +98,12 @@ TEST(Group18_123, WalkCycle) {
         plant_objects(h);
         h.rdram.write_f32(obj + 0xF4, 2.0f);
         h.rdram.write_f32(0x803389FC, 0.25f);
+        word(h, obj + 0x150, 2); // counted on from its value
         h.call(func_802FBECC, {whole_obj});
         EXPECT_EQ(speed.calls()[0].f12, 6.0f);
         EXPECT_EQ(speed.calls()[0].f14, 0.5f);
         EXPECT_EQ(end.calls()[0].a[0], 11u);
-        EXPECT_EQ(s32_at(h, obj + 0x150), done ? 1 : 0);
+        EXPECT_EQ(s32_at(h, obj + 0x150), done ? 3 : 2);
         EXPECT_EQ(s16_at(h, obj + 0x1AC), done ? 0x2345 : 0);
         if (done) {
             EXPECT_EQ(range.calls()[0].a[0], 30u);

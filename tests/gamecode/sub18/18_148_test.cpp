@@ -80,7 +80,7 @@ TEST(Group18_148, SetUpFromTheStartRecord) {
         half(h, obj + 0x1AC, moving);
         half(h, obj + 0x1B2, 9);
         floats(h, obj + 0xAC, {1.0f, 2.0f, 3.0f, 4.0f});
-        h.rdram.write_f32(obj + 0xF4, 5.0f);
+        word(h, obj + 0xF4, 0x3F800001); // a pattern with a low byte: replaced by 0.0
         h.call(func_8030522C, {whole_obj});
         EXPECT_EQ(h.rdram.word(obj + 0x100), start);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), -100.0f);

@@ -470,6 +470,7 @@ TEST(Group18_164, TheSwoop) {
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
         EXPECT_EQ(s32_at(h, obj + 0xF0), c.carrying_after);
         EXPECT_EQ(s32_at(h, obj + 0x150), c.counted_after);
+        EXPECT_EQ(s32_at(h, obj + 0x110), c.sub == 2 && c.ended && c.carrying ? 0 : 9);
         if (c.sub == 0) {
             EXPECT_EQ(s16_at(h, obj + 0x1B0), c.counted == 0 ? 0x0200 : -0x3000);
         }
@@ -524,9 +525,13 @@ TEST(Group18_164, RightsAndLevels) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0x14C, 7);
+        half(h, obj + 0x1B2, -0x1234);
         h.rdram.write_f32(0x80338CE8, 900.0f);
         h.call(func_80311018, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0x14C), l.climbs ? 5 : 7);
+        ASSERT_EQ(yaw.calls().size(), 1u);
+        EXPECT_EQ(yaw.calls()[0].a[0], sext(-0x1234)); // the yaw turns toward +0x1B2 by 600
+        EXPECT_EQ(yaw.calls()[0].a[1], 600u);
         if (l.climbs) {
             EXPECT_EQ(h.rdram.f32(obj + 0x168), 900.0f);
             EXPECT_EQ(s16_at(h, obj + 0x1AE), -100);

@@ -305,7 +305,8 @@ TEST(Group18_166, RiserStart) {
     };
     for (const Case& c : {Case{0, 5000.0f, true}, Case{1, 200.0f, false}, Case{1, 199.5f, true}}) {
         Fake<fn::func_8029EF64> spawn;
-        Fake<fn::func_80383BB0> random(returns(0x1234));
+        uint32_t draw = 0x1234;
+        Fake<fn::func_80383BB0> random([&draw](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, draw++); });
         Fake<fn::func_802FA964> ranged(returns(21));
         Fake<fn::func_8029F694> show;
         Harness h;
@@ -325,8 +326,8 @@ TEST(Group18_166, RiserStart) {
         }
         EXPECT_EQ(spawn.calls()[2].stack[1], 0xBBu);
         EXPECT_EQ(spawn.calls()[2].stack[2], 0x13005598u);
-        EXPECT_EQ(s32_at(h, obj + 0x110), 0x1234);
-        EXPECT_EQ(s32_at(h, obj + 0x108), 0x1234);
+        EXPECT_EQ(s32_at(h, obj + 0x110), 0x1234); // the first draw
+        EXPECT_EQ(s32_at(h, obj + 0x108), 0x1235);
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), 4660.0f);
         ASSERT_EQ(ranged.calls().size(), 2u);
         EXPECT_EQ(ranged.calls()[0].a[1], 0x5555u);
@@ -464,7 +465,7 @@ TEST(Group18_166, RiserHitOrBurst) {
          }) {
         Fake<fn::func_802FB938> react(returns(c.reaction));
         Fake<fn::func_802FA544> approach;
-        Fake<fn::func_8029E5EC> yaw;
+        Fake<fn::func_8029E5EC> yaw([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a1, 0); }); // may clobber a1
         Fake<fn::func_802FA4C4> height;
         Fake<fn::func_8029EDCC> spawn;
         Fake<fn::func_802A0568> remove;
