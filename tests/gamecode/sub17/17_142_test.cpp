@@ -247,6 +247,8 @@ TEST(Group17_142, PitchLimitCountsAndReplaces) {
             swc1(rdram, gpr(ctx, reg::a2), 1234.5f);
             sh(rdram, gpr(ctx, reg::a3), static_cast<uint16_t>(pitch));
             sh(rdram, stack_arg(rdram, ctx, 0), 0x9ABC);
+            set_gpr(ctx, reg::a1, 0); // the callee may leave anything in a0-a3
+            set_gpr(ctx, reg::a0, 0);
         });
         Fake<fn::func_8037A788> place;
         Harness h;

@@ -166,15 +166,16 @@ TEST(Group17_163, CircleTests) {
         int32_t x, z, r;
         uint32_t v0;
     };
-    for (const Point& c : {Point{2, 103, 4, 5, 1}, Point{2, 104, 4, 5, 0}, Point{2, 100, 0, 0, 1}, Point{1, 97, -4, 5, 1},
-                           Point{1, 96, -4, 5, 0}}) {
+    // Slots 1 and 2 at (100, 7).
+    for (const Point& c : {Point{2, 103, 11, 5, 1}, Point{2, 104, 11, 5, 0}, Point{2, 100, 7, 0, 1}, Point{1, 97, 3, 5, 1},
+                           Point{1, 96, 3, 5, 0}}) {
         Harness h;
         constexpr uint32_t slots = 0x80207000;
         word(h, 0x80361400, static_cast<int32_t>(slots));
         word(h, slots + 56 * 2 + 4, 100);
-        word(h, slots + 56 * 2 + 12, 0);
+        word(h, slots + 56 * 2 + 12, 7);
         word(h, slots + 56 * 1 + 4, 100);
-        word(h, slots + 56 * 1 + 12, 0);
+        word(h, slots + 56 * 1 + 12, 7);
         word(h, slots + 56 * 2 + 8, 999);
         h.sets({reg::v0}).args({c.index, static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.z), static_cast<uint32_t>(c.r)});
         h.call(func_802DFD50);
@@ -196,7 +197,9 @@ TEST(Group17_163, Counters) {
         EXPECT_EQ(s16_at(h, 0x803325F4), c.after) << c.before;
         EXPECT_EQ(h.rdram.byte(0x803325F0), c.mode) << c.before;
     }
-    for (auto [before, ends] : {std::pair<int16_t, bool>{280, false}, std::pair<int16_t, bool>{281, true}}) {
+    // A signed counter: -100 plus 20 is not past 300.
+    for (auto [before, ends] : {std::pair<int16_t, bool>{280, false}, std::pair<int16_t, bool>{281, true},
+                                std::pair<int16_t, bool>{-100, false}}) {
         Harness h;
         half(h, 0x803325F4, before);
         h.rdram.write(0x803325F0, {9});

@@ -76,7 +76,7 @@ TEST(Group17_166, ChainLinksKeepTheirLengthAndBendLimit) {
     h.rdram.write_f32(obj + 0x2C, 2.0f);
     word(h, obj + 0xF8, chain);
     for (uint32_t k = 0; k < 4; ++k) {
-        floats(h, chain + 20 * k, {10.0f * k, 1.0f * k, -5.0f * k});
+        floats(h, chain + 20 * k, {10.0f * k + 2.0f, 1.0f * k + 3.0f, -5.0f * k + 4.0f});
         h.rdram.plant_table<int16_t>(chain + 20 * k + 0xC, {0x0100, 0x0200});
     }
     // Link 0's values round differently when L x (cos x sin) is taken in place of (L x cos) x sin.
@@ -101,9 +101,9 @@ TEST(Group17_166, ChainLinksKeepTheirLengthAndBendLimit) {
     EXPECT_EQ(s16_at(h, chain + 0xE), 0x1000);
     EXPECT_EQ(s16_at(h, chain + 0xC), 0x0800);
     const float length = 70.0f;
-    EXPECT_EQ(h.rdram.f32(chain + 20), 0.0f - (length * 0.3f) * 0.7f);
-    EXPECT_EQ(h.rdram.f32(chain + 24), 0.0f + length * 0.25f);
-    EXPECT_EQ(h.rdram.f32(chain + 28), 0.0f - (length * 0.3f) * 0.9f);
+    EXPECT_EQ(h.rdram.f32(chain + 20), 2.0f - (length * 0.3f) * 0.7f);
+    EXPECT_EQ(h.rdram.f32(chain + 24), 3.0f + length * 0.25f);
+    EXPECT_EQ(h.rdram.f32(chain + 28), 4.0f - (length * 0.3f) * 0.9f);
     EXPECT_NE((length * 0.3f) * 0.7f, length * (0.3f * 0.7f));
     EXPECT_NE((length * 0.3f) * 0.9f, length * (0.3f * 0.9f));
     EXPECT_EQ(s16_at(h, chain + 20 + 0xE), 0x0200 + 8192);

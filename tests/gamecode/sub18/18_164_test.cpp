@@ -417,6 +417,7 @@ TEST(Group18_164, ApproachAndSwoop) {
             EXPECT_EQ(anim.calls()[0].a[0], 3u);
         }
         EXPECT_EQ(circle.calls()[0].f12, 1000.0f);
+        EXPECT_EQ(yaw.calls()[0].a[0], static_cast<uint32_t>(0x1000 + s.facing)); // toward +0x160
         EXPECT_EQ(yaw.calls()[0].a[1], 1000u);
     }
 }
@@ -473,6 +474,10 @@ TEST(Group18_164, TheSwoop) {
         EXPECT_EQ(s32_at(h, obj + 0x110), c.sub == 2 && c.ended && c.carrying ? 0 : 9);
         if (c.sub == 0) {
             EXPECT_EQ(s16_at(h, obj + 0x1B0), c.counted == 0 ? 0x0200 : -0x3000);
+        }
+        if (!pitch.calls().empty()) {
+            EXPECT_EQ(pitch.calls()[0].f12, 0.0f);
+            EXPECT_EQ(pitch.calls()[0].a[1], 0u);
         }
         EXPECT_EQ(turn_pitch.calls()[0].a[1], 600u);
         EXPECT_EQ(turn_yaw.calls()[0].a[1], 600u);

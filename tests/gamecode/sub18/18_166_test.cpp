@@ -349,13 +349,14 @@ TEST(Group18_166, RiserHover) {
     for (const Case& c : {
              Case{3000.5f, 0, true, 1, 0},
              Case{3000.0f, 59, false, 1, 0x2000},
+             Case{3000.0f, 60, false, 1, 0x2000}, // from frame 60 the home angle is kept
              Case{199.5f, 110, false, 1, 0x2000},
              Case{199.5f, 111, false, 2, 0x2000},
              Case{200.0f, 111, false, 1, 0x2000},
          }) {
         Fake<fn::func_802A0568> remove;
         Fake<fn::func_802FA544> approach(approach_f32);
-        Fake<fn::func_802A2748> home(returns(0x7070));
+        Fake<fn::func_802A2748> home(returns(0x7070)); // func_8029E5EC below is asked to turn to it
         Fake<fn::func_802FA964> ranged(returns(51));
         Fake<fn::func_802FA660> pitch;
         Fake<fn::func_8029E5EC> yaw;
@@ -384,7 +385,8 @@ TEST(Group18_166, RiserHover) {
         ASSERT_EQ(ranged.calls().size(), 2u);
         EXPECT_EQ(ranged.calls()[1].a[0], 400u);
         EXPECT_EQ(ranged.calls()[1].a[1], 800u);
-        EXPECT_EQ(yaw.calls().size(), 1u);
+        ASSERT_EQ(yaw.calls().size(), 1u);
+        EXPECT_EQ(yaw.calls()[0].a[0], c.timer < 60 ? 0x7070u : 0u); // toward +0x160 as kept
     }
 }
 
