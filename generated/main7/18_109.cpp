@@ -123,7 +123,7 @@ GVDA_FUNC(func_802D6554) {
         return;
     }
     sw(rdram, slot, entry);
-    sw(rdram, entry + 0, first);
+    sw(rdram, entry, first);
     sw(rdram, entry + 4, second);
     uint32_t n = 0;
     while (n < text_capacity && lbu(rdram, text + n) != 0) {

@@ -291,6 +291,11 @@ TEST(Group17_161, WaitOfVariantTwo) {
             EXPECT_EQ(hide.calls().size(), 1u);
             EXPECT_EQ(stop.calls().size(), 1u);
             EXPECT_TRUE(home.calls().empty());
+            // Hidden, then its +0x9C set, then still.
+            const std::vector<uint32_t> order = callee_order();
+            ASSERT_GE(order.size(), 3u);
+            EXPECT_EQ(std::vector<uint32_t>(order.end() - 3, order.end()),
+                      (std::vector<uint32_t>{fn::func_8029F6BC, fn::func_802A05B4, fn::func_802C33F4}));
         }
     }
 }

@@ -157,6 +157,7 @@ TEST(Group17_165, ClimbAndCruise) {
         {0x2000 + 0x3FF, 0, 5, 300.0f, 100.0f, 1, 1, 15.0f, 290.0f, 2, false},  // climb mode, timer restarts
         {0, 1, 31, 255.0f, 100.0f, 1, 0, 15.0f, 245.0f, 2, false},             // ends after frame 30
         {0, 1, 30, 245.0f, 100.0f, 0, 1, 15.0f, 250.0f, 3, false},             // at other + 150 it holds; far from home
+        {0, 1, 30, 250.0f, 100.0f, 1, 1, 15.0f, 250.0f, 2, false},             // exactly at other + 150: held there
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029E714> turn;

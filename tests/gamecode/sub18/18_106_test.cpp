@@ -44,7 +44,7 @@ TEST(Group18_106, BurstOfSixPieces) {
     word(h, peer + 0xC8, 0x1000);
     for (uint32_t i = 0; i < 6; ++i) {
         h.rdram.plant_table<int16_t>(0x8033022C + 4 * i, {static_cast<int16_t>(0x100 * i), static_cast<int16_t>(0x2000 + 0x400 * i)});
-        sine_at(h, 0x2000 + 0x400 * i, 0.1f * static_cast<float>(i), 1.0f - 0.1f * static_cast<float>(i));
+        sine_at(h, 0x2000 + 0x400 * i, 0.1f * static_cast<float>(i), 1.0f - 0.15f * static_cast<float>(i));
     }
     h.call(func_802AC4A0, {whole_child});
     ASSERT_EQ(spawn.calls().size(), 6u);
@@ -56,7 +56,7 @@ TEST(Group18_106, BurstOfSixPieces) {
     // The last piece's values remain.
     EXPECT_EQ(s32_at(h, child + 0xC8), 0x500 + 0x1000 + 0x8000);
     EXPECT_EQ(h.rdram.f32(child + 0xB0), 25.0f * (0.1f * 5.0f));
-    EXPECT_EQ(h.rdram.f32(child + 0xB8), 25.0f * (1.0f - 0.1f * 5.0f));
+    EXPECT_EQ(h.rdram.f32(child + 0xB8), 25.0f * (1.0f - 0.15f * 5.0f));
 }
 
 TEST(Group18_106, RandomWaitThenStateTwo) {
@@ -92,9 +92,10 @@ TEST(Group18_106, RidesItsParentThenRewards) {
         uint32_t v, w;
         int32_t state_after;
         bool model;
+        int16_t course; // an s16, as the course number is read elsewhere
     };
-    for (const Case& c : {Case{0, 0, 3, 0x6, 0x2, 1, true}, Case{0, 0, 2, 0x4, 0x2, 0, false}, Case{0, 5, 2, 0x6, 0x2, 0, false},
-                          Case{1, 5, 0, 0, 0, 1, false}}) {
+    for (const Case& c : {Case{0, 0, 3, 0x6, 0x2, 1, true, 7}, Case{0, 0, 2, 0x4, 0x2, 0, false, 7}, Case{0, 5, 2, 0x6, 0x2, 0, false, 7},
+                          Case{1, 5, 0, 0, 0, 1, false, 7}, Case{0, 0, 2, 0x6, 0x2, 0, true, -1}}) {
         Fake<fn::func_802A3F24> v(returns(c.v));
         Fake<fn::func_8027A1C8> w(returns(c.w));
         Fake<fn::func_802A04C0> model;
@@ -112,7 +113,7 @@ TEST(Group18_106, RidesItsParentThenRewards) {
         word(h, third + 0x14C, c.parent_state);
         word(h, obj + 0xD4, 0x100);
         half(h, 0x8032DDF4, 3);
-        half(h, 0x8033BAC6, 7);
+        half(h, 0x8033BAC6, c.course);
         h.rdram.write_f32(0x803379D8, 123.0f);
         h.call(func_802AE908, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0xD4), 0x100 + 1024);
@@ -129,7 +130,7 @@ TEST(Group18_106, RidesItsParentThenRewards) {
             if (c.timer == 0) {
                 EXPECT_EQ(v.calls()[0].a[0], 1u);
                 EXPECT_EQ(w.calls()[0].a[0], 2u);
-                EXPECT_EQ(w.calls()[0].a[1], 6u);
+                EXPECT_EQ(w.calls()[0].a[1], static_cast<uint32_t>(c.course - 1));
             } else {
                 EXPECT_TRUE(v.calls().empty());
             }

@@ -41,10 +41,10 @@ TEST(Group18_123, StepSoundBySize) {
         Harness h;
         plant_objects(h);
         h.rdram.write_f32(obj + 0x2C, scale);
-        h.args({0xFFFFFF02u, 0x111u}).call(func_802FBD5C);
+        h.args({0xFFFFFF02u, 0x1F0u}).call(func_802FBD5C);
         ASSERT_EQ(sound.calls().size(), 1u);
         EXPECT_EQ(sound.calls()[0].a[0], 2u);
-        EXPECT_EQ(sound.calls()[0].a[1], 0x11u);
+        EXPECT_EQ(sound.calls()[0].a[1], 0xFFFFFFF0u); // the s8 frames
         EXPECT_EQ(sound.calls()[0].a[2], scale > 1.5f ? 0x50342081u : 0x50350081u);
     }
 }
@@ -375,6 +375,7 @@ TEST(Group18_123, Hunting) {
         {0, 0, 0.0f, 100.0f, 1, 3, 1, 0, 0x5555, 3, 0xE000, false},                    // wall: its heading kept
         {0, 0, 0.0f, 900.0f, 1, 3, 1, 0, 0x5555, 3, 0x5555, false},                    // far: turns to the wall heading
         {1, 0, 0.0f, 100.0f, 0, 3, 1, 0, 0x111, 3, 0, false},                          // still turning
+        {0, 0, 0.0f, 6000.0f, 0, 3, 1, 0, 0x6000, 2, 0x6000, false},                   // far: after the other object
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029F4B4> anim;

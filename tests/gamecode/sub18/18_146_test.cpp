@@ -209,7 +209,10 @@ TEST(Group18_146, WaitsJumpsReleases) {
         h.call(func_803048EC, {whole_obj});
         EXPECT_EQ(anim.calls()[0].a[0], 8u);
         EXPECT_EQ(anim.calls()[0].a[1], 10u);
-        EXPECT_EQ(sound.calls().size(), frame);
+        ASSERT_EQ(sound.calls().size(), frame);
+        if (frame) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x50220081u);
+        }
         EXPECT_EQ(h.rdram.word(obj + 0x6C), frame ? 0u : 0x80213000u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), ended ? 3 : 4);
     }

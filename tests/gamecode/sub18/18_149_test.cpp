@@ -113,6 +113,11 @@ TEST(Group18_149, BouncesAboutHome) {
         }
         EXPECT_EQ(turn.calls()[0].a[0], 0x1000u);
         EXPECT_EQ(turn.calls()[0].a[1], 1024u);
+        // The landing sound on the first frame, the hop sound only when it hops.
+        EXPECT_EQ(sound.calls().size(), (c.status != 0 && c.landed == 0 ? 1u : 0u) + (c.hops ? 1u : 0u));
+        if (!c.hops) {
+            EXPECT_EQ(h.rdram.f32(obj + 0xB0), c.vy);
+        }
         if (c.hops) {
             EXPECT_EQ(sound.calls().back().a[0], 0x50468081u);
             EXPECT_EQ(h.rdram.f32(obj + 0xB8), 11.0f);

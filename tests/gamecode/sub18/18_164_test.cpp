@@ -511,7 +511,9 @@ TEST(Group18_164, RightsAndLevels) {
             EXPECT_EQ(s32_at(h, obj + 0xC4), -0x300);
             EXPECT_EQ(sqrt_fake.calls()[0].f12, 25.0f);
             EXPECT_EQ(h.rdram.f32(obj + 0x100), 0.25f);
+            EXPECT_EQ(h.rdram.f32(obj + 0x164), 1.0f);
             EXPECT_EQ(h.rdram.f32(obj + 0x168), 502.0f);
+            EXPECT_EQ(h.rdram.f32(obj + 0x16C), 3.0f);
         }
     }
     struct Level {
@@ -531,8 +533,12 @@ TEST(Group18_164, RightsAndLevels) {
         plant_objects(h);
         word(h, obj + 0x14C, 7);
         half(h, obj + 0x1B2, -0x1234);
+        word(h, obj + 0xC4, 0x0456);
         h.rdram.write_f32(0x80338CE8, 900.0f);
         h.call(func_80311018, {whole_obj});
+        ASSERT_EQ(c4.calls().size(), 1u);
+        EXPECT_EQ(c4.calls()[0].a[0], 0x0456u); // the pitch toward +0xC4 by 1000
+        EXPECT_EQ(c4.calls()[0].a[1], 1000u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), l.climbs ? 5 : 7);
         ASSERT_EQ(yaw.calls().size(), 1u);
         EXPECT_EQ(yaw.calls()[0].a[0], sext(-0x1234)); // the yaw turns toward +0x1B2 by 600

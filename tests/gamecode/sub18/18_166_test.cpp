@@ -221,6 +221,10 @@ TEST(Group18_166, WalkerRun) {
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
         EXPECT_EQ(s32_at(h, obj + 0xF4), c.heading);
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), c.fc);
+        // A new wait is drawn at the chase distance or when the old one ran out.
+        const bool looks = (c.ec & 3) != 0 && c.f8 == 0;
+        const bool draws = looks && (c.distance >= 500.0f || (c.free == 0 && c.countdown == 0));
+        EXPECT_EQ(s32_at(h, obj + 0x100), draws ? 55 : c.countdown);
         if ((c.ec & 3) == 0) {
             EXPECT_TRUE(gvda::testing::call_log().empty());
             continue;
