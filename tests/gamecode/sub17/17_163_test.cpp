@@ -145,7 +145,7 @@ TEST(Group17_163, GlyphOfACharacter) {
                           Case{'[', 158}, Case{'`', 158}, Case{'{', 158}, Case{0xC1, 158}}) {
         Harness h;
         h.sets({reg::v0}).args({0xFFFFFF00u | c.c}).call(func_802DA964);
-        EXPECT_EQ(h.v0(), c.glyph) << c.c;
+        EXPECT_EQ(h.v0(), c.glyph) << static_cast<int>(c.c);
     }
 }
 
