@@ -79,7 +79,7 @@ TEST(Group17_163, CellOfARecord) {
         uint32_t v0;
     };
     for (const Case& c : {Case{0, 320, 840, 2 + 10}, Case{2, 319, 961, 1 + 0}, Case{-1, -161, 1081, static_cast<uint32_t>(-1 - 10)},
-                          Case{1, 159, 0, 0 + 80}}) {
+                          Case{1, 159, 0, 0 + 80}, Case{0, 320, 841, 2 + 0}}) { // (960 - 841) / 120 truncates to 0
         Harness h;
         const uint32_t r = 0x803612C4 + static_cast<uint32_t>(16 * c.index);
         word(h, r, c.x);

@@ -27,12 +27,12 @@ void copy_position(uint8_t* rdram, velkor_context* ctx) {
 TEST(Group18_106, HomeAboveTheOther) {
     Harness h;
     plant_objects(h);
-    floats(h, peer + 0xA0, {30.0f, 100.0f, 40.0f});
-    floats(h, obj + 0xA0, {0.0f, 5.0f, 0.0f});
+    floats(h, peer + 0xA0, {40.0f, 100.0f, 60.0f});
+    floats(h, obj + 0xA0, {10.0f, 5.0f, 20.0f}); // 30 and 40 from the new home
     h.call(func_802AB060, {whole_obj});
-    EXPECT_EQ(h.rdram.f32(obj + 0x164), 30.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0x164), 40.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0x168), 350.0f);
-    EXPECT_EQ(h.rdram.f32(obj + 0x16C), 40.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0x16C), 60.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0xA4), 350.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0xB8), 50.0f / 23.0f);
 }

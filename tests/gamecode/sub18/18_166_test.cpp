@@ -84,6 +84,8 @@ TEST(Group18_166, WalkerIdle) {
         if ((c.ec & 3) == 0 && c.timer > 60) {
             ASSERT_EQ(turn.calls().size(), 1u);
             EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{obj + 0x1AC, obj + 0xC8, 0x2345, bits(0.02f)}));
+            EXPECT_EQ(turn.calls()[0].stack[0], 200u); // rate step, minimum and maximum
+            EXPECT_EQ(turn.calls()[0].stack[1], 0u);
             EXPECT_EQ(turn.calls()[0].stack[2], 200u);
         } else {
             EXPECT_TRUE(turn.calls().empty());
