@@ -202,7 +202,8 @@ TEST(Group18_124, TouchedAndBounces) {
         uint32_t sound;
     };
     for (const Touch& t : {Touch{0x18000, 1, 0x90570081}, Touch{0x8000, 0, 0x901C0081}, Touch{0x10000, 0, 0},
-                           Touch{0x8001, 0, 0x901C0081}}) { // only 0x8000 is cleared
+                           Touch{0x8001, 0, 0x901C0081}, // only 0x8000 is cleared
+                           Touch{0x0001, 0, 0}}) {       // and only 0x8000 counts as a touch
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8029F464> anim;
         Harness h;
