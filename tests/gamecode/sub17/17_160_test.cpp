@@ -131,6 +131,7 @@ TEST(Group17_160, VisibilityByWhereTheOtherLooks) {
     };
     const Case cases[] = {
         {0, 5481, 5481 + 27480, 100, 0, 7, false},    // d1 over 5480: visible, level 100 not above 180
+        {0, 5481, 5481 + 27480, 181, 1, 7, false},    // d1 just over 5480 alone: visible and above 180
         {0, 5480, 5480 + 27480, 181, 0, 255, false},  // neither: not visible; 181 is not 255
         {0, 5480, 5480 + 27479, 181, 1, 7, false},    // d2 under 27480: visible and above 180
         {0, 0, 30000, 255, 0, 40, false},             // hidden at full level: fade out

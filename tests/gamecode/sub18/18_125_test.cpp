@@ -227,13 +227,13 @@ TEST(Group18_125, HomingFlyer) {
     Harness h;
     plant_objects(h);
     floats(h, obj + 0xA0, {1.0f, 100.0f, 2.0f});
-    floats(h, peer + 0x20, {7.0f, 0.0f, 10.0f}); // d = (6, 20, 8)
+    floats(h, peer + 0x20, {7.0f, 30.0f, 10.0f}); // d = (6, 50, 8)
     word(h, obj + 0xC4, 0x200);
     sine_at(h, 0x1000, 0.25f, 0.75f);
     h.call(func_802F3EA8, {whole_obj});
     EXPECT_EQ(sqrt_fake.calls()[0].f12, 100.0f);
     EXPECT_EQ(angle.calls()[0].f12, 10.0f);
-    EXPECT_EQ(angle.calls()[0].f14, 20.0f);
+    EXPECT_EQ(angle.calls()[0].f14, 50.0f);
     EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{obj, peer, 16, 4096}));
     EXPECT_EQ(step.calls()[0].a[0], 0x200u);
     EXPECT_EQ(step.calls()[0].a[1], 0x1800u);

@@ -108,6 +108,11 @@ TEST(Group18_142, Roams) {
             EXPECT_EQ(still.calls()[0].a[0], 0x2000u);
             EXPECT_EQ(still.calls()[0].a[1], 128u);
         }
+        ASSERT_EQ(range.calls().size(), c.wait_after == 150 ? 1u : 0u); // a new wait of 100 to 199 frames
+        if (!range.calls().empty()) {
+            EXPECT_EQ(range.calls()[0].a[0], 100u);
+            EXPECT_EQ(range.calls()[0].a[1], 100u);
+        }
         ASSERT_EQ(turn.calls().size(), c.turned ? 1u : 0u);
         if (c.turned) {
             EXPECT_EQ(turn.calls()[0].a[0], static_cast<uint32_t>(c.target_after));

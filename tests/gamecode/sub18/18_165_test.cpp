@@ -160,9 +160,11 @@ TEST(Group18_165, WaitAndMessage) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0x14C, 2);
+        h.rdram.write_f32(obj + 0xB8, 3.0f);
         h.call(func_80311B18, {whole_obj});
         EXPECT_EQ(go.calls()[0].a[0], 1u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), ready ? 3 : 2);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB8), ready ? 20.0f : 3.0f);
         EXPECT_EQ(turn.calls()[0].a[0], 0x4000u);
         EXPECT_EQ(turn.calls()[0].a[1], 2500u);
     }

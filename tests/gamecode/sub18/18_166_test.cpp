@@ -293,9 +293,9 @@ TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
     half(h, 0x80332D58, -1);
     half(h, 0x80332D58 + 2, 2);
     half(h, 0x80332D58 + 4, -3);
-    h.rdram.write_f32(0x80338D6C, 18.5f);
-    h.rdram.write_f32(0x80338D70, 19.5f);
-    floats(h, peer + 0xA0, {-2.0f, 5.0f, -6.0f}); // d = 1 + 9 + 9
+    h.rdram.write_f32(0x80338D6C, 25.5f);
+    h.rdram.write_f32(0x80338D70, 26.5f);
+    floats(h, peer + 0xA0, {-2.0f, 5.0f, -7.0f}); // d = 1 + 9 + 16
     h.call(func_80313354, {whole_obj});
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a[1], sext(-1));
