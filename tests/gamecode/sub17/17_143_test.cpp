@@ -38,12 +38,13 @@ constexpr gvda::testing::Range whole_obj{obj, 0x260};
 TEST(Group17_143, RandomOffsetsUseOneValueForEveryAxis) {
     Fake<fn::func_80383CB4> random(randoms({0.75f}));
     Harness h;
-    floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
-    h.args({obj, bits(8.0f), bits(-4.0f), bits(0.1f)}).call(func_8029AD80, {whole_obj});
+    floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f, 5.0f});
+    h.args({obj, bits(8.0f), bits(-4.0f), bits(0.1f)}).call(func_8029AD80, {{obj + 0xA0, 12}});
     ASSERT_EQ(random.calls().size(), 1u);
     EXPECT_EQ(h.rdram.f32(obj + 0xA0), 1.0f + (0.75f * 8.0f - 4.0f));
     EXPECT_EQ(h.rdram.f32(obj + 0xA4), 2.0f + (0.75f * -4.0f - -2.0f));
     EXPECT_EQ(h.rdram.f32(obj + 0xA8), 3.0f + (0.75f * 0.1f - 0.05f));
+    EXPECT_EQ(h.rdram.f32(obj + 0xAC), 5.0f); // the position only
 
     // Angles: the truncated offset is added as an s16 to the whole word.
     Fake<fn::func_80383CB4> random2(randoms({0.1f}));

@@ -283,6 +283,7 @@ TEST(Group18_124, PickUpAndBurst) {
             EXPECT_EQ(spawn.calls()[i].a[2], c.models[i] == 205 ? 0x13003510u : 0x1300381Cu);
         }
         EXPECT_EQ(s16_at(h, obj + 0x74), c.models.empty() ? 1 : 0);
+        EXPECT_EQ(h.rdram.word(obj + 0x134), c.picked == 1 ? (c.bits & ~0x8000u) : c.bits);
         if (c.bits & 0x200000) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x312F0081u);
             EXPECT_EQ(effect.calls()[0].a, (std::array<uint32_t, 4>{3, bits(1.0f), bits(2.0f), bits(3.0f)}));

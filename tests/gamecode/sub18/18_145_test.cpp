@@ -183,4 +183,14 @@ TEST(Group18_145, ChainsTheActiveObjectsOfAKind) {
     word(r, b + 0x60, a);
     r.sets({reg::v0}).args({0x13001000}).call(func_803041A0);
     EXPECT_EQ(r.v0(), 0u);
+    // A next link of 0 ends the walk.
+    Harness z;
+    word(z, 0x803610E8, heads);
+    word(z, head + 0x60, a);
+    word(z, a + 0x60, 0);
+    word(z, a + 0x20C, static_cast<int32_t>(0x93001000u));
+    half(z, a + 0x74, 1);
+    z.sets({reg::v0}).args({0x13001000}).call(func_803041A0, {{a + 0x68, 4}});
+    EXPECT_EQ(z.v0(), a);
+    EXPECT_EQ(z.rdram.word(a + 0x68), 0u);
 }

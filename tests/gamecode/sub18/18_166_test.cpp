@@ -177,12 +177,12 @@ TEST(Group18_166, WalkerRun) {
         float fc;
     };
     for (const Case& c : {
-             Case{0x00, 0, 0.0f, 0, 0, 0, 0, 9, 2.0f},          // on no ground: idle
-             Case{0x01, 1, 900.0f, 0, 0, 0, 2, 9, 2.0f},        // already chasing: only turns
-             Case{0x01, 0, 499.5f, 1, 3, 0, 2, 0x4242, 2.0f},   // a wall turn writes its heading
+             Case{0x00, 0, 0.0f, 0, 0, 0, 0, 9, 2.1f},          // on no ground: idle
+             Case{0x01, 1, 900.0f, 0, 0, 0, 2, 9, 2.1f},        // already chasing: only turns
+             Case{0x01, 0, 499.5f, 1, 3, 0, 2, 0x4242, 2.1f},   // a wall turn writes its heading
              Case{0x01, 0, 500.0f, 0, 3, 0, 2, 0x6000, 10.0f},  // at the chase distance: toward +0x160
-             Case{0x01, 0, 100.0f, 0, 0, 4, 0, 9, 2.0f},        // countdown out, random & 3 == 0: idle
-             Case{0x01, 0, 100.0f, 0, 0, 6, 2, 0x5151, 2.0f},   // otherwise a new heading
+             Case{0x01, 0, 100.0f, 0, 0, 4, 0, 9, 2.1f},        // countdown out, random & 3 == 0: idle
+             Case{0x01, 0, 100.0f, 0, 0, 6, 2, 0x5151, 2.1f},   // otherwise a new heading
          }) {
         // func_802FA5D0's contract: the speed +0xB8 moves toward f12 by f14 (4.0 to 3.25 here).
         Fake<fn::func_802FA5D0> approach([](uint8_t* rdram, velkor_context* ctx) {
@@ -213,7 +213,7 @@ TEST(Group18_166, WalkerRun) {
         word(h, obj + 0xF4, 9);
         word(h, obj + 0x160, 0x6000);
         word(h, obj + 0x100, c.countdown);
-        h.rdram.write_f32(obj + 0xFC, 2.0f);
+        h.rdram.write_f32(obj + 0xFC, 2.1f); // a low byte that a shifted store would clear
         h.rdram.write_f32(obj + 0xB8, 4.0f);
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.rdram.write_f32(0x80338D60, 0.75f);
@@ -232,7 +232,7 @@ TEST(Group18_166, WalkerRun) {
             continue;
         }
         ASSERT_EQ(approach.calls().size(), 1u);
-        EXPECT_EQ(approach.calls()[0].f12, 2.0f);
+        EXPECT_EQ(approach.calls()[0].f12, 2.1f);
         EXPECT_EQ(approach.calls()[0].f14, 0.75f);
         EXPECT_EQ(anim.calls()[0].a[1], bits(0.5f * 3.25f)); // the rate follows the stepped speed
         EXPECT_EQ(step_sound.calls()[0].a, (std::array<uint32_t, 4>{3, 13, 0x504E0081, step_sound.calls()[0].a[3]}));
@@ -337,7 +337,9 @@ TEST(Group18_166, RiserStart) {
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), 4660.0f);
         ASSERT_EQ(ranged.calls().size(), 2u);
         EXPECT_EQ(ranged.calls()[0].a[1], 0x5555u);
+        EXPECT_EQ(ranged.calls()[0].a[0], 0u);
         EXPECT_EQ(ranged.calls()[1].a[0], 15u);
+        EXPECT_EQ(ranged.calls()[1].a[1], 15u);
         EXPECT_EQ(s32_at(h, obj + 0xC8), 21);
         EXPECT_EQ(h.rdram.f32(obj + 0xF8), 21.0f);
         EXPECT_EQ(show.calls().size(), 1u);
@@ -374,6 +376,7 @@ TEST(Group18_166, RiserHover) {
         h.rdram.write_f32(obj + 0xF8, 7.75f);
         h.rdram.write_f32(peer + 0xA4, 321.0f);
         h.rdram.write_f32(0x80338D74, 3000.0f);
+        word(h, obj + 0x104, 7);
         h.call(func_803139F0, {whole_obj});
         ASSERT_EQ(remove.calls().size(), c.removed ? 1u : 0u);
         if (c.removed) {
@@ -393,6 +396,8 @@ TEST(Group18_166, RiserHover) {
         EXPECT_EQ(ranged.calls()[1].a[1], 800u);
         ASSERT_EQ(yaw.calls().size(), 1u);
         EXPECT_EQ(yaw.calls()[0].a[0], c.timer < 60 ? 0x7070u : 0u); // toward +0x160 as kept
+        EXPECT_EQ(s32_at(h, obj + 0x104), 51);
+        EXPECT_EQ(yaw.calls()[0].a[1], 51u); // at the rate just drawn
     }
 }
 
