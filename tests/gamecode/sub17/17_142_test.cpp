@@ -297,7 +297,10 @@ TEST(Group17_142, AnchorFromTheViewOffset) {
 
 TEST(Group17_142, OrbitUsesTheSecondDistance) {
     int n = 0;
-    Fake<fn::func_8028AC28> distance([&n](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? 5.0f : 0.25f); });
+    Fake<fn::func_8028AC28> distance([&n](uint8_t*, velkor_context* ctx) {
+        set_f32(ctx, 0, n++ == 0 ? 5.0f : 0.25f);
+        set_gpr(ctx, reg::a1, 0x00BADBAD); // the argument registers are not kept across a call
+    });
     Fake<fn::func_80294428> orbit;
     Harness h;
     h.rdram.write_words(subject_pointer, {subject});

@@ -288,6 +288,7 @@ TEST(Group18_106, LeavesAndRidesTheParent) {
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), 110.0f); // 40 above the parent's copied height
         EXPECT_EQ(s32_at(h, obj + 0x14C), flag ? 1 : 0);
         EXPECT_EQ(s32_at(h, obj + 0xD4), 512);
+        EXPECT_EQ(s32_at(h, obj + 0xD8), 512);
     }
 }
 

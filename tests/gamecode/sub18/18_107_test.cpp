@@ -289,6 +289,7 @@ TEST(Group18_107, SwimTowardAndAway) {
     };
     const Case cases[] = {
         {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},   // |d| < 500: 2 steps
+        {func_802C00B4, 10, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},  // from frame 10 the slower rate
         {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 449.0f, 100.0f, 2, 2},   // within 150 of its distance +0x104
         {func_802C00B4, 5, 100.0f, 300.0f, 600.0f, 500.0f, 100.0f, 4, 0}, // |d| = 500: far
         {func_802C00B4, 5, 260.0f, 300.0f, 0.0f, 100.0f, 250.0f, 0, 2},   // under the ceiling; close: state 2
@@ -336,7 +337,7 @@ TEST(Group18_107, SwimTowardAndAway) {
         } else {
             EXPECT_EQ(turn.calls()[0].a[0], 0x1000u);
             EXPECT_EQ(turn.calls()[0].a[1], 1024u);
-            EXPECT_EQ(anim.calls()[0].a[1], bits(2.0f));
+            EXPECT_EQ(anim.calls()[0].a[1], bits(c.t < 10 ? 2.0f : 1.0f));
         }
         EXPECT_TRUE(random.calls().empty());
     }
