@@ -419,6 +419,10 @@ TEST(Group18_164, ApproachAndSwoop) {
         EXPECT_EQ(circle.calls()[0].f12, 1000.0f);
         EXPECT_EQ(yaw.calls()[0].a[0], static_cast<uint32_t>(0x1000 + s.facing)); // toward +0x160
         EXPECT_EQ(yaw.calls()[0].a[1], 1000u);
+        const auto order = callee_order(); // the circling step, then the turn
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order[order.size() - 2], fn::func_80310774);
+        EXPECT_EQ(order.back(), fn::func_802FA748);
     }
 }
 
