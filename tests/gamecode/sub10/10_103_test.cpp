@@ -157,6 +157,23 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
     }
 }
 
+// Without a companion (none, or the object itself) only the object is put back.
+TEST(Group10_103, DrawingWithoutACompanionRestoresOnlyTheObject) {
+    for (const uint32_t companion : {0u, object}) {
+        Harness h;
+        plant_object(h);
+        h.rdram.write_words(object + 0x6C, {companion});
+        SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(4));
+        h.args({object}).sets({reg::v0}).call(func_80801000, {option_ranges[0], option_ranges[1], {snapshot, 0x4C4}});
+        ASSERT_EQ(h.v0(), 1u);
+        EXPECT_EQ(h.rdram.word(companion_word), 0u);
+        const std::vector<uint8_t> before = h.rdram.read(object, 0x260);
+        h.rdram.write_words(object + 0xA0, {0x44444444});
+        h.args({object}).call(func_80801278, {{object, 0x260}, {drawn_update, 2}, {kept, 20}});
+        EXPECT_EQ(h.rdram.read(object, 0x260), before);
+    }
+}
+
 TEST(Group10_103, ActivationByDistanceRecordsTheDeactivation) {
     struct Case {
         const char* what;
