@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -160,32 +159,6 @@ void place_object(Image& image) {
     Script behaviour;
     for (uint32_t w : words) behaviour.u32(w);
     image.bytes(rom::scene + scene::behaviour_offset, behaviour.bytes());
-}
-
-// Math data of the main segment that the object's path reads (the engine's angle tables come with
-// every scene image): the doubles of the sine and cosine routines (the polynomial's coefficients,
-// 1/pi and pi as the reduction step) and of the perspective projection (degrees to radians).
-constexpr uint32_t sine_coefficients = 0x80339828, sine_reduction = 0x80339848;
-constexpr uint32_t cosine_coefficients = 0x803397D8, cosine_reduction = 0x803397F8;
-constexpr uint32_t degrees_to_radians = 0x803397B0;
-
-void write_math_data(Image& image) {
-    auto put_double = [&](uint32_t vram, double v) {
-        const uint64_t bits = std::bit_cast<uint64_t>(v);
-        image.main_word(vram, uint32_t(bits >> 32));
-        image.main_word(vram + 4, uint32_t(bits));
-    };
-    const double coefficients[4] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
-    for (uint32_t i = 0; i < 4; ++i) {
-        put_double(sine_coefficients + 8 * i, coefficients[i]);
-        put_double(cosine_coefficients + 8 * i, coefficients[i]);
-    }
-    for (uint32_t reduction : {sine_reduction, cosine_reduction}) {
-        put_double(reduction, 1.0 / M_PI);
-        put_double(reduction + 8, M_PI);
-        put_double(reduction + 16, 0.0);
-    }
-    put_double(degrees_to_radians, M_PI / 180.0);
 }
 
 } // namespace

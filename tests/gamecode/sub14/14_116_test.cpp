@@ -129,7 +129,7 @@ TEST(Group14_116, GroundQuarterStep) {
         {"no floor", {0, 0}, 0, 100.0f, 1000.0f, -11000.0f, 2, false, 100.0f},
         {"low ceiling", {0, 0}, floor_surface, 100.0f, 259.5f, -11000.0f, 2, false, 100.0f},
         {"ceiling just high enough", {0, 0}, floor_surface, 100.0f, 260.0f, -11000.0f, 1, true, 100.0f},
-        {"into the water", {0, 0}, floor_surface, 100.0f, 1000.0f, 100.5f, 0, true, 100.0f},
+        {"walks on under shallow water", {0, 0}, floor_surface, 100.0f, 1000.0f, 100.5f, 1, true, 100.0f},
         {"along a wall", {0, wall_surface}, floor_surface, 100.0f, 1000.0f, -11000.0f, 3, true, 100.0f},
         {"a low wall only", {wall_surface, 0}, floor_surface, 100.0f, 1000.0f, -11000.0f, 1, true, 100.0f},
     };
@@ -246,7 +246,7 @@ TEST(Group14_116, AirQuarterStep) {
         {"in the air", {0, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 50.0f, 100.0f, 5.0f},
         {"lands", {0, 0}, 0, 0, floor_surface, 100.0f, 1000.0f, -11000.0f, -5.0f, 1, 50.0f, 100.0f, -5.0f},
         {"lands below the point", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, -11000.0f, -5.0f, 1, 50.0f, 100.5f, -5.0f},
-        {"in the water it does not land", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, 101.0f, -5.0f, 0, 50.0f, 100.0f, -5.0f},
+        {"lands under the water too", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, 101.0f, -5.0f, 1, 50.0f, 100.5f, -5.0f},
         {"head against the ceiling", {0, 0}, 0, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 0, 10.0f, 100.0f, 0.0f},
         {"ceiling while falling", {0, 0}, 0, 0, floor_surface, 0.0f, 259.5f, -11000.0f, -5.0f, 0, 10.0f, 100.0f, -5.0f},
         {"a wall", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 2, 50.0f, 100.0f, 5.0f},
