@@ -232,6 +232,13 @@ TEST(Group10_103, ActivationMeasuresUnknownDistancesAndRunsSpawnCommands) {
     EXPECT_EQ(next.calls()[0].a, first.calls()[0].a);
     EXPECT_EQ(lw(h.rdram.data(), first.calls()[0].a[0]), commands + 6u);
     EXPECT_EQ(h.rdram.half(object + 2) & 1, 1u); // 1200 < 3000
+
+    // At exactly the drawing distance the spawn commands are not run.
+    h.rdram.write_f32(object + 0x15C, 3000.0f);
+    h.rdram.write_words(object + 0x218, {commands});
+    h.call(func_803839CC, {{object, 4}, {recorded_behaviour, 4}, {recorded_distance, 4}});
+    EXPECT_EQ(first.calls().size(), 1u); // only the call of the first run
+    EXPECT_EQ(next.calls().size(), 1u);
 }
 
 TEST(Group10_103, DeactivationForgetsTheRecord) {

@@ -254,6 +254,22 @@ TEST(Group10_120, OverlayListWithSidePanelsOnlyWhenWidened) {
     }
 }
 
+TEST(Group10_120, OverlayWithoutEitherBlockReturnsZero) {
+    for (const uint32_t failing : {0u, 1u}) { // the vertices, or the list
+        Harness h;
+        SymbolFake r(patch::symbol::target_aspect_ratio, SymbolFake::returns_float(ratio_16_9));
+        uint32_t taken = 0;
+        Fake<fn::func_80278F2C> take([&](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, taken == failing ? 0 : pool + 0x100 * taken);
+            ++taken;
+        });
+        Fake<fn::func_802D2210> vertex;
+        h.sets({reg::v0}).call(func_802CCDC8);
+        EXPECT_EQ(h.v0(), 0u) << failing;
+        EXPECT_EQ(vertex.calls().size(), 0u) << failing;
+    }
+}
+
 TEST(Group10_120, TranslucentBand) {
     struct Case {
         float ratio;
