@@ -37,7 +37,7 @@ GVDA_FUNC(func_8027546C) {
         body_byte_0a::store(rdram, player::body_state::load(rdram, m), static_cast<uint8_t>(heavy + 1));
         h.animate(heavy != 0 ? 89 : 107);
         if (h.animation_ended()) {
-            h.set(0x08000207 + heavy);
+            h.drop(0x08000207 + heavy); // the new action runs on the next frame
         }
     }
     h.run(GVDA_SLOT(func_80255A34));
