@@ -23,11 +23,15 @@ TEST(Group13_132, ShakeDisplacesThePitch) {
         uint32_t eased; // what func_8028976C answers
         int16_t pitch_after;
         uint16_t phase_after;
+        int16_t pitch = 0x0800; // what func_8037A69C writes
     };
-    // Phase 0x1230: sine 0.35; pitch 0x0800 (2048) + 0.35 x magnitude, truncated.
-    const Case cases[] = {{100, 0, 1, 2083, 0x1230}, {-101, 0, 1, 2012, 0x1230}, {0, 7, 0, 2048, 0}, {0, 0, 0, 0, 0x1230}};
+    // Phase 0x1230: sine 0.35; pitch + 0.35 x magnitude, truncated toward zero (a negative
+    // sum -2083.35 gives -2083, where rounding down would give -2084).
+    const Case cases[] = {{100, 0, 1, 2083, 0x1230}, {-101, 0, 1, 2012, 0x1230}, {0, 7, 0, 2048, 0}, {0, 0, 0, 0, 0x1230},
+                          {-101, 0, 1, -2083, 0x1230, -0x0800}};
     for (const Case& c : cases) {
         Orbits orbits;
+        orbits.pitch = c.pitch;
         Fake<fn::func_8028B1D0> advance;
         Fake<fn::func_8028976C> decay([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.eased); });
         Harness h;
@@ -167,6 +171,20 @@ TEST(Group13_132, PlacedAtAnOffsetFromP) {
     EXPECT_EQ(h.rdram.f32(x + 0x8), 33.0f + (5.0f + 200.0f));
 }
 
+TEST(Group13_132, PlacedAtAnOffsetFromPInTheGivenOrder) {
+    // Values whose sums round differently in any other grouping.
+    Fake<fn::func_8027FC18> offsets([](uint8_t* rdram, velkor_context* ctx) { wf(rdram, gpr(ctx, reg::a3), 268.9f); });
+    Follow h;
+    plant_sine(h, 0x3000, 0.6f, 0.8f);
+    h.point(p + 4, 214.5f, 417.6f, 29.2f);
+    h.rdram.plant_table<int16_t>(p + 0x12, {0x1000});
+    h.args({x, f32_to_bits(-94.9f), f32_to_bits(332.7f), f32_to_bits(-140.2f)}).stack_args({0x2000});
+    h.call(func_8028C9CC, {{x + 4, 12}});
+    EXPECT_EQ(h.rdram.word(x + 0xC), 0xC1D028F0u); // (z + c forward) - side s
+    EXPECT_EQ(h.rdram.word(x + 0x4), 0x4259D70Au); // (x + s forward) + side c
+    EXPECT_EQ(h.rdram.word(x + 0x8), 0x447ECCCEu); // h + (height + y)
+}
+
 TEST(Group13_132, OffsetByPitchAndYaw) {
     constexpr uint32_t out = 0x80320000, base = 0x80320010, off = 0x80320020, angles = 0x80320030;
     Vectors vectors;
@@ -183,6 +201,19 @@ TEST(Group13_132, OffsetByPitchAndYaw) {
     EXPECT_EQ(h.rdram.f32(out + 8), (3.0f + 0.125f * tz) - tx * -1.0f);
     ASSERT_EQ(vectors.copy.calls().size(), 1u);
     EXPECT_EQ(vectors.copy.calls()[0].a[1], base);
+
+    // Values whose sums round differently in any other grouping.
+    plant_sine(h, 0x1000, 0.3f, 0.7f);
+    plant_sine(h, 0xC000, -0.45f, 0.61f);
+    h.rdram.plant_table<float>(base, {1.99f, 4.72f, 4.33f});
+    h.rdram.plant_table<float>(off, {-7.64f, 1.81f, 4.86f});
+    h.args({out, base, off, angles}).call(func_8028CBF0, {{out, 12}});
+    EXPECT_EQ(h.rdram.word(out), 0xBFB12200u);     // (base.x + s T.z) + T.x c
+    EXPECT_EQ(h.rdram.word(out + 4), 0x40EE3D70u);
+    EXPECT_EQ(h.rdram.word(out + 8), 0xBF5A1C04u); // (base.z + c T.z) - T.x s
+    plant_sine(h, 0x1000, 0.25f, 0.75f);
+    plant_sine(h, 0xC000, -1.0f, 0.125f);
+    h.rdram.plant_table<float>(off, {4.0f, 5.0f, 6.0f});
 
     // With out = base, out.x is written before base.y and base.z are read.
     h.rdram.plant_table<float>(base, {1.0f, 2.0f, 3.0f});
