@@ -214,11 +214,7 @@ TEST(Group13_129, SidewaysShift) {
             wf(rdram, o + 4, ly);
             wf(rdram, o + 8, co * lz - lx * s);
         });
-        Fake<fn::func_802893F4> ease([](uint8_t* rdram, velkor_context* ctx) {
-            const uint32_t at = gpr(ctx, reg::a0);
-            const float t = bits_to_f32(gpr(ctx, reg::a1)), k = bits_to_f32(gpr(ctx, reg::a2));
-            wf(rdram, at, rf(rdram, at) + k * (t - rf(rdram, at)));
-        });
+        Fake<fn::func_802893F4> ease(approach_f32);
         Follow h;
         plant_sine_table(h);
         h.rdram.write_f32(0x80386300, 0.5f);

@@ -3,6 +3,7 @@
 #pragma once
 #include "object_lists.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sub13::follow {
@@ -43,6 +44,32 @@ struct Vectors {
         returns(ctx, to);
     }};
 };
+
+/// func_802894B4 as its text says: d = (s16)(value - target), d = (s16)(d - d / a2), value =
+/// (s16)(target + d), or the target when a2 is 0; v0 1 while the value differs from it.
+inline void ease_s16(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
+    const int16_t target = static_cast<int16_t>(gvda::gpr(ctx, gvda::reg::a1));
+    const int32_t divisor = gvda::gpr_s(ctx, gvda::reg::a2);
+    int16_t value = target;
+    if (divisor != 0) {
+        int16_t d = static_cast<int16_t>(static_cast<int16_t>(gvda::lhu(rdram, at)) - target);
+        d = static_cast<int16_t>(d - d / divisor);
+        value = static_cast<int16_t>(target + d);
+    }
+    gvda::sh(rdram, at, static_cast<uint16_t>(value));
+    returns(ctx, value != target ? 1 : 0);
+}
+
+/// func_802893F4 as its text says: the f32 at a0 moved the share a2 (at most 1.0) of the way
+/// toward a1; v0 1 while it differs from the target.
+inline void approach_f32(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
+    const float target = gvda::bits_to_f32(gvda::gpr(ctx, gvda::reg::a1));
+    const float factor = std::min(gvda::bits_to_f32(gvda::gpr(ctx, gvda::reg::a2)), 1.0f);
+    wf(rdram, at, rf(rdram, at) + factor * (target - rf(rdram, at)));
+    returns(ctx, rf(rdram, at) != target ? 1 : 0);
+}
 
 /// What func_8037A69C writes, chosen by the test, and what func_8037A788 was given.
 struct Orbits {
