@@ -73,8 +73,8 @@ GVDA_FUNC(func_802761D0) {
                     sw(rdram, list + 0x4, fixed & 0x1FFFFFFF);
                     sw(rdram, list + 0x8, 0x06010000);
                     sw(rdram, list + 0xC, target & 0x1FFFFFFF);
-                    node_flags_s16::store(rdram, node,
-                                          static_cast<int16_t>((node_flags_s16::load(rdram, node) & 0xFF) | 0x400));
+                    const int32_t marked = (node_flags_s16::load(rdram, node) & 0xFF) | 0x400;
+                    node_flags_s16::store(rdram, node, static_cast<int16_t>(marked));
                 }
             }
             node_stamp::store(rdram, node, lh(rdram, global::tick_counter));

@@ -142,7 +142,7 @@ GVDA_FUNC(func_80287DD4) { home_a0(rdram, ctx); }
 GVDA_FUNC(func_80287E28) {
     const uint32_t out = gpr(ctx, reg::a0);
     const uint32_t o = gpr(ctx, reg::a1);
-    sw(rdram, out + 0, lw(rdram, object::pos_x::at(o)));
+    sw(rdram, out, lw(rdram, object::pos_x::at(o)));
     sw(rdram, out + 4, lw(rdram, object::pos_y::at(o)));
     sw(rdram, out + 8, lw(rdram, object::pos_z::at(o)));
 }

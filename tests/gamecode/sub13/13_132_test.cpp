@@ -24,11 +24,13 @@ TEST(Group13_132, ShakeDisplacesThePitch) {
         int16_t pitch_after;
         uint16_t phase_after;
         int16_t pitch = 0x0800; // what func_8037A69C writes
+        int16_t phase_step = 0x0345, decay = 9;
     };
     // Phase 0x1230: sine 0.35; pitch + 0.35 x magnitude, truncated toward zero (a negative
     // sum -2083.35 gives -2083, where rounding down would give -2084).
     const Case cases[] = {{100, 0, 1, 2083, 0x1230}, {-101, 0, 1, 2012, 0x1230}, {0, 7, 0, 2048, 0}, {0, 0, 0, 0, 0x1230},
-                          {-101, 0, 1, -2083, 0x1230, -0x0800}};
+                          {-101, 0, 1, -2083, 0x1230, -0x0800},
+                          {100, 0, 1, 2083, 0x1230, 0x0800, -0x0345, -9}}; // negative steps pass sign-extended
     for (const Case& c : cases) {
         Orbits orbits;
         orbits.pitch = c.pitch;
@@ -37,7 +39,7 @@ TEST(Group13_132, ShakeDisplacesThePitch) {
         Harness h;
         plant_sine(h, 0x1230, 0.35f, 0.9f);
         h.rdram.plant_table<int16_t>(0x8033C6EA, {c.magnitude, c.second});
-        h.rdram.plant_table<uint16_t>(0x8033C6F0, {0x1230, 0x0345, 0x0009});
+        h.rdram.plant_table<int16_t>(0x8033C6F0, {0x1230, c.phase_step, c.decay});
         h.args({a_point, b_point}).call(func_8028B218, {{0x8033C6F0, 2}});
         if (c.magnitude == 0 && c.second == 0) {
             EXPECT_TRUE(gvda::testing::call_log().empty());
@@ -50,9 +52,9 @@ TEST(Group13_132, ShakeDisplacesThePitch) {
         EXPECT_EQ(orbits.placed(0), (Orbits::Placed{a_point, b_point, 500.0f, c.pitch_after, 0x1000})) << c.magnitude;
         ASSERT_EQ(advance.calls().size(), 1u);
         EXPECT_EQ(advance.calls()[0].a[0], 0x8033C6F0u);
-        EXPECT_EQ(advance.calls()[0].a[1], 0x345u);
+        EXPECT_EQ(advance.calls()[0].a[1], static_cast<uint32_t>(c.phase_step));
         ASSERT_EQ(decay.calls().size(), 1u);
-        EXPECT_EQ(a3(decay.calls()[0]), (std::array<uint32_t, 3>{0x8033C6EA, 0, 9}));
+        EXPECT_EQ(a3(decay.calls()[0]), (std::array<uint32_t, 3>{0x8033C6EA, 0, static_cast<uint32_t>(c.decay)}));
         EXPECT_EQ(h.rdram.half(0x8033C6F0), c.phase_after);
     }
 }
@@ -98,6 +100,7 @@ TEST(Group13_132, ButtonsOfTheFollowMode) {
         {0x0000, 0x2, 1, -19114, 0x0008, 8, S{fn::func_8028B8EC}},
         {0x0001, 0x3, 0, 0, 0x0001, 0, S{}},                                 // F & 0xD set and no 0x10: skipped
         {0x0012, 0x8, 0, 0, 0x0010, 0, S{fn::func_8028B850}},
+        {0x0013, 0x8, 0, 0, 0x0011, 0, S{fn::func_8028B850}},             // only bit 0x2 is cleared
         {0x0000, 0x8, 0, 0, 0x0000, 0, S{fn::func_802852F4}},
         {0x0002, 0x4, 0, 0, 0x1002, 0, S{fn::func_8028B784}},
         {0x0000, 0x4, 0, 0, 0x0002, 0, S{fn::func_8028B884}},
