@@ -58,21 +58,27 @@ TEST(Group13_141, OrbitActions) {
         EXPECT_EQ(orbits.placed(0), (Orbits::Placed{p + 4, x + 0x10, 500.0f, 0x0800, static_cast<int16_t>(0x80C0)}));
     }
     {
+        // The second point placed level with the anchor (pitch 0, yaw 0) and then lowered by 5.
         Orbits orbits;
+        orbits.pitch = 0;
+        orbits.yaw = 0;
+        orbits.writes = true;
         Fake<fn::func_802893F4> ease(approach_f32);
         Fake<fn::func_80288888> mode;
         Follow h;
+        h.rdram.write_f32(0x80387000, 1.0f);
+        h.point(0x8033CAD0, 1.0f, 22.0f, 3.0f);
         h.point(x + 4, 0.0f, 10.0f, 0.0f);
         h.point(x + 0x10, 0.0f, 20.0f, 0.0f);
-        h.args({x}).call(func_80295670, {{x + 8, 4}, {x + 0x14, 4}, {0x8033C5A4, 4}});
+        h.args({x}).call(func_80295670, {{x + 8, 4}, {x + 0x10, 12}, {0x8033C5A4, 4}});
         EXPECT_EQ(orbits.measure.calls()[0].a[0], 0x8033CAD0u);
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[0], orbits.measure.calls()[0].a[2]);
         EXPECT_EQ(ease.calls()[0].a[1], f32_to_bits(2000.0f));
         EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.1f));
-        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{0x8033CAD0, x + 0x10, 650.0f, 0x0800, 0x1000})); // 500 toward 2000
+        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{0x8033CAD0, x + 0x10, 650.0f, 0, 0})); // 500 toward 2000
         EXPECT_EQ(h.rdram.f32(x + 8), 14.0f);
-        EXPECT_EQ(h.rdram.f32(x + 0x14), 15.0f);
+        EXPECT_EQ(h.vec(x + 0x10), v3(1.0f, 17.0f, 653.0f));
         EXPECT_EQ(h.rdram.f32(0x8033C5A4), 45.0f);
         EXPECT_EQ(mode.calls()[0].a[0], 1u);
     }
