@@ -280,6 +280,22 @@ TEST(Group13_181, Modulation) {
     }
 }
 
+TEST(Group13_181, ModulationComparesTheSignedValueWithItsUnsignedTarget) {
+    // A value -1 (s16) and a target 0xFFFF (u16) differ, so a finished ramp starts again
+    // with the ramp length; a value equal to its target as a number starts none.
+    constexpr uint32_t record = 0x80331000, params = 0x80331100;
+    for (auto [value, target, frames_after] : {std::tuple<uint16_t, uint16_t, uint16_t>{0xFFFF, 0xFFFF, 5}, {0x7FFF, 0x7FFF, 0}}) {
+        Fake<fn::func_8031B1C0> phase([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+        Harness h;
+        h.rdram.write_words(record, {params});
+        h.rdram.plant_table<uint16_t>(record + 0x0E, {0, value, 0, 0, 0});
+        h.rdram.plant_table<uint16_t>(params + 0x0C, {0, target, 0, 5});
+        h.args({record}).sets_float({0}).call(func_8031B248, {{record + 0x0E, 10}});
+        EXPECT_EQ(h.rdram.half(record + 0x14), frames_after) << value;
+        EXPECT_EQ(h.rdram.half(record + 0x10), value);
+    }
+}
+
 TEST(Group13_181, ChannelStart) {
     for (uint32_t slot : {channel, none}) {
         Fake<fn::func_8031BA6C> reset;
