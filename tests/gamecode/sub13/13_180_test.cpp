@@ -134,6 +134,12 @@ TEST(Group13_180, SettingCommands) {
     EXPECT_EQ(h2.f(0x24), 9.0f);
     EXPECT_EQ(h2.rdram.byte(layer + 2), 105u);
     EXPECT_EQ(h2.rdram.byte(layer + 4), 0u);
+    // The table bytes are unsigned: 200 squares to 40000.
+    Engine e3;
+    Layer h3({0xDF, 0xC0, 1});
+    h3.rdram.write(0x80332000 + 15, {200});
+    h3.tick();
+    EXPECT_EQ(h3.f(0x24), 40000.0f);
 }
 
 TEST(Group13_180, LegatoAndPortamentoSettings) {
