@@ -117,6 +117,16 @@ TEST(Group13_159, DistanceAndAngles) {
     EXPECT_EQ(atans[1], (std::pair<float, float>{12.0f, 3.0f}));
     EXPECT_EQ(h.rdram.half(out + 2), 0x1234u);
     EXPECT_EQ(h.rdram.half(out + 4), 0x8765u);
+    // (dx^2 + dy^2) + dz^2 in that order: 927525056, where the other groupings give
+    // 927524992 and 927525120.
+    roots.clear();
+    atans.clear();
+    h.rdram.plant_table<int16_t>(a, {0, 0, 0});
+    h.rdram.plant_table<int16_t>(b, {16005, -18707, 17928});
+    h.args({a, b, out, out + 2}).stack_args({out + 4}).call(func_802DE114, {{out, 6}});
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(f32_to_bits(roots[0]), 0x4E5D23A3u);
+    h.rdram.plant_table<int16_t>(a, {10, 20, 30});
     // An inexact distance truncates: sqrt(2) gives 1.
     h.rdram.plant_table<int16_t>(b, {11, 21, 30});
     h.args({a, b, out, out + 2}).stack_args({out + 4}).call(func_802DE114, {{out, 6}});

@@ -334,6 +334,15 @@ TEST(Group13_180, Portamento) {
     h.rdram.plant_table<int16_t>(0x80226B7C, {0x1C00});
     h.tick();
     EXPECT_EQ(h.f(0x0C), 32512.0f * 4608.0f / (7168.0f * 48.0f * 8.0f));
+    // (32512 x tempo) / (threshold x delay x time) rounds to 0x3FC5A365 with tempo 11688,
+    // threshold 22992, delay 48 and time 223; dividing first rounds differently.
+    Engine e2;
+    Layer h2({0xC7, 0x83, 45, 223, 0x47});
+    h2.rdram.plant_table<int16_t>(layer + 0x38, {0x30});
+    h2.rdram.plant_table<int16_t>(0x80226B7C, {22992});
+    h2.rdram.plant_table<uint16_t>(player + 0x0A, {11688});
+    h2.tick();
+    EXPECT_EQ(h2.rdram.word(layer + 0x0C), 0x3FC5A365u);
 }
 
 TEST(Group13_180, DrumNotes) {

@@ -242,6 +242,24 @@ TEST(Group13_181, MixOfTheLayers) {
     }
 }
 
+TEST(Group13_181, MixedVolumeInTheGivenOrder) {
+    // (0.6 x 0.48) x 0.43, then the velocity 0.99: 0x3DFB168E; other groupings round
+    // differently.
+    Harness h;
+    h.rdram.write_words(player, {0});
+    h.rdram.plant_table<float>(player + 0x18, {0.43f});
+    for (uint32_t k = 0; k < 16; ++k) h.rdram.write_words(player + 0x2C + 4 * k, {none});
+    h.rdram.write_words(player + 0x2C, {channel});
+    h.rdram.write_words(channel, {0x80000000});
+    h.rdram.plant_table<float>(channel + 0x1C, {0.6f, 0.48f, 0.0f, 0.0f, 1.0f});
+    h.rdram.write_words(channel + 0x44, {layer});
+    h.rdram.write_words(layer, {0x80000000});
+    h.rdram.write_words(layer + 0x44, {note});
+    h.rdram.write_f32(layer + 0x24, 0.99f);
+    h.args({player}).call(func_8031AEE8, {{layer + 0x2C, 12}});
+    EXPECT_EQ(h.rdram.word(layer + 0x2C), 0x3DFB168Eu);
+}
+
 TEST(Group13_181, Modulation) {
     constexpr uint32_t record = 0x80331000, params = 0x80331100;
     struct Case {
