@@ -44,7 +44,7 @@ GVDA_FUNC(func_802D6144) {
         if (c == 'd' || c == 'x') {
             break;
         }
-        const uint8_t d = static_cast<uint8_t>(c - '0');
+        const auto d = static_cast<uint8_t>(c - '0');
         if (d >= 10 || count == max_digits) {
             sb(rdram, width_at, 0);
             return;

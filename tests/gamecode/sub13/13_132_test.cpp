@@ -233,6 +233,7 @@ TEST(Group13_132, OffsetGivenByValue) {
     h.call(func_8028CD94);
     ASSERT_EQ(vectors.set.calls().size(), 1u);
     const auto& s = vectors.set.calls()[0];
+    EXPECT_EQ(s.a[0] % 4, 0u); // the 3-float vector lies on a word boundary of the frame
     EXPECT_EQ((std::array<uint32_t, 3>{s.a[1], s.a[2], s.a[3]}),
               (std::array<uint32_t, 3>{f32_to_bits(1.0f), f32_to_bits(2.0f), f32_to_bits(3.0f)}));
     ASSERT_EQ(offset.calls().size(), 1u);

@@ -249,6 +249,7 @@ TEST(Group13_141, EndOfADialogSequence) {
                   (Rows{{0x80296BC8, x, 0, 0}, {0x80296DA8, x, 0, 30}, {0x80296EB4, x, 0, none}, {0x80296C4C, x, 30, none},
                         {0x80296D60, x, 10, 70}, {0x80296F38, x, 10, 10}}));
         EXPECT_EQ(orbits.measure.calls()[0].a[0], p + 4);
+        EXPECT_EQ(orbits.measure.calls()[0].a[1], x + 0x10);
         EXPECT_EQ(h.s16(0x8033CB0C), c.kept_after) << c.answer << " " << c.pending;
         EXPECT_EQ(h.rdram.byte(0x8032DF5C), c.result);
         ASSERT_EQ(save.calls().size(), c.saves);

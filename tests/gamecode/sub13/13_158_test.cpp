@@ -191,6 +191,10 @@ TEST(Group13_158, CursorAndFades) {
         h.rdram.plant_table<int16_t>(0x8033160C, {0x0177});
         h.call(func_802DA85C, {{head, 0x10}, {0x8033B06C, 4}});
         EXPECT_EQ(h.words(), (Words{{0x06000000, 0x02011B60}, {0xFB000000, 0xFFFFFF77}}));
+        h.rdram.write_words(0x8033B06C, {head});
+        h.rdram.plant_table<int16_t>(0x8033160C, {0x0276});
+        h.call(func_802DA85C, {{head, 0x10}, {0x8033B06C, 4}});
+        EXPECT_EQ(h.words(), (Words{{0x06000000, 0x02011B60}, {0xFB000000, 0xFFFFFF76}}));
     }
     {
         Fake<fn::func_802D7B84> print;

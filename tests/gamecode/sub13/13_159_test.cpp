@@ -79,7 +79,8 @@ TEST(Group13_159, MeterLevelSteps) {
     };
     // (floor - 400 - y) x 0.25, truncated, times 5; clamped to [0, 90].
     const Height heights[] = {{1000.0f, 500, 90}, {1000.0f, 560, 50}, {1000.0f, 605, 0}, {1000.0f, 900, 0},
-                              {1000.0f, 566, 40}, {1000.0f, 598, 0}}; // 8.5 truncates to 8
+                              {1000.0f, 566, 40}, {1000.0f, 598, 0}, // 8.5 truncates to 8
+                              {300.0f, -150, 60}, {1000.0f, -40, 90}}; // y is signed
     for (const Height& c : heights) {
         Fake<fn::func_80381BA0> floor([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.floor); });
         Harness h;

@@ -345,6 +345,17 @@ TEST(Group13_180, Portamento) {
     EXPECT_EQ(h2.rdram.word(layer + 0x0C), 0x3FC5A365u);
 }
 
+TEST(Group13_180, DrumPanIsUnsigned) {
+    // A drum's pan byte of 200 gives 200 / 128.
+    Engine e;
+    Layer h({0x42}, 0x08000000, 0);
+    h.rdram.write(banks + 12 + 2, {5});
+    h.rdram.write(drum + 1, {200});
+    h.rdram.plant_table<int16_t>(layer + 0x38, {0x30});
+    h.tick();
+    EXPECT_EQ(h.f(0x28), 1.5625f);
+}
+
 TEST(Group13_180, DrumNotes) {
     struct Case {
         uint8_t cmd;
