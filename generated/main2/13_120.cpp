@@ -69,7 +69,7 @@ GVDA_FUNC(func_802761D0) {
                 if (built != 0) {
                     list = built;
                     call(rdram, ctx, GVDA_SLOT(func_8037A434), {fixed, matrix});
-                    sw(rdram, list + 0x0, 0x01020040);
+                    sw(rdram, list, 0x01020040);
                     sw(rdram, list + 0x4, fixed & 0x1FFFFFFF);
                     sw(rdram, list + 0x8, 0x06010000);
                     sw(rdram, list + 0xC, target & 0x1FFFFFFF);

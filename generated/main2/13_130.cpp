@@ -101,7 +101,7 @@ GVDA_FUNC(func_80287BE0) {
     if (n == 0) {
         return; // an exhausted pool gives no record to fill
     }
-    sb(rdram, n + 0x00, static_cast<uint8_t>(k));
+    sb(rdram, n, static_cast<uint8_t>(k));
     sb(rdram, n + 0x01, static_cast<uint8_t>(k));
     sb(rdram, n + 0x30, 0);
     sb(rdram, n + 0x64, 0);

@@ -87,7 +87,7 @@ GVDA_FUNC(func_802D66C0) {
         ++length;
     }
     sh(rdram, r + 8, static_cast<uint16_t>(length));
-    sw(rdram, r + 0, static_cast<uint32_t>(x - static_cast<int32_t>(12 * length) / 2));
+    sw(rdram, r, static_cast<uint32_t>(x - static_cast<int32_t>(12 * length) / 2));
     sw(rdram, r + 4, static_cast<uint32_t>(y));
     sh(rdram, queued_count, static_cast<uint16_t>(n + 1));
 }

@@ -365,7 +365,7 @@ GVDA_FUNC(func_8031C0C4) {
                 layer.set(stopped);
             } else {
                 sound_word::store(rdram, l, lw(rdram, drum + 0xC));
-                sound_byte::store(rdram, l, lbu(rdram, drum + 0));
+                sound_byte::store(rdram, l, lbu(rdram, drum));
                 sound::store(rdram, l, drum + 4);
                 pan::store(rdram, l, static_cast<float>(lbu(rdram, drum + 1)) * 0.0078125f);
                 pitch::store(rdram, l, lwc1(rdram, drum + 8));

@@ -153,6 +153,7 @@ TEST(Group13_120, ListThatLoadsTheMatrixAndBranches) {
     for (int i = 1; i < 4; ++i) {
         EXPECT_LT(s.field.calls()[0].a[i], gvda::testing::stack_top);
         EXPECT_GE(s.field.calls()[0].a[i], s.field.calls()[0].sp);
+        EXPECT_EQ(s.field.calls()[0].a[i] % 2, 0u); // three s16 on halfword boundaries
     }
     EXPECT_EQ(h.rdram.half(node + 0x02), 0x04F3u);
     EXPECT_EQ(h.rdram.half(node + 0x18), 5u);

@@ -113,7 +113,7 @@ TEST(Group13_143, TurnTowardAPoint) {
     Harness h;
     h.rdram.plant_table<float>(o + 0xA0, {1.0f, 2.0f, 3.0f});
     h.rdram.write_words(o + 0xC4, {0x00000100, 0x00002000});
-    h.args({o, point, 0xFFFFFE00, 0xFFFFFF00}).stack_args({0x40, 0xFFFFFF80}).call(func_8029AEF8, {{o + 0xC4, 8}});
+    h.args({o, point, 0xFFFFFE00, 0xFFFFFF00}).stack_args({0xFFFFFFC0, 0xFFFFFF80}).call(func_8029AEF8, {{o + 0xC4, 8}});
     ASSERT_EQ(orbits.measure.calls().size(), 1u);
     const uint32_t q = orbits.measure.calls()[0].a[0];
     EXPECT_EQ(orbits.measure.calls()[0].a[1], point);
@@ -122,7 +122,7 @@ TEST(Group13_143, TurnTowardAPoint) {
     ASSERT_EQ(turns.size(), 2u);
     EXPECT_EQ(turns[0][0], 0x100u);
     EXPECT_EQ(turns[0][1], static_cast<uint32_t>(-0x0200 - 0x0400)); // the offsets as s16
-    EXPECT_EQ(turns[0][2], 0x40u);
+    EXPECT_EQ(turns[0][2], 0xFFFFFFC0u);
     EXPECT_EQ(turns[1][0], 0x2000u);
     EXPECT_EQ(turns[1][1], static_cast<uint32_t>(-0x3000 - 0x100));
     EXPECT_EQ(turns[1][2], 0xFFFFFF80u); // the steps as s16

@@ -80,6 +80,7 @@ TEST(Group13_157, OrthographicProjection) {
         EXPECT_EQ(ortho.calls()[0].a, (std::array<uint32_t, 4>{block, 0, 0x43A00000, 0}));
         EXPECT_EQ(ortho.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{0x43700000, 0xC1200000, 0x41200000, 0x3F800000}));
         EXPECT_EQ(callees(), (std::vector<fn::Id>{fn::func_80278F2C, fn::func_802D6F20, fn::func_80324D74}));
+        EXPECT_EQ(memory.alloc.calls()[0].a[0], 64u);
     }
 }
 

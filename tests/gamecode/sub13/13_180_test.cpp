@@ -433,6 +433,15 @@ TEST(Group13_180, LegatoKeepsOrRenewsTheNote) {
         // The new note does not belong to the layer: it is not started.
         EXPECT_EQ(e.start.calls().size(), c.allocations ? 0u : 1u);
     }
+    // No note to be had: nothing is started.
+    {
+        Engine e0;
+        Layer h0({0x47});
+        e0.allocated = 0;
+        h0.tick();
+        EXPECT_EQ(h0.rdram.word(layer + 0x44), 0u);
+        EXPECT_TRUE(e0.start.calls().empty());
+    }
     // The same sound but none chosen refreshes the note, with the layer passed along.
     Engine e;
     Layer h({0x47});

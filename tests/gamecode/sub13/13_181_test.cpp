@@ -200,6 +200,16 @@ TEST(Group13_181, FadeAndMix) {
     }
 }
 
+TEST(Group13_181, FadeKeepsANegativeZero) {
+    // -0.0 + -0.0 is not below 0: the clamp leaves it as it is.
+    Harness h;
+    h.rdram.plant_table<uint16_t>(player + 0x0E, {3});
+    h.rdram.write_words(player + 0x18, {0x80000000, 0x80000000});
+    for (uint32_t k = 0; k < 16; ++k) h.rdram.write_words(player + 0x2C + 4 * k, {none});
+    h.args({player}).call(func_8031AEE8, {{player, 0x20}});
+    EXPECT_EQ(h.rdram.word(player + 0x18), 0x80000000u);
+}
+
 TEST(Group13_181, MixOfTheLayers) {
     struct Case {
         uint32_t player_flags;
