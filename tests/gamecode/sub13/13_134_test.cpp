@@ -237,6 +237,7 @@ TEST(Group13_134, PlacingSteps) {
         EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.2f));
         EXPECT_EQ(ease.calls()[0].a[3], f32_to_bits(0.2f));
         EXPECT_EQ(ease.calls()[0].stack[0], 0x3E000000u);
+        EXPECT_EQ(ease.calls()[0].a[1] % 4, 0u); // the 3-float vector lies on a word boundary of the frame
         // (11, 27, 19) eased toward (1, 127, 3) by 0.2, 0.2 and 0.125.
         EXPECT_EQ(h.vec(x + 4), v3(9.0f, 47.0f, 17.0f));
         EXPECT_EQ(h.vec(0x8033CBA8), v3(9.0f, 47.0f, 17.0f));

@@ -160,6 +160,7 @@ TEST(Group13_142, CirclingClimb) {
         EXPECT_EQ(ground.calls()[0].f12, 5.0f);
         EXPECT_EQ(ground.calls()[0].f14, 562.0f);
         EXPECT_EQ(ground.calls()[0].a[2], f32_to_bits(6.0f));
+        EXPECT_EQ(ground.calls()[0].a[3] % 4, 0u); // the surface word on a word boundary
         EXPECT_EQ(h.rdram.f32(x + 0x10), 5.0f);
         EXPECT_EQ(h.rdram.f32(x + 0x18), 6.0f);
         EXPECT_EQ(h.rdram.f32(x + 0x14), c.y_after) << c.ground;
@@ -173,6 +174,8 @@ TEST(Group13_142, CirclingClimb) {
             EXPECT_EQ(call.a[0], x + 4);
             EXPECT_EQ(call.a[1], x + 4);
             EXPECT_EQ(offsets.given[0], v3(0.0f, 100.0f, 0.0f));
+            EXPECT_EQ(call.a[2] % 4, 0u); // U and T lie on word and halfword boundaries of the frame
+            EXPECT_EQ(call.a[3] % 2, 0u);
             // The object's angles, low halves, on the stack.
             EXPECT_EQ(h.rdram.half(call.a[3]), 0x1234u);
             EXPECT_EQ(h.rdram.half(call.a[3] + 2), 0x8000u);
