@@ -54,6 +54,18 @@ TEST(Group13_159, MeterSetUp) {
         }
         EXPECT_EQ(h.rdram.byte(0x80331750), c.block ? static_cast<uint8_t>(c.mode) : 0xEEu);
     }
+    // A maximum of -2 kept by another mode: both sizes are -2 x 56 as words.
+    Fake<fn::func_80278C58> alloc([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80330000); });
+    Fake<fn::func_80324570> clear;
+    Harness h;
+    h.rdram.write_words(0x8033B494, {0x80340000});
+    h.rdram.plant_table<int16_t>(level, {9, -2});
+    h.args({4}).sets({reg::v0}).call(func_802DDDF0, {{buffer, 4}, {0x80331750, 1}});
+    EXPECT_EQ(h.v0(), 1u);
+    ASSERT_EQ(alloc.calls().size(), 1u);
+    EXPECT_EQ(alloc.calls()[0].a[1], static_cast<uint32_t>(-2 * 56));
+    ASSERT_EQ(clear.calls().size(), 1u);
+    EXPECT_EQ(clear.calls()[0].a[1], static_cast<uint32_t>(-2 * 56));
 }
 
 TEST(Group13_159, MeterLevelSteps) {

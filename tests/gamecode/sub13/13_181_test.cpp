@@ -103,7 +103,7 @@ TEST(Group13_181, PassOverAllNotes) {
         {layer, 0x80000000, channel, 0, 0, 5, 0, S{fn::func_8031BAF0}},
         {layer, 0x80000000, channel, player, 0x20000000, 5, 0x40, freed},
         {layer, 0x80000000, channel, player, 0x20000000, 5, 0x20, S{}},
-        {layer, 0x80000000, channel, player, 0x00000000, 5, 0xC0, S{}},
+        {layer, 0x80000000, channel, player, 0xDFFFFFFF, 5, 0xC0, S{}}, // every player flag but bit 29
         {layer, 0, channel, player, 0, 2, 0, freed},
     };
     for (const Case& c : cases) {
