@@ -210,8 +210,8 @@ TEST(Group13_115, HitInPlace) {
         uint32_t action;
     };
     const Case cases[] = {
-        {0, 4, 300, 5, 0x41, 0},          {0, 5, 300, 6, 0x41, 0x380022C0}, {1, 5, 300, 5, 0x01, 0},
-        {1, 6, 255, 6, 0x01, 0x300032C7}, {1, 6, 256, 6, 0x01, 0x380022C0},
+        {0, 4, 300, 5, 0x42, 0},          {0, 5, 300, 6, 0x42, 0x380022C0}, {1, 5, 300, 5, 0x02, 0},
+        {1, 6, 255, 6, 0x02, 0x300032C7}, {1, 6, 256, 6, 0x02, 0x380022C0},
     };
     for (const Case& c : cases) {
         Staying staying;
@@ -222,7 +222,7 @@ TEST(Group13_115, HitInPlace) {
         Fake<fn::func_8031EB00> sound;
         Fake<fn::func_8027F590> shake;
         Player h;
-        h.flags(0x01);
+        h.flags(0x02);
         h.timer(c.timer);
         write_s16(h, m + 0xAE, c.value);
         write_s16(h, m + 0x26, 3);

@@ -394,7 +394,8 @@ TEST(Group13_180, MutedNotes) {
     };
     const Case cases[] = {{0x08000000, 0, 0, false},          {0x00000000, 0, 0, true},
                           {0x18000000, 0, 0, true},           {0x08000000, 0x20000000, 0x40, true},
-                          {0x08000000, 0x20000000, 0x00, false}, {0x08000000, 0, 0x40, false}};
+                          {0x08000000, 0x20000000, 0x00, false}, {0x08000000, 0, 0x40, false},
+                          {0x08000001, 0, 0, false}}; // only bit 28 of the channel flags mutes
     for (const Case& c : cases) {
         Engine e;
         Layer h({0x47}, c.channel_flags);
