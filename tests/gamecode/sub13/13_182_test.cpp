@@ -55,12 +55,12 @@ struct AudioModel {
 TEST(Group13_182, ResamplePair) {
     Harness h;
     h.rdram.write_words(note + 0x34, {0x80322000});
-    h.args({commands, note, 0x01800140, 0x00017FFF}).stack_args({0xABCD0180, 0x12345602}).sets({reg::v0});
+    h.args({commands, note, 0x01800140, 0x00018ABC}).stack_args({0xABCD0180, 0x12345602}).sets({reg::v0});
     h.call(func_803160DC, {{commands, 16}});
     EXPECT_EQ(h.v0(), commands + 16);
     EXPECT_EQ(read_commands(h, commands, commands + 24),
-              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000180, 0x01800140}, {0x05027FFF, 0x00322020}, {0, 0}}));
-    EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 0x0C), 0x00017FFFu);
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000180, 0x01800140}, {0x05028ABC, 0x00322020}, {0, 0}}));
+    EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 0x0C), 0x00018ABCu);
 }
 
 TEST(Group13_182, DelayEffectRuns) {
