@@ -34,6 +34,7 @@
 #include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkor/os_replacements.h"
+#include "velkor/platform/unchecked_reads.h"
 #include "velkor/pi.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
@@ -45,6 +46,12 @@ namespace fs = std::filesystem;
 using namespace gvda::boot;
 
 constexpr const char* game_id = "gvda.boot.synthetic";
+
+// The checks sample the game's memory on the renderer's thread while the game thread goes on
+// writing it, and allow for what they find (a counter one frame ahead): those reads race with the
+// game by design.
+using SampledGameMemory = velkor::platform::UncheckedReads;
+
 constexpr uint32_t frame_counter = gvda::records::global::frame_counter;
 
 struct InputStep {
@@ -194,9 +201,14 @@ int sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 // stick) is not taken for that state's first frames.
 void note_input(FrameChecks& checks, uint8_t* rdram, uint32_t frame) {
     namespace controller = gvda::records::controller;
-    const uint16_t held = controller::buttons_held::load(rdram, controller::address);
-    const int16_t x = controller::stick_x::load(rdram, controller::address);
-    const int16_t y = controller::stick_y::load(rdram, controller::address);
+    uint16_t held = 0;
+    int16_t x = 0, y = 0;
+    {
+        const SampledGameMemory sampling;
+        held = controller::buttons_held::load(rdram, controller::address);
+        x = controller::stick_x::load(rdram, controller::address);
+        y = controller::stick_y::load(rdram, controller::address);
+    }
     checks.input_seen.resize(run().input.size(), 0);
     for (size_t i = 0; i < run().input.size(); ++i) {
         const InputStep& step = run().input[i];
@@ -299,18 +311,22 @@ uint32_t check_sound(FrameChecks& checks, uint32_t last_frame) {
 void on_frame(const FrameRecord& frame) {
     static FrameChecks checks;
     uint8_t* rdram = run().rdram.load();
-    const uint32_t counter = rdram != nullptr ? velkor::load_u32(rdram, frame_counter) : 0;
-    const int64_t yaw = rdram != nullptr ? scene_object_yaw(rdram) : no_object;
+    uint32_t counter = 0;
+    int64_t yaw = no_object;
+    bool music = false;
+    if (rdram != nullptr) {
+        const SampledGameMemory sampling;
+        counter = velkor::load_u32(rdram, frame_counter);
+        yaw = scene_object_yaw(rdram);
+        music = velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music;
+    }
     const uint32_t peak = run().frame_peak.exchange(0);
     say("boot: frame %u list 0x%08X draw calls %u fault %d counter %u audio tasks %u peak %u yaw %s\n", frame.index,
         frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), peak,
         yaw == no_object ? "-" : std::to_string(yaw).c_str());
     checks.peak.resize(frame.index + 1, 0);
     checks.peak[frame.index] = peak;
-    if (checks.music_asked == 0 && rdram != nullptr &&
-        velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music) {
-        checks.music_asked = frame.index;
-    }
+    if (checks.music_asked == 0 && music) checks.music_asked = frame.index;
     if (frame.fault) fail(checks, "boot: FAIL frame %u: the display list 0x%08X faulted\n", frame.index, frame.list);
     if (!frame.microcode) fail(checks, "boot: FAIL frame %u: the task names no microcode\n", frame.index);
     // The counter is read when the renderer takes the frame's list, while the game thread goes on:
