@@ -9,6 +9,10 @@ namespace {
 
 constexpr uint32_t record_size = 60; // entries of the area table
 constexpr uint32_t commands_per_run = 1u << 20;
+// A command that runs again where it stands, with the run going on, has nothing left to change
+// it: a command of length 0, or a jump to itself. A counted loop of one command repeats it at
+// most 32768 times.
+constexpr uint32_t repeats_in_place = 1u << 16;
 
 uint32_t command(uint8_t* rdram) { return lw(rdram, global::command_pointer); }
 uint8_t byte_at(uint8_t* rdram, uint32_t offset) { return lbu(rdram, command(rdram) + offset); }
@@ -42,18 +46,27 @@ uint32_t selected_variable(uint32_t k) {
 
 // Runs the level script from a0 until a handler clears the running flag; v0 = the pointer.
 // A run that has not ended after `commands_per_run` commands never will (a command of length
-// 0, a loop with no wait in its body): the script is bad data and the program ends naming it.
+// 0, a loop with no wait in its body), nor one whose command has run `repeats_in_place` times
+// where it stands: the script is bad data and the program ends naming it.
 GVDA_FUNC(func_803805C8) {
     const uint32_t start = gpr(ctx, reg::a0);
     sh(rdram, global::run_flag, 1);
     sw(rdram, global::command_pointer, start);
-    uint32_t dispatched = 0;
+    uint32_t dispatched = 0, in_place = 0, previous = 0;
     while (lh(rdram, global::run_flag) == 1) {
-        const uint32_t opcode = lbu(rdram, command(rdram));
+        const uint32_t at = command(rdram);
+        const uint32_t opcode = lbu(rdram, at);
+        in_place = dispatched != 0 && at == previous ? in_place + 1 : 0;
+        previous = at;
+        if (in_place >= repeats_in_place) {
+            bad_game_data("level script: the command at 0x%08X (opcode 0x%02X) of the run from 0x%08X has run %u "
+                          "times where it stands",
+                          at, opcode, start, repeats_in_place);
+        }
         if (++dispatched > commands_per_run) {
             bad_game_data("level script: the run from 0x%08X has not ended after %u commands (opcode 0x%02X at "
                           "0x%08X)",
-                          start, commands_per_run, opcode, command(rdram));
+                          start, commands_per_run, opcode, at);
         }
         call_indirect(rdram, ctx, lw(rdram, global::handler_table_8038b8b8 + 4 * opcode));
     }

@@ -838,6 +838,9 @@ def generate(mdir, out, sources):
                      f'"{r["group"]}", gvda::manifest::Kind::{kinds[r["kind"]]}, {r["size"]}, '
                      f'{"true" if r["size_from"] == "mips" else "false"}, {repl}, "{stem}"}},')
     c += ["};", "", "} // namespace", "", "namespace gvda::generated {", "",
+          "const char* const callee_names[fn::count] = {"]
+    c += [f'    "{n}",' for n in callables]
+    c += ["};", "",
           "velkor::SectionTableEntry* const section_table = game_sections;",
           "const size_t section_table_size = std::size(game_sections);",
           "const size_t num_sections = std::size(game_sections);",

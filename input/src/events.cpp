@@ -16,6 +16,7 @@ namespace {
 
 struct PumpState {
     bool exit_requested = false;
+    uint32_t message_box_closed_seen = 0;
     bool window_close_pending = false;
     bool mod_menu_refreshed = false;
     std::vector<std::filesystem::path> dropped_files;
@@ -184,6 +185,7 @@ bool handle_event(const SDL_Event& event) {
         case SDL_QUIT: {
             const bool close_pending = pump.window_close_pending;
             pump.window_close_pending = false;
+            if (close_pending && hooks.ask_before_closing_the_window && hooks.ask_before_closing_the_window()) break;
             if (game_started() && close_pending) {
                 if (hooks.open_quit_game_prompt) hooks.open_quit_game_prompt();
                 if (hooks.activate_mouse_mode) hooks.activate_mouse_mode();
@@ -231,10 +233,29 @@ bool handle_event(const SDL_Event& event) {
     return false;
 }
 
+namespace {
+
+// What the user typed or clicked while a message box was up was aimed at the box: once one has
+// returned, the keys and the pointer's events still pending in the window go.
+void drop_input_made_during_message_box(const HostHooks& hooks) {
+    if (hooks.get_message_box_closed_ticks == nullptr) return;
+    const uint32_t closed = hooks.get_message_box_closed_ticks();
+    if (closed == pump.message_box_closed_seen) return;
+    pump.message_box_closed_seen = closed;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+}
+
+} // namespace
+
 void poll_events() {
     const HostHooks& hooks = get_host_hooks();
     SDL_Event event;
-    while (!pump.exit_requested && SDL_PollEvent(&event)) {
+    while (!pump.exit_requested) {
+        // Before each event: handling the last one may have waited for the interface while a
+        // box was up.
+        drop_input_made_during_message_box(hooks);
+        if (!SDL_PollEvent(&event)) break;
         pump.exit_requested = handle_event(event);
         const bool aiming = hooks.has_mouse_sensitivity != nullptr && hooks.has_mouse_sensitivity() &&
                             hooks.get_mouse_sensitivity != nullptr && hooks.get_mouse_sensitivity() != 0 &&

@@ -334,6 +334,7 @@ void register_input() {
     hooks.is_mouse_active = velkorui::is_mouse_active;
     hooks.activate_mouse_mode = velkorui::activate_mouse_mode;
     hooks.open_quit_game_prompt = velkorui::open_quit_game_prompt;
+    hooks.ask_before_closing_the_window = velkorui::config::ask_before_closing_the_window;
     hooks.drop_files = [](const std::vector<std::filesystem::path>& paths) {
         velkorui::drop_files(std::list<std::filesystem::path>(paths.begin(), paths.end()));
     };
@@ -343,6 +344,7 @@ void register_input() {
     hooks.refresh_controls_page = velkorui::refresh_controls_page;
     hooks.is_game_started = velkor::is_game_started;
     hooks.quit = velkor::quit;
+    hooks.get_message_box_closed_ticks = velkorui::get_message_box_closed_ticks;
     hooks.has_mouse_sensitivity = [] { return setting_or(false, velkorui::config::has_mouse_sensitivity); };
     hooks.get_mouse_sensitivity = [] { return setting_or(0.0, velkorui::config::get_mouse_sensitivity); };
     hooks.has_rumble_strength = [] { return setting_or(false, velkorui::config::has_rumble_strength); };

@@ -20,7 +20,7 @@
 #include "qeld/app/application.h"
 #include "qeld/fb/framebuffer_manager.h"
 #include "screenshot.h"
-#include "vulkan_fixture.h"
+#include "strict_validation.h"
 
 namespace QELD::test {
 namespace {
@@ -29,26 +29,6 @@ using namespace TexturedQuad;
 
 constexpr uint32_t ListAddress = 0x60000;
 constexpr uint32_t TextAddress = 0x1000, DataAddress = 0x3000;
-
-/// Any message of the validation layer, warnings included, fails the test.
-VKAPI_ATTR VkBool32 VKAPI_CALL silentValidation(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
-                                                VkDebugUtilsMessageTypeFlagsEXT,
-                                                const VkDebugUtilsMessengerCallbackDataEXT* data, void*) {
-    if (severity & (VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT)) {
-        ADD_FAILURE() << "Vulkan validation: " << data->pMessage;
-    }
-    return VK_FALSE;
-}
-
-GraphicsInterfaceFactory validatingFactory() {
-    GraphicsInterfaceFactory factory = GraphicsInterfaceFactory::platform();
-    factory.createVulkan = [] {
-        vlarn::VulkanInterfaceOptions options = vlarn::test::validationOptions();
-        options.debugCallback = silentValidation;
-        return vlarn::CreateVulkanInterface(options);
-    };
-    return factory;
-}
 
 /// The RGBA16 framebuffer in RDRAM as RGB8 (alpha dropped: the picture compared).
 velkor::test::Screenshot framebufferPicture(const RDRAMImage& rdram) {

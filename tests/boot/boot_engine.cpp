@@ -2,6 +2,7 @@
 
 #include "boot_scene.h"
 #include "gvda/generated.h"
+#include "gvda/records.h"
 #include "velkor/overlays.h"
 
 namespace gvda::boot {
@@ -33,8 +34,13 @@ std::vector<std::pair<uint32_t, uint32_t>> handler_table_words() {
     return words;
 }
 
-void place_handler_tables(uint8_t* rdram) {
-    for (const auto& [vram, word] : handler_table_words()) velkor::store_u32(rdram, vram, word);
+void place_engine_data(uint8_t* rdram) {
+    Image engine(rom::engine_end);
+    write_angle_tables(engine);
+    write_handler_tables(engine);
+    for (uint32_t vram = records::sine_table; vram < object_table + 4 * object::count; vram += 4) {
+        velkor::store_u32(rdram, vram, engine.read_word(engine_offset(vram)));
+    }
 }
 
 } // namespace gvda::boot

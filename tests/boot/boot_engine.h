@@ -1,7 +1,7 @@
 #pragma once
 // The main and engine segments as their loads leave them for the function lookup, without a
-// boot: every function of their sections at its game address, and the scene's handler tables in
-// the engine segment's data.
+// boot: every function of their sections at its game address, and the scene's handler tables and
+// the angle tables in the engine segment's data.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,7 +27,8 @@ private:
 
 /// The words of the scene's three handler tables, by game address.
 std::vector<std::pair<uint32_t, uint32_t>> handler_table_words();
-/// Writes them into game memory (the RDRAM of `rdram`).
-void place_handler_tables(uint8_t* rdram);
+/// Writes the engine segment's data as the image holds it (the angle tables and the handler
+/// tables) into game memory (the RDRAM of `rdram`).
+void place_engine_data(uint8_t* rdram);
 
 } // namespace gvda::boot

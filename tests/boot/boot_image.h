@@ -21,6 +21,9 @@ constexpr uint32_t engine_end = 0x108A10;
 constexpr uint32_t engine_vram = 0x80378800;
 constexpr uint32_t first_script = 0x108A10; // segment 0x10: the level script's start, 48 bytes
 constexpr uint32_t first_script_end = 0x108A40;
+/// Segment 2, the game's shared data: a compressed block that the start-up expands.
+constexpr uint32_t shared_data = 0x108A40;
+constexpr uint32_t shared_data_end = 0x114750;
 /// The sound driver's start-up reads four tables here: sequences, instrument banks, sample
 /// banks (a 16-byte head whose halfword +2 counts the entries, which follow a 4-byte head as
 /// {offset from the table, length}) and the 256-byte sequence-to-bank map.

@@ -1,11 +1,16 @@
 // Boots the recompiled game on a synthetic ROM image, the whole program path: the ROM store, the
 // runtime and the console OS runtime with their threads, the game's entry, the RSP task runner
 // with the audio microcode, and the display-list interpreter on every graphics task. Prints one
-// line per frame and ends with status 0 once the frames asked for have run; the game's own
-// fatal paths end it with their message and status 1.
+// line per graphics task and one per object pass (the game's state is checked on the game's own
+// thread at the end of each pass) and ends with status 0 once the frames asked for have run
+// their pass; the game's own fatal paths end it with their message and status 1.
 //
-//   gvda_boot_run [--image scene|zero|overrun] [--frames N] [--input FRAME:BUTTONS:X:Y]... [--probe]
+//   gvda_boot_run [--image scene|zero|overrun] [--frames N] [--input FRAME:BUTTONS:X:Y]...
+//                 [--lose-voice-setup] [--probe]
 //
+// --lose-voice-setup loses the first audio task that sets a voice up, as when the signal
+// processor falls behind and the game's scheduler replaces the audio task still pending: the
+// scene's sound must come back with its next note.
 // --probe goes on past each unwritten game function (with 0 in v0) and names it once: the road
 // from the entry that a run takes, while game units are still open. A probe run proves nothing
 // about the frames.
@@ -34,7 +39,6 @@
 #include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkor/os_replacements.h"
-#include "velkor/platform/unchecked_reads.h"
 #include "velkor/pi.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
@@ -46,12 +50,6 @@ namespace fs = std::filesystem;
 using namespace gvda::boot;
 
 constexpr const char* game_id = "gvda.boot.synthetic";
-
-// The checks sample the game's memory on the renderer's thread while the game thread goes on
-// writing it, and allow for what they find (a counter one frame ahead): those reads race with the
-// game by design.
-using SampledGameMemory = velkor::platform::UncheckedReads;
-
 constexpr uint32_t frame_counter = gvda::records::global::frame_counter;
 
 struct InputStep {
@@ -63,11 +61,14 @@ struct InputStep {
 struct Run {
     uint32_t frames_wanted = 600;
     std::vector<InputStep> input;
-    std::atomic<uint8_t*> rdram{nullptr};
     std::atomic<uint32_t> polls{0};
     std::atomic<uint32_t> audio_tasks{0};
     std::atomic<uint32_t> peak{0};       // of every sample queued so far
-    std::atomic<uint32_t> frame_peak{0}; // since the last frame took it
+    std::atomic<uint32_t> pass_peak{0};  // since the last object pass took it
+    std::atomic<uint32_t> first_drawn{0}; // the first frame with draw calls
+    std::atomic<uint32_t> failures{0};
+    bool lose_voice_setup = false;
+    std::atomic<bool> voice_setup_lost{false};
     bool probe = false;
     std::set<std::string> unwritten; // reached in a probe run
     std::mutex print;
@@ -100,18 +101,22 @@ void probe_unwritten(uint8_t*, velkor_context* ctx, const char* name) {
 
 void poll_input() { run().polls.fetch_add(1); }
 
+// The scripted step in force at controller poll `poll`: the last one from that poll or before,
+// or none (-1) before the first.
+int step_at(uint32_t poll) {
+    int at = -1;
+    for (size_t i = 0; i < run().input.size(); ++i) {
+        if (run().input[i].frame <= poll) at = int(i);
+    }
+    return at;
+}
+
 bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
     if (port != 0) return false;
-    *buttons = 0;
-    *x = *y = 0.0f;
-    const uint32_t poll = run().polls.load();
-    for (const InputStep& step : run().input) {
-        if (step.frame <= poll) {
-            *buttons = step.buttons;
-            *x = step.x;
-            *y = step.y;
-        }
-    }
+    const int step = step_at(run().polls.load());
+    *buttons = step < 0 ? 0 : run().input[size_t(step)].buttons;
+    *x = step < 0 ? 0.0f : run().input[size_t(step)].x;
+    *y = step < 0 ? 0.0f : run().input[size_t(step)].y;
     return true;
 }
 
@@ -119,15 +124,34 @@ uint64_t connected(uint32_t port) { return port == 0 ? 1 : 0; }
 
 // --- audio: the recompiled microcode, counted; the samples' peak -----------------------------
 
+// Both run on the signal processor's thread, the lookup just before the task it looks up.
 ostrakern::rsp::ucode_func_t* audio_microcode = nullptr;
+uint32_t audio_commands = 0, audio_commands_size = 0; // the task's command list
+
+// Whether the task's command list sets a voice's volumes up: an envelope command (0x03) with
+// its set-up flag.
+bool sets_a_voice_up(uint8_t* rdram) {
+    for (uint32_t at = 0; at + 8 <= audio_commands_size; at += 8) {
+        const uint32_t w0 = velkor::load_u32(rdram, 0x80000000u | ((audio_commands + at) & 0x1FFFFFFF));
+        if (w0 >> 24 == 0x03 && (w0 >> 16 & 1) != 0) return true;
+    }
+    return false;
+}
 
 int counted_audio(uint8_t* rdram, uint32_t ucode) {
-    run().audio_tasks.fetch_add(1);
+    const uint32_t task = run().audio_tasks.fetch_add(1) + 1;
+    if (run().lose_voice_setup && !run().voice_setup_lost.load() && sets_a_voice_up(rdram)) {
+        run().voice_setup_lost.store(true);
+        say("boot: audio task %u, the first that sets a voice up, is lost\n", task);
+        return 1; // it ends as if it had run
+    }
     return audio_microcode(rdram, ucode);
 }
 
 ostrakern::rsp::ucode_func_t* microcode_for(const ostrakern::OSTask* task) {
     audio_microcode = gvda::get_rsp_microcode(task);
+    audio_commands = task->command_list;
+    audio_commands_size = task->command_list_size;
     return audio_microcode != nullptr ? counted_audio : nullptr;
 }
 
@@ -137,243 +161,241 @@ void raise_to(std::atomic<uint32_t>& value, uint32_t to) {
     }
 }
 
+// The game hands each sample buffer over on one of its threads, so in the order of its passes.
 void queue_samples(int16_t* samples, uint32_t count) {
     uint32_t peak = 0;
     for (uint32_t i = 0; i < count; ++i) peak = std::max<uint32_t>(peak, uint32_t(std::abs(int32_t(samples[i]))));
     raise_to(run().peak, peak);
-    raise_to(run().frame_peak, peak);
+    raise_to(run().pass_peak, peak);
 }
 uint32_t frames_remaining() { return 0; }
 void set_frequency(uint32_t) {}
 
-// --- frames ---------------------------------------------------------------------------------
-
-// What the frames must show: every list walked without a fault, the game's frame counter one
-// up on each frame, draw calls on every frame once the area is shown, an audio task for each
-// frame, each scripted input step in controller 0's record, the scene's object turning while
-// the stick is held and only then, and silence until the scene asks for its music, then its
-// sound within `sound_within` frames and still in the run's last `sound_kept` frames. A run
-// that breaks one ends with status 1 naming it, after the frames asked for.
-struct FrameChecks {
-    uint32_t last_counter = 0;
-    int64_t counter_base = 0;         // the counter before the first frame
-    uint32_t first_drawn = 0;         // the first frame with draw calls
-    std::vector<uint32_t> input_seen; // per scripted step: the first frame whose controller showed it
-    std::vector<int64_t> yaw;         // per frame: the scene object's movement yaw, or `no_object`
-    std::vector<uint32_t> peak;       // per frame: the peak of the samples queued since the frame before
-    uint32_t music_asked = 0;         // the first frame that saw the music's sequence on player 0
-    uint32_t failures = 0;
-};
-constexpr int64_t no_object = INT64_MIN;
-
-// The sound checks: a peak of an eighth of full scale is sound, 0 is silence. The request is
-// seen when the game has begun to start the music on player 0 (the sequence number of player 0,
-// set first), so the frames up to two before it must be silent: the frame before may already
-// run while the music starts.
-constexpr uint32_t audible_peak = 4096;
-constexpr uint32_t sound_within = 60;
-constexpr uint32_t sound_kept = 60;
-
-// The object pool of the game's data; the scene's object is the one whose behaviour script
-// starts with the scene behaviour's first word.
-constexpr uint32_t object_pool = 0x8033D488;
-constexpr uint32_t object_size = 0x260;
-constexpr uint32_t object_count = 240;
-constexpr uint32_t object_behaviour = 0x20C;
-
-int64_t scene_object_yaw(uint8_t* rdram) {
-    const uint32_t first = scene::behaviour().front();
-    for (uint32_t i = 0; i < object_count; ++i) {
-        const uint32_t object = object_pool + i * object_size;
-        const uint32_t script = velkor::load_u32(rdram, object + object_behaviour);
-        if (script < 0x80000000u || script - 0x80000000u > velkor::rdram_commit_size - 4) continue;
-        if (velkor::load_u32(rdram, script) != first) continue;
-        return int32_t(velkor::load_u32(rdram, object + scene::movement_yaw));
-    }
-    return no_object;
+void fail(const char* format, auto... values) {
+    if (run().failures.fetch_add(1) < 20) say(format, values...);
 }
 
-int sign(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+// --- frames: each graphics task's list, on the renderer's thread ------------------------------
 
-// Marks each scripted step that controller 0's record shows this frame: its held buttons, and
-// the stick's direction on each axis. A step counts only once the controller has been polled for
-// it and after the step before it was seen, so a step that repeats an earlier state (the idle
-// stick) is not taken for that state's first frames.
-void note_input(FrameChecks& checks, uint8_t* rdram, uint32_t frame) {
-    namespace controller = gvda::records::controller;
-    uint16_t held = 0;
-    int16_t x = 0, y = 0;
-    {
-        const SampledGameMemory sampling;
-        held = controller::buttons_held::load(rdram, controller::address);
-        x = controller::stick_x::load(rdram, controller::address);
-        y = controller::stick_y::load(rdram, controller::address);
-    }
-    checks.input_seen.resize(run().input.size(), 0);
-    for (size_t i = 0; i < run().input.size(); ++i) {
-        const InputStep& step = run().input[i];
-        if (checks.input_seen[i] != 0 || run().polls.load() < step.frame) continue;
-        if (i > 0 && (checks.input_seen[i - 1] == 0 || checks.input_seen[i - 1] == frame)) continue;
-        if (held == step.buttons && sign(x) == sign(step.x) && sign(y) == sign(step.y)) {
-            checks.input_seen[i] = frame;
-        }
-    }
-}
-
-void fail(FrameChecks& checks, const char* format, auto... values) {
-    if (++checks.failures <= 20) say(format, values...);
-}
-
-// The stick's turn: over each span in which controller 0 showed one scripted step (two frames
-// kept off each end, for the frame the input reaches the object), the scene object's yaw moves
-// against the stick's x when the step holds the stick past the dead zone, and stays otherwise,
-// also before the first step.
-void check_turns(FrameChecks& checks, uint32_t last_frame) {
-    struct Span {
-        uint32_t from, to;
-        float x;
-        uint32_t poll;
-    };
-    std::vector<Span> spans;
-    uint32_t start = 0;
-    while (start <= last_frame && checks.yaw[start] == no_object) ++start;
-    if (start > last_frame) {
-        fail(checks, "boot: FAIL the scene's object never appeared in the object pool\n");
-        return;
-    }
-    uint32_t from = start;
-    float x = 0.0f;
-    uint32_t poll = 0;
-    for (size_t i = 0; i <= run().input.size(); ++i) {
-        const uint32_t to = i < run().input.size() ? checks.input_seen[i] : last_frame + 1;
-        if (to == 0) continue; // never shown: reported above
-        spans.push_back({from, to, x, poll});
-        if (i < run().input.size()) {
-            from = to;
-            x = run().input[i].x;
-            poll = run().input[i].frame;
-        }
-    }
-    for (const Span& span : spans) {
-        const uint32_t a = std::max(span.from, start) + 2, b = span.to - 2;
-        if (b <= a || b > last_frame) continue;
-        const int64_t ya = checks.yaw[a], yb = checks.yaw[b];
-        if (ya == no_object || yb == no_object) {
-            fail(checks, "boot: FAIL the scene's object left the pool between frames %u and %u\n", a, b);
-            continue;
-        }
-        // The pad's gate maps a stick x of 0.2 to a raw x of about 16, past the dead zone of 9.
-        const bool held = std::fabs(span.x) >= 0.2f;
-        if (held && !(span.x > 0 ? yb < ya : yb > ya)) {
-            fail(checks, "boot: FAIL the stick x %g from poll %u did not turn the scene's object (yaw %lld at frame %u, %lld at frame %u)\n",
-                 double(span.x), span.poll, (long long)ya, a, (long long)yb, b);
-        } else if (!held && span.x == 0.0f && ya != yb) {
-            fail(checks, "boot: FAIL the scene's object turned without stick input (yaw %lld at frame %u, %lld at frame %u)\n",
-                 (long long)ya, a, (long long)yb, b);
-        }
-    }
-}
-
-// Silence up to two frames before the music was asked for, sound within `sound_within` frames
-// of it and in the last `sound_kept` frames; gives the first frame with sound (0 for none).
-uint32_t check_sound(FrameChecks& checks, uint32_t last_frame) {
-    const uint32_t asked = checks.music_asked;
-    if (asked == 0) {
-        fail(checks, "boot: FAIL the scene never asked for its music\n");
-        return 0;
-    }
-    if (asked <= 2) fail(checks, "boot: FAIL the music was asked for at frame %u, before any silent frame\n", asked);
-    for (uint32_t f = 1; f + 2 <= asked; ++f) {
-        if (checks.peak[f] != 0) {
-            fail(checks, "boot: FAIL sound (peak %u) at frame %u, before the music was asked for at frame %u\n",
-                 checks.peak[f], f, asked);
-            break;
-        }
-    }
-    uint32_t first = 0;
-    for (uint32_t f = asked; f <= last_frame && first == 0; ++f) {
-        if (checks.peak[f] >= audible_peak) first = f;
-    }
-    if (first == 0 || first > asked + sound_within) {
-        fail(checks, "boot: FAIL no sound (peak %u or more) within %u frames of the music asked for at frame %u\n",
-             audible_peak, sound_within, asked);
-    }
-    uint32_t kept = 0;
-    for (uint32_t f = last_frame > sound_kept ? last_frame - sound_kept + 1 : 1; f <= last_frame; ++f) {
-        kept = std::max(kept, checks.peak[f]);
-    }
-    if (first != 0 && kept < audible_peak) {
-        fail(checks, "boot: FAIL the sound stopped: peak %u over the last %u frames\n", kept, sound_kept);
-    }
-    return first;
-}
-
+// Every list walked without a fault, with the microcode named, and draw calls on every frame once
+// the area is shown.
 void on_frame(const FrameRecord& frame) {
-    static FrameChecks checks;
-    uint8_t* rdram = run().rdram.load();
-    uint32_t counter = 0;
-    int64_t yaw = no_object;
-    bool music = false;
-    if (rdram != nullptr) {
-        const SampledGameMemory sampling;
-        counter = velkor::load_u32(rdram, frame_counter);
-        yaw = scene_object_yaw(rdram);
-        music = velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music;
+    say("boot: frame %u list 0x%08X draw calls %u fault %d\n", frame.index, frame.list, frame.draw_calls,
+        frame.fault ? 1 : 0);
+    if (frame.fault) fail("boot: FAIL frame %u: the display list 0x%08X faulted\n", frame.index, frame.list);
+    if (!frame.microcode) fail("boot: FAIL frame %u: the task names no microcode\n", frame.index);
+    const uint32_t first_drawn = run().first_drawn.load();
+    if (first_drawn == 0 && frame.draw_calls > 0) run().first_drawn.store(frame.index);
+    if (first_drawn != 0 && frame.draw_calls == 0) {
+        fail("boot: FAIL frame %u: no draw call once the area is shown (from frame %u)\n", frame.index, first_drawn);
     }
-    const uint32_t peak = run().frame_peak.exchange(0);
-    say("boot: frame %u list 0x%08X draw calls %u fault %d counter %u audio tasks %u peak %u yaw %s\n", frame.index,
-        frame.list, frame.draw_calls, frame.fault ? 1 : 0, counter, run().audio_tasks.load(), peak,
-        yaw == no_object ? "-" : std::to_string(yaw).c_str());
-    checks.peak.resize(frame.index + 1, 0);
-    checks.peak[frame.index] = peak;
-    if (checks.music_asked == 0 && music) checks.music_asked = frame.index;
-    if (frame.fault) fail(checks, "boot: FAIL frame %u: the display list 0x%08X faulted\n", frame.index, frame.list);
-    if (!frame.microcode) fail(checks, "boot: FAIL frame %u: the task names no microcode\n", frame.index);
-    // The counter is read when the renderer takes the frame's list, while the game thread goes on:
-    // it may already count the next frame. So it must never go back and must stay within one of
-    // the frame's own number counted from the first frame.
-    if (frame.index == 1) checks.counter_base = int64_t(counter) - 1;
-    const int64_t expected = checks.counter_base + frame.index;
-    if (counter < checks.last_counter || std::llabs(int64_t(counter) - expected) > 1) {
-        fail(checks, "boot: FAIL frame %u: frame counter %u after %u (%lld expected)\n", frame.index, counter,
-             checks.last_counter, (long long)expected);
-    }
-    checks.last_counter = counter;
-    if (rdram != nullptr) note_input(checks, rdram, frame.index);
-    checks.yaw.resize(frame.index + 1, no_object);
-    checks.yaw[frame.index] = yaw;
-    if (checks.first_drawn == 0 && frame.draw_calls > 0) checks.first_drawn = frame.index;
-    if (checks.first_drawn != 0 && frame.draw_calls == 0) {
-        fail(checks, "boot: FAIL frame %u: no draw call once the area is shown (from frame %u)\n", frame.index,
-             checks.first_drawn);
-    }
-    if (frame.index < run().frames_wanted) return;
-
-    const uint32_t audio = run().audio_tasks.load();
-    if (checks.first_drawn == 0) fail(checks, "boot: FAIL no frame drew anything\n");
-    // A frame's audio task may still be on its way when its graphics task arrives.
-    if (audio + 2 < frame.index) fail(checks, "boot: FAIL %u audio tasks for %u frames\n", audio, frame.index);
-    checks.input_seen.resize(run().input.size(), 0);
-    for (size_t i = 0; i < run().input.size(); ++i) {
-        const InputStep& step = run().input[i];
-        if (checks.input_seen[i] == 0) {
-            fail(checks, "boot: FAIL the controller never showed the input from poll %u (buttons 0x%04X, stick %g %g)\n",
-                 step.frame, unsigned(step.buttons), double(step.x), double(step.y));
-        }
-    }
-    check_turns(checks, frame.index);
-    const uint32_t first_sound = check_sound(checks, frame.index);
-    say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked at frame %u, sound from frame %u, "
-        "peak %u, %u failures)\n",
-        checks.failures == 0 ? "done" : "FAILED", frame.index, checks.first_drawn, audio, checks.music_asked,
-        first_sound, run().peak.load(), checks.failures);
-    std::quick_exit(checks.failures == 0 ? 0 : 1); // the game's threads never end
 }
 
 std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram, ostrakern::renderer::WindowHandle,
                                                                    bool) {
-    run().rdram.store(rdram);
     return std::make_unique<RecordingContext>(rdram, uint32_t(velkor::rdram_commit_size), on_frame);
+}
+
+// --- object passes: the scene's state, read on the game thread at the end of each pass --------
+
+namespace rec = gvda::records;
+
+// What the passes must show, each read when the pass is over and before the game goes on: the
+// game's frame counter one up on each pass; controller 0's record holding the scripted step of
+// the poll the frame read; the scene's object in its list, turning by 5 x the stick's raw x each
+// frame past the dead zone and only then; the ender in the list and in contact with the scene's
+// object up to the pass in which it ends, and its record free from that same pass on; segment 2
+// holding the display lists the game calls; silence in every pass before the scene asks for its
+// music, then its sound within `sound_within` passes and still in the run's last `sound_kept`.
+// A run that breaks one ends with status 1 naming it, after the frames asked for.
+struct PassChecks {
+    uint32_t pass = 0;
+    uint32_t last_counter = 0;
+    uint32_t last_yaw = 0;
+    std::vector<uint32_t> step_shown; // per scripted step: the first pass whose controller showed it
+    std::vector<uint32_t> peak;       // per pass, from 1: the peak of the samples queued since the pass before
+    uint32_t music_asked = 0;         // the first pass that saw the music's sequence on player 0
+};
+
+// The sound checks: a peak of an eighth of full scale is sound, 0 is silence.
+constexpr uint32_t audible_peak = 4096;
+constexpr uint32_t sound_within = 60;
+constexpr uint32_t sound_kept = 60;
+
+// Whether `record` is in the circular list of head `head`, or in the free list.
+bool in_list(uint8_t* rdram, uint32_t head, uint32_t record) {
+    uint32_t n = rec::object::next::load(rdram, head);
+    for (uint32_t steps = 0; n != head && n != 0 && steps <= rec::object::pool_count; ++steps) {
+        if (n == record) return true;
+        n = rec::object::next::load(rdram, n);
+    }
+    return false;
+}
+bool is_free(uint8_t* rdram, uint32_t record) {
+    uint32_t n = velkor::load_u32(rdram, rec::global::free_object_list);
+    for (uint32_t steps = 0; n != 0 && steps <= rec::object::pool_count; ++steps) {
+        if (n == record) return true;
+        n = rec::object::next::load(rdram, n);
+    }
+    return false;
+}
+
+void check_shared_lists(uint8_t* rdram) {
+    const uint32_t base = velkor::load_u32(rdram, rec::global::segment_table + 4 * uint32_t(shared::segment));
+    for (uint32_t list : shared::display_lists()) {
+        const uint32_t at = 0x80000000u | (base + (list & 0xFFFFFF));
+        if (base == 0 || velkor::load_u32(rdram, at) != 0xB8000000u || velkor::load_u32(rdram, at + 4) != 0) {
+            fail("boot: FAIL segment 2 (at 0x%08X) holds no display list that ends at once at 0x%08X\n", base, list);
+            return;
+        }
+    }
+}
+
+// Controller 0's record against the scripted step of the poll its frame read.
+void check_input(PassChecks& checks, uint8_t* rdram) {
+    namespace controller = rec::controller;
+    const uint32_t poll = run().polls.load();
+    const int step = step_at(poll);
+    const InputStep none{};
+    const InputStep& want = step < 0 ? none : run().input[size_t(step)];
+    int8_t x = 0, y = 0;
+    ostrakern::map_stick_to_gate(want.x, want.y, x, y);
+    const uint16_t held = controller::buttons_held::load(rdram, controller::address);
+    const int16_t raw_x = controller::stick_x::load(rdram, controller::address);
+    const int16_t raw_y = controller::stick_y::load(rdram, controller::address);
+    if (held != want.buttons || raw_x != x || raw_y != y) {
+        fail("boot: FAIL pass %u: controller 0 holds buttons 0x%04X stick %d %d, not 0x%04X %d %d of poll %u\n",
+             checks.pass, unsigned(held), raw_x, raw_y, unsigned(want.buttons), x, y, poll);
+    } else if (step >= 0 && checks.step_shown[size_t(step)] == 0) {
+        checks.step_shown[size_t(step)] = checks.pass;
+    }
+}
+
+void check_objects(PassChecks& checks, uint8_t* rdram) {
+    const uint32_t list = rec::global::list_heads + 0x68 * uint32_t(scene::object_list);
+    const uint32_t mover = scene::object_record(rdram, scene::behaviour_offset);
+    const uint32_t ender = scene::object_record(rdram, scene::ender_behaviour_offset);
+    if (mover == 0 || ender == 0) {
+        fail("boot: FAIL pass %u: the scene's object (0x%08X) or the ender (0x%08X) is not in the object pool\n",
+             checks.pass, mover, ender);
+        return;
+    }
+    if (!in_list(rdram, list, mover)) {
+        fail("boot: FAIL pass %u: the scene's object 0x%08X is not in object list %u\n", checks.pass, mover,
+             unsigned(scene::object_list));
+    }
+    // The turn: 5 x the raw x of the controller copy that the frame's behaviour read.
+    const uint32_t yaw = velkor::load_u32(rdram, mover + scene::movement_yaw);
+    const int32_t raw_x = rec::controller::stick_x::load(rdram, velkor::load_u32(rdram, rec::global::controller_copy));
+    const int32_t turn = std::abs(raw_x) > scene::stick_dead_zone ? -5 * raw_x : 0;
+    if (checks.pass > 1 && int32_t(yaw - checks.last_yaw) != turn) {
+        fail("boot: FAIL pass %u: the scene's object turned by %d with the stick's raw x %d (%d expected)\n",
+             checks.pass, int32_t(yaw - checks.last_yaw), raw_x, turn);
+    }
+    checks.last_yaw = yaw;
+
+    // The ender: its record freed by the release walk of the pass in which it ends.
+    const bool ended = checks.pass >= scene::ender_end_pass;
+    const bool free = is_free(rdram, ender), listed = in_list(rdram, list, ender);
+    const int16_t active = rec::object::active::load(rdram, ender);
+    if (ended != free || listed == ended || (active == 0) != ended) {
+        fail("boot: FAIL pass %u: the ender 0x%08X is %s, %s object list %u and %s (it ends in pass %u)\n",
+             checks.pass, ender, free ? "free" : "not free", listed ? "in" : "not in", unsigned(scene::object_list),
+             active != 0 ? "active" : "inactive", scene::ender_end_pass);
+    }
+    const int16_t contacts = rec::object::contact_count::load(rdram, mover);
+    const uint32_t partner = rec::object::contacts::load(rdram, mover);
+    // Each pass tests the overlaps before it runs the behaviours, which let the objects take part
+    // in their first frame: the pass after it is the first to find the contact.
+    const bool touching = checks.pass >= 2 && checks.pass <= scene::ender_end_pass;
+    if (contacts != (touching ? 1 : 0) || (touching && partner != ender)) {
+        fail("boot: FAIL pass %u: the scene's object has %d contacts (the first 0x%08X), not %d with the ender\n",
+             checks.pass, contacts, partner, touching ? 1 : 0);
+    }
+}
+
+// Silence in every pass before the music was asked for, sound within `sound_within` passes of it
+// and in the last `sound_kept` passes; gives the first pass with sound (0 for none).
+uint32_t check_sound(const PassChecks& checks) {
+    const uint32_t asked = checks.music_asked, last = checks.pass;
+    if (asked == 0) {
+        fail("boot: FAIL the scene never asked for its music\n");
+        return 0;
+    }
+    if (asked <= uint32_t(scene::quiet_runs)) {
+        fail("boot: FAIL the music was asked for in pass %u, before the %d quiet passes ended\n", asked,
+             int(scene::quiet_runs));
+    }
+    for (uint32_t p = 1; p < asked; ++p) {
+        if (checks.peak[p] != 0) {
+            fail("boot: FAIL sound (peak %u) in pass %u, before the music was asked for in pass %u\n", checks.peak[p],
+                 p, asked);
+            break;
+        }
+    }
+    uint32_t first = 0;
+    for (uint32_t p = asked; p <= last && first == 0; ++p) {
+        if (checks.peak[p] >= audible_peak) first = p;
+    }
+    if (first == 0 || first > asked + sound_within) {
+        fail("boot: FAIL no sound (peak %u or more) within %u passes of the music asked for in pass %u\n",
+             audible_peak, sound_within, asked);
+    }
+    uint32_t kept = 0;
+    for (uint32_t p = last > sound_kept ? last - sound_kept + 1 : 1; p <= last; ++p) {
+        kept = std::max(kept, checks.peak[p]);
+    }
+    if (first != 0 && kept < audible_peak) {
+        fail("boot: FAIL the sound stopped: peak %u over the last %u passes\n", kept, sound_kept);
+    }
+    return first;
+}
+
+[[noreturn]] void finish(PassChecks& checks) {
+    const uint32_t audio = run().audio_tasks.load(), first_drawn = run().first_drawn.load();
+    if (first_drawn == 0) fail("boot: FAIL no frame drew anything\n");
+    // The tasks run on the signal processor's thread: the last frames' may still be on their way.
+    if (audio + 2 < checks.pass) fail("boot: FAIL %u audio tasks for %u frames\n", audio, checks.pass);
+    for (size_t i = 0; i < run().input.size(); ++i) {
+        const InputStep& step = run().input[i];
+        if (checks.step_shown[i] == 0) {
+            fail("boot: FAIL the controller never showed the input from poll %u (buttons 0x%04X, stick %g %g)\n",
+                 step.frame, unsigned(step.buttons), double(step.x), double(step.y));
+        }
+    }
+    if (run().lose_voice_setup && !run().voice_setup_lost.load()) fail("boot: FAIL no audio task set a voice up\n");
+    const uint32_t first_sound = check_sound(checks);
+    const uint32_t failures = run().failures.load();
+    say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked in pass %u, sound from pass %u, "
+        "peak %u, %u failures)\n",
+        failures == 0 ? "done" : "FAILED", checks.pass, first_drawn, audio, checks.music_asked, first_sound,
+        run().peak.load(), failures);
+    std::quick_exit(failures == 0 ? 0 : 1); // the game's threads never end
+}
+
+// The game's object pass, then the checks of the frame.
+void object_pass(uint8_t* rdram, velkor_context* ctx) {
+    func_8029D690(rdram, ctx);
+    static PassChecks checks;
+    ++checks.pass;
+    const uint32_t counter = velkor::load_u32(rdram, frame_counter);
+    const uint32_t peak = run().pass_peak.exchange(0);
+    checks.peak.resize(checks.pass + 1, 0);
+    checks.peak[checks.pass] = peak;
+    checks.step_shown.resize(run().input.size(), 0);
+    if (checks.pass > 1 && counter != checks.last_counter + 1) {
+        fail("boot: FAIL pass %u: frame counter %u after %u\n", checks.pass, counter, checks.last_counter);
+    }
+    checks.last_counter = counter;
+    if (checks.pass == 1) check_shared_lists(rdram);
+    check_input(checks, rdram);
+    check_objects(checks, rdram);
+    if (checks.music_asked == 0 && velkor::load_u8(rdram, rec::global::player_0_sequence) == sound::music) {
+        checks.music_asked = checks.pass;
+    }
+    say("boot: pass %u counter %u polls %u yaw %d peak %u\n", checks.pass, counter, run().polls.load(),
+        int32_t(checks.last_yaw), peak);
+    if (checks.pass == run().frames_wanted) finish(checks);
 }
 
 // --- set-up -----------------------------------------------------------------------------------
@@ -387,6 +409,8 @@ bool parse(int argc, char** argv, std::string& image) {
             run().frames_wanted = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--probe") {
             run().probe = true;
+        } else if (arg == "--lose-voice-setup") {
+            run().lose_voice_setup = true;
         } else if (arg == "--input" && i + 1 < argc) {
             InputStep step{};
             unsigned buttons = 0;
@@ -406,7 +430,7 @@ int main(int argc, char** argv) {
     std::string which = "scene";
     if (!parse(argc, argv, which)) {
         std::fprintf(stderr, "usage: gvda_boot_run [--image scene|zero|overrun] [--frames N] "
-                             "[--input FRAME:BUTTONS:X:Y]... [--probe]\n");
+                             "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe]\n");
         return 2;
     }
     const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : scene_image();
@@ -446,6 +470,7 @@ int main(int argc, char** argv) {
     (void)velkor::Version::from_string("0.0.0-boot", config.project_version);
     config.rsp_ucode_lookup = microcode_for;
     config.renderer_callbacks.create_render_context = make_context;
+    gvda::callee_slots[gvda::fn::func_8029D690] = object_pass; // the checks run at the end of each pass
     config.audio_callbacks = {queue_samples, frames_remaining, set_frequency};
     config.input_callbacks = {poll_input, get_input, nullptr, connected};
     ostrakern::set_input_callbacks(config.input_callbacks);

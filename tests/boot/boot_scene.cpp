@@ -2,8 +2,15 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
 
 #include "audio_data_image.h"
+#include "gvda/records.h"
+#include "sub16/block_compressor.h"
+#include "velkor/recomp.h"
 
 namespace gvda::boot {
 
@@ -49,11 +56,13 @@ constexpr uint32_t player_state_record = 0x8033B170;
 // screen drawn (0x803314F8) and the caption shown (0x80331610).
 constexpr uint32_t none_halves[] = {0x80331484, 0x803314F8, 0x80331610};
 
-// The object-list order table (0x8032FEC0, signed bytes): the per-frame pass walks the lists it
-// names from index 2 up to a -1. The scene's one list is 8, where the spawner puts an object whose
-// behaviour names no list; index 0 ends the named-list pass that reads from 0 at once.
+// The object-list order table (0x8032FEC0, signed bytes): the per-frame pass updates the objects
+// of the lists it names from index 2 up to a -1, then releases the ended objects of the lists it
+// names from index 0 up to a -1. Indexes 0 and 1 name the two lists the pass updates on its own
+// (11 and 9), so that the release walk covers every list the pass updates; the scene's objects
+// are in list 2.
 constexpr uint32_t list_order_table = 0x8032FEC0;
-constexpr uint8_t list_order[] = {0xFF, 0xFF, 8, 0xFF};
+constexpr uint8_t list_order[] = {11, 9, scene::object_list, 0xFF};
 
 // The sound driver's start-up reads its heap's size and its first pool's, a configuration record
 // and three tempo constants from the main segment's data: the test's values (a heap of 192 KiB
@@ -94,6 +103,11 @@ constexpr uint32_t script_stack_pointer = 0x8038B8B0;
 constexpr uint32_t script_frame_pointer = 0x8038B8B4;
 constexpr uint32_t script_stack = 0x8038BA40;
 constexpr uint32_t script_stack_end = script_stack + 64 * 4;
+
+// The arctangent table's last entry (tangent 1.0) ends just below the node-layout table.
+constexpr uint32_t arctangent_last = 1024;
+static_assert(records::global::arctangent_table + 2 * (arctangent_last + 1) <= layout_table);
+static_assert(records::sine_table + 4 * records::sine_table_entries == records::global::arctangent_table);
 
 // Each table ends where the next begins.
 static_assert(layout_table + 4 * layout::count <= command_table);
@@ -153,9 +167,11 @@ std::vector<uint32_t> layout_handlers() {
 std::vector<uint32_t> object_handlers() {
     std::vector<uint32_t> h(object::count, 0);
     using namespace object;
+    // Three handlers read a byte operand and drop it; the first names the object list here.
     const std::pair<uint8_t, uint32_t> rows[] = {
-        {idle, 0x80383E44}, {hide_flag, 0x80383E5C}, {clear_flag, 0x80383EA0}, {set_flag, 0x80383EE4},
-        {table_word, 0x80383F24}, {spawn, 0x80383F94}, {spawn_child, 0x8038401C}, {spawn_kept, 0x803840B4},
+        {object_list, 0x8038503C}, {idle, 0x80383E44}, {hide_flag, 0x80383E5C}, {clear_flag, 0x80383EA0},
+        {set_flag, 0x80383EE4}, {table_word, 0x80383F24}, {spawn, 0x80383F94}, {spawn_child, 0x8038401C},
+        {spawn_kept, 0x803840B4},
         {deactivate, 0x80384164}, {end_frame, 0x80384188}, {end_frame_b, 0x803841A0}, {call, 0x803841B8},
         {ret, 0x80384224}, {wait, 0x8038425C}, {wait_variable, 0x803842E4}, {jump, 0x8038438C},
         {loop_byte, 0x803843E0}, {loop, 0x80384450}, {loop_end, 0x803844C0}, {loop_end_now, 0x80384554},
@@ -284,7 +300,8 @@ Script command_script() {
     append(s, plain(command::open_subpool));
     append(s, node_graph_by_id(model_id, segmented(model_layout_offset)));
     append(s, select_slot(slot, segmented(area_layout_offset)));
-    append(s, placement(31, model_id, {0, 0, -400}, {0, 90, 0}, 0, segmented(behaviour_offset)));
+    append(s, placement(31, model_id, object_position, {0, 90, 0}, 0, segmented(behaviour_offset)));
+    append(s, placement(31, 0, ender_position, {0, 0, 0}, 0, segmented(ender_behaviour_offset))); // no model
     append(s, plain(command::end_selection));
     append(s, plain(command::close_subpool));
     append(s, activate_slot(slot));
@@ -330,9 +347,16 @@ Script model_layout() {
     return s;
 }
 
+namespace {
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) {
+    return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half;
+}
+} // namespace
+
 std::vector<uint32_t> behaviour() {
-    auto op = [](uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; };
     return {
+        op(object::object_list, object_list, 0),
+        op(object::native, 0, 0), overlap_on,
         op(object::set_int, 0, 5),
         op(object::forever, 0, 0),
         op(object::add_float, 6, 2),
@@ -340,6 +364,28 @@ std::vector<uint32_t> behaviour() {
         op(object::native, 0, 0), stick_turn,
         op(object::forever_end, 0, 0),
     };
+}
+
+std::vector<uint32_t> ender_behaviour() {
+    return {
+        op(object::object_list, object_list, 0),
+        op(object::native, 0, 0), overlap_on,
+        op(object::wait, 0, uint16_t(ender_wait)),
+        op(object::deactivate, 0, 0),
+    };
+}
+
+uint32_t address(uint8_t* rdram, uint32_t offset) {
+    return 0x80000000u | (velkor::load_u32(rdram, records::global::segment_table + 4 * uint32_t(segment)) + offset);
+}
+
+uint32_t object_record(uint8_t* rdram, uint32_t behaviour_offset) {
+    const uint32_t behaviour = address(rdram, behaviour_offset);
+    for (uint32_t i = 0; i < records::object::pool_count; ++i) {
+        const uint32_t record = records::object::pool + i * records::object::size;
+        if (velkor::load_u32(rdram, record + records::object::behaviour_script::offset) == behaviour) return record;
+    }
+    return 0;
 }
 
 std::vector<uint32_t> display_list(uint32_t vertices_segmented) {
@@ -485,6 +531,54 @@ std::vector<std::pair<uint32_t, std::vector<uint8_t>>> rom_blocks() {
 
 } // namespace sound
 
+namespace {
+
+float sine(uint32_t entry) {
+    // Each quarter turn from its own start, so that the sines of whole quarter turns are exact.
+    constexpr double step = 2.0 * std::numbers::pi / 4096.0;
+    const uint32_t quarter = entry / 1024 % 4, within = entry % 1024;
+    const double s = std::sin(step * within), c = std::cos(step * within);
+    const double values[] = {s, c, -s, -c};
+    return float(values[quarter]);
+}
+
+int16_t arctangent(uint32_t entry) {
+    return int16_t(std::lround(std::atan(double(entry) / 1024.0) * 32768.0 / std::numbers::pi));
+}
+
+} // namespace
+
+void write_angle_tables(Image& image) {
+    for (uint32_t k = 0; k < records::sine_table_entries; ++k) {
+        image.engine_word(records::sine_table + 4 * k, std::bit_cast<uint32_t>(sine(k)));
+    }
+    for (uint32_t k = 0; k <= arctangent_last; ++k) {
+        image.half(engine_offset(records::global::arctangent_table + 2 * k), uint16_t(arctangent(k)));
+    }
+}
+
+namespace shared {
+
+std::vector<uint32_t> display_lists() {
+    return {
+        0x02011AC0, 0x02011AF8, 0x02011B28, 0x02011B60, 0x02011B98, 0x02011BC8, 0x02011C08, 0x02011C48,
+        0x02011CC8, 0x02011D08, 0x02011D50, 0x02011DC0, 0x02017350, 0x020173A8, 0x020173F0, 0x02017438,
+        0x02017480, 0x02017498, 0x020174C0, 0x020174F8, 0x02017568, 0x02017598, 0x020175C8, 0x020175F0,
+        0x02017630, 0x02017670, 0x020177D0, 0x02017808, 0x02017828, 0x02017860, 0x02017890,
+    };
+}
+
+std::vector<uint8_t> expanded() {
+    const std::vector<uint32_t> lists = display_lists();
+    std::vector<uint8_t> bytes((lists.back() & 0xFFFFFF) + 8, 0);
+    for (uint32_t list : lists) bytes[list & 0xFFFFFF] = 0xB8; // the end command, 0xB8000000 0
+    return bytes;
+}
+
+std::vector<uint8_t> block() { return sub16::compress_block(expanded()); }
+
+} // namespace shared
+
 void write_handler_tables(Image& image) {
     write_table(image, layout_table, layout_handlers());
     write_table(image, command_table, command_handlers());
@@ -499,13 +593,15 @@ std::vector<uint8_t> scene_segment() {
     put(scene::script_offset, scene::command_script().bytes());
     put(scene::area_layout_offset, scene::area_layout().bytes());
     put(scene::model_layout_offset, scene::model_layout().bytes());
-    Script words;
-    for (uint32_t w : scene::behaviour()) words.u32(w);
-    put(scene::behaviour_offset, words.bytes());
+    auto put_words = [&](uint32_t offset, const std::vector<uint32_t>& words) {
+        Script s;
+        for (uint32_t w : words) s.u32(w);
+        put(offset, s.bytes());
+    };
+    put_words(scene::behaviour_offset, scene::behaviour());
+    put_words(scene::ender_behaviour_offset, scene::ender_behaviour());
     const uint32_t vertices = scene::display_list_offset + 0x100;
-    Script list;
-    for (uint32_t w : scene::display_list(segmented(vertices))) list.u32(w);
-    put(scene::display_list_offset, list.bytes());
+    put_words(scene::display_list_offset, scene::display_list(segmented(vertices)));
     // Three coloured vertices: x, y, z, flag, s, t, rgba.
     Script v;
     const int16_t corners[3][3] = {{-100, -100, 0}, {100, -100, 0}, {0, 100, 0}};
@@ -552,6 +648,14 @@ Image scene_image(const Script& first_script) {
     image.engine_word(script_stack_pointer, script_stack);
     image.engine_word(script_frame_pointer, script_stack);
     write_handler_tables(image);
+    write_angle_tables(image);
+    const std::vector<uint8_t> shared_block = shared::block();
+    if (shared_block.size() > rom::shared_data_end - rom::shared_data) {
+        std::fprintf(stderr, "boot image: the segment-2 block of %zu bytes does not fit its ROM range\n",
+                     shared_block.size());
+        std::abort();
+    }
+    image.bytes(rom::shared_data, shared_block);
     image.bytes(rom::first_script, first_script.bytes());
     image.bytes(rom::scene, scene_segment());
     return image;

@@ -1,8 +1,9 @@
 #pragma once
 // The hand-made scene of the boot harness: the handler tables of the three script interpreters
 // (which opcode runs which handler is the test's choice: the tables are game data), a command
-// script that sets up one area with one object and then loops, the area's node-layout script and
-// the object's behaviour script, and the synthetic images the boot runs start from.
+// script that sets up one area with two objects and then loops, the area's node-layout script and
+// the objects' behaviour scripts, the engine's angle tables, the segment-2 display lists, and the
+// synthetic images the boot runs start from.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -48,18 +49,20 @@ enum : uint8_t {
 };
 } // namespace layout
 
-/// The test's opcodes of the object script (0 has no handler).
+/// The test's opcodes of the object script. Opcode 0 names the behaviour's object list: the
+/// spawner reads the list from bits 16-23 of a first word below 0x01000000.
 namespace object {
 enum : uint8_t {
-    idle = 1, hide_flag, clear_flag, set_flag, table_word, spawn, spawn_child, spawn_kept, deactivate, end_frame,
-    end_frame_b, call, ret, wait, wait_variable, jump, loop_byte, loop, loop_end, loop_end_now,
+    object_list = 0, idle, hide_flag, clear_flag, set_flag, table_word, spawn, spawn_child, spawn_kept, deactivate,
+    end_frame, end_frame_b, call, ret, wait, wait_variable, jump, loop_byte, loop, loop_end, loop_end_now,
     forever, forever_end, native, set_float,
     set_int, add_float, add_int,
     count
 };
 } // namespace object
 
-/// Game addresses of each table's handlers, in opcode order from opcode 0 (whose entry is 0).
+/// Game addresses of each table's handlers, in opcode order from opcode 0 (whose entry is 0 in
+/// the command and node-layout tables).
 std::vector<uint32_t> command_handlers();
 std::vector<uint32_t> layout_handlers();
 std::vector<uint32_t> object_handlers();
@@ -101,13 +104,15 @@ Script sequence(int16_t number);
 } // namespace commands
 
 /// The scene: its command script in segment 0x14 (ROM `rom::scene`), the area's node-layout
-/// script and the object's model script, and the object's behaviour script.
+/// script and the object's model script, and the behaviour scripts of its two objects: the
+/// scene's object, drawn with the model, and the ender, which has no model and ends itself.
 namespace scene {
 constexpr int16_t segment = 0x14;
 constexpr uint32_t script_offset = 0x000;
 constexpr uint32_t area_layout_offset = 0x100;
 constexpr uint32_t model_layout_offset = 0x200;
 constexpr uint32_t behaviour_offset = 0x300;
+constexpr uint32_t ender_behaviour_offset = 0x380;
 constexpr uint32_t display_list_offset = 0x400;
 constexpr uint32_t end_offset = 0x800;
 constexpr uint8_t slot = 1;
@@ -119,6 +124,20 @@ constexpr int16_t quiet_runs = 60;
 constexpr uint32_t audio_tasks_on = 0x80246C9C;
 /// The game's counted update pass, which runs every object of the object lists once.
 constexpr uint32_t object_update = 0x8027B164;
+/// Both objects' behaviours name object list 2, whose objects the overlap pass tests against
+/// each other; the list-order table names it for the update walk and the release walk.
+constexpr uint8_t object_list = 2;
+constexpr int16_t object_position[3] = {0, 0, -400};
+/// The ender stands 30 units beside the scene's object: their hit cylinders (radius 50 each, the
+/// spawner's default) overlap in every frame until it ends, the scene's object moving 2.0 a
+/// frame along x.
+constexpr int16_t ender_position[3] = {30, 0, -400};
+/// The ender waits `ender_wait` frames, then makes itself inactive in its next frame's object
+/// pass (`ender_end_pass`, counted from the first pass), whose release walk frees its record.
+constexpr int16_t ender_wait = 30;
+constexpr uint32_t ender_end_pass = ender_wait + 1;
+/// The game routine that lets the current object take part in the overlap pass (+0x9C = 0).
+constexpr uint32_t overlap_on = 0x802A05D4;
 
 Script command_script();
 /// The area: a root with one slot, an orthographic node, a camera node holding a
@@ -126,10 +145,14 @@ Script command_script();
 /// level, and a plain node back at the root's level.
 Script area_layout();
 Script model_layout();
-/// Stores 5 in variable 0 once, then each frame adds 2.0 to the x position (variable 6) and 1 to
-/// variable 0, turns the movement yaw (+0xC8) by the stick (`stick_turn`) and ends the frame.
-/// (Variable 1 is the object's flag word, which asks for services.)
+/// Names list 2, takes part in the overlap pass, stores 5 in variable 0 once, then each frame
+/// adds 2.0 to the x position (variable 6) and 1 to variable 0, turns the movement yaw (+0xC8)
+/// by the stick (`stick_turn`) and ends the frame. (Variable 1 is the object's flag word, which
+/// asks for services.)
 std::vector<uint32_t> behaviour();
+/// Names list 2, takes part in the overlap pass, waits `ender_wait` frames and makes itself
+/// inactive.
+std::vector<uint32_t> ender_behaviour();
 /// The game routine the behaviour calls each frame: it subtracts 5 x the stick's raw x from the
 /// current object's movement yaw, a raw x within -9..9 counting as 0.
 constexpr uint32_t stick_turn = 0x802E9CF4;
@@ -137,16 +160,24 @@ constexpr uint32_t movement_yaw = 0xC8;
 constexpr int32_t stick_dead_zone = 9;
 /// The area's display list: the F3D state prologue of the game's frame start and one triangle.
 std::vector<uint32_t> display_list(uint32_t vertices_segmented);
+/// The game address of `offset` of the scene's segment where the game loaded it (the segment table
+/// in `rdram`), and the record of the object pool that runs the behaviour at `offset`, or 0.
+uint32_t address(uint8_t* rdram, uint32_t offset);
+uint32_t object_record(uint8_t* rdram, uint32_t behaviour_offset);
 } // namespace scene
 
 /// The scene's sound data, in the ROM tables the sound driver's start-up reads: sequence 0 ends
-/// at once (the driver's mode change starts it on player 2), sequence 1 (`music`) holds one note
-/// on channel 0 for ever; both use bank 0, whose one instrument plays a looping ADPCM tone of
-/// sample bank 0 through its own envelope.
+/// at once (the driver's mode change starts it on player 2), sequence 1 (`music`) strikes one
+/// note on channel 0 again and again; both use bank 0, whose one instrument plays a looping
+/// ADPCM tone of sample bank 0 through its own envelope.
 namespace sound {
 constexpr uint8_t music = 1;
 constexpr uint8_t note = 39;      // a short-format note of the layer: 0x00-0x3F
-constexpr uint16_t note_ticks = 0x7FFF;
+/// Each note lasts a quarter of a second (60 ticks, one a sound update, four updates a frame).
+/// A voice's volumes are set up in its first audio frame only, and the game's scheduler drops an
+/// audio task when the signal processor falls behind: a note held for ever would stay silent for
+/// good after losing that one frame, a new note sets its voice up again.
+constexpr uint16_t note_ticks = 60;
 /// The tone: `tone_frames` ADPCM frames of 16 samples, each eight samples of +7 and eight of -7
 /// shifted by 12 (a square wave of 2 kHz at 32 kHz), decoded with a codebook of zeros.
 constexpr uint32_t tone_frames = 4;
@@ -160,8 +191,28 @@ std::vector<uint8_t> tone();
 std::vector<std::pair<uint32_t, std::vector<uint8_t>>> rom_blocks();
 } // namespace sound
 
+/// Segment 2, the game's shared data (HUD, text, shadow and mesh display lists, font tables),
+/// loaded by the start-up from the compressed block at `rom::shared_data`. The image's block is
+/// the test's own: the display lists the game code calls in the segment, each ending at once,
+/// with zeros around them, so that a node whose list calls one (a shadow, a text) draws nothing
+/// instead of running on through the segment's memory.
+namespace shared {
+constexpr uint8_t segment = 2;
+/// The segmented addresses of the lists, in address order; the last one ends the segment.
+std::vector<uint32_t> display_lists();
+/// The segment as the start-up expands it, and the compressed block of it.
+std::vector<uint8_t> expanded();
+std::vector<uint8_t> block();
+} // namespace shared
+
 /// Writes the three handler tables into an engine-segment image.
 void write_handler_tables(Image& image);
+/// Writes the engine's angle tables, which its data brings into RDRAM with its code, into an
+/// engine-segment image: 5120 f32 sines from 0x80386000, entry k the sine of the angle 16k (65536
+/// a turn; the cosine reads the same table 1024 entries on, from 0x80387000), and 1025 s16
+/// arctangents from 0x8038B000, entry k the angle whose tangent is k / 1024. The values are the
+/// functions themselves, each rounded to the nearest value of its width.
+void write_angle_tables(Image& image);
 /// The image of the hand-made scene; `first_script` replaces the 48-byte level-script start.
 Image scene_image();
 Image scene_image(const Script& first_script);

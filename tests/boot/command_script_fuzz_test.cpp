@@ -32,8 +32,8 @@ TEST(CommandScriptFuzz, BadScriptsEndInTheFatalPathNamingWhatWasWrong) {
         {"a command that runs past its data", {command::value_variable, 40, 1, 3},
          "Failed to find function at 0x00000000"},
         {"a command of length 0", {command::advance_only, 0},
-         "level script: the run from 0x80240000 has not ended after 1048576 commands (opcode " +
-             hex_byte(command::advance_only) + " at 0x80240000)"},
+         "level script: the command at 0x80240000 (opcode " + hex_byte(command::advance_only) +
+             ") of the run from 0x80240000 has run 65536 times where it stands"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -44,6 +44,27 @@ TEST(CommandScriptFuzz, BadScriptsEndInTheFatalPathNamingWhatWasWrong) {
         EXPECT_EQ(gvdaFuzzCommandScriptFatalExits(), before + 1);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
+}
+
+// A command of length 0 that calls into the game (here one that clears sound banks whose lists
+// are zeros, each clear ending its walk at the bound with a line) ends where the command stands,
+// long before the run's command bound: the lines count the command's runs.
+TEST(CommandScriptFuzz, ACommandOfLengthZeroThatCallsIntoTheGameEndsWhereItStands) {
+    const std::vector<uint8_t> script = {command::activate_slot};
+    const size_t before = gvdaFuzzCommandScriptFatalExits();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gvdaFuzzCommandScript(script.data(), script.size()), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gvdaFuzzCommandScriptFatalExits(), before + 1);
+    EXPECT_NE(err.find("level script: the command at 0x80240000 (opcode 0x22) of the run from 0x80240000 has run "
+                       "65536 times where it stands"),
+              std::string::npos);
+    size_t walks = 0;
+    for (size_t at = err.find("walk of the sound bank list"); at != std::string::npos;
+         at = err.find("walk of the sound bank list", at + 1)) {
+        walks++;
+    }
+    EXPECT_EQ(walks, 3u * 65536);
 }
 
 // The level script's table lies just before the object script's: a high opcode reaches the

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs one boot of gvda_boot_run and checks how it ends: its exit status and a line of its
-# output. A run that reaches an unwritten game function fails, naming it.
+# Runs one boot of gvda_boot_run, prints its first failure lines and its last 40 lines, and
+# checks how it ends: its exit status and a line of its output. A run that reaches an unwritten
+# game function fails, naming it.
 #   run_boot.sh PROGRAM STATUS PATTERN [ARGUMENTS...]
 program="$1" status="$2" pattern="$3"
 shift 3
@@ -8,6 +9,7 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 "$program" "$@" >"$log" 2>&1
 got=$?
+grep -m 20 'FAIL' "$log"
 tail -n 40 "$log"
 if grep -q '^not implemented: ' "$log"; then
   echo "run_boot: the boot reaches an unwritten function: $(grep -m1 '^not implemented: ' "$log")"

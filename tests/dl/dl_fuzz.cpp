@@ -21,6 +21,8 @@ constexpr uint32_t listAddress = 0x10000;
 constexpr uint32_t afterAddress = 0x8000; // the follow-up task, below the input
 constexpr uint32_t ucodeText = 0x1000, ucodeData = 0x3000; // where the rig writes the microcode
 
+uint64_t replayedLoadBytes = 0;
+
 void require(bool condition, const char* what, uint8_t microcode) {
     if (!condition) {
         std::fprintf(stderr, "display-list fuzz (microcode choice %u): %s\n", unsigned(microcode), what);
@@ -31,6 +33,7 @@ void require(bool condition, const char* what, uint8_t microcode) {
 } // namespace
 
 int velkorFuzzDisplayList(const uint8_t* data, size_t size) {
+    replayedLoadBytes = 0;
     if (size == 0) {
         return 0;
     }
@@ -75,5 +78,8 @@ int velkorFuzzDisplayList(const uint8_t* data, size_t size) {
     rig.run(afterAddress, after);
     require(rig.state->returnStack.empty(), "the follow-up task left return addresses", data[0]);
     require(rig.state->rdpHalf1 == 77, "the follow-up task did not run", data[0]);
+    replayedLoadBytes = rig.state->replayedLoadBytes;
     return 0;
 }
+
+uint64_t velkorFuzzDisplayListReplayedLoadBytes() { return replayedLoadBytes; }

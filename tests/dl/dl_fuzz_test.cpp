@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "qeld/dl/gbi.h"
 
 namespace {
@@ -26,6 +31,29 @@ TEST(DisplayListFuzz, EveryDescriptorRunsTheF3DSeed) {
         }
     }
     testing::internal::GetCapturedStdout();
+}
+
+// Short lists that loop over long tile loads: each task's replay stays inside the workload's
+// limit, and the list that would pass it ends with its message.
+TEST(DisplayListFuzz, RepeatedLongLoadsEndTheListAtTheReplayLimit) {
+    size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DL_FUZZ_SEEDS)) {
+        if (entry.path().filename().string().rfind("repeated_tile_loads_", 0) != 0) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(velkorFuzzDisplayList(list.data(), list.size()), 0);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_LE(velkorFuzzDisplayListReplayedLoadBytes(), 16u << 20); // 4096 whole-TMEM loads
+        EXPECT_NE(err.find("ended: its frame's texture loads would write more than 16777216 bytes of TMEM."),
+                  std::string::npos)
+            << err;
+        seen++;
+    }
+    EXPECT_EQ(seen, 4u);
 }
 
 } // namespace

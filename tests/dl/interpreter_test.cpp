@@ -233,7 +233,8 @@ TEST(BadInput, AFrameStopsAddingGeometryAndLoadsAtItsLimitsWithOneMessage) {
     for (uint32_t i = 0; i < vertexCommands; i++) list.exVertices(0, 32, 0x20000);
     for (uint64_t i = 0; i < State::kWorkloadTriangleLimit / 2 + 1; i++) list.exTriangles({0, 1, 2}, {2, 1, 0});
     list.raw(0xFD100000, 0x20000);  // a 16-bit texture image
-    for (uint64_t i = 0; i <= State::kWorkloadLoadLimit; i++) list.raw(0xF3000000, 0x07000000 | 0x3FF000);
+    // 128 bytes of TMEM a load: inside the replay limit.
+    for (uint64_t i = 0; i <= State::kWorkloadLoadLimit; i++) list.raw(0xF3000000, 0x07000000 | 0x0FC000);
     list.end();
     const std::string messages = quietly([&] { rig.run(0x100000, list); });
     const DrawData& data = rig.state->workload().drawData;
@@ -248,6 +249,32 @@ TEST(BadInput, AFrameStopsAddingGeometryAndLoadsAtItsLimitsWithOneMessage) {
     sync.fullSync().end();
     quietly([&] { rig.run(0x30000, sync); });
     EXPECT_EQ(rig.spy.finalFlags.size(), 1u);
+}
+
+// Loads whose replays would write more TMEM than the workload's limit end the list there; the
+// workload keeps the loads before it, and the next list of the frame ends at its first load.
+TEST(BadInput, LoadsPastTheReplayLimitEndTheList) {
+    Rig rig(1u << 20);
+    quietly([&] { rig.useDescriptor("F3DEX 1.23"); });
+    ListBuilder list;
+    list.raw(0xFD100000, 0x20000).raw(0xF5100000, 0x07000000); // 16-bit texture image and tile 7
+    // 1024 bytes a row, four rows: 4096 bytes of TMEM a load.
+    const uint64_t whole = State::kWorkloadLoadBytesLimit / 4096;
+    for (uint64_t i = 0; i <= whole; i++) list.raw(0xF4000000, 0x07000000 | 0x7FC00C);
+    list.raw(0xB4000000, 77).end(); // RDPHALF_1
+    const std::string messages = quietly([&] { rig.run(0x40000, list); });
+    EXPECT_EQ(rig.state->workload().drawData.loadOperations.size(), whole);
+    EXPECT_NE(rig.state->rdpHalf1, 77u);
+    EXPECT_EQ(messages, "Display list at 0x00040000 ended: its frame's texture loads would write more than 16777216 "
+                        "bytes of TMEM.\n");
+    ListBuilder next;
+    next.raw(0xF4000000, 0x07000000 | 0x7FC00C).raw(0xB4000000, 78).end();
+    EXPECT_NE(quietly([&] { rig.run(0x80000, next); }).find("would write more than"), std::string::npos);
+    EXPECT_NE(rig.state->rdpHalf1, 78u);
+    ListBuilder sync;
+    sync.fullSync().end();
+    quietly([&] { rig.run(0x30000, sync); });
+    EXPECT_EQ(rig.state->replayedLoadBytes, whole * 4096);
 }
 
 TEST(BadInput, EachFaultEndsTheTaskWithOneMessageAndWritesNothingOutsideRDRAM) {

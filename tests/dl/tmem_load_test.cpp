@@ -147,7 +147,8 @@ TEST(TMEMLoads, TenThousandSeededLoadsMatchThePlainLoader) {
         ASSERT_LT(range.end, ram.size());
         img.address = pick(0, uint32_t(ram.size() - range.end) - 1);
         for (uint32_t k = 0; k < 4096; k++) actual[k] = expected[k] = uint8_t(random());
-        replayLoad(actual, view, load);
+        // What the list's walk counts against the workload's limit is what the replay writes.
+        ASSERT_EQ(replayLoad(actual, view, load), loadCopyBytes(load.type, t, img, ram.size())) << "load " << i;
         switch (load.type) {
         case LoadOperationType::Tile: plainTileLoad(expected, ram, t, img); break;
         case LoadOperationType::Block: plainBlockLoad(expected, ram, t, img); break;
@@ -204,7 +205,7 @@ TEST(TMEMLoads, RowsLongerThanTMEMMatchThePlainLoader) {
         pastTheEnd += tileLoadRange(t, img).end > ram.size();
         splits += isSplitTile(t);
         for (uint32_t k = 0; k < 4096; k++) actual[k] = expected[k] = uint8_t(random());
-        replayLoad(actual, view, load);
+        ASSERT_EQ(replayLoad(actual, view, load), loadCopyBytes(load.type, t, img, ram.size())) << "load " << i;
         plainTileLoad(expected, ram, t, img);
         ASSERT_EQ(std::memcmp(actual, expected, 4096), 0)
             << "load " << i << " fmt " << int(t.fmt) << " siz " << int(t.siz) << " width " << img.width << " line "

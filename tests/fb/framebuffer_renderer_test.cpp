@@ -331,7 +331,22 @@ TEST(DebuggerTargetView, FollowsTheViewedPairAndIgnoresOneOutsideTheWorkload) {
 
 TEST_F(FramebufferRendererTest, DecalThenDepthWriteSwitchesToDepthReadWithSetAAndBackWithSetB) {
     onePair({drawCall(ZUpdate | ZCompare), drawCall(ZDecal | ZCompare), drawCall(ZDecal), drawCall(ZUpdate)});
-    draw(pairParams());
+    // The sets are bound through the uber shader's layout, which a device of layouts makes.
+    struct LayoutDevice : FakeDevice {
+        std::unique_ptr<vlarn::RenderPipelineLayout> createPipelineLayout(
+            const vlarn::RenderPipelineLayoutDescription&) override {
+            return std::make_unique<FakePipelineLayout>();
+        }
+    } layouts;
+    RasterShaderCache cache(1, 1);
+    ::testing::internal::CaptureStderr();
+    cache.setup(&layouts, vlarn::RenderShaderFormat::SPIRV, &library, makeMultisampling(1, false));
+    cache.uberShader()->waitForPipelines();
+    ::testing::internal::GetCapturedStderr();
+    FramebufferPairParams p = pairParams();
+    p.rasterShaderCache = &cache;
+    p.forceUberShaders = true;
+    draw(p);
     std::vector<std::string> switches;
     for (const std::string& call : list->calls) {
         if (call.rfind("framebuffer", 0) == 0 || call.rfind("set3", 0) == 0 || call.rfind("drawIndexed", 0) == 0) {
@@ -342,6 +357,17 @@ TEST_F(FramebufferRendererTest, DecalThenDepthWriteSwitchesToDepthReadWithSetAAn
                                                   "framebuffer depthRead", "set3 A", "drawIndexed 3 0",
                                                   "drawIndexed 3 0", "framebuffer normal", "set3 B",
                                                   "drawIndexed 3 0"}));
+}
+
+TEST_F(FramebufferRendererTest, WithoutTheUberShadersLayoutNoDescriptorSetIsBound) {
+    // No raster shaders (a rig with the built-in shaders only): the fills still clear.
+    onePair({fill(pixels(0, 0, 320, 240), 0x11223344), fill(pixels(0, 0, 16, 16), 0x55667788)}, Rectangles);
+    draw(pairParams());
+    EXPECT_EQ(list->with("clear").size(), 2u);
+    EXPECT_TRUE(list->with("set3").empty());
+    onePair({drawCall(ZUpdate | ZCompare), drawCall(ZDecal | ZCompare)});
+    draw(pairParams());
+    EXPECT_TRUE(list->with("set3").empty());
 }
 
 TEST_F(FramebufferRendererTest, VertexTestZBlockAccumulatesIndexCountAndDrawsFromItsIndices) {

@@ -100,6 +100,57 @@ TEST_F(Pump, KeyThatEndsAScanDoesNotReachTheInterfaceThatFrame) {
     EXPECT_EQ(Host::ui_events.back().key.keysym.scancode, SDL_SCANCODE_H);
 }
 
+TEST_F(Pump, KeysAndClicksPendingWhenAMessageBoxReturnsAreDropped) {
+    static uint32_t closed = 0;
+    HostHooks hooks = Host::hooks();
+    hooks.get_message_box_closed_ticks = [] { return closed; };
+    set_host_hooks(hooks);
+    const auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    // Made while the box was up, still pending when it returned.
+    push(click);
+    push(key_down(SDL_SCANCODE_RETURN));
+    push(exposed);
+    closed = 1234;
+    poll_events();
+    ASSERT_EQ(Host::ui_events.size(), 1u) << "the click or the key acted after the box";
+    EXPECT_EQ(Host::ui_events[0].type, uint32_t(SDL_WINDOWEVENT));
+    // What comes after reaches the interface.
+    push(click);
+    poll_events();
+    ASSERT_EQ(Host::ui_events.size(), 2u);
+    EXPECT_EQ(Host::ui_events[1].type, uint32_t(SDL_MOUSEBUTTONDOWN));
+}
+
+TEST_F(Pump, AWindowCloseTheInterfaceAsksAboutFirstNeitherQuitsNorPrompts) {
+    static bool asks = true;
+    HostHooks hooks = Host::hooks();
+    hooks.ask_before_closing_the_window = [] { return asks; };
+    set_host_hooks(hooks);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (const bool started : {false, true}) {
+        Host::game_started = started;
+        handle_event(close);
+        EXPECT_FALSE(handle_event(quit)) << started;
+        EXPECT_EQ(Host::quits + Host::quit_prompts, 0) << started;
+    }
+    // Once the interface has nothing to ask, the close is the plain one.
+    asks = false;
+    Host::game_started = false;
+    handle_event(close);
+    EXPECT_TRUE(handle_event(quit));
+    EXPECT_EQ(Host::quits, 1);
+}
+
 TEST_F(Pump, WindowCloseDuringAGameAsksFirst) {
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;

@@ -124,15 +124,33 @@ TEST(GameEditor, MetalShowsItsNoteUntilTheChoiceIsValidatedToAutomatic) {
     EXPECT_FALSE(fixture.shared.configurationApplied);
 }
 
-TEST(GameEditor, ForceBranchAlonePublishesNothingAndScaleLODPublishesTheWholeEnhancementConfiguration) {
-    EditorFixture fixture;
-    fixture.click("Game editor", configurationItem("Force Branch"));
-    EXPECT_TRUE(fixture.enhancement.f3dexForceBranch);
-    EXPECT_EQ(fixture.shared.enhancementConfiguration, EnhancementConfiguration());
-    fixture.click("Game editor", configurationItem("Scale LOD"));
-    EXPECT_TRUE(fixture.shared.enhancementConfiguration.f3dexForceBranch);
-    EXPECT_TRUE(fixture.shared.enhancementConfiguration.texturesScaleLOD);
-    EXPECT_FALSE(fixture.shared.configurationChanged); // not the user configuration
+TEST(GameEditor, EachEnhancementSwitchAlonePublishesTheWholeEnhancementConfiguration) {
+    struct Case {
+        const char* label;
+        bool EnhancementConfiguration::*field;
+    } cases[] = {
+        {"Reinterpretation Fix ULS", &EnhancementConfiguration::reinterpretationFixULS},
+        {"Remove Black Borders", &EnhancementConfiguration::removeBlackBorders},
+        {"Fix LR with Scissor", &EnhancementConfiguration::rectFixLRWithScissor},
+        {"Force Branch", &EnhancementConfiguration::f3dexForceBranch},
+        {"Fix Bilerp Mismatch", &EnhancementConfiguration::s2dexFixBilerpMismatch},
+        {"Framebuffer Fast Path", &EnhancementConfiguration::s2dexFramebufferFastPath},
+        {"Scale LOD", &EnhancementConfiguration::texturesScaleLOD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EditorFixture fixture;
+        // An earlier change the shared copy does not hold yet goes with it.
+        fixture.enhancement.presentationMode = 2;
+        fixture.click("Game editor", configurationItem(c.label));
+        EnhancementConfiguration expected;
+        expected.presentationMode = 2;
+        expected.*c.field = !(EnhancementConfiguration().*c.field);
+        EXPECT_EQ(fixture.enhancement, expected);
+        std::lock_guard lock(fixture.shared.configurationMutex);
+        EXPECT_EQ(fixture.shared.enhancementConfiguration, expected);
+        EXPECT_FALSE(fixture.shared.configurationChanged); // not the user configuration
+    }
 }
 
 TEST(GameEditor, EmulatorCheckboxesPublishAllFiveBytes) {

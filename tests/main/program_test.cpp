@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +104,34 @@ TEST_F(Program, PrintsTheGameListingsOfItsCommandLine) {
         run.signal(SIGTERM);
         EXPECT_EQ(run.wait_exit(hang_bound), 0) << name << "\n" << run.output();
     }
+}
+
+TEST_F(Program, HelpPrintsTheOptionsAndExitsWithoutStarting) {
+    make_portable();
+    ProgramRun run(dir_, RunOptions{{"--boot", "--help"}, {}, 0});
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
+    for (const char* option : {"--window WIDTHxHEIGHT", "--boot", "--game ID", "--game-mode MODE", "--help"}) {
+        EXPECT_NE(run.output().find(option), std::string::npos) << option << "\n" << run.output();
+    }
+    EXPECT_EQ(run.output().find("SDL Video Driver"), std::string::npos) << "the program started\n" << run.output();
+    EXPECT_FALSE(fs::exists(dir_ / "general.json")) << "the settings were made";
+}
+
+TEST_F(Program, AnUnknownOptionIsNamedOnOneLineAndEndsTheProgramWithStatus2) {
+    make_portable();
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--frobnicate"},
+                                                 std::vector<std::string>{"--window", "640x480", "rom.z64"}}) {
+        ProgramRun run(dir_, RunOptions{args, {}, 0});
+        EXPECT_EQ(run.wait_exit(hang_bound), 2) << args.back() << "\n" << run.output();
+        const std::string& output = run.output();
+        EXPECT_NE(output.find("\"" + args.back() + "\""), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+    // The values of the options are no options.
+    ProgramRun run(dir_, RunOptions{{"--game-mode", "--x", "--window", "640x480"}, {}, 0});
+    EXPECT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", hang_bound)) << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
 }
 
 TEST_F(Program, BadWindowSizeWarnsAndKeepsTheDefault) {

@@ -108,9 +108,51 @@ velkor::test::Screenshot window_of(const char* display, uint32_t width, uint32_t
     return crop(screen, (screen.width - width) / 2, (screen.height - height) / 2, width, height);
 }
 
+/// The 800 x 600 window once `done` holds for what it shows; empty when it never does.
+std::optional<velkor::test::Screenshot> window_once(const char* display,
+                                                    const std::function<bool(const velkor::test::Screenshot&)>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const velkor::test::Screenshot window = window_of(display, 800, 600);
+        if (!window.rgb.empty() && done(window)) return window;
+        std::this_thread::sleep_for(250ms);
+    }
+    return std::nullopt;
+}
+
 bool xdotool_key(const char* display, const std::string& keys) {
     return std::system(("DISPLAY='" + std::string(display) + "' xdotool key --delay 50 " + keys).c_str()) == 0;
 }
+
+/// Where xdotool says the pointer is, as "x y"; empty when it cannot tell.
+std::string pointer_location(const char* display) {
+    std::string out;
+    FILE* pipe = popen(("DISPLAY='" + std::string(display) + "' xdotool getmouselocation").c_str(), "r");
+    if (pipe == nullptr) return out;
+    int x = -1, y = -1;
+    if (fscanf(pipe, "x:%d y:%d", &x, &y) == 2) out = std::to_string(x) + " " + std::to_string(y);
+    pclose(pipe);
+    return out;
+}
+
+/// The runs of rows in [y0, y1) holding a pixel of the kind in columns [x0, x1).
+std::vector<Span> rows_with(const velkor::test::Screenshot& shot, bool (*kind)(Rgb), uint32_t x0, uint32_t x1,
+                            uint32_t y0, uint32_t y1) {
+    std::vector<Span> out;
+    for (uint32_t y = y0; y < y1; ++y) {
+        bool any = false;
+        for (uint32_t x = x0; x < x1 && !any; ++x) any = kind(pixel(shot, x, y));
+        if (!any) continue;
+        if (!out.empty() && out.back().last + 1 == y) out.back().last = y;
+        else out.push_back({y, y});
+    }
+    return out;
+}
+
+// The focus look: the pulse between the theme's Secondary and SecondaryL, a gold.
+bool is_gold(Rgb p) { return p.r >= 200 && p.g >= 130 && p.b <= 170 && p.r >= p.b + 70; }
+// The box of a selected or hovered launcher option against the launcher's background.
+bool is_option_box(Rgb p) { return std::max({p.r, p.g, p.b}) >= 30 && std::max({p.r, p.g, p.b}) < 80; }
 
 } // namespace
 
@@ -137,7 +179,7 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     // The launcher with no stored ROM: the name, "Load ROM" focused (its text pulses) and the
     // other four options, the version (the golden shows v0.1.16; a new version needs a new
     // golden). The window sits in the middle of the screen, the pointer over "Controls", which
-    // shows its hover look.
+    // does not look hovered before the pointer moves.
     const velkor::test::Screenshot golden = velkor::test::read_png(VELKOR_GOLDEN_DIR "/launcher_window.png");
     ASSERT_EQ(golden.width, 800u);
     size_t differing = SIZE_MAX;
@@ -151,6 +193,64 @@ TEST(ProgramWindow, ShowsTheLauncherNotABlackWindowAndQuitsOnSigterm) {
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(velkor::test::hang_bound), 0) << run.output();
     EXPECT_EQ(run.output().find("validation error"), std::string::npos) << run.output();
+}
+
+// A first start with the pointer over "Controls", keys only. Before the pointer moves, one
+// option looks selected, the focused "Load ROM"; the program leaves the pointer where it was.
+// Down, Return opens the controls, and Down walks from the tab row to the last binding, which
+// is shown inside the list with its focus look.
+TEST(ProgramWindow, AFirstStartShowsOneSelectedOptionAndTheControlsKeepTheFocusedBindingInView) {
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
+    if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "xwd or convert is not installed.";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed.";
+    velkor::test::TempFolder folder("program_controls_walk");
+    velkor::test::link_ui_assets(folder.path());
+    std::ofstream(folder.path() / "portable.txt") << "";
+    // The window opens in the middle of the screen; its middle, where "Controls" lies, is under
+    // the pointer.
+    const velkor::test::Screenshot screen = velkor::test::take_screenshot(display);
+    ASSERT_FALSE(screen.rgb.empty());
+    const std::string middle = std::to_string(screen.width / 2) + " " + std::to_string(screen.height / 2);
+    ASSERT_EQ(std::system(("DISPLAY='" + std::string(display) + "' xdotool mousemove " + middle).c_str()), 0);
+    ASSERT_EQ(pointer_location(display), middle);
+    velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
+                                 {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", 30s)) << run.output();
+    // Each step waits for what it leads to; the deadline only catches a hang.
+    const auto until = [&](const std::function<bool(const velkor::test::Screenshot&)>& done) {
+        return window_once(display, done);
+    };
+    // The options' boxes down the column left of their names (x 210), in the launcher.
+    const auto option_boxes = [](const velkor::test::Screenshot& shot) {
+        return rows_with(shot, &is_option_box, 210, 214, 220, 450);
+    };
+    const std::optional<velkor::test::Screenshot> launcher =
+        until([&](const auto& shot) { return !option_boxes(shot).empty(); });
+    ASSERT_TRUE(launcher) << "no launcher option looks selected\n" << run.output();
+    const std::vector<Span> boxes = option_boxes(*launcher);
+    EXPECT_EQ(boxes.size(), 1u) << "more than the focused option looks selected";
+    EXPECT_LE(boxes[0].first, 255u) << "the box is not Load ROM's";
+    EXPECT_GE(boxes[0].last, 255u) << "the box is not Load ROM's";
+    EXPECT_EQ(pointer_location(display), middle) << "the program moved the pointer";
+
+    ASSERT_TRUE(xdotool_key(display, "Down Return"));
+    // The settings open at the controls, whose tab (from x 160 in the tab row) has the focus look.
+    ASSERT_TRUE(until([&](const auto& shot) { return !rows_with(shot, &is_gold, 160, 300, 40, 75).empty(); }))
+        << "the controls did not open";
+    std::string downs;
+    for (int i = 0; i < 24; ++i) downs += " Down"; // from the tab row to the 24th and last binding
+    ASSERT_TRUE(xdotool_key(display, downs));
+    // The list of bindings: below the tab row, above the footer, the two binding columns.
+    constexpr uint32_t kListTop = 82, kListBottom = 500, kBindingsLeft = 172, kBindingsRight = 342;
+    const std::optional<velkor::test::Screenshot> page = until([&](const auto& shot) {
+        const std::vector<Span> gold = rows_with(shot, &is_gold, kBindingsLeft, kBindingsRight, kListTop, kListBottom);
+        return !gold.empty() && gold.back().last > (kListTop + kListBottom) / 2;
+    });
+    EXPECT_TRUE(page) << "the focused binding is not in view at the foot of the list";
+    EXPECT_EQ(pointer_location(display), middle) << "the program moved the pointer";
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
 }
 
 // A first start, keys only: Down, Down, Return opens the settings; Right, Right, Return shows the
@@ -168,15 +268,9 @@ TEST(ProgramWindow, TheGraphicsTabOfAFirstStartKeepsEachNotedRowsChoicesApart) {
     velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
                                  {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=1"}, 0});
     ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", 30s)) << run.output();
-    // Each step waits for what it leads to; the deadlines only catch a hang.
+    // Each step waits for what it leads to; the deadline only catches a hang.
     const auto until = [&](const std::function<bool(const velkor::test::Screenshot&)>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            const velkor::test::Screenshot window = window_of(display, 800, 600);
-            if (!window.rgb.empty() && done(window)) return std::optional(window);
-            std::this_thread::sleep_for(250ms);
-        }
-        return std::optional<velkor::test::Screenshot>();
+        return window_once(display, done);
     };
     const auto blue_pixels = [](const velkor::test::Screenshot& shot) {
         size_t blue = 0;

@@ -61,7 +61,13 @@ TEST(ModInstallMemory, ALargeMemberIsStreamedToDisk) {
         manifest.data.assign(text.begin(), text.end());
         velkor::zip::test::TestZipEntry padding;
         padding.name = "padding.bin";
+        // 16 varied bytes a KiB: the member compresses about as far as packages do, not as far
+        // as the ratio that marks a member declaring more than it holds.
         padding.data.assign(padding_size, 0);
+        uint32_t seed = 1;
+        for (size_t at = 0; at < padding_size; at += 1024) {
+            for (size_t k = 0; k < 16; k++) padding.data[at + k] = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+        }
         std::vector<uint8_t> package = velkor::zip::test::writeTestZip({manifest, padding});
         padding.data.clear();
         padding.data.shrink_to_fit();

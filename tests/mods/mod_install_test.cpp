@@ -1,5 +1,6 @@
 #include "mod_test_support.h"
 
+#include "velkor/mod_context.h"
 #include "velkor/mod_install.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,11 @@ TEST(ModInstall, DropScenarios) {
                                                                       {"../../libe.so", "ELF"},
                                                                       {"sub/x.nvm", nvm("x")}}))};
          },
-         {}, {"x.nvm.new"}, Then::Finish, {"x.nvm"},
+         {"Skipped ../e.nvm in evil.zip: its name leads out of the mod directory.",
+          "Skipped /abs.nvm in evil.zip: its name leads out of the mod directory.",
+          "Skipped ../e.nvm in evil.zip: its name leads out of the mod directory.",
+          "Skipped ../../libe.so in evil.zip: its name leads out of the mod directory."},
+         {"x.nvm.new"}, Then::Finish, {"x.nvm"},
          [](Drop& d, const ModInstallation&) {
              EXPECT_EQ(listing(d.folder.root()), (std::vector<std::string>{"config", "drop", "outside"}));
              EXPECT_EQ(listing(d.folder.config()), (std::vector<std::string>{"mod_config", "mods"}));
@@ -236,4 +241,57 @@ TEST(ModInstall, APackageWithTheIdOfAnInstalledModIsStagedBesideIt) {
     std::vector<std::string> errors;
     finish_mod_installation(installation, errors);
     EXPECT_EQ(listing(d.folder.mods()), (std::vector<std::string>{"new_name.nvm", "old_name.nvm"}));
+}
+
+// Before anything is extracted, a member that declares far more bytes than it holds (128 MiB of
+// zeros in 128 KiB) is refused, and so are members that would not fit in the free space.
+TEST(ModInstall, MembersThatWouldFillTheDiskAreRefusedBeforeExtracting) {
+    Drop d;
+    velkor::zip::test::TestZipEntry bomb;
+    bomb.name = "bomb.nvm";
+    bomb.data.assign(size_t(128) << 20, 0);
+    bomb.method = 8;
+    const std::vector<uint8_t> bytes = velkor::zip::test::writeTestZip({bomb});
+    ModInstallation installation;
+    prepare_mod_installation({d.file("bomb.zip", std::string(bytes.begin(), bytes.end()))}, installation);
+    ASSERT_EQ(installation.error_messages.size(), 1u);
+    const std::string& message = installation.error_messages.front();
+    EXPECT_TRUE(message.starts_with("Unable to install bomb.nvm from bomb.zip: it declares 134217728 bytes from "))
+        << message;
+    EXPECT_TRUE(message.ends_with(", more than a package holds. Install the package file itself.")) << message;
+    EXPECT_TRUE(listing(d.folder.mods()).empty());
+
+    const std::string package = nvm("a");
+    set_free_space_query([&](const fs::path& folder) -> std::optional<uint64_t> {
+        EXPECT_EQ(folder, d.folder.mods());
+        return package.size() - 1;
+    });
+    prepare_mod_installation({d.file("z.zip", zip_text({{"a.nvm", package}}))}, installation);
+    set_free_space_query({});
+    EXPECT_EQ(std::vector<std::string>(installation.error_messages.begin(), installation.error_messages.end()),
+              std::vector<std::string>{"Unable to install z.zip: its mods take " + std::to_string(package.size()) +
+                                       " bytes, and the mod directory has " + std::to_string(package.size() - 1) +
+                                       " free."});
+    EXPECT_TRUE(listing(d.folder.mods()).empty());
+}
+
+// A staged copy that no installation of this process waits for (left by one that was killed) is
+// removed by the next scan; one that waits for the user's answer stays and is finished.
+TEST(ModInstall, AScanRemovesOnlyStagedCopiesThatNoInstallationWaitsFor) {
+    Drop d;
+    write_file(d.folder.mods() / "old.nvm.new", nvm("old"));
+    ModInstallation installation;
+    prepare_mod_installation({d.file("a.nvm", nvm("a"))}, installation);
+    ASSERT_TRUE(installation.error_messages.empty());
+    ModContext context;
+    context.register_game(test_game);
+    testing::internal::CaptureStdout();
+    context.scan_mod_folder(d.folder.mods());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Removed old.nvm.new, left by an installation that did not finish"), std::string::npos) << out;
+    EXPECT_EQ(listing(d.folder.mods()), std::vector<std::string>{"a.nvm.new"});
+    std::vector<std::string> errors;
+    finish_mod_installation(installation, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(listing(d.folder.mods()), std::vector<std::string>{"a.nvm"});
 }

@@ -241,3 +241,46 @@ TEST(ModContextRegistration, GamesContentTypesAndContainers) {
     EXPECT_TRUE(context.register_container_type("pak", {0}, false));
     EXPECT_FALSE(context.register_container_type("pak", {0}, false));
 }
+
+// Members read whole are capped by purpose: a manifest above its cap is refused unread, naming
+// its size (also one above the archive index's own cap), and a thumbnail above its cap is left
+// out with a line while the mod opens.
+TEST(ModOpening, MembersAboveTheirPurposeCapAreRefusedNamingTheCause) {
+    ConfigFolder folder;
+    const std::string manifest = manifest_json("big").dump();
+    const std::string padded = manifest + std::string(max_manifest_size, ' ');
+    write_zip(folder.root() / "padded.nvm", {{"mod.json", padded}});
+    write_folder(folder.root() / "padded", {{"mod.json", padded}});
+    velkor::zip::test::TestZipEntry huge;
+    huge.name = "mod.json";
+    huge.method = 8;
+    huge.rawPayload = std::vector<uint8_t>(16, 0);
+    huge.declaredUncompressedSize = uint64_t(2) << 30;
+    huge.zip64 = true;
+    const std::vector<uint8_t> huge_zip = velkor::zip::test::writeTestZip({huge});
+    write_file(folder.root() / "huge.nvm", std::string(huge_zip.begin(), huge_zip.end()));
+    const struct {
+        const char* name;
+        uint64_t size;
+    } cases[] = {{"padded.nvm", padded.size()}, {"padded", padded.size()}, {"huge.nvm", uint64_t(2) << 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Opened opened = open_alone(folder.root() / c.name);
+        EXPECT_EQ(opened.error, ModOpenError::FileError);
+        EXPECT_EQ(opened.param, "mod.json is " + std::to_string(c.size) + " bytes, more than the " +
+                                    std::to_string(max_manifest_size) + " a manifest may hold");
+    }
+
+    write_zip(folder.root() / "thumbs.nvm",
+              {{"mod.json", manifest}, {"thumb.dds", std::string(max_thumbnail_size + 1, 'x')}, {"thumb.png", "PNG"}});
+    testing::internal::CaptureStdout();
+    const Opened thumbs = open_alone(folder.root() / "thumbs.nvm");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(thumbs.error, ModOpenError::Good);
+    EXPECT_EQ(thumbs.thumbnail, bytes_of("PNG"));
+    EXPECT_NE(out.find("[WARN] Mod big: thumb.dds is " + std::to_string(max_thumbnail_size + 1) +
+                       " bytes, more than the " + std::to_string(max_thumbnail_size) +
+                       " a thumbnail may hold; it is not shown."),
+              std::string::npos)
+        << out;
+}

@@ -162,3 +162,23 @@ TEST_F(SafeFile, ABackupLinkedBeforeAKillIsReplacedOnTheNextSave) {
     EXPECT_FALSE(fs::exists(with(".bak.temp")));
     EXPECT_FALSE(fs::exists(with(".temp")));
 }
+
+TEST_F(SafeFile, EachKeptFileIsToldOnceWithWhereItWent) {
+    velkor::take_unreadable_files(); // what earlier tests kept
+    const fs::path other = dir_ / "controls.json";
+    put(file_, "{ broken");
+    put(other, "[ broken");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(velkor::keep_unreadable_file(file_, "Config file"));
+    ASSERT_TRUE(velkor::keep_unreadable_file(other, "Controls file"));
+    ASSERT_FALSE(velkor::keep_unreadable_file(dir_ / "absent.json", "Config file"));
+    testing::internal::GetCapturedStderr();
+    const std::vector<velkor::UnreadableFile> told = velkor::take_unreadable_files();
+    ASSERT_EQ(told.size(), 2u) << "a missing file is no unreadable one";
+    EXPECT_EQ(told[0].path, file_);
+    EXPECT_EQ(told[0].kept, with(".invalid"));
+    EXPECT_EQ(told[1].path, other);
+    EXPECT_EQ(told[1].kept, velkor::path_with_suffix(other, ".invalid"));
+    EXPECT_TRUE(told[1].error.empty());
+    EXPECT_TRUE(velkor::take_unreadable_files().empty()) << "told twice";
+}

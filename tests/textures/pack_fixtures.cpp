@@ -85,6 +85,17 @@ Bytes makePNG(uint32_t width, uint32_t height, const Bytes& rgba) {
     return out;
 }
 
+Bytes makeBlankPNG(uint32_t width, uint32_t height) {
+    Bytes out;
+    const auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<Bytes*>(context);
+        bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    };
+    const Bytes pixels(size_t(width) * height, 0);
+    EXPECT_NE(stbi_write_png_to_func(append, &out, int(width), int(height), 1, pixels.data(), int(width)), 0);
+    return out;
+}
+
 Bytes patternPixels(uint32_t width, uint32_t height, uint32_t seed) {
     Bytes pixels(size_t(width) * height * 4);
     for (size_t i = 0; i < pixels.size(); i++) {

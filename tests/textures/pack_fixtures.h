@@ -40,6 +40,8 @@ Bytes makeDDS(const DDSFile& file);
 
 /// A PNG of width x height RGBA8 pixels (rows packed, top first).
 Bytes makePNG(uint32_t width, uint32_t height, const Bytes& rgba);
+/// A PNG of width x height black one-channel pixels (small however large it is).
+Bytes makeBlankPNG(uint32_t width, uint32_t height);
 /// Pixels whose every byte differs from its neighbours': byte i is (i * 7 + seed) & 0xFF.
 Bytes patternPixels(uint32_t width, uint32_t height, uint32_t seed = 1);
 /// The PNG signature and a header declaring width x height, then bytes that are no image data.

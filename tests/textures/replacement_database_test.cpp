@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace QELD;
 using nlohmann::json;
+namespace fs = std::filesystem;
 using QELD::test::TempDir;
 using velkor::zip::test::bytesOf;
 using velkor::zip::test::TestZipEntry;
@@ -280,6 +283,32 @@ TEST_F(ResolvePaths, ExplicitPathsTryDdsFirst) {
     EXPECT_EQ(map.at(2).operation, ReplacementOperation::Stream);
     EXPECT_EQ(map.at(3).relativePath, "E/f.dds") << "found by folding case, named as stored";
     EXPECT_EQ(requested, (std::set<std::string>{"a/B.dds"}));
+}
+
+// Records named in another case than the disk's, DDS tried first: the pack load lists each
+// folder once, however many records miss, and a file added after the load is found.
+TEST_F(ResolvePaths, APackLoadListsEachFolderOnce) {
+    TempDir dir;
+    constexpr int count = 300;
+    std::string records;
+    for (int i = 0; i < count; i++) {
+        dir.write("tex/Image" + std::to_string(i) + ".png", std::string("p"));
+        records += std::string(i == 0 ? "" : ",") + R"({"path":"TEX/image)" + std::to_string(i) +
+                   R"(","hashes":{"qeld":")" + std::to_string(i + 1) + R"("}})";
+    }
+    std::map<std::string, int> listings;
+    FileSystemDirectory directory(dir.path(), [&](const fs::path& folder, std::vector<FolderEntry>& out) {
+        listings[folder.lexically_relative(fs::weakly_canonical(dir.path())).generic_string()]++;
+        return listFolder(folder, out);
+    });
+    const auto map = resolve(directory, R"({"textures":[)" + records + "]}");
+    ASSERT_EQ(map.size(), size_t(count));
+    EXPECT_EQ(map.at(7).relativePath, "tex/Image6.png");
+    EXPECT_EQ(listings, (std::map<std::string, int>{{".", 1}, {"tex", 1}}));
+
+    directory.dropFolderIndex();
+    dir.write("tex/Added.png", std::string("p"));
+    EXPECT_EQ(directory.makeCanonical("TEX/added.png"), "tex/Added.png");
 }
 
 TEST_F(ResolvePaths, PathsOutsideThePackAreNotRegistered) {

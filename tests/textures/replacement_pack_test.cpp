@@ -304,4 +304,30 @@ TEST(PackChecker, ReportsFailures) {
     EXPECT_EQ(runChecker("").status, 2);
 }
 
+// A database above the cap of a pack's database (here one the archive index left out as too
+// large to index at all) is not read, and the checker says so and fails.
+TEST(PackChecker, ADatabaseTooLargeToReadFailsTheCheck) {
+    TempDir dir;
+    dir.write("huge.qdz", writeTestZip({{.name = "qeld.json",
+                                         .data = bytesOf("{}"),
+                                         .method = 8,
+                                         .rawPayload = Bytes(16, 0),
+                                         .declaredUncompressedSize = uint64_t(2) << 30,
+                                         .zip64 = true}}));
+    dir.write("big.qdz", writeTestZip({{.name = "qeld.json",
+                                        .data = Bytes(kMaxDatabaseSize + 1, ' '),
+                                        .method = 8}}));
+    for (const auto& [name, size] : {std::pair<std::string, uint64_t>{"huge.qdz", uint64_t(2) << 30},
+                                     {"big.qdz", kMaxDatabaseSize + 1}}) {
+        SCOPED_TRACE(name);
+        const CheckerRun run = runChecker((dir.path() / name).string());
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("qeld.json is " + std::to_string(size) + " bytes, more than the " +
+                               std::to_string(kMaxDatabaseSize) +
+                               " a texture-pack database may hold; the pack is loaded without it.\n"),
+                  std::string::npos)
+            << run.out;
+    }
+}
+
 } // namespace

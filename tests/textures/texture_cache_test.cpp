@@ -363,6 +363,32 @@ TEST_F(FoundReplacements, APreloadImageLoadedLateIsNeverPooled) {
     EXPECT_TRUE(cache->withTextureTable([](TextureTable& t) { return t.replacementMap.unreferencedList.empty(); }));
 }
 
+// The images that one batch loads itself wait in staging buffers for its fence: past the
+// batch's budget, the other entries go to the next batch, and every one is applied.
+TEST_F(FoundReplacements, ImagesPastTheBatchBudgetWaitForTheNextBatch) {
+    cache->batchReplacementBytes = 1;
+    for (uint64_t hash = 1; hash <= 3; hash++) {
+        const std::string path = "image" + std::to_string(hash) + ".png";
+        layer->files[path] = test::makePNG(4, 4, test::patternPixels(4, 4, uint32_t(hash)));
+        addEntry(entry(0, hash, path, ReplacementOperation::Stall), hash);
+    }
+    for (uint64_t hash = 1; hash <= 3; hash++) ASSERT_TRUE(queue(hash, 4, 4, Bytes(32, 1), false));
+    cache->waitForGPUUploads();
+    EXPECT_TRUE(velkor::test::eventually([&] {
+        return replacementOf(1) != nullptr && replacementOf(2) != nullptr && replacementOf(3) != nullptr;
+    })) << "a deferred image never arrived";
+    size_t images = 0;
+    for (const FakeSubmission& s : submissionsOf(vlarn::RenderCommandListType::COPY)) {
+        size_t inThisBatch = 0;
+        for (const FakeCommand& copy : s.all(FakeCommand::Kind::CopyTextureRegion)) {
+            inThisBatch += copy.src.placedFootprint.format == vlarn::RenderFormat::R8G8B8A8_UNORM;
+        }
+        EXPECT_LE(inThisBatch, 1u);
+        images += inThisBatch;
+    }
+    EXPECT_EQ(images, 3u);
+}
+
 TEST_F(FoundReplacements, AnExceptionOrAFailedFileDropsOnlyItsEntry) {
     layer->throwingPath = "throws.png";
     layer->hugePath = "huge.png";

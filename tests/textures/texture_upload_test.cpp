@@ -38,6 +38,18 @@ protected:
     std::unique_ptr<vlarn::RenderBuffer> slot;
 };
 
+// A small file that would decode to more pixels than an image may: refused from its header,
+// before anything is decoded or made.
+TEST_F(ImageUpload, APNGPastThePixelBudgetIsRefusedUndecoded) {
+    const Bytes png = test::makeBlankPNG(8192, 4097);
+    ASSERT_LT(png.size(), size_t(1) << 20);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(png), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "A PNG image of 8192x4097 pixels is refused: images decode to at most 33554432 pixels.\n");
+    expectNothingMade();
+}
+
 TEST_F(ImageUpload, PNGRowsArePaddedTo256BytesAndCopiedInOneRegion) {
     struct Case {
         uint32_t width, height;

@@ -94,8 +94,8 @@ TEST(TMEMDecoder, ColourIndexedThroughThePalette) {
 }
 
 // Each texel pair U, Y0, V, Y1 reads as (U, V, Y, Y); with K0-K3 the texture filter's conversion
-// gives RGB. The libultra-style constants (175, -43, -89, 222 as 9-bit words), by hand for the first
-// texel: U - 128 = 72, V - 128 = -68, weights 2K + 1 = 351, -85, -177, 445;
+// gives RGB. The usual conversion constants (175, -43, -89, 222 as 9-bit words), by hand for the
+// first texel: U - 128 = 72, V - 128 = -68, weights 2K + 1 = 351, -85, -177, 445;
 // R = 150 + ((351 * -68 + 128) >> 8) = 150 - 93 = 57, G = 150 + ((-85 * 72 - 177 * -68 + 128) >> 8) = 173,
 // B = 150 + ((445 * 72 + 128) >> 8) = 275, clamped to 255.
 TEST(TMEMDecoder, YUVTexelsPairTheirChromaAndConvertWithK0ToK3) {

@@ -115,7 +115,7 @@ TEST_F(RomStore, RejectedFilesGiveTheirCodesAndStoreNothing) {
 
     EXPECT_EQ(select(other_game), RomValidationError::IncorrectRom);
     EXPECT_EQ(select(little_endian(other_version)), RomValidationError::IncorrectVersion);
-    EXPECT_EQ(select({}), RomValidationError::FailedToOpen);
+    EXPECT_EQ(select({}), RomValidationError::EmptyFile);
     EXPECT_EQ(select({0x80, 0x37, 0x12}), RomValidationError::NotARom);
     EXPECT_EQ(select(bad_second_byte), RomValidationError::NotARom);
     EXPECT_EQ(velkor::select_rom(root_ / "missing.rom", game_id_), RomValidationError::FailedToOpen);
@@ -124,6 +124,7 @@ TEST_F(RomStore, RejectedFilesGiveTheirCodesAndStoreNothing) {
     EXPECT_FALSE(fs::exists(velkor::stored_rom_path(game_id_)));
     EXPECT_FALSE(velkor::is_rom_valid(game_id_));
     EXPECT_EQ(velkor::rom_validation_message(RomValidationError::IncorrectRom), "This ROM is not the correct game.");
+    EXPECT_EQ(velkor::rom_validation_message(RomValidationError::EmptyFile), "This ROM file is empty.");
 }
 
 TEST_F(RomStore, OversizedFileIsRefusedUnread) {
@@ -151,11 +152,30 @@ TEST_F(RomStore, StoredRomsAreCheckedAgain) {
     const fs::path stored = velkor::stored_rom_path(game_id_);
     EXPECT_EQ(velkor::check_stored_rom(entry), velkor::StoredRomState::Good);
 
-    // Truncated by one byte: fully read, wrong hash, deleted.
+    // Truncated by one byte: fully read, wrong hash, deleted with a line saying why.
     fs::resize_file(stored, good_.size() - 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(velkor::check_stored_rom(entry), velkor::StoredRomState::WrongHash);
+    std::string removed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(removed.find("[WARN] The stored ROM \"" + stored.string() + "\" is not the ROM of " +
+                           entry.display_name + " (its contents differ); it is removed."),
+              std::string::npos)
+        << removed;
     EXPECT_FALSE(fs::exists(stored));
     EXPECT_EQ(velkor::check_stored_rom(entry), velkor::StoredRomState::Missing);
+
+    // Larger than any ROM (sparse): refused unread and deleted, naming its size.
+    write_file(stored, good_);
+    fs::resize_file(stored, velkor::max_rom_file_size + 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(velkor::check_stored_rom(entry), velkor::StoredRomState::TooLarge);
+    removed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(removed.find("(" + std::to_string(velkor::max_rom_file_size + 1) +
+                           " bytes, larger than any ROM (at most " + std::to_string(velkor::max_rom_file_size) +
+                           " bytes)); it is removed."),
+              std::string::npos)
+        << removed;
+    EXPECT_FALSE(fs::exists(stored));
 
     // Unreadable: kept and reported.
     fs::create_directory(stored);

@@ -222,7 +222,7 @@ TEST_F(ui_launcher, ARejectedRomShowsItsMessageAndAGoodOneTurnsTheOptionToStartG
         std::string message;
     };
     const Case cases[] = {
-        {"", "Failed to open ROM file."},
+        {"", "This ROM file is empty."},
         {random64, "This is not a valid ROM file."},
         {make_rom("ANOTHERGAME"), "This ROM is not the correct game."},
     };

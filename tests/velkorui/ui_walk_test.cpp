@@ -8,6 +8,8 @@
 #include <docui/element_document.h>
 
 #include "core/ui_state.h"
+#include "element_probe.h"
+#include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
@@ -17,7 +19,10 @@
 #include "velkorinput/bindings.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
+#include "velkor/runtime.h"
+#include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/controls_page.h"
 #include "velkorui/launcher.h"
 #include "velkorui/menus.h"
 #include "velkorui/mod_menu.h"
@@ -72,11 +77,53 @@ void record_and_click_during_box(const char* text) {
     record_message_box(text);
     for (const SDL_Event& e : input_during_box()) queue_event(e);
 }
+/// The same input, stamped as the window stamps it while the box is up, but handed over only
+/// after the box returned: the pump was held meanwhile.
+void record_and_stamp_input_during_box(const char* text) {
+    record_message_box(text);
+    for (SDL_Event& e : input_during_box()) e.common.timestamp = SDL_GetTicks();
+}
+
+/// What the element shows once its context's pending updates are applied.
+std::string text_in(ContextId context, const Element* element) {
+    const bool opened = context.open_if_not_open();
+    const std::string text = shown_text(context, element);
+    if (opened) context.close();
+    return text;
+}
+
+/// The element docui has focused.
+docui::Element* focused_rml() { return detail::ui_state()->rml_context->GetFocusElement(); }
+
+/// The nearest ancestor that scrolls what it holds.
+docui::Element* scroller_of(docui::Element* e) {
+    for (docui::Element* a = e != nullptr ? e->GetParentNode() : nullptr; a != nullptr; a = a->GetParentNode()) {
+        const docui::Style::Overflow overflow = a->GetComputedValues().overflow_y;
+        if (overflow == docui::Style::Overflow::Auto || overflow == docui::Style::Overflow::Scroll) return a;
+    }
+    return nullptr;
+}
+
+/// Whether the element's border box lies inside what the boxes that clip it show.
+testing::AssertionResult shown_whole(const docui::Element* e) {
+    docui::Rectangle visible;
+    if (!e->GetClippingRegion(visible)) return testing::AssertionSuccess();
+    const docui::Vector2f at = e->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = e->GetBox().GetSize(docui::BoxArea::Border);
+    constexpr float slack = 0.5f;
+    if (at.x >= visible.Left() - slack && at.y >= visible.Top() - slack && at.x + size.x <= visible.Right() + slack &&
+        at.y + size.y <= visible.Bottom() + slack) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the box " << at.y << ".." << at.y + size.y << " lies outside the shown "
+                                       << visible.Top() << ".." << visible.Bottom();
+}
 
 class ui_walk : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!velkor::test::run_here_or_in_own_process()) return;
+        before_start();
         programconfig::set_program_name("Gorvanda: Velkored");
         register_program_fonts();
         set_message_box_hook(&record_message_box);
@@ -109,7 +156,13 @@ protected:
         velkorinput::set_player_profile_index(0, pad, velkorinput::InputDevice::Controller);
         config::create_general_tab({true, true, true}, "General");
         config::create_controls_tab("Controls");
-        config::create_graphics_tab("Graphics");
+        velkor::config::Config& graphics = config::create_graphics_tab("Graphics");
+        // The game's own options follow, as the program adds them: the page is taller than the window.
+        const std::vector<velkor::config::ConfigOptionEnumOption> choices = {{0, "Original", "Original"},
+                                                                             {1, "High", "High"}};
+        for (const char* name : {"Input Lag", "Level of Detail", "Draw Distance", "Hi-res Font", "Copy Frames"}) {
+            graphics.add_enum_option(name, name, std::string("About ") + name + ".", choices, 1);
+        }
         config::create_sound_tab("Sound");
         config::create_mods_tab("Mods");
         assets_.add_assets(true);
@@ -117,6 +170,8 @@ protected:
         list_ = device_.createCommandQueue(vlarn::RenderCommandListType::DIRECT)->createCommandList();
         frame();
     }
+    /// Runs before anything of the program starts, in the test's own process.
+    virtual void before_start() {}
     void TearDown() override {
         if (detail::ui_state() != nullptr) run_deinit_hook();
         QELD::setFileDialogOverride(nullptr);
@@ -154,6 +209,68 @@ protected:
         return focused;
     }
     static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+    /// "Load ROM" picks a file that is no ROM; while its error box is up the user clicks "Mods",
+    /// which `during_box` hands over as the window would. Returns where "Mods" lies.
+    Point click_mods_during_the_rom_error(message_box_hook_t during_box) {
+        const fs::path missing = config_.root() / "no such rom.z64";
+        QELD::setFileDialogOverride([missing](QELD::FileDialogKind) { return std::vector<fs::path>{missing}; });
+        const Point mods = centre_of(launcher_option("Mods"));
+        input_during_box() = {motion(mods), mouse_button(mods, true), mouse_button(mods, false)};
+        set_message_box_hook(during_box);
+        click(centre_of(launcher_option("Load ROM")));
+        for (int i = 0; i < 60000 && message_boxes().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            frame();
+        }
+        return mods;
+    }
+    /// Presses Down until the launcher's focus is on the option, then Return.
+    void choose_launcher_option(const std::string& text) {
+        for (int i = 0; i < 5 && launcher_focus() != launcher_option(text); ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        ASSERT_EQ(launcher_focus(), launcher_option(text));
+        press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    }
+    /// The page the modal's body shows.
+    template <typename Page> static Page* shown_page() {
+        const std::vector<Element*>& children = config::get_modal()->get_body()->get_children();
+        return children.empty() ? nullptr : dynamic_cast<Page*>(children.front());
+    }
+    /// From the tab row, Down into the page's list, Down to its last element and Up back to its
+    /// first: the focused element is shown whole at every step.
+    void walk_the_list_down_and_back(size_t elements) {
+        press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+        docui::Element* first = focused_rml();
+        docui::Element* list = scroller_of(first);
+        ASSERT_NE(list, nullptr) << "the first element of the page is in no list: " << first->GetId() << " "
+                                 << first->GetTagName();
+        ASSERT_GT(list->GetScrollHeight(), list->GetClientHeight() + 1) << "the list fits its box";
+        EXPECT_TRUE(shown_whole(first));
+        std::vector<docui::Element*> walked{first};
+        for (int step = 1; step < 100; ++step) {
+            press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+            docui::Element* now = focused_rml();
+            if (now == walked.back() || !now->IsAncestorOrSelf(list)) break;
+            EXPECT_TRUE(shown_whole(now)) << "Down, step " << step;
+            walked.push_back(now);
+        }
+        ASSERT_EQ(walked.size(), elements) << "the walk took another way";
+        if (focused_rml() != walked.back()) {
+            press_key(SDL_SCANCODE_UP, SDLK_UP); // from below the list back to its last element
+            ASSERT_EQ(focused_rml(), walked.back());
+            EXPECT_TRUE(shown_whole(walked.back())) << "back from below the list";
+        }
+        for (size_t i = walked.size() - 1; i-- > 0;) {
+            press_key(SDL_SCANCODE_UP, SDLK_UP);
+            ASSERT_EQ(focused_rml(), walked[i]) << "Up, step " << walked.size() - 1 - i;
+            EXPECT_TRUE(shown_whole(walked[i])) << "Up, step " << walked.size() - 1 - i;
+        }
+        // Up out of the list to the tab row, and Up again round to the bottom of the modal.
+        press_key(SDL_SCANCODE_UP, SDLK_UP);
+        press_key(SDL_SCANCODE_UP, SDLK_UP);
+        if (focused_rml()->IsAncestorOrSelf(list)) {
+            EXPECT_TRUE(shown_whole(focused_rml())) << "round from the top";
+        }
+    }
     /// The modal header's icons: Quit, then close.
     static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
 
@@ -209,17 +326,7 @@ TEST_F(ui_walk, AClosedModalLeavesNoHoverLookOnTheOptionThatOpenedItOrOnItsClose
 
 TEST_F(ui_walk, ClicksMadeWhileTheRomErrorBoxIsUpAreDropped) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    const fs::path missing = config_.root() / "no such rom.z64";
-    QELD::setFileDialogOverride([missing](QELD::FileDialogKind) { return std::vector<fs::path>{missing}; });
-    // While the box is up the user clicks "Mods".
-    const Point mods = centre_of(launcher_option("Mods"));
-    input_during_box() = {motion(mods), mouse_button(mods, true), mouse_button(mods, false)};
-    set_message_box_hook(&record_and_click_during_box);
-    click(centre_of(launcher_option("Load ROM")));
-    for (int i = 0; i < 60000 && message_boxes().empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        frame();
-    }
+    const Point mods = click_mods_during_the_rom_error(&record_and_click_during_box);
     ASSERT_EQ(message_boxes(), std::vector<std::string>{"Failed to open ROM file."});
     frame();
     frame();
@@ -264,13 +371,206 @@ TEST_F(ui_walk, TheFirstReturnActsOnLoadRomThoughTheWindowOpenedUnderThePointer)
         ++asked;
         return std::vector<fs::path>{};
     });
-    // The window's first report of the pointer, which lies over "Controls".
-    frame({motion(centre_of(launcher_option("Controls")))});
+    // The window's first reports of the pointer, which lies over "Controls": until it moves,
+    // only the focused option looks selected.
+    const Point controls = centre_of(launcher_option("Controls"));
+    frame({motion(controls)});
+    frame({motion(controls)});
     ASSERT_EQ(launcher_focus(), launcher_option("Load ROM"));
+    EXPECT_FALSE(launcher_option("Controls")->is_style_enabled("hover")) << "hovered before the pointer moved";
+    // A nudge is a move: the option under it is hovered, and the focus stays.
+    frame({motion({controls.x + 3, controls.y + 2})});
     EXPECT_TRUE(launcher_option("Controls")->is_style_enabled("hover"));
+    ASSERT_EQ(launcher_focus(), launcher_option("Load ROM"));
     press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
     for (int i = 0; i < 60000 && asked == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(asked, 1) << "the first Return opened the ROM chooser";
+}
+
+TEST_F(ui_walk, TheFocusedBindingOfTheControlsStaysInViewDownToTheLastAndBack) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true); // as the program plays: one list of bindings
+    choose_launcher_option("Controls");
+    ASSERT_TRUE(modal_shown());
+    ASSERT_NE(shown_page<ConfigPageControls>(), nullptr);
+    walk_the_list_down_and_back(24); // the 18 game inputs and the 6 of the menus
+}
+
+TEST_F(ui_walk, TheFocusedOptionOfTheGraphicsTabStaysInViewDownToTheLastAndBack) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    choose_launcher_option("Settings");
+    ASSERT_TRUE(modal_shown());
+    press_key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    press_key(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    frame();
+    ASSERT_EQ(config::get_modal()->get_selected_tab_id(), "graphics");
+    ASSERT_NE(shown_page<ConfigPageOptionsMenu>(), nullptr);
+    walk_the_list_down_and_back(11); // 12 rows, downsampling disabled at the Auto resolution
+}
+
+TEST_F(ui_walk, InputMadeWhileTheRomErrorBoxIsUpButHandedOverAfterItIsDropped) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const Point mods = click_mods_during_the_rom_error(&record_and_stamp_input_during_box);
+    ASSERT_EQ(message_boxes(), std::vector<std::string>{"Failed to open ROM file."});
+    // The pump, held while the box was up, hands the click over now.
+    for (const SDL_Event& e : input_during_box()) queue_event(e);
+    frame();
+    frame();
+    EXPECT_FALSE(modal_shown()) << "the click on Mods made during the box acted after it";
+    click(mods);
+    EXPECT_TRUE(modal_shown()) << "a click after the box works as ever";
+}
+
+TEST_F(ui_walk, EscapeGivesTheFocusBackToTheLauncherOptionThatOpenedTheSettings) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const char* name : {"Controls", "Settings", "Mods"}) {
+        choose_launcher_option(name);
+        ASSERT_TRUE(modal_shown()) << name;
+        press_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+        frame();
+        ASSERT_FALSE(modal_shown()) << name;
+        EXPECT_EQ(launcher_focus(), launcher_option(name)) << name;
+    }
+}
+
+TEST_F(ui_walk, TheHelpTextOfAnOptionGoesWhenTheFocusMovesToTheTabRow) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    choose_launcher_option("Settings");
+    auto* page = shown_page<ConfigPageOptionsMenu>();
+    ASSERT_NE(page, nullptr);
+    const auto help_text = [&] { return text_in(config::get_modal_context_id(), page->get_description_panel()); };
+    press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    ASSERT_FALSE(help_text().empty()) << "the first option's help";
+    press_key(SDL_SCANCODE_UP, SDLK_UP);
+    ASSERT_EQ(config::get_modal()->get_tab_set()->get_tabs().at(0)->get_rml_element(), focused_rml());
+    EXPECT_EQ(help_text(), "") << "the help of a row the focus left";
+}
+
+TEST_F(ui_walk, TheHelpTextOfAMenuInputGoesWhenTheFocusLeavesTheBindings) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    choose_launcher_option("Controls");
+    auto* page = shown_page<ConfigPageControls>();
+    ASSERT_NE(page, nullptr);
+    const auto help_text = [&] { return text_in(config::get_modal_context_id(), page->description); };
+    for (int i = 0; i < 24; ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN); // to "Tab Right (Menu)"
+    ASSERT_FALSE(help_text().empty()) << "the last menu input's help";
+    press_key(SDL_SCANCODE_DOWN, SDLK_DOWN); // to the footer
+    EXPECT_EQ(help_text(), "") << "the help of a row the focus left";
+}
+
+TEST_F(ui_walk, QuitWithUnappliedGraphicsChangesAsksFirstAndApplyKeepsThem) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    click(centre_of(launcher_option("Settings")));
+    config::select_tab("graphics");
+    frame();
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0)); // an edit on the page, not applied
+    ASSERT_TRUE(graphics.has_unapplied_changes());
+    click(centre_of(config::get_modal()->get_header()->right->get_children().at(0))); // the Quit icon
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_TRUE(prompt.shown) << "quit without a word";
+    EXPECT_EQ(prompt.header, "Graphics options have unapplied changes.");
+    EXPECT_FALSE(velkor::exit_requested());
+    click(centre_of(prompt.confirm_button)); // Apply
+    frame();
+    EXPECT_TRUE(velkor::exit_requested());
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    std::ifstream saved(config_.config() / "graphics.json");
+    const nlohmann::json file = nlohmann::json::parse(saved, nullptr, false);
+    EXPECT_EQ(file.value("ar_option", ""), "Original") << "the applied change is in the file";
+}
+
+TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardDropsThem) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    click(centre_of(launcher_option("Settings")));
+    config::select_tab("graphics");
+    frame();
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0));
+    // What the input layer asks when the user closes the window.
+    ASSERT_TRUE(config::ask_before_closing_the_window()) << "closed without a word";
+    frame();
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_TRUE(prompt.shown);
+    EXPECT_EQ(prompt.header, "Graphics options have unapplied changes.");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    click(centre_of(prompt.cancel_button)); // Discard
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_EQ(std::get<uint32_t>(graphics.get_temp_option_value("ar_option")), 1u) << "discarded";
+    // The close goes on, and now nothing is asked.
+    SDL_Event quit{};
+    EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << "the close did not go on";
+    EXPECT_FALSE(config::ask_before_closing_the_window());
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const auto& [id, name] : {std::pair{"a", "Alpha"}, std::pair{"b", "Beta"}, std::pair{"c", "Gamma"}}) {
+        nlohmann::json manifest = manifest_json(id);
+        manifest["display_name"] = name;
+        write_zip(config_.mods() / (std::string(id) + ".nvm"), {{"mod.json", manifest.dump()}});
+    }
+    velkor::mods::scan_mods();
+    // The chooser picks a new copy of "c": the install asks before it overwrites.
+    const fs::path again = config_.root() / "picked" / "c.nvm";
+    write_zip(again, {{"mod.json", manifest_json("c").dump()}});
+    QELD::setFileDialogOverride([again](QELD::FileDialogKind) { return std::vector<fs::path>{again}; });
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entry_buttons.size(), 3u);
+    // "Alpha" dragged by hand below "Beta".
+    const Point from = centre_of(menu->entry_buttons[0]);
+    const Point below = centre_of(menu->entry_buttons[1]);
+    const int step = (below.y - from.y) / 4;
+    frame({motion(from)});
+    frame({mouse_button(from, true)});
+    for (int i = 1; i <= 5; ++i) frame({motion({from.x, from.y + i * step})});
+    frame({mouse_button({from.x, from.y + 5 * step}, false)});
+    frame();
+    ASSERT_EQ(velkor::mods::get_mod_details(test_game).at(1).mod_id, "a") << "the drag did not reorder";
+    ASSERT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "a");
+    click(centre_of(menu->install_button));
+    for (int i = 0; i < 60000 && !detail::get_prompt_view().shown; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame();
+    }
+    ASSERT_EQ(detail::get_prompt_view().header, "Overwrite Mods?");
+    ASSERT_GE(menu->selected_index, 0);
+    EXPECT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "a") << "the selection moved to another mod";
+    EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Alpha");
+}
+
+/// Settings files that cannot be read when the program starts.
+class ui_walk_unreadable_settings : public ui_walk {
+protected:
+    void before_start() override {
+        write_file(config_.config() / "general.json", "{ \"rumble_strength\": 80,");
+        write_file(config_.config() / "controls.json", "[1, 2");
+    }
+};
+
+TEST_F(ui_walk_unreadable_settings, ThePromptAtStartNamesEachResetFileAndWhereItsTextWasKept) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    frame();
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_TRUE(prompt.shown) << "the reset files were not told of";
+    for (const char* file : {"general.json", "controls.json"}) {
+        const fs::path kept = config_.config() / (std::string(file) + ".invalid");
+        EXPECT_TRUE(fs::exists(kept)) << kept;
+        EXPECT_NE(prompt.text.find((config_.config() / file).string()), std::string::npos) << prompt.text;
+        EXPECT_NE(prompt.text.find(kept.string()), std::string::npos) << prompt.text;
+    }
+    EXPECT_TRUE(prompt.cancel_shown);
+    EXPECT_FALSE(prompt.confirm_shown);
+    // Told once.
+    click(centre_of(prompt.cancel_button));
+    frame();
+    EXPECT_FALSE(detail::get_prompt_view().shown);
 }
 
 } // namespace

@@ -368,6 +368,31 @@ TEST_F(WorkloadQueueTest, InterpolatedFramesFillThePresentSlot) {
     EXPECT_EQ(recordedFrames(), expected);
 }
 
+// Two workloads before the next present (the game drew twice between screen updates): the present
+// that comes waits for the second, so the first one's pictures are never shown and the second is
+// drawn without waiting for them; the present then shows the second.
+TEST_F(WorkloadQueueTest, AWorkloadOfTheSamePresentAsTheOneBeforeIsDrawnWithoutWaitingForItsPictures) {
+    recordFrames();
+    startAt60Hz();
+    presentWorkloads(1);
+    submit(2, 1);
+    submit(3, 1);
+    auto drawn = std::async(std::launch::async, [&] { queue->waitForProcessedWorkload(3); });
+    ASSERT_EQ(drawn.wait_for(velkor::test::hang_bound), std::future_status::ready)
+        << "the second workload of the present waited for pictures no present shows";
+    PresentQueue::Present& present = presentQueue->writeSlot();
+    present.vi.status = 3;
+    present.vi.horizontalVideo = (108u << 16) | 748u;
+    present.presentId = 2;
+    present.workloadId = 3;
+    present.waitWorkloadId = 3;
+    presentQueue->commitPresent();
+    presentQueue->waitForPresentId(2);
+    queue->waitForIdle();
+    const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
+    EXPECT_EQ(recordedFrames(), expected);
+}
+
 // A workload whose real frame took its whole period (the clock moves on while it is drawn) has
 // its in-between frame left out, and counted; the workloads before and after it keep theirs.
 TEST_F(WorkloadQueueTest, AnInterpolatedFrameIsLeftOutOnceItsWorkloadsPeriodRanOut) {

@@ -156,6 +156,16 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
         EXPECT_EQ(error, c.readError) << zipErrorText(error);
         EXPECT_TRUE(out.empty());
         EXPECT_EQ(readEntry(*archive, "good", &error), data);
+        // Unsafe names and sizes over the cap are kept as left out, with the reason.
+        const ZipLeftOut* leftOut = archive->findLeftOut(name);
+        const bool unsafe = name != "x" && name != "x/";
+        const bool tooLarge = c.entry.declaredUncompressedSize == uint64_t(1) << 40;
+        ASSERT_EQ(leftOut != nullptr, unsafe || tooLarge);
+        EXPECT_EQ(archive->leftOut().size(), leftOut != nullptr ? 1u : 0u);
+        if (leftOut != nullptr) {
+            EXPECT_EQ(leftOut->reason, unsafe ? ZipLeftOut::Reason::UnsafeName : ZipLeftOut::Reason::TooLarge);
+            EXPECT_EQ(leftOut->uncompressedSize, tooLarge ? uint64_t(1) << 40 : data.size());
+        }
     }
 }
 

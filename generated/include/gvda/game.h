@@ -16,9 +16,21 @@
 
 /// Defines a game function: a C-linkage `velkor_func_t` that is never inlined, cloned
 /// or folded with another, so a mod may overwrite the start of its host code.
+#ifdef GVDA_CALL_PROBE
+// The probe build: the function marks itself, then runs its body (gvda/call_probe.h).
+#include "gvda/call_probe.h"
+#define GVDA_FUNC(name)                                                                                          \
+    static void name##_probed(uint8_t* rdram, velkor_context* ctx);                                               \
+    extern "C" [[gnu::noipa, gnu::aligned(16)]] void name(uint8_t* rdram, velkor_context* ctx) {                  \
+        ::gvda::call_probe::called(::gvda::fn::name);                                                             \
+        name##_probed(rdram, ctx);                                                                                \
+    }                                                                                                            \
+    static void name##_probed([[maybe_unused]] uint8_t* rdram, [[maybe_unused]] velkor_context* ctx)
+#else
 #define GVDA_FUNC(name)                                                                                          \
     extern "C" [[gnu::noipa, gnu::aligned(16)]] void name([[maybe_unused]] uint8_t* rdram,                      \
                                                            [[maybe_unused]] velkor_context* ctx)
+#endif
 
 /// A direct call of a game function or OS replacement, through its callee slot so that
 /// tests can put a fake in its place.

@@ -25,6 +25,9 @@ extern const size_t num_patch_forwarders;
 constexpr size_t patch_data_size = 64000;
 extern const uint8_t patch_data[patch_data_size];
 
+/// The host name of each callee slot (a game function or an OS replacement).
+extern const char* const callee_names[fn::count];
+
 /// Names of the game functions still to be written, up to a null entry.
 extern const char* const unwritten_functions[];
 extern const size_t num_unwritten_functions;

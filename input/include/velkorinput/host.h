@@ -15,6 +15,9 @@ struct HostHooks {
     bool (*is_mouse_active)() = nullptr;
     void (*activate_mouse_mode)() = nullptr;
     void (*open_quit_game_prompt)() = nullptr;
+    /// Asked when the user closes the window: true when the interface asks the user something
+    /// first and makes the close again once answered.
+    bool (*ask_before_closing_the_window)() = nullptr;
     void (*drop_files)(const std::vector<std::filesystem::path>& paths) = nullptr;
     void (*toggle_fullscreen)() = nullptr;
     void (*queue_mod_menu_update)() = nullptr;
@@ -22,6 +25,8 @@ struct HostHooks {
     void (*refresh_controls_page)() = nullptr;
     bool (*is_game_started)() = nullptr;
     void (*quit)() = nullptr;
+    /// When the interface's last message box returned (any clock that only grows; 0 none yet).
+    uint32_t (*get_message_box_closed_ticks)() = nullptr;
     bool (*has_mouse_sensitivity)() = nullptr;
     double (*get_mouse_sensitivity)() = nullptr;
     bool (*has_rumble_strength)() = nullptr;

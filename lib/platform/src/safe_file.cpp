@@ -6,14 +6,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
 namespace velkor {
 
 namespace {
+
+struct UnreadableFiles {
+    std::mutex mutex;
+    std::vector<UnreadableFile> files;
+};
+
+UnreadableFiles& unreadable_files() {
+    static UnreadableFiles record;
+    return record;
+}
+
+void record_unreadable_file(UnreadableFile file) {
+    UnreadableFiles& record = unreadable_files();
+    std::lock_guard lock(record.mutex);
+    record.files.push_back(std::move(file));
+}
 
 bool sync_path(const fs::path& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -187,11 +205,19 @@ bool keep_unreadable_file(const fs::path& path, std::string_view kind) {
     if (ec) {
         std::fprintf(stderr, "[WARN] %s \"%s\" could not be read and could not be kept as \"%s\": %s\n", what.c_str(),
                      path.c_str(), kept.c_str(), ec.message().c_str());
+        record_unreadable_file({path, {}, ec.message()});
         return false;
     }
     std::fprintf(stderr, "[WARN] %s \"%s\" could not be read; it was kept as \"%s\" and the defaults are used\n",
                  what.c_str(), path.c_str(), kept.c_str());
+    record_unreadable_file({path, kept, {}});
     return true;
+}
+
+std::vector<UnreadableFile> take_unreadable_files() {
+    UnreadableFiles& record = unreadable_files();
+    std::lock_guard lock(record.mutex);
+    return std::exchange(record.files, {});
 }
 
 } // namespace velkor

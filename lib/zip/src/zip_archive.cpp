@@ -411,8 +411,13 @@ ZipError ZipArchive::index(const ZipOpenOptions& options) {
                                          entry.compressedSize != entry.uncompressedSize;
         const bool dataOutside = !inRange(entry.localHeaderOffset, kLocalHeaderSize, size_) ||
                                  !inRange(entry.localHeaderOffset + kLocalHeaderSize, entry.compressedSize, size_);
-        if (directory || encrypted || storedSizesDisagree || dataOutside ||
-            entry.uncompressedSize > options.maxEntrySize || !isSafeRelativeName(entry.name)) {
+        if (directory || encrypted || storedSizesDisagree || dataOutside) {
+            continue;
+        }
+        const bool unsafe = !isSafeRelativeName(entry.name);
+        if (unsafe || entry.uncompressedSize > options.maxEntrySize) {
+            leftOut_.push_back({std::move(entry.name), unsafe ? ZipLeftOut::Reason::UnsafeName : ZipLeftOut::Reason::TooLarge,
+                                entry.uncompressedSize});
             continue;
         }
         auto [it, inserted] = byName_.try_emplace(entry.name, entries_.size());
@@ -428,6 +433,18 @@ ZipError ZipArchive::index(const ZipOpenOptions& options) {
 const ZipEntry* ZipArchive::find(std::string_view name) const {
     auto it = byName_.find(name);
     return it != byName_.end() ? &entries_[it->second] : nullptr;
+}
+
+const ZipLeftOut* ZipArchive::findLeftOut(std::string_view name) const {
+    if (find(name) != nullptr) {
+        return nullptr;
+    }
+    for (auto it = leftOut_.rbegin(); it != leftOut_.rend(); ++it) {
+        if (it->name == name) {
+            return &*it;
+        }
+    }
+    return nullptr;
 }
 
 std::span<const uint8_t> ZipArchive::rawData(const ZipEntry& entry, ZipError* error) const {

@@ -237,6 +237,8 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     {
         std::lock_guard lock(sharedFrameState->mutex);
         sharedFrameState->extraWord = uint32_t(presentMode);
+        // Pictures presented before the first workload (raw RDRAM images) are filtered as configured too.
+        sharedFrameState->filtering = uint8_t(userConfig.filtering);
         if (swapChain != nullptr) {
             sharedFrameState->swapChainSizeChanged = sharedFrameState->swapChainWidth != swapChain->getWidth() ||
                                                      sharedFrameState->swapChainHeight != swapChain->getHeight();
@@ -369,11 +371,17 @@ void Application::takePublishedConfigurations() {
     if (sharedFrameState == nullptr) return;
     EmulatorConfiguration emulator;
     EnhancementConfiguration enhancements;
+    UserConfiguration user;
     {
         std::lock_guard lock(sharedFrameState->configurationMutex);
         emulator = sharedFrameState->emulatorConfiguration;
         enhancements = sharedFrameState->enhancementConfiguration;
+        user = sharedFrameState->configuration;
     }
+    // The state's draw keys follow the published user configuration (2-D upscaling, three-point
+    // filtering) from the next list on.
+    user.developerMode = developerMode;
+    if (!(user == state->stateSetup().userConfiguration)) state->setUserConfiguration(user);
     if (!(emulator == state->stateSetup().emulatorConfiguration)) state->setEmulatorConfiguration(emulator);
     if (!(enhancements == state->stateSetup().enhancementConfiguration)) {
         state->setEnhancementConfiguration(enhancements);

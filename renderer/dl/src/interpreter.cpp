@@ -34,6 +34,7 @@ void Interpreter::beginList(uint32_t address) {
     state->displayListCounter++;
     state->prepareDisplayList();
     state->listFaultReported = false;
+    (void)state->takeListEnd();
 }
 
 double Interpreter::processDisplayLists(uint32_t address, const GBICommand* cursor) {
@@ -59,7 +60,7 @@ double Interpreter::processDisplayLists(uint32_t address, const GBICommand* curs
             if (s.pageStamps != nullptr && offset <= 0x7FFFFF) s.pageStamps[1 + (offset >> 8)] = s.pageStamps[0] + 1;
             if (handler != nullptr) handler(s, cursor);
         }
-        if (cursor == nullptr) break;
+        if (cursor == nullptr || s.takeListEnd()) break;
         cursor++;
     }
     // A list cut short (a microcode load that found no table) leaves no return addresses for the next task.
@@ -96,6 +97,7 @@ double Interpreter::processRDPLists(uint32_t address, const uint8_t* begin, cons
         if (observer != nullptr) observer(s, command, true);
         if (handler != nullptr) handler(s, command);
         carry.collected = carry.missing = 0;
+        if (s.takeListEnd()) return s.displayListProfiler.end();
     }
     while (cursor != nullptr && cursor < stop) {
         const GBICommand* command = reinterpret_cast<const GBICommand*>(cursor);
@@ -119,7 +121,7 @@ double Interpreter::processRDPLists(uint32_t address, const uint8_t* begin, cons
             const GBIHandler handler = table->handlers[id];
             if (handler != nullptr) handler(s, command);
         }
-        if (cursor == nullptr) break;
+        if (cursor == nullptr || s.takeListEnd()) break;
         cursor += 8ull * length;
     }
     return s.displayListProfiler.end();

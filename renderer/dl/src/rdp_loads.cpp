@@ -34,7 +34,7 @@ void RDP::warnPixelSize(const char* command, uint8_t tile) {
 }
 
 void RDP::recordLoad(LoadOperationType type, uint8_t tile) {
-    if (!state->roomForLoad()) return;
+    if (!state->roomForLoad(loadCopyBytes(type, tiles[tile], textureImage, state->rdramSize))) return;
     LoadOperation load;
     load.type = type;
     load.tile = tiles[tile];
@@ -278,7 +278,7 @@ void State::replayLoadsTo(const Workload& workload, size_t& next, size_t count) 
     for (count = std::min(count, loads.size()); next < count; next++) {
         const LoadOperation load = readRecord<LoadOperation>(loads[next]);
         rdp.loadHistory[load.tile.tmem % 512] = load;
-        replayLoad(rdp.tmem, view, load);
+        replayedLoadBytes += replayLoad(rdp.tmem, view, load);
     }
 }
 

@@ -117,11 +117,24 @@ bool State::roomForGeometry(uint64_t vertices, uint64_t triangles) {
     return false;
 }
 
-bool State::roomForLoad() {
-    if (workload_->drawData.loadOperations.size() < kWorkloadLoadLimit) return true;
-    reportOnce("Display list at 0x%08X: its frame holds more than 65536 texture loads; the rest are not recorded.\n",
-               displayListAddress);
-    return false;
+bool State::roomForLoad(uint64_t copyBytes) {
+    const std::vector<RecordBytes<48>>& loads = workload_->drawData.loadOperations;
+    if (loads.empty()) workloadLoadBytes_ = 0;
+    if (loads.size() >= kWorkloadLoadLimit) {
+        reportOnce("Display list at 0x%08X: its frame holds more than 65536 texture loads; the rest are not "
+                   "recorded.\n",
+                   displayListAddress);
+        return false;
+    }
+    if (workloadLoadBytes_ + copyBytes > kWorkloadLoadBytesLimit) {
+        listFault("Display list at 0x%08X ended: its frame's texture loads would write more than 16777216 bytes "
+                  "of TMEM.\n",
+                  displayListAddress);
+        listEndRequested_ = true;
+        return false;
+    }
+    workloadLoadBytes_ += copyBytes;
+    return true;
 }
 
 void State::reportOnce(const char* format, uint32_t value) {

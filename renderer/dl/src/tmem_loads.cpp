@@ -127,35 +127,84 @@ RowWalk skipRows(const RowLoad& load, uint32_t rowStart, uint64_t rowBytes, uint
     return walk;
 }
 
-// The rows of a tile or palette load: `writeUnit(pos, odd, source)` copies one word or entry
-// (`sourceStep` RDRAM bytes), and each row starts one line further on. A unit whose source ends
-// at or below `wholeEnd` writes every byte of its TMEM slot; a row longer than TMEM whose units
-// are all such starts at its last TMEM's worth of units, since those overwrite every earlier one.
-template <typename WriteUnit>
-void walkRows(const RowLoad& load, const TileDescriptor& tile, uint32_t lineBytes, uint32_t sourceStep,
-              uint64_t wholeEnd, WriteUnit writeUnit) {
-    if (load.rows <= 0 || load.units <= 0) return;
+// How a tile or palette load walks its rows: each row starts one line further on. A unit whose
+// source ends at or below `wholeEnd` writes every byte of its TMEM slot; a row longer than TMEM
+// whose units are all such starts at its last TMEM's worth of units, since those overwrite every
+// earlier one.
+struct RowPlan {
+    RowWalk walk;
+    uint32_t mask = 0, step = 0;
+    int64_t slots = 0;
+    uint64_t wholeEnd = 0;
+    uint32_t sourceStep = 0;
+    uint32_t lineBytes = 0;
+
+    // The first unit that a row whose source starts at `rowSource` writes.
+    int64_t firstUnit(const RowLoad& load, uint64_t rowSource) const {
+        if (load.units > slots && rowSource + uint64_t(load.units) * sourceStep <= wholeEnd) return load.units - slots;
+        return 0;
+    }
+};
+
+RowPlan planRows(const RowLoad& load, const TileDescriptor& tile, uint32_t lineBytes, uint32_t sourceStep,
+                 uint64_t wholeEnd) {
+    RowPlan plan;
     const bool split = isSplitTile(tile);
-    const uint32_t half = split ? 2048 : 4096, mask = half - 1, step = split ? 4 : 8;
-    const int64_t slots = half / step;
-    const uint64_t rowBytes = uint64_t(step) * uint64_t(load.units);
-    RowWalk walk = skipRows(load, (8u * tile.tmem) & (mask & ~7u), rowBytes, lineBytes, half);
+    const uint32_t half = split ? 2048 : 4096;
+    plan.mask = half - 1;
+    plan.step = split ? 4 : 8;
+    plan.slots = half / plan.step;
+    plan.wholeEnd = wholeEnd;
+    plan.sourceStep = sourceStep;
+    plan.lineBytes = lineBytes;
+    const uint64_t rowBytes = uint64_t(plan.step) * uint64_t(std::max<int64_t>(load.units, 0));
+    plan.walk = skipRows(load, (8u * tile.tmem) & (plan.mask & ~7u), rowBytes, lineBytes, half);
+    return plan;
+}
+
+// The units a planned walk writes, without walking it.
+uint64_t plannedUnits(const RowLoad& load, const RowPlan& plan) {
+    if (load.rows <= 0 || load.units <= 0 || plan.walk.rows <= 0) return 0;
+    const uint64_t rows = uint64_t(plan.walk.rows), units = uint64_t(load.units);
+    uint64_t shortRows = 0; // rows that start at their last TMEM's worth of units
+    if (load.units > plan.slots && plan.wholeEnd >= units * plan.sourceStep) {
+        const uint64_t lastSource = plan.wholeEnd - units * plan.sourceStep;
+        if (plan.walk.rowSource <= lastSource) {
+            shortRows = load.stride == 0 ? rows : std::min(rows, (lastSource - plan.walk.rowSource) / load.stride + 1);
+        }
+    }
+    return shortRows * uint64_t(plan.slots) + (rows - shortRows) * units;
+}
+
+// The rows of a tile or palette load: `writeUnit(pos, odd, source)` copies one word or entry
+// (`sourceStep` RDRAM bytes). Returns the units written.
+template <typename WriteUnit>
+uint64_t walkRows(const RowLoad& load, const RowPlan& plan, WriteUnit writeUnit) {
+    if (load.rows <= 0 || load.units <= 0) return 0;
+    RowWalk walk = plan.walk;
+    uint64_t written = 0;
     for (int64_t row = 0; row < walk.rows; row++) {
-        int64_t first = 0;
-        if (load.units > slots && walk.rowSource + uint64_t(load.units) * sourceStep <= wholeEnd) {
-            first = load.units - slots;
-        }
-        uint32_t pos = uint32_t((walk.rowStart + uint64_t(first) * step) & mask);
-        uint64_t source = walk.rowSource + uint64_t(first) * sourceStep;
-        for (int64_t unit = first; unit < load.units; unit++, source += sourceStep) {
+        const int64_t first = plan.firstUnit(load, walk.rowSource);
+        uint32_t pos = uint32_t((walk.rowStart + uint64_t(first) * plan.step) & plan.mask);
+        uint64_t source = walk.rowSource + uint64_t(first) * plan.sourceStep;
+        for (int64_t unit = first; unit < load.units; unit++, source += plan.sourceStep) {
             writeUnit(pos, walk.odd, source);
-            pos = (pos + step) & mask;
+            pos = (pos + plan.step) & plan.mask;
         }
-        walk.rowStart = (walk.rowStart + lineBytes) & mask;
+        written += uint64_t(load.units - first);
+        walk.rowStart = (walk.rowStart + plan.lineBytes) & plan.mask;
         walk.rowSource += load.stride;
         walk.odd ^= 4;
     }
+    return written;
 }
+
+RowPlan tilePlan(const RowLoad& load, const TileDescriptor& tile, uint64_t rdramSize) {
+    return planRows(load, tile, 8u * tile.line, 8, rdramSize);
+}
+
+// Palette entries are not skipped: an entry fills its slot only in some layouts.
+RowPlan tlutPlan(const RowLoad& load, const TileDescriptor& tile) { return planRows(load, tile, 32u * tile.line, 2, 0); }
 
 } // namespace
 
@@ -176,16 +225,19 @@ LoadRange tlutLoadRange(const TileDescriptor& tile, const ImageDescriptor& image
     return {load.start, rowsEnd(load, 8 * uint64_t(std::max<int64_t>(load.units, 0)))};
 }
 
-void copyTileLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image) {
+uint64_t copyTileLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile,
+                      const ImageDescriptor& image) {
     const Reader reader(rdram);
     const bool split = isSplitTile(tile);
     uint8_t bytes[8];
-    walkRows(tileRows(tile, image), tile, 8u * tile.line, 8, rdram.size, [&](uint32_t pos, uint32_t odd, uint64_t source) {
+    const RowLoad load = tileRows(tile, image);
+    return 8 * walkRows(load, tilePlan(load, tile, rdram.size), [&](uint32_t pos, uint32_t odd, uint64_t source) {
         writeWord(tmem, pos, odd, split, bytes, reader.read(source, bytes, 8));
     });
 }
 
-void copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image) {
+uint64_t copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile,
+                       const ImageDescriptor& image) {
     const LoadRange range = blockLoadRange(tile, image);
     const uint64_t words = (range.end - range.start) / 8;
     const bool split = isSplitTile(tile);
@@ -206,14 +258,16 @@ void copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& 
         }
         pos = (rowBase + step) & mask;
     }
+    return 8 * words;
 }
 
-void copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image) {
+uint64_t copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile,
+                      const ImageDescriptor& image) {
     const Reader reader(rdram);
     const bool split = isSplitTile(tile);
     uint8_t entry[2];
-    // Palette entries are not skipped: an entry fills its slot only in some layouts.
-    walkRows(tlutRows(tile, image), tile, 32u * tile.line, 2, 0, [&](uint32_t pos, uint32_t odd, uint64_t source) {
+    const RowLoad load = tlutRows(tile, image);
+    return 8 * walkRows(load, tlutPlan(load, tile), [&](uint32_t pos, uint32_t odd, uint64_t source) {
         const uint32_t present = reader.read(source, entry, 2);
         if (present == 3) {
             const uint8_t twice[4] = {entry[0], entry[1], entry[0], entry[1]};
@@ -229,12 +283,32 @@ void copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& t
     });
 }
 
-void replayLoad(uint8_t* tmem, const RDRAMView& rdram, const LoadOperation& load) {
+uint64_t replayLoad(uint8_t* tmem, const RDRAMView& rdram, const LoadOperation& load) {
     switch (load.type) {
-    case LoadOperationType::Tile: copyTileLoad(tmem, rdram, load.tile, load.textureImage); break;
-    case LoadOperationType::Block: copyBlockLoad(tmem, rdram, load.tile, load.textureImage); break;
-    case LoadOperationType::TLUT: copyTLUTLoad(tmem, rdram, load.tile, load.textureImage); break;
+    case LoadOperationType::Tile: return copyTileLoad(tmem, rdram, load.tile, load.textureImage);
+    case LoadOperationType::Block: return copyBlockLoad(tmem, rdram, load.tile, load.textureImage);
+    case LoadOperationType::TLUT: return copyTLUTLoad(tmem, rdram, load.tile, load.textureImage);
     }
+    return 0;
+}
+
+uint64_t loadCopyBytes(LoadOperationType type, const TileDescriptor& tile, const ImageDescriptor& image,
+                       uint64_t rdramSize) {
+    switch (type) {
+    case LoadOperationType::Tile: {
+        const RowLoad load = tileRows(tile, image);
+        return 8 * plannedUnits(load, tilePlan(load, tile, rdramSize));
+    }
+    case LoadOperationType::Block: {
+        const LoadRange range = blockLoadRange(tile, image);
+        return range.end - range.start;
+    }
+    case LoadOperationType::TLUT: {
+        const RowLoad load = tlutRows(tile, image);
+        return 8 * plannedUnits(load, tlutPlan(load, tile));
+    }
+    }
+    return 0;
 }
 
 } // namespace QELD

@@ -531,7 +531,10 @@ void FramebufferRenderer::setDepthRead(vlarn::RenderCommandList* list, Framebuff
     }
     const vlarn::RenderFramebuffer* framebuffer = depthRead ? pair.targets.depthReadFramebuffer : pair.targets.framebuffer;
     if (framebuffer != nullptr) list->setFramebuffer(framebuffer);
-    list->setGraphicsDescriptorSet((depthRead ? pair.setA : pair.setB)->descriptorSet.get(), 3);
+    // Sets are bound through the uber shader's layout; without one nothing draws that reads them.
+    if (pipelineLayout_ != nullptr) {
+        list->setGraphicsDescriptorSet((depthRead ? pair.setA : pair.setB)->descriptorSet.get(), 3);
+    }
     depthRead_ = depthRead;
 }
 
@@ -540,19 +543,21 @@ void FramebufferRenderer::restoreGraphicsState(vlarn::RenderCommandList* list, F
     lastIndexChoice_ = -1;
     lastPipeline_ = nullptr;
     lastScissor_ = {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
-    if (pipelineLayout_ != nullptr) list->setGraphicsPipelineLayout(pipelineLayout_);
+    lastTileSet_ = -1;
+    list->setViewports(&pair.viewport, 1);
+    // Without the uber shader's layout (no raster shaders) only clears draw: nothing is bound.
+    if (pipelineLayout_ == nullptr) return;
+    list->setGraphicsPipelineLayout(pipelineLayout_);
     if (rasterSet_ != nullptr) list->setGraphicsDescriptorSet(rasterSet_->descriptorSet.get(), 0);
     if (descriptorIndexing_) {
         if (textureSet_ != nullptr) {
             list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 1);
             list->setGraphicsDescriptorSet(textureSet_->descriptorSet.get(), 2);
         }
-    } else {
-        if (tmemPoolSet_ != nullptr) list->setGraphicsDescriptorSet(tmemPoolSet_->descriptorSet.get(), 2);
-        lastTileSet_ = -1;
+    } else if (tmemPoolSet_ != nullptr) {
+        list->setGraphicsDescriptorSet(tmemPoolSet_->descriptorSet.get(), 2);
     }
     list->setGraphicsDescriptorSet((depthRead_ ? pair.setA : pair.setB)->descriptorSet.get(), 3);
-    list->setViewports(&pair.viewport, 1);
 }
 
 void FramebufferRenderer::bindVertexInput(vlarn::RenderCommandList* list, DrawCommandType type, bool testZIndices) {

@@ -135,7 +135,7 @@ void drawEnhancementConfiguration(EnhancementConfiguration& config, ChangeFlags&
     bool published = false;
     ImGui::TextUnformatted("Framebuffer");
     ImGui::Indent();
-    ImGui::Checkbox("Reinterpretation Fix ULS", &config.reinterpretationFixULS);
+    published |= ImGui::Checkbox("Reinterpretation Fix ULS", &config.reinterpretationFixULS);
     ImGui::Unindent();
     ImGui::TextUnformatted("Presentation");
     ImGui::Indent();
@@ -153,12 +153,12 @@ void drawEnhancementConfiguration(EnhancementConfiguration& config, ChangeFlags&
     ImGui::Unindent();
     ImGui::TextUnformatted("F3DEX");
     ImGui::Indent();
-    ImGui::Checkbox("Force Branch", &config.f3dexForceBranch);
+    published |= ImGui::Checkbox("Force Branch", &config.f3dexForceBranch);
     ImGui::Unindent();
     ImGui::TextUnformatted("S2DEX");
     ImGui::Indent();
-    ImGui::Checkbox("Fix Bilerp Mismatch", &config.s2dexFixBilerpMismatch);
-    ImGui::Checkbox("Framebuffer Fast Path", &config.s2dexFramebufferFastPath);
+    published |= ImGui::Checkbox("Fix Bilerp Mismatch", &config.s2dexFixBilerpMismatch);
+    published |= ImGui::Checkbox("Framebuffer Fast Path", &config.s2dexFramebufferFastPath);
     ImGui::Unindent();
     ImGui::TextUnformatted("Textures");
     ImGui::Indent();

@@ -213,8 +213,9 @@ void FrameDump::capture(vlarn::RenderDevice* device, vlarn::RenderCommandList* c
         vlarn::RenderTextureCopyLocation::PlacedFootprint(readbackBuffer_.get(), params.textureFormat, size.width,
                                                           size.height, 1, rowPitch / bytesPerPixel),
         vlarn::RenderTextureCopyLocation::Subresource(params.texture), 0, 0, 0, &box);
-    const vlarn::RenderTextureBarrier toColour = {params.texture, vlarn::RenderTextureLayout::COLOR_WRITE};
-    commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toColour, 1);
+    // Back to the layout the screen pass read it in: a downsampled source is no colour target.
+    const vlarn::RenderTextureBarrier toRead = {params.texture, vlarn::RenderTextureLayout::SHADER_READ};
+    commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
     pending_ = {true, presentId, frameIndex, frameCount, size.width, size.height, rowPitch, bytesPerPixel == 8};
 }
 

@@ -405,6 +405,9 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     // Set when the debugger's viewed image is shown: it stands for every picture of the present.
     bool viewed = false;
     bool rawImage = false;
+    // The target shown by the next picture; one drawn above the output resolution is shown
+    // through its downsampled copy.
+    RenderTarget* source = nullptr;
     if (present.vi.isDisplaying()) {
         targetLock.lock();
         const uint32_t address = present.vi.framebufferAddress();
@@ -422,6 +425,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             params.downsampleFactor = target->downsampleMultiplier;
             params.rowOffset = viewed ? 0 : present.vi.rowOffset(address);
             params.hasSource = true;
+            source = target;
         } else {
             targetLock.unlock();
             rawImage = prepareRawImage(present, params);
@@ -469,7 +473,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             // A set that ended without this frame shows nothing more: its target holds an older one.
             if (slot.submittedCount < needed) break;
             if (!shared.interpolationTargets.empty() && !viewed) {
-                const RenderTarget* target = shared.interpolationTargets[interpolationTargetIndex(
+                RenderTarget* target = shared.interpolationTargets[interpolationTargetIndex(
                     slotIndex, i - firstInterpolated, shared.interpolationTargets.size())];
                 const bool drawn = target != nullptr && !target->isEmpty();
                 params.texture = drawn ? target->getResolvedTexture() : nullptr;
@@ -480,6 +484,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 params.resolutionScale[1] = drawn ? target->resolutionScale[1] : 1.0f;
                 params.downsampleFactor = drawn ? target->downsampleMultiplier : 1;
                 params.hasSource = drawn;
+                source = drawn ? target : nullptr;
             }
             advancedCounter = true;
             interpolatedWaitUs_ += microsecondsBetween(interpolatedStart, now());
@@ -498,6 +503,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 const vlarn::RenderTextureBarrier toColour = {swapChainTexture,
                                                               vlarn::RenderTextureLayout::COLOR_WRITE};
                 list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toColour, 1);
+                if (source != nullptr && !params.depthPicture) showDownsampled(*source, params);
                 list->setFramebuffer(swapChainFramebuffers_[index].get());
                 const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
                 list->clearColor(0, black, nullptr, 0);
@@ -574,6 +580,24 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
     if (!anyDrawn) callDrawHookWithoutImage();
     // Ids advance even when nothing could be drawn, so that no producer waits forever.
     setPresentedId(present.presentId);
+}
+
+void PresentQueue::showDownsampled(RenderTarget& target, ScreenPassParams& params) {
+    const uint32_t factor = target.downsampleMultiplier;
+    if (factor < 2) return;
+    const ShaderLibrary* library = context_.shaderLibrary;
+    if (library != nullptr && library->boxFilterPipeline != nullptr && library->boxFilterLayout != nullptr) {
+        target.downsample(context_.presentWorker, library);
+    }
+    if (target.downsampledTexture == nullptr || target.downsampledMultiplier != factor) {
+        // Nothing to filter with: the whole picture at the target's resolution rather than a part of it.
+        params.downsampleFactor = 1;
+        return;
+    }
+    params.texture = target.downsampledTexture.get();
+    params.textureView = nullptr;
+    params.textureWidth = RenderTarget::downsampledSize(target.width, factor);
+    params.textureHeight = RenderTarget::downsampledSize(target.height, factor);
 }
 
 bool PresentQueue::prepareRawImage(const Present& present, ScreenPassParams& params) {

@@ -353,8 +353,8 @@ void RenderTarget::downsample(vlarn::RenderWorker* worker, const ShaderLibrary* 
         downsampledMultiplier = 0;
     }
     const uint32_t m = std::max(1u, downsampleMultiplier);
-    const uint32_t reducedWidth = m > width ? 1 : width / m;
-    const uint32_t reducedHeight = m > height ? 1 : height / m;
+    const uint32_t reducedWidth = downsampledSize(width, m);
+    const uint32_t reducedHeight = downsampledSize(height, m);
     if (downsampledTexture == nullptr) {
         auto description = vlarn::RenderTextureDescription::Texture2D(
             reducedWidth, reducedHeight, 1, colorBufferFormat(usesHDR),

@@ -1,7 +1,7 @@
 // Box filter: each output texel is the mean of the ResolutionScale block of input texels it covers,
 // the blocks starting Misalignment texels before the output texel's scaled position.
 struct BoxFilterCB {
-    int2 Resolution; // output size in texels
+    int2 Resolution; // the input's size in texels
     int2 ResolutionScale;
     int2 Misalignment;
 };
@@ -11,7 +11,10 @@ struct BoxFilterCB {
 
 [numthreads(8, 8, 1)]
 void CSMain(uint2 id : SV_DispatchThreadID) {
-    if (any(int2(id) >= gConstants.Resolution)) {
+    // The groups cover the output rounded up to whole groups: the threads past it write nothing.
+    uint2 outputSize;
+    gOutput.GetDimensions(outputSize.x, outputSize.y);
+    if (any(id >= outputSize)) {
         return;
     }
     const int2 scale = max(gConstants.ResolutionScale, int2(1, 1));

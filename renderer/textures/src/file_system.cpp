@@ -13,11 +13,11 @@ bool isAbsoluteName(const std::string& path) {
     return path.empty() || path.front() == '/' || path.front() == '\\' || (path.size() >= 2 && path[1] == ':');
 }
 
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
+std::string foldCase(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return name;
 }
 
 // True when `path` lies strictly below `root` (both canonical).
@@ -111,8 +111,28 @@ bool FileSystem::loadAll(const std::string& path, std::vector<uint8_t>& out) {
     return true;
 }
 
-FileSystemDirectory::FileSystemDirectory(const fs::path& rootPath)
-    : rootPath_(rootPath), endIterator_(std::make_shared<DirectoryIterator>()) {
+bool listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec), endIt;
+    for (; !ec && it != endIt; it.increment(ec)) {
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        FolderEntry::Kind kind = FolderEntry::Kind::Other;
+        if (!statusError && fs::is_symlink(status)) {
+            kind = FolderEntry::Kind::Link;
+        } else if (!statusError && fs::is_regular_file(status)) {
+            kind = FolderEntry::Kind::File;
+        } else if (!statusError && fs::is_directory(status)) {
+            kind = FolderEntry::Kind::Folder;
+        }
+        out.push_back({it->path().filename().string(), kind});
+    }
+    return !ec;
+}
+
+FileSystemDirectory::FileSystemDirectory(const fs::path& rootPath, FolderLister lister)
+    : rootPath_(rootPath), endIterator_(std::make_shared<DirectoryIterator>()), lister_(std::move(lister)) {
     std::error_code ec;
     canonicalRoot_ = fs::weakly_canonical(fs::absolute(rootPath_, ec), ec);
 }
@@ -123,48 +143,125 @@ FileSystemIterator FileSystemDirectory::begin() {
 
 FileSystemIterator FileSystemDirectory::end() { return endIterator_; }
 
-fs::path FileSystemDirectory::resolve(const std::string& path) const {
+void FileSystemDirectory::dropFolderIndex() {
+    std::lock_guard lock(indexMutex_);
+    indexing_ = false;
+    folders_.clear();
+}
+
+const FileSystemDirectory::FolderIndex& FileSystemDirectory::folderIndex(const fs::path& folder) {
+    auto [it, added] = folders_.try_emplace(folder.native());
+    if (added) {
+        std::vector<FolderEntry> entries;
+        if (lister_(folder, entries)) {
+            for (FolderEntry& entry : entries) {
+                std::string folded = foldCase(entry.name);
+                auto [found, inserted] = it->second.folded.try_emplace(std::move(folded), entry.name);
+                if (!inserted && entry.name < found->second) found->second = entry.name;
+                it->second.kinds.emplace(std::move(entry.name), entry.kind);
+            }
+        }
+    }
+    return it->second;
+}
+
+fs::path FileSystemDirectory::resolve(const std::string& path) {
     if (isAbsoluteName(path)) {
         return {};
     }
     const fs::path relative = fs::path(path);
-    std::error_code ec;
-    fs::path found = fs::canonical(canonicalRoot_ / relative, ec);
-    if (ec) {
-        // Case-folding fallback: match each missing component against the stored names.
-        fs::path current = canonicalRoot_;
-        for (const fs::path& part : relative) {
-            const std::string name = part.string();
-            if (name.empty() || name == ".") {
-                continue;
-            }
-            if (name == "..") {
-                current = current.parent_path();
-                continue;
-            }
-            if (fs::exists(fs::symlink_status(current / part, ec))) {
-                current /= part;
-                continue;
-            }
-            std::string best;
-            for (fs::directory_iterator it(current, ec), endIt; !ec && it != endIt; it.increment(ec)) {
-                const std::string candidate = it->path().filename().string();
-                if (equalsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-                    best = candidate;
-                }
-            }
-            if (best.empty()) {
-                return {};
-            }
-            current /= fs::path(best);
-        }
-        found = fs::canonical(current, ec);
-        if (ec) {
-            return {};
+    {
+        std::lock_guard lock(indexMutex_);
+        if (indexing_) {
+            const fs::path found = resolveIndexed(relative);
+            return isInside(found, canonicalRoot_) ? found : fs::path();
         }
     }
+    const fs::path found = resolveOnDisk(relative);
     // Only regular files are pack files: opening a FIFO or a device could block or never end.
-    return isInside(found, canonicalRoot_) && fs::is_regular_file(found, ec) ? found : fs::path();
+    std::error_code ec;
+    return !found.empty() && isInside(found, canonicalRoot_) && fs::is_regular_file(found, ec) ? found : fs::path();
+}
+
+fs::path FileSystemDirectory::resolveIndexed(const fs::path& relative) {
+    fs::path current = canonicalRoot_;
+    FolderEntry::Kind kind = FolderEntry::Kind::Folder;
+    for (const fs::path& part : relative) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        if (kind != FolderEntry::Kind::Folder) {
+            return {}; // a file, or nothing, stands where a folder should
+        }
+        if (name == "..") {
+            current = current.parent_path();
+            continue;
+        }
+        const FolderIndex& index = folderIndex(current);
+        auto exact = index.kinds.find(name);
+        if (exact == index.kinds.end()) {
+            auto folded = index.folded.find(foldCase(name));
+            if (folded == index.folded.end()) {
+                return {};
+            }
+            exact = index.kinds.find(folded->second);
+        }
+        current /= fs::path(exact->first);
+        kind = exact->second;
+        if (kind == FolderEntry::Kind::Link) {
+            std::error_code ec;
+            current = fs::canonical(current, ec);
+            if (ec) {
+                return {};
+            }
+            const fs::file_status status = fs::status(current, ec);
+            kind = fs::is_directory(status) ? FolderEntry::Kind::Folder
+                   : fs::is_regular_file(status) ? FolderEntry::Kind::File
+                                                 : FolderEntry::Kind::Other;
+        }
+    }
+    return kind == FolderEntry::Kind::File ? current : fs::path();
+}
+
+fs::path FileSystemDirectory::resolveOnDisk(const fs::path& relative) {
+    std::error_code ec;
+    fs::path found = fs::canonical(canonicalRoot_ / relative, ec);
+    if (!ec) {
+        return found;
+    }
+    // Case-folding fallback: match each missing component against the stored names.
+    fs::path current = canonicalRoot_;
+    std::vector<FolderEntry> entries;
+    for (const fs::path& part : relative) {
+        const std::string name = part.string();
+        if (name.empty() || name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            current = current.parent_path();
+            continue;
+        }
+        if (fs::exists(fs::symlink_status(current / part, ec))) {
+            current /= part;
+            continue;
+        }
+        const std::string folded = foldCase(name);
+        std::string best;
+        if (lister_(current, entries)) {
+            for (const FolderEntry& entry : entries) {
+                if (foldCase(entry.name) == folded && (best.empty() || entry.name < best)) {
+                    best = entry.name;
+                }
+            }
+        }
+        if (best.empty()) {
+            return {};
+        }
+        current /= fs::path(best);
+    }
+    found = fs::canonical(current, ec);
+    return ec ? fs::path() : found;
 }
 
 bool FileSystemDirectory::load(const std::string& path, uint8_t* destination, uint64_t size) {
@@ -290,6 +387,16 @@ const FileSystemZip::IndexedEntry* FileSystemZip::findIndexed(const std::string&
 const FileSystemZip::Entry* FileSystemZip::findEntry(const std::string& path) const {
     const IndexedEntry* indexed = findIndexed(path);
     return indexed != nullptr ? &indexed->entry : nullptr;
+}
+
+uint64_t FileSystemZip::declaredSize(const std::string& path) const {
+    if (const Entry* entry = findEntry(path)) {
+        return entry->uncompressedSize;
+    }
+    const velkor::zip::ZipLeftOut* leftOut = path.empty() ? nullptr : archive_->findLeftOut(basePath_ + path);
+    return leftOut != nullptr && leftOut->reason == velkor::zip::ZipLeftOut::Reason::TooLarge
+               ? leftOut->uncompressedSize
+               : 0;
 }
 
 bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t size) {

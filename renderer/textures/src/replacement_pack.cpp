@@ -35,6 +35,18 @@ bool openFileSystem(const fs::path& path, const std::string& zipBasePath, Replac
 void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
                   const std::function<void(const std::string&)>& onRequested) {
     std::vector<uint8_t> bytes;
+    const auto* zip = dynamic_cast<const FileSystemZip*>(pack.fileSystem.get());
+    const uint64_t size = zip != nullptr ? zip->declaredSize(kDatabaseFilename)
+                          : pack.fileSystem->exists(kDatabaseFilename) ? pack.fileSystem->getSize(kDatabaseFilename)
+                                                                        : 0;
+    if (size > kMaxDatabaseSize) {
+        fprintf(stderr, "%s is %llu bytes, more than the %llu a texture-pack database may hold; the pack is loaded "
+                        "without it.\n",
+                kDatabaseFilename, static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(kMaxDatabaseSize));
+        pack.databaseFailed = true;
+        return;
+    }
     if (!pack.fileSystem->exists(kDatabaseFilename)) {
         return;
     }
@@ -100,6 +112,8 @@ bool loadReplacementPack(const fs::path& path, const std::string& zipBasePath, u
         }
         loadDatabase(pack, layerIndex, onRequested);
         loadLowMipCache(pack);
+        // Files that the user adds to a loaded folder are found from now on.
+        if (auto* directory = dynamic_cast<FileSystemDirectory*>(pack.fileSystem.get())) directory->dropFolderIndex();
     } catch (const fs::filesystem_error& e) {
         fprintf(stderr, "Failed to load texture pack %s: %s\n", path.string().c_str(),
                 e.what());

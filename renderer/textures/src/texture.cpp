@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace QELD {
@@ -121,6 +122,11 @@ std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(vlarn::RenderDevice*
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) return nullptr;
     const int64_t limit = maxImageDimension(*device);
     if (width <= 0 || height <= 0 || width > limit || height > limit) return nullptr;
+    if (uint64_t(width) * uint64_t(height) > kMaxPNGPixels) {
+        fprintf(stderr, "A PNG image of %dx%d pixels is refused: images decode to at most %llu pixels.\n", width,
+                height, static_cast<unsigned long long>(kMaxPNGPixels));
+        return nullptr;
+    }
     std::unique_ptr<stbi_uc, PixelsFree> pixels(
         stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4));
     if (pixels == nullptr || width <= 0 || height <= 0 || width > limit || height > limit) return nullptr;

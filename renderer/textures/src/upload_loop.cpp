@@ -209,12 +209,21 @@ void TextureCache::processBatch(Batch& batch) {
     }
 
     // Found replacements: the queue's first, then those released by stream results, then the new ones.
+    // Images loaded here stay in staging buffers until the batch's fence: past the budget, the
+    // entries that would load more wait for the next batch.
+    const uint64_t stagingBudget = batchReplacementBytes.load();
+    uint64_t stagingBytes = 0;
+    std::vector<ReplacementResolvedPath> deferred;
     for (size_t f = 0; f < batch.found.size(); f++) {
         const ReplacementResolvedPath& entry = batch.found[f];
         try {
             if (entry.layerIndex >= map.fileSystems.size()) continue;
             Texture* replacement = map.getFromRelativePath(entry.layerIndex, entry.relativePath);
             bool loaded = replacement != nullptr;
+            if (!loaded && entry.operation != ReplacementOperation::Stream && stagingBytes >= stagingBudget) {
+                deferred.push_back(entry);
+                continue;
+            }
             if (!loaded && entry.operation != ReplacementOperation::Stream) {
                 FileSystem& fileSystem = *map.fileSystems[entry.layerIndex];
                 const uint64_t size = fileSystem.getSize(entry.relativePath);
@@ -225,6 +234,7 @@ void TextureCache::processBatch(Batch& batch) {
                 std::unique_ptr<Texture> texture = loadTextureFromBytes(
                     copyDevice, copyList, batch.fileBytes, replacementUploadBuffers.back(), nullptr, nullptr);
                 if (texture == nullptr) continue;
+                stagingBytes += texture->memorySize;
                 Texture* recorded = texture.get();
                 batch.keepUntilDone.push_back(std::move(texture));
                 {
@@ -310,6 +320,10 @@ void TextureCache::processBatch(Batch& batch) {
 
     // The GPU has finished the batch: only now do its textures enter the table.
     replacementUploadBuffers.clear();
+    if (!deferred.empty()) {
+        std::lock_guard upload(uploadMutex_);
+        foundReplacements.insert(foundReplacements.begin(), deferred.begin(), deferred.end());
+    }
     std::lock_guard lock(tableMutex_);
     for (Batch::NewTexture& entry : batch.newTextures) {
         const uint64_t frame = entry.texture->creationFrame;

@@ -2,6 +2,7 @@
 // hash and low-mip record, and checks the header of every image. Exits 1 when anything failed.
 #include <qeld/textures/dds.h>
 #include <qeld/textures/replacement_pack.h>
+#include <qeld/textures/texture.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -30,6 +31,9 @@ const char* checkPng(const std::vector<uint8_t>& bytes) {
     if (width == 0 || height == 0 || width > QELD::DDS::kMaxTextureDimension ||
         height > QELD::DDS::kMaxTextureDimension) {
         return "PNG dimensions outside 1 to the device limit";
+    }
+    if (uint64_t(width) * height > QELD::kMaxPNGPixels) {
+        return "PNG of more pixels than an image may decode to";
     }
     return nullptr;
 }

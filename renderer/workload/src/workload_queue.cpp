@@ -363,6 +363,8 @@ FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& co
         shared.targetRate = appliedRate;
         shared.resolutionScale[0] = params.resolutionScale[0];
         shared.resolutionScale[1] = params.resolutionScale[1];
+        // The present filters the workload's pictures as its configuration says.
+        shared.filtering = uint8_t(configuration.filtering);
     }
     if (configurationChanged) {
         // Nothing of the present side may still read the targets that go now.
@@ -466,15 +468,13 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     const bool presentIdChanged = !presentIdSeen_ || workload.presentId != lastPresentId_;
     {
         std::unique_lock lock(shared.presentMutex);
+        // A workload of the same present as the one before (no screen update between them) takes
+        // that one's slot over without waiting for its pictures: the present that comes waits for
+        // this workload, so no present shows them.
         if (presentIdChanged) {
             shared.currentPresentSlot ^= 1;
             lastPresentId_ = workload.presentId;
             presentIdSeen_ = true;
-        } else if (plan.interpolating) {
-            shared.presentCondition.wait(lock, [&] {
-                const PresentSlot& slot = shared.activePresentSlot();
-                return slot.presentedCount >= slot.submittedCount || !running_;
-            });
         }
         shared.activePresentSlot() = PresentSlot{0, 0, frameCount, 0};
     }
@@ -620,6 +620,7 @@ void WorkloadQueue::renderFrame(const FrameInput& input) {
     dataContext.interpolate = input.weights.end < 1.0f;
     dataContext.weight = input.weights.end;
     dataContext.previousWeight = input.weights.start;
+    dataContext.aspect = params.extensionRatio;
     activeDataSets_.clear();
     if (dataContext.interpolate) activeDataSets_.push_back(&worldTransformSet_);
     if (dataContext.interpolate || dataContext.aspect != 1.0f ||
@@ -918,6 +919,9 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.rasterShaderCache = setup_.rasterShaderCache;
         params.resolutionScale[0] = setup.resolutionScale[0];
         params.resolutionScale[1] = setup.resolutionScale[1];
+        params.nativeAspect = input.params->nativeAspect;
+        params.outputAspect = input.params->targetAspect;
+        params.originWeight = input.params->extendedWeight;
         params.colorSize = pair.size;
         params.forceUberShaders = ubershadersOnly.load();
         params.noisePassesEnabled = emulatorConfiguration_.postBlendNoise;

@@ -2,12 +2,19 @@
 // producer at the game's rate fills one 320 x 240 framebuffer pair per workload, the "QELD
 // Workload" thread draws each as a real frame and, below the target rate, as interpolated
 // frames, and the "QELD Present" thread shows every picture (the frame dump records them when
-// QELD_FRAME_DUMP is set). Each workload fills its picture with a flat colour encoding its id.
+// QELD_FRAME_DUMP is set). Each workload fills its picture with a flat colour encoding its id,
+// with white marks over it: a 16x16 square in each corner of the 4:3 screen and a strip 8 rows
+// high across its middle from edge to edge.
 //
-//   qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--no-frame-skip] [--validate]
+//   qeld_workload_demo [--rate R] [--target F] [--frames N] [--expand] [--downsample N] [--no-idle-work]
+//                      [--no-frame-skip] [--validate]
 //
-// --no-idle-work keeps the "QELD Idle" thread from dispatching; --no-frame-skip draws every
-// interpolated frame however late it is (the frame budget's clock stands still).
+// --expand widens the picture to the window's aspect ratio (the corner squares stay on the 4:3
+// screen, the strip reaches the window's edges); --downsample N draws at N times the scale and
+// shows the pictures box-filtered down (the Graphics tab's Original resolution with that
+// downsampling quality); --no-idle-work keeps the "QELD Idle" thread from dispatching;
+// --no-frame-skip draws every interpolated frame however late it is (the frame budget's clock
+// stands still).
 // Prints a summary line; the exit status is 0 when every workload was shown and (with
 // --validate) the validation layer was silent.
 #include <chrono>
@@ -27,6 +34,8 @@ struct Options {
     uint32_t rate = 30;
     uint32_t target = 60;
     uint32_t frames = 120;
+    bool expand = false;
+    uint32_t downsample = 1;
     bool idleWork = true;
     bool frameSkip = true;
     bool validate = false;
@@ -42,6 +51,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.target = uint32_t(strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--frames" && hasValue) {
             options.frames = uint32_t(strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--expand") {
+            options.expand = true;
+        } else if (argument == "--downsample" && hasValue) {
+            options.downsample = uint32_t(strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--no-idle-work") {
             options.idleWork = false;
         } else if (argument == "--no-frame-skip") {
@@ -52,7 +65,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.rate > 0 && options.rate <= 1000 && options.target <= 1000 && options.frames > 0;
+    return options.rate > 0 && options.rate <= 1000 && options.target <= 1000 && options.frames > 0 &&
+           options.downsample >= 1 && options.downsample <= 32;
 }
 
 } // namespace
@@ -61,8 +75,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) {
         fprintf(stderr,
-                "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--no-idle-work] [--no-frame-skip] "
-                "[--validate]\n");
+                "usage: qeld_workload_demo [--rate R] [--target F] [--frames N] [--expand] [--downsample N (1-32)] "
+                "[--no-idle-work] [--no-frame-skip] [--validate]\n");
         return 2;
     }
     if (!QELD::demo::startVideo()) return 3;
@@ -81,6 +95,12 @@ int main(int argc, char** argv) {
         {
             QELD::UserConfiguration config;
             config.resolution = QELD::UserConfiguration::Resolution::Original;
+            if (options.downsample > 1) {
+                config.resolution = QELD::UserConfiguration::Resolution::Manual;
+                config.resolutionMultiplier = double(options.downsample);
+                config.downsampleMultiplier = int32_t(options.downsample);
+            }
+            if (options.expand) config.aspectRatio = QELD::UserConfiguration::AspectRatio::Expand;
             config.refreshRate = options.target != 0 ? QELD::UserConfiguration::RefreshRate::Manual
                                                      : QELD::UserConfiguration::RefreshRate::Original;
             config.refreshRateTarget = int32_t(options.target);
@@ -108,6 +128,8 @@ int main(int argc, char** argv) {
             context.workloadQueue = &workloadQueue;
             context.sharedResources = &shared;
             context.frameDump = frameDump.get();
+            // The screen pass draws with the rig's built-in shaders.
+            context.shaderLibrary = &rig.shaderLibrary;
             presentQueue.setup(context);
             QELD::WorkloadQueueSetup workloadSetup = rig.setup(&presentQueue, &shared);
             if (!options.frameSkip) workloadSetup.clock = [] { return uint64_t(0); };
@@ -125,8 +147,10 @@ int main(int argc, char** argv) {
                 QELD::Workload& workload = workloadQueue.workload(index);
                 QELD::demo::fillOnePairWorkload(workload, id, id - 1, options.rate, address);
                 // Red and green the id's two low bytes.
-                QELD::demo::addWholeFill(workload, workloadQueue.drawInput(index),
+                QELD::FramebufferWorkloadInput& input = workloadQueue.drawInput(index);
+                QELD::demo::addWholeFill(workload, input,
                                          uint32_t(id & 0xFF) << 24 | uint32_t((id >> 8) & 0xFF) << 16 | 0xFF);
+                QELD::demo::addMarks(workload, input);
                 workloadQueue.advanceToNextWorkload();
 
                 QELD::PresentQueue::Present& present = presentQueue.writeSlot();

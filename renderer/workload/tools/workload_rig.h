@@ -68,21 +68,45 @@ inline void fillOnePairWorkload(Workload& workload, uint64_t workloadId, uint64_
     workload.framebufferPairCount = 1;
 }
 
-/// Gives the pair of `fillOnePairWorkload` one fill of its whole scissor in `rgba` (red in the
-/// high byte), as the full sync hands it to the queue in `input`.
+/// Adds to the pair of `fillOnePairWorkload` a fill of `rect` (quarter pixels, no origin) in
+/// `rgba` (red in the high byte), after its draws, as the full sync hands it to the queue in `input`.
+inline void addFill(Workload& workload, FramebufferWorkloadInput& input, const FixedRect& rect, uint32_t rgba) {
+    const FixedRect& scissor = workload.framebufferPairs[0].scissor;
+    PairDrawCall call;
+    call.drawIndex = uint32_t(input.drawCalls.size());
+    call.rect = rect;
+    call.scissor = scissor;
+    call.params = {0, 0, 0, 3u << 20, 0};
+    call.fillValue = rgba;
+    if (input.pairs.empty()) {
+        input.pairs.resize(1);
+        input.pairs[0].scissor = scissor;
+        input.pairs[0].projections.push_back({Rectangles, 0, scissor, {}});
+    }
+    input.pairs[0].projections[0].drawCalls.push_back(call.drawIndex);
+    input.drawCalls.push_back(call);
+    workload.drawCallKeys.push_back(call.params);
+    workload.drawData.drawCallParams.resize(input.drawCalls.size());
+}
+
+/// Gives the pair of `fillOnePairWorkload` one fill of its whole scissor in `rgba`, in place of
+/// anything `input` held.
 inline void addWholeFill(Workload& workload, FramebufferWorkloadInput& input, uint32_t rgba) {
     input = FramebufferWorkloadInput{};
     input.workloadId = workload.workloadId;
-    PairDrawCall call;
-    call.rect = call.scissor = workload.framebufferPairs[0].scissor;
-    call.params = {0, 0, 0, 3u << 20, 0};
-    call.fillValue = rgba;
-    input.drawCalls.push_back(call);
-    input.pairs.resize(1);
-    input.pairs[0].scissor = call.scissor;
-    input.pairs[0].projections.push_back({Rectangles, 0, call.scissor, {0}});
-    workload.drawCallKeys.assign(1, call.params);
-    workload.drawData.drawCallParams.resize(1);
+    workload.drawCallKeys.clear();
+    addFill(workload, input, workload.framebufferPairs[0].scissor, rgba);
+}
+
+/// The white marks of the workload demo's pictures over the pair of `fillOnePairWorkload`: a
+/// 16x16 square in each corner of the screen and a strip across rows 116 to 123 from edge to edge.
+inline void addMarks(Workload& workload, FramebufferWorkloadInput& input) {
+    constexpr int32_t W = int32_t(ScreenWidth) * 4, H = int32_t(ScreenHeight) * 4, S = 16 * 4;
+    for (const FixedRect& square : {FixedRect(0, 0, S, S), FixedRect(W - S, 0, W, S), FixedRect(0, H - S, S, H),
+                                    FixedRect(W - S, H - S, W, H)}) {
+        addFill(workload, input, square, 0xFFFFFFFF);
+    }
+    addFill(workload, input, FixedRect(0, 116 * 4, W, 124 * 4), 0xFFFFFFFF);
 }
 
 } // namespace QELD::demo

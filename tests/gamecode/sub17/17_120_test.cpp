@@ -99,14 +99,24 @@ TEST(Group17_120, ACommandOfLengthZeroRunsAgain) {
 }
 
 // A run that never ends is bad script data: a command of length 0 whose handler only advances,
-// or a jump to itself, ends the program naming the run; a long run that ends is carried out.
+// or a jump to itself, ends the program naming the command once it has run 65536 times where it
+// stands; two commands that jump to each other end it after 1048576 commands. Long runs that end
+// are carried out.
 TEST(Group17_120, ARunThatNeverEndsEndsTheProgramNamingIt) {
     const struct {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* message;
     } cases[] = {
-        {"length 0", {0x21, 0x00}},
-        {"a jump to itself", {0x22, 0x08, 0, 0, 0x80, 0x25, 0x00, 0x00}},
+        {"length 0", {0x21, 0x00},
+         "level script: the command at 0x80250000 \\(opcode 0x21\\) of the run from 0x80250000 has run 65536 times "
+         "where it stands"},
+        {"a jump to itself", {0x22, 0x08, 0, 0, 0x80, 0x25, 0x00, 0x00},
+         "level script: the command at 0x80250000 \\(opcode 0x22\\) of the run from 0x80250000 has run 65536 times "
+         "where it stands"},
+        {"two jumps to each other", {0x22, 0x08, 0, 0, 0x80, 0x25, 0x00, 0x08, 0x22, 0x08, 0, 0, 0x80, 0x25, 0x00, 0x00},
+         "level script: the run from 0x80250000 has not ended after 1048576 commands \\(opcode 0x22 at "
+         "0x80250000\\)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,23 +131,30 @@ TEST(Group17_120, ARunThatNeverEndsEndsTheProgramNamingIt) {
                 h.rdram.write(script, c.bytes);
                 h.args({script}).call(func_803805C8, {pointer_word, {run_flag, 8}});
             },
-            "level script: the run from 0x80250000 has not ended after 1048576 commands \\(opcode 0x2[12] at "
-            "0x80250000\\)");
+            c.message);
     }
 
-    Finals finals;
-    int runs = 0;
-    IndirectFake same(0x8037FF00, [&runs](uint8_t* rdram, velkor_context* ctx) {
-        if (++runs == 1 << 20) {
-            sh(rdram, run_flag, 0);
-        }
-        func_8038024C(rdram, ctx);
-    });
-    Harness h;
-    h.rdram.write_words(table + 4 * 0x21, {0x8037FF00});
-    h.rdram.write(script, {0x21, 0x00});
-    h.args({script}).sets({reg::v0}).call(func_803805C8, {pointer_word, {run_flag, 8}});
-    EXPECT_EQ(runs, 1 << 20);
+    // 65536 runs of one command where it stands, and 1048576 commands that move on.
+    for (const int limit : {1 << 16, 1 << 20}) {
+        SCOPED_TRACE(limit);
+        Finals finals;
+        int runs = 0;
+        IndirectFake same(0x8037FF00, [&runs, limit](uint8_t* rdram, velkor_context* ctx) {
+            if (++runs == limit) {
+                sh(rdram, run_flag, 0);
+            }
+            if (limit == 1 << 16) {
+                func_8038024C(rdram, ctx);
+            } else {
+                sw(rdram, pointer, script + (lw(rdram, pointer) == script ? 2 : 0));
+            }
+        });
+        Harness h;
+        h.rdram.write_words(table + 4 * 0x21, {0x8037FF00});
+        h.rdram.write(script, {0x21, 0x00, 0x21, 0x00});
+        h.args({script}).sets({reg::v0}).call(func_803805C8, {pointer_word, {run_flag, 8}});
+        EXPECT_EQ(runs, limit);
+    }
 }
 
 TEST(Group17_120, AreaSelectRecordAndAngleInDegrees) {

@@ -6,6 +6,7 @@
 #include "velkor/mod_events.h"
 #include "velkor/mod_hooking.h"
 #include "velkor/mod_hooks.h"
+#include "velkor/mod_install.h"
 #include "velkor/overlays.h"
 #include "velkor/pi.h"
 #include "velkor/rom_patch.h"
@@ -129,6 +130,7 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
         rescan_pending = true;
     }
     close_mods();
+    remove_stale_staged_files(mod_folder);
 
     std::vector<fs::directory_entry> entries;
     for (const fs::directory_entry& entry : fs::directory_iterator(mod_folder)) {
@@ -246,9 +248,16 @@ ModOpenError ModContext::open_mod_from_manifest(ModManifest& manifest, std::stri
                                                 const std::vector<ModContentTypeId>& supported_content_types,
                                                 bool requires_manifest) {
     config::Config config;
-    bool exists = false;
-    const std::vector<char> manifest_bytes = manifest.file_handle->read_file("mod.json", exists);
-    if (exists) {
+    std::vector<char> manifest_bytes;
+    uint64_t manifest_size = 0;
+    const MemberRead manifest_read =
+        manifest.file_handle->read_member("mod.json", max_manifest_size, manifest_bytes, manifest_size);
+    if (manifest_read == MemberRead::TooLarge) {
+        error_param = "mod.json is " + std::to_string(manifest_size) + " bytes, more than the " +
+                      std::to_string(max_manifest_size) + " a manifest may hold";
+        return ModOpenError::FileError;
+    }
+    if (manifest_read == MemberRead::Good) {
         const ModOpenError result = parse_manifest(manifest, manifest_bytes, error_param, &config);
         if (result != ModOpenError::Good) {
             return result;
@@ -306,10 +315,18 @@ ModOpenError ModContext::open_mod_from_manifest(ModManifest& manifest, std::stri
     config.set_mod_version(manifest.version.to_string());
     parse_mod_config_storage(manifest.mod_id, config);
 
-    bool thumbnail_exists = false;
-    std::vector<char> thumbnail = manifest.file_handle->read_file("thumb.dds", thumbnail_exists);
-    if (!thumbnail_exists) {
-        thumbnail = manifest.file_handle->read_file("thumb.png", thumbnail_exists);
+    std::vector<char> thumbnail;
+    for (const char* name : {"thumb.dds", "thumb.png"}) {
+        uint64_t size = 0;
+        const MemberRead read = manifest.file_handle->read_member(name, max_thumbnail_size, thumbnail, size);
+        if (read == MemberRead::TooLarge) {
+            std::printf("[WARN] Mod %s: %s is %llu bytes, more than the %llu a thumbnail may hold; it is not shown.\n",
+                        manifest.mod_id.c_str(), name, static_cast<unsigned long long>(size),
+                        static_cast<unsigned long long>(max_thumbnail_size));
+        }
+        if (read == MemberRead::Good) {
+            break;
+        }
     }
 
     add_opened_mod(std::move(manifest), std::move(config), std::move(game_indices), std::move(found_types),

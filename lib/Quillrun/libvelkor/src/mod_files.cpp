@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 
@@ -58,28 +59,45 @@ ZipModFileHandle::ZipModFileHandle(const uint8_t* data, size_t size, ModOpenErro
 
 ZipModFileHandle::~ZipModFileHandle() = default;
 
-std::vector<char> ZipModFileHandle::read_file(const std::string& relative_path, bool& exists) {
-    exists = false;
-    if (archive_ == nullptr || !is_safe_member_name(relative_path)) {
-        return {};
-    }
-    // The index drops members over its size cap, so a member that claims an absurd size is absent.
-    const zip::ZipEntry* entry = archive_->find(relative_path);
-    if (entry == nullptr || entry->uncompressedSize > max_read_size) {
-        return {};
-    }
+std::vector<char> ModFileHandle::read_file(const std::string& relative_path, bool& exists) {
     std::vector<char> bytes;
-    try {
-        bytes.resize(size_t(entry->uncompressedSize));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    const std::span<uint8_t> destination(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-    if (archive_->read(*entry, destination) != zip::ZipError::None || crc_of(bytes) != entry->crc32) {
-        return {};
-    }
-    exists = true;
+    uint64_t size = 0;
+    exists = read_member(relative_path, UINT64_MAX, bytes, size) == MemberRead::Good;
     return bytes;
+}
+
+MemberRead ZipModFileHandle::read_member(const std::string& relative_path, uint64_t max_size, std::vector<char>& out,
+                                         uint64_t& size) {
+    out.clear();
+    size = 0;
+    if (archive_ == nullptr || !is_safe_member_name(relative_path)) {
+        return MemberRead::Absent;
+    }
+    // A member over the index's cap is left out of it, with its size.
+    const zip::ZipEntry* entry = archive_->find(relative_path);
+    if (entry == nullptr) {
+        const zip::ZipLeftOut* left_out = archive_->findLeftOut(relative_path);
+        if (left_out == nullptr || left_out->reason != zip::ZipLeftOut::Reason::TooLarge) {
+            return MemberRead::Absent;
+        }
+        size = left_out->uncompressedSize;
+        return MemberRead::TooLarge;
+    }
+    size = entry->uncompressedSize;
+    if (size > std::min(max_size, max_read_size)) {
+        return MemberRead::TooLarge;
+    }
+    try {
+        out.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return MemberRead::Absent;
+    }
+    const std::span<uint8_t> destination(reinterpret_cast<uint8_t*>(out.data()), out.size());
+    if (archive_->read(*entry, destination) != zip::ZipError::None || crc_of(out) != entry->crc32) {
+        out.clear();
+        return MemberRead::Absent;
+    }
+    return MemberRead::Good;
 }
 
 bool ZipModFileHandle::file_exists(const std::string& relative_path) {
@@ -98,41 +116,46 @@ LooseModFileHandle::LooseModFileHandle(const fs::path& root, ModOpenError& error
     }
 }
 
-std::vector<char> LooseModFileHandle::read_file(const std::string& relative_path, bool& exists) {
-    exists = false;
+MemberRead LooseModFileHandle::read_member(const std::string& relative_path, uint64_t max_size,
+                                           std::vector<char>& out, uint64_t& size) {
+    out.clear();
+    size = 0;
     if (!is_safe_member_name(relative_path)) {
-        return {};
+        return MemberRead::Absent;
     }
     const fs::path path = root_path / fs::path(relative_path);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     // Only regular files: opening a pipe or a device could block or never end.
     if (ec || !fs::is_regular_file(status)) {
-        return {};
+        return MemberRead::Absent;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) {
-        return {};
+        return MemberRead::Absent;
     }
     in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
+    const std::streamoff length = in.tellg();
     in.seekg(0, std::ios::beg);
-    if (size < 0 || !in) {
-        return {};
+    if (length < 0 || !in) {
+        return MemberRead::Absent;
     }
-    std::vector<char> bytes;
+    size = uint64_t(length);
+    if (size > max_size) {
+        return MemberRead::TooLarge;
+    }
     try {
-        bytes.resize(size_t(size));
+        out.resize(size_t(size));
     } catch (const std::bad_alloc&) {
-        return {};
+        return MemberRead::Absent;
     }
-    in.read(bytes.data(), size);
+    in.read(out.data(), length);
     // A read that stops short yields nothing rather than zero-filled data.
-    if (in.gcount() != size) {
-        return {};
+    if (in.gcount() != length) {
+        out.clear();
+        return MemberRead::Absent;
     }
-    exists = true;
-    return bytes;
+    return MemberRead::Good;
 }
 
 bool LooseModFileHandle::file_exists(const std::string& relative_path) {

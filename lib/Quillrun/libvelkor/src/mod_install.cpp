@@ -14,8 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +30,45 @@ constexpr size_t copy_chunk_size = size_t(1) << 20;
 
 // Members of an archive being installed are streamed to disk and may be large texture packs.
 constexpr uint64_t install_member_size_limit = uint64_t(1) << 36;
+// A member to extract may declare at most this many times its compressed size (and any size up
+// to the floor): packages are archives themselves and compress little, so a higher ratio is a
+// member that would fill the disk from a few bytes.
+constexpr uint64_t install_member_ratio_limit = 100;
+constexpr uint64_t install_member_ratio_floor = uint64_t(64) << 20;
+
+FreeSpaceQuery free_space_query;
+
+// Bytes free for files in `folder`, or nothing when that cannot be told.
+std::optional<uint64_t> free_space_of(const fs::path& folder) {
+    if (free_space_query) {
+        return free_space_query(folder);
+    }
+    std::error_code ec;
+    const fs::space_info space = fs::space(folder, ec);
+    return ec ? std::nullopt : std::optional<uint64_t>(space.available);
+}
+
+// The staged copies of installations prepared and not yet finished or cancelled: a rescan of the
+// mods folder keeps them.
+std::mutex pending_mutex;
+std::set<fs::path> pending_staged;
+
+void set_pending(const ModInstallation& installation, bool pending) {
+    std::lock_guard lock(pending_mutex);
+    auto mark = [&](const fs::path& final_path) {
+        if (pending) {
+            pending_staged.insert(staged_path(final_path));
+        } else {
+            pending_staged.erase(staged_path(final_path));
+        }
+    };
+    for (const ModInstallEntry& entry : installation.entries) {
+        mark(entry.mod_path);
+        for (const fs::path& extra : entry.extra_files) {
+            mark(extra);
+        }
+    }
+}
 
 std::string file_name_of(const fs::path& path) { return path.filename().string(); }
 
@@ -163,9 +205,13 @@ bool has_root_texture_database(const zip::ZipArchive& archive) {
 // Fills the entry's identity from the package; true when it is a mod or a texture pack.
 bool identify_package(ZipModFileHandle& handle, const std::string& extension, const fs::path& final_path,
                       ModInstallEntry& entry, bool texture_pack_version_zero) {
-    bool exists = false;
-    const std::vector<char> bytes = handle.read_file("mod.json", exists);
-    if (exists) {
+    std::vector<char> bytes;
+    uint64_t size = 0;
+    const MemberRead read = handle.read_member("mod.json", max_manifest_size, bytes, size);
+    if (read == MemberRead::TooLarge) {
+        return false;
+    }
+    if (read == MemberRead::Good) {
         ModManifest manifest;
         std::string error_param;
         if (parse_manifest(manifest, bytes, error_param, nullptr) != ModOpenError::Good) {
@@ -202,6 +248,25 @@ bool is_package_extension(const std::string& extension) { return extension == ".
 } // namespace
 
 fs::path staged_path(const fs::path& final_path) { return fs::path(final_path.string() + ".new"); }
+
+void set_free_space_query(FreeSpaceQuery query) { free_space_query = std::move(query); }
+
+void remove_stale_staged_files(const fs::path& mods_directory) {
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(mods_directory, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (path.extension() == ".new" && is_own_regular_file(path)) {
+            stale.push_back(path);
+        }
+    }
+    std::lock_guard lock(pending_mutex);
+    for (const fs::path& path : stale) {
+        if (!pending_staged.contains(path) && ::unlink(path.c_str()) == 0) {
+            std::printf("Removed %s, left by an installation that did not finish\n", path.filename().c_str());
+        }
+    }
+}
 
 void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModInstallation& installation) {
     const fs::path final_path = get_mods_directory() / file_path.filename();
@@ -256,6 +321,53 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
     ModInstallEntry* first_nvm = nullptr;
     std::vector<fs::path> libraries;
 
+    // Members left out of the index that would have been installed are named; so are members
+    // that declare more than a package holds. Then what is left must fit in the free space.
+    auto wanted = [](const std::string& name) {
+        const std::string extension = fs::path(name.substr(name.find_last_of('/') + 1)).extension().string();
+        return is_package_extension(extension) || extension == native_library_extension;
+    };
+    auto too_large = [&](const std::string& name, uint64_t declared, const std::string& compressed) {
+        installation.error_messages.push_back("Unable to install " + name + " from " + archive_name + ": it declares " +
+                                              std::to_string(declared) + " bytes" + compressed +
+                                              ", more than a package holds. Install the package file itself.");
+    };
+    for (const zip::ZipLeftOut& left_out : archive->leftOut()) {
+        if (!wanted(left_out.name)) {
+            continue;
+        }
+        if (left_out.reason == zip::ZipLeftOut::Reason::UnsafeName) {
+            installation.error_messages.push_back("Skipped " + left_out.name + " in " + archive_name +
+                                                  ": its name leads out of the mod directory.");
+        } else {
+            too_large(left_out.name, left_out.uncompressedSize, "");
+        }
+    }
+    std::set<const zip::ZipEntry*> refused;
+    uint64_t needed = 0;
+    for (const zip::ZipEntry& member : archive->entries()) {
+        if (!wanted(member.name)) {
+            continue;
+        }
+        const uint64_t cap = std::max(install_member_ratio_floor,
+                                      member.compressedSize > UINT64_MAX / install_member_ratio_limit
+                                          ? UINT64_MAX
+                                          : member.compressedSize * install_member_ratio_limit);
+        if (member.uncompressedSize > cap) {
+            too_large(member.name, member.uncompressedSize, " from " + std::to_string(member.compressedSize));
+            refused.insert(&member);
+        } else {
+            needed += member.uncompressedSize;
+        }
+    }
+    const std::optional<uint64_t> available = free_space_of(mods_directory);
+    if (available && needed > *available) {
+        installation.error_messages.push_back("Unable to install " + archive_name + ": its mods take " +
+                                              std::to_string(needed) + " bytes, and the mod directory has " +
+                                              std::to_string(*available) + " free.");
+        return;
+    }
+
     // Extracts a member to its staging file; false (with the file removed) on failure.
     auto extract = [&](const zip::ZipEntry& member, int fd, const fs::path& staged) {
         const bool ok = extract_member_into(*archive, member, fd);
@@ -279,6 +391,10 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
         const fs::path staged = staged_path(final_path);
         const std::string extension = fs::path(leaf).extension().string();
 
+        if (refused.contains(&member)) {
+            package_seen = package_seen || is_package_extension(extension);
+            continue;
+        }
         if (is_package_extension(extension)) {
             package_seen = true;
             if (staged_in_drop(installation, final_path, libraries)) {
@@ -356,8 +472,14 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
 }
 
 void prepare_mod_installation(const std::list<fs::path>& file_paths, ModInstallation& installation) {
+    set_pending(installation, false);
     installation.error_messages.clear();
     installation.entries.clear();
+    // Whatever returns, the staged copies recorded wait for finish or cancel.
+    struct Pending {
+        ModInstallation& installation;
+        ~Pending() { set_pending(installation, true); }
+    } pending{installation};
     for (const fs::path& path : file_paths) {
         const std::string extension = path.extension().string();
         if (extension == ".dll" || extension == native_library_extension) {
@@ -403,6 +525,7 @@ void move_staged_file_into_place(const fs::path& final_path, std::vector<std::st
 
 void finish_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors) {
     errors.clear();
+    set_pending(installation, false);
     for (const ModInstallEntry& entry : installation.entries) {
         move_staged_file_into_place(entry.mod_path, errors);
         for (const fs::path& extra : entry.extra_files) {
@@ -416,6 +539,7 @@ void finish_mod_installation(const ModInstallation& installation, std::vector<st
 
 void cancel_mod_installation(const ModInstallation& installation, std::vector<std::string>& errors) {
     errors.clear();
+    set_pending(installation, false);
     for (const ModInstallEntry& entry : installation.entries) {
         remove_own_staged_file(staged_path(entry.mod_path));
         for (const fs::path& extra : entry.extra_files) {

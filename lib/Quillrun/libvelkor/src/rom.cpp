@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ constexpr std::array<std::string_view, static_cast<size_t>(RomValidationError::C
     "This game isn't supported yet.",
     "This ROM is the correct game, but the wrong version.\nThis project requires the NTSC-U N64 version of the game.",
     "An unknown error has occurred.",
+    "This ROM file is empty.",
 };
 static_assert(rom_validation_messages.size() == static_cast<size_t>(RomValidationError::Count));
 
@@ -56,7 +58,7 @@ ReadResult read_whole_file(const fs::path& path, std::vector<uint8_t>& out, std:
         return ReadResult::Unreadable;
     }
     if (limit && size > *limit) {
-        reason = "larger than any ROM";
+        reason = std::to_string(size) + " bytes, larger than any ROM (at most " + std::to_string(*limit) + " bytes)";
         return ReadResult::TooLarge;
     }
     std::ifstream file(path, std::ios::binary);
@@ -127,7 +129,7 @@ RomValidationError select_rom(const fs::path& path, const std::string& game_id) 
         return RomValidationError::FailedToOpen;
     }
     if (rom.empty()) {
-        return RomValidationError::FailedToOpen;
+        return RomValidationError::EmptyFile;
     }
     if (!convert_rom_to_big_endian(rom)) {
         return RomValidationError::NotARom;
@@ -153,14 +155,26 @@ RomValidationError select_rom(const fs::path& path, const std::string& game_id) 
 
 namespace {
 
+// A stored file that cannot be the game's ROM is removed, saying why.
+void remove_stored_rom(const fs::path& path, const GameEntry& game, const std::string& reason) {
+    std::fprintf(stderr, "[WARN] The stored ROM \"%s\" is not the ROM of %s (%s); it is removed. Select the ROM "
+                         "again.\n",
+                 path.string().c_str(), game.display_name.c_str(), reason.c_str());
+    fs::remove(path);
+}
+
+// The stored file is read only up to the size limit of a chosen ROM, which it was checked against.
 StoredRomState read_stored_rom(const GameEntry& game, std::vector<uint8_t>& rom) {
     const fs::path path = stored_rom_path(game.game_id);
     std::string reason;
-    switch (read_whole_file(path, rom, reason)) {
+    switch (read_whole_file(path, rom, reason, max_rom_file_size)) {
     case ReadResult::Missing:
         return StoredRomState::Missing;
     case ReadResult::Ok:
         break;
+    case ReadResult::TooLarge:
+        remove_stored_rom(path, game, reason);
+        return StoredRomState::TooLarge;
     default:
         std::fprintf(stderr, "[ERROR] The stored ROM \"%s\" cannot be read (%s); it is kept. Fix the file or select "
                              "the ROM again.\n",
@@ -168,7 +182,7 @@ StoredRomState read_stored_rom(const GameEntry& game, std::vector<uint8_t>& rom)
         return StoredRomState::Unreadable;
     }
     if (rom_hash(rom) != game.rom_hash) {
-        fs::remove(path);
+        remove_stored_rom(path, game, rom.empty() ? "it is empty" : "its contents differ");
         return StoredRomState::WrongHash;
     }
     return StoredRomState::Good;

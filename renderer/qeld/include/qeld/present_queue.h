@@ -169,6 +169,9 @@ private:
     /// slot's raw RDRAM picture through the picture upload and points `params` at it; false
     /// when the slot carries none.
     bool prepareRawImage(const Present& present, ScreenPassParams& params);
+    /// Records the box filter of a target drawn at more than one sample a picture pixel into the
+    /// picture's list and makes its downsampled texture the picture's source.
+    void showDownsampled(RenderTarget& target, ScreenPassParams& params);
     uint64_t now() const { return context_.clock(); }
 
     PresentQueueContext context_;

@@ -2,6 +2,7 @@
 // The GPU image of one RDRAM framebuffer (colour or depth) at output resolution, with its resolved
 // and downsampled copies and the passes that act on a whole target. Every pass records into the
 // worker's command list and never submits it. Targets are made only by the render-target pool.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -97,7 +98,13 @@ public:
     void resolveFromTarget(vlarn::RenderWorker* worker, RenderTarget* source, const ShaderLibrary* shaderLibrary);
     void drawResolve(vlarn::RenderWorker* worker, TextureCopyDescriptorSet* descriptorSet, uint32_t x, uint32_t y,
                      uint32_t w, uint32_t h, const ShaderLibrary* shaderLibrary);
+    /// Box-filters the resolved picture into `downsampledTexture`, each texel the mean of a block
+    /// of `downsampleMultiplier` x `downsampleMultiplier`.
     void downsample(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary);
+    /// A side of `downsampledTexture` for a side of `size` texels: 1 when the multiplier is larger.
+    static uint32_t downsampledSize(uint32_t size, uint32_t multiplier) {
+        return multiplier > size ? 1 : size / std::max(1u, multiplier);
+    }
     /// Draws `source`'s picture of a `width` x `rows` framebuffer into this single-sampled target
     /// at one texel per console pixel, each the source texel at that pixel's centre (grown to fit).
     void sampleConsolePixels(vlarn::RenderWorker* worker, RenderTarget* source, uint32_t width, uint32_t rows,

@@ -71,6 +71,8 @@ struct SharedQueueResources {
     uint32_t targetRate = 0;
     uint32_t rateCap = 0;
     uint32_t comparedRate = 0;
+    /// The present's filter (the user configuration's `filtering`), set with each workload's
+    /// frame parameters.
     uint8_t filtering = 0;
     uint32_t extraWord = 0;
     /// Below 2, generated frame i is shown once counter i - 1 passed.

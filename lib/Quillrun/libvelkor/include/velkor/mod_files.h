@@ -18,19 +18,32 @@ struct ZipEntry;
 // never resolved. A handle has no lock: one thread uses it at a time.
 namespace velkor::mods {
 
+/// Caps of the members that are read whole, by purpose.
+constexpr uint64_t max_manifest_size = uint64_t(4) << 20;   // "mod.json"
+constexpr uint64_t max_thumbnail_size = uint64_t(16) << 20; // "thumb.dds", "thumb.png"
+
+enum class MemberRead { Good, Absent, TooLarge };
+
 class ModFileHandle {
 public:
     virtual ~ModFileHandle() = default;
-    /// The whole member; `exists` is false and the result empty when it is absent or unreadable.
-    virtual std::vector<char> read_file(const std::string& relative_path, bool& exists) = 0;
+    /// The whole member into `out` when it holds at most `max_size` bytes. `size` is the size
+    /// the member declares when it is there, also when it is too large (then left unread, with
+    /// `out` empty); an unreadable member is absent.
+    virtual MemberRead read_member(const std::string& relative_path, uint64_t max_size, std::vector<char>& out,
+                                   uint64_t& size) = 0;
     /// Whether the member exists as a file.
     virtual bool file_exists(const std::string& relative_path) = 0;
+
+    /// The whole member; `exists` is false and the result empty when it is absent, unreadable
+    /// or (in a zip) over `ZipModFileHandle::max_read_size`.
+    std::vector<char> read_file(const std::string& relative_path, bool& exists);
 };
 
 /// A package that is one zip archive: a file, or bytes that outlive the handle.
 class ZipModFileHandle final : public ModFileHandle {
 public:
-    /// Members larger than this are never read into memory.
+    /// Members larger than this are never read into memory (nor indexed, by default).
     static constexpr uint64_t max_read_size = uint64_t(1) << 30;
 
     /// Opens the archive at `path`: `FileError` when it cannot be read, `InvalidZip` when it
@@ -42,7 +55,8 @@ public:
     ZipModFileHandle(const uint8_t* data, size_t size, ModOpenError& error);
     ~ZipModFileHandle() override;
 
-    std::vector<char> read_file(const std::string& relative_path, bool& exists) override;
+    MemberRead read_member(const std::string& relative_path, uint64_t max_size, std::vector<char>& out,
+                           uint64_t& size) override;
     bool file_exists(const std::string& relative_path) override;
 
     /// The reader, or null when construction failed.
@@ -59,7 +73,8 @@ public:
     /// names no folder, else `Good`.
     LooseModFileHandle(const std::filesystem::path& root, ModOpenError& error);
 
-    std::vector<char> read_file(const std::string& relative_path, bool& exists) override;
+    MemberRead read_member(const std::string& relative_path, uint64_t max_size, std::vector<char>& out,
+                           uint64_t& size) override;
     bool file_exists(const std::string& relative_path) override;
 
 private:

@@ -2,8 +2,11 @@
 #include "velkor/mod_files.h"
 #include "velkor/version.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,14 @@ struct ModInstallation {
 
 /// "<final path>.new".
 std::filesystem::path staged_path(const std::filesystem::path& final_path);
+/// Tells the bytes free for files in a folder, or nothing when that cannot be told.
+using FreeSpaceQuery = std::function<std::optional<uint64_t>(const std::filesystem::path& folder)>;
+/// Replaces the free-space query that extraction checks against (for tests); an empty one
+/// restores the file system's.
+void set_free_space_query(FreeSpaceQuery query);
+/// Deletes the staged copies in the mods folder (our own regular files) that no installation
+/// prepared by this process still waits to finish or cancel, with a line for each.
+void remove_stale_staged_files(const std::filesystem::path& mods_directory);
 
 /// Checks and stages the dropped files; the outcome is in `installation`, reset first.
 /// Takes the mod-context lock for the known-issue lookups: call it without holding it.

@@ -20,13 +20,14 @@ enum class RomValidationError : uint32_t {
     NotYet = 4, // belongs to the set; no check yields it
     IncorrectVersion = 5,
     OtherError = 6,
+    EmptyFile = 7, // the file holds no byte
     Count
 };
 
 /// The launcher's text for a result ("" for Good).
 std::string_view rom_validation_message(RomValidationError error);
 
-/// A chosen ROM file larger than this is refused unread.
+/// A chosen or stored ROM file larger than this is refused unread.
 constexpr uint64_t max_rom_file_size = 64ull * 1024 * 1024;
 
 /// Checks the file at `path` for the game and stores it on success (which also marks
@@ -36,10 +37,10 @@ RomValidationError select_rom(const std::filesystem::path& path, const std::stri
 /// "<config folder>/<game id>.z64".
 std::filesystem::path stored_rom_path(const std::string& game_id);
 
-enum class StoredRomState { Good, Missing, Unreadable, WrongHash };
-/// Checks the stored ROM of `game`. A fully read file with another hash is deleted
-/// (a failed removal throws the file-system error of "remove"); an unreadable one is
-/// kept and reported.
+enum class StoredRomState { Good, Missing, Unreadable, WrongHash, TooLarge };
+/// Checks the stored ROM of `game`. A fully read file with another hash, or one larger
+/// than `max_rom_file_size` (refused unread), is deleted with a line saying why (a failed
+/// removal throws the file-system error of "remove"); an unreadable one is kept and reported.
 StoredRomState check_stored_rom(const GameEntry& game);
 /// Checks every registered game's stored ROM and marks the good ones valid.
 void check_all_stored_roms();

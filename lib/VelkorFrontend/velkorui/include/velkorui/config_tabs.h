@@ -58,6 +58,13 @@ TabbedModal* get_modal();
 /// Selects the modal's tab with that id; an unknown id keeps the selection. Throws
 /// std::runtime_error before init_modal.
 void select_tab(const std::string& tab_id);
+/// With the modal open on a tab whose configuration has unapplied changes, asks, as leaving the
+/// tab does, whether to apply or discard them, and runs `quit` once the user has answered;
+/// returns false, asking nothing, when there is nothing to ask. Any thread.
+bool ask_before_quitting(std::function<void()> quit);
+/// What the window's close asks first: ask_before_quitting, after which the close is made
+/// again (a window event and a quit event for the input layer). Any thread.
+bool ask_before_closing_the_window();
 /// Ends the modal before the UI goes down: when it is open, the shown tab's staged changes
 /// are dropped and its close callback runs, so the settings shown are saved. Then the modal
 /// is forgotten, and init_modal may build it again.

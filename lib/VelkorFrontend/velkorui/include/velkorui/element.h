@@ -230,6 +230,9 @@ public:
 
 protected:
     void register_event_listeners(uint32_t events);
+    /// Focus events also when the focus enters or leaves an element below this one: a box
+    /// that holds focusable controls hears of their focus as its own.
+    void listen_for_focus_within();
     void set_wraps(bool wraps) { wraps_ = wraps; }
 
 private:
@@ -259,6 +262,7 @@ private:
     bool disabled_ = false;
     bool disabled_by_parent_ = false;
     bool can_set_text_ = false;
+    bool focus_within_ = false;
     bool nav_container_ = false;
     bool nav_wrap_ = false;
     uint32_t nav_kind_ = 1;

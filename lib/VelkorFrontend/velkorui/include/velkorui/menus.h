@@ -35,6 +35,8 @@ void open_info_prompt(const std::string& header, const std::string& text, const 
 void open_notification(const std::string& header, const std::string& text);
 /// Closes the open prompt after running its cancel callback.
 void close_prompt();
+/// Whether a prompt is shown.
+bool is_prompt_shown();
 
 void queue_mod_menu_update();
 /// Shows the player-assignment modal with fresh cards and buttons; nothing before it exists.

@@ -19,6 +19,11 @@ namespace velkorui::renderer {
 /// `include_api` (at creation).
 void map_graphics_config(const ostrakern::renderer::GraphicsConfig& config, QELD::UserConfiguration& out,
                          bool include_api);
+/// Hands a change of the runtime's graphics settings to a running application: maps it into the
+/// user configuration and publishes that to the workload side (rebuilding for a new sample
+/// count). False, doing nothing, when the two records hold the same values.
+bool apply_graphics_config_to(QELD::Application& app, const ostrakern::renderer::GraphicsConfig& old_config,
+                              const ostrakern::renderer::GraphicsConfig& new_config);
 /// The resolution scale the game is told for the configuration and the window's height.
 float resolution_scale(const QELD::UserConfiguration& config, uint32_t window_height);
 

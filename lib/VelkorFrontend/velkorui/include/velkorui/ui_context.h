@@ -127,6 +127,8 @@ void destroy_all_contexts();
 void message_box(const char* text);
 /// Whether a message box of message_box is up (on any thread).
 bool is_message_box_shown();
+/// When the last message box of message_box returned, in SDL ticks (never 0); 0 before the first.
+uint32_t get_message_box_closed_ticks();
 /// Test hook: also called with every message box text, while the box counts as shown; null
 /// removes it.
 using message_box_hook_t = void (*)(const char* text);

@@ -47,19 +47,9 @@ velkor::config::Config& create_config_tab(const std::string& name, const std::st
         if (!config.get_requires_confirmation() || !config.has_unapplied_changes()) {
             return true;
         }
-        const bool closing = context == TabCloseContext::ModalClose;
-        open_choice_prompt(
-            name + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
-            "Discard",
-            [id, closing] {
-                get_config(id).save_config();
-                if (closing) get_modal()->close();
-            },
-            [id, closing] {
-                get_config(id).revert_temp_values();
-                if (closing) get_modal()->close();
-            },
-            ButtonStyle::Success, ButtonStyle::Danger, 1);
+        std::function<void()> then;
+        if (context == TabCloseContext::ModalClose) then = [] { get_modal()->close(); };
+        ask_about_unapplied_changes(name, id, std::move(then));
         return false;
     };
     // The others are written whenever their tab is left.
@@ -77,6 +67,21 @@ void create_custom_tab(const std::string& name, const std::string& id,
                        std::function<void(ContextId, Element*)> create,
                        std::function<bool(TabCloseContext)> can_close, std::function<void(TabCloseContext)> close) {
     registry().tabs.push_back(TabDefinition{name, id, std::move(create), std::move(can_close), std::move(close)});
+}
+
+void ask_about_unapplied_changes(const std::string& name, const std::string& id, std::function<void()> then) {
+    open_choice_prompt(
+        name + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
+        "Discard",
+        [id, then] {
+            get_config(id).save_config();
+            if (then) then();
+        },
+        [id, then] {
+            get_config(id).revert_temp_values();
+            if (then) then();
+        },
+        ButtonStyle::Success, ButtonStyle::Danger, 1);
 }
 
 velkor::config::Config* find_config(const std::string& id) {

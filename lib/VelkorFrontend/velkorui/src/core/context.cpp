@@ -15,6 +15,8 @@
 #include <docui/context.h>
 #include <docui/element_document.h>
 
+#include <SDL2/SDL_timer.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -74,8 +76,9 @@ thread_local Context* t_open_record = nullptr;
 thread_local uint32_t t_open_id = kNoContext.slot_map_key;
 
 std::atomic<message_box_hook_t> g_message_box_hook{nullptr};
-// Message boxes up now, on any thread.
+// Message boxes up now, on any thread, and when the last one returned.
 std::atomic<int> g_message_boxes_shown{0};
+std::atomic<uint32_t> g_message_box_closed_ticks{0};
 
 /// The record of id when it is the thread's open context; else the error for none open or for
 /// another one open.
@@ -136,10 +139,13 @@ void message_box(const char* text) {
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
     if (message_box_hook_t hook = g_message_box_hook.load()) hook(text);
+    g_message_box_closed_ticks = std::max<uint32_t>(SDL_GetTicks(), 1);
     --g_message_boxes_shown;
 }
 
 bool is_message_box_shown() { return g_message_boxes_shown.load() > 0; }
+
+uint32_t get_message_box_closed_ticks() { return g_message_box_closed_ticks.load(); }
 
 void set_message_box_hook(message_box_hook_t hook) { g_message_box_hook = hook; }
 

@@ -138,6 +138,18 @@ void Element::register_event_listeners(uint32_t events) {
     if (has_event(EventType::MouseButton)) listen({"mousedown", "mouseup"});
 }
 
+void Element::listen_for_focus_within() {
+    docui::Element* rml = get_rml_element();
+    if (rml == nullptr || focus_within_) return;
+    focus_within_ = true;
+    events_ |= event_mask(EventType::Focus);
+    // Listeners of the capture phase also hear the events aimed at the element itself.
+    for (const char* name : {"focus", "blur"}) {
+        rml->RemoveEventListener(name, this);
+        rml->AddEventListener(name, this, true);
+    }
+}
+
 void Element::ProcessEvent(docui::Event& event) {
     const ContextId previous = try_close_current_context();
     ContextId opened = kNoContext;
@@ -185,7 +197,11 @@ void Element::handle_event(docui::Event& event) {
     }
     default: break;
     }
-    if (!self || event.GetPhase() != docui::EventPhase::Target) return;
+    if (!self) return;
+    const bool at_target = event.GetPhase() == docui::EventPhase::Target;
+    const bool focus_below = focus_within_ && event.GetPhase() == docui::EventPhase::Capture &&
+                             (event.GetId() == docui::EventId::Focus || event.GetId() == docui::EventId::Blur);
+    if (!at_target && !focus_below) return;
     Context* record = detail::open_context_record();
     RootNavigation* root = record ? detail::root_navigation(*record) : nullptr;
     switch (event.GetId()) {
@@ -197,7 +213,7 @@ void Element::handle_event(docui::Event& event) {
     case docui::EventId::Focus: {
         const bool is_document = record && get_rml_element() == record->document;
         dispatch_event({EventType::Focus, EventFocus{true}});
-        if (root && !is_document) root->focus_changed();
+        if (at_target && root && !is_document) root->focus_changed();
         break;
     }
     case docui::EventId::Blur: dispatch_event({EventType::Focus, EventFocus{false}}); break;

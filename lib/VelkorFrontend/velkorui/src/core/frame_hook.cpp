@@ -188,9 +188,17 @@ void handle_event(UIState& state, const SDL_Event& event, bool capturing, FrameF
             // The first report of the pointer (the window appeared under it, or it entered the
             // window) tells where it lies; it is no move of the mouse.
             state.mouse_position_known = true;
-            state.last_mouse_position[0] = event.motion.x;
-            state.last_mouse_position[1] = event.motion.y;
-            break;
+            state.last_mouse_position[0] = state.first_mouse_position[0] = event.motion.x;
+            state.last_mouse_position[1] = state.first_mouse_position[1] = event.motion.y;
+        }
+        if (!state.pointer_moved) {
+            // Until the pointer moves, what lies under it does not look hovered beside the
+            // focused element: the user has not pointed at it.
+            if (event.motion.x == state.first_mouse_position[0] && event.motion.y == state.first_mouse_position[1]) {
+                to_docui = false;
+                break;
+            }
+            state.pointer_moved = true;
         }
         const double dx = event.motion.x - state.last_mouse_position[0];
         const double dy = event.motion.y - state.last_mouse_position[1];
@@ -264,8 +272,15 @@ void set_frame_clock(int64_t (*clock)()) { g_clock = clock != nullptr ? clock : 
 
 void queue_event(const SDL_Event& event) {
     // What the user does while a message box is up is aimed at the box, not at the interface
-    // behind it: it would otherwise all happen once the box is closed.
+    // behind it: it would otherwise all happen once the box is closed. That holds for the keys
+    // and the pointer's events the window stamped before the box returned, too, which reach
+    // here only afterwards when the pump waited meanwhile (an event without a time is new).
     if (is_message_box_shown()) return;
+    const bool key_or_mouse = event.type >= SDL_KEYDOWN && event.type <= SDL_MOUSEWHEEL;
+    const uint32_t closed = get_message_box_closed_ticks();
+    if (key_or_mouse && closed != 0 && event.common.timestamp != 0 && SDL_TICKS_PASSED(closed, event.common.timestamp)) {
+        return;
+    }
     event_queue().enqueue(event);
 }
 
@@ -371,8 +386,11 @@ void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebu
     UIState* state = detail::ui_state();
     if (state == nullptr) return;
 
-    // 2. Launcher fallback.
-    if (state->shown_contexts.empty() && !velkor::is_game_started()) show_context(get_launcher_context_id());
+    // 2. Launcher fallback: the launcher comes back as the user left it, the option that opened
+    // the settings focused.
+    if (state->shown_contexts.empty() && !velkor::is_game_started()) {
+        detail::show_context_again(get_launcher_context_id());
+    }
 
     // 3. Frame start.
     const ContextId modal = config::get_modal_context_id();

@@ -319,7 +319,9 @@ std::shared_ptr<const docui::StyleSheetContainer> get_base_style_container() { r
 
 // Shown contexts.
 
-void show_context(ContextId id) {
+namespace {
+
+void show(ContextId id, bool focus_as_left) {
     const ContextId reopen = try_close_current_context();
     {
         std::lock_guard lock(get_ui_lock());
@@ -334,12 +336,22 @@ void show_context(ContextId id) {
             document->PullToFront();
             document->Show(docui::FocusFlag::Auto);
             if (!state->mouse_mode) {
-                if (Element* autofocus = id.get_autofocus_element()) autofocus->focus();
+                if (focus_as_left) {
+                    restore_focus(id);
+                } else if (Element* autofocus = id.get_autofocus_element()) {
+                    autofocus->focus();
+                }
             }
         }
     }
     if (reopen != kNoContext) reopen.open();
 }
+
+} // namespace
+
+void show_context(ContextId id) { show(id, false); }
+
+void detail::show_context_again(ContextId id) { show(id, true); }
 
 void hide_context(ContextId id) {
     const ContextId reopen = try_close_current_context();

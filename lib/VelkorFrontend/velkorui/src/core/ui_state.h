@@ -56,6 +56,9 @@ struct UIState {
     int32_t last_mouse_position[2] = {};
     /// Set by the first mouse motion: until then the pointer's place is unknown.
     bool mouse_position_known = false;
+    /// Set once the pointer left the place of its first report; until then it shows no hover.
+    bool pointer_moved = false;
+    int32_t first_mouse_position[2] = {};
     /// The navigation key being repeated (SDL keycode, 0 none) and when next, in 100 ns ticks.
     int32_t repeat_key = 0;
     int64_t next_repeat = 0;
@@ -82,6 +85,9 @@ namespace detail {
 UIState* ui_state();
 /// The clock of the key repeat, in ticks of 100 ns; null restores the system clock. For tests.
 void set_frame_clock(int64_t (*clock)());
+/// As show_context, giving key input the element the context had focused when it was last
+/// left (else its autofocus element): a screen the user comes back to.
+void show_context_again(ContextId id);
 } // namespace detail
 
 template <typename T, typename F> T with_ui_state(T down, F&& query) {

@@ -18,6 +18,8 @@ ConfigOptionElement::ConfigOptionElement(ResourceId id, Element* parent, std::st
     : Element(id, parent, event_mask(EventType::Focus) | event_mask(EventType::Hover), "div"),
       option_id(std::move(option_id_)), option_index(option_index_), config(config_),
       on_change(std::move(on_change_)), on_hover(std::move(on_hover_)) {
+    // The row is focused when its control is.
+    listen_for_focus_within();
     set_display(Display::Flex);
     set_position(Position::Relative);
     set_flex_direction(FlexDirection::Column);

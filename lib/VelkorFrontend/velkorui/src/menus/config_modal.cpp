@@ -6,7 +6,11 @@
 #include "velkorui/buttons.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/ui.h"
+#include "velkorui/ui_docui.h"
 
+#include <SDL2/SDL_events.h>
+
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -25,7 +29,7 @@ TabbedModal* built_modal() {
     return g_modal;
 }
 
-void quit_pressed() {
+void quit_now_or_ask_about_the_game() {
     if (velkor::is_game_started()) {
         open_quit_game_prompt();
     } else {
@@ -33,7 +37,37 @@ void quit_pressed() {
     }
 }
 
+void quit_pressed() {
+    if (!ask_before_quitting(&quit_now_or_ask_about_the_game)) quit_now_or_ask_about_the_game();
+}
+
 } // namespace
+
+bool ask_before_quitting(std::function<void()> quit) {
+    // The frame hook changes the modal and the configurations under the UI lock.
+    std::lock_guard lock(get_ui_lock());
+    if (g_modal == nullptr || !g_modal->is_modal_open()) return false;
+    const int shown = g_modal->get_selected_tab();
+    const std::vector<TabDefinition>& tabs = get_tabs();
+    if (shown < 0 || shown >= static_cast<int>(tabs.size())) return false;
+    const TabDefinition& tab = tabs[shown];
+    velkor::config::Config* config = find_config(tab.id);
+    if (config == nullptr || !config->get_requires_confirmation() || !config->has_unapplied_changes()) return false;
+    ask_about_unapplied_changes(tab.name, tab.id, std::move(quit));
+    return true;
+}
+
+bool ask_before_closing_the_window() {
+    return ask_before_quitting([] {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&close);
+        SDL_PushEvent(&quit);
+    });
+}
 
 void init_modal() {
     if (!is_loaded()) {

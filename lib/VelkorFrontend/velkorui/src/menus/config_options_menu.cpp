@@ -22,6 +22,7 @@ ConfigPageOptionsMenu::ConfigPageOptionsMenu(ResourceId id, Element* parent, vel
                                              bool rml_descriptions)
     : ConfigPage(id, parent, kPageEvents), config_(&config), rml_descriptions_(rml_descriptions) {
     set_as_navigation_container(kVertical);
+    listen_for_focus_within();
     render_config_options();
     const ContextId context = get_current_context();
     description_panel_ = context.create_element<Element>(body->right, 0u, std::string("p"), true);
@@ -128,6 +129,13 @@ void ConfigPageOptionsMenu::process_event(const Event& event) {
     case EventType::Hover:
         // The pointer left the page.
         if (!std::get<EventHover>(event.data).active) set_description("");
+        break;
+    case EventType::Focus:
+        // The help goes with the focus: the row it moves to, if any, shows its own.
+        if (!std::get<EventFocus>(event.data).active) {
+            hovered_option_id_.clear();
+            set_description("");
+        }
         break;
     case EventType::MenuAction:
         if (std::get<EventMenuAction>(event.data).action == MenuAction::Apply && config_->get_requires_confirmation()) {

@@ -51,6 +51,8 @@ GameInputRow::GameInputRow(ResourceId id, Element* parent, const GameInputContex
                            std::function<void(GameInput, bool)> on_clear)
     : Element(id, parent, event_mask(EventType::Focus) | event_mask(EventType::Hover), "div"), input(context.input),
       on_focus(std::move(on_focus_)) {
+    // The row is focused when one of its buttons is.
+    listen_for_focus_within();
     const ContextId ui = get_current_context();
     set_id("GameInputRow (" + context.name + ")");
     set_display(Display::Flex);
@@ -117,7 +119,8 @@ void GameInputRow::process_event(const Event& event) {
     case EventType::Focus: {
         const bool active = std::get<EventFocus>(event.data).active;
         set_style_enabled("cont_opt_active", active);
-        if (active && on_focus) on_focus();
+        if (!active) break;
+        if (on_focus) on_focus();
         scroll_buffer->scroll_into_view(false);
         break;
     }
@@ -146,6 +149,7 @@ GameInputRowsWrapper::GameInputRowsWrapper(ResourceId id, Element* parent, const
 ConfigPageControls::ConfigPageControls(ResourceId id, Element* parent) : ConfigPage(id, parent, 0) {
     set_id("ConfigPageControls");
     set_as_navigation_container(kNavColumn);
+    listen_for_focus_within();
     g_live_page = this;
     read_player_mode();
     render_header();
@@ -474,6 +478,11 @@ void ConfigPageControls::rebuild_modal_footer() {
 }
 
 void ConfigPageControls::process_event(const Event& event) {
+    if (event.type == EventType::Focus) {
+        // The help goes with the focus: the row it moves to, if any, shows its own.
+        if (!std::get<EventFocus>(event.data).active && description != nullptr) description->set_text("");
+        return;
+    }
     if (event.type != EventType::Update) return;
     if (awaiting_scan && !velkorinput::is_scanning_binding()) {
         awaiting_scan = false;

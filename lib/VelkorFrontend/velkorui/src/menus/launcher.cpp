@@ -13,13 +13,31 @@
 #include "velkorui/theme.h"
 #include "velkorui/ui.h"
 
+#include "velkor/platform/safe_file.h"
+
 #include <utility>
+#include <vector>
 
 namespace velkorui {
 
 namespace {
 
 constexpr uint32_t kVertical = 2;
+
+/// Settings files that could not be read were replaced by their defaults: the user hears of
+/// each and of where its old text went, in a prompt of its own (none replaces another prompt).
+void tell_of_unreadable_settings() {
+    if (is_prompt_shown()) return;
+    const std::vector<velkor::UnreadableFile> files = velkor::take_unreadable_files();
+    if (files.empty()) return;
+    std::string text = "These files could not be read, so their defaults are used:";
+    for (const velkor::UnreadableFile& file : files) {
+        text += "\n" + file.path.string();
+        text += file.kept.empty() ? ": its old text could not be kept (" + file.error + ")."
+                                  : ": its old text was kept as " + file.kept.string() + ".";
+    }
+    open_info_prompt("Settings were reset", escape_rml_text(text), "OK", nullptr, ButtonStyle::Tertiary);
+}
 
 // Set once by the UI's init hook; the callbacks are registered before the UI starts.
 struct LauncherState {
@@ -347,6 +365,7 @@ ContextId get_launcher_context_id() { return launcher_state().context; }
 
 void update_launcher_menu() {
     LauncherState& state = launcher_state();
+    tell_of_unreadable_settings();
     state.context.open();
     if (state.update_callback) state.update_callback(state.menu);
     state.context.close();

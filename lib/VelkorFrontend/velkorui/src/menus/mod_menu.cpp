@@ -603,6 +603,9 @@ void ModMenu::mod_dragged(int32_t index, const EventDrag& drag) {
             entry_buttons[i]->view->fill(mod_details[i], mod_thumbnail_name(mod_details[i].mod_id),
                                          shows_enabled(mod_details[i].mod_id));
         }
+        // The focus, which the press gave the dragged entry, goes with the mod to its new place:
+        // left where the mod was, it would select the mod now there once it moves on.
+        if (drag_target_index < entry_buttons.size()) entry_buttons[drag_target_index]->focus();
         mod_selected(static_cast<int32_t>(drag_target_index));
         if (drag_target_index + 1 < entry_buttons.size()) {
             entry_buttons[drag_target_index]->scroll_into_view(true);

@@ -298,6 +298,12 @@ void close_prompt() {
     run_then_hide(action, generation);
 }
 
+bool is_prompt_shown() {
+    UiLock lock;
+    const ContextId context = prompt_state().context;
+    return context != kNoContext && is_context_shown(context);
+}
+
 namespace detail {
 
 PromptView get_prompt_view() {

@@ -181,18 +181,24 @@ QELDContext::~QELDContext() {
     app.reset();
 }
 
-bool QELDContext::apply_graphics_config(const GraphicsConfig& old_config, const GraphicsConfig& new_config) {
+bool apply_graphics_config_to(QELD::Application& app, const GraphicsConfig& old_config,
+                              const GraphicsConfig& new_config) {
     if (same_values(old_config, new_config)) return false;
-    if (app == nullptr) return true;
-    if (old_config.wm_option != new_config.wm_option) app->setFullScreen(new_config.wm_option == 1);
-    map_graphics_config(new_config, app->userConfig, false);
+    if (old_config.wm_option != new_config.wm_option) app.setFullScreen(new_config.wm_option == 1);
+    map_graphics_config(new_config, app.userConfig, false);
     const bool resolution_changed = old_config.res_option != new_config.res_option ||
                                     old_config.ar_option != new_config.ar_option ||
                                     old_config.ds_option != new_config.ds_option ||
                                     old_config.msaa_option != new_config.msaa_option;
-    app->updateUserConfig(resolution_changed);
-    if (old_config.msaa_option != new_config.msaa_option) app->updateMultisampling();
+    app.updateUserConfig(resolution_changed);
+    if (old_config.msaa_option != new_config.msaa_option) app.updateMultisampling();
     return true;
+}
+
+bool QELDContext::apply_graphics_config(const GraphicsConfig& old_config, const GraphicsConfig& new_config) {
+    if (same_values(old_config, new_config)) return false;
+    if (app == nullptr) return true;
+    return apply_graphics_config_to(*app, old_config, new_config);
 }
 
 void QELDContext::set_instant_present() {

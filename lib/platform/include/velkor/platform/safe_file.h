@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // Safe file writing: new content goes to "<path>.temp", the previous file is kept as
 // "<path>.bak", and the temporary file replaces the file with one atomic rename.
@@ -55,5 +56,17 @@ std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::s
 /// overwritten), and warns on standard error naming `kind` ("Config file"), the file and where it
 /// went. Returns false when there was no such file or it could not be moved (also warned).
 bool keep_unreadable_file(const std::filesystem::path& path, std::string_view kind);
+
+/// A file keep_unreadable_file found unreadable, and where it went.
+struct UnreadableFile {
+    std::filesystem::path path;
+    /// Empty when the file could not be moved; `error` then says why.
+    std::filesystem::path kept;
+    std::string error;
+};
+
+/// The files keep_unreadable_file handled since the last call, oldest first, for telling the
+/// user; any thread.
+std::vector<UnreadableFile> take_unreadable_files();
 
 } // namespace velkor

@@ -48,6 +48,14 @@ struct ZipEntry {
     bool supported() const;
 };
 
+/// A file entry that the index left out for a reason its user may name.
+struct ZipLeftOut {
+    enum class Reason { UnsafeName, TooLarge };
+    std::string name; // "/" separators
+    Reason reason = Reason::UnsafeName;
+    uint64_t uncompressedSize = 0;
+};
+
 struct ZipOpenOptions {
     /// Entries that declare more uncompressed bytes than this are left out of the index.
     uint64_t maxEntrySize = uint64_t(1) << 30;
@@ -75,6 +83,12 @@ public:
     const std::vector<ZipEntry>& entries() const { return entries_; }
     /// The entry with exactly this name, or null.
     const ZipEntry* find(std::string_view name) const;
+    /// File entries left out for an absolute or stepping-out name, or for a size over the cap,
+    /// in central-directory order.
+    const std::vector<ZipLeftOut>& leftOut() const { return leftOut_; }
+    /// The last entry of exactly this name left out, or null (also when an entry of that name
+    /// is indexed).
+    const ZipLeftOut* findLeftOut(std::string_view name) const;
 
     /// Decodes the whole entry into `destination`, which must hold at least uncompressedSize bytes.
     /// Succeeds only when exactly uncompressedSize bytes were produced.
@@ -104,6 +118,7 @@ private:
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
     std::vector<ZipEntry> entries_;
+    std::vector<ZipLeftOut> leftOut_;
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
 };
 

@@ -118,6 +118,10 @@ public:
     static constexpr uint64_t kWorkloadVertexLimit = 1u << 20;
     static constexpr uint64_t kWorkloadTriangleLimit = 1u << 20;
     static constexpr uint64_t kWorkloadLoadLimit = 1u << 16;
+    /// TMEM bytes that replaying one workload's loads may write: 4096 whole-TMEM loads, about
+    /// what the console's RDP can load in two frames. A list whose next load would pass it ends
+    /// there, as a list past the command limit does.
+    static constexpr uint64_t kWorkloadLoadBytesLimit = 16ull << 20;
 
     /// Takes RDRAM, the MI interrupt word and the interrupt check from `core`; `rdramSize` bytes
     /// of RDRAM are readable.
@@ -226,8 +230,12 @@ public:
     /// False (with the list's one message) when `vertices` and `triangles` more would pass the
     /// workload's limits.
     bool roomForGeometry(uint64_t vertices, uint64_t triangles);
-    /// False (with the list's one message) when the workload holds its limit of load records.
-    bool roomForLoad();
+    /// False (with the list's one message) when the workload holds its limit of load records, or
+    /// when a load that writes `copyBytes` of TMEM would pass the workload's replay limit, which
+    /// also ends the list.
+    bool roomForLoad(uint64_t copyBytes);
+    /// True once (then cleared) when a handler asked to end the current list.
+    bool takeListEnd() { return std::exchange(listEndRequested_, false); }
 
     Interpreter* interpreter() const { return setup_.interpreter; }
     /// Switches the extended GBI off and returns the interpreter.
@@ -368,6 +376,8 @@ public:
     std::function<void(State&)> fullSyncHook;
     /// Set when the current list has reported a fault.
     bool listFaultReported = false;
+    /// TMEM bytes written by load replays since the state was made.
+    uint64_t replayedLoadBytes = 0;
     uint64_t syncCounter = 0;
     uint64_t workloadCounter = 0;
     uint64_t presentCounter = 0;
@@ -409,6 +419,9 @@ private:
     /// Uploads `framebuffer`'s RDRAM for the present queue to draw into its target before the
     /// next picture; the operation id, or 0 when nothing was uploaded.
     uint64_t uploadForPresent(PresentQueue& presentQueue, Framebuffer& framebuffer);
+    /// TMEM bytes that the current workload's recorded loads write when replayed.
+    uint64_t workloadLoadBytes_ = 0;
+    bool listEndRequested_ = false;
     /// Pairs of the current workload already copied to RAM, and their read-backs.
     uint32_t processedPairs_ = 0;
     std::vector<FramebufferReadback> readbacks_;

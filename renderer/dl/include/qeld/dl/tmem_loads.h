@@ -33,13 +33,20 @@ LoadRange blockLoadRange(const TileDescriptor& tile, const ImageDescriptor& imag
 LoadRange tlutLoadRange(const TileDescriptor& tile, const ImageDescriptor& image);
 
 /// Copies a rectangle of the image into the 4096 bytes at `tmem` (odd rows with their word halves
-/// exchanged; leading rows the wrap would overwrite are skipped).
-void copyTileLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image);
+/// exchanged; leading rows the wrap would overwrite are skipped). Each copy returns the TMEM
+/// bytes it wrote.
+uint64_t copyTileLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image);
 /// Copies a run of 64-bit words, the tile's lrt slot holding dxt.
-void copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image);
+uint64_t copyBlockLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile,
+                       const ImageDescriptor& image);
 /// Copies palette entries, each 16-bit entry written four times (twice per half when split).
-void copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile, const ImageDescriptor& image);
+uint64_t copyTLUTLoad(uint8_t* tmem, const RDRAMView& rdram, const TileDescriptor& tile,
+                      const ImageDescriptor& image);
 /// Replays one recorded load into `tmem` with its own tile and image copies.
-void replayLoad(uint8_t* tmem, const RDRAMView& rdram, const LoadOperation& load);
+uint64_t replayLoad(uint8_t* tmem, const RDRAMView& rdram, const LoadOperation& load);
+/// The TMEM bytes that replaying a load of this kind writes over `rdramSize` bytes of RDRAM,
+/// computed without copying.
+uint64_t loadCopyBytes(LoadOperationType type, const TileDescriptor& tile, const ImageDescriptor& image,
+                       uint64_t rdramSize);
 
 } // namespace QELD

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace QELD {
@@ -58,12 +61,28 @@ public:
     bool loadAll(const std::string& path, std::vector<uint8_t>& out);
 };
 
+/// One entry of a folder as `FolderLister` reads it; links are not followed.
+struct FolderEntry {
+    enum class Kind { File, Folder, Link, Other };
+    std::string name;
+    Kind kind = Kind::Other;
+};
+/// Reads the entries of one folder into `out`; false when the folder cannot be listed. The
+/// directory file system reads folders only through it.
+using FolderLister = std::function<bool(const std::filesystem::path& folder, std::vector<FolderEntry>& out)>;
+/// Lists a folder on disk.
+bool listFolder(const std::filesystem::path& folder, std::vector<FolderEntry>& out);
+
 /// A pack directory. Lookups that miss fall back to a case-insensitive match of each path
 /// component, as on disks that fold case; `makeCanonical` gives the names as stored.
+///
+/// Until `dropFolderIndex`, each folder is listed once, at its first lookup, and lookups walk
+/// the listings (following links on disk): a pack load resolves every record of its database
+/// without listing a folder per miss. Files added meanwhile are seen only after the drop.
 class FileSystemDirectory final : public FileSystem {
 public:
     /// Does not check the root; the caller checks that it is a directory.
-    explicit FileSystemDirectory(const std::filesystem::path& rootPath);
+    explicit FileSystemDirectory(const std::filesystem::path& rootPath, FolderLister lister = listFolder);
 
     FileSystemIterator begin() override;
     FileSystemIterator end() override;
@@ -74,14 +93,30 @@ public:
     std::string makeCanonical(const std::string& path) override;
 
     const std::filesystem::path& rootPath() const { return rootPath_; }
+    /// Forgets the folder listings; later lookups go to the disk.
+    void dropFolderIndex();
 
 private:
+    // A folder's names as listed, and the first stored name (in byte order) of each case-folded name.
+    struct FolderIndex {
+        std::unordered_map<std::string, FolderEntry::Kind> kinds;
+        std::unordered_map<std::string, std::string> folded;
+    };
+
     // The regular file on disk that a relative path names, inside the root; empty when there is none.
-    std::filesystem::path resolve(const std::string& path) const;
+    std::filesystem::path resolve(const std::string& path);
+    std::filesystem::path resolveOnDisk(const std::filesystem::path& relative);
+    std::filesystem::path resolveIndexed(const std::filesystem::path& relative);
+    // The listing of a folder (index lock held), made at its first use.
+    const FolderIndex& folderIndex(const std::filesystem::path& folder);
 
     std::filesystem::path rootPath_;
     std::filesystem::path canonicalRoot_;
     FileSystemIterator endIterator_;
+    FolderLister lister_;
+    std::mutex indexMutex_;
+    bool indexing_ = true;
+    std::unordered_map<std::string, FolderIndex> folders_;
 };
 
 /// A zip archive, possibly with the pack in a folder inside it. Names are compared exactly.
@@ -110,6 +145,9 @@ public:
 
     /// The indexed entry, or null.
     const Entry* findEntry(const std::string& path) const;
+    /// The size the archive declares for a file of the pack, also for one the index left out as
+    /// too large; 0 when there is none.
+    uint64_t declaredSize(const std::string& path) const;
 
 private:
     FileSystemZip();

@@ -15,11 +15,15 @@
 
 namespace QELD {
 
+/// The largest "qeld.json" a pack may hold (about half a million records); a larger one is not
+/// read.
+constexpr uint64_t kMaxDatabaseSize = uint64_t(128) << 20;
+
 struct ReplacementPack {
     std::unique_ptr<FileSystem> fileSystem;
     bool isArchive = false;
     std::optional<ReplacementDatabase> database; // absent without a readable "qeld.json"
-    bool databaseFailed = false;                 // "qeld.json" was there but could not be read
+    bool databaseFailed = false;                 // "qeld.json" was there but too large or unreadable
     uint32_t hashVersion = 0;                    // 0 when the layer answers no hash
     ReplacementLayerMap layerMap;
     std::set<std::string> requestedPaths;

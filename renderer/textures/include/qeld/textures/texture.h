@@ -13,6 +13,9 @@ namespace QELD {
 
 /// Largest width or height of a replacement image: 16384, or the device's limit when lower.
 uint32_t maxImageDimension(const vlarn::RenderDevice& device);
+/// Pixels a PNG image may decode to (8192 x 4096, 128 MiB of RGBA8): a file of a few bytes can
+/// name any size within the dimension limit.
+constexpr uint64_t kMaxPNGPixels = uint64_t(1) << 25;
 
 struct Texture {
     uint64_t creationFrame = 0;                    // of the TMEM upload; 0 for replacements

@@ -49,6 +49,9 @@ public:
     /// Queued stream results that wake pack loading, while it waits for its preloaded images, to
     /// record them in the map.
     static constexpr size_t kPreloadChunk = 64;
+    /// Staging bytes of the replacement images that one upload batch loads itself: once they are
+    /// reached, the batch's other images wait for the next batch.
+    static constexpr uint64_t kBatchReplacementBytes = uint64_t(256) << 20;
 
     struct TMEMUpload {
         uint64_t hash = 0;
@@ -175,6 +178,8 @@ public:
     /// Nanoseconds of the steady clock the stream threads time their reads on (tests put in their
     /// own before they ask for a file).
     std::function<uint64_t()> clock = &velkor::platform::monotonic_ns;
+    /// The upload thread's budget of replacement staging bytes a batch (`kBatchReplacementBytes`).
+    std::atomic<uint64_t> batchReplacementBytes{kBatchReplacementBytes};
     /// The inspector's line of the average stream time, in milliseconds.
     static std::string formatAverageStreamTime(uint64_t microseconds);
     /// The slot's game texture, or null for a free or unknown slot.

@@ -1,0 +1,492 @@
+// Boots the recompiled game on the scene's synthetic ROM image through the program's own start-up:
+// the renderer on the graphics device in an SDL window, the audio through SDL's device, controller
+// 0 from SDL keyboard events through the default keyboard bindings. The run records what reaches
+// each end (the presented pictures through the frame dump, the device's samples through SDL's disk
+// driver, the scene object's yaw on the game thread) and checks it against the scene:
+//
+//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ] [--moving]
+//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] [--bench cost|latency]
+//
+// --rate sets a manual frame rate (else the game's own); --moving shows the scene's object, which
+// moves 2.0 a frame, in place of the area's triangle, and checks that its pictures follow it (halfway
+// in the interpolated ones); --hold holds the stick key (the default keyboard profile's Right, D) from
+// graphics task FROM to TO, through xdotool; --turn-step is the yaw step a frame that the recorded run
+// shows for the full stick; --cut breaks one part of the path, to show that its check fails. --bench
+// prints figures instead of checking: "cost" the CPU time a frame takes on each stage's threads over N
+// frames, "latency" the time from the SDL key event of 100 presses to the first picture drawn (the
+// interface's draw hook) after the screen update that follows the first graphics task the game made
+// once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every check passed, 1
+// naming each failure, 2 for bad arguments or a start that went wrong.
+#include <SDL2/SDL.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <xxhash.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boot_scene.h"
+#include "boot_window_checks.h"
+#include "gvda/functions.h"
+#include "gvda/game.h"
+#include "gvda/records.h"
+#include "ostrakern/renderer_context.h"
+#include "program.h"
+#include "velkor/game.h"
+#include "velkor/recomp.h"
+#include "velkor/rom.h"
+#include "qeld/platform.h"
+#include "velkor/runtime.h"
+#include "velkorui/renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace gvda::boot;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* game_id = "gvda.boot.window";
+
+struct Options {
+    uint32_t frames = 240;
+    std::string resolution = "Original";
+    uint32_t rate = 0;
+    uint32_t hold_from = 0, hold_to = 0;
+    int32_t turn_step = 0;
+    std::string cut;
+    bool moving = false; // the scene's object drawn in place of the area's triangle
+    std::string bench; // "cost" or "latency": figures, no checks
+    uint32_t downsample = 0;
+};
+
+// What the run saw, by the thread that saw it.
+struct Run {
+    Options options;
+    fs::path folder;
+    std::atomic<uint8_t*> rdram{nullptr};
+    std::atomic<uint32_t> tasks{0}; // graphics tasks the renderer took
+    std::mutex mutex;
+    std::vector<GameFrame> game_frames; // one per controller read, on the game thread
+    int64_t music_offset = -1;          // bytes of the device's file when the music was asked for
+    // Benchmarks: the Gfx Thread's id, the thread times at the warm-up's end, the presses.
+    std::atomic<pid_t> gfx_thread{0};
+    std::map<pid_t, ThreadTime> warm_times;
+    uint32_t warm_task = 0;
+    Clock::time_point warm_at;
+    std::atomic<int64_t> key_ns{0};   // the SDL key event of the press being measured
+    std::atomic<int64_t> read_ns{0};  // the first controller read that showed it
+    std::atomic<int64_t> drawn_ns{0}; // a graphics task taken after that read
+    std::atomic<int64_t> shown_ns{0}; // the screen update after that task
+    std::atomic<int64_t> picture_ns{0}; // the first picture the present thread drew after it
+    std::vector<double> latencies_ms, update_latencies_ms;
+    // Per press, the steps in ms: key event to the controller read, to the graphics task, to the
+    // screen update, to the picture.
+    std::vector<std::array<double, 4>> steps_ms;
+};
+
+int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+Run& run() {
+    static Run* instance = new Run(); // the game's threads outlive main
+    return *instance;
+}
+
+fs::path dump_folder() { return run().folder / "dump"; }
+fs::path audio_file() { return run().folder / "audio.f32"; }
+
+// --- the renderer context: the program's own, watched -----------------------------------------
+
+class WatchedContext final : public ostrakern::renderer::RendererContext {
+public:
+    WatchedContext(std::unique_ptr<ostrakern::renderer::RendererContext> inner, bool present)
+        : inner_(std::move(inner)), present_(present) {}
+
+    bool is_ready() override { return inner_->is_ready(); }
+    uint32_t get_setup_result() override { return inner_->get_setup_result(); }
+    uint32_t get_graphics_api() override { return inner_->get_graphics_api(); }
+    bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig& old_config,
+                               const ostrakern::renderer::GraphicsConfig& new_config) override {
+        return inner_->apply_graphics_config(old_config, new_config);
+    }
+    void set_instant_present() override { inner_->set_instant_present(); }
+    void process_display_list(const ostrakern::OSTask& task) override {
+        run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
+        const int64_t start = now_ns();
+        const int64_t read = run().read_ns.load();
+        inner_->process_display_list(task);
+        // Only for the press whose read it saw (a press may have ended and the next begun meanwhile).
+        if (read != 0 && start > read && run().read_ns.load() == read && run().drawn_ns.load() == 0) {
+            run().drawn_ns.store(start);
+        }
+        run().tasks.fetch_add(1);
+    }
+    void run_idle_workload(uint32_t framebuffer) override { inner_->run_idle_workload(framebuffer); }
+    // Cut: a context that presents nothing.
+    void present_vi_frame() override {
+        if (present_) inner_->present_vi_frame();
+        if (run().drawn_ns.load() != 0 && run().shown_ns.load() == 0) run().shown_ns.store(now_ns());
+    }
+    void stop() override { inner_->stop(); }
+    int32_t get_refresh_rate() override { return inner_->get_refresh_rate(); }
+    float get_resolution_factor() override { return inner_->get_resolution_factor(); }
+    void on_game_prepare() override { inner_->on_game_prepare(); }
+
+private:
+    std::unique_ptr<ostrakern::renderer::RendererContext> inner_;
+    bool present_;
+};
+
+std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram,
+                                                                   ostrakern::renderer::WindowHandle window,
+                                                                   bool developer_mode) {
+    run().rdram.store(rdram);
+    auto context = std::make_unique<WatchedContext>(velkorui::renderer::create_qeld_context(rdram, window, developer_mode),
+                                                    run().options.cut != "present");
+    // Each picture the present thread draws passes the interface's draw hook: it is timed there.
+    QELD::RenderHookDraw interface_draw = QELD::getRenderHookDraw();
+    QELD::setRenderHooks(QELD::getRenderHookInit(),
+                         [interface_draw](vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {
+                             if (run().shown_ns.load() != 0 && run().picture_ns.load() == 0) run().picture_ns.store(now_ns());
+                             if (interface_draw) interface_draw(list, framebuffer);
+                         },
+                         QELD::getRenderHookDeinit());
+    return context;
+}
+
+// --- audio: the program's own output; the music request marked on the game thread -----------
+
+ostrakern::audio_callbacks program_audio;
+
+void queue_samples(int16_t* samples, uint32_t count) {
+    uint8_t* rdram = run().rdram.load();
+    if (rdram != nullptr && velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music) {
+        std::lock_guard lock(run().mutex);
+        if (run().music_offset < 0) {
+            std::error_code ec;
+            run().music_offset = int64_t(fs::file_size(audio_file(), ec));
+            if (ec) run().music_offset = 0;
+        }
+    }
+    if (run().options.cut == "sound") return; // cut: nothing reaches the device
+    program_audio.queue_samples(samples, count);
+}
+
+// --- input: the program's own reads; each frame's state taken at the read ------------------
+
+ostrakern::input_callbacks program_input;
+ostrakern::gfx_callbacks::gfx_data_t (*program_gfx_create)() = nullptr;
+
+void poll_input() {
+    program_input.poll_input();
+    uint8_t* rdram = run().rdram.load();
+    if (rdram == nullptr) return;
+    GameFrame frame;
+    frame.task = run().tasks.load();
+    frame.counter = velkor::load_u32(rdram, gvda::records::global::frame_counter);
+    frame.yaw = scene_object_value(rdram, scene::movement_yaw);
+    std::lock_guard lock(run().mutex);
+    run().game_frames.push_back(frame);
+}
+
+bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
+    const bool connected = program_input.get_input(port, buttons, x, y);
+    if (port == 0 && *x != 0.0f && run().key_ns.load() != 0 && run().read_ns.load() == 0) run().read_ns.store(now_ns());
+    if (run().options.cut == "keys") { // cut: the keyboard's state never reaches the controller
+        *buttons = 0;
+        *x = *y = 0.0f;
+    }
+    return connected;
+}
+
+// --- the run's end ------------------------------------------------------------------------
+
+bool xdotool(const std::string& action) {
+    return std::system(("xdotool " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void wait_for_task(uint32_t task) {
+    while (run().tasks.load() < task) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+// Per thread: its name and the nanoseconds it ran on a CPU.
+std::map<pid_t, ThreadTime> thread_times() {
+    std::map<pid_t, ThreadTime> out;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        ThreadTime t;
+        std::getline(std::ifstream(task.path() / "comm"), t.name);
+        std::ifstream(task.path() / "schedstat") >> t.ns;
+        out[pid_t(std::stol(task.path().filename().string()))] = t;
+    }
+    return out;
+}
+
+void print_frame_cost() {
+    const std::map<pid_t, ThreadTime> now = thread_times();
+    const double frames = double(run().tasks.load() - run().warm_task);
+    const double seconds = std::chrono::duration<double>(Clock::now() - run().warm_at).count();
+    std::map<std::string, double> stage_ms;
+    for (const auto& [tid, t] : now) {
+        const auto before = run().warm_times.find(tid);
+        const double ms = double(t.ns - (before != run().warm_times.end() ? before->second.ns : 0)) / 1e6 / frames;
+        stage_ms[stage_of(tid, t.name, run().gfx_thread.load())] += ms;
+    }
+    std::printf("boot window: frame cost at %s%s over %.0f frames (%.1f a second), CPU ms a frame:\n",
+                run().options.resolution.c_str(), run().options.downsample != 0 ? " with 2x downsampling" : "", frames,
+                frames / seconds);
+    for (const char* stage : stage_names) std::printf("boot window:   %-44s %7.3f\n", stage, stage_ms[stage]);
+}
+
+void print_latency_of(const char* to, std::vector<double> ms) {
+    if (ms.empty()) {
+        std::printf("boot window: no press was measured\n");
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2], worst = ms.back();
+    const double frame_ms = 1000.0 / 60.0;
+    std::printf("boot window: input latency to %s over %zu presses (%s): median %.1f ms (%.2f display frames at 60 "
+                "Hz), worst %.1f ms (%.2f display frames)\n",
+                to, ms.size(), run().options.rate != 0 ? "interpolation on" : "interpolation off", median,
+                median / frame_ms, worst, worst / frame_ms);
+}
+
+void print_latency() {
+    print_latency_of("the first picture drawn", run().latencies_ms);
+    print_latency_of("the screen update", run().update_latencies_ms);
+    const char* names[4] = {"key event to the game's controller read", "read to its graphics task",
+                            "task to the screen update", "screen update to the picture"};
+    for (int i = 0; i < 4; ++i) {
+        std::vector<double> ms;
+        for (const auto& steps : run().steps_ms) ms.push_back(steps[i]);
+        if (ms.empty()) break;
+        std::sort(ms.begin(), ms.end());
+        std::printf("boot window:   %-40s median %6.1f ms, worst %6.1f ms\n", names[i], ms[ms.size() / 2], ms.back());
+    }
+}
+
+[[noreturn]] void finish_bench() {
+    if (run().options.bench == "cost") print_frame_cost();
+    else print_latency();
+    std::fflush(stdout);
+    std::error_code ignored;
+    fs::remove_all(run().folder, ignored);
+    std::quick_exit(0);
+}
+
+[[noreturn]] void finish() {
+    const Options& o = run().options;
+    if (!o.bench.empty()) finish_bench();
+    // The writer of the frame dump and the audio device run on; what they wrote by now is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Report report;
+    std::vector<GameFrame> frames;
+    int64_t music_offset = 0;
+    {
+        std::lock_guard lock(run().mutex);
+        frames = run().game_frames;
+        music_offset = run().music_offset;
+    }
+    const std::vector<DumpedPicture> pictures = read_frame_dump(dump_folder() / "frames.bin");
+    const std::vector<float> samples = read_float_samples(audio_file());
+    std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
+                run().tasks.load(), frames.size(), pictures.size(), samples.size());
+    if (o.moving) {
+        check_motion(report, pictures, resolution_scale_of(o.resolution, 480));
+    } else {
+        check_pictures(report, pictures, resolution_scale_of(o.resolution, 480));
+    }
+    if (o.rate != 0) check_interpolation(report, pictures);
+    check_sound(report, samples, music_offset);
+    if (o.hold_to != 0) check_turn(report, frames, o.hold_from, o.hold_to, o.turn_step);
+    std::printf("boot window: %s (%u failures)\n", report.failures == 0 ? "done" : "FAILED", report.failures);
+    std::fflush(stdout);
+    std::error_code ignored;
+    fs::remove_all(run().folder, ignored);
+    std::quick_exit(report.failures == 0 ? 0 : 1); // the game's threads never end
+}
+
+// 100 presses of the stick key, each held until the present thread drew a picture after the screen
+// update that followed a graphics task taken after the controller read that showed it, then let go.
+void measure_presses() {
+    for (int press = 0; press < 100; ++press) {
+        run().read_ns = 0;
+        run().drawn_ns = 0;
+        run().shown_ns = 0;
+        run().picture_ns = 0;
+        run().key_ns = 0;
+        xdotool("keydown d");
+        const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+        while ((run().picture_ns.load() == 0 || run().key_ns.load() == 0) && Clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const int64_t t[5] = {run().key_ns, run().read_ns, run().drawn_ns, run().shown_ns, run().picture_ns};
+        if (t[0] != 0 && std::is_sorted(std::begin(t), std::end(t))) {
+            run().latencies_ms.push_back(double(t[4] - t[0]) / 1e6);
+            run().update_latencies_ms.push_back(double(t[3] - t[0]) / 1e6);
+            std::array<double, 4> steps{};
+            for (int i = 0; i < 4; ++i) steps[i] = double(t[i + 1] - t[i]) / 1e6;
+            run().steps_ms.push_back(steps);
+        }
+        xdotool("keyup d");
+        wait_for_task(run().tasks.load() + 6);
+    }
+}
+
+int key_watch(void*, SDL_Event* event) {
+    if (event->type == SDL_KEYDOWN && event->key.keysym.scancode == SDL_SCANCODE_D && event->key.repeat == 0 &&
+        run().key_ns.load() == 0) {
+        run().key_ns.store(now_ns());
+    }
+    return 1;
+}
+
+void drive() {
+    const Options& o = run().options;
+    if (!o.bench.empty()) {
+        wait_for_task(90); // the scene shown, the music playing
+        run().warm_task = run().tasks.load();
+        run().warm_at = Clock::now();
+        run().warm_times = thread_times();
+        if (o.bench == "latency") measure_presses();
+        else wait_for_task(run().warm_task + o.frames);
+        finish();
+    }
+    if (o.hold_to != 0) {
+        wait_for_task(o.hold_from);
+        if (!xdotool("keydown d")) std::printf("boot window: xdotool could not press the key\n");
+        wait_for_task(o.hold_to);
+        xdotool("keyup d");
+    }
+    wait_for_task(o.frames);
+    finish();
+}
+
+// --- set-up ---------------------------------------------------------------------------------
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--frames" && more) {
+            o.frames = uint32_t(std::stoul(argv[++i]));
+        } else if (arg == "--resolution" && more) {
+            o.resolution = argv[++i];
+        } else if (arg == "--rate" && more) {
+            o.rate = uint32_t(std::stoul(argv[++i]));
+        } else if (arg == "--hold" && more) {
+            if (std::sscanf(argv[++i], "%u:%u", &o.hold_from, &o.hold_to) != 2 || o.hold_to <= o.hold_from) return false;
+        } else if (arg == "--turn-step" && more) {
+            o.turn_step = int32_t(std::stol(argv[++i]));
+        } else if (arg == "--bench" && more) {
+            o.bench = argv[++i];
+            if (o.bench != "cost" && o.bench != "latency") return false;
+        } else if (arg == "--moving") {
+            o.moving = true;
+        } else if (arg == "--downsample") {
+            o.downsample = 2;
+        } else if (arg == "--cut" && more) {
+            o.cut = argv[++i];
+            if (o.cut != "present" && o.cut != "sound" && o.cut != "keys") return false;
+        } else {
+            return false;
+        }
+    }
+    return o.resolution == "Original" || o.resolution == "Original2x" || o.resolution == "Auto";
+}
+
+// The graphics settings as the settings page stores them.
+void write_settings(const Options& o) {
+    std::ofstream(run().folder / "portable.txt") << "";
+    std::ofstream(run().folder / "graphics.json")
+        << "{\n  \"res_option\": \"" << o.resolution << "\",\n  \"rr_option\": \""
+        << (o.rate != 0 ? "Manual" : "Original") << "\",\n  \"rr_manual_value\": " << (o.rate != 0 ? o.rate : 60)
+        << ",\n  \"ds_option\": " << o.downsample << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \"Original\",\n  \"hr_option\": \"Original\"\n}\n";
+}
+
+bool register_boot_game() {
+    const Image image = window_scene_image(run().options.moving);
+    velkor::GameEntry entry;
+    entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
+    entry.internal_name = "VELKOR BOOT SCENE";
+    entry.display_name = "Boot scene";
+    entry.game_id = game_id;
+    entry.save_type = velkor::SaveType::Eep4k;
+    entry.entrypoint_address = 0xFFFFFFFF80246000ull;
+    entry.entrypoint = func_80246000;
+    velkor::register_game(entry);
+    const fs::path rom_file = run().folder / "synthetic.z64";
+    std::ofstream(rom_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data().data()), std::streamsize(image.data().size()));
+    if (velkor::select_rom(rom_file, game_id) != velkor::RomValidationError::Good) {
+        std::fprintf(stderr, "boot window: the ROM store refused the synthetic image\n");
+        return false;
+    }
+    // Every game access must lie inside the committed RDRAM: one outside is named and fatal.
+    gvda::set_checked_rdram_size(velkor::rdram_commit_size);
+    velkor::start_game(game_id, "");
+    std::thread(drive).detach();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options& o = run().options;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
+                             "[--downsample] [--rate HZ] [--moving] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] "
+                             "[--bench cost|latency]\n");
+        return 2;
+    }
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "boot window: no X display (run it through xvfb-run)\n");
+        return 2;
+    }
+    // The program's folder (portable: the working folder) with its settings and the interface's
+    // assets, the renderer's own settings beside them, the frame dump and the device's samples.
+    char pattern[] = "/tmp/gvda_boot_window_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 2;
+    run().folder = pattern;
+    fs::create_directory_symlink(GVDA_UI_ASSETS_DIR, run().folder / "assets");
+    write_settings(o);
+    fs::current_path(run().folder);
+    setenv("XDG_DATA_HOME", pattern, 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio_file().c_str(), 1);
+    setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
+
+    gvda::ProgramHooks hooks;
+    hooks.after_registration = register_boot_game;
+    hooks.before_start = [](velkor::StartConfig& config) {
+        config.renderer_callbacks.create_render_context = make_context;
+        program_audio = config.audio_callbacks;
+        config.audio_callbacks.queue_samples = queue_samples;
+        program_input = config.input_callbacks;
+        config.input_callbacks.poll_input = poll_input;
+        config.input_callbacks.get_input = get_input;
+        program_gfx_create = config.gfx_callbacks.create_gfx;
+        config.gfx_callbacks.create_gfx = [] {
+            const auto gfx = program_gfx_create();
+            SDL_AddEventWatch(key_watch, nullptr);
+            return gfx;
+        };
+    };
+    char window_arg[] = "--window";
+    char window_size[] = "640x480";
+    char* args[] = {argv[0], window_arg, window_size, nullptr};
+    return gvda::run_program(3, args, hooks);
+}

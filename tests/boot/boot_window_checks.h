@@ -1,0 +1,89 @@
+#pragma once
+// What the window run of the boot scene records at each end of the program's path, and the checks
+// made on it from the scene's own data: the presented pictures, the device's samples, the scene
+// object's turn.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boot_scene.h"
+
+namespace gvda::boot {
+
+/// A vertex of the scene's triangle: position, colour (RGBA).
+struct Vertex {
+    int16_t x, y, z;
+    uint32_t rgba;
+    void write(Script& to) const;
+};
+/// The scene's triangle, as its area's display list draws it.
+inline constexpr Vertex scene_triangle[3] = {{-100, -100, 0, 0xFF8040FF}, {100, -100, 0, 0xFF8040FF}, {0, 100, 0, 0xFF8040FF}};
+
+/// The scene's image as the window run draws it: the name of the graphics microcode in the
+/// microcode's data image that the game's graphics tasks name (the renderer picks the display-list
+/// family by it), and the area with a master list, its triangle's list in a segment the microcode
+/// reaches. With `moving_object` the area shows the scene's object, which moves 2.0 along x a frame,
+/// in place of its own triangle.
+Image window_scene_image(bool moving_object);
+
+/// The game's state at one controller read (on the game thread).
+struct GameFrame {
+    uint32_t task = 0;    // graphics tasks the renderer had taken by then
+    uint32_t counter = 0; // the game's frame counter
+    int64_t yaw = 0;      // the scene object's movement yaw, `no_scene_object` without it
+};
+constexpr int64_t no_scene_object = INT64_MIN;
+
+/// A word (as a signed value) of the scene's object record, found by its behaviour script's first
+/// word; `no_scene_object` while the pool holds no such object.
+int64_t scene_object_value(uint8_t* rdram, uint32_t offset);
+
+/// One picture of the frame dump: RGB rows, its place in its present.
+struct DumpedPicture {
+    uint32_t width = 0, height = 0;
+    int32_t frame_index = 0, frame_count = 0;
+    uint64_t present_id = 0;
+    uint32_t dropped = 0; // pictures the dump left out before this one
+    std::vector<uint8_t> rgb;
+};
+/// The whole records of a frame dump's "frames.bin" (a record still being written is left out).
+std::vector<DumpedPicture> read_frame_dump(const std::filesystem::path& file);
+/// The 32-bit float samples of SDL's disk driver's file.
+std::vector<float> read_float_samples(const std::filesystem::path& file);
+
+/// A thread of the process: its name and the nanoseconds it ran on a CPU.
+struct ThreadTime {
+    std::string name;
+    uint64_t ns = 0;
+};
+/// The stages a frame's CPU time is split into, by thread.
+inline constexpr const char* stage_names[] = {
+    "game threads", "display lists and workload building (Gfx Thread)", "audio tasks (SP Task Thread)",
+    "present (QELD Present)", "workload drawing (QELD Workload)", "graphics device (lavapipe threads)", "the rest"};
+/// The stage of a thread: by its name, the Gfx Thread by its id `gfx_thread` (the graphics driver's
+/// threads that it starts take its name too).
+const char* stage_of(int tid, const std::string& name, int gfx_thread);
+
+struct Report {
+    uint32_t failures = 0;
+    void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+};
+
+/// The scale the renderer draws at for a resolution setting in a window `window_height` high.
+float resolution_scale_of(const std::string& resolution, uint32_t window_height);
+/// The scene's triangle where the area's viewport and orthographic projection put it, at `scale`.
+void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
+/// The scene's object in the pictures (the `moving_object` image): the left edge of its triangle moves
+/// on from one present to the next as the object's 2.0 a frame, and an interpolated picture shows it
+/// halfway between the pictures of its present and the present before.
+void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
+/// Pictures presented at twice the game's rate: each interpolated present shows two pictures.
+void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures);
+/// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
+void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
+/// The object's yaw stays before the key is pressed (graphics task `from`) and, once it turns, steps
+/// by `step` every frame up to the release (task `to`).
+void check_turn(Report& report, const std::vector<GameFrame>& frames, uint32_t from, uint32_t to, int32_t step);
+
+} // namespace gvda::boot
