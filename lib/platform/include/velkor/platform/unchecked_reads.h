@@ -1,8 +1,8 @@
 #pragma once
 // Reads of memory that other threads write without synchronisation by design, as the console's
-// processors read RDRAM while its CPU goes on writing it. While an UncheckedReads lives, the
-// thread's reads are not checked by ThreadSanitizer (its writes still are); in other builds it
-// does nothing.
+// processors read RDRAM while its CPU goes on writing it. While an UncheckedReads lives, none of
+// the thread's accesses are checked by ThreadSanitizer (its writes included), so a scope holds the
+// racing reads and writes to the thread's own memory only; in other builds it does nothing.
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
