@@ -78,7 +78,7 @@ GVDA_FUNC(func_802894B4) {
 // Moves vec3f a0 toward a1 per axis by the fractions a2, a3 and [sp+0x10].
 GVDA_FUNC(func_80289684) {
     const uint32_t value = gpr(ctx, reg::a0), target = gpr(ctx, reg::a1);
-    const uint32_t rates[3] = {gpr(ctx, reg::a2), gpr(ctx, reg::a3), stack_arg(rdram, ctx, 0)};
+    const uint32_t rates[] = {gpr(ctx, reg::a2), gpr(ctx, reg::a3), stack_arg(rdram, ctx, 0)};
     for (uint32_t k = 0; k < 3; ++k) {
         call_fn(rdram, ctx, fn::func_8028935C, value + 4 * k, lw(rdram, target + 4 * k), rates[k]);
     }

@@ -16,7 +16,7 @@ constexpr uint32_t slot_point_4 = global::sequence_vector_blocks;
 constexpr uint32_t slot_point_5 = global::sequence_vector_blocks_8033cb18;
 constexpr uint32_t slot_angles_0 = global::sequence_angles;
 constexpr uint32_t chase_rate = global::data_8033cb8c; // f32, slot 8
-constexpr uint32_t chase_x_rate = 0x803373DC;        // f32
+constexpr uint32_t chase_z_rate = 0x803373DC;        // f32, the rate of z (the last of the three)
 constexpr uint32_t rise_routine = 0x80291074;
 constexpr uint32_t path_limit = 16; // the last index a source terminator may have
 
@@ -122,7 +122,7 @@ GVDA_FUNC(func_80292038) {
     const Spherical m = measure(rdram, ctx, frame, a, camera + cam::position, 0x30, 0x2E, 0x2C);
     call_fn(rdram, ctx, fn::func_802899CC, frame.slot(0x30), f32_to_bits(0.0f), lw(rdram, chase_rate));
     place(rdram, ctx, frame, a, camera + cam::position, lwc1(rdram, frame.slot(0x30)), m.pitch, m.yaw);
-    approach_vec(rdram, ctx, frame, camera + cam::position, a, 0.01f, 0.01f, lwc1(rdram, chase_x_rate));
+    approach_vec(rdram, ctx, frame, camera + cam::position, a, 0.01f, 0.01f, lwc1(rdram, chase_z_rate));
     approach_vec(rdram, ctx, frame, camera + cam::focus, b, 0.5f, 0.8f, 0.5f);
 }
 

@@ -90,7 +90,10 @@ GVDA_FUNC(func_802CE2BC) {
     } else if (p > hi) {
         result = static_cast<uint8_t>(v);
     } else if (hi == lo) {
-        result = static_cast<uint8_t>(v); // at both limits: the full value
+        // No span to divide by. At p = lo = hi (zero over zero) the full value, as at p = hi; a p
+        // below both (only a negative one gets here) divides a product of at most zero by zero,
+        // and that conversion is out of range: a negative result, so 0xFF.
+        result = p == lo ? static_cast<uint8_t>(v) : 0xFF;
     } else {
         const int32_t r = trunc_w((static_cast<float>(v) * static_cast<float>(p - lo)) / static_cast<float>(hi - lo));
         result = r < 0 ? 0xFF : static_cast<uint8_t>(r);

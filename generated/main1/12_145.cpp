@@ -47,8 +47,8 @@ GVDA_FUNC(func_802E2284) {
     const uint32_t model = gpr(ctx, reg::a0), kind = gpr(ctx, reg::a1);
     const uint32_t x = s16w(static_cast<int32_t>(gpr(ctx, reg::a2))), y = s16w(static_cast<int32_t>(gpr(ctx, reg::a3)));
     const uint32_t z = s16w(static_cast<int32_t>(stack_arg(rdram, ctx, 0)));
-    const int16_t e[3] = {static_cast<int16_t>(stack_arg(rdram, ctx, 1)), static_cast<int16_t>(stack_arg(rdram, ctx, 2)),
-                          static_cast<int16_t>(stack_arg(rdram, ctx, 3))};
+    const int16_t e[] = {static_cast<int16_t>(stack_arg(rdram, ctx, 1)), static_cast<int16_t>(stack_arg(rdram, ctx, 2)),
+                         static_cast<int16_t>(stack_arg(rdram, ctx, 3))};
     create(rdram, ctx, fn::func_8029E9AC, {parent, 0, model, kind, x, y, z, 0, 0, 0});
     const uint32_t object = gpr(ctx, reg::v0);
     for (uint32_t k = 0; k < 3; ++k) {

@@ -352,6 +352,7 @@ TEST(Group12_111, GroundSlideStep) {
         h.args({player}).sets({reg::v0}).call(func_8026C880, {{player + 0x2C, 2}, {body + 0x1C, 2}});
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(landing.calls()[0].a[1], 0x04008081u);
+        EXPECT_EQ(landing.calls()[0].a[2], 0u);
         ASSERT_EQ(set_speed.calls().size(), c.stopped ? 2u : 1u);
         EXPECT_EQ(set_speed.calls()[0].a[1], f32_to_bits(0.75f * c.speed));
         if (c.stopped) {

@@ -191,6 +191,14 @@ TEST(Group12_114, SavedRecordFlagsAndRequests) {
         EXPECT_EQ(h.rdram.byte(0x8033B4A6), 1u);
     }
     {
+        // The record number is a signed halfword: -1 names the word 112 bytes before record 0.
+        Harness h;
+        h.rdram.plant_table<int16_t>(0x8032DDF4, {-1});
+        h.rdram.write_words(0x80207698 - 112, {0xF0F0F0F0});
+        h.args({0x30300000}).call(func_8027A0F4, {{0x80207698 - 112, 4}, {0x8033B4A6, 1}});
+        EXPECT_EQ(h.rdram.word(0x80207698 - 112), 0xC0C0F0F1u);
+    }
+    {
         Harness h;
         h.rdram.write(0x8033B4A0, {9, 9, 9});
         h.call(func_8027A698, {{0x8033B4A1, 1}});

@@ -285,4 +285,13 @@ TEST(Group12_116, HeightClamp) {
         EXPECT_EQ(ceiling.calls()[0].f14, -50.0f);
         EXPECT_EQ(h.rdram.f32(position + 4), c.y_after) << c.floor << " " << c.ceiling;
     }
+    // The searches start 50 above and 50 below the position's own y.
+    Fake<fn::func_80380DE8> walls;
+    Fake<fn::func_80381900> floor(Search{0, -11000.0f});
+    Fake<fn::func_80381264> ceiling(Search{0, 20000.0f});
+    CameraHarness h;
+    h.vec(position, 10.0f, 7.25f, 30.0f);
+    h.args({position, 0x80330000}).call(func_8028F670, {{position, 12}});
+    EXPECT_EQ(floor.calls().at(0).f14, 57.25f);
+    EXPECT_EQ(ceiling.calls().at(0).f14, -42.75f);
 }

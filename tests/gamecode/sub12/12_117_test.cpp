@@ -1,6 +1,8 @@
 // Camera follow step behind the subject with turn requests.
 #include "camera_support.h"
 
+#include <tuple>
+
 using namespace gvda;
 using namespace camera_test;
 using gvda::testing::Fake;
@@ -27,7 +29,7 @@ struct Output {
     float d, fy;
     int16_t p, y;
     int16_t yaw_hold, pitch_hold;
-    size_t beeps, turn_sounds;
+    size_t beeps, turn_sounds, distance_steps;
     uint32_t v0;
 };
 
@@ -80,6 +82,7 @@ Output run(const Input& in) {
     out.pitch_hold = static_cast<int16_t>(h.rdram.half(0x8033C76A));
     out.beeps = beep.calls().size();
     out.turn_sounds = turn_sound.calls().size();
+    out.distance_steps = step_f.calls().size();
     out.v0 = h.v0();
     return out;
 }
@@ -157,6 +160,8 @@ TEST(Group12_117, HoldCountersAndRequests) {
         {0x4, 0x8, 0, 0, 500.0f, 32, 0, -12288, 2048, 0, 30, 505.0f, 1},
         {0xC, 0x0, 0, 0, 500.0f, 32, 0, 12288, 2048, 0, 30, 510.0f, 0},
         {0x8, 0x1, 0, 0, 800.0f, 32, 0, 12288, 2048, 0, 30, 800.0f, 0},       // key 0x1 is no pitch key
+        {0x2, 0x1, 0, 0, 500.0f, 2, -16376, -0x100, 128, 30, 0, 505.0f, 0},   // each yaw request has its own key
+        {0x1, 0x2, 0, 0, 500.0f, 2, 16376, -0x100, 128, 30, 0, 505.0f, 0},
     };
     for (const Case& c : cases) {
         Input in;
@@ -174,6 +179,31 @@ TEST(Group12_117, HoldCountersAndRequests) {
         EXPECT_EQ(o.pitch_hold, c.pitch_hold_after);
         EXPECT_EQ(o.d, c.d_after);
         EXPECT_EQ(o.turn_sounds, c.turn_sounds);
+    }
+}
+
+TEST(Group12_117, RequestsMoveTheDistanceOnlyBelowTheLimit) {
+    // Two yaw requests: each moves a distance below 800 by 5; one at 800 is not moved at all.
+    Input in;
+    in.requests = 0x3;
+    in.d = 700.0f;
+    Output o = run(in);
+    EXPECT_EQ(o.distance_steps, 2u);
+    EXPECT_EQ(o.d, 710.0f);
+    in.d = 800.0f;
+    o = run(in);
+    EXPECT_EQ(o.distance_steps, 0u);
+    EXPECT_EQ(o.d, 800.0f);
+}
+
+TEST(Group12_117, PitchRequestsReachTheirTargets) {
+    // Measured pitches within one step of the targets: the pitch lands on them exactly.
+    for (const auto& [requests, p, target] : {std::tuple<uint16_t, int16_t, int16_t>{0x4, -11000, -12288},
+                                             std::tuple<uint16_t, int16_t, int16_t>{0x8, 11000, 12288}}) {
+        Input in;
+        in.requests = requests;
+        in.p = p;
+        EXPECT_EQ(run(in).p, target) << requests;
     }
 }
 

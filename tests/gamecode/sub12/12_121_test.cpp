@@ -228,6 +228,8 @@ TEST(Group12_121, DoubleAnchorChase) {
         EXPECT_EQ(turn.calls()[0].a[2], 0x8033CAF4u);
         EXPECT_EQ(turn.calls()[1].a[2], 0x8033CB18u);
         EXPECT_EQ(turn.calls()[0].a[3], subject + 0x10);
+        EXPECT_EQ(turn.calls()[1].a[1], subject + 4);
+        EXPECT_EQ(turn.calls()[1].a[3], subject + 0x10);
         EXPECT_EQ(h.rdram.f32(a), 1001.0f);
         EXPECT_EQ(h.rdram.f32(b), 1004.0f);
         EXPECT_EQ(measure.calls()[0].a[0], a);

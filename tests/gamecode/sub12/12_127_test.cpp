@@ -60,6 +60,7 @@ TEST(Group12_127, Advance) {
         {300.0f, 0xF000, 0x2000, 400, -0.25f, 300.0f * -0.25f / 256.0f, 0.0f, 0x1000},
         {0.0f, 0x1234, 0x100, 4, 1.0f, 0.0f, 0.0f, 0},
         {-0.0f, 0x1234, 0x100, 4, 1.0f, 0.0f, -0.0f, 0},
+        {100.0f, 0, 0x100, -48, 1.0f, 100.0f / 256.0f, 52.0f, 0x100}, // the decay step is a signed halfword
     };
     for (const Case& c : cases) {
         Fake<fn::func_802899CC> toward(approach_f32);

@@ -217,6 +217,11 @@ TEST(Group12_137, LookedUpAndChainedLists) {
     h.args({0, part & 0x00FFFFFF}).sets({reg::v0}).call(func_802D0A84, {{0x80310000, 0x100}});
     EXPECT_EQ(buffer.calls().back().a[0], 8u);
     EXPECT_EQ(words(h, h.v0(), 2), (std::vector<uint32_t>{0xB8000000, 0}));
+    // The count is a signed halfword: -1 asks for no space and runs no element.
+    h.rdram.plant_table<int16_t>(part, {-1});
+    h.args({0, part & 0x00FFFFFF}).sets({reg::v0}).call(func_802D0A84, {{0x80310000, 0x100}});
+    EXPECT_EQ(buffer.calls().back().a[0], 0u);
+    EXPECT_EQ(element.calls().size(), 3u);
     Fake<fn::func_80278F2C> full([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
     h.args({0, part & 0x00FFFFFF}).sets({reg::v0}).call(func_802D0A84);
     EXPECT_EQ(h.v0(), 0u);
@@ -233,6 +238,9 @@ TEST(Group12_137, ByteRamp) {
         {200, 25, 10, 20, 200}, {0x1C8, 13, 10, 20, 60}, {200, 11, 10, 13, 66}, // 200 / 3 truncated
         {200, -5, -10, 10, 50}, {200, -20, -10, 10, 0xFF},                         // a negative p skips step 1
         {200, 7, 7, 7, 200},
+        {200, 0, 10, 20, 0},    // p = 0 is not negative: step 1
+        {200, -3, -3, -3, 200}, // p at both limits, negative
+        {200, -5, -2, -2, 0xFF}, {0, -5, -2, -2, 0xFF}, // below both limits: no span, a negative result
     };
     for (const Case& c : cases) {
         Harness h;

@@ -52,6 +52,23 @@ TEST(Group12_142, SphericalOffset) {
     EXPECT_EQ(expect(-300), (std::vector<int16_t>{-156, -164, -99})); // -156.07 and -164.8 truncate toward zero
 }
 
+TEST(Group12_142, NegativeSourceCoordinatesTruncateTowardZero) {
+    // The source coordinates are signed halfwords; a negative sum truncates toward zero.
+    const float sa = 0.38268343f, ca = 0.9238795f, sb = 0.9238795f, cb = 0.38268343f;
+    Harness h;
+    h.rdram.write_f32(sine + 4 * 256, sa);
+    h.rdram.write_f32(sine + 4 * 1280, ca);
+    h.rdram.write_f32(sine + 4 * 768, sb);
+    h.rdram.write_f32(sine + 4 * 1792, cb);
+    h.rdram.plant_table<int16_t>(src, {-1000, -1000, -1000});
+    h.args({src, dst, 1000, 0x1000}).stack_args({0x3000}).call(func_802DE23C, {{dst, 6}});
+    const float R = 1000.0f;
+    EXPECT_EQ(point(h, dst), (std::vector<int16_t>{static_cast<int16_t>(trunc_w((ca * R) * sb + -1000.0f)),
+                                                   static_cast<int16_t>(trunc_w(R * sa + -1000.0f)),
+                                                   static_cast<int16_t>(trunc_w((ca * R) * cb + -1000.0f))}));
+    EXPECT_EQ(point(h, dst), (std::vector<int16_t>{-146, -617, -646})); // -146.4, -617.3, -646.4
+}
+
 TEST(Group12_142, PointInRange) {
     struct Case {
         int32_t px, py, pz;
@@ -62,6 +79,7 @@ TEST(Group12_142, PointInRange) {
         {1300, 500, -2000, 1}, {1301, 500, -2000, 0}, {1180, 500, -2240, 1}, {1181, 500, -2240, 0},
         {1000, 701, -2000, 1}, {1000, 702, -2000, 0}, {1000, 299, -2000, 1}, {1000, 298, -2000, 0},
         {1000 + 65536, 500, -2000, 1}, // 65536 squared wraps to 0 in 32 bits
+        {1300, 500, -1999, 0},         // 300 squared plus 1: just outside
     };
     for (const Case& c : cases) {
         Harness h;
@@ -70,5 +88,25 @@ TEST(Group12_142, PointInRange) {
         h.rdram.write_words(slots + 56 * 3 + 4, {static_cast<uint32_t>(c.px), static_cast<uint32_t>(c.py), static_cast<uint32_t>(c.pz)});
         h.args({3, 1000, 500, static_cast<uint32_t>(-2000)}).sets({reg::v0}).call(func_802DE360);
         EXPECT_EQ(h.v0(), c.expected) << c.px << " " << c.py << " " << c.pz;
+    }
+}
+
+TEST(Group12_142, PointInRangeWrapsAt32Bits) {
+    struct Case {
+        uint32_t px, py, x, y;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0x7FFFFFFF, 0, 0x7FFFFFF0, 0},  // y + 201 wraps below every P.y
+        {0, 0x80000000, 0, 0x80000010, 0},  // y - 201 wraps above every P.y
+        {0x80000000, 0, 1, 0, 1},           // dx = 0x7FFFFFFF: its square's low 32 bits are 1
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        constexpr uint32_t slots = 0x80301000;
+        h.rdram.write_words(0x80361400, {slots});
+        h.rdram.write_words(slots + 4, {c.px, c.py, 0});
+        h.args({0, c.x, c.y, 0}).sets({reg::v0}).call(func_802DE360);
+        EXPECT_EQ(h.v0(), c.expected) << std::hex << c.px << " " << c.py << " " << c.x << " " << c.y;
     }
 }

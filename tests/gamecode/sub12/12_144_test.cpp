@@ -32,7 +32,7 @@ TEST(Group12_144, KindTwelveStep) {
         h.rdram.write_words(0x8032D5D4, {frame});
         h.rdram.write_words(0x8036143C, {4});
         h.slot(0, 0, 5);
-        h.slot(1, 1, 3);
+        h.slot(1, 1, 7);
         h.slot(2, 1, 8);
         h.slot(3, 1, 20);
         h.slot(4, 0, 0); // past the live count
@@ -43,7 +43,8 @@ TEST(Group12_144, KindTwelveStep) {
         EXPECT_EQ(h.active(0), 1u);
         EXPECT_EQ(h.age(0), 5);
         const bool even = frame % 2 == 0;
-        EXPECT_EQ(h.age(1), even ? 4 : 3);
+        EXPECT_EQ(h.age(1), even ? 8 : 7); // 8 is not above 8: still live
+        EXPECT_EQ(h.active(1), 1u);
         EXPECT_EQ(h.active(2), even ? 0u : 1u); // 9 frees it in the same step
         EXPECT_EQ(h.age(2), even ? 0 : 8);
         EXPECT_EQ(h.age(3), even ? 0 : 20);
@@ -77,11 +78,16 @@ TEST(Group12_144, SlotTest) {
         int32_t height, value;
         uint32_t expected;
     };
-    // Pivot height 400: the limit is 300.
-    const Case cases[] = {{299, 50, 0}, {300, 10, 1}, {300, 9, 0}, {1000, -5, 0}, {1000, 10, 1}};
-    for (const Case& c : cases) {
+    // Pivot height 400: the limit is 300; a pivot of -400 (a signed halfword): -500.
+    struct Pivot {
+        int16_t pivot;
+        Case c;
+    };
+    const Pivot cases[] = {{400, {299, 50, 0}},   {400, {300, 10, 1}},  {400, {300, 9, 0}},  {400, {1000, -5, 0}},
+                           {400, {1000, 10, 1}},  {-400, {-500, 10, 1}}, {-400, {-501, 10, 0}}};
+    for (const auto& [pivot, c] : cases) {
         Slots h;
-        h.rdram.plant_table<int16_t>(0x8036142A, {400});
+        h.rdram.plant_table<int16_t>(0x8036142A, {pivot});
         h.rdram.write_words(slots + 56 * 2 + 0x14, {static_cast<uint32_t>(c.value)});
         h.rdram.write_words(slots + 56 * 2 + 0x1C, {static_cast<uint32_t>(c.height)});
         h.args({2}).sets({reg::v0}).call(func_802E08A8);

@@ -84,15 +84,21 @@ TEST(Group12_145, EmptyStreamAndAbsentKinds) {
     ASSERT_EQ(create.calls().size(), 1u);
     EXPECT_EQ(create.calls()[0].a[2], 4u);
     EXPECT_EQ(g.rdram.word(cursor), stream + 2 * 9);
+    // The search covers 256 entries: a key first met at entry 256 is absent.
+    Loader f;
+    f.rdram.write(table + 8 * 256, {0x66, 0, 7, 1});
+    f.values({1, 0x66, 1, 2, 3});
+    f.load(0);
+    EXPECT_EQ(create.calls().size(), 1u);
 }
 
 TEST(Group12_145, ObjectWithThreeValues) {
     Fake<fn::func_8029E9AC> spawn([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80340000); });
     Harness h;
-    h.args({4, 0x13000400, 0x10007, 0xFFFF8}).stack_args({0x2FFFF, 0xFFFF, 0x7FFF, 0x18000}).call(func_802E2284, {{0x80340108, 12}});
+    h.args({4, 0x13000400, 0x10007, 0xFFFF8}).stack_args({0x2FFFD, 0xFFFF, 0x7FFF, 0x18000}).call(func_802E2284, {{0x80340108, 12}});
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{0x80360E88, 0, 4, 0x13000400}));
-    EXPECT_EQ(spawn.calls()[0].stack_words<6>(), (std::array<uint32_t, 6>{7, s(-8), s(-1), 0, 0, 0}));
+    EXPECT_EQ(spawn.calls()[0].stack_words<6>(), (std::array<uint32_t, 6>{7, s(-8), s(-3), 0, 0, 0}));
     EXPECT_EQ(h.rdram.f32(0x80340108), -1.0f);
     EXPECT_EQ(h.rdram.f32(0x8034010C), 32767.0f);
     EXPECT_EQ(h.rdram.f32(0x80340110), -32768.0f);

@@ -146,7 +146,7 @@ TEST(Group12_154, TemporarySideByStatus) {
         int32_t side; // -1: refused
     };
     const Case cases[] = {{0, 1, 1, 0}, {2, 0, 0, 1}, {3, 3, 1, 1}, {3, 3, 0, 0}, {3, 2, 1, 0}, {2, 3, 0, 1},
-                          {1, 1, 0, -1}, {1, 2, 0, 1}, {2, 1, 1, 0}, {2, 2, 1, 0}, {3, 3, 5, -1}};
+                          {1, 1, 0, -1}, {1, 1, 1, -1}, {1, 2, 0, 1}, {2, 1, 1, 0}, {2, 2, 1, 0}, {3, 3, 5, -1}};
     for (const Case& c : cases) {
         Fake<fn::func_80316EC4> stop_notes;
         Cache h(bank_cache);
@@ -160,6 +160,7 @@ TEST(Group12_154, TemporarySideByStatus) {
         if (c.side < 0) {
             EXPECT_EQ(got, 0u) << int(c.m) << " " << int(c.t);
             EXPECT_TRUE(stop_notes.calls().empty());
+            EXPECT_EQ(h.side(), c.stored); // both at status 1: refused before the side is written
             EXPECT_EQ(h.rdram.read(bank_cache + 0x194 + 4, 40), std::vector<uint8_t>(before.begin() + 4, before.end()));
             EXPECT_EQ(h.rdram.byte(bank_status + 1), c.m);
             EXPECT_EQ(h.rdram.byte(bank_status + 2), c.t);
@@ -195,6 +196,18 @@ TEST(Group12_154, TemporaryPlacementOverwritesTheOtherEnd) {
     EXPECT_EQ(c.rdram.byte(seq_status + 4), 0u);
     ASSERT_EQ(stop_players.calls().size(), 2u);
     EXPECT_EQ(stop_players.calls()[1].a[0], 4u);
+    EXPECT_EQ(c.temp_entry(1, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(c.temp_entry(1, 0), temp_heap + temp_size);
+}
+
+TEST(Group12_154, AnEmptyOtherEndHasNothingToForget) {
+    // A low placement longer than the area reaches the high end while it holds no number (-1).
+    Fake<fn::func_80316EC4> stop_notes;
+    Cache c(bank_cache);
+    c.rdram.write(bank_status - 1, {0x5A});
+    EXPECT_EQ(c.place(1, temp_size + 0x100, 0, 6), temp_heap);
+    EXPECT_TRUE(stop_notes.calls().empty());
+    EXPECT_EQ(c.rdram.byte(bank_status - 1), 0x5Au);
     EXPECT_EQ(c.temp_entry(1, 2), 0xFFFFFFFFu);
     EXPECT_EQ(c.temp_entry(1, 0), temp_heap + temp_size);
 }

@@ -37,13 +37,17 @@ TEST(Group12_155, SetsUpTheDriver) {
     h.rdram.write_words(0x80220DA0, {0xFFFFFFFF});
     h.rdram.write_words(0x80226CC4, {0xFFFFFFFF, 0xEEEEEEEE});
     h.rdram.write_words(0x80226B80, {9, 9, 9, 9});
+    h.rdram.write_words(0x80226938, {9});
     h.run();
+    EXPECT_EQ(h.rdram.word(0x80226B84), 0u);
+    EXPECT_EQ(h.rdram.word(0x80226938), 0u);
     EXPECT_EQ(h.lock_during_config, 0u);
     EXPECT_EQ(h.rdram.word(0x80335004), 0x76557364u);
     EXPECT_EQ(h.rdram.word(0x80220DA0), 0u);
     EXPECT_EQ(h.rdram.word(0x80226CC4), 0u);           // the last cleared doubleword
     EXPECT_EQ(h.rdram.word(0x80226CC8), 0xEEEEEEEEu);  // the first one after it
     for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(h.rdram.half(0x80226C4C + 2 * k), 160u);
+    EXPECT_EQ(h.rdram.half(0x80226C52), 0u); // three halfwords only; the next stays cleared
     // Queues.
     ASSERT_EQ(h.queue.calls().size(), 2u);
     EXPECT_EQ(h.queue.calls()[0].a, (std::array<uint32_t, 4>{0x80226300, 0x80226318, 1, h.queue.calls()[0].a[3]}));
@@ -136,4 +140,17 @@ TEST(Group12_155, AFailedAllocationStopsTheSetUpWithTheLockClosed) {
     EXPECT_EQ(h.rdram.word(0x80226B4C), 0u);
     EXPECT_TRUE(h.players.calls().empty());
     EXPECT_EQ(h.copy.calls().size(), 1u); // only the head was read
+}
+
+TEST(Group12_155, EachSampleBufferIsClearedAsItsOwn1280Halfwords) {
+    // No heap clearing (size below 8); the first pool holds exactly the three buffers, so the
+    // set-up stops at the sequence table and the byte after the third buffer is never allocated.
+    Init h(4, 3 * 2560);
+    h.rdram.write_words(heap, {0x11111111});
+    h.rdram.write_words(heap + 3 * 2560 - 4, {0x22222222, 0x33333333});
+    h.run();
+    EXPECT_EQ(h.rdram.word(heap), 0u);
+    EXPECT_EQ(h.rdram.word(heap + 3 * 2560 - 4), 0u);
+    EXPECT_EQ(h.rdram.word(heap + 3 * 2560), 0x33333333u);
+    EXPECT_EQ(h.rdram.word(0x80335004), 0u);
 }

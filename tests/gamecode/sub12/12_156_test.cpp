@@ -47,7 +47,11 @@ TEST(Group12_156, LoadOneBank) {
         Driver h;
         Fake<fn::func_803173FC> place([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, space); });
         Fake<fn::func_80318040> copy(rom_copy(h.rom));
-        Fake<fn::func_803188F4> fix;
+        // Relocation by its text: offsets become addresses (the bank's address added; 0 stays 0).
+        Fake<fn::func_803188F4> fix([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t bank = gpr(ctx, reg::a0);
+            if (lw(rdram, bank) != 0) sw(rdram, bank, lw(rdram, bank) + bank);
+        });
         h.bank_entry(3, 0x00700000, c.length, 0x00600000);
         h.rom.put_word(0x00700000, 0x11223344);
         h.rom.put_word(0x00700004, 0x55667788);
@@ -66,7 +70,7 @@ TEST(Group12_156, LoadOneBank) {
         EXPECT_EQ(h.rdram.byte(bank_records + 36 + 1), 0x44u);
         EXPECT_EQ(h.rdram.byte(bank_records + 36 + 2), 0x88u);
         EXPECT_EQ(h.rdram.word(bank_records + 36 + 4), space + 4);
-        EXPECT_EQ(h.rdram.word(bank_records + 36 + 8), 0xCAFEF00Du);
+        EXPECT_EQ(h.rdram.word(bank_records + 36 + 8), 0xCAFEF00Du + space); // read after the relocation
         EXPECT_EQ(h.rdram.byte(0x802214D3), 2u);
     }
     Driver h;
@@ -115,6 +119,7 @@ TEST(Group12_156, Preload) {
         {3, 3, 2, 0x80250000, true, true, false}, {3, 1, 2, 0, false, true, true},
         {3, 1, 1, 0x80250000, false, false, true}, {3, 2, 2, 0, true, false, false},
         {4, 3, 2, 0, false, false, false}, // the sequence count itself is rejected
+        {3, 1, 0xFF, 0, false, true, true}, // the status byte is read unsigned
     };
     for (const Case& c : cases) {
         Driver h;

@@ -137,6 +137,8 @@ TEST(Group12_158, ValueRegisterAndPorts) {
         {{0xCC, 0x05, 0x70, 0xFE}, zero, {5, 0, 0, 0, 0, 0, 0, 0}},
         {{0x81, 0x72, 0xFE}, {0, 9, 0, 0, 0, 0, 0, 0}, {0, 0xFF, 9, 0, 0, 0, 0, 0}},   // read and reset
         {{0x85, 0x76, 0xFE}, {0, 0, 0, 0, 0, 9, 0, 0}, {0, 0, 0, 0, 0, 9, 9, 0}},      // 0x85 keeps it
+        {{0x83, 0x76, 0xFE}, {0, 0, 0, 9, 0, 0, 0, 0}, {0, 0, 0, 0xFF, 0, 0, 9, 0}},   // the last that resets
+        {{0x84, 0x76, 0xFE}, {0, 0, 0, 0, 9, 0, 0, 0}, {0, 0, 0, 0, 9, 0, 9, 0}},      // the first that keeps
         {{0xCC, 0x10, 0x52, 0x70, 0xFE}, {0, 0, 3, 0, 0, 0, 0, 0}, {13, 0, 3, 0, 0, 0, 0, 0}},
         {{0xCC, 0x10, 0xC8, 0x11, 0x70, 0xFE}, zero, {0xFF, 0, 0, 0, 0, 0, 0, 0}},       // 16 - 17 = -1
         {{0xCC, 0x3C, 0xC9, 0x0F, 0x70, 0xFE}, zero, {0x0C, 0, 0, 0, 0, 0, 0, 0}},
@@ -285,6 +287,30 @@ TEST(Group12_158, ChannelFieldSetters) {
         h.rdram.write(chan, {c.before});
         h.update();
         EXPECT_EQ(h.byte(0), c.after) << int(c.script[0]);
+    }
+}
+
+TEST(Group12_158, LayerFlagReads) {
+    // 0x0n: V = bit 6 of layer n's flags when layer n exists; with no layer n V stays (7). Layers
+    // exist in slots 0-3 only: 0x04 and 0x05 read nothing, even with the words after slot 3 (ports
+    // 0-3 and 4-7) naming a layer record whose bit 6 is set.
+    struct Case {
+        uint8_t command;
+        bool present;
+        uint8_t flags;
+        uint8_t v;
+    };
+    const Case cases[] = {{0x01, true, 0x40, 1}, {0x01, true, 0xBF, 0}, {0x01, false, 0x40, 7}, {0x04, true, 0x40, 7},
+                          {0x05, true, 0x40, 7}};
+    for (const Case& c : cases) {
+        Channel h({0xCC, 0x07, c.command, 0x70, 0xFE});
+        if (c.present) h.rdram.write_words(chan + 0x44 + 4, {layer_at(1)});
+        h.rdram.write(layer_at(1), {c.flags});
+        h.rdram.write_words(chan + 0x54, {layer_at(1), layer_at(1)}); // the words after slot 3
+        h.update();
+        EXPECT_EQ(h.port(0), c.v) << int(c.command) << " " << c.present;
+        EXPECT_TRUE(h.stop.calls().empty()) << int(c.command);
+        EXPECT_EQ(h.byte(0), 0x80u);
     }
 }
 

@@ -30,7 +30,13 @@ void mixer_marker(uint8_t* rdram, velkor_context* ctx) {
 struct Synth : Harness {
     Fake<fn::func_803160DC> resample{resample_commands};
     Fake<fn::func_8031619C> mixer{mixer_marker};
-    Fake<fn::func_803166FC> effect{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0)); }};
+    // The stereo effect writes its commands (one marker here) and returns the pointer after them.
+    Fake<fn::func_803166FC> effect{[](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t at = gpr(ctx, reg::a0);
+        sw(rdram, at, 0x0E000000 | stack_arg(rdram, ctx, 0));
+        sw(rdram, at + 4, gpr(ctx, reg::a1));
+        set_gpr(ctx, reg::v0, at + 8);
+    }};
     Fake<fn::func_80318300> fetch{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0)); }};
     explicit Synth(uint32_t count = 1) {
         rdram.write_words(0x80222610, {notes});
@@ -177,6 +183,7 @@ TEST(Group12_159, SyntheticNoteFirstUpdateAndMixingModes) {
                                          {0x0A000180, 0x0280 << 16 | 128}};
         const auto rm = resample_and_mix(0x180, 1, 0x8000, 160, c.mode, block);
         expected.insert(expected.end(), rm.begin(), rm.end());
+        if (c.stereo) expected.push_back({0x0E000000 | c.mode, h.note(0)});
         EXPECT_EQ(got, with_tail(expected, 160)) << c.mode;
         EXPECT_EQ(h.rdram.byte(h.note(0)), 0x80u);
         EXPECT_EQ(h.rdram.word(h.note(0) + 0x14), 160u);
@@ -221,6 +228,27 @@ TEST(Group12_159, CompressedSampleOnePass) {
     EXPECT_EQ(got, with_tail(expected, 160));
     EXPECT_EQ(h.fetch.calls().at(1).a[0], data + 90);
     EXPECT_EQ(h.fetch.calls().at(1).a[2], 0u);
+}
+
+TEST(Group12_159, CompressedSampleFromInsideAFrame) {
+    // Position 37, no loop restart pending: k = 5 stays (only k = 0 becomes 16), skip 11; 149
+    // samples after the skip need 10 frames from frame (37 - 5 + 16) / 16 = 3, overshoot 11.
+    Synth h;
+    h.loop(0, 1000, 0);
+    h.set_note(0, 0x80, 1.0f, sound, 37);
+    const auto got = h.run(160);
+    const uint32_t m = (data + 27) & 15;
+    const uint32_t block = h.mixer.calls().at(0).stack[1];
+    std::vector<Command> expected = {
+        {0x0B000000 | 96, p(book + 8)},
+        {0x080003F0, m + 90}, {0x04000000, p(data + 27 - m)},
+        {0x08000000 | (0x3F0 + m), 0x180 << 16 | 320}, {0x01000000, p(state)},
+    };
+    const auto rm = resample_and_mix(0x180 + 10, 0, 0x8000, 160, 0, block); // the data begins 2 k in
+    expected.insert(expected.end(), rm.begin(), rm.end());
+    EXPECT_EQ(got, with_tail(expected, 160));
+    EXPECT_EQ(h.fetch.calls().at(0).a, (std::array<uint32_t, 4>{data + 27, 90, 0, h.note(0) + 3}));
+    EXPECT_EQ(h.rdram.word(h.note(0) + 0x14), 197u);
 }
 
 TEST(Group12_159, SampleEndWithoutLoopClearsTheRestAndDisablesTheNote) {

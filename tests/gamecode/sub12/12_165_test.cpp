@@ -50,6 +50,7 @@ TEST(Group12_165, IntegerConversions) {
         {"%.5d", [](Bench& b) { b.word(static_cast<uint32_t>(-12)); }, "-00012"},
         {"%*d|", [](Bench& b) { b.word(static_cast<uint32_t>(-6)); b.word(7); }, "7     |"},
         {"%*.*d", [](Bench& b) { b.word(6); b.word(3); b.word(7); }, "   007"},
+        {"%*.0d|", [](Bench& b) { b.word(0x80000000); b.word(0); }, "|"}, // -(-2^31) wraps: no padding
         {"%p", [](Bench& b) { b.word(0x80123456); }, "ffffffff80123456"},
         {"%p", [](Bench& b) { b.word(0x1234); }, "1234"},
     };
@@ -59,6 +60,19 @@ TEST(Group12_165, IntegerConversions) {
         EXPECT_EQ(h.run(c.format), c.expected) << c.format;
         EXPECT_EQ(h.v0(), c.expected.size() + 1) << c.format;
     }
+}
+
+TEST(Group12_165, WidthArithmeticWrapsAt32Bits) {
+    // Width -2^31 (left-justified) stays -2^31 when negated; less the one digit it wraps to 2^31 - 1
+    // spaces after the digit, whose first call of 32 fails here and ends the formatting.
+    Bench h;
+    h.fail_at = 1;
+    h.word(0x80000000);
+    h.word(7);
+    EXPECT_EQ(h.run("%*d"), "7");
+    ASSERT_EQ(h.output.calls().size(), 2u);
+    EXPECT_EQ(h.output.calls()[1].a[2], 32u);
+    EXPECT_EQ(h.v0(), 1u);
 }
 
 TEST(Group12_165, CharactersStringsAndOthers) {
@@ -77,6 +91,12 @@ TEST(Group12_165, CharactersStringsAndOthers) {
         {"100%%", [](Bench&) {}, "100%"},
         {"%5%", [](Bench&) {}, "    %"},
         {"%q%y", [](Bench&) {}, "qy"},
+        // Each conversion starts its six lengths and zero counts afresh.
+        {"%c%c", [](Bench& b) { b.word('a'); b.word('b'); }, "ab"},
+        {"%05d%c", [](Bench& b) { b.word(42); b.word('x'); }, "00042x"},
+        {"%s%c", [](Bench& b) { b.str("ab"); b.word('x'); }, "abx"},
+        {"%.2e%c", [](Bench& b) { b.real(1.5); b.word('x'); }, "1.50e+00x"},
+        {"%.3f%c", [](Bench& b) { b.real(0.5); b.word('x'); }, "0.500x"},
     };
     for (const Case& c : cases) {
         Bench h;

@@ -34,6 +34,7 @@ TEST(Group12_166, FloatConversions) {
         {"%g", 0.00001, "1e-05"},
         {"%G", 0.00001, "1E-05"},
         {"%#g", 1.5, "1.50000"},
+        {"%#g", 1e20, "1.00000e+20"},   // the alternate form keeps the precision in the exponential style too
         {"%g", 1.5, "1.5"},
         {"%e", 1e300, "1.000000e+300"},
         {"%E", 1.5e-300, "1.500000E-300"},
@@ -105,6 +106,9 @@ TEST(Group12_166, ExponentAndClass) {
         {0xFFF00000, 0, 1, 0, 0xFFF00000},
         {0x7FF80000, 0, 2, 0, 0x7FF80000},            // NaN
         {0x7FF00000, 1, 2, 0, 0x7FF00000},            // NaN by its lowest bit
+        {0x7FF00001, 0, 2, 0, 0x7FF00001},            // ... by a bit of each lower halfword
+        {0x7FF00000, 0x00010000, 2, 0, 0x7FF00000},
+        {0x7FF10000, 0, 2, 0, 0x7FF10000},            // ... and by the upper halfword's fraction bits
         {0x3FF80000, 0, -1, 1, 0x3FF80000},           // 1.5
         {0xC0240000, 0x12345678, -1, 4, 0xBFF40000},  // -10.0...: the sign is kept
         {0x00000000, 0, 0, 0, 0x00000000},
