@@ -39,6 +39,7 @@
 #include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkor/os_replacements.h"
+#include "velkor/platform/unchecked_reads.h"
 #include "velkor/pi.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
@@ -131,6 +132,9 @@ uint32_t audio_commands = 0, audio_commands_size = 0; // the task's command list
 // Whether the task's command list sets a voice's volumes up: an envelope command (0x03) with
 // its set-up flag.
 bool sets_a_voice_up(uint8_t* rdram) {
+    // Read as the microcode's own transfers read it: the game goes on writing its audio buffers
+    // while a task runs, by its own timing, without waiting for the task.
+    const velkor::platform::UncheckedReads command_list;
     for (uint32_t at = 0; at + 8 <= audio_commands_size; at += 8) {
         const uint32_t w0 = velkor::load_u32(rdram, 0x80000000u | ((audio_commands + at) & 0x1FFFFFFF));
         if (w0 >> 24 == 0x03 && (w0 >> 16 & 1) != 0) return true;
