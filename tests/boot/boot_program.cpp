@@ -439,9 +439,16 @@ int main(int argc, char** argv) {
     }
     const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : scene_image();
 
-    // The application folder holds the stored ROM and the saves; it stays (the process ends
-    // without unwinding) and is made under the test's temporary folder.
+    // The application folder holds the stored ROM and the saves, under the test's temporary
+    // folder. The process ends without unwinding (by quick_exit, on the checks' end and on the
+    // game's fatal paths alike), so the folder goes in an exit handler.
     static velkor::test::TempFolder* folder = new velkor::test::TempFolder("gvda_boot");
+    const auto remove_folder = [] {
+        std::error_code ignored;
+        fs::remove_all(folder->path(), ignored);
+    };
+    std::at_quick_exit(remove_folder);
+    std::atexit(remove_folder);
     velkor::set_config_path(folder->path());
 
     velkor::GameEntry entry;
