@@ -142,7 +142,7 @@ GVDA_FUNC(func_80255B04) {
     uint32_t result;
     if (h.floor == 0) {
         result = 2;
-    } else if (h.water > y || y > h.floor_y + 100.0f) {
+    } else if (y > h.floor_y + 100.0f) {
         place(rdram, p, x, y, z);
         stand_on(rdram, p, h);
         result = 0;
@@ -217,7 +217,7 @@ GVDA_FUNC(func_802560AC) {
     uint32_t result = 0;
     if (h.floor == 0) {
         result = 2;
-    } else if (h.water <= y && y <= h.floor_y) {
+    } else if (y <= h.floor_y) {
         place(rdram, p, x, h.floor_y, z);
         stand_on(rdram, p, h);
         result = 1;

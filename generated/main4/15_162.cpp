@@ -39,6 +39,12 @@ uint32_t table(uint8_t* rdram, velkor_context* ctx, uint32_t segmented) {
     return gpr(ctx, reg::v0);
 }
 
+// Word `index` of the segmented table, itself a segmented address in segment 2's data, as the
+// address of its text.
+uint32_t table_text(uint8_t* rdram, velkor_context* ctx, uint32_t segmented, uint32_t index) {
+    return table(rdram, ctx, lw(rdram, table(rdram, ctx, segmented) + 4u * index));
+}
+
 uint32_t entry_query(uint8_t* rdram, velkor_context* ctx, velkor_func_t* const& slot, int32_t record, int32_t entry) {
     set_gpr(ctx, reg::a0, static_cast<uint32_t>(record));
     set_gpr(ctx, reg::a1, static_cast<uint32_t>(entry));
@@ -88,7 +94,7 @@ GVDA_FUNC(func_802DB760) {
     if (e < 15 && ENTRY_QUERY(func_80279F80, r, e) != 0) {
         print(rdram, ctx, 62, 121, marked);
     }
-    const uint32_t name = lw(rdram, table(rdram, ctx, entry_names) + 4u * e);
+    const uint32_t name = table_text(rdram, ctx, entry_names, e);
     if (e > 14) {
         print(rdram, ctx, 94, 157, name + 3);
     } else {
@@ -96,7 +102,7 @@ GVDA_FUNC(func_802DB760) {
         number_codes(rdram, ctx, lh(rdram, selected_entry), number);
         print(rdram, ctx, 100, 157, number);
         const int32_t text_number = lb(rdram, selected_text) - 1;
-        const uint32_t text = lw(rdram, table(rdram, ctx, entry_texts) + 4u * static_cast<uint32_t>(6 * e + text_number));
+        const uint32_t text = table_text(rdram, ctx, entry_texts, static_cast<uint32_t>(6 * e + text_number));
         print(rdram, ctx, 98, 140, ((flags >> (text_number & 31)) & 1) ? set_mark : clear_mark);
         print(rdram, ctx, 116, 140, text);
         print(rdram, ctx, 117, 157, name + 3);
@@ -173,12 +179,11 @@ GVDA_FUNC(func_802DC718) {
     call_list(rdram, 0x02011CC8);
     white(rdram);
     const int8_t selection = lb(rdram, list_selection);
-    const uint32_t names = table(rdram, ctx, entry_names);
     uint32_t name;
     uint32_t value;
     int32_t number_x, number_y;
     if (selection == static_cast<int8_t>(after_last)) {
-        name = lw(rdram, names + 4 * 25);
+        name = table_text(rdram, ctx, entry_names, 25);
         print(rdram, ctx, x + 40, y + 13, total_label);
         set_gpr(ctx, reg::a0, static_cast<uint32_t>(record));
         set_gpr(ctx, reg::a1, 15);
@@ -188,7 +193,7 @@ GVDA_FUNC(func_802DC718) {
         number_x = x + 60;
         number_y = y + 13;
     } else {
-        name = lw(rdram, names + 4 * static_cast<uint32_t>(selection));
+        name = table_text(rdram, ctx, entry_names, static_cast<uint32_t>(selection));
         set_gpr(ctx, reg::a0, static_cast<uint32_t>(x));
         set_gpr(ctx, reg::a1, static_cast<uint32_t>(y));
         set_gpr(ctx, reg::a2, static_cast<uint32_t>(record));

@@ -189,7 +189,7 @@ GVDA_FUNC(func_8037F45C) {
     if (selected(rdram) != -1 && ((mask & filter) != 0 || filter == every_filter)) {
         const uint32_t r = allocate(rdram, ctx, 32);
         if (r != 0) { // a full sub-pool gives no record to fill
-            sh(rdram, r + 0x00, static_cast<uint16_t>(s16_at(rdram, 4)));
+            sh(rdram, r, static_cast<uint16_t>(s16_at(rdram, 4)));
             sh(rdram, r + 0x02, static_cast<uint16_t>(s16_at(rdram, 6)));
             sh(rdram, r + 0x04, static_cast<uint16_t>(s16_at(rdram, 8)));
             sh(rdram, r + 0x06, angle(s16_at(rdram, 10)));
@@ -214,7 +214,7 @@ GVDA_FUNC(func_8037F67C) {
     if (selected(rdram) != -1) {
         const uint32_t r = allocate(rdram, ctx, 12);
         if (r != 0) {
-            sb(rdram, r + 0, u8_at(rdram, 2));
+            sb(rdram, r, u8_at(rdram, 2));
             sb(rdram, r + 1, static_cast<uint8_t>(u8_at(rdram, 3) + u8_at(rdram, 6)));
             sb(rdram, r + 2, u8_at(rdram, 4));
             sb(rdram, r + 3, u8_at(rdram, 5));
@@ -234,7 +234,7 @@ GVDA_FUNC(func_8037F790) {
         const uint32_t array = slot_array(rdram, ctx, slot::eight_byte_array, eight_byte_entries, 8);
         if (array != 0) {
             const uint32_t e = array + 8 * index;
-            sb(rdram, e + 0, 1);
+            sb(rdram, e, 1);
             sb(rdram, e + 1, u8_at(rdram, 3));
             sh(rdram, e + 2, static_cast<uint16_t>(s16_at(rdram, 4)));
             sh(rdram, e + 4, static_cast<uint16_t>(s16_at(rdram, 6)));
@@ -260,7 +260,7 @@ GVDA_FUNC(func_8037F994) {
         const uint32_t array = slot_array(rdram, ctx, slot::four_byte_array, four_byte_entries, 4);
         if (array != 0) {
             const uint32_t e = array + 4 * index;
-            sb(rdram, e + 0, 1);
+            sb(rdram, e, 1);
             sb(rdram, e + 1, static_cast<uint8_t>(u8_at(rdram, 3) + u8_at(rdram, 6)));
             sb(rdram, e + 2, u8_at(rdram, 4));
             sb(rdram, e + 3, u8_at(rdram, 5));

@@ -105,7 +105,8 @@ uint32_t triangle_word(uint32_t k) {
 
 } // namespace
 
-// Draws the current menu or dialog inside one transform group.
+// Draws the current menu or dialog inside one transform group; v0 what a menu screen gave (the
+// choice made on the frame it is left, else 0), 0 for a dialog.
 GVDA_FUNC(render_menus_and_dialogs) {
     GVDA_CALL(func_802D7384);
     const uint32_t a = (uint32_t{lhu(rdram, menu_mode)} << 16) | lhu(rdram, dialog_state);
@@ -115,12 +116,14 @@ GVDA_FUNC(render_menus_and_dialogs) {
 
     const uint16_t mode = lhu(rdram, menu_mode);
     bool advance = true;
+    uint32_t result = 0;
     if (mode < 4) {
         switch (jump_table_entry(uint32_t{mode} << 2, 4, "render_menus_and_dialogs", 0x80804CF0, data::menus_jump_table)) {
         case 0:
         case 1: GVDA_CALL(func_802DCA88); break;
         default: GVDA_CALL(func_802DDAE0); break;
         }
+        result = gpr(ctx, reg::v0);
     } else if (mode == 0xFFFF) {
         const uint16_t state = lhu(rdram, dialog_state);
         if (state == 0xFFFF) {
@@ -136,7 +139,7 @@ GVDA_FUNC(render_menus_and_dialogs) {
         sh(rdram, menu_animation, static_cast<uint16_t>(lhu(rdram, menu_animation) + 0x1000));
     }
     pop_group(rdram);
-    set_gpr(ctx, reg::v0, 0);
+    set_gpr(ctx, reg::v0, result);
 }
 
 // Draws an overlay (its variable part for a nonzero a0) inside a group of fixed identifier.

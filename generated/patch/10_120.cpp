@@ -86,6 +86,7 @@ GVDA_FUNC(func_802D6C88) {
             }
         }
         set_gpr(ctx, reg::a0, lw(rdram, text_step_argument));
+        set_gpr(ctx, reg::a1, item);
         GVDA_CALL(func_80278D74);
         if (has_slot) {
             sw(rdram, slot, data::no_alignment);

@@ -71,6 +71,13 @@ constexpr Image build() {
     image.fixed_matrix(0x808106C0, {one, 0, 0, 0, 0, one, 0, 0, 0, 0, one, 0, 0, 0, 0, one});
 
     image.word(0x808108D0, 0xFFFFFFFF); // frame of the last draw-distance query
+    // The state and the animation that follow a plunge into water, by the plunge's kind.
+    constexpr uint32_t plunge_states[6] = {0x300022C2, 0x300022C3, 0x300024D2, 0x300024D5, 0x42F4, 0x42F5};
+    constexpr uint32_t plunge_animations[6] = {0xAD, 0xA2, 0xAC, 0xA1, 0x56, 0x43};
+    for (uint32_t k = 0; k < 6; ++k) {
+        image.word(0x80810898 + 4 * k, plunge_states[k]);
+        image.word(0x808108B0 + 4 * k, plunge_animations[k]);
+    }
 
     // The request block.
     image.text(0x808108E0, "GVDASRVY");

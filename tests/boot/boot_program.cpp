@@ -5,8 +5,11 @@
 // thread at the end of each pass) and ends with status 0 once the frames asked for have run
 // their pass; the game's own fatal paths end it with their message and status 1.
 //
-//   gvda_boot_run [--image scene|zero|overrun] [--frames N] [--input FRAME:BUTTONS:X:Y]...
-//                 [--lose-voice-setup] [--probe]
+//   gvda_boot_run [--image scene|zero|overrun|menus|save|title] [--frames N] [--input FRAME:BUTTONS:X:Y]...
+//                 [--lose-voice-setup] [--probe] [--folder DIR]
+//
+// --folder DIR uses DIR as the application folder (kept), so that a second boot finds what the
+// first saved; the menus and save scenes bring their own checks (boot_scenes.h).
 //
 // --lose-voice-setup loses the first audio task that sets a voice up, as when the signal
 // processor falls behind and the game's scheduler replaces the audio task still pending: the
@@ -30,6 +33,8 @@
 
 #include "app_callbacks.h"
 #include "boot_scene.h"
+#include "boot_scenes.h"
+#include "scene_pelbo.h"
 #include "game_code.h"
 #include "gvda/functions.h"
 #include "gvda/game.h"
@@ -45,12 +50,13 @@
 #include "velkor/rom.h"
 #include "velkor/runtime.h"
 
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace gvda::boot;
 
-constexpr const char* game_id = "gvda.boot.synthetic";
+constexpr const char* game_id = gvda::boot::boot_game_id;
 constexpr uint32_t frame_counter = gvda::records::global::frame_counter;
 
 struct InputStep {
@@ -71,6 +77,11 @@ struct Run {
     bool lose_voice_setup = false;
     std::atomic<bool> voice_setup_lost{false};
     bool probe = false;
+    bool pelbo = false;
+    const SceneEntry* own = nullptr;           // a scene with its own checks
+    std::unique_ptr<SceneChecks> own_checks;
+    velkor_func_t* pass_original = nullptr;    // the game function a pass ends with
+    std::string folder;
     std::set<std::string> unwritten; // reached in a probe run
     std::mutex print;
 };
@@ -355,7 +366,23 @@ uint32_t check_sound(const PassChecks& checks) {
     return first;
 }
 
-[[noreturn]] void finish(PassChecks& checks) {
+// The checks of the Pelbo scene, on the game's thread.
+gvda::boot::pelbo::Checks& pelbo_checks() {
+    static gvda::boot::pelbo::Checks checks([](const std::string& message) { fail("%s", message.c_str()); });
+    return checks;
+}
+
+// A scene's own checks' failures and notes, printed and counted.
+void drain_own_checks() {
+    SceneChecks& own = *run().own_checks;
+    for (const std::string& line : own.failures) fail("boot: FAIL %s\n", line.c_str());
+    for (const std::string& line : own.notes) say("boot: %s\n", line.c_str());
+    own.failures.clear();
+    own.notes.clear();
+}
+
+[[noreturn]] void finish(PassChecks& checks, uint8_t* rdram) {
+    if (run().pelbo) pelbo_checks().finish();
     const uint32_t audio = run().audio_tasks.load(), first_drawn = run().first_drawn.load();
     if (first_drawn == 0) fail("boot: FAIL no frame drew anything\n");
     // The tasks run on the signal processor's thread: the last frames' may still be on their way.
@@ -368,7 +395,13 @@ uint32_t check_sound(const PassChecks& checks) {
         }
     }
     if (run().lose_voice_setup && !run().voice_setup_lost.load()) fail("boot: FAIL no audio task set a voice up\n");
-    const uint32_t first_sound = check_sound(checks);
+    uint32_t first_sound = 0;
+    if (run().own != nullptr) {
+        run().own_checks->finish(rdram, checks.pass);
+        drain_own_checks();
+    } else if (!run().pelbo) {
+        first_sound = check_sound(checks);
+    }
     const uint32_t failures = run().failures.load();
     say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked in pass %u, sound from pass %u, "
         "peak %u, %u failures)\n",
@@ -379,7 +412,7 @@ uint32_t check_sound(const PassChecks& checks) {
 
 // The game's object pass, then the checks of the frame.
 void object_pass(uint8_t* rdram, velkor_context* ctx) {
-    func_8029D690(rdram, ctx);
+    run().pass_original(rdram, ctx);
     static PassChecks checks;
     ++checks.pass;
     const uint32_t counter = velkor::load_u32(rdram, frame_counter);
@@ -392,14 +425,22 @@ void object_pass(uint8_t* rdram, velkor_context* ctx) {
     }
     checks.last_counter = counter;
     if (checks.pass == 1) check_shared_lists(rdram);
-    check_input(checks, rdram);
-    check_objects(checks, rdram);
+    if (run().pelbo) {
+        pelbo_checks().pass(rdram);
+    } else if (run().own != nullptr) {
+        check_input(checks, rdram);
+        run().own_checks->pass(rdram, checks.pass);
+        drain_own_checks();
+    } else {
+        check_input(checks, rdram);
+        check_objects(checks, rdram);
+    }
     if (checks.music_asked == 0 && velkor::load_u8(rdram, rec::global::player_0_sequence) == sound::music) {
         checks.music_asked = checks.pass;
     }
     say("boot: pass %u counter %u polls %u yaw %d peak %u\n", checks.pass, counter, run().polls.load(),
         int32_t(checks.last_yaw), peak);
-    if (checks.pass == run().frames_wanted) finish(checks);
+    if (checks.pass == run().frames_wanted) finish(checks, rdram);
 }
 
 // --- set-up -----------------------------------------------------------------------------------
@@ -413,6 +454,8 @@ bool parse(int argc, char** argv, std::string& image) {
             run().frames_wanted = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--probe") {
             run().probe = true;
+        } else if (arg == "--folder" && i + 1 < argc) {
+            run().folder = argv[++i];
         } else if (arg == "--lose-voice-setup") {
             run().lose_voice_setup = true;
         } else if (arg == "--input" && i + 1 < argc) {
@@ -425,7 +468,9 @@ bool parse(int argc, char** argv, std::string& image) {
             return false;
         }
     }
-    return image == "scene" || image == "zero" || image == "overrun";
+    run().pelbo = image == "pelbo";
+    run().own = find_scene(image);
+    return image == "scene" || image == "zero" || image == "overrun" || run().pelbo || run().own != nullptr;
 }
 
 } // namespace
@@ -433,15 +478,19 @@ bool parse(int argc, char** argv, std::string& image) {
 int main(int argc, char** argv) {
     std::string which = "scene";
     if (!parse(argc, argv, which)) {
-        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|zero|overrun] [--frames N] "
-                             "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe]\n");
+        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|pelbo|zero|overrun|menus|save|title] [--frames N] "
+                             "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe] [--folder DIR]\n");
         return 2;
     }
-    const Image image = which == "zero" ? zero_image() : which == "overrun" ? overrun_image() : scene_image();
+    const Image image = run().own != nullptr ? run().own->image()
+                        : which == "zero"     ? zero_image()
+                        : which == "overrun"  ? overrun_image()
+                        : which == "pelbo"    ? gvda::boot::pelbo::image()
+                                              : scene_image();
 
-    // The application folder holds the stored ROM and the saves, under the test's temporary
-    // folder. The process ends without unwinding (by quick_exit, on the checks' end and on the
-    // game's fatal paths alike), so the folder goes in an exit handler.
+    // The application folder holds the stored ROM and the saves: a temporary folder unless
+    // --folder names one. The process ends without unwinding (by quick_exit, on the checks' end
+    // and on the game's fatal paths alike), so the temporary folder goes in an exit handler.
     static velkor::test::TempFolder* folder = new velkor::test::TempFolder("gvda_boot");
     const auto remove_folder = [] {
         std::error_code ignored;
@@ -449,7 +498,9 @@ int main(int argc, char** argv) {
     };
     std::at_quick_exit(remove_folder);
     std::atexit(remove_folder);
-    velkor::set_config_path(folder->path());
+    const fs::path application = run().folder.empty() ? folder->path() : fs::path(run().folder);
+    fs::create_directories(application);
+    velkor::set_config_path(application);
 
     velkor::GameEntry entry;
     entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
@@ -481,7 +532,11 @@ int main(int argc, char** argv) {
     (void)velkor::Version::from_string("0.0.0-boot", config.project_version);
     config.rsp_ucode_lookup = microcode_for;
     config.renderer_callbacks.create_render_context = make_context;
-    gvda::callee_slots[gvda::fn::func_8029D690] = object_pass; // the checks run at the end of each pass
+    // The checks run at the end of each pass.
+    const gvda::fn::Id pass_function = run().own != nullptr ? run().own->pass_function : gvda::fn::func_8029D690;
+    if (run().own != nullptr) run().own_checks = run().own->start(application);
+    run().pass_original = gvda::callee_slots[pass_function];
+    gvda::callee_slots[pass_function] = object_pass;
     config.audio_callbacks = {queue_samples, frames_remaining, set_frequency};
     config.input_callbacks = {poll_input, get_input, nullptr, connected};
     ostrakern::set_input_callbacks(config.input_callbacks);

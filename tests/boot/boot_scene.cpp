@@ -557,6 +557,36 @@ void write_angle_tables(Image& image) {
     }
 }
 
+namespace {
+
+// The doubles of the sine and cosine routines (the polynomial's coefficients, 1/pi and pi as the
+// reduction step) and of the perspective projection (degrees to radians).
+constexpr uint32_t sine_coefficients = 0x80339828, sine_reduction = 0x80339848;
+constexpr uint32_t cosine_coefficients = 0x803397D8, cosine_reduction = 0x803397F8;
+constexpr uint32_t degrees_to_radians = 0x803397B0;
+
+} // namespace
+
+void put_double(Image& image, uint32_t vram, double value) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    image.main_word(vram, uint32_t(bits >> 32));
+    image.main_word(vram + 4, uint32_t(bits));
+}
+
+void write_math_data(Image& image) {
+    const double coefficients[4] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
+    for (uint32_t i = 0; i < 4; ++i) {
+        put_double(image, sine_coefficients + 8 * i, coefficients[i]);
+        put_double(image, cosine_coefficients + 8 * i, coefficients[i]);
+    }
+    for (uint32_t reduction : {sine_reduction, cosine_reduction}) {
+        put_double(image, reduction, 1.0 / std::numbers::pi);
+        put_double(image, reduction + 8, std::numbers::pi);
+        put_double(image, reduction + 16, 0.0);
+    }
+    put_double(image, degrees_to_radians, std::numbers::pi / 180.0);
+}
+
 namespace shared {
 
 std::vector<uint32_t> display_lists() {

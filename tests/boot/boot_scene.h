@@ -213,6 +213,12 @@ void write_handler_tables(Image& image);
 /// arctangents from 0x8038B000, entry k the angle whose tangent is k / 1024. The values are the
 /// functions themselves, each rounded to the nearest value of its width.
 void write_angle_tables(Image& image);
+/// Writes the math data of the main segment that drawn objects' paths read (the engine's angle
+/// tables come with every scene image): the doubles of the sine and cosine routines and of the
+/// perspective projection.
+void write_math_data(Image& image);
+/// A double of the main segment's data at game address `vram`, upper word first.
+void put_double(Image& image, uint32_t vram, double value);
 /// The image of the hand-made scene; `first_script` replaces the 48-byte level-script start.
 Image scene_image();
 Image scene_image(const Script& first_script);

@@ -4,19 +4,27 @@
 // each end (the presented pictures through the frame dump, the device's samples through SDL's disk
 // driver, the scene object's yaw on the game thread) and checks it against the scene:
 //
-//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--downsample] [--rate HZ] [--moving]
-//                    [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] [--bench cost|latency]
+//   gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] [--aspect Original|Expand]
+//                    [--window WxH] [--downsample] [--rate HZ] [--moving] [--steady] [--hold FROM:TO]
+//                    [--turn-step S] [--cut present|sound|keys|clear|rate|aspect|placement] [--bench cost|latency]
 //
-// --rate sets a manual frame rate (else the game's own); --moving shows the scene's object, which
-// moves 2.0 a frame, in place of the area's triangle, and checks that its pictures follow it (halfway
-// in the interpolated ones); --hold holds the stick key (the default keyboard profile's Right, D) from
-// graphics task FROM to TO, through xdotool; --turn-step is the yaw step a frame that the recorded run
-// shows for the full stick; --cut breaks one part of the path, to show that its check fails. --bench
-// prints figures instead of checking: "cost" the CPU time a frame takes on each stage's threads over N
-// frames, "latency" the time from the SDL key event of 100 presses to the first picture drawn (the
-// interface's draw hook) after the screen update that follows the first graphics task the game made
-// once it read the key. Needs an X display (xvfb-run). Ends with status 0 when every check passed, 1
-// naming each failure, 2 for bad arguments or a start that went wrong.
+// --aspect Expand widens the picture to the window (640x480 unless --window says otherwise), the
+// HUD placement as wide, and checks the scene's triangle and 2-D elements in the widened picture;
+// --rate sets a manual frame rate (else the game's own) and checks the pictures of each present
+// against the rate of the frame it shows; --moving shows the scene's object, which moves 2.0 a frame,
+// in place of the area's triangle, and checks that its pictures follow it (halfway in the
+// interpolated ones); --steady moves the runtime's clock one VI tick at a time, once what the last
+// tick set going has ended, so that the game keeps its pace on any machine; --hold holds the stick key
+// (the default keyboard profile's Right, D) from graphics task FROM to TO, through xdotool;
+// --turn-step is the yaw step a frame that the recorded run shows for the full stick; --cut breaks one
+// part of the path, to show that its check fails (clear: the object's area without the screen clear;
+// rate: the renderer left at the game's rate; aspect: the renderer left at the game's aspect;
+// placement: the HUD placement left at the game's). --bench prints figures instead of checking: "cost" the
+// CPU time a frame takes on each stage's threads over N frames, "latency" the time from the SDL key
+// event of 100 presses to the first picture drawn (the interface's draw hook) after the screen update
+// that follows the first graphics task the game made once it read the key. Needs an X display
+// (xvfb-run). Ends with status 0 when every check passed, 1 naming each failure, 2 for bad arguments
+// or a start that went wrong.
 #include <SDL2/SDL.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,22 +42,28 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "boot_scene.h"
 #include "boot_window_checks.h"
+#include "eventually.h"
+#include "manual_clock.h"
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "ostrakern/renderer_context.h"
+#include "ostrakern/timer.h"
 #include "program.h"
 #include "velkor/game.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
 #include "qeld/platform.h"
 #include "velkor/runtime.h"
+#include "velkorui/qeld_context.h"
 #include "velkorui/renderer.h"
 
 namespace {
@@ -63,6 +77,8 @@ constexpr const char* game_id = "gvda.boot.window";
 struct Options {
     uint32_t frames = 240;
     std::string resolution = "Original";
+    std::string aspect = "Original";
+    uint32_t window_width = 640, window_height = 480;
     uint32_t rate = 0;
     uint32_t hold_from = 0, hold_to = 0;
     int32_t turn_step = 0;
@@ -70,6 +86,7 @@ struct Options {
     bool moving = false; // the scene's object drawn in place of the area's triangle
     std::string bench; // "cost" or "latency": figures, no checks
     uint32_t downsample = 0;
+    bool steady = false; // the runtime's clock moved by the run, one VI tick once the last one's work ended
 };
 
 // What the run saw, by the thread that saw it.
@@ -80,6 +97,7 @@ struct Run {
     std::atomic<uint32_t> tasks{0}; // graphics tasks the renderer took
     std::mutex mutex;
     std::vector<GameFrame> game_frames; // one per controller read, on the game thread
+    std::vector<GfxEvent> gfx_events;   // on the Gfx Thread
     int64_t music_offset = -1;          // bytes of the device's file when the music was asked for
     // Benchmarks: the Gfx Thread's id, the thread times at the warm-up's end, the presses.
     std::atomic<pid_t> gfx_thread{0};
@@ -107,11 +125,128 @@ Run& run() {
 fs::path dump_folder() { return run().folder / "dump"; }
 fs::path audio_file() { return run().folder / "audio.f32"; }
 
+// --- the steady clock ---------------------------------------------------------------------------
+//
+// With --steady the runtime's clock (the VI Thread's ticks, the game's timers and time base) and the
+// renderer's frame budget move only when this driver moves them: to the next time a thread waits
+// for, once everything the last tick set going has ended. The game then keeps its own pace whatever
+// the machine's speed: each frame takes the VI ticks it asks for, as on the console. What a tick sets
+// going has ended when the renderer has drawn every frame of the workloads handed to it and shown
+// the last present, and the threads that make the game's work (its own, the Gfx, SP Task and Timer
+// Threads) all wait: each sleeps in the kernel, twice in a row with no run between (a thread another
+// one woke has run, or runs), and the Gfx Thread is in no call of the renderer context.
+
+struct SteadyClock {
+    velkor::test::ManualClock* clock = nullptr;
+    std::atomic<QELD::Application*> app{nullptr};
+    std::atomic<uint64_t> handed_workload{0}, committed_present{0}; // the state's counters after each call
+    std::atomic<uint32_t> calls_in_progress{0};
+    std::atomic<uint64_t> calls_begun{0};
+};
+
+SteadyClock& steady() {
+    static SteadyClock* instance = new SteadyClock(); // its threads outlive main
+    return *instance;
+}
+
+// A watched thread as /proc shows it: its scheduler state and how often it ran so far.
+struct ThreadMark {
+    pid_t tid = 0;
+    char state = '?';
+    uint64_t runs = 0;
+    bool counted = true; // its runs tell whether it ran (not for threads that wake by themselves)
+    bool operator==(const ThreadMark&) const = default;
+};
+
+std::vector<ThreadMark> watched_threads() {
+    std::vector<ThreadMark> marks;
+    const pid_t gfx = run().gfx_thread.load();
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        ThreadMark mark;
+        mark.tid = pid_t(std::stol(task.path().filename().string()));
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        // The Gfx Thread and the Timer Thread wake by themselves (to look for the exit flag, to poll
+        // a timer's wait): only their state counts.
+        mark.counted = mark.tid != gfx && name != "Timer Thread";
+        if (name.rfind("[Game]", 0) != 0 && name != "SP Task Thread" && name != "Timer Thread" && mark.tid != gfx) {
+            continue;
+        }
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        const size_t end = stat.rfind(") ");
+        if (end != std::string::npos && end + 2 < stat.size()) mark.state = stat[end + 2];
+        uint64_t ran_ns = 0, waited_ns = 0;
+        std::ifstream(task.path() / "schedstat") >> ran_ns >> waited_ns >> mark.runs;
+        if (!mark.counted) mark.runs = 0;
+        marks.push_back(mark);
+    }
+    std::sort(marks.begin(), marks.end(), [](const ThreadMark& a, const ThreadMark& b) { return a.tid < b.tid; });
+    return marks;
+}
+
+bool game_side_waits() {
+    SteadyClock& c = steady();
+    const uint64_t begun = c.calls_begun.load();
+    if (c.calls_in_progress.load() != 0) return false;
+    const std::vector<ThreadMark> first = watched_threads();
+    const auto sleeping = [](const std::vector<ThreadMark>& marks) {
+        return std::all_of(marks.begin(), marks.end(), [](const ThreadMark& m) { return m.state == 'S'; });
+    };
+    if (!sleeping(first)) return false;
+    const std::vector<ThreadMark> second = watched_threads();
+    return second == first && c.calls_in_progress.load() == 0 && c.calls_begun.load() == begun;
+}
+
+// Returns once what the last tick set going has ended; false on a hang.
+bool settle() {
+    SteadyClock& c = steady();
+    for (;;) {
+        const uint64_t workload = c.handed_workload.load(), present = c.committed_present.load();
+        if (QELD::Application* app = c.app.load()) {
+            app->workloadQueue->waitForAllFrames(workload);
+            app->presentQueue->waitForPresentId(present);
+        }
+        if (!velkor::test::eventually(game_side_waits)) return false;
+        if (workload == c.handed_workload.load() && present == c.committed_present.load()) return true;
+    }
+}
+
+void drive_clock() {
+    SteadyClock& c = steady();
+    for (;;) {
+        const std::optional<uint64_t> next = c.clock->next_wait();
+        if (!next || !settle()) {
+            std::printf("boot window: the steady clock found no thread waiting for it, or the game never settled\n");
+            std::fflush(stdout);
+            std::quick_exit(2);
+        }
+        // A moment past the time waited for, as a real sleep wakes.
+        c.clock->set(*next + 1000);
+    }
+}
+
+void start_steady_clock() {
+    SteadyClock& c = steady();
+    c.clock = new velkor::test::ManualClock(uint64_t(ostrakern::get_start_time()) + 1'000'000'000);
+    ostrakern::set_clock(c.clock);
+    std::thread(drive_clock).detach();
+}
+
+// A renderer-context call the steady clock waits for.
+struct ContextCall {
+    ContextCall() {
+        steady().calls_in_progress.fetch_add(1);
+        steady().calls_begun.fetch_add(1);
+    }
+    ~ContextCall() { steady().calls_in_progress.fetch_sub(1); }
+};
+
 // --- the renderer context: the program's own, watched -----------------------------------------
 
 class WatchedContext final : public ostrakern::renderer::RendererContext {
 public:
-    WatchedContext(std::unique_ptr<ostrakern::renderer::RendererContext> inner, bool present)
+    WatchedContext(std::unique_ptr<velkorui::renderer::QELDContext> inner, bool present)
         : inner_(std::move(inner)), present_(present) {}
 
     bool is_ready() override { return inner_->is_ready(); }
@@ -119,10 +254,12 @@ public:
     uint32_t get_graphics_api() override { return inner_->get_graphics_api(); }
     bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig& old_config,
                                const ostrakern::renderer::GraphicsConfig& new_config) override {
+        const ContextCall call;
         return inner_->apply_graphics_config(old_config, new_config);
     }
     void set_instant_present() override { inner_->set_instant_present(); }
     void process_display_list(const ostrakern::OSTask& task) override {
+        const ContextCall call;
         run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
         const int64_t start = now_ns();
         const int64_t read = run().read_ns.load();
@@ -132,12 +269,21 @@ public:
             run().drawn_ns.store(start);
         }
         run().tasks.fetch_add(1);
+        published();
     }
-    void run_idle_workload(uint32_t framebuffer) override { inner_->run_idle_workload(framebuffer); }
+    void run_idle_workload(uint32_t framebuffer) override {
+        const ContextCall call;
+        inner_->run_idle_workload(framebuffer);
+        published();
+    }
     // Cut: a context that presents nothing.
     void present_vi_frame() override {
+        const ContextCall call;
+        run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
+        screen_update();
         if (present_) inner_->present_vi_frame();
         if (run().drawn_ns.load() != 0 && run().shown_ns.load() == 0) run().shown_ns.store(now_ns());
+        published();
     }
     void stop() override { inner_->stop(); }
     int32_t get_refresh_rate() override { return inner_->get_refresh_rate(); }
@@ -145,16 +291,53 @@ public:
     void on_game_prepare() override { inner_->on_game_prepare(); }
 
 private:
-    std::unique_ptr<ostrakern::renderer::RendererContext> inner_;
+    // What the renderer's state handed on in the call: a workload, a present (with the workload it
+    // names); the steady clock waits for both.
+    void published() {
+        QELD::Application* app = inner_->app.get();
+        if (app == nullptr || app->state == nullptr) return;
+        const uint64_t workload = app->state->workloadCounter, present = app->state->presentCounter;
+        {
+            std::lock_guard lock(run().mutex);
+            if (workload != steady().handed_workload.load()) {
+                run().gfx_events.push_back({GfxEvent::Workload, false, false, workload, 0});
+            }
+            if (present != steady().committed_present.load() && app->presentQueue != nullptr) {
+                const QELD::PresentQueue::Present& slot = app->presentQueue->slot(app->presentQueue->latestPresentIndex());
+                run().gfx_events.push_back({GfxEvent::Present, false, false, slot.waitWorkloadId, present});
+            }
+        }
+        steady().handed_workload.store(workload);
+        steady().committed_present.store(present);
+    }
+    // The screen update of a VI tick: the registers the runtime hands the renderer.
+    void screen_update() {
+        const ostrakern::vi_registers vi = ostrakern::get_vi_registers();
+        const bool displaying = ((vi.h_start >> 16) & 0x3FF) != 0 && (vi.status & 3) != 0;
+        const bool changed = std::memcmp(&vi, &last_vi_, sizeof(vi)) != 0;
+        last_vi_ = vi;
+        std::lock_guard lock(run().mutex);
+        run().gfx_events.push_back({GfxEvent::ScreenUpdate, displaying, changed, 0, 0});
+    }
+
+    std::unique_ptr<velkorui::renderer::QELDContext> inner_;
     bool present_;
+    ostrakern::vi_registers last_vi_;
 };
 
 std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram,
                                                                    ostrakern::renderer::WindowHandle window,
                                                                    bool developer_mode) {
     run().rdram.store(rdram);
-    auto context = std::make_unique<WatchedContext>(velkorui::renderer::create_qeld_context(rdram, window, developer_mode),
-                                                    run().options.cut != "present");
+    run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
+    // The program's own context (as `create_qeld_context` makes it), its frame budget on the
+    // steady clock when there is one.
+    std::function<uint64_t()> budget_clock;
+    if (velkor::test::ManualClock* clock = steady().clock) budget_clock = [clock] { return clock->now_ns(); };
+    auto qeld = std::make_unique<velkorui::renderer::QELDContext>(
+        rdram, window, 2, developer_mode, QELD::GraphicsInterfaceFactory::platform(), std::move(budget_clock));
+    steady().app.store(qeld->app.get());
+    auto context = std::make_unique<WatchedContext>(std::move(qeld), run().options.cut != "present");
     // Each picture the present thread draws passes the interface's draw hook: it is timed there.
     QELD::RenderHookDraw interface_draw = QELD::getRenderHookDraw();
     QELD::setRenderHooks(QELD::getRenderHookInit(),
@@ -293,10 +476,12 @@ void print_latency() {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Report report;
     std::vector<GameFrame> frames;
+    std::vector<GfxEvent> events;
     int64_t music_offset = 0;
     {
         std::lock_guard lock(run().mutex);
         frames = run().game_frames;
+        events = run().gfx_events;
         music_offset = run().music_offset;
     }
     const std::vector<DumpedPicture> pictures = read_frame_dump(dump_folder() / "frames.bin");
@@ -304,11 +489,11 @@ void print_latency() {
     std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
                 run().tasks.load(), frames.size(), pictures.size(), samples.size());
     if (o.moving) {
-        check_motion(report, pictures, resolution_scale_of(o.resolution, 480));
+        check_motion(report, pictures, resolution_scale_of(o.resolution, o.window_height));
     } else {
-        check_pictures(report, pictures, resolution_scale_of(o.resolution, 480));
+        check_pictures(report, pictures, placement_of(o.resolution, o.aspect, o.window_width, o.window_height));
     }
-    if (o.rate != 0) check_interpolation(report, pictures);
+    if (o.rate != 0) check_interpolation(report, pictures, events);
     check_sound(report, samples, music_offset);
     if (o.hold_to != 0) check_turn(report, frames, o.hold_from, o.hold_to, o.turn_step);
     std::printf("boot window: %s (%u failures)\n", report.failures == 0 ? "done" : "FAILED", report.failures);
@@ -384,6 +569,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.frames = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--resolution" && more) {
             o.resolution = argv[++i];
+        } else if (arg == "--aspect" && more) {
+            o.aspect = argv[++i];
+            if (o.aspect != "Original" && o.aspect != "Expand") return false;
+        } else if (arg == "--window" && more) {
+            if (std::sscanf(argv[++i], "%ux%u", &o.window_width, &o.window_height) != 2 || o.window_width == 0 ||
+                o.window_height == 0) {
+                return false;
+            }
         } else if (arg == "--rate" && more) {
             o.rate = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--hold" && more) {
@@ -397,9 +590,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.moving = true;
         } else if (arg == "--downsample") {
             o.downsample = 2;
+        } else if (arg == "--steady") {
+            o.steady = true;
         } else if (arg == "--cut" && more) {
             o.cut = argv[++i];
-            if (o.cut != "present" && o.cut != "sound" && o.cut != "keys") return false;
+            static const std::set<std::string> cuts = {"present", "sound", "keys", "clear", "rate", "aspect", "placement"};
+            if (cuts.count(o.cut) == 0) return false;
         } else {
             return false;
         }
@@ -412,12 +608,16 @@ void write_settings(const Options& o) {
     std::ofstream(run().folder / "portable.txt") << "";
     std::ofstream(run().folder / "graphics.json")
         << "{\n  \"res_option\": \"" << o.resolution << "\",\n  \"rr_option\": \""
-        << (o.rate != 0 ? "Manual" : "Original") << "\",\n  \"rr_manual_value\": " << (o.rate != 0 ? o.rate : 60)
-        << ",\n  \"ds_option\": " << o.downsample << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \"Original\",\n  \"hr_option\": \"Original\"\n}\n";
+        << (o.rate != 0 && o.cut != "rate" ? "Manual" : "Original") // cut: the renderer at the game's rate
+        << "\",\n  \"rr_manual_value\": " << (o.rate != 0 ? o.rate : 60)
+        << ",\n  \"ds_option\": " << o.downsample << ",\n  \"msaa_option\": \"None\",\n  \"ar_option\": \""
+        << (o.cut == "aspect" ? "Original" : o.aspect) // cut: the renderer at the game's aspect
+        << "\",\n  \"hr_option\": \"" << (o.cut == "placement" ? "Original" : o.aspect) << "\"\n}\n";
 }
 
 bool register_boot_game() {
-    const Image image = window_scene_image(run().options.moving);
+    // Cut: the object's area without the screen clear.
+    const Image image = window_scene_image(run().options.moving, run().options.cut != "clear");
     velkor::GameEntry entry;
     entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
     entry.internal_name = "VELKOR BOOT SCENE";
@@ -447,8 +647,9 @@ int main(int argc, char** argv) {
     Options& o = run().options;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr, "usage: gvda_boot_window [--frames N] [--resolution Original|Original2x|Auto] "
-                             "[--downsample] [--rate HZ] [--moving] [--hold FROM:TO] [--turn-step S] [--cut present|sound|keys] "
-                             "[--bench cost|latency]\n");
+                             "[--aspect Original|Expand] [--window WxH] [--downsample] [--rate HZ] [--moving] "
+                             "[--steady] [--hold FROM:TO] [--turn-step S] "
+                             "[--cut present|sound|keys|clear|rate|aspect|placement] [--bench cost|latency]\n");
         return 2;
     }
     if (std::getenv("DISPLAY") == nullptr) {
@@ -468,6 +669,8 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio_file().c_str(), 1);
     setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
+    // Before the runtime starts the threads that take their time from it.
+    if (o.steady) start_steady_clock();
 
     gvda::ProgramHooks hooks;
     hooks.after_registration = register_boot_game;
@@ -486,7 +689,7 @@ int main(int argc, char** argv) {
         };
     };
     char window_arg[] = "--window";
-    char window_size[] = "640x480";
-    char* args[] = {argv[0], window_arg, window_size, nullptr};
+    std::string window_size = std::to_string(o.window_width) + "x" + std::to_string(o.window_height);
+    char* args[] = {argv[0], window_arg, window_size.data(), nullptr};
     return gvda::run_program(3, args, hooks);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -31,6 +30,7 @@ constexpr char microcode_name[] = "RSP SW Version: 2.0D, 04-01-96";
 // frame start hands to it).
 constexpr uint32_t drawn_segment = 4;
 constexpr uint32_t drawn_block = rom::scene + 0x40000;
+constexpr uint32_t drawn_elements = 0x80; // the elements' list, which goes on into the triangle's
 constexpr uint32_t drawn_vertices = 0x100;
 constexpr uint32_t drawn_block_size = 0x200;
 
@@ -49,9 +49,36 @@ std::vector<uint32_t> visible_display_list(uint32_t vertices_segmented) {
     };
 }
 
+// The 2-D elements in fill mode, each in its colour: an anchored one by the renderer's own fill
+// rectangle (its commands under an opcode the microcode leaves free, switched on for it alone), one
+// without an anchor by the console's; then on into the triangle's list, which sets its own modes.
+constexpr uint32_t renderer_opcode = 0x64;
+constexpr uint32_t renderer_control = 0x0051454C, renderer_fill_rectangle = 3;
+
+std::vector<uint32_t> elements_display_list(uint32_t triangle_segmented) {
+    std::vector<uint32_t> list = {0xBA001402, 0x00300000}; // fill cycle
+    for (const Element& e : scene_elements) {
+        const uint32_t colour = (e.rgba >> 27) << 11 | (e.rgba >> 19 & 0x1F) << 6 | (e.rgba >> 11 & 0x1F) << 1 | 1;
+        list.insert(list.end(), {0xF7000000, colour << 16 | colour});
+        // Quarter pixels; the last column and row are drawn in fill mode.
+        const uint32_t ulx = uint32_t(e.left) * 4, uly = uint32_t(e.top) * 4;
+        const uint32_t lrx = uint32_t(e.right - 1) * 4, lry = uint32_t(e.bottom - 1) * 4;
+        if (e.origin == no_origin) {
+            list.insert(list.end(), {0xF6000000 | lrx << 12 | lry, ulx << 12 | uly});
+        } else {
+            list.insert(list.end(), {renderer_control, 1u << 28 | renderer_opcode,
+                                     renderer_opcode << 24 | renderer_fill_rectangle, uint32_t(e.origin) << 12 | e.origin,
+                                     ulx << 16 | uly, lrx << 16 | lry, renderer_control, 2u << 28});
+        }
+    }
+    list.insert(list.end(), {0x06010000, triangle_segmented});
+    return list;
+}
+
 // The area as the window run draws it: the root's screen area, the orthographic node (scale 2.0:
 // one unit a pixel, from the top left), a master list (kind 4, no depth buffer) that the graph walk
-// files each node's display list into, and the translation node with the triangle's list. (The
+// files each node's display list into, and the translation node with the elements' and the
+// triangle's list. (The
 // scene's own area has no master list, so nothing of it is drawn, and its camera node's look-at
 // needs the engine's arctangent data.)
 constexpr int16_t area_centre[2] = {160, 120}, area_half[2] = {160, 120};
@@ -66,7 +93,7 @@ Script drawn_area_layout() {
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node4).u8(0).s16(0);
     s.u8(layout::open).u8(0).s16(0);
-    s.u8(layout::translation).u8(0x80).s16(triangle_at[0]).s16(triangle_at[1]).s16(triangle_at[2]).u32(drawn_segment << 24);
+    s.u8(layout::translation).u8(0x80).s16(triangle_at[0]).s16(triangle_at[1]).s16(triangle_at[2]).u32(drawn_segment << 24 | drawn_elements);
     s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::close).u8(0).s16(0);
@@ -74,18 +101,23 @@ Script drawn_area_layout() {
     return s;
 }
 
-// The area that shows the scene's object instead: the master list, a perspective node (whose field
-// of view the objects' visibility test reads) holding the same orthographic node, a camera one unit
-// in front of the plane z = 0 looking at it, and the object list. The object is drawn by its model,
-// the node of the triangle's list.
+// The area that shows the scene's object instead: the master list, first the generated-list node
+// without a callback (the game's screen clear: it fills the picture between the borders with its
+// colour, opaque black, ahead of everything else in layer 0; the frame's start clears only the
+// borders, so without it each framebuffer would keep every picture drawn into it), a perspective
+// node (whose field of view the objects' visibility test reads) holding the same orthographic
+// node, a camera one unit in front of the plane z = 0 looking at it, and the object list. The
+// object is drawn by its model, the node of the triangle's list.
 constexpr int16_t camera_at[3] = {0, 0, 1};
+constexpr int16_t clear_colour = 0x0001; // 16-bit RGBA: black, opaque
 
-Script object_area_layout() {
+Script object_area_layout(bool clear_screen) {
     Script s;
     s.u8(layout::root).u8(0).s16(0).s16(area_centre[0]).s16(area_centre[1]).s16(area_half[0]).s16(area_half[1]);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node4).u8(0).s16(0);
     s.u8(layout::open).u8(0).s16(0);
+    if (clear_screen) s.u8(layout::node300).u8(0).s16(clear_colour).u32(0);
     s.u8(layout::node259).u8(0).s16(45).s16(100).s16(5000);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::ortho).u8(0).s16(ortho_scale);
@@ -129,37 +161,11 @@ void place_object(Image& image) {
     image.bytes(rom::scene + scene::behaviour_offset, behaviour.bytes());
 }
 
-// Math data of the main segment that the object's path reads (the engine's angle tables come with
-// every scene image): the doubles of the sine and cosine routines (the polynomial's coefficients,
-// 1/pi and pi as the reduction step) and of the perspective projection (degrees to radians).
-constexpr uint32_t sine_coefficients = 0x80339828, sine_reduction = 0x80339848;
-constexpr uint32_t cosine_coefficients = 0x803397D8, cosine_reduction = 0x803397F8;
-constexpr uint32_t degrees_to_radians = 0x803397B0;
-
-void write_math_data(Image& image) {
-    auto put_double = [&](uint32_t vram, double v) {
-        const uint64_t bits = std::bit_cast<uint64_t>(v);
-        image.main_word(vram, uint32_t(bits >> 32));
-        image.main_word(vram + 4, uint32_t(bits));
-    };
-    const double coefficients[4] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
-    for (uint32_t i = 0; i < 4; ++i) {
-        put_double(sine_coefficients + 8 * i, coefficients[i]);
-        put_double(cosine_coefficients + 8 * i, coefficients[i]);
-    }
-    for (uint32_t reduction : {sine_reduction, cosine_reduction}) {
-        put_double(reduction, 1.0 / M_PI);
-        put_double(reduction + 8, M_PI);
-        put_double(reduction + 16, 0.0);
-    }
-    put_double(degrees_to_radians, M_PI / 180.0);
-}
-
 } // namespace
 
 void Vertex::write(Script& to) const { to.s16(x).s16(y).s16(z).s16(0).s16(0).s16(0).u32(rgba); }
 
-Image window_scene_image(bool moving_object) {
+Image window_scene_image(bool moving_object, bool clear_screen) {
     // The level script's start loads the drawn block as segment 4, then calls the scene's script.
     Script first;
     first.u8(command::load_to_segment).u8(12).s16(drawn_segment).u32(drawn_block).u32(drawn_block + drawn_block_size);
@@ -168,7 +174,7 @@ Image window_scene_image(bool moving_object) {
     for (uint8_t b : call.bytes()) first.u8(b);
     Image image = scene_image(first);
     image.bytes(rom::scene + scene::area_layout_offset,
-                (moving_object ? object_area_layout() : drawn_area_layout()).bytes());
+                (moving_object ? object_area_layout(clear_screen) : drawn_area_layout()).bytes());
     if (moving_object) {
         image.bytes(rom::scene + scene::model_layout_offset, object_model_layout().bytes());
         place_object(image);
@@ -176,6 +182,8 @@ Image window_scene_image(bool moving_object) {
     }
     Script block;
     for (uint32_t w : visible_display_list(drawn_segment << 24 | drawn_vertices)) block.u32(w);
+    while (block.size() < drawn_elements) block.u8(0);
+    for (uint32_t w : elements_display_list(drawn_segment << 24)) block.u32(w);
     while (block.size() < drawn_vertices) block.u8(0);
     for (const Vertex& v : scene_triangle) v.write(block);
     image.bytes(drawn_block, block.bytes());
@@ -243,6 +251,24 @@ float resolution_scale_of(const std::string& resolution, uint32_t window_height)
     return float(std::max<uint32_t>(1, (window_height + 239) / 240));
 }
 
+double Placement::x(double x, uint16_t origin) const {
+    const double anchor = origin >= no_origin ? 160.0 : 320.0 * origin / 1024.0 * weight + (1.0 - weight) * 160.0;
+    return (x - anchor) * scale + anchor * width / 320.0;
+}
+
+Placement placement_of(const std::string& resolution, const std::string& aspect, uint32_t window_width,
+                       uint32_t window_height) {
+    Placement p;
+    p.scale = resolution_scale_of(resolution, window_height);
+    double widened = 1.0;
+    if (aspect == "Expand") {
+        widened = std::max(1.0, double(window_width) / double(window_height) / (4.0 / 3.0));
+        p.weight = 1.0f;
+    }
+    p.width = uint32_t(std::lround(320.0 * p.scale * widened));
+    return p;
+}
+
 namespace {
 
 // A sample of an eighth of full scale is sound.
@@ -280,26 +306,42 @@ bool is_colour(const uint8_t* c, uint32_t rgba) {
 
 } // namespace
 
-void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
+void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement) {
     if (pictures.empty()) {
         report.fail("no picture was presented");
         return;
     }
     const DumpedPicture& p = pictures.back();
-    const uint32_t width = uint32_t(std::lround(320 * scale)), height = uint32_t(std::lround(240 * scale));
+    // The dump keeps a picture wider than 640 as the means of its n x n blocks, n the least that
+    // brings it to 640 or less.
+    const uint32_t n = (placement.width + 639) / 640;
+    const double scale = double(placement.scale) / n;
+    const uint32_t width = placement.width / n, height = uint32_t(std::lround(240 * placement.scale)) / n;
     if (p.width != width || p.height != height) {
-        report.fail("the last picture is %ux%u, not the %ux%u of scale %g", p.width, p.height, width, height,
-                    double(scale));
+        report.fail("the last picture is %ux%u, not the %ux%u of scale %g%s", p.width * n, p.height * n,
+                    width * n, height * n, double(placement.scale),
+                    placement.width != uint32_t(std::lround(320 * placement.scale)) ? " widened for the window" : "");
         return;
     }
     Point corner[3];
     for (int i = 0; i < 3; ++i) {
         const Point at = area_to_screen(triangle_at[0] + scene_triangle[i].x, triangle_at[1] + scene_triangle[i].y);
-        corner[i] = {at.x * scale, at.y * scale};
+        corner[i] = {placement.x(at.x, no_origin) / n, at.y * scale};
+    }
+    struct Box {
+        double left, top, right, bottom;
+    } boxes[std::size(scene_elements)];
+    for (size_t i = 0; i < std::size(scene_elements); ++i) {
+        const Element& e = scene_elements[i];
+        boxes[i] = {placement.x(e.left, e.origin) / n, e.top * scale, placement.x(e.right, e.origin) / n,
+                    e.bottom * scale};
     }
     // Every pixel whose centre lies more than a pixel inside the triangle shows its colour, every one
-    // more than a pixel outside it is black; the edges' own pixels are left out.
+    // inside an element (more than a console pixel from its edges: anchored edges keep to the grid of
+    // whole console pixels) the element's; every one more than that outside them all is black.
     size_t inside = 0, wrong_inside = 0, wrong_outside = 0;
+    size_t in_element[std::size(scene_elements)] = {}, wrong_element[std::size(scene_elements)] = {};
+    const double margin = std::max(1.0, scale);
     for (uint32_t y = 0; y < p.height; ++y) {
         for (uint32_t x = 0; x < p.width; ++x) {
             const Point centre{x + 0.5, y + 0.5};
@@ -308,21 +350,46 @@ void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, 
                 d = std::min(d, edge_distance(corner[e], corner[(e + 1) % 3], corner[(e + 2) % 3], centre));
             }
             const uint8_t* c = &p.rgb[(size_t(y) * p.width + x) * 3];
+            bool near_element = false;
+            for (size_t i = 0; i < std::size(boxes); ++i) {
+                const Box& b = boxes[i];
+                const double inner = std::min({centre.x - b.left, b.right - centre.x, centre.y - b.top, b.bottom - centre.y});
+                if (inner > margin) {
+                    ++in_element[i];
+                    wrong_element[i] += !is_colour(c, scene_elements[i].rgba);
+                }
+                near_element = near_element || inner >= -margin;
+            }
             if (d > 1.0) {
                 ++inside;
                 wrong_inside += !is_colour(c, scene_triangle[0].rgba);
-            } else if (d < -1.0) {
+            } else if (d < -1.0 && !near_element) {
                 wrong_outside += std::max({c[0], c[1], c[2]}) > 8;
             }
         }
     }
-    std::printf("boot window: picture %ux%u: triangle (%.1f,%.1f) (%.1f,%.1f) (%.1f,%.1f), %zu pixels inside, %zu of "
+    std::printf("boot window: picture %ux%u (dumped at 1/%u): triangle (%.1f,%.1f) (%.1f,%.1f) (%.1f,%.1f), %zu pixels inside, %zu of "
                 "them not its colour, %zu lit outside\n",
-                p.width, p.height, corner[0].x, corner[0].y, corner[1].x, corner[1].y, corner[2].x, corner[2].y, inside,
+                p.width, p.height, n, corner[0].x, corner[0].y, corner[1].x, corner[1].y, corner[2].x, corner[2].y, inside,
                 wrong_inside, wrong_outside);
-    if (inside == 0 || wrong_inside * 100 > inside || wrong_outside * 100 > inside) {
+    if (inside == 0 || wrong_inside * 100 > inside) {
         report.fail("the presented picture does not hold the scene's triangle where its viewport and projection "
                     "put it");
+    }
+    if (wrong_outside * 100 > inside) {
+        report.fail("%zu pixels of the presented picture are lit away from the scene's triangle and 2-D elements",
+                    wrong_outside);
+    }
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        const Box& b = boxes[i];
+        std::printf("boot window: element %zu (%s) at x %.1f-%.1f, y %.1f-%.1f: %zu pixels inside, %zu of them not its "
+                    "colour\n",
+                    i, scene_elements[i].origin == no_origin ? "no anchor" : "anchored", b.left, b.right, b.top,
+                    b.bottom, in_element[i], wrong_element[i]);
+        if (in_element[i] == 0 || wrong_element[i] * 100 > in_element[i]) {
+            report.fail("the presented picture does not hold the scene's 2-D element %zu where its %s puts it", i,
+                        scene_elements[i].origin == no_origin ? "place" : "anchor");
+        }
     }
 }
 
@@ -350,8 +417,8 @@ double left_edge(const DumpedPicture& p, float scale) {
 } // namespace
 
 void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
-    // The game's own picture of each present after the first 30 (the last of its set), and its
-    // interpolated one before it when there is one.
+    // The game's own picture of each present after the first 30 (the last of its set), and the
+    // interpolated one before it in a set of two.
     struct Shown {
         double real = -1.0, interpolated = -1.0;
     };
@@ -360,7 +427,7 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
         if (p.present_id <= 30) continue;
         Shown& s = shown[p.present_id];
         if (p.frame_index == p.frame_count - 1) s.real = left_edge(p, scale);
-        else s.interpolated = left_edge(p, scale);
+        else if (p.frame_count == 2) s.interpolated = left_edge(p, scale);
     }
     size_t steps = 0, advanced = 0, halves = 0, halfway = 0;
     const Shown* before = nullptr;
@@ -386,35 +453,64 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
     if (halfway != halves) report.fail("%zu of %zu interpolated pictures show the object halfway", halfway, halves);
 }
 
-void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures) {
-    // Presents after the first second, each of which must give two pictures: the interpolated one
-    // (index 0) and the game's own (index 1).
-    std::map<uint64_t, std::vector<int32_t>> by_present;
+void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures,
+                         const std::vector<GfxEvent>& events) {
+    // The game's rate as the renderer counts it: the screen updates from one change of the
+    // displayed VI to the next, the last three of them when a workload is handed over. A workload
+    // that another one follows before the next present has its pictures taken over by that one.
+    std::map<uint64_t, bool> regular;       // by workload: made at two ticks a frame, not taken over
+    std::map<uint64_t, uint64_t> workloads; // by present: the workload it names
+    uint32_t intervals[3] = {}, next = 0, unchanged = 0;
+    uint64_t since_present = 0; // the last workload handed over since the last present
+    for (const GfxEvent& e : events) {
+        if (e.kind == GfxEvent::ScreenUpdate && e.displaying) {
+            if (e.changed) {
+                intervals[next] = unchanged + 1;
+                next = (next + 1) % 3;
+                unchanged = 0;
+            } else {
+                ++unchanged;
+            }
+        } else if (e.kind == GfxEvent::Workload) {
+            if (since_present != 0) regular[since_present] = false;
+            regular[e.workload] = intervals[0] == 2 && intervals[1] == 2 && intervals[2] == 2;
+            since_present = e.workload;
+        } else if (e.kind == GfxEvent::Present) {
+            workloads[e.present] = e.workload;
+            since_present = 0;
+        }
+    }
+    // Presents after the first second that the record names (the dump goes on meanwhile); the last
+    // picture of the dump may still wait for the next capture, so the last present is left out.
+    std::map<uint64_t, std::vector<const DumpedPicture*>> by_present;
     for (const DumpedPicture& p : pictures) {
-        if (p.present_id > 30) by_present[p.present_id].push_back(p.frame_index);
+        if (p.present_id > 30 && workloads.count(p.present_id) != 0) by_present[p.present_id].push_back(&p);
     }
-    // The renderer interpolates a workload only while the game's rate is known (its last three
-    // frames each lasted the same number of video frames), and leaves out an interpolated frame that
-    // comes too late: an interpolated present shows its pictures in order, the interpolated one
-    // first, and no picture of the dump may be missing.
-    size_t sets = 0, doubled = 0, dropped = 0, disordered = 0;
-    for (const DumpedPicture& p : pictures) dropped += p.present_id > 30 ? p.dropped : 0;
-    for (const auto& [id, indices] : by_present) {
-        const bool interpolated = std::any_of(pictures.begin(), pictures.end(), [&](const DumpedPicture& p) {
-            return p.present_id == id && p.frame_count == 2;
-        });
-        sets += interpolated;
-        doubled += interpolated && indices.size() == 2;
-        disordered += interpolated && (!std::is_sorted(indices.begin(), indices.end()) || indices.size() > 2 ||
-                                       std::adjacent_find(indices.begin(), indices.end()) != indices.end());
+    if (!by_present.empty()) by_present.erase(std::prev(by_present.end()));
+    size_t doubled = 0, expected_doubled = 0, wrong = 0, dropped = 0;
+    for (const auto& [id, shown] : by_present) {
+        for (const DumpedPicture* p : shown) dropped += p->dropped;
+        const bool twice = regular[workloads[id]];
+        expected_doubled += twice;
+        std::vector<int32_t> order;
+        bool counts = true;
+        for (const DumpedPicture* p : shown) {
+            order.push_back(p->frame_index);
+            counts = counts && p->frame_count == (twice ? 2 : 1);
+        }
+        const bool both = order == std::vector<int32_t>{0, 1};
+        doubled += twice && counts && both;
+        wrong += !counts || (twice ? !both : order != std::vector<int32_t>{0});
     }
-    std::printf("boot window: %zu presents after the first 30, %zu of them interpolated, %zu of those with both "
-                "pictures, %zu pictures the dump left out\n",
-                by_present.size(), sets, doubled, dropped);
-    if (doubled == 0) report.fail("at twice the game's rate no present showed two pictures");
-    if (disordered != 0 || dropped != 0) {
-        report.fail("at twice the game's rate %zu presents showed their pictures out of order, %zu pictures missing",
-                    disordered, dropped);
+    std::printf("boot window: %zu presents after the first 30, %zu of them of frames the game made at two VI ticks, "
+                "%zu of those with both pictures in order; %zu presents not as their workload's rate asks, %zu "
+                "pictures the dump left out\n",
+                by_present.size(), expected_doubled, doubled, wrong, dropped);
+    if (expected_doubled == 0) report.fail("at twice the game's rate no present was of a frame the game made at its rate");
+    if (wrong != 0 || dropped != 0) {
+        report.fail("at twice the game's rate %zu presents did not show the pictures their workload's rate asks for, "
+                    "%zu pictures missing",
+                    wrong, dropped);
     }
 }
 

@@ -20,12 +20,24 @@ struct Vertex {
 /// The scene's triangle, as its area's display list draws it.
 inline constexpr Vertex scene_triangle[3] = {{-100, -100, 0, 0xFF8040FF}, {100, -100, 0, 0xFF8040FF}, {0, 100, 0, 0xFF8040FF}};
 
+/// A 2-D element the area's display list draws ahead of its triangle: a fill rectangle in console
+/// pixels (right and bottom exclusive), its horizontal edges anchored by `origin` (0 the left edge of
+/// the screen, `no_origin` none: drawn as the console draws it), its colour (RGBA).
+struct Element {
+    int16_t left, top, right, bottom;
+    uint16_t origin;
+    uint32_t rgba;
+};
+inline constexpr uint16_t no_origin = 2048;
+inline constexpr Element scene_elements[2] = {{8, 8, 40, 40, 0, 0x00FF00FF}, {280, 8, 312, 40, no_origin, 0x0000FFFF}};
+
 /// The scene's image as the window run draws it: the name of the graphics microcode in the
 /// microcode's data image that the game's graphics tasks name (the renderer picks the display-list
 /// family by it), and the area with a master list, its triangle's list in a segment the microcode
 /// reaches. With `moving_object` the area shows the scene's object, which moves 2.0 along x a frame,
-/// in place of its own triangle.
-Image window_scene_image(bool moving_object);
+/// in place of its own triangle and elements, over the game's screen clear unless `clear_screen` is
+/// false.
+Image window_scene_image(bool moving_object, bool clear_screen = true);
 
 /// The game's state at one controller read (on the game thread).
 struct GameFrame {
@@ -72,14 +84,43 @@ struct Report {
 
 /// The scale the renderer draws at for a resolution setting in a window `window_height` high.
 float resolution_scale_of(const std::string& resolution, uint32_t window_height);
-/// The scene's triangle where the area's viewport and orthographic projection put it, at `scale`.
-void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
+
+/// Where the renderer puts the console's 320x240 picture: `scale` target pixels a console pixel,
+/// `width` target pixels wide (wider than 320 x `scale` when the aspect is widened), `weight` how far
+/// an anchored edge moves from the centre towards its screen edge (the HUD placement).
+struct Placement {
+    float scale = 1.0f;
+    uint32_t width = 320;
+    float weight = 0.0f;
+    /// The target x of console x `x` of an edge anchored by `origin`: it keeps its distance in
+    /// console pixels from its anchor, which moves with the widened picture (`no_origin`: the centre).
+    double x(double x, uint16_t origin) const;
+};
+/// The placement for a resolution setting, aspect ("Original" or "Expand", with the HUD placement
+/// as wide) and window size.
+Placement placement_of(const std::string& resolution, const std::string& aspect, uint32_t window_width,
+                       uint32_t window_height);
+/// The scene's triangle where the area's viewport and orthographic projection put it (a projection
+/// over the whole screen widened with the picture, so the triangle keeps its size round the centre),
+/// and its 2-D elements where their anchors put them, keeping their size.
+void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement);
 /// The scene's object in the pictures (the `moving_object` image): the left edge of its triangle moves
 /// on from one present to the next as the object's 2.0 a frame, and an interpolated picture shows it
 /// halfway between the pictures of its present and the present before.
 void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
-/// Pictures presented at twice the game's rate: each interpolated present shows two pictures.
-void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures);
+/// What the Gfx Thread handed the renderer, in its order: a screen update (whether the VI displays
+/// and whether its registers differ from the last ones), a workload, a present (and the workload it
+/// names).
+struct GfxEvent {
+    enum Kind : uint8_t { ScreenUpdate, Workload, Present } kind = ScreenUpdate;
+    bool displaying = false, changed = false;
+    uint64_t workload = 0, present = 0;
+};
+/// Pictures presented at twice the game's rate: every present of a workload the game made at its
+/// rate of two VI ticks a frame (the last three changes of the picture two ticks apart when it was
+/// handed over) shows two pictures, the interpolated one first; every other one its one picture.
+void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures,
+                         const std::vector<GfxEvent>& events);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
 /// The object's yaw stays before the key is pressed (graphics task `from`) and, once it turns, steps

@@ -292,6 +292,26 @@ TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresente
     EXPECT_EQ(s.presentCounter, 2u);
 }
 
+// With three framebuffers the game hands in its next frame before the VI shows the one it drew
+// last: the present names the workload that drew the framebuffer it shows (whose pictures it
+// shows), not the last one handed in.
+TEST_F(ScreenUpdateWithQueue, APresentNamesTheWorkloadThatDrewTheFramebufferItShows) {
+    constexpr uint32_t Second = 0x200000;
+    drawAndWait(Framebuffer16);
+    s.updateScreen(pictureVI(Framebuffer16 + 640), false);
+    EXPECT_EQ(lastPush().waitWorkloadId, s.lastWorkloadId()) << "a framebuffer shown the first time";
+    drawAndWait(Second);
+    s.updateScreen(pictureVI(Second + 640), false);
+    EXPECT_EQ(lastPush().waitWorkloadId, s.lastWorkloadId());
+    drawAndWait(Framebuffer16);
+    const uint64_t drewShown = s.lastWorkloadId();
+    drawAndWait(Second);
+    s.updateScreen(pictureVI(Framebuffer16 + 640), false);
+    EXPECT_EQ(s.presentCounter, 3u);
+    EXPECT_EQ(lastPush().workloadId, drewShown);
+    EXPECT_EQ(lastPush().waitWorkloadId, drewShown);
+}
+
 /// The barrier commands of the recorded submissions that draw from `upload` into `target`.
 size_t drawsFromUpload(FakeDevice& device, const RAMUpload* upload, const RenderTarget* target) {
     size_t count = 0;

@@ -325,7 +325,7 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
         }
         {
             std::lock_guard lock(shared.presentMutex);
-            shared.activePresentSlot() = PresentSlot{0, 3, 3, 0};
+            shared.activePresentSlot() = PresentSlot{0, 3, 3, 0, 1};
         }
         queue->setup(context);
         commit(1, 1);
@@ -360,7 +360,7 @@ TEST_F(PresentQueueTest, ASetThatEndsWithoutItsFrameShowsNoMorePictures) {
     }
     {
         std::lock_guard lock(shared.presentMutex);
-        shared.activePresentSlot() = PresentSlot{0, 0, 3, 0};
+        shared.activePresentSlot() = PresentSlot{0, 0, 3, 0, 1};
     }
     queue->setup(context);
     commit(1, 1);
@@ -384,6 +384,40 @@ TEST_F(PresentQueueTest, ASetThatEndsWithoutItsFrameShowsNoMorePictures) {
     queue->stop();
     // Two of the first set's three pictures, then the second present's one.
     EXPECT_EQ(queue->statistics().drawnPictures, 3u);
+}
+
+// A present shows the frames of the workload it names (the one that drew the framebuffer it
+// shows), though a later workload fills the current slot already; one naming a workload no slot
+// holds shows its one picture.
+TEST_F(PresentQueueTest, APresentShowsTheFramesOfTheWorkloadItNames) {
+    workloads.setRendered(100);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.interpolationMode = 1;
+    }
+    {
+        std::lock_guard lock(shared.presentMutex);
+        shared.presentSlots[0] = PresentSlot{0, 1, 2, 0, 5};
+        shared.presentSlots[1] = PresentSlot{0, 1, 2, 0, 6};
+        shared.currentPresentSlot = 1;
+    }
+    queue->setup(context);
+    commit(1, 5);
+    ASSERT_TRUE(presented(1));
+    queue->waitForPresentThread();
+    {
+        std::lock_guard lock(shared.presentMutex);
+        EXPECT_EQ(shared.presentSlots[0].presentedCount, 2u) << "the named workload's frames";
+        EXPECT_EQ(shared.presentSlots[1].presentedCount, 0u) << "the later workload's";
+        EXPECT_EQ(shared.presentSlots[0].showing, 0u) << "given back once shown";
+    }
+    EXPECT_EQ(queue->statistics().drawnPictures, 2u);
+    commit(2, 7);
+    ASSERT_TRUE(presented(2));
+    queue->stop();
+    EXPECT_EQ(queue->statistics().drawnPictures, 3u);
+    std::lock_guard lock(shared.presentMutex);
+    EXPECT_EQ(shared.presentSlots[1].presentedCount, 0u);
 }
 
 TEST_F(PresentQueueTest, LatestPresentIndexWrapsAndRepeatShowsTheNewestAgain) {
@@ -440,7 +474,7 @@ TEST_F(PresentQueueTest, ShutdownReturnsWhateverTheThreadWaitsOn) {
         if (wait == Wait::GeneratedFrames) {
             workloads.setRendered(100);
             std::lock_guard lock(shared.presentMutex);
-            shared.activePresentSlot() = PresentSlot{0, 1, 4, 0};
+            shared.activePresentSlot() = PresentSlot{0, 1, 4, 0, 1};
         }
         queue->setup(context);
         if (wait == Wait::Workload || wait == Wait::GeneratedFrames) commit(1, wait == Wait::Workload ? 500 : 1);

@@ -393,6 +393,49 @@ TEST_F(WorkloadQueueTest, AWorkloadOfTheSamePresentAsTheOneBeforeIsDrawnWithoutW
     EXPECT_EQ(recordedFrames(), expected);
 }
 
+// A present shows the pictures of the workload that drew its framebuffer while the next ones are
+// drawn: the workload that takes that slot next waits until the present has shown them, then
+// fills it.
+TEST_F(WorkloadQueueTest, AWorkloadTakesASlotOnlyOnceThePresentShowingItIsDone) {
+    recordFrames();
+    UserConfiguration config;
+    config.refreshRate = UserConfiguration::RefreshRate::Manual;
+    config.refreshRateTarget = 60;
+    configure(config);
+    startWorkloadQueue(); // no present thread: the test shows the slots
+    for (uint64_t id = 1; id <= 2; id++) {
+        submit(id, id - 1);
+        queue->waitForProcessedWorkload(id);
+    }
+    queue->waitForIdle();
+    int32_t first = -1;
+    {
+        std::lock_guard lock(shared.presentMutex);
+        first = shared.slotOfWorkload(1);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(shared.presentSlots[first].frameCount, 2u);
+        shared.presentSlots[first].showing = 1;
+    }
+    submit(3, 2);
+    ASSERT_TRUE(velkor::test::eventually([&] { return queue->shownSlotWaits() == 1; }))
+        << "workload 3 filled the slot a present was showing";
+    {
+        std::lock_guard lock(shared.presentMutex);
+        EXPECT_EQ(shared.presentSlots[first].workloadId, 1u);
+        EXPECT_EQ(shared.presentSlots[first].submittedCount, 1u) << "workload 1's interpolated frame";
+        shared.presentSlots[first].showing = 0;
+    }
+    shared.presentCondition.notify_all();
+    queue->waitForProcessedWorkload(3);
+    queue->waitForIdle();
+    {
+        std::lock_guard lock(shared.presentMutex);
+        EXPECT_EQ(shared.presentSlots[first].workloadId, 3u);
+    }
+    const std::vector<std::pair<uint64_t, uint32_t>> expected = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
+    EXPECT_EQ(recordedFrames(), expected);
+}
+
 // A workload whose real frame took its whole period (the clock moves on while it is drawn) has
 // its in-between frame left out, and counted; the workloads before and after it keep theirs.
 TEST_F(WorkloadQueueTest, AnInterpolatedFrameIsLeftOutOnceItsWorkloadsPeriodRanOut) {

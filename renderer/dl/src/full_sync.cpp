@@ -326,6 +326,13 @@ void VIRecord::recordShown(uint32_t address, uint16_t width, uint8_t siz) {
     nextShown = (nextShown + 1) % ShownCount;
 }
 
+uint64_t VIRecord::drawnBy(uint32_t address, uint16_t width, uint8_t siz) const {
+    for (const ShownFramebuffer& entry : shown) {
+        if (entry.address == address && entry.width == width && entry.siz == siz) return entry.workloadId;
+    }
+    return 0;
+}
+
 void State::pushTileWarning(Workload& workload, std::string message, uint32_t index) {
     workload.messages.push_back({index, std::move(message), 1});
 }

@@ -237,8 +237,13 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     }
     presentTimer.start();
     bool imageChanged = false, cpuDrew = false;
+    // The workload the present shows: the last that drew the framebuffer on the screen. The
+    // game may have handed in the next one already, whose framebuffer a later VI shows.
+    uint64_t shownWorkload = workloadCounter;
     if (vi.isDisplaying()) {
         const uint32_t address = framebufferManager.resolveVIAddress(vi);
+        const uint64_t drawnBy = viState.drawnBy(address, uint16_t(vi.width), uint8_t(vi.pixelSize()));
+        if (drawnBy != 0) shownWorkload = drawnBy;
         const uint32_t siz = vi.pixelSize();
         Framebuffer* framebuffer = framebufferManager.find(address);
         if (framebuffer == nullptr || framebuffer->width != vi.width || framebuffer->siz != siz) {
@@ -265,8 +270,8 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     if (viChanged || imageChanged || cpuDrew) {
         present.vi = vi;
         present.presentId = ++presentCounter;
-        present.workloadId = workloadCounter;
-        present.waitWorkloadId = workloadCounter;
+        present.workloadId = shownWorkload;
+        present.waitWorkloadId = shownWorkload;
         present.repeated = false;
         present.useFallback = false;
         present.fallbackAddress = 0;

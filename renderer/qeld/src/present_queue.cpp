@@ -353,8 +353,8 @@ void PresentQueue::threadLoop() {
             SharedQueueResources& shared = *context_.sharedResources;
             {
                 std::lock_guard lock(shared.presentMutex);
-                PresentSlot& slot = shared.activePresentSlot();
-                slot.presentedCount = slot.frameCount;
+                const int32_t shown = shared.slotOfWorkload(present.waitWorkloadId);
+                if (shown >= 0) shared.presentSlots[shown].presentedCount = shared.presentSlots[shown].frameCount;
             }
             shared.presentCondition.notify_all();
             setPresentedId(present.presentId);
@@ -446,15 +446,23 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
         }
     }
 
-    // The slot is the one active now; the workload thread flips to the other for the next present.
+    // The frames shown are those of the workload the present names (the one that drew the
+    // framebuffer it shows): a later workload may already fill the other slot. Without a slot of
+    // that workload the present shows its one picture.
     uint32_t frameCount = 1;
     uint32_t slotIndex = 0;
     {
         std::lock_guard lock(shared.presentMutex);
-        slotIndex = shared.currentPresentSlot;
-        const PresentSlot& slot = shared.presentSlots[slotIndex];
-        const bool done = slot.complete != 0 || slot.presentedCount >= slot.frameCount;
-        if (slot.frameCount > 1 && !done) frameCount = slot.frameCount;
+        const int32_t named = shared.slotOfWorkload(present.waitWorkloadId);
+        if (named >= 0) {
+            slotIndex = uint32_t(named);
+            PresentSlot& slot = shared.presentSlots[slotIndex];
+            const bool done = slot.complete != 0 || slot.presentedCount >= slot.frameCount;
+            if (slot.frameCount > 1 && !done) {
+                frameCount = slot.frameCount;
+                slot.showing = 1;
+            }
+        }
     }
     PresentSlot& slot = shared.presentSlots[slotIndex];
     // Below 2 the first picture is the workload's own target and picture i shows interpolated
@@ -577,6 +585,13 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
         }
     }
     if (targetLock.owns_lock()) targetLock.unlock();
+    if (frameCount > 1) {
+        {
+            std::lock_guard lock(shared.presentMutex);
+            slot.showing = 0;
+        }
+        shared.presentCondition.notify_all();
+    }
     if (!anyDrawn) callDrawHookWithoutImage();
     // Ids advance even when nothing could be drawn, so that no producer waits forever.
     setPresentedId(present.presentId);

@@ -329,7 +329,8 @@ void WorkloadQueue::waitForPresentedSlot() {
     std::unique_lock lock(shared.presentMutex);
     shared.presentCondition.wait(lock, [&] {
         const PresentSlot& slot = shared.activePresentSlot();
-        return slot.presentedCount >= slot.submittedCount || !running_;
+        const bool shown = !shared.presentSlots[0].showing && !shared.presentSlots[1].showing;
+        return (shown && slot.presentedCount >= slot.submittedCount) || !running_;
     });
 }
 
@@ -469,14 +470,21 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     {
         std::unique_lock lock(shared.presentMutex);
         // A workload of the same present as the one before (no screen update between them) takes
-        // that one's slot over without waiting for its pictures: the present that comes waits for
-        // this workload, so no present shows them.
+        // that one's slot over: no present named that one before, and one that names it later
+        // finds no slot of it and shows its one picture.
         if (presentIdChanged) {
             shared.currentPresentSlot ^= 1;
             lastPresentId_ = workload.presentId;
             presentIdSeen_ = true;
         }
-        shared.activePresentSlot() = PresentSlot{0, 0, frameCount, 0};
+        // The slot holds the frames of the workload two presents back, which the present of the
+        // framebuffer it drew may still be showing.
+        if (shared.activePresentSlot().showing) {
+            shownSlotWaits_++;
+            shared.presentCondition.wait(lock, [&] { return !shared.activePresentSlot().showing || !running_; });
+            if (!running_) return;
+        }
+        shared.activePresentSlot() = PresentSlot{0, 0, frameCount, 0, workload.workloadId};
     }
     const uint32_t slotIndex = shared.currentPresentSlot;
 
@@ -523,8 +531,8 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
                 interpolationTargetIndex(slotIndex, targetsUsed++, interpolationTargets_.size());
             input.interpolationTarget = interpolationTargets_[targetIndex].get();
             input.interpolationNumber = targetIndex + 1;
-            // The present that showed this half last is two presents back: it finished before
-            // this workload's present id was shown, so the target is free without a wait.
+            // The present that showed this half last has given the slot back (the slot was taken
+            // only then), so the target is free without a wait.
         }
         const int64_t renderStart = stopwatch.elapsedUs();
         renderFrame(input);

@@ -57,11 +57,13 @@ TEST(Group10_107, MenusAndDialogsByModeInsideOneGroup) {
         {0xFFFF, 0xFFFF, fn::count, 0},          {0xFFFF, 0x14, fn::func_802DAD54, 0},
         {0xFFFF, 3, fn::func_802DA1AC, 0x1000}, {9, 7, fn::count, 0x1000},
     };
+    // The menu screens give what the player chose when they are left (the caller keeps it); the
+    // dialogs give nothing.
     Fake<fn::func_802D7384> prepare;
-    Fake<fn::func_802DCA88> m01;
-    Fake<fn::func_802DDAE0> m23;
-    Fake<fn::func_802DAD54> d14;
-    Fake<fn::func_802DA1AC> dialog;
+    Fake<fn::func_802DCA88> m01(SymbolFake::returns(2));
+    Fake<fn::func_802DDAE0> m23(SymbolFake::returns(2));
+    Fake<fn::func_802DAD54> d14(SymbolFake::returns(7));
+    Fake<fn::func_802DA1AC> dialog(SymbolFake::returns(7));
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_words(0x803314F8, {uint32_t{c.mode} << 16});
@@ -73,7 +75,8 @@ TEST(Group10_107, MenusAndDialogsByModeInsideOneGroup) {
         h.rdram.write_words(0x803613F0, {0xF0000000});
         h.rdram.write_words(dl_head, {list});
         h.sets({reg::v0}).call(render_menus_and_dialogs, {head, dl, {0x803613F0, 2}});
-        EXPECT_EQ(h.v0(), 0u);
+        const bool menu = c.drawn == fn::func_802DCA88 || c.drawn == fn::func_802DDAE0;
+        EXPECT_EQ(h.v0(), menu ? 2u : 0u) << c.mode << " " << c.state;
         const uint32_t a = (uint32_t{c.mode} << 16) | c.state;
         const uint32_t b = (0xABCD0000u ^ (0x1234u << 8)) ^ 0x5678u;
         EXPECT_EQ(written(h), (std::vector<uint32_t>{0x6400000C, ref_usable(ref_mix(ref_mix(a ^ 0x9F111D02) ^ b)),

@@ -66,7 +66,7 @@ struct TextFakes {
     }};
     Fake<fn::func_802D69F8> select;
     Fake<fn::func_802D6B3C> draw;
-    Fake<fn::func_80278D74> step;
+    Fake<fn::func_80278D74> release; // gives each drawn item back to the pool
 };
 
 constexpr Range text_ranges[] = {{anchors, 52 * 4 + 4}, {text_count, 2}, {dl_head, 4}, {list, 0x800}};
@@ -91,8 +91,11 @@ TEST(Group10_120, TextItemsDrawnWithTheirAlignments) {
     EXPECT_EQ(f.draw.calls().size(), 4u); // the item without glyph draws nothing
     EXPECT_EQ(f.draw.calls()[1].a, (std::array<uint32_t, 4>{0x101, 0x201, 0, f.draw.calls()[1].a[3]}));
     EXPECT_EQ(f.select.calls()[3].a[0], 4u);
-    EXPECT_EQ(f.step.calls().size(), 5u);
-    EXPECT_EQ(f.step.calls()[0].a[0], 0x80449000u);
+    ASSERT_EQ(f.release.calls().size(), 5u);
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(f.release.calls()[i].a[0], 0x80449000u);
+        EXPECT_EQ(f.release.calls()[i].a[1], 0x80440000u + 0x20 * i) << "item " << i;
+    }
     for (uint32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(h.rdram.word(anchors + 4 * i), 0x800u);
     }
@@ -111,7 +114,7 @@ TEST(Group10_120, ItemsPastFiftyTwoHaveNoAlignmentAndNoSlot) {
                                         0x02011AC0};
     // Item 51 pushes and anchors; item 52 returns to none and pops; the end adds nothing.
     EXPECT_EQ(written(h), cat({head, push_scissor, edge, none_and_pop, {0x06000000, 0x02011B28}}));
-    EXPECT_EQ(f.step.calls().size(), 54u);
+    EXPECT_EQ(f.release.calls().size(), 54u);
     EXPECT_EQ(h.rdram.word(anchors + 4 * 51), 0x800u);
     EXPECT_EQ(h.rdram.word(0x808109F4), 0x12345678u);
 }

@@ -15,7 +15,9 @@ namespace {
 
 constexpr uint32_t head_at = 0x8033B06C;
 constexpr uint32_t list = 0x80306000;
-constexpr uint32_t names = 0x80320000, texts = 0x80322000;
+// Segment 2 lies at 0x00300000: its tables, and the texts their segmented words name.
+constexpr uint32_t segment_2 = 0x80300000;
+constexpr uint32_t names = segment_2 + 0x010F68, texts = segment_2 + 0x01192C;
 constexpr uint32_t selection = 0x80331490;
 
 // What func_802D77DC was given: the position and the code string up to its 255.
@@ -37,10 +39,12 @@ struct Printer {
     }
 };
 
+// func_80277F50 with segment 2 at 0x00300000 (the only segment the page names).
 void to_kseg0(uint8_t*, velkor_context* ctx) {
     const uint32_t s = gpr(ctx, reg::a0);
-    set_gpr(ctx, reg::v0, s == 0x02010F68 ? names : s == 0x0201192C ? texts : 0);
+    set_gpr(ctx, reg::v0, s >> 24 == 2 ? segment_2 | (s & 0xFFFFFF) : 0);
 }
+uint32_t segmented(uint32_t kseg0) { return 0x02000000 | (kseg0 - segment_2); }
 
 // func_802D8B34: the number's digits as glyph codes 0..9, ended by 255.
 void number_codes(uint8_t* rdram, velkor_context* ctx) {
@@ -55,12 +59,12 @@ void number_codes(uint8_t* rdram, velkor_context* ctx) {
 void plant_names(Harness& h) {
     for (uint32_t k = 0; k < 26; ++k) {
         const uint32_t text = 0x80330000 + 0x20 * k;
-        h.rdram.write_words(names + 4 * k, {text});
+        h.rdram.write_words(names + 4 * k, {segmented(text)});
         h.rdram.write(text, {0xA0, 0xA1, 0xA2, static_cast<uint8_t>(k), 255});
     }
     for (uint32_t k = 0; k < 100; ++k) {
         const uint32_t text = 0x80334000 + 0x10 * k;
-        h.rdram.write_words(texts + 4 * k, {text});
+        h.rdram.write_words(texts + 4 * k, {segmented(text)});
         h.rdram.write(text, {static_cast<uint8_t>(k), 255});
     }
 }
@@ -115,7 +119,7 @@ TEST(Group15_162, EntryPage) {
         Harness h;
         plant_names(h);
         if (c.selected == 0) { // entry 255 reads the name word 255
-            h.rdram.write_words(names + 4 * 255, {0x8033F000});
+            h.rdram.write_words(names + 4 * 255, {segmented(0x8033F000)});
             h.rdram.write(0x8033F000, {0, 0, 0, 0xA3, 255});
         }
         h.rdram.write(0x80331624, {1, 2, 3, 255});

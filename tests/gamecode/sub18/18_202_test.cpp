@@ -1,5 +1,5 @@
 // Path-following object: state dispatcher and states 3 to 6.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <string>
 
@@ -135,14 +135,23 @@ struct Blocker {
 
 struct State3 {
     uint32_t start = 1, path = 0;
+    // The path step's pitch and yaw toward the current waypoint (written when `steers`).
+    bool steers = false;
+    int32_t pitch = 0, yaw = 0;
     Fake<fn::func_802FCC00> start_check{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, start); }};
     Fake<fn::func_802A390C> push;
-    Fake<fn::func_802A2C5C> follow{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, path); }};
-    Fake<fn::func_8029E5EC> turn{returns(0)};
+    Fake<fn::func_802A2C5C> follow{[this](uint8_t* r, velkor_context* ctx) {
+        if (steers) {
+            sw(r, current_of(r) + 0x108, static_cast<uint32_t>(pitch));
+            sw(r, current_of(r) + 0x10C, static_cast<uint32_t>(yaw));
+        }
+        set_gpr(ctx, reg::v0, path);
+    }};
+    Fake<fn::func_8029E5EC> turn{turn_yaw};
     Fake<fn::func_802FBECC> accelerate;
     Fake<fn::func_8029F514> animate;
     Fake<fn::func_802FBD5C> steps{returns(0)};
-    Fake<fn::func_802FA5D0> approach{returns(0)};
+    Fake<fn::func_802FA5D0> approach{approach_field(0xB8)};
     Fake<fn::func_8029F4B4> select;
     uint32_t landed = 0;
     Fake<fn::func_802FA360> jump_done{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, landed); }};
@@ -191,7 +200,9 @@ TEST(Group18_202, StateThreeTurnsTowardTheWaypointByATruncatedStep) {
     for (const Case c : {Case{0.333f, 49}, Case{-0.334f, -50}, Case{2.0f, 300}}) {
         State3 s(0);
         floats(s.h, obj + 0xF4, {c.unit});
-        word(s.h, obj + 0x10C, 0x00012345);
+        word(s.h, obj + 0x10C, 0x0000FFFF); // before the path step sets it
+        s.steers = true;
+        s.yaw = 0x00012345;
         s.run();
         ASSERT_EQ(s.turn.calls().size(), 1u);
         EXPECT_EQ(s.turn.calls()[0].a[0], 0x00012345u);
@@ -208,11 +219,13 @@ TEST(Group18_202, RunningSubStatePicksTheSpeedUnit) {
         uint8_t waypoint;  // low byte of O+0x104
         int32_t index;     // halfword +0x1AE
         float unit;
+        uint32_t target; // f12 bits: (sin + 1.0) x 6.0, then x the unit
     };
     const Case cases[] = {
-        {"far and early", 1, 1000.5f, 27, 0, 8.0f}, {"at the limit", 1, 1000.0f, 27, 0, 4.0f},
-        {"waypoint 28", 1, 2000.0f, 28, 0, 4.0f},   {"no exchange", 0, 2000.0f, 3, 0, 4.0f},
-        {"indexed", 0, 2000.0f, 3, 2, 6.0f},        {"indexed, far", 1, 2000.0f, 3, -1, 8.0f},
+        {"far and early", 1, 1000.5f, 27, 0, 8.0f, 0x42A33334}, {"at the limit", 1, 1000.0f, 27, 0, 4.0f, 0x42233334},
+        {"waypoint 28", 1, 2000.0f, 28, 0, 4.0f, 0x42233334},   {"no exchange", 0, 2000.0f, 3, 0, 4.0f, 0x42233334},
+        {"indexed", 0, 2000.0f, 3, 2, 6.0f, 0x4274CCCE},        {"indexed, far", 1, 2000.0f, 3, -1, 8.0f, 0x42A33334},
+        {"indexed below 0", 0, 2000.0f, 3, -1, 6.0f, 0x4274CCCE},
     };
     for (const Case& c : cases) {
         State3 s(1);
@@ -220,12 +233,16 @@ TEST(Group18_202, RunningSubStatePicksTheSpeedUnit) {
         floats(s.h, obj + 0x15C, {c.distance});
         word(s.h, obj + 0x104, 0x00018000 | c.waypoint);
         half(s.h, obj + 0x1AE, c.index);
-        word(s.h, obj + 0x108, 0x4000);
-        sine_at(s.h, 0x4000, 0.5f, 0.0f);
+        // The pitch that the path step writes, not the one before it, gives the sine.
+        word(s.h, obj + 0x108, 0x6000);
+        sine_at(s.h, 0x6000, 0.5f, 0.0f);
+        s.steers = true;
+        s.pitch = 0x4000;
+        sine_at(s.h, 0x4000, 0.7f, 0.0f);
         s.run();
         EXPECT_EQ(s.h.rdram.f32(obj + 0xF4), c.unit) << c.name;
         ASSERT_EQ(s.approach.calls().size(), 1u);
-        EXPECT_EQ(s.approach.calls()[0].f12, 1.5f * 6.0f * c.unit) << c.name;
+        EXPECT_EQ(bits(s.approach.calls()[0].f12), c.target) << c.name;
         EXPECT_EQ(s.approach.calls()[0].f14, 0.25f * c.unit) << c.name;
     }
 }
@@ -239,13 +256,14 @@ TEST(Group18_202, RunningSubStateJumpsForABlockerOrAnObstacle) {
         bool jumps;
         float vel_y, speed;
     };
+    // The speed approaches 24.0 by 1.0 from 5.0 before the blocker check compares with it.
     const Case cases[] = {
-        {"nothing", 0, 0, 9, false, 1.0f, 5.0f},
-        {"wall only", 0x200, 0, 9, false, 20.0f, 5.0f},
-        {"bit 0x400, waypoint 7", 0x400, 0, 7, true, 40.0f, 5.0f},
-        {"bit 0x400, waypoint 8", 0x400, 0, 8, true, 80.0f, 5.0f},
+        {"nothing", 0, 0, 9, false, 1.0f, 6.0f},
+        {"wall only", 0x200, 0, 9, false, 20.0f, 6.0f},
+        {"bit 0x400, waypoint 7", 0x400, 0, 7, true, 40.0f, 6.0f},
+        {"bit 0x400, waypoint 8", 0x400, 0, 8, true, 80.0f, 6.0f},
         {"blocker behind", 0x1, -1, 2, true, 80.0f, 0.0f},
-        {"blocker ahead", 0x200, 1, 2, true, 80.0f, 5.0f},
+        {"blocker ahead", 0x200, 1, 2, true, 80.0f, 6.0f},
     };
     for (const Case& c : cases) {
         State3 s(1);
@@ -273,6 +291,30 @@ TEST(Group18_202, RunningSubStateJumpsForABlockerOrAnObstacle) {
         if (c.jumps) {
             EXPECT_EQ(s.select.calls()[0].a[0], 12u);
         }
+    }
+}
+
+TEST(Group18_202, BlockerCheckOfTheRunningSubStateSeesTheYawTurnedThisFrame) {
+    // O turns from 0 to 0x1000; the blocker lies at 0x4000: behind before the turn, ahead after it.
+    for (const bool turns : {true, false}) {
+        State3 s(1);
+        word(s.h, obj + 0xC8, 0);
+        floats(s.h, obj + 0xF4, {turns ? 100.0f : 0.0f});
+        word(s.h, obj + 0x10C, 0x1000);
+        floats(s.h, obj + 0xB8, {5.0f});
+        s.blocker_fakes.found = blocker;
+        s.blocker_fakes.d = 100.0f;
+        s.blocker_fakes.angle = 0x4000;
+        floats(s.h, blocker + 0xB8, {1.0f});
+        word(s.h, blocker + 0xC8, 0x1000);
+        sine_at(s.h, 0, 0.0f, 1.0f);
+        sine_at(s.h, 0x1000, 0.0f, 1.0f);
+        s.run();
+        EXPECT_EQ(s32_at(s.h, obj + 0xC8), turns ? 0x1000 : 0);
+        ASSERT_EQ(s.blocker_fakes.gap.calls().size(), 1u);
+        EXPECT_EQ(s.blocker_fakes.gap.calls()[0].a[0], turns ? 0x1000u : 0u);
+        EXPECT_EQ(s32_at(s.h, obj + 0x150), turns ? 2 : 1) << turns; // ahead and slower: the jump
+        EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), 6.0f);
     }
 }
 
@@ -312,6 +354,7 @@ TEST(Group18_202, BlockerCheckComparesSpeedsBehindAndAhead) {
         {"none", false, 0, 100.0f, 0.0f, 0, 10.0f},
         {"behind, near, faster", true, 0x4000, 299.0f, 10.5f, -1, 10.0f},
         {"behind, at 300", true, 0x4000, 300.0f, 20.0f, 0, 10.0f},
+        {"behind, as fast", true, 0x4000, 299.0f, 10.0f, 0, 10.0f},
         {"behind, slower", true, 0xC000, 100.0f, 10.0f, 0, 10.0f},
         {"ahead at the quarter", true, 0x3FFF, 100.0f, 7.0f, 1, 10.0f},
         {"ahead, slower", true, 0x0000, 399.0f, 7.49f, 1, 10.0f},
@@ -353,7 +396,9 @@ TEST(Group18_202, RunningAnimationRateFollowsTheSpeed) {
     plant(h);
     h.rdram.write_f32(rate_factor_at, 0.3f);
     floats(h, obj + 0xB8, {7.0f});
+    call_log().clear();
     h.call(func_802FD014);
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_8029F514), callee_id(fn::func_802FBD5C)}));
     ASSERT_EQ(animate.calls().size(), 1u);
     EXPECT_EQ(call_args(animate.calls()[0], 2), (std::vector<uint32_t>{9, bits(0.3f * 7.0f)}));
     ASSERT_EQ(steps.calls().size(), 1u);
@@ -431,6 +476,30 @@ TEST(Group18_202, ExchangeWithTheLinkedObject) {
         {"idle, flag positive", 0, 3, 0, 1, -3, 3, false, true},
         {"idle, flag 0", 0, 0, 0, 1, 41, 0, false, true},
     };
+    // The entry is chosen by the signed halfword +0x1AE (index -1 is the entry before the table), and
+    // its position halfwords are signed.
+    for (const bool spawn : {true, false}) {
+        Fake<fn::func_8029F4B4> select;
+        Fake<fn::func_802A4BE4> exchange{returns(1)};
+        Fake<fn::func_802F2B88> spawned;
+        Fake<fn::func_802A48BC> near{returns(1)};
+        Fake<fn::func_80321BAC> sound;
+        Harness h;
+        plant(h);
+        half(h, obj + 0x1AE, -1);
+        h.rdram.plant_table<int16_t>(table - 16, {0, 77, 0, 0, 11, 22, -33});
+        word(h, linked_obj + 0x100, spawn ? 5 : 0);
+        word(h, linked_obj + 0xFC, 2);
+        h.call(func_802FD4B0, {{linked_obj + 0xFC, 8}, {obj + 0x8C, 4}, {obj + 0x154, 4}});
+        if (spawn) {
+            ASSERT_EQ(spawned.calls().size(), 1u);
+            EXPECT_EQ(spawned.calls()[0].f12, 11.0f);
+            EXPECT_EQ(spawned.calls()[0].f14, 22.0f);
+            EXPECT_EQ(spawned.calls()[0].a[2], bits(-33.0f));
+        } else {
+            EXPECT_EQ(s32_at(h, linked_obj + 0x100), 77);
+        }
+    }
     for (const Case& c : cases) {
         Fake<fn::func_8029F4B4> select;
         Fake<fn::func_802A4BE4> exchange{returns(c.finished)};

@@ -1,6 +1,7 @@
 // Object that keeps five spawned children: states 0 to 2.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace gvda;
@@ -76,20 +77,33 @@ namespace {
 // The fakes of state 1; every callee of another group that it may reach.
 struct State1 {
     Fake<fn::func_802A0568> remove;
-    Fake<fn::func_802FBAB4> home;
+    // The home-radius check: when `redirects`, O's distance and yaw toward P become those it gives.
+    bool redirects = false;
+    float home_distance = 0.0f;
+    int32_t home_yaw = 0;
+    Fake<fn::func_802FBAB4> home{[this](uint8_t* r, velkor_context*) {
+        if (redirects) {
+            swc1(r, current_of(r) + 0x15C, home_distance);
+            sw(r, current_of(r) + 0x160, static_cast<uint32_t>(home_yaw));
+        }
+    }};
     Fake<fn::func_802A2320> prepare;
     Fake<fn::func_8029EF64> spawn{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); }};
     Fake<fn::func_8029F404> scale;
     Fake<fn::func_802FB0CC> keep_turning{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, still_turning); }};
+    // The obstacle check: with `avoided`, the new target it writes through a0.
     Fake<fn::func_802FB01C> avoid{[this](uint8_t* r, velkor_context* ctx) {
         seen_target = lw(r, gpr(ctx, reg::a0));
+        if (avoided != 0) {
+            sw(r, gpr(ctx, reg::a0), new_target);
+        }
         set_gpr(ctx, reg::v0, avoided);
     }};
     Fake<fn::func_802FAA64> wander{returns(0x1234)};
     Fake<fn::func_802FA964> hold{returns(44)};
     Fake<fn::func_8029E5EC> turn{returns(0)};
     Fake<fn::func_802A2348> physics;
-    uint32_t child = 0x80210000, still_turning = 0, avoided = 0, seen_target = 0;
+    uint32_t child = 0x80210000, still_turning = 0, avoided = 0, seen_target = 0, new_target = 0x00017777;
     Harness h;
 
     State1() {
@@ -211,8 +225,36 @@ TEST(Group18_203, YawTargetKeepsTurningOrFollowsAnObstacle) {
         EXPECT_EQ(s.seen_target, d >= 3000.0f ? 0x2000u : 0x0555u) << d;
         EXPECT_EQ(s32_at(s.h, obj + 0x10C), 1);
         EXPECT_EQ(s32_at(s.h, obj + 0x108), 9);
+        // The turn takes the target that the obstacle check wrote.
         ASSERT_EQ(s.turn.calls().size(), 1u);
-        EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{d >= 3000.0f ? 0x2000u : 0x0555u, 512}));
+        EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x00017777, 512}));
+    }
+}
+
+TEST(Group18_203, YawTargetFollowsTheDistanceAndYawThatTheHomeCheckLeaves) {
+    struct Case {
+        std::string name;
+        float after;     // O+0x15C after the home check (500.0 before it)
+        int32_t yaw;     // O+0x160 after it (0x2000 before it)
+        uint32_t seen;   // O+0x104 when the obstacle check runs
+        int32_t target;  // O+0x104 after
+        size_t wanders;
+    };
+    const Case cases[] = {
+        {"beyond the straight distance: the yaw it gives", 3500.0f, 0x6000, 0x6000, 0x1234, 1},
+        {"far from P: a random heading", 2500.0f, 0x6000, 0x0555, 0x1234, 1},
+        {"near: circles the yaw it gives", 1000.0f, 0x6000, 0x0555, 0x6000 + 8384, 0},
+    };
+    for (const Case& c : cases) {
+        State1 s;
+        s.redirects = true;
+        s.home_distance = c.after;
+        s.home_yaw = c.yaw;
+        word(s.h, obj + 0xC8, 0x7000);
+        s.run();
+        EXPECT_EQ(s.seen_target, c.seen) << c.name;
+        EXPECT_EQ(s32_at(s.h, obj + 0x104), c.target) << c.name;
+        EXPECT_EQ(s.wander.calls().size(), c.wanders) << c.name;
     }
 }
 
@@ -229,6 +271,7 @@ TEST(Group18_203, YawTargetHoldsThenWandersFarOrCirclesPNear) {
         {"far", 0, 2000.5f, 0x2000, 0x2000, 0x1234, 44},
         {"at 200", 0, 200.0f, 0x2000, 0x2000, 0x2000 + 16384, 0},
         {"nearer", 0, 100.0f, 0x2000, 0x2000, 0x2000 + 16384, 0},
+        {"just inside 200", 0, 199.9f, 0x2000, 0x2000, 0x2000 + 16384, 0}, // 16385 before the clamp
         {"at 1000", 0, 1000.0f, 0x2000, 0x2000, 0x2000 + 8384, 0},
         {"inexact", 0, 1000.05f, 0x2000, 0x2000, 0x2000 + 8383, 0},
         {"at 2000", 0, 2000.0f, 0x2000, 0x2000, 0x2000, 0},
@@ -241,6 +284,7 @@ TEST(Group18_203, YawTargetHoldsThenWandersFarOrCirclesPNear) {
         floats(s.h, obj + 0x15C, {c.distance});
         word(s.h, obj + 0x160, c.p_yaw);
         word(s.h, obj + 0xC8, c.yaw);
+        call_log().clear();
         s.run();
         EXPECT_EQ(s32_at(s.h, obj + 0x104), c.target) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0x108), c.hold_after) << c.name;
@@ -250,6 +294,12 @@ TEST(Group18_203, YawTargetHoldsThenWandersFarOrCirclesPNear) {
         if (c.distance > 2000.0f && c.hold == 0) {
             EXPECT_EQ(s.wander.calls()[0].a[0], 8192u);
             EXPECT_EQ(call_args(s.hold.calls()[0], 2), (std::vector<uint32_t>{30, 50}));
+            // Both draw random numbers: the heading first, then the hold.
+            const auto order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_802FAA64));
+            ASSERT_NE(at, order.end());
+            ASSERT_NE(at + 1, order.end());
+            EXPECT_EQ(*(at + 1), callee_id(fn::func_802FA964));
         }
     }
 }

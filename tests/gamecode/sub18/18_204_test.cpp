@@ -1,5 +1,5 @@
 // Object that grows, waits for P and swoops: states 0 and 1.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <string>
 
@@ -79,8 +79,15 @@ struct Flight {
     Fake<fn::func_802A3268> reflect{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, reflected); }};
     Fake<fn::func_802F9770> motion_pitch{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, pitch); }};
     Fake<fn::func_802FA660> turn_pitch{returns(0)};
-    Fake<fn::func_8029E5EC> turn{returns(0)};
-    Fake<fn::func_802FA900> bank;
+    Fake<fn::func_8029E5EC> turn{turn_yaw};
+    // func_802FA900's contract: the roll +0xD8 toward (yaw - a0) clamped to [-a1, a1], by at most a2.
+    Fake<fn::func_802FA900> bank{[](uint8_t* r, velkor_context* ctx) {
+        const uint32_t o = current_of(r);
+        const int32_t limit = gpr_s(ctx, reg::a1);
+        int32_t d = static_cast<int16_t>(lw(r, o + 0xC8) - gpr(ctx, reg::a0));
+        d = d < -limit ? -limit : (d > limit ? limit : d);
+        sw(r, o + 0xD8, static_cast<uint32_t>(turned(static_cast<int16_t>(lw(r, o + 0xD8)), d, gpr_s(ctx, reg::a2))));
+    }};
     Harness h;
 
     Flight() {
@@ -187,11 +194,13 @@ TEST(Group18_204, FlightPitchWeaveAndRollFollowTheMotionAndTheCounter) {
         f.pitch = c.motion_pitch;
         floats(f.h, obj + 0xB8, {c.speed});
         word(f.h, obj + 0xF4, 1);
-        // counter x 4000 = 0x3E80 after dropping the bits above 16; counter x 20000 likewise 0x38A0.
-        word(f.h, counter, 0x10001);
-        sine_at(f.h, (0x10001u * 4000u) & 0xFFFF, 0.0f, -0.25f);
-        sine_at(f.h, (0x10001u * 20000u) & 0xFFFF, 0.0f, 0.3333f);
+        // counter 0x10010: counter x 4000 is 0xFA00 and counter x 20000 0xE200 on their low 16 bits
+        // (another factor would reach another table entry).
+        word(f.h, counter, 0x10010);
+        sine_at(f.h, 0xFA00, 0.0f, -0.25f);
+        sine_at(f.h, 0xE200, 0.0f, 0.3333f);
         word(f.h, obj + 0xD8, 0x100);
+        word(f.h, obj + 0xC8, 0);
         f.run();
         EXPECT_EQ(s32_at(f.h, obj + 0xF8), c.pitch_target);
         ASSERT_EQ(f.turn_pitch.calls().size(), 1u);
@@ -200,8 +209,25 @@ TEST(Group18_204, FlightPitchWeaveAndRollFollowTheMotionAndTheCounter) {
         EXPECT_EQ(call_args(f.turn.calls()[0], 2), (std::vector<uint32_t>{0x1111 - 25, 1200}));
         ASSERT_EQ(f.bank.calls().size(), 1u);
         EXPECT_EQ(call_args(f.bank.calls()[0], 3), (std::vector<uint32_t>{0x1111, 0x3000, 500}));
-        EXPECT_EQ(s32_at(f.h, obj + 0xD8), 0x100 + 333);
+        // The yaw turns to 1200; the roll turns from 0x100 toward 1200 - 0x1111 by 500, then the
+        // counter's term is added to the roll that the bank left.
+        EXPECT_EQ(s32_at(f.h, obj + 0xC8), 1200);
+        EXPECT_EQ(s32_at(f.h, obj + 0xD8), 0x100 - 500 + 333);
     }
+}
+
+TEST(Group18_204, FlightBanksTowardTheYawThatTheWeaveTurnLeft) {
+    // The yaw turns from 0 to 1200 first; the roll at -3000 then reaches 1200 - 0x1111 = -3169
+    // (from the yaw before the turn it would aim at -4369 and stop at -3500).
+    Flight f;
+    word(f.h, obj + 0xF4, 1);
+    word(f.h, obj + 0xC8, 0);
+    word(f.h, obj + 0xD8, -3000);
+    word(f.h, counter, 0);
+    sine_at(f.h, 0, 0.0f, 0.0f);
+    f.run();
+    EXPECT_EQ(s32_at(f.h, obj + 0xC8), 1200);
+    EXPECT_EQ(s32_at(f.h, obj + 0xD8), -3169);
 }
 
 TEST(Group18_204, FlightReReadsTheCurrentObjectAfterEachCall) {

@@ -1,5 +1,5 @@
 // Hovering object that dives at P or swells and fires: states 0 to 3.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <string>
 
@@ -23,11 +23,12 @@ struct Hover {
     uint32_t switch_to = 0; // a current object the facing turn switches to
     float r = 0.0f;
     Fake<fn::func_802FA544> grow{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, grown); }};
+    // The facing yaw +0xD4 turned toward a0 (after switching the current object when asked).
     Fake<fn::func_802FA748> face{[this](uint8_t* r, velkor_context* ctx) {
         if (switch_to != 0) {
             sw(r, current_pointer, switch_to);
         }
-        set_gpr(ctx, reg::v0, facing);
+        turn_field(0xD4)(r, ctx);
     }};
     Fake<fn::func_8029E5EC> turn{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, facing); }};
     Fake<fn::func_80383BB0> rng{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, random); }};
@@ -35,17 +36,11 @@ struct Hover {
     Fake<fn::func_802A11A8> angle_gap{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gap); }};
     Fake<fn::func_802FA4C4> pitch_to_p{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, pitch); }};
     Fake<fn::func_802FA6D4> turn_pitch{returns(0)};
-    Fake<fn::func_802FA7BC> turn_roll{returns(0)};
+    Fake<fn::func_802FA7BC> turn_roll{turn_field(0xD8)};
     Fake<fn::func_80383CB4> random_float{[this](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, r); }};
     Fake<fn::func_802FA618> vertical{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, levelled); }};
     Fake<fn::func_802FAAC8> swelling{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, swell); }};
-    Fake<fn::func_802FA25C> clamp{[](uint8_t* rd, velkor_context* ctx) {
-        const uint32_t at = gpr(ctx, reg::a0);
-        const int16_t v = lh(rd, at);
-        const auto lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-        sh(rd, at, static_cast<uint16_t>(v < lo ? lo : v > hi ? hi : v));
-        set_gpr(ctx, reg::v0, v <= lo || v >= hi ? 1 : 0);
-    }};
+    Fake<fn::func_802FA25C> clamp{clamp_s16_reached};
     Fake<fn::func_802CA1E0> sound;
     Fake<fn::func_8030CD30> fire;
     Harness h;
@@ -120,6 +115,7 @@ TEST(Group18_205, StateZeroLooksAroundTwoOrThreeTimes) {
     };
     const Case cases[] = {{0, 0, false, 0x100 + 0x2000, 1}, {1, 1, false, 0x100 - 0x2000, 1},
                           {2, 0, true, 0x55, 1},           {2, 3, false, 0x100 + 0x1000, 1},
+                          {2, 2, true, 0x55, 1},           {2, 1, false, 0x100 + 0x1000, 1}, // bit 0 of the draw only
                           {3, 1, true, 0x55, 0},           {7, 0, true, 0x55, 0}};
     for (const Case& c : cases) {
         Hover s;
@@ -180,13 +176,19 @@ TEST(Group18_205, StateOneChoosesTheDiveOrTheSwell) {
         word(s.h, obj + 0x144, c.parameter);
         s.pitch = 0x00014000; // only the low 16 bits are the angle
         sine_at(s.h, 0x4000, 0.5f, 0.25f);
+        call_log().clear();
         s.run(func_802FEB00);
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 4),
+                  (std::vector<uint32_t>{callee_id(fn::func_802FA5D0), callee_id(fn::func_802FA748), callee_id(fn::func_8029E5EC),
+                                         callee_id(fn::func_802A11A8)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s.speed.calls()[0].f12, 10.0f);
         EXPECT_EQ(s.speed.calls()[0].f14, 0.5f);
         EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 1024}));
         EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x4444, 512}));
-        EXPECT_EQ(call_args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x4444, 0x300}));
+        // The facing yaw has turned from 0x300 by 1024 when the gap is measured.
+        EXPECT_EQ(call_args(s.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x4444, 0x700}));
         EXPECT_EQ(s.rng.calls().size(), c.state == 1 || c.parameter == 0 ? 0u : 1u) << c.name;
         if (c.state == 3) {
             EXPECT_EQ(s.h.rdram.f32(obj + 0x10C), 0.125f);
@@ -216,7 +218,10 @@ TEST(Group18_205, DiveFallsWithItsAccelerationAndDrawsOneOfThreeRolls) {
         floats(s.h, obj + 0x100, {0.75f});
         word(s.h, obj + 0x104, 0x1800);
         word(s.h, obj + 0x154, 9);
+        call_log().clear();
         s.run(func_802FED50);
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_8029E5EC), callee_id(fn::func_802FA6D4),
+                                                         callee_id(fn::func_80383CB4)}));
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB0), -4.25f);
         EXPECT_EQ(call_args(s.turn.calls()[0], 2), (std::vector<uint32_t>{0x300, 2048}));
         EXPECT_EQ(call_args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0x1800, 1024}));
@@ -230,17 +235,18 @@ TEST(Group18_205, ClimbTurnsBackAndEndsLevelWithTheRollAtZero) {
     struct Case {
         std::string name;
         float p_height; // O's height is 1000
-        int32_t roll;
+        int32_t roll, roll_target; // +0xD8 and +0x108 before; the roll turns by 300
         uint32_t levelled;
-        int32_t state, roll_target, yaw;
+        int32_t state, roll_target_after, yaw;
         float vertical_target;
     };
+    // The yaw loses a quarter of the roll that the roll turn leaves, truncated toward zero.
     const Case cases[] = {
-        {"P above", 800.5f, 0, 1, 2, 4096, 0x100, 20.0f},
-        {"levelling", 800.0f, 0, 0, 2, 4096, 0x100, 0.0f},
-        {"level, roll 0", 800.0f, 0, 1, 1, 0, 0x100, 0.0f},
-        {"level, still rolled", 100.0f, 7, 1, 2, 0, 0x100 - 1, 0.0f},
-        {"rolled the other way", 100.0f, -7, 1, 2, 0, 0x100 + 1, 0.0f},
+        {"P above", 800.5f, 0, 4096, 1, 2, 4096, 0x100 - 75, 20.0f},
+        {"levelling", 800.0f, 0, 4096, 0, 2, 4096, 0x100 - 75, 0.0f},
+        {"level, roll back at 0", 800.0f, 200, 0, 1, 1, 0, 0x100, 0.0f},
+        {"level, still rolled", 100.0f, 307, 0, 1, 2, 0, 0x100 - 1, 0.0f},
+        {"rolled the other way", 100.0f, -307, 0, 1, 2, 0, 0x100 + 1, 0.0f},
     };
     for (const Case& c : cases) {
         Hover s;
@@ -249,13 +255,17 @@ TEST(Group18_205, ClimbTurnsBackAndEndsLevelWithTheRollAtZero) {
         floats(s.h, obj + 0xB0, {0.0f});
         floats(s.h, peer + 0xA4, {c.p_height});
         word(s.h, obj + 0xD8, c.roll);
-        word(s.h, obj + 0x108, 4096);
+        word(s.h, obj + 0x108, c.roll_target);
+        call_log().clear();
         s.run(func_802FED50);
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                  (std::vector<uint32_t>{callee_id(fn::func_802FA6D4), callee_id(fn::func_802FA7BC), callee_id(fn::func_802FA748)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
-        EXPECT_EQ(s32_at(s.h, obj + 0x108), c.roll_target) << c.name;
+        EXPECT_EQ(s32_at(s.h, obj + 0x108), c.roll_target_after) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0xC8), c.yaw) << c.name;
         EXPECT_EQ(call_args(s.turn_pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));
-        EXPECT_EQ(call_args(s.turn_roll.calls()[0], 2), (std::vector<uint32_t>{4096, 300}));
+        EXPECT_EQ(call_args(s.turn_roll.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.roll_target), 300}));
         EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.yaw), 2048}));
         ASSERT_EQ(s.vertical.calls().size(), 1u);
         EXPECT_EQ(s.vertical.calls()[0].f12, c.vertical_target) << c.name;
@@ -287,12 +297,14 @@ TEST(Group18_205, SwellWaitsForPToBeFacedThenFiresAtAClampedPitch) {
         s.pitch = c.pitch;
         word(s.h, obj + 0x14C, 3);
         word(s.h, obj + 0x154, 9);
+        word(s.h, obj + 0xD4, c.facing ? 0x4000 : 0x300); // within 2048 of P's direction, or not
         s.run(func_802FEF18);
         EXPECT_EQ(s.h.rdram.f32(obj + 0xB8), 0.0f);
         EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x4444, 2048}));
         EXPECT_EQ(s32_at(s.h, obj + 0x14C), c.state) << c.name;
         EXPECT_EQ(s32_at(s.h, obj + 0x154), c.timer) << c.name;
-        EXPECT_EQ(s32_at(s.h, obj + 0xC8), c.facing ? 0x300 : 0x100) << c.name;
+        // Facing P, the yaw takes the facing yaw that the turn left.
+        EXPECT_EQ(s32_at(s.h, obj + 0xC8), c.facing ? 0x4444 : 0x100) << c.name;
         if (c.facing) {
             ASSERT_EQ(s.swelling.calls().size(), 1u);
             EXPECT_EQ(call_args(s.swelling.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(1.2f), bits(1.1f)}));
@@ -316,10 +328,10 @@ TEST(Group18_205, HandlersReReadTheCurrentObjectAfterEachCall) {
     s.swell = static_cast<uint32_t>(-1);
     word(s.h, obj + 0x14C, 3);
     word(s.h, other_obj + 0x14C, 3);
-    word(s.h, other_obj + 0xD4, 0x777);
+    word(s.h, other_obj + 0xD4, 0x4000);
     s.h.call(func_802FEF18, {{current_pointer, 4}, {obj, 0x260}, {other_obj, 0x260}});
     EXPECT_EQ(s32_at(s.h, other_obj + 0x14C), 0);
-    EXPECT_EQ(s32_at(s.h, other_obj + 0xC8), 0x777);
+    EXPECT_EQ(s32_at(s.h, other_obj + 0xC8), 0x4444);
     EXPECT_EQ(s32_at(s.h, obj + 0x14C), 3);
     EXPECT_EQ(s.swelling.calls()[0].a[0], other_obj + 0x10C);
 }

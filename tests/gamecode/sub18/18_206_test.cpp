@@ -1,6 +1,7 @@
 // Walking object scaled by its size: states 0 to 2 and its two routines.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace gvda;
@@ -19,9 +20,18 @@ constexpr uint32_t walk_at = 0x80338A84;
 
 
 struct Walker {
-    uint32_t turning_on = 0, avoided = 0, random = 1, switch_to = 0;
+    uint32_t turning_on = 0, avoided = 0, random = 1, switch_to = 0, seen_target = 0;
+    // The home-radius check: when `redirects`, O's distance and yaw toward P become those it gives.
+    bool redirects = false;
+    float home_distance = 0.0f;
+    int32_t home_yaw = 0;
     Fake<fn::func_802CA1E0> sound;
-    Fake<fn::func_802FBAB4> home;
+    Fake<fn::func_802FBAB4> home{[this](uint8_t* r, velkor_context*) {
+        if (redirects) {
+            swc1(r, current_of(r) + 0x15C, home_distance);
+            sw(r, current_of(r) + 0x160, static_cast<uint32_t>(home_yaw));
+        }
+    }};
     Fake<fn::func_802FA5D0> speed{[this](uint8_t* r, velkor_context* ctx) {
         if (switch_to != 0) {
             sw(r, current_pointer, switch_to);
@@ -31,7 +41,14 @@ struct Walker {
     Fake<fn::func_802FA428> steps{returns(0)};
     Fake<fn::func_802FB0CC> keep_turning{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, turning_on); }};
     Fake<fn::func_802FA964> hold{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) + 7); }};
-    Fake<fn::func_802FB01C> avoid{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, avoided); }};
+    // The obstacle check: with `avoided`, the new target 0x5A5A written through a0.
+    Fake<fn::func_802FB01C> avoid{[this](uint8_t* r, velkor_context* ctx) {
+        seen_target = lw(r, gpr(ctx, reg::a0));
+        if (avoided != 0) {
+            sw(r, gpr(ctx, reg::a0), 0x5A5A);
+        }
+        set_gpr(ctx, reg::v0, avoided);
+    }};
     Fake<fn::func_80383BB0> rng{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, random); }};
     Fake<fn::func_802FAA64> wander{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x100 + gpr(ctx, reg::a0)); }};
     Fake<fn::func_8029E5EC> turn{returns(0)};
@@ -128,14 +145,14 @@ TEST(Group18_206, StateZeroChoosesItsTarget) {
         float target_after;
     };
     const Case cases[] = {
-        {"obstacle", 1000.0f, 4.0f, 1, 1, 5, false, 0x0777, 5, 1, 4.0f},
+        {"obstacle", 1000.0f, 4.0f, 1, 1, 5, false, 0x5A5A, 5, 1, 4.0f},
         {"close and slow", 499.0f, 2.0f, 0, 1, 5, true, 0x4321, 5, 0, 20.0f},
         {"close, fast", 499.0f, 2.5f, 0, 1, 5, false, 0x4321, 5, 0, 20.0f},
         {"at 500, holding", 500.0f, 2.0f, 0, 1, 5, false, 0x0777, 4, 0, 2.5f},
         {"new wander", 1000.0f, 4.0f, 0, 6, 0, false, 0x100 + 8192, 107, 0, 2.5f},
         {"one in four hops", 1000.0f, 4.0f, 0, 8, 0, true, 0x100 + 0x6000, 0, 0, 2.5f},
         {"chasing from far", 6000.0f, 4.0f, 0, 1, 0, false, 0x4321, 26, 0, 2.5f},
-        {"chase start ends a hold", 6000.0f, 4.0f, 1, 1, 0, false, 0x4321, 27, 1, 4.0f},
+        {"chase, then an obstacle", 6000.0f, 4.0f, 1, 1, 0, false, 0x5A5A, 27, 1, 4.0f},
     };
     for (const Case& c : cases) {
         Walker w;
@@ -145,7 +162,16 @@ TEST(Group18_206, StateZeroChoosesItsTarget) {
         floats(w.h, obj + 0x10C, {c.target});
         word(w.h, obj + 0xFC, c.hold);
         word(w.h, obj + 0x14C, 0);
+        call_log().clear();
         w.run();
+        if (c.hops && c.distance >= 500.0f) {
+            // One time in four: the hop (its sound), then the new heading.
+            const auto order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_802CA1E0));
+            ASSERT_NE(at, order.end());
+            ASSERT_NE(at + 1, order.end());
+            EXPECT_EQ(*(at + 1), callee_id(fn::func_802FAA64)) << c.name;
+        }
         EXPECT_EQ(s32_at(w.h, obj + 0x100), c.yaw) << c.name;
         EXPECT_EQ(s32_at(w.h, obj + 0xFC), c.hold_after) << c.name;
         EXPECT_EQ(s32_at(w.h, obj + 0x108), c.turning) << c.name;
@@ -153,8 +179,34 @@ TEST(Group18_206, StateZeroChoosesItsTarget) {
         EXPECT_EQ(s32_at(w.h, obj + 0x14C), c.hops ? 2 : 0) << c.name;
         EXPECT_EQ(w.sound.calls().size(), c.hops ? 1u : 0u) << c.name;
         EXPECT_EQ(w.avoid.calls()[0].a[0], obj + 0x100);
+        EXPECT_EQ(w.seen_target, c.distance >= 6000.0f ? 0x4321u : 0x0777u) << c.name; // the chase sets it first
         ASSERT_EQ(w.turn.calls().size(), 1u);
         EXPECT_EQ(call_args(w.turn.calls()[0], 2), (std::vector<uint32_t>{static_cast<uint32_t>(c.yaw), 512})) << c.name;
+    }
+}
+
+TEST(Group18_206, StateZeroChoosesByTheDistanceAndYawThatTheHomeCheckLeaves) {
+    struct Case {
+        std::string name;
+        float after; // O+0x15C after the home check (1000.0 before it)
+        bool hops;
+        int32_t yaw, hold_after;
+    };
+    const Case cases[] = {
+        {"near after it: hop toward the yaw it gives", 499.0f, true, 0x6000, 5},
+        {"far after it: chase the yaw it gives", 6000.0f, false, 0x6000, 26},
+    };
+    for (const Case& c : cases) {
+        Walker w;
+        w.redirects = true;
+        w.home_distance = c.after;
+        w.home_yaw = 0x6000;
+        floats(w.h, obj + 0x10C, {2.0f});
+        word(w.h, obj + 0xFC, 5);
+        w.run();
+        EXPECT_EQ(s32_at(w.h, obj + 0x14C), c.hops ? 2 : 0) << c.name;
+        EXPECT_EQ(s32_at(w.h, obj + 0x100), c.yaw) << c.name;
+        EXPECT_EQ(s32_at(w.h, obj + 0xFC), c.hold_after) << c.name;
     }
 }
 
@@ -171,10 +223,17 @@ TEST(Group18_206, HoldRangesAndWanderAmounts) {
     Walker v;
     v.random = 2;
     word(v.h, obj + 0xFC, 0);
+    call_log().clear();
     v.run();
     ASSERT_EQ(v.hold.calls().size(), 1u);
     EXPECT_EQ(call_args(v.hold.calls()[0], 2), (std::vector<uint32_t>{100, 100}));
     EXPECT_EQ(v.wander.calls()[0].a[0], 8192u);
+    // The draws in the text's order: the choice, the new heading, then its hold.
+    const auto order = callee_order();
+    const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_80383BB0));
+    ASSERT_LE(at + 3, order.end());
+    EXPECT_EQ(std::vector<uint32_t>(at, at + 3), (std::vector<uint32_t>{callee_id(fn::func_80383BB0), callee_id(fn::func_802FAA64),
+                                                                       callee_id(fn::func_802FA964)}));
 }
 
 TEST(Group18_206, StateOneIsTheDefeatForVariantTwoElseAHop) {

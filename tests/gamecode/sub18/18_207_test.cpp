@@ -1,7 +1,8 @@
 // Object tethered by a five-point chain: set-up, chain physics and lunge.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <array>
+#include <bit>
 #include <string>
 
 using namespace gvda;
@@ -61,7 +62,17 @@ TEST(Group18_207, SetUpNeedsPNearTheChainsMemoryAndTheAnchor) {
         word(h, pool_pointer, static_cast<int32_t>(pool));
         floats(h, obj + 0x15C, {c.distance});
         word(h, obj + 0x68, 0x12345678);
+        call_log().clear();
         h.call(func_802FFC60, {{obj, 0x260}});
+        if (c.links) {
+            std::vector<uint32_t> order = {callee_id(fn::func_80278C58)};
+            order.insert(order.end(), 5, callee_id(fn::func_802A2ED4));
+            order.push_back(callee_id(fn::func_802A184C));
+            order.push_back(callee_id(fn::func_8029EDCC));
+            order.insert(order.end(), 4, callee_id(fn::func_8029EF64));
+            order.push_back(callee_id(fn::func_8029F694));
+            EXPECT_EQ(callee_order(), order);
+        }
         ASSERT_EQ(alloc.calls().size(), c.allocs) << c.name;
         if (c.allocs) {
             EXPECT_EQ(call_args(alloc.calls()[0], 2), (std::vector<uint32_t>{pool, 100}));
@@ -119,6 +130,29 @@ TEST(Group18_207, ChainStepLetsPointsFallAndKeepsThemWithinLinkAndReach) {
     }
 }
 
+TEST(Group18_207, ChainStepSumsTheSquaresInOrderAndScalesByTheRatio) {
+    // Inexact coordinates: the lengths are sqrt((x*x + y*y) + z*z), and a vector too long is
+    // multiplied by (limit / length); another grouping or (v * limit) / length gives other bits.
+    Fake<fn::func_80323A50> sqrt_fake{root};
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0xF4, static_cast<int32_t>(chain));
+    floats(h, obj + 0xB0, {-0.3f});
+    floats(h, obj + 0xF8, {2.7f, 1.9f});
+    plant_chain(h, {{{2.2f, 4.4f, 5.3f}, {8.0f, 4.3f, 7.6f}, {-8.5f, -0.6f, 8.0f}, {2.7f, 7.2f, -7.0f},
+                     {-0.6f, -4.6f, 0.8f}}});
+    h.call(func_802FFDAC, {{chain, 100}});
+    const std::array<std::array<uint32_t, 3>, 5> expected = {{{0x400CCCCD, 0x408CCCCD, 0x40A9999A},
+                                                              {0x407D9AE8, 0x4088E901, 0x40BFF76E},
+                                                              {0x400BE5C6, 0x406AC8C0, 0x40C91860},
+                                                              {0x3FF17475, 0x405C3497, 0x406D6E85},
+                                                              {0x3F3C9DFA, 0x3FD35C62, 0x400053DB}}};
+    for (uint32_t i = 0; i < 5; ++i) {
+        const Point p = point_at(h, i);
+        EXPECT_EQ((std::array<uint32_t, 3>{bits(p[0]), bits(p[1]), bits(p[2])}), expected[i]) << "point " << i;
+    }
+}
+
 TEST(Group18_207, LinkUnitGrowsTowardItsSizeAndTheLinkLengthFollows) {
     Fake<fn::func_802FA544> approach{[](uint8_t* r, velkor_context* ctx) {
         swc1(r, gpr(ctx, reg::a0), 77.0f);
@@ -137,14 +171,14 @@ namespace {
 
 struct Watch {
     uint32_t gap = 0, at_frame = 0, motion_pitch = 0x0C00, switch_to = 0;
-    Fake<fn::func_802FA544> approach{returns(0)};
+    Fake<fn::func_802FA544> approach{approach_f32};
     Fake<fn::func_802FA660> pitch{[this](uint8_t* r, velkor_context* ctx) {
         if (switch_to != 0) {
             sw(r, current_pointer, switch_to);
         }
         set_gpr(ctx, reg::v0, 0);
     }};
-    Fake<fn::func_8029E5EC> turn{returns(0)};
+    Fake<fn::func_8029E5EC> turn{turn_yaw};
     Fake<fn::func_802A11A8> angle_gap{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gap); }};
     Fake<fn::func_802CA1E0> sound;
     Fake<fn::func_802A0008> frame{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, at_frame); }};
@@ -171,7 +205,10 @@ TEST(Group18_207, WatchTurnsTowardPAndWaitsWithoutContact) {
     Watch w;
     word(w.h, obj + 0xEC, 0x4);
     word(w.h, obj + 0x154, 50);
+    call_log().clear();
     w.run();
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802FA544), callee_id(fn::func_802FA660),
+                                                     callee_id(fn::func_8029E5EC)}));
     EXPECT_EQ(w.h.rdram.f32(obj + 0xE4), -4.0f);
     EXPECT_EQ(w.approach.calls().size(), 1u); // the link unit's step
     EXPECT_EQ(call_args(w.pitch.calls()[0], 2), (std::vector<uint32_t>{0, 256}));
@@ -205,7 +242,8 @@ TEST(Group18_207, WatchHopsWhileTurningAndLungesAfter40FramesAtFrameZero) {
         word(w.h, obj + 0x154, c.timer);
         w.run();
         EXPECT_EQ(call_args(w.turn.calls()[0], 2), (std::vector<uint32_t>{0x2468, 1024}));
-        EXPECT_EQ(call_args(w.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x2468, 0x1357}));
+        // The gap is measured from the yaw the turn left: 0x1357 turned by 1024 toward 0x2468.
+        EXPECT_EQ(call_args(w.angle_gap.calls()[0], 2), (std::vector<uint32_t>{0x2468, 0x1757}));
         EXPECT_EQ(s32_at(w.h, obj + 0x154), c.timer_after) << c.name;
         EXPECT_EQ(w.h.rdram.f32(obj + 0xB8), c.speed) << c.name;
         EXPECT_EQ(w.hold_frame.calls().size(), c.held ? 1u : 0u) << c.name;
@@ -224,7 +262,7 @@ TEST(Group18_207, WatchHopsWhileTurningAndLungesAfter40FramesAtFrameZero) {
             EXPECT_EQ(w.h.rdram.f32(obj + 0xB0), 20.0f);
             EXPECT_EQ(w.h.rdram.f32(obj + 0xE4), 0.0f);
             EXPECT_EQ(w.h.rdram.word(obj + 0x10C), 0x0C00u);
-            EXPECT_EQ(w.h.rdram.f32(obj + 0xFC), 120.0f); // the link length took the unit before the lunge
+            EXPECT_EQ(w.h.rdram.f32(obj + 0xFC), 124.0f); // the link length took the grown unit before the lunge
         } else {
             EXPECT_EQ(w.h.rdram.f32(obj + 0xE4), -4.0f);
         }
@@ -251,10 +289,7 @@ struct Lunge {
     Fake<fn::func_802FA6D4> pitch{returns(0)};
     Fake<fn::func_8037A9A8> atan{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, away); }};
     Fake<fn::func_8029E5EC> turn{returns(0)};
-    Fake<fn::func_802FA544> calm{[](uint8_t* r, velkor_context* ctx) {
-        swc1(r, gpr(ctx, reg::a0), lwc1(r, gpr(ctx, reg::a0)) - 0.8f);
-        set_gpr(ctx, reg::v0, 0);
-    }};
+    Fake<fn::func_802FA544> calm{approach_f32};
     Fake<fn::func_8029FE6C> hold_frame;
     Harness h;
 
@@ -277,8 +312,12 @@ TEST(Group18_207, LungeFliesUntilTheChainIsTaut) {
         int32_t taut;
         float speed, link;
     };
+    // The link length is (s / 220.0) x the unit: at 0x442A0148 from the anchor that gives
+    // 0x4333FBCE, where (s x the unit) / 220.0 gives 0x4333FBCF.
+    const float inexact = std::bit_cast<float>(0x442A0148u);
     for (const Case c : {Case{800.0f, 1, 0.0f, 100.0f / 220.0f * 180.0f}, Case{679.0f, 0, 140.0f, 180.0f},
-                         Case{680.0f, 0, 140.0f, 180.0f}, Case{681.0f, 0, 140.0f, 219.0f / 220.0f * 180.0f}}) {
+                         Case{680.0f, 0, 140.0f, 180.0f}, Case{681.0f, 0, 140.0f, 219.0f / 220.0f * 180.0f},
+                         Case{inexact, 0, 140.0f, std::bit_cast<float>(0x4333FBCEu)}}) {
         Lunge l;
         floats(l.h, obj + 0xB8, {140.0f});
         floats(l.h, obj + 0xB0, {20.0f});
@@ -306,7 +345,8 @@ TEST(Group18_207, StoppedLungeFacesAwayFromTheAnchorAndShakesUntilCalm) {
         int32_t sub_state;
         bool held;
     };
-    const Case cases[] = {{3.0f, 4, 29, 2.2f, 1, true}, {3.0f, 5, 30, -2.2f, 1, false}, {0.0f, 5, 0, -0.0f, 0, true}};
+    const Case cases[] = {{3.0f, 4, 29, 2.2f, 1, true}, {3.0f, 5, 30, -2.2f, 1, false}, {0.0f, 5, 0, -0.0f, 0, true},
+                          {0.5f, 5, 0, -0.0f, 1, true}};
     for (const Case& c : cases) {
         Lunge l;
         floats(l.h, obj + 0xB8, {0.0f});
@@ -322,8 +362,8 @@ TEST(Group18_207, StoppedLungeFacesAwayFromTheAnchorAndShakesUntilCalm) {
         if (!l.calm.calls().empty()) {
             EXPECT_EQ(call_args(l.calm.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(0.0f), bits(0.8f)}));
         }
-        EXPECT_EQ(bits(l.h.rdram.f32(obj + 0xFC)), bits(c.link == 0.0f ? c.link : (c.counter & 1 ? -1 : 1) * (c.amplitude - 0.8f)))
-            << c.counter;
+        // The shake's amplitude after this frame's step toward 0 (0.5 reaches it), negated on odd counts.
+        EXPECT_EQ(bits(l.h.rdram.f32(obj + 0xFC)), bits(c.link)) << c.counter;
         EXPECT_EQ(s32_at(l.h, obj + 0x150), c.sub_state);
         EXPECT_EQ(s32_at(l.h, obj + 0x154), c.timer);
         EXPECT_EQ(l.hold_frame.calls().size(), c.held ? 1u : 0u);

@@ -27,6 +27,8 @@ TEST(Group18_208, RollTargetFollowsPOnThePlatformWithBothTermsTruncated) {
         {"P on, inexact first term", true, 10.1f, 0.5f, 0.0f, 0.0f, -20},
         {"P on, truncated before the sum", true, 10.3f, 0.5f, 0.01f, 1.0f, -20},
         {"P on, sum truncated toward zero", true, 10.1f, -0.5f, 0.011f, 1.0f, 19},
+        // (sine x speed) x -50 is 467.99997 here; sine x (speed x -50) would be 468.
+        {"P on, motion term in order", true, 10.1f, 0.5f, 23.4f, -0.4f, 447},
     };
     for (const Case& c : cases) {
         Fake<fn::func_802FAC18> spring{returns(0)};
@@ -43,7 +45,9 @@ TEST(Group18_208, RollTargetFollowsPOnThePlatformWithBothTermsTruncated) {
         sine_at(h, 0x4000, c.yaw_sine, 0.0f);
         floats(h, obj + 0xF8, {-7.9f});
         word(h, obj + 0xD8, 100);
+        gvda::testing::call_log().clear();
         h.call(func_80305904, {{obj + 0xD8, 4}});
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802FAC18), callee_id(fn::func_802FA2BC)}));
         EXPECT_EQ(s32_at(h, obj + 0xD8), 93) << c.name; // 100 + (int)-7.9
         ASSERT_EQ(spring.calls().size(), 1u);
         EXPECT_EQ(call_args(spring.calls()[0], 4),

@@ -1,6 +1,7 @@
 // Object that squashes as it lands and bounces three times: states 0 to 3.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
+#include <bit>
 #include <string>
 
 using namespace gvda;
@@ -86,7 +87,7 @@ struct Bounce {
     Fake<fn::func_802CA144> sound_object;
     Fake<fn::func_802CA1E0> sound;
     Fake<fn::func_8027F9F0> effect;
-    Fake<fn::func_802FA544> relax{returns(0)};
+    Fake<fn::func_802FA544> relax{approach_f32};
     Fake<fn::func_802A2348> physics;
     Harness h;
 
@@ -183,6 +184,23 @@ TEST(Group18_209, InTheAirTheSquashRelaxes) {
     EXPECT_EQ(call_args(b.relax.calls()[0], 3), (std::vector<uint32_t>{obj + 0xF8, bits(0.0f), bits(0.008f)}));
     EXPECT_EQ(s32_at(b.h, obj + 0x100), 0);
     EXPECT_EQ(b.h.rdram.f32(obj + 0xFC), 5.0f);
+    // The scales follow the squash that the step toward 0 left.
+    EXPECT_EQ(b.h.rdram.f32(obj + 0xF8), 0.1f - 0.008f);
+    EXPECT_EQ(b.h.rdram.f32(obj + 0x30), (0.1f - 0.008f) + 1.0f);
+    EXPECT_EQ(b.h.rdram.f32(obj + 0x2C), 1.0f - (0.1f - 0.008f));
+}
+
+TEST(Group18_209, SquashRateGainsFifteenLessTheCountedGainAsOneTerm) {
+    // +0xFC += (15.0 - gain x landings): with these values (+0xFC + 15.0) - gain x landings gives 0xC05C3959.
+    Bounce b;
+    b.h.rdram.write_f32(0x80338B88, 2.721f);
+    word(b.h, obj + 0xEC, 0x1);
+    word(b.h, obj + 0x100, 1);
+    floats(b.h, obj + 0x104, {1.0f});
+    floats(b.h, obj + 0xF8, {0.1f, -15.72f});
+    b.run();
+    EXPECT_EQ(bits(b.h.rdram.f32(obj + 0xFC)), 0xC05C3958u);
+    EXPECT_EQ(b.h.rdram.f32(obj + 0xF8), 0.1f + 0.01f * std::bit_cast<float>(0xC05C3958u));
 }
 
 TEST(Group18_209, BurstReleasesTheLinkedObjectAndRemovesO) {

@@ -50,6 +50,9 @@ TEST(Group18_210, WaitThenStartOutward) {
         {"starts, fixed", 10, 11, 0, 1, {}, true, 10, 0},
         {"starts, new wait and pauses", 10, 11, 0, 2, {0x1231, 0x10}, true, -3, 27},
         {"starts, new wait only", 10, 11, 0, 2, {0x1232, 0x11}, true, 90, 0},
+        // A negative wait is non-zero and below the timer: the start is not held.
+        {"negative wait", -3, 11, 0, 1, {}, true, -3, 0},
+        {"negative wait, timer below it", -3, -4, 0, 1, {}, false, -3, 0},
     };
     for (const Case& c : cases) {
         Randoms r{c.randoms};
@@ -110,6 +113,9 @@ TEST(Group18_210, SpringArrivesAt250OnlyWithASmallRate) {
         {"outside, moving out", 260.0f, 255.0f, 5.0f, false, 5.0f - 0.75f},
         {"outside, moving in", 260.0f, 265.0f, -5.0f, false, -8.0f},
         {"inside, moving in", 240.0f, 245.0f, -5.0f, false, -4.5f},
+        {"inside, at rest", 200.0f, 190.0f, 0.0f, false, 2.0f}, // a rate of 0 is not opposed
+        {"at 250, too fast", 250.0f, 240.0f, 9.0f, false, 9.0f - 0.75f}, // 250 itself is outside
+        {"just left 250", 251.0f, 250.0f, 5.0f, false, 5.0f - 0.75f}, // leaving 250 is no crossing
     };
     for (const Case& c : cases) {
         Randoms r{{1}};

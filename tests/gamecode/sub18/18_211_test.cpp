@@ -1,5 +1,5 @@
 // Object that rises from the ground, holds and throws another object: states 0 to 7.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ constexpr uint32_t other_obj = 0x80203000;
 constexpr uint32_t carried = 0x80210000;
 
 struct Riser {
-    uint32_t at_frame = 0, frame_is = 0, ended = 0, child = carried, reached = 0, clamped = 0, gap = 0, switch_to = 0;
+    uint32_t at_frame = 0, frame_is = 0, ended = 0, child = carried, clamped = 0, gap = 0, switch_to = 0;
     float distance_home = 0.0f;
     Fake<fn::func_802FA39C> frame_of{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, at_frame); }};
     Fake<fn::func_8029EF64> spawn{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); }};
@@ -28,9 +28,9 @@ struct Riser {
         if (switch_to != 0) {
             sw(r, current_pointer, switch_to);
         }
-        set_gpr(ctx, reg::v0, 0);
+        turn_yaw(r, ctx);
     }};
-    Fake<fn::func_802FA544> approach{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, reached); }};
+    Fake<fn::func_802FA544> approach{approach_f32};
     Fake<fn::func_802A3674> magnitude{[](uint8_t*, velkor_context* ctx) {
         set_gpr(ctx, reg::v0, static_cast<uint32_t>(std::abs(gpr_s(ctx, reg::a0))));
     }};
@@ -106,6 +106,7 @@ TEST(Group18_211, BuriedUntilPIsWithin1000ThenEmerges) {
         Riser s;
         floats(s.h, obj + 0x15C, {d});
         word(s.h, obj + 0x160, 0x4567);
+        gvda::testing::call_log().clear();
         s.run(func_80308228);
         const bool near = d < 1000.0f;
         EXPECT_EQ(s.hide.calls().size(), near ? 0u : 1u);
@@ -119,6 +120,8 @@ TEST(Group18_211, BuriedUntilPIsWithin1000ThenEmerges) {
         EXPECT_EQ(s.particles.calls()[0].stack[0], 10u);
         EXPECT_EQ(s.show.calls().size(), 1u);
         EXPECT_EQ(s.solid.calls().size(), 1u);
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802CA1E0), callee_id(fn::func_80307FB8),
+                                                         callee_id(fn::func_8029F694), callee_id(fn::func_802A05D4)}));
     }
 }
 
@@ -134,6 +137,7 @@ TEST(Group18_211, RisingPushesUpInStepsAndStopsAbove24) {
         {"pausing", 3, -50.0f, 42.0f, 2, 2, -50.0f, 42.0f, 100.0f},
         {"push", 0, -50.0f, 42.0f, 0, 2, -8.0f, 32.0f, 100.0f},
         {"push spent", 0, -50.0f, 5.0f, 5, 2, -45.0f, 47.0f, 100.0f},
+        {"push down to 0 is not spent", 0, -50.0f, 10.0f, 0, 2, -40.0f, 0.0f, 100.0f},
         {"at 24", 0, 0.0f, 24.0f, 0, 2, 24.0f, 14.0f, 100.0f},
         {"past 24", 0, 0.0f, 30.0f, 0, 3, 24.0f, 30.0f, 106.0f},
     };
@@ -163,7 +167,7 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
     struct Case {
         std::string name;
         uint32_t status;
-        int32_t yaw; // O+0xC8 after the turn; P at 0x2000
+        int32_t yaw; // O+0xC8 before the turn; P at 0x2000
         float rock, rate;
         uint32_t reached;
         int32_t roll, timer;
@@ -172,14 +176,17 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
         int32_t state;
         float rock_after, rate_after;
     };
+    // O's yaw before the turn of 1536 toward P at 0x2000; the side of P is taken after it.
     const Case cases[] = {
         {"in the air", 0x4, 0x1000, 5.0f, 1.0f, 0, 0, 99, 500.0f, 0, 3, 5.0f, 1.0f},
         {"P to the left", 0x1, 0x1000, 0.0f, 0.0f, 0, 0, 0, 500.0f, 0, 3, 8.0f, 8.0f},
         {"P to the right", 0x1, 0x3000, 4.0f, 2.0f, 0, 0, 0, 500.0f, 0, 3, -2.0f, -6.0f},
         {"rocked over", 0x2, 0x1000, 100.0f, 10.0f, 0, -0x3001, 0, 500.0f, 0, 6, 118.0f, 18.0f},
         {"rocked to the limit", 0x2, 0x1000, 100.0f, 10.0f, 0, 0x3000, 0, 500.0f, 0, 3, 118.0f, 18.0f},
-        {"settling", 0x1, 0x2000, 50.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 30.0f, -20.0f},
+        {"settling", 0x1, 0x2000, 500.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 400.0f, -100.0f},
+        {"turned onto P this frame", 0x1, 0x1A00, 500.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 400.0f, -100.0f},
         {"settled through 0", 0x1, 0x2000, 10.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 0.0f, 0.0f},
+        {"settling from the left", 0x1, 0x2000, -500.0f, 20.0f, 0, 0, 0, 500.0f, 0, 3, -400.0f, 100.0f},
         {"P too far", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 99, 3000.5f, 0, 5, 0.0f, 300.0f},
         {"throws", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 61, 500.0f, 2047, 4, 0.0f, 3.0f},
         {"not long enough", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 60, 500.0f, 0, 3, 0.0f, 3.0f},
@@ -239,7 +246,7 @@ TEST(Group18_211, ThrowLetsGoAtFrameSevenAndEnds) {
 TEST(Group18_211, SinkingRocksBackToLevelAndEndsAtMinus200) {
     for (const uint32_t reached : {0u, 1u}) {
         Riser s;
-        s.reached = reached;
+        floats(s.h, obj + 0x10C, {reached ? -197.0f : -100.0f}); // sinks by 4.0 a frame
         word(s.h, obj + 0x14C, 5);
         floats(s.h, obj + 0x104, {-100.0f, 30.0f});
         s.run(func_80308AF0);
@@ -247,12 +254,21 @@ TEST(Group18_211, SinkingRocksBackToLevelAndEndsAtMinus200) {
         EXPECT_EQ(s.f(0x108), 180.0f);
         EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x10C, bits(-200.0f), bits(4.0f)}));
         EXPECT_EQ(s.w(0x14C), reached ? 0 : 5);
-        EXPECT_EQ(s.select.calls().size(), reached);
+        ASSERT_EQ(s.select.calls().size(), reached);
+        if (reached) {
+            EXPECT_EQ(s.select.calls()[0].a[0], 1u);
+        }
     }
     Riser s;
     floats(s.h, obj + 0x104, {100.0f, 30.0f});
     s.run(func_80308AF0);
     EXPECT_EQ(s.f(0x108), -120.0f);
+    // Rocked back to exactly 0: not below it, so the rate falls.
+    Riser z;
+    floats(z.h, obj + 0x104, {-30.0f, 30.0f});
+    z.run(func_80308AF0);
+    EXPECT_EQ(z.f(0x104), 0.0f);
+    EXPECT_EQ(z.f(0x108), -120.0f);
 }
 
 TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {
@@ -271,6 +287,7 @@ TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {
         {"falling right", 0, 100.0f, 10.0f, 1, 0, carried, false, false, 150.0f, 50.0f, 0},
         {"quarter turn, due", 1, 16384.0f, 60.0f, 1, 0x10, carried, true, true, 16384.0f, 0.0f, 0x1000 - 0x4000},
         {"quarter turn, roll left", 1, -16384.0f, -60.0f, 1, -0x10, carried, true, true, -16384.0f, 0.0f, 0x1000 + 0x4000},
+        {"quarter turn, roll 0", 1, 16384.0f, 60.0f, 1, 0, carried, true, true, 16384.0f, 0.0f, 0x1000 - 0x4000},
         {"quarter turn, spawn failed", 1, 16384.0f, 60.0f, 1, 0x10, 0, true, true, 16384.0f, 0.0f, 0},
         {"quarter turn, done", 1, 16384.0f, 60.0f, 0, 0x10, carried, true, false, 16384.0f, 0.0f, 0},
         {"lying still", 1, 16384.0f, 0.0f, 1, 0x10, carried, false, false, 16384.0f, 0.0f, 0},
@@ -345,7 +362,10 @@ TEST(Group18_211, FallenObjectShrinksAwayAndStartsAgainBuried) {
         EXPECT_EQ(s.w(0x14C), c.resets ? 0 : 6) << c.name;
         EXPECT_EQ(s.f(0x10C), c.resets ? -200.0f : 24.0f) << c.name;
         EXPECT_EQ(s.w(0xD8), c.resets ? 0 : 0x1234) << c.name;
-        EXPECT_EQ(s.select.calls().size(), c.resets ? 1u : 0u) << c.name;
+        ASSERT_EQ(s.select.calls().size(), c.resets ? 1u : 0u) << c.name;
+        if (c.resets) {
+            EXPECT_EQ(s.select.calls()[0].a[0], 1u);
+        }
         const bool shrink_sound = !s.sound.calls().empty() && s.sound.calls()[0].a[0] == 0x50744081u;
         EXPECT_EQ(shrink_sound, c.sound) << c.name;
     }

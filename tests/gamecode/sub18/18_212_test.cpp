@@ -1,6 +1,7 @@
 // Object carried and thrown by its parent: states 0 to 2.
 #include "object_fixture.h"
 
+#include <bit>
 #include <string>
 
 using namespace gvda;
@@ -54,6 +55,10 @@ TEST(Group18_212, ReleaseLaunchesTowardPOnlyWhenTheParentThrows) {
         {"thrown far", 0, 4, 2000.0f, 2, 0x1000 + 4000 - 3200, 40.0f, 30.0f},
         {"thrown at 800", 0, 4, 800.0f, 2, 0x1000 + 4000 - 3200, 40.0f, 30.0f},
         {"dropped", 0, 3, 100.0f, 2, 0x777, 3.0f, 2.0f},
+        // (float)(0x1000 + 4000) - 4 x d is 7887.9995 in single: 7887 (the yaw added after the
+        // distance term would round to 7888).
+        {"thrown, inexact", 0, 4, std::bit_cast<float>(0x42500013u), 2, 7887, 40.0f,
+         0.0625f * std::bit_cast<float>(0x42500013u) - 20.0f},
     };
     for (const Case& c : cases) {
         Harness h;

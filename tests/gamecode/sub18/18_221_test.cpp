@@ -174,7 +174,8 @@ TEST(Group18_221, CloseSubPoolShrinksItClearsItAndSetsUpSlotDataOnce) {
         uint32_t pool;
         size_t setups;
     };
-    const Case cases[] = {{{}, 0x80250000, 0}, {{2, 5}, 0x80250000, 1}, {{7}, 0x80250000, 1}, {{0}, 0, 1}};
+    // Slot 8 is the word after the eight records: it is not a slot.
+    const Case cases[] = {{{}, 0x80250000, 0}, {{2, 5}, 0x80250000, 1}, {{7}, 0x80250000, 1}, {{0}, 0, 1}, {{8}, 0x80250000, 0}};
     for (const Case& c : cases) {
         Fake<fn::func_80278B28> shrink;
         Fake<fn::func_80383340> setup;

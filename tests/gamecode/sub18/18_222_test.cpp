@@ -258,6 +258,7 @@ TEST(Group18_222, SlotCommandsWriteNothingWhenTheSubPoolIsFull) {
 
 TEST(Group18_222, TwelveByteRecordsHeadTheirListWithTheSumTruncatedToAByte) {
     Scene s(4);
+    s.h.rdram.write_words(pool + 16, {0xA5A5A5A5, 0xA5A5A5A5, 0xA5A5A5A5}); // stale bytes where the record goes
     s.run(Cmd(0x26, 8).u8(2, 0x81).u8(3, 200).u8(4, 0x7E).u8(5, 0xF0).u8(6, 100), func_8037F67C, {{slots, 8 * 60}});
     const uint32_t r = pool + 16;
     EXPECT_EQ(s.word(slot_record(4) + 0x14), r);
@@ -304,8 +305,20 @@ TEST(Group18_222, EntryArraysAreMadeOnFirstUseWithEveryOtherEntryUnused) {
         EXPECT_EQ(s.alloc.calls().size(), 1u); // made once
         EXPECT_EQ(s.h.rdram.byte(array + c.size * c.last), 1);
         EXPECT_EQ(s.h.rdram.byte(array + c.size * 3), 1);
-        // An index past the array does nothing.
+        // An index past the array does nothing: the array and the words after it stay.
+        const uint32_t past = array + c.count * c.size;
+        s.h.rdram.write_words(past, {0x5A5A5A01, 0x5A5A5A02, 0x5A5A5A03, 0x5A5A5A04});
+        const auto before = s.h.rdram.read(array, c.count * c.size + 16);
+        for (const uint8_t index : {static_cast<uint8_t>(c.last + 1), static_cast<uint8_t>(c.last + 2), uint8_t{0xFF}}) {
+            s.run(fill(index), c.handler);
+            EXPECT_EQ(s.h.rdram.read(array, c.count * c.size + 16), before) << c.name << " " << int(index);
+        }
+        EXPECT_EQ(s.alloc.calls().size(), 1u);
+        // On a slot without the array, an index past it makes none.
+        s.select(2);
         s.run(fill(static_cast<uint8_t>(c.last + 1)), c.handler);
+        EXPECT_EQ(s.alloc.calls().size(), 1u) << c.name;
+        EXPECT_EQ(s.word(slot_record(2) + c.field), 0u);
     }
 }
 
@@ -318,8 +331,11 @@ TEST(Group18_222, SlotFlagsAreOredIn) {
 
 TEST(Group18_222, FiveValueRecordIsMadeOnceAndOverwritten) {
     Scene s(3);
-    s.run(Cmd(0x2A, 12).s16(2, 1).s16(4, -2).s16(6, 3).s16(8, -4).s16(10, 5), func_8037FB18, {{slots, 8 * 60}});
     const uint32_t p = pool + 16;
+    s.h.rdram.write_words(p + 8, {0x1111A5A5, 0xA5A5A5A5}); // the two bytes after the record stay
+    s.run(Cmd(0x2C, 16).s16(2, 1).s16(4, -2).s16(6, 3).s16(8, -4).s16(10, 5).s16(12, 0x7777), func_8037FB18,
+          {{slots, 8 * 60}});
+    EXPECT_EQ(s.h.rdram.half(p + 10), 0xA5A5u);
     EXPECT_EQ(s.word(slot_record(3) + 0x28), p);
     ASSERT_EQ(s.alloc.calls().size(), 1u);
     EXPECT_EQ(s.alloc.calls()[0].a[1], 10u);

@@ -1,6 +1,8 @@
 // State handlers of three two-state behaviours.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
+#include <algorithm>
+#include <bit>
 #include <string>
 
 using namespace gvda;
@@ -81,7 +83,9 @@ TEST(Group18_223, ChaserStaysWithin400OfHome) {
     const Case cases[] = {{600.0f, 0.0f, 100.0f, 0.0f, 500.0f, 0.0f},   // 500 from home on the x line
                           {300.0f, 400.0f, 0.0f, 0.0f, 240.0f, 320.0f}, // 500 away on a slant
                           {400.0f, 0.0f, 0.0f, 0.0f, 400.0f, 0.0f},     // at 400: unchanged
-                          {-50.0f, 30.0f, 0.0f, 0.0f, -50.0f, 30.0f}};
+                          {-50.0f, 30.0f, 0.0f, 0.0f, -50.0f, 30.0f},
+                          // Inexact: k = 400 / d first, then home + dx x k (dx x 400 / d gives other bits).
+                          {-262.9f, 689.1f, 79.9f, 0.0f, std::bit_cast<float>(0xC2C483D1u), std::bit_cast<float>(0x43B31124u)}};
     for (const Case& c : cases) {
         Chaser s;
         floats(s.h, obj + 0xA0, {c.x, 7.0f, c.z});
@@ -97,7 +101,9 @@ TEST(Group18_223, ChaserStaysWithin400OfHome) {
         EXPECT_EQ(s.select.calls()[0].a[0], 1u);
         EXPECT_EQ(call_args(s.check.calls()[0], 2), (std::vector<uint32_t>{0x80332C20, 1}));
         EXPECT_EQ(s.physics.calls()[0].a[0], 78u);
-        EXPECT_EQ(callee_order().front(), callee_id(fn::func_802A2320));
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                  (std::vector<uint32_t>{callee_id(fn::func_802A2320), callee_id(fn::func_8029F4B4), callee_id(fn::func_802FA428)}));
         EXPECT_EQ(callee_order().back(), callee_id(fn::func_802A2348));
     }
 }
@@ -129,10 +135,8 @@ TEST(Group18_223, ChaserGoesBackAfter80FramesAwayFromPAtTheAnimationsEnd) {
 namespace {
 
 struct Popper {
-    uint32_t ended = 0, sunk = 0, risen = 0, flag = 0, at_56 = 0;
-    Fake<fn::func_802FA544> approach{[this](uint8_t*, velkor_context* ctx) {
-        set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) == obj + 0xF8 ? (gpr(ctx, reg::a1) == 0 ? sunk : risen) : 0);
-    }};
+    uint32_t ended = 0, flag = 0, at_56 = 0;
+    Fake<fn::func_802FA544> approach{approach_f32};
     Fake<fn::func_8029FF04> at_end{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, ended); }};
     Fake<fn::func_802CA1E0> sound;
     Fake<fn::func_802A05B4> loose;
@@ -157,12 +161,14 @@ struct Popper {
         h.rdram.write_f32(0x80338C54, 1500.0f);
         h.rdram.write_f32(0x80338C58, 2500.0f);
         h.rdram.write_f32(0x80338C5C, 0.0625f);
-        floats(h, obj + 0xF4, {2.0f, 1.0f});
+        floats(h, obj + 0xF4, {2.0f, 1.0f}); // the rise +0xF8 moves by 0.25 a frame while sinking
         floats(h, obj + 0x15C, {500.0f});
         word(h, obj + 0x160, 0x5555);
         word(h, obj + 0x154, 101);
     }
     void run(velkor_func_t* f) { h.call(f, {{obj, 0x260}, {shared_count, 8}}); }
+    // A rise that the sinking step of 0.25 takes to 0 (or not).
+    void sunk(bool yes) { floats(h, obj + 0xF8, {yes ? 0.2f : 1.0f}); }
 };
 
 } // namespace
@@ -205,7 +211,7 @@ TEST(Group18_223, SunkenObjectRisesTowardPWhenFewOthersAreUp) {
     };
     for (const Case& c : cases) {
         Popper s;
-        s.sunk = c.sunk;
+        s.sunk(c.sunk != 0);
         word(s.h, shared_count, c.up);
         word(s.h, obj + 0x154, c.timer);
         floats(s.h, obj + 0x15C, {c.distance});
@@ -237,14 +243,22 @@ TEST(Group18_223, ACountedObjectThatSinksLeavesTheCountAndMayBeDefeated) {
     };
     for (const Case& c : cases) {
         Popper s;
-        s.sunk = 1;
+        s.sunk(true);
         word(s.h, obj + 0xFC, 1);
         word(s.h, shared_count, 2);
         word(s.h, reward_count, c.rewards);
         word(s.h, obj + 0x188, static_cast<int32_t>(c.parameter_word));
         word(s.h, obj + 0x184, c.hits);
         word(s.h, obj + 0x154, 50); // too early to rise again
+        call_log().clear();
         s.run(func_8030CEC0);
+        if (c.defeated) {
+            const auto order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_802FB128));
+            ASSERT_NE(at, order.end());
+            ASSERT_NE(at + 1, order.end());
+            EXPECT_EQ(*(at + 1), callee_id(fn::func_8029CE58)) << c.name;
+        }
         EXPECT_EQ(s32_at(s.h, obj + 0xFC), 0) << c.name;
         EXPECT_EQ(s32_at(s.h, shared_count), 1) << c.name;
         EXPECT_EQ(s.hide.calls().size(), 1u) << c.name;
@@ -273,10 +287,12 @@ TEST(Group18_223, RisenObjectFiresAtFrame56AndSinksAfter80Frames) {
         int32_t state;
         bool fires, turns, solid;
     };
+    // The rise +0xF8 moves toward 2.0 by 0.125 first; from 1.875 on it arrives.
     const Case cases[] = {
         {"rising, high", 0, 10, 1, 1, 1.5f, 1, false, false, true},
-        {"rising, low", 0, 10, 1, 1, 1.0f, 1, false, false, false},
-        {"up, early", 1, 49, 1, 1, 2.0f, 1, false, true, false},
+        {"rising, past half on this frame", 0, 10, 1, 1, 0.95f, 1, false, false, true},
+        {"rising, low", 0, 10, 1, 1, 0.8f, 1, false, false, false},
+        {"up, early", 1, 49, 1, 1, 1.875f, 1, false, true, false},
         {"up, fires", 1, 50, 1, 1, 2.0f, 1, true, false, false},
         {"up, flag clear", 1, 80, 0, 1, 2.0f, 1, false, false, false},
         {"up, other frame", 1, 80, 1, 0, 2.0f, 1, false, false, false},
@@ -284,7 +300,6 @@ TEST(Group18_223, RisenObjectFiresAtFrame56AndSinksAfter80Frames) {
     };
     for (const Case& c : cases) {
         Popper s;
-        s.risen = c.risen;
         s.flag = c.flag;
         s.at_56 = c.at_56;
         word(s.h, obj + 0x14C, 1);
@@ -310,7 +325,6 @@ TEST(Group18_223, RisenObjectFiresAtFrame56AndSinksAfter80Frames) {
     }
     // The fired child's offsets are truncated: a size of 1.01 gives 30 and 141.
     Popper s;
-    s.risen = 1;
     s.flag = 1;
     s.at_56 = 1;
     word(s.h, obj + 0x154, 60);
@@ -346,7 +360,7 @@ TEST(Group18_223, ShrinkerSwellsWhenPIsNearAfter150FramesOnOpenGround) {
 
 TEST(Group18_223, ACountedObjectThatSinksMayRiseAgainInTheSameFrame) {
     Popper s;
-    s.sunk = 1;
+    s.sunk(true);
     word(s.h, obj + 0xFC, 1);
     word(s.h, shared_count, 2);
     s.run(func_8030CEC0);

@@ -149,7 +149,11 @@ TEST(Group18_224, ExchangesMoveOnWhenTheyComplete) {
         plant_objects(h);
         word(h, obj + 0x14C, 4);
         word(h, obj + 0x154, c.timer);
+        call_log().clear();
         h.call(func_8030E9E0, {{obj + 0x154, 4}});
+        if (c.ends) {
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_80321BAC), callee_id(fn::func_802A0568)}));
+        }
         EXPECT_EQ(s32_at(h, obj + 0x154), c.timer_after) << c.timer;
         EXPECT_EQ(exchange.calls().size(), c.timer == 60 ? 1u : 0u);
         if (c.timer == 60) {
@@ -171,10 +175,10 @@ TEST(Group18_224, ExchangesMoveOnWhenTheyComplete) {
 
 namespace {
 
+// The height test of this group runs for real: P's z is 3000, so O's home z decides it.
 struct Phases {
-    uint32_t high = 0, settled = 1, random = 0;
+    uint32_t settled = 1, random = 0;
     Fake<fn::func_802FA544> approach{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, settled); }};
-    Fake<fn::func_8030E384> height_test{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, high); }};
     Fake<fn::func_80383BB0> rng{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, random); }};
     Fake<fn::func_802FA2BC> clamp{returns(0)};
     Harness h;
@@ -188,6 +192,8 @@ struct Phases {
         floats(h, peer + 0xA8, {3000.0f});
     }
     void run() { h.call(func_8030E6D4, {{obj, 0x260}}); }
+    // P less than 400 beyond O's home in z (3000 - 2700), or far beyond it (3000 - 2600 is not below 400).
+    void p_high(bool yes) { floats(h, obj + 0x16C, {yes ? 2700.0f : 2600.0f}); }
     int32_t w(uint32_t f) { return s32_at(h, obj + f); }
     float f(uint32_t f) { return h.rdram.f32(obj + f); }
 };
@@ -231,7 +237,7 @@ TEST(Group18_224, StateThreePhasesCountTowardZeroSkippingZeroOnTheWayUp) {
     for (const Case& c : cases) {
         Phases p;
         p.settled = c.settled;
-        p.high = c.high;
+        p.p_high(c.high != 0);
         word(p.h, obj + 0x104, c.phase);
         word(p.h, obj + 0xFC, 4);
         p.run();
@@ -260,7 +266,7 @@ TEST(Group18_224, StateThreeChoosesADirectionOrANewRun) {
     };
     for (const Case& c : cases) {
         Phases p;
-        p.high = c.high;
+        p.p_high(c.high != 0);
         p.random = c.random;
         word(p.h, obj + 0xF8, c.mode);
         word(p.h, obj + 0xFC, c.steps);
@@ -270,7 +276,6 @@ TEST(Group18_224, StateThreeChoosesADirectionOrANewRun) {
         EXPECT_EQ(p.w(0x100), c.direction_after) << c.name;
         EXPECT_EQ(p.f(0x108), c.side_after) << c.name;
         EXPECT_EQ(p.f(0x110), c.swing_after) << c.name;
-        EXPECT_EQ(p.height_test.calls()[0].a[0], 400u);
         const bool new_run = c.phase_after == 8;
         ASSERT_EQ(p.clamp.calls().size(), new_run ? 1u : 0u) << c.name;
         if (new_run) {

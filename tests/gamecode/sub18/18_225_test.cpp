@@ -1,5 +1,5 @@
 // State handlers of a sixteen-state behaviour with a parent.
-#include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <map>
 #include <string>
@@ -15,8 +15,7 @@ constexpr uint32_t other_obj = 0x80203000;
 
 // Fakes of every callee the handlers reach, with configurable results.
 struct Child {
-    uint32_t gap = 0, ended = 0, anim_done = 0, high = 0, random = 0, at_frame = 0, reached = 0, toward_home = 0,
-             switch_to = 0;
+    uint32_t gap = 0, ended = 0, anim_done = 0, high = 0, random = 0, at_frame = 0, toward_home = 0, switch_to = 0;
     float from_home = 0.0f;
     Fake<fn::func_802A11A8> angle_gap{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gap); }};
     Fake<fn::func_802CA1E0> sound;
@@ -28,27 +27,21 @@ struct Child {
         if (switch_to != 0) {
             sw(r, current_pointer, switch_to);
         }
-        set_gpr(ctx, reg::v0, reached);
+        approach_f32(r, ctx);
     }};
-    Fake<fn::func_802FA748> face{returns(0)};
+    Fake<fn::func_802FA748> face{turn_field(0xD4)};
     Fake<fn::func_8029FE6C> hold;
     Fake<fn::func_8029F4B4> select;
     Fake<fn::func_8030E384> height_test{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, high); }};
     Fake<fn::func_80383BB0> rng{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, random); }};
     Fake<fn::func_802FA360> anim{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, anim_done); }};
-    Fake<fn::func_802FA25C> clamp{[](uint8_t* rd, velkor_context* ctx) {
-        const uint32_t at = gpr(ctx, reg::a0);
-        const int16_t v = lh(rd, at);
-        const auto lo = static_cast<int16_t>(gpr(ctx, reg::a1)), hi = static_cast<int16_t>(gpr(ctx, reg::a2));
-        sh(rd, at, static_cast<uint16_t>(v < lo ? lo : v > hi ? hi : v));
-        set_gpr(ctx, reg::v0, v <= lo || v >= hi ? 1 : 0);
-    }};
+    Fake<fn::func_802FA25C> clamp{clamp_s16_reached};
     Fake<fn::func_802FA428> steps{returns(0)};
     Fake<fn::func_802FA964> pick{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) + 9); }};
     Fake<fn::func_802FA39C> frame_of{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, at_frame); }};
     Fake<fn::func_802A1634> distance_home{[this](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, from_home); }};
     Fake<fn::func_802A2748> angle_home{[this](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, toward_home); }};
-    Fake<fn::func_802FA5D0> speed{returns(0)};
+    Fake<fn::func_802FA5D0> speed{approach_field(0xB8)};
     Fake<fn::func_8029E5EC> turn{returns(0)};
     Fake<fn::func_802A4440> break_up;
     Fake<fn::func_802CA144> sound_object;
@@ -120,7 +113,10 @@ TEST(Group18_225, FrontalContactCostsAHitAndTurnsRound) {
 TEST(Group18_225, LandingPlaysItsEffectAtO) {
     Child s;
     floats(s.h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
+    gvda::testing::call_log().clear();
     s.run(func_8030ECA8);
+    EXPECT_EQ(callee_order(), (std::vector<uint32_t>{callee_id(fn::func_802CA1E0), callee_id(fn::func_8027F9F0),
+                                                     callee_id(fn::func_802AE334)}));
     EXPECT_EQ(s.sound.calls()[0].a[0], 0x50684081u);
     EXPECT_EQ(call_args(s.effect.calls()[0], 4), (std::vector<uint32_t>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
     EXPECT_EQ(s.particles.calls().size(), 1u);
@@ -174,9 +170,10 @@ TEST(Group18_225, ArcHeightFollowsTheSineOfTheWayLeft) {
         uint32_t angle;
         float height;
     };
-    // Home x 100, y 50: |x - home| = 362 is a quarter turn; the arc is 200 x side + 400.
-    for (const Case c : {Case{462.0f, 1, 0x4000, 50.0f + 0.75f * 600.0f}, Case{-262.0f, -1, 0x4000, 50.0f + 0.75f * 200.0f},
-                         Case{100.0f + 0.05f, 1, 0x0000, 50.0f + 0.125f * 600.0f}}) {
+    // Home x 100, y 50: x moves 15 toward home first; |x - home| = 362 after it is a quarter turn;
+    // the arc is 200 x side + 400.
+    for (const Case c : {Case{477.0f, 1, 0x4000, 50.0f + 0.75f * 600.0f}, Case{-277.0f, -1, 0x4000, 50.0f + 0.75f * 200.0f},
+                         Case{115.05f, 1, 0x0000, 50.0f + 0.125f * 600.0f}}) {
         Child s;
         s.set(parent + 0x14C, 1);
         s.set(obj + 0x144, c.side);
@@ -186,6 +183,7 @@ TEST(Group18_225, ArcHeightFollowsTheSineOfTheWayLeft) {
         sine_at(s.h, c.angle, c.angle == 0x4000 ? 0.75f : 0.125f, 0.0f);
         s.run(func_8030ECF8);
         EXPECT_EQ(s.f(0xA4), c.height) << c.x;
+        EXPECT_EQ(s.f(0xA0), c.x + (c.x > 100.0f ? -15.0f : 15.0f)) << c.x;
         EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x2222, 400}));
     }
 }
@@ -293,7 +291,11 @@ TEST(Group18_225, StateThreeStepsOnTheTableWhileItsTurnLasts) {
         s.set(obj + 0xFC, c.count);
         s.set(obj + 0xF0, c.step);
         s.set(obj + 0x14C, 3);
+        gvda::testing::call_log().clear();
         s.run(func_8030F21C);
+        const auto order = callee_order();
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 2),
+                  (std::vector<uint32_t>{callee_id(fn::func_8029F4B4), callee_id(fn::func_802FA428)}));
         EXPECT_EQ(s.select.calls()[0].a[0], 5u);
         EXPECT_EQ(call_args(s.steps.calls()[0], 3), (std::vector<uint32_t>{0, 0, 0x524B0081}));
         EXPECT_EQ(s.w(0x100), c.timer_after) << c.name;
@@ -383,23 +385,25 @@ TEST(Group18_225, StateFiveReturnsHomeAndGivesBackTheTurn) {
     struct Case {
         std::string name;
         float from_home;
-        uint32_t reached;
+        uint32_t reached; // the height reaches home y 50 by 20 this frame
         int32_t facing, side, q_marked;
         float x, z;
         int32_t state, q_turn_after, q_marked_after;
     };
-    // Home (100, -200); the way home at angle 0x4000 (sine 1, cosine 0.5 here).
+    // Home (100, -200); the way home at angle 0x4000 (sine 1, cosine 0.5 here). The facing yaw
+    // turns toward 0 by 400 before it is tested.
     const Case cases[] = {
         {"far", 140.0f, 1, 0, 1, 1, 0.0f, -250.0f, 5, 1, 1},
         {"30 left", 30.0f, 1, 0, 1, 1, 100.0f, -200.0f, 1, 0, 0},
         {"there, other side marked", 0.0f, 1, 0, -1, 1, 100.0f, -200.0f, 1, 2, 1},
         {"there, not at height", 0.0f, 0, 0, 1, 1, 100.0f, -200.0f, 5, 1, 1},
-        {"there, turned", 0.0f, 1, 5, 1, 1, 100.0f, -200.0f, 5, 1, 1},
+        {"there, turned", 0.0f, 1, 401, 1, 1, 100.0f, -200.0f, 5, 1, 1},
+        {"there, turned ahead this frame", 0.0f, 1, -400, 1, 1, 100.0f, -200.0f, 1, 0, 0},
     };
     for (const Case& c : cases) {
         Child s;
         s.from_home = c.from_home;
-        s.reached = c.reached;
+        floats(s.h, obj + 0xA4, {c.reached ? 65.0f : 20.0f});
         s.toward_home = 0x4000;
         sine_at(s.h, 0x4000, 1.0f, 0.5f);
         s.set(obj + 0xD4, c.facing);
@@ -435,21 +439,23 @@ TEST(Group18_225, StateSixChasesUntilALimit) {
         {"at the reach limit", 0, -1000.0f, 10.0f, -2500.0f, 0.0f, 0.0f, 0, 1, false, 6},
         {"aside", 0, 0.0f, 10.0f, 0.0f, -900.5f, 0.0f, 0, 1, true, 7},
         {"at 900 aside", 0, 0.0f, 10.0f, 0.0f, 900.0f, 0.0f, 0, 1, false, 6},
+        {"aside of a parent off the axis", 0, 0.0f, 10.0f, 0.0f, 500.0f, -400.5f, 0, 1, true, 7},
+        {"beside a parent off the axis", 0, 0.0f, 10.0f, 0.0f, 500.0f, 450.0f, 0, 1, false, 6},
         {"obstacle", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0x200, 1, true, 7},
+        {"other status bits", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0xFDFF, 1, false, 6},
     };
     for (const Case& c : cases) {
         Child s;
         s.high = c.high;
-        s.reached = c.reached;
         s.set(obj + 0x14C, 6);
-        floats(s.h, obj + 0xA0, {c.x, 0.0f, c.z});
+        floats(s.h, obj + 0xA0, {c.x, c.reached ? 340.0f : 0.0f, c.z}); // the height reaches 350 by 20, or not
         floats(s.h, peer + 0xA8, {c.p_z});
         floats(s.h, parent + 0xA0, {c.q_x, 0.0f, c.q_z});
         s.set(obj + 0xEC, static_cast<int32_t>(c.status));
         floats(s.h, obj + 0xB8, {20.0f});
         s.run(func_8030F840);
         EXPECT_EQ(s.w(0x14C), c.state) << c.name;
-        EXPECT_EQ(s.f(0xB8), c.stops ? 0.0f : 20.0f) << c.name;
+        EXPECT_EQ(s.f(0xB8), c.stops ? 0.0f : 25.0f) << c.name; // the speed steps toward 50 by 5
         EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0xA4, bits(350.0f), bits(20.0f)}));
         EXPECT_EQ(s.speed.calls().size(), c.stops ? 0u : 1u) << c.name;
         EXPECT_EQ(s.turn.calls().size(), c.stops ? 0u : 1u) << c.name;
@@ -518,6 +524,8 @@ TEST(Group18_225, StatesEightAndNineRunAcrossAndSlowDown) {
         {"early", 5, 10.0f, 0.0f, 0.0f, 0.0f, 0, 8, 0x77, 50.0f},
         {"past P, P right", 6, 10.0f, 0.0f, 0.0f, 5.0f, 0, 9, 0x4000, 0.0f},
         {"wall, P left", 6, 0.0f, 0.0f, 5.0f, 5.0f, 0x400, 9, -0x4000, 0.0f},
+        {"other status bits", 6, 0.0f, 0.0f, 5.0f, 5.0f, 0xFBFF, 8, 0x77, 50.0f},
+        {"short of P", 6, -5.0f, 10.0f, 0.0f, 0.0f, 0, 8, 0x77, 50.0f},
     };
     for (const Case& c : cases) {
         Child s;
@@ -538,13 +546,18 @@ TEST(Group18_225, StatesEightAndNineRunAcrossAndSlowDown) {
         int32_t state;
         float speed;
         int32_t timer;
+        float parent_z = 0.0f;
     };
-    // The parent at z 0: home once nearer than 1000.
-    for (const Nine c : {Nine{999.0f, 0, 5, 0.0f, 7}, Nine{1000.0f, 0x400, 5, 0.0f, 7}, Nine{1000.0f, 0, 9, 8.0f * 0.875f, 0}}) {
+    // Home once nearer than 1000 to the parent's z, measured as O's z minus the parent's.
+    // Slowing: the speed steps toward 5 by 0.75 first, then takes the factor: (8 - 0.75) x 0.875.
+    for (const Nine c : {Nine{999.0f, 0, 5, 0.0f, 7}, Nine{1000.0f, 0x400, 5, 0.0f, 7}, Nine{1000.0f, 0, 9, 6.34375f, 0},
+                         Nine{1000.0f, 0xFBFF, 9, 6.34375f, 0}, Nine{1400.0f, 0, 5, 0.0f, 7, 500.0f},
+                         Nine{600.0f, 0, 9, 6.34375f, 0, -500.0f}}) {
         Child s;
         s.set(obj + 0x14C, 9);
         s.set(obj + 0x154, 7);
         floats(s.h, obj + 0xA8, {c.z});
+        floats(s.h, parent + 0xA8, {c.parent_z});
         floats(s.h, obj + 0xB8, {8.0f});
         s.set(obj + 0xEC, static_cast<int32_t>(c.status));
         s.run(func_8030FC34);
@@ -602,7 +615,14 @@ TEST(Group18_225, LastHitBreaksTheObjectUp) {
             s.set(parent + 0x1AC, 1);
             s.set(obj + 0xEC, static_cast<int32_t>(status));
             floats(s.h, obj + 0xB8, {4.0f});
+            gvda::testing::call_log().clear();
             s.run(func_8030F628);
+            if (done) {
+                // The break-up, then its sound object.
+                const auto order = callee_order();
+                EXPECT_EQ(std::vector<uint32_t>(order.begin() + 1, order.begin() + 3),
+                          (std::vector<uint32_t>{callee_id(fn::func_802A4440), callee_id(fn::func_802CA144)}));
+            }
             EXPECT_EQ(s.anim.calls()[0].a[0], 1u);
             EXPECT_EQ(s.qw(0x1AC), done ? 0 : 1);
             ASSERT_EQ(s.break_up.calls().size(), done);
@@ -619,8 +639,8 @@ TEST(Group18_225, LastHitBreaksTheObjectUp) {
 
 TEST(Group18_225, HandlersReReadTheCurrentObjectAfterEachCall) {
     Child s;
-    s.switch_to = other_obj;
-    s.reached = 1;
+    s.switch_to = other_obj; // other_obj is at its home, level and facing ahead
+    floats(s.h, obj + 0xA4, {50.0f}); // the height step (on O's field, asked before the switch) arrives
     word(s.h, other_obj + 0x68, static_cast<int32_t>(parent));
     word(s.h, other_obj + 0x144, 1);
     word(s.h, other_obj + 0x14C, 5);

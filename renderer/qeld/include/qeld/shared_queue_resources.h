@@ -46,6 +46,11 @@ struct PresentSlot {
     /// Set once no further frame of this slot will be drawn (a new workload waits, or a frame was
     /// skipped).
     uint8_t complete = 0;
+    /// The workload whose frames these are (0: none): the present that shows the framebuffer it
+    /// drew shows them.
+    uint64_t workloadId = 0;
+    /// Set while a present shows the slot's pictures; the slot is not filled again until then.
+    uint8_t showing = 0;
 };
 
 /// The interpolation target that frame `frame` of a slot's interpolated frames draws into and
@@ -103,6 +108,13 @@ struct SharedQueueResources {
     PresentSlot presentSlots[2];
     uint32_t currentPresentSlot = 0;
     PresentSlot& activePresentSlot() { return presentSlots[currentPresentSlot]; }
+    /// The slot holding the frames of workload `workloadId`, or -1. Under `presentMutex`.
+    int32_t slotOfWorkload(uint64_t workloadId) const {
+        for (int32_t i = 0; i < 2; i++) {
+            if (workloadId != 0 && presentSlots[i].workloadId == workloadId) return i;
+        }
+        return -1;
+    }
     /// The targets of the interpolated frames (see `interpolationTargetIndex`); the workload
     /// queue owns them.
     std::vector<RenderTarget*> interpolationTargets;

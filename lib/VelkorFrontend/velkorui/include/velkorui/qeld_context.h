@@ -43,8 +43,11 @@ bool apply_texture_pack_actions(std::unordered_set<std::string>& enabled,
 
 class QELDContext final : public ostrakern::renderer::RendererContext {
 public:
+    /// `clock` (nanoseconds), when given, is the one the renderer measures its frame budget on in
+    /// place of the monotonic clock (a test's).
     QELDContext(uint8_t* rdram, ostrakern::renderer::WindowHandle window, int32_t present_mode, bool developer_mode,
-                QELD::GraphicsInterfaceFactory factory = QELD::GraphicsInterfaceFactory::platform());
+                QELD::GraphicsInterfaceFactory factory = QELD::GraphicsInterfaceFactory::platform(),
+                std::function<uint64_t()> clock = {});
     ~QELDContext() override;
 
     bool is_ready() override { return app != nullptr; }

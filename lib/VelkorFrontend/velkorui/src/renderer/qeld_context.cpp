@@ -118,7 +118,8 @@ float resolution_scale(const Config& config, uint32_t window_height) {
 }
 
 QELDContext::QELDContext(uint8_t* rdram, ostrakern::renderer::WindowHandle window, int32_t present_mode,
-                         bool developer_mode_flag, QELD::GraphicsInterfaceFactory factory)
+                         bool developer_mode_flag, QELD::GraphicsInterfaceFactory factory,
+                         std::function<uint64_t()> clock)
     : rdram_(rdram) {
     velkorui::register_render_hooks();
     QELD::Core core;
@@ -147,6 +148,7 @@ QELDContext::QELDContext(uint8_t* rdram, ostrakern::renderer::WindowHandle windo
     app->messageBox = [](const char* title, const char* text) { velkor::show_error_message_box(title, text); };
     // The save writer writes what is pending before it stops.
     app->preExitHook = [] { velkor::join_saving_thread(); };
+    if (clock) app->clock = std::move(clock);
 
     const QELD::Application::SetupResult result = app->setup(uint32_t(window.thread_id));
     if (int32_t(result) > 4 || int32_t(result) < 0) {

@@ -76,6 +76,8 @@ struct VIRecord {
     VIHistory history;
     /// Writes the framebuffer at the next index unless the ring holds it already.
     void recordShown(uint32_t address, uint16_t width, uint8_t siz);
+    /// The last workload that drew the shown framebuffer, or 0 when none did since it was shown.
+    uint64_t drawnBy(uint32_t address, uint16_t width, uint8_t siz) const;
 };
 
 /// How far the texture step has come through a workload: loads replayed into TMEM, and entries

@@ -153,6 +153,8 @@ public:
     uint32_t finishedWorkloadIndex();
     /// Frames left undrawn because the workload's period was running out.
     uint64_t skippedFrames() const { return skippedFrames_.load(); }
+    /// Workloads that waited for a present to finish showing the pictures of the slot they take.
+    uint64_t shownSlotWaits() const { return shownSlotWaits_.load(); }
     uint64_t processedWorkloadId();
     bool isRunning() const { return running_.load(); }
     /// Held while a pass is recorded and executed on the worker; a read-back may still be
@@ -308,6 +310,7 @@ private:
     std::mutex workloadMutex_;
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> skippedFrames_{0};
+    std::atomic<uint64_t> shownSlotWaits_{0};
 
     // Owned by the workload thread (made at setup).
     WorkloadTileSet tileSet_;

@@ -1,0 +1,82 @@
+#include "boot_scenes.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "scene_menus.h"
+#include "scene_save.h"
+#include "scene_title.h"
+
+namespace gvda::boot {
+
+namespace {
+std::string formatted(const char* format, va_list values) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, values);
+    return line;
+}
+} // namespace
+
+void SceneChecks::fail(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    failures.push_back(formatted(format, values));
+    va_end(values);
+}
+
+void SceneChecks::note(const char* format, ...) {
+    va_list values;
+    va_start(values, format);
+    notes.push_back(formatted(format, values));
+    va_end(values);
+}
+
+void append(Script& to, const Script& from) {
+    for (uint8_t b : from.bytes()) to.u8(b);
+}
+
+Script value_variable(uint8_t load, uint8_t variable) {
+    Script s;
+    s.u8(command::value_variable).u8(4).u8(load).u8(variable);
+    return s;
+}
+
+Script area_setup(uint32_t area_layout) {
+    using namespace commands;
+    const auto at = [](uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; };
+    Script s;
+    append(s, callback(0, scene::audio_tasks_on));
+    append(s, black_video(0));
+    append(s, plain(command::scene_setup));
+    append(s, plain(command::open_subpool));
+    append(s, node_graph_by_id(scene::model_id, at(scene::model_layout_offset)));
+    append(s, select_slot(scene::slot, at(area_layout)));
+    append(s, placement(31, scene::model_id, scene::object_position, {0, 90, 0}, 0, at(scene::behaviour_offset)));
+    append(s, plain(command::end_selection));
+    append(s, plain(command::close_subpool));
+    append(s, activate_slot(scene::slot));
+    return s;
+}
+
+Image image_with_script(const Script& script) {
+    const uint32_t start = uint32_t(scene::segment) << 24 | own_script_offset;
+    Image image = scene_image(commands::frame_call(scene::segment, rom::scene, rom::scene + own_segment_end, start));
+    if (own_script_offset + script.size() > own_segment_end) {
+        std::fprintf(stderr, "boot image: a scene script of %zu bytes does not fit its segment\n", script.size());
+        std::abort();
+    }
+    image.bytes(rom::scene + own_script_offset, script.bytes());
+    return image;
+}
+
+const SceneEntry* find_scene(const std::string& name) {
+    static const SceneEntry* const scenes[] = {&menus_scene(), &save_scene(), &title_scene()};
+    for (const SceneEntry* scene : scenes) {
+        if (name == scene->name) return scene;
+    }
+    return nullptr;
+}
+
+} // namespace gvda::boot

@@ -1,0 +1,109 @@
+#pragma once
+// The scene "Pelbo in a level": a command script that starts a level the way the game does (the
+// level-start reset, a scene slot with its node graph, its collision stream and its camera, the
+// player's placement and start position, then the level's init and per-frame update routine), a
+// level of the test's own (a floor, a wall, a slope and a pool of water, in its collision stream),
+// Pelbo's model, animation table and behaviour, and the input script that walks, runs, turns, jumps,
+// slides, pushes against the wall, swims and leaves the water.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "boot_image.h"
+#include "boot_scene.h"
+
+namespace gvda::boot::pelbo {
+
+/// The scene's block of ROM, loaded by the level script's start as segment `segment`, which the
+/// graphics microcode reaches too (its display lists lie in it).
+constexpr uint8_t segment = 7;
+constexpr uint32_t rom_start = rom::scene + 0x10000;
+constexpr uint32_t block_size = 0x4000;
+
+/// Game routines the command script calls.
+constexpr uint32_t level_start_reset = 0x8024BD5C; // (0, level number)
+constexpr uint32_t level_routine = 0x8024BCD8;     // (0) starts the level, (1) runs one frame of it
+/// The behaviour routine of the player's own object and the camera node's routine.
+constexpr uint32_t player_behaviour_routine = 0x8029CA58;
+constexpr uint32_t camera_node_routine = 0x80287D30;
+
+constexpr int16_t level_number = 7;
+constexpr uint8_t area = 1;
+constexpr uint8_t pelbo_model = 1;
+/// The area camera's first mode: the follow view behind the player.
+constexpr uint8_t camera_mode = 16;
+
+/// Pelbo's start, in the level's units: on the floor, facing +z (yaw 0).
+constexpr int16_t start[3] = {2000, 0, 1000};
+constexpr int16_t start_yaw_degrees = 0;
+
+/// The frames the scene runs.
+constexpr uint32_t frames = 1200;
+
+/// The level's shape (see level() in the source): the floor at height 0 between x `floor_east`
+/// and `floor_west`, z `near_edge` and `wall_z`, with the wall at `wall_z` across the level; west
+/// of it the slope down to `lower_floor` at `slope_bottom_x`, and the lower floor on to
+/// `lower_west`, which from `shore_start` towards the near edge rises to `shore` at `shore_end`
+/// and stays there. The water, at `water_height`, lies over the foot of the slope and the lower
+/// floor; the shore's top stands out of it.
+namespace geometry {
+constexpr int16_t floor_east = 3500, floor_west = 500, near_edge = -1000, wall_z = 4000, wall_top = 2000;
+constexpr int16_t slope_bottom_x = -500, lower_floor = -1000, lower_west = -3000;
+constexpr int16_t shore_start = 2000, shore_end = 0, shore = -300, water_height = -450;
+} // namespace geometry
+
+/// One scripted controller step: from controller read `poll` on, the buttons and the raw stick.
+struct Step {
+    uint32_t poll;
+    uint16_t buttons;
+    int8_t x, y;
+};
+/// The controller's buttons the actions read.
+namespace button {
+constexpr uint16_t a = 0x8000, b = 0x4000, z = 0x2000, start = 0x1000;
+constexpr uint16_t c_up = 0x0008, c_down = 0x0004, c_left = 0x0002, c_right = 0x0001, r = 0x0010;
+} // namespace button
+/// The scene's input script.
+std::vector<Step> input();
+
+/// The image.
+Image image();
+
+/// The scene's checks: `pass` at the end of every object pass, on the game's thread; `finish`
+/// once the frames have run. Each broken relation is handed to the failure sink.
+class Checks {
+public:
+    using Fail = std::function<void(const std::string&)>;
+    explicit Checks(Fail fail);
+    void pass(uint8_t* rdram);
+    void finish();
+
+private:
+    void check_input(uint8_t* rdram);
+    void check_jump(uint8_t* rdram, uint32_t action, uint32_t before);
+    void check_follow_view(uint8_t* rdram, uint32_t cam, uint32_t action);
+    void report(const char* format, ...);
+
+    Fail fail_;
+    uint32_t pass_ = 0;
+    uint32_t action_ = 0;   // at the end of the pass before
+    float y_ = 0, forward_ = 0;
+    uint8_t mode_ = 0;      // the camera's mode
+    std::vector<bool> step_shown_; // per scripted step: whether the controller has shown it
+    bool follow_checked_ = false;
+    uint16_t input_seen_ = 0; // Pelbo's input flags seen
+    // The first jump: its take-off height, the forward speed before it, the initial vertical
+    // speed, the highest point and whether A stayed held through the rise.
+    bool jump_started_ = false, jump_done_ = false, jump_held_ = true;
+    float takeoff_y_ = 0, takeoff_forward_ = 0, jump_speed_ = 0, jump_top_ = 0;
+    // What the scene went through, by the first pass that showed it.
+    struct Seen {
+        const char* what;
+        uint32_t pass = 0;
+    };
+    std::vector<Seen> seen_;
+    void saw(size_t which);
+};
+
+} // namespace gvda::boot::pelbo
