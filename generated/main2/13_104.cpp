@@ -52,8 +52,8 @@ GVDA_FUNC(func_8024995C) {
     if ((gpr(ctx, reg::a1) & 2) != 0) {
         sh(rdram, point + 0x08, static_cast<uint16_t>(lh(rdram, point + 0x08) - 0x8000));
     }
-    sh(rdram, point + 0x00,
-       static_cast<uint16_t>(trunc_w(sine(rdram, lhu(rdram, point + 0x08)) * 300.0f + static_cast<float>(lh(rdram, point + 0x00)))));
+    sh(rdram, point,
+       static_cast<uint16_t>(trunc_w(sine(rdram, lhu(rdram, point + 0x08)) * 300.0f + static_cast<float>(lh(rdram, point)))));
     sh(rdram, point + 0x04,
        static_cast<uint16_t>(trunc_w(cosine(rdram, lhu(rdram, point + 0x08)) * 300.0f + static_cast<float>(lh(rdram, point + 0x04)))));
 }
@@ -66,7 +66,7 @@ GVDA_FUNC(func_80249CD8) {
     const uint32_t m = pelbo(rdram);
     if (player::action::load(rdram, m) != 0) {
         const uint32_t o = lw(rdram, node + 0x04);
-        sh(rdram, spawn + 0x0, static_cast<uint16_t>(trunc_w(object::pos_x::load(rdram, o))));
+        sh(rdram, spawn, static_cast<uint16_t>(trunc_w(object::pos_x::load(rdram, o))));
         sh(rdram, spawn + 0x2, static_cast<uint16_t>(trunc_w(object::pos_y::load(rdram, o))));
         sh(rdram, spawn + 0x4, static_cast<uint16_t>(trunc_w(object::pos_z::load(rdram, o))));
         sh(rdram, spawn + 0x6, 0);

@@ -37,7 +37,7 @@ GVDA_FUNC(func_8027546C) {
         body_byte_0a::store(rdram, player::body_state::load(rdram, m), static_cast<uint8_t>(heavy + 1));
         h.animate(heavy != 0 ? 89 : 107);
         if (h.animation_ended()) {
-            h.set(0x08000207 + heavy);
+            h.drop(0x08000207 + heavy); // the new action runs on the next frame
         }
     }
     h.run(GVDA_SLOT(func_80255A34));
@@ -69,12 +69,12 @@ GVDA_FUNC(func_802761D0) {
                 if (built != 0) {
                     list = built;
                     call(rdram, ctx, GVDA_SLOT(func_8037A434), {fixed, matrix});
-                    sw(rdram, list + 0x0, 0x01020040);
+                    sw(rdram, list, 0x01020040);
                     sw(rdram, list + 0x4, fixed & 0x1FFFFFFF);
                     sw(rdram, list + 0x8, 0x06010000);
                     sw(rdram, list + 0xC, target & 0x1FFFFFFF);
-                    node_flags_s16::store(rdram, node,
-                                          static_cast<int16_t>((node_flags_s16::load(rdram, node) & 0xFF) | 0x400));
+                    const int32_t marked = (node_flags_s16::load(rdram, node) & 0xFF) | 0x400;
+                    node_flags_s16::store(rdram, node, static_cast<int16_t>(marked));
                 }
             }
             node_stamp::store(rdram, node, lh(rdram, global::tick_counter));

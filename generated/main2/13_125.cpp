@@ -51,7 +51,7 @@ GVDA_FUNC(func_8027A390) {
 GVDA_FUNC(func_8027A418) {
     const uint32_t v1 = gpr(ctx, reg::a0), v2 = gpr(ctx, reg::a1), v3 = gpr(ctx, reg::a2);
     const uint32_t r = current_record(rdram);
-    sb(rdram, r + 0x0, static_cast<uint8_t>(lh(rdram, g::level_number)));
+    sb(rdram, r, static_cast<uint8_t>(lh(rdram, g::level_number)));
     sb(rdram, r + 0x1, static_cast<uint8_t>(lh(rdram, g::current_area_number)));
     call(rdram, ctx, GVDA_SLOT(func_8037897C),
          {r + 2, s16_arg(static_cast<int16_t>(v1)), s16_arg(static_cast<int16_t>(v2)), s16_arg(static_cast<int16_t>(v3))});

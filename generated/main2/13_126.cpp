@@ -31,7 +31,7 @@ GVDA_FUNC(func_8027AB04) {
     sb(rdram, request(rdram) + 0xC, 255);
     for (int32_t i = 0; i < record_count; ++i) {
         const uint32_t r = records_at + record_size * static_cast<uint32_t>(i);
-        sb(rdram, r + 0x0, static_cast<uint8_t>(i));
+        sb(rdram, r, static_cast<uint8_t>(i));
         sb(rdram, r + 0x1, 0);
         sh(rdram, r + 0x2, 0);
         for (uint32_t off = 0x4; off <= 0x30; off += 4) {

@@ -34,7 +34,7 @@ void node_call(uint8_t* rdram, velkor_context* ctx, uint32_t node, uint32_t kind
 
 // The 16-byte draw state: u8, u8, s16, f32, u32, u32.
 void copy_draw_state(uint8_t* rdram, uint32_t to, uint32_t from) {
-    sb(rdram, to + 0x0, lbu(rdram, from + 0x0));
+    sb(rdram, to, lbu(rdram, from));
     sb(rdram, to + 0x1, lbu(rdram, from + 0x1));
     sh(rdram, to + 0x2, lhu(rdram, from + 0x2));
     sw(rdram, to + 0x4, lw(rdram, from + 0x4));
@@ -82,7 +82,7 @@ GVDA_FUNC(func_8027E130) {
     sw(rdram, g::scene_root, 0);
     if (lb(rdram, g::show_free_pool_space) != 0) {
         const uint32_t q = lw(rdram, frame_pool);
-        call(rdram, ctx, GVDA_SLOT(func_802D62D8), {180, 36, pool_report_format, lw(rdram, q + 0x0) - lw(rdram, q + 0x4)});
+        call(rdram, ctx, GVDA_SLOT(func_802D62D8), {180, 36, pool_report_format, lw(rdram, q) - lw(rdram, q + 0x4)});
     }
     call(rdram, ctx, GVDA_SLOT(func_80278238), {lw(rdram, frame_pool)});
 }

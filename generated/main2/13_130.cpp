@@ -101,7 +101,7 @@ GVDA_FUNC(func_80287BE0) {
     if (n == 0) {
         return; // an exhausted pool gives no record to fill
     }
-    sb(rdram, n + 0x00, static_cast<uint8_t>(k));
+    sb(rdram, n, static_cast<uint8_t>(k));
     sb(rdram, n + 0x01, static_cast<uint8_t>(k));
     sb(rdram, n + 0x30, 0);
     sb(rdram, n + 0x64, 0);
@@ -142,7 +142,7 @@ GVDA_FUNC(func_80287DD4) { home_a0(rdram, ctx); }
 GVDA_FUNC(func_80287E28) {
     const uint32_t out = gpr(ctx, reg::a0);
     const uint32_t o = gpr(ctx, reg::a1);
-    sw(rdram, out + 0, lw(rdram, object::pos_x::at(o)));
+    sw(rdram, out, lw(rdram, object::pos_x::at(o)));
     sw(rdram, out + 4, lw(rdram, object::pos_y::at(o)));
     sw(rdram, out + 8, lw(rdram, object::pos_z::at(o)));
 }

@@ -210,7 +210,7 @@ GVDA_FUNC(func_8028AE1C) {
     const float lx = lwc1(rdram, l), ly = lwc1(rdram, l + 4), lz = lwc1(rdram, l + 8);
     swc1(rdram, out + 8, -(c * lz - ly * s));
     swc1(rdram, out + 4, s * lz + ly * c);
-    swc1(rdram, out + 0, lx);
+    swc1(rdram, out, lx);
 }
 
 // Keeps the strongest shake request: magnitude a0, decay a1, phase step a2.
@@ -218,7 +218,7 @@ GVDA_FUNC(func_8028AEF0) {
     const int16_t magnitude = static_cast<int16_t>(gpr(ctx, reg::a0));
     if (magnitude > lh(rdram, g::strength)) {
         set_s16(rdram, g::strength, magnitude);
-        set_s16(rdram, shake_decay, static_cast<int16_t>(gpr(ctx, reg::a1)));
+        set_s16(rdram, shake_decay, gpr_s(ctx, reg::a1));
         sh(rdram, shake_phase_step, static_cast<uint16_t>(gpr(ctx, reg::a2)));
     }
 }

@@ -164,9 +164,9 @@ GVDA_FUNC(func_8028CBF0) {
     const float s1 = sine(rdram, pitch), c1 = cosine(rdram, pitch);
     swc1(rdram, t + 8, -(c1 * lwc1(rdram, off + 8) - lwc1(rdram, off + 4) * s1));
     swc1(rdram, t + 4, s1 * lwc1(rdram, off + 8) + lwc1(rdram, off + 4) * c1);
-    swc1(rdram, t + 0, lwc1(rdram, off));
+    swc1(rdram, t, lwc1(rdram, off));
     const float s2 = sine(rdram, yaw), c2 = cosine(rdram, yaw);
-    swc1(rdram, out + 0, (lwc1(rdram, base) + s2 * lwc1(rdram, t + 8)) + lwc1(rdram, t) * c2);
+    swc1(rdram, out, (lwc1(rdram, base) + s2 * lwc1(rdram, t + 8)) + lwc1(rdram, t) * c2);
     swc1(rdram, out + 4, lwc1(rdram, base + 4) + lwc1(rdram, t + 4));
     swc1(rdram, out + 8, (lwc1(rdram, base + 8) + c2 * lwc1(rdram, t + 8)) - lwc1(rdram, t) * s2);
 }

@@ -92,7 +92,7 @@ GVDA_FUNC(func_80298D9C) {
     const uint32_t o = followed_object::load(rdram, subject(rdram));
     if (o != 0) {
         swc1(rdram, centre_y, object::pos_y::load(rdram, o));
-        sh(rdram, t + 0, static_cast<uint16_t>(object::angle_x::load(rdram, o)));
+        sh(rdram, t, static_cast<uint16_t>(object::angle_x::load(rdram, o)));
         sh(rdram, t + 2, static_cast<uint16_t>(object::heading::load(rdram, o)));
         sh(rdram, t + 4, static_cast<uint16_t>(object::angle_z::load(rdram, o)));
         first_x::store(rdram, x, object::pos_x::load(rdram, o));

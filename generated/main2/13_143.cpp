@@ -64,10 +64,10 @@ GVDA_FUNC(func_8029A9A4) {
 // steps at sp+0x10 and sp+0x14.
 GVDA_FUNC(func_8029AEF8) {
     const uint32_t o = gpr(ctx, reg::a0), point = gpr(ctx, reg::a1);
-    const int16_t pitch_off = static_cast<int16_t>(gpr(ctx, reg::a2));
-    const int16_t yaw_off = static_cast<int16_t>(gpr(ctx, reg::a3));
-    const int16_t pitch_step = static_cast<int16_t>(stack_arg(rdram, ctx, 0));
-    const int16_t yaw_step = static_cast<int16_t>(stack_arg(rdram, ctx, 1));
+    const auto pitch_off = static_cast<int16_t>(gpr(ctx, reg::a2));
+    const auto yaw_off = static_cast<int16_t>(gpr(ctx, reg::a3));
+    const auto pitch_step = static_cast<int16_t>(stack_arg(rdram, ctx, 0));
+    const auto yaw_step = static_cast<int16_t>(stack_arg(rdram, ctx, 1));
     Orbit locals(ctx);
     const uint32_t q = locals.vector(0);
     call(rdram, ctx, GVDA_SLOT(func_80287E28), {q, o});

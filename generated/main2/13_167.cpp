@@ -44,7 +44,7 @@ GVDA_FUNC(func_802D6144) {
         if (c == 'd' || c == 'x') {
             break;
         }
-        const uint8_t d = static_cast<uint8_t>(c - '0');
+        const auto d = static_cast<uint8_t>(c - '0');
         if (d >= 10 || count == max_digits) {
             sb(rdram, width_at, 0);
             return;
@@ -87,7 +87,7 @@ GVDA_FUNC(func_802D66C0) {
         ++length;
     }
     sh(rdram, r + 8, static_cast<uint16_t>(length));
-    sw(rdram, r + 0, static_cast<uint32_t>(x - static_cast<int32_t>(12 * length) / 2));
+    sw(rdram, r, static_cast<uint32_t>(x - static_cast<int32_t>(12 * length) / 2));
     sw(rdram, r + 4, static_cast<uint32_t>(y));
     sh(rdram, queued_count, static_cast<uint16_t>(n + 1));
 }

@@ -191,7 +191,7 @@ GVDA_FUNC(func_8031C0C4) {
         case 0xC7: {
             const uint32_t mode = layer.u8();
             porta_mode::store(rdram, l, static_cast<uint8_t>(mode));
-            const uint8_t n = static_cast<uint8_t>(player_transposition::load(rdram, player) +
+            const auto n = static_cast<uint8_t>(player_transposition::load(rdram, player) +
                                                    channel_transposition::load(rdram, channel) + layer.u8() +
                                                    transposition::load(rdram, l));
             porta_note::store(rdram, l, n < 128 ? n : 0);
@@ -300,7 +300,7 @@ GVDA_FUNC(func_8031C0C4) {
         if (muted) {
             layer.set(stopped);
         } else if (channel_selector::load(rdram, channel) != 0) {
-            const uint8_t n = static_cast<uint8_t>(key + player_transposition::load(rdram, player) +
+            const auto n = static_cast<uint8_t>(key + player_transposition::load(rdram, player) +
                                                    channel_transposition::load(rdram, channel) + transposition::load(rdram, l));
             if (n >= 128) {
                 layer.set(stopped);
@@ -365,7 +365,7 @@ GVDA_FUNC(func_8031C0C4) {
                 layer.set(stopped);
             } else {
                 sound_word::store(rdram, l, lw(rdram, drum + 0xC));
-                sound_byte::store(rdram, l, lbu(rdram, drum + 0));
+                sound_byte::store(rdram, l, lbu(rdram, drum));
                 sound::store(rdram, l, drum + 4);
                 pan::store(rdram, l, static_cast<float>(lbu(rdram, drum + 1)) * 0.0078125f);
                 pitch::store(rdram, l, lwc1(rdram, drum + 8));

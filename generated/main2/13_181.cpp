@@ -86,7 +86,7 @@ void ramp(uint8_t* rdram, uint32_t record, uint32_t value_at, uint32_t frames_at
     }
     if (c != 0) {
         sh(rdram, record + frames_at, static_cast<uint16_t>(c - 1));
-    } else if (lhu(rdram, record + value_at) != goal) {
+    } else if (lh(rdram, record + value_at) != goal) { // the s16 value against the u16 target
         if (lhu(rdram, length) != 0) {
             sh(rdram, record + frames_at, lhu(rdram, length));
         } else {

@@ -118,8 +118,8 @@ GVDA_FUNC(func_803166FC) {
 GVDA_FUNC(func_80317184) {
     const uint32_t sizes = gpr(ctx, reg::a0);
     sw(rdram, main_pool + 4, lw(rdram, main_pool));
-    const uint32_t m1 = call(rdram, ctx, GVDA_SLOT(func_80317040), {main_pool, lw(rdram, sizes + 0x0)});
-    call(rdram, ctx, GVDA_SLOT(func_803170B4), {engine_pool, m1, lw(rdram, sizes + 0x0)});
+    const uint32_t m1 = call(rdram, ctx, GVDA_SLOT(func_80317040), {main_pool, lw(rdram, sizes)});
+    call(rdram, ctx, GVDA_SLOT(func_803170B4), {engine_pool, m1, lw(rdram, sizes)});
     const uint32_t m2 = call(rdram, ctx, GVDA_SLOT(func_80317040), {main_pool, lw(rdram, sizes + 0xC)});
     call(rdram, ctx, GVDA_SLOT(func_803170B4), {cache_pool, m2, lw(rdram, sizes + 0xC)});
 }

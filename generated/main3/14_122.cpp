@@ -643,7 +643,7 @@ GVDA_FUNC(func_8026A62C) {
     const uint16_t along = static_cast<uint16_t>(surface::kind_parameter::load(rdram, floor) << 8);
     float vx = player::forward_vel_x::load(rdram, p) + sine(rdram, along) * lwc1(rdram, conveyor_push_x);
     float vz = player::forward_vel_z::load(rdram, p) + cosine(rdram, along) * lwc1(rdram, conveyor_push_z);
-    const float limit = (player::input::load(rdram, p) & 0x0001) != 0 ? 48.0f : 32.0f;
+    const float limit = player::action::load(rdram, p) == 0x03000888 ? 48.0f : 32.0f;
     set_f32(ctx, 12, vx * vx + vz * vz);
     GVDA_CALL(func_80323A50);
     const float length = get_f32(ctx, 0);

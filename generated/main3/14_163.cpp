@@ -193,7 +193,7 @@ GVDA_FUNC(func_802D8844) {
         }
         width += static_cast<float>(lbu(rdram, glyph_widths + c));
     }
-    const int32_t half = trunc_w(static_cast<double>(width) / 2.0);
+    const int32_t half = trunc_w(width / 2.0f);
     set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(centre - half))));
 }
 

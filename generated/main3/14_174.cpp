@@ -113,8 +113,7 @@ GVDA_FUNC(func_802EAAD0) {
     }
     o = current(rdram);
     object::opacity::store(rdram, o, object::opacity::load(rdram, o) - 14);
-    const double t = static_cast<double>(object::state_timer::load(rdram, o));
-    set_scale(rdram, ctx, static_cast<float>(t / 9.0 + 1.0));
+    set_scale(rdram, ctx, static_cast<float>(object::state_timer::load(rdram, o)) / 9.0f + 1.0f);
 }
 
 // Respawner at the home point: model a0, script a1, distance a2; v0 = the new object.

@@ -335,6 +335,7 @@ GVDA_FUNC(func_802F4710) {
         GVDA_CALL(func_802F3DD0);
         if (timer_of(rdram) == 37) {
             GVDA_CALL(func_802A05D4);
+            set_action(rdram, 1);
             object::forward_speed::store(rdram, current(rdram), 8.0f);
         }
         break;

@@ -79,8 +79,8 @@ GVDA_FUNC(func_80329608) {
         const uint32_t f = lw(rdram, in + 0x20 + 4 * k);
         const int32_t first = static_cast<int32_t>((i & 0xFFFF0000u) | (f >> 16));
         const int32_t second = static_cast<int32_t>((i << 16) | (f & 0xFFFFu));
-        swc1(rdram, out + 8 * k, static_cast<float>(first / 65536.0));
-        swc1(rdram, out + 8 * k + 4, static_cast<float>(second / 65536.0));
+        swc1(rdram, out + 8 * k, static_cast<float>(first) / 65536.0f);
+        swc1(rdram, out + 8 * k + 4, static_cast<float>(second) / 65536.0f);
     }
 }
 

@@ -112,23 +112,23 @@ GVDA_FUNC(func_802A057C) {
 // the first time.
 GVDA_FUNC(func_802A34A4) {
     const uint32_t object = gpr(ctx, reg::a0);
-    const uint32_t spec = gpr(ctx, reg::a1);
+    const uint32_t hitbox_data = gpr(ctx, reg::a1);
     const uint32_t flags = object::flags::load(rdram, object);
     if ((flags & sizes_installed) == 0) {
         object::flags::store(rdram, object, flags | sizes_installed);
-        object::interaction_kind::store(rdram, object, hitbox::kind::load(rdram, spec));
-        object::interaction_value_0::store(rdram, object, hitbox::value_0::load(rdram, spec));
-        object::interaction_value_1::store(rdram, object, hitbox::value_1::load(rdram, spec));
-        object::interaction_value_2::store(rdram, object, hitbox::value_2::load(rdram, spec));
+        object::interaction_kind::store(rdram, object, hitbox::kind::load(rdram, hitbox_data));
+        object::interaction_value_0::store(rdram, object, hitbox::value_0::load(rdram, hitbox_data));
+        object::interaction_value_1::store(rdram, object, hitbox::value_1::load(rdram, hitbox_data));
+        object::interaction_value_2::store(rdram, object, hitbox::value_2::load(rdram, hitbox_data));
         GVDA_CALL(func_802A05D4);
     }
     const float sx = object::scale_x::load(rdram, object);
     const float sy = object::scale_y::load(rdram, object);
-    object::hit_radius::store(rdram, object, sx * static_cast<float>(hitbox::radius::load(rdram, spec)));
-    object::hit_height::store(rdram, object, sy * static_cast<float>(hitbox::height::load(rdram, spec)));
-    object::hurt_radius::store(rdram, object, sx * static_cast<float>(hitbox::hurt_radius::load(rdram, spec)));
-    object::hurt_height::store(rdram, object, sy * static_cast<float>(hitbox::hurt_height::load(rdram, spec)));
-    object::hit_down_offset::store(rdram, object, sy * static_cast<float>(hitbox::down_offset::load(rdram, spec)));
+    object::hit_radius::store(rdram, object, sx * static_cast<float>(hitbox::radius::load(rdram, hitbox_data)));
+    object::hit_height::store(rdram, object, sy * static_cast<float>(hitbox::height::load(rdram, hitbox_data)));
+    object::hurt_radius::store(rdram, object, sx * static_cast<float>(hitbox::hurt_radius::load(rdram, hitbox_data)));
+    object::hurt_height::store(rdram, object, sy * static_cast<float>(hitbox::hurt_height::load(rdram, hitbox_data)));
+    object::hit_down_offset::store(rdram, object, sy * static_cast<float>(hitbox::down_offset::load(rdram, hitbox_data)));
 }
 
 GVDA_FUNC(func_802A3CEC) {}

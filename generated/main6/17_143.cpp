@@ -132,7 +132,6 @@ GVDA_FUNC(func_8029D4D0) {}
 // Builds the object's matrix from variables 44 and 18, then a second transform from 6 and 44.
 GVDA_FUNC(func_8029EF20) {
     const uint32_t obj = gpr(ctx, reg::a0);
-    set_gpr(ctx, reg::a0, obj);
     set_gpr(ctx, reg::a1, 44);
     set_gpr(ctx, reg::a2, 18);
     GVDA_CALL(func_802A2930);

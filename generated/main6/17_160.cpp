@@ -91,7 +91,8 @@ GVDA_FUNC(func_802C3748) {
             set_s32(rdram, obj, fade, level - 20 < target ? target : level - 20);
         }
     }
-    const double f = static_cast<double>(static_cast<float>(s32(rdram, obj, fade))) / 255.0;
+    // The share of the level is a single quotient, widened for the double steps.
+    const double f = static_cast<double>(static_cast<float>(s32(rdram, obj, fade)) / 255.0f);
     const float s = static_cast<float>((ldc1(rdram, scale_base) + ldc1(rdram, scale_slope) * f) *
                                        static_cast<double>(lwc1(rdram, obj + base_scale)));
     set_gpr(ctx, reg::a0, obj);

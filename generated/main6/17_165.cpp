@@ -291,7 +291,7 @@ GVDA_FUNC(func_802E9A4C) {
     }
     if (frame_on_entry == 0) {
         set_gpr(ctx, reg::a0, 0x300A0081);
-        GVDA_CALL(func_802CA190);
+        GVDA_CALL(func_802CA1E0);
     }
 }
 

@@ -13,6 +13,7 @@ constexpr uint32_t text_count = global::data_80331360; // s16
 constexpr uint32_t text_entries = global::queued_text_items;
 constexpr uint32_t text_size = 60;
 constexpr uint32_t text_capacity = 50;
+constexpr int16_t text_slots = 52; // words of the table of queued entries
 constexpr uint32_t frame_counter = 0x8032D5D4;
 constexpr uint32_t effect_cursor = global::particle_dl_cursor;
 constexpr uint32_t spawn_area = global::data_80360ea0; // two bytes
@@ -110,20 +111,24 @@ GVDA_FUNC(func_802D379C) {
     }
 }
 
-// Queues a text entry of the string a2 at (a0, a1); the string is cut at 50 bytes.
+// Queues a text entry of the string a2 at (a0, a1); the string is cut at 50 bytes, and a count
+// outside the table queues nothing.
 GVDA_FUNC(func_802D6554) {
     const uint32_t first = gpr(ctx, reg::a0);
     const uint32_t second = gpr(ctx, reg::a1);
     const uint32_t text = gpr(ctx, reg::a2);
-    const uint32_t entry = CALL_ARGS(func_80278C58, lw(rdram, global::startup_block_pool), text_size);
     const int16_t count = lh(rdram, text_count);
+    if (count < 0 || count >= text_slots) {
+        return;
+    }
+    const uint32_t entry = CALL_ARGS(func_80278C58, lw(rdram, global::startup_block_pool), text_size);
     const uint32_t slot = text_entries + 4 * static_cast<uint32_t>(static_cast<int32_t>(count));
     if (entry == 0) {
         sw(rdram, slot, 0);
         return;
     }
     sw(rdram, slot, entry);
-    sw(rdram, entry + 0, first);
+    sw(rdram, entry, first);
     sw(rdram, entry + 4, second);
     uint32_t n = 0;
     while (n < text_capacity && lbu(rdram, text + n) != 0) {

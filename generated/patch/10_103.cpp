@@ -36,7 +36,7 @@ constexpr uint16_t active_bit = 0x0001;
 constexpr uint32_t object_size_words = 0x260 / 4;
 constexpr uint32_t kept_record_size = 20;
 
-constexpr uint32_t update_counter = global::tick_counter; // its low 16 bits
+constexpr uint32_t update_counter = global::tick_counter; // u16
 constexpr uint32_t activation_flags = 0x8033D483;
 constexpr uint32_t coin_behaviour_segmented = 0x130008EC;
 constexpr uint32_t level_byte = 0x8032DDF9;
@@ -214,7 +214,7 @@ GVDA_FUNC(func_80801000) {
         sw(rdram, var::companion, companion);
         copy_object(rdram, var::companion_snapshot, companion);
     }
-    const uint16_t since = static_cast<uint16_t>(lw(rdram, update_counter) -
+    const uint16_t since = static_cast<uint16_t>(lhu(rdram, update_counter) -
                                                  lhu(rdram, var::drawn_update + 2u * static_cast<uint32_t>(slot)));
     const uint32_t kept = var::kept_animation + kept_record_size * static_cast<uint32_t>(slot);
     const uint32_t kept_id = lw(rdram, kept + 4);
@@ -232,7 +232,7 @@ GVDA_FUNC(func_80801000) {
 GVDA_FUNC(func_80801278) {
     const uint32_t o = gpr(ctx, reg::a0);
     const uint32_t slot = static_cast<uint32_t>(object_slot(o));
-    sh(rdram, var::drawn_update + 2 * slot, static_cast<uint16_t>(lw(rdram, update_counter)));
+    sh(rdram, var::drawn_update + 2 * slot, lhu(rdram, update_counter));
     const uint32_t kept = var::kept_animation + kept_record_size * slot;
     for (uint32_t i = 0; i < kept_record_size; i += 4) {
         sw(rdram, kept + i, lw(rdram, o + animation_state + i));

@@ -121,7 +121,7 @@ GVDA_FUNC(func_8024DC28) {
     if ((f & 0x400) == 0) {
         next = 0x1302;
         state::pending_damage_half::store(rdram, r, 0);
-        if (player::timer_s16::load(rdram, r) >= 2) {
+        if (player::timer::load(rdram, r) >= 2) {
             player::timer::store(rdram, r, 1);
         }
     }

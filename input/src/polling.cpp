@@ -29,8 +29,8 @@ struct InputState {
     std::array<float, 2> mouse_accumulating{}; // aim lock
     std::array<float, 2> mouse_published{};    // aim lock
     std::atomic<int32_t> wheel_total{0};
-    std::array<uint8_t, max_players> rumble_on{};
-    std::array<float, max_players> rumble_level{};
+    std::array<std::atomic<uint8_t>, max_players> rumble_on{}; // set on the game's thread
+    std::array<std::atomic<float>, max_players> rumble_level{}; // moved each frame on the VI thread
 };
 
 InputState input;
@@ -227,11 +227,13 @@ bool get_n64_input(uint32_t player, uint16_t* buttons, float* x, float* y) {
 
 void set_rumble(uint32_t player, bool on) {
     if (player < max_players) {
-        input.rumble_on[player] = on ? 1 : 0;
+        input.rumble_on[player].store(on ? 1 : 0, std::memory_order_relaxed);
     }
 }
 
-float get_rumble_level(uint32_t player) { return player < max_players ? input.rumble_level[player] : 0.0f; }
+float get_rumble_level(uint32_t player) {
+    return player < max_players ? input.rumble_level[player].load(std::memory_order_relaxed) : 0.0f;
+}
 
 void update_rumble() {
     const HostHooks& hooks = get_host_hooks();
@@ -243,8 +245,10 @@ void update_rumble() {
     const bool single = is_single_player_mode();
     const uint32_t players = single ? 1 : std::min<uint32_t>(get_player_count(false), max_players);
     for (uint32_t i = 0; i < players; i++) {
-        float& level = input.rumble_level[i];
-        level = input.rumble_on[i] ? std::min(level + 0.17f, 1.0f) : std::max(level * 0.92f - 0.01f, 0.0f);
+        const float was = input.rumble_level[i].load(std::memory_order_relaxed);
+        const float level = input.rumble_on[i].load(std::memory_order_relaxed) != 0 ? std::min(was + 0.17f, 1.0f)
+                                                                                  : std::max(was * 0.92f - 0.01f, 0.0f);
+        input.rumble_level[i].store(level, std::memory_order_relaxed);
         const float s = level * level * (3.0f - 2.0f * level);
         const Uint16 strength = Uint16(strength_percent * 65535.0 / 100.0 * s);
         std::lock_guard lock(registry_mutex());
@@ -309,8 +313,10 @@ void reset_polling_for_testing() {
     input.mouse_accumulating = {};
     input.mouse_published = {};
     input.wheel_total = 0;
-    input.rumble_on = {};
-    input.rumble_level = {};
+    for (uint32_t i = 0; i < max_players; i++) {
+        input.rumble_on[i].store(0, std::memory_order_relaxed);
+        input.rumble_level[i].store(0.0f, std::memory_order_relaxed);
+    }
 }
 
 } // namespace velkorinput

@@ -6,6 +6,8 @@
 
 #include "upscaler/pixel_art_upscaler.h"
 
+#include <velkor/platform/safe_file.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -149,7 +151,7 @@ std::vector<uint8_t> dds_file(const std::vector<uint8_t>& level0, uint32_t width
     return file;
 }
 
-bool write_file_replacing(const fs::path& path, const void* data, size_t size) {
+bool write_file_replacing(const fs::path& path, const void* data, size_t size, bool synced) {
     fs::path temporary = path;
     temporary += ".tmp";
     // Unbuffered: each file is written whole at once.
@@ -166,6 +168,7 @@ bool write_file_replacing(const fs::path& path, const void* data, size_t size) {
         at += n;
         size -= size_t(n);
     }
+    if (written && synced && ::fsync(file) != 0) written = false;
     const bool closed = ::close(file) == 0;
     std::error_code ec;
     if (!written || !closed) {
@@ -177,6 +180,7 @@ bool write_file_replacing(const fs::path& path, const void* data, size_t size) {
         fs::remove(temporary, ec);
         return false;
     }
+    if (synced) velkor::sync_parent_directory(path);
     return true;
 }
 
@@ -203,7 +207,7 @@ void generate_textures(uint8_t* rdram, velkor_context* ctx) {
         std::snprintf(name, sizeof(name), "%016" PRIx64 ".dds", hash);
         const fs::path path = pack_folder() / name;
         const std::vector<uint8_t> file = dds_file(upscaled_level(tile), factor * tile.width, factor * tile.height);
-        if (write_file_replacing(path, file.data(), file.size())) {
+        if (write_file_replacing(path, file.data(), file.size(), false)) {
             add_pack_hash(hash);
             made++;
         } else {

@@ -160,7 +160,7 @@ void write_manifest() {
     if (g_pack_folder.empty()) return;
     const fs::path path = g_pack_folder / "qeld.json";
     const std::string text = manifest_text(g_pack_hashes);
-    if (!write_file_replacing(path, text.data(), text.size())) {
+    if (!write_file_replacing(path, text.data(), text.size(), true)) {
         std::fprintf(stderr, "[hires font] can't write %s\n", path.string().c_str());
     }
 }

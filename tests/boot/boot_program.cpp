@@ -44,6 +44,7 @@
 #include "temp_folder.h"
 #include "velkor/game.h"
 #include "velkor/os_replacements.h"
+#include "velkor/platform/unchecked_reads.h"
 #include "velkor/pi.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
@@ -142,6 +143,9 @@ uint32_t audio_commands = 0, audio_commands_size = 0; // the task's command list
 // Whether the task's command list sets a voice's volumes up: an envelope command (0x03) with
 // its set-up flag.
 bool sets_a_voice_up(uint8_t* rdram) {
+    // Read as the microcode's own transfers read it: the game goes on writing its audio buffers
+    // while a task runs, by its own timing, without waiting for the task.
+    const velkor::platform::UncheckedReads command_list;
     for (uint32_t at = 0; at + 8 <= audio_commands_size; at += 8) {
         const uint32_t w0 = velkor::load_u32(rdram, 0x80000000u | ((audio_commands + at) & 0x1FFFFFFF));
         if (w0 >> 24 == 0x03 && (w0 >> 16 & 1) != 0) return true;
@@ -484,9 +488,16 @@ int main(int argc, char** argv) {
                         : which == "pelbo"    ? gvda::boot::pelbo::image()
                                               : scene_image();
 
-    // The application folder holds the stored ROM and the saves; it stays (the process ends
-    // without unwinding) and is made under the test's temporary folder.
+    // The application folder holds the stored ROM and the saves: a temporary folder unless
+    // --folder names one. The process ends without unwinding (by quick_exit, on the checks' end
+    // and on the game's fatal paths alike), so the temporary folder goes in an exit handler.
     static velkor::test::TempFolder* folder = new velkor::test::TempFolder("gvda_boot");
+    const auto remove_folder = [] {
+        std::error_code ignored;
+        fs::remove_all(folder->path(), ignored);
+    };
+    std::at_quick_exit(remove_folder);
+    std::atexit(remove_folder);
     const fs::path application = run().folder.empty() ? folder->path() : fs::path(run().folder);
     fs::create_directories(application);
     velkor::set_config_path(application);

@@ -562,6 +562,8 @@ protected:
                                       nullptr, 1);
         }
         renderer->submitFrame(&worker, workload.buffers);
+        // The upload thread reads the frame's buffers until it is idle; the next frame rewrites them.
+        renderer->waitForUploads();
     }
     FakeDescriptorSet::Binding slot(uint32_t index) {
         return static_cast<FakeDescriptorSet*>(renderer->textureSet()->descriptorSet.get())

@@ -234,7 +234,9 @@ void Harness::call(velkor_func_t* func, std::initializer_list<Range> may_change)
     }
     given_gprs_ = 0;
     given_fpr_slots_ = 0;
-    const std::vector<uint8_t> before = rdram.bytes();
+    // Kept between calls: a fresh copy of the whole RDRAM each call was most of a call's time.
+    std::vector<uint8_t>& before = before_;
+    before.assign(rdram.bytes().begin(), rdram.bytes().end());
     velkor_context saved;
     std::memcpy(&saved, ctx.get(), sizeof(saved));
     call_log().clear();

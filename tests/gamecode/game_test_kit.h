@@ -174,6 +174,7 @@ private:
     std::vector<int> sets_float_;
     uint32_t given_gprs_ = 0;     // bit per register given since the last call
     uint32_t given_fpr_slots_ = 0; // bit per even float slot
+    std::vector<uint8_t> before_;  // RDRAM as it was before the call
 };
 
 /// Fails the current test for every register of `gprs` and float register of `fprs` that

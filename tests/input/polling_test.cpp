@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using namespace input_test;
 
@@ -132,6 +133,19 @@ TEST_F(Polling, RumbleRisesDecaysAndReachesThePad) {
     EXPECT_EQ(get_rumble_level(0), 0.0f);
     EXPECT_LT(updates, 200);
     EXPECT_EQ(pad.rumbles.back().high, 0);
+}
+
+TEST_F(Polling, RumbleSetOnTheGameThreadWhileTheFramesBringItAlong) {
+    // The game's thread switches the motor while the frame's thread moves the level towards it.
+    std::thread game([] {
+        for (int i = 0; i < 2000; i++) set_rumble(0, i % 2 == 0);
+        set_rumble(0, true);
+    });
+    for (int i = 0; i < 2000; i++) update_rumble();
+    game.join();
+    for (int i = 0; i < 6; i++) update_rumble();
+    EXPECT_EQ(get_rumble_level(0), 1.0f);
+    EXPECT_EQ(pad.rumbles.back().high, 65535);
 }
 
 TEST_F(Polling, RumbleStrengthScalesAndIsClamped) {

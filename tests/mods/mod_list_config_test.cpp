@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 
 #include "eventually.h"
 #include "manual_clock.h"
@@ -153,9 +154,10 @@ TEST(ModsJson, BrokenFilesFallBackToTheBackupThenToDefaults) {
         std::string backup;
         std::vector<std::string> order;
         std::vector<std::string> enabled;
+        bool kept_as_invalid;
     } cases[] = {
-        {"corrupt file, good backup", "{\"enabled_mods\": [", good, {"beta", "alpha"}, {"alpha"}},
-        {"both corrupt", "{\"enabled_mods\": [", "not json", {"alpha", "beta"}, {"beta"}},
+        {"corrupt file, good backup", "{\"enabled_mods\": [", good, {"beta", "alpha"}, {"alpha"}, false},
+        {"both corrupt", "{\"enabled_mods\": [", "not json", {"alpha", "beta"}, {"beta"}, true},
     };
     for (const Case& c : cases) {
         ConfigFolder folder;
@@ -164,12 +166,67 @@ TEST(ModsJson, BrokenFilesFallBackToTheBackupThenToDefaults) {
         const fs::path backup = velkor::path_with_suffix(folder.mods_json(), ".bak");
         write_file(folder.mods_json(), c.main_file);
         write_file(backup, c.backup);
+        testing::internal::CaptureStderr();
         auto context = scanned_context(folder);
+        const std::string warned = testing::internal::GetCapturedStderr();
         EXPECT_EQ(order_of(*context), c.order) << c.what;
         EXPECT_EQ(enabled_of(*context), c.enabled) << c.what;
-        EXPECT_EQ(read_text(folder.mods_json()), c.main_file) << c.what;
         EXPECT_EQ(read_text(backup), c.backup) << c.what;
+        // A file that nothing could be read from is kept, and the user told where.
+        const fs::path invalid = velkor::path_with_suffix(folder.mods_json(), ".invalid");
+        if (c.kept_as_invalid) {
+            EXPECT_FALSE(fs::exists(folder.mods_json())) << c.what;
+            EXPECT_EQ(read_text(invalid), c.main_file) << c.what;
+            EXPECT_EQ(warned, "[WARN] Mod list file \"" + folder.mods_json().string() +
+                                  "\" could not be read; it was kept as \"" + invalid.string() +
+                                  "\" and the defaults are used\n");
+        } else {
+            EXPECT_EQ(read_text(folder.mods_json()), c.main_file) << c.what;
+            EXPECT_FALSE(fs::exists(invalid)) << c.what;
+            EXPECT_EQ(warned, "") << c.what;
+        }
     }
+}
+
+TEST(ModsJson, AFailedWriteIsPrintedPassedToTheHandlerAndAnsweredByFlush) {
+    ConfigFolder folder;
+    add_mod(folder, "alpha", false);
+    ManualClock clock;
+    auto context = scanned_context(folder, &clock);
+    std::mutex mutex;
+    std::vector<fs::path> failures;
+    context->set_mods_config_failure_handler([&](const fs::path& path) {
+        std::lock_guard lock(mutex);
+        failures.push_back(path);
+    });
+    const auto failed = [&] {
+        std::lock_guard lock(mutex);
+        return failures.size();
+    };
+    // A folder where the temporary file goes fails every write, for root too.
+    const fs::path in_the_way = velkor::path_with_suffix(folder.mods_json(), ".temp");
+    fs::create_directories(in_the_way);
+    const std::string printed = "[ERROR] " + mods_config_failure_text(folder.mods_json()) + "\n";
+    EXPECT_NE(printed.find("Could not save the mod list to \"" + folder.mods_json().string() + "\""),
+              std::string::npos);
+
+    testing::internal::CaptureStderr();
+    context->enable_mod("alpha", true, true);
+    ASSERT_TRUE(clock.advance_to_next_wait()) << "the save thread never gathered the change";
+    ASSERT_TRUE(velkor::test::eventually([&] { return failed() == 1; })) << "the save thread's failure was not told";
+    EXPECT_FALSE(context->flush_mods_config()) << "the file does not hold the state";
+    context->enable_mod("alpha", false, true);
+    EXPECT_FALSE(context->flush_mods_config());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), printed + printed);
+    ASSERT_EQ(failed(), 2u);
+    EXPECT_EQ(failures[0], folder.mods_json());
+    EXPECT_FALSE(fs::exists(folder.mods_json()));
+
+    fs::remove(in_the_way);
+    context->enable_mod("alpha", true, true);
+    EXPECT_TRUE(context->flush_mods_config());
+    EXPECT_EQ(read_json(folder.mods_json())["enabled_mods"], nlohmann::json({"alpha"}));
+    EXPECT_EQ(failed(), 2u);
 }
 
 TEST(ModsJson, AChangeJustBeforeTheContextGoesIsWritten) {

@@ -84,3 +84,37 @@ TEST(ModTool, ChecksScansOrdersEnablesMovesAndInstalls) {
         EXPECT_EQ(run_tool(base + failing).status, 1) << failing;
     }
 }
+
+TEST(ModTool, AChangeThatCannotBeSavedFailsAndSaysWhy) {
+    velkor::test::TempFolder root("velkor_mod_tool");
+    const fs::path config = root.path() / "config";
+    const std::string base = "--config " + config.string() + " ";
+    write_file(config / "mods" / "a.nvm", package("a"));
+    const fs::path temp = config / "mods.json.temp";
+    struct Case {
+        const char* what;
+        void (*block)(const fs::path& temp);
+    } cases[] = {
+        // Both fail for root too.
+        {"a folder in the way", [](const fs::path& temp) { fs::create_directories(temp); }},
+        {"a full disk", [](const fs::path& temp) { fs::create_symlink("/dev/full", temp); }},
+    };
+    const std::string said =
+        "[ERROR] Could not save the mod list to \"" + (config / "mods.json").string() +
+        "\". Check that its folder can be written and that the disk is not full.\n";
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "a full disk" && !fs::exists("/dev/full")) continue;
+        for (const char* command : {"enable a", "disable a", "move a 0"}) {
+            fs::remove_all(temp);
+            c.block(temp);
+            const ToolRun run = run_tool(base + command);
+            EXPECT_EQ(run.status, 1) << c.what << ", " << command;
+            EXPECT_EQ(run.output, said) << c.what << ", " << command;
+            EXPECT_FALSE(fs::exists(config / "mods.json")) << c.what << ", " << command;
+        }
+    }
+    fs::remove_all(temp);
+    const ToolRun run = run_tool(base + "enable a");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "0 a 1.0.0 enabled\n");
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "kill_loop.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,28 @@ TEST_F(SafeFile, EachUnreadableFileIsKeptUnderAFreeNameAndNamedInTheWarning) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(velkor::keep_unreadable_file(file_, "Config file")) << "no file, nothing to keep";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SafeFile, AKillDuringASaveLeavesTheFileAndItsBackupWhole) {
+    constexpr size_t size = size_t(1) << 20;
+    const velkor::test::KillLoopFigures figures = velkor::test::run_kill_loop(
+        [this](uint64_t version) {
+            return velkor::write_file_with_backup(file_, velkor::test::versioned_content(version, size));
+        },
+        file_, with(".bak"), size, 100);
+    EXPECT_EQ(figures.kills, 100);
+}
+
+TEST_F(SafeFile, ABackupLinkedBeforeAKillIsReplacedOnTheNextSave) {
+    // A kill after the backup was linked and before the rename leaves both names on one file.
+    put(file_, "one");
+    fs::create_hard_link(file_, with(".bak"));
+    fs::create_hard_link(file_, with(".bak.temp"));
+    ASSERT_TRUE(velkor::write_file_with_backup(file_, "two"));
+    EXPECT_EQ(contents(file_), "two");
+    EXPECT_EQ(contents(with(".bak")), "one");
+    EXPECT_FALSE(fs::exists(with(".bak.temp")));
+    EXPECT_FALSE(fs::exists(with(".temp")));
 }
 
 TEST_F(SafeFile, EachKeptFileIsToldOnceWithWhereItWent) {

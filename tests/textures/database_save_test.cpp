@@ -1,6 +1,7 @@
 // Editing and saving the database of a loaded pack folder, and the manual replacement of a texture.
 #include "cache_fixture.h"
 #include "eventually.h"
+#include "kill_loop.h"
 #include "zip_writer.h"
 
 #include <qeld/textures/database_file.h>
@@ -107,6 +108,20 @@ TEST_F(PackEditing, AFailedRenameLeavesTheOldDatabaseWhole) {
     EXPECT_FALSE(replaceDatabaseFile(dir.path() / "pack", [](std::ostream&) { return false; }));
     EXPECT_EQ(filesIn(dir.path() / "pack"), (std::vector<std::string>{"qeld.json", "qeld.json.old"}));
     EXPECT_EQ(read(dir.path() / "pack/qeld.json"), kDatabase);
+}
+
+TEST(PackDatabaseFile, AKillDuringASaveLeavesTheDatabaseAndItsOldCopyWhole) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "pack");
+    constexpr size_t size = size_t(1) << 20;
+    const velkor::test::KillLoopFigures figures = velkor::test::run_kill_loop(
+        [&](uint64_t version) {
+            return replaceDatabaseFile(dir.path() / "pack", [&](std::ostream& out) {
+                return bool(out << velkor::test::versioned_content(version, size));
+            });
+        },
+        dir.path() / "pack/qeld.json", dir.path() / "pack/qeld.json.old", size, 100);
+    EXPECT_EQ(figures.kills, 100);
 }
 
 TEST_F(PackEditing, AZipOrTwoFoldersCannotBeEdited) {

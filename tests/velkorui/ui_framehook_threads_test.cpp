@@ -7,6 +7,7 @@
 
 #include "core/ui_state.h"
 #include "ui_render_fake.h"
+#include "threads_within_hang_bound.h"
 #include "ui_start_fixture.h"
 #include "velkorui/basic_elements.h"
 #include "velkorui/config_tabs.h"
@@ -107,6 +108,28 @@ TEST_F(ui_framehook_threads, AGameThreadChangesAShownOrAHiddenContextWhileFrames
         context.close();
         hide_all_contexts();
     }
+}
+
+TEST_F(ui_framehook_threads, HidingEveryContextWithOneOpenWhileFramesRunBothFinish) {
+    // The frame hook holds the UI lock and takes the shown contexts' locks; hiding every context
+    // from inside an open one must step out of it first.
+    const ContextId context = create_context();
+    show_context(context);
+    std::atomic<bool> done{false};
+    velkor::test::run_threads_within_hang_bound(
+        {[&] {
+             for (int i = 0; i < 5000; ++i) {
+                 context.open();
+                 hide_all_contexts();
+                 show_context(context);
+                 context.close();
+             }
+             done = true;
+         },
+         [&] { run_frames(100, done); }},
+        "hiding every context while frames run");
+    EXPECT_TRUE(is_context_shown(context));
+    hide_all_contexts();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "velkorui/menus.h"
 #include "window_events.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -250,13 +251,14 @@ TEST_F(ui_launcher, ARejectedRomShowsItsMessageAndAGoodOneTurnsTheOptionToStartG
 
 TEST_F(ui_launcher, ACancelledDialogChangesNothing) {
     start_ui();
-    bool asked = false;
+    // Set on the chooser's thread.
+    std::atomic<bool> asked{false};
     QELD::setFileDialogOverride([&](QELD::FileDialogKind) {
         asked = true;
         return std::vector<fs::path>{};
     });
     click(option(0));
-    ASSERT_TRUE(until([&] { return asked; }));
+    ASSERT_TRUE(until([&] { return asked.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     frame();
     EXPECT_EQ(option(0)->get_option_text(), "Load ROM");

@@ -5,12 +5,14 @@
 #include "core/ui_state.h"
 #include "element_probe.h"
 #include "eventually.h"
+#include "manual_clock.h"
 #include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/mods.h"
+#include "velkor/platform/safe_file.h"
 #include "velkor/runtime.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
@@ -655,6 +657,39 @@ TEST_F(ui_mod_menu, WithoutAFileBrowserTheMenuShowsWhereTheModsFolderIs) {
         EXPECT_EQ(view.text, config_.mods().string()) << bin;
         EXPECT_TRUE(view.cancel_shown) << "the prompt has its OK button";
     }
+}
+
+TEST_F(ui_mod_menu, AToggleThatCannotBeSavedShowsWhy) {
+    ModMenu* menu = three_mods();
+    velkor::test::ManualClock clock;
+    const auto use_clock = [](velkor::test::ManualClock* on) {
+        std::lock_guard lock(velkor::mods::mod_context_mutex());
+        velkor::mods::mod_context().set_clock(on);
+    };
+    use_clock(&clock);
+    // A folder where the temporary file goes fails the write, for root too.
+    fs::create_directories(velkor::path_with_suffix(config_.mods_json(), ".temp"));
+    testing::internal::CaptureStderr();
+    menu->mod_selected(1);
+    menu->details_panel->on_enable(true);
+    // The save thread writes a batch time after the change, on its own thread.
+    const bool gathered = clock.advance_to_next_wait();
+    const bool shown = gathered && eventually([] {
+        run_posted_ui_work();
+        return velkorui::detail::get_prompt_view().shown;
+    });
+    const std::string printed = testing::internal::GetCapturedStderr();
+    use_clock(nullptr);
+    ASSERT_TRUE(gathered) << "the save thread never gathered the change";
+    ASSERT_TRUE(shown) << "no prompt told of the failed save";
+    const std::string text = velkor::mods::mods_config_failure_text(config_.mods_json());
+    EXPECT_EQ(printed, "[ERROR] " + text + "\n");
+    const velkorui::detail::PromptView view = velkorui::detail::get_prompt_view();
+    EXPECT_EQ(view.header, "Could not save the mod list");
+    EXPECT_EQ(view.text, text);
+    EXPECT_TRUE(view.cancel_shown) << "the prompt has its OK button";
+    EXPECT_EQ(view.cancel_label, "OK");
+    EXPECT_TRUE(velkor::mods::is_mod_enabled("b")) << "the toggle itself stands";
 }
 
 } // namespace

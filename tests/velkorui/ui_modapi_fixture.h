@@ -38,14 +38,16 @@ public:
     }
 
     /// Calls the export with a0.. set to args (32-bit values, sign-extended); returns v0.
-    uint64_t call(const char* name, std::initializer_list<uint32_t> args) {
+    uint64_t call(const char* name, std::initializer_list<uint32_t> args) { return call_with(ctx_, name, args); }
+    /// As call, in another register context (another thread's).
+    uint64_t call_with(velkor_context& ctx, const char* name, std::initializer_list<uint32_t> args) {
         velkor_func_t* function = velkor::overlays::get_base_export(name);
         EXPECT_NE(function, nullptr) << name << " is not registered";
         if (function == nullptr) return 0;
         int n = velkor::reg::a0;
-        for (uint32_t value : args) ctx_.gpr[n++] = velkor::sign_extend(value);
-        function(rdram_, &ctx_);
-        return ctx_.gpr[velkor::reg::v0];
+        for (uint32_t value : args) ctx.gpr[n++] = velkor::sign_extend(value);
+        function(rdram_, &ctx);
+        return ctx.gpr[velkor::reg::v0];
     }
     /// call's v0 as a 32-bit handle.
     uint32_t call32(const char* name, std::initializer_list<uint32_t> args) {

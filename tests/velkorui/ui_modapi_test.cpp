@@ -3,6 +3,7 @@
 // through the game-frame hook.
 #include "ui_fixture.h"
 #include "ui_modapi_fixture.h"
+#include "threads_within_hang_bound.h"
 
 #include "velkorui/inputs.h"
 #include "api/mod_arguments.h"
@@ -58,6 +59,26 @@ protected:
     ModMemory mem_;
     uint32_t context_ = kNone;
 };
+
+TEST_F(ui_modapi, TwoThreadsMakingAndDestroyingTexturesInOneOpenContextBothFinish) {
+    // Each thread makes and destroys textures with the context open, as mod code does: the
+    // registry of texture ids is taken inside the open context, never the other way round.
+    try_close_current_context();
+    constexpr uint32_t kPixels = 0x80010000;
+    for (uint32_t i = 0; i < 4; i++) velkor::store_u8(mem_.rdram(), kPixels + i, 0xFF);
+    const auto body = [this] {
+        velkor_context ctx{};
+        velkor::init_context(&ctx);
+        for (int i = 0; i < 20000; i++) {
+            mem_.call_with(ctx, "velkorui_open_context", {context_});
+            const uint32_t texture = uint32_t(mem_.call_with(ctx, "velkorui_create_texture_rgba32", {kPixels, 1, 1}));
+            mem_.call_with(ctx, "velkorui_destroy_texture", {texture});
+            mem_.call_with(ctx, "velkorui_close_context", {context_});
+        }
+    };
+    velkor::test::run_threads_within_hang_bound({body, body}, "making and destroying textures");
+    mem_.call("velkorui_open_context", {context_});
+}
 
 TEST_F(ui_modapi, ContextRootLeavesMinusTwoAndIdsReadBackUnchanged) {
     EXPECT_EQ(mem_.call("velkorui_context_root", {}), 0xFFFFFFFFFFFFFFFEull);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <mutex>
@@ -42,6 +43,29 @@ bool sync_path(const fs::path& path, int flags) {
     return ok;
 }
 
+// Copies `from` over `to` and syncs the copy.
+bool copy_and_sync(const fs::path& from, const fs::path& to, std::error_code& error) {
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
+        return false;
+    }
+    if (!sync_path(to, O_RDONLY)) {
+        error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    return true;
+}
+
+void remove_file_no_follow(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(path, ec))) {
+        fs::remove(path, ec);
+    }
+}
+
+} // namespace
+
+bool sync_file(const fs::path& path) { return sync_path(path, O_RDONLY); }
+
 void sync_parent_directory(const fs::path& path) {
     fs::path parent = path.parent_path();
     if (parent.empty()) {
@@ -51,19 +75,32 @@ void sync_parent_directory(const fs::path& path) {
     sync_path(parent, O_RDONLY | O_DIRECTORY);
 }
 
-// Copies `from` over `to` and syncs the copy.
-bool copy_and_sync(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) {
+bool replace_backup(const fs::path& path, const fs::path& backup, std::error_code& error) {
+    error.clear();
+    if (!fs::is_regular_file(path, error)) {
+        if (!error) {
+            error = std::make_error_code(std::errc::invalid_argument);
+        }
         return false;
     }
-    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
+    const fs::path temp = path_with_suffix(backup, ".temp");
+    remove_file_no_follow(temp);
+    // The file itself is only ever replaced by a rename, never written in place, so a link
+    // to it keeps the old content. Where the file system has no links, a synced copy.
+    if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+        !copy_and_sync(path, temp, error)) {
+        remove_file_no_follow(temp);
         return false;
     }
-    return sync_path(to, O_RDONLY);
+    if (std::rename(temp.c_str(), backup.c_str()) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        remove_file_no_follow(temp);
+        return false;
+    }
+    // A rename between two links of one file (a backup linked before a kill) leaves both.
+    ::unlink(temp.c_str());
+    return true;
 }
-
-} // namespace
 
 fs::path path_with_suffix(const fs::path& path, std::string_view suffix) {
     fs::path result = path;
@@ -76,12 +113,8 @@ std::ofstream open_output_file_with_backup(const fs::path& path, std::ios_base::
 }
 
 void discard_output_file_with_backup(const fs::path& path) {
-    const fs::path temp = path_with_suffix(path, ".temp");
-    std::error_code ec;
     // Only our own temporary file goes; a folder of that name is not ours to remove.
-    if (!fs::is_directory(fs::symlink_status(temp, ec))) {
-        fs::remove(temp, ec);
-    }
+    remove_file_no_follow(path_with_suffix(path, ".temp"));
 }
 
 bool finalize_output_file_with_backup(const fs::path& path) {
@@ -92,7 +125,7 @@ bool finalize_output_file_with_backup(const fs::path& path) {
         return false;
     }
     if (fs::exists(path, ec)) {
-        if (!copy_and_sync(path, path_with_suffix(path, ".bak"))) {
+        if (!replace_backup(path, path_with_suffix(path, ".bak"), ec)) {
             discard_output_file_with_backup(path);
             return false;
         }

@@ -1,7 +1,9 @@
 #include <qeld/textures/database_file.h>
 
 #include <qeld/textures/replacement_database.h>
+#include <velkor/platform/safe_file.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -39,20 +41,18 @@ bool replaceDatabaseFile(const fs::path& folder, const std::function<bool(std::o
             return false;
         }
     }
+    if (!velkor::sync_file(newPath)) {
+        return failed("sync", newPath, {}, std::error_code(errno, std::generic_category()), newPath);
+    }
     std::error_code error;
     if (fs::exists(mainPath, error)) {
-        fs::remove(oldPath, error);
-        if (error) return failed("remove", oldPath, {}, error, newPath);
-        fs::create_hard_link(mainPath, oldPath, error);
-        if (error) {
-            fs::copy_file(mainPath, oldPath, fs::copy_options::overwrite_existing, error);
-            if (error) return failed("copy", mainPath, oldPath, error, newPath);
-        }
+        if (!velkor::replace_backup(mainPath, oldPath, error)) return failed("backup", mainPath, oldPath, error, newPath);
     } else if (error) {
         return failed("status", mainPath, {}, error, newPath);
     }
     operations.rename(newPath, mainPath, error);
     if (error) return failed("rename", newPath, mainPath, error, newPath);
+    velkor::sync_parent_directory(mainPath);
     return true;
 }
 

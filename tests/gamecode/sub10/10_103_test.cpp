@@ -120,7 +120,8 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
     h.rdram.write_words(object + 0x6C, {companion});
     h.rdram.write_words(object + 0x38, {0x00070000, 0x80460000, 0x00010002, 0x00030004, 0x00050006});
     h.rdram.write_words(companion + 0x100, {0x12345678});
-    h.rdram.write_words(update_counter, {0x00010005});
+    // The counter is the u16 at 0x8032DF08; the halfword after it is another value.
+    h.rdram.write_words(update_counter, {0x00050001});
     SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(4));
     h.args({object}).sets({reg::v0}).call(func_80801000, {option_ranges[0], option_ranges[1], {snapshot, 0x4C4}});
     ASSERT_EQ(h.v0(), 1u);
@@ -147,12 +148,29 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
         uint32_t id_word;
         bool restored;
     };
-    for (const Case c : {Case{0x00010006, 0x80460000, true}, Case{0x00010005, 0x80460000, true},
-                         Case{0x00010007, 0x80460000, false}, Case{0x00010006, 0x80460008, false}}) {
+    for (const Case c : {Case{0x00060007, 0x80460000, true}, Case{0x00050002, 0x80460000, true},
+                         Case{0x00070002, 0x80460000, false}, Case{0x00060001, 0x80460008, false}}) {
         h.rdram.write_words(update_counter, {c.counter});
         h.rdram.write_words(object + 0x38, {0x00070000, c.id_word, 0, 0, 0});
         h.args({object}).call(func_80801000, {{snapshot, 0x4C4}, {object + 0x38, 20}});
         EXPECT_EQ(h.rdram.word(object + 0x40), c.restored ? 0x00090002u : 0u) << std::hex << c.counter;
+    }
+}
+
+// Without a companion (none, or the object itself) only the object is put back.
+TEST(Group10_103, DrawingWithoutACompanionRestoresOnlyTheObject) {
+    for (const uint32_t companion : {0u, object}) {
+        Harness h;
+        plant_object(h);
+        h.rdram.write_words(object + 0x6C, {companion});
+        SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(4));
+        h.args({object}).sets({reg::v0}).call(func_80801000, {option_ranges[0], option_ranges[1], {snapshot, 0x4C4}});
+        ASSERT_EQ(h.v0(), 1u);
+        EXPECT_EQ(h.rdram.word(companion_word), 0u);
+        const std::vector<uint8_t> before = h.rdram.read(object, 0x260);
+        h.rdram.write_words(object + 0xA0, {0x44444444});
+        h.args({object}).call(func_80801278, {{object, 0x260}, {drawn_update, 2}, {kept, 20}});
+        EXPECT_EQ(h.rdram.read(object, 0x260), before);
     }
 }
 
@@ -214,6 +232,13 @@ TEST(Group10_103, ActivationMeasuresUnknownDistancesAndRunsSpawnCommands) {
     EXPECT_EQ(next.calls()[0].a, first.calls()[0].a);
     EXPECT_EQ(lw(h.rdram.data(), first.calls()[0].a[0]), commands + 6u);
     EXPECT_EQ(h.rdram.half(object + 2) & 1, 1u); // 1200 < 3000
+
+    // At exactly the drawing distance the spawn commands are not run.
+    h.rdram.write_f32(object + 0x15C, 3000.0f);
+    h.rdram.write_words(object + 0x218, {commands});
+    h.call(func_803839CC, {{object, 4}, {recorded_behaviour, 4}, {recorded_distance, 4}});
+    EXPECT_EQ(first.calls().size(), 1u); // only the call of the first run
+    EXPECT_EQ(next.calls().size(), 1u);
 }
 
 TEST(Group10_103, DeactivationForgetsTheRecord) {
@@ -316,6 +341,24 @@ TEST(Group10_103, LineFormationDrawsFiveCoinsSkippingCollectedOnes) {
     EXPECT_EQ(w.drawn[1], (std::array<float, 3>{1000.0f, 50.0f, -2160.0f}));
     EXPECT_EQ(w.models, (std::vector<uint32_t>(4, 0x80471000)));
     EXPECT_EQ(w.h.rdram.word(0x80810A00), 0u);
+
+    // Each coin is placed by the pair of calls, in this order, before its floor is found.
+    ASSERT_EQ(w.place.calls().size(), 4u);
+    ASSERT_EQ(w.place2.calls().size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w.place.calls()[i].a, (std::array<uint32_t, 4>{coin, 0x2C, 0x12, w.place.calls()[i].a[3]}));
+        EXPECT_EQ(w.place2.calls()[i].a, (std::array<uint32_t, 4>{coin, 6, 0x2C, w.place2.calls()[i].a[3]}));
+    }
+    std::vector<fn::Id> order;
+    for (const Call& c : call_log()) {
+        if (c.callee == fn::func_802A2930 || c.callee == fn::func_802A2804 || c.callee == fn::func_80381900) {
+            order.push_back(c.callee);
+        }
+    }
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], fn::func_802A2930);
+    EXPECT_EQ(order[1], fn::func_802A2804);
+    EXPECT_EQ(order[2], fn::func_80381900);
 }
 
 TEST(Group10_103, RingFormationDrawsEightCoinsFromTheSineTable) {

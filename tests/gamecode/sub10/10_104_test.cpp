@@ -83,6 +83,7 @@ TEST(Group10_104, FirstUpdateProbesAndStopsTheMotorOnce) {
 
 TEST(Group10_104, ARequestStartsAtTheThirdUpdateWithFourStartFrames) {
     Device d;
+    d.h.rdram.write_words(pending + 4, {0x12340000}); // a decay left from an earlier request
     d.post(3, 71); // continuous
     EXPECT_EQ(d.h.rdram.read(pending, 6), (std::vector<uint8_t>{1, 71, 0, 3, 0, 0}));
     d.update(2);

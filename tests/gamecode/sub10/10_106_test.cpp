@@ -72,6 +72,7 @@ TEST(Group10_106, VisibilityWidensWithTheRatio) {
         {"behind the camera", ratio_4_3, 0.0f, 201.0f, 0, 0, 0},
         {"just in front", ratio_4_3, 0.0f, 200.0f, 0, 0, 1},
         {"too far", ratio_4_3, 0.0f, -20301.0f, 0, 0, 0},
+        {"farthest", ratio_4_3, 0.0f, -20300.0f, 0, 0, 1},
         {"shape radius 50", ratio_4_3, 0.0f, -50.0f, 0x2F, 0, 1},
         {"shape radius 50 behind", ratio_4_3, 0.0f, -49.0f, 0x2F, 0, 0},
         {"other shape: 300", ratio_4_3, 0.0f, 150.0f, 0x2E, 0, 1},

@@ -475,6 +475,24 @@ TEST(Group10_107, LeftCounterClearsTheAnchorsOfItsEntries) {
     EXPECT_EQ(hud.anchor(6), 0x800u);
 }
 
+// The count is signed: from a count below zero the added entries start at slot 0.
+TEST(Group10_107, AnchorsOfEntriesAddedFromANegativeCount) {
+    struct Case {
+        velkor_func_t* f;
+        uint32_t anchor;
+        uint32_t last_slot; // the count after the call, less one
+    };
+    for (const Case c : {Case{func_802E3744, 0, 1}, Case{func_802E395C, 0x400, 2}}) {
+        Hud hud(-1);
+        Fake<fn::func_80277F50> resolve(SymbolFake::returns(0x80470000));
+        Fake<fn::func_802E2CF0> icon;
+        hud.run(c.f);
+        EXPECT_EQ(hud.anchor(0), c.anchor);
+        EXPECT_EQ(hud.anchor(c.last_slot), c.anchor);
+        EXPECT_EQ(hud.anchor(c.last_slot + 1), 0x800u);
+    }
+}
+
 TEST(Group10_107, RightCounterBlinksAndAnchorsRight) {
     struct Case {
         uint8_t blink;

@@ -233,11 +233,40 @@ TEST(Group10_120, OverlayListWithSidePanelsOnlyWhenWidened) {
         }
         EXPECT_EQ(vertex.calls()[0].stack_words<7>(),
                   (std::array<uint32_t, 7>{0xFFFFFFFF, static_cast<uint32_t>(-1152), 1824, 0, 0, 0, 255}));
-        EXPECT_EQ(vertex.calls()[2].a[2], 320u);
-        EXPECT_EQ(vertex.calls()[2].a[3], 240u);
+        struct Corner {
+            int32_t x, y, s, t;
+        };
+        const int32_t xl = ratio > ratio_4_3 ? -54 : -1, xr = ratio > ratio_4_3 ? 374 : 321;
+        const Corner corners[] = {{0, 0, -1152, 1824}, {320, 0, 1152, 1824}, {320, 240, 1152, 192},
+                                  {0, 240, -1152, 192}, {xl, 0, 0, 0},        {xr, 0, 0, 0},
+                                  {xr, 240, 0, 0},      {xl, 240, 0, 0}};
+        for (uint32_t i = 0; i < 8; ++i) {
+            const Call& v = vertex.calls()[i];
+            EXPECT_EQ(v.a[1], i);
+            EXPECT_EQ(v.a[2], static_cast<uint32_t>(corners[i].x)) << i;
+            EXPECT_EQ(v.a[3], static_cast<uint32_t>(corners[i].y)) << i;
+            EXPECT_EQ(v.stack_words<7>()[1], static_cast<uint32_t>(corners[i].s)) << i;
+            EXPECT_EQ(v.stack_words<7>()[2], static_cast<uint32_t>(corners[i].t)) << i;
+        }
         // The panel edges are one unit past the screen even at 4:3 (-1 and 321).
         EXPECT_EQ(vertex.calls()[4].a[2], static_cast<uint32_t>(ratio > ratio_4_3 ? -54 : -1));
         EXPECT_EQ(vertex.calls()[5].a[2], ratio > ratio_4_3 ? 374u : 321u);
+    }
+}
+
+TEST(Group10_120, OverlayWithoutEitherBlockReturnsZero) {
+    for (const uint32_t failing : {0u, 1u}) { // the vertices, or the list
+        Harness h;
+        SymbolFake r(patch::symbol::target_aspect_ratio, SymbolFake::returns_float(ratio_16_9));
+        uint32_t taken = 0;
+        Fake<fn::func_80278F2C> take([&](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, taken == failing ? 0 : pool + 0x100 * taken);
+            ++taken;
+        });
+        Fake<fn::func_802D2210> vertex;
+        h.sets({reg::v0}).call(func_802CCDC8);
+        EXPECT_EQ(h.v0(), 0u) << failing;
+        EXPECT_EQ(vertex.calls().size(), 0u) << failing;
     }
 }
 
@@ -322,6 +351,7 @@ TEST(Group10_120, AnimatedPanelHidesATileEverySecondFrameAfter180) {
     }
     EXPECT_EQ(h.rdram.word(0x801B99E4), 11u);
     const uint32_t counter = h.rdram.word(0x801B99E0);
+    EXPECT_EQ(counter, 24u); // one more each frame from 1, none on the last hiding
     frame(1);
     EXPECT_EQ(h.rdram.word(0x801B99E0), counter); // done: nothing counts
     EXPECT_EQ(panel.calls().back().a[0], flags);

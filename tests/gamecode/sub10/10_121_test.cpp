@@ -48,6 +48,15 @@ TEST(Group10_121, ScissorOfTheFrameBetweenTheBorders) {
     const std::vector<uint32_t> widened = run(func_802473C8, 0);
     EXPECT_EQ(widened[6], 0xED000000u);
     EXPECT_EQ(widened[7], 0x005003C0u);
+
+    // The index is read unsigned.
+    Harness h;
+    h.rdram.write_words(dl_head, {list});
+    h.rdram.write_words(0x8032D5DC, {0x80020000});
+    h.rdram.write_words(0x8033B050 + 4 * 0x8002, {0x80390000});
+    SymbolFake b(patch::symbol::screen_border_size, SymbolFake::returns(8));
+    h.call(func_802473C8, {{dl_head, 4}, {list, 0x40}});
+    EXPECT_EQ(written(h)[5], 0x80390000u);
 }
 
 TEST(Group10_121, BorderBarsOnlyWithABorder) {

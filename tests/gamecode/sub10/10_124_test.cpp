@@ -99,6 +99,7 @@ TEST(Group10_124, CollectStateByTheObjectsFlagsAndThePlayersState) {
         {"plain", 0x000, 0x0C400201, 2, "state(R,0x1302,0)", true, 1},
         {"plain, timer 1", 0x000, 0x0C400201, 1, "state(R,0x1302,0)", true, 1},
         {"plain, timer 600", 0x000, 0x0C400201, 600, "state(R,0x1302,0)", true, 1},
+        {"plain, timer 0x9000", 0x000, 0x0C400201, static_cast<int16_t>(0x9000), "state(R,0x1302,0)", true, 1},
         {"kept flag", 0x400, 0x0C400201, 600, "state(R,0x1307,0x1)", false, 600},
         {"in water", 0x400, 0x300022C0, 5, "state(R,0x1303,0x1)", false, 5},
         {"plain in water", 0x000, 0x0000A000, 5, "state(R,0x1303,0)", true, 1},
@@ -546,6 +547,7 @@ TEST(Group10_124, FallsAbove3000And1150UnitsAndTheirDamage) {
     const Row rows[] = {
         {"above 3000", 0x010208B0, 0, -55.5f, 3000.5f, 0, 0, 1, hard, 27, 0},
         {"above 3000, light", 0x010208B0, 0, -60.0f, 4000.0f, 0x10, 0, 1, hard, 19, 0},
+        {"above 3000, every flag but 0x10", 0x010208B0, 0, -60.0f, 4000.0f, 0xFFEF, 0, 1, hard, 27, 0},
         {"3000", 0x010208B0, 0, -60.0f, 3000.0f, 0, 0, 0, light, 15, 30},
         {"1150.5, light", 0x010208B0, 0, -60.0f, 1150.5f, 0xFFFF, 0, 0, light, 11, 30},
         {"taken over", 0x010208B0, 0, -60.0f, 2000.0f, 0, 1, 0, {"80251BD4(R)"}, 3, 0},
@@ -621,8 +623,15 @@ TEST(Group10_124, AirborneStepByTheMovementOutcome) {
          [](Scene& s) {
              s.flt(R + 0x54, 16.5f);
              s.word(R + 0x60, Scene::W);
+             // With a wall the reaction sets the yaw from the wall's normal.
+             s.on(fn::func_802552FC, [](uint8_t* rdram, velkor_context* ctx) {
+                 if (lw(rdram, gpr(ctx, reg::a0) + 0x60) != 0) {
+                     sh(rdram, gpr(ctx, reg::a0) + 0x2E, 0x4567);
+                 }
+             });
          },
-         {"anim(R,0xC1)", "rumble(5,40)", "802552FC(R,0)", "state(R,0x8A7,0)"}, yaw_flipped},
+         {"anim(R,0xC1)", "rumble(5,40)", "802552FC(R,0)", "state(R,0x8A7,0)"},
+         [](Scene& s) { EXPECT_EQ(s.half(R + 0x2E), 0xC567u); }},
         {"wall gone, slower than 38", 2,
          [](Scene& s) {
              s.flt(R + 0x54, 37.5f);

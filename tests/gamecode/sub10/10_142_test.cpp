@@ -410,6 +410,15 @@ TEST(Group10_142, SpinOverTheObjectRisesAndPulses) {
                    {"80380DE8(local,local,local,60,50)", "80381900(10,20,20,local)", "anim(R,0x95)", "8025097C(R)",
                     "80378800(M+0x20,R+0x3C)", "8037897C(M+0x1A,0,12416,0)", "pulse()"},
                    [](Scene& s) { EXPECT_EQ(s.flt(M + 0x110), 0.0f); }},
+                  {"animation ended",
+                   [=](Scene& s) {
+                       spin(10.0f, 100.0f, 0x1000)(s);
+                       s.returns(fn::func_8025097C, {1});
+                   },
+                   0,
+                   {"80380DE8(local,local,local,60,50)", "80381900(10,131,20,local)", "anim(R,0x95)", "8025097C(R)",
+                    "80378800(M+0x20,R+0x3C)", "8037897C(M+0x1A,0,16512,0)", "pulse()"},
+                   [](Scene& s) { EXPECT_EQ(s.word(R + 0x1C), 1u); }},
                   {"above the object", spin(10.0f, 490.0f, 0), 1, {"state(R,0x108008A4,0x1)"},
                    [](Scene& s) { EXPECT_EQ(s.flt(R + 0x4C), 20.0f); }},
                   {"above the object, fast", spin(30.0f, 490.0f, 0), 1, {"state(R,0x108008A4,0x1)"},

@@ -128,6 +128,8 @@ TEST(Group12_157, ChooseANoteToTakeOver) {
         {{3, 1, 5, 1, 2}, 2, 3},
         {{3, 1, 5, 1, 2}, 0, -1}, // all above the limit
         {{4}, 4, 0},
+        {{200, 5}, 9, 1},   // priorities are unsigned bytes: 200 is the highest
+        {{200}, 150, -1},
         {{}, 9, -1},
     };
     for (const Case& c : cases) {

@@ -75,6 +75,8 @@ TEST(Group12_166, AgreesWithTheHostWhereTheConventionsMeet) {
                              1.602176634e-19, 1.0 / 7.0, 0.1, 7.0, 1234567.0, 8.5e-3, 4.4e15};
     const char* conversions[] = {"f", "e", "g", "E", "G"};
     char expected[512];
+    // One bench for every case: each run formats from fresh arguments.
+    Bench h;
     for (double v : values) {
         for (const char* c : conversions) {
             for (int precision = 1; precision <= 8; ++precision) {
@@ -82,7 +84,6 @@ TEST(Group12_166, AgreesWithTheHostWhereTheConventionsMeet) {
                 if (c[0] == 'f' && std::log10(v) + 1 + precision > 17) continue; // past the double's digits
                 const std::string format = "%." + std::to_string(precision) + c;
                 std::snprintf(expected, sizeof(expected), format.c_str(), v);
-                Bench h;
                 h.real(v);
                 EXPECT_EQ(h.run(format), expected) << format << " " << v;
                 h.real(-v);

@@ -177,6 +177,10 @@ TEST(Group13_115, AnimationThenAction) {
         h.call(func_80272A60, {{m + 0x26, 2}, {body + 0x12, 2}});
         staying.expect_once();
         EXPECT_EQ(animation.played(), std::vector<uint32_t>{140});
+        const auto order = callees();
+        ASSERT_GE(order.size(), 4u);
+        EXPECT_EQ((std::vector<fn::Id>(order.begin(), order.begin() + 4)),
+                  (std::vector<fn::Id>{fn::func_80270B4C, fn::func_80270918, fn::func_802509B8, fn::func_80250940}));
         EXPECT_EQ(h.rdram.half(body + 0x12), 0u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(m + 0x26)), c.timer_after) << c.flag;
         EXPECT_EQ(changes.made(), (c.action ? Made{{c.action, 0}} : Made{}));
@@ -206,8 +210,8 @@ TEST(Group13_115, HitInPlace) {
         uint32_t action;
     };
     const Case cases[] = {
-        {0, 4, 300, 5, 0x41, 0},          {0, 5, 300, 6, 0x41, 0x380022C0}, {1, 5, 300, 5, 0x01, 0},
-        {1, 6, 255, 6, 0x01, 0x300032C7}, {1, 6, 256, 6, 0x01, 0x380022C0},
+        {0, 4, 300, 5, 0x42, 0},          {0, 5, 300, 6, 0x42, 0x380022C0}, {1, 5, 300, 5, 0x02, 0},
+        {1, 6, 255, 6, 0x02, 0x300032C7}, {1, 6, 256, 6, 0x02, 0x380022C0},
     };
     for (const Case& c : cases) {
         Staying staying;
@@ -218,7 +222,7 @@ TEST(Group13_115, HitInPlace) {
         Fake<fn::func_8031EB00> sound;
         Fake<fn::func_8027F590> shake;
         Player h;
-        h.flags(0x01);
+        h.flags(0x02);
         h.timer(c.timer);
         write_s16(h, m + 0xAE, c.value);
         write_s16(h, m + 0x26, 3);
@@ -239,6 +243,12 @@ TEST(Group13_115, HitInPlace) {
         EXPECT_EQ(sound.calls()[0].a[1], pelbo + 0x54);
         ASSERT_EQ(shake.calls().size(), 1u);
         EXPECT_EQ(shake.calls()[0].a[0], 10u);
+        const auto order = callees();
+        const std::vector<fn::Id> first = {fn::func_80251120, fn::func_8031EB00, fn::func_8027F590, fn::func_802509B8};
+        ASSERT_GE(order.size(), 6u);
+        EXPECT_EQ(std::vector<fn::Id>(order.begin(), order.begin() + 4), first);
+        EXPECT_EQ((std::vector<fn::Id>(order.end() - 2, order.end())),
+                  (std::vector<fn::Id>{fn::func_80270B4C, fn::func_80270918}));
     }
 }
 
@@ -282,9 +292,18 @@ TEST(Group13_115, FallingAsleepAndWaking) {
             EXPECT_EQ(warp.calls()[0].a[1], 18u);
         }
         staying.expect_once();
+        const auto order = callees();
         if (c.handler == func_80272CBC) {
             ASSERT_EQ(once.calls().size(), 1u);
             EXPECT_EQ(a3(once.calls()[0]), (std::array<uint32_t, 3>{m, 0x2423F081, 0x10000}));
+            // The state's animation, then the sound and the stay in place.
+            ASSERT_GE(order.size(), 3u);
+            EXPECT_EQ((std::vector<fn::Id>(order.end() - 3, order.end())),
+                      (std::vector<fn::Id>{fn::func_80251120, fn::func_80270B4C, fn::func_80270918}));
+        } else {
+            ASSERT_GE(order.size(), 3u);
+            EXPECT_EQ((std::vector<fn::Id>(order.begin(), order.begin() + 3)),
+                      (std::vector<fn::Id>{fn::func_80270B4C, fn::func_80270918, fn::func_802509B8}));
         }
     }
 }

@@ -304,6 +304,7 @@ TEST(Group13_116, Walking) {
         Fake<fn::func_80255D88> move([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.k); });
         Player h;
         h.flags(0x4);
+        h.input(0x0001); // the stick held: no leave test takes bit 0x1
         h.speed(c.speed);
         h.rdram.write_f32(m + 0x20, 8.0f);
         h.rdram.write_f32(carry, 0.75f);

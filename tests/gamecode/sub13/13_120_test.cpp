@@ -45,7 +45,9 @@ TEST(Group13_120, TakingAnObjectOut) {
         h.handle(func_8027546C);
         EXPECT_EQ(changes.released(), c.released) << c.input << " " << c.state;
         EXPECT_EQ(changes.made(), c.changes);
-        EXPECT_EQ(h.v0(), c.released.empty() && c.changes.empty() ? 0u : 1u);
+        // The leave tests return their change's result; the change at the animation's end
+        // drops it (the new action runs on the next frame).
+        EXPECT_EQ(h.v0(), c.released.empty() ? 0u : 1u);
         EXPECT_EQ(h.state(), c.state_after);
         EXPECT_EQ(animation.played(), c.played);
         EXPECT_EQ(h.rdram.byte(body + 0x0A), c.byte0a);
@@ -74,19 +76,28 @@ constexpr uint32_t pool_top = 0x80320000;
 // func_80378B34 and func_8037893C write a marker of their source at their destination,
 // so the test sees which vector went where; func_80278F2C takes from the top of a pool.
 struct Services {
+    // Each f32 at a1 rounded half away from zero to an s16 at a0.
     Fake<fn::func_80378B34> round{[](uint8_t* rdram, velkor_context* ctx) {
-        sw(rdram, gpr(ctx, reg::a0), gpr(ctx, reg::a1));
-        sh(rdram, gpr(ctx, reg::a0) + 4, 0x5555);
+        for (uint32_t i = 0; i < 3; ++i) {
+            const float f = lwc1(rdram, gpr(ctx, reg::a1) + 4 * i);
+            const float r = f > 0.0f ? f + 0.5f : f - 0.5f;
+            sh(rdram, gpr(ctx, reg::a0) + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(r)));
+        }
     }};
     Fake<fn::func_8037893C> copy{[](uint8_t* rdram, velkor_context* ctx) {
-        sw(rdram, gpr(ctx, reg::a0), gpr(ctx, reg::a1));
-        sh(rdram, gpr(ctx, reg::a0) + 4, 0x6666);
+        for (uint32_t i = 0; i < 6; i += 2) {
+            sh(rdram, gpr(ctx, reg::a0) + i, lhu(rdram, gpr(ctx, reg::a1) + i));
+        }
         returns(ctx, gpr(ctx, reg::a0));
     }};
     uint32_t list = 0x80123450;
     Fake<fn::func_802DFBC8> field{[this](uint8_t* rdram, velkor_context* ctx) {
         // The three vectors as the callee reads them: V3, V1, V2.
-        seen = {lw(rdram, gpr(ctx, reg::a1)), lw(rdram, gpr(ctx, reg::a2)), lw(rdram, gpr(ctx, reg::a3))};
+        for (int v = 0; v < 3; ++v) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                seen[v][i] = static_cast<int16_t>(lhu(rdram, gpr(ctx, reg::a1 + v) + 2 * i));
+            }
+        }
         returns(ctx, list);
     }};
     uint32_t top = pool_top;
@@ -101,11 +112,14 @@ struct Services {
         returns(ctx, top);
     }};
     Fake<fn::func_8037A434> fixed;
-    std::array<uint32_t, 3> seen{};
+    std::array<std::array<int16_t, 3>, 3> seen{};
 };
 
 void plant(Harness& h, int16_t stamp, int16_t current) {
     h.rdram.write_words(0x8032DEFC, {view});
+    h.rdram.plant_table<float>(view + 0x1C, {1.5f, -2.5f, 3.2f, 10.4f, -20.6f, 30.5f});
+    h.rdram.plant_table<float>(0x8033C524, {-100.5f, 200.49f, 0.0f});
+    h.rdram.plant_table<int16_t>(0x80385FDC, {7, -8, 9});
     h.rdram.plant_table<int16_t>(node + 0x02, {static_cast<int16_t>(0x12F3)});
     h.rdram.plant_table<int16_t>(node + 0x18, {stamp, -7});
     h.rdram.plant_table<int16_t>(0x8032DF08, {current});
@@ -133,11 +147,13 @@ TEST(Group13_120, ListThatLoadsTheMatrixAndBranches) {
     ASSERT_EQ(s.round.calls().size(), 3u);
     ASSERT_EQ(s.field.calls().size(), 1u);
     EXPECT_EQ(s.field.calls()[0].a[0], static_cast<uint32_t>(-7));
-    // V3 from 0x8033C524, V1 from the view's +0x28, V2 from its +0x1C, each on the stack.
-    EXPECT_EQ(s.seen, (std::array<uint32_t, 3>{0x8033C524, view + 0x28, view + 0x1C}));
+    // V3 from 0x8033C524, V1 from the view's +0x28, V2 from its +0x1C, each rounded on the stack.
+    using V = std::array<int16_t, 3>;
+    EXPECT_EQ(s.seen, (std::array<V, 3>{V{-101, 200, 0}, V{10, -21, 31}, V{2, -3, 3}}));
     for (int i = 1; i < 4; ++i) {
         EXPECT_LT(s.field.calls()[0].a[i], gvda::testing::stack_top);
         EXPECT_GE(s.field.calls()[0].a[i], s.field.calls()[0].sp);
+        EXPECT_EQ(s.field.calls()[0].a[i] % 2, 0u); // three s16 on halfword boundaries
     }
     EXPECT_EQ(h.rdram.half(node + 0x02), 0x04F3u);
     EXPECT_EQ(h.rdram.half(node + 0x18), 5u);
@@ -194,6 +210,8 @@ TEST(Group13_120, CodeFourSetsTheFieldBack) {
     EXPECT_EQ(s.field.calls()[0].a[1], s.copy.calls()[2].a[0]); // V3
     EXPECT_EQ(s.field.calls()[0].a[2], s.copy.calls()[0].a[0]); // V1
     EXPECT_EQ(s.field.calls()[0].a[3], s.copy.calls()[1].a[0]); // V2
-    EXPECT_EQ(s.seen, (std::array<uint32_t, 3>{0x80385FDC, 0x80385FDC, 0x80385FDC}));
+    using V = std::array<int16_t, 3>;
+    EXPECT_EQ(s.seen, (std::array<V, 3>{V{7, -8, 9}, V{7, -8, 9}, V{7, -8, 9}}));
+    EXPECT_TRUE(s.round.calls().empty());
     EXPECT_TRUE(s.alloc.calls().empty());
 }

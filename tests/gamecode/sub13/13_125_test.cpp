@@ -48,17 +48,20 @@ TEST(Group13_125, CopyBackAndFlagBits) {
 }
 
 TEST(Group13_125, StoresAndSoundMode) {
-    {
+    // Each argument passes on as its s16, sign-extended.
+    for (auto [in, out] : {std::pair{std::array<uint32_t, 3>{0x00018000, 0xFFFF0007, 0x12347FFF},
+                                     std::array<uint32_t, 3>{0xFFFF8000, 7, 0x7FFF}},
+                           {{0x00000005, 0x0001FFF9, 0x0000800F}, {5, 0xFFFFFFF9, 0xFFFF800F}}}) {
         Fake<fn::func_8037897C> store;
         Fake<fn::func_8027A0A8> flags;
         Saves h;
         h.rdram.plant_table<int16_t>(0x8032DDF8, {0x0109});
         h.rdram.plant_table<int16_t>(0x8033BACA, {0x0203});
-        h.args({0x00018000, 0xFFFF0007, 0x12347FFF}).call(func_8027A418, {{r3, 2}});
+        h.args({in[0], in[1], in[2]}).call(func_8027A418, {{r3, 2}});
         EXPECT_EQ(h.rdram.byte(r3), 0x09u);
         EXPECT_EQ(h.rdram.byte(r3 + 1), 0x03u);
         ASSERT_EQ(store.calls().size(), 1u);
-        EXPECT_EQ(store.calls()[0].a, (std::array<uint32_t, 4>{r3 + 2, 0xFFFF8000, 7, 0x7FFF}));
+        EXPECT_EQ(store.calls()[0].a, (std::array<uint32_t, 4>{r3 + 2, out[0], out[1], out[2]}));
         ASSERT_EQ(flags.calls().size(), 1u);
         EXPECT_EQ(flags.calls()[0].a[0], 0x10000u);
     }

@@ -107,7 +107,7 @@ TEST(Group13_126, SelectAndCompare) {
         int8_t wanted;
         bool placed;
     };
-    const Case cases[] = {{record(2), 2, true}, {record(1), 2, false}, {0, 2, false}};
+    const Case cases[] = {{record(2), 2, true}, {record(1), 2, false}, {0, 2, false}, {record(2), -1, false}};
     for (const Case& c : cases) {
         Fake<fn::func_8032171C> stop;
         Fake<fn::func_8027AE44> select([&](uint8_t* rdram, velkor_context*) { sw(rdram, selected, c.after); });

@@ -24,6 +24,36 @@ struct Pool {
     }};
 };
 
+// The matrix services as their texts say (row-major 4x4 f32, translation in row 3).
+float at(uint8_t* rdram, uint32_t m, int row, int col) { return lwc1(rdram, m + 16 * row + 4 * col); }
+void put(uint8_t* rdram, uint32_t m, int row, int col, float v) { swc1(rdram, m + 16 * row + 4 * col, v); }
+
+void copy_matrix(uint8_t* rdram, velkor_context* ctx) { // func_80378E68
+    for (uint32_t i = 0; i < 64; i += 4) sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, gpr(ctx, reg::a1) + i));
+}
+void translation_matrix(uint8_t* rdram, velkor_context* ctx) { // func_80378F24
+    const uint32_t m = gpr(ctx, reg::a0), v = gpr(ctx, reg::a1);
+    for (int i = 0; i < 16; ++i) put(rdram, m, i / 4, i % 4, i / 4 == i % 4 ? 1.0f : 0.0f);
+    for (int c = 0; c < 3; ++c) put(rdram, m, 3, c, lwc1(rdram, v + 4 * c));
+}
+void product(uint8_t* rdram, velkor_context* ctx) { // func_80379F60: a0 = a1 . a2
+    const uint32_t out = gpr(ctx, reg::a0), a = gpr(ctx, reg::a1), b = gpr(ctx, reg::a2);
+    float r[16];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            r[4 * i + j] = at(rdram, a, i, 0) * at(rdram, b, 0, j) + at(rdram, a, i, 1) * at(rdram, b, 1, j) +
+                           at(rdram, a, i, 2) * at(rdram, b, 2, j) + at(rdram, a, i, 3) * at(rdram, b, 3, j);
+        }
+    }
+    for (int i = 0; i < 16; ++i) put(rdram, out, i / 4, i % 4, r[i]);
+}
+void scaled(uint8_t* rdram, velkor_context* ctx) { // func_8037A29C: rows 0-2 times the factors
+    const uint32_t out = gpr(ctx, reg::a0), in = gpr(ctx, reg::a1), f = gpr(ctx, reg::a2);
+    for (int row = 0; row < 4; ++row) {
+        for (int c = 0; c < 4; ++c) put(rdram, out, row, c, row < 3 ? at(rdram, in, row, c) * lwc1(rdram, f + 4 * row) : at(rdram, in, row, c));
+    }
+}
+
 } // namespace
 
 TEST(Group13_127, RootNode) {
@@ -133,12 +163,10 @@ TEST(Group13_127, ObjectNode) {
         IndirectFake callback(0x80390000, [&](uint8_t*, velkor_context* ctx) {
             callback_calls.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
         });
-        Fake<fn::func_80378F24> translation([](uint8_t* rdram, velkor_context* ctx) {
-            for (uint32_t i = 0; i < 12; i += 4) sw(rdram, gpr(ctx, reg::a0) + 0x30 + i, lw(rdram, gpr(ctx, reg::a1) + i));
-        });
-        Fake<fn::func_80378E68> copy;
-        Fake<fn::func_80379F60> product;
-        Fake<fn::func_8037A29C> scale;
+        Fake<fn::func_80378F24> translation(translation_matrix);
+        Fake<fn::func_80378E68> copy(copy_matrix);
+        Fake<fn::func_80379F60> multiply(product);
+        Fake<fn::func_8037A29C> scale(scaled);
         Fake<fn::func_8037A434> convert;
         Fake<fn::func_8027CF38> animate([](uint8_t* rdram, velkor_context*) { sb(rdram, 0x8033C378, 0x44); });
         struct Seen {
@@ -158,6 +186,8 @@ TEST(Group13_127, ObjectNode) {
         h.rdram.write_words(o + 0x3C, {c.animation});
         h.rdram.write_words(0x8032DF00, {graph_object});
         h.rdram.write_words(graph_object + 0x50, {parent_matrix});
+        h.rdram.plant_table<float>(parent_matrix, {1, 2, 0, 0, 0, 1, 3, 0, 2, 0, 1, 0, 100, 200, 300, 1});
+        h.rdram.plant_table<float>(o + 0x2C, {2.0f, 3.0f, 4.0f});
         h.rdram.plant_table<int16_t>(depth, {c.depth});
         const uint32_t md = matrices + 64 * static_cast<uint32_t>(c.depth), md1 = md + 64;
         h.rdram.plant_table<float>(md + 0x30, {7.0f, 8.0f, 9.0f});
@@ -202,9 +232,12 @@ TEST(Group13_127, ObjectNode) {
         ASSERT_EQ(copy.calls().size(), 1u);
         EXPECT_EQ(copy.calls()[0].a[0], md1);
         EXPECT_EQ(copy.calls()[0].a[1], parent_matrix);
-        EXPECT_EQ(h.rdram.f32(md1 + 0x30), 7.0f);
-        EXPECT_EQ(h.rdram.f32(md1 + 0x38), 9.0f);
-        EXPECT_EQ(a3(product.calls()[0]), (std::array<uint32_t, 3>{md1, t, md1}));
+        // The parent's matrix with the translation of depth d, (7, 8, 9), then T times it and
+        // the scale: row 3 = 1 r0 - 1.5 r1 + 2.5 r2 + (7, 8, 9, 1).
+        std::vector<float> m1;
+        for (uint32_t i = 0; i < 64; i += 4) m1.push_back(h.rdram.f32(md1 + i));
+        EXPECT_EQ(m1, (std::vector<float>{2, 4, 0, 0, 0, 3, 9, 0, 8, 0, 4, 0, 13, 8.5f, 7, 1}));
+        EXPECT_EQ(a3(multiply.calls()[0]), (std::array<uint32_t, 3>{md1, t, md1}));
         EXPECT_EQ(a3(scale.calls()[0]), (std::array<uint32_t, 3>{md1, md1, o + 0x2C}));
         EXPECT_EQ(convert.calls()[0].a[0], block);
         EXPECT_EQ(convert.calls()[0].a[1], md1);

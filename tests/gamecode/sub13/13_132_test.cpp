@@ -23,17 +23,23 @@ TEST(Group13_132, ShakeDisplacesThePitch) {
         uint32_t eased; // what func_8028976C answers
         int16_t pitch_after;
         uint16_t phase_after;
+        int16_t pitch = 0x0800; // what func_8037A69C writes
+        int16_t phase_step = 0x0345, decay = 9;
     };
-    // Phase 0x1230: sine 0.35; pitch 0x0800 (2048) + 0.35 x magnitude, truncated.
-    const Case cases[] = {{100, 0, 1, 2083, 0x1230}, {-101, 0, 1, 2012, 0x1230}, {0, 7, 0, 2048, 0}, {0, 0, 0, 0, 0x1230}};
+    // Phase 0x1230: sine 0.35; pitch + 0.35 x magnitude, truncated toward zero (a negative
+    // sum -2083.35 gives -2083, where rounding down would give -2084).
+    const Case cases[] = {{100, 0, 1, 2083, 0x1230}, {-101, 0, 1, 2012, 0x1230}, {0, 7, 0, 2048, 0}, {0, 0, 0, 0, 0x1230},
+                          {-101, 0, 1, -2083, 0x1230, -0x0800},
+                          {100, 0, 1, 2083, 0x1230, 0x0800, -0x0345, -9}}; // negative steps pass sign-extended
     for (const Case& c : cases) {
         Orbits orbits;
+        orbits.pitch = c.pitch;
         Fake<fn::func_8028B1D0> advance;
         Fake<fn::func_8028976C> decay([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.eased); });
         Harness h;
         plant_sine(h, 0x1230, 0.35f, 0.9f);
         h.rdram.plant_table<int16_t>(0x8033C6EA, {c.magnitude, c.second});
-        h.rdram.plant_table<uint16_t>(0x8033C6F0, {0x1230, 0x0345, 0x0009});
+        h.rdram.plant_table<int16_t>(0x8033C6F0, {0x1230, c.phase_step, c.decay});
         h.args({a_point, b_point}).call(func_8028B218, {{0x8033C6F0, 2}});
         if (c.magnitude == 0 && c.second == 0) {
             EXPECT_TRUE(gvda::testing::call_log().empty());
@@ -46,9 +52,9 @@ TEST(Group13_132, ShakeDisplacesThePitch) {
         EXPECT_EQ(orbits.placed(0), (Orbits::Placed{a_point, b_point, 500.0f, c.pitch_after, 0x1000})) << c.magnitude;
         ASSERT_EQ(advance.calls().size(), 1u);
         EXPECT_EQ(advance.calls()[0].a[0], 0x8033C6F0u);
-        EXPECT_EQ(advance.calls()[0].a[1], 0x345u);
+        EXPECT_EQ(advance.calls()[0].a[1], static_cast<uint32_t>(c.phase_step));
         ASSERT_EQ(decay.calls().size(), 1u);
-        EXPECT_EQ(a3(decay.calls()[0]), (std::array<uint32_t, 3>{0x8033C6EA, 0, 9}));
+        EXPECT_EQ(a3(decay.calls()[0]), (std::array<uint32_t, 3>{0x8033C6EA, 0, static_cast<uint32_t>(c.decay)}));
         EXPECT_EQ(h.rdram.half(0x8033C6F0), c.phase_after);
     }
 }
@@ -94,6 +100,7 @@ TEST(Group13_132, ButtonsOfTheFollowMode) {
         {0x0000, 0x2, 1, -19114, 0x0008, 8, S{fn::func_8028B8EC}},
         {0x0001, 0x3, 0, 0, 0x0001, 0, S{}},                                 // F & 0xD set and no 0x10: skipped
         {0x0012, 0x8, 0, 0, 0x0010, 0, S{fn::func_8028B850}},
+        {0x0013, 0x8, 0, 0, 0x0011, 0, S{fn::func_8028B850}},             // only bit 0x2 is cleared
         {0x0000, 0x8, 0, 0, 0x0000, 0, S{fn::func_802852F4}},
         {0x0002, 0x4, 0, 0, 0x1002, 0, S{fn::func_8028B784}},
         {0x0000, 0x4, 0, 0, 0x0002, 0, S{fn::func_8028B884}},
@@ -167,6 +174,20 @@ TEST(Group13_132, PlacedAtAnOffsetFromP) {
     EXPECT_EQ(h.rdram.f32(x + 0x8), 33.0f + (5.0f + 200.0f));
 }
 
+TEST(Group13_132, PlacedAtAnOffsetFromPInTheGivenOrder) {
+    // Values whose sums round differently in any other grouping.
+    Fake<fn::func_8027FC18> offsets([](uint8_t* rdram, velkor_context* ctx) { wf(rdram, gpr(ctx, reg::a3), 268.9f); });
+    Follow h;
+    plant_sine(h, 0x3000, 0.6f, 0.8f);
+    h.point(p + 4, 214.5f, 417.6f, 29.2f);
+    h.rdram.plant_table<int16_t>(p + 0x12, {0x1000});
+    h.args({x, f32_to_bits(-94.9f), f32_to_bits(332.7f), f32_to_bits(-140.2f)}).stack_args({0x2000});
+    h.call(func_8028C9CC, {{x + 4, 12}});
+    EXPECT_EQ(h.rdram.word(x + 0xC), 0xC1D028F0u); // (z + c forward) - side s
+    EXPECT_EQ(h.rdram.word(x + 0x4), 0x4259D70Au); // (x + s forward) + side c
+    EXPECT_EQ(h.rdram.word(x + 0x8), 0x447ECCCEu); // h + (height + y)
+}
+
 TEST(Group13_132, OffsetByPitchAndYaw) {
     constexpr uint32_t out = 0x80320000, base = 0x80320010, off = 0x80320020, angles = 0x80320030;
     Vectors vectors;
@@ -184,6 +205,19 @@ TEST(Group13_132, OffsetByPitchAndYaw) {
     ASSERT_EQ(vectors.copy.calls().size(), 1u);
     EXPECT_EQ(vectors.copy.calls()[0].a[1], base);
 
+    // Values whose sums round differently in any other grouping.
+    plant_sine(h, 0x1000, 0.3f, 0.7f);
+    plant_sine(h, 0xC000, -0.45f, 0.61f);
+    h.rdram.plant_table<float>(base, {1.99f, 4.72f, 4.33f});
+    h.rdram.plant_table<float>(off, {-7.64f, 1.81f, 4.86f});
+    h.args({out, base, off, angles}).call(func_8028CBF0, {{out, 12}});
+    EXPECT_EQ(h.rdram.word(out), 0xBFB12200u);     // (base.x + s T.z) + T.x c
+    EXPECT_EQ(h.rdram.word(out + 4), 0x40EE3D70u);
+    EXPECT_EQ(h.rdram.word(out + 8), 0xBF5A1C04u); // (base.z + c T.z) - T.x s
+    plant_sine(h, 0x1000, 0.25f, 0.75f);
+    plant_sine(h, 0xC000, -1.0f, 0.125f);
+    h.rdram.plant_table<float>(off, {4.0f, 5.0f, 6.0f});
+
     // With out = base, out.x is written before base.y and base.z are read.
     h.rdram.plant_table<float>(base, {1.0f, 2.0f, 3.0f});
     h.args({base, base, off, angles}).call(func_8028CBF0, {{base, 12}});
@@ -199,6 +233,7 @@ TEST(Group13_132, OffsetGivenByValue) {
     h.call(func_8028CD94);
     ASSERT_EQ(vectors.set.calls().size(), 1u);
     const auto& s = vectors.set.calls()[0];
+    EXPECT_EQ(s.a[0] % 4, 0u); // the 3-float vector lies on a word boundary of the frame
     EXPECT_EQ((std::array<uint32_t, 3>{s.a[1], s.a[2], s.a[3]}),
               (std::array<uint32_t, 3>{f32_to_bits(1.0f), f32_to_bits(2.0f), f32_to_bits(3.0f)}));
     ASSERT_EQ(offset.calls().size(), 1u);

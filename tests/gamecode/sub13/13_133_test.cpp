@@ -9,6 +9,31 @@ namespace {
 
 constexpr uint32_t angle_a = 0x8033C776, angle_b = 0x8033C778, view_angle = 0x8033C772;
 
+// func_8028D44C as its text says: the s16 point kept at 0x8032DF6C (bit 0x1 of the follow
+// flags cleared and v0 1 when it changed) and, outside mode 13, mode 13 with the second
+// point at (point x, P's y, point z).
+void fixed_point(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t rec = gpr(ctx, reg::a0);
+    const float px = static_cast<float>(static_cast<int16_t>(gpr(ctx, reg::a1)));
+    const float py = static_cast<float>(static_cast<int16_t>(gpr(ctx, reg::a2)));
+    const float pz = static_cast<float>(static_cast<int16_t>(gpr(ctx, reg::a3)));
+    const bool changed = rf(rdram, 0x8032DF6C) != px || rf(rdram, 0x8032DF70) != py || rf(rdram, 0x8032DF74) != pz;
+    if (changed) {
+        sh(rdram, flags, static_cast<uint16_t>(lhu(rdram, flags) & ~1u));
+    }
+    wf(rdram, 0x8032DF6C, px);
+    wf(rdram, 0x8032DF70, py);
+    wf(rdram, 0x8032DF74, pz);
+    if (lbu(rdram, rec) != 13) {
+        sh(rdram, flags, static_cast<uint16_t>(lhu(rdram, flags) & ~1u));
+        sb(rdram, rec, 13);
+        wf(rdram, rec + 0x10, px);
+        wf(rdram, rec + 0x14, rf(rdram, lw(rdram, subject_pointer) + 8));
+        wf(rdram, rec + 0x18, pz);
+    }
+    returns(ctx, changed ? 1 : 0);
+}
+
 } // namespace
 
 TEST(Group13_133, ModeEntriesChangeNothingInTheirMode) {
@@ -108,16 +133,19 @@ TEST(Group13_133, FixedPointsAndHeights) {
             EXPECT_EQ(point.calls()[0].a[1 + i], static_cast<uint32_t>(static_cast<int32_t>(c.point[i])));
         }
     }
-    // The room height: only above the limit is the point lowered.
+    // The room height: the set-up puts the second point at P's height, which only above the
+    // limit is lowered.
     for (auto [y, after] : {std::pair{1000.5f, 900.0f}, {1000.0f, 1000.0f}}) {
-        Fake<fn::func_8028D44C> point;
+        Fake<fn::func_8028D44C> point(fixed_point);
         Follow h;
         h.rdram.write(x, {2});
         h.rdram.write_f32(0x80337378, 1000.0f);
         h.rdram.write_f32(0x8033737C, 900.0f);
-        h.rdram.write_f32(x + 0x14, y);
-        h.args({x}).call(func_8028DB38, {{x + 0x14, 4}});
-        EXPECT_EQ(h.rdram.f32(x + 0x14), after);
+        h.rdram.write_f32(x + 0x14, 5.0f);
+        h.rdram.write_f32(p + 8, y);
+        h.args({x}).call(func_8028DB38, {{x, 0x1C}, {0x8032DF6C, 12}, {flags, 2}});
+        EXPECT_EQ(h.rdram.byte(x), 13u);
+        EXPECT_EQ(h.vec(x + 0x10), v3(-2953.0f, after, -3943.0f)) << y;
     }
     for (auto [place, expected] : {std::pair{97u, v3(-577.0f, 143.0f, 1443.0f)}, {321u, v3(646.0f, 143.0f, -1513.0f)},
                                    {98u, v3(1.0f, 2.0f, 3.0f)}}) {
@@ -161,7 +189,7 @@ TEST(Group13_133, FlagRules) {
     const Case cases[] = {
         {0x4000, 0, 1, 0x1000}, {0, 3, 1, 0x1000},  {0, 8, 1, 0x1000},      {0, 0, 1, 0x0000}, {0x4000, 0, 23, 0x0000},
         {0, 8, 11, 0x0000},     {0, 10, 28, 0x1000}, {0x4000, 3, 23, 0x0000}, {0x2000, 3, 1, 0x1000},
-        {0x2000, 3, 11, 0x0000}, {0, 3, 28, 0x1000},
+        {0x2000, 3, 11, 0x0000}, {0, 3, 28, 0x1000}, {0x0001, 0, 1, 0x0000}, // only bit 0x4000 of the state counts
     };
     for (const Case& c : cases) {
         Follow h;

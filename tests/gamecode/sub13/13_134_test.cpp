@@ -103,24 +103,22 @@ TEST(Group13_134, AngleOffsetsFromTheStick) {
     constexpr uint32_t stick = 0x80320000;
     struct Case {
         int16_t pitch;
-        int16_t eased_pitch, eased_yaw; // what the easing leaves in 0x8033C596 / 0x8033C594
+        int16_t pitch_offset, yaw_offset; // 0x8033C596 / 0x8033C594 before the easing
         int16_t pitch_after, yaw_after;
         int32_t low1_after, high1_after;
     };
-    // Limits low1 -2048, high1 8192, low2 -8192, high2 8192.
+    // Limits low1 -2048, high1 8192, low2 -8192, high2 8192. The easing toward 375 and 201 by
+    // a quarter of the difference leaves 1208 at 1000, 67 at 100, -4125 at -3000, -12067 at
+    // -9000, 3875 at 3000, 11933 at 9000 and -67 at 0.
     const Case cases[] = {
-        {0, 1000, 100, 1000, 100, -2048, 8192},
-        {0x3800, 1000, 100, 0, 100, -2048, 0},          // high1 lowered to 0
-        {-0x3800, -3000, -9000, 0, -8192, 0, 8192},     // low1 raised to 0; yaw to its low bound
-        {0x3000, 3000, 9000, 0x0800, 8192, -2048, 0x0800},
-        {-0x4000, -3000, 0, 0, 0, 0, 8192},             // low1 raised to 0 (t positive)
+        {0, 1208, 67, 1000, 100, -2048, 8192},
+        {0x3800, 1208, 67, 0, 100, -2048, 0},             // high1 lowered to 0
+        {-0x3800, -4125, -12067, 0, -8192, 0, 8192},      // low1 raised to 0; yaw to its low bound
+        {0x3000, 3875, 11933, 0x0800, 8192, -2048, 0x0800},
+        {-0x4000, -4125, -67, 0, 0, 0, 8192},             // low1 raised to 0 (t positive)
     };
     for (const Case& c : cases) {
-        std::vector<std::array<uint32_t, 3>> eases;
-        Fake<fn::func_802894B4> ease([&](uint8_t* rdram, velkor_context* ctx) {
-            eases.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
-            sh(rdram, gpr(ctx, reg::a0), static_cast<uint16_t>(eases.size() == 1 ? c.eased_pitch : c.eased_yaw));
-        });
+        Fake<fn::func_802894B4> ease(ease_s16);
         Orbits orbits;
         orbits.pitch = c.pitch;
         orbits.yaw = 0x1000;
@@ -129,11 +127,12 @@ TEST(Group13_134, AngleOffsetsFromTheStick) {
         h.rdram.write_words(0x8032D5E8, {stick});
         h.rdram.plant_table<float>(stick + 4, {-1.5f, 2.0f});
         h.rdram.write_f32(0x803373BC, -100.5f);
+        h.rdram.plant_table<int16_t>(0x8033C594, {c.yaw_offset, c.pitch_offset});
         h.args({x, static_cast<uint32_t>(-2048), 8192, static_cast<uint32_t>(-8192)}).stack_args({8192});
         h.call(func_8029053C, {{0x8033C594, 4}});
-        ASSERT_EQ(eases.size(), 2u);
-        EXPECT_EQ(eases[0], (std::array<uint32_t, 3>{0x8033C596, 375, 4}));     // -(s16)(-1.5 x 250)
-        EXPECT_EQ(eases[1], (std::array<uint32_t, 3>{0x8033C594, 201, 4}));     // -(s16)trunc(-201.0)
+        ASSERT_EQ(ease.calls().size(), 2u);
+        EXPECT_EQ(a3(ease.calls()[0]), (std::array<uint32_t, 3>{0x8033C596, 375, 4})); // -(s16)(-1.5 x 250)
+        EXPECT_EQ(a3(ease.calls()[1]), (std::array<uint32_t, 3>{0x8033C594, 201, 4})); // -(s16)trunc(-201.0)
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033C596)), c.pitch_after) << c.pitch;
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033C594)), c.yaw_after);
         ASSERT_EQ(orbits.measure.calls().size(), 1u);
@@ -219,11 +218,18 @@ TEST(Group13_134, PlacingSteps) {
     }
     {
         Vectors vectors;
+        // func_80289610 as its text says: each component approached by its own factor.
         Fake<fn::func_80289610> ease([](uint8_t* rdram, velkor_context* ctx) {
-            for (uint32_t i = 0; i < 12; i += 4) sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, gpr(ctx, reg::a1) + i));
+            const uint32_t at = gpr(ctx, reg::a0), to = gpr(ctx, reg::a1);
+            const float k[3] = {bits_to_f32(gpr(ctx, reg::a2)), bits_to_f32(gpr(ctx, reg::a3)),
+                                bits_to_f32(stack_arg(rdram, ctx, 0))};
+            for (uint32_t i = 0; i < 3; ++i) {
+                wf(rdram, at + 4 * i, rf(rdram, at + 4 * i) + std::min(k[i], 1.0f) * (rf(rdram, to + 4 * i) - rf(rdram, at + 4 * i)));
+            }
         });
         Follow h;
         h.point(p + 4, 1.0f, 2.0f, 3.0f);
+        h.point(0x8033CBA8, 11.0f, 27.0f, 19.0f);
         h.rdram.write_words(0x803373E0, {0x3E000000});
         h.args({x}).call(func_802927D0, {{0x8033CBA8, 12}, {x + 4, 12}});
         ASSERT_EQ(ease.calls().size(), 1u);
@@ -231,21 +237,24 @@ TEST(Group13_134, PlacingSteps) {
         EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.2f));
         EXPECT_EQ(ease.calls()[0].a[3], f32_to_bits(0.2f));
         EXPECT_EQ(ease.calls()[0].stack[0], 0x3E000000u);
-        EXPECT_EQ(h.vec(x + 4), v3(1.0f, 127.0f, 3.0f));
+        EXPECT_EQ(ease.calls()[0].a[1] % 4, 0u); // the 3-float vector lies on a word boundary of the frame
+        // (11, 27, 19) eased toward (1, 127, 3) by 0.2, 0.2 and 0.125.
+        EXPECT_EQ(h.vec(x + 4), v3(9.0f, 47.0f, 17.0f));
+        EXPECT_EQ(h.vec(0x8033CBA8), v3(9.0f, 47.0f, 17.0f));
     }
 }
 
 TEST(Group13_134, OrbitSteps) {
     for (bool second : {false, true}) {
-        Orbits orbits;
+        Orbits orbits; // d 500, pitch 0x0800, yaw 0x1000
         std::vector<std::array<uint32_t, 3>> approaches, eases;
         Fake<fn::func_802893F4> approach([&](uint8_t* rdram, velkor_context* ctx) {
             approaches.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
-            wf(rdram, gpr(ctx, reg::a0), 321.0f);
+            approach_f32(rdram, ctx);
         });
         Fake<fn::func_802894B4> ease([&](uint8_t* rdram, velkor_context* ctx) {
             eases.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
-            sh(rdram, gpr(ctx, reg::a0), static_cast<uint16_t>(0x100 * eases.size()));
+            ease_s16(rdram, ctx);
         });
         Follow h;
         h.rdram.plant_table<int16_t>(x + 2, {0x0777});
@@ -267,8 +276,11 @@ TEST(Group13_134, OrbitSteps) {
             EXPECT_EQ(eases[0], (std::array<uint32_t, 3>{pitch_at, 4096, 16}));
         }
         ASSERT_EQ(orbits.place.calls().size(), 1u);
-        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{p + 4, x + 0x10, 321.0f, static_cast<int16_t>(second ? 0x200 : 0x100),
-                                                     static_cast<int16_t>(second ? 0x100 : 0x1000)}));
+        // 500 eased toward 600 by 0.3 or 240 by 0.4; the pitch 2048 toward 4096 by 1/16 or 1/5;
+        // the yaw 4096 toward 1911 by 1/8.
+        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{p + 4, x + 0x10, second ? 396.0f : 530.0f,
+                                                     static_cast<int16_t>(second ? 2457 : 2176),
+                                                     static_cast<int16_t>(second ? 3823 : 0x1000)}));
     }
 }
 

@@ -19,23 +19,32 @@ Rows rows_of(const gvda::testing::CallList& calls) {
 } // namespace
 
 TEST(Group13_141, AnchorInFrontOfP) {
-    std::array<float, 3> offset{};
-    Fake<fn::func_8028CBF0> turn([&](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t o = gpr(ctx, reg::a2);
-        offset = {rf(rdram, o), rf(rdram, o + 4), rf(rdram, o + 8)};
+    // The offset is turned by the real func_8028CBF0: pitch 0, yaw a quarter turn (sine 1, cosine 0).
+    Vectors vectors;
+    // func_80289610 as its text says: each component approached by its own factor.
+    Fake<fn::func_80289610> ease([](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t at = gpr(ctx, reg::a0), to = gpr(ctx, reg::a1);
+        const float k[3] = {bits_to_f32(gpr(ctx, reg::a2)), bits_to_f32(gpr(ctx, reg::a3)), bits_to_f32(stack_arg(rdram, ctx, 0))};
+        for (uint32_t i = 0; i < 3; ++i) {
+            wf(rdram, at + 4 * i, rf(rdram, at + 4 * i) + std::min(k[i], 1.0f) * (rf(rdram, to + 4 * i) - rf(rdram, at + 4 * i)));
+        }
     });
-    Fake<fn::func_80289610> ease;
     Follow h;
+    h.rdram.write_f32(0x80387000, 1.0f); // sine(0x4000) = cosine(0)
     h.rdram.plant_table<float>(0x8032F208, {1.0f, 2.0f, 3.0f});
+    h.point(p + 4, 100.0f, 200.0f, 300.0f);
+    h.rdram.plant_table<uint16_t>(p + 0x10, {0, 0x4000});
+    h.point(0x8033CAD0, 10.0f, 20.0f, 30.0f);
     h.rdram.write_words(0x80337400, {0x3F400000});
-    h.args({x}).call(func_802950B0);
-    EXPECT_EQ(offset, v3(1.0f, 2.0f, 3.0f));
-    ASSERT_EQ(turn.calls().size(), 1u);
-    EXPECT_EQ(turn.calls()[0].a[1], p + 4);
-    EXPECT_EQ(turn.calls()[0].a[3], p + 0x10);
+    h.args({x}).call(func_802950B0, {{0x8033CAD0, 12}});
     ASSERT_EQ(ease.calls().size(), 1u);
-    EXPECT_EQ(ease.calls()[0].a, (std::array<uint32_t, 4>{0x8033CAD0, turn.calls()[0].a[0], f32_to_bits(0.1f), f32_to_bits(0.1f)}));
+    EXPECT_EQ(ease.calls()[0].a[0], 0x8033CAD0u);
+    EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.1f));
+    EXPECT_EQ(ease.calls()[0].a[3], f32_to_bits(0.1f));
     EXPECT_EQ(ease.calls()[0].stack[0], 0x3F400000u);
+    // The point in front of P is (97, 202, 299); the anchor moves a tenth of the way in x and
+    // y and three quarters in z.
+    EXPECT_EQ(h.vec(0x8033CAD0), v3(18.7f, 38.2f, 231.75f));
 }
 
 TEST(Group13_141, OrbitActions) {
@@ -49,21 +58,27 @@ TEST(Group13_141, OrbitActions) {
         EXPECT_EQ(orbits.placed(0), (Orbits::Placed{p + 4, x + 0x10, 500.0f, 0x0800, static_cast<int16_t>(0x80C0)}));
     }
     {
+        // The second point placed level with the anchor (pitch 0, yaw 0) and then lowered by 5.
         Orbits orbits;
-        Fake<fn::func_802893F4> ease([](uint8_t* rdram, velkor_context* ctx) { wf(rdram, gpr(ctx, reg::a0), 700.0f); });
+        orbits.pitch = 0;
+        orbits.yaw = 0;
+        orbits.writes = true;
+        Fake<fn::func_802893F4> ease(approach_f32);
         Fake<fn::func_80288888> mode;
         Follow h;
+        h.rdram.write_f32(0x80387000, 1.0f);
+        h.point(0x8033CAD0, 1.0f, 22.0f, 3.0f);
         h.point(x + 4, 0.0f, 10.0f, 0.0f);
         h.point(x + 0x10, 0.0f, 20.0f, 0.0f);
-        h.args({x}).call(func_80295670, {{x + 8, 4}, {x + 0x14, 4}, {0x8033C5A4, 4}});
+        h.args({x}).call(func_80295670, {{x + 8, 4}, {x + 0x10, 12}, {0x8033C5A4, 4}});
         EXPECT_EQ(orbits.measure.calls()[0].a[0], 0x8033CAD0u);
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[0], orbits.measure.calls()[0].a[2]);
         EXPECT_EQ(ease.calls()[0].a[1], f32_to_bits(2000.0f));
         EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.1f));
-        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{0x8033CAD0, x + 0x10, 700.0f, 0x0800, 0x1000}));
+        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{0x8033CAD0, x + 0x10, 650.0f, 0, 0})); // 500 toward 2000
         EXPECT_EQ(h.rdram.f32(x + 8), 14.0f);
-        EXPECT_EQ(h.rdram.f32(x + 0x14), 15.0f);
+        EXPECT_EQ(h.vec(x + 0x10), v3(1.0f, 17.0f, 653.0f));
         EXPECT_EQ(h.rdram.f32(0x8033C5A4), 45.0f);
         EXPECT_EQ(mode.calls()[0].a[0], 1u);
     }
@@ -78,19 +93,23 @@ TEST(Group13_141, OrbitActions) {
     {
         Orbits orbits;
         std::vector<std::array<uint32_t, 3>> approaches;
-        Fake<fn::func_802893F4> approach([&](uint8_t*, velkor_context* ctx) {
+        Fake<fn::func_802893F4> approach([&](uint8_t* rdram, velkor_context* ctx) {
             approaches.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2)});
+            approach_f32(rdram, ctx);
         });
-        Fake<fn::func_802894B4> ease([](uint8_t* rdram, velkor_context* ctx) { sh(rdram, gpr(ctx, reg::a0), 0x0123); });
+        Fake<fn::func_802894B4> ease(ease_s16);
         Follow h;
         h.point(p + 4, 1.0f, 2.0f, 3.0f);
-        h.args({x}).call(func_80296DA8);
+        h.point(x + 4, 11.0f, 22.0f, 33.0f);
+        h.args({x}).call(func_80296DA8, {{x + 4, 12}});
         ASSERT_EQ(approaches.size(), 4u);
         EXPECT_EQ(approaches[0], (std::array<uint32_t, 3>{orbits.measure.calls()[0].a[2], f32_to_bits(195.0f), f32_to_bits(0.2f)}));
         EXPECT_EQ(ease.calls()[0].a[0], orbits.measure.calls()[0].a[3]);
         EXPECT_EQ(ease.calls()[0].a[1], 0u);
         EXPECT_EQ(ease.calls()[0].a[2], 16u);
-        EXPECT_EQ(orbits.placed(0).pitch, 0x0123);
+        // 500 toward 195 by 0.2; the pitch 2048 toward 0 by 1/16.
+        EXPECT_EQ(orbits.placed(0), (Orbits::Placed{p + 4, x + 0x10, 439.0f, 1920, 0x1000}));
+        EXPECT_EQ(h.vec(x + 4), v3(10.0f, 31.0f, 30.0f));
         EXPECT_EQ(approaches[1], (std::array<uint32_t, 3>{x + 4, f32_to_bits(1.0f), f32_to_bits(0.1f)}));
         EXPECT_EQ(approaches[2], (std::array<uint32_t, 3>{x + 8, f32_to_bits(112.0f), f32_to_bits(0.1f)}));
         EXPECT_EQ(approaches[3], (std::array<uint32_t, 3>{x + 12, f32_to_bits(3.0f), f32_to_bits(0.1f)}));
@@ -230,6 +249,7 @@ TEST(Group13_141, EndOfADialogSequence) {
                   (Rows{{0x80296BC8, x, 0, 0}, {0x80296DA8, x, 0, 30}, {0x80296EB4, x, 0, none}, {0x80296C4C, x, 30, none},
                         {0x80296D60, x, 10, 70}, {0x80296F38, x, 10, 10}}));
         EXPECT_EQ(orbits.measure.calls()[0].a[0], p + 4);
+        EXPECT_EQ(orbits.measure.calls()[0].a[1], x + 0x10);
         EXPECT_EQ(h.s16(0x8033CB0C), c.kept_after) << c.answer << " " << c.pending;
         EXPECT_EQ(h.rdram.byte(0x8032DF5C), c.result);
         ASSERT_EQ(save.calls().size(), c.saves);

@@ -85,19 +85,23 @@ TEST(Group13_142, SmallActions) {
 }
 
 TEST(Group13_142, OffsetsEasedAndPlaced) {
-    Fake<fn::func_802893F4> ease;
-    Offsets offsets;
+    // The eased offsets go through the real offset-by-angles routine: pitch 0, yaw a quarter
+    // turn (sine 1, cosine 0), so V = centre + (-off.z, off.y, -off.x).
+    Fake<fn::func_802893F4> ease(approach_f32);
+    Vectors vectors;
     Follow h;
+    h.rdram.write_f32(0x80387000, 1.0f);
+    h.point(0x8033CA64, 1000.0f, 2000.0f, 3000.0f);
+    h.rdram.plant_table<uint16_t>(0x8033CA88, {0, 0x4000});
+    h.point(0x8033CAAC, 100.0f, 7.0f, 400.0f);
     h.point(x + 0x10, 9.0f, 99.0f, 9.0f);
-    h.args({x}).call(func_8029894C, {{x + 0x10, 12}});
+    h.args({x}).call(func_8029894C, {{x + 0x10, 12}, {0x8033CAAC, 12}});
     ASSERT_EQ(ease.calls().size(), 2u);
     EXPECT_EQ(a3(ease.calls()[0]), (std::array<uint32_t, 3>{0x8033CAAC, f32_to_bits(178.0f), 0x3D4CCCCD}));
     EXPECT_EQ(a3(ease.calls()[1]), (std::array<uint32_t, 3>{0x8033CAB4, f32_to_bits(889.0f), 0x3D4CCCCD}));
-    ASSERT_EQ(offsets.offset.calls().size(), 1u);
-    EXPECT_EQ((std::array<uint32_t, 3>{offsets.offset.calls()[0].a[1], offsets.offset.calls()[0].a[2],
-                                       offsets.offset.calls()[0].a[3]}),
-              (std::array<uint32_t, 3>{0x8033CA64, 0x8033CAAC, 0x8033CA88}));
-    EXPECT_EQ(h.vec(x + 0x10), v3(1.0f, 99.0f, 3.0f)); // the height is kept
+    // The offsets eased to (103.9, 7, 424.45); the height is kept.
+    EXPECT_EQ(h.vec(0x8033CAAC), v3(103.9f, 7.0f, 424.45f));
+    EXPECT_EQ(h.vec(x + 0x10), v3(1000.0f - 424.45f, 99.0f, 3000.0f - 103.9f));
 }
 
 TEST(Group13_142, CirclingClimb) {
@@ -111,22 +115,29 @@ TEST(Group13_142, CirclingClimb) {
     const Case cases[] = {{0, -100.0f, 62.0f}, {0, -38.5f, 62.0f}, {0, -37.5f, 62.5f}, {o, 0.0f, 100.0f}};
     for (const Case& c : cases) {
         Fake<fn::func_8029A2F8> scheduler;
-        Fake<fn::func_8028976C> ease;
-        Fake<fn::func_8037A788> place;
+        Fake<fn::func_8028976C> ease(step_s16);
+        Fake<fn::func_8037A788> place(place_point);
         Fake<fn::func_8037A8B4> distance([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 250.0f); });
         Offsets offsets;
         Fake<fn::func_80381900> ground([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.ground); });
         Follow h;
         h.rdram.plant_table<uint16_t>(flags, {0x0100});
+        // The placement at pitch 0 (0x0080 eased to 0) and yaw 0x7FF0, whose sine and cosine the
+        // test plants as 0 and -1: X's second point lands 200 behind the centre (5, 50, 206).
+        h.rdram.write_f32(0x80387000, 1.0f);
+        h.rdram.write_f32(0x80387000 + 4 * (0x7FF0 >> 4), -1.0f);
+        h.point(0x8033CA64, 5.0f, 50.0f, 206.0f);
         h.rdram.write_f32(0x8033CA90, 200.0f);
-        h.rdram.plant_table<int16_t>(0x8033CAA0, {0x0300, 0x7FF0});
+        h.rdram.plant_table<int16_t>(0x8033CAA0, {0x0080, 0x7FF0});
+        h.rdram.plant_table<int16_t>(0x8033CAC4, {-0x0100});
         h.rdram.write_f32(0x8033CAD4, 10.0f);
-        h.point(x + 0x10, 5.0f, 50.0f, 6.0f);
+        h.point(x + 0x10, 1.0f, 2.0f, 3.0f);
         h.point(x + 4, 7.0f, 8.0f, 9.0f);
         h.rdram.write_words(p + 0x20, {c.followed});
         h.rdram.plant_table<float>(o + 0xA0, {11.0f, 12.0f, 13.0f});
         h.rdram.write_words(o + 0xC4, {0x00011234, 0xFFFF8000, 0x00000042});
-        h.args({x}).call(func_80298D9C, {{flags, 2}, {0x8033CA68, 4}, {0x8033CA90, 4}, {0x8033CAA2, 2}, {0x8033CAD4, 4}, {x + 4, 0x18}});
+        h.args({x}).call(func_80298D9C, {{flags, 2}, {0x8033CA68, 4}, {0x8033CA90, 4}, {0x8033CAA0, 4}, {0x8033CAC4, 2},
+                                         {0x8033CAD4, 4}, {x + 4, 0x18}});
         ASSERT_EQ(scheduler.calls().size(), 1u);
         EXPECT_EQ(scheduler.calls()[0].a, (std::array<uint32_t, 4>{0x80290A5C, x, 70, 70}));
         EXPECT_EQ(h.rdram.half(flags), 0x0101u);
@@ -134,8 +145,9 @@ TEST(Group13_142, CirclingClimb) {
         EXPECT_EQ(a3(ease.calls()[0]), (std::array<uint32_t, 3>{0x8033CAA0, 0, 128}));
         EXPECT_EQ(a3(ease.calls()[1]), (std::array<uint32_t, 3>{0x8033CAC4, 0, 128}));
         ASSERT_EQ(place.calls().size(), 1u);
-        EXPECT_EQ(place.calls()[0].a, (std::array<uint32_t, 4>{0x8033CA64, x + 0x10, f32_to_bits(200.0f), 0x300}));
+        EXPECT_EQ(place.calls()[0].a, (std::array<uint32_t, 4>{0x8033CA64, x + 0x10, f32_to_bits(200.0f), 0}));
         EXPECT_EQ(place.calls()[0].stack[0], 0x7FF0u);
+        EXPECT_EQ(h.rdram.half(0x8033CAC4), static_cast<uint16_t>(-0x0080));
         ASSERT_EQ(distance.calls().size(), 1u);
         EXPECT_EQ(distance.calls()[0].f12, 200.0f);
         EXPECT_EQ(distance.calls()[0].f14, 400.0f);
@@ -148,6 +160,9 @@ TEST(Group13_142, CirclingClimb) {
         EXPECT_EQ(ground.calls()[0].f12, 5.0f);
         EXPECT_EQ(ground.calls()[0].f14, 562.0f);
         EXPECT_EQ(ground.calls()[0].a[2], f32_to_bits(6.0f));
+        EXPECT_EQ(ground.calls()[0].a[3] % 4, 0u); // the surface word on a word boundary
+        EXPECT_EQ(h.rdram.f32(x + 0x10), 5.0f);
+        EXPECT_EQ(h.rdram.f32(x + 0x18), 6.0f);
         EXPECT_EQ(h.rdram.f32(x + 0x14), c.y_after) << c.ground;
         if (c.followed == 0) {
             EXPECT_TRUE(offsets.offset.calls().empty());
@@ -159,6 +174,8 @@ TEST(Group13_142, CirclingClimb) {
             EXPECT_EQ(call.a[0], x + 4);
             EXPECT_EQ(call.a[1], x + 4);
             EXPECT_EQ(offsets.given[0], v3(0.0f, 100.0f, 0.0f));
+            EXPECT_EQ(call.a[2] % 4, 0u); // U and T lie on word and halfword boundaries of the frame
+            EXPECT_EQ(call.a[3] % 2, 0u);
             // The object's angles, low halves, on the stack.
             EXPECT_EQ(h.rdram.half(call.a[3]), 0x1234u);
             EXPECT_EQ(h.rdram.half(call.a[3] + 2), 0x8000u);

@@ -113,7 +113,7 @@ TEST(Group13_143, TurnTowardAPoint) {
     Harness h;
     h.rdram.plant_table<float>(o + 0xA0, {1.0f, 2.0f, 3.0f});
     h.rdram.write_words(o + 0xC4, {0x00000100, 0x00002000});
-    h.args({o, point, 0x0200, 0xFFFFFF00}).stack_args({0x40, 0x80}).call(func_8029AEF8, {{o + 0xC4, 8}});
+    h.args({o, point, 0xFFFFFE00, 0xFFFFFF00}).stack_args({0xFFFFFFC0, 0xFFFFFF80}).call(func_8029AEF8, {{o + 0xC4, 8}});
     ASSERT_EQ(orbits.measure.calls().size(), 1u);
     const uint32_t q = orbits.measure.calls()[0].a[0];
     EXPECT_EQ(orbits.measure.calls()[0].a[1], point);
@@ -121,32 +121,33 @@ TEST(Group13_143, TurnTowardAPoint) {
     EXPECT_EQ(position.calls()[0].a[1], o);
     ASSERT_EQ(turns.size(), 2u);
     EXPECT_EQ(turns[0][0], 0x100u);
-    EXPECT_EQ(static_cast<int16_t>(turns[0][1]), 0x0200 - 0x0400);
-    EXPECT_EQ(turns[0][2], 0x40u);
+    EXPECT_EQ(turns[0][1], static_cast<uint32_t>(-0x0200 - 0x0400)); // the offsets as s16
+    EXPECT_EQ(turns[0][2], 0xFFFFFFC0u);
     EXPECT_EQ(turns[1][0], 0x2000u);
-    EXPECT_EQ(static_cast<int16_t>(turns[1][1]), -0x3000 - 0x100);
-    EXPECT_EQ(turns[1][2], 0x80u);
+    EXPECT_EQ(turns[1][1], static_cast<uint32_t>(-0x3000 - 0x100));
+    EXPECT_EQ(turns[1][2], 0xFFFFFF80u); // the steps as s16
     EXPECT_EQ(h.rdram.word(o + 0xC4), 0xFFFF9001u);
     EXPECT_EQ(h.rdram.word(o + 0xC8), 0x00001234u);
 }
 
 TEST(Group13_143, OrbitPlacement) {
     const uint32_t o = object_at(8);
-    for (auto [eased_to, stored] : {std::pair{-2.75f, -2}, {5.5f, 5}}) {
+    // -3 eased toward 9 by 0.25 is -2.75, stored truncated toward zero as -2; 5 by 0.5 is 5.5.
+    for (auto [start, step, stored] : {std::tuple{-3, 0.25f, -2}, {5, 0.5f, 5}}) {
         Orbits orbits;
         orbits.pitch = 0x0100;
         orbits.yaw = -0x0200;
         Fake<fn::func_80287E50> move;
         Fake<fn::func_802899CC> ease([&](uint8_t* rdram, velkor_context* ctx) {
-            EXPECT_EQ(rf(rdram, gpr(ctx, reg::a0)), 7.0f); // the value as f32
-            wf(rdram, gpr(ctx, reg::a0), eased_to);
+            EXPECT_EQ(rf(rdram, gpr(ctx, reg::a0)), static_cast<float>(start)); // the value as f32
+            bounded(rdram, ctx);
         });
         Harness h;
         h.rdram.write_f32(o + 0x108, -10.5f);
         h.rdram.write_f32(o + 0x10C, 20.75f);
         h.rdram.write_f32(o + 0x110, 300.0f);
-        h.rdram.write_words(o + 0x17C, {7});
-        h.args({o, f32_to_bits(9.0f), f32_to_bits(0.5f)}).call(func_8029AF98, {{o + 0x17C, 4}});
+        h.rdram.write_words(o + 0x17C, {static_cast<uint32_t>(start)});
+        h.args({o, f32_to_bits(9.0f), f32_to_bits(step)}).call(func_8029AF98, {{o + 0x17C, 4}});
         ASSERT_EQ(orbits.measure.calls().size(), 1u);
         EXPECT_EQ(orbits.measure.calls()[0].a[0], 0x8033C724u);
         EXPECT_EQ(orbits.measure.calls()[0].a[1], 0x8033C718u);
@@ -161,7 +162,7 @@ TEST(Group13_143, OrbitPlacement) {
         EXPECT_EQ(move.calls()[0].a[1], placed.out);
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[1], f32_to_bits(9.0f));
-        EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.5f));
+        EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(step));
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(o + 0x17C)), stored);
     }
 }

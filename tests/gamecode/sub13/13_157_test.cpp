@@ -80,6 +80,7 @@ TEST(Group13_157, OrthographicProjection) {
         EXPECT_EQ(ortho.calls()[0].a, (std::array<uint32_t, 4>{block, 0, 0x43A00000, 0}));
         EXPECT_EQ(ortho.calls()[0].stack_words<4>(), (std::array<uint32_t, 4>{0x43700000, 0xC1200000, 0x41200000, 0x3F800000}));
         EXPECT_EQ(callees(), (std::vector<fn::Id>{fn::func_80278F2C, fn::func_802D6F20, fn::func_80324D74}));
+        EXPECT_EQ(memory.alloc.calls()[0].a[0], 64u);
     }
 }
 
@@ -142,7 +143,8 @@ TEST(Group13_157, LabelledNumbers) {
         Fake<fn::func_802D7B84> printed;
         Fake<fn::func_802D8B34> digits;
         Harness h;
-        h.args({c.selector, 0x1FE, 0x3FD, 0xFFFF0040}).stack_args({0x00010050}).call(func_802D89B8);
+        // x -16 and y -80 as s16s.
+        h.args({c.selector, 0x1FE, 0x3FD, 0x0001FFF0}).stack_args({0x0002FFB0}).call(func_802D89B8);
         if (c.selector) {
             ASSERT_EQ(table_value.calls().size(), 1u);
             EXPECT_EQ(table_value.calls()[0].a[0], 0xFFFFFFFEu);
@@ -153,11 +155,11 @@ TEST(Group13_157, LabelledNumbers) {
         }
         ASSERT_EQ(printed.calls().size(), c.prints);
         if (c.prints) {
-            EXPECT_EQ(printed.calls()[0].a, (std::array<uint32_t, 4>{2, 0x40, 0x50, 0x803314B0}));
-            EXPECT_EQ(printed.calls()[1].a, (std::array<uint32_t, 4>{2, 0x50, 0x50, 0x803314B4}));
+            EXPECT_EQ(printed.calls()[0].a, (std::array<uint32_t, 4>{2, 0xFFFFFFF0, 0xFFFFFFB0, 0x803314B0}));
+            EXPECT_EQ(printed.calls()[1].a, (std::array<uint32_t, 4>{2, 0, 0xFFFFFFB0, 0x803314B4}));
             ASSERT_EQ(digits.calls().size(), 1u);
             EXPECT_EQ(digits.calls()[0].a[0], c.value & 0xFFFF);
-            EXPECT_EQ(printed.calls()[2].a, (std::array<uint32_t, 4>{2, 0x60, 0x50, digits.calls()[0].a[1]}));
+            EXPECT_EQ(printed.calls()[2].a, (std::array<uint32_t, 4>{2, 0x10, 0xFFFFFFB0, digits.calls()[0].a[1]}));
         }
     }
     for (int16_t value : {0, -3}) {

@@ -1,6 +1,8 @@
 // Dialog box text and cursor drawing.
 #include "object_lists.h"
 
+#include "gvda/records.h"
+
 using namespace gvda;
 using namespace sub13;
 using gvda::testing::Fake;
@@ -65,6 +67,7 @@ TEST(Group13_158, LineColours) {
     const Case cases[] = {
         {0, 1, 0, 1, 0, {{0xFB000000, 0x000000FF}}},
         {2, 1, 0, 0, 0, {}},
+        {0, 1, 0, 2, 0, {}},                                               // the switch must be exactly 1
         {1, 1, 1, 1, 0, {{0xFB000000, 0xFFFFFFFF}}},
         {1, 2, 2, 0, 0.0f, {{0xFB000000, 0xC8C8C8FF}}},                     // sine 0 gives the plain grey
         {1, 2, 2, 0, 0.5f, {{0xFB000000, 0xE1E1E1FF}}},                     // 225
@@ -106,10 +109,26 @@ TEST(Group13_158, TextCodes) {
     Drawing d;
     Fake<fn::func_802D9634> choice_mark;
     Fake<fn::func_802D944C> special([](uint8_t* rdram, velkor_context* ctx) { sb(rdram, gpr(ctx, reg::a0), 4); });
+    // func_802D9388 as its text says: the pop, then done on the last line, else the push of
+    // the next line (through the real func_802D7070), glyph count 0 and column 1.
     std::vector<std::array<uint32_t, 5>> new_lines;
     Fake<fn::func_802D9388> new_line([&](uint8_t* rdram, velkor_context* ctx) {
-        new_lines.push_back({gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3), stack_arg(rdram, ctx, 0)});
-        if (static_cast<int8_t>(gpr(ctx, reg::a0)) == static_cast<int8_t>(gpr(ctx, reg::a1))) sb(rdram, gpr(ctx, reg::a2), 1);
+        const std::array<uint32_t, 5> a = {gpr(ctx, reg::a0), gpr(ctx, reg::a1), gpr(ctx, reg::a2), gpr(ctx, reg::a3),
+                                           stack_arg(rdram, ctx, 0)};
+        new_lines.push_back(a);
+        gvda::records::append_command(rdram, 0xBD000000, 0);
+        const int8_t line = static_cast<int8_t>(a[0]);
+        if (line == static_cast<int8_t>(a[1])) {
+            sb(rdram, a[2], 1);
+            return;
+        }
+        set_gpr(ctx, reg::a0, 1);
+        set_gpr(ctx, reg::a1, f32_to_bits(0.0f));
+        set_gpr(ctx, reg::a2, f32_to_bits(static_cast<float>(2 - 16 * line)));
+        set_gpr(ctx, reg::a3, f32_to_bits(0.0f));
+        func_802D7070(rdram, ctx);
+        sh(rdram, a[4], 0);
+        sb(rdram, a[3], 1);
     });
     Box h(2);
     // From index 1: D0, D1, E0 (sets the column to 4), 41 (drawn on line 1 >= a2 = 0), FE, F0, 42 on line 2,
@@ -132,10 +151,11 @@ TEST(Group13_158, TextCodes) {
     EXPECT_EQ(special.calls()[0].a[0], col_at);
     EXPECT_EQ(special.calls()[0].a[1], k_at);
     EXPECT_NE(done_at, col_at);
-    // Scroll, push, then: the glyph after E0 moves by (4 - 1) x 5; 42 on line 2; the line-3 glyph is skipped.
-    // (The new-line fake leaves the glyph count, so line 2's glyph moves by 0 first.)
+    // Scroll, push, then: the glyph after E0 moves by (4 - 1) x 5; each new line pushes its
+    // row and starts with no glyph and column 1, so 42 on line 2 is drawn with no move first;
+    // the line-3 glyph is skipped.
     EXPECT_EQ(d.moves, (std::vector<std::pair<float, float>>{{0.0f, -24.0f}, {0.0f, -14.0f}, {15.0f, 0.0f}, {7.0f, 0.0f},
-                                                             {0.0f, 0.0f}, {6.0f, 0.0f}}));
+                                                             {0.0f, -30.0f}, {6.0f, 0.0f}, {0.0f, -46.0f}, {0.0f, -62.0f}}));
     EXPECT_EQ(d.glyph.calls().size(), 2u);
     EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80331488)), 77); // only kind 1 keeps the stop
     EXPECT_EQ(h.rdram.byte(0x803613F2), 5u);
@@ -171,6 +191,10 @@ TEST(Group13_158, CursorAndFades) {
         h.rdram.plant_table<int16_t>(0x8033160C, {0x0177});
         h.call(func_802DA85C, {{head, 0x10}, {0x8033B06C, 4}});
         EXPECT_EQ(h.words(), (Words{{0x06000000, 0x02011B60}, {0xFB000000, 0xFFFFFF77}}));
+        h.rdram.write_words(0x8033B06C, {head});
+        h.rdram.plant_table<int16_t>(0x8033160C, {0x0276});
+        h.call(func_802DA85C, {{head, 0x10}, {0x8033B06C, 4}});
+        EXPECT_EQ(h.words(), (Words{{0x06000000, 0x02011B60}, {0xFB000000, 0xFFFFFF76}}));
     }
     {
         Fake<fn::func_802D7B84> print;

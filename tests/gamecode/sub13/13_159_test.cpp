@@ -54,6 +54,18 @@ TEST(Group13_159, MeterSetUp) {
         }
         EXPECT_EQ(h.rdram.byte(0x80331750), c.block ? static_cast<uint8_t>(c.mode) : 0xEEu);
     }
+    // A maximum of -2 kept by another mode: both sizes are -2 x 56 as words.
+    Fake<fn::func_80278C58> alloc([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80330000); });
+    Fake<fn::func_80324570> clear;
+    Harness h;
+    h.rdram.write_words(0x8033B494, {0x80340000});
+    h.rdram.plant_table<int16_t>(level, {9, -2});
+    h.args({4}).sets({reg::v0}).call(func_802DDDF0, {{buffer, 4}, {0x80331750, 1}});
+    EXPECT_EQ(h.v0(), 1u);
+    ASSERT_EQ(alloc.calls().size(), 1u);
+    EXPECT_EQ(alloc.calls()[0].a[1], static_cast<uint32_t>(-2 * 56));
+    ASSERT_EQ(clear.calls().size(), 1u);
+    EXPECT_EQ(clear.calls()[0].a[1], static_cast<uint32_t>(-2 * 56));
 }
 
 TEST(Group13_159, MeterLevelSteps) {
@@ -79,7 +91,8 @@ TEST(Group13_159, MeterLevelSteps) {
     };
     // (floor - 400 - y) x 0.25, truncated, times 5; clamped to [0, 90].
     const Height heights[] = {{1000.0f, 500, 90}, {1000.0f, 560, 50}, {1000.0f, 605, 0}, {1000.0f, 900, 0},
-                              {1000.0f, 566, 40}, {1000.0f, 598, 0}}; // 8.5 truncates to 8
+                              {1000.0f, 566, 40}, {1000.0f, 598, 0}, // 8.5 truncates to 8
+                              {300.0f, -150, 60}, {1000.0f, -40, 90}}; // y is signed
     for (const Height& c : heights) {
         Fake<fn::func_80381BA0> floor([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.floor); });
         Harness h;
@@ -117,6 +130,16 @@ TEST(Group13_159, DistanceAndAngles) {
     EXPECT_EQ(atans[1], (std::pair<float, float>{12.0f, 3.0f}));
     EXPECT_EQ(h.rdram.half(out + 2), 0x1234u);
     EXPECT_EQ(h.rdram.half(out + 4), 0x8765u);
+    // (dx^2 + dy^2) + dz^2 in that order: 927525056, where the other groupings give
+    // 927524992 and 927525120.
+    roots.clear();
+    atans.clear();
+    h.rdram.plant_table<int16_t>(a, {0, 0, 0});
+    h.rdram.plant_table<int16_t>(b, {16005, -18707, 17928});
+    h.args({a, b, out, out + 2}).stack_args({out + 4}).call(func_802DE114, {{out, 6}});
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(f32_to_bits(roots[0]), 0x4E5D23A3u);
+    h.rdram.plant_table<int16_t>(a, {10, 20, 30});
     // An inexact distance truncates: sqrt(2) gives 1.
     h.rdram.plant_table<int16_t>(b, {11, 21, 30});
     h.args({a, b, out, out + 2}).stack_args({out + 4}).call(func_802DE114, {{out, 6}});

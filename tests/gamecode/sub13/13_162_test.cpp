@@ -50,7 +50,7 @@ TEST(Group13_162, ShiftAndOddFrames) {
     h.args({static_cast<uint32_t>(-5), 3}).call(func_802CA51C, {{line + 2, 4}});
     EXPECT_EQ(h.rdram.half(line + 2), 15u);
     EXPECT_EQ(h.rdram.half(line + 4), 55u);
-    for (uint32_t frame : {7u, 8u}) {
+    for (uint32_t frame : {5u, 6u, 7u, 8u}) { // only bit 0 counts
         Fake<fn::func_802CA460> move;
         Harness f;
         f.rdram.write_words(0x8033D260, {frame});

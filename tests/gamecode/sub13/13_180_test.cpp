@@ -134,6 +134,12 @@ TEST(Group13_180, SettingCommands) {
     EXPECT_EQ(h2.f(0x24), 9.0f);
     EXPECT_EQ(h2.rdram.byte(layer + 2), 105u);
     EXPECT_EQ(h2.rdram.byte(layer + 4), 0u);
+    // The table bytes are unsigned: 200 squares to 40000.
+    Engine e3;
+    Layer h3({0xDF, 0xC0, 1});
+    h3.rdram.write(0x80332000 + 15, {200});
+    h3.tick();
+    EXPECT_EQ(h3.f(0x24), 40000.0f);
 }
 
 TEST(Group13_180, LegatoAndPortamentoSettings) {
@@ -328,6 +334,26 @@ TEST(Group13_180, Portamento) {
     h.rdram.plant_table<int16_t>(0x80226B7C, {0x1C00});
     h.tick();
     EXPECT_EQ(h.f(0x0C), 32512.0f * 4608.0f / (7168.0f * 48.0f * 8.0f));
+    // (32512 x tempo) / (threshold x delay x time) rounds to 0x3FC5A365 with tempo 11688,
+    // threshold 22992, delay 48 and time 223; dividing first rounds differently.
+    Engine e2;
+    Layer h2({0xC7, 0x83, 45, 223, 0x47});
+    h2.rdram.plant_table<int16_t>(layer + 0x38, {0x30});
+    h2.rdram.plant_table<int16_t>(0x80226B7C, {22992});
+    h2.rdram.plant_table<uint16_t>(player + 0x0A, {11688});
+    h2.tick();
+    EXPECT_EQ(h2.rdram.word(layer + 0x0C), 0x3FC5A365u);
+}
+
+TEST(Group13_180, DrumPanIsUnsigned) {
+    // A drum's pan byte of 200 gives 200 / 128.
+    Engine e;
+    Layer h({0x42}, 0x08000000, 0);
+    h.rdram.write(banks + 12 + 2, {5});
+    h.rdram.write(drum + 1, {200});
+    h.rdram.plant_table<int16_t>(layer + 0x38, {0x30});
+    h.tick();
+    EXPECT_EQ(h.f(0x28), 1.5625f);
 }
 
 TEST(Group13_180, DrumNotes) {
@@ -368,7 +394,8 @@ TEST(Group13_180, MutedNotes) {
     };
     const Case cases[] = {{0x08000000, 0, 0, false},          {0x00000000, 0, 0, true},
                           {0x18000000, 0, 0, true},           {0x08000000, 0x20000000, 0x40, true},
-                          {0x08000000, 0x20000000, 0x00, false}, {0x08000000, 0, 0x40, false}};
+                          {0x08000000, 0x20000000, 0x00, false}, {0x08000000, 0, 0x40, false},
+                          {0x08000001, 0, 0, false}}; // only bit 28 of the channel flags mutes
     for (const Case& c : cases) {
         Engine e;
         Layer h({0x47}, c.channel_flags);
@@ -406,6 +433,15 @@ TEST(Group13_180, LegatoKeepsOrRenewsTheNote) {
         EXPECT_EQ(h.rdram.word(layer + 0x44), c.allocations ? 0x80360100u : note);
         // The new note does not belong to the layer: it is not started.
         EXPECT_EQ(e.start.calls().size(), c.allocations ? 0u : 1u);
+    }
+    // No note to be had: nothing is started.
+    {
+        Engine e0;
+        Layer h0({0x47});
+        e0.allocated = 0;
+        h0.tick();
+        EXPECT_EQ(h0.rdram.word(layer + 0x44), 0u);
+        EXPECT_TRUE(e0.start.calls().empty());
     }
     // The same sound but none chosen refreshes the note, with the layer passed along.
     Engine e;

@@ -103,7 +103,7 @@ TEST(Group13_181, PassOverAllNotes) {
         {layer, 0x80000000, channel, 0, 0, 5, 0, S{fn::func_8031BAF0}},
         {layer, 0x80000000, channel, player, 0x20000000, 5, 0x40, freed},
         {layer, 0x80000000, channel, player, 0x20000000, 5, 0x20, S{}},
-        {layer, 0x80000000, channel, player, 0x00000000, 5, 0xC0, S{}},
+        {layer, 0x80000000, channel, player, 0xDFFFFFFF, 5, 0xC0, S{}}, // every player flag but bit 29
         {layer, 0, channel, player, 0, 2, 0, freed},
     };
     for (const Case& c : cases) {
@@ -200,6 +200,16 @@ TEST(Group13_181, FadeAndMix) {
     }
 }
 
+TEST(Group13_181, FadeKeepsANegativeZero) {
+    // -0.0 + -0.0 is not below 0: the clamp leaves it as it is.
+    Harness h;
+    h.rdram.plant_table<uint16_t>(player + 0x0E, {3});
+    h.rdram.write_words(player + 0x18, {0x80000000, 0x80000000});
+    for (uint32_t k = 0; k < 16; ++k) h.rdram.write_words(player + 0x2C + 4 * k, {none});
+    h.args({player}).call(func_8031AEE8, {{player, 0x20}});
+    EXPECT_EQ(h.rdram.word(player + 0x18), 0x80000000u);
+}
+
 TEST(Group13_181, MixOfTheLayers) {
     struct Case {
         uint32_t player_flags;
@@ -213,6 +223,7 @@ TEST(Group13_181, MixOfTheLayers) {
         {0, 0, 0x80000000, 0x80000000, note, true, 2.0f * (0.5f * 0.8f * 0.25f)},
         {0x20000000, 0x20, 0x80000000, 0x80000000, note, true, 2.0f * (0.5f * 0.8f * 0.25f * 0.5f)},
         {0x20000000, 0x10, 0x80000000, 0x80000000, note, true, 2.0f * (0.5f * 0.8f * 0.25f)},
+        {0x20000000, 0x01, 0x80000000, 0x80000000, note, true, 2.0f * (0.5f * 0.8f * 0.25f)}, // only bit 5
         {0, 0, 0x7FFFFFFF, 0x80000000, note, false, 0},
         {0, 0, 0x80000000, 0x7FFFFFFF, note, false, 0},
         {0, 0, 0x80000000, 0x80000000, 0, false, 0},
@@ -240,6 +251,24 @@ TEST(Group13_181, MixOfTheLayers) {
         EXPECT_EQ(h.rdram.f32(layer + 0x2C), c.volume);
         EXPECT_EQ(h.rdram.f32(layer + 0x30), 0.5f * (1.0f - 0.25f) + 0.6f * 0.25f);
     }
+}
+
+TEST(Group13_181, MixedVolumeInTheGivenOrder) {
+    // (0.6 x 0.48) x 0.43, then the velocity 0.99: 0x3DFB168E; other groupings round
+    // differently.
+    Harness h;
+    h.rdram.write_words(player, {0});
+    h.rdram.plant_table<float>(player + 0x18, {0.43f});
+    for (uint32_t k = 0; k < 16; ++k) h.rdram.write_words(player + 0x2C + 4 * k, {none});
+    h.rdram.write_words(player + 0x2C, {channel});
+    h.rdram.write_words(channel, {0x80000000});
+    h.rdram.plant_table<float>(channel + 0x1C, {0.6f, 0.48f, 0.0f, 0.0f, 1.0f});
+    h.rdram.write_words(channel + 0x44, {layer});
+    h.rdram.write_words(layer, {0x80000000});
+    h.rdram.write_words(layer + 0x44, {note});
+    h.rdram.write_f32(layer + 0x24, 0.99f);
+    h.args({player}).call(func_8031AEE8, {{layer + 0x2C, 12}});
+    EXPECT_EQ(h.rdram.word(layer + 0x2C), 0x3DFB168Eu);
 }
 
 TEST(Group13_181, Modulation) {
@@ -277,6 +306,22 @@ TEST(Group13_181, Modulation) {
         EXPECT_EQ(h.rdram.half(record + 0x14), c.a_frames_after);
         EXPECT_EQ(h.rdram.half(record + 0x12), c.b_frames_after);
         EXPECT_EQ(phase.calls().size(), c.a_after ? 1u : 0u);
+    }
+}
+
+TEST(Group13_181, ModulationComparesTheSignedValueWithItsUnsignedTarget) {
+    // A value -1 (s16) and a target 0xFFFF (u16) differ, so a finished ramp starts again
+    // with the ramp length; a value equal to its target as a number starts none.
+    constexpr uint32_t record = 0x80331000, params = 0x80331100;
+    for (auto [value, target, frames_after] : {std::tuple<uint16_t, uint16_t, uint16_t>{0xFFFF, 0xFFFF, 5}, {0x7FFF, 0x7FFF, 0}}) {
+        Fake<fn::func_8031B1C0> phase([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+        Harness h;
+        h.rdram.write_words(record, {params});
+        h.rdram.plant_table<uint16_t>(record + 0x0E, {0, value, 0, 0, 0});
+        h.rdram.plant_table<uint16_t>(params + 0x0C, {0, target, 0, 5});
+        h.args({record}).sets_float({0}).call(func_8031B248, {{record + 0x0E, 10}});
+        EXPECT_EQ(h.rdram.half(record + 0x14), frames_after) << value;
+        EXPECT_EQ(h.rdram.half(record + 0x10), value);
     }
 }
 

@@ -55,12 +55,12 @@ struct AudioModel {
 TEST(Group13_182, ResamplePair) {
     Harness h;
     h.rdram.write_words(note + 0x34, {0x80322000});
-    h.args({commands, note, 0x01800140, 0x00017FFF}).stack_args({0xABCD0180, 0x12345602}).sets({reg::v0});
+    h.args({commands, note, 0x01800140, 0x00018ABC}).stack_args({0xABCD0180, 0x12345602}).sets({reg::v0});
     h.call(func_803160DC, {{commands, 16}});
     EXPECT_EQ(h.v0(), commands + 16);
     EXPECT_EQ(read_commands(h, commands, commands + 24),
-              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000180, 0x01800140}, {0x05027FFF, 0x00322020}, {0, 0}}));
-    EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 0x0C), 0x00017FFFu);
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000180, 0x01800140}, {0x05028ABC, 0x00322020}, {0, 0}}));
+    EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 0x0C), 0x00018ABCu);
 }
 
 TEST(Group13_182, DelayEffectRuns) {
@@ -100,6 +100,29 @@ TEST(Group13_182, DelayEffectRuns) {
     // Other modes write nothing.
     h.args({commands, note, 64, 0}).stack_args({0}).sets({reg::v0}).call(func_803166FC);
     EXPECT_EQ(h.v0(), commands);
+    // The delay halfwords are unsigned: 0x8000 gives the divisor 64 + 32768 and pitch 63.
+    h.rdram.plant_table<uint16_t>(note + 0x0C, {0x8000, 0, 0, 0});
+    h.args({commands, note, 64, 0}).stack_args({1}).sets({reg::v0}).call(func_803166FC, {{commands, 0x40}, {note + 0x10, 4}});
+    EXPECT_EQ(read_commands(h, commands, h.v0()),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x080004C0, (0x200u << 16) | 0x8040}, {0x0500003F, 0x00322090},
+                                                           {0x0A000200, (0x4C0u << 16) | 64}, {0x08000000, (0x240u << 16) | 0x8000},
+                                                           {0x06000000, 0x003220B0}}));
+    // Mode 2 reads its halfwords unsigned too: +0x0E 8 and +0x12 0x8000.
+    h.rdram.plant_table<uint16_t>(note + 0x0C, {0, 8, 0, 0x8000});
+    h.args({commands, note, 64, 0}).stack_args({2}).sets({reg::v0}).call(func_803166FC, {{commands, 0x40}, {note + 0x10, 4}});
+    EXPECT_EQ(read_commands(h, commands, h.v0()),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000200, 0x8000}, {0x04000000, 0x003220B0},
+                                                           {0x08000600, (0x8200u << 16) | 0x8048}, {0x0500FFC0, 0x00322090},
+                                                           {0x0A000200, (0x600u << 16) | 64}, {0x08000000, (0x240u << 16) | 8},
+                                                           {0x06000000, 0x003220B0}}));
+    // And 0x8000 kept from the last update gives the divisor 64 + 8 - 32768 and pitch -64.
+    h.rdram.plant_table<uint16_t>(note + 0x0C, {8, 0, 0x8000, 0});
+    h.args({commands, note, 64, 0}).stack_args({1}).sets({reg::v0}).call(func_803166FC, {{commands, 0x40}, {note + 0x10, 4}});
+    EXPECT_EQ(read_commands(h, commands, h.v0()),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000200, 0x8000}, {0x04000000, 0x003220B0},
+                                                           {0x080004C0, (0x8200u << 16) | 0x8048}, {0x0500FFC0, 0x00322090},
+                                                           {0x0A000200, (0x4C0u << 16) | 64}, {0x08000000, (0x240u << 16) | 8},
+                                                           {0x06000000, 0x003220B0}}));
 }
 
 TEST(Group13_182, DelayEffectDelaysTheChannel) {

@@ -153,7 +153,7 @@ TEST(Contracts13b, PointRoutinesAsTheCameraUsesThem) {
     EXPECT_EQ(f.rdram.half(0x8033C6F2), 2u);
 }
 
-TEST(Contracts13b, OffsetByAnglesAsPiece06WritesIt) {
+TEST(Contracts13b, OffsetByAnglesAsTheFollowCodeWritesIt) {
     // destination = origin + offset turned by the pitch, (x, y cos + z sin, y sin - z cos),
     // then by the yaw, (x cos + z sin, z cos - x sin).
     Vectors vectors;
@@ -205,7 +205,7 @@ TEST(Contracts13b, SequenceRoutinesAsTheirCallersUseThem) {
     EXPECT_EQ(count.calls()[0].a[0], 0u);
 }
 
-TEST(Contracts13b, FollowValueHandlersAsPiece09ListsThem) {
+TEST(Contracts13b, FollowValueHandlersAsTheirCallersListThem) {
     Fake<fn::func_802899CC> ease;
     Harness h;
     h.call(func_8029A60C);
@@ -280,7 +280,7 @@ TEST(Contracts13b, AudioRoutinesAsTheEngineUsesThem) {
     EXPECT_EQ(h.v0(), 0x80327010u);
 }
 
-TEST(Contracts13b, SoundRequestsAsPiece06And10DescribeThem) {
+TEST(Contracts13b, SoundRequestsAsTheirCallersDescribeThem) {
     Fake<fn::func_80320544> start;
     Fake<fn::func_80320F68> cap;
     Harness h;

@@ -3,6 +3,9 @@
 #pragma once
 #include "object_lists.h"
 
+#include "gvda/records.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace sub13::follow {
@@ -44,16 +47,84 @@ struct Vectors {
     }};
 };
 
-/// What func_8037A69C writes, chosen by the test, and what func_8037A788 was given.
+/// func_802894B4 as its text says: d = (s16)(value - target), d = (s16)(d - d / a2), value =
+/// (s16)(target + d), or the target when a2 is 0; v0 1 while the value differs from it.
+inline void ease_s16(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
+    const int16_t target = static_cast<int16_t>(gvda::gpr(ctx, gvda::reg::a1));
+    const int32_t divisor = gvda::gpr_s(ctx, gvda::reg::a2);
+    int16_t value = target;
+    if (divisor != 0) {
+        int16_t d = static_cast<int16_t>(static_cast<int16_t>(gvda::lhu(rdram, at)) - target);
+        d = static_cast<int16_t>(d - d / divisor);
+        value = static_cast<int16_t>(target + d);
+    }
+    gvda::sh(rdram, at, static_cast<uint16_t>(value));
+    returns(ctx, value != target ? 1 : 0);
+}
+
+/// func_8028976C as its text says: the s16 at a0 moved toward a1 by at most |a2|; v0 1 while
+/// it differs from the target.
+inline void step_s16(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
+    const int16_t target = static_cast<int16_t>(gvda::gpr(ctx, gvda::reg::a1));
+    int32_t step = gvda::gpr_s(ctx, gvda::reg::a2);
+    if (step < 0) {
+        step = static_cast<int16_t>(-step);
+    }
+    int16_t d = static_cast<int16_t>(target - static_cast<int16_t>(gvda::lhu(rdram, at)));
+    int16_t value;
+    if (d <= 0) {
+        d = static_cast<int16_t>(d + step);
+        value = d <= 0 ? static_cast<int16_t>(target - d) : target;
+    } else {
+        d = static_cast<int16_t>(d - step);
+        value = d < 0 ? target : static_cast<int16_t>(target - d);
+    }
+    gvda::sh(rdram, at, static_cast<uint16_t>(value));
+    returns(ctx, value != target ? 1 : 0);
+}
+
+/// func_802893F4 as its text says: the f32 at a0 moved the share a2 (at most 1.0) of the way
+/// toward a1; v0 1 while it differs from the target.
+inline void approach_f32(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
+    const float target = gvda::bits_to_f32(gvda::gpr(ctx, gvda::reg::a1));
+    const float factor = std::min(gvda::bits_to_f32(gvda::gpr(ctx, gvda::reg::a2)), 1.0f);
+    wf(rdram, at, rf(rdram, at) + factor * (target - rf(rdram, at)));
+    returns(ctx, rf(rdram, at) != target ? 1 : 0);
+}
+
+/// func_8037A788 as its text says: out = origin + ((cos p d) sin y, d sin p, (cos p d) cos y)
+/// with the sines and cosines of the table in RDRAM.
+inline void place_point(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t origin = gvda::gpr(ctx, gvda::reg::a0), out = gvda::gpr(ctx, gvda::reg::a1);
+    const float d = gvda::bits_to_f32(gvda::gpr(ctx, gvda::reg::a2));
+    const uint16_t pitch = static_cast<uint16_t>(gvda::gpr(ctx, gvda::reg::a3));
+    const uint16_t yaw = static_cast<uint16_t>(gvda::stack_arg(rdram, ctx, 0));
+    const float o[3] = {rf(rdram, origin), rf(rdram, origin + 4), rf(rdram, origin + 8)};
+    const float along = gvda::records::cosine(rdram, pitch) * d;
+    wf(rdram, out, o[0] + along * gvda::records::sine(rdram, yaw));
+    wf(rdram, out + 4, o[1] + d * gvda::records::sine(rdram, pitch));
+    wf(rdram, out + 8, o[2] + along * gvda::records::cosine(rdram, yaw));
+}
+
+/// What func_8037A69C writes, chosen by the test, and what func_8037A788 was given; with
+/// `writes`, func_8037A788 also places its output point, for callers that read it back.
 struct Orbits {
     float d = 500.0f;
     int16_t pitch = 0x0800, yaw = 0x1000;
+    bool writes = false;
     Fake<gvda::fn::func_8037A69C> measure{[this](uint8_t* rdram, velkor_context* ctx) {
         wf(rdram, gvda::gpr(ctx, gvda::reg::a2), d);
         gvda::sh(rdram, gvda::gpr(ctx, gvda::reg::a3), static_cast<uint16_t>(pitch));
         gvda::sh(rdram, gvda::stack_arg(rdram, ctx, 0), static_cast<uint16_t>(yaw));
     }};
-    Fake<gvda::fn::func_8037A788> place;
+    Fake<gvda::fn::func_8037A788> place{[this](uint8_t* rdram, velkor_context* ctx) {
+        if (writes) {
+            place_point(rdram, ctx);
+        }
+    }};
 
     /// (origin, out, d, pitch, yaw) of placement i.
     struct Placed {

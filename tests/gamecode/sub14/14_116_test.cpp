@@ -362,7 +362,8 @@ TEST(Group14_116, GravityAndVelocity) {
     };
     for (const Flag& c : {Flag{0x100, 0x02000000, 0, 20.5f, 1}, Flag{0x0, 0x02000000, 0, 20.5f, 0}, Flag{0x100, 0x02001000, 0, 20.5f, 0},
                           Flag{0x100, 0x02020000, 0, 20.5f, 0}, Flag{0x100, 0x02000000, 0x80, 20.5f, 0},
-                          Flag{0x100, 0x02000000, 0, 20.0f, 0}, Flag{0x100, 0x01000000, 0, 20.5f, 0}}) {
+                          Flag{0x100, 0x02000000, 0, 20.0f, 0}, Flag{0x100, 0x01000000, 0, 20.5f, 0},
+                          Flag{0x100, 0x01000001, 0, 20.5f, 0}}) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.flags << " " << c.action << " " << c.input << " " << c.vy);
         Harness h;
         h.rdram.write_words(P + 0x04, {c.flags, 0, c.action});
@@ -432,11 +433,11 @@ TEST(Group14_116, SmallHelpers) {
         int16_t seen, now;
         uint32_t want;
     };
-    // Thresholds 10, 20, 30, 40, 50, 60.
-    for (const Gauge& c : {Gauge{5, 10, 141}, Gauge{10, 10, 0}, Gauge{9, 35, 141}, Gauge{15, 59, 142}, Gauge{55, 60, 146}, Gauge{60, 80, 0}, Gauge{30, 5, 0}}) {
+    // Thresholds 10, 20, 30, 40, 50, 200 (an unsigned byte above 127).
+    for (const Gauge& c : {Gauge{5, 10, 141}, Gauge{10, 10, 0}, Gauge{9, 35, 141}, Gauge{15, 59, 142}, Gauge{55, 200, 146}, Gauge{60, 199, 0}, Gauge{30, 5, 0}, Gauge{-5, 5, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.seen << " " << c.now);
         Harness h;
-        h.rdram.plant_table<uint8_t>(0x8032DB54, {10, 20, 30, 40, 50, 60});
+        h.rdram.plant_table<uint8_t>(0x8032DB54, {10, 20, 30, 40, 50, 200});
         put_s16(h, P + 0xB8, c.seen);
         put_s16(h, P + 0xAA, c.now);
         h.args({P}).sets({reg::v0}).call(func_802572B0, {player_state});
@@ -447,13 +448,13 @@ TEST(Group14_116, SmallHelpers) {
     Harness h;
     player_scene(h);
     put_s16(h, P + 0x2E, 0x7000);
-    h.args({P, 200, 0x13001BD4, static_cast<uint32_t>(-0x8000)}).sets({reg::v0}).call(func_80257450, {{child, 0x260}});
+    h.args({P, 200, 0x13001BD4, static_cast<uint32_t>(-0x1234)}).sets({reg::v0}).call(func_80257450, {{child, 0x260}});
     EXPECT_EQ(h.v0(), child);
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a[0], player);
     EXPECT_EQ(spawn.calls()[0].a[1], 200u);
     EXPECT_EQ(spawn.calls()[0].a[2], 0x13001BD4u);
-    EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0xD4)), -0x1000); // 0x7000 - 0x8000
+    EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0xD4)), 0x7000 - 0x1234);
     EXPECT_EQ(h.rdram.f32(child + 0xA0), 10.0f);
     EXPECT_EQ(h.rdram.f32(child + 0xA4), 100.0f);
     EXPECT_EQ(h.rdram.f32(child + 0xA8), 20.0f);

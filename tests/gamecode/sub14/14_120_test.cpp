@@ -705,11 +705,11 @@ TEST(Group14_120, ArrivalLandingAndSpinner) {
         Harness h;
         scene(h);
         put_s16(h, CAM + 0x1E, 2);
-        h.rdram.write_words(P, {0x00000001, 0x00000101});
+        h.rdram.write_words(P, {0x00000100, 0x00000101});
         step_state(h, 0, c.timer, 0);
         run(h, func_8025BF64);
         EXPECT_EQ(s16(h, CAM + 0x1E), c.want_mode);
-        EXPECT_EQ(h.rdram.word(P), 0x00000081u);
+        EXPECT_EQ(h.rdram.word(P), 0x00000180u);
         EXPECT_EQ(h.rdram.word(P + 4), 0x00000119u);
         expect_calls(fn::func_802509B8, {{P, 86}});
         expect_calls(fn::func_80251708, {{P, fb(0.0f)}});

@@ -109,6 +109,7 @@ struct CollisionFakes {
     Fake<fn::func_80381900> floors{[this](uint8_t* rdram, velkor_context* c) {
         sw(rdram, gpr(c, reg::a3), floor);
         set_f32(c, 0, floor_y);
+        set_gpr(c, reg::a0, 0xA0A0A0A0); // a0 is the callee's to change
     }};
     Fake<fn::func_80251AFC> ceilings{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, ceiling_y); }};
 };
@@ -250,6 +251,28 @@ TEST(Group14_121, PullPoints) {
     }
 }
 
+TEST(Group14_121, PullKeepsItsOrderOfOperations) {
+    // d = 1234, strength 77: pull = (1 - d / 2000) x 77 = 0x41EBED92. The velocity adds
+    // (cos(pitch) x pull) x sin(yaw); the other groupings give other last bits.
+    Angles angles{{0x2000, 0x1000}};
+    Harness h;
+    put_f32s(h, P + 0x3C, {100.0f, 200.0f, 300.0f});
+    h.rdram.write_words(P + 0x68, {floor_surface});
+    h.rdram.write_words(0x8032DDCC, {area});
+    h.rdram.write_words(area + 0x2C, {pull_1, 0});
+    put_s16(h, 0x8032DDF8, 1);
+    pull_point(h, pull_1, 100, 200, 300 + 1234, 77);
+    const uint16_t yaw = 0x1000 - 3666; // the spin 8192000 / 2234 truncated
+    cos_sin(h, 0x2000, 0.3f, 0.647f);
+    cos_sin(h, yaw, 0.661f, 0.661f);
+    constexpr uint32_t V = 0x80303000;
+    put_f32s(h, V, {1.0f, 2.0f, 3.0f});
+    h.args({P, V}).call(func_80270500, {{V, 12}});
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(V)), 0x4159CC1Au);     // not 0x4159CC18 or 0x4159CC19
+    EXPECT_EQ(h.rdram.f32(V + 4), 2.0f + 0.3f * bits_to_f32(0x41EBED92));
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(V + 8)), 0x4179CC1Au); // not 0x4179CC18 or 0x4179CC19
+}
+
 TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     Angles angles{{0, 0, 0, 0}};
     Harness h;
@@ -257,7 +280,7 @@ TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     h.rdram.write_words(P + 0x68, {floor_surface});
     h.rdram.write_words(0x8032DDCC, {area});
     h.rdram.write_words(area + 0x2C, {pull_1, pull_2});
-    pull_point(h, pull_1, 300, 1200, 400, 200); // h = 500, d = 1300
+    pull_point(h, pull_1, 300, -1200, 400, 200); // h = 500, d = 1300; a point below the player
     pull_point(h, pull_2, 0, 0, 0, 5);          // at the player: no pull
     const int16_t spin = static_cast<int16_t>(8192000.0f / 2300.0f);
     cos_sin(h, 0, 0.0f, 1.0f);
@@ -267,7 +290,7 @@ TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     h.args({P, V}).call(func_80270500, {{V, 12}});
     ASSERT_EQ(angles.fake.calls().size(), 4u);
     EXPECT_EQ(angles.fake.calls()[0].f12, 500.0f);
-    EXPECT_EQ(angles.fake.calls()[0].f14, 1200.0f);
+    EXPECT_EQ(angles.fake.calls()[0].f14, -1200.0f);
     EXPECT_EQ(angles.fake.calls()[1].f12, 400.0f);
     EXPECT_EQ(angles.fake.calls()[1].f14, 300.0f);
     const float pull = (1.0f - 1300.0f / 2000.0f) * 200.0f;
@@ -350,7 +373,7 @@ TEST(Group14_121, DrawnPitch) {
         float want_y;
     };
     const Case cases[] = {
-        {0x1000, 0x1400, 100.0f + 60.0f * (0.375f * 0.375f)},
+        {0x1000, 0x1400, bits_to_f32(0x42D33C7F)}, // 100 + 60 x (s x s); (60 x s) x s gives 0x42D33C80
         {7, 8, 100.0f},        // 70 / 8 truncates
         {-7, -4, 100.0f},      // -42 / 10 truncates toward zero
         {-0x1000, -0x999, 100.0f},
@@ -362,8 +385,8 @@ TEST(Group14_121, DrawnPitch) {
         h.rdram.write_words(P + 0x88, {player});
         put_s16(h, player + 0x1A, c.pitch);
         h.rdram.write_f32(player + 0x24, 100.0f);
-        plant_sine(h, 0x1000, 0.375f);
-        plant_sine(h, static_cast<uint16_t>(-0x1000), -0.375f);
+        plant_sine(h, 0x1000, 0.306f);
+        plant_sine(h, static_cast<uint16_t>(-0x1000), -0.306f);
         h.args({P}).call(func_80270A74, {{player, 0x30}});
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(player + 0x1A)), c.want_pitch);
         EXPECT_EQ(h.rdram.f32(player + 0x24), c.want_y);
@@ -431,4 +454,20 @@ TEST(Group14_121, ForwardSpeed) {
         EXPECT_EQ(h.rdram.f32(P + 0x4C), -2.0f + c.want * 0.5f);
         EXPECT_EQ(h.rdram.f32(P + 0x50), 0.75f * c.want * 0.875f);
     }
+}
+
+TEST(Group14_121, VelocityKeepsItsOrderOfOperations) {
+    // cos(pitch) x speed x sin(facing), left to right: cos(pitch) x (speed x sin(facing))
+    // rounds 13.7 to other last bits.
+    Harness h;
+    swimmer(h, 1000, 100.0f);
+    h.rdram.write_words(P + 0x04, {0, 0, 0});
+    put_s16_rows<2>(h, P + 0x2C, {{0x2000, 0x1000}});
+    h.rdram.write_f32(P + 0x54, 13.7f);
+    cos_sin(h, 0x2000, 0.5f, 0.7071f);
+    cos_sin(h, 0x1000, 0.3f, 0.9539f);
+    h.args({P, f32_to_bits(16.0f)}).call(func_80270C94, {player_state});
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(P + 0x48)), 0x4039FEDEu); // not 0x4039FEDF
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(P + 0x4C)), 0x409B3333u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(P + 0x50)), 0x4113D9D9u); // not 0x4113D9DA
 }

@@ -652,6 +652,9 @@ TEST(Group14_122, SpinHandlers) {
         put_s16(h, P + 0x2E, 0x1000);
         h.rdram.write_words(player + 0x10C, {static_cast<uint32_t>(c.spin)});
         h.args({P}).sets({reg::v0}).call(func_8025E830, {player_state, {player, 0x260}});
+        ASSERT_EQ(callees.sound_once.fake.calls().size(), 1u);
+        EXPECT_EQ(callees.sound_once.fake.calls()[0].a[1], 0x2408C081u);
+        EXPECT_EQ(callees.sound_once.fake.calls()[0].a[2], 0x20000u);
         EXPECT_EQ(h.rdram.half(P + 0x2E), static_cast<uint16_t>(0x1000 + c.spin));
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(player + 0x10C)), c.changes ? 0 : c.want_spin);
         EXPECT_EQ(callees.animate.fake.calls()[0].a[1], c.want_animation);
@@ -728,6 +731,10 @@ TEST(Group14_122, HangingStep) {
         EXPECT_EQ(h.rdram.word(P + 0x60), 0x80302500u);
         EXPECT_EQ(wall.calls()[0].a[1], f32_to_bits(50.0f));
         EXPECT_EQ(wall.calls()[0].a[2], f32_to_bits(50.0f));
+        ASSERT_EQ(floor.calls().size(), 1u);
+        EXPECT_EQ(floor.calls()[0].f12, 5.0f);
+        EXPECT_EQ(floor.calls()[0].f14, c.y);
+        EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(6.0f));
         if (c.want == 0) {
             EXPECT_EQ(h.rdram.f32(P + 0x3C), 5.0f);
             EXPECT_EQ(h.rdram.f32(P + 0x40), 340.0f);
@@ -822,6 +829,7 @@ TEST(Group14_122, SoundRoutines) {
         ASSERT_EQ(sound.calls().size(), c.sounds ? 1u : 0u);
         if (c.sounds) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x12345678u);
+            EXPECT_EQ(sound.calls()[0].a[1], player + 0x54);
         }
     }
     struct Step {
@@ -968,16 +976,19 @@ TEST(Group14_122, ConveyorUnderASlide) {
     struct Case {
         int16_t kind;
         uint16_t in;
+        uint32_t action;
         float vx, vz;
         uint32_t want;
         float want_vx, want_vz;
     };
-    // Angle 0x1000: sin 0.5, cos 0.25; pushes 2.0 and 4.0.
+    // Angle 0x1000: sin 0.5, cos 0.25; pushes 2.0 and 4.0. The pair (31, 41) is 51.4 long:
+    // (v x limit) / length, not v x (limit / length) (0x419A654E for x at 32).
     const Case cases[] = {
-        {43, 0, 1.0f, 1.0f, 0, 1.0f, 1.0f},
-        {44, 0, 1.0f, 1.0f, 1, 2.0f, 2.0f},
-        {44, 0, 30.0f, 40.0f, 1, 31.0f * (32.0f / std::sqrt(31.0f * 31.0f + 41.0f * 41.0f)), 41.0f * (32.0f / std::sqrt(31.0f * 31.0f + 41.0f * 41.0f))},
-        {44, 1, 30.0f, 40.0f, 1, 31.0f * 48.0f / std::sqrt(31.0f * 31.0f + 41.0f * 41.0f), 41.0f * 48.0f / std::sqrt(31.0f * 31.0f + 41.0f * 41.0f)},
+        {43, 0, 0x03000880, 1.0f, 1.0f, 0, 1.0f, 1.0f},
+        {44, 0, 0x03000880, 1.0f, 1.0f, 1, 2.0f, 2.0f},
+        {44, 0, 0x03000880, 30.0f, 40.0f, 1, bits_to_f32(0x419A654D), bits_to_f32(0x41CC3366)},
+        {44, 1, 0x03000880, 30.0f, 40.0f, 1, bits_to_f32(0x419A654D), bits_to_f32(0x41CC3366)}, // the stick does not choose
+        {44, 0, 0x03000888, 30.0f, 40.0f, 1, bits_to_f32(0x41E797F4), bits_to_f32(0x4219268D)}, // the dive's limit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.kind << " " << c.vx);
@@ -986,6 +997,7 @@ TEST(Group14_122, ConveyorUnderASlide) {
         player_scene(h);
         put_s16_rows<2>(h, floor_surface, {{c.kind, 0x10}});
         put_s16(h, P + 0x02, static_cast<int16_t>(c.in));
+        h.rdram.write_words(P + 0x0C, {c.action});
         h.rdram.write_f32(P + 0x58, c.vx);
         h.rdram.write_f32(P + 0x5C, c.vz);
         h.rdram.write_f32(0x80336C10, 2.0f);
@@ -994,11 +1006,11 @@ TEST(Group14_122, ConveyorUnderASlide) {
         h.rdram.plant_table<float>(0x80387000 + 4 * 0x100, {0.25f});
         h.args({P}).sets({reg::v0}).call(func_8026A62C, {player_state});
         EXPECT_EQ(h.v0(), c.want);
-        EXPECT_FLOAT_EQ(h.rdram.f32(P + 0x58), c.want_vx);
-        EXPECT_FLOAT_EQ(h.rdram.f32(P + 0x5C), c.want_vz);
+        EXPECT_EQ(h.rdram.f32(P + 0x58), c.want_vx);
+        EXPECT_EQ(h.rdram.f32(P + 0x5C), c.want_vz);
         if (c.want) {
-            EXPECT_FLOAT_EQ(h.rdram.f32(P + 0x48), c.want_vx);
-            EXPECT_FLOAT_EQ(h.rdram.f32(P + 0x50), c.want_vz);
+            EXPECT_EQ(h.rdram.f32(P + 0x48), c.want_vx);
+            EXPECT_EQ(h.rdram.f32(P + 0x50), c.want_vz);
             EXPECT_EQ(h.rdram.half(P + 0x38), 0x2345u);
             EXPECT_EQ(angle.calls()[0].f12, c.want_vz);
         }

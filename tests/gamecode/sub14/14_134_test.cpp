@@ -48,6 +48,7 @@ TEST(Group14_134, TimingBarGoldenWords) {
         int64_t start, end; // counts from the base
         bool drawn;
         uint32_t x1, x2;
+        uint16_t colour = 0x07C1;
     };
     // Clock 1,000,000 counts a second: 1 count a microsecond, 3 columns a millisecond.
     const Case cases[] = {
@@ -57,6 +58,7 @@ TEST(Group14_134, TimingBarGoldenWords) {
         {"truncated columns", 1999, 10666, true, 35, 61},
         {"empty", 10000, 10000, false, 0, 0},
         {"reversed", 10000, 1000, false, 0, 0},
+        {"a colour with its top bit set", 1000, 10000, true, 33, 60, 0xF801},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +68,7 @@ TEST(Group14_134, TimingBarGoldenWords) {
         const uint64_t base = 0x0000000500000000ull;
         const uint64_t start = base + static_cast<uint64_t>(c.start), end = base + static_cast<uint64_t>(c.end);
         h.args({static_cast<uint32_t>(base >> 32), static_cast<uint32_t>(base), static_cast<uint32_t>(start >> 32), static_cast<uint32_t>(start)})
-            .stack_args({static_cast<uint32_t>(end >> 32), static_cast<uint32_t>(end), 0x10000 | 50, 0xFFFF07C1})
+            .stack_args({static_cast<uint32_t>(end >> 32), static_cast<uint32_t>(end), 0x10000 | 50, 0xFFFF0000u | c.colour})
             .call(func_8027E65C, {{0x8033B06C, 4}, {0x80310000, 24}});
         if (!c.drawn) {
             EXPECT_EQ(h.rdram.word(0x8033B06C), 0x80310000u);
@@ -76,7 +78,7 @@ TEST(Group14_134, TimingBarGoldenWords) {
         EXPECT_EQ(h.rdram.word(0x80310000), 0xE7000000u);
         EXPECT_EQ(h.rdram.word(0x80310004), 0u);
         EXPECT_EQ(h.rdram.word(0x80310008), 0xF7000000u);
-        EXPECT_EQ(h.rdram.word(0x8031000C), 0x07C107C1u);
+        EXPECT_EQ(h.rdram.word(0x8031000C), static_cast<uint32_t>(c.colour) << 16 | c.colour);
         EXPECT_EQ(h.rdram.word(0x80310010), 0xF6000000u | c.x2 << 14 | 52u << 2);
         EXPECT_EQ(h.rdram.word(0x80310014), c.x1 << 14 | 50u << 2);
     }

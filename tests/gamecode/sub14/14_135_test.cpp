@@ -118,6 +118,7 @@ TEST(Group14_135, FrameBookkeeping) {
     h.rdram.write_words(0x8033C68C, {0x100});
     put_s16(h, pad + 0x10, 0x0020);
     put_s16(h, pad + 0x12, 0x0040);
+    h.rdram.write_words(target, {0x00C0FFEE});
     h.args({cam}).call(func_802868F8, {{cam, 0x40}, {0x8033C5E8, 0x30}, {0x8032DF34, 2}, {0x80361180, 2},
                                        {0x8033C68C, 4}, {0x8033C750, 4}, {0x8033CBD0, 4}, {flags_a, 4}});
     EXPECT_EQ(h.rdram.word(0x8033CBD0), cam);
@@ -153,7 +154,16 @@ TEST(Group14_135, FrameBookkeeping) {
     ASSERT_EQ(fakes.view.calls().size(), 1u);
     EXPECT_EQ(fakes.view.calls()[0].a[1], 0x34u); // the collision step's u8
     EXPECT_EQ(fakes.last.calls().size(), 1u);
-    EXPECT_EQ(h.rdram.word(0x8033C750), 0u);
+    EXPECT_EQ(h.rdram.word(0x8033C750), 0x00C0FFEEu);
+    // The order of the frame's steps.
+    const fn::Id steps[] = {fn::func_80288E68, fn::func_8028B954, fn::func_8028724C, fn::func_8028FC9C, fn::func_8028EEB0,
+                            fn::func_80287DD4, fn::func_80288CE4, fn::func_8028146C, fn::func_8028C2C8, fn::func_8028C13C,
+                            fn::func_80286420};
+    std::vector<fn::Id> seen;
+    for (const auto& c : call_log()) {
+        if (std::find(std::begin(steps), std::end(steps), c.callee) != std::end(steps)) seen.push_back(c.callee);
+    }
+    EXPECT_EQ(seen, std::vector<fn::Id>(std::begin(steps), std::end(steps)));
 }
 
 TEST(Group14_135, SequenceAndFlash) {
@@ -382,7 +392,7 @@ TEST(Group14_135, SmallRoutinesAndModes) {
         bool fixed;
         uint16_t want_flags;
     };
-    for (const Nine& c : {Nine{11, 0x8, true, 0}, Nine{121, 0x8, true, 0}, Nine{12, 0x8, false, 0x2000}, Nine{12, 0x4, false, 0}}) {
+    for (const Nine& c : {Nine{11, 0x8, true, 0}, Nine{121, 0x8, true, 0}, Nine{12, 0x8, false, 0x2000}, Nine{12, 0x4, false, 0}, Nine{12, 0x1, false, 0}}) {
         SCOPED_TRACE(c.kind);
         Fake<fn::func_80284CFC> fixed;
         Fake<fn::func_80283578> mode_9{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x3333); }};

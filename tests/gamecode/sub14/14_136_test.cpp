@@ -35,6 +35,7 @@ TEST(Group14_136, OffsetEasing) {
         {"zooming out", 0, 0, 2, 1, 1, 30, 177},
         {"zooming out stops at the limit", 390, 2200, 2, 1, 1, 400, 2304},
         {"at the limit", 400, 2304, 2, 1, 1, 400, 2304},
+        {"at the limit, zooming in", 400, 2304, 0, 1, 1, 370, 2127},
         {"above the limit falls to it", 410, 2304, 2, 1, 1, 400, 2304},
         {"far above the limit", 500, 2304, 0, 1, 1, 470, 2127},
         {"zooming in", 100, 100, 0, 1, 1, 70, 0},
@@ -124,6 +125,7 @@ TEST(Group14_136, WallPushOut) {
         {"in front of the wall", {w1}, 120.0f, 10.0f, 180.0f, 10.0f},
         {"behind the wall", {w1}, 90.0f, 10.0f, 180.0f, 10.0f},
         {"at the radius", {w1}, 180.0f, 10.0f, 180.0f, 10.0f},
+        {"behind the wall at the radius", {w1}, 20.0f, 10.0f, 20.0f, 10.0f},
         {"the last wall counts", {w1, w2}, 120.0f, 10.0f, 120.0f, 88.0f},
     };
     for (const Case& c : cases) {
@@ -144,6 +146,25 @@ TEST(Group14_136, WallPushOut) {
         EXPECT_EQ(lwc1(h.rdram.data(), q), c.x); // the query starts at the point
         expect_vec(h, point, c.want_x, 50.0f, c.want_z);
     }
+}
+
+TEST(Group14_136, WallPushOutKeepsItsOrderOfOperations) {
+    // d = ((nx px + ny py) + nz pz) + o with a normal of three parts: other groupings move
+    // z to 0x40C82018 or 0x40C8201C.
+    constexpr uint32_t point = 0x80307000, w = 0x80307100;
+    Copy copy;
+    Walls walls;
+    walls.found = {w};
+    walls.want_offset = 10.0f;
+    walls.want_radius = 80.0f;
+    Harness h;
+    wall(h, w, 0.6f, 0.48f, 0.64f, -31.3f);
+    put_vec(h, point, 37.6f, 130.5f, -17.7f);
+    h.args({point, f32_to_bits(10.0f), f32_to_bits(80.0f)}).sets({reg::v0}).call(func_80288F5C, {{point, 12}});
+    EXPECT_EQ(h.v0(), 1u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(point)), 0x42703A2Au);
+    EXPECT_EQ(h.rdram.f32(point + 4), 130.5f);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(point + 8)), 0x40C82020u);
 }
 
 namespace {
@@ -241,7 +262,7 @@ struct FreeModeFakes {
     Copy copy;
     Measures measures;
     Fake<fn::func_8037A788> place;
-    Fake<fn::func_8028B804> prepare_a;
+    Fake<fn::func_8028B804> prepare_a{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::a0, 0x80123456); }}; // a0 is the callee's to change
     Fake<fn::func_8028BD98> buttons;
     Fake<fn::func_8028B784> prepare_b;
     Fake<fn::func_8027FC18> smoothing{[](uint8_t* rdram, velkor_context* c) {
@@ -265,6 +286,7 @@ TEST(Group14_136, FreeMode) {
         uint16_t flags_b;
         float want_height, want_x, want_z;
         bool easing, measured_again;
+        float second_distance = 1200.0f; // from the focus to the placed position
     };
     // Target (1000, 400, 2000); reference 0x8032DF6C (100, 10, 200) + 0x8033C7D0 (0, 5, 0).
     // Status height 50: the height is 50 + 15 = 65.
@@ -278,12 +300,16 @@ TEST(Group14_136, FreeMode) {
         {"eased when bit 1 is set", 1, 0, 50.0f, 400.0f, 5000.0f, 1, 65.0f, 550.0f, 1100.0f, true, true},
         {"place 65 stays at the reference", 65, 0, 50.0f, 400.0f, 5000.0f, 0, 65.0f, 100.0f, 200.0f, false, false},
         {"place 97 blends by its constant", 97, 0, 50.0f, 400.0f, 5000.0f, 0, 65.0f, 325.0f, 650.0f, false, true},
+        {"at 300 it is not raised", 1, 0, 50.0f, 300.0f, 5000.0f, 0, 65.0f, 550.0f, 1100.0f, false, true},
+        {"raised to the target's height - 500", 1, 0, -200.0f, 400.0f, 5000.0f, 0, -100.0f, 550.0f, 1100.0f, false, true},
+        {"eased from below the target's height - 500", 1, 0, -200.0f, 400.0f, 5000.0f, 1, -185.0f, 550.0f, 1100.0f, true, true},
+        {"exactly 1000 away is not placed again", 1, 0, 50.0f, 400.0f, 5000.0f, 0, 65.0f, 550.0f, 1100.0f, false, true, 1000.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreeModeFakes fakes;
         fakes.over = c.over;
-        fakes.measures.results = {{c.distance, 0x0111, 0x0222}, {1200.0f, 0x0333, 0x0444}};
+        fakes.measures.results = {{c.distance, 0x0111, 0x0222}, {c.second_distance, 0x0333, 0x0444}};
         Harness h;
         follow(h, 1000.0f, 400.0f, 2000.0f);
         put_vec(h, 0x8032DF6C, 100.0f, 10.0f, 200.0f);
@@ -302,6 +328,11 @@ TEST(Group14_136, FreeMode) {
         EXPECT_EQ(h.v0(), 0x222u);
 
         EXPECT_EQ(fakes.prepare_a.calls().size(), 1u);
+        ASSERT_GE(call_log().size(), 4u);
+        EXPECT_EQ(call_log()[0].callee, fn::func_8028B804);
+        EXPECT_EQ(call_log()[1].callee, fn::func_8028BD98);
+        EXPECT_EQ(call_log()[2].callee, fn::func_8028B784);
+        EXPECT_EQ(call_log()[3].callee, fn::func_8027FC18);
         ASSERT_EQ(fakes.buttons.calls().size(), 1u);
         EXPECT_EQ(fakes.buttons.calls()[0].a[0], cam);
         EXPECT_EQ(fakes.prepare_b.calls().size(), 1u);
@@ -316,7 +347,7 @@ TEST(Group14_136, FreeMode) {
         EXPECT_EQ(fakes.measures.fake.calls()[0].a[0], cam + 4);
         EXPECT_EQ(fakes.measures.fake.calls()[0].a[1], cam + 0x10);
 
-        const float before_cap = c.status_kind == 10 || c.status_height == -11000.0f ? -80.0f : 65.0f;
+        const float before_cap = c.status_kind == 10 || c.status_height == -11000.0f ? -80.0f : c.status_height + 15.0f;
         const float raised = before_cap + (c.distance < 300.0f ? 300.0f - c.distance : 0.0f);
         ASSERT_EQ(fakes.surface_over.calls().size(), 1u);
         EXPECT_EQ(fakes.surface_over.calls()[0].f12, 1.0f);
@@ -331,8 +362,9 @@ TEST(Group14_136, FreeMode) {
         EXPECT_EQ(h.rdram.f32(cam + 0x10), c.want_x);
         EXPECT_EQ(h.rdram.f32(cam + 0x18), c.want_z);
         EXPECT_EQ(fakes.measures.fake.calls().size(), c.measured_again ? 2u : 1u);
-        ASSERT_EQ(fakes.place.calls().size(), c.measured_again ? 1u : 0u);
-        if (c.measured_again) {
+        const bool placed = c.measured_again && c.second_distance > 1000.0f;
+        ASSERT_EQ(fakes.place.calls().size(), placed ? 1u : 0u);
+        if (placed) {
             const auto& p = fakes.place.calls()[0];
             EXPECT_EQ(p.a, (std::array<uint32_t, 4>{cam + 4, cam + 0x10, f32_to_bits(1000.0f), 0x333}));
             EXPECT_EQ(p.stack_words<1>()[0], 0x444u);
@@ -353,8 +385,20 @@ struct PathFakes {
         swc1(rdram, gpr(c, reg::a0), 7.0f);
         swc1(rdram, gpr(c, reg::a3), 20.0f);
     }};
-    Fake<fn::func_8028AD4C> yaw_turn;   // identity turns: the frame arithmetic is checked bare
-    Fake<fn::func_8028AE1C> pitch_turn;
+    // The turns as their texts say, with the planted sines: about the vertical axis (x, z) and
+    // about the horizontal one (y, z), a1 into a0 by the angle a2.
+    Fake<fn::func_8028AD4C> yaw_turn{[](uint8_t* rdram, velkor_context* c) { turn(rdram, c, 0, 2); }};
+    Fake<fn::func_8028AE1C> pitch_turn{[](uint8_t* rdram, velkor_context* c) { turn(rdram, c, 1, 2); }};
+    static void turn(uint8_t* rdram, velkor_context* c, uint32_t u, uint32_t v) {
+        const uint32_t to = gpr(c, reg::a0), from = gpr(c, reg::a1);
+        const uint16_t angle = static_cast<uint16_t>(gpr(c, reg::a2));
+        const float s = gvda::records::sine(rdram, angle), k = gvda::records::cosine(rdram, angle);
+        const float a = lwc1(rdram, from + 4 * u), b = lwc1(rdram, from + 4 * v);
+        const float rest = lwc1(rdram, from + 4 * (3 - u - v));
+        swc1(rdram, to + 4 * u, a * k + b * s);
+        swc1(rdram, to + 4 * v, b * k - a * s);
+        swc1(rdram, to + 4 * (3 - u - v), rest);
+    }
     std::vector<std::array<int16_t, 3>> triples;
     Fake<fn::func_8028CBF0> back{[this](uint8_t* rdram, velkor_context* c) {
         const uint32_t t = gpr(c, reg::a3);
@@ -393,13 +437,17 @@ void path_scene(Harness& h, uint32_t index, float target_x) {
     h.rdram.write_f32(0x80337180, 3.0f);
     h.rdram.write_f32(0x80337184, 2.0f);
     h.rdram.write_f32(0x80337188, 4.0f);
+    plant_sine(h, 0x4000, 1.0f);  // also cos(0)
+    plant_sine(h, 0xC000, -1.0f); // also cos(0x8000)
 }
 
 } // namespace
 
 TEST(Group14_136, PathFollowingFrame) {
     PathFakes fakes;
-    fakes.measures.results = {{1000.0f, 0x100, 0x200}, {777.0f, 0x300, 0x400}, {1.0f, 0x11, 0x1234}};
+    // From A to B: pitch -0x4000, yaw 0x8000; the segment frame turns by a half turn about
+    // the vertical and a quarter turn about the horizontal axis.
+    fakes.measures.results = {{1000.0f, -0x4000, static_cast<int16_t>(0x8000)}, {777.0f, 0x300, 0x400}, {1.0f, 0x11, 0x1234}};
     Harness h;
     path_scene(h, 0, 400.0f);
     put_vec(h, cam + 0x10, 600.0f, 200.0f, 400.0f);
@@ -407,27 +455,28 @@ TEST(Group14_136, PathFollowingFrame) {
     h.args({cam, 0x80308800, cam + 0x10}).sets({reg::v0}).call(func_80281904, {{cam, 0x40}, {0x80308800, 12}, {0x8033C7E8, 12}});
     EXPECT_EQ(h.v0(), 0x1234u);
 
-    // F = (400, 100 + 150 + 20, 300); S = (500, 0, 0); D = (-100, 270, 300); Q = (100, 200, 400)
-    // kept within 50 of D.z: 350. D becomes (50, 135, 350) and K = (0, 0, 500 - 300).
+    // F = (400, 100 + 150 + 20, 300); S = (500, 0, 0); D = (-100, 270, 300), Q = (100, 200, 400);
+    // in the segment's frame D = (100, -300, -270), Q = (-100, -400, -200), Q.z kept within 50
+    // of D.z: -220. D becomes (-50, -150, -220) and K = (0, 0, 500 + 270).
     ASSERT_EQ(fakes.smoothing.calls().size(), 1u);
     EXPECT_EQ(fakes.smoothing.calls()[0].stack_words<2>(), (std::array<uint32_t, 2>{f32_to_bits(3.0f), f32_to_bits(200.0f)}));
     ASSERT_EQ(fakes.yaw_turn.calls().size(), 2u);
     ASSERT_EQ(fakes.pitch_turn.calls().size(), 2u);
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(fakes.yaw_turn.calls()[k].a[0], fakes.yaw_turn.calls()[k].a[1]);
-        EXPECT_EQ(static_cast<int32_t>(fakes.yaw_turn.calls()[k].a[2]), -0x200);
-        EXPECT_EQ(static_cast<int32_t>(fakes.pitch_turn.calls()[k].a[2]), -0x100);
+        EXPECT_EQ(fakes.yaw_turn.calls()[k].a[2], 0xFFFF8000u);
+        EXPECT_EQ(fakes.pitch_turn.calls()[k].a[2], 0x4000u);
     }
     ASSERT_EQ(fakes.back.calls().size(), 2u);
     EXPECT_EQ(fakes.back.calls()[0].a[0], cam + 0x10);
-    EXPECT_EQ(fakes.triples[0], (std::array<int16_t, 3>{0x100, static_cast<int16_t>(0x200 - 0x8000), 0}));
+    EXPECT_EQ(fakes.triples[0], (std::array<int16_t, 3>{-0x4000, 0, 0}));
     EXPECT_EQ(fakes.back.calls()[1].a[0], cam + 0x04);
     EXPECT_EQ(fakes.triples[1], (std::array<int16_t, 3>{0x300, 0x400, 0}));
-    expect_vec(h, cam + 0x04, 0.0f, 0.0f, 200.0f);
+    expect_vec(h, cam + 0x04, 0.0f, 0.0f, 770.0f);
     // The position: A + D, plus the old offset eased by 2.5%.
     const float ox = 8.0f + 0.025f * (0.0f - 8.0f), oy = -4.0f + 0.025f * (0.0f + 4.0f);
     expect_vec(h, 0x8033C7E8, ox, oy, 0.0f);
-    expect_vec(h, cam + 0x10, 50.0f + ox, 135.0f + oy, 350.0f);
+    expect_vec(h, cam + 0x10, -50.0f + ox, -150.0f + oy, -220.0f);
     expect_vec(h, 0x80308800, 400.0f, 270.0f, 300.0f);
     ASSERT_EQ(fakes.measures.fake.calls().size(), 3u);
     EXPECT_EQ(fakes.measures.fake.calls()[2].a[0], 0x80308800u);

@@ -190,6 +190,7 @@ TEST(Group14_140, RollLimit) {
         {"no direction", 1, 0, 123, 0, 0, 123},
         {"place 353 toward 0", 353, 0, 100, 1, 0, 60},
         {"place 353 from below", 353, 0, -100, -1, 0, -60},
+        {"place 353 at minus the default limit", 353, 0, -10922, 0, 0, -10922},
         {"beyond the default limit", 1, 0, 12000, 0, 0, 11488},
         {"below minus the default limit", 1, 0, -12000, 0, 0, -11488},
         {"at the default limit", 1, 0, 10922, 0, 0, 10922},

@@ -37,7 +37,12 @@ struct TalkFakes {
     Fake<fn::func_802D8D48> text_a;
     Fake<fn::func_802D8C88> text_b;
     Fake<fn::func_802D8C6C> dialog{[this](uint8_t*, velkor_context* c) { returns(c, w(dialog_id)); }};
-    Fake<fn::func_802A48FC> answer;
+    // Its row: the current object's s16 +0x90 = a1 and its step +0x92 one on.
+    Fake<fn::func_802A48FC> answer{[](uint8_t* rdram, velkor_context* c) {
+        const uint32_t o = lw(rdram, 0x80361160);
+        sh(rdram, o + 0x90, static_cast<uint16_t>(gpr(c, reg::a1)));
+        sh(rdram, o + 0x92, static_cast<uint16_t>(lhu(rdram, o + 0x92) + 1));
+    }};
 };
 
 } // namespace
@@ -73,11 +78,11 @@ TEST(Group14_144, TalkSteps) {
         {"text by bit 4", 2, 6, talking, 0, 0, 0, 0, 3, false, false, {{77}}, {}, {}, 0},
         {"text by bit 2", 2, 2, talking, 0, 0, 0, 0, 3, false, false, {}, {{77}}, {}, 0},
         {"no text", 2, 0, talking, 0, 0, 0, 0, 3, false, false, {}, {}, {}, 0},
-        {"choice made", 3, 4, talking, 0, 0, 7, 0, 3, false, false, {}, {}, {{4, 7}}, 0},
+        {"choice made", 3, 4, talking, 0, 0, 7, 0, 4, false, false, {}, {}, {{4, 7}}, 0},
         {"no choice yet", 3, 4, talking, 0, 0, 0, 0, 3, false, false, {}, {}, {}, 0},
-        {"dialog closed", 3, 2, talking, 0, 0, 0, -1, 3, false, false, {}, {}, {{2, 3}}, 0},
+        {"dialog closed", 3, 2, talking, 0, 0, 0, -1, 4, false, false, {}, {}, {{2, 3}}, 0},
         {"dialog open", 3, 2, talking, 0, 0, 0, 5, 3, false, false, {}, {}, {}, 0},
-        {"plain", 3, 0, talking, 0, 0, 0, 5, 3, false, false, {}, {}, {{0, 3}}, 0},
+        {"plain", 3, 0, talking, 0, 0, 0, 5, 4, false, false, {}, {}, {{0, 3}}, 0},
         {"still in the dialog", 4, 4, talking, 0, 0, 0, 0, 4, false, false, {}, {}, {}, 0},
         {"dialog over", 4, 4, idle, 0, 0, 0, 0, 0, false, true, {}, {}, {}, w(-3)},
         {"ended at once by bit 0x10", 4, 0x14, talking, 0, 0, 0, 0, 0, false, true, {}, {}, {}, w(-3)},
@@ -109,6 +114,29 @@ TEST(Group14_144, TalkSteps) {
             EXPECT_TRUE(call_log().empty());
         }
     }
+}
+
+// A whole talk, frame by frame: the choice that func_802A48FC keeps is the answer at the end.
+TEST(Group14_144, TalkRunsToItsAnswer) {
+    TalkFakes fakes;
+    fakes.can_talk = 1;
+    fakes.asked = 2;
+    Harness h;
+    talk_scene(h, 0x0C400201, 0, -3);
+    h.rdram.write_words(choice, {7});
+    const int16_t want_counters[] = {2, 3, 4, 0};
+    const uint32_t want_v0[] = {0, 0, 0, 7};
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 3) h.rdram.write_words(player_state + 0x0C, {0x0C400201}); // the dialog is over
+        else if (frame > 0) h.rdram.write_words(player_state + 0x0C, {0x20001306});
+        h.args({9, 4, 77}).sets({reg::v0}).call(func_802A4960, {object_pool, {camera_flags_b, 2}});
+        EXPECT_EQ(h.v0(), want_v0[frame]);
+        EXPECT_EQ(s16(h, O + 0x92), want_counters[frame]);
+        EXPECT_EQ(h.rdram.half(camera_flags_b), frame < 3 ? 0x0103u : 0x0101u);
+    }
+    expect_args(fakes.text_a.calls(), {{77}});
+    expect_args(fakes.answer.calls(), {{4, 7}});
 }
 
 TEST(Group14_144, DialogFlagsAreClearedAtTheEnd) {

@@ -547,9 +547,11 @@ TEST(Group14_160, TableInterpolation) {
         uint8_t t;
         int16_t want;
     };
-    // start + (end - start) x t / (n - 1), then + 0.5 and truncated: 6.67 gives 7, -3.33 gives -2.
+    // start + (end - start) x t / (n - 1), then + 0.5 and truncated: 6.67 gives 7, -3.33 gives -2. The last is
+    // 6606.498... exactly, which single precision rounds to 6606.5 before the half is added.
     const Case cases[] = {{0, 5, 100, 200, 0, 100}, {1, 5, 100, 200, 1, 125}, {2, 4, 0, 10, 2, 7}, {3, 4, -10, 10, 1, -2},
-                          {-1, 3, 0, 7, 1, 4},      {4, 7, 0, -100, 5, -82},  {5, 3, 1, 2, 1, 2}};
+                          {-1, 3, 0, 7, 1, 4},      {4, 7, 0, -100, 5, -82},  {5, 3, 1, 2, 1, 2},
+                          {6, 278, -30000, 30000, 169, 6607}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.i));
         Harness h;
@@ -568,9 +570,10 @@ TEST(Group14_160, SineOffset) {
         uint16_t angle;
         int16_t want;
     };
-    // Truncation of (a x sine + base) + 0.5: rounds halves up and toward zero below.
+    // Truncation of (a x sine + base) + 0.5: rounds halves up and toward zero below. The last sum is
+    // 102.4999996 exactly, which single precision rounds to 102.5.
     const Case cases[] = {{10.0f, 0.25f, 100, 0x1000, 103}, {10.0f, 0.25f, -100, 0x2000, -97}, {2.0f, -0.75f, 0, 0x3010, -1},
-                          {4.0f, 0.125f, 7, 0xFFF0, 8}, {0.0f, 1.0f, -5, 0x4000, -4}};
+                          {4.0f, 0.125f, 7, 0xFFF0, 8}, {0.0f, 1.0f, -5, 0x4000, -4}, {3.0f, bits_to_f32(0x3F555553), 100, 0x1230, 103}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         Harness h;

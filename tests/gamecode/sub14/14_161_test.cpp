@@ -274,6 +274,8 @@ TEST(Group14_161, PlaneHeightAndDistance) {
         {{0.0f, 1.0f, 0.0f, -100.0f}, 7.0f, 9.0f, 100.0f},
         {{0.5f, 0.5f, 0.0f, 0.0f}, 10.0f, 3.0f, -10.0f},
         {{0.0f, 0.5f, 0.25f, 4.0f}, 0.0f, 10.0f, -13.0f},
+        // (nz z + nx x) + d first: nz z + (nx x + d) gives 0x42C5EFD4.
+        {{0.34f, -0.38f, 0.21f, 64.1f}, 48.7f, -205.0f, bits_to_f32(0x42C5EFD6)},
     };
     for (const Case& c : heights) {
         Harness h;
@@ -498,6 +500,7 @@ TEST(Group14_161, TextureScroll) {
         {0, 5, 0.5, 1.0f / 65536.0f, 1277},     // 2.5 rounds up
         {0, 3, 0.5, 1.0f / 65536.0f, 1278},     // 1.5
         {0, 900, 1.0, 90.0f / 65536.0f, 1270},  // 10
+        {0, 5, 0.49999999, 1.0f / 65536.0f, 1277}, // 2.49999995 rounds to 2.5 in single first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " " << c.counter << " " << c.factor);

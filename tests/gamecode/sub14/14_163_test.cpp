@@ -172,7 +172,7 @@ TEST(Group14_163, CentredTextAndSmallRoutines) {
     h.args({static_cast<uint32_t>(-3), text}).sets({reg::v0}).call(func_802D8844);
     EXPECT_EQ(static_cast<int32_t>(h.v0()), -3);
 
-    for (const auto& [in, want] : {std::pair{0x5u, 5u}, {0xFFFFFFFBu, 0u}, {0x18000u, 0u}, {0x0u, 0u}, {0x17FFFu, 0x7FFFu}}) {
+    for (const auto& [in, want] : {std::pair{0x5u, 5u}, {0xFFFFFFFBu, 0u}, {0x18000u, 0u}, {0x0u, 0u}, {0x1u, 1u}, {0x17FFFu, 0x7FFFu}}) {
         h.args({in}).sets({reg::v0}).call(func_802D9800);
         EXPECT_EQ(h.v0(), want) << in;
     }
@@ -281,6 +281,26 @@ TEST(Group14_163, DialogBoxGoldenWords) {
             EXPECT_EQ(matrices.turn.calls()[0].stack_words<1>()[0], f32_to_bits(1.0f));
         }
     }
+}
+
+TEST(Group14_163, DialogBoxComputesInDoubleWithTheDoubleConstants) {
+    // K1 - K2 / scale and lines / 5.0 + K3 in double, rounded to single when passed: in single
+    // they give 0x40183DB8 and 0x3F333334.
+    constexpr uint32_t record = 0x80312200;
+    Matrices matrices;
+    Harness h;
+    start_list(h);
+    h.rdram.write(0x80331480, {1});
+    h.rdram.write(0x80331470, {0});
+    h.rdram.write_f32(0x80331478, 14.6f);
+    h.rdram.write_f64(0x803381A0, 17.1);
+    h.rdram.write_f64(0x803381A8, 3.55);
+    h.rdram.write_f64(0x803381B0, 0.1);
+    h.args({record, 3}).call(func_802D8E2C, {list_range, {head, 4}});
+    ASSERT_EQ(matrices.translate.calls().size(), 3u);
+    EXPECT_EQ(matrices.translate.calls()[1].a[1], 0x40183DB9u);
+    ASSERT_GE(matrices.scale.calls().size(), 1u);
+    EXPECT_EQ(matrices.scale.calls().back().a[2], 0x3F333333u);
 }
 
 TEST(Group14_163, CaptionFades) {

@@ -150,6 +150,24 @@ TEST(Group14_172, SlopePushesTheStepAndTurnsTheFacing) {
     }
 }
 
+TEST(Group14_172, SlopePushKeepsItsOrderOfOperations) {
+    // A normal with all three parts and a gravity of 3.5: another grouping of the ratio's
+    // denominator or of 2 x gravity x n x k changes the last bit of the steps.
+    SlopeFakes fakes;
+    Harness h;
+    setup(h);
+    plant_landing_constants(h);
+    h.rdram.write_f32(O + 0xA4, 10.0f);
+    h.rdram.write_f32(O + 0xB0, 0.0f);
+    h.rdram.write_f32(O + 0xE4, 3.5f);
+    put_f32s(h, floor_surface + 0x1C, {-0.79f, 0.28f, -0.99f});
+    h.args({floor_surface, f32_to_bits(0.0f), f32_to_bits(1.3f), f32_to_bits(-0.7f)}).call(func_802E445C, {object_pool});
+    ASSERT_EQ(fakes.facing.calls().size(), 1u);
+    EXPECT_EQ(f32_to_bits(fakes.facing.calls()[0].f12), 0xC0E9D3C4u); // step z, not 0xC0E9D3C3
+    EXPECT_EQ(f32_to_bits(fakes.facing.calls()[0].f14), 0xC07E3AB3u); // step x, not 0xC07E3AB1
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(O + 0xB8)), 0x40851298u);
+}
+
 namespace {
 
 struct MoveFakes {
@@ -162,7 +180,18 @@ struct MoveFakes {
     }};
     Fake<fn::func_802E41A4> accept{[this](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, floor_result); }};
     Fake<fn::func_80381BA0> water_level{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, water); }};
-    Fake<fn::func_802E4814> under_water;
+    // The vertical step in water with +0x174 = 1.0 (no fall term): y += vy, and an object
+    // below the floor height a1 is put on it and stopped.
+    Fake<fn::func_802E4814> under_water{[](uint8_t* rdram, velkor_context* c) {
+        const uint32_t o = lw(rdram, current_object);
+        float y = lwc1(rdram, o + 0xA4) + lwc1(rdram, o + 0xB0);
+        const float h = bits_to_f32(gpr(c, reg::a1));
+        if (h > y) {
+            y = h;
+            swc1(rdram, o + 0xB0, 0.0f);
+        }
+        swc1(rdram, o + 0xA4, y);
+    }};
     Fake<fn::func_802E4CEC> horizontal;
     Fake<fn::func_802E4D88> last;
     SlopeFakes slope;
@@ -189,6 +218,8 @@ TEST(Group14_172, MovementStepScenarios) {
         {"floor refused with another result", 1, 2, 500.0f, 0.0f, 4.0f, -1000.0f, 77.0f, 0x2 | 0x8, 500.0f, false, -2},
         {"wall, floor fine", 0, 1, 500.0f, 1.0f, 4.0f, -1000.0f, -11000.0f, 0x2, 497.0f, false, -11000},
         {"under water", 1, 1, 50.0f, 0.0f, 4.0f, 0.0f, 100.5f, 0x4 | 0x8, 50.0f, true, 100},
+        {"under water, put on the floor", 1, 1, -2.0f, 1.5f, 4.0f, 0.0f, 100.5f, 0x4 | 0x1 | 0x8, 0.0f, true, 100},
+        {"under water, rising", 1, 1, 50.0f, 1.5f, 4.0f, 0.0f, 100.5f, 0x4, 51.5f, true, 100},
         {"water level at the object", 1, 1, 50.0f, 4.0f, 4.0f, -100.0f, 50.0f, 0x8, 50.0f, false, 50},
     };
     for (const Case& c : cases) {
@@ -305,7 +336,7 @@ TEST(Group14_172, CounterObjectBelowTen) {
         Harness h;
         setup(h);
         h.rdram.write_f32(child + 0xA4, 100.0f);
-        h.args({c.number, 0x10000 | 0x12, 0xFFD8, 3}).call(func_802E5C6C, {{child + 0xA4, 4}});
+        h.args({c.number, 0x10000 | 0x12, 0xFFD8, 0x20000 | 3}).call(func_802E5C6C, {{child + 0xA4, 4}});
         ASSERT_EQ(spawn.calls().size(), c.spawns ? 1u : 0u);
         if (!c.spawns) {
             EXPECT_EQ(h.rdram.f32(child + 0xA4), 100.0f);

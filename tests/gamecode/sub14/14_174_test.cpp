@@ -26,14 +26,14 @@ TEST(Group14_174, StartWithAnOffsetHome) {
     Harness h;
     setup(h);
     put_position(h, O, 10.5f, 20.0f, -30.0f);
-    h.rdram.write_words(O, {0x00000003});
+    h.rdram.write_words(O, {0x00000002}); // bit 0x0001 clear: only 0x0010 is added
     h.call(func_802E9764, {object_pool});
     expect_args(animation.calls(), {{0}});
     EXPECT_EQ(after.calls().size(), 1u);
     EXPECT_EQ(h.rdram.f32(O + 0x164), 810.5f);
     EXPECT_EQ(h.rdram.f32(O + 0x168), -130.0f);
     EXPECT_EQ(h.rdram.f32(O + 0x16C), 270.0f);
-    EXPECT_EQ(h.rdram.word(O), 0x00000013u);
+    EXPECT_EQ(h.rdram.word(O), 0x00000012u);
 }
 
 TEST(Group14_174, ThreeStepsOfTheTalker) {
@@ -106,7 +106,7 @@ TEST(Group14_174, BurstStart) {
     setup(h);
     h.rdram.write_words(O + 0x17C, {3});
     h.call(func_802EAA8C, {object_pool});
-    EXPECT_EQ(sound.calls().size(), 1u);
+    expect_args(sound.calls(), {{0}});
     expect_args(shake.calls(), {{1}});
     EXPECT_EQ(s32(h, O + 0x17C), 255);
 }
@@ -116,8 +116,10 @@ TEST(Group14_174, FadingBurst) {
         int32_t timer;
         float water;
         size_t want_splashes, want_puffs;
+        uint32_t want_scale; // timer / 9.0 + 1.0 in single
     };
-    const Case cases[] = {{9, 50.5f, 40, 0}, {9, 50.0f, 0, 1}, {8, 99.0f, 0, 0}, {6, 99.0f, 0, 0}, {10, 99.0f, 0, 0}};
+    const Case cases[] = {{9, 50.5f, 40, 0, 0x40000000}, {9, 50.0f, 0, 1, 0x40000000}, {8, 99.0f, 0, 0, 0x3FF1C71C},
+                          {6, 99.0f, 0, 0, 0x3FD55556}, {10, 99.0f, 0, 0, 0x40071C72}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer);
         Fake<fn::func_80381BA0> water{[&c](uint8_t*, velkor_context* ctx) { returns_f32(ctx, c.water); }};
@@ -149,8 +151,9 @@ TEST(Group14_174, FadingBurst) {
         EXPECT_EQ(h.rdram.half(O + 0x74), c.timer == 9 ? 0u : 5u);
         EXPECT_EQ(s32(h, O + 0x17C), 186);
         ASSERT_EQ(scale.calls().size(), 1u);
-        // In double: timer 6 gives 1.66666663 where a single-precision sum gives 1.66666675.
-        EXPECT_EQ(scale.calls()[0].f12, static_cast<float>(c.timer / 9.0 + 1.0));
+        // Timer 6: the step in single gives 1.66666675 (0x3FD55556); in double it would round to
+        // 1.66666663 (0x3FD55555).
+        EXPECT_EQ(f32_to_bits(scale.calls()[0].f12), c.want_scale);
     }
 }
 

@@ -254,6 +254,9 @@ TEST(Group14_175, SpawnsTheFlyingReward) {
     h.rdram.write_f32(O + 0xA8, 70000.0f);
     h.rdram.write_words(O + 0x188, {0x00120000});
     h.rdram.write_words(child + 0xD0, {5, 6, 7});
+    for (uint32_t at = gvda::testing::stack_top - 0x100; at < gvda::testing::stack_top; at += 4) {
+        h.rdram.write_words(at, {0xEEEEEEEE}); // stale words where the frame's arguments go
+    }
     h.args({0x55, f32_to_bits(1.0f), f32_to_bits(2.0f), f32_to_bits(3.0f)}).sets({reg::v0}).call(func_802F2AA0, {object_pool});
     EXPECT_EQ(h.v0(), child);
     ASSERT_EQ(spawn.calls().size(), 1u);
@@ -345,22 +348,27 @@ TEST(Group14_175, CounterReleasesTheReward) {
 TEST(Group14_175, RollingOnADisc) {
     struct Case {
         const char* name;
-        int32_t roll, angle;
+        int32_t roll, lean, angle;
         float x, z;
         bool inside, sound;
         float want_x, want_z, want_speed;
     };
     // Centre (100, 200), squared radius 400 (radius 20); facing 0: sin 0.5, cos 0.75 planted.
+    // The regulator changes the roll speed by `lean` before the step takes it.
     const Case cases[] = {
-        {"rolls inside", 640, 0, 100.0f, 200.0f, true, false, 105.0f, 207.5f, 10.0f},
-        {"speed toward zero", -65, 0, 100.0f, 200.0f, true, false, 99.5f, 199.25f, -1.0f},
-        {"step out is undone", 640, 0, 100.0f, 215.0f, false, false, 100.0f, 215.0f, 0.0f},
-        {"sound near the angle wrap", 640, 0x3F00, 100.0f, 200.0f, true, true, 105.0f, 207.5f, 10.0f},
-        {"no roll, no sound", 0, 0, 100.0f, 200.0f, true, false, 100.0f, 200.0f, 0.0f},
+        {"rolls inside", 624, 16, 0, 100.0f, 200.0f, true, false, 105.0f, 207.5f, 10.0f},
+        {"speed toward zero", -49, -16, 0, 100.0f, 200.0f, true, false, 99.5f, 199.25f, -1.0f},
+        {"step out is undone", 624, 16, 0, 100.0f, 215.0f, false, false, 100.0f, 215.0f, 0.0f},
+        {"sound near the angle wrap", 624, 16, 0x3F00, 100.0f, 200.0f, true, true, 105.0f, 207.5f, 10.0f},
+        {"no roll, no sound", 0, 0, 0, 100.0f, 200.0f, true, false, 100.0f, 200.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fake<fn::func_802F341C> roll_speed;
+        // func_802F341C with the player on the object: R += 16 leaning forward, -= 16 back.
+        Fake<fn::func_802F341C> roll_speed{[&c](uint8_t* rdram, velkor_context*) {
+            const uint32_t r = O + 0x114;
+            sw(rdram, r, lw(rdram, r) + static_cast<uint32_t>(c.lean));
+        }};
         Fake<fn::func_802E3F68> absolute{[](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::fabs(get_f32(ctx, 12))); }};
         Fake<fn::func_802CA1E0> sound;
         Harness h;
@@ -382,9 +390,9 @@ TEST(Group14_175, RollingOnADisc) {
         EXPECT_EQ(h.rdram.f32(O + 0xB8), c.want_speed);
         EXPECT_EQ(h.rdram.f32(O + 0xAC), c.inside ? c.want_speed * 0.5f : 0.0f);
         EXPECT_EQ(h.rdram.f32(O + 0xB4), c.inside ? c.want_speed * 0.75f : 0.0f);
-        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(O + 0xD0)), c.angle + c.roll);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(O + 0xD0)), c.angle + c.roll + c.lean);
         ASSERT_EQ(absolute.calls().size(), 1u);
-        EXPECT_EQ(absolute.calls()[0].f12, static_cast<float>((c.angle + c.roll) & 0x1FFF));
+        EXPECT_EQ(absolute.calls()[0].f12, static_cast<float>((c.angle + c.roll + c.lean) & 0x1FFF));
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
         if (c.sound) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x32250081u);
@@ -432,7 +440,8 @@ TEST(Group14_175, HiddenNumberedObject) {
         {"2 blinks", 2, 0, 2, 2, 2, 0x0001, 0, false, false},
         {"3 early", 3, 17, 2, 2, 3, 0x0001, 0, true, false},
         {"3 sparkles", 3, 18, 2, 2, 3, 0x0001, 1, true, false},
-        {"3 lands", 3, 37, 2, 2, 3, 0x0001, 1, true, true},
+        {"3 lands and walks on", 3, 37, 2, 2, 1, 0x0001, 1, true, true},
+        {"3 after the landing frame", 3, 38, 2, 2, 3, 0x0001, 1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -507,6 +507,34 @@ TEST(Group14_180, RingMember) {
     }
 }
 
+TEST(Group14_180, RingMemberKeepsItsOrderOfOperations) {
+    // x = c + (L.x + r sin a), y = (c + L.y) + s t, z = c + (L.z + r cos a): the other
+    // groupings give 0x42FE0FE1, 0x3FBE3AB1 and 0xC278B1CD.
+    Remove remove;
+    Fake<fn::func_8029F430> scale;
+    Harness h;
+    setup(h);
+    put_s16(h, O + 0x74, 1);
+    h.rdram.write_f32(0x80338B18, 0.53f);
+    action(h, parent, 1, 0);
+    h.rdram.write_f32(parent + 0x2C, 1.47f);
+    h.rdram.write_words(parent + 0xD4, {0x100});
+    h.rdram.write_f32(parent + 0xF4, 142.8f);
+    h.rdram.write_f32(parent + 0xF8, 4.4f);
+    h.rdram.write_f32(parent + 0xA8, -76.4f);
+    h.rdram.write_words(O + 0x144, {1});
+    h.rdram.write_words(0x8032D5D4, {0});
+    h.rdram.write(0x8033297C + 1, {0xFC}); // -4
+    const uint16_t a = static_cast<uint16_t>(13107 + 0x100);
+    plant_sine(h, a, -0.82f);
+    h.rdram.plant_table<float>(0x80387000 + 4 * (a >> 4), {0.72f});
+    h.rdram.plant_table<float>(0x80387000 + 4 * (0x4000 >> 4), {0.13f});
+    h.call(func_80303744, {object_pool});
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(O + 0xA0)), 0x42FE0FE2u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(O + 0xA4)), 0x3FBE3AB2u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(O + 0xA8)), 0xC278B1CEu);
+}
+
 TEST(Group14_180, ProgressGate) {
     struct Case {
         int32_t parameter;

@@ -70,7 +70,11 @@ TEST(Group14_184, FixedPointMatrixToFloatAgainstAReference) {
     for (int k = 0; k < 16; ++k) {
         h.rdram.write_words(0x80301000 + 4 * k, {words[k]});
     }
+    h.rdram.write_words(0x80301040, {0x00050000, 0x00060000}); // past the input: never read
+    h.rdram.write_words(matrix + 64, {0xDEADBEEF, 0xDEADBEEF});
     h.args({matrix, 0x80301000}).call(func_80329608, {{matrix, 64}});
+    EXPECT_EQ(h.rdram.word(matrix + 64), 0xDEADBEEFu); // sixteen elements, no more
+    EXPECT_EQ(h.rdram.word(matrix + 68), 0xDEADBEEFu);
     for (int k = 0; k < 16; ++k) {
         EXPECT_EQ(h.rdram.f32(matrix + 4 * k), static_cast<float>(elements[k] / 65536.0)) << k;
     }
@@ -91,14 +95,15 @@ TEST(Group14_184, FixedPointIdentity) {
 namespace {
 
 struct Perspective {
+    float cos_value = 3.0f, sin_value = 2.0f;
     Fake<fn::func_80329550> identity{[](uint8_t* rdram, velkor_context* c) {
         const uint32_t m = gpr(c, reg::a0);
         for (uint32_t i = 0; i < 16; ++i) {
             swc1(rdram, m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
         }
     }};
-    Fake<fn::func_80325310> cosine{[](uint8_t*, velkor_context* c) { set_f32(c, 0, 3.0f); }};
-    Fake<fn::func_80325480> sine{[](uint8_t*, velkor_context* c) { set_f32(c, 0, 2.0f); }};
+    Fake<fn::func_80325310> cosine{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, cos_value); }};
+    Fake<fn::func_80325480> sine{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, sin_value); }};
 };
 
 void perspective(Harness& h, uint32_t out_norm, float fovy, float aspect, float near, float far, float scale) {
@@ -163,4 +168,23 @@ TEST(Group14_184, PerspectiveNormaliser) {
     Harness h;
     perspective(h, 0, 45.0f, 1.0f, 1.0f, 3.0f, 1.0f); // no normaliser: only the matrix changes
     EXPECT_EQ(h.rdram.half(norm), 0xABCDu);
+}
+
+TEST(Group14_184, PerspectiveKeepsItsOrderOfOperations) {
+    // Values that round differently when the product with the double constant is taken in
+    // single, or when 2 x near x far is divided before the multiplication by far.
+    Perspective fakes;
+    fakes.cos_value = 0.9238795f;
+    fakes.sin_value = 0.38268343f;
+    Harness h;
+    h.rdram.write_f64(0x803397B0, 0.017453292519943295);
+    perspective(h, norm, 44.7f, 1.3333334f, 10.3f, 7777.7f, 0.7f);
+    ASSERT_EQ(fakes.cosine.calls().size(), 1u);
+    EXPECT_EQ(f32_to_bits(fakes.cosine.calls()[0].f12), 0x3EC7B8B6u); // single(44.7 x K) / 2, not 0x3EC7B8B5
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(matrix + 0x00)), 0x3FA23C32u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(matrix + 0x14)), 0x3FD85043u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(matrix + 0x28)), 0xBF33ACDDu);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(matrix + 0x2C)), 0xBF333333u);
+    EXPECT_EQ(f32_to_bits(h.rdram.f32(matrix + 0x38)), 0xC16706A3u); // not 0xC16706A5
+    EXPECT_EQ(h.rdram.half(norm), 17u);                              // 16.83 rounds up
 }

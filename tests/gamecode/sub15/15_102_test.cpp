@@ -95,7 +95,9 @@ void run_thread_one(uint32_t boot, int8_t hold) {
         ok = ok && log.back().a[0] == 0 && log.back().a[1] == 0;
         std::printf(ok ? "start-up order as expected\n" : "start-up order wrong\n");
         std::fflush(stdout);
-        std::exit(1);
+        // Without the exit handlers: this forked child has none of the parent's other threads,
+        // which the static objects' destructors would wait for.
+        std::_Exit(1);
     });
     Harness h;
     h.rdram.write_words(boot_word, {boot});

@@ -247,6 +247,8 @@ TEST(Group17_142, PitchLimitCountsAndReplaces) {
             swc1(rdram, gpr(ctx, reg::a2), 1234.5f);
             sh(rdram, gpr(ctx, reg::a3), static_cast<uint16_t>(pitch));
             sh(rdram, stack_arg(rdram, ctx, 0), 0x9ABC);
+            set_gpr(ctx, reg::a1, 0); // the callee may leave anything in a0-a3
+            set_gpr(ctx, reg::a0, 0);
         });
         Fake<fn::func_8037A788> place;
         Harness h;
@@ -295,7 +297,10 @@ TEST(Group17_142, AnchorFromTheViewOffset) {
 
 TEST(Group17_142, OrbitUsesTheSecondDistance) {
     int n = 0;
-    Fake<fn::func_8028AC28> distance([&n](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? 5.0f : 0.25f); });
+    Fake<fn::func_8028AC28> distance([&n](uint8_t*, velkor_context* ctx) {
+        set_f32(ctx, 0, n++ == 0 ? 5.0f : 0.25f);
+        set_gpr(ctx, reg::a1, 0x00BADBAD); // the argument registers are not kept across a call
+    });
     Fake<fn::func_80294428> orbit;
     Harness h;
     h.rdram.write_words(subject_pointer, {subject});

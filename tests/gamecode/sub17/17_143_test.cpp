@@ -38,12 +38,13 @@ constexpr gvda::testing::Range whole_obj{obj, 0x260};
 TEST(Group17_143, RandomOffsetsUseOneValueForEveryAxis) {
     Fake<fn::func_80383CB4> random(randoms({0.75f}));
     Harness h;
-    floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
-    h.args({obj, bits(8.0f), bits(-4.0f), bits(0.1f)}).call(func_8029AD80, {whole_obj});
+    floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f, 5.0f});
+    h.args({obj, bits(8.0f), bits(-4.0f), bits(0.1f)}).call(func_8029AD80, {{obj + 0xA0, 12}});
     ASSERT_EQ(random.calls().size(), 1u);
     EXPECT_EQ(h.rdram.f32(obj + 0xA0), 1.0f + (0.75f * 8.0f - 4.0f));
     EXPECT_EQ(h.rdram.f32(obj + 0xA4), 2.0f + (0.75f * -4.0f - -2.0f));
     EXPECT_EQ(h.rdram.f32(obj + 0xA8), 3.0f + (0.75f * 0.1f - 0.05f));
+    EXPECT_EQ(h.rdram.f32(obj + 0xAC), 5.0f); // the position only
 
     // Angles: the truncated offset is added as an s16 to the whole word.
     Fake<fn::func_80383CB4> random2(randoms({0.1f}));
@@ -359,13 +360,13 @@ TEST(Group17_143, FloorSurfaceTypeAndRoom) {
         uint32_t status;
         int16_t type_after, room_after;
     };
-    for (const Case& c : {Case{surface, 1, -3, 0x801, 1, -3}, Case{surface, 10, 7, 0x4001, 10, 7}, Case{surface, 2, 0, 0x1, 2, 0},
-                          Case{0, 0, 0, 0x1, 0, 0}}) {
+    for (const Case& c : {Case{surface, 1, -3, 0x900, 1, -3}, Case{surface, 10, 7, 0x4100, 10, 7}, Case{surface, 2, 0, 0x100, 2, 0},
+                          Case{0, 0, 0, 0x100, 0, 0}}) {
         Fake<fn::func_802A064C> find(returns(c.s));
         Harness h;
         plant_objects(h);
         plant_surface(h, c.type, c.room, 0, 0, 0);
-        word(h, obj + 0xEC, 1);
+        word(h, obj + 0xEC, 0x100);
         half(h, obj + 0x1B8, 0x5555);
         half(h, obj + 0x1BA, 0x5555);
         h.call(func_802A20F4, {whole_obj});
@@ -396,8 +397,12 @@ TEST(Group17_143, FarFromObjectAndHome) {
 }
 
 TEST(Group17_143, DriftingPieceFirstFrameAndRemoval) {
+    // func_802A0604's contract: +0xE8 = the floor height under the object (here 40).
+    auto floor_height = [](float height) {
+        return [height](uint8_t* rdram, velkor_context*) { swc1(rdram, obj + 0xE8, height); };
+    };
     Fake<fn::func_80383CB4> random(randoms({0.25f, 0.875f, 0.5f}));
-    Fake<fn::func_802A0604> pre;
+    Fake<fn::func_802A0604> pre(floor_height(40.0f));
     Fake<fn::func_802A0568> remove;
     Harness h;
     plant_objects(h);
@@ -407,7 +412,7 @@ TEST(Group17_143, DriftingPieceFirstFrameAndRemoval) {
     h.rdram.write_f32(obj + 0xB0, -6.0f);
     h.rdram.write_f32(obj + 0xB8, 0.0f);
     word(h, obj + 0xC8, 0x1000);
-    h.rdram.write_f32(obj + 0xE8, 40.0f);
+    h.rdram.write_f32(obj + 0xE8, 60.0f); // above y until the floor is taken
     word(h, obj + 0xF4, 0x4000);
     word(h, obj + 0xD0, 100);
     word(h, obj + 0xD8, 200);
@@ -437,12 +442,12 @@ TEST(Group17_143, DriftingPieceFirstFrameAndRemoval) {
     };
     for (const Case& c : {Case{50.0f, 40.0f, 100, 212, 0}, Case{50.0f, 40.0f, 101, 212, 1}, Case{50.0f, 40.0f, 5, 213, 1},
                           Case{39.0f, 40.0f, 5, 0, 1}, Case{39.0f, -10001.0f, 101, 213, 3}}) {
-        Fake<fn::func_802A0604> pre2;
+        Fake<fn::func_802A0604> pre2(floor_height(c.floor));
         Fake<fn::func_802A0568> remove2;
         Harness k;
         plant_objects(k);
         k.rdram.write_f32(obj + 0xA4, c.y);
-        k.rdram.write_f32(obj + 0xE8, c.floor);
+        k.rdram.write_f32(obj + 0xE8, c.y - 1.0f); // replaced by the floor taken first
         k.rdram.write_f32(0x80337A28, -10000.0f);
         k.rdram.write_f32(obj + 0xB8, 1.0f);
         k.rdram.write_words(0x80337A30, {0x3FB99999, 0x9999999A}); // 0.1
@@ -455,6 +460,29 @@ TEST(Group17_143, DriftingPieceFirstFrameAndRemoval) {
         }
         EXPECT_EQ(k.rdram.f32(obj + 0xB8), static_cast<float>(1.0 - 0.1));
     }
+
+    // The sway is (sin(phase) x sin(heading)) x the factor, each product in single, and
+    // the first-frame step r x 1024 + 1536 is a single sum (2047.99997 rounds to 2048).
+    Fake<fn::func_80383CB4> random3(randoms({0.5f, 0.5f, 0.49999997f}));
+    Fake<fn::func_802A0604> pre3(floor_height(-100.0f));
+    Fake<fn::func_802A0568> remove3;
+    Harness k;
+    plant_objects(k);
+    sine_at(k, 0x4000, 0.7f, 0.0f);
+    sine_at(k, 0x1000, 0.9f, 0.45f);
+    word(k, obj + 0xC8, 0x1000);
+    word(k, obj + 0xF4, 0x4000);
+    word(k, obj + 0x154, 1);
+    word(k, obj + 0xF8, 3);
+    k.rdram.write_f32(0x80337A28, -10000.0f);
+    k.call(func_802B0614, {whole_obj});
+    EXPECT_EQ(k.rdram.f32(obj + 0xA0), (0.7f * 0.9f) * 3.0f);
+    EXPECT_EQ(k.rdram.f32(obj + 0xA8), (0.7f * 0.45f) * 3.0f);
+    EXPECT_NE((0.7f * 0.9f) * 3.0f, 0.7f * (0.9f * 3.0f));
+    EXPECT_NE((0.7f * 0.45f) * 3.0f, 0.7f * (0.45f * 3.0f));
+    word(k, obj + 0x154, 0);
+    k.call(func_802B0614, {whole_obj});
+    EXPECT_EQ(s32_at(k, obj + 0xFC), 2048);
 }
 
 TEST(Group17_143, DebrisOfTwoKinds) {
@@ -508,9 +536,14 @@ TEST(Group17_143, DisplaySelector) {
         size_t steps;
         int16_t count_after;
     };
-    for (const Case& c : {Case{1, 0, 1, 2, 0, 8}, Case{1, 0, 0, 9, 1, 8}, Case{1, 0, 2, 9, 0, 8}, Case{1, third, 1, 2, 0, 8},
+    // After the step the count goes on from the -1 it left: 0.
+    for (const Case& c : {Case{1, 0, 1, 2, 0, 8}, Case{1, 0, 0, 0, 1, 0}, Case{1, 0, 2, 9, 0, 8}, Case{1, third, 1, 2, 0, 8},
                           Case{2, 0, 1, 9, 0, 7}}) {
-        Fake<fn::func_802B7A20> step;
+        // func_802B7A20's contract: a state change of the follower marks W's +0x1AE = -1.
+        Fake<fn::func_802B7A20> step([](uint8_t* rdram, velkor_context* ctx) {
+            sh(rdram, gpr(ctx, reg::a1) + 0x1E, 0);
+            sh(rdram, gpr(ctx, reg::a0) + 0x1AE, 0xFFFF);
+        });
         Harness h;
         const uint32_t r = c.shown != 0 ? peer : obj;
         h.rdram.write_words(0x8032DF00, {obj});
@@ -586,7 +619,8 @@ TEST(Group17_143, SmallSetters) {
         EXPECT_EQ(approach.calls()[0].a[2], 0x3F800000u);
     }
     {
-        Fake<fn::func_802A2930> matrix;
+        // The callee may leave anything in the argument registers.
+        Fake<fn::func_802A2930> matrix([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a0, 0); });
         Fake<fn::func_802A2804> second;
         Harness h;
         h.args({third}).call(func_8029EF20);
@@ -623,16 +657,22 @@ TEST(Group17_143, FloorSnappingPlacement) {
     // The no-floor bound is -10000.
     for (const Case& c : {Case{10.0f, 20.0f, 0.0f, 3.0f, 20.0f, 20.0f, false, true},
                           Case{30.0f, 20.0f, 0.0f, 0.0f, 30.0f, 20.0f, false, false},
-                          Case{30.0f, -10001.0f, -50.0f, 3.0f, 30.0f, -50.0f, true, true},
+                          Case{30.0f, -10001.0f, -50.0f, 3.0f, 44.0f, -50.0f, true, true}, // at the reference object
                           Case{30.0f, -10000.0f, 0.0f, 3.0f, 30.0f, -10000.0f, false, true}}) {
         int n = 0;
         const float f1 = c.floor1, f2 = c.floor2;
         Fake<fn::func_80381794> floor([&n, f1, f2](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? f1 : f2); });
-        Fake<fn::func_8029F120> copy;
+        // func_8029F120's contract: the destination takes the source's position.
+        Fake<fn::func_8029F120> copy([](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                sw(rdram, gpr(ctx, reg::a0) + 0xA0 + 4 * i, lw(rdram, gpr(ctx, reg::a1) + 0xA0 + 4 * i));
+            }
+        });
         Fake<fn::func_802A0E68> walk;
         Harness h;
         plant_objects(h);
         floats(h, obj + 0xA0, {1.0f, c.y, 2.0f});
+        floats(h, peer + 0xA0, {-7.5f, 44.0f, 9.25f});
         word(h, obj + 0xEC, 0x7FFF);
         h.rdram.write_f32(0x803377C4, -10000.0f);
         h.rdram.write_f32(0x803377C8, 0.125f);
@@ -646,7 +686,10 @@ TEST(Group17_143, FloorSnappingPlacement) {
         if (c.copied) {
             EXPECT_EQ(copy.calls()[0].a[0], obj);
             EXPECT_EQ(copy.calls()[0].a[1], peer);
-            EXPECT_EQ(floor.calls()[1].f14, c.y);
+            // The second query is made at the copied position, without the 160 above it.
+            EXPECT_EQ(floor.calls()[1].f12, -7.5f);
+            EXPECT_EQ(floor.calls()[1].f14, 44.0f);
+            EXPECT_EQ(floor.calls()[1].a[2], bits(9.25f));
         }
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), c.speed);
         EXPECT_EQ(h.rdram.f32(obj + 0xB0), 6.5f);

@@ -37,8 +37,24 @@ TEST(Group17_160, FadeStepsByTwentyAndSizesTheObject) {
     EXPECT_EQ(levels, (std::vector<int32_t>{60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 255, 255}));
     ASSERT_EQ(scale.calls().size(), 12u);
     EXPECT_EQ(scale.calls()[0].a[0], obj);
-    EXPECT_EQ(scale.calls()[0].a[1], bits(static_cast<float>((0.75 + 0.5 * (60.0 / 255.0)) * 2.0)));
+    EXPECT_EQ(scale.calls()[0].a[1], bits(static_cast<float>((0.75 + 0.5 * static_cast<double>(60.0f / 255.0f)) * 2.0)));
     EXPECT_EQ(scale.calls()[11].a[1], bits(2.5f));
+
+    // The fade share is a single quotient, widened before the double steps: level 68 gives
+    // 0x3F47AE15 (a double quotient gives 0x3F47AE14).
+    {
+        Fake<fn::func_8029F404> s;
+        Harness k;
+        plant_objects(k);
+        word(k, obj + 0x17C, 68);
+        word(k, obj + 0xF4, 68);
+        k.rdram.write_f64(0x80337D50, 0.3);
+        k.rdram.write_f64(0x80337D58, 0.7);
+        k.rdram.write_f32(obj + 0xF8, 1.0f);
+        k.call(func_802C3748, {whole_obj});
+        ASSERT_EQ(s.calls().size(), 1u);
+        EXPECT_EQ(s.calls()[0].a[1], 0x3F47AE15u);
+    }
 
     // Downwards, stopping on the target; a level on its target stays.
     struct Case {
@@ -115,6 +131,7 @@ TEST(Group17_160, VisibilityByWhereTheOtherLooks) {
     };
     const Case cases[] = {
         {0, 5481, 5481 + 27480, 100, 0, 7, false},    // d1 over 5480: visible, level 100 not above 180
+        {0, 5481, 5481 + 27480, 181, 1, 7, false},    // d1 just over 5480 alone: visible and above 180
         {0, 5480, 5480 + 27480, 181, 0, 255, false},  // neither: not visible; 181 is not 255
         {0, 5480, 5480 + 27479, 181, 1, 7, false},    // d2 under 27480: visible and above 180
         {0, 0, 30000, 255, 0, 40, false},             // hidden at full level: fade out

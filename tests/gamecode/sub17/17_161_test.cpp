@@ -140,6 +140,12 @@ TEST(Group17_161, HoverStates) {
         EXPECT_EQ(hover.calls()[0].a[1], c.step);
         EXPECT_EQ(hover.calls()[0].a[2], bits(c.k));
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state) << c.strikes << " " << c.response;
+        // The hover step, then the response, then the return test.
+        const std::vector<uint32_t> order = callee_order();
+        ASSERT_GE(order.size(), 3u);
+        EXPECT_EQ(order[0], fn::func_802C4210);
+        EXPECT_EQ(order[1], fn::func_802C4158);
+        EXPECT_EQ(order[2], c.f == func_802C49F0 ? fn::func_802A14FC : fn::func_802C3460);
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
         if (c.sound) {
             EXPECT_EQ(sound.calls()[0].a[0], c.sound);
@@ -285,6 +291,11 @@ TEST(Group17_161, WaitOfVariantTwo) {
             EXPECT_EQ(hide.calls().size(), 1u);
             EXPECT_EQ(stop.calls().size(), 1u);
             EXPECT_TRUE(home.calls().empty());
+            // Hidden, then its +0x9C set, then still.
+            const std::vector<uint32_t> order = callee_order();
+            ASSERT_GE(order.size(), 3u);
+            EXPECT_EQ(std::vector<uint32_t>(order.end() - 3, order.end()),
+                      (std::vector<uint32_t>{fn::func_8029F6BC, fn::func_802A05B4, fn::func_802C33F4}));
         }
     }
 }

@@ -137,6 +137,17 @@ TEST(Group17_162, RiseAndTilt) {
     k.call(func_802C72B4, {whole_obj});
     EXPECT_EQ(s32_at(k, obj + 0xD0), 0x4000);
     EXPECT_EQ(s32_at(k, obj + 0x14C), 4);
+    // Past it: the step is cleared whatever its low byte.
+    Harness m;
+    plant_objects(m);
+    word(m, obj + 0x154, 9);
+    word(m, obj + 0x114, 0x101);
+    word(m, obj + 0xD0, 0x3F00);
+    word(m, obj + 0x14C, 4);
+    m.call(func_802C72B4, {whole_obj});
+    EXPECT_EQ(s32_at(m, obj + 0x114), 0);
+    EXPECT_EQ(s32_at(m, obj + 0xD0), 0x4000);
+    EXPECT_EQ(s32_at(m, obj + 0x14C), 5);
 }
 
 TEST(Group17_162, TurnInPlace) {

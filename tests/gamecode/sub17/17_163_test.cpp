@@ -62,7 +62,8 @@ TEST(Group17_163, SelectorWrapsOverSixValues) {
     };
     for (const Case& c : {Case{1, 0x30, 0x200, 2, 3}, Case{1, 0x30, 0x200, 5, 0}, Case{1, 0x30, 0x100, 0, 5}, Case{1, 0x30, 0x100, 4, 3},
                           Case{1, 0x20, 0x200, 2, 2}, Case{1, 0x10, 0x100, 2, 2}, Case{0xFE, 0x30, 0x200, 2, 2},
-                          Case{1, 0x30, 0x300, 5, 5}, Case{1, 0x30, 0x000, 7, 0}}) {
+                          Case{1, 0x30, 0x300, 5, 5}, Case{1, 0x30, 0x000, 7, 0}, Case{1, 0x30, 0x0C01, 2, 2},
+                          Case{1, 0x30, 0x00FE, 2, 2}}) { // other buttons move nothing
         Harness h;
         buttons(h, c.held, c.pressed);
         word(h, 0x8033D260, static_cast<int32_t>(c.mode));
@@ -78,7 +79,7 @@ TEST(Group17_163, CellOfARecord) {
         uint32_t v0;
     };
     for (const Case& c : {Case{0, 320, 840, 2 + 10}, Case{2, 319, 961, 1 + 0}, Case{-1, -161, 1081, static_cast<uint32_t>(-1 - 10)},
-                          Case{1, 159, 0, 0 + 80}}) {
+                          Case{1, 159, 0, 0 + 80}, Case{0, 320, 841, 2 + 0}}) { // (960 - 841) / 120 truncates to 0
         Harness h;
         const uint32_t r = 0x803612C4 + static_cast<uint32_t>(16 * c.index);
         word(h, r, c.x);
@@ -108,6 +109,16 @@ TEST(Group17_163, BitmapExpansion) {
         EXPECT_EQ(h.rdram.byte(block + 32), 0x77u); // only width x height bytes
     }
     {
+        // Each word is read from its top bit down: 0x0001 lights only its last pixel.
+        Fake<fn::func_80278F2C> alloc(returns(block));
+        Harness h;
+        h.rdram.write(source, {0x00, 0x01});
+        h.args({source, 16, 1}).call(func_802D7480, {{block, 16}});
+        std::vector<uint8_t> expected(16, 0);
+        expected[15] = 0xFF;
+        EXPECT_EQ(h.rdram.read(block, 16), expected);
+    }
+    {
         // A size that is not a multiple of 16 writes whole words only: 20 pixels, one word.
         Fake<fn::func_80278F2C> alloc(returns(block));
         Harness h;
@@ -134,7 +145,7 @@ TEST(Group17_163, GlyphOfACharacter) {
                           Case{'[', 158}, Case{'`', 158}, Case{'{', 158}, Case{0xC1, 158}}) {
         Harness h;
         h.sets({reg::v0}).args({0xFFFFFF00u | c.c}).call(func_802DA964);
-        EXPECT_EQ(h.v0(), c.glyph) << c.c;
+        EXPECT_EQ(h.v0(), c.glyph) << static_cast<int>(c.c);
     }
 }
 
@@ -155,15 +166,16 @@ TEST(Group17_163, CircleTests) {
         int32_t x, z, r;
         uint32_t v0;
     };
-    for (const Point& c : {Point{2, 103, 4, 5, 1}, Point{2, 104, 4, 5, 0}, Point{2, 100, 0, 0, 1}, Point{1, 97, -4, 5, 1},
-                           Point{1, 96, -4, 5, 0}}) {
+    // Slots 1 and 2 at (100, 7).
+    for (const Point& c : {Point{2, 103, 11, 5, 1}, Point{2, 104, 11, 5, 0}, Point{2, 100, 7, 0, 1}, Point{1, 97, 3, 5, 1},
+                           Point{1, 96, 3, 5, 0}}) {
         Harness h;
         constexpr uint32_t slots = 0x80207000;
         word(h, 0x80361400, static_cast<int32_t>(slots));
         word(h, slots + 56 * 2 + 4, 100);
-        word(h, slots + 56 * 2 + 12, 0);
+        word(h, slots + 56 * 2 + 12, 7);
         word(h, slots + 56 * 1 + 4, 100);
-        word(h, slots + 56 * 1 + 12, 0);
+        word(h, slots + 56 * 1 + 12, 7);
         word(h, slots + 56 * 2 + 8, 999);
         h.sets({reg::v0}).args({c.index, static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.z), static_cast<uint32_t>(c.r)});
         h.call(func_802DFD50);
@@ -185,7 +197,9 @@ TEST(Group17_163, Counters) {
         EXPECT_EQ(s16_at(h, 0x803325F4), c.after) << c.before;
         EXPECT_EQ(h.rdram.byte(0x803325F0), c.mode) << c.before;
     }
-    for (auto [before, ends] : {std::pair<int16_t, bool>{280, false}, std::pair<int16_t, bool>{281, true}}) {
+    // A signed counter: -100 plus 20 is not past 300.
+    for (auto [before, ends] : {std::pair<int16_t, bool>{280, false}, std::pair<int16_t, bool>{281, true},
+                                std::pair<int16_t, bool>{-100, false}}) {
         Harness h;
         half(h, 0x803325F4, before);
         h.rdram.write(0x803325F0, {9});

@@ -157,6 +157,7 @@ TEST(Group17_165, ClimbAndCruise) {
         {0x2000 + 0x3FF, 0, 5, 300.0f, 100.0f, 1, 1, 15.0f, 290.0f, 2, false},  // climb mode, timer restarts
         {0, 1, 31, 255.0f, 100.0f, 1, 0, 15.0f, 245.0f, 2, false},             // ends after frame 30
         {0, 1, 30, 245.0f, 100.0f, 0, 1, 15.0f, 250.0f, 3, false},             // at other + 150 it holds; far from home
+        {0, 1, 30, 250.0f, 100.0f, 1, 1, 15.0f, 250.0f, 2, false},             // exactly at other + 150: held there
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029E714> turn;
@@ -276,6 +277,22 @@ TEST(Group17_165, DiveTowardTheOther) {
     EXPECT_EQ(h.rdram.f32(obj + 0xA4), 50.0f + 0.75f * 20.0f);
     EXPECT_EQ(touch.calls().size(), 1u);
     EXPECT_EQ(s32_at(h, obj + 0xF8), 3);
+
+    // dy = (other y + 120) - y in that order: 0.1 and 120.3 give -0.20000458 (the other
+    // grouping gives -0.20000306).
+    Fake<fn::func_80323A50> sqrt2(root);
+    Fake<fn::func_8037A9A8> angle2(returns(0));
+    Fake<fn::func_8029E714> turn2;
+    Fake<fn::func_8029E530> step2(returns(0));
+    Fake<fn::func_802E844C> touch2;
+    Harness k;
+    plant_objects(k);
+    floats(k, obj + 0xA0, {0.0f, 120.3f, 0.0f});
+    floats(k, peer + 0x20, {0.0f, 0.1f, 0.0f});
+    k.call(func_802E8C18, {whole_obj});
+    ASSERT_EQ(angle2.calls().size(), 1u);
+    EXPECT_EQ(angle2.calls()[0].f14, -((0.1f + 120.0f) - 120.3f));
+    EXPECT_NE(-((0.1f + 120.0f) - 120.3f), -(0.1f + (120.0f - 120.3f)));
 }
 
 TEST(Group17_165, StepAndRangeCheck) {
@@ -306,7 +323,8 @@ TEST(Group17_165, MovesAlongHeadingAndPitch) {
             sw(rdram, gpr(ctx, reg::a3), c.found);
             set_f32(ctx, 0, 0.0f);
         });
-        Fake<fn::func_802CA190> sound;
+        Fake<fn::func_802CA1E0> sound;
+        Fake<fn::func_802CA190> loop_sound;
         Harness h;
         plant_objects(h);
         floats(h, obj + 0xA0, {100.0f, 200.0f, 300.0f});
@@ -326,7 +344,9 @@ TEST(Group17_165, MovesAlongHeadingAndPitch) {
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), 205.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), c.found ? 100.0f + horizontal * 0.25f : 100.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), c.found ? 300.0f + horizontal * -0.5f : 300.0f);
+        // The one-shot code goes through the object sound routine, as its siblings send it.
         ASSERT_EQ(sound.calls().size(), c.frame == 0 ? 1u : 0u);
+        EXPECT_TRUE(loop_sound.calls().empty());
         if (c.frame == 0) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x300A0081u);
         }
@@ -350,7 +370,11 @@ TEST(Group17_165, StartAndOutOfRange) {
         uint32_t near;
     };
     for (const Case& c : {Case{10.0f, 1}, Case{10.5f, 1}, Case{0.0f, 0}}) {
-        Fake<fn::func_802E4E90> move;
+        // func_802E4E90's contract: a movement step that moves the object (here by +10 in x).
+        Fake<fn::func_802E4E90> move([](uint8_t* rdram, velkor_context* ctx) {
+            swc1(rdram, obj + 0xA0, lwc1(rdram, obj + 0xA0) + 10.0f);
+            set_gpr(ctx, reg::v0, 1);
+        });
         Fake<fn::func_802EEA24> step;
         Fake<fn::func_8027F9F0> effect;
         Fake<fn::func_802CA190> sound;
@@ -367,16 +391,18 @@ TEST(Group17_165, StartAndOutOfRange) {
         const bool fast = c.speed > 10.0f;
         ASSERT_EQ(effect.calls().size(), fast ? 1u : 0u);
         if (fast) {
-            EXPECT_EQ(effect.calls()[0].a, (std::array<uint32_t, 4>{4, bits(4.0f), bits(5.0f), bits(6.0f)}));
+            EXPECT_EQ(effect.calls()[0].a, (std::array<uint32_t, 4>{4, bits(14.0f), bits(5.0f), bits(6.0f)}));
             ASSERT_EQ(sound.calls().size(), 1u);
             EXPECT_EQ(sound.calls()[0].a[0], 0x400A0001u);
         }
         ASSERT_EQ(in_range.calls().size(), 1u);
-        EXPECT_EQ(in_range.calls()[0].f12, 4.0f);
+        EXPECT_EQ(in_range.calls()[0].f12, 14.0f); // the moved position
+        EXPECT_EQ(in_range.calls()[0].f14, 5.0f);
+        EXPECT_EQ(in_range.calls()[0].a[2], bits(6.0f));
         EXPECT_EQ(in_range.calls()[0].a[3], 6000u);
         EXPECT_EQ(reset.calls().size(), c.near ? 0u : 1u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.near ? 1 : 2);
-        EXPECT_EQ(h.rdram.f32(obj + 0xA0), c.near ? 4.0f : 1.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA0), c.near ? 14.0f : 1.0f);
         EXPECT_EQ(h.rdram.half(obj + 2), c.near ? 0u : 0x10u);
     }
 }

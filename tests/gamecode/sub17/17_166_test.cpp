@@ -76,11 +76,12 @@ TEST(Group17_166, ChainLinksKeepTheirLengthAndBendLimit) {
     h.rdram.write_f32(obj + 0x2C, 2.0f);
     word(h, obj + 0xF8, chain);
     for (uint32_t k = 0; k < 4; ++k) {
-        floats(h, chain + 20 * k, {10.0f * k, 1.0f * k, -5.0f * k});
+        floats(h, chain + 20 * k, {10.0f * k + 2.0f, 1.0f * k + 3.0f, -5.0f * k + 4.0f});
         h.rdram.plant_table<int16_t>(chain + 20 * k + 0xC, {0x0100, 0x0200});
     }
-    sine_at(h, 0x0800, 0.25f, 0.75f);   // pitch of link 0: 0x100 + clamp(0x800 - 0x100)
-    sine_at(h, 0x1000, 0.5f, 0.875f);   // yaw of link 0: 0x200 + clamp(0x1000 - 0x200)
+    // Link 0's values round differently when L x (cos x sin) is taken in place of (L x cos) x sin.
+    sine_at(h, 0x0800, 0.25f, 0.3f);    // pitch of link 0: 0x100 + clamp(0x800 - 0x100)
+    sine_at(h, 0x1000, 0.7f, 0.9f);     // yaw of link 0: 0x200 + clamp(0x1000 - 0x200)
     sine_at(h, 0x2100, 0.125f, 0.5f);   // yaw of link 1: 0x200 + 8192 (clamped)
     sine_at(h, 0x0000, 0.0f, 1.0f);     // pitch of link 1: 0 (inside the bend limit)
     sine_at(h, static_cast<uint16_t>(0x0200 - 8192), -0.5f, 0.625f); // yaw of link 2
@@ -100,9 +101,11 @@ TEST(Group17_166, ChainLinksKeepTheirLengthAndBendLimit) {
     EXPECT_EQ(s16_at(h, chain + 0xE), 0x1000);
     EXPECT_EQ(s16_at(h, chain + 0xC), 0x0800);
     const float length = 70.0f;
-    EXPECT_EQ(h.rdram.f32(chain + 20), 0.0f - length * 0.75f * 0.5f);
-    EXPECT_EQ(h.rdram.f32(chain + 24), 0.0f + length * 0.25f);
-    EXPECT_EQ(h.rdram.f32(chain + 28), 0.0f - length * 0.75f * 0.875f);
+    EXPECT_EQ(h.rdram.f32(chain + 20), 2.0f - (length * 0.3f) * 0.7f);
+    EXPECT_EQ(h.rdram.f32(chain + 24), 3.0f + length * 0.25f);
+    EXPECT_EQ(h.rdram.f32(chain + 28), 4.0f - (length * 0.3f) * 0.9f);
+    EXPECT_NE((length * 0.3f) * 0.7f, length * (0.3f * 0.7f));
+    EXPECT_NE((length * 0.3f) * 0.9f, length * (0.3f * 0.9f));
     EXPECT_EQ(s16_at(h, chain + 20 + 0xE), 0x0200 + 8192);
     EXPECT_EQ(s16_at(h, chain + 20 + 0xC), 0x0000);
     EXPECT_EQ(s16_at(h, chain + 40 + 0xE), 0x0200 - 8192);

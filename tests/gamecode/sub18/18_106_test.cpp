@@ -17,17 +17,22 @@ constexpr gvda::testing::Range whole_obj{obj, 0x260};
 constexpr uint32_t child = 0x80203000;
 constexpr gvda::testing::Range whole_child{child, 0x260};
 
+// func_8029F120's contract: a0 takes a1's position.
+void copy_position(uint8_t* rdram, velkor_context* ctx) {
+    for (uint32_t i = 0; i < 12; i += 4) sw(rdram, gpr(ctx, reg::a0) + 0xA0 + i, lw(rdram, gpr(ctx, reg::a1) + 0xA0 + i));
+}
+
 } // namespace
 
 TEST(Group18_106, HomeAboveTheOther) {
     Harness h;
     plant_objects(h);
-    floats(h, peer + 0xA0, {30.0f, 100.0f, 40.0f});
-    floats(h, obj + 0xA0, {0.0f, 5.0f, 0.0f});
+    floats(h, peer + 0xA0, {40.0f, 100.0f, 60.0f});
+    floats(h, obj + 0xA0, {10.0f, 5.0f, 20.0f}); // 30 and 40 from the new home
     h.call(func_802AB060, {whole_obj});
-    EXPECT_EQ(h.rdram.f32(obj + 0x164), 30.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0x164), 40.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0x168), 350.0f);
-    EXPECT_EQ(h.rdram.f32(obj + 0x16C), 40.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0x16C), 60.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0xA4), 350.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0xB8), 50.0f / 23.0f);
 }
@@ -39,7 +44,7 @@ TEST(Group18_106, BurstOfSixPieces) {
     word(h, peer + 0xC8, 0x1000);
     for (uint32_t i = 0; i < 6; ++i) {
         h.rdram.plant_table<int16_t>(0x8033022C + 4 * i, {static_cast<int16_t>(0x100 * i), static_cast<int16_t>(0x2000 + 0x400 * i)});
-        sine_at(h, 0x2000 + 0x400 * i, 0.1f * static_cast<float>(i), 1.0f - 0.1f * static_cast<float>(i));
+        sine_at(h, 0x2000 + 0x400 * i, 0.1f * static_cast<float>(i), 1.0f - 0.15f * static_cast<float>(i));
     }
     h.call(func_802AC4A0, {whole_child});
     ASSERT_EQ(spawn.calls().size(), 6u);
@@ -51,7 +56,7 @@ TEST(Group18_106, BurstOfSixPieces) {
     // The last piece's values remain.
     EXPECT_EQ(s32_at(h, child + 0xC8), 0x500 + 0x1000 + 0x8000);
     EXPECT_EQ(h.rdram.f32(child + 0xB0), 25.0f * (0.1f * 5.0f));
-    EXPECT_EQ(h.rdram.f32(child + 0xB8), 25.0f * (1.0f - 0.1f * 5.0f));
+    EXPECT_EQ(h.rdram.f32(child + 0xB8), 25.0f * (1.0f - 0.15f * 5.0f));
 }
 
 TEST(Group18_106, RandomWaitThenStateTwo) {
@@ -87,9 +92,10 @@ TEST(Group18_106, RidesItsParentThenRewards) {
         uint32_t v, w;
         int32_t state_after;
         bool model;
+        int16_t course; // an s16, as the course number is read elsewhere
     };
-    for (const Case& c : {Case{0, 0, 3, 0x6, 0x2, 1, true}, Case{0, 0, 2, 0x4, 0x2, 0, false}, Case{0, 5, 2, 0x6, 0x2, 0, false},
-                          Case{1, 5, 0, 0, 0, 1, false}}) {
+    for (const Case& c : {Case{0, 0, 3, 0x6, 0x2, 1, true, 7}, Case{0, 0, 2, 0x4, 0x2, 0, false, 7}, Case{0, 5, 2, 0x6, 0x2, 0, false, 7},
+                          Case{1, 5, 0, 0, 0, 1, false, 7}, Case{0, 0, 2, 0x6, 0x2, 0, true, -1}}) {
         Fake<fn::func_802A3F24> v(returns(c.v));
         Fake<fn::func_8027A1C8> w(returns(c.w));
         Fake<fn::func_802A04C0> model;
@@ -107,7 +113,7 @@ TEST(Group18_106, RidesItsParentThenRewards) {
         word(h, third + 0x14C, c.parent_state);
         word(h, obj + 0xD4, 0x100);
         half(h, 0x8032DDF4, 3);
-        half(h, 0x8033BAC6, 7);
+        half(h, 0x8033BAC6, c.course);
         h.rdram.write_f32(0x803379D8, 123.0f);
         h.call(func_802AE908, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0xD4), 0x100 + 1024);
@@ -124,7 +130,7 @@ TEST(Group18_106, RidesItsParentThenRewards) {
             if (c.timer == 0) {
                 EXPECT_EQ(v.calls()[0].a[0], 1u);
                 EXPECT_EQ(w.calls()[0].a[0], 2u);
-                EXPECT_EQ(w.calls()[0].a[1], 6u);
+                EXPECT_EQ(w.calls()[0].a[1], static_cast<uint32_t>(c.course - 1));
             } else {
                 EXPECT_TRUE(v.calls().empty());
             }
@@ -248,6 +254,8 @@ TEST(Group18_106, LeavesAndRidesTheParent) {
         word(h, third + 0x68, child);
         word(h, obj + 0x154, t);
         word(h, obj + 0x14C, 1);
+        word(h, obj + 0xD4, 0x100);
+        word(h, obj + 0xD8, 0x200);
         word(h, peer + 0xC8, 0x4000);
         sine_at(h, 0x4000, 1.0f, -0.5f);
         h.call(func_802B2F34, {whole_obj});
@@ -261,21 +269,26 @@ TEST(Group18_106, LeavesAndRidesTheParent) {
             EXPECT_EQ(h.rdram.f32(obj + 0xB4), -1.5f);
             EXPECT_EQ(h.rdram.f32(obj + 0xB0), 40.0f);
         }
-        EXPECT_EQ(s32_at(h, obj + 0xD4), 512);
-        EXPECT_EQ(s32_at(h, obj + 0xD8), 512);
+        EXPECT_EQ(s32_at(h, obj + 0xD4), 0x100 + 512);
+        EXPECT_EQ(s32_at(h, obj + 0xD8), 0x200 + 512);
     }
     for (int32_t flag : {0, 5}) {
-        Fake<fn::func_8029F120> copy;
+        Fake<fn::func_8029F120> copy(copy_position);
         Harness h;
         plant_objects(h);
         word(h, obj + 0x68, third);
         word(h, third + 0x88, flag);
         word(h, obj + 0x14C, 0);
         h.rdram.write_f32(obj + 0xA4, 10.0f);
+        floats(h, third + 0xA0, {1.0f, 70.0f, 3.0f});
         h.call(func_802B3064, {whole_obj});
-        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 50.0f);
+        ASSERT_EQ(copy.calls().size(), 1u);
+        EXPECT_EQ(copy.calls()[0].a[0], obj);
+        EXPECT_EQ(copy.calls()[0].a[1], third);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 110.0f); // 40 above the parent's copied height
         EXPECT_EQ(s32_at(h, obj + 0x14C), flag ? 1 : 0);
         EXPECT_EQ(s32_at(h, obj + 0xD4), 512);
+        EXPECT_EQ(s32_at(h, obj + 0xD8), 512);
     }
 }
 

@@ -106,6 +106,11 @@ TEST(Group18_107, ShrinksToNothing) {
     ASSERT_EQ(scale.calls().size(), 6u);
     EXPECT_EQ(scale.calls()[0].f12, s1);
     EXPECT_EQ(last.calls().size(), 6u);
+    // Each frame sizes the object before its last step.
+    const std::vector<uint32_t> order = callee_order();
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], fn::func_8029F430);
+    EXPECT_EQ(order.back(), fn::func_802BE0B8);
 }
 
 TEST(Group18_107, WalksNearHomeAndTakesAPartner) {
@@ -284,6 +289,7 @@ TEST(Group18_107, SwimTowardAndAway) {
     };
     const Case cases[] = {
         {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},   // |d| < 500: 2 steps
+        {func_802C00B4, 10, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},  // from frame 10 the slower rate
         {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 449.0f, 100.0f, 2, 2},   // within 150 of its distance +0x104
         {func_802C00B4, 5, 100.0f, 300.0f, 600.0f, 500.0f, 100.0f, 4, 0}, // |d| = 500: far
         {func_802C00B4, 5, 260.0f, 300.0f, 0.0f, 100.0f, 250.0f, 0, 2},   // under the ceiling; close: state 2
@@ -331,7 +337,7 @@ TEST(Group18_107, SwimTowardAndAway) {
         } else {
             EXPECT_EQ(turn.calls()[0].a[0], 0x1000u);
             EXPECT_EQ(turn.calls()[0].a[1], 1024u);
-            EXPECT_EQ(anim.calls()[0].a[1], bits(2.0f));
+            EXPECT_EQ(anim.calls()[0].a[1], bits(c.t < 10 ? 2.0f : 1.0f));
         }
         EXPECT_TRUE(random.calls().empty());
     }
@@ -414,9 +420,25 @@ TEST(Group18_107, CirclesNearHome) {
         EXPECT_EQ(follow.calls()[0].a[0], 4u); // |d| = 600
         EXPECT_EQ(s32_at(h, obj + 0x160), c.new_target ? 0x7777 : 0x1111);
         ASSERT_EQ(turn.calls().size(), 1u);
+        EXPECT_EQ(turn.calls()[0].a[0], c.new_target ? 0x7777u : 0x1111u); // toward the angle kept at +0x160
         EXPECT_EQ(turn.calls()[0].a[1], 256u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
     }
+    // The first frame draws the speed (r x 2 + 2) and the luck +0x108, which the close test reads.
+    Fake<fn::func_80383CB4> random(randoms({0.75f, 0.25f}));
+    Fake<fn::func_802C0C0C> follow;
+    Fake<fn::func_802A15AC> home(f0_is(0.0f));
+    Fake<fn::func_8029E5EC> turn;
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x154, 0);
+    h.rdram.write_f32(obj + 0xF4, 1000.0f);
+    h.rdram.write_f32(obj + 0x15C, 199.0f);
+    word(h, obj + 0x108, 0x3F800001);
+    h.call(func_802C0D44, {whole_obj});
+    EXPECT_EQ(h.rdram.f32(obj + 0xB8), 3.5f);
+    EXPECT_EQ(h.rdram.f32(obj + 0x108), 0.25f);
+    EXPECT_EQ(s32_at(h, obj + 0x14C), 2); // unlucky and close
 }
 
 TEST(Group18_107, SpawnByKey) {
@@ -449,4 +471,15 @@ TEST(Group18_107, SpawnByKey) {
             EXPECT_EQ(s32_at(h, child + 0xC8), 0x2468);
         }
     }
+    // A key listed twice spawns once, from its first entry.
+    Fake<fn::func_8029EDCC> spawn(returns(child));
+    Harness h;
+    plant_objects(h);
+    h.rdram.write(table, {0x41, 0, 7, 122, 0x13, 0x00, 0x11, 0x11, 0x41, 0, 9, 50, 0x13, 0x00, 0x22, 0x22, 0x63, 0, 0, 0, 0, 0, 0, 0});
+    word(h, obj + 0x188, 1);
+    h.args({table, 0x41}).call(func_802C17BC, {whole_obj, {child, 0x260}});
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a[1], 122u);
+    EXPECT_EQ(spawn.calls()[0].a[2], 0x13001111u);
+    EXPECT_EQ(h.rdram.word(obj + 0x188), 0x07000001u);
 }

@@ -174,6 +174,17 @@ TEST(Group18_108, SettlesAndShrinks) {
         EXPECT_EQ(h.rdram.f32(obj + 0x34), c.scale_after);
         EXPECT_EQ(h.rdram.f32(obj + 0x30), c.scale);
     }
+    // Only a result below 0.0 is replaced: -0.0 less a zero step stays -0.0.
+    Fake<fn::func_80381BA0> region;
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x154, 5);
+    word(h, obj + 0xF0, 4);
+    word(h, obj + 0xF8, static_cast<int32_t>(0x80000000u));
+    h.rdram.write_words(0x80337DE0, {0, 0});
+    h.call(func_802C7E5C, {whole_obj});
+    EXPECT_EQ(h.rdram.word(obj + 0xF8), 0x80000000u);
+    EXPECT_EQ(h.rdram.word(obj + 0x2C), 0x80000000u);
 }
 
 TEST(Group18_108, PrintsTheTableOnce) {

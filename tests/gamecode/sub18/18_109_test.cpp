@@ -141,6 +141,32 @@ TEST(Group18_109, QueuesTextEntries) {
     }
 }
 
+// The table of queued entries holds 52 words: a count outside 0-51 queues nothing, so the words
+// around the table keep their values and no block is taken.
+TEST(Group18_109, TextQueueOutsideTheTableDropsTheEntry) {
+    for (int16_t count : {int16_t{52}, int16_t{60}, int16_t{-1}, int16_t{-32768}}) {
+        Fake<fn::func_80278C58> alloc(returns(block));
+        Harness h;
+        word(h, 0x8033B494, 0x12340000);
+        half(h, 0x80331360, count);
+        h.rdram.write(record, {'A', 'B', 0});
+        const uint32_t slot = 0x80361320 + 4 * static_cast<uint32_t>(static_cast<int32_t>(count));
+        word(h, slot, 0x5555);
+        h.args({1, 2, record}).call(func_802D6554);
+        EXPECT_TRUE(alloc.calls().empty()) << count;
+        EXPECT_EQ(h.rdram.word(slot), 0x5555u) << count;
+        EXPECT_EQ(s16_at(h, 0x80331360), count);
+    }
+    // The last slot of the table is used.
+    Fake<fn::func_80278C58> alloc(returns(block));
+    Harness h;
+    half(h, 0x80331360, 51);
+    h.rdram.write(record, {'A', 0});
+    h.args({1, 2, record}).call(func_802D6554, {{0x80331360, 2}, {0x80361320 + 4 * 51, 4}, {block, 11}});
+    EXPECT_EQ(h.rdram.word(0x80361320 + 4 * 51), block);
+    EXPECT_EQ(s16_at(h, 0x80331360), 52);
+}
+
 TEST(Group18_109, BlinkingItem) {
     for (uint32_t frame : {0u, 3u, 5u, 6u, 0xFFFFFFF9u}) {
         Fake<fn::func_802D7070> translate;
@@ -228,4 +254,19 @@ TEST(Group18_109, SpawnsFromAList) {
     EXPECT_EQ(s32_at(h, 0x8020D000 + 0x1A8), 0x0542);
     EXPECT_EQ(h.rdram.word(0x8020D000 + 0x188), 0x00420500u);
     EXPECT_EQ(h.rdram.word(0x8020D000 + 0x25C), list + 28);
+}
+
+// A word 0 of -1 ends the list even though its kind bits (0x1FF - 31) are not negative.
+TEST(Group18_109, SpawnListEndsAtMinusOne) {
+    constexpr uint32_t list = 0x8020B000;
+    Fake<fn::func_802E20A0> angle(returns(0));
+    Fake<fn::func_8029E9AC> create(returns(0x8020C000));
+    Harness h;
+    h.rdram.write_words(0x803317E0 + 8 * 480, {0x13003000, 0x00090000});
+    h.rdram.write_words(0x803317E0 + 8, {0x13001000, 0x00070000});
+    const int16_t records[] = {-1, 1, 2, 3, 4, static_cast<int16_t>(1 + 31), 7, 7, 7, 7};
+    h.rdram.plant_table<int16_t>(list, std::span<const int16_t>(records));
+    h.args({3, list}).call(func_802E2414, {{0x80360EA0, 2}});
+    EXPECT_TRUE(create.calls().empty());
+    EXPECT_TRUE(angle.calls().empty());
 }

@@ -14,7 +14,25 @@ using namespace sub18;
 namespace {
 
 constexpr gvda::testing::Range whole_obj{obj, 0x260};
-// func_802A11A8's contract.
+
+// func_802FA5D0's contract: the forward speed +0xB8 moves toward f12 by f14; v0 = 1 once there.
+void speed_toward(uint8_t* rdram, velkor_context* ctx) {
+    const float target = get_f32(ctx, 12), step = get_f32(ctx, 14);
+    float v = lwc1(rdram, obj + 0xB8);
+    v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
+    swc1(rdram, obj + 0xB8, v);
+    set_gpr(ctx, reg::v0, v == target ? 1 : 0);
+}
+
+// func_802FB01C's contract for a test: against a wall (v0 = 1) the new heading `wall` is written
+// through a0; else nothing is written and v0 = 0.
+auto wall_turn(uint32_t against, int32_t wall) {
+    return [against, wall](uint8_t* rdram, velkor_context* ctx) {
+        if (against != 0) sw(rdram, gpr(ctx, reg::a0), static_cast<uint32_t>(wall));
+        set_gpr(ctx, reg::v0, against);
+    };
+}
+
 } // namespace
 
 TEST(Group18_123, StepSoundBySize) {
@@ -23,10 +41,10 @@ TEST(Group18_123, StepSoundBySize) {
         Harness h;
         plant_objects(h);
         h.rdram.write_f32(obj + 0x2C, scale);
-        h.args({0xFFFFFF02u, 0x111u}).call(func_802FBD5C);
+        h.args({0xFFFFFF02u, 0x1F0u}).call(func_802FBD5C);
         ASSERT_EQ(sound.calls().size(), 1u);
         EXPECT_EQ(sound.calls()[0].a[0], 2u);
-        EXPECT_EQ(sound.calls()[0].a[1], 0x11u);
+        EXPECT_EQ(sound.calls()[0].a[1], 0xFFFFFFF0u); // the s8 frames
         EXPECT_EQ(sound.calls()[0].a[2], scale > 1.5f ? 0x50342081u : 0x50350081u);
     }
 }
@@ -80,11 +98,12 @@ TEST(Group18_123, WalkCycle) {
         plant_objects(h);
         h.rdram.write_f32(obj + 0xF4, 2.0f);
         h.rdram.write_f32(0x803389FC, 0.25f);
+        word(h, obj + 0x150, 2); // counted on from its value
         h.call(func_802FBECC, {whole_obj});
         EXPECT_EQ(speed.calls()[0].f12, 6.0f);
         EXPECT_EQ(speed.calls()[0].f14, 0.5f);
         EXPECT_EQ(end.calls()[0].a[0], 11u);
-        EXPECT_EQ(s32_at(h, obj + 0x150), done ? 1 : 0);
+        EXPECT_EQ(s32_at(h, obj + 0x150), done ? 3 : 2);
         EXPECT_EQ(s16_at(h, obj + 0x1AC), done ? 0x2345 : 0);
         if (done) {
             EXPECT_EQ(range.calls()[0].a[0], 30u);
@@ -135,13 +154,16 @@ TEST(Group18_123, Walking) {
         int32_t turning;
         float distance;
         int32_t sub;
+        uint32_t wall;
         int32_t target_after;
         fn::Id step;
     };
-    for (const Case& c : {Case{1, 0.0f, 0, 0x111, fn::func_802FBECC}, Case{0, 1000.0f, 1, 0x4444, fn::func_802FBF58},
-                          Case{0, 999.0f, 2, 0x111, fn::func_802FBFDC}, Case{0, 999.0f, 3, 0x111, fn::count}}) {
+    // A wall turn writes its heading (0x5555) over the target, and the turn takes it.
+    for (const Case& c : {Case{1, 0.0f, 0, 1, 0x111, fn::func_802FBECC}, Case{0, 1000.0f, 1, 0, 0x4444, fn::func_802FBF58},
+                          Case{0, 1000.0f, 1, 1, 0x5555, fn::func_802FBF58}, Case{0, 999.0f, 2, 1, 0x5555, fn::func_802FBFDC},
+                          Case{0, 999.0f, 3, 0, 0x111, fn::count}}) {
         Fake<fn::func_802FB0CC> still_turning(returns(0));
-        Fake<fn::func_802FB01C> obstacle(returns(1));
+        Fake<fn::func_802FB01C> obstacle(wall_turn(c.wall, 0x5555));
         Fake<fn::func_8029E5EC> turn;
         Fake<fn::func_802FBECC> s0;
         Fake<fn::func_802FBF58> s1;
@@ -164,7 +186,7 @@ TEST(Group18_123, Walking) {
             EXPECT_TRUE(turn.calls().empty());
         } else {
             EXPECT_EQ(obstacle.calls()[0].a[0], obj + 0xFC);
-            EXPECT_EQ(s32_at(h, obj + 0x104), 1);
+            EXPECT_EQ(s32_at(h, obj + 0x104), static_cast<int32_t>(c.wall));
             EXPECT_EQ(turn.calls()[0].a[0], static_cast<uint32_t>(c.target_after));
             EXPECT_EQ(turn.calls()[0].a[1], 512u);
         }
@@ -221,9 +243,10 @@ TEST(Group18_123, SlidingAndPushed) {
         int32_t timer;
         bool slows, dust;
     };
+    // The dust test reads the speed after the slow-down: 5.5 slowed by 0.75 is not above 5.
     for (const Slide& s : {Slide{0x1, 6.0f, 8, true, true}, Slide{0x2, 6.0f, 9, true, false}, Slide{0x4, 6.0f, 8, false, false},
-                           Slide{0x3, 5.0f, 8, true, false}}) {
-        Fake<fn::func_802FA5D0> speed;
+                           Slide{0x3, 5.0f, 8, true, false}, Slide{0x1, 5.5f, 8, true, false}}) {
+        Fake<fn::func_802FA5D0> speed(speed_toward);
         Fake<fn::func_8029EEB8> dust;
         Harness h;
         plant_objects(h);
@@ -345,11 +368,14 @@ TEST(Group18_123, Hunting) {
     const Case cases[] = {
         {0, 0x80205000, 500.0f, 900.0f, 0, 3, 1, 0x2100, 0x2000, 3, 0x2000, true},
         {0, 0x80205000, 600.0f, 900.0f, 0, 3, 1, 0x2100, 0x2000, 3, 0x2000, false},  // too far to leap
+        {0, 0x80205000, 500.0f, 900.0f, 0, 3, 0, 0x2100, 0x2000, 3, 0x2000, false},  // not yet at speed
         {0, 0x80205000, 500.0f, 100.0f, 0, 3, 1, 0x2C00, 0x2000, 3, 0xE000, false},  // prey toward other: turns away
         {0, 0, 0.0f, 100.0f, 0, 3, 1, 0, 0x111, 2, 0xE000, false},                     // no prey: counts down, leaves D
         {0, 0, 0.0f, 100.0f, 0, 0, 1, 0, 0x3000, 0, 0xE000, false},                    // new random target
-        {0, 0, 0.0f, 100.0f, 1, 3, 1, 0, 0x111, 3, 0xE000, false},                     // obstacle
+        {0, 0, 0.0f, 100.0f, 1, 3, 1, 0, 0x5555, 3, 0xE000, false},                    // wall: its heading kept
+        {0, 0, 0.0f, 900.0f, 1, 3, 1, 0, 0x5555, 3, 0x5555, false},                    // far: turns to the wall heading
         {1, 0, 0.0f, 100.0f, 0, 3, 1, 0, 0x111, 3, 0, false},                          // still turning
+        {0, 0, 0.0f, 6000.0f, 0, 3, 1, 0, 0x6000, 2, 0x6000, false},                   // far: after the other object
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029F4B4> anim;
@@ -362,11 +388,11 @@ TEST(Group18_123, Hunting) {
             set_gpr(ctx, reg::v0, p);
         });
         Fake<fn::func_8029E694> toward(returns(0x2000));
-        Fake<fn::func_802FB01C> obstacle(returns(c.obstacle));
+        Fake<fn::func_802FB01C> obstacle(wall_turn(c.obstacle, 0x5555));
         Fake<fn::func_802FAA64> wander(returns(0x3000));
         Fake<fn::func_802A11A8> diff(angle_diff);
         Fake<fn::func_8029E5EC> turn;
-        Fake<fn::func_802FA5D0> speed(returns(c.at_speed));
+        Fake<fn::func_802FA5D0> speed(speed_toward);
         Harness h;
         plant_objects(h);
         word(h, obj + 0x104, c.turning);
@@ -375,7 +401,7 @@ TEST(Group18_123, Hunting) {
         word(h, obj + 0x160, 0x6000);
         word(h, obj + 0xC8, c.heading);
         h.rdram.write_f32(obj + 0x15C, c.distance);
-        h.rdram.write_f32(obj + 0xB8, 10.0f);
+        h.rdram.write_f32(obj + 0xB8, c.at_speed ? 19.5f : 10.0f); // reaches 20 or not
         h.rdram.write_f32(0x80338A14, 131072.0f);
         h.rdram.write_f32(0x80338A18, 5000.0f);
         h.rdram.write_f32(0x80338A1C, 1.5f);
@@ -395,7 +421,7 @@ TEST(Group18_123, Hunting) {
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.leaps ? 1 : 0);
         if (c.leaps) {
             EXPECT_EQ(s32_at(h, obj + 0xC8), 0x2000);
-            EXPECT_EQ(h.rdram.f32(obj + 0xB8), 15.0f);
+            EXPECT_EQ(h.rdram.f32(obj + 0xB8), 30.0f); // the speed reached, times the boost
             EXPECT_EQ(h.rdram.f32(obj + 0xB0), 25.0f);
             EXPECT_EQ(s16_at(h, obj + 0x1AC), 20);
         }
@@ -480,6 +506,11 @@ TEST(Group18_123, KindBEachFrame) {
         EXPECT_EQ(respond.calls()[0].a[1], static_cast<uint32_t>(state));
         EXPECT_EQ(respond.calls()[0].a[2], 0x80332850u);
         EXPECT_EQ(physics.calls()[0].a[0], static_cast<uint32_t>(-78));
+        // The interaction response comes before the physics step.
+        const std::vector<uint32_t> order = callee_order();
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order[order.size() - 2], fn::func_802FB518);
+        EXPECT_EQ(order.back(), fn::func_802A2348);
     }
     Fake<fn::func_802FA32C> anim;
     Harness h;

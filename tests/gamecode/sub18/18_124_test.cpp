@@ -115,7 +115,12 @@ TEST(Group18_124, Watcher) {
         int32_t state;
     };
     for (const Case& c : {Case{5, 999.0f, 0x8000, true, true, 2}, Case{16, 1000.0f, 0x8001, true, false, 1}, Case{6, 10.0f, 0, false, true, 1}}) {
-        Fake<fn::func_802E4E90> move([](uint8_t* rdram, velkor_context*) { sh(rdram, obj + 0x40, 99); });
+        // func_802E4E90's contract: a movement step that moves the object (and here the frame).
+        Fake<fn::func_802E4E90> move([](uint8_t* rdram, velkor_context* ctx) {
+            sh(rdram, obj + 0x40, 99);
+            for (uint32_t i = 0; i < 3; ++i) swc1(rdram, obj + 0xA0 + 4 * i, lwc1(rdram, obj + 0xA0 + 4 * i) + 10.0f);
+            set_gpr(ctx, reg::v0, 0);
+        });
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8029E530> turn(returns(0x1234));
         Harness h;
@@ -128,9 +133,12 @@ TEST(Group18_124, Watcher) {
         word(h, obj + 0x160, 0x4000);
         word(h, obj + 0x14C, 1);
         h.call(func_802E770C, {whole_obj});
+        // The position at the start of the frame is kept; the step moved the object.
         EXPECT_EQ(h.rdram.f32(obj + 0x108), 1.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x10C), 2.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x110), 3.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA0), 11.0f);
+        ASSERT_EQ(move.calls().size(), 1u);
         ASSERT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
         if (c.sound) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x50270081u);
@@ -193,7 +201,9 @@ TEST(Group18_124, TouchedAndBounces) {
         int32_t variant;
         uint32_t sound;
     };
-    for (const Touch& t : {Touch{0x18000, 1, 0x90570081}, Touch{0x8000, 0, 0x901C0081}, Touch{0x10000, 0, 0}}) {
+    for (const Touch& t : {Touch{0x18000, 1, 0x90570081}, Touch{0x8000, 0, 0x901C0081}, Touch{0x10000, 0, 0},
+                           Touch{0x8001, 0, 0x901C0081}, // only 0x8000 is cleared
+                           Touch{0x0001, 0, 0}}) {       // and only 0x8000 counts as a touch
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8029F464> anim;
         Harness h;
@@ -273,6 +283,7 @@ TEST(Group18_124, PickUpAndBurst) {
             EXPECT_EQ(spawn.calls()[i].a[2], c.models[i] == 205 ? 0x13003510u : 0x1300381Cu);
         }
         EXPECT_EQ(s16_at(h, obj + 0x74), c.models.empty() ? 1 : 0);
+        EXPECT_EQ(h.rdram.word(obj + 0x134), c.picked == 1 ? (c.bits & ~0x8000u) : c.bits);
         if (c.bits & 0x200000) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x312F0081u);
             EXPECT_EQ(effect.calls()[0].a, (std::array<uint32_t, 4>{3, bits(1.0f), bits(2.0f), bits(3.0f)}));

@@ -226,14 +226,14 @@ TEST(Group18_125, HomingFlyer) {
     Fake<fn::func_802F3C54> patch;
     Harness h;
     plant_objects(h);
-    floats(h, obj + 0xA0, {0.0f, 100.0f, 0.0f});
-    floats(h, peer + 0x20, {6.0f, 0.0f, 8.0f});
+    floats(h, obj + 0xA0, {1.0f, 100.0f, 2.0f});
+    floats(h, peer + 0x20, {7.0f, 30.0f, 10.0f}); // d = (6, 50, 8)
     word(h, obj + 0xC4, 0x200);
     sine_at(h, 0x1000, 0.25f, 0.75f);
     h.call(func_802F3EA8, {whole_obj});
     EXPECT_EQ(sqrt_fake.calls()[0].f12, 100.0f);
     EXPECT_EQ(angle.calls()[0].f12, 10.0f);
-    EXPECT_EQ(angle.calls()[0].f14, 20.0f);
+    EXPECT_EQ(angle.calls()[0].f14, 50.0f);
     EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{obj, peer, 16, 4096}));
     EXPECT_EQ(step.calls()[0].a[0], 0x200u);
     EXPECT_EQ(step.calls()[0].a[1], 0x1800u);
@@ -277,10 +277,12 @@ TEST(Group18_125, PathGlider) {
         int16_t frame;
     };
     // bank limits 5400.0 above, -5400.0 below
+    // The heading test compares the two s16 halves: 0x9000 against 0x9000 is reached.
     for (const Case& c : {Case{0x2000, 0x2000, 100, 191, 0}, Case{0x2000, 0x2000, 5350, 5461, 3}, Case{0x1F00, 0x2000, 100, 9, 3},
-                          Case{0x1F00, 0x2000, -5350, -5461, 3}}) {
-        Fake<fn::func_802A2C5C> path([](uint8_t* rdram, velkor_context* ctx) {
-            sw(rdram, obj + 0x10C, 0x2000);
+                          Case{0x1F00, 0x2000, -5350, -5461, 3}, Case{0x9000, 0x9000, 100, 191, 3}}) {
+        const int32_t target = c.target;
+        Fake<fn::func_802A2C5C> path([target](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, obj + 0x10C, static_cast<uint32_t>(target));
             sw(rdram, obj + 0x108, 0x0300);
             set_gpr(ctx, reg::v0, 1);
         });
@@ -299,11 +301,11 @@ TEST(Group18_125, PathGlider) {
         h.rdram.write_f64(0x80338918, 5400.0);
         h.call(func_802F6EB0, {whole_obj});
         EXPECT_EQ(h.rdram.word(obj + 0xFC), 0x803327B8u);
-        EXPECT_EQ(s32_at(h, obj + 0xF8), 0x2000);
+        EXPECT_EQ(s32_at(h, obj + 0xF8), c.target);
         EXPECT_EQ(s32_at(h, obj + 0xF4), 0x0300);
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), 10.0f);
         ASSERT_EQ(step.calls().size(), 2u);
-        EXPECT_EQ(step.calls()[0].a, (std::array<uint32_t, 4>{0x1E00, 0x2000, 128, step.calls()[0].a[3]}));
+        EXPECT_EQ(step.calls()[0].a, (std::array<uint32_t, 4>{0x1E00, static_cast<uint32_t>(c.target), 128, step.calls()[0].a[3]}));
         EXPECT_EQ(step.calls()[1].a, (std::array<uint32_t, 4>{0x0100, 0x0300, 128, step.calls()[1].a[3]}));
         EXPECT_EQ(s32_at(h, obj + 0xC4), 0x0280);
         EXPECT_EQ(s32_at(h, obj + 0xCC), c.roll_after);

@@ -171,6 +171,7 @@ TEST(Group18_140, InteractionResponse) {
     StateOneFakes f(1);
     Harness h;
     plant_tether(h, 10.0f, {0, 0, 0}, {0, 0, 0});
+    h.rdram.write_f32(obj + 0xB8, 9.0f); // moving: stopped by the response
     h.call(func_80300940, {whole_obj, tether_block, whole_partner});
     EXPECT_EQ(s32_at(h, obj + 0x150), 1);
     EXPECT_EQ(h.rdram.f32(obj + 0xF8), 180.0f);

@@ -30,18 +30,46 @@ void approach_f32(uint8_t* rdram, velkor_context* ctx) {
     set_gpr(ctx, reg::v0, v == target ? 1 : 0);
 }
 
+// func_802FA5D0's contract: +0xB8 toward f12 by f14; v0 = 1 once there.
+void speed_toward(uint8_t* rdram, velkor_context* ctx) {
+    const float target = get_f32(ctx, 12), step = get_f32(ctx, 14);
+    float v = lwc1(rdram, obj + 0xB8);
+    v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
+    swc1(rdram, obj + 0xB8, v);
+    set_gpr(ctx, reg::v0, v == target ? 1 : 0);
+}
+
+// func_8029E5EC's contract: +0xC8 turns toward a0 by at most a1; v0 = 1 once there.
+void turn_heading(uint8_t* rdram, velkor_context* ctx) {
+    const int32_t heading = static_cast<int32_t>(lw(rdram, obj + 0xC8));
+    const int32_t step = static_cast<int32_t>(gpr(ctx, reg::a1));
+    const int16_t d = static_cast<int16_t>(gpr(ctx, reg::a0) - static_cast<uint32_t>(heading));
+    const int32_t moved = d > step ? step : (d < -step ? -step : d);
+    sw(rdram, obj + 0xC8, static_cast<uint32_t>(heading + moved));
+    sh(rdram, obj + 0x118, static_cast<uint16_t>(d - moved));
+    set_gpr(ctx, reg::v0, d == moved ? 1 : 0);
+}
+
+// func_802FB01C's contract for a test: against a wall it writes the heading 0x5555 through a0.
+auto wall_turn(uint32_t against) {
+    return [against](uint8_t* rdram, velkor_context* ctx) {
+        if (against != 0) sw(rdram, gpr(ctx, reg::a0), 0x5555);
+        set_gpr(ctx, reg::v0, against);
+    };
+}
+
 struct WalkFakes {
-    Fake<fn::func_802FA5D0> speed;
+    Fake<fn::func_802FA5D0> speed{speed_toward};
     Fake<fn::func_802FB01C> wall;
     Fake<fn::func_802FA964> random_range;
     Fake<fn::func_80383D1C> side;
-    Fake<fn::func_8029E5EC> turn;
+    Fake<fn::func_8029E5EC> turn{turn_heading};
     Fake<fn::func_802FA748> yaw;
     Fake<fn::func_802FA6D4> pitch;
     Fake<fn::func_802FB518> hit;
     Fake<fn::func_802FB938> check;
     WalkFakes(uint32_t at_wall, uint32_t was_hit)
-        : wall(returns(at_wall)), random_range(returns(45)), side(returns(static_cast<uint32_t>(-1))), hit(returns(was_hit)) {}
+        : wall(wall_turn(at_wall)), random_range(returns(45)), side(returns(static_cast<uint32_t>(-1))), hit(returns(was_hit)) {}
 };
 
 } // namespace
@@ -56,7 +84,7 @@ TEST(Group18_141, WalkingTurns) {
     // heading 0x1000, toward other 0x3000, old target 0x2000; chase beyond 2000
     const Case cases[] = {
         {3, 4, 0, 5000.0f, 0, 0x2000, 2, 0},        // counting down after a wall
-        {0, 4, 0, 2000.0f, 1, 0x3000, 45, 0},       // far: toward other, then a wall
+        {0, 4, 0, 2000.0f, 1, 0x5555, 45, 0},       // far: toward other, then a wall turn over it
         {0, 4, 5, 100.0f, 0, 0x2000, 0, 4},         // a random wait counts down
         {0, 4, 0, 100.0f, 0, 0x1000 - 0x4000, 0, 45}, // a new random turn
         {0, 3, 9, 100.0f, 0, 0x3000, 0, 9},         // three left: always toward other
@@ -79,17 +107,21 @@ TEST(Group18_141, WalkingTurns) {
         h.rdram.write_f32(0x80338AC0, 2000.0f);
         h.rdram.write_f32(0x80332934 + 4 * static_cast<uint32_t>(c.remaining), 12.0f);
         h.call(func_80301940, {whole_obj});
-        EXPECT_EQ(h.rdram.f32(obj + 0xFC), 2.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xFC), 2.0f); // from the speed before its step
         EXPECT_EQ(f.speed.calls()[0].f12, 12.0f);
         EXPECT_EQ(f.speed.calls()[0].f14, 1.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB8), 5.0f);
         EXPECT_EQ(s32_at(h, obj + 0x10C), c.target_after);
         EXPECT_EQ(s32_at(h, obj + 0x110), c.countdown_after);
         EXPECT_EQ(s32_at(h, obj + 0x108), c.wait_after);
-        // Turn rate 4 x 30 = 120; the yaw follows twice as fast; the pitch straightens by 800.
+        // Turn rate 5 x 30 = 150 from the stepped speed; the yaw follows the turned heading
+        // twice as fast; the pitch straightens by 800.
         EXPECT_EQ(f.turn.calls()[0].a[0], static_cast<uint32_t>(c.target_after));
-        EXPECT_EQ(f.turn.calls()[0].a[1], 120u);
-        EXPECT_EQ(f.yaw.calls()[0].a[0], 0x1000u);
-        EXPECT_EQ(f.yaw.calls()[0].a[1], 240u);
+        EXPECT_EQ(f.turn.calls()[0].a[1], 150u);
+        const uint32_t turned = c.target_after < 0 ? 0x1000u - 150u : 0x1000u + 150u;
+        EXPECT_EQ(s32_at(h, obj + 0xC8), static_cast<int32_t>(turned));
+        EXPECT_EQ(f.yaw.calls()[0].a[0], turned);
+        EXPECT_EQ(f.yaw.calls()[0].a[1], 300u);
         EXPECT_EQ(f.pitch.calls()[0].a[0], 0u);
         EXPECT_EQ(f.pitch.calls()[0].a[1], 800u);
         EXPECT_EQ(f.check.calls()[0].a[0], 0x80332920u);
@@ -170,8 +202,16 @@ TEST(Group18_141, StraightensAndStops) {
         uint32_t stopped;
         int32_t pitch_after, state;
     };
-    for (const Case& c : {Case{2.0f, 100, 1, 40, 2}, Case{0.0f, 0, 1, 0, 1}, Case{-1.0f, 0, 0, 0, 2}, Case{0.01f, 0, 1, 0, 1}}) {
-        Fake<fn::func_802FA6D4> pitch;
+    // The pitch turned to 0 by its step counts in the same frame (300 by at most 400).
+    for (const Case& c : {Case{2.0f, 100, 1, 40, 2}, Case{0.0f, 0, 1, 0, 1}, Case{-1.0f, 0, 0, 0, 2}, Case{0.01f, 0, 1, 0, 1},
+                          Case{0.0f, 300, 1, 0, 1}, Case{0.0f, 500, 1, 100, 2}}) {
+        // func_802FA6D4's contract: +0xD0 turns toward a0 by at most a1.
+        Fake<fn::func_802FA6D4> pitch([](uint8_t* rdram, velkor_context* ctx) {
+            const int32_t v = static_cast<int32_t>(lw(rdram, obj + 0xD0));
+            const int32_t step = static_cast<int32_t>(gpr(ctx, reg::a1));
+            const int16_t d = static_cast<int16_t>(gpr(ctx, reg::a0) - static_cast<uint32_t>(v));
+            sw(rdram, obj + 0xD0, static_cast<uint32_t>(v + (d > step ? step : (d < -step ? -step : d))));
+        });
         Fake<fn::func_802FA5D0> speed(returns(c.stopped));
         Fake<fn::func_802FB938> check;
         Harness h;
@@ -282,7 +322,7 @@ TEST(Group18_141, ShrinksThenFalls) {
         bool moved, noted;
     };
     for (const Fall& c : {Fall{59, 0.0f, 5, false, false}, Fall{60, 0.0f, 5, false, true}, Fall{61, -100.0f, 1, true, false},
-                          Fall{61, 100.0f, 5, true, false}}) {
+                          Fall{61, 100.0f, 5, true, false}, Fall{61, 10.0f, 1, true, false}}) {
         Fake<fn::func_80321BAC> note;
         Fake<fn::func_802F9770> nose(returns(0x2345));
         Fake<fn::func_802A2644> move;
@@ -291,7 +331,7 @@ TEST(Group18_141, ShrinksThenFalls) {
         word(h, obj + 0x154, c.t);
         word(h, obj + 0x14C, 5);
         h.rdram.write_f32(obj + 0xA4, c.y);
-        h.rdram.write_f32(obj + 0xF4, 0.0f);
+        h.rdram.write_f32(obj + 0xF4, 50.0f); // the limit of the fall: 100 is above it, -100 below
         h.rdram.write_f32(0x80338AC4, -50.0f);
         h.call(func_80302024, {whole_obj});
         ASSERT_EQ(note.calls().size(), c.noted ? 1u : 0u);

@@ -3,6 +3,7 @@
 #include "callee_fakes.h"
 #include "object_fixture.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace gvda;
@@ -102,6 +103,16 @@ TEST(Group18_142, Roams) {
         EXPECT_EQ(s32_at(h, obj + 0xF8), c.target_after);
         EXPECT_EQ(s32_at(h, obj + 0xF4), c.wait_after);
         EXPECT_EQ(s32_at(h, obj + 0x100), c.turning_after);
+        if (c.turning != 0 && (c.status & 3) != 0) {
+            ASSERT_EQ(still.calls().size(), 1u);
+            EXPECT_EQ(still.calls()[0].a[0], 0x2000u);
+            EXPECT_EQ(still.calls()[0].a[1], 128u);
+        }
+        ASSERT_EQ(range.calls().size(), c.wait_after == 150 ? 1u : 0u); // a new wait of 100 to 199 frames
+        if (!range.calls().empty()) {
+            EXPECT_EQ(range.calls()[0].a[0], 100u);
+            EXPECT_EQ(range.calls()[0].a[1], 100u);
+        }
         ASSERT_EQ(turn.calls().size(), c.turned ? 1u : 0u);
         if (c.turned) {
             EXPECT_EQ(turn.calls()[0].a[0], static_cast<uint32_t>(c.target_after));
@@ -192,6 +203,12 @@ TEST(Group18_142, ThrownUntilItLands) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x50591081u);
             EXPECT_EQ(model.calls()[0].a[0], 86u);
             EXPECT_EQ(table.calls()[0].a, (std::array<uint32_t, 4>{obj, 0x05016EAC, 0, table.calls()[0].a[3]}));
+            // The sound, the second appearance, then its animation table.
+            const std::vector<uint32_t> order = callee_order();
+            const auto at = std::find(order.begin(), order.end(), fn::func_802CA1E0);
+            ASSERT_GE(std::distance(at, order.end()), 3);
+            EXPECT_EQ(std::vector<uint32_t>(at, at + 3),
+                      (std::vector<uint32_t>{fn::func_802CA1E0, fn::func_802A04C0, fn::func_8029F59C}));
             EXPECT_EQ(h.rdram.f32(obj + 0xDC), -17.0f);
             EXPECT_EQ(s32_at(h, obj + 0xD0), 0);
         } else {

@@ -211,6 +211,28 @@ TEST(Group18_143, StateOne) {
             EXPECT_EQ(check.calls()[0].a[0], 0x8033296Cu);
             EXPECT_EQ(check.calls()[0].a[1], 1u);
             EXPECT_EQ(h.rdram.word(obj + 0x6C), hit ? 0u : made);
+            std::vector<uint32_t> order = {fn::func_802CA190, fn::func_802A2320, fn::func_80302B20, fn::func_802A3268,
+                                           fn::func_802FAD34};
+            if (sub <= 2) order.push_back(sub == 0 ? fn::func_80302C84 : sub == 1 ? fn::func_80302DB0 : fn::func_80302E84);
+            order.insert(order.end(), {fn::func_802A2348, fn::func_802FB938});
+            EXPECT_EQ(callee_order(), order) << sub;
         }
     }
+    // Without the wall bit the heading stays and no mirror is asked for.
+    Fake<fn::func_802CA190> sound;
+    Fake<fn::func_802A2320> status;
+    Fake<fn::func_80302B20> move;
+    Fake<fn::func_802A3268> mirror(returns(0x4444));
+    Fake<fn::func_802FAD34> countdown;
+    Fake<fn::func_80302C84> s0;
+    Fake<fn::func_802A2348> physics;
+    Fake<fn::func_802FB938> check(returns(0));
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x14C, 1);
+    word(h, obj + 0xEC, static_cast<int32_t>(0xFFFFFDFFu));
+    word(h, obj + 0xC8, 0x1234);
+    h.call(func_80302F04, {whole_obj});
+    EXPECT_TRUE(mirror.calls().empty());
+    EXPECT_EQ(s32_at(h, obj + 0xC8), 0x1234);
 }

@@ -77,6 +77,7 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
         {3000.5f, 1, 5, 3.0f, 0, false, 1, 5, false},
         {500.0f, 1, 5, 3.0f, 0x40050001, false, 1, 5, false},    // rate 2.5 after the step
         {500.0f, 1, 5, 2.0f, 0x60044001, true, 1, 5, false},     // 1.5
+        {500.0f, 1, 5, 2.5f, 0x40050001, false, 1, 5, false},    // exactly 2 after the step: no burst
         {500.0f, 1, 5, -0.75f, 0, false, 0, 0, true},            // -1.25: ends, then orbits
         {999.0f, 0, 101, 0.0f, 0, false, 1, 101, true},          // near long enough: starts growing
         {999.0f, 0, 100, 0.0f, 0, false, 0, 100, true},
@@ -85,7 +86,7 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
     for (const Case& c : cases) {
         Fake<fn::func_802CA190> sound;
         Fake<fn::func_802C81B4> burst;
-        Fake<fn::func_802FA544> approach;
+        Fake<fn::func_802FA544> approach(approach_f32); // the size moves toward 3.0 by 0.012
         Fake<fn::func_8029F430> scale;
         Harness h;
         plant_objects(h);
@@ -117,8 +118,11 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
             EXPECT_EQ(burst.calls()[0].stack[0], bits(120.0f));
         }
         if (c.growing) {
-            EXPECT_EQ(h.rdram.f32(obj + 0x2C), 1.0f + c.rate);
+            const float grown = 1.0f + c.rate;
+            EXPECT_EQ(h.rdram.f32(obj + 0x2C), c.orbits ? grown + 0.012f : grown);
             EXPECT_EQ(h.rdram.f32(obj + 0x100), c.rate - 0.5f);
+        } else {
+            EXPECT_EQ(h.rdram.f32(obj + 0x2C), 1.0f + 0.012f);
         }
         ASSERT_EQ(approach.calls().size(), c.orbits ? 1u : 0u);
         if (c.orbits) {
@@ -146,7 +150,10 @@ TEST(Group18_144, MembersFollowAndWobble) {
     };
     for (const Case& c : {Case{obj, 0, 1, 0.0f, 1, true, false}, Case{obj, 3, 1, 5000.5f, 2, false, false}, Case{obj, 3, 1, 5000.0f, 1, false, false},
                           Case{third, 3, 1, 0.0f, 1, false, true}, Case{third, 3, 0, 0.0f, 2, false, false}}) {
-        Fake<fn::func_8030320C> head;
+        // func_8030320C sets the head's size factors (here to 3.0) before the wobble reads them.
+        Fake<fn::func_8030320C> head([](uint8_t* rdram, velkor_context*) {
+            for (uint32_t i = 0; i < 3; ++i) swc1(rdram, obj + 0x2C + 4 * i, 3.0f);
+        });
         Harness h;
         plant_objects(h);
         word(h, obj + 0x68, static_cast<int32_t>(c.head));
@@ -169,10 +176,26 @@ TEST(Group18_144, MembersFollowAndWobble) {
             EXPECT_EQ(h.rdram.f32(obj + 0xA8), 300.0f);
             EXPECT_EQ(s32_at(h, obj + 0xC8), 0x1357);
         }
-        const float o = 0.5f * 2.0f * 2.0f;
+        const float size = c.head_step ? 3.0f : 2.0f;
+        const float o = 0.5f * 2.0f * size;
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), o + cx);
-        EXPECT_EQ(h.rdram.f32(obj + 0xA4), o + cy + 12.0f * 2.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), o + cy + 12.0f * size);
     }
+    // The height sums left to right: (o + +0xF8) + 12 x size.
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x68, static_cast<int32_t>(obj));
+    word(h, obj + 0x144, 3);
+    word(h, obj + 0x14C, 1);
+    h.rdram.write_f32(0x80338B14, 5000.0f);
+    floats(h, obj + 0xF4, {1.0f, 0.1f});
+    h.rdram.write_f32(obj + 0x2C, 1.3f);
+    word(h, 0x8032D5D4, 0x10002);
+    sine_at(h, 0x1000, 0.0f, 0.7f);
+    h.call(func_80303498, {whole_obj});
+    const float o = 0.7f * 2.0f * 1.3f;
+    EXPECT_EQ(h.rdram.f32(obj + 0xA4), (o + 0.1f) + 12.0f * 1.3f);
+    EXPECT_NE((o + 0.1f) + 12.0f * 1.3f, o + (0.1f + 12.0f * 1.3f));
 }
 
 TEST(Group18_144, Leaves) {
@@ -189,5 +212,9 @@ TEST(Group18_144, Leaves) {
         EXPECT_EQ(hide.calls().size(), parameter ? 0u : 1u);
         EXPECT_EQ(home.calls().size(), parameter ? 0u : 1u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), parameter ? 2 : 3);
+        if (parameter == 0) {
+            // Hidden first, then back at home.
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{fn::func_8029F6BC, fn::func_802A184C}));
+        }
     }
 }

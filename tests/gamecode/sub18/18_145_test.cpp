@@ -86,9 +86,11 @@ TEST(Group18_145, GuideFlight) {
         {0, 0.0f, 100.0f, 1, 0, 0x2100, 0x100, 0x2100, 0.0f, 1, false, false},
         {0, 0.0f, 100.0f, 0, 0, 0x2100, 0x100, 0x2100, 0.0f, 0, false, false},
         {0, 10.0f, 2501.0f, 0, 0, 0x2100, 0x100, 0x2000, 10.0f, 0, false, false},
+        {0, 10.0f, 2500.0f, 0, 0, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 10.0f, 0, false, false}, // not beyond: leads
         {0, 10.0f, 999.0f, 0, 0, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 11.0f, 0, false, true},
         {0, 10.0f, 999.0f, 0, 0, 0x1F00, 0x0123, static_cast<uint32_t>(0x2000 - (0x4000 - 0x0400)), 11.0f, 0, false, true},
         {0, 10.0f, 499.0f, 0, 0x2000 + 0x7001, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 6.0f, 0, false, true},
+        {0, 10.0f, 500.0f, 0, 0x2000 + 0x7001, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 11.0f, 0, false, true}, // not below 500
         {0, 10.0f, 1000.0f, 0, 0, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 10.0f, 0, false, false},
     };
     for (const Case& c : cases) {
@@ -181,4 +183,14 @@ TEST(Group18_145, ChainsTheActiveObjectsOfAKind) {
     word(r, b + 0x60, a);
     r.sets({reg::v0}).args({0x13001000}).call(func_803041A0);
     EXPECT_EQ(r.v0(), 0u);
+    // A next link of 0 ends the walk.
+    Harness z;
+    word(z, 0x803610E8, heads);
+    word(z, head + 0x60, a);
+    word(z, a + 0x60, 0);
+    word(z, a + 0x20C, static_cast<int32_t>(0x93001000u));
+    half(z, a + 0x74, 1);
+    z.sets({reg::v0}).args({0x13001000}).call(func_803041A0, {{a + 0x68, 4}});
+    EXPECT_EQ(z.v0(), a);
+    EXPECT_EQ(z.rdram.word(a + 0x68), 0u);
 }

@@ -90,6 +90,7 @@ TEST(Group18_146, ClaimsAPartner) {
         h.rdram.write_f32(0x8033B1C4, c.player_speed);
         h.rdram.write_f32(obj + 0x15C, c.distance);
         word(h, obj + 0xD0, 0x777);
+        h.rdram.write_f32(obj + 0xE4, 7.0f); // replaced on both paths
         floats(h, c1 + 0xA0, {1.0f, 2.0f, 3.0f});
         word(h, c1 + 0x160, 0x3456);
         h.call(func_803044DC, {whole_obj, {c1 + 0xF4, 4}});
@@ -208,7 +209,10 @@ TEST(Group18_146, WaitsJumpsReleases) {
         h.call(func_803048EC, {whole_obj});
         EXPECT_EQ(anim.calls()[0].a[0], 8u);
         EXPECT_EQ(anim.calls()[0].a[1], 10u);
-        EXPECT_EQ(sound.calls().size(), frame);
+        ASSERT_EQ(sound.calls().size(), frame);
+        if (frame) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x50220081u);
+        }
         EXPECT_EQ(h.rdram.word(obj + 0x6C), frame ? 0u : 0x80213000u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), ended ? 3 : 4);
     }

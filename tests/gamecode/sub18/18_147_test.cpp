@@ -24,6 +24,8 @@ TEST(Group18_147, LaunchedWhenLetGo) {
         word(h, third + 0x6C, static_cast<int32_t>(c.held));
         word(h, third + 0xC8, 0x1000);
         word(h, obj + 0xEC, 3);
+        // The carry offsets are replaced (the third holds a pattern with a low byte).
+        h.rdram.write_words(obj + 0x138, {0x40A00000, 0x40A00000, 0x3F800001});
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.rdram.write_f32(0x80338B60, 1.25f);
         h.rdram.write_f32(0x80338B64, 0.03f);

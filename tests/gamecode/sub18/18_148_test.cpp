@@ -80,7 +80,7 @@ TEST(Group18_148, SetUpFromTheStartRecord) {
         half(h, obj + 0x1AC, moving);
         half(h, obj + 0x1B2, 9);
         floats(h, obj + 0xAC, {1.0f, 2.0f, 3.0f, 4.0f});
-        h.rdram.write_f32(obj + 0xF4, 5.0f);
+        word(h, obj + 0xF4, 0x3F800001); // a pattern with a low byte: replaced by 0.0
         h.call(func_8030522C, {whole_obj});
         EXPECT_EQ(h.rdram.word(obj + 0x100), start);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), -100.0f);
@@ -160,8 +160,15 @@ TEST(Group18_148, Travels) {
     for (const Case& c : cases) {
         Fake<fn::func_802CA190> sound;
         Fake<fn::func_802CA1E0> stop_sound;
-        Fake<fn::func_802FA5D0> speed;
-        Fake<fn::func_802FA544> travel(returns(c.arrived));
+        // func_802FA5D0's contract: the speed +0xB8 moves toward f12 by f14.
+        Fake<fn::func_802FA5D0> speed([](uint8_t* rdram, velkor_context* ctx) {
+            const float target = get_f32(ctx, 12), step = get_f32(ctx, 14);
+            float v = lwc1(rdram, obj + 0xB8);
+            v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
+            swc1(rdram, obj + 0xB8, v);
+            set_gpr(ctx, reg::v0, v == target ? 1 : 0);
+        });
+        Fake<fn::func_802FA544> travel(approach_f32);
         Fake<fn::func_802F9A28> point;
         Fake<fn::func_802A11A8> diff(angle_diff);
         Fake<fn::func_802FA25C> clamp(clamp_s16);
@@ -176,7 +183,7 @@ TEST(Group18_148, Travels) {
         half(h, obj + 0x1AE, c.quiet);
         word(h, obj + 0x14C, 2);
         word(h, obj + 0x88, 0xFFFF);
-        h.rdram.write_f32(obj + 0xF4, 301.0f);
+        h.rdram.write_f32(obj + 0xF4, c.arrived ? 296.0f : 100.0f); // the step of 6.5 or 10 reaches 300 or not
         h.rdram.write_f32(obj + 0xB8, 6.0f);
         h.rdram.write_f32(0x80338B68, 0.5f);
         floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
@@ -201,11 +208,11 @@ TEST(Group18_148, Travels) {
             } else {
                 EXPECT_EQ(speed.calls()[0].f12, 10.0f);
                 EXPECT_EQ(speed.calls()[0].f14, 0.5f);
-                EXPECT_EQ(travel.calls()[0].a[2], bits(6.0f));
+                EXPECT_EQ(travel.calls()[0].a[2], bits(6.5f)); // the speed after its step
             }
         }
         if (c.arrived) {
-            EXPECT_EQ(h.rdram.f32(obj + 0xF4), 1.0f);
+            EXPECT_EQ(h.rdram.f32(obj + 0xF4), 0.0f); // 300 reached, less 300
             EXPECT_EQ(h.rdram.f32(obj + 0x164), 1.0f);
             EXPECT_EQ(h.rdram.word(obj + 0x88), 0u); // wraps at 0x10000
         } else {

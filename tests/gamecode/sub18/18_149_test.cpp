@@ -72,7 +72,14 @@ TEST(Group18_149, BouncesAboutHome) {
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8027F9F0> effect;
         Fake<fn::func_802A1634> home([&c](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.away); });
-        Fake<fn::func_8029E5EC> turn(returns(c.faced));
+        // func_8029E5EC's contract: +0xC8 turns toward a0 by at most a1; v0 = 1 once it faces it.
+        Fake<fn::func_8029E5EC> turn([](uint8_t* rdram, velkor_context* ctx) {
+            const int32_t heading = static_cast<int32_t>(lw(rdram, obj + 0xC8)), step = static_cast<int32_t>(gpr(ctx, reg::a1));
+            const int16_t d = static_cast<int16_t>(gpr(ctx, reg::a0) - static_cast<uint32_t>(heading));
+            const int32_t moved = d > step ? step : (d < -step ? -step : d);
+            sw(rdram, obj + 0xC8, static_cast<uint32_t>(heading + moved));
+            set_gpr(ctx, reg::v0, moved == d ? 1 : 0);
+        });
         Fake<fn::func_802A2348> physics;
         Harness h;
         plant_objects(h);
@@ -84,9 +91,12 @@ TEST(Group18_149, BouncesAboutHome) {
         h.rdram.write_f32(obj + 0xE4, -4.0f);
         floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
         word(h, obj + 0xF4, 0x1000);
-        word(h, obj + 0xC8, 0x2000);
+        word(h, obj + 0xC8, c.faced ? 0x1000 : 0x2000);
         h.call(func_8030E16C, {whole_obj});
-        EXPECT_EQ(s32_at(h, obj + 0xD4), 0x6000);
+        // The angle follows the heading as the turn left it.
+        const int32_t heading = c.status == 0 ? 0x2000 : (c.faced ? 0x1000 : 0x2000 - 1024);
+        EXPECT_EQ(s32_at(h, obj + 0xC8), heading);
+        EXPECT_EQ(s32_at(h, obj + 0xD4), heading + 0x4000);
         EXPECT_EQ(physics.calls()[0].a[0], 78u);
         EXPECT_EQ(s32_at(h, obj + 0x154), c.timer_after);
         if (c.status == 0) {
@@ -103,6 +113,11 @@ TEST(Group18_149, BouncesAboutHome) {
         }
         EXPECT_EQ(turn.calls()[0].a[0], 0x1000u);
         EXPECT_EQ(turn.calls()[0].a[1], 1024u);
+        // The landing sound on the first frame, the hop sound only when it hops.
+        EXPECT_EQ(sound.calls().size(), (c.status != 0 && c.landed == 0 ? 1u : 0u) + (c.hops ? 1u : 0u));
+        if (!c.hops) {
+            EXPECT_EQ(h.rdram.f32(obj + 0xB0), c.vy);
+        }
         if (c.hops) {
             EXPECT_EQ(sound.calls().back().a[0], 0x50468081u);
             EXPECT_EQ(h.rdram.f32(obj + 0xB8), 11.0f);

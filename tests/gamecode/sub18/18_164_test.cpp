@@ -281,6 +281,44 @@ TEST(Group18_164, Circles) {
         EXPECT_EQ(turn.calls()[0].a[1], 400u);
         EXPECT_EQ(speed.calls()[0].a, (std::array<uint32_t, 4>{obj + 0x100, bits(40.0f), bits(2.0f), speed.calls()[0].a[3]}));
     }
+    // The heading behind +0x1B2 negates the correction; the turn rate in [400, 700] is kept; the
+    // speed step is the game's slow rate up to a speed of 50.0.
+    struct Side {
+        int32_t heading;
+        int16_t aim;
+        uint32_t arctangent;
+        float speed;
+        int16_t aim_after;
+        uint32_t rate;
+        float step;
+    };
+    for (const Side& c : {Side{0x0800, 0x1000, 0x1000, 60.0f, -0x2000, 700, 2.0f},   // d = -0x3000
+                          Side{0x2000, 0x2000 - 50, 0x4000, 40.0f, 0x2000 - 50, 500, 0.75f}, // 0.25 x 40 x 50
+                          Side{0x2000, 0x2000 - 50, 0x4000, 50.0f, 0x2000 - 50, 625, 0.75f}, // not above 50
+                          Side{0x2000, 0x2000 - 50, 0x4000, 50.5f, 0x2000 - 50, 631, 2.0f}}) {
+        Fake<fn::func_8031054C> pick;
+        Fake<fn::func_8037A9A8> angle(returns(c.arctangent));
+        Fake<fn::func_80310318> climb;
+        Fake<fn::func_802A11A8> diff(angle_diff);
+        Fake<fn::func_802FA25C> clamp(clamp_s16);
+        Fake<fn::func_802FA158> turn;
+        Fake<fn::func_802FA544> speed;
+        Harness h;
+        plant_objects(h);
+        word(h, obj + 0xF0, 0);
+        h.rdram.write_f32(obj + 0xF4, 500.0f);
+        word(h, obj + 0xC8, c.heading);
+        half(h, obj + 0x1B2, c.aim);
+        h.rdram.write_f32(obj + 0x100, c.speed);
+        h.rdram.write_f32(0x80338CE4, 0.25f);
+        h.rdram.write_f32(0x80338CE0, 0.75f);
+        h.float_args(300.0f, 40.0f).call(func_80310774, {whole_obj});
+        EXPECT_EQ(s16_at(h, obj + 0x1B2), c.aim_after) << c.heading;
+        ASSERT_EQ(turn.calls().size(), 1u);
+        EXPECT_EQ(static_cast<int16_t>(turn.calls()[0].a[0]), c.aim_after);
+        EXPECT_EQ(turn.calls()[0].a[1], c.rate) << c.speed;
+        EXPECT_EQ(speed.calls()[0].a[2], bits(c.step)) << c.speed;
+    }
 }
 
 TEST(Group18_164, FliesToThePoint) {
@@ -379,7 +417,12 @@ TEST(Group18_164, ApproachAndSwoop) {
             EXPECT_EQ(anim.calls()[0].a[0], 3u);
         }
         EXPECT_EQ(circle.calls()[0].f12, 1000.0f);
+        EXPECT_EQ(yaw.calls()[0].a[0], static_cast<uint32_t>(0x1000 + s.facing)); // toward +0x160
         EXPECT_EQ(yaw.calls()[0].a[1], 1000u);
+        const auto order = callee_order(); // the circling step, then the turn
+        ASSERT_GE(order.size(), 2u);
+        EXPECT_EQ(order[order.size() - 2], fn::func_80310774);
+        EXPECT_EQ(order.back(), fn::func_802FA748);
     }
 }
 
@@ -432,8 +475,13 @@ TEST(Group18_164, TheSwoop) {
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
         EXPECT_EQ(s32_at(h, obj + 0xF0), c.carrying_after);
         EXPECT_EQ(s32_at(h, obj + 0x150), c.counted_after);
+        EXPECT_EQ(s32_at(h, obj + 0x110), c.sub == 2 && c.ended && c.carrying ? 0 : 9);
         if (c.sub == 0) {
             EXPECT_EQ(s16_at(h, obj + 0x1B0), c.counted == 0 ? 0x0200 : -0x3000);
+        }
+        if (!pitch.calls().empty()) {
+            EXPECT_EQ(pitch.calls()[0].f12, 0.0f);
+            EXPECT_EQ(pitch.calls()[0].a[1], 0u);
         }
         EXPECT_EQ(turn_pitch.calls()[0].a[1], 600u);
         EXPECT_EQ(turn_yaw.calls()[0].a[1], 600u);
@@ -455,13 +503,21 @@ TEST(Group18_164, RightsAndLevels) {
         floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
         floats(h, obj + 0xB0, {3.0f, 0.0f, 4.0f});
         h.call(func_80310F04, {whole_obj});
+        // Pitch and roll straighten toward 0, the yaw turns to face backward, each by 800.
+        EXPECT_EQ(p.calls()[0].a[0], 0u);
+        EXPECT_EQ(p.calls()[0].a[1], 800u);
+        EXPECT_EQ(r.calls()[0].a[0], 0u);
+        EXPECT_EQ(r.calls()[0].a[1], 800u);
+        EXPECT_EQ(y.calls()[0].a[1], 800u);
         EXPECT_EQ(y.calls()[0].a[0], 0x9000u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), ended ? 7 : 0);
         if (ended) {
             EXPECT_EQ(s32_at(h, obj + 0xC4), -0x300);
             EXPECT_EQ(sqrt_fake.calls()[0].f12, 25.0f);
             EXPECT_EQ(h.rdram.f32(obj + 0x100), 0.25f);
+            EXPECT_EQ(h.rdram.f32(obj + 0x164), 1.0f);
             EXPECT_EQ(h.rdram.f32(obj + 0x168), 502.0f);
+            EXPECT_EQ(h.rdram.f32(obj + 0x16C), 3.0f);
         }
     }
     struct Level {
@@ -480,9 +536,17 @@ TEST(Group18_164, RightsAndLevels) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0x14C, 7);
+        half(h, obj + 0x1B2, -0x1234);
+        word(h, obj + 0xC4, 0x0456);
         h.rdram.write_f32(0x80338CE8, 900.0f);
         h.call(func_80311018, {whole_obj});
+        ASSERT_EQ(c4.calls().size(), 1u);
+        EXPECT_EQ(c4.calls()[0].a[0], 0x0456u); // the pitch toward +0xC4 by 1000
+        EXPECT_EQ(c4.calls()[0].a[1], 1000u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), l.climbs ? 5 : 7);
+        ASSERT_EQ(yaw.calls().size(), 1u);
+        EXPECT_EQ(yaw.calls()[0].a[0], sext(-0x1234)); // the yaw turns toward +0x1B2 by 600
+        EXPECT_EQ(yaw.calls()[0].a[1], 600u);
         if (l.climbs) {
             EXPECT_EQ(h.rdram.f32(obj + 0x168), 900.0f);
             EXPECT_EQ(s16_at(h, obj + 0x1AE), -100);

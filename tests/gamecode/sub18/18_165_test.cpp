@@ -160,9 +160,11 @@ TEST(Group18_165, WaitAndMessage) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0x14C, 2);
+        h.rdram.write_f32(obj + 0xB8, 3.0f);
         h.call(func_80311B18, {whole_obj});
         EXPECT_EQ(go.calls()[0].a[0], 1u);
         EXPECT_EQ(s32_at(h, obj + 0x14C), ready ? 3 : 2);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB8), ready ? 20.0f : 3.0f);
         EXPECT_EQ(turn.calls()[0].a[0], 0x4000u);
         EXPECT_EQ(turn.calls()[0].a[1], 2500u);
     }
@@ -189,9 +191,16 @@ TEST(Group18_165, RidesThePath) {
     for (const Case& c : cases) {
         Fake<fn::func_802A2C5C> path(returns(c.path));
         Fake<fn::func_802CA190> sound;
-        Fake<fn::func_802FA544> toward;
+        Fake<fn::func_802FA544> toward(approach_f32); // +0x110 moves toward its target by the rate
         Fake<fn::func_802FA2BC> clamp(clamp_f32);
-        Fake<fn::func_802FA5D0> speed;
+        // func_802FA5D0's contract: the speed +0xB8 moves toward f12 by f14.
+        Fake<fn::func_802FA5D0> speed([](uint8_t* rdram, velkor_context* ctx) {
+            const float target = get_f32(ctx, 12), step = get_f32(ctx, 14);
+            float v = lwc1(rdram, obj + 0xB8);
+            v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
+            swc1(rdram, obj + 0xB8, v);
+            set_gpr(ctx, reg::v0, v == target ? 1 : 0);
+        });
         Fake<fn::func_8029F4B4> anim;
         Fake<fn::func_8029E5EC> turn;
         Fake<fn::func_8029FFA4> on_frame(returns(c.dust));
@@ -223,12 +232,16 @@ TEST(Group18_165, RidesThePath) {
         EXPECT_EQ(toward.calls()[0].a, (std::array<uint32_t, 4>{obj + 0x110, bits(c.target), bits(c.rate), toward.calls()[0].a[3]}));
         EXPECT_EQ(clamp.calls()[0].a[1], bits(c.limit));
         EXPECT_EQ(clamp.calls()[0].a[2], bits(150.0f));
-        float target_speed = 0.5f * (c.dy + 10.0f);
+        // The height share takes +0x110 after its step (10 moved by 30 up or 100 down).
+        const float moved = c.target > 0.0f ? 40.0f : -90.0f;
+        EXPECT_EQ(h.rdram.f32(obj + 0x110), moved);
+        float target_speed = 0.5f * (c.dy + moved);
         target_speed = target_speed < c.limit ? c.limit : (target_speed > 150.0f ? 150.0f : target_speed);
         EXPECT_EQ(speed.calls()[0].f12, target_speed);
         EXPECT_EQ(speed.calls()[0].f14, 0.75f);
+        // The turn rate comes from the speed after its step: trunc(3.25 x 15) = 48.
         EXPECT_EQ(turn.calls()[0].a[0], 0x2222u);
-        EXPECT_EQ(turn.calls()[0].a[1], 37u);
+        EXPECT_EQ(turn.calls()[0].a[1], 48u);
         ASSERT_EQ(dust.calls().size(), c.dust && c.status ? 1u : 0u);
         if (!dust.calls().empty()) {
             EXPECT_EQ(dust.calls()[0].a, (std::array<uint32_t, 4>{0, 0, static_cast<uint32_t>(-100), 0}));
@@ -247,7 +260,8 @@ TEST(Group18_165, CrashesAtTheEnd) {
         bool crash;
     };
     for (const Case& c : {Case{0.0f, 1, 0, 0, 5, false}, Case{-0.0f, 0, 0, 0, 4, false}, Case{5.0f, 0, 0x200, 6, 4, true},
-                          Case{5.0f, 0, 0x200, 5, 4, false}, Case{5.0f, 0, 0x100, 9, 4, false}}) {
+                          Case{5.0f, 0, 0x200, 5, 4, false}, Case{5.0f, 0, 0x100, 9, 4, false},
+                          Case{5.0f, 0, 0x1FF, 9, 4, false}}) { // only the wall bit counts
         Fake<fn::func_802FA360> anim(returns(c.ended));
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8027F9F0> effect;

@@ -84,6 +84,8 @@ TEST(Group18_166, WalkerIdle) {
         if ((c.ec & 3) == 0 && c.timer > 60) {
             ASSERT_EQ(turn.calls().size(), 1u);
             EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{obj + 0x1AC, obj + 0xC8, 0x2345, bits(0.02f)}));
+            EXPECT_EQ(turn.calls()[0].stack[0], 200u); // rate step, minimum and maximum
+            EXPECT_EQ(turn.calls()[0].stack[1], 0u);
             EXPECT_EQ(turn.calls()[0].stack[2], 200u);
         } else {
             EXPECT_TRUE(turn.calls().empty());
@@ -175,18 +177,30 @@ TEST(Group18_166, WalkerRun) {
         float fc;
     };
     for (const Case& c : {
-             Case{0x00, 0, 0.0f, 0, 0, 0, 0, 9, 2.0f},          // on no ground: idle
-             Case{0x01, 1, 900.0f, 0, 0, 0, 2, 9, 2.0f},        // already chasing: only turns
-             Case{0x01, 0, 499.5f, 1, 3, 0, 2, 9, 2.0f},        // heading free, countdown runs
+             Case{0x00, 0, 0.0f, 0, 0, 0, 0, 9, 2.1f},          // on no ground: idle
+             Case{0x01, 1, 900.0f, 0, 0, 0, 2, 9, 2.1f},        // already chasing: only turns
+             Case{0x01, 0, 499.5f, 1, 3, 0, 2, 0x4242, 2.1f},   // a wall turn writes its heading
              Case{0x01, 0, 500.0f, 0, 3, 0, 2, 0x6000, 10.0f},  // at the chase distance: toward +0x160
-             Case{0x01, 0, 100.0f, 0, 0, 4, 0, 9, 2.0f},        // countdown out, random & 3 == 0: idle
-             Case{0x01, 0, 100.0f, 0, 0, 6, 2, 0x5151, 2.0f},   // otherwise a new heading
+             Case{0x01, 0, 100.0f, 0, 0, 4, 0, 9, 2.1f},        // countdown out, random & 3 == 0: idle
+             Case{0x01, 0, 100.0f, 0, 0, 6, 2, 0x5151, 2.1f},   // otherwise a new heading
          }) {
-        Fake<fn::func_802FA5D0> approach;
+        // func_802FA5D0's contract: the speed +0xB8 moves toward f12 by f14 (4.0 to 3.25 here).
+        Fake<fn::func_802FA5D0> approach([](uint8_t* rdram, velkor_context* ctx) {
+            const float target = get_f32(ctx, 12), step = get_f32(ctx, 14);
+            float v = lwc1(rdram, obj + 0xB8);
+            v = v < target ? (v + step > target ? target : v + step) : (v - step < target ? target : v - step);
+            swc1(rdram, obj + 0xB8, v);
+            set_gpr(ctx, reg::v0, v == target ? 1 : 0);
+        });
         Fake<fn::func_8029F514> anim;
         Fake<fn::func_802FA428> step_sound;
         Fake<fn::func_802FA964> ranged(returns(55));
-        Fake<fn::func_802FB01C> blocked(returns(c.free));
+        // func_802FB01C's contract: against a wall it writes the new heading through a0.
+        const uint32_t wall = c.free;
+        Fake<fn::func_802FB01C> blocked([wall](uint8_t* rdram, velkor_context* ctx) {
+            if (wall != 0) sw(rdram, gpr(ctx, reg::a0), 0x4242);
+            set_gpr(ctx, reg::v0, wall);
+        });
         Fake<fn::func_8029FF04> at_end(returns(1));
         Fake<fn::func_80383BB0> random(returns(c.random));
         Fake<fn::func_802FAA64> turn(returns(0x5151));
@@ -199,7 +213,7 @@ TEST(Group18_166, WalkerRun) {
         word(h, obj + 0xF4, 9);
         word(h, obj + 0x160, 0x6000);
         word(h, obj + 0x100, c.countdown);
-        h.rdram.write_f32(obj + 0xFC, 2.0f);
+        h.rdram.write_f32(obj + 0xFC, 2.1f); // a low byte that a shifted store would clear
         h.rdram.write_f32(obj + 0xB8, 4.0f);
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.rdram.write_f32(0x80338D60, 0.75f);
@@ -209,14 +223,18 @@ TEST(Group18_166, WalkerRun) {
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
         EXPECT_EQ(s32_at(h, obj + 0xF4), c.heading);
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), c.fc);
+        // A new wait is drawn at the chase distance or when the old one ran out.
+        const bool looks = (c.ec & 3) != 0 && c.f8 == 0;
+        const bool draws = looks && (c.distance >= 500.0f || (c.free == 0 && c.countdown == 0));
+        EXPECT_EQ(s32_at(h, obj + 0x100), draws ? 55 : c.countdown);
         if ((c.ec & 3) == 0) {
             EXPECT_TRUE(gvda::testing::call_log().empty());
             continue;
         }
         ASSERT_EQ(approach.calls().size(), 1u);
-        EXPECT_EQ(approach.calls()[0].f12, 2.0f);
+        EXPECT_EQ(approach.calls()[0].f12, 2.1f);
         EXPECT_EQ(approach.calls()[0].f14, 0.75f);
-        EXPECT_EQ(anim.calls()[0].a[1], bits(2.0f));
+        EXPECT_EQ(anim.calls()[0].a[1], bits(0.5f * 3.25f)); // the rate follows the stepped speed
         EXPECT_EQ(step_sound.calls()[0].a, (std::array<uint32_t, 4>{3, 13, 0x504E0081, step_sound.calls()[0].a[3]}));
         ASSERT_EQ(yaw.calls().size(), 1u);
         EXPECT_EQ(yaw.calls()[0].a[0], static_cast<uint32_t>(c.heading));
@@ -275,9 +293,9 @@ TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
     half(h, 0x80332D58, -1);
     half(h, 0x80332D58 + 2, 2);
     half(h, 0x80332D58 + 4, -3);
-    h.rdram.write_f32(0x80338D6C, 13.5f);
-    h.rdram.write_f32(0x80338D70, 14.5f);
-    floats(h, peer + 0xA0, {0.0f, 0.0f, 0.0f});
+    h.rdram.write_f32(0x80338D6C, 25.5f);
+    h.rdram.write_f32(0x80338D70, 26.5f);
+    floats(h, peer + 0xA0, {-2.0f, 5.0f, -7.0f}); // d = 1 + 9 + 16
     h.call(func_80313354, {whole_obj});
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a[1], sext(-1));
@@ -293,7 +311,8 @@ TEST(Group18_166, RiserStart) {
     };
     for (const Case& c : {Case{0, 5000.0f, true}, Case{1, 200.0f, false}, Case{1, 199.5f, true}}) {
         Fake<fn::func_8029EF64> spawn;
-        Fake<fn::func_80383BB0> random(returns(0x1234));
+        uint32_t draw = 0x1234;
+        Fake<fn::func_80383BB0> random([&draw](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, draw++); });
         Fake<fn::func_802FA964> ranged(returns(21));
         Fake<fn::func_8029F694> show;
         Harness h;
@@ -307,14 +326,20 @@ TEST(Group18_166, RiserStart) {
             continue;
         }
         ASSERT_EQ(spawn.calls().size(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(spawn.calls()[i].a, (std::array<uint32_t, 4>{i, 0, 0, 0})); // parameters 0-2 at offset 0
+            EXPECT_EQ(spawn.calls()[i].stack[0], obj);
+        }
         EXPECT_EQ(spawn.calls()[2].stack[1], 0xBBu);
         EXPECT_EQ(spawn.calls()[2].stack[2], 0x13005598u);
-        EXPECT_EQ(s32_at(h, obj + 0x110), 0x1234);
-        EXPECT_EQ(s32_at(h, obj + 0x108), 0x1234);
+        EXPECT_EQ(s32_at(h, obj + 0x110), 0x1234); // the first draw
+        EXPECT_EQ(s32_at(h, obj + 0x108), 0x1235);
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), 4660.0f);
         ASSERT_EQ(ranged.calls().size(), 2u);
         EXPECT_EQ(ranged.calls()[0].a[1], 0x5555u);
+        EXPECT_EQ(ranged.calls()[0].a[0], 0u);
         EXPECT_EQ(ranged.calls()[1].a[0], 15u);
+        EXPECT_EQ(ranged.calls()[1].a[1], 15u);
         EXPECT_EQ(s32_at(h, obj + 0xC8), 21);
         EXPECT_EQ(h.rdram.f32(obj + 0xF8), 21.0f);
         EXPECT_EQ(show.calls().size(), 1u);
@@ -332,13 +357,14 @@ TEST(Group18_166, RiserHover) {
     for (const Case& c : {
              Case{3000.5f, 0, true, 1, 0},
              Case{3000.0f, 59, false, 1, 0x2000},
+             Case{3000.0f, 60, false, 1, 0x2000}, // from frame 60 the home angle is kept
              Case{199.5f, 110, false, 1, 0x2000},
              Case{199.5f, 111, false, 2, 0x2000},
              Case{200.0f, 111, false, 1, 0x2000},
          }) {
         Fake<fn::func_802A0568> remove;
         Fake<fn::func_802FA544> approach(approach_f32);
-        Fake<fn::func_802A2748> home(returns(0x7070));
+        Fake<fn::func_802A2748> home(returns(0x7070)); // func_8029E5EC below is asked to turn to it
         Fake<fn::func_802FA964> ranged(returns(51));
         Fake<fn::func_802FA660> pitch;
         Fake<fn::func_8029E5EC> yaw;
@@ -350,6 +376,7 @@ TEST(Group18_166, RiserHover) {
         h.rdram.write_f32(obj + 0xF8, 7.75f);
         h.rdram.write_f32(peer + 0xA4, 321.0f);
         h.rdram.write_f32(0x80338D74, 3000.0f);
+        word(h, obj + 0x104, 7);
         h.call(func_803139F0, {whole_obj});
         ASSERT_EQ(remove.calls().size(), c.removed ? 1u : 0u);
         if (c.removed) {
@@ -367,7 +394,10 @@ TEST(Group18_166, RiserHover) {
         ASSERT_EQ(ranged.calls().size(), 2u);
         EXPECT_EQ(ranged.calls()[1].a[0], 400u);
         EXPECT_EQ(ranged.calls()[1].a[1], 800u);
-        EXPECT_EQ(yaw.calls().size(), 1u);
+        ASSERT_EQ(yaw.calls().size(), 1u);
+        EXPECT_EQ(yaw.calls()[0].a[0], c.timer < 60 ? 0x7070u : 0u); // toward +0x160 as kept
+        EXPECT_EQ(s32_at(h, obj + 0x104), 51);
+        EXPECT_EQ(yaw.calls()[0].a[1], 51u); // at the rate just drawn
     }
 }
 
@@ -411,6 +441,7 @@ TEST(Group18_166, RiserRises) {
         if (c.trail == 0) {
             EXPECT_EQ(trail.calls()[0].a, (std::array<uint32_t, 4>{0, 0, sext(-40), 0}));
             EXPECT_EQ(trail.calls()[0].stack[0], bits(1.5f));
+            EXPECT_EQ(trail.calls()[0].stack[1], obj); // the current object as parent
             EXPECT_EQ(trail.calls()[0].stack[2], 150u);
             EXPECT_EQ(h.rdram.word(obj + 0x10C), 0x80205000u);
             ASSERT_EQ(drop.calls().size(), 1u);
@@ -447,7 +478,7 @@ TEST(Group18_166, RiserHitOrBurst) {
          }) {
         Fake<fn::func_802FB938> react(returns(c.reaction));
         Fake<fn::func_802FA544> approach;
-        Fake<fn::func_8029E5EC> yaw;
+        Fake<fn::func_8029E5EC> yaw([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a1, 0); }); // may clobber a1
         Fake<fn::func_802FA4C4> height;
         Fake<fn::func_8029EDCC> spawn;
         Fake<fn::func_802A0568> remove;

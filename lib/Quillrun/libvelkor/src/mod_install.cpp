@@ -2,6 +2,7 @@
 
 #include "velkor/mod_manifest.h"
 #include "velkor/mods.h"
+#include "velkor/platform/safe_file.h"
 
 #include <velkor/zip/zip_archive.h>
 
@@ -178,7 +179,11 @@ bool extract_member_into(const zip::ZipArchive& archive, const zip::ZipEntry& en
     return reader->produced() == entry.uncompressedSize && uint32_t(crc) == entry.crc32;
 }
 
-bool close_file(int fd) { return ::close(fd) == 0; }
+// A staged file is on the disk before it is renamed into place.
+bool sync_and_close_file(int fd) {
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -293,7 +298,7 @@ void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModI
         return;
     }
     const bool copied = copy_file_into(file_path, fd);
-    if (!close_file(fd) || !copied) {
+    if (!sync_and_close_file(fd) || !copied) {
         ::unlink(staged.c_str());
         installation.error_messages.push_back(unable);
         return;
@@ -366,7 +371,7 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
     // Extracts a member to its staging file; false (with the file removed) on failure.
     auto extract = [&](const zip::ZipEntry& member, int fd, const fs::path& staged) {
         const bool ok = extract_member_into(*archive, member, fd);
-        if (!close_file(fd) || !ok) {
+        if (!sync_and_close_file(fd) || !ok) {
             ::unlink(staged.c_str());
             return false;
         }
@@ -526,6 +531,9 @@ void finish_mod_installation(const ModInstallation& installation, std::vector<st
         for (const fs::path& extra : entry.extra_files) {
             move_staged_file_into_place(extra, errors);
         }
+    }
+    if (!installation.entries.empty()) {
+        velkor::sync_parent_directory(installation.entries.front().mod_path);
     }
 }
 

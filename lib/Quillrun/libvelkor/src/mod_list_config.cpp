@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <numeric>
 
@@ -58,6 +59,8 @@ bool parse_mods_config(const fs::path& path, std::string& latest_game_mode, std:
         parsed = parse_json_stream(backup, root);
     }
     if (!parsed) {
+        // A hand-edit gone wrong is kept before the next save replaces it.
+        keep_unreadable_file(path, "Mod list file");
         return false;
     }
     latest_game_mode.clear();
@@ -143,15 +146,19 @@ void ModContext::load_mods_config() {
     rescan_pending = false;
 }
 
-bool ModContext::write_mods_config_now() {
+ModsConfigWrite ModContext::write_mods_config_now() {
     std::lock_guard write_lock(mods_config_write_mutex);
+    return write_mods_config_locked();
+}
+
+ModsConfigWrite ModContext::write_mods_config_locked() {
     std::set<std::string> enabled;
     std::vector<std::string> order;
     std::string mode;
     {
         std::lock_guard lock(mod_ops_mutex);
         if (rescan_pending) {
-            return false;
+            return ModsConfigWrite::PutOff;
         }
         mods_config_save_requested = false;
         enabled = enabled_mods;
@@ -161,11 +168,40 @@ bool ModContext::write_mods_config_now() {
         }
         mode = latest_game_mode;
     }
-    // A failed write is not reported; the next batch writes the whole file again.
-    if (!mods_config_path_.empty()) {
-        save_mods_config(mods_config_path_, mode, enabled, order);
+    mods_config_written = mods_config_path_.empty() || save_mods_config(mods_config_path_, mode, enabled, order);
+    if (mods_config_written) {
+        return ModsConfigWrite::Written;
     }
-    return true;
+    // Not tried again by itself: the next change writes the whole file.
+    std::fprintf(stderr, "[ERROR] %s\n", mods_config_failure_text(mods_config_path_).c_str());
+    std::function<void(const fs::path&)> handler;
+    {
+        std::lock_guard lock(mods_config_failure_mutex);
+        handler = mods_config_failure_handler;
+    }
+    if (handler) {
+        handler(mods_config_path_);
+    }
+    return ModsConfigWrite::Failed;
+}
+
+bool ModContext::flush_mods_config() {
+    // Under the write lock a write the save thread has begun ends first, with its result.
+    std::lock_guard write_lock(mods_config_write_mutex);
+    if (mods_config_save_requested) {
+        write_mods_config_locked();
+    }
+    return mods_config_written;
+}
+
+void ModContext::set_mods_config_failure_handler(std::function<void(const fs::path&)> handler) {
+    std::lock_guard lock(mods_config_failure_mutex);
+    mods_config_failure_handler = std::move(handler);
+}
+
+std::string mods_config_failure_text(const fs::path& path) {
+    return "Could not save the mod list to \"" + path.string() +
+           "\". Check that its folder can be written and that the disk is not full.";
 }
 
 void ModContext::mod_configuration_thread_func() {
@@ -192,7 +228,7 @@ void ModContext::mod_configuration_thread_func() {
         if (dirty) {
             // A write put off by a rescan is tried again after the batch time.
             if (!wait_batch(item)) {
-                dirty = mods_config_save_requested && !write_mods_config_now();
+                dirty = mods_config_save_requested && write_mods_config_now() == ModsConfigWrite::PutOff;
                 continue;
             }
         } else {
@@ -228,7 +264,7 @@ void ModContext::mod_configuration_thread_func() {
         }
         // Nothing is left to write when another caller wrote the list since it was queued.
         if (dirty) {
-            dirty = mods_config_save_requested && !write_mods_config_now();
+            dirty = mods_config_save_requested && write_mods_config_now() == ModsConfigWrite::PutOff;
         }
         if (ending) {
             return;

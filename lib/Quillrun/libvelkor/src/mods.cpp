@@ -161,4 +161,12 @@ void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, ui
     locked([&](ModContext& c) { c.set_mod_index(mod_game_id, mod_id, index); });
 }
 
+bool flush_mods_config() {
+    return locked([](ModContext& c) { return c.flush_mods_config(); });
+}
+
+void set_mods_config_failure_handler(std::function<void(const fs::path&)> handler) {
+    locked([&](ModContext& c) { c.set_mods_config_failure_handler(std::move(handler)); });
+}
+
 } // namespace velkor::mods

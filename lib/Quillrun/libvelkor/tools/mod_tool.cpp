@@ -95,6 +95,16 @@ void print_order(const std::string& game) {
     }
 }
 
+// After a change: writes "mods.json" (a failure is printed by the mod system) and prints the
+// new order once it is saved.
+int print_order_if_saved() {
+    if (!flush_mods_config()) {
+        return 1;
+    }
+    print_order("");
+    return 0;
+}
+
 bool require_mod(const std::string& mod_id) {
     if (get_details_for_mod(mod_id)) {
         return true;
@@ -200,8 +210,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         enable_mod(rest[0], command == "enable");
-        print_order("");
-        return 0;  // the context writes "mods.json" as it goes at exit
+        return print_order_if_saved();
     }
     if (command == "move" && rest.size() == 2) {
         uint64_t index = 0;
@@ -215,8 +224,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         set_mod_index(games.front(), rest[0], index);
-        print_order("");
-        return 0;
+        return print_order_if_saved();
     }
     if (command == "install" && !rest.empty()) {
         return install(rest);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state.h"
+#include "velkor/platform/unchecked_reads.h"
 
 namespace ostrakern {
 
@@ -56,8 +57,13 @@ void queue_audio_buffer(uint8_t* rdram, uint32_t address, uint32_t size) {
     // at A ^ 2: in place, each stereo frame would play right before left.
     thread_local std::vector<int16_t> samples;
     samples.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::memcpy(&samples[i], rdram + ((phys + 2 * i) ^ 2), sizeof(int16_t));
+    {
+        // The copy reads RDRAM as the console's audio DMA does, while the RSP's audio tasks
+        // go on writing the game's sound buffers, which the game hands over by its own timing.
+        const velkor::platform::UncheckedReads sound_buffers;
+        for (uint32_t i = 0; i < count; ++i) {
+            std::memcpy(&samples[i], rdram + ((phys + 2 * i) ^ 2), sizeof(int16_t));
+        }
     }
     queue_samples(samples.data(), count);
 }

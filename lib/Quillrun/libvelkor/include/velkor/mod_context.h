@@ -189,9 +189,16 @@ struct ModHandle {
 };
 
 /// Reads "mods.json" (falling back to its ".bak" copy); false, changing nothing, when
-/// neither parses.
+/// neither parses, and a file that is there but does not parse is kept as "mods.json.invalid"
+/// with a warning.
 bool parse_mods_config(const std::filesystem::path& path, std::string& latest_game_mode,
                        std::set<std::string>& enabled, std::vector<std::string>& order);
+/// How a write of "mods.json" ended: written (or no file is set), put off while a rescan is
+/// half done, or failed.
+enum class ModsConfigWrite { Written, PutOff, Failed };
+
+/// The message of a failed write of "mods.json" at `path`.
+std::string mods_config_failure_text(const std::filesystem::path& path);
 /// Writes "mods.json" through the safe-file writer; true when it is in place.
 bool save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode,
                       const std::set<std::string>& enabled, const std::vector<std::string>& order);
@@ -245,6 +252,14 @@ public:
     void load_mods_config();
     /// Asks the save thread to write the configuration file of one mod.
     void queue_mod_config_save(const std::string& mod_id);
+    /// Writes a queued change of "mods.json" at once instead of after the save thread's
+    /// batch time (waiting for a write already under way); false when the last write of the
+    /// file failed, so that the file does not hold the current state.
+    bool flush_mods_config();
+    /// Called, on the thread that wrote and with the write lock held, with the file's path
+    /// whenever a write of "mods.json" fails; empty for none. It may not call into the mod
+    /// context.
+    void set_mods_config_failure_handler(std::function<void(const std::filesystem::path&)> handler);
 
     // Loading.
     /// Loads the enabled mods of `game` and `game_mode`; `ram_used` gets the bytes placed
@@ -352,9 +367,12 @@ private:
     void walk_dependencies(const std::string& mod_id, std::set<std::string>& auto_enabled, bool run_callbacks);
     void rebuild_order_lookup();
     void queue_save(ModConfigQueueItem item);
-    /// Writes "mods.json" from the current state unless a rescan is half done; false when
-    /// it was put off. Takes `mods_config_write_mutex` and `mod_ops_mutex`.
-    bool write_mods_config_now();
+    /// Writes "mods.json" from the current state unless a rescan is half done. A failed write
+    /// is printed and passed to the failure handler. Takes `mods_config_write_mutex` and
+    /// `mod_ops_mutex`.
+    ModsConfigWrite write_mods_config_now();
+    /// As write_mods_config_now, with `mods_config_write_mutex` held.
+    ModsConfigWrite write_mods_config_locked();
     void mod_configuration_thread_func();
 
     std::vector<ModContentType> content_types_;
@@ -385,6 +403,10 @@ private:
     std::mutex mods_config_write_mutex;
     /// Set when a change of "mods.json" is queued and not yet written.
     std::atomic<bool> mods_config_save_requested{false};
+    /// Whether the last write of "mods.json" succeeded; guarded by mods_config_write_mutex.
+    bool mods_config_written = true;
+    std::mutex mods_config_failure_mutex;
+    std::function<void(const std::filesystem::path&)> mods_config_failure_handler;
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
     std::mutex mod_config_storage_mutex;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,5 +60,9 @@ uint64_t count_custom_gamemodes(const std::string& mod_game_id, bool all);
 Version get_mod_version(size_t mod_index);
 std::string get_mod_id(size_t mod_index);
 void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, uint64_t index);
+/// Writes a queued change of "mods.json" now; false when the file could not be written.
+bool flush_mods_config();
+/// Sets the handler told of each failed write of "mods.json" (ModContext's).
+void set_mods_config_failure_handler(std::function<void(const std::filesystem::path&)> handler);
 
 } // namespace velkor::mods

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "velkor/platform/unchecked_reads.h"
+
 // DMEM and RDRAM access as translated microcode performs it. DMEM holds native 32-bit
 // words: the byte at A lies at (A & 0xFFF) ^ 3 and every address wraps at 4096.
 // Multi-byte values are big-endian sequences of those bytes.
@@ -54,6 +56,10 @@ constexpr uint32_t physical_mask = 0xFFFFFF;
 
 /// Moves `length` bytes from RDRAM to DMEM, synchronously, byte by byte.
 inline void dma_read(uint8_t* dmem, uint8_t* rdram, uint32_t dmem_address, uint32_t rdram_address, uint32_t length) {
+    // As on the console, the RSP reads RDRAM while game threads go on writing it: what a task
+    // needs was written before the task started, but its transfers also take in neighbouring
+    // game memory (the data image is always 0xF80 bytes, sample blocks are whole 8-byte units).
+    const velkor::platform::UncheckedReads game_memory;
     const uint32_t src = dma_rdram_address(rdram_address);
     for (uint32_t i = 0; i < length; i++) {
         byte(dmem, dmem_address + i) = rdram[((src + i) & physical_mask) ^ 3];

@@ -9,7 +9,12 @@ class ElementDocument;
 // The docui context that holds every UI context's document, and the UI lock around it.
 namespace velkorui {
 
-/// The UI lock (recursive): guards the docui context's set of documents.
+/// The UI lock (recursive): guards the docui context's set of documents and the UI state.
+/// Lock order: the UI lock, then context locks (several only under the UI lock, in the order of
+/// the shown stack), then the context registry's lock, then the texture registry's lock. A
+/// thread with a context open steps out of it (try_close_current_context) before it takes the
+/// UI lock, and opens it again after, as the frame hook holds the UI lock while it takes the
+/// shown contexts' locks.
 std::recursive_mutex& get_ui_lock();
 
 /// The docui context "main" that the UI's start-up made, or null while the UI is down.

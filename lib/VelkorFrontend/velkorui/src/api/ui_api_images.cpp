@@ -21,7 +21,8 @@ namespace reg = velkor::reg;
 
 constexpr uint32_t kMaxTextureDimension = 16384;
 
-// The texture mutex guards both; it is taken before the UI lock (in destroy).
+// The texture mutex guards both. Lock order: it is taken last, after the UI lock and any
+// context's lock (a mod creates textures inside an open context), and nothing is taken under it.
 struct TextureRegistry {
     std::mutex mutex;
     uint32_t next_id = 0;
@@ -71,8 +72,13 @@ void velkorui_destroy_texture(uint8_t*, velkor_context* ctx) {
     const uint32_t id = arg_u32(ctx, reg::a0);
     const std::string texture = mod_texture_name(id);
     TextureRegistry& registry = textures();
-    std::lock_guard lock(registry.mutex);
-    if (registry.live.erase(id) == 0) fatal("release_texture", "attempted to destroy texture that doesn't exist!");
+    bool existed = false;
+    {
+        std::lock_guard lock(registry.mutex);
+        existed = registry.live.erase(id) != 0;
+    }
+    if (!existed) fatal("release_texture", "attempted to destroy texture that doesn't exist!");
+    // Ids are never handed out twice, so the image is released with the registry unlocked.
     release_image(texture);
     // Also out of the render interface's image table, which would otherwise keep every texture made.
     queue_forget_image(texture);

@@ -381,13 +381,17 @@ void hide_context(ContextId id) {
 }
 
 void hide_all_contexts() {
-    std::lock_guard lock(get_ui_lock());
-    UIState* state = g_ui_state;
-    if (state == nullptr) return;
-    HeldLocks held;
-    hold_shown_contexts(*state, held);
-    for (const UIState::ShownContext& entry : state->shown_contexts) entry.document->Hide();
-    state->shown_contexts.clear();
+    const ContextId reopen = try_close_current_context();
+    {
+        std::lock_guard lock(get_ui_lock());
+        if (UIState* state = g_ui_state) {
+            HeldLocks held;
+            hold_shown_contexts(*state, held);
+            for (const UIState::ShownContext& entry : state->shown_contexts) entry.document->Hide();
+            state->shown_contexts.clear();
+        }
+    }
+    if (reopen != kNoContext) reopen.open();
 }
 
 void hold_shown_contexts(const UIState& state, HeldLocks& held) {

@@ -360,11 +360,22 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     drag_view->set_style_enabled("checked", true);
 
     if (g_config_modal == nullptr) g_config_modal = Modal::create(ModalType::Default);
+    // Toggles and moves reach "mods.json" on the mod system's save thread, after the menu's
+    // call has returned: a write that fails there is told on the UI thread.
+    velkor::mods::set_mods_config_failure_handler([](const std::filesystem::path& path) {
+        post_ui_work([text = velkor::mods::mods_config_failure_text(path)] {
+            open_info_prompt("Could not save the mod list", escape_rml_text(text), "OK", nullptr,
+                             ButtonStyle::Tertiary);
+        });
+    });
     refresh_mods(false);
 }
 
 ModMenu::~ModMenu() {
-    if (g_menu == this) g_menu = nullptr;
+    if (g_menu == this) {
+        g_menu = nullptr;
+        velkor::mods::set_mods_config_failure_handler(nullptr);
+    }
 }
 
 bool ModMenu::is_selected_valid() const {

@@ -4,6 +4,7 @@
 #include <ios>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // Safe file writing: new content goes to "<path>.temp", the previous file is kept as
@@ -15,8 +16,9 @@ std::ofstream open_output_file_with_backup(const std::filesystem::path& path,
                                            std::ios_base::openmode mode = std::ios_base::out | std::ios_base::binary);
 
 /// Called after the stream on "<path>.temp" is closed: syncs it, keeps the old file as
-/// "<path>.bak" and renames the temporary over the file. Returns false, removing
-/// "<path>.temp" and leaving the file and its backup as they were, on any failure.
+/// "<path>.bak" (`replace_backup`) and renames the temporary over the file. Returns false,
+/// removing "<path>.temp" and leaving the file and its backup as they were, on any failure.
+/// A kill at any moment leaves the file and its backup each old or new, and whole.
 bool finalize_output_file_with_backup(const std::filesystem::path& path);
 
 /// Removes "<path>.temp" after a failed write, leaving the file and its backup alone.
@@ -34,6 +36,17 @@ std::ifstream open_backup_input_file(const std::filesystem::path& path,
 
 /// Reads the whole of <path>, falling back to "<path>.bak"; false when neither can be read.
 bool read_file_with_backup(const std::filesystem::path& path, std::string& out);
+
+/// Makes `backup` hold what the regular file `path` holds, without a moment at which it is
+/// missing or partly written: a hard link (or, without links, a synced copy) is made under
+/// "<backup>.temp" and renamed over `backup`. `path` must only ever be replaced by a rename,
+/// never rewritten in place. False with the reason in `error`, `backup` untouched.
+bool replace_backup(const std::filesystem::path& path, const std::filesystem::path& backup, std::error_code& error);
+
+/// Flushes a file's data to the disk; false when it cannot be opened or synced.
+bool sync_file(const std::filesystem::path& path);
+/// Flushes the folder holding `path`, so that renames in it last (best effort).
+void sync_parent_directory(const std::filesystem::path& path);
 
 /// "<path><suffix>" with the suffix appended as text.
 std::filesystem::path path_with_suffix(const std::filesystem::path& path, std::string_view suffix);

@@ -15,9 +15,10 @@ struct DatabaseFileOperations {
         };
 };
 
-/// Writes "qeld.json.new" in `folder` with `write` (false: nothing else happens), keeps the
-/// current "qeld.json" as "qeld.json.old" (a hard link, or a copy), then renames the new file
-/// over "qeld.json". A failing step prints one line, removes the new file and returns false:
+/// Writes and syncs "qeld.json.new" in `folder` with `write` (false: nothing else happens),
+/// keeps the current "qeld.json" as "qeld.json.old" (a hard link, or a copy, renamed into
+/// place), then renames the new file over "qeld.json". A kill at any moment leaves both files
+/// old or new, and whole. A failing step prints one line, removes the new file and returns false:
 /// "qeld.json" then still holds its previous content.
 bool replaceDatabaseFile(const std::filesystem::path& folder, const std::function<bool(std::ostream&)>& write,
                          const DatabaseFileOperations& operations = {});
