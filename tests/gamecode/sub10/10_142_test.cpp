@@ -169,6 +169,8 @@ TEST(Group10_142, HandOverHandRumblesAtFrame12) {
                   {"frame 13", hang(13, 2, 0x80), 0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)"}},
                   {"hand done", hang(38, 0, 0x80), 0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)"},
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x1C), 1u); }},
+                  {"hand done, other buttons held", hang(38, 0, 0x7FDF), 0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)"},
+                   [](Scene& s) { EXPECT_EQ(s.word(R + 0x1C), 1u); }},
                   {"hand done, stopping", hang(38, 3, 0xA0), 1, {"anim(R,0x5C)", "8025097C(R)", "state(R,0x200349,0x2)"}},
                   {"off the ceiling's end",
                    [&](Scene& s) {
