@@ -122,6 +122,10 @@ float load_f32(uint8_t* rdram, uint32_t address) {
 // The routine that sets the running object's +0x34 to 0.75 every frame.
 constexpr uint32_t three_quarters = 0x803137F4;
 constexpr uint32_t three_quarters_field = 0x34;
+// The routine that, on an object placed with parameter 0, copies its position to +0x104-+0x10C
+// every frame and then either sets +0xF0 to 1 or its action +0x14C to 2.
+constexpr uint32_t position_marker = 0x80310498;
+constexpr uint32_t mark_fields = 0x104;
 
 class ObjectsChecks : public SceneChecks {
 public:
@@ -147,15 +151,44 @@ public:
             if (value != 0.75f) fail("objects: pass %u: +0x34 of routine 0x%08X's object is %g, not 0.75", pass, three_quarters, double(value));
             ++three_quarters_seen_;
         }
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            if (kinds[k].routine != position_marker || pass < 3) continue;
+            check_marks(rdram, pass, scene::object_record(rdram, kind_offset(k)));
+        }
     }
 
     void finish(uint8_t*, uint32_t passes) override {
         if (three_quarters_seen_ + 2 < passes) fail("objects: routine 0x%08X's object was checked in %u of %u passes", three_quarters, three_quarters_seen_, passes);
+        if (marks_seen_ + 2 < passes) fail("objects: routine 0x%08X's object was checked in %u of %u passes", position_marker, marks_seen_, passes);
         note("objects: %zu object routines ran for %u passes", std::size(kinds), passes);
     }
 
 private:
+    void check_marks(uint8_t* rdram, uint32_t pass, uint32_t record) {
+        if (record == 0) return;
+        if (velkor::load_u32(rdram, record + obj::parameter::offset) != 0) {
+            fail("objects: pass %u: routine 0x%08X's object has a parameter", pass, position_marker);
+            return;
+        }
+        for (uint32_t axis = 0; axis < 3; ++axis) {
+            const uint32_t position = velkor::load_u32(rdram, record + obj::pos_x::offset + 4 * axis);
+            const uint32_t mark = velkor::load_u32(rdram, record + mark_fields + 4 * axis);
+            if (mark != position) {
+                fail("objects: pass %u: +0x%X of routine 0x%08X's object is 0x%08X, not its position 0x%08X", pass,
+                     mark_fields + 4 * axis, position_marker, mark, position);
+            }
+        }
+        const uint32_t flag = velkor::load_u32(rdram, record + 0xF0);
+        const uint32_t action = velkor::load_u32(rdram, record + obj::state::offset);
+        if (flag != 1 && action != 2) {
+            fail("objects: pass %u: routine 0x%08X's object has +0xF0 %u and action %u", pass, position_marker, flag,
+                 action);
+        }
+        ++marks_seen_;
+    }
+
     uint32_t three_quarters_seen_ = 0;
+    uint32_t marks_seen_ = 0;
 };
 
 std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<ObjectsChecks>(); }
