@@ -55,8 +55,7 @@ GVDA_FUNC(func_80246170) {
     set_gpr(ctx, reg::a3, 0);
     sw(rdram, frame.outgoing_arg(0), 0);
     sw(rdram, frame.outgoing_arg(1), 0);
-    // The empty OS runtime routine that follows does nothing either.
-    set_gpr(ctx, reg::a0, 0);
+    // The empty OS runtime routine that follows does nothing either; a0 is still 0.
     set_gpr(ctx, reg::a1, 0);
     GVDA_CALL(func_803224F0);
 }
