@@ -78,7 +78,7 @@ GVDA_FUNC(func_802462E0) {
 // initial sp and priority. The callee reads the same two stack words.
 GVDA_FUNC(func_80246338) {
     const uint32_t thread = gpr(ctx, reg::a0);
-    sw(rdram, thread + 0x00, 0);
+    sw(rdram, thread, 0);
     sw(rdram, thread + 0x08, 0);
     GVDA_CALL(osCreateThread_velkor);
 }
