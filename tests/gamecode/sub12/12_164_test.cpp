@@ -79,7 +79,7 @@ TEST(Group12_164, VectorCopiesAndSums) {
     // A word past each vector that a fourth component would read or overwrite.
     write_floats(h, buf_a, {1.5f, -2.0f, 1e30f, 1.0f});
     write_floats(h, buf_b, {0.25f, 4.0f, 1e30f, 2.0f});
-    write_floats(h, buf_c + 12, {5.0f});
+    write_floats(h, buf_c, {-3.0f, -3.0f, -3.0f, 5.0f}); // stale destination
     h.args({buf_c, buf_a}).call(func_80378800, {{buf_c, 12}});
     EXPECT_EQ(h.rdram.read(buf_c, 12), h.rdram.read(buf_a, 12));
     h.args({buf_c, buf_a, buf_b}).call(func_803788E4, {{buf_c, 12}});
