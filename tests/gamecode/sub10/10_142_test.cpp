@@ -169,6 +169,8 @@ TEST(Group10_142, HandOverHandRumblesAtFrame12) {
                   {"frame 13", hang(13, 2, 0x80), 0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)"}},
                   {"hand done", hang(38, 0, 0x80), 0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)"},
                    [](Scene& s) { EXPECT_EQ(s.word(R + 0x1C), 1u); }},
+                  {"hand done, other buttons held", hang(38, 0, 0x7FDF), 0, {"anim(R,0x5D)", "8025097C(R)", "8025ECFC(R)"},
+                   [](Scene& s) { EXPECT_EQ(s.word(R + 0x1C), 1u); }},
                   {"hand done, stopping", hang(38, 3, 0xA0), 1, {"anim(R,0x5C)", "8025097C(R)", "state(R,0x200349,0x2)"}},
                   {"off the ceiling's end",
                    [&](Scene& s) {
@@ -454,4 +456,59 @@ TEST(Group10_142, SpinOverTheObjectPlacesThePointAndFindsTheFloor) {
     EXPECT_EQ(s.flt(R + 0x40), 106.0f);
     EXPECT_EQ(s.flt(R + 0x44), 10.0f);
     EXPECT_EQ(s.flt(R + 0x70), 7.5f);
+}
+
+TEST(Group10_142, SpinOverTheObjectTakesThePointTheWallsMoved) {
+    struct Row {
+        const char* what;
+        bool found;
+        float floor;
+    };
+    const Row rows[] = {{"on a floor", true, 7.5f}, {"no floor, below the point", false, 7.5f},
+                        {"no floor, above the point", false, 300.0f}};
+    const float s1 = 0.3f, c1 = 0.7f, ox = 11.21f, oy = 5.3f, oz = 12.7f;
+    const float dx = (31.3f - ox) * 0.95f, dz = (47.9f - oz) * 0.95f;
+    const float px = dz * s1 + dx * c1 + ox, pz = dz * c1 - dx * s1 + oz;
+    ASSERT_NE(px, dz * s1 + (dx * c1 + ox)); // the fixture tells the groupings apart
+    ASSERT_NE(pz, dz * c1 - (dx * s1 - oz));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Scene s;
+        plant_sines(s);
+        s.flt(0x80386000 + 0x400, s1);
+        s.flt(0x80387000 + 0x400, c1);
+        s.word(M + 0x10C, 0x0F00);
+        s.flt(R + 0x3C, 31.3f);
+        s.flt(R + 0x40, 1.0f);
+        s.flt(R + 0x44, 47.9f);
+        s.flt(O + 0xA0, ox);
+        s.flt(O + 0xA4, oy);
+        s.flt(O + 0xA8, oz);
+        s.flt(O + 0x1FC, 500.0f);
+        s.flt(M + 0x110, 100.0f);
+        s.on(fn::func_80380DE8, [](uint8_t* rdram, velkor_context* ctx) { // pushed out of a wall
+            swc1(rdram, gpr(ctx, reg::a0), lwc1(rdram, gpr(ctx, reg::a0)) + 3.5f);
+            swc1(rdram, gpr(ctx, reg::a1), lwc1(rdram, gpr(ctx, reg::a1)) + 1.0f);
+            swc1(rdram, gpr(ctx, reg::a2), lwc1(rdram, gpr(ctx, reg::a2)) - 2.25f);
+            set_gpr(ctx, reg::v0, 1);
+        });
+        const uint32_t surface = r.found ? Scene::F + 0x40 : 0;
+        const float floor = r.floor;
+        s.on(fn::func_80381900, [=](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, gpr(ctx, reg::a3), surface);
+            set_f32(ctx, 0, floor);
+        });
+        const uint32_t old_floor = s.word(R + 0x68);
+        s.run_v0(func_80260154);
+        const float y = (oy + 101.0f) + 1.0f; // h = 100 + the vertical speed 1, then the wall push
+        ASSERT_EQ(s.calls(fn::func_80381900).size(), 1u);
+        EXPECT_EQ(s.calls(fn::func_80381900)[0].f12, px + 3.5f);
+        EXPECT_EQ(s.calls(fn::func_80381900)[0].f14, y);
+        EXPECT_EQ(bits_to_f32(s.calls(fn::func_80381900)[0].a[2]), pz - 2.25f);
+        EXPECT_EQ(s.flt(R + 0x70), r.floor);
+        EXPECT_EQ(s.word(R + 0x68), r.found ? surface : old_floor);
+        EXPECT_EQ(s.flt(R + 0x3C), r.found ? px + 3.5f : 31.3f);
+        EXPECT_EQ(s.flt(R + 0x40), r.found ? y : (r.floor > y ? r.floor : y));
+        EXPECT_EQ(s.flt(R + 0x44), r.found ? pz - 2.25f : 47.9f);
+    }
 }

@@ -155,6 +155,7 @@ TEST(Group13_127, ObjectNode) {
         {0x80390000, 1, 0x80325000, 0x80326000, 1, 2},
         {0, 1, 0, 0x80326000, 0, 2},
         {0, 1, 0, 0, 0, 2},           // no model: no object part
+        {0, 1, 0x80325000, 0x80326000, 0, 30}, // the last depth with room for the object
         {0, 1, 0x80325000, 0x80326000, 0, 31}, // no room left on the stack
     };
     for (const Case& c : cases) {

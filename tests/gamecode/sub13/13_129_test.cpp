@@ -196,7 +196,8 @@ TEST(Group13_129, SidewaysShift) {
         uint16_t flags;
         float target; // what the smoothed offset is eased toward
     };
-    // V = (6, -7, 8); turned there and back, V.x = 6 or -6.
+    // V = (6, -7.3, 8); turned there and back, V.x = 6 or -6. No byte of y is zero, so a
+    // copy that misses one of its bytes shows.
     const Case cases[] = {{0, 0, 6}, {0x03000888, 0, -6}, {0x00100000, 0, -6}, {0x00100345, 0, 6}, {0x03000888, 0x40, 0}};
     for (const Case& c : cases) {
         Vectors vectors;
@@ -221,7 +222,7 @@ TEST(Group13_129, SidewaysShift) {
         h.rdram.write_words(p, {c.state});
         h.rdram.plant_table<int16_t>(p + 0x12, {0x4000});
         h.rdram.plant_table<uint16_t>(flags, {c.flags});
-        h.rdram.plant_table<float>(0x8032DFF0, {6.0f, -7.0f, 8.0f});
+        h.rdram.plant_table<float>(0x8032DFF0, {6.0f, -7.3f, 8.0f});
         h.rdram.write_f32(0x8033C77C, 2.0f);
         h.point(x + 4, 100.0f, 200.0f, 300.0f);
         h.args({x}).call(func_802804F4, {{0x8033C77C, 4}, {x + 4, 12}});
@@ -229,7 +230,7 @@ TEST(Group13_129, SidewaysShift) {
         EXPECT_EQ(orbits.measure.calls()[0].a[0], x + 0x10);
         EXPECT_EQ(orbits.measure.calls()[0].a[1], p + 4);
         ASSERT_EQ(turn.calls().size(), 3u);
-        EXPECT_EQ(turned_in[0], v3(6.0f, -7.0f, 500.0f)); // V.z = d x sine(0x0C00)
+        EXPECT_EQ(turned_in[0], v3(6.0f, -7.3f, 500.0f)); // V.z = d x sine(0x0C00)
         EXPECT_EQ(static_cast<int16_t>(turn.calls()[0].a[2]), 0x4000);
         EXPECT_EQ(static_cast<int16_t>(turn.calls()[1].a[2]), -0x4000);
         EXPECT_EQ(static_cast<int16_t>(turn.calls()[2].a[2]), 0x4000);
@@ -245,7 +246,7 @@ TEST(Group13_129, SidewaysShift) {
         ASSERT_EQ(vectors.add.calls().size(), 1u);
         EXPECT_EQ(vectors.add.calls()[0].a[0], x + 4);
         EXPECT_NEAR(h.rdram.f32(x + 4), 100.0f, 1e-3);
-        EXPECT_NEAR(h.rdram.f32(x + 8), 193.0f, 1e-3);
+        EXPECT_NEAR(h.rdram.f32(x + 8), 192.7f, 1e-3);
         EXPECT_NEAR(h.rdram.f32(x + 12), 300.0f - smoothed, 1e-3);
     }
 }

@@ -144,4 +144,15 @@ TEST(Group13_159, DistanceAndAngles) {
     h.rdram.plant_table<int16_t>(b, {11, 21, 30});
     h.args({a, b, out, out + 2}).stack_args({out + 4}).call(func_802DE114, {{out, 6}});
     EXPECT_EQ(h.rdram.half(out), 1u);
+    // Negative coordinates are signed: the same differences (3, 4, 12) as the first pair.
+    roots.clear();
+    atans.clear();
+    h.rdram.plant_table<int16_t>(a, {-7, -20, -40});
+    h.rdram.plant_table<int16_t>(b, {-4, -16, -28});
+    h.args({a, b, out, out + 2}).stack_args({out + 4}).call(func_802DE114, {{out, 6}});
+    EXPECT_EQ(roots, (std::vector<float>{(9.0f + 16.0f) + 144.0f, 9.0f + 144.0f}));
+    EXPECT_EQ(h.rdram.half(out), 13u);
+    ASSERT_EQ(atans.size(), 2u);
+    EXPECT_EQ(atans[0], (std::pair<float, float>{std::sqrt(153.0f), 4.0f}));
+    EXPECT_EQ(atans[1], (std::pair<float, float>{12.0f, 3.0f}));
 }

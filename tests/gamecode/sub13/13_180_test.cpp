@@ -140,6 +140,12 @@ TEST(Group13_180, SettingCommands) {
     h3.rdram.write(0x80332000 + 15, {200});
     h3.tick();
     EXPECT_EQ(h3.f(0x24), 40000.0f);
+    // D0, the first of the table codes, takes entry 0.
+    Engine e4;
+    Layer h4({0xD0, 0xC0, 1});
+    h4.rdram.write(0x80332000, {12});
+    h4.tick();
+    EXPECT_EQ(h4.f(0x24), 144.0f);
 }
 
 TEST(Group13_180, LegatoAndPortamentoSettings) {
