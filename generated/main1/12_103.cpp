@@ -55,8 +55,7 @@ GVDA_FUNC(func_80246170) {
     set_gpr(ctx, reg::a3, 0);
     sw(rdram, frame.outgoing_arg(0), 0);
     sw(rdram, frame.outgoing_arg(1), 0);
-    // The empty OS runtime routine that follows does nothing either.
-    set_gpr(ctx, reg::a0, 0);
+    // The empty OS runtime routine that follows does nothing either; a0 is still 0.
     set_gpr(ctx, reg::a1, 0);
     GVDA_CALL(func_803224F0);
 }
@@ -79,7 +78,7 @@ GVDA_FUNC(func_802462E0) {
 // initial sp and priority. The callee reads the same two stack words.
 GVDA_FUNC(func_80246338) {
     const uint32_t thread = gpr(ctx, reg::a0);
-    sw(rdram, thread + 0x00, 0);
+    sw(rdram, thread, 0);
     sw(rdram, thread + 0x08, 0);
     GVDA_CALL(osCreateThread_velkor);
 }

@@ -131,10 +131,8 @@ GVDA_FUNC(func_8037A550) {
         return (element(rdram, b, i, 1) * element(rdram, m, 3, 1) + element(rdram, b, i, 0) * element(rdram, m, 3, 0)) +
                element(rdram, b, i, 2) * element(rdram, m, 3, 2);
     };
-    float origin[3];
-    for (int i = 0; i < 3; ++i) {
-        origin[i] = row_dot(i, b);
-    }
+    // All of B's own products first: the destination may lie over B's translation.
+    const float origin[3] = {row_dot(0, b), row_dot(1, b), row_dot(2, b)};
     for (int i = 0; i < 3; ++i) {
         swc1(rdram, out + 4 * i, row_dot(i, a) - origin[i]);
     }

@@ -155,12 +155,23 @@ TEST(Group12_103, StartupRemnantSetsTheClockThenFormatsWithNothing) {
     Fake<fn::osSetTime_velkor> clock;
     Fake<fn::func_803224F0> format;
     Harness h;
+    const uint32_t frame = gvda::testing::stack_top - 0x30;
+    h.rdram.write_words(frame + 0x10, {0x44444444, 0x55555555}); // the empty routine's stack arguments
+    h.rdram.write_words(frame + 0x20, {0x11111111, 0x22222222, 0x33333333}); // never written by the routine
     h.call(func_80246170);
     const auto& log = gvda::testing::call_log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].callee, fn::osSetTime_velkor);
+    EXPECT_EQ(log[0].sp, frame);
+    EXPECT_EQ(log[0].a[0], 0x11111111u); // upper word first
+    EXPECT_EQ(log[0].a[1], 0x22222222u);
     EXPECT_EQ(log[1].callee, fn::func_803224F0);
     EXPECT_EQ(log[1].a[0], 0u);
     EXPECT_EQ(log[1].a[1], 0u);
+    // What the empty routine was given stays for the formatter: a2 = a3 = 0, stack words 0.
+    EXPECT_EQ(log[1].a[2], 0u);
+    EXPECT_EQ(log[1].a[3], 0u);
+    EXPECT_EQ(log[1].stack[0], 0u);
+    EXPECT_EQ(log[1].stack[1], 0u);
     EXPECT_EQ(log[1].sp, log[0].sp); // one frame for the whole routine
 }

@@ -241,11 +241,13 @@ TEST(Group12_113, BlockPoolIsOneFreeBlockOfItsCapacity) {
     Fake<fn::func_80278120> taker(take_block);
     Harness h;
     setup(h, 0x80100000, 0x80110000);
+    const uint32_t expected = 0x8010FFF0u - 0x4020u + 16;
+    h.rdram.write_words(expected + 16, {0xDEADBEEF, 0xDEADBEEF}); // stale memory under the new pool
     h.args({0x3FFE, 1}).sets({reg::v0}).call(func_80278B98, {pool_globals, {0x80100000, 0x10000}});
     ASSERT_EQ(taker.calls().size(), 1u);
     EXPECT_EQ(taker.calls()[0].a[0], 0x4010u);
     const uint32_t header = h.v0();
-    EXPECT_EQ(header, 0x8010FFF0u - 0x4020u + 16);
+    EXPECT_EQ(header, expected);
     EXPECT_EQ(h.rdram.word(header + 0), 0x4000u);
     EXPECT_EQ(h.rdram.word(header + 4), header + 16);
     EXPECT_EQ(h.rdram.word(header + 8), header + 16);

@@ -76,8 +76,10 @@ void expect_rotation(Harness& h, uint32_t m, const Matrix& expected, const char*
 
 TEST(Group12_164, VectorCopiesAndSums) {
     Harness h;
-    write_floats(h, buf_a, {1.5f, -2.0f, 1e30f});
-    write_floats(h, buf_b, {0.25f, 4.0f, 1e30f});
+    // A word past each vector that a fourth component would read or overwrite.
+    write_floats(h, buf_a, {1.5f, -2.0f, 1e30f, 1.0f});
+    write_floats(h, buf_b, {0.25f, 4.0f, 1e30f, 2.0f});
+    write_floats(h, buf_c, {-3.0f, -3.0f, -3.0f, 5.0f}); // stale destination
     h.args({buf_c, buf_a}).call(func_80378800, {{buf_c, 12}});
     EXPECT_EQ(h.rdram.read(buf_c, 12), h.rdram.read(buf_a, 12));
     h.args({buf_c, buf_a, buf_b}).call(func_803788E4, {{buf_c, 12}});
@@ -85,8 +87,9 @@ TEST(Group12_164, VectorCopiesAndSums) {
     EXPECT_EQ(h.rdram.f32(buf_c + 4), 2.0f);
     EXPECT_EQ(h.rdram.f32(buf_c + 8), 2e30f);
 
-    write_halves(h, buf_a, {32767, -32768, 100});
-    write_halves(h, buf_b, {1, -1, -300});
+    write_halves(h, buf_a, {32767, -32768, 100, 7});
+    write_halves(h, buf_b, {1, -1, -300, 8});
+    write_halves(h, buf_d + 6, {9});
     h.args({buf_d, buf_a}).call(func_8037893C, {{buf_d, 6}});
     EXPECT_EQ(h.rdram.read(buf_d, 6), h.rdram.read(buf_a, 6));
     h.args({buf_d, buf_a, buf_b}).call(func_80378A20, {{buf_d, 6}});
@@ -169,6 +172,19 @@ TEST(Group12_164, OriginOfOneMatrixInTheFrameOfAnother) {
     EXPECT_EQ(h.rdram.f32(buf_c + 0), 4.0f);
     EXPECT_EQ(h.rdram.f32(buf_c + 4), -3.0f);
     EXPECT_EQ(h.rdram.f32(buf_c + 8), -2.0f);
+}
+
+// All three of B's own products are taken before the first result is stored, so a
+// destination over B's translation still gives A's origin in B's old frame.
+TEST(Group12_164, OriginIntoTheOtherMatrixsTranslation) {
+    Harness h;
+    const float b[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1};
+    for (int k = 0; k < 16; ++k) h.rdram.write_f32(buf_b + 4 * k, b[k]);
+    write_floats(h, buf_a + 0x30, {13, 24, 29});
+    h.args({buf_b + 0x30, buf_a, buf_b}).call(func_8037A550, {{buf_b + 0x30, 12}});
+    EXPECT_EQ(h.rdram.f32(buf_b + 0x30), 4.0f);
+    EXPECT_EQ(h.rdram.f32(buf_b + 0x34), -3.0f);
+    EXPECT_EQ(h.rdram.f32(buf_b + 0x38), -2.0f);
 }
 
 namespace {
