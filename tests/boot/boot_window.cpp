@@ -158,6 +158,15 @@ struct ThreadMark {
     bool operator==(const ThreadMark&) const = default;
 };
 
+// A thread in a timed futex wait, which ends by itself (a game thread that yields polls its
+// messages in 1 ms waits, on the real clock).
+bool in_timed_wait(const fs::path& task) {
+    std::ifstream in(task / "syscall");
+    std::string number, address, op, value, timeout;
+    in >> number >> address >> op >> value >> timeout;
+    return number == "202" && !timeout.empty() && timeout != "0x0";
+}
+
 std::vector<ThreadMark> watched_threads() {
     std::vector<ThreadMark> marks;
     const pid_t gfx = run().gfx_thread.load();
@@ -167,8 +176,8 @@ std::vector<ThreadMark> watched_threads() {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
         // The Gfx Thread and the Timer Thread wake by themselves (to look for the exit flag, to poll
-        // a timer's wait): only their state counts.
-        mark.counted = mark.tid != gfx && name != "Timer Thread";
+        // a timer's wait), and so does a thread in a timed wait: only their state counts.
+        mark.counted = mark.tid != gfx && name != "Timer Thread" && !in_timed_wait(task.path());
         if (name.rfind("[Game]", 0) != 0 && name != "SP Task Thread" && name != "Timer Thread" && mark.tid != gfx) {
             continue;
         }

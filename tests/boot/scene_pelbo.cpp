@@ -68,10 +68,25 @@ Script callback_until_true(int16_t argument, uint32_t function) {
     return s;
 }
 
+// The common graphics of segment 3, which the start-up loads: the heads-up display's overlay
+// calls three of its lists (the meter's frame, its variable part and its close). Here each ends at
+// once; with the segment unbound the calls run from address 0 on through live game memory.
+constexpr uint8_t common_segment = 3;
+constexpr uint32_t common_rom = rom_start + 0x10000;
+constexpr uint32_t overlay_lists[] = {0x029480, 0x029570, 0x0295A0};
+constexpr uint32_t common_size = 0x0295A8;
+
+Script load_to_segment(uint8_t number, uint32_t rom, uint32_t size) {
+    Script s = head(command::load_to_segment, 12);
+    s.s16(number).u32(rom).u32(rom + size);
+    return s;
+}
+
 Script command_script() {
     using namespace commands;
     Script s;
     append(s, callback(0, scene::audio_tasks_on));
+    append(s, load_to_segment(common_segment, common_rom, common_size));
     append(s, black_video(0));
     append(s, set_value(level_number));
     append(s, callback(0, level_start_reset));
@@ -456,6 +471,9 @@ Image image() {
     put_words(model_list_at, {0xB8000000, 0});
     put(collision_at, collision_stream().bytes());
     image.bytes(rom_start, block);
+    std::vector<uint8_t> common(common_size, 0);
+    for (uint32_t list : overlay_lists) common[list] = 0xB8; // the end of a display list
+    image.bytes(common_rom, common);
     image.bytes(animation_table, animation_block());
 
     for (size_t i = 0; i < std::size(landings); ++i) {
