@@ -478,7 +478,7 @@ bool parse(int argc, char** argv, std::string& image) {
 int main(int argc, char** argv) {
     std::string which = "scene";
     if (!parse(argc, argv, which)) {
-        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|pelbo|zero|overrun|menus|save|title] [--frames N] "
+        std::fprintf(stderr, "usage: gvda_boot_run [--image scene|pelbo|zero|overrun|menus|save|title|objects] [--frames N] "
                              "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe] [--folder DIR]\n");
         return 2;
     }
