@@ -1,8 +1,15 @@
 #include "boot_image.h"
 
+#include <xxhash.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+
+#include "gvda/functions.h"
+#include "velkor/game.h"
+#include "velkor/rom.h"
 
 namespace gvda::boot {
 
@@ -63,6 +70,27 @@ uint32_t engine_offset(uint32_t vram) {
         misplaced("engine-segment address", vram);
     }
     return vram - rom::engine_vram + rom::engine;
+}
+
+bool register_and_store(const Image& image, const std::filesystem::path& rom_folder, const char* game_id,
+                        const char* who) {
+    velkor::GameEntry entry;
+    entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
+    entry.internal_name = "VELKOR BOOT SCENE";
+    entry.display_name = "Boot scene";
+    entry.game_id = game_id;
+    entry.save_type = velkor::SaveType::Eep4k;
+    entry.entrypoint_address = 0xFFFFFFFF80246000ull;
+    entry.entrypoint = func_80246000;
+    velkor::register_game(entry);
+    const std::filesystem::path rom_file = rom_folder / "synthetic.z64";
+    std::ofstream(rom_file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data().data()), std::streamsize(image.data().size()));
+    if (velkor::select_rom(rom_file, game_id) != velkor::RomValidationError::Good) {
+        std::fprintf(stderr, "%s: the ROM store refused the synthetic image\n", who);
+        return false;
+    }
+    return true;
 }
 
 } // namespace gvda::boot

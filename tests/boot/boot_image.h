@@ -3,6 +3,7 @@
 // boot path loads, at the ROM places the game code names, filled with values the tests choose.
 // Nothing in it is the game's own data.
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,5 +64,11 @@ private:
 /// segment; the test fails (and 0 comes back) for any other address.
 uint32_t main_offset(uint32_t vram);
 uint32_t engine_offset(uint32_t vram);
+
+/// Registers `image` as the game `game_id` (entry at the main segment), writes it to
+/// `rom_folder`/synthetic.z64 and stores it as that game's ROM; false, with a message that names
+/// `who`, when the ROM store refuses it.
+bool register_and_store(const Image& image, const std::filesystem::path& rom_folder, const char* game_id,
+                        const char* who);
 
 } // namespace gvda::boot

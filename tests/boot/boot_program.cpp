@@ -17,7 +17,6 @@
 // --probe goes on past each unwritten game function (with 0 in v0) and names it once: the road
 // from the entry that a run takes, while game units are still open. A probe run proves nothing
 // about the frames.
-#include <xxhash.h>
 
 #include <atomic>
 #include <cmath>
@@ -502,22 +501,7 @@ int main(int argc, char** argv) {
     fs::create_directories(application);
     velkor::set_config_path(application);
 
-    velkor::GameEntry entry;
-    entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
-    entry.internal_name = "VELKOR BOOT SCENE";
-    entry.display_name = "Boot scene";
-    entry.game_id = game_id;
-    entry.save_type = velkor::SaveType::Eep4k;
-    entry.entrypoint_address = 0xFFFFFFFF80246000ull;
-    entry.entrypoint = func_80246000;
-    velkor::register_game(entry);
-    const fs::path rom_file = folder->path() / "synthetic.z64";
-    std::ofstream(rom_file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data().data()), std::streamsize(image.data().size()));
-    if (velkor::select_rom(rom_file, game_id) != velkor::RomValidationError::Good) {
-        std::fprintf(stderr, "boot: the ROM store refused the synthetic image\n");
-        return 2;
-    }
+    if (!register_and_store(image, folder->path(), game_id, "boot")) return 2;
 
     gvda::register_overlays();
     gvda::register_patches();

@@ -28,7 +28,6 @@
 #include <SDL2/SDL.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <algorithm>
 #include <array>
@@ -627,22 +626,7 @@ void write_settings(const Options& o) {
 bool register_boot_game() {
     // Cut: the object's area without the screen clear.
     const Image image = window_scene_image(run().options.moving, run().options.cut != "clear");
-    velkor::GameEntry entry;
-    entry.rom_hash = XXH3_64bits(image.data().data(), image.data().size());
-    entry.internal_name = "VELKOR BOOT SCENE";
-    entry.display_name = "Boot scene";
-    entry.game_id = game_id;
-    entry.save_type = velkor::SaveType::Eep4k;
-    entry.entrypoint_address = 0xFFFFFFFF80246000ull;
-    entry.entrypoint = func_80246000;
-    velkor::register_game(entry);
-    const fs::path rom_file = run().folder / "synthetic.z64";
-    std::ofstream(rom_file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data().data()), std::streamsize(image.data().size()));
-    if (velkor::select_rom(rom_file, game_id) != velkor::RomValidationError::Good) {
-        std::fprintf(stderr, "boot window: the ROM store refused the synthetic image\n");
-        return false;
-    }
+    if (!register_and_store(image, run().folder, game_id, "boot window")) return false;
     // Every game access must lie inside the committed RDRAM: one outside is named and fatal.
     gvda::set_checked_rdram_size(velkor::rdram_commit_size);
     velkor::start_game(game_id, "");
