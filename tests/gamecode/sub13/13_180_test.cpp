@@ -100,13 +100,15 @@ TEST(Group13_180, DisabledLayerAndDelays) {
     Layer h({0x07, 0x10});
     h.rdram.plant_table<int16_t>(layer + 0x3C, {5, 2});
     std::vector<int16_t> delays;
+    std::vector<size_t> releases;
     for (int i = 0; i < 4; ++i) {
         h.tick();
         delays.push_back(h.s16(0x3C));
+        releases.push_back(e.release.calls().size());
         EXPECT_EQ(h.position(), base);
     }
     EXPECT_EQ(delays, (std::vector<int16_t>{4, 3, 2, 1}));
-    EXPECT_EQ(e.release.calls().size(), 1u); // at delay 2 (gate 2 >= 2)
+    EXPECT_EQ(releases, (std::vector<size_t>{0, 0, 1, 1})); // at delay 2 (gate 2 >= 2), once
     EXPECT_NE(h.flags() & stopped, 0u);
     h.tick();
     EXPECT_EQ(h.position(), base + 2);
