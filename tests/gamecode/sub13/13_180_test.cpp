@@ -424,15 +424,16 @@ TEST(Group13_180, LegatoKeepsOrRenewsTheNote) {
         uint32_t old_sound;
         uint8_t keep;
         size_t allocations, refreshes;
+        uint32_t held = note; // word +0x44
     };
-    // The note 0x47 picks ins_a + 8.
-    const Case cases[] = {{ins_a + 8, 1, 0, 0}, {ins_a + 16, 1, 1, 0}, {ins_a + 8, 0, 1, 0}};
+    // The note 0x47 picks ins_a + 8; a legato layer without a note takes a new one.
+    const Case cases[] = {{ins_a + 8, 1, 0, 0}, {ins_a + 16, 1, 1, 0}, {ins_a + 8, 0, 1, 0}, {ins_a + 8, 1, 1, 0, 0}};
     for (const Case& c : cases) {
         Engine e;
         Layer h({0x47});
         h.rdram.write_words(layer, {enabled | legato});
         h.rdram.write(layer + 1, {c.keep});
-        h.rdram.write_words(layer + 0x44, {note});
+        h.rdram.write_words(layer + 0x44, {c.held});
         h.rdram.write_words(layer + 0x4C, {c.old_sound});
         e.allocated = 0x80360100;
         h.tick();
