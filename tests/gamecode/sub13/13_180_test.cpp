@@ -174,11 +174,22 @@ TEST(Group13_180, LoopsJumpsCallsAndReturns) {
         Engine e;
         Layer h({0xF8, 3, 0xFC, 0x00, 0x10, 0xF7, 0xC0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
                  /* 0x10: */ 0xC1, 2, 0xFF});
+        h.rdram.write(layer + 0x69, {0x5A}); // the call's depth has no loop counter to set
         h.tick();
         EXPECT_EQ(h.rdram.byte(layer + 0x6C), 0u);
         EXPECT_EQ(h.position(), base + 8);
         EXPECT_EQ(h.f(0x24), 4.0f);
         EXPECT_EQ(h.rdram.byte(layer + 0x68), 0u);
+        EXPECT_EQ(h.rdram.byte(layer + 0x69), 0x5Au);
+    }
+    {
+        // F8 sets the loop counter of its depth before the body runs.
+        Engine e;
+        Layer h({0xF8, 3, 0xC0, 1});
+        h.rdram.write(layer + 0x68, {0x77});
+        h.tick();
+        EXPECT_EQ(h.rdram.byte(layer + 0x68), 3u);
+        EXPECT_EQ(h.rdram.byte(layer + 0x6C), 1u);
     }
     {
         Engine e;
