@@ -41,8 +41,12 @@ TEST(Group13_137, HeightAboveTheThresholdFlagsTheReferenceObject) {
         h.rdram.write_words(reference_object, {other});
         h.rdram.write_f32(obj + 0x15C, 100.0f);
         h.rdram.write_words(other + 0x134, {0x40});
-        h.args({0, 0, f32_to_bits(height)}).call(func_802A1960, {{other + 0x134, 4}});
+        h.args({f32_to_bits(7.5f), f32_to_bits(-2.25f), f32_to_bits(height)}).call(func_802A1960, {{other + 0x134, 4}});
         EXPECT_EQ(h.rdram.word(other + 0x134), flagged ? 1u : 0x40u) << height;
+        // The three arguments in their home slots.
+        EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 0), f32_to_bits(7.5f));
+        EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 4), f32_to_bits(-2.25f));
+        EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 8), f32_to_bits(height));
     }
 }
 
