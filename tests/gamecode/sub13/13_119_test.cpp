@@ -82,7 +82,8 @@ TEST(Group13_119, SteeringStep) {
         float stick, speed;
     };
     const Case cases[] = {{1, 0x4000, 0x0000, 16, 10}, {1, static_cast<int16_t>(0x8000), 0x0000, 32, 0.5f},
-                          {1, 0x0000, 0x0000, 32, 40}, {0, 0x4000, 0x2000, 16, 10}};
+                          {1, 0x0000, 0x0000, 32, 40}, {0, 0x4000, 0x2000, 16, 10},
+                          {1, -0x1000, 0x0000, 16, 10}}; // the turn -195.9 truncates to -195
     for (const Case& c : cases) {
         Harness h;
         plant_sine_table(h);
