@@ -66,6 +66,16 @@ TEST(Group13_114, OscillationStartAndSteps) {
         EXPECT_EQ(h.rdram.half(step), 0u);
         EXPECT_EQ(h.rdram.half(phase), 0u);
     }
+    // A level pitch (0) and a phase landing on 0 keep the oscillation going.
+    write_s16(h, phase, static_cast<int16_t>(0xF800));
+    write_s16(h, step, 0x800);
+    h.rdram.write_f32(m + 0x40, 0);
+    write_s16(h, m + 0x2C, 0);
+    h.rdram.write_f32(pelbo + 0x24, 100);
+    h.args({m}).call(func_8027163C, {{phase, 4}, {pelbo + 0x24, 4}});
+    EXPECT_EQ(h.rdram.half(phase), 0u);
+    EXPECT_EQ(h.rdram.half(step), 0x800u);
+    EXPECT_EQ(h.rdram.f32(pelbo + 0x24), 100.0f);
 }
 
 TEST(Group13_114, MovementStep) {
@@ -276,6 +286,8 @@ TEST(Group13_114, Handler300022D3) {
         {0, 0, 0, 8, 1, 0, {fn::func_8027197C}, 1, 0, 11.5f, true, true},
         {0, 0, 0, 0, 0, 0, {fn::func_8027197C}, 1, 0, 10.5f, true, true},
         {0, 0, 0, 6, 0, 0, {fn::func_8027197C}, 7, 0, 10, true, false},
+        {0, 0, 0, 5, 0, 0, {fn::func_8027197C}, 6, 0, 10, true, false},     // T = 6: no +0.5
+        {0, 0, 0, 7, 0, 0, {fn::func_8027197C}, 8, 0, 10, true, false},     // T = 8: no +1.5
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
