@@ -395,4 +395,9 @@ TEST(Group13_114, Handler300022D6) {
     h.sets({reg::v0}).args({m}).call(func_80272548);
     EXPECT_EQ(h.v0(), 1u);
     EXPECT_EQ(callees(), std::vector<fn::Id>{fn::func_80253178});
+    // Without the object bit, input bit 13 leaves for 0x300024E0.
+    h.rdram.write_words(pelbo + 0x134, {0});
+    h.sets({reg::v0}).args({m}).call(func_80272548);
+    EXPECT_EQ(h.v0(), 1u);
+    EXPECT_EQ(actions_set(set_action), std::vector<uint32_t>{0x300024E0});
 }
