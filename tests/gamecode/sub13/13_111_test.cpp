@@ -295,6 +295,7 @@ TEST(Group13_111, InputDrivenSteps) {
     const Case cases[] = {
         {func_802622DC, 0x0400, 0, {fn::func_80252CF4}, 1},
         {func_802622DC, 0x0008, 0, {fn::func_80253218}, 1},
+        {func_802622DC, 0x0001, 0, {fn::func_80253218}, 1},
         {func_802622DC, 0x0010, 0, {fn::func_8026217C, fn::func_802514AC}, 0},
         {func_802631F0, 0x0400, 8, {fn::func_80253178}, 1},
         {func_802631F0, 0x0400, 0, {fn::func_80253178}, 1},
