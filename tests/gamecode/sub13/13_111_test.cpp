@@ -330,7 +330,7 @@ TEST(Group13_111, InputDrivenSteps) {
             EXPECT_EQ(a3(last), (std::array<uint32_t, 3>{m, expected, 0}));
         }
         if (last.callee == fn::func_80253178) {
-            EXPECT_EQ(last.a[1], c.interaction != 0 ? 0x0C400201u : 0x20226u);
+            EXPECT_EQ(a3(last), (std::array<uint32_t, 3>{m, c.interaction != 0 ? 0x0C400201u : 0x20226u, 0}));
         }
         if (last.callee == fn::func_80262BC4) {
             EXPECT_EQ(a3(last), c.step == func_802631F0 ? (std::array<uint32_t, 3>{m, 66, 0x08000207})
