@@ -58,6 +58,7 @@ void mini_formatter(uint8_t* rdram, velkor_context* ctx) {
 
 void identity(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t m = gpr(ctx, reg::a0);
+    EXPECT_EQ(m % 4, 0u);
     for (int i = 0; i < 16; ++i) {
         swc1(rdram, m + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
     }
@@ -65,6 +66,9 @@ void identity(uint8_t* rdram, velkor_context* ctx) {
 
 // Stands in for the fixed-point conversion: copies the f32 matrix so the test can read it.
 void copy_matrix(uint8_t* rdram, velkor_context* ctx) {
+    // Matrices are read by words: an unaligned one would fault on the console.
+    EXPECT_EQ(gpr(ctx, reg::a0) % 4, 0u);
+    EXPECT_EQ(gpr(ctx, reg::a1) % 4, 0u);
     for (uint32_t i = 0; i < 64; i += 4) {
         sw(rdram, gpr(ctx, reg::a1) + i, lw(rdram, gpr(ctx, reg::a0) + i));
     }
