@@ -203,7 +203,11 @@ TEST(Group15_135, OwnTransformAtThePosition) {
 
 TEST(Group15_135, RandomUniformScale) {
     for (const auto& [spread, expected] : std::vector<std::pair<float, float>>{{0.0f, 1.75f}, {2.0f, 3.25f}}) {
-        Fake<fn::func_80383CB4> unit([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.75f); });
+        // The draw leaves a0 changed, as any callee may.
+        Fake<fn::func_80383CB4> unit([](uint8_t*, velkor_context* ctx) {
+            set_f32(ctx, 0, 0.75f);
+            set_gpr(ctx, reg::a0, 0x80399990);
+        });
         Fake<fn::func_8029F3D0> scale;
         Harness h;
         h.args({obj, f32_to_bits(spread), f32_to_bits(1.75f)}).call(func_802A2F5C);
