@@ -124,6 +124,9 @@ TEST(Group15_135, SteepWallContact) {
             EXPECT_EQ(lwc1(rdram, q + 8), static_cast<float>(static_cast<int16_t>(70000)));
             EXPECT_EQ(lwc1(rdram, q + 12), 10.0f);
             EXPECT_EQ(lwc1(rdram, q + 16), c.radius);
+            // The frame words sp + 24 and sp + 28, below the record at sp + 32.
+            EXPECT_EQ(lwc1(rdram, q - 8), c.radius);
+            EXPECT_EQ(lwc1(rdram, q - 4), 10.0f);
             swc1(rdram, q + 0, -20.0f); // pushed out
             sh(rdram, q + 0x16, static_cast<uint16_t>(c.walls));
             sw(rdram, q + 0x18, wall_a);
