@@ -114,6 +114,9 @@ TEST(Group15_188, FrontQuery) {
     plant_queue(h, {{0x21, 0x83}});
     h.sets({reg::v0}).call(func_80321D5C);
     EXPECT_EQ(h.v0(), 0x8321u);
+    plant_queue(h, {{0xA1, 0x83}}); // both bytes read unsigned
+    h.sets({reg::v0}).call(func_80321D5C);
+    EXPECT_EQ(h.v0(), 0x83A1u);
 }
 
 TEST(Group15_188, PendingVolumeRequestEnds) {
