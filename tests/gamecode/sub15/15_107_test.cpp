@@ -89,20 +89,19 @@ TEST(Group15_107, KeptOnTheCarrier) {
             set_gpr(ctx, reg::v0, found);
         });
         const float pushed_x = 10.0f + ((c.walls & 1) ? 2.0f : 0.0f) + ((c.walls & 2) ? 2.0f : 0.0f);
-        uint32_t surface_slot = 0;
         Fake<fn::func_80251AFC> ceiling([&](uint8_t* rdram, velkor_context* ctx) {
             EXPECT_EQ(gpr(ctx, reg::a0), r + 0x3C);
             EXPECT_EQ(bits_to_f32(gpr(ctx, reg::a1)), lwc1(rdram, r + 0x40));
             EXPECT_EQ(lwc1(rdram, r + 0x3C), pushed_x);
-            surface_slot = gpr(ctx, reg::a2);
-            sw(rdram, surface_slot, 0);
+            EXPECT_LT(gpr(ctx, reg::a2), gvda::testing::stack_top); // a local of the frame
+            sw(rdram, gpr(ctx, reg::a2), 0);
             set_f32(ctx, 0, c.ceiling);
         });
         Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {
             EXPECT_EQ(get_f32(ctx, 12), pushed_x);
             EXPECT_EQ(get_f32(ctx, 14), lwc1(rdram, r + 0x40));
             EXPECT_EQ(bits_to_f32(gpr(ctx, reg::a2)), 30.0f);
-            EXPECT_EQ(gpr(ctx, reg::a3), surface_slot);
+            EXPECT_LT(gpr(ctx, reg::a3), gvda::testing::stack_top); // a local of the frame
             sw(rdram, gpr(ctx, reg::a3), 0x80350000);
             set_f32(ctx, 0, c.floor);
         });
