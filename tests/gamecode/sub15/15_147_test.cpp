@@ -49,6 +49,7 @@ TEST(Group15_147, RowsOfChildren) {
                 EXPECT_EQ(h.rdram.f32(c + 0xF4), 0.0f);
                 EXPECT_EQ(h.rdram.f32(c + 0xF8), -150.0f);
                 EXPECT_EQ(h.rdram.f32(c + 0xFC), (row == 0 ? 1.0f : -1.0f) * (200.0f + 150.0f * static_cast<float>(i)));
+                EXPECT_EQ(scale.calls()[row * n + i].a[0], c);
                 EXPECT_EQ(scale.calls()[row * n + i].a[1], f32_to_bits(6.0f));
                 EXPECT_EQ(scale.calls()[row * n + i].a[3], f32_to_bits(6.0f));
             }
