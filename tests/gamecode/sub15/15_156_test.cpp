@@ -229,6 +229,14 @@ TEST(Group15_156, AWaterQuadLoadsANewTextureAndLaysItsCornersAtTheHeight) {
     EXPECT_EQ(k.h.rdram.half(last_texture), 3u);
 }
 
+TEST(Group15_156, AWaterQuadCornerIsReadSigned) {
+    WaterQuadKit k(0, 3, 2, true);
+    half(k.h, element + 6, -30);
+    k.call();
+    ASSERT_EQ(k.vertex.calls().size(), 4u);
+    EXPECT_EQ(k.vertex.calls()[0].a[2], static_cast<uint32_t>(-30));
+}
+
 TEST(Group15_156, AWaterQuadOfTheLoadedTextureOnlyDrawsAndMirrorsInMode1) {
     WaterQuadKit k(1, 3, 3, false);
     k.call();
