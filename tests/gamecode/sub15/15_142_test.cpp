@@ -210,6 +210,7 @@ TEST(Group15_142, SmallSteps) {
         EXPECT_EQ(h.rdram.half(obj + 0x1AC), 0u);
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), opacity == 0 ? -950.0f : 7.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), opacity == 0 ? 0.0f : 3.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB0), opacity == 0 ? 0.0f : 1.0f);
     }
     for (const auto& [listed, ended] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}, {0, 1}}) {
         Fake<fn::func_802A40B8> in_list(gives(listed));
