@@ -1,0 +1,326 @@
+#include "scene_file_select.h"
+
+#include <bit>
+#include <cmath>
+
+#include "gvda/records.h"
+#include "scene_title.h"
+#include "velkor/recomp.h"
+
+namespace gvda::boot {
+
+namespace {
+
+namespace rec = gvda::records;
+using velkor::load_u16;
+using velkor::load_u32;
+using velkor::load_u8;
+
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+
+// The game's behaviour segment (0x13) and the area's graphics segment (7), the test's: the menu's
+// behaviour, the button behaviour at the address the spawners name, and the cursor's two pictures.
+constexpr uint8_t behaviour_segment = 0x13, graphics_segment = 7;
+constexpr uint32_t behaviour_rom = rom::scene + 0x10000, behaviour_size = 0x3000;
+constexpr uint32_t graphics_rom = rom::scene + 0x20000, graphics_size = 0xBCA0;
+constexpr uint32_t menu_behaviour = 0x100, button_behaviour = 0x2FE4;
+constexpr uint32_t cursor_pictures[] = {0x73A0, 0x73B8};
+constexpr uint32_t slot_name_lists[] = {0xBC40, 0xBC98};
+// The page texts of the menu's data (the test's), in the game's text encoding: every text is one
+// glyph and the end code; the bytes between them are end codes too.
+constexpr uint32_t texts_start = 0x801A7D54, texts_end = 0x801A7F40;
+constexpr uint32_t texts[] = {
+    0x801A7D54, 0x801A7D5C, 0x801A7D68, 0x801A7D74, 0x801A7D80, 0x801A7D88, 0x801A7D90, 0x801A7D98, 0x801A7DA0,
+    0x801A7DA8, 0x801A7DB0, 0x801A7DB8, 0x801A7DBC, 0x801A7DC0, 0x801A7DC4, 0x801A7DD0, 0x801A7DD8, 0x801A7DE0,
+    0x801A7DE8, 0x801A7DF4, 0x801A7E0C, 0x801A7E18, 0x801A7E2C, 0x801A7E44, 0x801A7E58, 0x801A7E6C, 0x801A7E84,
+    0x801A7E90, 0x801A7E98, 0x801A7EB0, 0x801A7EC4, 0x801A7ED8, 0x801A7EEC, 0x801A7EF0, 0x801A7EF4, 0x801A7EFC,
+    0x801A7F04, 0x801A7F0C, 0x801A7F14, 0x801A7F1C, 0x801A7F24, 0x801A7F30, 0x801A7F3C,
+};
+constexpr uint8_t text_end = 0xFF;
+constexpr uint32_t area_layout = own_script_offset + 0x300;
+
+// Menu routines: the set-up, the main page's spawner, the per-frame dispatch, the button state
+// step, the menu's loop (one object pass, then the chosen slot) and the cursor's display callback.
+constexpr uint32_t menu_setup = 0x801766DC, main_page_spawn = 0x80172D70, dispatch = 0x80173430;
+constexpr uint32_t button_step = 0x80170B1C, menu_loop = 0x801768A0, cursor_callback = 0x80176688;
+
+// Menu state.
+constexpr uint32_t active_button = 0x801A7D10, button_mode = 0x801A7D14;
+constexpr uint32_t cursor_x = 0x801A7D1C, cursor_y = 0x801A7D20, click_counter = 0x801A7D24;
+constexpr uint32_t click_x = 0x801A7D28, click_y = 0x801A7D2A, chosen_slot = 0x801A7D4C;
+constexpr uint32_t buttons = 0x801B99F8;
+constexpr uint32_t button_state = 0xF4, button_scale = 0x108;
+// The menu's data, the test's: the click test's projection constant and the sub-pages' scales.
+constexpr uint32_t projection = 0x801A7F40, page_scales = 0x801A7F9C, page_scales_end = 0x801A7FFC;
+constexpr float projection_value = 50.0f, page_scale = 0.5f;
+// The current slot, 1: the cursor starts on the first slot button.
+constexpr uint32_t current_slot = rec::global::save_file_number;
+constexpr int32_t main_page[] = {0, 1, 2, 3, 4, 5, 6, 28};
+
+Script load_to_segment(uint8_t number, uint32_t rom_start, uint32_t size) {
+    Script s;
+    s.u8(command::load_to_segment).u8(12).s16(number).u32(rom_start).u32(rom_start + size);
+    return s;
+}
+
+Script file_select_script() {
+    using namespace commands;
+    const auto at = [](uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; };
+    Script s;
+    append(s, callback(0, scene::audio_tasks_on));
+    append(s, load_to_segment(behaviour_segment, behaviour_rom, behaviour_size));
+    append(s, load_to_segment(graphics_segment, graphics_rom, graphics_size));
+    append(s, menu_segment_load());
+    append(s, black_video(0));
+    append(s, plain(command::scene_setup));
+    append(s, plain(command::open_subpool));
+    append(s, select_slot(scene::slot, at(area_layout)));
+    append(s, placement(31, 0, {0, 0, 0}, {0, 0, 0}, 0, uint32_t(behaviour_segment) << 24 | menu_behaviour));
+    append(s, plain(command::end_selection));
+    append(s, plain(command::close_subpool));
+    append(s, activate_slot(scene::slot));
+    // The menu's loop until it gives the chosen slot, then object passes for ever.
+    append(s, open_loop_start());
+    append(s, callback(0, menu_loop));
+    append(s, wait(1));
+    append(s, cond_loop_end(3, 0));
+    append(s, open_loop_start());
+    append(s, callback(0, scene::object_update));
+    append(s, wait(1));
+    append(s, cond_loop_end(8, 0));
+    return s;
+}
+
+Script area_layout_script() {
+    Script s;
+    s.u8(layout::root).u8(0).s16(0).s16(160).s16(120).s16(160).s16(120);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::ortho).u8(0).s16(100);
+    s.u8(layout::open).u8(0).s16(0);
+    s.u8(layout::node298).u8(0).s16(0).u32(cursor_callback);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::close).u8(0).s16(0);
+    s.u8(layout::ret).u8(0).s16(0);
+    return s;
+}
+
+std::vector<uint32_t> menu_behaviour_script() {
+    return {
+        op(object::object_list, scene::object_list, 0),
+        op(object::native, 0, 0), menu_setup,
+        op(object::native, 0, 0), main_page_spawn,
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), dispatch,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+std::vector<uint32_t> button_behaviour_script() {
+    return {
+        op(object::object_list, scene::object_list, 0),
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), button_step,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+void put_words(Image& image, uint32_t offset, const std::vector<uint32_t>& words) {
+    for (size_t i = 0; i < words.size(); ++i) image.word(offset + 4 * uint32_t(i), words[i]);
+}
+
+Image image() {
+    Image image = image_with_script(file_select_script());
+    image.bytes(rom::scene + area_layout, area_layout_script().bytes());
+    put_words(image, behaviour_rom + menu_behaviour, menu_behaviour_script());
+    put_words(image, behaviour_rom + button_behaviour, button_behaviour_script());
+    for (uint32_t list : cursor_pictures) put_words(image, graphics_rom + list, {0xB8000000, 0});
+    for (uint32_t list : slot_name_lists) put_words(image, graphics_rom + list, {0xB8000000, 0});
+    std::vector<uint8_t> text_bytes(texts_end - texts_start, text_end);
+    for (size_t i = 0; i < std::size(texts); ++i) text_bytes[texts[i] - texts_start] = uint8_t(0x10 + i);
+    image.bytes(menu_rom_offset(texts_start), text_bytes);
+    image.word(menu_rom_offset(projection), std::bit_cast<uint32_t>(projection_value));
+    for (uint32_t at = page_scales; at < page_scales_end; at += 4) {
+        image.word(menu_rom_offset(at), std::bit_cast<uint32_t>(page_scale));
+    }
+    image.main_word(current_slot, 1u << 16);
+    return image;
+}
+
+float load_f32(uint8_t* rdram, uint32_t vram) { return std::bit_cast<float>(load_u32(rdram, vram)); }
+int16_t load_s16(uint8_t* rdram, uint32_t vram) { return int16_t(load_u16(rdram, vram)); }
+uint32_t button(uint8_t* rdram, int32_t n) { return load_u32(rdram, buttons + 4 * uint32_t(n)); }
+int32_t state(uint8_t* rdram, int32_t n) { return int32_t(load_u32(rdram, button(rdram, n) + button_state)); }
+bool live(uint8_t* rdram, int32_t n) {
+    return button(rdram, n) != 0 && rec::object::active::load(rdram, button(rdram, n)) != 0;
+}
+
+// The cursor's move by a stick value: -1, 0 and 1 count as 0, then the value / 8 toward zero.
+float stick_step(int32_t stick) { return stick >= -1 && stick <= 1 ? 0.0f : float(stick / 8); }
+float clamp(float v, float bound) { return v > bound ? bound : v < -bound ? -bound : v; }
+
+// The click test of a button at the depth its page's step gives: the button's place projected by
+// the data's constant, a box of 25 by 21 around it, strict bounds.
+bool in_box(uint8_t* rdram, int32_t n, float depth, int16_t cx, int16_t cy) {
+    const uint32_t b = button(rdram, n);
+    const float k = load_f32(rdram, projection);
+    const float x = float(int32_t(rec::object::pos_x::load(rdram, b)));
+    const float y = float(int32_t(load_f32(rdram, b + 0xA4)));
+    const float px = float(double(x) * 160.0 / double(depth * k));
+    const float py = float(double(y) * 120.0 / double(depth * (k * 3.0f / 4.0f)));
+    const int16_t xmax = int16_t(int32_t(px + 25)), xmin = int16_t(int32_t(px - 25));
+    const int16_t ymax = int16_t(int32_t(py + 21)), ymin = int16_t(int32_t(py - 21));
+    return xmin < cx && cx < xmax && ymin < cy && cy < ymax;
+}
+
+// The main page's click order: button 28 first, then 0 to 6, each at depth 200.
+int32_t main_page_hit(uint8_t* rdram, int16_t cx, int16_t cy) {
+    if (in_box(rdram, 28, 200.0f, cx, cy)) return 28;
+    for (int32_t n = 0; n <= 6; ++n) {
+        if (in_box(rdram, n, 200.0f, cx, cy)) return n;
+    }
+    return -1;
+}
+
+// Checks at the end of each object pass, which comes after the cursor's draw of the frame before:
+// the set-up and the main page's buttons, the cursor's move by the stick read in the pass before,
+// and the pages: a click (A with the cursor counter at 0) on a main-page button makes it the active
+// button and opens its page with its seven buttons under it; the close button of page 4 closes it
+// (its buttons end, no button is active); a slot button chosen ends the menu's loop with its number.
+class FileSelectChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t controller = load_u32(rdram, rec::global::main_controller);
+        const float x = load_f32(rdram, cursor_x), y = load_f32(rdram, cursor_y);
+        const int8_t active = int8_t(load_u8(rdram, active_button));
+        if (pass == 1) setup(rdram);
+        if (pass > 1) {
+            const float want_x = clamp(last_x_ + stick_step(stick_x_), 132.0f);
+            const float want_y = clamp(last_y_ + stick_step(stick_y_), 90.0f);
+            if (x != want_x || y != want_y) {
+                fail("file select: pass %u: the cursor went from (%g, %g) by the stick (%d, %d) to (%g, %g), not to "
+                     "(%g, %g)", pass, last_x_, last_y_, stick_x_, stick_y_, x, y, want_x, want_y);
+            } else if (x != last_x_ || y != last_y_) {
+                ++moves_;
+            }
+            if (clicked_) clicked(rdram, pass, active);
+        }
+        if (active != last_active_) note("file select: pass %u: active button %d", pass, active);
+        if (last_active_ == 11 && active == -1) {
+            for (int32_t n = 7; n <= 13; ++n) {
+                if (live(rdram, n)) fail("file select: pass %u: page 4 closed but its button %d lives on", pass, n);
+            }
+            note("file select: pass %u: page 4 closed", pass);
+            ++closed_;
+        }
+        // The menu's loop gives, after its object pass, the chosen slot: the value of the pass before
+        // is the slot chosen then, and the loop ends with the first that is not 0.
+        const int32_t v = int32_t(load_u32(rdram, rec::global::value_register));
+        if (pass > 1 && chosen_ == 0) {
+            if (v != last_chosen_) fail("file select: pass %u: the menu's loop gave %d, not %d", pass, v, last_chosen_);
+            if (v != 0) {
+                chosen_ = v;
+                note("file select: pass %u: the menu chose slot %d", pass, v);
+            }
+        }
+        last_chosen_ = load_u8(rdram, chosen_slot);
+        const uint16_t pressed = load_u16(rdram, controller + 0x12);
+        clicked_ = (pressed & 0xD000) != 0 && load_s16(rdram, click_counter) == 0;
+        click_at_[0] = int16_t(int32_t(x)), click_at_[1] = int16_t(int32_t(y));
+        clicked_active_ = active;
+        timer_ = load_s16(rdram, rec::global::message_timer);
+        last_x_ = x, last_y_ = y;
+        stick_x_ = load_s16(rdram, controller), stick_y_ = load_s16(rdram, controller + 2);
+        last_active_ = active;
+    }
+
+    void finish(uint8_t*, uint32_t) override {
+        if (moves_ == 0) fail("file select: the cursor never moved");
+        if (opened_ == 0) fail("file select: no page opened");
+        if (closed_ == 0) fail("file select: page 4 never closed");
+        if (chosen_ != 1) fail("file select: the menu chose slot %d, not 1", chosen_);
+        note("file select: %u cursor moves, %u pages opened, %u closed, slot %d chosen", moves_, opened_, closed_,
+             chosen_);
+    }
+
+private:
+    void setup(uint8_t* rdram) {
+        const float x = load_f32(rdram, cursor_x), y = load_f32(rdram, cursor_y);
+        if (int8_t(load_u8(rdram, active_button)) != -1 || load_u8(rdram, button_mode) != 1) {
+            fail("file select: the set-up left button %d active in mode %u", int8_t(load_u8(rdram, active_button)),
+                 load_u8(rdram, button_mode));
+        }
+        if (x != -94.0f || y != 46.0f) fail("file select: slot 1's cursor starts at (%g, %g), not (-94, 46)", x, y);
+        if (load_s16(rdram, click_x) != -10000 || load_s16(rdram, click_y) != -10000) fail("file select: a click after the set-up");
+        const uint32_t menu = rec::object::parent::load(rdram, button(rdram, 0));
+        for (int32_t n : main_page) {
+            const uint32_t b = button(rdram, n);
+            if (b == 0) {
+                fail("file select: main-page button %d was not spawned", n);
+                continue;
+            }
+            const float scale = load_f32(rdram, b + button_scale);
+            if (scale != 1.0f || rec::object::parent::load(rdram, b) != menu ||
+                rec::object::behaviour_script::load(rdram, b) != segment_address(rdram, button_behaviour)) {
+                fail("file select: main-page button %d: scale %g, parent 0x%08X, behaviour 0x%08X", n, scale,
+                     rec::object::parent::load(rdram, b), rec::object::behaviour_script::load(rdram, b));
+            }
+        }
+    }
+
+    static uint32_t segment_address(uint8_t* rdram, uint32_t offset) {
+        return 0x80000000u |
+               (load_u32(rdram, rec::global::segment_table + 4 * uint32_t(behaviour_segment)) + offset);
+    }
+
+    // The pass after a click: on the main page the button it hits becomes active and, for the
+    // buttons with a page (4-6), that page's seven buttons live under it at the page's scale; on page
+    // 4 its close button (11, depth 22, once the message timer has passed 30) becomes active.
+    void clicked(uint8_t* rdram, uint32_t pass, int8_t active) {
+        int32_t want = clicked_active_;
+        if (clicked_active_ == -1) {
+            want = main_page_hit(rdram, click_at_[0], click_at_[1]);
+            if (want == -1) want = clicked_active_;
+        } else if (clicked_active_ == 4 && timer_ >= 31 && in_box(rdram, 11, 22.0f, click_at_[0], click_at_[1])) {
+            want = 11;
+        }
+        if (active != want) {
+            fail("file select: pass %u: a click at (%d, %d) with button %d active made %d active, not %d", pass,
+                 click_at_[0], click_at_[1], clicked_active_, active, want);
+            return;
+        }
+        if (clicked_active_ == -1 && want >= 4 && want <= 6) {
+            const int32_t first = 7 + 7 * (want - 4);
+            for (int32_t n = first; n < first + 7; ++n) {
+                const uint32_t b = button(rdram, n);
+                if (b == 0 || rec::object::parent::load(rdram, b) != button(rdram, want) ||
+                    load_f32(rdram, b + button_scale) != page_scale) {
+                    fail("file select: pass %u: page %d's button %d is 0x%08X (parent 0x%08X)", pass, want, n, b,
+                         b != 0 ? rec::object::parent::load(rdram, b) : 0);
+                }
+            }
+            if (state(rdram, want) != 1 && state(rdram, want) != 2) {
+                fail("file select: pass %u: the opened page's button %d is in state %d", pass, want, state(rdram, want));
+            }
+            note("file select: pass %u: page %d opened", pass, want);
+            ++opened_;
+        }
+    }
+
+    int8_t last_active_ = 0, clicked_active_ = -1;
+    bool clicked_ = false;
+    int16_t click_at_[2] = {0, 0}, timer_ = 0;
+    float last_x_ = 0, last_y_ = 0;
+    int32_t stick_x_ = 0, stick_y_ = 0, chosen_ = 0, last_chosen_ = 0;
+    uint32_t moves_ = 0, opened_ = 0, closed_ = 0;
+};
+
+std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<FileSelectChecks>(); }
+
+} // namespace
+
+const SceneEntry& file_select_scene() {
+    static const SceneEntry entry{"file_select", image, fn::func_8029D690, start};
+    return entry;
+}
+
+} // namespace gvda::boot

@@ -1,0 +1,15 @@
+#pragma once
+// The menu segment's file-select menu as the game runs it: the level script loads the menu
+// segment, places the menu's object (whose behaviour sets the menu up, spawns the main page's
+// buttons and runs the per-frame dispatch on the active button) and calls the menu's own loop
+// each frame until it gives a chosen slot; every button runs the button behaviour of the game's
+// behaviour segment (the test's script at its address), and the area's function node runs the
+// cursor and the page texts. The stick moves the cursor, A clicks: the scripted input opens the
+// page of button 4 and picks a slot button of that page, whose score page is drawn.
+#include "boot_scenes.h"
+
+namespace gvda::boot {
+
+const SceneEntry& file_select_scene();
+
+} // namespace gvda::boot
