@@ -56,6 +56,8 @@ constexpr float projection_value = 50.0f, page_scale = 0.5f;
 // The current slot, 1: the cursor starts on the first slot button.
 constexpr uint32_t current_slot = rec::global::save_file_number;
 constexpr int32_t main_page[] = {0, 1, 2, 3, 4, 5, 6, 28};
+// The scripted input opens page 4 and closes it, opens page 5, switches to page 6 and closes it.
+constexpr uint32_t pages_opened = 3, pages_left = 3;
 
 Script load_to_segment(uint8_t number, uint32_t rom_start, uint32_t size) {
     Script s;
@@ -184,8 +186,8 @@ int32_t main_page_hit(uint8_t* rdram, int16_t cx, int16_t cy) {
 // Checks at the end of each object pass, which comes after the cursor's draw of the frame before:
 // the set-up and the main page's buttons, the cursor's move by the stick read in the pass before,
 // and the pages: a click (A with the cursor counter at 0) on a main-page button makes it the active
-// button and opens its page with its seven buttons under it; the close button of page 4 closes it
-// (its buttons end, no button is active); a slot button chosen ends the menu's loop with its number.
+// button and opens its page with its seven buttons under it; a page's close and switch buttons leave
+// it (its buttons end); a slot button chosen ends the menu's loop with its number.
 class FileSelectChecks : public SceneChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
@@ -204,13 +206,9 @@ public:
             }
             if (clicked_) clicked(rdram, pass, active);
         }
-        if (active != last_active_) note("file select: pass %u: active button %d", pass, active);
-        if (last_active_ == 11 && active == -1) {
-            for (int32_t n = 7; n <= 13; ++n) {
-                if (live(rdram, n)) fail("file select: pass %u: page 4 closed but its button %d lives on", pass, n);
-            }
-            note("file select: pass %u: page 4 closed", pass);
-            ++closed_;
+        if (active != last_active_) {
+            note("file select: pass %u: active button %d", pass, active);
+            page_change(rdram, pass, active);
         }
         // The menu's loop gives, after its object pass, the chosen slot: the value of the pass before
         // is the slot chosen then, and the loop ends with the first that is not 0.
@@ -235,8 +233,8 @@ public:
 
     void finish(uint8_t*, uint32_t) override {
         if (moves_ == 0) fail("file select: the cursor never moved");
-        if (opened_ == 0) fail("file select: no page opened");
-        if (closed_ == 0) fail("file select: page 4 never closed");
+        if (opened_ != pages_opened) fail("file select: %u pages opened, not %u", opened_, pages_opened);
+        if (closed_ != pages_left) fail("file select: %u pages left, not %u", closed_, pages_left);
         if (chosen_ != 1) fail("file select: the menu chose slot %d, not 1", chosen_);
         note("file select: %u cursor moves, %u pages opened, %u closed, slot %d chosen", moves_, opened_, closed_,
              chosen_);
@@ -272,39 +270,61 @@ private:
                (load_u32(rdram, rec::global::segment_table + 4 * uint32_t(behaviour_segment)) + offset);
     }
 
-    // The pass after a click: on the main page the button it hits becomes active and, for the
-    // buttons with a page (4-6), that page's seven buttons live under it at the page's scale; on page
-    // 4 its close button (11, depth 22, once the message timer has passed 30) becomes active.
+    // The pass after a click: on the main page the button it hits becomes active; on page 4 its close
+    // button (11, depth 22, once the message timer has passed 30) becomes active.
     void clicked(uint8_t* rdram, uint32_t pass, int8_t active) {
         int32_t want = clicked_active_;
         if (clicked_active_ == -1) {
             want = main_page_hit(rdram, click_at_[0], click_at_[1]);
             if (want == -1) want = clicked_active_;
-        } else if (clicked_active_ == 4 && timer_ >= 31 && in_box(rdram, 11, 22.0f, click_at_[0], click_at_[1])) {
+        } else if (clicked_active_ != 4) {
+            return;
+        } else if (timer_ >= 31 && in_box(rdram, 11, 22.0f, click_at_[0], click_at_[1])) {
             want = 11;
         }
         if (active != want) {
             fail("file select: pass %u: a click at (%d, %d) with button %d active made %d active, not %d", pass,
                  click_at_[0], click_at_[1], clicked_active_, active, want);
-            return;
         }
-        if (clicked_active_ == -1 && want >= 4 && want <= 6) {
-            const int32_t first = 7 + 7 * (want - 4);
-            for (int32_t n = first; n < first + 7; ++n) {
+    }
+
+    // A page k (4-6) that becomes active has its seven buttons under button k at the page's scale,
+    // with button k opening (state 1 or 2). A page's close button (the fifth of its seven) leads
+    // back to no active button, and its switch buttons (the sixth and seventh) to another page;
+    // either way the buttons of the page left are no longer live.
+    void page_change(uint8_t* rdram, uint32_t pass, int8_t active) {
+        if (active >= 4 && active <= 6) {
+            for (int32_t n = page_first(active); n < page_first(active) + 7; ++n) {
                 const uint32_t b = button(rdram, n);
-                if (b == 0 || rec::object::parent::load(rdram, b) != button(rdram, want) ||
+                if (!live(rdram, n) || rec::object::parent::load(rdram, b) != button(rdram, active) ||
                     load_f32(rdram, b + button_scale) != page_scale) {
-                    fail("file select: pass %u: page %d's button %d is 0x%08X (parent 0x%08X)", pass, want, n, b,
+                    fail("file select: pass %u: page %d's button %d is 0x%08X (parent 0x%08X)", pass, active, n, b,
                          b != 0 ? rec::object::parent::load(rdram, b) : 0);
                 }
             }
-            if (state(rdram, want) != 1 && state(rdram, want) != 2) {
-                fail("file select: pass %u: the opened page's button %d is in state %d", pass, want, state(rdram, want));
+            if (state(rdram, active) != 1 && state(rdram, active) != 2) {
+                fail("file select: pass %u: the opened page's button %d is in state %d", pass, active,
+                     state(rdram, active));
             }
-            note("file select: pass %u: page %d opened", pass, want);
+            note("file select: pass %u: page %d opened", pass, active);
             ++opened_;
         }
+        for (int32_t page = 4; page <= 6; ++page) {
+            const int32_t close = page_first(page) + 4;
+            if (last_active_ < close || last_active_ > close + 2) continue;
+            const bool switched = last_active_ != close;
+            if (switched ? !(active >= 4 && active <= 6 && active != page) : active != -1) {
+                fail("file select: pass %u: page %d's button %d led to button %d", pass, page, last_active_, active);
+            }
+            for (int32_t n = page_first(page); n < page_first(page) + 7; ++n) {
+                if (live(rdram, n)) fail("file select: pass %u: page %d left but its button %d lives on", pass, page, n);
+            }
+            note("file select: pass %u: page %d left for %d", pass, page, active);
+            ++closed_;
+        }
     }
+
+    static int32_t page_first(int32_t page) { return 7 + 7 * (page - 4); }
 
     int8_t last_active_ = 0, clicked_active_ = -1;
     bool clicked_ = false;
