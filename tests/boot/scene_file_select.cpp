@@ -1,10 +1,14 @@
 #include "scene_file_select.h"
 
 #include <bit>
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "gvda/records.h"
+#include "scene_save.h"
 #include "scene_title.h"
+#include "sub16/block_compressor.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot {
@@ -48,16 +52,24 @@ constexpr uint32_t button_step = 0x80170B1C, menu_loop = 0x801768A0, cursor_call
 constexpr uint32_t active_button = 0x801A7D10, button_mode = 0x801A7D14;
 constexpr uint32_t cursor_x = 0x801A7D1C, cursor_y = 0x801A7D20, click_counter = 0x801A7D24;
 constexpr uint32_t click_x = 0x801A7D28, click_y = 0x801A7D2A, chosen_slot = 0x801A7D4C;
-constexpr uint32_t buttons = 0x801B99F8;
+constexpr uint32_t score_view = 0x801A7D50, buttons = 0x801B99F8;
+constexpr uint32_t slot_records = 0x80207700;
 constexpr uint32_t button_state = 0xF4, button_scale = 0x108;
 // The menu's data, the test's: the click test's projection constant and the sub-pages' scales.
 constexpr uint32_t projection = 0x801A7F40, page_scales = 0x801A7F9C, page_scales_end = 0x801A7FFC;
 constexpr float projection_value = 50.0f, page_scale = 0.5f;
+// Segment 2 of the test's: the score page's row names (a table of 26 segmented text addresses, of
+// which rows 0-14 and the final row 25 are read), each one glyph and the end code.
+constexpr uint32_t row_names = 0x010F68, row_texts = 0x018000, row_text_size = 4;
+constexpr uint32_t row_count = 26;
+// The save file of the test's: slot 1 holds data, so that its button on page 4 opens the score page.
+const std::vector<uint8_t> entry_flags = {0x01, 0x03};
 // The current slot, 1: the cursor starts on the first slot button.
 constexpr uint32_t current_slot = rec::global::save_file_number;
 constexpr int32_t main_page[] = {0, 1, 2, 3, 4, 5, 6, 28};
-// The scripted input opens page 4 and closes it, opens page 5, switches to page 6 and closes it.
-constexpr uint32_t pages_opened = 3, pages_left = 3;
+// The scripted input opens page 4, its first slot's score page (A twice there) and back, closes
+// page 4, opens page 5, switches to page 6 and closes it.
+constexpr uint32_t pages_opened = 4, pages_left = 3, score_toggles = 2;
 
 Script load_to_segment(uint8_t number, uint32_t rom_start, uint32_t size) {
     Script s;
@@ -130,8 +142,27 @@ void put_words(Image& image, uint32_t offset, const std::vector<uint32_t>& words
     for (size_t i = 0; i < words.size(); ++i) image.word(offset + 4 * uint32_t(i), words[i]);
 }
 
+std::vector<uint8_t> shared_segment() {
+    std::vector<uint8_t> bytes = shared::expanded();
+    bytes.resize(row_texts + row_count * row_text_size, 0);
+    for (uint32_t r = 0; r < row_count; ++r) {
+        const uint32_t text = row_texts + r * row_text_size;
+        const uint32_t address = uint32_t(shared::segment) << 24 | text;
+        for (uint32_t b = 0; b < 4; ++b) bytes[row_names + 4 * r + b] = uint8_t(address >> (24 - 8 * b));
+        bytes[text] = uint8_t(0x20 + r);
+        bytes[text + 1] = text_end;
+    }
+    return bytes;
+}
+
 Image image() {
     Image image = image_with_script(file_select_script());
+    const std::vector<uint8_t> block = sub16::compress_block(shared_segment());
+    if (block.size() > rom::shared_data_end - rom::shared_data) {
+        std::fprintf(stderr, "boot image: the file select's segment-2 block of %zu bytes does not fit\n", block.size());
+        std::abort();
+    }
+    image.bytes(rom::shared_data, block);
     image.bytes(rom::scene + area_layout, area_layout_script().bytes());
     put_words(image, behaviour_rom + menu_behaviour, menu_behaviour_script());
     put_words(image, behaviour_rom + button_behaviour, button_behaviour_script());
@@ -205,6 +236,7 @@ public:
                 ++moves_;
             }
             if (clicked_) clicked(rdram, pass, active);
+            if (score_pressed_) score_press(rdram, pass);
         }
         if (active != last_active_) {
             note("file select: pass %u: active button %d", pass, active);
@@ -222,7 +254,11 @@ public:
         }
         last_chosen_ = load_u8(rdram, chosen_slot);
         const uint16_t pressed = load_u16(rdram, controller + 0x12);
-        clicked_ = (pressed & 0xD000) != 0 && load_s16(rdram, click_counter) == 0;
+        const bool on_score_page = active >= 7 && active <= 10;
+        const bool ready = load_s16(rdram, click_counter) == 0;
+        clicked_ = (pressed & (on_score_page ? 0x5000 : 0xD000)) != 0 && ready;
+        score_pressed_ = on_score_page && ready && (pressed & 0x5000) == 0 && (pressed & 0x8000) != 0;
+        toggle_before_ = load_u8(rdram, score_view);
         click_at_[0] = int16_t(int32_t(x)), click_at_[1] = int16_t(int32_t(y));
         clicked_active_ = active;
         timer_ = load_s16(rdram, rec::global::message_timer);
@@ -236,6 +272,7 @@ public:
         if (opened_ != pages_opened) fail("file select: %u pages opened, not %u", opened_, pages_opened);
         if (closed_ != pages_left) fail("file select: %u pages left, not %u", closed_, pages_left);
         if (chosen_ != 1) fail("file select: the menu chose slot %d, not 1", chosen_);
+        if (toggles_ != score_toggles) fail("file select: %u score-view presses, not %u", toggles_, score_toggles);
         note("file select: %u cursor moves, %u pages opened, %u closed, slot %d chosen", moves_, opened_, closed_,
              chosen_);
     }
@@ -249,6 +286,9 @@ private:
         }
         if (x != -94.0f || y != 46.0f) fail("file select: slot 1's cursor starts at (%g, %g), not (-94, 46)", x, y);
         if (load_s16(rdram, click_x) != -10000 || load_s16(rdram, click_y) != -10000) fail("file select: a click after the set-up");
+        for (int32_t slot = 0; slot < 4; ++slot) {
+            if (slot_data(rdram, slot) != (slot == 0)) fail("file select: slot %d's data is not the save file's", slot);
+        }
         const uint32_t menu = rec::object::parent::load(rdram, button(rdram, 0));
         for (int32_t n : main_page) {
             const uint32_t b = button(rdram, n);
@@ -279,13 +319,30 @@ private:
             if (want == -1) want = clicked_active_;
         } else if (clicked_active_ != 4) {
             return;
-        } else if (timer_ >= 31 && in_box(rdram, 11, 22.0f, click_at_[0], click_at_[1])) {
-            want = 11;
+        } else if (timer_ >= 31) {
+            for (int32_t n = 7; n <= 13 && want == 4; ++n) {
+                if (in_box(rdram, n, 22.0f, click_at_[0], click_at_[1])) want = n;
+            }
+            // A slot button whose slot holds no data stays where it is.
+            if (want >= 7 && want <= 10 && !slot_data(rdram, want - 7)) want = 4;
         }
         if (active != want) {
             fail("file select: pass %u: a click at (%d, %d) with button %d active made %d active, not %d", pass,
                  click_at_[0], click_at_[1], clicked_active_, active, want);
         }
+    }
+
+    // A slot holds data when bit 0 of its record's flag word is set (the test's save file: slot 0 only).
+    static bool slot_data(uint8_t* rdram, int32_t slot) {
+        return (load_u32(rdram, slot_records + 8 + 112 * uint32_t(slot)) & 1) != 0;
+    }
+
+    // On the score page (active 7-10) A flips the score view instead of clicking.
+    void score_press(uint8_t* rdram, uint32_t pass) {
+        const uint8_t toggle = load_u8(rdram, score_view);
+        const uint8_t want = uint8_t(1 - toggle_before_);
+        if (toggle != want) fail("file select: pass %u: A on the score page left the view %u, not %u", pass, toggle, want);
+        ++toggles_;
     }
 
     // A page k (4-6) that becomes active has its seven buttons under button k at the page's scale,
@@ -327,6 +384,9 @@ private:
     static int32_t page_first(int32_t page) { return 7 + 7 * (page - 4); }
 
     int8_t last_active_ = 0, clicked_active_ = -1;
+    bool score_pressed_ = false;
+    uint8_t toggle_before_ = 0;
+    uint32_t toggles_ = 0;
     bool clicked_ = false;
     int16_t click_at_[2] = {0, 0}, timer_ = 0;
     float last_x_ = 0, last_y_ = 0;
@@ -334,7 +394,13 @@ private:
     uint32_t moves_ = 0, opened_ = 0, closed_ = 0;
 };
 
-std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<FileSelectChecks>(); }
+std::unique_ptr<SceneChecks> start(const std::filesystem::path& folder) {
+    const std::filesystem::path file = save::file(folder);
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> bytes = save::image(entry_flags);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return std::make_unique<FileSelectChecks>();
+}
 
 } // namespace
 
