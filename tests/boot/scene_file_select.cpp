@@ -53,7 +53,7 @@ constexpr uint32_t active_button = 0x801A7D10, button_mode = 0x801A7D14;
 constexpr uint32_t cursor_x = 0x801A7D1C, cursor_y = 0x801A7D20, click_counter = 0x801A7D24;
 constexpr uint32_t click_x = 0x801A7D28, click_y = 0x801A7D2A, chosen_slot = 0x801A7D4C;
 constexpr uint32_t score_view = 0x801A7D50, buttons = 0x801B99F8;
-constexpr uint32_t slot_records = 0x80207700;
+constexpr uint32_t slot_records = 0x80207700, option_number = 0x801A7D40;
 constexpr uint32_t button_state = 0xF4, button_scale = 0x108;
 // The menu's data, the test's: the click test's projection constant and the sub-pages' scales.
 constexpr uint32_t projection = 0x801A7F40, page_scales = 0x801A7F9C, page_scales_end = 0x801A7FFC;
@@ -68,8 +68,8 @@ const std::vector<uint8_t> entry_flags = {0x01, 0x03};
 constexpr uint32_t current_slot = rec::global::save_file_number;
 constexpr int32_t main_page[] = {0, 1, 2, 3, 4, 5, 6, 28};
 // The scripted input opens page 4, its first slot's score page (A twice there) and back, closes
-// page 4, opens page 5, switches to page 6 and closes it.
-constexpr uint32_t pages_opened = 4, pages_left = 3, score_toggles = 2;
+// page 4, opens page 5, switches to page 6 and closes it, opens the option page and picks option 3.
+constexpr uint32_t pages_opened = 5, pages_left = 4, score_toggles = 2;
 
 Script load_to_segment(uint8_t number, uint32_t rom_start, uint32_t size) {
     Script s;
@@ -317,6 +317,10 @@ private:
         if (clicked_active_ == -1) {
             want = main_page_hit(rdram, click_at_[0], click_at_[1]);
             if (want == -1) want = clicked_active_;
+        } else if (clicked_active_ == 28) {
+            for (int32_t n = 29; n <= 31 && want == 28; ++n) {
+                if (in_box(rdram, n, 22.0f, click_at_[0], click_at_[1])) want = n;
+            }
         } else if (clicked_active_ != 4) {
             return;
         } else if (timer_ >= 31) {
@@ -345,13 +349,14 @@ private:
         ++toggles_;
     }
 
-    // A page k (4-6) that becomes active has its seven buttons under button k at the page's scale,
-    // with button k opening (state 1 or 2). A page's close button (the fifth of its seven) leads
-    // back to no active button, and its switch buttons (the sixth and seventh) to another page;
-    // either way the buttons of the page left are no longer live.
+    // A page k (4-6, or the option page 28) that becomes active has its buttons under button k at
+    // the page's scale, with button k opening (state 1 or 2). A page's close button (the fifth of
+    // its seven; any of the option page's) leads back to no active button, and its switch buttons
+    // (the sixth and seventh) to another page; either way the buttons of the page left are no
+    // longer live.
     void page_change(uint8_t* rdram, uint32_t pass, int8_t active) {
-        if (active >= 4 && active <= 6) {
-            for (int32_t n = page_first(active); n < page_first(active) + 7; ++n) {
+        if ((active >= 4 && active <= 6) || active == 28) {
+            for (int32_t n = page_first(active); n <= page_last(active); ++n) {
                 const uint32_t b = button(rdram, n);
                 if (!live(rdram, n) || rec::object::parent::load(rdram, b) != button(rdram, active) ||
                     load_f32(rdram, b + button_scale) != page_scale) {
@@ -366,22 +371,29 @@ private:
             note("file select: pass %u: page %d opened", pass, active);
             ++opened_;
         }
-        for (int32_t page = 4; page <= 6; ++page) {
-            const int32_t close = page_first(page) + 4;
-            if (last_active_ < close || last_active_ > close + 2) continue;
-            const bool switched = last_active_ != close;
+        for (int32_t page : {4, 5, 6, 28}) {
+            const int32_t close = page == 28 ? page_first(page) : page_first(page) + 4;
+            if (last_active_ < close || last_active_ > page_last(page)) continue;
+            const bool switched = page != 28 && last_active_ != close;
             if (switched ? !(active >= 4 && active <= 6 && active != page) : active != -1) {
                 fail("file select: pass %u: page %d's button %d led to button %d", pass, page, last_active_, active);
             }
-            for (int32_t n = page_first(page); n < page_first(page) + 7; ++n) {
+            for (int32_t n = page_first(page); n <= page_last(page); ++n) {
                 if (live(rdram, n)) fail("file select: pass %u: page %d left but its button %d lives on", pass, page, n);
+            }
+            // The option page's buttons choose the option by their place.
+            if (page == 28 && load_u8(rdram, option_number) != last_active_ - 29) {
+                fail("file select: pass %u: option button %d left option %u", pass, last_active_,
+                     load_u8(rdram, option_number));
             }
             note("file select: pass %u: page %d left for %d", pass, page, active);
             ++closed_;
         }
     }
 
-    static int32_t page_first(int32_t page) { return 7 + 7 * (page - 4); }
+    // Pages 4-6 have seven buttons from 7, 14 and 21; the option page (28) three from 29.
+    static int32_t page_first(int32_t page) { return page == 28 ? 29 : 7 + 7 * (page - 4); }
+    static int32_t page_last(int32_t page) { return page == 28 ? 31 : page_first(page) + 6; }
 
     int8_t last_active_ = 0, clicked_active_ = -1;
     bool score_pressed_ = false;
