@@ -75,7 +75,7 @@ Image image_with_script(const Script& script) {
 
 const SceneEntry* find_scene(const std::string& name) {
     static const SceneEntry* const scenes[] = {&menus_scene(), &save_scene(), &title_scene(), &objects_scene(),
-                                               &file_select_scene()};
+                                               &file_select_scene(), &item_row_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

@@ -25,11 +25,11 @@ uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcod
 // The game's behaviour segment (0x13) and the area's graphics segment (7), the test's: the menu's
 // behaviour, the button behaviour at the address the spawners name, and the cursor's two pictures.
 constexpr uint8_t behaviour_segment = 0x13, graphics_segment = 7;
-constexpr uint32_t behaviour_rom = rom::scene + 0x10000, behaviour_size = 0x3000;
-constexpr uint32_t graphics_rom = rom::scene + 0x20000, graphics_size = 0xBCA0;
+constexpr uint32_t behaviour_rom = rom::scene + 0x10000, behaviour_size = 0x3100;
+constexpr uint32_t graphics_rom = rom::scene + 0x20000, graphics_size = 0xDD68;
 constexpr uint32_t menu_behaviour = 0x100, button_behaviour = 0x2FE4;
 constexpr uint32_t cursor_pictures[] = {0x73A0, 0x73B8};
-constexpr uint32_t slot_name_lists[] = {0xBC40, 0xBC98};
+constexpr uint32_t slot_name_lists[] = {0xBC40, 0xBC98, 0xDD60}; // and the course number's frame
 // The page texts of the menu's data (the test's), in the game's text encoding: every text is one
 // glyph and the end code; the bytes between them are end codes too.
 constexpr uint32_t texts_start = 0x801A7D54, texts_end = 0x801A7F40;
@@ -62,6 +62,8 @@ constexpr float projection_value = 50.0f, page_scale = 0.5f;
 // which rows 0-14 and the final row 25 are read), each one glyph and the end code.
 constexpr uint32_t row_names = 0x010F68, row_texts = 0x018000, row_text_size = 4;
 constexpr uint32_t row_count = 26;
+// The item names of the item-row screen: six a course from 0x01192C, course 1's here.
+constexpr uint32_t item_names = 0x01192C, item_name_texts = 0x018100, item_name_count = 6;
 // The save file of the test's: slot 1 holds data, so that its button on page 4 opens the score page.
 const std::vector<uint8_t> entry_flags = {0x01, 0x03};
 // The current slot, 1: the cursor starts on the first slot button.
@@ -105,13 +107,13 @@ Script file_select_script() {
     return s;
 }
 
-Script area_layout_script() {
+Script area_layout_script(uint32_t node_callback) {
     Script s;
     s.u8(layout::root).u8(0).s16(0).s16(160).s16(120).s16(160).s16(120);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::ortho).u8(0).s16(100);
     s.u8(layout::open).u8(0).s16(0);
-    s.u8(layout::node298).u8(0).s16(0).u32(cursor_callback);
+    s.u8(layout::node298).u8(0).s16(0).u32(node_callback);
     s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::ret).u8(0).s16(0);
@@ -144,28 +146,32 @@ void put_words(Image& image, uint32_t offset, const std::vector<uint32_t>& words
 
 std::vector<uint8_t> shared_segment() {
     std::vector<uint8_t> bytes = shared::expanded();
-    bytes.resize(row_texts + row_count * row_text_size, 0);
-    for (uint32_t r = 0; r < row_count; ++r) {
-        const uint32_t text = row_texts + r * row_text_size;
-        const uint32_t address = uint32_t(shared::segment) << 24 | text;
-        for (uint32_t b = 0; b < 4; ++b) bytes[row_names + 4 * r + b] = uint8_t(address >> (24 - 8 * b));
-        bytes[text] = uint8_t(0x20 + r);
-        bytes[text + 1] = text_end;
-    }
+    bytes.resize(item_name_texts + item_name_count * row_text_size, 0);
+    const auto texts = [&](uint32_t table, uint32_t first, uint32_t count, uint8_t glyph) {
+        for (uint32_t r = 0; r < count; ++r) {
+            const uint32_t text = first + r * row_text_size;
+            const uint32_t address = uint32_t(shared::segment) << 24 | text;
+            for (uint32_t b = 0; b < 4; ++b) bytes[table + 4 * r + b] = uint8_t(address >> (24 - 8 * b));
+            bytes[text] = uint8_t(glyph + r);
+            bytes[text + 1] = text_end;
+        }
+    };
+    texts(row_names, row_texts, row_count, 0x20);
+    texts(item_names, item_name_texts, item_name_count, 0x40);
     return bytes;
 }
 
-Image image() {
-    Image image = image_with_script(file_select_script());
+// The image of a screen of the menu segment: its script, the area whose function node calls
+// `node_callback`, the behaviour and graphics segments, the menu's texts and data, segment 2.
+Image file_select_image(const Script& script, uint32_t node_callback) {
+    Image image = image_with_script(script);
     const std::vector<uint8_t> block = sub16::compress_block(shared_segment());
     if (block.size() > rom::shared_data_end - rom::shared_data) {
         std::fprintf(stderr, "boot image: the file select's segment-2 block of %zu bytes does not fit\n", block.size());
         std::abort();
     }
     image.bytes(rom::shared_data, block);
-    image.bytes(rom::scene + area_layout, area_layout_script().bytes());
-    put_words(image, behaviour_rom + menu_behaviour, menu_behaviour_script());
-    put_words(image, behaviour_rom + button_behaviour, button_behaviour_script());
+    image.bytes(rom::scene + area_layout, area_layout_script(node_callback).bytes());
     for (uint32_t list : cursor_pictures) put_words(image, graphics_rom + list, {0xB8000000, 0});
     for (uint32_t list : slot_name_lists) put_words(image, graphics_rom + list, {0xB8000000, 0});
     std::vector<uint8_t> text_bytes(texts_end - texts_start, text_end);
@@ -177,6 +183,20 @@ Image image() {
     }
     image.main_word(current_slot, 1u << 16);
     return image;
+}
+
+Image image() {
+    Image image = file_select_image(file_select_script(), cursor_callback);
+    put_words(image, behaviour_rom + menu_behaviour, menu_behaviour_script());
+    put_words(image, behaviour_rom + button_behaviour, button_behaviour_script());
+    return image;
+}
+
+void write_save(const std::filesystem::path& folder, const std::vector<uint8_t>& flags) {
+    const std::filesystem::path file = save::file(folder);
+    std::filesystem::create_directories(file.parent_path());
+    const std::vector<uint8_t> bytes = save::image(flags);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 float load_f32(uint8_t* rdram, uint32_t vram) { return std::bit_cast<float>(load_u32(rdram, vram)); }
@@ -407,17 +427,167 @@ private:
 };
 
 std::unique_ptr<SceneChecks> start(const std::filesystem::path& folder) {
-    const std::filesystem::path file = save::file(folder);
-    std::filesystem::create_directories(file.parent_path());
-    const std::vector<uint8_t> bytes = save::image(entry_flags);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    write_save(folder, entry_flags);
     return std::make_unique<FileSelectChecks>();
+}
+
+// The item-row screen: the screen's object counts the items and builds the row once, then moves
+// the selection each frame; each item runs the item step from the behaviour at 0x1300302C.
+constexpr uint32_t item_count = 0x80177560, row_build = 0x80176B20, selection = 0x80176DF0;
+constexpr uint32_t item_step = 0x801768E0, item_texts = 0x80177518;
+constexpr uint32_t screen_behaviour = 0x200, item_behaviour = 0x302C;
+constexpr uint32_t items = 0x801B9A80, collected = 0x801B9AA1, shown = 0x801B9AA2, first_missing = 0x801B9AA3;
+constexpr uint32_t raw_cursor = 0x801A81A4, selected_item = 0x801A81A0;
+constexpr uint32_t current_course = 0x8033BAC6;
+constexpr uint32_t screen_text = 0x801A81AC, item_number_text = 0x801A81B4;
+constexpr uint32_t score_labels[] = {0x803314B0, 0x803314B4};
+// The item step's doubles and float (segment data, the test's): shrink, growth, growth bound, the
+// scale at the bound.
+constexpr uint32_t shrink_at = 0x801A81C0, grow_at = 0x801A81C8, bound_at = 0x801A81D0, top_at = 0x801A81D8;
+constexpr double shrink = 0.0625, grow = 0.125, bound = 1.5;
+constexpr float top = 1.25f;
+// Course 1's flags in the save file: items 0 and 2 collected, so item 1 is the first missing and the
+// row shows three.
+const std::vector<uint8_t> course_flags = {0x05};
+// The first selection (the first missing item) and the four moves the scripted stick makes within
+// the row's three (two presses at its ends change nothing).
+constexpr uint32_t selections = 5;
+
+Script item_row_script() {
+    using namespace commands;
+    const auto at = [](uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; };
+    Script s;
+    append(s, callback(0, scene::audio_tasks_on));
+    append(s, load_to_segment(behaviour_segment, behaviour_rom, behaviour_size));
+    append(s, load_to_segment(graphics_segment, graphics_rom, graphics_size));
+    append(s, menu_segment_load());
+    append(s, black_video(0));
+    append(s, plain(command::scene_setup));
+    append(s, plain(command::open_subpool));
+    append(s, select_slot(scene::slot, at(area_layout)));
+    append(s, placement(31, 0, {0, 0, 0}, {0, 0, 0}, 0, uint32_t(behaviour_segment) << 24 | screen_behaviour));
+    append(s, plain(command::end_selection));
+    append(s, plain(command::close_subpool));
+    append(s, activate_slot(scene::slot));
+    append(s, open_loop_start());
+    append(s, callback(0, scene::object_update));
+    append(s, wait(1));
+    append(s, cond_loop_end(8, 0));
+    return s;
+}
+
+Image item_row_image() {
+    Image image = file_select_image(item_row_script(), item_texts);
+    put_words(image, behaviour_rom + screen_behaviour,
+              {op(object::object_list, scene::object_list, 0), op(object::wait, 0, 2), op(object::native, 0, 0), item_count,
+               op(object::native, 0, 0), row_build, op(object::forever, 0, 0), op(object::native, 0, 0), selection,
+               op(object::forever_end, 0, 0)});
+    put_words(image, behaviour_rom + item_behaviour,
+              {op(object::object_list, scene::object_list, 0), op(object::forever, 0, 0), op(object::native, 0, 0),
+               item_step, op(object::forever_end, 0, 0)});
+    for (auto [vram, value] : {std::pair{shrink_at, shrink}, std::pair{grow_at, grow}, std::pair{bound_at, bound}}) {
+        const uint64_t bits = std::bit_cast<uint64_t>(value);
+        image.word(menu_rom_offset(vram), uint32_t(bits >> 32));
+        image.word(menu_rom_offset(vram + 4), uint32_t(bits));
+    }
+    image.word(menu_rom_offset(top_at), std::bit_cast<uint32_t>(top));
+    // The screen's own texts (an 8-byte one and the 2-byte item number, whose first byte the screen
+    // sets) and the two labels of the course's score text, each one glyph and the end code.
+    const uint8_t one_glyph[] = {0x30, text_end, text_end, text_end};
+    image.bytes(menu_rom_offset(screen_text), one_glyph);
+    image.bytes(menu_rom_offset(screen_text + 4), one_glyph);
+    image.bytes(menu_rom_offset(item_number_text), std::span(one_glyph, 2));
+    for (uint32_t label : score_labels) image.bytes(main_offset(label), one_glyph);
+    return image;
+}
+
+// Each pass: the row as its build gives it for course 1's flags (three items, 152 apart about
+// x 0, the second the first missing one), the selected item the raw cursor (every shown item
+// counts), the selected item in state 1 and the others in state 0 (the screen's object sets them
+// before the items step in the same pass), and each item's scale stepped by its state: state 0
+// shrinks toward 1.0, state 1 grows until past the bound, where it takes the top scale.
+class ItemRowChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        // The current course, as a level's start would leave it: the screen's object waits two
+        // frames before it reads it.
+        if (pass == 1) velkor::store_u16(rdram, current_course, 1);
+        const uint32_t n = load_u8(rdram, shown);
+        if (n == 0) return;
+        if (!built_) {
+            built_ = true;
+            first_pass_ = pass;
+            if (load_u8(rdram, collected) != 2 || n != 3 || load_u8(rdram, first_missing) != 2) {
+                fail("item row: %u collected, %u shown, first missing %u; not 2, 3 and 2", load_u8(rdram, collected),
+                     n, load_u8(rdram, first_missing));
+            }
+            for (uint32_t i = 0; i < n && i < 6; ++i) {
+                const uint32_t item = load_u32(rdram, items + 4 * i);
+                const float want_x = float(152 * int32_t(i) - 75 * int32_t(n) + 75);
+                if (item == 0 || rec::object::pos_x::load(rdram, item) != want_x) {
+                    fail("item row: item %u is 0x%08X, not at x %g", i, item, want_x);
+                }
+            }
+        }
+        const int8_t selected = int8_t(load_u8(rdram, selected_item));
+        const int8_t raw = int8_t(load_u8(rdram, raw_cursor));
+        if (selected != raw || raw < 0 || raw > 2) {
+            fail("item row: pass %u: raw cursor %d selected item %d", pass, raw, selected);
+        }
+        if (selected != last_selected_) {
+            note("item row: pass %u: item %d selected", pass, selected);
+            ++moves_;
+        }
+        last_selected_ = selected;
+        for (uint32_t i = 0; i < n && i < 6; ++i) {
+            const uint32_t item = load_u32(rdram, items + 4 * i);
+            const int32_t st = int32_t(load_u32(rdram, item + button_state));
+            if (st != (int32_t(i) == selected ? 1 : 0)) fail("item row: pass %u: item %u in state %d", pass, i, st);
+            const float scale = load_f32(rdram, item + button_scale);
+            if (pass > first_pass_) {
+                float want = last_scale_[i];
+                if (st == 0) {
+                    want = float(double(want) - shrink);
+                    if (want < 1.0f) want = 1.0f;
+                } else {
+                    want = float(double(want) + grow);
+                    if (bound < double(want)) want = top;
+                }
+                if (scale != want) {
+                    fail("item row: pass %u: item %u in state %d went from scale %g to %g, not %g", pass, i, st,
+                         last_scale_[i], scale, want);
+                }
+            }
+            last_scale_[i] = scale;
+        }
+    }
+
+    void finish(uint8_t*, uint32_t) override {
+        if (moves_ != selections) fail("item row: %u selections, not %u", moves_, selections);
+        note("item row: the selection moved %u times", moves_);
+    }
+
+private:
+    bool built_ = false;
+    int8_t last_selected_ = -1;
+    uint32_t moves_ = 0, first_pass_ = 0;
+    float last_scale_[6] = {};
+};
+
+std::unique_ptr<SceneChecks> start_item_row(const std::filesystem::path& folder) {
+    write_save(folder, course_flags);
+    return std::make_unique<ItemRowChecks>();
 }
 
 } // namespace
 
 const SceneEntry& file_select_scene() {
     static const SceneEntry entry{"file_select", image, fn::func_8029D690, start};
+    return entry;
+}
+
+const SceneEntry& item_row_scene() {
+    static const SceneEntry entry{"item_row", item_row_image, fn::func_8029D690, start_item_row};
     return entry;
 }
 

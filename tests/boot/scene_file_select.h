@@ -11,5 +11,10 @@
 namespace gvda::boot {
 
 const SceneEntry& file_select_scene();
+/// The item-row screen of the same segment: the screen's object (the test's behaviour) counts the
+/// current course's items of a save file of the test's, builds the row of item objects (each
+/// running the item behaviour step) and moves the selection by the stick; the area's function node
+/// draws the screen's texts.
+const SceneEntry& item_row_scene();
 
 } // namespace gvda::boot
