@@ -238,7 +238,8 @@ int32_t main_page_hit(uint8_t* rdram, int16_t cx, int16_t cy) {
 // the set-up and the main page's buttons, the cursor's move by the stick read in the pass before,
 // and the pages: a click (A with the cursor counter at 0) on a main-page button makes it the active
 // button and opens its page with its seven buttons under it; a page's close and switch buttons leave
-// it (its buttons end); a slot button chosen ends the menu's loop with its number.
+// it (its buttons end); the copy page copies one slot into another; a slot button chosen ends the
+// menu's loop with its number.
 class FileSelectChecks : public SceneChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
@@ -287,7 +288,13 @@ public:
         last_active_ = active;
     }
 
-    void finish(uint8_t*, uint32_t) override {
+    void finish(uint8_t* rdram, uint32_t) override {
+        // Page 5's two clicks, slot 1's file and then the empty slot 2, copy the one into the other.
+        for (int32_t slot = 0; slot < 4; ++slot) {
+            if (slot_data(rdram, slot) != (slot <= 1)) {
+                fail("file select: slot %d %s data at the end", slot + 1, slot_data(rdram, slot) ? "holds" : "holds no");
+            }
+        }
         if (moves_ == 0) fail("file select: the cursor never moved");
         if (opened_ != pages_opened) fail("file select: %u pages opened, not %u", opened_, pages_opened);
         if (closed_ != pages_left) fail("file select: %u pages left, not %u", closed_, pages_left);

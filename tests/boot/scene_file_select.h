@@ -4,8 +4,8 @@
 // buttons and runs the per-frame dispatch on the active button) and calls the menu's own loop
 // each frame until it gives a chosen slot; every button runs the button behaviour of the game's
 // behaviour segment (the test's script at its address), and the area's function node runs the
-// cursor and the page texts. The stick moves the cursor, A clicks: the scripted input opens the
-// page of button 4 and picks a slot button of that page, whose score page is drawn.
+// cursor and the page texts. The stick moves the cursor, A clicks: the scripted input opens and
+// leaves the pages (a slot's score page, a copy between slots, the option page) and chooses a slot.
 #include "boot_scenes.h"
 
 namespace gvda::boot {
