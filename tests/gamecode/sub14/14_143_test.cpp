@@ -582,7 +582,9 @@ TEST(Group14_143, TheActionPairSetsItsPointThenTurnsTowardIt) {
             const auto& t = turn.calls()[0];
             EXPECT_EQ(t.a[0], O);
             EXPECT_EQ(t.a[2], 0u);
-            EXPECT_EQ(t.a[3], 0u); // the turn steps on the stack are no text's: not checked
+            EXPECT_EQ(t.a[3], 0u);
+            EXPECT_EQ(t.stack[0], 8u); // the pitch and yaw steps of its sibling's turn
+            EXPECT_EQ(t.stack[1], 8u);
             EXPECT_EQ(point, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
         }
         ASSERT_EQ(request.calls().size(), c.requests ? 1u : 0u);
