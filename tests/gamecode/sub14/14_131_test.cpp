@@ -116,14 +116,16 @@ TEST(Group14_131, CyclingCaseByTickAndSlotPhase) {
         int8_t forced;
         int16_t want;
     };
-    // Pattern planted as 11..17; slot 1 is 32 ticks later in the cycle than slot 0.
+    // Pattern planted as 11..17 with a signed -16 in place of 16; slot 1 is 32 ticks later in
+    // the cycle than slot 0.
     const Case cases[] = {
         {0, 0, 0, 11}, {0, 1, 0, 11}, {0, 2, 0, 12}, {0, 13, 0, 17}, {0, 14, 0, 0}, {0, 63, 0, 0}, {0, 64, 0, 11},
         {1, 32, 0, 11}, {1, 0, 0, 0}, {1, 34, 0, 12}, {1, 96, 0, 11}, {1, 0xFFE0, 0, 11}, {2, 13, 3, 2},
+        {0, 11, 0, -16}, {2, 13, -2, -3},
     };
     for (const Case& c : cases) {
         Harness h;
-        h.rdram.plant_table<int8_t>(case_pattern, {11, 12, 13, 14, 15, 16, 17, 99});
+        h.rdram.plant_table<int8_t>(case_pattern, {11, 12, 13, 14, 15, -16, 17, 99});
         put_s16(h, node_a + 0x1C, c.slot);
         put_s16(h, node_a + 0x1E, -7);
         h.rdram.write(slots + 40 * c.slot + 5, {static_cast<uint8_t>(c.forced)});
