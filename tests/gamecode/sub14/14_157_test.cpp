@@ -100,7 +100,7 @@ TEST(Group14_157, ProximitySpawnerAndChildren) {
         size_t spawns;
         uint32_t want_act;
     };
-    for (const Case& c : {Case{300, 3, 3, 1}, Case{300, 0, 0, 1}, Case{500, 3, 0, 0}}) {
+    for (const Case& c : {Case{300, 3, 3, 1}, Case{300, 0, 0, 1}, Case{500, 3, 0, 0}, Case{400, 3, 0, 0}}) {
         Fake<fn::func_8029EDCC> spawn;
         Harness h;
         setup(h);
