@@ -677,6 +677,7 @@ TEST(Group14_182, AnInstrumentInSoundMemoryIsHandedOut) {
         {"in the second range", 3, {range_a, 0, range_b + 0x10}, 2, range_b + 0x10},
         {"a number past the count takes the last", 3, {range_a, 0, range_b + 0x10}, 9, range_b + 0x10},
         {"an empty entry takes the nearest below", 3, {range_a, 0, range_b + 0x10}, 1, range_a},
+        {"two empty entries take the nearest below", 4, {range_a, range_b + 0x10, 0, 0}, 3, range_b + 0x10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
