@@ -173,7 +173,7 @@ TEST(Group14_131, ScaleCountdownOncePerTickDownToRowEntryZero) {
 
 TEST(Group14_131, ScaleCountdownOncePerTickAboveTheSignedHalf) {
     Harness h;
-    h.rdram.plant_table<int8_t>(scale_steps, {10, 20, 30, 40, 50, 60});
+    h.rdram.plant_table<int8_t>(scale_steps, {-10, 20, 30, 40, 50, 60}); // signed tenths
     h.rdram.write_words(node_a + 0x08, {node_b});
     h.rdram.write_words(node_a + 0x18, {0});
     h.rdram.write(slots + 0x0B, {3});
@@ -181,14 +181,15 @@ TEST(Group14_131, ScaleCountdownOncePerTickAboveTheSignedHalf) {
     struct Step {
         uint16_t tick;
         uint8_t want_countdown;
+        float want_scale;
     };
     // A tick that the copy already holds does not count again, whatever its top bit.
-    const Step steps[] = {{0x8001, 2}, {0x8001, 2}, {0xFFFF, 1}, {0xFFFF, 1}, {0x0000, 0}};
+    const Step steps[] = {{0x8001, 2, 3.0f}, {0x8001, 2, 3.0f}, {0xFFFF, 1, 2.0f}, {0xFFFF, 1, 2.0f}, {0x0000, 0, -1.0f}};
     for (const Step& s : steps) {
         put_s16(h, tick_counter, static_cast<int16_t>(s.tick));
         h.args({1, node_a}).call(func_802775CC, {{node_b + 0x18, 4}, {slots + 0x0B, 1}, {tick_seen, 2}});
         EXPECT_EQ(h.rdram.byte(slots + 0x0B), s.want_countdown) << s.tick;
-        EXPECT_EQ(h.rdram.f32(node_b + 0x18), (s.want_countdown + 1) * 1.0f) << s.tick;
+        EXPECT_EQ(h.rdram.f32(node_b + 0x18), s.want_scale) << s.tick;
     }
 }
 

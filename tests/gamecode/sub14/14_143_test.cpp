@@ -346,14 +346,14 @@ TEST(Group14_143, RandomValuesAndJitter) {
         EXPECT_EQ(h.f0(), spread) << random;
     }
     {
-        Randoms r({0.0f, 0.5f, 0.75f});
+        Randoms r({0.0f, 0.25f, 0.75f});
         Harness h;
         h.rdram.write_f32(O + 0xA0, 10);
         h.rdram.write_f32(O + 0xA4, 20);
         h.rdram.write_f32(O + 0xA8, 30);
         h.args({O, bits(4.0f)}).call(func_802A2FC0, {object_pool});
         EXPECT_EQ(h.rdram.f32(O + 0xA0), 8.0f);
-        EXPECT_EQ(h.rdram.f32(O + 0xA4), 20.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0xA4), 19.0f);
         EXPECT_EQ(h.rdram.f32(O + 0xA8), 31.0f);
     }
     {

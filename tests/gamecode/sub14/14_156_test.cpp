@@ -164,6 +164,7 @@ TEST(Group14_156, GuardingObject) {
         {"far, animation ended", 0, 1, 501, 0, 0, 4, false},
         {"hit while the player has flag 4", 0, 0, 100, 0x8000, 0x4, 5, false},
         {"hit without it", 0, 0, 100, 0x8000, 0x3, 2, false},
+        {"the flag without a hit", 0, 0, 100, 0, 0x4, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
