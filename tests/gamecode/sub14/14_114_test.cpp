@@ -208,6 +208,7 @@ TEST(Group14_114, SteepFloorByTheLimitOfItsClass) {
         {"slippery above its limit", 19, 0.95f, 0, 0},
         {"class 20", 20, 0.65f, 0, 1},
         {"class 21 above", 21, 0.6f, 0, 0},
+        {"class 21 under its own limit only", 21, 0.45f, 0, 1},
         {"other class", 0, 0.3f, 0, 1},
         {"other class above", 0, 0.31f, 0, 0},
         {"action change pending", 19, 0.1f, 1, 0},

@@ -169,7 +169,11 @@ TEST(Group14_156, GuardingObject) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_8029F4B4> animation;
-        Fake<fn::func_802A19C8> hit_size;
+        // f12 and f14 are not kept across a call: the second size call needs its own.
+        Fake<fn::func_802A19C8> hit_size([](uint8_t*, velkor_context* ctx) {
+            set_f32(ctx, 12, -1.0f);
+            set_f32(ctx, 14, -1.0f);
+        });
         Fake<fn::func_802A19F0> hurt_size;
         Fake<fn::func_802A40B8> listed([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.listed); });
         Fake<fn::func_802CA1E0> sound;
