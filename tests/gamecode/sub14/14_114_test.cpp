@@ -266,6 +266,7 @@ TEST(Group14_114, AirborneEntryAdjuster) {
         {"backward jump", 0x01000883, 0, 20, 0, 0x01000883, 62, -16, true, 0xAAAAAAAA, 0},
         {"argument blocks", 0x01000889, 1, 20, 0, 0x01000889, -999, 20, false, 0xAAAAAAAA, 0},
         {"argument 0", 0x010008A3, 0, 20, 0, 0x010008A3, 42, 20, false, 0xAAAAAAAA, 0},
+        {"argument 0 of its twin", 0x01000889, 0, 20, 0, 0x01000889, 42, 20, false, 0xAAAAAAAA, 0},
         {"fixed launch", 0x010208B4, 0, 20, 0, 0x010208B4, 31.5f, 8, false, 0xAAAAAAAA, 0},
         {"high launch keeps speed", 0x010208B7, 1, 20, 0, 0x010208B7, 84, 20, false, 0xAAAAAAAA, 0},
         {"high launch stops", 0x010208B7, 0, 20, 0, 0x010208B7, 84, 0, false, 0xAAAAAAAA, 0},
