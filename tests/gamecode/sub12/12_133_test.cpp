@@ -179,6 +179,7 @@ TEST(Group12_133, OverlapPassTestsTheRunWithBothTests) {
         EXPECT_EQ(first, c.first_tested) << c.name;
         EXPECT_EQ(second, c.second_tested) << c.name;
         for (const auto& call : test1.calls()) EXPECT_EQ(call.a[0], a);
+        for (const auto& call : test2.calls()) EXPECT_EQ(call.a[0], a);
     }
 }
 
