@@ -189,6 +189,7 @@ TEST(Group12_125, Blinking) {
         int32_t timer, start, count;
         uint32_t result;
         uint16_t flags;
+        uint16_t before = 0x0111;
     };
     const Case cases[] = {
         {10, 10, 3, 0, 0x0101}, // e = 0: even, cleared
@@ -198,11 +199,12 @@ TEST(Group12_125, Blinking) {
         {9, 10, 3, 0, 0x0111},  // before the start: unchanged
         {5, -1, 3, 0, 0x0101},  // a negative start is passed (signed): e = 6
         {11, 10, -1, 1, 0x0111}, // e = 1: a count of -1 is below 1 / 2 = 0
+        {13, 10, 3, 0, 0x0111, 0x0101}, // an odd e sets the bit
     };
     for (const Case& c : cases) {
         Object h;
         h.rdram.write_words(cur + 0x154, {static_cast<uint32_t>(c.timer)});
-        h.rdram.plant_table<uint16_t>(cur + 2, {0x0111});
+        h.rdram.plant_table<uint16_t>(cur + 2, {c.before});
         h.args({static_cast<uint32_t>(c.start), static_cast<uint32_t>(c.count)})
             .sets({reg::v0})
             .call(func_802A36A4, {{cur + 2, 2}});
