@@ -185,6 +185,7 @@ TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
     EXPECT_EQ(h.rdram.word(cur + 0x104), 0x8001u);
     EXPECT_EQ(step(50.0f, 50.0f), 0); // now toward waypoint 0 again
     EXPECT_EQ(h.rdram.word(cur + 0x104), 0x8002u);
+    EXPECT_EQ(h.rdram.word(cur + 0x10C), 0xFFFFA000u); // toward (0, 0) from (50, 50): tz = tx = -50
     EXPECT_EQ(static_cast<int32_t>(h.rdram.word(cur + 0x108)), 1465); // atan(10 / sqrt(5000)): up to y = 0 from 10
     const auto& log = gvda::testing::call_log();
     EXPECT_EQ(log[0].f12, 5000.0f);
