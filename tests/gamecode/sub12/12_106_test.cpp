@@ -421,7 +421,7 @@ TEST(Group12_106, LowHeightWarning) {
         bool queued;
     };
     const Case cases[] = {{2047.0f, 20, 0, true}, {2048.0f, 20, 0, false}, {100.0f, 30, 0, false},
-                          {100.0f, 20, 0x40000, false}};
+                          {100.0f, 20, 0x40000, false}, {100.0f, 20, 0xFFFBFFFF, true}}; // only 0x40000 stops it
     for (const Case& c : cases) {
         Fake<fn::func_8024A9CC> request([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.duration); });
         Fake<fn::func_8031EB00> sound;
