@@ -297,6 +297,9 @@ TEST(Group12_108, SceneStagesByState) {
         EXPECT_EQ(h.rdram.half(body + 0x1C), 0x9000u);
         EXPECT_EQ(spawn.calls().size(), c.frame == -1 ? 1u : 0u);
         EXPECT_EQ(tail.calls().size(), c.state >= 1 && c.state <= 3 ? 1u : 0u);
+        ASSERT_EQ(b.calls().size(), 1u);
+        EXPECT_EQ(b.calls()[0].a[1], 0x04088081u);
+        EXPECT_EQ(a.calls().size(), 1u);
         EXPECT_EQ(e.calls().size(), c.state == 3 && c.frame == 12 ? 1u : 0u);
         EXPECT_EQ(f.calls().size(), c.state == 3 && c.frame == 82 ? 1u : 0u);
         const uint32_t animations[] = {87, 49, 94, 55};
@@ -364,6 +367,9 @@ TEST(Group12_108, StandsUpThenIdles) {
         h.args({player}).sets({reg::v0}).call(func_8025A040);
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(animation.calls()[0].a[1], 87u);
+        ASSERT_EQ(sound.calls().size(), 1u);
+        EXPECT_EQ(sound.calls()[0].a[0], player);
+        EXPECT_EQ(sound.calls()[0].a[1], 0x04088081u);
         EXPECT_EQ(change.calls().size(), ended);
         if (ended) {
             EXPECT_EQ(change.calls()[0].a[1], 0x0C400201u);
