@@ -132,7 +132,10 @@ TEST(Group12_105, CameraAndMusicFollowUps) {
 TEST(Group12_105, TurnAwayFromTheSlope) {
     for (float speed : {20.0f, 0.0f}) {
         Fake<fn::func_80323A50> root(sqrt_f12);
-        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x0800); });
+        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, 0x0800);
+            for (int r = reg::a0; r <= reg::a3; ++r) set_gpr(ctx, r, 0xDEAD0000u + r); // argument registers are not kept
+        });
         Fake<fn::func_80253178> change(returns_one);
         Player h;
         plant_sine_table(h);

@@ -71,8 +71,10 @@ TEST(Group12_124, ChildWithParameterAndOffset) {
     EXPECT_EQ(h.rdram.word(child + 0x144), 0xFFFFFFFFu);
     EXPECT_EQ(h.rdram.word(child + 0x188), 0x00FF0000u);
     // The parameter is the signed low half of a0; only its low byte reaches +0x188.
-    h.args({0x00018005, 0, 0, 0}).stack_args({parent, 0x55, 0x13002000});
+    h.args({0x00018005, 0x0000FFFF, 0x00028000, 0x0001FFF6}).stack_args({parent, 0x55, 0x13002000});
     h.call(func_8029EF64, {{child + 0x144, 4}, {child + 0x188, 4}});
+    ASSERT_EQ(offset.calls().size(), 2u); // each offset is its signed low half
+    EXPECT_EQ(offset.calls()[1].a, (std::array<uint32_t, 4>{child, 0xFFFFFFFF, 0xFFFF8000, 0xFFFFFFF6}));
     EXPECT_EQ(h.rdram.word(child + 0x144), 0xFFFF8005u);
     EXPECT_EQ(h.rdram.word(child + 0x188), 0x00050000u);
 }

@@ -162,7 +162,8 @@ TEST(Group12_143, StillValue) {
     struct Case {
         float v, value, expected;
     };
-    const Case cases[] = {{0.5f, 1.5f, 0.0f}, {1.5f, 1.5f, 1.5f}, {0.5f, 2.5f, 2.5f}, {-3.0f, -3.0f, 0.0f}};
+    const Case cases[] = {{0.5f, 1.5f, 0.0f}, {1.5f, 1.5f, 1.5f}, {0.5f, 2.5f, 2.5f}, {-3.0f, -3.0f, 0.0f},
+                          {1.0f, 1.5f, 1.5f}, {0.5f, 2.0f, 2.0f}}; // at either limit: not below it
     for (const Case& c : cases) {
         Harness h;
         plant_motion_constants(h);

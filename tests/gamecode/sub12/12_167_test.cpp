@@ -326,7 +326,9 @@ TEST(Group12_167, AnimatedVectorOfTheCurrentFrame) {
         h.rdram.write_words(record + 0x0C, {0x04320000, 0x04330000});
         h.rdram.plant_table<uint16_t>(stream, {1, 0, 4, 1, 3, 5}); // x constant, y 1..4, z 5..7
         h.rdram.plant_table<int16_t>(values, {-7, 10, 11, 12, 13, 20, 21, 22});
+        h.rdram.write_f32(out + 12, 123.0f); // past the vector: stays
         h.args({obj, out}).call(func_8037C9E8, {{out, 12}});
+        EXPECT_EQ(h.rdram.f32(out + 12), 123.0f);
         const int f = frame < 0 ? 0 : frame;
         EXPECT_EQ(h.rdram.f32(out + 0), -7.0f);
         EXPECT_EQ(h.rdram.f32(out + 4), static_cast<float>(10 + f));
