@@ -77,7 +77,9 @@ TEST(Group12_105, TerrainSoundsSwapUnderStateFlagFour) {
 }
 
 TEST(Group12_105, ActionChangeReleasesTheHeldObjectFirst) {
-    Fake<fn::func_8024C894> release;
+    Fake<fn::func_8024C894> release([](uint8_t*, velkor_context* ctx) {
+        for (int r = reg::a0; r <= reg::a3; ++r) set_gpr(ctx, r, 0xDEAD0000u + r); // argument registers are not kept
+    });
     Fake<fn::func_80252CF4> change(returns_one);
     Player h;
     h.args({player, 0x0C400201, 7}).sets({reg::v0}).call(func_80253178);
