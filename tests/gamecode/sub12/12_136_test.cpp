@@ -145,6 +145,9 @@ struct Rider : Object {
     // The fake turns the offset by a quarter turn about y: (x, y, z) -> (z, y, -x).
     Fake<fn::func_8029F200> turn{[](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t out = gpr(ctx, reg::a1), in = gpr(ctx, reg::a2);
+        // The callee moves the vectors with word loads and stores: both must be word-aligned.
+        EXPECT_EQ(out & 3u, 0u);
+        EXPECT_EQ(in & 3u, 0u);
         const float x = lwc1(rdram, in), y = lwc1(rdram, in + 4), z = lwc1(rdram, in + 8);
         swc1(rdram, out, z);
         swc1(rdram, out + 4, y);
