@@ -204,7 +204,8 @@ TEST(Group17_104, ArctangentInOtherUnitsComputesInDouble) {
     gvda::testing::plant_arctangent_table(h.rdram);
     h.rdram.write_words(0x8038BA90, {0x400921FB, 0x54442D18}); // pi: radians
     int apart = 0; // cases where a single product would round differently
-    for (const auto& [a, b] : {std::pair{1.0f, 5.0f / 1024}, std::pair{1.0f, 3.0f}, std::pair{-2.0f, 0.7f}, std::pair{0.3f, -5.0f}}) {
+    for (const auto& [a, b] :
+         {std::pair{1.0f, 5.0f / 1024}, std::pair{1.0f, 3.0f}, std::pair{-2.0f, 0.7f}, std::pair{0.3f, -5.0f}}) {
         h.float_args(a, b).sets({reg::v0});
         h.call(func_8037A9A8);
         const auto r = static_cast<int16_t>(h.ctx->gpr[reg::v0]);
