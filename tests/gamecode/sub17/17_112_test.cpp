@@ -96,6 +96,12 @@ TEST(Group17_112, SimpleCommands) {
         EXPECT_EQ(b.seen.a[2], 0x3FC00000u); // 150 / 100 = 1.5
     }
     {
+        Builder<fn::func_8037B30C> b;
+        Command s({0, 0, 0xFF, 0x6A});
+        s.run(func_8037D328, 4);
+        EXPECT_EQ(b.seen.a[2], 0xBFC00000u); // -150 is read signed: -1.5
+    }
+    {
         Builder<fn::func_8037B448> b;
         Command s({0, 0, 0, 0});
         s.run(func_8037D48C, 4);
@@ -111,6 +117,7 @@ TEST(Group17_112, SimpleCommands) {
         Builder<fn::func_8037BAD4> b;
         Command s({0, 0, 0xFF, 0xF9});
         s.run(func_8037E058, 4);
+        expect_pool_call(b.seen);
         EXPECT_EQ(b.seen.a[2], 0xFFFFFFF9u); // -7
     }
     {
