@@ -22,6 +22,8 @@ TEST(Group17_113, RelationsOfTheTrackedValue) {
         h.args({c.code, static_cast<uint32_t>(c.x)}).sets({reg::v0, reg::a0});
         h.call(func_8037E1A0);
         EXPECT_EQ(static_cast<int32_t>(h.v0()), c.expected) << std::hex << c.code;
+        // The result is kept at sp+4 of the routine's 8-byte frame.
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(gvda::testing::stack_top - 8 + 4)), c.expected);
         EXPECT_EQ(h.ctx->gpr[reg::a0], static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(c.code))));
     }
 }
