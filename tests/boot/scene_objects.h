@@ -1,11 +1,47 @@
 #pragma once
 // The scene "objects": a command script that places many objects in the hand-made scene's area, each
 // with a behaviour script of its own that runs one of the game's per-frame object routines, and a
-// stand-in for the player's object, which those routines read as the other object.
+// stand-in for the player's object, which those routines read as the other object. The other object
+// scenes place their own routines the same way.
+#include <span>
+
 #include "boot_scenes.h"
 
 namespace gvda::boot {
 
 const SceneEntry& objects_scene();
+
+namespace placed {
+
+/// One placed object: the game routine its behaviour script runs every frame, where it stands and
+/// the parameter word of its placement.
+struct Kind {
+    uint32_t routine;
+    int16_t position[3];
+    uint32_t parameter = 0;
+};
+
+/// The scene's segment offset of the player's stand-in's behaviour and of kind `k`'s, in a scene
+/// of `count` kinds.
+uint32_t stand_in_offset(size_t count);
+uint32_t kind_offset(size_t k, size_t count);
+/// The image placing the stand-in at the origin and one object of each kind.
+Image image(std::span<const Kind> kinds);
+float load_f32(uint8_t* rdram, uint32_t address);
+
+/// Checks of a scene of placed objects: at the end of the first pass the stand-in becomes the
+/// player's object and every kind's object must be there; `kind_pass` then sees each kind's object
+/// in every pass from the third (the first the routines ran in).
+class Checks : public SceneChecks {
+public:
+    explicit Checks(std::span<const Kind> kinds) : kinds_(kinds) {}
+    void pass(uint8_t* rdram, uint32_t pass) final;
+
+protected:
+    virtual void kind_pass(uint8_t* rdram, uint32_t pass, const Kind& kind, uint32_t record) = 0;
+    std::span<const Kind> kinds_;
+};
+
+} // namespace placed
 
 } // namespace gvda::boot
