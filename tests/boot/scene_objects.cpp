@@ -1,6 +1,7 @@
 #include "scene_objects.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,13 +142,6 @@ Image image(std::span<const Kind> kinds) {
     return image;
 }
 
-float load_f32(uint8_t* rdram, uint32_t address) {
-    const uint32_t bits = velkor::load_u32(rdram, address);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 void Checks::pass(uint8_t* rdram, uint32_t pass) {
     if (pass == 1) {
         const uint32_t record = scene::object_record(rdram, stand_in_offset(kinds_.size()));
@@ -166,70 +160,101 @@ void Checks::pass(uint8_t* rdram, uint32_t pass) {
     for (size_t k = 0; k < kinds_.size(); ++k) kind_pass(rdram, pass, kinds_[k], scene::object_record(rdram, kind_offset(k, kinds_.size())));
 }
 
+Fields::Fields(uint8_t* rdram, uint32_t record) : words_(records::object::size / 4) {
+    for (uint32_t i = 0; i < words_.size(); ++i) words_[i] = velkor::load_u32(rdram, record + 4 * i);
+}
+
+float Fields::f32(uint32_t offset) const {
+    const uint32_t bits = u32(offset);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::string format(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+RoutineChecks::RoutineChecks(const char* scene, std::span<const Kind> kinds, std::span<const Rule> rules)
+    : Checks(kinds), scene_(scene), rules_(rules), before_(rules.size()), seen_(rules.size()) {}
+
+void RoutineChecks::finish(uint8_t*, uint32_t passes) {
+    for (size_t r = 0; r < rules_.size(); ++r) {
+        if (seen_[r] + 2 < passes) {
+            fail("%s: routine 0x%08X's object was checked in %u of %u passes", scene_, rules_[r].routine, seen_[r],
+                 passes);
+        }
+    }
+    note("%s: %zu object routines ran for %u passes, %zu of them checked", scene_, kinds_.size(), passes,
+         rules_.size());
+}
+
+void RoutineChecks::kind_pass(uint8_t* rdram, uint32_t pass, const Kind& kind, uint32_t record) {
+    for (size_t r = 0; r < rules_.size(); ++r) {
+        if (rules_[r].routine != kind.routine || record == 0) continue;
+        Fields now(rdram, record);
+        const std::string why = rules_[r].broken(now, before_[r]);
+        if (!why.empty()) fail("%s: pass %u: routine 0x%08X's object: %s", scene_, pass, kind.routine, why.c_str());
+        before_[r] = std::move(now);
+        ++seen_[r];
+    }
+}
+
 } // namespace placed
 
 namespace {
 
-using placed::load_f32;
+using placed::Fields;
+using placed::format;
 
-// The routine that sets the running object's +0x34 to 0.75 every frame.
-constexpr uint32_t three_quarters = 0x803137F4;
-constexpr uint32_t three_quarters_field = 0x34;
-// The routine that, on an object placed with parameter 0, copies its position to +0x104-+0x10C
-// every frame and then either sets +0xF0 to 1 or its action +0x14C to 2.
-constexpr uint32_t position_marker = 0x80310498;
-constexpr uint32_t mark_fields = 0x104;
-
-class ObjectsChecks : public placed::Checks {
-public:
-    ObjectsChecks() : Checks(kinds) {}
-
-    void finish(uint8_t*, uint32_t passes) override {
-        if (three_quarters_seen_ + 2 < passes) fail("objects: routine 0x%08X's object was checked in %u of %u passes", three_quarters, three_quarters_seen_, passes);
-        if (marks_seen_ + 2 < passes) fail("objects: routine 0x%08X's object was checked in %u of %u passes", position_marker, marks_seen_, passes);
-        note("objects: %zu object routines ran for %u passes", std::size(kinds), passes);
-    }
-
-protected:
-    void kind_pass(uint8_t* rdram, uint32_t pass, const placed::Kind& kind, uint32_t record) override {
-        // Each frame from the third on, the routine's object holds 0.75 where it writes it.
-        if (kind.routine == three_quarters) {
-            const float value = record == 0 ? 0.0f : load_f32(rdram, record + three_quarters_field);
-            if (value != 0.75f) fail("objects: pass %u: +0x34 of routine 0x%08X's object is %g, not 0.75", pass, three_quarters, double(value));
-            ++three_quarters_seen_;
-        }
-        if (kind.routine == position_marker) check_marks(rdram, pass, record);
-    }
-
-private:
-    void check_marks(uint8_t* rdram, uint32_t pass, uint32_t record) {
-        if (record == 0) return;
-        if (velkor::load_u32(rdram, record + obj::parameter::offset) != 0) {
-            fail("objects: pass %u: routine 0x%08X's object has a parameter", pass, position_marker);
-            return;
-        }
-        for (uint32_t axis = 0; axis < 3; ++axis) {
-            const uint32_t position = velkor::load_u32(rdram, record + obj::pos_x::offset + 4 * axis);
-            const uint32_t mark = velkor::load_u32(rdram, record + mark_fields + 4 * axis);
-            if (mark != position) {
-                fail("objects: pass %u: +0x%X of routine 0x%08X's object is 0x%08X, not its position 0x%08X", pass,
-                     mark_fields + 4 * axis, position_marker, mark, position);
-            }
-        }
-        const uint32_t flag = velkor::load_u32(rdram, record + 0xF0);
-        const uint32_t action = velkor::load_u32(rdram, record + obj::state::offset);
-        if (flag != 1 && action != 2) {
-            fail("objects: pass %u: routine 0x%08X's object has +0xF0 %u and action %u", pass, position_marker, flag,
-                 action);
-        }
-        ++marks_seen_;
-    }
-
-    uint32_t three_quarters_seen_ = 0;
-    uint32_t marks_seen_ = 0;
+const placed::Rule rules[] = {
+    // Sets its +0x34 to 0.75.
+    {0x803137F4,
+     [](const Fields& now, const Fields&) -> std::string {
+         if (now.f32(0x34) != 0.75f) return format("+0x34 is %g, not 0.75", double(now.f32(0x34)));
+         return "";
+     }},
+    // Placed with parameter 0, it copies its position to +0x104-+0x10C and then either sets +0xF0
+    // to 1 or its action +0x14C to 2.
+    {0x80310498,
+     [](const Fields& now, const Fields&) -> std::string {
+         if (now.s32(obj::parameter::offset) != 0) return "it has a parameter";
+         for (uint32_t axis = 0; axis < 3; ++axis) {
+             const uint32_t mark = now.u32(0x104 + 4 * axis), position = now.u32(obj::pos_x::offset + 4 * axis);
+             if (mark != position) {
+                 return format("+0x%X is 0x%08X, not its position 0x%08X", 0x104 + 4 * axis, mark, position);
+             }
+         }
+         if (now.u32(0xF0) != 1 && now.s32(obj::state::offset) != 2) {
+             return format("+0xF0 %u and action %d", now.u32(0xF0), now.s32(obj::state::offset));
+         }
+         return "";
+     }},
+    // Its angle speed +0x11C steps by 8, up while its angle +0xD8 is below 1 and down from there,
+    // and +0xD8 turns by it.
+    {0x802F79B0,
+     [](const Fields& now, const Fields& before) -> std::string {
+         if (before.empty()) return "";
+         const int32_t step = before.s32(0xD8) < 1 ? 8 : -8;
+         if (now.s32(0x11C) != before.s32(0x11C) + step) {
+             return format("+0x11C went from %d to %d, not by %d", before.s32(0x11C), now.s32(0x11C), step);
+         }
+         if (now.u32(0xD8) != before.u32(0xD8) + now.u32(0x11C)) {
+             return format("+0xD8 went from %d to %d, not by +0x11C %d", before.s32(0xD8), now.s32(0xD8),
+                           now.s32(0x11C));
+         }
+         return "";
+     }},
 };
 
-std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<ObjectsChecks>(); }
+std::unique_ptr<SceneChecks> start(const std::filesystem::path&) {
+    return std::make_unique<placed::RoutineChecks>("objects", kinds, rules);
+}
 
 } // namespace
 

@@ -4,6 +4,8 @@
 // stand-in for the player's object, which those routines read as the other object. The other object
 // scenes place their own routines the same way.
 #include <span>
+#include <string>
+#include <vector>
 
 #include "boot_scenes.h"
 
@@ -27,7 +29,6 @@ uint32_t stand_in_offset(size_t count);
 uint32_t kind_offset(size_t k, size_t count);
 /// The image placing the stand-in at the origin and one object of each kind.
 Image image(std::span<const Kind> kinds);
-float load_f32(uint8_t* rdram, uint32_t address);
 
 /// Checks of a scene of placed objects: at the end of the first pass the stand-in becomes the
 /// player's object and every kind's object must be there; `kind_pass` then sees each kind's object
@@ -40,6 +41,46 @@ public:
 protected:
     virtual void kind_pass(uint8_t* rdram, uint32_t pass, const Kind& kind, uint32_t record) = 0;
     std::span<const Kind> kinds_;
+};
+
+/// The fields of one object at the end of a pass.
+class Fields {
+public:
+    Fields() = default;
+    Fields(uint8_t* rdram, uint32_t record);
+    bool empty() const { return words_.empty(); }
+    uint32_t u32(uint32_t offset) const { return words_[offset / 4]; }
+    int32_t s32(uint32_t offset) const { return int32_t(u32(offset)); }
+    float f32(uint32_t offset) const;
+
+private:
+    std::vector<uint32_t> words_;
+};
+
+/// What one routine's text says its object holds after it ran: the broken relation, or "" while
+/// it holds. `before` is the object at the end of the previous pass (empty in the first checked).
+struct Rule {
+    uint32_t routine;
+    std::string (*broken)(const Fields& now, const Fields& before);
+};
+
+std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+/// Checks the rules on their routines' objects in every pass; each rule's object must be seen in
+/// all passes but the first two.
+class RoutineChecks : public Checks {
+public:
+    RoutineChecks(const char* scene, std::span<const Kind> kinds, std::span<const Rule> rules);
+    void finish(uint8_t* rdram, uint32_t passes) override;
+
+protected:
+    void kind_pass(uint8_t* rdram, uint32_t pass, const Kind& kind, uint32_t record) override;
+
+private:
+    const char* scene_;
+    std::span<const Rule> rules_;
+    std::vector<Fields> before_;
+    std::vector<uint32_t> seen_;
 };
 
 } // namespace placed

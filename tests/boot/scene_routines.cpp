@@ -1,93 +1,18 @@
 #include "scene_routines.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "gvda/records.h"
 #include "scene_objects.h"
-#include "velkor/recomp.h"
 
 namespace gvda::boot {
 
 namespace {
 
+using placed::Fields;
 using placed::Kind;
-
-// The fields of one object at the end of a pass.
-class Fields {
-public:
-    Fields() = default;
-    Fields(uint8_t* rdram, uint32_t record) : words_(records::object::size / 4) {
-        for (uint32_t i = 0; i < words_.size(); ++i) words_[i] = velkor::load_u32(rdram, record + 4 * i);
-    }
-    bool empty() const { return words_.empty(); }
-    uint32_t u32(uint32_t offset) const { return words_[offset / 4]; }
-    int32_t s32(uint32_t offset) const { return int32_t(u32(offset)); }
-    float f32(uint32_t offset) const {
-        const uint32_t bits = u32(offset);
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
-
-private:
-    std::vector<uint32_t> words_;
-};
-
-// What one routine's text says its object holds after it ran: the broken relation, or "" while
-// it holds. `before` is the object at the end of the previous pass (empty in the first).
-struct Rule {
-    uint32_t routine;
-    std::string (*broken)(const Fields& now, const Fields& before);
-};
-
-std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
-
-class RoutineChecks : public placed::Checks {
-public:
-    RoutineChecks(const char* scene, std::span<const Kind> kinds, std::span<const Rule> rules)
-        : Checks(kinds), scene_(scene), rules_(rules), before_(rules.size()), seen_(rules.size()) {}
-
-    void finish(uint8_t*, uint32_t passes) override {
-        for (size_t r = 0; r < rules_.size(); ++r) {
-            if (seen_[r] + 2 < passes) {
-                fail("%s: routine 0x%08X's object was checked in %u of %u passes", scene_, rules_[r].routine, seen_[r],
-                     passes);
-            }
-        }
-        note("%s: %zu object routines ran for %u passes, %zu of them checked", scene_, kinds_.size(), passes,
-             rules_.size());
-    }
-
-protected:
-    void kind_pass(uint8_t* rdram, uint32_t pass, const Kind& kind, uint32_t record) override {
-        for (size_t r = 0; r < rules_.size(); ++r) {
-            if (rules_[r].routine != kind.routine || record == 0) continue;
-            Fields now(rdram, record);
-            const std::string why = rules_[r].broken(now, before_[r]);
-            if (!why.empty()) fail("%s: pass %u: routine 0x%08X's object: %s", scene_, pass, kind.routine, why.c_str());
-            before_[r] = std::move(now);
-            ++seen_[r];
-        }
-    }
-
-private:
-    const char* scene_;
-    std::span<const Rule> rules_;
-    std::vector<Fields> before_;
-    std::vector<uint32_t> seen_;
-};
+using placed::Rule;
+using placed::RoutineChecks;
+using placed::format;
 
 // main2 ----------------------------------------------------------------------------------------
 
