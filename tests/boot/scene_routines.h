@@ -6,10 +6,11 @@
 
 namespace gvda::boot {
 
-/// "objects-main2": routines of generated/main2; "objects-main3-4": of main3 and main4;
+/// "objects-main2", "objects-main3" and "objects-main4": routines of those folders of generated/;
 /// "objects-main5-7": of main5, main6 and main7.
 const SceneEntry& objects_main2_scene();
-const SceneEntry& objects_main34_scene();
+const SceneEntry& objects_main3_scene();
+const SceneEntry& objects_main4_scene();
 const SceneEntry& objects_main57_scene();
 
 } // namespace gvda::boot
