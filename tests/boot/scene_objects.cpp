@@ -151,8 +151,11 @@ void Checks::pass(uint8_t* rdram, uint32_t pass) {
             velkor::store_u32(rdram, player_object, record);
         }
         for (size_t k = 0; k < kinds_.size(); ++k) {
-            if (scene::object_record(rdram, kind_offset(k, kinds_.size())) == 0) {
+            const uint32_t object = scene::object_record(rdram, kind_offset(k, kinds_.size()));
+            if (object == 0) {
                 fail("objects: no object runs routine 0x%08X after the placements", kinds_[k].routine);
+            } else if (kinds_[k].stand_in_parent) {
+                obj::parent::store(rdram, object, record);
             }
         }
     }

@@ -15,12 +15,14 @@ const SceneEntry& objects_scene();
 
 namespace placed {
 
-/// One placed object: the game routine its behaviour script runs every frame, where it stands and
-/// the parameter word of its placement.
+/// One placed object: the game routine its behaviour script runs every frame, where it stands, the
+/// parameter word of its placement, and whether the stand-in becomes its parent (+0x68) at the end
+/// of the first pass, for a routine that reads the object it belongs to.
 struct Kind {
     uint32_t routine;
     int16_t position[3];
     uint32_t parameter = 0;
+    bool stand_in_parent = false;
 };
 
 /// The scene's segment offset of the player's stand-in's behaviour and of kind `k`'s, in a scene
@@ -31,7 +33,7 @@ uint32_t kind_offset(size_t k, size_t count);
 Image image(std::span<const Kind> kinds);
 
 /// Checks of a scene of placed objects: at the end of the first pass the stand-in becomes the
-/// player's object and every kind's object must be there; `kind_pass` then sees each kind's object
+/// player's object (and the parent of the kinds that ask for it) and every kind's object must be there; `kind_pass` then sees each kind's object
 /// in every pass from the third (the first the routines ran in).
 class Checks : public SceneChecks {
 public:

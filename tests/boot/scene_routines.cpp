@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "gvda/records.h"
 #include "scene_objects.h"
 
 namespace gvda::boot {
@@ -13,6 +14,7 @@ using placed::Kind;
 using placed::Rule;
 using placed::RoutineChecks;
 using placed::format;
+namespace obj = records::object;
 
 // main2 ----------------------------------------------------------------------------------------
 
@@ -569,6 +571,8 @@ const Kind main57_kinds[] = {
     {0x8030E16C, {375, 0, 1625}},
     {0x80312A54, {625, 0, 1625}},
     {0x8038556C, {875, 0, 1625}},
+    // Reads the object it belongs to.
+    {0x8030BC90, {1125, 0, 1625}, 0, true},
 };
 
 const Rule main57_rules[] = {
@@ -583,6 +587,20 @@ const Rule main57_rules[] = {
          if (now.u32(0xF4) != now.u32(0xAC)) return format("+0xF4 0x%08X is not the x speed's bits 0x%08X", now.u32(0xF4), now.u32(0xAC));
          if (now.s32(0xF0) < 0 || now.s32(0xF0) >= 10 || now.s32(0xF8) < 0 || now.s32(0xF8) >= 64) {
              return format("+0xF0 %d or +0xF8 %d out of 0-9 and 0-63", now.s32(0xF0), now.s32(0xF8));
+         }
+         return "";
+     }},
+    // After 29 frames of its action it takes action 1 with +0x128 30.0; before, it moves at 13.0
+    // forward and 0.0 upward with +0x128 0.0.
+    {0x802C4508,
+     [](const Fields& now, const Fields&) -> std::string {
+         if (now.f32(0x128) == 30.0f) {
+             if (now.s32(obj::state::offset) != 1) return format("+0x128 is 30 in action %d, not 1", now.s32(obj::state::offset));
+             return "";
+         }
+         if (now.f32(0x128) != 0.0f || now.f32(0xB8) != 13.0f || now.f32(0xB0) != 0.0f) {
+             return format("+0x128 %g, forward speed %g and vertical speed %g, not 0, 13 and 0", double(now.f32(0x128)),
+                           double(now.f32(0xB8)), double(now.f32(0xB0)));
          }
          return "";
      }},
