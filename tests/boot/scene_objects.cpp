@@ -111,7 +111,7 @@ uint32_t stand_in_offset(size_t count) {
 }
 uint32_t kind_offset(size_t k, size_t count) { return stand_in_offset(count) + behaviour_size * uint32_t(k + 1); }
 
-Image image(std::span<const Kind> kinds) {
+Image image(std::span<const Kind> kinds, std::span<const Table> tables) {
     const uint32_t segment_end = std::max(least_segment_end, round_up(kind_offset(kinds.size(), kinds.size())));
     const Script script = placements_script(kinds);
     if (own_script_offset + script.size() > placed::stand_in_offset(kinds.size())) {
@@ -139,6 +139,9 @@ Image image(std::span<const Kind> kinds) {
         return w.bytes();
     }());
     for (size_t k = 0; k < kinds.size(); ++k) put_words(kind_offset(k, kinds.size()), kind_behaviour(kinds[k].routine));
+    for (const Table& table : tables) {
+        for (size_t i = 0; i < table.words.size(); ++i) image.main_word(table.vram + 4 * uint32_t(i), table.words[i]);
+    }
     return image;
 }
 

@@ -29,8 +29,15 @@ struct Kind {
 /// of `count` kinds.
 uint32_t stand_in_offset(size_t count);
 uint32_t kind_offset(size_t k, size_t count);
-/// The image placing the stand-in at the origin and one object of each kind.
-Image image(std::span<const Kind> kinds);
+/// Words of the scene's own at a game address of the main segment's data: a table that a routine
+/// reads, such as the per-state routines of an object kind.
+struct Table {
+    uint32_t vram;
+    std::span<const uint32_t> words;
+};
+
+/// The image placing the stand-in at the origin and one object of each kind, with `tables`.
+Image image(std::span<const Kind> kinds, std::span<const Table> tables = {});
 
 /// Checks of a scene of placed objects: at the end of the first pass the stand-in becomes the
 /// player's object (and the parent of the kinds that ask for it) and every kind's object must be there; `kind_pass` then sees each kind's object

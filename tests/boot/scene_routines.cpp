@@ -573,6 +573,25 @@ const Kind main57_kinds[] = {
     {0x8038556C, {875, 0, 1625}},
     // Reads the object it belongs to.
     {0x8030BC90, {1125, 0, 1625}, 0, true},
+    {0x802A8D48, {1375, 0, 1625}},
+    {0x802C4720, {-1375, 0, 1875}},
+    {0x802C60AC, {-1125, 0, 1875}},
+    {0x802AC4A0, {-875, 0, 1875}},
+    {0x802C4824, {-625, 0, 1875}},
+    {0x802C4F30, {-375, 0, 1875}},
+    {0x802C51D4, {-125, 0, 1875}},
+};
+
+// The per-state routines of the three variants of one object kind, whose update routines (0x802C4824,
+// 0x802C4F30 and 0x802C51D4) run the routine of the object's state from these tables: start (or wait),
+// hover, flee dart, struck and end, and the first variant's timed state 5.
+const uint32_t first_variant_states[] = {0x802C43F4, 0x802C45B0, 0x802C46D8, 0x802C4720, 0x802C4790, 0x802C4508};
+const uint32_t second_variant_states[] = {0x802C48C0, 0x802C49F0, 0x802C4B54, 0x802C4C70, 0x802C4DD4};
+const uint32_t third_variant_states[] = {0x802C4FB0, 0x802C503C, 0x802C50D8, 0x802C5120};
+const placed::Table main57_tables[] = {
+    {0x80330C98, first_variant_states},
+    {0x80330CB0, second_variant_states},
+    {0x80330CC4, third_variant_states},
 };
 
 const Rule main57_rules[] = {
@@ -631,7 +650,7 @@ const SceneEntry& objects_main4_scene() {
 }
 
 const SceneEntry& objects_main57_scene() {
-    static const SceneEntry entry{"objects-main5-7", [] { return placed::image(main57_kinds); }, fn::func_8029D690,
+    static const SceneEntry entry{"objects-main5-7", [] { return placed::image(main57_kinds, main57_tables); }, fn::func_8029D690,
                                   main57_start};
     return entry;
 }
