@@ -56,7 +56,9 @@ const placed::Kind kinds[] = {
 };
 
 uint32_t segmented(uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; }
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) {
+    return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half;
+}
 
 // The player's stand-in: list 2, taking part in the overlap pass, still.
 std::vector<uint32_t> stand_in_behaviour() {
@@ -76,14 +78,16 @@ Script placements_script(std::span<const placed::Kind> kinds) {
     Script s;
     append(s, callback(0, scene::audio_tasks_on));
     Script children;
-    children.u8(command::load_to_segment).u8(12).s16(children_segment).u32(children_rom).u32(children_rom + children_size);
+    children.u8(command::load_to_segment).u8(12).s16(children_segment);
+    children.u32(children_rom).u32(children_rom + children_size);
     append(s, children);
     append(s, black_video(0));
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
     append(s, node_graph_by_id(scene::model_id, segmented(scene::model_layout_offset)));
     append(s, select_slot(scene::slot, segmented(scene::area_layout_offset)));
-    append(s, placement(31, scene::model_id, {0, 0, 0}, {0, 0, 0}, 0, segmented(placed::stand_in_offset(kinds.size()))));
+    append(s, placement(31, scene::model_id, {0, 0, 0}, {0, 0, 0}, 0,
+                        segmented(placed::stand_in_offset(kinds.size()))));
     for (size_t k = 0; k < kinds.size(); ++k) {
         append(s, placement(31, scene::model_id, kinds[k].position, {0, 0, 0}, kinds[k].parameter,
                             segmented(placed::kind_offset(k, kinds.size()))));
@@ -163,7 +167,9 @@ void Checks::pass(uint8_t* rdram, uint32_t pass) {
         }
     }
     if (pass < 3) return;
-    for (size_t k = 0; k < kinds_.size(); ++k) kind_pass(rdram, pass, kinds_[k], scene::object_record(rdram, kind_offset(k, kinds_.size())));
+    for (size_t k = 0; k < kinds_.size(); ++k) {
+        kind_pass(rdram, pass, kinds_[k], scene::object_record(rdram, kind_offset(k, kinds_.size())));
+    }
 }
 
 Fields::Fields(uint8_t* rdram, uint32_t record) : words_(records::object::size / 4) {

@@ -40,8 +40,9 @@ struct Table {
 Image image(std::span<const Kind> kinds, std::span<const Table> tables = {});
 
 /// Checks of a scene of placed objects: at the end of the first pass the stand-in becomes the
-/// player's object (and the parent of the kinds that ask for it) and every kind's object must be there; `kind_pass` then sees each kind's object
-/// in every pass from the third (the first the routines ran in).
+/// player's object (and the parent of the kinds that ask for it) and every kind's object must be
+/// there; `kind_pass` then sees each kind's object in every pass from the third (the first the
+/// routines ran in).
 class Checks : public SceneChecks {
 public:
     explicit Checks(std::span<const Kind> kinds) : kinds_(kinds) {}

@@ -603,7 +603,9 @@ const Rule main57_rules[] = {
              return format("vertical speed %g and forward speed %g, not 30 and 20", double(now.f32(0xB0)),
                            double(now.f32(0xB8)));
          }
-         if (now.u32(0xF4) != now.u32(0xAC)) return format("+0xF4 0x%08X is not the x speed's bits 0x%08X", now.u32(0xF4), now.u32(0xAC));
+         if (now.u32(0xF4) != now.u32(0xAC)) {
+             return format("+0xF4 0x%08X is not the x speed's bits 0x%08X", now.u32(0xF4), now.u32(0xAC));
+         }
          if (now.s32(0xF0) < 0 || now.s32(0xF0) >= 10 || now.s32(0xF8) < 0 || now.s32(0xF8) >= 64) {
              return format("+0xF0 %d or +0xF8 %d out of 0-9 and 0-63", now.s32(0xF0), now.s32(0xF8));
          }
@@ -614,8 +616,8 @@ const Rule main57_rules[] = {
     {0x802C4508,
      [](const Fields& now, const Fields&) -> std::string {
          if (now.f32(0x128) == 30.0f) {
-             if (now.s32(obj::state::offset) != 1) return format("+0x128 is 30 in action %d, not 1", now.s32(obj::state::offset));
-             return "";
+             const int32_t action = now.s32(obj::state::offset);
+             return action == 1 ? "" : format("+0x128 is 30 in action %d, not 1", action);
          }
          if (now.f32(0x128) != 0.0f || now.f32(0xB8) != 13.0f || now.f32(0xB0) != 0.0f) {
              return format("+0x128 %g, forward speed %g and vertical speed %g, not 0, 13 and 0", double(now.f32(0x128)),
@@ -650,8 +652,8 @@ const SceneEntry& objects_main4_scene() {
 }
 
 const SceneEntry& objects_main57_scene() {
-    static const SceneEntry entry{"objects-main5-7", [] { return placed::image(main57_kinds, main57_tables); }, fn::func_8029D690,
-                                  main57_start};
+    static const SceneEntry entry{"objects-main5-7", [] { return placed::image(main57_kinds, main57_tables); },
+                                  fn::func_8029D690, main57_start};
     return entry;
 }
 
