@@ -610,6 +610,8 @@ const Kind main57_kinds[] = {
     {0x802B3B08, {625, 0, 2125}},
     {0x802B4F00, {875, 0, 2125}},
     {0x802B59CC, {1125, 0, 2125}},
+    // The update of an object whose state routines are in main7.
+    {0x80304BA8, {1375, 0, 2125}},
 };
 
 // The per-state routines of the three variants of one object kind, whose update routines (0x802C4824,
