@@ -89,8 +89,9 @@ GVDA_FUNC(func_802E405C) {
     sw(rdram, frame.outgoing_arg(1), reflected_x);
     sw(rdram, frame.outgoing_arg(2), reflected_z);
     GVDA_CALL(func_802E3FAC);
-    set_f32(ctx, 12, lwc1(rdram, reflected_x));
-    set_f32(ctx, 14, lwc1(rdram, reflected_z));
+    // The bearing of the reflected direction: z in f12, x in f14, as for every heading.
+    set_f32(ctx, 12, lwc1(rdram, reflected_z));
+    set_f32(ctx, 14, lwc1(rdram, reflected_x));
     GVDA_CALL(func_8037A9A8);
     object::heading::store(rdram, active(rdram), gpr_s(ctx, reg::v0));
     set_gpr(ctx, reg::v0, 0);

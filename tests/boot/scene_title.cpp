@@ -28,12 +28,6 @@ constexpr uint32_t start_flag = 0x8032D58C;
 constexpr uint16_t button_a = 0x8000, button_b = 0x4000, button_start = 0x1000;
 constexpr uint16_t pad_up = 0x0800, pad_down = 0x0400, pad_left = 0x0200, pad_right = 0x0100;
 
-Script load_to_address(uint32_t vram, uint32_t rom_start, uint32_t rom_end) {
-    Script s;
-    s.u8(command::load_to_address).u8(16).s16(0).u32(vram).u32(rom_start).u32(rom_end);
-    return s;
-}
-
 // Runs `screen` once a frame after the object pass until it gives a value other than 0.
 void screen_loop(Script& s, int16_t screen) {
     using namespace commands;
@@ -47,7 +41,7 @@ void screen_loop(Script& s, int16_t screen) {
 Script title_script() {
     using namespace commands;
     Script s = area_setup();
-    append(s, load_to_address(menu_vram, menu_rom, menu_rom_end));
+    append(s, menu_segment_load());
     screen_loop(s, start_screen);
     screen_loop(s, selector_screen);
     append(s, open_loop_start());
@@ -57,10 +51,8 @@ Script title_script() {
     return s;
 }
 
-uint32_t menu_offset(uint32_t vram) { return menu_rom + (vram - menu_vram); }
-
 void put_text(Image& image, uint32_t vram, const char* text) {
-    image.bytes(menu_offset(vram), std::span(reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1));
+    image.bytes(menu_rom_offset(vram), std::span(reinterpret_cast<const uint8_t*>(text), std::strlen(text) + 1));
 }
 
 Image image() {
@@ -146,6 +138,14 @@ private:
 std::unique_ptr<SceneChecks> start(const std::filesystem::path&) { return std::make_unique<TitleChecks>(); }
 
 } // namespace
+
+uint32_t menu_rom_offset(uint32_t vram) { return menu_rom + (vram - menu_vram); }
+
+Script menu_segment_load() {
+    Script s;
+    s.u8(command::load_to_address).u8(16).s16(0).u32(menu_vram).u32(menu_rom).u32(menu_rom_end);
+    return s;
+}
 
 const SceneEntry& title_scene() {
     static const SceneEntry entry{"title", image, fn::func_8029D690, start};

@@ -9,5 +9,9 @@
 namespace gvda::boot {
 
 const SceneEntry& title_scene();
+/// The command that loads the menu segment's code and data from its ROM place to its game address.
+Script menu_segment_load();
+/// The ROM offset of a game address of the menu segment's code and data.
+uint32_t menu_rom_offset(uint32_t vram);
 
 } // namespace gvda::boot

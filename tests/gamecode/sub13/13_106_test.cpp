@@ -73,7 +73,8 @@ TEST(Group13_106, RootTranslationTurnedByAnAngle) {
         int16_t x, z;
     };
     // dx = 40 / 4 = 10, dy = -22 / 4 = -5.5 -> -5, dz = 81 / 4 = 20.25.
-    const Case cases[] = {{0x0000, 10, 20}, {0x4000, 20, -10}, {0x8000, -10, -20}};
+    // 0x1000 and 0xD000 have unequal sine and cosine: 16.99, 14.88 and -14.88 (toward zero: -14), 16.99.
+    const Case cases[] = {{0x0000, 10, 20}, {0x4000, 20, -10}, {0x8000, -10, -20}, {0x1000, 16, 14}, {0xD000, -14, 16}};
     for (const Case& c : cases) {
         Fake<fn::func_8037C844> frame([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 3); });
         Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) | 0x80000000); });

@@ -158,20 +158,30 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
 // No ground: the object's place is copied back and the ground sought again; still none
 // hands over to func_8024A9CC with 18.
 TEST(Group13_107, SurroundingsStepWithoutGround) {
-    Fake<fn::func_80380DE8> walls;
+    // The wall push moves the position in place, the copy puts the object's place back.
+    Fake<fn::func_80380DE8> walls([](uint8_t* rdram, velkor_context* ctx) {
+        swc1(rdram, gpr(ctx, reg::a0), lwc1(rdram, gpr(ctx, reg::a0)) + 7.0f);
+        swc1(rdram, gpr(ctx, reg::a2), lwc1(rdram, gpr(ctx, reg::a2)) - 5.0f);
+    });
     Fake<fn::func_80381900> floor([](uint8_t* rdram, velkor_context* ctx) {
         sw(rdram, gpr(ctx, reg::a3), 0);
         set_f32(ctx, 0, -11000);
     });
-    Fake<fn::func_80378800> copy;
+    Fake<fn::func_80378800> copy([](uint8_t* rdram, velkor_context* ctx) {
+        for (uint32_t k = 0; k < 12; k += 4) {
+            sw(rdram, gpr(ctx, reg::a0) + k, lw(rdram, gpr(ctx, reg::a1) + k));
+        }
+    });
     Fake<fn::func_80251AFC> ceiling_find([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 20000); });
     Fake<fn::func_80381D3C> second([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -11000); });
     Fake<fn::func_80381BA0> surface([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -11000); });
     Fake<fn::func_8024A9CC> none;
     Harness h;
     h.rdram.write_words(m + 0x88, {pelbo});
+    h.rdram.plant_table<float>(m + 0x3C, {1, 2, 3});
+    h.rdram.plant_table<float>(pelbo + 0x20, {11, 22, 33});
     h.rdram.write_words(m + 0x68, {ground});
-    h.args({m}).call(func_80253A60, {{m + 0x64, 16}, {m + 0x76, 2}});
+    h.args({m}).call(func_80253A60, {{m + 0x3C, 12}, {m + 0x64, 16}, {m + 0x76, 2}});
     EXPECT_EQ(callees(), (std::vector<fn::Id>{fn::func_80380DE8, fn::func_80380DE8, fn::func_80381900, fn::func_80378800,
                                               fn::func_80381900, fn::func_80251AFC, fn::func_80381D3C, fn::func_80381BA0,
                                               fn::func_8024A9CC}));
@@ -179,6 +189,18 @@ TEST(Group13_107, SurroundingsStepWithoutGround) {
     EXPECT_EQ(copy.calls()[0].a[1], pelbo + 0x20);
     EXPECT_EQ(none.calls()[0].a[0], m);
     EXPECT_EQ(none.calls()[0].a[1], 18u);
+    // The first search sees the pushed position, the second and the level searches the copied one.
+    ASSERT_EQ(floor.calls().size(), 2u);
+    EXPECT_EQ(floor.calls()[0].f12, 15.0f);
+    EXPECT_EQ(floor.calls()[0].f14, 2.0f);
+    EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(-7.0f));
+    EXPECT_EQ(floor.calls()[1].f12, 11.0f);
+    EXPECT_EQ(floor.calls()[1].f14, 22.0f);
+    EXPECT_EQ(floor.calls()[1].a[2], f32_to_bits(33.0f));
+    EXPECT_EQ(second.calls()[0].f12, 11.0f);
+    EXPECT_EQ(second.calls()[0].f14, 33.0f);
+    EXPECT_EQ(surface.calls()[0].f12, 11.0f);
+    EXPECT_EQ(surface.calls()[0].f14, 33.0f);
 }
 
 TEST(Group13_107, FirstSetUpOfThePlayerState) {

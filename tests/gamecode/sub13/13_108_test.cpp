@@ -88,7 +88,9 @@ TEST(Group13_108, FrameByTimer) {
     };
     // t = ((timer + 32) >> 1) & 31.
     const Case cases[] = {{1, 2, 3, 0, 13}, {1, 0, 1, 0xFFE0, 4 + 9}, {1, 0, 1, 0xFFEC, 4 + 15}, {1, 0, 2, 0xFFEE, 9},
-                          {1, 0, 0, 10, 1}, {2, 2, 3, 0, 0x7777}};
+                          {1, 0, 0, 10, 1}, {2, 2, 3, 0, 0x7777},
+                          {1, -1, 2, 0, 6}, {1, 0, -1, 10, -3}, // the selectors are signed bytes
+                          {1, 0, 1, 0xFFE3, 4 + 10}};          // an odd timer: t = 1
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write(0x8032DB44, {static_cast<uint8_t>(c.a)});

@@ -1,5 +1,5 @@
 // Pelbo's stationary action group.
-#include "object_lists.h"
+#include "dispatch_table.h"
 
 #include <functional>
 #include <vector>
@@ -295,6 +295,7 @@ TEST(Group13_111, InputDrivenSteps) {
     const Case cases[] = {
         {func_802622DC, 0x0400, 0, {fn::func_80252CF4}, 1},
         {func_802622DC, 0x0008, 0, {fn::func_80253218}, 1},
+        {func_802622DC, 0x0001, 0, {fn::func_80253218}, 1},
         {func_802622DC, 0x0010, 0, {fn::func_8026217C, fn::func_802514AC}, 0},
         {func_802631F0, 0x0400, 8, {fn::func_80253178}, 1},
         {func_802631F0, 0x0400, 0, {fn::func_80253178}, 1},
@@ -329,7 +330,7 @@ TEST(Group13_111, InputDrivenSteps) {
             EXPECT_EQ(a3(last), (std::array<uint32_t, 3>{m, expected, 0}));
         }
         if (last.callee == fn::func_80253178) {
-            EXPECT_EQ(last.a[1], c.interaction != 0 ? 0x0C400201u : 0x20226u);
+            EXPECT_EQ(a3(last), (std::array<uint32_t, 3>{m, c.interaction != 0 ? 0x0C400201u : 0x20226u, 0}));
         }
         if (last.callee == fn::func_80262BC4) {
             EXPECT_EQ(a3(last), c.step == func_802631F0 ? (std::array<uint32_t, 3>{m, 66, 0x08000207})
@@ -436,4 +437,30 @@ TEST(Group13_111, LookingAroundAndTheLookOut) {
         EXPECT_EQ(animation.calls()[0].a[1], 194u);
         EXPECT_EQ(ground_step.calls().size(), 1u);
     }
+}
+
+// Every row of the dispatch table reaches its own handler and no other.
+TEST(Group13_111, DispatcherEveryTableRow) {
+    Fake<fn::func_80263784> pre_3784(zero);
+    Fake<fn::func_80255414> pre_5414(zero);
+    FakeHandlers<fn::func_80260CB4, fn::func_80261000, fn::func_80261268, fn::func_802614FC, fn::func_8026168C,
+                 fn::func_802618D8, fn::func_802619D0, fn::func_80261AD0, fn::func_80261BF8, fn::func_80261CEC, fn::func_80261DB4,
+                 fn::func_80261F70, fn::func_80262080, fn::func_802621DC, fn::func_802622DC, fn::func_80262398, fn::func_80262490,
+                 fn::func_80262530, fn::func_80262650, fn::func_80262770, fn::func_80262890, fn::func_80262980, fn::func_80262D68,
+                 fn::func_80262DC4, fn::func_80262E20, fn::func_80262E94, fn::func_80262EF0, fn::func_80262F50, fn::func_80262FEC,
+                 fn::func_8026305C, fn::func_802630F8, fn::func_802631F0, fn::func_802632E8, fn::func_802633B4, fn::func_8026350C,
+                 fn::func_802635E8> handlers;
+    expect_dispatch(func_80263898, m, {fn::func_80263784, fn::func_80255414},
+                    {{0x0002020D, fn::func_80261CEC}, {0x00020226, fn::func_80262980}, {0x0080023C, fn::func_8026350C},
+                     {0x08000206, fn::func_80262080}, {0x08000207, fn::func_802619D0}, {0x08000208, fn::func_80261AD0},
+                     {0x08000225, fn::func_80262490}, {0x0800022F, fn::func_80262F50}, {0x08000234, fn::func_802630F8},
+                     {0x08000235, fn::func_802631F0}, {0x08000239, fn::func_80262FEC}, {0x0800023A, fn::func_80262EF0},
+                     {0x0800023B, fn::func_8026305C}, {0x0800043F, fn::func_80262398}, {0x0C000203, fn::func_80261268},
+                     {0x0C000204, fn::func_802614FC}, {0x0C000227, fn::func_802635E8}, {0x0C000230, fn::func_80262D68},
+                     {0x0C000231, fn::func_80262DC4}, {0x0C000232, fn::func_80262E94}, {0x0C000233, fn::func_80262E20},
+                     {0x0C00023D, fn::func_802621DC}, {0x0C00023E, fn::func_802622DC}, {0x0C008220, fn::func_80261DB4},
+                     {0x0C008221, fn::func_80262530}, {0x0C008222, fn::func_80262650}, {0x0C008223, fn::func_80262770},
+                     {0x0C008224, fn::func_80262890}, {0x0C400201, fn::func_80260CB4}, {0x0C400202, fn::func_80261000},
+                     {0x0C400205, fn::func_80261F70}, {0x0C400209, fn::func_80261BF8}, {0x0C40020A, fn::func_802618D8},
+                     {0x0C40020B, fn::func_8026168C}, {0x18800238, fn::func_802633B4}, {0x80000A36, fn::func_802632E8}});
 }

@@ -79,6 +79,23 @@ TEST(Group13_112, SpeedOnTheGround) {
     }
 }
 
+// The speed step is (k - s / 58) + s in single precision: from 0.4658 it gives 0x3FC764FA, where
+// (k + s) - s / 58, k + (s - s / 58) or the sum in double give 0x3FC764F9.
+TEST(Group13_112, SpeedStepGroupsAsStated) {
+    Fake<fn::func_8037A860> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+    Fake<fn::func_80264B54> after;
+    Harness h;
+    h.rdram.plant_table<float>(0x80336AB4, {1.5f, 1.1f, 0.5f});
+    h.rdram.write_f32(m + 0x20, 5);
+    h.rdram.write_f32(m + 0x54, 0.4658f);
+    h.rdram.write_words(m + 0x68, {ground});
+    h.rdram.write_f32(m + 0x70, 0);
+    write_s16(h, m + 0x76, -100);
+    write_s16(h, ground, 0);
+    h.args({m}).call(func_80264E18, {{m + 0x2E, 2}, {m + 0x54, 4}});
+    EXPECT_EQ(h.rdram.word(m + 0x54), 0x3FC764FAu);
+}
+
 TEST(Group13_112, SlowDownByGroundClass) {
     struct Case {
         int32_t ground_class;

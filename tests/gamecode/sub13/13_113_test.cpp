@@ -62,7 +62,8 @@ TEST(Group13_113, TiltByTheSecondAxis) {
     };
     // t = -(y * 252).
     const Case cases[] = {{-10, 0, 512}, {-10, 2400, 2520}, {-10, -1000, -744}, {10, 0, -512}, {10, -2400, -2520},
-                          {10, -2520, -2520}, {0, -100, 0}, {0, 100, 0}, {-1, 0, 252}};
+                          {10, -2520, -2520}, {0, -100, 0}, {0, 100, 0}, {-1, 0, 252},
+                          {130, -32760, -32760}, {-130, 32760, 32760}}; // at the target nothing moves, even at the ends
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_words(m + 0x9C, {stick});

@@ -66,6 +66,16 @@ TEST(Group13_114, OscillationStartAndSteps) {
         EXPECT_EQ(h.rdram.half(step), 0u);
         EXPECT_EQ(h.rdram.half(phase), 0u);
     }
+    // A level pitch (0) and a phase landing on 0 keep the oscillation going.
+    write_s16(h, phase, static_cast<int16_t>(0xF800));
+    write_s16(h, step, 0x800);
+    h.rdram.write_f32(m + 0x40, 0);
+    write_s16(h, m + 0x2C, 0);
+    h.rdram.write_f32(pelbo + 0x24, 100);
+    h.args({m}).call(func_8027163C, {{phase, 4}, {pelbo + 0x24, 4}});
+    EXPECT_EQ(h.rdram.half(phase), 0u);
+    EXPECT_EQ(h.rdram.half(step), 0x800u);
+    EXPECT_EQ(h.rdram.f32(pelbo + 0x24), 100.0f);
 }
 
 TEST(Group13_114, MovementStep) {
@@ -220,6 +230,8 @@ TEST(Group13_114, GlidingHandlers) {
         {func_80271EB4, 0x00, 1, 0, 200, {0x300024D1}, 0, 200},
         {func_802723F0, 0x80, 5, 13, 200, {}, 161, 200},
         {func_802723F0, 0x00, 5, 13, 200, {0x300024D4}, 0, 200},
+        {func_80271EB4, 0x2080, 5, 0, 200, {0x300024E1}, 0, 200},
+        {func_802723F0, 0x2080, 5, 0, 200, {0x300024E0}, 0, 200},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
@@ -276,6 +288,8 @@ TEST(Group13_114, Handler300022D3) {
         {0, 0, 0, 8, 1, 0, {fn::func_8027197C}, 1, 0, 11.5f, true, true},
         {0, 0, 0, 0, 0, 0, {fn::func_8027197C}, 1, 0, 10.5f, true, true},
         {0, 0, 0, 6, 0, 0, {fn::func_8027197C}, 7, 0, 10, true, false},
+        {0, 0, 0, 5, 0, 0, {fn::func_8027197C}, 6, 0, 10, true, false},     // T = 6: no +0.5
+        {0, 0, 0, 7, 0, 0, {fn::func_8027197C}, 8, 0, 10, true, false},     // T = 8: no +1.5
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
@@ -309,6 +323,36 @@ TEST(Group13_114, Handler300022D3) {
         if (c.timer == 16) {
             EXPECT_EQ(set_action.calls()[0].a[1], 0x300024D5u);
         }
+    }
+}
+
+// The first exits of the six handlers: flag bit 0x4 where tested, then the object bit 0x8
+// where tested, both before input bit 13.
+TEST(Group13_114, HandlerFlagAndObjectExits) {
+    struct Case {
+        velkor_func_t* handler;
+        uint32_t flags, interaction;
+        fn::Id callee;
+        uint32_t action, argument;
+    };
+    const Case cases[] = {
+        {func_80271D04, 4, 8, fn::func_80252CF4, 0x42F4, 1},     {func_80271EB4, 4, 8, fn::func_80252CF4, 0x42F4, 1},
+        {func_8027202C, 4, 8, fn::func_80252CF4, 0x42F5, 0},     {func_8027226C, 4, 8, fn::func_80252CF4, 0x42F5, 0},
+        {func_802723F0, 4, 8, fn::func_80252CF4, 0x42F5, 0},     {func_8027202C, 0, 8, fn::func_80253178, 0x380022C0, 0},
+        {func_8027226C, 0, 8, fn::func_80253178, 0x380022C0, 0}, {func_802723F0, 0, 8, fn::func_80253178, 0x380022C0, 0},
+        {func_80272548, 4, 8, fn::func_80253178, 0x380022C0, 0},
+    };
+    for (const Case& c : cases) {
+        Fake<fn::func_80252CF4> set_action(one);
+        Fake<fn::func_80253178> put_down(one);
+        Harness h;
+        setup(h, 0x2000, 3);
+        h.rdram.write_words(m + 0x04, {c.flags});
+        h.rdram.write_words(pelbo + 0x134, {c.interaction});
+        h.sets({reg::v0}).args({m}).call(c.handler);
+        EXPECT_EQ(h.v0(), 1u);
+        ASSERT_EQ(callees(), std::vector<fn::Id>{c.callee}) << c.flags;
+        EXPECT_EQ(a3(gvda::testing::call_log()[0]), (std::array<uint32_t, 3>{m, c.action, c.argument}));
     }
 }
 
@@ -383,4 +427,9 @@ TEST(Group13_114, Handler300022D6) {
     h.sets({reg::v0}).args({m}).call(func_80272548);
     EXPECT_EQ(h.v0(), 1u);
     EXPECT_EQ(callees(), std::vector<fn::Id>{fn::func_80253178});
+    // Without the object bit, input bit 13 leaves for 0x300024E0.
+    h.rdram.write_words(pelbo + 0x134, {0});
+    h.sets({reg::v0}).args({m}).call(func_80272548);
+    EXPECT_EQ(h.v0(), 1u);
+    EXPECT_EQ(actions_set(set_action), std::vector<uint32_t>{0x300024E0});
 }

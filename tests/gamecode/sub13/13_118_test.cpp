@@ -1,5 +1,5 @@
 // Action group 0x040: dispatcher and six handlers.
-#include "object_lists.h"
+#include "dispatch_table.h"
 
 #include <vector>
 
@@ -194,16 +194,44 @@ TEST(Group13_118, HeldObjectAndStepHandlers) {
             EXPECT_EQ(common.calls()[0].a, (std::array<uint32_t, 4>{m, 0x385, 0x010008A1, 0x89}));
         }
     }
-    for (uint32_t moved : {1u, 0u}) {
+    // Any non-zero answer of the step (it changed the action) gives v0 = 1.
+    for (uint32_t moved : {1u, 6u, 0u}) {
         Fake<fn::func_80268F78> step([moved](uint8_t*, velkor_context* ctx) { returns(ctx, moved); });
         Fake<fn::func_80268DCC> stop;
         Harness h;
         h.sets({reg::v0}).args({m}).call(func_8026947C);
-        EXPECT_EQ(h.v0(), moved);
+        EXPECT_EQ(h.v0(), moved != 0 ? 1u : 0u) << moved;
         EXPECT_EQ(a3(step.calls()[0]), (std::array<uint32_t, 3>{m, 0x8032DCE0, 0x80264340}));
-        ASSERT_EQ(stop.calls().size(), 1 - moved);
+        ASSERT_EQ(stop.calls().size(), moved != 0 ? 0u : 1u);
         if (moved == 0) {
             EXPECT_EQ(a3(stop.calls()[0]), (std::array<uint32_t, 3>{m, 75, 0x0100088C}));
         }
     }
+}
+
+// Every row of the dispatch table reaches its own handler and no other.
+TEST(Group13_118, DispatcherEveryTableRow) {
+    Fake<fn::func_80269830> pre_9830(zero);
+    Fake<fn::func_80255414> pre_5414(zero);
+    FakeHandlers<fn::func_80266354, fn::func_802665B4, fn::func_80266734, fn::func_8026699C, fn::func_80266AF8,
+                 fn::func_80266D4C, fn::func_80266E48, fn::func_80266FC8, fn::func_80267240, fn::func_80267504, fn::func_80267728,
+                 fn::func_8026795C, fn::func_80268074, fn::func_802680D4, fn::func_80268168, fn::func_80268338, fn::func_802685C0,
+                 fn::func_80268608, fn::func_80268684, fn::func_802689F8, fn::func_80268ADC, fn::func_80268B64, fn::func_80268BB0,
+                 fn::func_80268BFC, fn::func_80268C48, fn::func_80268C94, fn::func_80268D04, fn::func_80269108, fn::func_80269170,
+                 fn::func_802691D8, fn::func_80269264, fn::func_80269300, fn::func_8026939C, fn::func_8026947C, fn::func_802694E4,
+                 fn::func_80269588, fn::func_80269788, fn::func_802697DC> handlers;
+    expect_dispatch(func_80269954, m, {fn::func_80269830, fn::func_80255414},
+                    {{0x00000442, fn::func_80266734}, {0x00020466, fn::func_80268C94}, {0x00000443, fn::func_80266AF8},
+                     {0x00020467, fn::func_80268D04}, {0x00000444, fn::func_80266D4C}, {0x00800457, fn::func_802665B4},
+                     {0x00000447, fn::func_8026699C}, {0x0080045A, fn::func_80268338}, {0x0000044B, fn::func_80267240},
+                     {0x00840452, fn::func_80268074}, {0x00000474, fn::func_80269264}, {0x00840454, fn::func_802680D4},
+                     {0x00000475, fn::func_80269300}, {0x00880456, fn::func_80268684}, {0x00000476, fn::func_80269788},
+                     {0x008C0453, fn::func_802685C0}, {0x00000477, fn::func_802697DC}, {0x008C0455, fn::func_80268608},
+                     {0x00000479, fn::func_8026939C}, {0x04000440, fn::func_80266354}, {0x00020449, fn::func_8026795C},
+                     {0x04000445, fn::func_80266E48}, {0x00020460, fn::func_802689F8}, {0x0400044A, fn::func_80266FC8},
+                     {0x00020461, fn::func_80268ADC}, {0x04008448, fn::func_80267728}, {0x00020462, fn::func_80268B64},
+                     {0x04000470, fn::func_80269108}, {0x00020463, fn::func_80268BB0}, {0x04000471, fn::func_80269170},
+                     {0x00020464, fn::func_80268BFC}, {0x04000472, fn::func_8026947C}, {0x00020465, fn::func_80268C48},
+                     {0x04000473, fn::func_802691D8}, {0x04000478, fn::func_802694E4}, {0x0400047A, fn::func_80269588},
+                     {0x04808459, fn::func_80268168}, {0x20810446, fn::func_80267504}});
 }

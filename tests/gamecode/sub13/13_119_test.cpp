@@ -1,5 +1,5 @@
 // Action group 0x080: dispatcher, routines and seven handlers.
-#include "object_lists.h"
+#include "dispatch_table.h"
 
 #include <cmath>
 #include <vector>
@@ -82,7 +82,8 @@ TEST(Group13_119, SteeringStep) {
         float stick, speed;
     };
     const Case cases[] = {{1, 0x4000, 0x0000, 16, 10}, {1, static_cast<int16_t>(0x8000), 0x0000, 32, 0.5f},
-                          {1, 0x0000, 0x0000, 32, 40}, {0, 0x4000, 0x2000, 16, 10}};
+                          {1, 0x0000, 0x0000, 32, 40}, {0, 0x4000, 0x2000, 16, 10},
+                          {1, -0x1000, 0x0000, 16, 10}}; // the turn -195.9 truncates to -195
     for (const Case& c : cases) {
         Harness h;
         plant_sine_table(h);
@@ -402,4 +403,34 @@ TEST(Group13_119, Action030008AF) {
         EXPECT_EQ(bump.calls().size(), c.k == 2 ? 1u : 0u);
         EXPECT_EQ(h.rdram.word(m + 0x08), 0x9u);
     }
+}
+
+// Every row of the dispatch table reaches its own handler and no other.
+TEST(Group13_119, DispatcherEveryTableRow) {
+    Fake<fn::func_8026FA18> pre_fa18(zero);
+    Fake<fn::func_80269FC0> pre_9fc0(zero);
+    FakeHandlers<fn::func_8026B6A0, fn::func_8026B740, fn::func_8026B814, fn::func_8026B90C, fn::func_8026B9AC,
+                 fn::func_8026BAB8, fn::func_8026BBB4, fn::func_8026BCC0, fn::func_8026BDCC, fn::func_8026BE78, fn::func_8026BF40,
+                 fn::func_8026C034, fn::func_8026C1E0, fn::func_8026C4B8, fn::func_8026C5D0, fn::func_8026C738, fn::func_8026C880,
+                 fn::func_8026C9FC, fn::func_8026CD0C, fn::func_8026CE50, fn::func_8026CF28, fn::func_8026D3C8, fn::func_8026D43C,
+                 fn::func_8026D4B0, fn::func_8026D508, fn::func_8026D560, fn::func_8026D608, fn::func_8026D6FC, fn::func_8026D770,
+                 fn::func_8026D988, fn::func_8026DB54, fn::func_8026DCF4, fn::func_8026DE98, fn::func_8026E088, fn::func_8026E2B4,
+                 fn::func_8026E59C, fn::func_8026E810, fn::func_8026E968, fn::func_8026EC00, fn::func_8026F158, fn::func_8026F2EC,
+                 fn::func_8026F614, fn::func_8026F660, fn::func_8026F840> handlers;
+    expect_dispatch(func_8026FB04, m, {fn::func_8026FA18, fn::func_80269FC0},
+                    {{0x000004A8, fn::func_8026F158}, {0x010208B5, fn::func_8026CE50}, {0x000008A7, fn::func_8026D988},
+                     {0x010208B6, fn::func_8026D6FC}, {0x000008AE, fn::func_8026CF28}, {0x010208B7, fn::func_8026E2B4},
+                     {0x008008A9, fn::func_8026C9FC}, {0x010208B8, fn::func_8026D770}, {0x0081089B, fn::func_8026BF40},
+                     {0x010208BD, fn::func_8026D608}, {0x00880898, fn::func_8026E968}, {0x010208BE, fn::func_8026D560},
+                     {0x01000882, fn::func_8026B814}, {0x018008AA, fn::func_8026E59C}, {0x01000883, fn::func_8026B90C},
+                     {0x018008AC, fn::func_8026E810}, {0x01000887, fn::func_8026BCC0}, {0x0188088A, fn::func_8026C1E0},
+                     {0x01000889, fn::func_8026C5D0}, {0x0281089A, fn::func_8026BF40}, {0x0100088C, fn::func_8026B9AC},
+                     {0x03000880, fn::func_8026B6A0}, {0x010008A1, fn::func_8026BBB4}, {0x03000881, fn::func_8026B740},
+                     {0x010008A2, fn::func_8026E088}, {0x03000885, fn::func_8026C880}, {0x010008A3, fn::func_8026C738},
+                     {0x03000886, fn::func_8026BDCC}, {0x010008A6, fn::func_8026DB54}, {0x03000888, fn::func_8026BE78},
+                     {0x010008AD, fn::func_8026DCF4}, {0x0300088D, fn::func_8026F614}, {0x010208B0, fn::func_8026D3C8},
+                     {0x0300088E, fn::func_8026DE98}, {0x010208B1, fn::func_8026D43C}, {0x03000894, fn::func_8026F2EC},
+                     {0x010208B2, fn::func_8026D508}, {0x030008A0, fn::func_8026BAB8}, {0x010208B3, fn::func_8026D4B0},
+                     {0x030008AF, fn::func_8026F840}, {0x010208B4, fn::func_8026CD0C}, {0x1008089C, fn::func_8026F660},
+                     {0x108008A4, fn::func_8026C034}, {0x10880899, fn::func_8026EC00}, {0x830008AB, fn::func_8026C4B8}});
 }

@@ -185,3 +185,25 @@ TEST(Group13_135, VectorTimesRotationInPlaceRereadsTheInput) {
     EXPECT_EQ(h.rdram.f32(v + 4), 3.0f);
     EXPECT_EQ(h.rdram.f32(v + 8), 4.0f);
 }
+
+// The sum is (in0·m0 + in1·m1) + in2·m2 in single precision: column 0 is 0 only if the first
+// two terms are added first, column 1 only if the third is added last (and either is 1 in double).
+TEST(Group13_135, VectorTimesRotationSumsInTheStatedOrder) {
+    constexpr uint32_t m = 0x80300000;
+    constexpr uint32_t in = 0x80300100;
+    constexpr uint32_t out = 0x80300200;
+    const float M[3][3] = {{1, 1e8f, 3}, {1e8f, 1, 5}, {-1e8f, -1e8f, 7}};
+    for (bool transposed : {false, true}) {
+        Harness h;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                h.rdram.plant_table<float>(m + 16 * r + 4 * c, {transposed ? M[c][r] : M[r][c]});
+            }
+        }
+        h.rdram.plant_table<float>(in, {1, 1, 1});
+        h.args({m, out, in}).call(transposed ? func_8029F274 : func_8029F200, {{out, 12}});
+        EXPECT_EQ(h.rdram.f32(out + 0), 0.0f) << transposed;
+        EXPECT_EQ(h.rdram.f32(out + 4), 0.0f) << transposed;
+        EXPECT_EQ(h.rdram.f32(out + 8), 15.0f) << transposed;
+    }
+}

@@ -166,6 +166,13 @@ TEST(Group13_136, FlagBitsFallLimitAndHorizontalVelocity) {
     h.call(func_802A1308, {{obj + 0xAC, 12}});
     EXPECT_NEAR(h.rdram.f32(obj + 0xAC), 10 * std::sqrt(0.5), 1e-5);
     EXPECT_NEAR(h.rdram.f32(obj + 0xB4), 10 * std::sqrt(0.5), 1e-5);
+
+    // A sixteenth of a turn (sine and cosine differ): x takes the sine, z the cosine, of the low half only.
+    h.rdram.write_words(obj + 0xC8, {0x80011000});
+    h.rdram.write_f32(obj + 0xB8, -3);
+    h.call(func_802A1308, {{obj + 0xAC, 12}});
+    EXPECT_EQ(h.rdram.f32(obj + 0xAC), -3 * h.rdram.f32(0x80386000 + 4 * (0x1000 >> 4)));
+    EXPECT_EQ(h.rdram.f32(obj + 0xB4), -3 * h.rdram.f32(0x80386000 + 4 * (0x1000 >> 4) + 0x1000));
 }
 
 TEST(Group13_136, DeadZone) {

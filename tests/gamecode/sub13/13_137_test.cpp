@@ -41,8 +41,12 @@ TEST(Group13_137, HeightAboveTheThresholdFlagsTheReferenceObject) {
         h.rdram.write_words(reference_object, {other});
         h.rdram.write_f32(obj + 0x15C, 100.0f);
         h.rdram.write_words(other + 0x134, {0x40});
-        h.args({0, 0, f32_to_bits(height)}).call(func_802A1960, {{other + 0x134, 4}});
+        h.args({f32_to_bits(7.5f), f32_to_bits(-2.25f), f32_to_bits(height)}).call(func_802A1960, {{other + 0x134, 4}});
         EXPECT_EQ(h.rdram.word(other + 0x134), flagged ? 1u : 0x40u) << height;
+        // The three arguments in their home slots.
+        EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 0), f32_to_bits(7.5f));
+        EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 4), f32_to_bits(-2.25f));
+        EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 8), f32_to_bits(height));
     }
 }
 
@@ -169,6 +173,28 @@ TEST(Group13_137, BurstOfChildren) {
     }
 }
 
+// The scale is (k1 * base) + (k2 * random) * r1 in single precision: 0x3F78E8A8 here, where
+// k2 * (random * r1) or the sum in double round otherwise.
+TEST(Group13_137, BurstScaleGroupsItsProductsAsStated) {
+    constexpr uint32_t params = 0x80300000;
+    Fake<fn::func_8029EDCC> spawn([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, object_at(20)); });
+    Fake<fn::func_80383CB4> fraction([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.77f); });
+    Fake<fn::func_80383BB0> random([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    Fake<fn::func_8029F3D0> scale;
+    Harness h;
+    h.rdram.write_words(current_object, {obj});
+    write_s16(h, 0x80361168, 0);
+    h.rdram.write_f32(0x8033782C, 0.3f);
+    h.rdram.write_f32(0x80337828, 0.9f);
+    h.rdram.write(params, {0, 1, 7, 0, 0, 0, 0, 0, 0, 0});
+    h.rdram.plant_table<float>(params + 0x0C, {0.7f, 1.1f});
+    h.args({params}).call(func_802A32AC, {{object_at(20), object_size}});
+    ASSERT_EQ(scale.calls().size(), 1u);
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_EQ(scale.calls()[0].a[k], 0x3F78E8A8u) << "a" << k;
+    }
+}
+
 TEST(Group13_137, AbsoluteValue) {
     for (const auto& [in, out] : {std::pair<uint32_t, uint32_t>{5, 5}, {0xFFFFFFFB, 5}, {0, 0}, {0x80000000, 0x80000000},
                                   {0x7FFFFFFF, 0x7FFFFFFF}}) {
@@ -184,7 +210,8 @@ TEST(Group13_137, ScaleInterpolationByAxisMask) {
         int32_t timer, duration;
         float start, end;
     };
-    const Case cases[] = {{7, 5, 10, 1, 3}, {2, 30, 10, 0.5f, 1}, {5, 0, 4, 2, -2}, {0, 5, 10, 1, 3}, {1, 3, 0, 1, 2}};
+    const Case cases[] = {{7, 5, 10, 1, 3}, {2, 30, 10, 0.5f, 1}, {5, 0, 4, 2, -2}, {0, 5, 10, 1, 3}, {1, 3, 0, 1, 2},
+                          {7, 2, 7, 0.1f, 0.7f}}; // the last rounds differently as (timer * d) / duration
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_words(current_object, {obj});

@@ -119,6 +119,26 @@ TEST(Group13_183, OrthographicMatrixAgainstADoubleReference) {
     }
 }
 
+// Inexact bounds: every element is the single-precision quotient, then one product by the scale.
+TEST(Group13_183, OrthographicMatrixIsSinglePrecisionExactly) {
+    constexpr uint32_t m = 0x80210000;
+    const float l = -1.3f, r = 2.9f, b = 0.7f, t = 5.1f, n = 0.3f, f = 97.7f, scale = 1.7f;
+    Fake<fn::func_80329550> identity(identity_body);
+    Harness h;
+    h.args({m, bits(l), bits(r), bits(b)}).stack_args({bits(t), bits(n), bits(f), bits(scale)}).call(func_80324C20, {{m, 64}});
+    float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float rl = r - l, tb = t - b, fn = f - n;
+    expected[0] = 2.0f / rl;
+    expected[5] = 2.0f / tb;
+    expected[10] = -2.0f / fn;
+    expected[12] = -(l + r) / rl;
+    expected[13] = -(b + t) / tb;
+    expected[14] = -(n + f) / fn;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(bits(h.rdram.f32(m + 4 * i)), bits(expected[i] * scale)) << "element " << i;
+    }
+}
+
 TEST(Group13_183, UnitCubeGivesTheIdentityWithAFlippedDepth) {
     constexpr uint32_t m = 0x80210000;
     Fake<fn::func_80329550> identity(identity_body);
@@ -160,8 +180,18 @@ TEST(Group13_183, FixedPointWrappersConvertAFrameBlock) {
         EXPECT_FLOAT_EQ(seen[15], 2.0f);
     }
     {
-        Fake<fn::func_80324DE0> project;
-        Fake<fn::func_80329450> convert;
+        // The projection writes a float matrix into its a0 block; the conversion must read that block.
+        Fake<fn::func_80324DE0> project([](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 16; ++i) {
+                swc1(rdram, gpr(ctx, reg::a0) + 4 * i, 0.75f + static_cast<float>(i));
+            }
+        });
+        std::vector<float> seen;
+        Fake<fn::func_80329450> convert([&](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 16; ++i) {
+                seen.push_back(lwc1(rdram, gpr(ctx, reg::a0) + 4 * i));
+            }
+        });
         Harness h;
         h.args({fixed, 0x80230000, 0x11111111, 0x22222222}).stack_args({0x33333333, 0x44444444, 0x55555555});
         h.call(func_80325010);
@@ -174,8 +204,14 @@ TEST(Group13_183, FixedPointWrappersConvertAFrameBlock) {
         EXPECT_EQ(p.stack[0], 0x33333333u);
         EXPECT_EQ(p.stack[1], 0x44444444u);
         EXPECT_EQ(p.stack[2], 0x55555555u);
+        EXPECT_EQ(p.a[0], p.sp + 0x28); // in its own frame
+        EXPECT_LE(p.a[0] + 64, gvda::testing::stack_top);
         EXPECT_EQ(convert.calls()[0].a[0], p.a[0]);
         EXPECT_EQ(convert.calls()[0].a[1], fixed);
+        ASSERT_EQ(seen.size(), 16u);
+        for (uint32_t i = 0; i < 16; ++i) {
+            EXPECT_EQ(seen[i], 0.75f + static_cast<float>(i)) << "element " << i;
+        }
     }
 }
 

@@ -29,7 +29,8 @@ TEST(Group15_102, TaskStartPicksTheRecordByKind) {
     for (const Case c : {Case{2, audio}, Case{0, graphics}, Case{1, graphics}, Case{3, graphics}}) {
         SCOPED_TRACE(c.kind);
         gvda::testing::call_log().clear();
-        Fake<fn::osSpTaskLoad_velkor> load;
+        // The load leaves a0 changed, as any callee may: the start must get the record again.
+        Fake<fn::osSpTaskLoad_velkor> load([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a0, 0x80399990); });
         Fake<fn::osSpTaskStartGo_velkor> go;
         Harness h;
         h.rdram.write_words(audio_record, {audio});

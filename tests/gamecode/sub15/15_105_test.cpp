@@ -153,9 +153,15 @@ TEST(Group15_105, WallQueryOfAPoint) {
         SCOPED_TRACE(count);
         Fake<fn::func_80380E8C> walls([&](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t q = gpr(ctx, reg::a0);
+            EXPECT_EQ(lwc1(rdram, q + 0x00), 1.0f);
+            EXPECT_EQ(lwc1(rdram, q + 0x04), 2.0f);
+            EXPECT_EQ(lwc1(rdram, q + 0x08), 3.0f);
             EXPECT_EQ(lwc1(rdram, q + 0x0C), 60.0f);
             EXPECT_EQ(lwc1(rdram, q + 0x10), 50.0f);
+            // The point moved out of the walls on every axis.
+            swc1(rdram, q + 0x00, lwc1(rdram, q + 0x00) - 0.5f);
             swc1(rdram, q + 0x04, lwc1(rdram, q + 0x04) + 1.0f);
+            swc1(rdram, q + 0x08, lwc1(rdram, q + 0x08) + 0.25f);
             for (uint32_t i = 0; i < 4; ++i) {
                 sw(rdram, q + 0x18 + 4 * i, 0x80330000 + 0x30 * i);
             }
@@ -165,8 +171,9 @@ TEST(Group15_105, WallQueryOfAPoint) {
         h.rdram.plant_table<float>(point, {1.0f, 2.0f, 3.0f});
         h.sets({reg::v0}).args({point, f32_to_bits(60.0f), f32_to_bits(50.0f)}).call(func_80251A48, {{point, 12}});
         EXPECT_EQ(h.v0(), count == 0 ? 0u : 0x80330000 + 0x30 * (count - 1));
-        EXPECT_EQ(h.rdram.f32(point + 4), 3.0f); // written back in every case
-        EXPECT_EQ(h.rdram.f32(point + 8), 3.0f);
+        EXPECT_EQ(h.rdram.f32(point + 0), 0.5f); // written back in every case
+        EXPECT_EQ(h.rdram.f32(point + 4), 3.0f);
+        EXPECT_EQ(h.rdram.f32(point + 8), 3.25f);
     }
 }
 

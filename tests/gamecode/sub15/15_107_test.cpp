@@ -80,11 +80,31 @@ TEST(Group15_107, KeptOnTheCarrier) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int wall_call = 0;
-        Fake<fn::func_80380DE8> walls([&](uint8_t*, velkor_context* ctx) {
-            set_gpr(ctx, reg::v0, wall_call++ == 0 ? (c.walls & 1) : (c.walls & 2));
+        // A wall found pushes the point out along x by 2.0.
+        Fake<fn::func_80380DE8> walls([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t found = wall_call++ == 0 ? (c.walls & 1) : (c.walls & 2);
+            if (found != 0) {
+                swc1(rdram, gpr(ctx, reg::a0), lwc1(rdram, gpr(ctx, reg::a0)) + 2.0f);
+            }
+            set_gpr(ctx, reg::v0, found);
         });
-        Fake<fn::func_80251AFC> ceiling([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.ceiling); });
-        Fake<fn::func_80381900> floor([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.floor); });
+        const float pushed_x = 10.0f + ((c.walls & 1) ? 2.0f : 0.0f) + ((c.walls & 2) ? 2.0f : 0.0f);
+        Fake<fn::func_80251AFC> ceiling([&](uint8_t* rdram, velkor_context* ctx) {
+            EXPECT_EQ(gpr(ctx, reg::a0), r + 0x3C);
+            EXPECT_EQ(bits_to_f32(gpr(ctx, reg::a1)), lwc1(rdram, r + 0x40));
+            EXPECT_EQ(lwc1(rdram, r + 0x3C), pushed_x);
+            EXPECT_LT(gpr(ctx, reg::a2), gvda::testing::stack_top); // a local of the frame
+            sw(rdram, gpr(ctx, reg::a2), 0);
+            set_f32(ctx, 0, c.ceiling);
+        });
+        Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {
+            EXPECT_EQ(get_f32(ctx, 12), pushed_x);
+            EXPECT_EQ(get_f32(ctx, 14), lwc1(rdram, r + 0x40));
+            EXPECT_EQ(bits_to_f32(gpr(ctx, reg::a2)), 30.0f);
+            EXPECT_LT(gpr(ctx, reg::a3), gvda::testing::stack_top); // a local of the frame
+            sw(rdram, gpr(ctx, reg::a3), 0x80350000);
+            set_f32(ctx, 0, c.floor);
+        });
         Fake<fn::func_80252CF4> set_action;
         Harness h;
         h.rdram.write_words(r + 0x80, {carrier});
@@ -110,7 +130,9 @@ TEST(Group15_107, KeptOnTheCarrier) {
         EXPECT_EQ(bits_to_f32(walls.calls()[0].stack[0]), 50.0f);
         EXPECT_EQ(walls.calls()[1].a[3], f32_to_bits(30.0f));
         EXPECT_EQ(bits_to_f32(walls.calls()[1].stack[0]), 24.0f);
-        EXPECT_EQ(h.rdram.f32(m + 0x20), 10.0f);
+        ASSERT_EQ(ceiling.calls().size(), 1u);
+        ASSERT_EQ(floor.calls().size(), 1u);
+        EXPECT_EQ(h.rdram.f32(m + 0x20), pushed_x);
         EXPECT_EQ(h.rdram.f32(m + 0x24), c.y);
         EXPECT_EQ(h.rdram.f32(m + 0x28), 30.0f);
         EXPECT_EQ(h.rdram.half(m + 0x1A), 0x2222u);

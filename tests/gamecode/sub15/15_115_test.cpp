@@ -25,7 +25,7 @@ TEST(Group15_115, AlphaFromTheSlotRecord) {
         int16_t value;
         uint32_t alpha; // 0: not called
     };
-    for (const Case cs : {Case{1, 0x0180, 0x80}, Case{1, 0x0080, 255}, Case{1, 0x01FF, 0xFF}, Case{0, 0x0180, 0}, Case{2, 0x0180, 0}}) {
+    for (const Case cs : {Case{1, 0x0180, 0x80}, Case{1, 0x0080, 255}, Case{1, 0x01FF, 0xFF}, Case{1, 0x0033, 255}, Case{0, 0x0180, 0}, Case{2, 0x0180, 0}}) {
         SCOPED_TRACE(cs.value);
         Fake<fn::func_80276F90> list([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80250000); });
         Harness h;

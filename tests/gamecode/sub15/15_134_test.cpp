@@ -57,6 +57,9 @@ TEST(Group15_134, PuttingDown) {
 
 TEST(Group15_134, GroundHeight) {
     Fake<fn::func_80381900> floor([](uint8_t* rdram, velkor_context* ctx) {
+        // The surface slot is a word of the caller's frame.
+        EXPECT_EQ(gpr(ctx, reg::a3) % 4, 0u);
+        EXPECT_LT(gpr(ctx, reg::a3), gvda::testing::stack_top);
         sw(rdram, gpr(ctx, reg::a3), 0);
         set_f32(ctx, 0, -40.5f);
     });
@@ -83,9 +86,11 @@ TEST(Group15_134, LevelStep) {
     // a = 2, b = 3, c = 4
     const Case cases[] = {
         {"rising out of the level", 0x0015, 6.0f, 10.0f, 0.0f, 5.0f, 0x1001, 10.0f, 6.0f, 0, 1, 0.0f},
+        {"rising out of the level, off the ground", 0x0014, 6.0f, 10.0f, 0.0f, 5.0f, 0x1080, 10.0f, 6.0f, 0, 1, 0.0f},
         {"in the level, below it", 0x0028, 0.0f, 10.0f, 0.0f, 12.0f, 0x0020, 10.0f, 0.0f, 1, 0, 4.0f},
         {"in the level, under the ground", 0x0028, 0.0f, 10.0f, 11.0f, 5.0f, 0x0080, 11.0f, 0.0f, 0, 0, 4.0f},
         {"in the level, at its surface", 0x0043, 3.0f, 10.0f, 0.0f, 10.0f, 0x0013, 10.0f, 0.0f, 0, 0, 4.0f},
+        {"in the level, above its surface", 0x0043, 3.0f, 12.0f, 0.0f, 10.0f, 0x0013, 10.0f, 0.0f, 0, 0, 4.0f},
         {"out of the level, above it", 0x0001, 0.0f, 10.0f, 0.0f, 9.0f, 0x0001, 10.0f, 0.0f, 0, 1, 0.0f},
         {"out of the level, exactly at it", 0x0007, 0.0f, 10.0f, 0.0f, 10.0f, 0x0088, 10.0f, 0.0f, 0, 0, 0.0f},
     };

@@ -124,6 +124,9 @@ TEST(Group15_135, SteepWallContact) {
             EXPECT_EQ(lwc1(rdram, q + 8), static_cast<float>(static_cast<int16_t>(70000)));
             EXPECT_EQ(lwc1(rdram, q + 12), 10.0f);
             EXPECT_EQ(lwc1(rdram, q + 16), c.radius);
+            // The frame words sp + 24 and sp + 28, below the record at sp + 32.
+            EXPECT_EQ(lwc1(rdram, q - 8), c.radius);
+            EXPECT_EQ(lwc1(rdram, q - 4), 10.0f);
             swc1(rdram, q + 0, -20.0f); // pushed out
             sh(rdram, q + 0x16, static_cast<uint16_t>(c.walls));
             sw(rdram, q + 0x18, wall_a);
@@ -203,7 +206,11 @@ TEST(Group15_135, OwnTransformAtThePosition) {
 
 TEST(Group15_135, RandomUniformScale) {
     for (const auto& [spread, expected] : std::vector<std::pair<float, float>>{{0.0f, 1.75f}, {2.0f, 3.25f}}) {
-        Fake<fn::func_80383CB4> unit([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.75f); });
+        // The draw leaves a0 changed, as any callee may.
+        Fake<fn::func_80383CB4> unit([](uint8_t*, velkor_context* ctx) {
+            set_f32(ctx, 0, 0.75f);
+            set_gpr(ctx, reg::a0, 0x80399990);
+        });
         Fake<fn::func_8029F3D0> scale;
         Harness h;
         h.args({obj, f32_to_bits(spread), f32_to_bits(1.75f)}).call(func_802A2F5C);

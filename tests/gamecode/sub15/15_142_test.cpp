@@ -82,6 +82,7 @@ TEST(Group15_142, Landing) {
     };
     for (const Case c : {Case{0, 0, 0, 0}, Case{1, 0, 100.0f, 0x2}, Case{1, 0, 300.0f, 0x1}, Case{1, 1, 100.0f, 0}}) {
         SCOPED_TRACE(c.distance);
+        gvda::testing::call_log().clear();
         Fake<fn::func_802AAE8C> dust;
         Fake<fn::func_8029F4B4> animation;
         Fake<fn::func_802A1930> shake;
@@ -108,6 +109,11 @@ TEST(Group15_142, Landing) {
         EXPECT_EQ(h.rdram.half(obj + 0x40), 0u);
         EXPECT_EQ(shake.calls()[0].a[1], 7u);
         EXPECT_EQ(h.rdram.word(primary + 0x134), 0x100u | c.mark);
+        const auto& log = gvda::testing::call_log();
+        ASSERT_EQ(log.size(), 3u);
+        EXPECT_EQ(log[0].callee, fn::func_802AAE8C);
+        EXPECT_EQ(log[1].callee, fn::func_8029F4B4);
+        EXPECT_EQ(log[2].callee, fn::func_802A1930);
     }
 }
 
@@ -204,6 +210,7 @@ TEST(Group15_142, SmallSteps) {
         EXPECT_EQ(h.rdram.half(obj + 0x1AC), 0u);
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), opacity == 0 ? -950.0f : 7.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), opacity == 0 ? 0.0f : 3.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB0), opacity == 0 ? 0.0f : 1.0f);
     }
     for (const auto& [listed, ended] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 0}, {0, 1}}) {
         Fake<fn::func_802A40B8> in_list(gives(listed));
@@ -214,7 +221,10 @@ TEST(Group15_142, SmallSteps) {
         h.call(func_802B6568, {{obj + 0x14C, 4}});
         EXPECT_EQ(in_list.calls()[0].a[0], 17u);
         EXPECT_EQ(in_list.calls()[0].a[1], 0x80330474u);
-        EXPECT_EQ(sound.calls().size(), listed);
+        ASSERT_EQ(sound.calls().size(), listed);
+        if (listed != 0) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x50030081u);
+        }
         EXPECT_EQ(animation.calls()[0].a[0], 10u);
         EXPECT_EQ(action_of(h), ended ? 0u : 4u);
     }
@@ -266,6 +276,7 @@ TEST(Group15_142, JumpingWalker) {
         h.rdram.write(obj + 0x112, {0x60, 0x00});
         h.rdram.write_f32(obj + 0xA4, c.y);
         h.rdram.write_f32(obj + 0x168, 100.0f);
+        h.rdram.write_f32(obj + 0xE8, 30.0f);
         h.rdram.write_f32(obj + 0xFC, c.reach);
         h.rdram.write_f32(0x80337ADC, 100.0f);
         h.rdram.write_f32(obj + 0xB8, -7.5f);
@@ -288,6 +299,9 @@ TEST(Group15_142, JumpingWalker) {
             EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x6000u);
             EXPECT_EQ(h.rdram.f32(obj + 0xB0), 150.0f);
             EXPECT_EQ(h.rdram.half(obj + 0x1AC), 255u);
+        }
+        if (!absolute.calls().empty()) {
+            EXPECT_EQ(absolute.calls()[0].f12, -70.0f); // floor 30 less the saved height 100
         }
         if (c.slows) {
             EXPECT_EQ(slow.calls()[0].a, (std::array<uint32_t, 4>{obj + 0xB8, 0, f32_to_bits(-5.0f), slow.calls()[0].a[3]}));

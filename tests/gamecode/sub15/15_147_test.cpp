@@ -25,6 +25,32 @@ void plant_exact_sine(Harness& h) {
 
 } // namespace
 
+// A row along a quarter turn: x grows by 200 and then 150 a child, added to what the child
+// held, and z stays.
+TEST(Group15_147, ARowAlongAQuarterTurn) {
+    int made = 0;
+    Fake<fn::func_8029EDCC> make([&](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t child = children + 0x260 * static_cast<uint32_t>(made++);
+        swc1(rdram, child + 0xF4, 5.0f);
+        swc1(rdram, child + 0xFC, -3.0f);
+        set_gpr(ctx, reg::v0, child);
+    });
+    Fake<fn::func_8029F3D0> scale;
+    Harness h;
+    plant_exact_sine(h); // the quarter turn's sine is entry 1024 (1.0), its cosine entry 2048 (0.0)
+    h.rdram.write_words(active_object, {obj});
+    h.rdram.write_words(obj + 0x144, {1});
+    h.rdram.write_f32(obj + 0xA4, 50.0f);
+    h.args({0x4000}).call(func_802BC348, {{children, 0x260 * 3}});
+    ASSERT_EQ(make.calls().size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        const uint32_t c = children + 0x260 * i;
+        EXPECT_EQ(h.rdram.f32(c + 0xF4), 5.0f + 200.0f + 150.0f * static_cast<float>(i)) << i;
+        EXPECT_EQ(h.rdram.f32(c + 0xF8), -150.0f) << i;
+        EXPECT_EQ(h.rdram.f32(c + 0xFC), -3.0f) << i;
+    }
+}
+
 TEST(Group15_147, RowsOfChildren) {
     for (const int32_t variant : {0, 1}) {
         SCOPED_TRACE(variant);
@@ -49,6 +75,7 @@ TEST(Group15_147, RowsOfChildren) {
                 EXPECT_EQ(h.rdram.f32(c + 0xF4), 0.0f);
                 EXPECT_EQ(h.rdram.f32(c + 0xF8), -150.0f);
                 EXPECT_EQ(h.rdram.f32(c + 0xFC), (row == 0 ? 1.0f : -1.0f) * (200.0f + 150.0f * static_cast<float>(i)));
+                EXPECT_EQ(scale.calls()[row * n + i].a[0], c);
                 EXPECT_EQ(scale.calls()[row * n + i].a[1], f32_to_bits(6.0f));
                 EXPECT_EQ(scale.calls()[row * n + i].a[3], f32_to_bits(6.0f));
             }
@@ -70,8 +97,11 @@ TEST(Group15_147, SmallRoutines) {
     h.call(func_802BCE58);
     EXPECT_EQ(bob.calls()[0].f12, 0.5f);
     EXPECT_EQ(bob.calls()[0].a[1], 256u);
+    h.rdram.plant_table<float>(obj + 0xF4, {0.25f, 0.5f, 0.75f});
     h.call(func_802BCF40, {{obj + 0xF4, 12}});
+    EXPECT_EQ(h.rdram.f32(obj + 0xF4), 0.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0xF8), 1.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0xFC), 0.0f);
     EXPECT_EQ(build.calls()[0].a, (std::array<uint32_t, 4>{obj + 0x21C, 0, f32_to_bits(1.0f), 0}));
 }
 

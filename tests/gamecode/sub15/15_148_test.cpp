@@ -49,7 +49,10 @@ TEST(Group15_148, HitReactions) {
             EXPECT_EQ(call.a[1], 170u);
             EXPECT_EQ(call.a[2], 0x130000F8u);
         }
-        EXPECT_EQ(volume.calls().size(), c.result);
+        ASSERT_EQ(volume.calls().size(), c.result);
+        if (c.result != 0) {
+            EXPECT_EQ(volume.calls()[0].a[0], 50u);
+        }
         EXPECT_EQ(sound.calls().size(), c.spawned ? 1u : 0u);
         if (c.spawned) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x90116081u);
@@ -102,6 +105,7 @@ TEST(Group15_148, ListActions) {
         EXPECT_EQ(action_of(h), distance < 1200.0f ? 1u : 0u);
     }
     for (const uint32_t ended : {0u, 1u}) {
+        gvda::testing::call_log().clear();
         Fake<fn::func_802A05B4> a;
         Fake<fn::func_8029F4B4> animation;
         Fake<fn::func_8029FF04> end(gives(ended));
@@ -114,6 +118,12 @@ TEST(Group15_148, ListActions) {
         EXPECT_EQ(h.rdram.word(obj + 0x134), 0u);
         EXPECT_EQ(action_of(h), ended ? 6u : 5u);
         EXPECT_EQ(check.calls().size(), 1u);
+        const auto& log = gvda::testing::call_log();
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(log[0].callee, fn::func_802A05B4);
+        EXPECT_EQ(log[1].callee, fn::func_8029F4B4);
+        EXPECT_EQ(log[2].callee, fn::func_8029FF04);
+        EXPECT_EQ(log[3].callee, fn::func_802BE0B8);
     }
     Harness h;
     with_active(h, 1, 0);

@@ -111,9 +111,18 @@ TEST(Group15_153, PositionPagePrintsTheValuesInOrder) {
     struct Case {
         bool floor;
         float water;
+        float x, z;
+        int32_t cell;
     };
-    for (const Case c : {Case{true, 600.0f}, Case{false, -100.0f}}) {
-        SCOPED_TRACE(c.floor);
+    // cell: (z + 8192) / 1024 x 16 + (x + 8192) / 1024, each quotient toward zero
+    const Case cases[] = {
+        {true, 600.0f, -1500.5f, 2100.0f, 166},   // 10 x 16 + 6
+        {false, -100.0f, -1500.5f, 2100.0f, 166},
+        {false, -100.0f, -1025.0f, 1023.0f, 134}, // 9215 / 1024 = 8, 7167 / 1024 = 6: one short of the next
+        {false, -100.0f, -9000.7f, -8200.2f, 0},  // -808 / 1024 and -8 / 1024 are 0, not -1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
         constexpr uint32_t surface = 0x80340000;
         gvda::testing::call_log().clear();
         Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {
@@ -126,26 +135,30 @@ TEST(Group15_153, PositionPagePrintsTheValuesInOrder) {
         Harness h;
         h.rdram.write_words(active_object, {obj});
         h.rdram.write_words(obj + 0xC8, {0x4000});
-        h.rdram.write_f32(obj + 0xA0, -1500.5f);
+        h.rdram.write_f32(obj + 0xA0, c.x);
         h.rdram.write_f32(obj + 0xA4, 300.9f);
-        h.rdram.write_f32(obj + 0xA8, 2100.0f);
+        h.rdram.write_f32(obj + 0xA8, c.z);
         h.rdram.write_words(0x80337FF0, {0x4066C000, 0}); // 182.0 as a double
         h.rdram.write(surface, {0x00, 0x0A, 0x55, 0x55, 0xFE, 0x07});
         h.call(func_802CA6D0);
 
         ASSERT_EQ(floor.calls().size(), 1u);
-        EXPECT_EQ(floor.calls()[0].f12, -1500.5f);
+        EXPECT_EQ(floor.calls()[0].f12, c.x);
         EXPECT_EQ(floor.calls()[0].f14, 300.9f);
-        EXPECT_EQ(bits_to_f32(floor.calls()[0].a[2]), 2100.0f);
+        EXPECT_EQ(bits_to_f32(floor.calls()[0].a[2]), c.z);
         ASSERT_EQ(water.calls().size(), 1u);
-        EXPECT_EQ(water.calls()[0].f12, -1500.5f);
-        EXPECT_EQ(water.calls()[0].f14, 2100.0f);
+        EXPECT_EQ(water.calls()[0].f12, c.x);
+        EXPECT_EQ(water.calls()[0].f14, c.z);
         ASSERT_EQ(title.calls().size(), 1u);
         EXPECT_EQ(title.calls()[0].a[0], 0x80337EB4u);
         EXPECT_EQ(title.calls()[0].a[1], 0u);
-        // cell: (2100 + 8192) / 1024 = 10, (-1500 + 8192) / 1024 = 6; yaw 0x4000 / 182.0 = 90
-        std::vector<std::pair<uint32_t, int32_t>> want = {{0x80337EBC, 166}, {0x80337EC4, -1500}, {0x80337ECC, 300},
-                                                          {0x80337ED4, 2100}, {0x80337EDC, 120}, {0x80337EE4, 90}};
+        // yaw 0x4000 / 182.0 = 90
+        std::vector<std::pair<uint32_t, int32_t>> want = {{0x80337EBC, c.cell},
+                                                          {0x80337EC4, static_cast<int32_t>(c.x)},
+                                                          {0x80337ECC, 300},
+                                                          {0x80337ED4, static_cast<int32_t>(c.z)},
+                                                          {0x80337EDC, 120},
+                                                          {0x80337EE4, 90}};
         if (c.floor) {
             want.insert(want.end(), {{0x80337EEC, 10}, {0x80337EF8, -2}, {0x80337F04, 7}});
         }

@@ -132,6 +132,8 @@ TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
         // a count of 1 or 0 divides by nothing: the mode's last value
         EXPECT_EQ(alpha(mode, 2, 5, 1, 255.0), mode == 1 ? 255u : 0u);
         EXPECT_EQ(alpha(mode, 2, 5, 0, 255.0), mode == 1 ? 255u : 0u);
+        // a count above 127 is read unsigned: the run starts at its first end
+        EXPECT_EQ(alpha(mode, 2, 0, 200, 255.0), mode == 1 ? 0u : 255u);
         // a negative value becomes -1; the kind is a signed byte
         EXPECT_EQ(alpha(mode, 2, mode == 1 ? 15 : 0, 16, -10.0), 0xFFu);
         EXPECT_EQ(alpha(mode, 0xFF, 15, 16, 255.0), mode == 1 ? 255u : 0u);

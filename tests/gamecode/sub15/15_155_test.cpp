@@ -52,6 +52,7 @@ TEST(Group15_155, AlphaFadesWithHeight) {
         {255, 200.0f, 400.0, 187},    // 187.5 truncated
         {121, 299.0f, 400.0, 120},    // 120.2525
         {200, 100.0f, 1.0, 0xFF},     // negative
+        {200, 250.0f, 100.0, 0},      // exactly 0: 200 - 80 * 250 / 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.alpha << " at " << c.height);
@@ -68,10 +69,12 @@ TEST(Group15_155, WaterHeightInsideTheBandMarksThePoint) {
         float water;
         float want;
         uint8_t marked;
+        float lower = 0.0f;
     };
-    // band: lower 0.0, upper 100.0
+    // band: lower 0.0 (or as given), upper 100.0
     const Case cases[] = {{-11000.0f, 0.0f, 0}, {50.0f, 50.0f, 1}, {100.0f, 100.0f, 1}, {0.0f, 0.0f, 1},
-                          {150.0f, 150.0f, 0}, {-5.0f, -5.0f, 0}, {-10000.0f, -10000.0f, 0}};
+                          {150.0f, 150.0f, 0}, {-5.0f, -5.0f, 0}, {-10000.0f, -10000.0f, 0},
+                          {10.0f, 10.0f, 0, 20.0f}, {20.0f, 20.0f, 1, 20.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.water);
         Fake<fn::func_80381BA0> level([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.water); });
@@ -81,7 +84,7 @@ TEST(Group15_155, WaterHeightInsideTheBandMarksThePoint) {
         h.rdram.write_f32(point, 7.0f);
         h.rdram.write_f32(point + 4, 100.0f);
         h.rdram.write_f32(point + 8, -9.0f);
-        h.rdram.write_f32(point + 12, 0.0f);
+        h.rdram.write_f32(point + 12, c.lower);
         h.sets_float({0}).args({point}).call(func_802CD614, {{on_water, 1}});
         EXPECT_EQ(h.f0(), c.want);
         EXPECT_EQ(h.rdram.byte(on_water), c.marked);

@@ -94,6 +94,28 @@ TEST(Group15_156, LayerListUnderItsMatrix) {
     }
 }
 
+// The tiles go through the list pointer kept in a word of the frame, already past the three
+// commands before them, with the kind and the layer in their own places.
+TEST(Group15_156, TilesAreAppendedThroughAFrameWord) {
+    Fake<fn::func_80278F2C> take([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, list); });
+    Fake<fn::func_802CFC68> matrix([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80360040); });
+    Fake<fn::func_802CFA2C> tiles([](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t cursor = gpr(ctx, reg::a0);
+        EXPECT_EQ(cursor % 4, 0u);
+        EXPECT_LT(cursor, gvda::testing::stack_top);
+        EXPECT_EQ(lw(rdram, cursor), list + 24);
+        sw(rdram, cursor, lw(rdram, cursor) + 9 * 7 * 8);
+    });
+    Harness h;
+    h.sets({reg::v0}).args({0x302, 0x103, 0x244}).call(func_802CFD88, {{list, 544}});
+    ASSERT_EQ(tiles.calls().size(), 1u);
+    EXPECT_EQ(tiles.calls()[0].a[1], 3u);    // kind: a1's byte
+    EXPECT_EQ(tiles.calls()[0].a[2], 2u);    // layer: a0's byte
+    EXPECT_EQ(tiles.calls()[0].a[3], 0x44u); // a2's byte
+    EXPECT_EQ(h.rdram.word(list + 66 * 8), 0x06000000u);
+    EXPECT_EQ(h.rdram.word(list + 67 * 8), 0xB8000000u);
+}
+
 TEST(Group15_156, ExhaustedPoolGivesNoList) {
     Fake<fn::func_80278F2C> take([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
     Fake<fn::func_802CFC68> matrix;
@@ -193,7 +215,8 @@ TEST(Group15_156, AWaterQuadLoadsANewTextureAndLaysItsCornersAtTheHeight) {
         EXPECT_EQ(static_cast<int16_t>(v.a[2]), 10 + 20 * static_cast<int32_t>(i));
         EXPECT_EQ(static_cast<int16_t>(v.a[3]), -200); // the height, a0's low half
         const auto s = v.stack_words<5>();
-        EXPECT_EQ(static_cast<int16_t>(s[0]), -20 - 20 * static_cast<int32_t>(i));
+        // the corner's z is read signed: the whole word is the sign-extended s16
+        EXPECT_EQ(s[0], static_cast<uint32_t>(-20 - 20 * static_cast<int32_t>(i)));
         EXPECT_EQ(static_cast<int16_t>(s[1]), 0x1100);
         EXPECT_EQ(static_cast<int16_t>(s[2]), turns[i]);
         EXPECT_EQ(bits_to_f32(s[3]), 4.0f);
@@ -204,6 +227,14 @@ TEST(Group15_156, AWaterQuadLoadsANewTextureAndLaysItsCornersAtTheHeight) {
                                                       quad_vertices & 0x1FFFFFFF, 0x06000000, 0x02017350,
                                                       0xB8000000, 0}));
     EXPECT_EQ(k.h.rdram.half(last_texture), 3u);
+}
+
+TEST(Group15_156, AWaterQuadCornerIsReadSigned) {
+    WaterQuadKit k(0, 3, 2, true);
+    half(k.h, element + 6, -30);
+    k.call();
+    ASSERT_EQ(k.vertex.calls().size(), 4u);
+    EXPECT_EQ(k.vertex.calls()[0].a[2], static_cast<uint32_t>(-30));
 }
 
 TEST(Group15_156, AWaterQuadOfTheLoadedTextureOnlyDrawsAndMirrorsInMode1) {

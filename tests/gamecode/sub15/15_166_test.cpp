@@ -76,9 +76,13 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
             sw(rdram, q + 0x18, wall);
             set_gpr(ctx, reg::v0, walls);
         });
+        // The reflection as its service text writes it.
         Fake<fn::func_802E3FAC> reflect([](uint8_t* rdram, velkor_context* ctx) {
-            sw(rdram, stack_arg(rdram, ctx, 1), f32_to_bits(-get_f32(ctx, 12)));
-            sw(rdram, stack_arg(rdram, ctx, 2), f32_to_bits(get_f32(ctx, 14)));
+            const float dx = get_f32(ctx, 12), dz = get_f32(ctx, 14);
+            const float nx = bits_to_f32(gpr(ctx, reg::a2)), nz = bits_to_f32(stack_arg(rdram, ctx, 0));
+            const float q = nx * nx + nz * nz;
+            swc1(rdram, stack_arg(rdram, ctx, 1), ((nz * nz - nx * nx) * dx) / q - (2.0f * dz * (nz * nx)) / q);
+            swc1(rdram, stack_arg(rdram, ctx, 2), ((nx * nx - nz * nz) * dz) / q - (2.0f * dx * (nz * nx)) / q);
         });
         Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x4321); });
         Harness h;
@@ -105,8 +109,11 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         EXPECT_EQ(bits_to_f32(call.a[2]), 0.6f);
         EXPECT_EQ(bits_to_f32(call.stack[0]), 0.8f);
         ASSERT_EQ(angle.calls().size(), 1u);
-        EXPECT_EQ(angle.calls()[0].f12, -2.0f);
-        EXPECT_EQ(angle.calls()[0].f14, -3.0f);
+        // The heading is the bearing of the reflected direction: f12 its z, f14 its x.
+        EXPECT_EQ(angle.calls()[0].f12, lwc1(h.rdram.data(), call.stack[2]));
+        EXPECT_EQ(angle.calls()[0].f14, lwc1(h.rdram.data(), call.stack[1]));
+        EXPECT_NEAR(angle.calls()[0].f12, -1.08f, 1e-5);
+        EXPECT_NEAR(angle.calls()[0].f14, 3.44f, 1e-5);
         EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x4321u);
     }
 }
@@ -147,7 +154,8 @@ TEST(Group15_166, DebrisChildren) {
         SCOPED_TRACE(count);
         constexpr uint32_t child = 0x80330000;
         Fake<fn::func_8029EDCC> make([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); });
-        Fake<fn::func_80383CB4> unit([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.5f); });
+        int drawn = 0;
+        Fake<fn::func_80383CB4> unit([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, drawn++ % 2 == 0 ? 0.25f : 0.75f); });
         Fake<fn::func_80383BB0> random16([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xBEEF); });
         Harness h;
         h.args({obj, count}).call(func_802E5760, {{child, 0x260}});
@@ -159,8 +167,8 @@ TEST(Group15_166, DebrisChildren) {
         EXPECT_EQ(make.calls()[0].a[0], obj);
         EXPECT_EQ(make.calls()[0].a[1], 116u);
         EXPECT_EQ(make.calls()[0].a[2], 0x13003068u);
-        EXPECT_EQ(h.rdram.f32(child + 0xB8), 10.0f);
-        EXPECT_EQ(h.rdram.f32(child + 0xB0), 40.0f);
+        EXPECT_EQ(h.rdram.f32(child + 0xB8), 5.0f);  // 20 x the first draw
+        EXPECT_EQ(h.rdram.f32(child + 0xB0), 50.0f); // 40 x the second + 20
         EXPECT_EQ(h.rdram.word(child + 0xC8), 0xBEEFu);
         EXPECT_EQ(unit.calls().size(), 2 * spawned);
     }

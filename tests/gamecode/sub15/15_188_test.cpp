@@ -105,6 +105,20 @@ TEST(Group15_188, RequestQueue) {
     }
 }
 
+// An entry left past the counted ones is not searched: a request below both counted ones
+// still starts at once and goes to the front.
+TEST(Group15_188, AStaleEntryPastTheCountIsNotSearched) {
+    Fake<fn::func_80320544> start;
+    Harness h;
+    plant_queue(h, {{1, 9}, {2, 5}, {6, 8}});
+    h.rdram.write(count, {2});
+    h.args({0, 8, 0x0100}).call(func_803219AC, {{queue, 12}, {count, 1}});
+    ASSERT_EQ(start.calls().size(), 1u);
+    EXPECT_EQ(start.calls()[0].a[1], 8u);
+    EXPECT_EQ(h.rdram.byte(count), 3u);
+    EXPECT_EQ(h.rdram.read(queue, 6), (std::vector<uint8_t>{8, 1, 1, 9, 2, 5}));
+}
+
 TEST(Group15_188, FrontQuery) {
     Harness h;
     plant_queue(h, {});
@@ -114,6 +128,9 @@ TEST(Group15_188, FrontQuery) {
     plant_queue(h, {{0x21, 0x83}});
     h.sets({reg::v0}).call(func_80321D5C);
     EXPECT_EQ(h.v0(), 0x8321u);
+    plant_queue(h, {{0xA1, 0x83}}); // both bytes read unsigned
+    h.sets({reg::v0}).call(func_80321D5C);
+    EXPECT_EQ(h.v0(), 0x83A1u);
 }
 
 TEST(Group15_188, PendingVolumeRequestEnds) {
