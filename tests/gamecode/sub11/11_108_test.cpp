@@ -202,16 +202,20 @@ TEST(Group11_108, TheScaleAnimationFollowsItsTablesByFrame) {
         int16_t frame;
         std::array<float, 3> scale;
     };
-    constexpr uint32_t grow = 0x80360000, shrink = 0x80361000;
+    // The table a case reads ends where RDRAM ends: a read past its last entry ends the program.
+    constexpr uint32_t rdram_end = 0x80000000 + gvda::testing::rdram_size;
     const Case cases[] = {{0, {0.1f, 0.2f, 0.3f}},   {19, {2.0f, 2.1f, 2.2f}}, {20, {1, 1, 1}}, {74, {1, 1, 1}},
                           {75, {7.5f, 7.6f, 7.7f}}, {90, {9.0f, 9.1f, 9.2f}}, {91, {0, 0, 0}}, {-1, {0, 0, 0}}};
     for (const Case& c : cases) {
+        const bool late = c.frame >= 75;
+        const uint32_t grow = late ? 0x80360000 : rdram_end - 20 * 12;
+        const uint32_t shrink = late ? rdram_end - 16 * 12 : 0x80361000;
         uint32_t next = 0x80370000;
         Fake<fn::func_80278F2C> allocate([&](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, next);
             next += gpr(ctx, reg::a0);
         });
-        Fake<fn::func_80277F50> segmented([](uint8_t*, velkor_context* ctx) {
+        Fake<fn::func_80277F50> segmented([&](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) == 0x0700C790 ? grow : shrink);
         });
         Fake<fn::func_80325924> scale;
