@@ -196,6 +196,44 @@ TEST(Group11_105, PageFourTogglesItsTwoMessagesAfterEachFade) {
     }
 }
 
+TEST(Group11_105, TheSubPagesDrawTheirTitlesAfterTheirMessageLine) {
+    struct Case {
+        velkor_func_t* page;
+        std::vector<std::array<uint32_t, 3>> titles;
+    };
+    const std::vector<Case> cases = {
+        {func_801743AC, {{44, 35, 0x801A7D54}, {135, 35, 0x801A7D68}, {231, 35, 0x801A7D74}}},
+        {func_801749B0, {{44, 35, 0x801A7D54}, {128, 35, 0x801A7D5C}, {230, 35, 0x801A7D74}}},
+        {func_801755A8, {{44, 35, 0x801A7D54}, {127, 35, 0x801A7D5C}, {233, 35, 0x801A7D68}}},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        Fake<fn::func_80174804> logic5;
+        Fake<fn::func_80175404> logic6;
+        Fake<fn::func_80174324> line4;
+        Fake<fn::func_801746F8> line5;
+        Fake<fn::func_80175238> line6;
+        p.h.rdram.write(alpha, {77});
+        p.h.rdram.write(message, {3});
+        p.run(c.page);
+        EXPECT_EQ(xy_text(p.titled.calls(), 0), c.titles);
+        EXPECT_EQ(xy_text(p.label.calls(), 0),
+                  (std::vector<std::array<uint32_t, 3>>{{0, 90, 76}, {1, 211, 76}, {2, 90, 119}, {3, 211, 119}}));
+        EXPECT_EQ(xy_text(p.names.calls(), 0),
+                  (std::vector<std::array<uint32_t, 3>>{
+                      {89, 62, 0x801A7D98}, {211, 62, 0x801A7DA0}, {89, 105, 0x801A7DA8}, {211, 105, 0x801A7DB0}}));
+        EXPECT_TRUE(p.big.calls().empty()); // no header off the main page
+        EXPECT_EQ(p.at, (std::vector<uint32_t>{2, 2, 2, 2, 5, 5, 5, 8, 8, 8, 8}));
+        const auto& log = gvda::testing::call_log();
+        ASSERT_GE(log.size(), 2u);
+        if (c.page != func_801743AC) {
+            EXPECT_EQ(log[0].callee, c.page == func_801749B0 ? fn::func_80174804 : fn::func_80175404);
+            EXPECT_EQ(log[1].callee, c.page == func_801749B0 ? fn::func_801746F8 : fn::func_80175238);
+            EXPECT_EQ(log[1].a[0], 3u);
+        }
+    }
+}
+
 TEST(Group11_105, PagesFiveAndSixChooseTheirMessagesBySubState) {
     struct Case {
         velkor_func_t* logic;
