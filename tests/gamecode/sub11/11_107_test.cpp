@@ -131,6 +131,7 @@ TEST(Group11_107, TheSelectionCountsOnlyCollectedItemsAndTheFirstUncollectedOne)
         // The selection follows the cursor as the routine has stepped it.
         {0x05, 2, 3, 2, 0, 1, 2, 1}, {0x05, 2, 3, 2, 2, 2, 2, 1}, {0x05, 2, 3, 2, 1, 0, 2, -1},
         {0x05, 4, 3, 2, 3, 0, 4, 1}, {0x3F, 6, 6, 6, 4, 5, 5, 1}, {0x3F, 6, 6, 6, 0, 0, 5, -1},
+        {0x0D, 2, 3, 2, 3, 0, 2}, // only the n shown items are walked (bit 3 lies past them)
     };
     for (const Case& c : cases) {
         Fake<fn::func_8027A1C8> f([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.flags); });
@@ -277,7 +278,7 @@ TEST(Group11_107, TheTextsOfTheScreen) {
 }
 
 TEST(Group11_107, TheCourseNumberMovesLeftForTwoDigits) {
-    for (const int16_t course : {9, 10}) {
+    for (const int16_t course : {9, 10, -1}) { // the course is a signed halfword
         // Mode 1 appends the matrix command at the head.
         Fake<fn::func_802D7070> matrix(
             [](uint8_t* rdram, velkor_context*) { records::append_command(rdram, 0x01040040, 0x00390000); });
