@@ -137,6 +137,22 @@ TEST(Group11_131, SixtyThreeNestedPushesWorkAndTheSixtyFourthReportsAFullStack) 
     EXPECT_EQ(h.rdram.word(trace_stack + 4 * 64), 0u); // nothing stored past the stack
 }
 
+// Past a full stack (a push from another thread after the report) the depth still counts,
+// but nothing is stored outside the 64 entries and the list stops at them.
+TEST(Group11_131, NothingIsStoredOrListedPastTheSixtyFourEntries) {
+    FatalTrap trap;
+    Harness h;
+    h.rdram.write_words(trace_depth, {64});
+    h.rdram.write_words(trace_stack + 4 * 64, {0xA5A5A5A5, 0x5A5A5A5A});
+    EXPECT_FATAL(h.args({0x801BFFF0}).call(func_8018D560, {{trace_depth, 4}}), 0x801B846C);
+    EXPECT_EQ(h.rdram.word(trace_depth), 65u);
+    EXPECT_EQ(h.rdram.word(trace_stack + 4 * 64), 0xA5A5A5A5u);
+    EXPECT_EQ(h.rdram.word(trace_stack + 4 * 65), 0x5A5A5A5Au);
+    Fake<fn::func_8019B53C> print;
+    h.call(func_8018D228);
+    EXPECT_EQ(print.calls().size(), 64u);
+}
+
 TEST(Group11_131, PopOnlyLowersTheDepth) {
     Harness h;
     h.rdram.write_words(trace_stack, {0x801B9114, 0x801B9120, 0});
