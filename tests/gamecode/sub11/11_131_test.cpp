@@ -87,7 +87,7 @@ TEST(Group11_131, TheReportPrintsEachPieceThenTheTraceThenHalts) {
         std::vector<Piece> expected = c.pieces;
         expected.push_back({piece_before, 0});
         expected.push_back({piece_after, 0});
-        EXPECT_EQ(pieces_of(print.calls()), expected) << c.format;
+        EXPECT_EQ(pieces_of(print.calls()), expected) << ::testing::PrintToString(std::string(c.format));
         ASSERT_EQ(halt.calls().size(), 1u);
         EXPECT_EQ(halt.calls()[0].a[0], 0xFFFFFFFFu);
         // a0-a3 went to the caller's home words, a1-a3 there running on into the stack words.
