@@ -129,7 +129,9 @@ TEST(Group11_131, SixtyThreeNestedPushesWorkAndTheSixtyFourthReportsAFullStack) 
     }
     h.args({0x801B0000 + 4 * 62}).call(func_8018D560, {{trace_stack, 256}, {trace_depth, 4}});
     EXPECT_EQ(h.rdram.word(trace_depth), 63u);
-    EXPECT_EQ(h.rdram.word(trace_stack + 4 * 62), 0x801B0000u + 4 * 62);
+    for (uint32_t i = 0; i <= 62; ++i) {
+        EXPECT_EQ(h.rdram.word(trace_stack + 4 * i), 0x801B0000u + 4 * i) << i;
+    }
     EXPECT_EQ(h.rdram.word(trace_stack + 4 * 63), 0u); // the terminator after the top entry
     EXPECT_FATAL(h.args({0x801BFFF0}).call(func_8018D560), 0x801B846C);
     EXPECT_EQ(h.rdram.word(trace_stack + 4 * 63), 0x801BFFF0u);
@@ -151,6 +153,13 @@ TEST(Group11_131, NothingIsStoredOrListedPastTheSixtyFourEntries) {
     Fake<fn::func_8019B53C> print;
     h.call(func_8018D228);
     EXPECT_EQ(print.calls().size(), 64u);
+    // After an underflow (depth -1) a push stores no entry below the stack but still ends it.
+    h.rdram.write_words(trace_stack - 4, {0xA5A5A5A5, 0x801B9114});
+    h.rdram.write_words(trace_depth, {0xFFFFFFFF});
+    h.args({0x801BFFF0}).call(func_8018D560, {{trace_depth, 4}, {trace_stack, 4}});
+    EXPECT_EQ(h.rdram.word(trace_depth), 0u);
+    EXPECT_EQ(h.rdram.word(trace_stack - 4), 0xA5A5A5A5u);
+    EXPECT_EQ(h.rdram.word(trace_stack), 0u);
 }
 
 TEST(Group11_131, PopOnlyLowersTheDepth) {
