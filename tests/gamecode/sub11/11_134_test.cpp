@@ -178,9 +178,12 @@ TEST(Group11_134, TheCounterReportGivesTotalsInUnitsOf1024Bytes) {
     EXPECT_EQ(print.calls()[1].a[1], name_b);
     EXPECT_EQ(print.calls()[1].a[2], 0u);
 
+    h.rdram.write_words(counters + 0x1FC, {0x44800000, counters}); // last total; the counter stack after the slots
     h.call(func_8018C704, {{counters, 0x200}});
     EXPECT_EQ(h.rdram.word(counters), 0u);
     EXPECT_EQ(h.rdram.word(counters + 0x3C), 0u);
+    EXPECT_EQ(h.rdram.word(counters + 0x1FC), 0u);
+    EXPECT_EQ(h.rdram.word(counters + 0x200), counters); // the stack is not the counters
     h.args({5}).sets({reg::v0}).call(func_8018C790);
     EXPECT_EQ(h.v0(), counters + 80);
 }
