@@ -93,8 +93,13 @@ void plant_unit_divisors(gvda::testing::Rdram& rdram) {
 TEST(Group11_151, IdentityAndCopy) {
     Harness h;
     plant_matrix(h.rdram, m_a, Matrix{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    const std::vector<uint8_t> after = h.rdram.read(m_a + 64, 16); // the bytes past the matrix
+    h.rdram.write_words(m_a + 64, {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A});
     h.args({m_a}).call(func_801963C0, {{m_a, 64}});
     EXPECT_EQ(matrix_at(h.rdram, m_a), identity);
+    EXPECT_EQ(h.rdram.word(m_a + 64), 0x5A5A5A5Au);
+    EXPECT_EQ(h.rdram.word(m_a + 76), 0x5A5A5A5Au);
+    h.rdram.write(m_a + 64, after);
     std::mt19937 random(3);
     const Matrix m = random_matrix(random);
     plant_matrix(h.rdram, m_a, m);
