@@ -188,6 +188,12 @@ TEST(Group15_159, CharacterCells) {
         h.call(func_802D6B3C, {{head_at, 4}, {list, 24}});
         ASSERT_EQ(given.size(), 1u);
         EXPECT_EQ(given[0], std::make_pair(c.clamp_x, c.clamp_y));
+        // The clamp is given two aligned words of the routine's own frame.
+        for (const uint32_t at : {clamp.calls()[0].a[0], clamp.calls()[0].a[1]}) {
+            EXPECT_EQ(at % 4, 0u);
+            EXPECT_GE(at, clamp.calls()[0].sp);
+            EXPECT_LT(at, gvda::testing::stack_top);
+        }
         EXPECT_EQ(h.rdram.word(head_at), list + 24);
         const std::vector<uint32_t> words = {h.rdram.word(list),      h.rdram.word(list + 4),
                                              h.rdram.word(list + 8),  h.rdram.word(list + 12),
