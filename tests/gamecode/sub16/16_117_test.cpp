@@ -60,7 +60,11 @@ void rom_copy(uint8_t* r, velkor_context* c) {
         const uint32_t index = (start - rom_base + i) / 4;
         sw(r, dest + i, index < rom_words.size() ? rom_words[index] : 0);
     }
+    set_gpr(c, reg::v0, 0); // no result: v0 is what its last transfer wait left
 }
+
+// The ROM copy where its bytes do not matter: no result, v0 left as its transfer wait sets it.
+void copy_without_result(uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0); }
 
 } // namespace
 
@@ -92,7 +96,7 @@ TEST(Group16_117, RomLoadAsksForTheLengthRoundedTo16AndCopiesOnlyWithABlock) {
     };
     for (const Case& c : cases) {
         Fake<fn::func_80278120> alloc([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.block); });
-        Fake<fn::func_80278504> copy;
+        Fake<fn::func_80278504> copy(copy_without_result);
         Harness h;
         h.args({c.start, c.end, c.pool_end}).sets({reg::v0}).call(func_80278610);
         EXPECT_EQ(h.v0(), c.block);
@@ -114,7 +118,7 @@ TEST(Group16_117, FixedLoadTakesThePoolTopDownToTheDestination) {
     Fake<fn::func_80278120> alloc(MainPool::alloc);
     Fake<fn::func_80324570> zero;
     Fake<fn::func_80322F40_velkor> hook;
-    Fake<fn::func_80278504> copy;
+    Fake<fn::func_80278504> copy(copy_without_result);
     Fake<fn::func_80324610_velkor> writeback;
     Fake<fn::osInvalDCache_velkor> invalidate;
     Harness h;
