@@ -52,6 +52,14 @@ struct MainPool {
 // The cartridge as the ROM copy routine sees it: word i of the image at ROM 0x00400000 + 4i.
 constexpr uint32_t rom_base = 0x00400000;
 std::vector<uint32_t> rom_words;
+
+// The ROM copy where its bytes do not matter. It has no result and ends on a wait for its
+// transfer on the queue at 0x8033AF48: a0 and v0 are left as that wait leaves them.
+void copy_without_result(uint8_t*, velkor_context* c) {
+    set_gpr(c, reg::a0, 0x8033AF48);
+    set_gpr(c, reg::v0, 0);
+}
+
 void rom_copy(uint8_t* r, velkor_context* c) {
     const uint32_t dest = gpr(c, reg::a0);
     const uint32_t start = gpr(c, reg::a1);
@@ -60,11 +68,8 @@ void rom_copy(uint8_t* r, velkor_context* c) {
         const uint32_t index = (start - rom_base + i) / 4;
         sw(r, dest + i, index < rom_words.size() ? rom_words[index] : 0);
     }
-    set_gpr(c, reg::v0, 0); // no result: v0 is what its last transfer wait left
+    copy_without_result(r, c);
 }
-
-// The ROM copy where its bytes do not matter: no result, v0 left as its transfer wait sets it.
-void copy_without_result(uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0); }
 
 } // namespace
 
