@@ -167,6 +167,20 @@ TEST(Group16_117, FixedLoadTooCloseToThePoolTopDoesNothing) {
     EXPECT_TRUE(call_log().empty());
 }
 
+TEST(Group16_117, FixedLoadWithRoomButAFullPoolDoesNothingMore) {
+    Fake<fn::func_80278120> alloc([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    Fake<fn::func_80324570> zero;
+    Fake<fn::func_80278504> copy(copy_without_result);
+    Harness h;
+    h.rdram.write_words(pool_top, {0x80300000});
+    h.args({0x80300000 - 0x100, 0x5000, 0x5100}).sets({reg::v0}).call(func_802786F0);
+    EXPECT_EQ(h.v0(), 0u);
+    ASSERT_EQ(alloc.calls().size(), 1u);
+    EXPECT_EQ(alloc.calls()[0].a[0], 0x100u);
+    EXPECT_TRUE(zero.calls().empty());
+    EXPECT_TRUE(copy.calls().empty());
+}
+
 namespace {
 
 constexpr uint32_t free_pool = 0x80200000;
