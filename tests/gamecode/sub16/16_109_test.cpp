@@ -83,6 +83,7 @@ TEST(Group16_109, RecorderCountsUnchangedInputAndStartsAgainOnAChange) {
         {"dead zone reads 0", {5, 0, 0, 0}, 7, -7, 0, {6, 0, 0, 0}},
         {"middle buttons are not kept", {5, 0, 0, 0}, 0, 0, 0x0FF0, {6, 0, 0, 0}},
         {"top and bottom buttons", {5, 0, 0, 0}, 0, 0, 0xF00F, {1, 0, 0, 0xFF}},
+        {"top buttons unchanged", {5, 0, 0, 0xFF}, 0, 0, 0xF00F, {6, 0, 0, 0xFF}},
         {"truncated to a signed byte", {5, 0, 0, 0}, 0x0180, 0x0107, 0, {1, 0x80, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -333,7 +333,8 @@ TEST(Group16_187, AsynchronousBankLoadContinuesThenFinishes) {
 }
 
 TEST(Group16_187, FrameUpdateStepsEnabledPlayersThenTheVoices) {
-    Fake<fn::func_8031D9EC> tick;
+    // A tick has no result and ends on its channels' ticks: a0 is left holding a channel.
+    Fake<fn::func_8031D9EC> tick([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a0, 0x802229D8); });
     Fake<fn::func_8031AEE8> fade;
     Fake<fn::func_8031AC34> lists;
     Fake<fn::func_803199B8> voices;
