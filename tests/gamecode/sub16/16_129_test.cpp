@@ -357,6 +357,20 @@ TEST(Group16_129, CaseSwitchWalksTheChosenChild) {
     }
 }
 
+TEST(Group16_129, CaseSwitchWithoutACallbackKeepsItsStoredCase) {
+    Graph g;
+    const uint32_t sw_node = g.node(0, 268, 0);
+    uint32_t kids[3];
+    for (uint32_t k = 0; k < 3; ++k) {
+        kids[k] = g.node(1 + k, 27, sw_node, 0x06000000 + k);
+    }
+    g.children(sw_node, {kids[0], kids[1], kids[2]});
+    g.s16s(sw_node + 0x1E, {1});
+    g.draw(sw_node);
+    ASSERT_EQ(g.filed.size(), 1u);
+    EXPECT_EQ(g.filed[0].list, 0x06000001u);
+}
+
 TEST(Group16_129, GeneratedDisplayListIsFiledWithoutItsSegmentBits) {
     for (uint32_t made : {0x86001234u, 0u}) {
         Graph g;

@@ -342,6 +342,7 @@ TEST(Group16_187, FrameUpdateStepsEnabledPlayersThenTheVoices) {
     h.rdram.write(p0, {0x80});
     h.rdram.write(p0 + 0x140, {0x7F});
     h.rdram.write(p0 + 0x280, {0xC0});
+    h.rdram.write(p0 + 0x3C0, {0x80}); // the first channel record, just past the three players
     h.call(func_8031E240);
     std::vector<std::pair<fn::Id, uint32_t>> seen;
     for (const auto& call : call_log()) {
