@@ -35,6 +35,16 @@ TEST(Group16_124, FrameSound) {
     }
 }
 
+// The frame is compared as a halfword: frame -1 matches an argument whose low half is 0xFFFF.
+TEST(Group16_124, FrameSoundComparesHalfwords) {
+    Fake<fn::func_8031EB00> sound;
+    Harness h;
+    h.rdram.write_words(ps + 0x88, {body});
+    set_s16(h, body + 0x40, -1);
+    h.args({ps, 2, 8, 0xFFFF}).call(func_80269F40);
+    EXPECT_EQ(sound.calls().size(), 1u);
+}
+
 TEST(Group16_124, DivingFlightByTheAirStepCode) {
     struct Case {
         float speed;
