@@ -92,6 +92,7 @@ TEST(Group16_124, DivingFlightByTheAirStepCode) {
         EXPECT_EQ(entered, c.entered) << c.code;
         EXPECT_EQ(animations, c.animations) << c.code;
         EXPECT_EQ(sound.calls()[0].a[1], 0x04328081u);
+        EXPECT_EQ(sound.calls()[0].a[2], 0u);
         EXPECT_EQ(step.calls()[0].a[1], 1u);
         ASSERT_EQ(cam.calls().size(), c.camera ? 1u : 0u) << c.code;
         if (c.camera) {
