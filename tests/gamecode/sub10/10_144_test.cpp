@@ -260,6 +260,13 @@ TEST(Group10_144, StopRumblesWhenJumpingOut) {
                        s.returns(fn::func_80255D88, {1});
                    },
                    0, join({"anim(R,0x8C)", "80250940(R)", "80264740(R,1)", "80255D88(R)"}, tail)},
+                  {"every condition bit but the jump's", [](Scene& s) {
+                       s.word(R + 0x00, 0xFFFFFFFD);
+                       s.half(M + 0x40, 39);
+                       s.flt(R + 0x54, 1.0f);
+                       s.returns(fn::func_80255D88, {1});
+                   },
+                   0, join({"anim(R,0x8C)", "80250940(R)", "80264740(R,1)", "80255D88(R)"}, tail)},
                   {"off an edge", [](Scene& s) { s.returns(fn::func_80255D88, {0}); }, 0,
                    join({"anim(R,0x8C)", "80250940(R)", "80264740(R,1)", "80255D88(R)", "state(R,0x100088C,0x2)"}, tail)},
                   {"wall", [](Scene& s) { s.returns(fn::func_80255D88, {2}); }, 0,

@@ -98,6 +98,10 @@ TEST(Group10_146, LandingRollRumblesAtFrameFive) {
                   {"frame 4", [](Scene& s) { s.half(R + 0x1A, 4); }, 0, join(head, {"80250940(R)"})},
                   {"frame 6", [](Scene& s) { s.half(R + 0x1A, 6); }, 0, join(head, {"80250940(R)"})},
                   {"end", [](Scene& s) { s.half(M + 0x40, 39); }, 0, join(head, {"80250940(R)", "state(R,0x380022C0,0)"})},
+                  {"a negative half eased up to 0", [](Scene& s) { s.half(Scene::B + 0x12, 0xFD00); }, 0,
+                   {"80270E40(R)", "80270FD8(R)", "80270C94(R,16)", "80270918(R)", "80270A74(R)", "anim(R,0xB1)",
+                    "80251120(R,0x4338081,0x10000)", "8037A860(-768,0,512,512)", "80250940(R)"},
+                   [](Scene& s) { EXPECT_EQ(s.half(Scene::B + 0x12), 0xFF00u); }},
               },
               [](Scene& s) { s.half(Scene::B + 0x12, 0x400); });
 }

@@ -21,6 +21,7 @@ TEST(Group13_120, TakingAnObjectOut) {
     const Case cases[] = {
         {0x0404, 0, {}, 0, {{0x00020226, 0}}, {}, 0, {}, 0x77, 0},
         {0x0004, 0, {}, 0, {{0x0100088C, 0}}, {}, 0, {}, 0x77, 0},
+        {0xFBFB, 0, {false}, 0, {}, {}, 0, {}, 0x77, 0}, // every input bit but the two leave bits
         {0, 0, {false}, 0, {}, {}, 0, {}, 0x77, 0},
         {0, 0, {true, false}, 0, {}, {}, 1, {107}, 1, 1},
         {0, 1, {false}, 0x4, {}, {}, 1, {89}, 2, 0},
@@ -168,9 +169,11 @@ TEST(Group13_120, ListCallbackBuildsNothing) {
         std::vector<uint32_t> fail_sizes;
         size_t fields, allocations;
         uint16_t stamp_after;
+        int16_t current = 5;
     };
     const Case cases[] = {
         {1, view, 5, 0x80123450, {}, 0, 0, 5},        // the stamp is current
+        {1, view, -32763, 0x80123450, {}, 0, 0, 0x8005, -32763}, // current, both halves read signed
         {1, view, 4, 0, {}, 1, 0, 5},                 // no list to branch to: the stamp is still copied
         {1, view, 4, 0x80123450, {64}, 1, 1, 5},      // the pool is exhausted
         {1, view, 4, 0x80123450, {16}, 1, 2, 5},
@@ -183,7 +186,7 @@ TEST(Group13_120, ListCallbackBuildsNothing) {
         s.list = c.list;
         s.fail_sizes = c.fail_sizes;
         Harness h;
-        plant(h, c.stamp, 5);
+        plant(h, c.stamp, c.current);
         h.rdram.write_words(0x8032DEFC, {c.view_word});
         h.args({c.code, node, matrix}).sets({reg::v0}).call(func_802761D0, {{node + 0x18, 2}});
         EXPECT_EQ(h.v0(), 0u) << c.code << " " << c.stamp;

@@ -113,14 +113,17 @@ TEST(Group13_125, ServingARequest) {
         int16_t selector;
         uint8_t star;
         uint32_t served;
+        uint8_t area = 7; // the u8 at 0x8033B4A0
     };
     // Star number 0x85 & 0x7F = 5 reads the s8 at 0x8032DD9C: -3.
     const Case cases[] = {{1, -3, 7, 0x85, 1}, {0, -3, 7, 0x85, 0}, {1, 253, 7, 0x85, 0}, {1, -3, 6, 0x85, 0},
-                          {1, 4, 7, 0x00, 1}};
+                          {1, 4, 7, 0x00, 1},
+                          // The area byte is read unsigned: 0x90 matches the selector 144, not -112.
+                          {1, -3, 144, 0x85, 1, 0x90}, {1, -3, -112, 0x85, 0, 0x90}};
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write(0x8032DD97, {4, 0, 0, 0, 0, 0xFD});
-        h.rdram.write(0x8033B4A0, {7, c.pending, 0x11, 0x22, 0x33});
+        h.rdram.write(0x8033B4A0, {c.area, c.pending, 0x11, 0x22, 0x33});
         h.rdram.plant_table<int16_t>(0x8033BACC, {c.area_flag});
         h.rdram.plant_table<int16_t>(0x8033BAC8, {c.selector});
         h.rdram.write(req, {0xAA, c.star, 0xBB, 0xCC});

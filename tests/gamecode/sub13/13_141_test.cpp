@@ -72,6 +72,7 @@ TEST(Group13_141, OrbitActions) {
         h.point(x + 0x10, 0.0f, 20.0f, 0.0f);
         h.args({x}).call(func_80295670, {{x + 8, 4}, {x + 0x10, 12}, {0x8033C5A4, 4}});
         EXPECT_EQ(orbits.measure.calls()[0].a[0], 0x8033CAD0u);
+        EXPECT_EQ(orbits.measure.calls()[0].a[1], x + 0x10);
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[0], orbits.measure.calls()[0].a[2]);
         EXPECT_EQ(ease.calls()[0].a[1], f32_to_bits(2000.0f));

@@ -100,13 +100,15 @@ TEST(Group13_180, DisabledLayerAndDelays) {
     Layer h({0x07, 0x10});
     h.rdram.plant_table<int16_t>(layer + 0x3C, {5, 2});
     std::vector<int16_t> delays;
+    std::vector<size_t> releases;
     for (int i = 0; i < 4; ++i) {
         h.tick();
         delays.push_back(h.s16(0x3C));
+        releases.push_back(e.release.calls().size());
         EXPECT_EQ(h.position(), base);
     }
     EXPECT_EQ(delays, (std::vector<int16_t>{4, 3, 2, 1}));
-    EXPECT_EQ(e.release.calls().size(), 1u); // at delay 2 (gate 2 >= 2)
+    EXPECT_EQ(releases, (std::vector<size_t>{0, 0, 1, 1})); // at delay 2 (gate 2 >= 2), once
     EXPECT_NE(h.flags() & stopped, 0u);
     h.tick();
     EXPECT_EQ(h.position(), base + 2);
@@ -172,11 +174,22 @@ TEST(Group13_180, LoopsJumpsCallsAndReturns) {
         Engine e;
         Layer h({0xF8, 3, 0xFC, 0x00, 0x10, 0xF7, 0xC0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
                  /* 0x10: */ 0xC1, 2, 0xFF});
+        h.rdram.write(layer + 0x69, {0x5A}); // the call's depth has no loop counter to set
         h.tick();
         EXPECT_EQ(h.rdram.byte(layer + 0x6C), 0u);
         EXPECT_EQ(h.position(), base + 8);
         EXPECT_EQ(h.f(0x24), 4.0f);
         EXPECT_EQ(h.rdram.byte(layer + 0x68), 0u);
+        EXPECT_EQ(h.rdram.byte(layer + 0x69), 0x5Au);
+    }
+    {
+        // F8 sets the loop counter of its depth before the body runs.
+        Engine e;
+        Layer h({0xF8, 3, 0xC0, 1});
+        h.rdram.write(layer + 0x68, {0x77});
+        h.tick();
+        EXPECT_EQ(h.rdram.byte(layer + 0x68), 3u);
+        EXPECT_EQ(h.rdram.byte(layer + 0x6C), 1u);
     }
     {
         Engine e;
@@ -422,15 +435,16 @@ TEST(Group13_180, LegatoKeepsOrRenewsTheNote) {
         uint32_t old_sound;
         uint8_t keep;
         size_t allocations, refreshes;
+        uint32_t held = note; // word +0x44
     };
-    // The note 0x47 picks ins_a + 8.
-    const Case cases[] = {{ins_a + 8, 1, 0, 0}, {ins_a + 16, 1, 1, 0}, {ins_a + 8, 0, 1, 0}};
+    // The note 0x47 picks ins_a + 8; a legato layer without a note takes a new one.
+    const Case cases[] = {{ins_a + 8, 1, 0, 0}, {ins_a + 16, 1, 1, 0}, {ins_a + 8, 0, 1, 0}, {ins_a + 8, 1, 1, 0, 0}};
     for (const Case& c : cases) {
         Engine e;
         Layer h({0x47});
         h.rdram.write_words(layer, {enabled | legato});
         h.rdram.write(layer + 1, {c.keep});
-        h.rdram.write_words(layer + 0x44, {note});
+        h.rdram.write_words(layer + 0x44, {c.held});
         h.rdram.write_words(layer + 0x4C, {c.old_sound});
         e.allocated = 0x80360100;
         h.tick();
