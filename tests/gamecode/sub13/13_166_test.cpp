@@ -351,8 +351,9 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
     const Case cases[] = {{0, 0x80270000}, {1, 0x80280000}, {2, 0}, {-1, 0}};
     for (const Case& c : cases) {
         Fake<fn::func_80277F50> seg(resolve);
-        Fake<fn::func_802D3EE4> vertex_table;
-        Fake<fn::func_802D404C> second;
+        // The two table builders store the tables' addresses, which the entry frees afterwards.
+        Fake<fn::func_802D3EE4> vertex_table([](uint8_t* rdram, velkor_context*) { sw(rdram, shared_table, 0x80391000); });
+        Fake<fn::func_802D404C> second([](uint8_t* rdram, velkor_context*) { sw(rdram, second_table, 0x80392000); });
         Fake<fn::func_802D44BC> fill;
         Fake<fn::func_802D50DC> mode0([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80270000); });
         Fake<fn::func_802D5354> mode1([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80280000); });
@@ -365,8 +366,8 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
         write_s16(h, g1 + 2 + 36, -300);
         write_s16(h, g2, 99);
         h.rdram.write_words(pool_handle, {0x80390000});
-        h.rdram.write_words(shared_table, {0x80391000, 0x80392000});
-        h.args({mesh}).sets({reg::v0}).call(func_802D556C);
+        h.rdram.write_words(shared_table, {0x80395550, 0x80396660}); // stale until the builders run
+        h.args({mesh}).sets({reg::v0}).call(func_802D556C, {{shared_table, 8}});
         EXPECT_EQ(h.v0(), c.result) << int(c.mode);
         ASSERT_EQ(seg.calls().size(), 2u);
         EXPECT_EQ(seg.calls()[0].a[0], 0x020178C0u);
@@ -390,5 +391,7 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
                                                     fn::func_802D404C, fn::func_802D44BC};
         EXPECT_TRUE(std::equal(expected_start.begin(), expected_start.end(), order.begin()));
         EXPECT_EQ(order.back(), fn::func_80278D74);
+        EXPECT_EQ(h.rdram.word(shared_table), 0x80391000u);
+        EXPECT_EQ(h.rdram.word(second_table), 0x80392000u);
     }
 }
