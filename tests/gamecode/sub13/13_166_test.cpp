@@ -347,8 +347,9 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
     struct Case {
         int8_t mode;
         uint32_t result;
+        int16_t n; // corner count of the first block, read signed
     };
-    const Case cases[] = {{0, 0x80270000}, {1, 0x80280000}, {2, 0}, {-1, 0}};
+    const Case cases[] = {{0, 0x80270000, 6}, {1, 0x80280000, 6}, {2, 0, 6}, {-1, 0, 6}, {1, 0x80280000, -1}};
     for (const Case& c : cases) {
         Fake<fn::func_80277F50> seg(resolve);
         // The two table builders store the tables' addresses, which the entry frees afterwards.
@@ -362,8 +363,8 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
         h.rdram.write_words(segments + 8, {0x00100000});
         plant_mesh(h, 2, c.mode);
         const uint32_t g1 = 0x801178C0, g2 = 0x801182A4;
-        write_s16(h, g1, 6);
-        write_s16(h, g1 + 2 + 36, -300);
+        write_s16(h, g1, c.n);
+        write_s16(h, g1 + 2 + 6 * c.n, -300);
         write_s16(h, g2, 99);
         h.rdram.write_words(pool_handle, {0x80390000});
         h.rdram.write_words(shared_table, {0x80395550, 0x80396660}); // stale until the builders run
@@ -373,12 +374,13 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
         EXPECT_EQ(seg.calls()[0].a[0], 0x020178C0u);
         EXPECT_EQ(seg.calls()[1].a[0], 0x020182A4u);
         ASSERT_EQ(vertex_table.calls().size(), 1u);
-        EXPECT_EQ(a3(vertex_table.calls()[0]), (std::array<uint32_t, 3>{mesh, g1, 6}));
+        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(c.n));
+        EXPECT_EQ(a3(vertex_table.calls()[0]), (std::array<uint32_t, 3>{mesh, g1, n}));
         ASSERT_EQ(second.calls().size(), 1u);
-        EXPECT_EQ(a3(second.calls()[0]), (std::array<uint32_t, 3>{g1, 6, static_cast<uint32_t>(-300)}));
+        EXPECT_EQ(a3(second.calls()[0]), (std::array<uint32_t, 3>{g1, n, static_cast<uint32_t>(-300)}));
         ASSERT_EQ(fill.calls().size(), 1u);
         EXPECT_EQ(fill.calls()[0].a[0], g2);
-        EXPECT_EQ(fill.calls()[0].a[1], 6u);
+        EXPECT_EQ(fill.calls()[0].a[1], n);
         EXPECT_EQ(mode0.calls().size(), c.mode == 0 ? 1u : 0u);
         EXPECT_EQ(mode1.calls().size(), c.mode == 1 ? 1u : 0u);
         ASSERT_EQ(free_block.calls().size(), 2u);
