@@ -120,7 +120,8 @@ TEST(Group13_166, GuardedVertexValue) {
     };
     const Case cases[] = {{0x00010000, 5, 6, false, 0, 0},
                           {0x00000001, 0x00018000, 0xFFFF7FFF, true, -32768.0f, 32767.0f},
-                          {0xFFFF8000, 0x0000FFFE, 0x00000003, true, -2.0f, 3.0f}};
+                          {0xFFFF8000, 0x0000FFFE, 0x00000003, true, -2.0f, 3.0f},
+                          {0x00000001, 0x00000007, 0x0001FFF6, true, 7.0f, -10.0f}};
     for (const Case& c : cases) {
         Fake<fn::func_802D3CEC> value([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x12348765); });
         Harness h;
