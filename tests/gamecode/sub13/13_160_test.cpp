@@ -198,7 +198,8 @@ TEST(Group13_160, SpawnBurstByFrameParity) {
     };
     const Case cases[] = {
         {7, {{bits(0.5f), 158, 0x13002E04}, {scale, 0, 0x13002E20}, {scale, 0, 0x13002E20}}},
-        {0x10, {{scale, 142, 0x13002E20}, {scale, 0, 0x13002E20}}},
+        {0x12, {{scale, 142, 0x13002E20}, {scale, 0, 0x13002E20}}},
+        {0x80000001, {{bits(0.5f), 158, 0x13002E04}, {scale, 0, 0x13002E20}, {scale, 0, 0x13002E20}}},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029EFFC> spawn([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80350000); });
