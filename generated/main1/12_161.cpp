@@ -53,9 +53,9 @@ GVDA_FUNC(func_80320D70) {
         if (m == 0) {
             scale = 1.0f;
         } else if ((m & 1) != 0) {
-            scale = static_cast<float>(v / 127.0);
+            scale = static_cast<float>(v) / 127.0f;
         } else {
-            scale = static_cast<float>(1.0 - v / 127.0);
+            scale = 1.0f - static_cast<float>(v) / 127.0f;
         }
         channel_scale::store(rdram, channel, scale);
     }

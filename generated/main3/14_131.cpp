@@ -119,8 +119,9 @@ GVDA_FUNC(func_802775CC) {
         node_scale::store(rdram, next, 1.0f);
         const uint32_t instance = node::callback_parameter::load(rdram, graph_node);
         if (instance == static_cast<uint32_t>(slot_countdown::load(rdram, slot) >> 6)) {
-            const uint32_t tick = lhu(rdram, global::tick_counter);
-            if (static_cast<int32_t>(tick) != lh(rdram, tick_seen) && (slot_countdown::load(rdram, slot) & 63) != 0) {
+            // The copy holds the counter's 16 bits, so the two compare as halfwords.
+            const uint16_t tick = lhu(rdram, global::tick_counter);
+            if (tick != lhu(rdram, tick_seen) && (slot_countdown::load(rdram, slot) & 63) != 0) {
                 slot_countdown::store(rdram, slot, static_cast<uint8_t>(slot_countdown::load(rdram, slot) - 1));
                 sh(rdram, tick_seen, static_cast<uint16_t>(tick));
             }

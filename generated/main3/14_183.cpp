@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t request_stack = global::music_request_stack; // 2-byte entries, top first
 constexpr uint32_t request_count = 0x8033323B;                  // u8
 constexpr uint32_t current_music = 0x803331AF;                  // u8, 255 = none
-constexpr uint32_t jingle_level = 0x8033322F;                   // u8
+constexpr uint32_t jingle_level = global::volume_limit_request_2; // u8: the cap func_80320F68 reads
 constexpr uint32_t last_music = 0x80333233;                     // u8
 constexpr uint32_t last_level = 0x80333237;                     // u8
 constexpr uint32_t second_piece_level = 0x80364B81;             // u8, 0 = no second piece

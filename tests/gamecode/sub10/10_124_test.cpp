@@ -512,16 +512,19 @@ TEST(Group10_124, TakenByAnObjectOnceThirtyFramesHavePassed) {
         uint32_t state;
         int32_t since;
         bool taken;
+        uint32_t now = 1000;
     };
-    const Row rows[] = {{0x0C400080, 31, true}, {0x0C400097, 40, true}, {0x0C400098, 40, false},
-                        {0x0C400078, 40, false}, {0x0C400080, 30, false}, {0x0C400180, 31, false}};
+    // The last row's counter has wrapped past 0x7FFFFFFF since the stamp: the difference wraps too.
+    const Row rows[] = {{0x0C400080, 31, true},  {0x0C400097, 40, true},  {0x0C400098, 40, false},
+                        {0x0C400078, 40, false}, {0x0C400080, 30, false}, {0x0C400180, 31, false},
+                        {0x0C400080, 41, true, 0x80000028}};
     for (const Row& r : rows) {
         SCOPED_TRACE(::testing::Message() << std::hex << r.state << " " << std::dec << r.since);
         Scene s;
         s.word(R + 0x0C, r.state);
         s.word(R + 0x80, H);
-        s.word(0x8032D5D4, 1000);
-        s.word(H + 0x110, static_cast<uint32_t>(1000 - r.since));
+        s.word(0x8032D5D4, r.now);
+        s.word(H + 0x110, r.now - static_cast<uint32_t>(r.since));
         EXPECT_EQ(interact(s, func_8024FA60), r.taken ? 1u : 0u);
         const Trace taken{"8024C894(R)", "rumble(5,80)", "802521A0(R)", "state(R,0x4A8,0)"};
         EXPECT_EQ(s.trace(), r.taken ? taken : Trace{});

@@ -141,6 +141,7 @@ TEST(Group12_104, ModeTwoHandlerByItsChoice) {
         {0, 0, {fn::func_802DA810}},
         {1, 0, {fn::func_80248CE8, fn::func_80249764}},
         {2, 1, {fn::func_802497B8}},
+        {2, 0x80, {fn::func_802497B8}}, // any non-zero byte
         {-1, 0, {fn::func_8024A700, fn::func_802497B8}},
     };
     for (const Case& c : cases) {
@@ -182,9 +183,12 @@ TEST(Group12_104, ModeThreeHandlerRunsItsRoutineAndCountsDown) {
     };
     const Case cases[] = {
         {routine, 1, 0, true}, {0, 5, 4, false}, {0xFFFFFFFF, 0, 0, true}, {routine, -3, -3, false},
+        {routine, 9, 0, true}, // the routine sets the timer it is handed to 1
     };
     for (const Case& c : cases) {
-        IndirectFake mode_routine_fake(routine);
+        IndirectFake mode_routine_fake(routine, [&](uint8_t* rdram, velkor_context* ctx) {
+            if (c.timer == 9) sh(rdram, gpr(ctx, reg::a0), 1);
+        });
         Fake<fn::func_802868F8> camera;
         Fake<fn::func_80249764> select;
         Harness h;

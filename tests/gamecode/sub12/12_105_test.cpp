@@ -77,7 +77,9 @@ TEST(Group12_105, TerrainSoundsSwapUnderStateFlagFour) {
 }
 
 TEST(Group12_105, ActionChangeReleasesTheHeldObjectFirst) {
-    Fake<fn::func_8024C894> release;
+    Fake<fn::func_8024C894> release([](uint8_t*, velkor_context* ctx) {
+        for (int r = reg::a0; r <= reg::a3; ++r) set_gpr(ctx, r, 0xDEAD0000u + r); // argument registers are not kept
+    });
     Fake<fn::func_80252CF4> change(returns_one);
     Player h;
     h.args({player, 0x0C400201, 7}).sets({reg::v0}).call(func_80253178);
@@ -105,12 +107,17 @@ TEST(Group12_105, CameraAndMusicFollowUps) {
     };
     for (const Case& c : cases) {
         Fake<fn::func_80248CE8> music;
-        Fake<fn::func_80286188> mode;
+        // The switch changes the camera record's mode (-1: back to the one at +0x01).
+        Fake<fn::func_80286188> mode([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t k = gpr(ctx, reg::a0);
+            const uint32_t to = gpr(ctx, reg::a1) == 0xFFFFFFFF ? lbu(rdram, k + 1) : gpr(ctx, reg::a1);
+            sb(rdram, k, static_cast<uint8_t>(to));
+        });
         Player h;
         h.action(c.action);
         h.rdram.write(camera, {c.mode, 5});
         h.rdram.plant_table<uint16_t>(0x8033C848, {0xFFFF});
-        h.args({player}).call(func_802521A0, {{0x8033C848, 2}});
+        h.args({player}).call(func_802521A0, {{0x8033C848, 2}, {camera, 1}});
         const auto& log = gvda::testing::call_log();
         ASSERT_EQ(log.size(), c.calls.size()) << std::hex << c.action;
         for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].callee, c.calls[i]);
@@ -127,7 +134,10 @@ TEST(Group12_105, CameraAndMusicFollowUps) {
 TEST(Group12_105, TurnAwayFromTheSlope) {
     for (float speed : {20.0f, 0.0f}) {
         Fake<fn::func_80323A50> root(sqrt_f12);
-        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x0800); });
+        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, 0x0800);
+            for (int r = reg::a0; r <= reg::a3; ++r) set_gpr(ctx, r, 0xDEAD0000u + r); // argument registers are not kept
+        });
         Fake<fn::func_80253178> change(returns_one);
         Player h;
         plant_sine_table(h);
@@ -150,6 +160,22 @@ TEST(Group12_105, TurnAwayFromTheSlope) {
             EXPECT_EQ(h.rdram.f32(player + 0x54), 0.0f);
         }
     }
+}
+
+TEST(Group12_105, TurnAwayScalesTheCosineStepAfterTheProduct) {
+    Fake<fn::func_80323A50> root(sqrt_f12);
+    Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    Fake<fn::func_80253178> change(returns_one);
+    Player h;
+    plant_sine_table(h);
+    h.rdram.plant_table<int16_t>(player + 0x74, {0x1000});  // L = 0x9000
+    h.rdram.plant_table<int16_t>(player + 0x2E, {-0x6000}); // D = 0x1000: sine and cosine differ
+    h.rdram.write_f32(player + 0x54, 31.1f);
+    h.args({player}).call(func_8025229C, {{body + 0x110, 4}, {player + 0x2C, 4}, {player + 0x54, 4}});
+    ASSERT_EQ(angle.calls().size(), 1u);
+    // Z = (speed * cosine) * 0.75; speed * (cosine * 0.75) gives 0x41AC655A.
+    EXPECT_EQ(f32_to_bits(angle.calls()[0].f12), 0x41AC655Bu);
+    EXPECT_EQ(f32_to_bits(angle.calls()[0].f14), 0x413E6C5Cu); // X = speed * sine
 }
 
 TEST(Group12_105, IdleAfterTheCameraRestore) {
@@ -228,6 +254,10 @@ TEST(Group12_105, CountdownWithSequenceCuesAndBlinkMask) {
         {61, 0x00000440, 0x1F, 1ull << 60, 60, 0x1F, 0x11, false, true},
         {100, 0x00000440, 0x1E, 1ull << 63, 99, 0x1E, 0x1E, false, false},
         {64, 0x00000440, 0x1E, 1ull << 63, 63, 0x1E, 0x00, false, false},
+        {61, 0x20001305, 0x1F, 0x0, 61, 0x1F, 0x1F, false, false}, // the other three holding actions
+        {61, 0x00001308, 0x1F, 0x0, 61, 0x1F, 0x1F, false, false},
+        {61, 0x00001371, 0x1F, 0x0, 61, 0x1F, 0x1F, false, false},
+        {60, 0x20001305, 0x1F, 0x0, 59, 0x1F, 0x1F, false, false}, // at 60 or less it counts on
     };
     for (const Case& c : cases) {
         Fake<fn::func_80249448> stop;

@@ -160,6 +160,37 @@ TEST(Group12_106, PushOutOfAnObject) {
     }
 }
 
+TEST(Group12_106, PushTakesThePointTheWallTestLeaves) {
+    Fake<fn::func_80323A50> root(sqrt_f12);
+    Fake<fn::func_8037A9A8> angle(angle_of);
+    // The wall test moves the point it is handed: x + 3, the player's y + 1, z - 2.
+    Fake<fn::func_80380DE8> walls([](uint8_t* rdram, velkor_context* ctx) {
+        swc1(rdram, gpr(ctx, reg::a0), lwc1(rdram, gpr(ctx, reg::a0)) + 3.0f);
+        swc1(rdram, gpr(ctx, reg::a1), lwc1(rdram, gpr(ctx, reg::a1)) + 1.0f);
+        swc1(rdram, gpr(ctx, reg::a2), lwc1(rdram, gpr(ctx, reg::a2)) - 2.0f);
+        set_gpr(ctx, reg::v0, 1);
+    });
+    Fake<fn::func_80381900> floor([](uint8_t* rdram, velkor_context* ctx) { sw(rdram, gpr(ctx, reg::a3), 0x80303000); });
+    Player h;
+    plant_sine_table(h);
+    h.rdram.plant_table<float>(player + 0x3C, {100.0f, 5.0f, 101.0f}); // along +z from the object
+    h.rdram.plant_table<float>(obj + 0xA0, {100.0f, 0.0f, 100.0f});
+    h.rdram.write_words(obj + 0x1F8, {0x421382E7});
+    h.rdram.write_words(body + 0x1F8, {0x421A918A});
+    h.args({player, obj, 0x415F2227}).call(func_8024D578, {{player + 0x3C, 12}});
+    ASSERT_EQ(walls.calls().size(), 1u);
+    EXPECT_LT(walls.calls()[0].a[0], gvda::testing::stack_top);
+    EXPECT_LT(walls.calls()[0].a[2], gvda::testing::stack_top);
+    // R = extra + (radius + radius): (extra + radius) + radius ends 2 ulps away.
+    ASSERT_EQ(floor.calls().size(), 1u);
+    EXPECT_EQ(floor.calls()[0].f12, 103.0f);
+    EXPECT_EQ(floor.calls()[0].f14, 6.0f);
+    EXPECT_EQ(floor.calls()[0].a[2], 0x433B773Eu);
+    EXPECT_EQ(h.rdram.f32(player + 0x3C), 103.0f);
+    EXPECT_EQ(h.rdram.f32(player + 0x40), 6.0f);
+    EXPECT_EQ(h.rdram.word(player + 0x44), 0x433B773Eu);
+}
+
 TEST(Group12_106, FrontOrBehind) {
     struct Case {
         int32_t heading, toward;
@@ -277,6 +308,42 @@ TEST(Group12_106, FrontProbe) {
     }
 }
 
+TEST(Group12_106, FrontProbePointAlongTheFacingYaw) {
+    std::array<float, 3> seen{};
+    Fake<fn::func_80251A48> probe([&](uint8_t* rdram, velkor_context* ctx) {
+        for (uint32_t k = 0; k < 3; ++k) seen[k] = lwc1(rdram, gpr(ctx, reg::a0) + 4 * k);
+        set_gpr(ctx, reg::v0, 0);
+    });
+    Player h;
+    plant_sine_table(h);
+    h.yaw(0x1000); // sine and cosine differ
+    h.rdram.write_words(player + 4, {0x100000});
+    h.rdram.plant_table<float>(player + 0x3C, {1.5f, 7.0f, -2.5f});
+    h.args({player}).call(func_80250230);
+    ASSERT_EQ(probe.calls().size(), 1u);
+    EXPECT_EQ(seen[0], 1.5f + h.rdram.f32(0x80386000 + 4 * 256) * 50.0f);
+    EXPECT_EQ(seen[1], 7.0f);
+    EXPECT_EQ(seen[2], -2.5f + h.rdram.f32(0x80386000 + 4 * 1280) * 50.0f);
+}
+
+TEST(Group12_106, ObjectBitsClearTheTwoBytes) {
+    struct Case {
+        uint32_t bits;
+        uint8_t da90, da94;
+    };
+    const Case cases[] = {{0x4, 1, 0}, {0x800, 1, 0}, {0x2000, 0, 1}, {0xFFFFD7FB, 0, 0}};
+    for (const Case& c : cases) {
+        Fake<fn::func_80250230> probe;
+        Player h;
+        h.rdram.write_words(body + 0x70, {c.bits});
+        h.rdram.write(0x8032DA90, {1});
+        h.rdram.write(0x8032DA94, {1});
+        h.args({player}).call(func_802503F0, {{player + 4, 4}, {0x8033B270, 4}, {0x8032DA90, 8}});
+        EXPECT_EQ(h.rdram.byte(0x8032DA90), c.da90) << std::hex << c.bits;
+        EXPECT_EQ(h.rdram.byte(0x8032DA94), c.da94) << std::hex << c.bits;
+    }
+}
+
 TEST(Group12_106, InteractionPassStopsAtTheFirstHandlerThatActs) {
     constexpr uint32_t handler_a = 0x80401000, handler_b = 0x80402000;
     constexpr uint32_t obj_a = 0x80305000, obj_b = 0x80306000;
@@ -342,6 +409,9 @@ TEST(Group12_106, NoInteractionsDuringIntangibleActions) {
     EXPECT_TRUE(source.calls().empty());
     EXPECT_EQ(h.rdram.word(player + 0xA4), 0x4u);
     EXPECT_EQ(h.rdram.half(0x8033B272), 0u);
+    h.action(0x00021000); // action bit 0x20000 with the counter at 0
+    h.args({player}).call(func_802503F0, {{player + 4, 4}, {0x8033B270, 4}, {0x8032DA90, 8}});
+    EXPECT_EQ(h.rdram.half(0x8033B272), 1u);
 }
 
 TEST(Group12_106, LowHeightWarning) {
@@ -351,7 +421,7 @@ TEST(Group12_106, LowHeightWarning) {
         bool queued;
     };
     const Case cases[] = {{2047.0f, 20, 0, true}, {2048.0f, 20, 0, false}, {100.0f, 30, 0, false},
-                          {100.0f, 20, 0x40000, false}};
+                          {100.0f, 20, 0x40000, false}, {100.0f, 20, 0xFFFBFFFF, true}}; // only 0x40000 stops it
     for (const Case& c : cases) {
         Fake<fn::func_8024A9CC> request([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.duration); });
         Fake<fn::func_8031EB00> sound;

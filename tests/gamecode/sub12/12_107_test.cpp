@@ -77,7 +77,8 @@ TEST(Group12_107, AnimationCounters) {
         int16_t after;
     };
     const Case cases[] = {{0, true, 1}, {2, true, 3}, {3, true, 3}, {5, true, 5},
-                          {6, true, 7}, {7, true, 8}, {8, true, 8}, {1, false, 1}};
+                          {6, true, 7}, {7, true, 8}, {8, true, 8}, {1, false, 1},
+                          {-1, true, 0}}; // signed: -1 is below 3
     for (const Case& c : cases) {
         Fake<fn::func_8029F4B4> start;
         Fake<fn::func_8029FF04> ended([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.ended); });
@@ -133,6 +134,8 @@ TEST(Group12_107, GroupFiveStep) {
         {0x0001, 28, 0, {fn::func_8025F4B4, fn::func_80253218}, 0x100},
         {0x000B, 27, 0, {fn::func_8025F644, fn::func_8025F560}, 0x100},
         {0x0000, 10, 17, {fn::func_80251120, fn::func_8025F644, fn::func_8025F560}, 0x54D},
+        {0x0008, 40, 0, {fn::func_8025F4B4, fn::func_80253218}, 0x100}, // bit 0x8 of 0xF alone
+        {0x0010, 30, 0, {fn::func_8025F644, fn::func_8025F560}, 0x100}, // a bit outside 0xF
     };
     for (const Case& c : cases) {
         Fake<fn::func_8025F384> fall([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 5); });
@@ -154,7 +157,7 @@ TEST(Group12_107, GroupFiveStep) {
             EXPECT_EQ(log[i].callee, c.calls[i]);
             EXPECT_EQ(log[i].a[0], player);
         }
-        const uint32_t expected_v0 = c.input & 0x4 ? 5 : c.timer >= 28 ? 6 : 0;
+        const uint32_t expected_v0 = c.input & 0x4 ? 5 : c.timer >= 28 && (c.input & 0xF) ? 6 : 0;
         EXPECT_EQ(h.v0(), expected_v0);
         EXPECT_EQ(h.rdram.word(player + 0x0C), c.action_after);
         if (!sound.calls().empty()) {

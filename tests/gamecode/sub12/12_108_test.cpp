@@ -259,6 +259,15 @@ TEST(Group12_108, SceneStagesByState) {
         {0, 0, 0x00, 0, 1, {}, 2, 0, 0},
         {0, 0, 0x10, 17, 1, {}, 1, 0, 0},
         {0, 0, 0x10, 0, 0, {}, 0, 0, 0},
+        {0, 0, 0x10, 16, 1, {}, 1, 0, 0},
+        {1, 67, 0, 0, 0, {0x04368081, 0x043F8081, 0x045C8081}, 1, 0, 0},
+        {1, 111, 0, 0, 0, {0x045C8081}, 1, 0, 0},
+        {2, 17, 0, 0, 0, {}, 2, 0, 0},  {2, 18, 0, 0, 0, {}, 2, 0, 1},  {2, 54, 0, 0, 0, {}, 2, 0, 1},
+        {2, 55, 0, 0, 0, {}, 2, 0, 0},  {2, 108, 0, 0, 0, {}, 2, 0, 0}, {2, 109, 0, 0, 0, {}, 2, 2, 0},
+        {2, 112, 0, 0, 0, {}, 2, 2, 1}, {2, 133, 0, 0, 0, {}, 2, 2, 1}, {2, 134, 0, 0, 0, {}, 2, 2, 0},
+        {2, 153, 0, 0, 0, {}, 2, 2, 0}, {2, 154, 0, 0, 0, {}, 2, 0, 0},
+        {3, 12, 0, 0, 0, {}, 3, 0, 0},  {3, 53, 0, 0, 0, {0x04408081}, 3, 0, 0}, {3, 82, 0, 0, 0, {}, 3, 0, 0},
+        {4, 0, 0, 0, 0, {}, 4, 0, 0}, // any other state: only the turn
     };
     for (const Case& c : cases) {
         Fake<fn::func_80255A34> a;
@@ -287,13 +296,63 @@ TEST(Group12_108, SceneStagesByState) {
         EXPECT_EQ(h.rdram.byte(linked + 6), c.byte6);
         EXPECT_EQ(h.rdram.half(body + 0x1C), 0x9000u);
         EXPECT_EQ(spawn.calls().size(), c.frame == -1 ? 1u : 0u);
-        EXPECT_EQ(tail.calls().size(), c.state == 0 ? 0u : 1u);
+        EXPECT_EQ(tail.calls().size(), c.state >= 1 && c.state <= 3 ? 1u : 0u);
+        ASSERT_EQ(b.calls().size(), 1u);
+        EXPECT_EQ(b.calls()[0].a[1], 0x04088081u);
+        EXPECT_EQ(a.calls().size(), 1u);
+        EXPECT_EQ(e.calls().size(), c.state == 3 && c.frame == 12 ? 1u : 0u);
+        EXPECT_EQ(f.calls().size(), c.state == 3 && c.frame == 82 ? 1u : 0u);
+        const uint32_t animations[] = {87, 49, 94, 55};
+        if (c.state <= 3) {
+            ASSERT_EQ(animation.calls().size(), 1u);
+            EXPECT_EQ(animation.calls()[0].a[1], animations[c.state]);
+        } else {
+            EXPECT_TRUE(animation.calls().empty());
+        }
         if (c.state == 0 && c.done) {
             EXPECT_EQ(request.calls()[0].a[0], 2u);
-            EXPECT_EQ(freeze.calls().size(), c.course == 17 ? 0u : 1u);
+            EXPECT_EQ(freeze.calls().size(), c.course == 16 || c.course == 17 ? 0u : 1u);
             EXPECT_EQ(h.rdram.half(0x8033BAD0), 0u);
         }
     }
+}
+
+TEST(Group12_108, SceneOpensWithAnotherAnimationForAnArgument) {
+    Fake<fn::func_80255A34> a;
+    Fake<fn::func_80251510> b;
+    Fake<fn::func_802509B8> animation;
+    Fake<fn::func_8025097C> done(returns_zero);
+    Player h;
+    h.state(0);
+    h.rdram.write_words(player + 0x1C, {1});
+    h.args({player}).call(func_802598D0, {{body + 0x1C, 2}});
+    ASSERT_EQ(animation.calls().size(), 1u);
+    EXPECT_EQ(animation.calls()[0].a[1], 78u);
+}
+
+TEST(Group12_108, WalkAroundFromTheOtherSide) {
+    Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x2222); });
+    Fake<fn::func_802509B8> animation;
+    Fake<fn::func_80250B04> walk;
+    Fake<fn::func_802559B0> settle;
+    Fake<fn::func_80252CF4> change;
+    Player h;
+    plant_sine_table(h);
+    h.rdram.write_words(player + 0x1C, {2}); // bit 0x2: the far side
+    h.rdram.plant_table<float>(player + 0x3C, {0.0f, 0.0f, 0.0f});
+    h.rdram.plant_table<float>(other + 0xA0, {100.0f, 0.0f, 200.0f});
+    h.rdram.write_words(other + 0xC8, {0x10000 - 5461 - 21846}); // Y = 0 again with the far side's turn
+    const std::initializer_list<gvda::testing::Range> changes = {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}};
+    h.args({player}).call(func_80258F94, changes);
+    EXPECT_NEAR(angle.calls()[0].f12, 350.0f, 1e-3);
+    EXPECT_NEAR(angle.calls()[0].f14, 100.0f, 1e-3);
+    h.timer(34);
+    h.rdram.plant_table<float>(player + 0x3C, {0.0f, 0.0f, 0.0f});
+    h.args({player}).call(func_80258F94, changes); // frame 35: faces the heading turned by 0x8000
+    const uint16_t yaw = static_cast<uint16_t>(0x10000 - 5461 - 21846 + 0x8000);
+    EXPECT_EQ(h.rdram.half(player + 0x2E), yaw);
+    EXPECT_EQ(h.rdram.f32(player + 0x3C), h.rdram.f32(0x80386000 + 4 * (yaw >> 4)) * 12.0f);
+    EXPECT_EQ(h.rdram.f32(player + 0x44), h.rdram.f32(0x80386000 + 4 * ((yaw >> 4) + 1024)) * 12.0f);
 }
 
 TEST(Group12_108, StandsUpThenIdles) {
@@ -308,6 +367,9 @@ TEST(Group12_108, StandsUpThenIdles) {
         h.args({player}).sets({reg::v0}).call(func_8025A040);
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(animation.calls()[0].a[1], 87u);
+        ASSERT_EQ(sound.calls().size(), 1u);
+        EXPECT_EQ(sound.calls()[0].a[0], player);
+        EXPECT_EQ(sound.calls()[0].a[1], 0x04088081u);
         EXPECT_EQ(change.calls().size(), ended);
         if (ended) {
             EXPECT_EQ(change.calls()[0].a[1], 0x0C400201u);

@@ -105,6 +105,8 @@ TEST(Group12_109, IdleAnimationCyclesAndLooksAround) {
         {0, 0, false, 0, 0, 0, 0, 195}, {1, 0, true, 0, 0, 2, 0, 196},
         {2, 5, true, 0, 0, 0, 6, 197},  {2, 9, true, 0, 0, 3, 10, 197},
         {2, 9, true, 30, 0, 0, 9, 197}, {2, 9, true, 0, 1, 0, 9, 197},
+        {2, 9, true, 24, 0, 3, 10, 197},  {2, 9, true, -24, 0, 3, 10, 197}, // |y - ground| = 24: even
+        {2, 9, true, -25, 0, 0, 9, 197},  {2, 9, true, 24.5f, 0, 0, 9, 197},
     };
     for (const Case& c : cases) {
         Fake<fn::func_802608B0> leave(returns_zero);
@@ -186,6 +188,40 @@ TEST(Group12_109, WakingEndsItsSoundsOnceAndIdlesAtTwentyOne) {
     EXPECT_EQ(end.calls().size(), 3u);
 }
 
+TEST(Group12_109, WakingLeavesByItsInputs) {
+    struct Case {
+        uint16_t input;
+        uint32_t action;
+    };
+    const Case cases[] = {{0x040C, 0x00020226}, {0x000C, 0x0100088C}, {0x0018, 0x00000050}};
+    for (const Case& c : cases) {
+        Fake<fn::func_80321474> end;
+        Fake<fn::func_80248CE8> music;
+        Player h;
+        h.input(c.input);
+        h.rdram.plant_table<uint16_t>(player + 0x1A, {5});
+        h.args({player}).sets({reg::v0}).call(func_802614FC);
+        EXPECT_EQ(h.v0(), 1u);
+        EXPECT_EQ(h.changed_to(), c.action) << std::hex << c.input;
+        EXPECT_EQ(h.rdram.half(player + 0x1A), 5u); // the timer is not counted
+        EXPECT_TRUE(end.calls().empty());
+    }
+}
+
+TEST(Group12_109, DozingSoundOnlyOnFrameOne) {
+    for (uint32_t frame : {0u, 2u}) {
+        Fake<fn::func_802608B0> leave(returns_zero);
+        Fake<fn::func_802509B8> animation([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, frame); });
+        Fake<fn::func_8031EB00> sound;
+        Fake<fn::func_80255A34> step;
+        Player h;
+        h.rdram.plant_table<int16_t>(player + 0xAE, {1000});
+        h.args({player}).call(func_80261F70, {{linked + 5, 1}});
+        EXPECT_TRUE(sound.calls().empty()) << frame;
+        EXPECT_EQ(animation.calls()[0].a[1], 186u);
+    }
+}
+
 TEST(Group12_109, CrouchAndHoldSteps) {
     struct Case {
         velkor_func_t* func;
@@ -202,9 +238,11 @@ TEST(Group12_109, CrouchAndHoldSteps) {
         {func_802621DC, 0x0011, 0, 0, fn::func_8026217C, 0},
         {func_802621DC, 0x0000, 0, 0, fn::func_8026217C, 0},
         {func_802621DC, 0x0001, 0, 0, fn::func_80253218, 0},
+        {func_802621DC, 0x0008, 0, 0, fn::func_80253218, 0},
         {func_80262398, 0x0400, 0x8, 0, fn::count, 0x0C400201},
         {func_80262398, 0x0401, 0, 0, fn::count, 0x00020226},
         {func_80262398, 0x2001, 0, 0, fn::func_80253300, 0},
+        {func_80262398, 0x0008, 0, 0, fn::func_80253300, 0},
         {func_80262398, 0x2000, 0, 0x80000588, fn::count, 0},
         {func_80262398, 0x0000, 0, 0, fn::func_8026217C, 0},
     };

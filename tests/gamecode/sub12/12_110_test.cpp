@@ -37,7 +37,8 @@ TEST(Group12_110, WallPushOrStop) {
     };
     // Facing yaw 0.
     const Case cases[] = {{true, 29127, 5, true, 127}, {true, -29127, 25, true, 128},
-                          {true, 29128, 5, false, 108}, {false, 0, 5, false, 108}};
+                          {true, 29128, 5, false, 108}, {false, 0, 5, false, 108},
+                          {true, 100, 20, true, 127}, {true, 100, 19, true, 127}};
     for (const Case& c : cases) {
         Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 1.5f); });
         Fake<fn::func_80251708> speed;
@@ -139,6 +140,8 @@ TEST(Group12_110, BrakingStep) {
         {0x0000, 0, 0, 0x0100088C, true},
         {0x0000, 0, 1, 0, true},
         {0x0000, 0, 2, 0, true},
+        {0x0008, 0, 0, 0, false},               // any bit of 0xF moves on
+        {0x0018, 0, 1, 0, true},                // not with 0x0010 set
     };
     for (const Case& c : cases) {
         Fake<fn::func_80253218> leave(returns_one);
@@ -153,7 +156,7 @@ TEST(Group12_110, BrakingStep) {
         h.args({player}).sets({reg::v0}).call(func_80266E48, {{player + 8, 4}});
         EXPECT_EQ(h.changed_to(), c.action) << c.input;
         EXPECT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
-        if (c.input == 0x0001) {
+        if ((c.input & 0x0010) == 0 && (c.input & 0x000F) != 0) {
             EXPECT_EQ(leave.calls().size(), 1u);
             EXPECT_EQ(h.v0(), 1u);
         }
@@ -182,6 +185,8 @@ TEST(Group12_110, SlideStepExits) {
         {0x2000, 5, 9.0f, 0, 0x00800457, 9, false},  {0x0002, 30, 5.0f, 0x03000880, 0, 0, false},
         {0x0010, 5, 5.0f, 0, 0x04000445, 0, false},  {0x0008, 5, 5.0f, 0, 0x00840452, 0, false},
         {0x0000, 5, 5.0f, 0, 0, 0, true},
+        {0x0002, 5, 10.0f, 0x03000880, 0, 0, false}, // not above 10: the later jump
+        {0x2000, 5, 10.0f, 0, 0x018008AA, 0, false}, // 10 or more
     };
     for (const Case& c : cases) {
         Fake<fn::func_802530A0> jump(returns_one);

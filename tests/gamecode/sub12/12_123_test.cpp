@@ -52,31 +52,35 @@ TEST(Group12_123, FullPassRunsEveryObjectOfTheList) {
 
 TEST(Group12_123, SelectivePassRunsTheObjectsThatPassTheTests) {
     // 0: the reference object; 1: +0x130 bit 0x4; 2: +0x74 bit 0x10; 3: +0x130 bit 0x800;
-    // 4: nothing.
+    // 4: +0x74 bit 0x20; 5: every other bit of +0x74 and +0x130.
     struct Case {
         uint32_t flags;
         std::vector<int> runs;
     };
-    const Case cases[] = {{0, {0, 1, 2, 3}}, {0x8, {2}}, {0x10, {}}, {0x18, {}}, {0xFFFFFFE7, {0, 1, 2, 3}}};
+    const Case cases[] = {
+        {0, {0, 1, 2, 3, 4}}, {0x8, {2, 4}}, {0x10, {}}, {0x18, {}}, {0xFFFFFFE7, {0, 1, 2, 3, 4}}};
     for (const Case& c : cases) {
         std::vector<uint32_t> stepped;
         Fake<fn::func_80385C00> step(
             [&](uint8_t* rdram, velkor_context*) { stepped.push_back(lw(rdram, current_pointer)); });
         Harness h;
         const uint32_t head = heads;
-        link(h, head, 5);
+        link(h, head, 6);
         h.rdram.write_words(update_flags, {c.flags});
         h.rdram.write_words(reference_pointer, {obj(0)});
         h.rdram.write_words(obj(1) + 0x130, {0x4});
         h.rdram.plant_table<int16_t>(obj(2) + 0x74, {0x10});
         h.rdram.write_words(obj(3) + 0x130, {0x800});
-        for (int i = 0; i < 5; ++i) h.rdram.plant_table<uint16_t>(obj(i) + 2, {0x20});
-        h.args({head, obj(0)}).sets({reg::v0}).call(func_8029CBC8, {{current_pointer, 4}, {pool, 5 * object_size}});
-        EXPECT_EQ(h.v0(), 5u);
+        h.rdram.plant_table<int16_t>(obj(4) + 0x74, {0x20});
+        h.rdram.plant_table<uint16_t>(obj(5) + 0x74, {0xFFCF});
+        h.rdram.write_words(obj(5) + 0x130, {0xFFFFF7FB});
+        for (int i = 0; i < 6; ++i) h.rdram.plant_table<uint16_t>(obj(i) + 2, {0x20});
+        h.args({head, obj(0)}).sets({reg::v0}).call(func_8029CBC8, {{current_pointer, 4}, {pool, 6 * object_size}});
+        EXPECT_EQ(h.v0(), 6u);
         std::vector<uint32_t> expected;
         for (int i : c.runs) expected.push_back(obj(i));
         EXPECT_EQ(stepped, expected) << c.flags;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             const bool ran = std::find(c.runs.begin(), c.runs.end(), i) != c.runs.end();
             EXPECT_EQ(h.rdram.half(obj(i) + 2), ran ? 0x20u : 0u) << c.flags << " " << i;
         }

@@ -70,6 +70,13 @@ TEST(Group12_124, ChildWithParameterAndOffset) {
     EXPECT_EQ(log[3].a[0], child);
     EXPECT_EQ(h.rdram.word(child + 0x144), 0xFFFFFFFFu);
     EXPECT_EQ(h.rdram.word(child + 0x188), 0x00FF0000u);
+    // The parameter is the signed low half of a0; only its low byte reaches +0x188.
+    h.args({0x00018005, 0x0000FFFF, 0x00028000, 0x0001FFF6}).stack_args({parent, 0x55, 0x13002000});
+    h.call(func_8029EF64, {{child + 0x144, 4}, {child + 0x188, 4}});
+    ASSERT_EQ(offset.calls().size(), 2u); // each offset is its signed low half
+    EXPECT_EQ(offset.calls()[1].a, (std::array<uint32_t, 4>{child, 0xFFFFFFFF, 0xFFFF8000, 0xFFFFFFF6}));
+    EXPECT_EQ(h.rdram.word(child + 0x144), 0xFFFF8005u);
+    EXPECT_EQ(h.rdram.word(child + 0x188), 0x00050000u);
 }
 
 TEST(Group12_124, PlacesAtAnOffsetTurnedByTheReferenceHeading) {
@@ -118,6 +125,24 @@ TEST(Group12_124, TransformFromFieldsThenTurnAndAdd) {
     EXPECT_NEAR(h.rdram.f32(cur + 0x140), 2.0f, 1e-5);
 }
 
+TEST(Group12_124, TurnAndAddSumsEachColumnInItsOrder) {
+    Harness h;
+    // Rotation rows 0-2 (column 3 and row 3 unused: huge values that would show).
+    const uint32_t m[4][4] = {{0xBEBC3031, 0xBF0019BD, 0x3F294B4B, 0x7E967699},
+                              {0x3F5AA6D3, 0xBF3203F8, 0xBEF0ACF3, 0x7E967699},
+                              {0xBEDCD04E, 0x3F2A5FE6, 0x3EB0EFD8, 0x7E967699},
+                              {0x7E967699, 0x7E967699, 0x7E967699, 0x7E967699}};
+    for (int r = 0; r < 4; ++r) h.rdram.write_words(cur + 0x21C + 16 * r, {m[r][0], m[r][1], m[r][2], m[r][3]});
+    h.rdram.plant_table<float>(cur + 0x138, {1.3f, -2.7f, 5.1f});
+    h.rdram.plant_table<float>(cur + 0xA0, {100.25f, -3.5f, 7.75f});
+    h.args({cur, 6, 44}).call(func_802A2804, {{cur + 0xA0, 12}});
+    // ((x M0 + y M1) + z M2) added to the field; x M0 + (y M1 + z M2), or adding the
+    // products to the field one by one, rounds each of the three differently.
+    EXPECT_EQ(h.rdram.word(cur + 0xA0), 0x42BE887Cu);
+    EXPECT_EQ(h.rdram.word(cur + 0xA4), 0x3F8F82C4u);
+    EXPECT_EQ(h.rdram.word(cur + 0xA8), 0x413A42F0u);
+}
+
 TEST(Group12_124, AngleCopyAndStraightMove) {
     Harness h;
     plant_sine_table(h);
@@ -162,6 +187,7 @@ TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
     EXPECT_EQ(h.rdram.word(cur + 0x104), 0x8001u);
     EXPECT_EQ(step(50.0f, 50.0f), 0); // now toward waypoint 0 again
     EXPECT_EQ(h.rdram.word(cur + 0x104), 0x8002u);
+    EXPECT_EQ(h.rdram.word(cur + 0x10C), 0xFFFFA000u); // toward (0, 0) from (50, 50): tz = tx = -50
     EXPECT_EQ(static_cast<int32_t>(h.rdram.word(cur + 0x108)), 1465); // atan(10 / sqrt(5000)): up to y = 0 from 10
     const auto& log = gvda::testing::call_log();
     EXPECT_EQ(log[0].f12, 5000.0f);

@@ -189,6 +189,7 @@ TEST(Group12_125, Blinking) {
         int32_t timer, start, count;
         uint32_t result;
         uint16_t flags;
+        uint16_t before = 0x0111;
     };
     const Case cases[] = {
         {10, 10, 3, 0, 0x0101}, // e = 0: even, cleared
@@ -196,11 +197,14 @@ TEST(Group12_125, Blinking) {
         {17, 10, 3, 0, 0x0111}, // e = 7: 3 is not below 3
         {16, 10, 3, 0, 0x0101},
         {9, 10, 3, 0, 0x0111},  // before the start: unchanged
+        {5, -1, 3, 0, 0x0101},  // a negative start is passed (signed): e = 6
+        {11, 10, -1, 1, 0x0111}, // e = 1: a count of -1 is below 1 / 2 = 0
+        {13, 10, 3, 0, 0x0111, 0x0101}, // an odd e sets the bit
     };
     for (const Case& c : cases) {
         Object h;
         h.rdram.write_words(cur + 0x154, {static_cast<uint32_t>(c.timer)});
-        h.rdram.plant_table<uint16_t>(cur + 2, {0x0111});
+        h.rdram.plant_table<uint16_t>(cur + 2, {c.before});
         h.args({static_cast<uint32_t>(c.start), static_cast<uint32_t>(c.count)})
             .sets({reg::v0})
             .call(func_802A36A4, {{cur + 2, 2}});
@@ -241,4 +245,11 @@ TEST(Group12_125, SpawnsWhileRaised) {
     EXPECT_EQ(spawn.calls()[0].f12, 1.0f);
     EXPECT_EQ(spawn.calls()[0].f14, 2.0f);
     EXPECT_EQ(spawn.calls()[0].a[2], f32_to_bits(3.0f));
+
+    // The raise is summed before it is added: (a3 + adjustment) then y0.
+    h.rdram.write_f32(cur + 0xA4, 3000.75f);
+    h.rdram.plant_table<int16_t>(0x8033D2D0, {-95});
+    h.float_args(1.0f, 2.0f).args({0, 0, f32_to_bits(3.0f), 0x3F65A818}).call(func_802A5588, {{cur + 0xA4, 4}});
+    EXPECT_EQ(f32_to_bits(seen_y), 0x4535AA5Au); // (3000.75 + a3) - 95 gives 0x4535AA5B
+    EXPECT_EQ(h.rdram.f32(cur + 0xA4), 3000.75f);
 }

@@ -161,6 +161,7 @@ TEST(Group12_133, OverlapPassTestsTheRunWithBothTests) {
         Fake<fn::func_802C8FE4> test1([&](uint8_t*, velkor_context* ctx) {
             first.push_back(gpr(ctx, reg::a1));
             set_gpr(ctx, reg::v0, gpr(ctx, reg::a1) == obj(3) ? 0 : 1);
+            for (int r = reg::a0; r <= reg::a3; ++r) set_gpr(ctx, r, 0xDEAD0000u + r); // argument registers are not kept
         });
         Fake<fn::func_802C91EC> test2([&](uint8_t*, velkor_context* ctx) {
             second.push_back(gpr(ctx, reg::a1));
@@ -179,6 +180,7 @@ TEST(Group12_133, OverlapPassTestsTheRunWithBothTests) {
         EXPECT_EQ(first, c.first_tested) << c.name;
         EXPECT_EQ(second, c.second_tested) << c.name;
         for (const auto& call : test1.calls()) EXPECT_EQ(call.a[0], a);
+        for (const auto& call : test2.calls()) EXPECT_EQ(call.a[0], a);
     }
 }
 

@@ -83,7 +83,10 @@ TEST(Group12_134, MappingOntoTheVolumeRange) {
     };
     // Thresholds planted at 200 and 3000.
     const Case cases[] = {{199.0f, 127}, {200.0f, 8},   {1000.0f, 60}, {1500.0f, 92},
-                          {3000.0f, 188}, {3000.5f, 0}, {-1e30f, 127}};
+                          {3000.0f, 188}, {3000.5f, 0}, {-1e30f, 127},
+                          // Single precision in the order given: in double the first gives 11; with
+                          // 64.0 / 1000.0 folded into one factor the second gives 113.
+                          {bits_to_f32(0x4379FFFF), 12}, {bits_to_f32(0x44E483FF), 112}};
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_f32(0x80337E14, 200.0f);

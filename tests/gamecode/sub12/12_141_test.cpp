@@ -86,7 +86,7 @@ TEST(Group12_141, OpeningTakesNineFastOrTwelveSlowFrames) {
         int frames;
         float second_after;
     };
-    for (const Case& c : {Case{1, 9, 32.0f}, Case{0, 12, 32.0f}}) {
+    for (const Case& c : {Case{1, 9, 32.0f}, Case{2, 9, 32.0f}, Case{0, 12, 32.0f}}) {
         Panel p(2);
         p.h.rdram.write(kind, {c.kind});
         p.h.rdram.write_f32(turning, 90.0f);
@@ -113,10 +113,11 @@ TEST(Group12_141, AButtonEndsOrScrollsTheShownEntry) {
         p.h.rdram.write(state, {1});
         p.h.rdram.write_f32(turning, 3.0f);
         p.h.rdram.plant_table<int16_t>(follow_on, {follow});
-        p.frame_step(); // no button: stays
+        p.press(0x3FFF); // no tested button: stays
+        p.frame_step();
         EXPECT_EQ(p.panel_state(), 1);
         EXPECT_EQ(p.h.rdram.f32(turning), 0.0f);
-        p.press(0x4000);
+        p.press(follow == -1 ? 0x8000 : 0x4000);
         p.frame_step();
         if (follow == -1) {
             EXPECT_EQ(p.panel_state(), 3);
@@ -160,6 +161,15 @@ TEST(Group12_141, ClosingActsAtTwentyAndResetsAtNinety) {
     for (int f = 0; f < 2; ++f) p.frame_step();
     EXPECT_TRUE(p.set_b798.calls().empty());
     p.frame_step(); // at 20.0
+    {
+        const auto& log = gvda::testing::call_log();
+        std::vector<fn::Id> order;
+        for (const Call& call : log) {
+            if (call.callee == fn::func_8024B798 || call.callee == fn::func_8031EB00 || call.callee == fn::func_8028BD34)
+                order.push_back(call.callee);
+        }
+        EXPECT_EQ(order, (std::vector<fn::Id>{fn::func_8024B798, fn::func_8031EB00, fn::func_8028BD34}));
+    }
     ASSERT_EQ(p.set_b798.calls().size(), 1u);
     EXPECT_EQ(p.set_b798.calls()[0].a[0], 0u);
     EXPECT_EQ(p.set_b798.calls()[0].a[1], 0u);
@@ -179,6 +189,18 @@ TEST(Group12_141, ClosingActsAtTwentyAndResetsAtNinety) {
     EXPECT_EQ(p.h.rdram.half(follow_on), 0u);
     EXPECT_EQ(p.h.rdram.f32(turning), 90.0f);
     EXPECT_EQ(p.h.rdram.f32(second), 18.0f);
+}
+
+TEST(Group12_141, OnlySelectorOneClosesWithTheCameraFollowUp) {
+    Panel p(2);
+    p.h.rdram.write(state, {3});
+    p.h.rdram.write(kind, {2});
+    p.h.rdram.write(choice, {1});
+    p.h.rdram.write_f32(turning, 20.0f);
+    p.frame_step();
+    EXPECT_EQ(p.set_b798.calls().size(), 1u);
+    EXPECT_TRUE(p.camera.calls().empty());
+    EXPECT_EQ(p.h.rdram.word(answer), 1u);
 }
 
 TEST(Group12_141, PanelIsClippedToItsEntryThenToTheScreen) {
@@ -259,6 +281,34 @@ TEST(Group12_141, ARequestWhileAnotherIsPendingIsDropped) {
     EXPECT_EQ(h.rdram.half(requested), 0x2345u);
     h.args({7}).call(func_802DA810, {{requested, 2}});
     EXPECT_EQ(h.rdram.half(requested), 0x2345u);
+}
+
+TEST(Group12_141, MenuPanelFadeGrowsBelow250AndTheCounterEveryOtherFrame) {
+    struct Case {
+        uint8_t state;
+        uint32_t count;
+        uint16_t fade, fade_after;
+    };
+    const Case cases[] = {
+        {2, 7, 249, 274},       {2, 7, 250, 250},       {2, 7, 0xFFF0, 0xFFF0}, // the fade is unsigned
+        {0, 0xFFFFFFFB, 10, 35}, // a negative counter is not past 100
+    };
+    for (const Case& c : cases) {
+        Fake<fn::func_802DD210> contents;
+        Fake<fn::func_8024B798> set_b798;
+        Harness h;
+        h.rdram.write(state, {c.state});
+        h.rdram.write(0x803316C8, {1});
+        h.rdram.write_words(counter, {c.count});
+        h.rdram.plant_table<uint16_t>(fade, {c.fade});
+        h.sets({reg::v0}).call(func_802DDAE0, {{counter, 4}, {fade, 2}});
+        EXPECT_EQ(h.v0(), 0u);
+        EXPECT_EQ(h.rdram.half(fade), c.fade_after) << c.fade;
+        EXPECT_EQ(h.rdram.word(counter), c.count + 1);
+        EXPECT_EQ(h.rdram.byte(state), c.state);
+        EXPECT_EQ(contents.calls().size(), c.state == 0 ? 1u : 0u);
+        EXPECT_TRUE(set_b798.calls().empty());
+    }
 }
 
 TEST(Group12_141, MenuPanelOpensAfterOneHundredFramesAndExitsAfterOneHundredTen) {

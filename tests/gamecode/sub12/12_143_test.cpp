@@ -88,6 +88,33 @@ TEST(Group12_143, HighAboveTheFloorWithNoStepKeepsTheHeading) {
     EXPECT_FLOAT_EQ(h.rdram.f32(cur + 0xB0), -2.0f * 0.9f);
 }
 
+TEST(Group12_143, FallTermInSingleAndTheVerticalFactorInDouble) {
+    Motion h;
+    // t = (1.0f - k) * -g in single; in double the speed would end at 0xC09A64F6.
+    h.rdram.write_words(cur + 0xE4, {0xC09D2998});
+    h.rdram.write_words(cur + 0x174, {0x3DD56914});
+    h.rdram.write_words(cur + 0xB0, {0xBF761C61});
+    h.rdram.write_f32(cur + 0xA4, 500.0f);
+    h.rdram.write_f32(cur + 0xB8, 5.0f);
+    h.step(0.0f, 3.0f, 4.0f, 1000.0f);
+    EXPECT_EQ(h.rdram.word(cur + 0xA4), 0x43F751CDu);
+    EXPECT_EQ(h.rdram.word(cur + 0xB0), 0xC09A64F7u); // single(0.9 * double(speed))
+    EXPECT_EQ(h.rdram.f32(cur + 0xB8), 2.5f);
+}
+
+TEST(Group12_143, FloorPushIsComputedInItsOrder) {
+    Motion h;
+    h.rdram.write_words(surf + 0x1C, {0x3F010625, 0x3F4042AF, 0xBEBE7598});
+    h.object(100.0f, 0.0f, 0.0f, 2.5f, 0.0f); // t = -2.5: y 102.5, on the floor band
+    h.step(100.0f, 1.0f, 2.0f, 1000.0f);
+    ASSERT_EQ(h.shadow.calls().size(), 1u);
+    ASSERT_EQ(h.angle.calls().size(), 1u);
+    // v + (t * ((s * n) / d)) * 2.0; (t * s * n) / d, s * (n / d), or d summed as
+    // ny ny + (nx nx + nz nz) give other bits in both components.
+    EXPECT_EQ(f32_to_bits(h.angle.calls()[0].f14), 0xBD0ACD40u);
+    EXPECT_EQ(f32_to_bits(h.angle.calls()[0].f12), 0x4030D671u);
+}
+
 TEST(Group12_143, VerticalSpeedLimitsBandsAndTheSecondHeight) {
     struct Case {
         float y, vy, speed, w;
@@ -135,7 +162,8 @@ TEST(Group12_143, StillValue) {
     struct Case {
         float v, value, expected;
     };
-    const Case cases[] = {{0.5f, 1.5f, 0.0f}, {1.5f, 1.5f, 1.5f}, {0.5f, 2.5f, 2.5f}, {-3.0f, -3.0f, 0.0f}};
+    const Case cases[] = {{0.5f, 1.5f, 0.0f}, {1.5f, 1.5f, 1.5f}, {0.5f, 2.5f, 2.5f}, {-3.0f, -3.0f, 0.0f},
+                          {1.0f, 1.5f, 1.5f}, {0.5f, 2.0f, 2.0f}}; // at either limit: not below it
     for (const Case& c : cases) {
         Harness h;
         plant_motion_constants(h);
@@ -163,6 +191,12 @@ TEST(Group12_143, AbsoluteValueAndHorizontalStep) {
     EXPECT_NEAR(h.rdram.f32(cur + 0xA0), 1.0f + 10.0f * std::sin(std::numbers::pi / 4), 1e-5);
     EXPECT_EQ(h.rdram.f32(cur + 0xA4), 2.0f);
     EXPECT_NEAR(h.rdram.f32(cur + 0xA8), 3.0f + 10.0f * std::cos(std::numbers::pi / 4), 1e-5);
+    // A heading whose sine and cosine differ: 0x1000, entries 256 and 1280.
+    h.rdram.write_words(cur + 0xC8, {0x1000});
+    h.rdram.plant_table<float>(cur + 0xA0, {1.0f, 2.0f, 3.0f});
+    h.call(func_802E4CEC, {{cur + 0xA0, 12}});
+    EXPECT_EQ(h.rdram.f32(cur + 0xA0), 1.0f + 10.0f * h.rdram.f32(0x80386000 + 4 * 256));
+    EXPECT_EQ(h.rdram.f32(cur + 0xA8), 3.0f + 10.0f * h.rdram.f32(0x80386000 + 4 * 1280));
 }
 
 TEST(Group12_143, TurnsTowardAPointUnlessTheReferenceIsNear) {
@@ -250,4 +284,23 @@ TEST(Group12_143, SinksAndScattersDebris) {
             EXPECT_EQ(h.rdram.f32(debris + 0xB8), 10.0f); // 1.0 * 10
         }
     }
+}
+
+TEST(Group12_143, DebrisOffsetsAreSingleProducts) {
+    constexpr uint32_t debris = 0x80302000;
+    Fake<fn::func_802CA1E0> sound;
+    Fake<fn::func_8029EDCC> spawn([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, debris); });
+    const uint32_t draws[] = {0x3EC97D01, f32_to_bits(0.5f), f32_to_bits(0.75f), f32_to_bits(0.125f)};
+    size_t drawn = 0;
+    Fake<fn::func_80383CB4> random([&](uint8_t*, velkor_context* ctx) { set_fpr_bits(ctx, 0, draws[drawn++]); });
+    Harness h;
+    h.rdram.write_words(current_pointer, {cur});
+    h.rdram.write_words(cur + 0x154, {8});
+    h.rdram.plant_table<float>(debris + 0xA0, {1.0f, 2.0f, 3.0f});
+    h.call(func_802E5B18, {{cur + 0xA4, 4}, {debris + 0xA0, 0x1C}});
+    ASSERT_EQ(drawn, 4u);
+    EXPECT_EQ(h.rdram.word(debris + 0xA0), 0x410DEE20u); // 1.0 + r * 20.0 in double gives 0x410DEE21
+    EXPECT_EQ(h.rdram.f32(debris + 0xA4), 12.0f);
+    EXPECT_EQ(h.rdram.f32(debris + 0xA8), 18.0f);
+    EXPECT_EQ(h.rdram.f32(debris + 0xB8), 1.25f);
 }

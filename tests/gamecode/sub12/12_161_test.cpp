@@ -31,6 +31,8 @@ TEST(Group12_161, ChannelScalesFollowTheTwoBitFields) {
         {64, static_cast<float>(64 / 127.0), static_cast<float>(1.0 - 64 / 127.0)},
         {-64, static_cast<float>(64 / 127.0), static_cast<float>(1.0 - 64 / 127.0)},
         {-128, static_cast<float>(-128 / 127.0), static_cast<float>(1.0 + 128 / 127.0)}, // stays -128
+        // In single: 1.0f - 8 / 127.0f is 0x3F6FDFC0; done in double and rounded it is 0x3F6FDFBF.
+        {8, 8 / 127.0f, bits_to_f32(0x3F6FDFC0)},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -67,7 +69,10 @@ TEST(Group12_161, BackgroundVolumeTargetFromTheLimitRequests) {
         {26, 0x10, 0, 0, 0, 255},
     };
     for (const Case& c : cases) {
-        Fake<fn::func_8031E6A4> restore;
+        // The restore fades from the volume +0x20 holds when it runs.
+        float volume_at_restore = -1.0f;
+        Fake<fn::func_8031E6A4> restore(
+            [&](uint8_t* rdram, velkor_context*) { volume_at_restore = lwc1(rdram, players + 0x20); });
         Fake<fn::func_8031E710> fade;
         Harness h;
         h.rdram.write(player0_sequence, {c.sequence});
@@ -88,8 +93,12 @@ TEST(Group12_161, BackgroundVolumeTargetFromTheLimitRequests) {
             EXPECT_EQ(restore.calls()[0].a[0], 0u);
             EXPECT_EQ(restore.calls()[0].a[1], 0x32u);
             EXPECT_EQ(h.rdram.f32(players + 0x20), static_cast<float>(100 / 127.0));
+            EXPECT_EQ(volume_at_restore, static_cast<float>(100 / 127.0));
+            EXPECT_TRUE(fade.calls().empty());
         } else {
             ASSERT_EQ(fade.calls().size(), 1u);
+            EXPECT_TRUE(restore.calls().empty());
+            EXPECT_EQ(fade.calls()[0].a[0], 0u);
             EXPECT_EQ(fade.calls()[0].a[1], 0x32u);
             EXPECT_EQ(fade.calls()[0].a[2], c.target);
             EXPECT_EQ(h.rdram.f32(players + 0x20), 0.25f);
@@ -98,14 +107,14 @@ TEST(Group12_161, BackgroundVolumeTargetFromTheLimitRequests) {
 }
 
 TEST(Group12_161, SilentBackgroundTakesItsNormalVolumeOnlyWithAFade) {
-    for (uint32_t time : {0u, 50u}) {
+    for (uint32_t time : {0u, 50u, 0x10000u}) { // 0x10000: a fade time of 0 in the low 16 bits
         Fake<fn::func_8031E710> fade;
         Harness h;
         h.rdram.write(player0_sequence, {3});
         h.rdram.write(limit_1, {40});
         h.rdram.write_f32(players + 0x18, 0.75f); // player disabled: no fade call
         h.args({time}).call(func_80320F68, {{players + 0x20, 4}});
-        EXPECT_EQ(h.rdram.f32(players + 0x20), time != 0 ? 0.75f : 0.0f);
+        EXPECT_EQ(h.rdram.f32(players + 0x20), time == 50 ? 0.75f : 0.0f);
         EXPECT_TRUE(fade.calls().empty());
     }
 }
@@ -182,6 +191,8 @@ TEST(Group12_161, TabledSoundRequests) {
         {0x105, 4, true, false, false}, {200, 9, true, false, false}, // 200 uses entry 0
         {7, 255, false, false, false},  {8, 2, true, true, false},
         {11, 255, false, false, true},  {12, 3, true, false, true},
+        {169, 6, true, false, false},   {170, 7, true, false, false}, // 170 is past the table
+        {0x1008, 2, true, true, false}, // only the low byte is the index
     };
     for (const Case& c : cases) {
         Fake<fn::func_8031EB00> queue;
@@ -200,6 +211,10 @@ TEST(Group12_161, TabledSoundRequests) {
         ASSERT_EQ(start.calls().size(), c.sequence ? 1u : 0u);
         if (c.sequence) {
             EXPECT_EQ(start.calls()[0].a, (std::array<uint32_t, 4>{1, 16, 0, start.calls()[0].a[3]}));
+            const auto& log = gvda::testing::call_log();
+            ASSERT_EQ(log.size(), 2u);
+            EXPECT_EQ(log[0].callee, fn::func_8031EB00); // queued before the sequence starts
+            EXPECT_EQ(log[1].callee, fn::func_80320544);
         }
         EXPECT_EQ(jingle.calls().size(), c.jingle ? 1u : 0u) << c.a0;
     }

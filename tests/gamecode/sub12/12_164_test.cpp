@@ -98,6 +98,17 @@ TEST(Group12_164, VectorCopiesAndSums) {
     EXPECT_EQ(h.rdram.half(buf_d + 4), static_cast<uint16_t>(-200));
 }
 
+TEST(Group12_164, WordCopyMovesEveryByte) {
+    Harness h;
+    // Every byte of source and stale destination differs, and the word after the destination
+    // is one a copy started off the word boundary would overwrite.
+    h.rdram.plant_table<uint32_t>(buf_a, {0x11223344u, 0x55667788u, 0x99AABBCCu, 0xA1B2C3D4u});
+    h.rdram.plant_table<uint32_t>(buf_c, {0xDEADBEEFu, 0xFEEDFACEu, 0x0BADF00Du, 0x01020304u});
+    h.args({buf_c, buf_a}).call(func_80378800, {{buf_c, 12}});
+    EXPECT_EQ(h.rdram.read(buf_c, 12), h.rdram.read(buf_a, 12));
+    EXPECT_EQ(h.rdram.word(buf_c + 12), 0x01020304u);
+}
+
 TEST(Group12_164, FloatsRoundHalfAwayFromZeroToShorts) {
     struct Case {
         float x, y, z;

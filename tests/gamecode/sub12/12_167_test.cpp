@@ -199,6 +199,41 @@ TEST(Group12_167, WalkCallsFunctionNodesWithTheirAncestors) {
     EXPECT_EQ(h.rdram.word(0x8032DEF4), 0u);
 }
 
+TEST(Group12_167, EachAncestorKindHasItsSlotAndTheCallbackRunsBeforeTheChildren) {
+    struct Case {
+        int16_t kind;
+        uint32_t slot; // 0: a kind with no slot
+    };
+    const Case cases[] = {{259, 0x8032DEF8}, {276, 0x8032DEFC}, {24, 0x8032DF00}, {4, 0x8032DEF4}, {25, 0}};
+    constexpr uint32_t slots[] = {0x8032DEF4, 0x8032DEF8, 0x8032DEFC, 0x8032DF00};
+    constexpr uint32_t parent = 0x80300000, child = 0x80300100, routine = 0x80401000;
+    for (const Case& c : cases) {
+        Harness h;
+        // The parent is a function node only when its kind has bit 0x100 (259, 276).
+        put_node(h, parent, c.kind, parent, parent, 0, child, routine);
+        put_node(h, child, 0x10A, child, child, parent, 0, routine);
+        std::vector<std::pair<uint32_t, std::array<uint32_t, 4>>> seen;
+        IndirectFake callback(routine, [&](uint8_t* rdram, velkor_context* ctx) {
+            std::array<uint32_t, 4> at{};
+            for (int i = 0; i < 4; ++i) at[i] = lw(rdram, slots[i]);
+            seen.emplace_back(gpr(ctx, reg::a1), at);
+        });
+        h.args({parent, 0}).call(func_8037C1E4, {{0x8032DEF4, 16}});
+        const bool function_parent = (c.kind & 0x100) != 0;
+        ASSERT_EQ(seen.size(), function_parent ? 2u : 1u) << c.kind;
+        if (function_parent) {
+            EXPECT_EQ(seen[0].first, parent);
+            EXPECT_EQ(seen[0].second, (std::array<uint32_t, 4>{})) << c.kind; // before its slot is set
+        }
+        const auto& inner = seen.back();
+        EXPECT_EQ(inner.first, child);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(inner.second[i], slots[i] == c.slot ? parent : 0u) << c.kind << " slot " << i;
+            EXPECT_EQ(h.rdram.word(slots[i]), 0u);
+        }
+    }
+}
+
 TEST(Group12_167, AWalkOverABrokenRingEndsAtItsBound) {
     constexpr uint32_t a = 0x80300000, b = 0x80300100;
     Harness h;
@@ -263,7 +298,9 @@ TEST(Group12_167, IndexOfAFrameClampsToTheLastValue) {
         int32_t expected;
     };
     const Case cases[] = {{10, 100, 3, 103}, {10, 100, 25, 109}, {0, 100, 0, 99}, {10, 100, 0xFFFF, 99},
-                          {10, 100, 0x10002, 102}};
+                          {10, 100, 0x10002, 102},
+                          {0x8000, 100, 5, 105},      // the count is unsigned
+                          {10, 0xFFF0, 3, 0xFFF3}};   // and so is the start
     for (const Case& c : cases) {
         Harness h;
         constexpr uint32_t cursor = 0x80300000, stream = 0x80300100;
@@ -289,12 +326,16 @@ TEST(Group12_167, AnimatedVectorOfTheCurrentFrame) {
         h.rdram.write_words(record + 0x0C, {0x04320000, 0x04330000});
         h.rdram.plant_table<uint16_t>(stream, {1, 0, 4, 1, 3, 5}); // x constant, y 1..4, z 5..7
         h.rdram.plant_table<int16_t>(values, {-7, 10, 11, 12, 13, 20, 21, 22});
+        h.rdram.write_f32(out + 12, 123.0f); // past the vector: stays
         h.args({obj, out}).call(func_8037C9E8, {{out, 12}});
+        EXPECT_EQ(h.rdram.f32(out + 12), 123.0f);
         const int f = frame < 0 ? 0 : frame;
         EXPECT_EQ(h.rdram.f32(out + 0), -7.0f);
         EXPECT_EQ(h.rdram.f32(out + 4), static_cast<float>(10 + f));
         EXPECT_EQ(h.rdram.f32(out + 8), static_cast<float>(20 + f));
         ASSERT_EQ(segment.calls().size(), 2u * (frame == -5 ? 1 : frame == 0 ? 2 : 3));
+        EXPECT_EQ(segment.calls().end()[-2].a[0], 0x04330000u); // the index stream first
+        EXPECT_EQ(segment.calls().end()[-1].a[0], 0x04320000u);
     }
     Harness h;
     h.rdram.write_f32(out, 9.0f);

@@ -97,7 +97,11 @@ TEST(Group12_168, NodeCommandsCallTheirConstructorAttachAndAdvance) {
          {pool, 0, 0xFFFFFFFE, 0x40}, {}},
         {"kind 268", func_8037D5D4, {0x0300FFF0, 0x80402000}, 8, fn::func_8037B5B4,
          {pool, 0, 0xFFFFFFF0, 0}, {0x80402000, 0, 0}},
+        {"kind 11, negative +6", func_8037D55C, {0x02000000, 0x0040FFC0}, 8, fn::func_8037B530,
+         {pool, 0, 0x40, 0xFFFFFFC0}, {}},
         {"kind 27", func_8037DCD4, {0x04090000, 0x0E001234}, 8, fn::func_8037BC90, {pool, 0, 9, 0x0E001234}, {}},
+        {"kind 27, byte above 127", func_8037DCD4, {0x04900000, 0x0E001234}, 8, fn::func_8037BC90,
+         {pool, 0, 0x90, 0x0E001234}, {}},
         {"kind 300", func_8037DE94, {0x05008003, 0x80402000}, 8, fn::func_8037BECC,
          {pool, 0, 0xFFFF8003, 0x80402000}, {0, 0, 0}},
         {"kind 41, negative index", func_8037DF1C, {0x0600FFFF}, 4, fn::func_8037BDB4, {pool, 0, 0, 0}, {}},
@@ -146,32 +150,38 @@ TEST(Group12_168, SelectorNodeSharesTheWordOfAKind41TableEntry) {
 }
 
 TEST(Group12_168, ShortVectorIsCopiedToTheFrameFirst) {
-    Interpreter in;
-    in.h.rdram.write_words(script, {0x07058001, 0x00020003, 0x0E000040});
-    in.run(func_8037DB74);
-    EXPECT_EQ(in.pointer(), script + 12);
-    ASSERT_EQ(in.copy.calls().size(), 1u);
-    EXPECT_EQ(in.copy.calls()[0].a[1], script + 2);
-    const uint32_t local = in.copy.calls()[0].a[0];
-    ASSERT_EQ(in.kind25.calls().size(), 1u);
-    const Call& c = in.kind25.calls()[0];
-    EXPECT_EQ(c.a, (std::array<uint32_t, 4>{pool, 0, 5, 0x0E000040}));
-    EXPECT_EQ(c.stack[0], local);
-    EXPECT_LT(local, gvda::testing::stack_top); // on the handler's frame
-    EXPECT_EQ(in.vector_seen, (std::array<int16_t, 3>{-32767, 2, 3}));
-    EXPECT_EQ(in.attach.calls()[0].a[0], built);
+    for (uint32_t byte : {0x05u, 0xF0u}) { // the byte operand is unsigned
+        Interpreter in;
+        in.h.rdram.write_words(script, {0x07008001 | byte << 16, 0x00020003, 0x0E000040});
+        in.run(func_8037DB74);
+        EXPECT_EQ(in.pointer(), script + 12);
+        ASSERT_EQ(in.copy.calls().size(), 1u);
+        EXPECT_EQ(in.copy.calls()[0].a[1], script + 2);
+        const uint32_t local = in.copy.calls()[0].a[0];
+        ASSERT_EQ(in.kind25.calls().size(), 1u);
+        const Call& c = in.kind25.calls()[0];
+        EXPECT_EQ(c.a, (std::array<uint32_t, 4>{pool, 0, byte, 0x0E000040}));
+        EXPECT_EQ(c.stack[0], local);
+        EXPECT_LT(local, gvda::testing::stack_top); // on the handler's frame
+        EXPECT_EQ(in.vector_seen, (std::array<int16_t, 3>{-32767, 2, 3}));
+        EXPECT_EQ(in.attach.calls()[0].a[0], built);
+    }
 }
 
 TEST(Group12_168, Kind259CommandIsEightOrTwelveBytes) {
     constexpr uint32_t callback = 0x80402000;
     IndirectFake routine(callback);
     Interpreter in;
-    in.h.rdram.write_words(script, {0x08000064, 0xFFFB0007, 0x09010020, 0x00000000, callback});
+    in.h.rdram.write_words(script, {0x08000064, 0xFFFB0007, 0x09010020, 0x00000000, callback,
+                                    0x0980FFFD, 0x00010002, 0}); // any non-zero byte: 12 bytes
     in.run(func_8037D3A4);
     EXPECT_EQ(in.pointer(), script + 8);
     in.run(func_8037D3A4);
     EXPECT_EQ(in.pointer(), script + 20);
-    ASSERT_EQ(in.attach.calls().size(), 2u);
+    in.run(func_8037D3A4);
+    EXPECT_EQ(in.pointer(), script + 32);
+    ASSERT_EQ(in.attach.calls().size(), 3u);
+    EXPECT_EQ(in.h.rdram.f32(in.attach.calls()[2].a[0] + 0x1C), -3.0f); // the s16 converted with its sign
     const uint32_t first = in.attach.calls()[0].a[0], second = in.attach.calls()[1].a[0];
     EXPECT_EQ(first, pool + 16);
     EXPECT_EQ(second, pool + 16 + 36);

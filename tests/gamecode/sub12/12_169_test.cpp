@@ -79,8 +79,14 @@ TEST(Group12_169, FloorSummaryRecord) {
         h.call(func_803814B8, {{out, 4}, {summary + 0x10, 16}});
         EXPECT_EQ(h.f0(), -11000.0f);
         EXPECT_EQ(h.rdram.word(out), found != 0 ? summary : 0u);
+        ASSERT_EQ(floor.calls().size(), 1u);
+        EXPECT_EQ(floor.calls()[0].f12, 1.0f);
+        EXPECT_EQ(floor.calls()[0].f14, 2.0f);
+        EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(3.0f));
         if (found != 0) {
+            EXPECT_EQ(h.rdram.f32(summary + 0x10), 0.0f);
             EXPECT_EQ(h.rdram.f32(summary + 0x14), 1.0f);
+            EXPECT_EQ(h.rdram.f32(summary + 0x18), 0.0f);
             EXPECT_EQ(h.rdram.f32(summary + 0x1C), -25.0f);
         } else {
             EXPECT_EQ(h.rdram.word(summary + 0x10), 1u);
@@ -103,6 +109,7 @@ TEST(Group12_169, PushesAPointOutOfThePlane) {
         {0, true, 12.0f, 0, 12.0f},  // d = r
         {0, true, 11.0f, 1, 12.0f},  // d = 1
         {1, false, 11.0f, 0xFFFFFFFF, 11.0f},
+        {0, true, 7.0f, 0, 7.0f},    // d = -3: its magnitude is not below r
     };
     for (const Case& c : cases) {
         Fake<fn::func_80381900> first(FloorSearch{c.found ? surface : 0, 10.0f});
@@ -121,6 +128,11 @@ TEST(Group12_169, PushesAPointOutOfThePlane) {
         EXPECT_EQ(h.rdram.f32(out + 4), c.selector ? 20.0f : 10.0f);
         EXPECT_EQ(second.calls().size(), c.selector ? 1u : 0u);
         EXPECT_EQ(first.calls().size(), c.selector ? 0u : 1u);
+        const auto& search = c.selector ? second.calls()[0] : first.calls()[0];
+        EXPECT_EQ(search.f12, 4.0f);
+        EXPECT_EQ(search.f14, c.y);
+        EXPECT_EQ(search.a[2], f32_to_bits(6.0f));
+        EXPECT_EQ(search.a[3], out);
     }
 }
 
@@ -135,4 +147,19 @@ TEST(Group12_169, PushAlongASlopedNormal) {
     EXPECT_EQ(h.rdram.f32(point), 6.0f);
     EXPECT_EQ(h.rdram.f32(point + 4), 8.0f);
     EXPECT_EQ(h.rdram.f32(point + 8), 5.0f);
+}
+
+TEST(Group12_169, PlaneDistanceIsSummedInItsOrder) {
+    Fake<fn::func_80381900> floor(FloorSearch{surface, 0.0f});
+    Harness h;
+    h.rdram.write_words(surface + 0x1C, {0xBF56EFC2, 0x3E8EC001, 0x3F7C94BA, 0x4011D70E});
+    h.rdram.plant_table<float>(point, {3.7f, 1.9f, -2.3f});
+    h.args({0, point, point + 4, point + 8}).stack_args({f32_to_bits(4.0f), out, out + 4});
+    h.sets({reg::v0}).call(func_80382294, {{point, 12}, {out, 8}});
+    EXPECT_EQ(h.v0(), 1u);
+    // d = ((y ny + x nx) + z nz) + offset; x nx + (y ny + z nz), or the offset added to a
+    // product first, moves each coordinate to other bits.
+    EXPECT_EQ(h.rdram.word(point), 0xBFE82D26u);
+    EXPECT_EQ(h.rdram.word(point + 4), 0x406EC906u);
+    EXPECT_EQ(h.rdram.word(point + 8), 0x4085BF32u);
 }

@@ -222,6 +222,7 @@ TEST(Group14_115, ButtonShortcut) {
         {"fires, timer raised", 0x2000, 0x0040, 0, 5, true, 30},
         {"fires, timer kept", 0x2010, 0x0041, 0x100, 40, true, 40},
         {"trigger not held", 0x0000, 0x0040, 0, 5, false, 5},
+        {"every other button held", 0xDFFF, 0x0040, 0, 5, false, 5},
         {"other button pressed", 0x2000, 0x0100, 0, 5, false, 5},
         {"flag already set", 0x2000, 0x0040, 0x8, 5, false, 5},
     };

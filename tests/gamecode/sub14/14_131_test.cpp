@@ -116,14 +116,16 @@ TEST(Group14_131, CyclingCaseByTickAndSlotPhase) {
         int8_t forced;
         int16_t want;
     };
-    // Pattern planted as 11..17; slot 1 is 32 ticks later in the cycle than slot 0.
+    // Pattern planted as 11..17 with a signed -16 in place of 16; slot 1 is 32 ticks later in
+    // the cycle than slot 0.
     const Case cases[] = {
         {0, 0, 0, 11}, {0, 1, 0, 11}, {0, 2, 0, 12}, {0, 13, 0, 17}, {0, 14, 0, 0}, {0, 63, 0, 0}, {0, 64, 0, 11},
         {1, 32, 0, 11}, {1, 0, 0, 0}, {1, 34, 0, 12}, {1, 96, 0, 11}, {1, 0xFFE0, 0, 11}, {2, 13, 3, 2},
+        {0, 11, 0, -16}, {2, 13, -2, -3}, {3, 32, 0, 11},
     };
     for (const Case& c : cases) {
         Harness h;
-        h.rdram.plant_table<int8_t>(case_pattern, {11, 12, 13, 14, 15, 16, 17, 99});
+        h.rdram.plant_table<int8_t>(case_pattern, {11, 12, 13, 14, 15, -16, 17, 99});
         put_s16(h, node_a + 0x1C, c.slot);
         put_s16(h, node_a + 0x1E, -7);
         h.rdram.write(slots + 40 * c.slot + 5, {static_cast<uint8_t>(c.forced)});
@@ -167,6 +169,28 @@ TEST(Group14_131, ScaleCountdownOncePerTickDownToRowEntryZero) {
     h.rdram.write_f32(node_b + 0x18, 5.0f);
     h.args({0, node_a}).sets({reg::v0}).call(func_802775CC);
     EXPECT_EQ(h.v0(), 0u);
+}
+
+TEST(Group14_131, ScaleCountdownOncePerTickAboveTheSignedHalf) {
+    Harness h;
+    h.rdram.plant_table<int8_t>(scale_steps, {-10, 20, 30, 40, 50, 60}); // signed tenths
+    h.rdram.write_words(node_a + 0x08, {node_b});
+    h.rdram.write_words(node_a + 0x18, {0});
+    h.rdram.write(slots + 0x0B, {3});
+    put_s16(h, tick_seen, 5);
+    struct Step {
+        uint16_t tick;
+        uint8_t want_countdown;
+        float want_scale;
+    };
+    // A tick that the copy already holds does not count again, whatever its top bit.
+    const Step steps[] = {{0x8001, 2, 3.0f}, {0x8001, 2, 3.0f}, {0xFFFF, 1, 2.0f}, {0xFFFF, 1, 2.0f}, {0x0000, 0, -1.0f}};
+    for (const Step& s : steps) {
+        put_s16(h, tick_counter, static_cast<int16_t>(s.tick));
+        h.args({1, node_a}).call(func_802775CC, {{node_b + 0x18, 4}, {slots + 0x0B, 1}, {tick_seen, 2}});
+        EXPECT_EQ(h.rdram.byte(slots + 0x0B), s.want_countdown) << s.tick;
+        EXPECT_EQ(h.rdram.f32(node_b + 0x18), s.want_scale) << s.tick;
+    }
 }
 
 TEST(Group14_131, OptionSwitchSetsTheCaseAndTheType21Siblings) {

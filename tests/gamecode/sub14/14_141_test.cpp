@@ -447,7 +447,9 @@ TEST(Group14_141, TheTransitionsViewStaysAboveTheFloorAndOutOfWalls) {
         ASSERT_EQ(k.floor.calls().size(), c.queried ? 1u : 0u);
         ASSERT_EQ(k.walls.calls().size(), c.queried ? 1u : 0u);
         if (c.queried) {
+            EXPECT_NEAR(k.floor.calls()[0].f12, 0.0f, 0.01f);
             EXPECT_NEAR(k.floor.calls()[0].f14, 300.0f, 0.01f);
+            EXPECT_NEAR(bits_to_f32(k.floor.calls()[0].a[2]), 500.0f, 0.01f);
             const auto& w = k.walls.calls()[0];
             EXPECT_EQ(w.a, (std::array<uint32_t, 4>{out_position, out_position + 4, out_position + 8, 0}));
             EXPECT_EQ(bits_to_f32(w.stack[0]), 100.0f);

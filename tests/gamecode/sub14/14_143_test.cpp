@@ -346,14 +346,14 @@ TEST(Group14_143, RandomValuesAndJitter) {
         EXPECT_EQ(h.f0(), spread) << random;
     }
     {
-        Randoms r({0.0f, 0.5f, 0.75f});
+        Randoms r({0.0f, 0.25f, 0.75f});
         Harness h;
         h.rdram.write_f32(O + 0xA0, 10);
         h.rdram.write_f32(O + 0xA4, 20);
         h.rdram.write_f32(O + 0xA8, 30);
         h.args({O, bits(4.0f)}).call(func_802A2FC0, {object_pool});
         EXPECT_EQ(h.rdram.f32(O + 0xA0), 8.0f);
-        EXPECT_EQ(h.rdram.f32(O + 0xA4), 20.0f);
+        EXPECT_EQ(h.rdram.f32(O + 0xA4), 19.0f);
         EXPECT_EQ(h.rdram.f32(O + 0xA8), 31.0f);
     }
     {
@@ -582,7 +582,9 @@ TEST(Group14_143, TheActionPairSetsItsPointThenTurnsTowardIt) {
             const auto& t = turn.calls()[0];
             EXPECT_EQ(t.a[0], O);
             EXPECT_EQ(t.a[2], 0u);
-            EXPECT_EQ(t.a[3], 0u); // the turn steps on the stack are no text's: not checked
+            EXPECT_EQ(t.a[3], 0u);
+            EXPECT_EQ(t.stack[0], 8u); // the pitch and yaw steps of its sibling's turn
+            EXPECT_EQ(t.stack[1], 8u);
             EXPECT_EQ(point, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
         }
         ASSERT_EQ(request.calls().size(), c.requests ? 1u : 0u);

@@ -85,9 +85,14 @@ TEST(Group14_152, DebrisPiece) {
         int32_t pitch, timer;
     };
     for (const Case& c : {Case{"tilted, first frame", 1, 0}, Case{"flat, first frame", 0, 0}, Case{"flying", 0, 4},
-                          Case{"done", 0, 9}}) {
+                          Case{"last frame", 0, 8}, Case{"done", 0, 9}}) {
         SCOPED_TRACE(c.name);
-        Fake<fn::func_802A308C> spread_xz;
+        // The spread moves x and z (here by +4 and -6); the flat throw adds to the moved point.
+        Fake<fn::func_802A308C> spread_xz([](uint8_t* r, velkor_context* ctx) {
+            const uint32_t o = gpr(ctx, reg::a0);
+            swc1(r, o + 0xA0, lwc1(r, o + 0xA0) + 4.0f);
+            swc1(r, o + 0xA8, lwc1(r, o + 0xA8) - 6.0f);
+        });
         Fake<fn::func_80383BB0> random16([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xABCD); });
         Fake<fn::func_802A19AC> mark;
         Fake<fn::func_8029F430> scale;
@@ -129,9 +134,9 @@ TEST(Group14_152, DebrisPiece) {
             EXPECT_EQ(h.rdram.f32(O + 0xB8), 10.0f);
         } else {
             EXPECT_EQ(spread_xz.calls()[0].a[1], f32_to_bits(900.0f));
-            EXPECT_EQ(h.rdram.f32(O + 0xA0), 500.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA0), 504.0f);
             EXPECT_EQ(h.rdram.f32(O + 0xA4), 1000 + 50.0f + 80.0f); // 0.75 x 200 - 100 + 80
-            EXPECT_EQ(h.rdram.f32(O + 0xA8), 1000.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA8), 994.0f);
             EXPECT_EQ(h.rdram.word(O + 0xC8), 0x4000u + 2000);      // 1.0 x 4000 - 2000
             EXPECT_EQ(h.rdram.f32(O + 0xB8), 85.0f);
         }

@@ -164,11 +164,16 @@ TEST(Group14_156, GuardingObject) {
         {"far, animation ended", 0, 1, 501, 0, 0, 4, false},
         {"hit while the player has flag 4", 0, 0, 100, 0x8000, 0x4, 5, false},
         {"hit without it", 0, 0, 100, 0x8000, 0x3, 2, false},
+        {"the flag without a hit", 0, 0, 100, 0, 0x4, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_8029F4B4> animation;
-        Fake<fn::func_802A19C8> hit_size;
+        // f12 and f14 are not kept across a call: the second size call needs its own.
+        Fake<fn::func_802A19C8> hit_size([](uint8_t*, velkor_context* ctx) {
+            set_f32(ctx, 12, -1.0f);
+            set_f32(ctx, 14, -1.0f);
+        });
         Fake<fn::func_802A19F0> hurt_size;
         Fake<fn::func_802A40B8> listed([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.listed); });
         Fake<fn::func_802CA1E0> sound;

@@ -100,7 +100,7 @@ TEST(Group14_157, ProximitySpawnerAndChildren) {
         size_t spawns;
         uint32_t want_act;
     };
-    for (const Case& c : {Case{300, 3, 3, 1}, Case{300, 0, 0, 1}, Case{500, 3, 0, 0}}) {
+    for (const Case& c : {Case{300, 3, 3, 1}, Case{300, 0, 0, 1}, Case{500, 3, 0, 0}, Case{400, 3, 0, 0}}) {
         Fake<fn::func_8029EDCC> spawn;
         Harness h;
         setup(h);
@@ -171,7 +171,8 @@ TEST(Group14_157, GrowingObject) {
         bool grows;
     };
     for (const Case& c : {Case{0, 7, 500, 0, 0, 0, false}, Case{0, 7, 100, 1, 0, 0, false},
-                          Case{1, 30, 100, 1, 30, 0, true}, Case{1, 60, 100, 1, 60, 1, true}}) {
+                          Case{1, 30, 100, 1, 30, 0, true}, Case{1, 59, 100, 1, 59, 0, true},
+                          Case{1, 60, 100, 1, 60, 1, true}}) {
         Fake<fn::func_802A184C> home;
         Fake<fn::func_8029F430> scale;
         Fake<fn::func_802CA190> sound;

@@ -99,10 +99,10 @@ TEST(Group14_182, ReleasesTheNotesOfAnId) {
     Fake<fn::func_8031BF14> insert;
     Harness h;
     h.rdram.write_words(0x80222610, {notes});
-    h.rdram.write_words(0x80226B70, {3});
-    const uint8_t ids[] = {5, 6, 5};
-    const uint8_t busy[] = {2, 2, 1};
-    for (uint32_t n = 0; n < 3; ++n) {
+    h.rdram.write_words(0x80226B70, {4});
+    const uint8_t ids[] = {5, 6, 5, 5};
+    const uint8_t busy[] = {2, 2, 1, 0x80}; // the byte +4 compares unsigned
+    for (uint32_t n = 0; n < 4; ++n) {
         h.rdram.write(notes + 192 * n + 4, {busy[n], 0, 0, ids[n]});
         h.rdram.write_words(notes + 192 * n + 0x2C, {states + 4 * n});
         h.rdram.write(states + 4 * n, {0x81});
@@ -112,9 +112,11 @@ TEST(Group14_182, ReleasesTheNotesOfAnId) {
     EXPECT_EQ(h.rdram.byte(states), 0x41u);
     EXPECT_EQ(h.rdram.byte(states + 4), 0x81u);
     EXPECT_EQ(h.rdram.byte(states + 8), 0x81u);
-    ASSERT_EQ(call_log().size(), 6u);
-    for (uint32_t k = 0; k < 2; ++k) {
-        const uint32_t n = notes + 2 * 192 * k;
+    EXPECT_EQ(h.rdram.byte(states + 12), 0x41u);
+    ASSERT_EQ(call_log().size(), 9u);
+    const uint32_t released[] = {0, 2, 3};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t n = notes + 192 * released[k];
         EXPECT_EQ(stop.calls()[k].a[0], n);
         EXPECT_EQ(unlink.calls()[k].a[0], n + 0xA4);
         EXPECT_EQ(insert.calls()[k].a[0], 0x80225CA8u);
@@ -675,8 +677,9 @@ TEST(Group14_182, AnInstrumentInSoundMemoryIsHandedOut) {
         {"in the first range", 3, {range_a, 0, range_b + 0x10}, 0, range_a},
         {"at the first range's very end", 2, {0, range_a + 0x1000}, 1, range_a + 0x1000},
         {"in the second range", 3, {range_a, 0, range_b + 0x10}, 2, range_b + 0x10},
-        {"a number past the count takes the last", 3, {range_a, 0, range_b + 0x10}, 9, range_b + 0x10},
+        {"a number past the count takes the last", 3, {range_a, 0, range_b + 0x10, range_a, range_a}, 9, range_b + 0x10},
         {"an empty entry takes the nearest below", 3, {range_a, 0, range_b + 0x10}, 1, range_a},
+        {"two empty entries take the nearest below", 4, {range_a, range_b + 0x10, 0, 0}, 3, range_b + 0x10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,8 @@ namespace {
 constexpr uint32_t stack = 0x80364B88;
 constexpr uint32_t count = 0x8033323B;
 constexpr uint32_t current = 0x803331AF;
-constexpr uint32_t level_byte = 0x8033322F;
+// The volume-cap byte that the volume routine func_80320F68 reads.
+constexpr uint32_t volume_cap = 0x8033322C;
 constexpr uint32_t second = 0x80364B81;
 constexpr Range sound_globals{0x80333228, 0x14};
 constexpr Range stack_range{0x80364B80, 0x20};
@@ -170,10 +171,11 @@ TEST(Group14_183, Jingles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         Fake<fn::func_80320544> start;
-        Fake<fn::func_80320F68> fade([&](uint8_t* rdram, velkor_context*) { EXPECT_EQ(lbu(rdram, level_byte), c.level); });
+        // The volume routine takes its cap from the byte when it runs.
+        Fake<fn::func_80320F68> fade([&](uint8_t* rdram, velkor_context*) { EXPECT_EQ(lbu(rdram, volume_cap), c.level); });
         Harness h;
-        h.call(c.func, {sound_globals});
-        EXPECT_EQ(h.rdram.byte(level_byte), c.level);
+        h.call(c.func, {{volume_cap, 1}});
+        EXPECT_EQ(h.rdram.byte(volume_cap), c.level);
         ASSERT_EQ(start.calls().size(), 1u);
         EXPECT_EQ(args3(start.calls()[0]), (std::array<uint32_t, 3>{1, c.number, 0}));
         ASSERT_EQ(fade.calls().size(), 1u);
