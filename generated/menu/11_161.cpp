@@ -163,6 +163,9 @@ GVDA_FUNC(func_8019C9F8) {
         }
         const uint32_t buffer = lw(rdram, global::display_list_buffer_index);
         record = lw(rdram, global::main_display_list_record + 4 * buffer);
+        if (record == 0) {
+            fatal(rdram, ctx, 0x801B9294, 0); // before the end-of-list command would go to address 0
+        }
         sw(rdram, global::current_display_list_record, record);
         GVDA_CALL(func_8019B158);
         const uint32_t slot = gpr(ctx, reg::v0);

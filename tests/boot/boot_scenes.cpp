@@ -7,6 +7,7 @@
 
 #include "scene_menus.h"
 #include "scene_objects.h"
+#include "scene_routines.h"
 #include "scene_save.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
@@ -74,8 +75,10 @@ Image image_with_script(const Script& script) {
 }
 
 const SceneEntry* find_scene(const std::string& name) {
-    static const SceneEntry* const scenes[] = {&menus_scene(), &save_scene(), &title_scene(), &objects_scene(),
-                                               &file_select_scene(), &item_row_scene()};
+    static const SceneEntry* const scenes[] = {&menus_scene(),         &save_scene(),           &title_scene(),
+                                               &objects_scene(),       &objects_main2_scene(),  &objects_main3_scene(),
+                                               &objects_main4_scene(), &objects_main57_scene(), &file_select_scene(),
+                                               &item_row_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

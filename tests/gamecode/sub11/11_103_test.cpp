@@ -1,6 +1,8 @@
 // Menu state and button objects.
 #include "menu_test_support.h"
 
+#include <tuple>
+
 using namespace gvda;
 using gvda::testing::Call;
 using gvda::testing::CallList;
@@ -328,6 +330,15 @@ TEST(Group11_103, TheClickTestUsesAStrictBoxAroundTheProjectedCentre) {
     h.rdram.write(click_x, {0, 100, 0, 50}); // point (100, 80), depth 100: centre (80, 64), box 55..105 x 43..85
     h.args({100, 80, f32_to_bits(100.0f)}).sets({reg::v0}).call(func_801702E8);
     EXPECT_EQ(h.v0(), 1u);
+    // Depth x K rounded to single first: centre (1467, 1467), box 1442..1492 x 1446..1488
+    // (the product kept in double puts the centre at 1466.9999 and the box one lower).
+    for (const auto& [cx, cy, hit] : {std::tuple{1491, 1487, 1u}, std::tuple{1442, 1447, 0u}}) {
+        h.rdram.write_words(0x801A7F40, {0x3F866AB8});
+        h.rdram.write(click_x, {static_cast<uint8_t>(cx >> 8), static_cast<uint8_t>(cx), static_cast<uint8_t>(cy >> 8),
+                                static_cast<uint8_t>(cy)});
+        h.args({901, 901, 0x42BB279E}).sets({reg::v0}).call(func_801702E8);
+        EXPECT_EQ(h.v0(), hit) << cx << ", " << cy;
+    }
 }
 
 TEST(Group11_103, TheButtonStateStepRunsTheStateBodyAndScales) {

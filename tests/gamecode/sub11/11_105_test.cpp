@@ -28,14 +28,29 @@ std::vector<Command> commands(Harness& h) {
     return out;
 }
 
+// The command index of the display-list head when a drawing routine ran.
+std::vector<uint32_t>* drawn_at = nullptr;
+void note_position(uint8_t* rdram, velkor_context*) {
+    if (drawn_at != nullptr) {
+        drawn_at->push_back((lw(rdram, dl_head) - dl) / 8);
+    }
+}
+
 struct Page {
     Harness h;
-    Fake<fn::func_802D7B84> big;
-    Fake<fn::func_802D77DC> titled;
-    Fake<fn::func_802D7E88> names;
-    Fake<fn::func_80173EE4> label;
+    std::vector<uint32_t> at; // where each text, label and name was drawn, in order
+    Fake<fn::func_802D7B84> big{note_position};
+    Fake<fn::func_802D77DC> titled{note_position};
+    Fake<fn::func_802D7E88> names{note_position};
+    Fake<fn::func_80173EE4> label{note_position};
     Fake<fn::func_802D8844> width{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) - 3); }};
-    Page() { h.rdram.write_words(dl_head, {dl}); }
+    Page() {
+        h.rdram.write_words(dl_head, {dl});
+        drawn_at = &at;
+    }
+    ~Page() { drawn_at = nullptr; }
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
     void run(velkor_func_t* f, std::initializer_list<uint32_t> args = {}) {
         h.args(args).call(f, {{dl_head, 4}, {dl, 0x400}, {0x801A7D30, 16}, {0x801A7D1C, 8}, {0x801B99F0, 2}});
     }
@@ -100,10 +115,21 @@ TEST(Group11_105, ASlotLabelShowsItsCountWithRoomForTwoDigits) {
     for (const Case& c : cases) {
         Fake<fn::func_80279E44> data([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.has_data); });
         Fake<fn::func_8027A010> count([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.count); });
-        Fake<fn::func_802D8B34> digits;
-        Fake<fn::func_802D7B84> big;
+        // Writes the number's digits and the end code into the buffer a1.
+        Fake<fn::func_802D8B34> digits([](uint8_t* rdram, velkor_context* ctx) {
+            sb(rdram, gpr(ctx, reg::a1), static_cast<uint8_t>(gpr(ctx, reg::a0) / 10));
+            sb(rdram, gpr(ctx, reg::a1) + 1, static_cast<uint8_t>(gpr(ctx, reg::a0) % 10));
+            sb(rdram, gpr(ctx, reg::a1) + 2, 0xFF);
+        });
+        std::vector<uint8_t> first_bytes;
+        Fake<fn::func_802D7B84> big(
+            [&](uint8_t* rdram, velkor_context* ctx) { first_bytes.push_back(lbu(rdram, gpr(ctx, reg::a3))); });
         Harness h;
+        h.rdram.write(0x801A7DB8, {0xE1, 0xFF, 0, 0, 0xE2, 0xFF, 0, 0, 0xE3, 0xFF});
         h.args({0x302, 90, 76}).call(func_80173EE4);
+        if (c.has_data) {
+            EXPECT_EQ(first_bytes.back(), c.count / 10); // the digits are drawn once written
+        }
         EXPECT_EQ(data.calls().at(0).a[0], 2u);
         if (c.has_data) {
             EXPECT_EQ(count.calls().at(0).a[0], 2u);
@@ -142,6 +168,9 @@ TEST(Group11_105, TheMainPageDrawsItsThreeBlocks) {
     EXPECT_EQ(xy_text(p.names.calls(), 0),
               (std::vector<std::array<uint32_t, 3>>{
                   {92, 65, 0x801A7D98}, {207, 65, 0x801A7DA0}, {92, 105, 0x801A7DA8}, {207, 105, 0x801A7DB0}}));
+    // Each block's texts lie between its colour and its closing call: header and labels,
+    // titles and the option name, then the slot names.
+    EXPECT_EQ(p.at, (std::vector<uint32_t>{2, 2, 2, 2, 2, 5, 5, 5, 5, 8, 8, 8, 8}));
 }
 
 TEST(Group11_105, PageFourTogglesItsTwoMessagesAfterEachFade) {
@@ -160,9 +189,48 @@ TEST(Group11_105, PageFourTogglesItsTwoMessagesAfterEachFade) {
         p.h.rdram.write(direction, {c.direction});
         p.run(func_801743AC);
         EXPECT_EQ(p.h.rdram.byte(message), c.message_after);
+        EXPECT_EQ(p.h.rdram.byte(direction), c.direction_after);
         EXPECT_EQ(line.calls().at(0).a[0], c.message_after);
         EXPECT_EQ(xy_text(p.titled.calls(), 0).at(1), (std::array<uint32_t, 3>{135, 35, 0x801A7D68}));
         EXPECT_EQ(xy_text(p.label.calls(), 0).at(3), (std::array<uint32_t, 3>{3, 211, 119}));
+    }
+}
+
+TEST(Group11_105, TheSubPagesDrawTheirTitlesAfterTheirMessageLine) {
+    struct Case {
+        velkor_func_t* page;
+        std::vector<std::array<uint32_t, 3>> titles;
+    };
+    const std::vector<Case> cases = {
+        {func_801743AC, {{44, 35, 0x801A7D54}, {135, 35, 0x801A7D68}, {231, 35, 0x801A7D74}}},
+        {func_801749B0, {{44, 35, 0x801A7D54}, {128, 35, 0x801A7D5C}, {230, 35, 0x801A7D74}}},
+        {func_801755A8, {{44, 35, 0x801A7D54}, {127, 35, 0x801A7D5C}, {233, 35, 0x801A7D68}}},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        Fake<fn::func_80174804> logic5;
+        Fake<fn::func_80175404> logic6;
+        Fake<fn::func_80174324> line4;
+        Fake<fn::func_801746F8> line5;
+        Fake<fn::func_80175238> line6;
+        p.h.rdram.write(alpha, {77});
+        p.h.rdram.write(message, {3});
+        p.run(c.page);
+        EXPECT_EQ(xy_text(p.titled.calls(), 0), c.titles);
+        EXPECT_EQ(xy_text(p.label.calls(), 0),
+                  (std::vector<std::array<uint32_t, 3>>{{0, 90, 76}, {1, 211, 76}, {2, 90, 119}, {3, 211, 119}}));
+        EXPECT_EQ(xy_text(p.names.calls(), 0),
+                  (std::vector<std::array<uint32_t, 3>>{
+                      {89, 62, 0x801A7D98}, {211, 62, 0x801A7DA0}, {89, 105, 0x801A7DA8}, {211, 105, 0x801A7DB0}}));
+        EXPECT_TRUE(p.big.calls().empty()); // no header off the main page
+        EXPECT_EQ(p.at, (std::vector<uint32_t>{2, 2, 2, 2, 5, 5, 5, 8, 8, 8, 8}));
+        const auto& log = gvda::testing::call_log();
+        ASSERT_GE(log.size(), 2u);
+        if (c.page != func_801743AC) {
+            EXPECT_EQ(log[0].callee, c.page == func_801749B0 ? fn::func_80174804 : fn::func_80175404);
+            EXPECT_EQ(log[1].callee, c.page == func_801749B0 ? fn::func_801746F8 : fn::func_80175238);
+            EXPECT_EQ(log[1].a[0], 3u);
+        }
     }
 }
 
@@ -183,6 +251,9 @@ TEST(Group11_105, PagesFiveAndSixChooseTheirMessagesBySubState) {
         {func_80175404, 6, 0, 20, 2, 0, 2, true},   {func_80175404, 6, 0, 0, 0, 200, 2, false},
         {func_80175404, 6, 1, 0, 3, 200, 1, false}, {func_80175404, 6, 2, 20, 3, 0, 3, true},
         {func_80175404, 6, 2, 0, 3, 200, 0, false},
+        // The timer at 20 arms only with the message the text names.
+        {func_80174804, 5, 1, 20, 1, 0, 1, false}, {func_80175404, 6, 0, 20, 0, 0, 0, false},
+        {func_80175404, 6, 2, 5, 3, 0, 3, false},   {func_80174804, 5, 0, 20, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         Page p;
@@ -197,6 +268,10 @@ TEST(Group11_105, PagesFiveAndSixChooseTheirMessagesBySubState) {
         EXPECT_EQ(p.h.rdram.byte(message), c.message_after) << c.button << "/" << c.sub_state;
         if (c.armed) {
             EXPECT_EQ(p.h.rdram.byte(direction), 1u);
+            EXPECT_EQ(p.h.rdram.byte(level), 50u); // the fade starts in the same frame
+        } else if (c.level == 0) {
+            EXPECT_EQ(p.h.rdram.byte(direction), 0u);
+            EXPECT_EQ(p.h.rdram.byte(level), 0u);
         }
         if (c.button == 6 && c.sub_state == 1) {
             EXPECT_EQ(p.h.rdram.f32(0x801A7D1C), 43.0f);
@@ -212,26 +287,42 @@ TEST(Group11_105, TheMessageLinesOfPagesFourToSix) {
         uint8_t all_slots;
         bool title; // func_80173C6C, else func_80173D64
         uint32_t x;
-        uint32_t text; // 0: a text copied into the frame
+        uint32_t text;         // for a text copied into the frame: its source
+        uint32_t copied = 0;   // the bytes copied into the frame, 0 for a text used in place
     };
     const Case cases[] = {
         {func_80174324, 0, 0, true, 95, 0x801A7DE8},  {func_80174324, 1, 0, false, 99, 0x801A7DF4},
         {func_801746F8, 0, 1, false, 119, 0x801A7E6C}, {func_801746F8, 0, 0, true, 104, 0x801A7E0C},
+        {func_801746F8, 1, 0, false, 109, 0x801A7E18}, {func_801746F8, 2, 0, false, 101, 0x801A7E2C},
         {func_801746F8, 3, 0, false, 110, 0x801A7E44}, {func_801746F8, 4, 0, false, 110, 0x801A7E58},
-        {func_80175238, 0, 0, true, 98, 0},            {func_80175238, 2, 0, false, 100, 0},
-        {func_80175238, 4, 0, false, 100, 0},
+        {func_80175238, 0, 0, true, 98, 0x801A7E84, 11}, {func_80175238, 1, 0, false, 90, 0x801A7E90, 6},
+        {func_80175238, 2, 0, false, 100, 0x801A7E98, 21}, {func_80175238, 4, 0, false, 100, 0x801A7EC4, 17},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80173C6C> big;
         Fake<fn::func_80173D64> small;
+        Fake<fn::func_80174CA8> extra;
         Harness h;
+        std::vector<uint8_t> texts(0x801A7ED8 - 0x801A7E84);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = static_cast<uint8_t>(i + 1);
+        }
+        h.rdram.write(0x801A7E84, texts);
         h.rdram.write(0x801A7D48, {c.all_slots});
         h.args({c.message}).call(c.line);
         const auto& calls = c.title ? big.calls() : small.calls();
         ASSERT_EQ(calls.size(), 1u) << c.message;
         EXPECT_EQ(calls[0].a[c.title ? 1 : 0], c.x);
-        if (c.text != 0) {
-            EXPECT_EQ(calls[0].a[c.title ? 3 : 2], c.text);
+        EXPECT_EQ(calls[0].a[c.title ? 2 : 1], c.title ? 35u : 190u);
+        if (c.title) {
+            EXPECT_EQ(calls[0].a[0], 2u);
+        }
+        const uint32_t text = calls[0].a[c.title ? 3 : 2];
+        if (c.copied == 0) {
+            EXPECT_EQ(text, c.text);
+        } else {
+            EXPECT_NE(text, c.text);
+            EXPECT_EQ(h.rdram.read(text, c.copied), h.rdram.read(c.text, c.copied)) << "message " << c.message;
         }
     }
     for (velkor_func_t* line : {func_80174324, func_801746F8, func_80175238}) {

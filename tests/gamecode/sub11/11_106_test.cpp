@@ -21,7 +21,8 @@ TEST(Group11_106, MarksAreOneGlyphPerCountAndOneLessForTheExtraFlag) {
         uint32_t count; // as the signed byte query returns it
         size_t glyphs;
     };
-    const Case cases[] = {{0x00, 3, 3}, {0x41, 3, 2}, {0x00, 0, 0}, {0x40, 0, 0}, {0x00, 0xFFFFFFFF, 0}};
+    const Case cases[] = {{0x00, 3, 3},          {0x41, 3, 2}, {0x00, 0, 0}, {0x40, 0, 0}, {0x00, 0xFFFFFFFF, 0},
+                          {0x00, 0xFF, 0}}; // the count is a signed byte: 0xFF is -1
     for (const Case& c : cases) {
         Fake<fn::func_8027A1C8> flags([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.flags); });
         Fake<fn::func_80279F80> count([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.count); });
@@ -89,6 +90,7 @@ TEST(Group11_106, NumbersInEachView) {
         {0, 0x00, {{238, 83, "pf"}, {254, 83, "42"}}},
         {0, 0x40, {{238, 83, "pf"}, {254, 83, "42"}, {283, 83, "*"}}},
         {1, 0x40, {{231, 83, "pf"}, {247, 83, "119"}, {273, 83, "slot2"}}},
+        {2, 0x00, {{231, 83, "pf"}, {247, 83, "119"}, {273, 83, "slot2"}}}, // any non-zero toggle
     };
     for (const Case& c : cases) {
         Fake<fn::func_8027A1C8> row_flags([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.flags); });
@@ -106,7 +108,7 @@ TEST(Group11_106, NumbersInEachView) {
         }
         h.args({1, 4, 213, 83}).call(func_80175B90);
         EXPECT_EQ(log.drawn, c.drawn) << int(c.view) << "/" << c.flags;
-        if (c.view == 1) {
+        if (c.view != 0) {
             EXPECT_EQ(best.calls().size(), 2u);
             EXPECT_EQ(best.calls()[0].a[0], 4u);
         } else {
@@ -130,7 +132,7 @@ TEST(Group11_106, TheFinalRowShowsItsTotal) {
 }
 
 TEST(Group11_106, ThePageListsFifteenRowsAndTheCaptionOfItsView) {
-    for (const uint8_t view : {0, 1}) {
+    for (const uint8_t view : {0, 1, 3}) {
         Fake<fn::func_80277F50> segmented([](uint8_t*, velkor_context* ctx) {
             // The name table at 0x80390000; each name address becomes itself plus 0x1000.
             const uint32_t a = gpr(ctx, reg::a0);
@@ -145,6 +147,12 @@ TEST(Group11_106, ThePageListsFifteenRowsAndTheCaptionOfItsView) {
         Harness h;
         h.rdram.write_words(dl_head, {0x80380000});
         h.rdram.write(score_view, {view});
+        h.rdram.write(0x801A7D18, {77}); // the text alpha
+        std::vector<uint8_t> texts(0x801A7F3E - 0x801A7F1C);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = static_cast<uint8_t>(0x41 + i);
+        }
+        h.rdram.write(0x801A7F1C, texts);
         for (uint32_t i = 0; i < 26; ++i) {
             h.rdram.write_words(0x80390000 + 4 * i, {0x80300000 + 0x10 * i});
         }
@@ -169,7 +177,19 @@ TEST(Group11_106, ThePageListsFifteenRowsAndTheCaptionOfItsView) {
         EXPECT_EQ(big.calls().at(1).a[1], 95u);
         EXPECT_EQ(h.rdram.byte(big.calls().at(1).a[3]), 12u); // the slot letter: 10 + slot
         EXPECT_EQ(h.rdram.word(0x8033B06C), 0x80380000u + 6 * 8);
-        EXPECT_EQ(h.rdram.word(0x80380000 + 24), 0x06000000u);
-        EXPECT_EQ(h.rdram.word(0x80380000 + 28), 0x0700BC40u);
+        std::vector<uint32_t> words;
+        for (uint32_t at = 0x80380000; at < 0x80380000 + 6 * 8; at += 4) {
+            words.push_back(h.rdram.word(at));
+        }
+        EXPECT_EQ(words, (std::vector<uint32_t>{0x06000000, 0x02011B60, 0xFB000000, 0xFFFFFF4D, 0x06000000, 0x02011BC8,
+                                                0x06000000, 0x0700BC40, 0xFB000000, 0xFFFFFF4D, 0x06000000,
+                                                0x0700BC98}));
+        // The header and the caption of the view are the copies of their texts.
+        EXPECT_EQ((std::array<uint32_t, 3>{big.calls().at(0).a[0], big.calls()[0].a[1], big.calls()[0].a[2]}),
+                  (std::array<uint32_t, 3>{2, 25, 15}));
+        EXPECT_EQ(h.rdram.read(big.calls()[0].a[3], 6), h.rdram.read(0x801A7F1C, 6));
+        const uint32_t caption = view ? 0x801A7F24 : 0x801A7F30;
+        EXPECT_EQ(h.rdram.read(draw.calls()[16].a[2], 9), h.rdram.read(caption, 9));
+        EXPECT_EQ(h.rdram.byte(big.calls()[1].a[3] + 1), h.rdram.byte(0x801A7F3D));
     }
 }

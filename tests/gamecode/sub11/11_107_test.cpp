@@ -1,6 +1,7 @@
 // Item row selection screen.
 #include "menu_test_support.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace gvda;
@@ -58,6 +59,8 @@ TEST(Group11_107, TheRowShowsTheCollectedItemsAndTheFirstUncollectedOne) {
         {0x00, 0, {121}, 1, 0},
         {0x03, 2, {122, 122, 121}, 3, 2},
         {0x41, 1, {122, 121}, 2, 1}, // the extra item (bit 0x40) is spawned apart
+        // Bit 7 counts an item that the six places cannot hold: the row ends at six.
+        {0x81, 2, {122, 121, 121, 121, 121, 121}, 2, 1},
     };
     for (const Case& c : cases) {
         uint32_t next = 0x80310000;
@@ -119,15 +122,29 @@ TEST(Group11_107, TheSelectionCountsOnlyCollectedItemsAndTheFirstUncollectedOne)
         int8_t raw_cursor;
         int8_t expected;
         uint32_t limit; // the cursor routine's maximum
+        int8_t step = 0; // the stick's step of the cursor routine
     };
     const Case cases[] = {
         {0x05, 2, 3, 2, 0, 0, 2}, {0x05, 2, 3, 2, 1, 1, 2}, {0x05, 2, 3, 2, 2, 2, 2},
         {0x05, 2, 3, 2, 5, 0, 2}, // a cursor past the counted items leaves 0
         {0x3F, 6, 6, 6, 4, 4, 5},
+        // The selection follows the cursor as the routine has stepped it.
+        {0x05, 2, 3, 2, 0, 1, 2, 1}, {0x05, 2, 3, 2, 2, 2, 2, 1}, {0x05, 2, 3, 2, 1, 0, 2, -1},
+        {0x05, 4, 3, 2, 3, 0, 4, 1}, {0x3F, 6, 6, 6, 4, 5, 5, 1}, {0x3F, 6, 6, 6, 0, 0, 5, -1},
+        {0x0D, 2, 3, 2, 3, 0, 2}, // only the n shown items are walked (bit 3 lies past them)
     };
     for (const Case& c : cases) {
         Fake<fn::func_8027A1C8> f([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.flags); });
-        Fake<fn::func_802D862C> cursor;
+        // Steps the signed byte at a1 by the stick's step, kept within [a2, a3].
+        Fake<fn::func_802D862C> cursor([&](uint8_t* rdram, velkor_context* ctx) {
+            if (c.step == 0) {
+                return;
+            }
+            int32_t v = lb(rdram, gpr(ctx, reg::a1)) + c.step;
+            v = std::max(v, gpr_s(ctx, reg::a2));
+            v = std::min(v, gpr_s(ctx, reg::a3));
+            sb(rdram, gpr(ctx, reg::a1), static_cast<uint8_t>(v));
+        });
         Harness h;
         plant_slot_course(h, 1, 1);
         for (uint32_t i = 0; i < 6; ++i) {
@@ -135,7 +152,7 @@ TEST(Group11_107, TheSelectionCountsOnlyCollectedItemsAndTheFirstUncollectedOne)
         }
         h.rdram.write(k_byte, {c.k, c.n, c.u});
         h.rdram.write(raw, {static_cast<uint8_t>(c.raw_cursor)});
-        h.call(func_80176DF0, {{selected, 1}, {0x80310000, 0x1000}});
+        h.call(func_80176DF0, {{selected, 1}, {raw, 1}, {0x80310000, 0x1000}});
         const Call& call = cursor.calls().at(0);
         EXPECT_EQ(call.a[0], 2u);
         EXPECT_EQ(call.a[1], raw);
@@ -175,6 +192,31 @@ TEST(Group11_107, TheItemBehaviourScalesAndSpinsByState) {
     }
 }
 
+TEST(Group11_107, TheItemScaleStepsInDoubleAndComparesInDouble) {
+    struct Case {
+        int32_t state;
+        uint32_t scale, d2_high, d2_low;
+        uint32_t scale_after;
+    };
+    // D0 = D1 = 0.10000008344741218 (0x3FB9999B00010000), not a single: in single the
+    // steps give 0x3FA3A778 and 0x3FB5130C. D2 just below 0x3FB5130D clamps only in double.
+    const Case cases[] = {{0, 0x3FB07445, 0x40000000, 0, 0x3FA3A777},
+                          {1, 0x3FA8463F, 0x40000000, 0, 0x3FB5130D},
+                          {1, 0x3FA8463F, 0x3FF6A261, 0x9FFFF000, 0x40400000}};
+    for (const Case& c : cases) {
+        Fake<fn::func_8029F430> scale;
+        Harness h;
+        constexpr uint32_t obj = 0x80310000;
+        h.rdram.write_words(current_object, {obj});
+        h.rdram.write_words(0x801A81C0, {0x3FB9999B, 0x00010000, 0x3FB9999B, 0x00010000, c.d2_high, c.d2_low});
+        h.rdram.write_f32(0x801A81D8, 3.0f);
+        h.rdram.write_words(obj + 0xF4, {static_cast<uint32_t>(c.state)});
+        h.rdram.write_words(obj + 0x108, {c.scale});
+        h.call(func_801768E0, {{obj + 0xD4, 4}, {obj + 0xF8, 4}, {obj + 0x108, 4}});
+        EXPECT_EQ(h.rdram.word(obj + 0x108), c.scale_after) << std::hex << c.scale;
+    }
+}
+
 TEST(Group11_107, TheTextsOfTheScreen) {
     Fake<fn::func_80277F50> segmented([](uint8_t*, velkor_context* ctx) {
         const uint32_t a = gpr(ctx, reg::a0);
@@ -182,13 +224,17 @@ TEST(Group11_107, TheTextsOfTheScreen) {
     });
     Fake<fn::func_802D7384> set_up;
     Fake<fn::func_802D89B8> heading;
-    Fake<fn::func_8027A310> score([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
+    uint32_t score_value = 1;
+    Fake<fn::func_8027A310> score([&](uint8_t*, velkor_context* ctx) { returns(ctx, score_value); });
     Fake<fn::func_802D77DC> title;
     Fake<fn::func_802D8844> width([](uint8_t*, velkor_context* ctx) { returns(ctx, gpr(ctx, reg::a0) - 20); });
     Fake<fn::func_80176FC4> number;
-    Fake<fn::func_802D7E88> text;
+    std::vector<uint8_t> first_bytes; // of each text drawn by func_802D7E88, when drawn
+    Fake<fn::func_802D7E88> text(
+        [&](uint8_t* rdram, velkor_context* ctx) { first_bytes.push_back(lbu(rdram, gpr(ctx, reg::a2))); });
     Harness h;
     plant_slot_course(h, 3, 4);
+    h.rdram.write(0x801A81AC, {'G', 'O', 'T', 'T', 'E', 'N', '!', 0xFF});
     h.rdram.write_words(dl_head, {0x80380000});
     h.rdram.write_words(0x80390000 + 4 * 3, {0x80300000});
     h.rdram.write_words(0x80391000 + 4 * (3 * 6 + 2), {0x80300100});
@@ -203,6 +249,8 @@ TEST(Group11_107, TheTextsOfTheScreen) {
     ASSERT_EQ(title.calls().size(), 2u);
     EXPECT_EQ(title.calls()[0].a[0], 102u);
     EXPECT_EQ(title.calls()[0].a[1], 118u);
+    EXPECT_EQ(h.rdram.read(title.calls()[0].a[2], 8), h.rdram.read(0x801A81AC, 8));
+    EXPECT_NE(title.calls()[0].a[2], 0x801A81ACu); // a copy in the frame
     EXPECT_EQ(title.calls()[1].a[0], 140u); // 160 - 20
     EXPECT_EQ(title.calls()[1].a[2], 0x80301003u); // the course name without its first three bytes
     EXPECT_EQ(width.calls()[1].a[2], f32_to_bits(8.0f));
@@ -212,20 +260,32 @@ TEST(Group11_107, TheTextsOfTheScreen) {
     for (uint32_t i = 1; i <= 3; ++i) { // 34 apart, centred on 156
         EXPECT_EQ(text.calls()[i].a[0], 34 * i - 17 * 3 + 139);
         EXPECT_EQ(text.calls()[i].a[1], 38u);
+        EXPECT_EQ(first_bytes[i], i); // the number text holds the item number when drawn
     }
+    EXPECT_EQ(text.calls()[1].a[2], text.calls()[3].a[2]);
     EXPECT_EQ(number.calls().size(), 1u);
     EXPECT_EQ(h.rdram.word(0x80380000), 0x06000000u);
     EXPECT_EQ(h.rdram.word(0x80380004), 0x02011B60u);
     EXPECT_EQ(h.rdram.word(0x8038000C), 0xFFFFFFFFu);
     h.args({2, 0}).sets({reg::v0}).call(func_80177518);
     EXPECT_EQ(heading.calls().size(), 1u);
+    // Without a score the "got" text is not drawn.
+    score_value = 0;
+    h.rdram.write_words(dl_head, {0x80380000});
+    h.args({0x10001, 0}).sets({reg::v0}).call(func_80177518, {{dl_head, 4}, {0x80380000, 0x100}});
+    ASSERT_EQ(title.calls().size(), 3u);
+    EXPECT_EQ(title.calls()[2].a[1], 33u);
 }
 
 TEST(Group11_107, TheCourseNumberMovesLeftForTwoDigits) {
-    for (const int16_t course : {9, 10}) {
-        Fake<fn::func_802D7070> matrix;
-        Fake<fn::func_802D8B34> digits;
-        Fake<fn::func_802D7B84> big;
+    for (const int16_t course : {9, 10, -1}) { // the course is a signed halfword
+        // Mode 1 appends the matrix command at the head.
+        Fake<fn::func_802D7070> matrix(
+            [](uint8_t* rdram, velkor_context*) { records::append_command(rdram, 0x01040040, 0x00390000); });
+        Fake<fn::func_802D8B34> digits(
+            [](uint8_t* rdram, velkor_context* ctx) { sb(rdram, gpr(ctx, reg::a1), static_cast<uint8_t>(gpr(ctx, reg::a0))); });
+        uint8_t drawn = 0;
+        Fake<fn::func_802D7B84> big([&](uint8_t* rdram, velkor_context* ctx) { drawn = lbu(rdram, gpr(ctx, reg::a3)); });
         Harness h;
         plant_slot_course(h, 1, course);
         h.rdram.write_words(dl_head, {0x80380000});
@@ -235,7 +295,13 @@ TEST(Group11_107, TheCourseNumberMovesLeftForTwoDigits) {
         EXPECT_EQ(digits.calls().at(0).a[0], static_cast<uint32_t>(course));
         EXPECT_EQ(big.calls().at(0).a[1], course < 10 ? 152u : 143u);
         EXPECT_EQ(big.calls().at(0).a[2], 158u);
-        EXPECT_EQ(h.rdram.word(0x80380004), 0x0700DD60u);
-        EXPECT_EQ(h.rdram.word(0x80380008), 0xBD000000u);
+        EXPECT_EQ(drawn, static_cast<uint8_t>(course)); // the digits are drawn once written
+        std::vector<uint32_t> words;
+        for (uint32_t at = 0x80380000; at < h.rdram.word(dl_head); at += 4) {
+            words.push_back(h.rdram.word(at));
+        }
+        EXPECT_EQ(words, (std::vector<uint32_t>{0x01040040, 0x00390000, 0x06000000, 0x0700DD60, 0xBD000000, 0,
+                                                0x06000000, 0x02011B60, 0xFB000000, 0xFFFFFFFF, 0x06000000,
+                                                0x02011BC8}));
     }
 }

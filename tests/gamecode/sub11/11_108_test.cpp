@@ -75,6 +75,10 @@ TEST(Group11_108, TheSelectorStepsAndWrapsItsValue) {
         {10, 0x4000 | 0x0400, 10, true}, // B and down cancel
         {12, 0x0800, 11, true},
         {7, 0x0000, 7, false},
+        {1, 0x4000, 38, true},           // 0 wraps to 38
+        {38, 0x8000 | 0x0100, 1, true},  // the wrap follows all the steps: 49 becomes 1
+        {1, 0x4000 | 0x0200, 38, true},  // -10 becomes 38
+        {-5, 0x0000, 38, false},         // the value is signed
     };
     for (const Case& c : cases) {
         Fake<fn::func_8031EB00> sound;
@@ -130,30 +134,46 @@ TEST(Group11_108, StartChoosesTheValueUnlessTheSecretButtonsAreHeld) {
 }
 
 TEST(Group11_108, EightHundredIdleFramesStartTheNextDemonstration) {
-    Fake<fn::func_80279084> load;
-    Harness h;
-    plant_pad(h, 0, 0);
-    constexpr uint32_t table = 0x80350000, entry = 0x80351000;
-    h.rdram.write_words(0x8033B090, {table});
-    h.rdram.write_words(table, {3});
-    h.rdram.write_words(0x8033B098, {entry});
-    h.rdram.write(entry, {0xFE});
-    h.rdram.write(0x8032D5F4, {0, 2});
-    h.rdram.write(idle, {0x03, 0x1E}); // 798
-    const std::initializer_list<gvda::testing::Range> state = {
-        {idle, 2}, {0x8032D5F0, 8}, {0x8032DDF4, 2}, {0x8033BAC8, 2}};
-    h.args({0}).sets({reg::v0}).call(func_8016F000, state);
-    EXPECT_EQ(h.v0(), 0u);
-    EXPECT_TRUE(load.calls().empty());
-    h.args({0}).sets({reg::v0}).call(func_8016F000, state);
-    EXPECT_EQ(h.v0(), 0xFFFFFFFEu); // the entry's first byte, signed
-    ASSERT_EQ(load.calls().size(), 1u);
-    EXPECT_EQ(load.calls()[0].a[0], 0x8033B090u);
-    EXPECT_EQ(load.calls()[0].a[1], 2u);
-    EXPECT_EQ(h.rdram.half(0x8032D5F4), 0u); // 2 + 1 = the entry count: back to 0
-    EXPECT_EQ(h.rdram.word(0x8032D5F0), entry + 4);
-    EXPECT_EQ(h.rdram.half(0x8032DDF4), 1u);
-    EXPECT_EQ(h.rdram.half(0x8033BAC8), 1u);
+    struct Case {
+        uint8_t index;
+        uint16_t next_index;
+    };
+    const Case cases[] = {{2, 0}, {0, 1}}; // 2 + 1 = the entry count: back to 0
+    for (const Case& c : cases) {
+        constexpr uint32_t table = 0x80350000, entry = 0x80351000;
+        // Loads entry a1 of the table that the word at a0 points to into the buffer that
+        // the word at a0 + 8 points to (its first byte is the entry number minus 3 here).
+        Fake<fn::func_80279084> load([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t record = gpr(ctx, reg::a0);
+            if (gpr(ctx, reg::a1) < lw(rdram, lw(rdram, record))) {
+                sb(rdram, lw(rdram, record + 8), static_cast<uint8_t>(gpr(ctx, reg::a1) - 3));
+            }
+        });
+        Harness h;
+        plant_pad(h, 0, 0);
+        h.rdram.write_words(0x8033B090, {table});
+        h.rdram.write_words(table, {3});
+        h.rdram.write_words(0x8033B098, {entry});
+        h.rdram.write(entry, {0x40});
+        h.rdram.write(0x8032D5F4, {0, c.index});
+        h.rdram.write(idle, {0x03, 0x1E}); // 798
+        const std::initializer_list<gvda::testing::Range> state = {
+            {idle, 2}, {0x8032D5F0, 8}, {0x8032DDF4, 2}, {0x8033BAC8, 2}, {entry, 1}};
+        h.args({0}).sets({reg::v0}).call(func_8016F000, state);
+        EXPECT_EQ(h.v0(), 0u);
+        EXPECT_TRUE(load.calls().empty());
+        h.args({0}).sets({reg::v0}).call(func_8016F000, state);
+        // The loaded entry's first byte, signed.
+        EXPECT_EQ(h.v0(), static_cast<uint32_t>(static_cast<int32_t>(c.index) - 3));
+        ASSERT_EQ(load.calls().size(), 1u);
+        EXPECT_EQ(load.calls()[0].a[0], 0x8033B090u);
+        EXPECT_EQ(load.calls()[0].a[1], c.index);
+        EXPECT_EQ(h.rdram.half(0x8032D5F4), c.next_index);
+        EXPECT_EQ(h.rdram.half(idle), 800u);
+        EXPECT_EQ(h.rdram.word(0x8032D5F0), entry + 4);
+        EXPECT_EQ(h.rdram.half(0x8032DDF4), 1u);
+        EXPECT_EQ(h.rdram.half(0x8033BAC8), 1u);
+    }
 }
 
 TEST(Group11_108, InputResetsTheIdleCounterAndAGivenValuePassesThrough) {
@@ -182,16 +202,20 @@ TEST(Group11_108, TheScaleAnimationFollowsItsTablesByFrame) {
         int16_t frame;
         std::array<float, 3> scale;
     };
-    constexpr uint32_t grow = 0x80360000, shrink = 0x80361000;
+    // The table a case reads ends where RDRAM ends: a read past its last entry ends the program.
+    constexpr uint32_t rdram_end = 0x80000000 + gvda::testing::rdram_size;
     const Case cases[] = {{0, {0.1f, 0.2f, 0.3f}},   {19, {2.0f, 2.1f, 2.2f}}, {20, {1, 1, 1}}, {74, {1, 1, 1}},
                           {75, {7.5f, 7.6f, 7.7f}}, {90, {9.0f, 9.1f, 9.2f}}, {91, {0, 0, 0}}, {-1, {0, 0, 0}}};
     for (const Case& c : cases) {
+        const bool late = c.frame >= 75;
+        const uint32_t grow = late ? 0x80360000 : rdram_end - 20 * 12;
+        const uint32_t shrink = late ? rdram_end - 16 * 12 : 0x80361000;
         uint32_t next = 0x80370000;
         Fake<fn::func_80278F2C> allocate([&](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, next);
             next += gpr(ctx, reg::a0);
         });
-        Fake<fn::func_80277F50> segmented([](uint8_t*, velkor_context* ctx) {
+        Fake<fn::func_80277F50> segmented([&](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, gpr(ctx, reg::a0) == 0x0700C790 ? grow : shrink);
         });
         Fake<fn::func_80325924> scale;
@@ -245,11 +269,13 @@ TEST(Group11_108, TheFadeReaches255OnTheTenthStepAfterFrameEighteen) {
     EXPECT_EQ(h.rdram.word(0x80370004), 0x020174C0u);
     EXPECT_EQ(h.rdram.word(0x8037001C), 0x0700C6A0u);
     EXPECT_EQ(h.rdram.word(0x80370020), 0xB8000000u);
-    // Before frame 19 the alpha stays; another call kind resets it.
-    h.rdram.write(frame, {0, 18});
-    h.rdram.write_words(alpha, {100});
-    h.args({1, node}).call(func_8016F984, {{alpha, 4}, {node + 2, 2}, {0x80370000, 40}});
-    EXPECT_EQ(h.rdram.word(alpha), 100u);
+    // Before frame 19 (a negative frame too) the alpha stays; another call kind resets it.
+    for (const uint8_t high : {0x00, 0xFF}) {
+        h.rdram.write(frame, {high, static_cast<uint8_t>(high == 0 ? 18 : 0xFF)});
+        h.rdram.write_words(alpha, {100});
+        h.args({1, node}).call(func_8016F984, {{alpha, 4}, {node + 2, 2}, {0x80370000, 40}});
+        EXPECT_EQ(h.rdram.word(alpha), 100u);
+    }
     EXPECT_EQ(h.rdram.half(node + 2) >> 8, 5u);
     h.args({0, node}).sets({reg::v0}).call(func_8016F984, {{alpha, 4}});
     EXPECT_EQ(h.v0(), 0u);

@@ -168,6 +168,8 @@ TEST(Group11_111, EntriesLinkAfterThePreviousOne) {
     EXPECT_EQ(o.allocations.at(0), (std::pair<uint32_t, uint32_t>{12, 0xF0}));
     o.h.args({first, 0x80291000}).sets({reg::v0}).call(func_8017CA00, {{memory, 64}});
     const uint32_t second = o.h.v0();
+    EXPECT_EQ(o.allocations.at(1), (std::pair<uint32_t, uint32_t>{12, 0xF0}));
+    EXPECT_EQ(o.timer_start.calls().size(), 1u); // no timer around the second kind
     EXPECT_EQ(o.h.rdram.word(first + 4), second);
     EXPECT_EQ(o.h.rdram.word(second + 0), first);
     EXPECT_EQ(o.h.rdram.word(second + 4), 0u);

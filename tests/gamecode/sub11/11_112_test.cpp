@@ -59,10 +59,20 @@ TEST(Group11_112, SmallConstructorsFillTheirFields) {
     obj = o.h.v0();
     EXPECT_EQ(o.h.rdram.read(obj + 0x14, 16), (std::vector<uint8_t>{0, 0, 0, 0xC0, 0, 0, 0, 0xC3, 0, 0, 0, 0xC2, 0, 0, 0, 0xC1}));
 
+    // Guard words in the tail of the object made before: nothing is written outside the new one.
+    const uint32_t guard = o.next - 0x80;
+    for (uint32_t at = guard; at < o.next; at += 4) {
+        o.h.rdram.write_words(at, {0xA5A5A5A5});
+    }
     o.h.sets({reg::v0}).call(func_8017D67C, o.writable());
     obj = o.h.v0();
     EXPECT_EQ(o.h.rdram.f32(obj + 0x24), 1.0f);
     EXPECT_EQ(o.h.rdram.f32(obj + 0x28), 1.0f);
+    EXPECT_EQ(o.h.rdram.word(obj + 0x48), 0u);
+    EXPECT_EQ(o.h.rdram.word(obj + 0x4C), 0u);
+    for (uint32_t at = guard; at < obj; at += 4) {
+        EXPECT_EQ(o.h.rdram.word(at), 0xA5A5A5A5u) << std::hex << at;
+    }
 
     o.h.args({0xD0, 0xD1, 0xD2, 0xD3}).sets({reg::v0}).call(func_8017D6F4, o.writable());
     obj = o.h.v0();

@@ -222,6 +222,20 @@ TEST(Group11_122, MakerFifteenIsAGroupMarkedAtThirtyAndRegisteredOnce) {
     EXPECT_EQ(b.h.rdram.word(name_count), 1u);
 }
 
+TEST(Group11_122, TheGroupHandlerMakesANamedGroup) {
+    FatalTrap trap; // a report fails the test instead of parking the thread
+    Build b;
+    const uint32_t name = b.text("parts");
+    b.h.args({name}).sets({reg::v0}).call(func_80186CAC, {{memory, 0x1000}, {table, 0x100}, {name_count, 4},
+                                                          {name_table, 4}, {current_object, 4}, {current_entry, 4},
+                                                          {0x801B9FE4, 12}, {0x801BA01C, 4}});
+    const uint32_t made = b.h.v0();
+    EXPECT_EQ(b.h.rdram.word(made + 0x0C), 1u); // a group, of maker number 18
+    EXPECT_EQ(b.object_named("parts"), made);
+    EXPECT_EQ(b.h.rdram.word(current_object), made);
+    EXPECT_EQ(b.register_name.calls().size(), 1u);
+}
+
 TEST(Group11_122, MakerSeventeenJoinsTheTopGroup) {
     Fake<fn::func_8017D2D4> m17([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80290000); });
     Fake<fn::func_8017DC14> append;

@@ -87,7 +87,7 @@ TEST(Group11_131, TheReportPrintsEachPieceThenTheTraceThenHalts) {
         std::vector<Piece> expected = c.pieces;
         expected.push_back({piece_before, 0});
         expected.push_back({piece_after, 0});
-        EXPECT_EQ(pieces_of(print.calls()), expected) << c.format;
+        EXPECT_EQ(pieces_of(print.calls()), expected) << ::testing::PrintToString(std::string(c.format));
         ASSERT_EQ(halt.calls().size(), 1u);
         EXPECT_EQ(halt.calls()[0].a[0], 0xFFFFFFFFu);
         // a0-a3 went to the caller's home words, a1-a3 there running on into the stack words.
@@ -129,12 +129,37 @@ TEST(Group11_131, SixtyThreeNestedPushesWorkAndTheSixtyFourthReportsAFullStack) 
     }
     h.args({0x801B0000 + 4 * 62}).call(func_8018D560, {{trace_stack, 256}, {trace_depth, 4}});
     EXPECT_EQ(h.rdram.word(trace_depth), 63u);
-    EXPECT_EQ(h.rdram.word(trace_stack + 4 * 62), 0x801B0000u + 4 * 62);
+    for (uint32_t i = 0; i <= 62; ++i) {
+        EXPECT_EQ(h.rdram.word(trace_stack + 4 * i), 0x801B0000u + 4 * i) << i;
+    }
     EXPECT_EQ(h.rdram.word(trace_stack + 4 * 63), 0u); // the terminator after the top entry
     EXPECT_FATAL(h.args({0x801BFFF0}).call(func_8018D560), 0x801B846C);
     EXPECT_EQ(h.rdram.word(trace_stack + 4 * 63), 0x801BFFF0u);
     EXPECT_EQ(h.rdram.word(trace_depth), 64u);
     EXPECT_EQ(h.rdram.word(trace_stack + 4 * 64), 0u); // nothing stored past the stack
+}
+
+// Past a full stack (a push from another thread after the report) the depth still counts,
+// but nothing is stored outside the 64 entries and the list stops at them.
+TEST(Group11_131, NothingIsStoredOrListedPastTheSixtyFourEntries) {
+    FatalTrap trap;
+    Harness h;
+    h.rdram.write_words(trace_depth, {64});
+    h.rdram.write_words(trace_stack + 4 * 64, {0xA5A5A5A5, 0x5A5A5A5A});
+    EXPECT_FATAL(h.args({0x801BFFF0}).call(func_8018D560, {{trace_depth, 4}}), 0x801B846C);
+    EXPECT_EQ(h.rdram.word(trace_depth), 65u);
+    EXPECT_EQ(h.rdram.word(trace_stack + 4 * 64), 0xA5A5A5A5u);
+    EXPECT_EQ(h.rdram.word(trace_stack + 4 * 65), 0x5A5A5A5Au);
+    Fake<fn::func_8019B53C> print;
+    h.call(func_8018D228);
+    EXPECT_EQ(print.calls().size(), 64u);
+    // After an underflow (depth -1) a push stores no entry below the stack but still ends it.
+    h.rdram.write_words(trace_stack - 4, {0xA5A5A5A5, 0x801B9114});
+    h.rdram.write_words(trace_depth, {0xFFFFFFFF});
+    h.args({0x801BFFF0}).call(func_8018D560, {{trace_depth, 4}, {trace_stack, 4}});
+    EXPECT_EQ(h.rdram.word(trace_depth), 0u);
+    EXPECT_EQ(h.rdram.word(trace_stack - 4), 0xA5A5A5A5u);
+    EXPECT_EQ(h.rdram.word(trace_stack), 0u);
 }
 
 TEST(Group11_131, PopOnlyLowersTheDepth) {

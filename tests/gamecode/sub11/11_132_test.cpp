@@ -119,6 +119,7 @@ TEST(Group11_132, TheConversionWriterFollowsItsConversionText) {
         {"1.2f", f32_to_bits(3.14159f), "3.14", 4},
         {"1.2f", f32_to_bits(2.0f), "2.0", 3},
         {"1.1f", f32_to_bits(0.5f), "0.05", 4}, // one fraction digit written at place 10
+        {"1.2f", f32_to_bits(0.29f), "0.29", 4}, // 0.29f x 100 is 29.0 in single (28.99999917 in double)
         {"f", f32_to_bits(1.5f), "1.500000", 8},
         {"q", 0, "??", 10},                       // the unknown-letter text, 10 bytes on
         {"5", 0, "", 0},                          // a digit at the end stops the walk
@@ -150,6 +151,9 @@ TEST(Group11_132, CopyAppendLengthAndUpperCase) {
     EXPECT_EQ(h.v0(), 9u);
     h.args({out}).call(func_8018DE1C, {{out, 16}});
     EXPECT_EQ(text_at(h.rdram, out), "ABNODE-7B");
+    plant_text(h.rdram, out + 0x20, "`az{");
+    h.args({out + 0x20}).call(func_8018DE1C, {{out + 0x20, 4}});
+    EXPECT_EQ(text_at(h.rdram, out + 0x20), "`AZ{"); // only 'a'..'z' change
     h.args({out + 0x40, text_a}).call(func_8018DDD8, {{out + 0x40, 8}});
     EXPECT_EQ(text_at(h.rdram, out + 0x40), "Node-7b");
 }

@@ -178,9 +178,12 @@ TEST(Group11_134, TheCounterReportGivesTotalsInUnitsOf1024Bytes) {
     EXPECT_EQ(print.calls()[1].a[1], name_b);
     EXPECT_EQ(print.calls()[1].a[2], 0u);
 
+    h.rdram.write_words(counters + 0x1FC, {0x44800000, counters}); // last total; the counter stack after the slots
     h.call(func_8018C704, {{counters, 0x200}});
     EXPECT_EQ(h.rdram.word(counters), 0u);
     EXPECT_EQ(h.rdram.word(counters + 0x3C), 0u);
+    EXPECT_EQ(h.rdram.word(counters + 0x1FC), 0u);
+    EXPECT_EQ(h.rdram.word(counters + 0x200), counters); // the stack is not the counters
     h.args({5}).sets({reg::v0}).call(func_8018C790);
     EXPECT_EQ(h.v0(), counters + 80);
 }
@@ -195,6 +198,9 @@ TEST(Group11_134, TheTopCounterNameIsPrinted) {
     ASSERT_EQ(print.calls().size(), 1u);
     EXPECT_EQ(print.calls()[0].a[0], 0x801B832Cu);
     EXPECT_EQ(print.calls()[0].a[1], name_b);
+    h.rdram.write_words(counter_depth, {0}); // no entry below the depth: nothing printed
+    h.call(func_8018C550);
+    EXPECT_EQ(print.calls().size(), 1u);
 }
 
 TEST(Group11_134, TheMeterResetGivesColoursByMeterNumberModSeven) {
@@ -231,6 +237,22 @@ TEST(Group11_134, BeginMarkAndEndMeasureTheStretchesOfAFrame) {
     m.run(func_8018D1A8, name_a);
     EXPECT_EQ(m.h.f0(), 500.0f);
     EXPECT_EQ(bits_f(m.run_v0(func_8018D160, name_a)), 1.25f);
+}
+
+TEST(Group11_134, TheShareDividesTheTicksRoundedToSingle) {
+    // 16777219 ticks are 16777220.0 in single; / 7.0 gives 0x4A124927 (0x4A124926 from the
+    // ticks kept exact in double).
+    Meters m;
+    m.frame_length = 7.0f;
+    m.h.rdram.write_words(enabled, {1});
+    m.h.rdram.write_words(meter_at(3), {0, 0, 0});
+    m.h.rdram.write_words(meter_at(3) + 0x18, {name_b});
+    m.clock = {16777219};
+    m.run(func_8018D088, name_b);
+    EXPECT_EQ(m.h.rdram.word(meter_at(3) + 0x10), 0x4A124927u);
+    m.h.sets_float({0});
+    m.run(func_8018D1A8, name_b);
+    EXPECT_EQ(m.h.f0(), 16777220.0f);
 }
 
 TEST(Group11_134, ABeginOfANewNameTakesAFreeMeter) {

@@ -93,8 +93,13 @@ void plant_unit_divisors(gvda::testing::Rdram& rdram) {
 TEST(Group11_151, IdentityAndCopy) {
     Harness h;
     plant_matrix(h.rdram, m_a, Matrix{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    const std::vector<uint8_t> after = h.rdram.read(m_a + 64, 16); // the bytes past the matrix
+    h.rdram.write_words(m_a + 64, {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A});
     h.args({m_a}).call(func_801963C0, {{m_a, 64}});
     EXPECT_EQ(matrix_at(h.rdram, m_a), identity);
+    EXPECT_EQ(h.rdram.word(m_a + 64), 0x5A5A5A5Au);
+    EXPECT_EQ(h.rdram.word(m_a + 76), 0x5A5A5A5Au);
+    h.rdram.write(m_a + 64, after);
     std::mt19937 random(3);
     const Matrix m = random_matrix(random);
     plant_matrix(h.rdram, m_a, m);
@@ -128,6 +133,25 @@ TEST(Group11_151, TheProductMatchesADoubleReferenceAndMayOverwriteItsInputs) {
     plant_matrix(h.rdram, m_a, m);
     h.args({m_a, m_a, m_a}).call(func_80196754, {{m_a, 64}});
     EXPECT_EQ(matrix_at(h.rdram, m_a), (Matrix{1, 4, 0, 0, 0, 1, 0, 0, 0, 0, 4, 0, 6, 6, 0, 1}));
+}
+
+// The sums run left to right in single precision: another grouping, or a sum kept in
+// double, gives one ulp more in both cases.
+TEST(Group11_151, ProductAndPointSumsRunLeftToRightInSingle) {
+    Harness h;
+    Matrix a{}, b{};
+    a[0] = 3.3f, a[1] = 2.1f, a[2] = 0.9f, a[3] = 0.7f;     // row 0 of A
+    b[0] = 3.3f, b[4] = 1.1f, b[8] = 3.3f, b[12] = 0.9f;    // column 0 of B
+    plant_matrix(h.rdram, m_a, a);
+    plant_matrix(h.rdram, m_b, b);
+    h.args({m_a, m_b, m_out}).call(func_80196754, {{m_out, 64}});
+    EXPECT_EQ(h.rdram.word(m_out), 0x41866665u);
+    Matrix m{};
+    m[0] = 1.7f, m[4] = 0.2f, m[8] = 1.3f, m[12] = 0.6f;    // column 0 with its translation
+    plant_matrix(h.rdram, m_a, m);
+    plant_vec3(h.rdram, vec, 0.9f, 1.3f, 2.1f);
+    h.args({vec, m_a}).call(func_80196570, {{vec, 12}});
+    EXPECT_EQ(h.rdram.word(vec), 0x40A3D709u);
 }
 
 TEST(Group11_151, PointsTakeTheTranslationAndVectorsDoNot) {

@@ -47,7 +47,13 @@ struct Scene {
     }};
     Fake<fn::func_8017E520> walk;
     Fake<fn::func_801A52A8> draw_view;
-    Fake<fn::func_8019B158> take_slot{[](uint8_t*, velkor_context* ctx) { returns(ctx, slot); }};
+    // Takes the next 8-byte slot of the current record: base +0x2C + 8 x count +0x24, counted.
+    Fake<fn::func_8019B158> take_slot{[](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t current = lw(rdram, current_record);
+        const uint32_t count = lw(rdram, current + 0x24);
+        sw(rdram, current + 0x24, count + 1);
+        returns(ctx, lw(rdram, current + 0x2C) + 8 * count);
+    }};
     Fake<fn::func_801A18F0> begin_record;
     Fake<fn::func_8019E9F4> new_record{[](uint8_t*, velkor_context* ctx) { returns(ctx, 9); }};
     Fake<fn::func_8017A9E0> run_object;
@@ -266,7 +272,11 @@ TEST(Group11_161, ModesTwoAndThreeDrawTheirViewsAndCloseTheMainRecordOfTheBuffer
         s.h.rdram.write_words(0x801A8874, {cursor});
         s.h.rdram.write_words(buffer_index, {1});
         s.h.rdram.write_words(main_records, {0x80286000, record});
-        s.h.args({3}).sets({reg::v0}).call(func_8019C9F8, {{0x801BB268, 4}, {current_record, 4}, {slot, 8}});
+        s.h.rdram.write_words(0x80286000 + 0x24, {0, 10, 0x80291000});
+        s.h.rdram.write_words(record + 0x24, {2, 10});
+        const uint32_t end_slot = 0x80290040 + 16;
+        s.h.args({3}).sets({reg::v0}).call(func_8019C9F8,
+                                           {{0x801BB268, 4}, {current_record, 4}, {record + 0x24, 4}, {end_slot, 8}});
         EXPECT_EQ(s.h.v0(), 0x00290040u);
         std::vector<uint32_t> drawn;
         for (const Call& c : s.draw_view.calls()) {
@@ -275,13 +285,36 @@ TEST(Group11_161, ModesTwoAndThreeDrawTheirViewsAndCloseTheMainRecordOfTheBuffer
         const std::vector<uint32_t> views =
             cursor != 0 ? std::vector<uint32_t>{0x80281200, cursor} : std::vector<uint32_t>{0x80281200};
         EXPECT_EQ(drawn, views);
+        // The meters of func_8019C240 run first, then the views are drawn, then the record is closed.
+        std::string order;
+        for (const Call& c : gvda::testing::call_log()) {
+            order += c.callee == fn::func_801A52A8 ? 'v' : c.callee == fn::func_8019B158 ? 's' : 'm';
+        }
+        EXPECT_EQ(order, std::string(29, 'm') + (cursor != 0 ? "vv" : "v") + "smm");
         EXPECT_EQ(s.h.rdram.word(current_record), record);
-        EXPECT_EQ(s.h.rdram.word(slot), 0xB8000000u);
-        EXPECT_EQ(s.h.rdram.word(slot + 4), 0u);
+        EXPECT_EQ(s.h.rdram.word(record + 0x24), 3u);
+        EXPECT_EQ(s.h.rdram.word(end_slot), 0xB8000000u);
+        EXPECT_EQ(s.h.rdram.word(end_slot + 4), 0u);
         EXPECT_EQ(s.h.rdram.word(drawn_2_3), 1u);
         // The meters of the mode-2/3 frame run between the frame meter's begin and end.
         EXPECT_EQ(s.meter_begin.calls().size(), 1u + 14u);
         EXPECT_EQ(s.meter_end.calls().size(), 1u + 14u);
+    }
+}
+
+TEST(Group11_161, ModeOneDrawsTheRecordOfTheBufferIndex) {
+    // Object +0x48 names the record of buffer 0, +0x4C that of buffer 1.
+    for (const uint32_t buffer : {0u, 1u}) {
+        Scene s;
+        const uint32_t other = 0x80282800;
+        s.h.rdram.write_words(named_object + 0x48, {5, 6});
+        s.h.rdram.write_words(record_table + 4 * 5, {record});
+        s.h.rdram.write_words(record_table + 4 * 6, {other});
+        s.h.rdram.write_words(other + 0x2C, {0x80295080});
+        s.h.rdram.write_words(group_0_1, {0x80270000});
+        s.h.rdram.write_words(buffer_index, {buffer});
+        s.h.args({1}).sets({reg::v0}).call(func_8019C9F8, {{drawn_0_1, 4}, {0x801A83E4, 4}});
+        EXPECT_EQ(s.h.v0(), buffer == 0 ? 0x00290040u : 0x00295080u) << "buffer " << buffer;
     }
 }
 
@@ -306,6 +339,8 @@ TEST(Group11_161, FrameFailuresReportTheirMessages) {
         EXPECT_EQ(report->format, c.format) << "mode " << c.mode;
         if (c.format != 0x801B9294) {
             EXPECT_EQ(report->a1, c.mode);
+        } else {
+            EXPECT_TRUE(s.take_slot.calls().empty()); // nothing is appended to a record 0
         }
     }
     Scene s;
