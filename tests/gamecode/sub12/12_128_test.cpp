@@ -36,6 +36,24 @@ struct Object : Harness {
     void run(velkor_func_t* func) { call(func, {{cur, whole}}); }
 };
 
+// func_8029F430: sets the current object's three scales (+0x2C, +0x30, +0x34) to f12.
+void scale_all(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t o = lw(rdram, 0x80361160);
+    for (uint32_t off : {0x2Cu, 0x30u, 0x34u}) {
+        swc1(rdram, o + off, get_f32(ctx, 12));
+    }
+}
+
+// func_8029E5EC: turns the current object's heading (+0xC8) toward a0 by at most a1 (16-bit angles).
+void turn_heading(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t o = lw(rdram, 0x80361160);
+    const int32_t heading = static_cast<int16_t>(lw(rdram, o + 0xC8));
+    const int32_t step = static_cast<int32_t>(gpr(ctx, reg::a1));
+    const int32_t d = static_cast<int16_t>(static_cast<uint16_t>(gpr(ctx, reg::a0) - static_cast<uint32_t>(heading)));
+    const int32_t moved = d > step ? step : (d < -step ? -step : d);
+    sw(rdram, o + 0xC8, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(heading + moved))));
+}
+
 } // namespace
 
 TEST(Group12_128, HangingSetUpSpawnsTheChildAndPicksTheStateByStageAndFlags) {
@@ -53,7 +71,7 @@ TEST(Group12_128, HangingSetUpSpawnsTheChildAndPicksTheStateByStageAndFlags) {
     };
     for (const Case& c : cases) {
         Object h;
-        Fake<fn::func_8029F430> scale;
+        Fake<fn::func_8029F430> scale{scale_all};
         Fake<fn::func_8029EFFC> spawn{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0x80302000); }};
         Fake<fn::func_8027A16C> flags{[&](uint8_t*, velkor_context* ctx) { set_v0(ctx, c.flags); }};
         h.rdram.plant_table<int16_t>(0x8032DDF8, {c.stage});
@@ -73,7 +91,9 @@ TEST(Group12_128, HangingSetUpSpawnsTheChildAndPicksTheStateByStageAndFlags) {
                   (std::array<uint32_t, 4>{f32_to_bits(0.5f), cur, 86, 0x130001AC}));
         EXPECT_EQ(flags.calls().size(), c.asked ? 1u : 0u) << c.stage;
         EXPECT_EQ(static_cast<int32_t>(h.word(0x14C)), c.state) << c.stage;
-        EXPECT_EQ(h.f32(0x30), c.lifted ? 0.75f : 9.0f) << c.stage;
+        EXPECT_EQ(h.f32(0x2C), 0.5f);
+        EXPECT_EQ(h.f32(0x30), c.lifted ? 0.75f : 0.5f) << c.stage; // the lift follows the scale call
+        EXPECT_EQ(h.f32(0x34), 0.5f);
     }
 }
 
@@ -185,7 +205,7 @@ struct Approach : Object {
     Fake<fn::func_8029E694> toward{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0xFFFF9000u); }};
     Fake<fn::func_802A15AC> reference_home{[this](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, far); }};
     Fake<fn::func_802A1634> own_home{[this](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, own); }};
-    Fake<fn::func_8029E5EC> turn;
+    Fake<fn::func_8029E5EC> turn{turn_heading};
     Fake<fn::func_802A11A8> diff{[this](uint8_t*, velkor_context* ctx) { set_v0(ctx, static_cast<uint32_t>(gap)); }};
     Fake<fn::func_802A98C4> move{[](uint8_t* rdram, velkor_context* ctx) {
         swc1(rdram, gpr(ctx, reg::a0), bits_to_f32(gpr(ctx, reg::a1)));
@@ -249,8 +269,9 @@ TEST(Group12_128, ApproachSubStatesAndTheirCounter) {
         } else {
             EXPECT_TRUE(h.turn.calls().empty()) << tag;
         }
+        // The difference is taken from the heading the turn left (0x2000 turned by 1024 toward 0x9000).
         for (const auto& d : h.diff.calls()) {
-            EXPECT_EQ(d.a[0], 0x2000u);
+            EXPECT_EQ(d.a[0], c.turn_step == 1024 ? 0x2400u : 0x2000u) << tag;
             EXPECT_EQ(d.a[1], 0xFFFF9000u);
         }
         for (const auto& m : h.move.calls()) {
@@ -332,22 +353,37 @@ TEST(Group12_128, CarriedObjectStepsBySecondaryState) {
     for (const Case& c : cases) {
         Object h;
         Fake<fn::func_8029F430> scale;
-        Fake<fn::func_802AA02C> held;
-        Fake<fn::func_802A01D8> drop;
-        Fake<fn::func_802A0380> thrown;
+        // The state changes of the three steps, as their texts give them; the debug print shows the result.
+        Fake<fn::func_802AA02C> held{[](uint8_t* rdram, velkor_context*) {
+            const uint32_t o = lw(rdram, 0x80361160);
+            if ((lw(rdram, o + 0x134) & 0x800) != 0) {
+                sw(rdram, o + 0x14C, 1);
+                sw(rdram, o + 0x88, 1);
+            }
+        }};
+        Fake<fn::func_802A01D8> drop{[](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, lw(rdram, 0x80361160) + 0x14C, gpr(ctx, reg::a1));
+        }};
+        Fake<fn::func_802A0380> thrown{[](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t o = lw(rdram, 0x80361160);
+            if ((lw(rdram, o + 0x190) & 0x10) == 0 && get_f32(ctx, 12) != 0.0f) {
+                sw(rdram, o + 0x14C, gpr(ctx, reg::a2));
+            }
+        }};
         Fake<fn::func_802CA568> print;
         h.word(0x124, static_cast<uint32_t>(c.secondary));
-        h.word(0x190, 0x00F000F2);
+        h.word(0x190, 0x00F000E2);
         h.word(0x134, 0xFFFF);
         h.word(0x14C, 6);
         h.run(func_802AA0AC);
         EXPECT_EQ(callees(), c.calls) << c.secondary;
         EXPECT_EQ(scale.calls()[0].f12, 2.0f);
-        EXPECT_EQ(h.word(0x190), 0x00F000F6u);
+        EXPECT_EQ(h.word(0x190), 0x00F000E6u);
         EXPECT_EQ(h.word(0x134), 0u);
         ASSERT_EQ(print.calls().size(), 1u);
         EXPECT_EQ(print.calls()[0].a[0], 0x80337868u);
-        EXPECT_EQ(print.calls()[0].a[1], 6u);
+        const uint32_t printed = c.secondary == 0 ? 1u : c.secondary == 1 ? 0u : (c.secondary == 2 || c.secondary == 3) ? 2u : 6u;
+        EXPECT_EQ(print.calls()[0].a[1], printed) << c.secondary;
         if (!drop.calls().empty()) {
             EXPECT_EQ(drop.calls()[0].a[0], 2u);
             EXPECT_EQ(drop.calls()[0].a[1], 0u);

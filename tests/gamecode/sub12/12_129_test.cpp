@@ -78,7 +78,13 @@ struct Rising : Object {
     Fake<fn::func_80322168> jingle;
     Fake<fn::func_802A34A4> surface;
     Fake<fn::func_802CA028> release;
-    Fake<fn::func_802AB18C> slow;
+    // func_802AB18C: above 1024 the angular speed loses 64.
+    Fake<fn::func_802AB18C> slow{[](uint8_t* rdram, velkor_context*) {
+        const uint32_t o = lw(rdram, 0x80361160);
+        if (lw_s(rdram, o + 0x118) > 1024) {
+            sw(rdram, o + 0x118, lw(rdram, o + 0x118) - 64);
+        }
+    }};
     Fake<fn::func_802A2644> motion;
     static constexpr uint32_t camera_record = 0x80320000;
     Rising() { rdram.write_words(0x8033CBD0, {camera_record}); }
@@ -171,6 +177,18 @@ TEST(Group12_129, RisingObjectStates) {
             EXPECT_EQ(h.clear_bits.calls()[0].a[0], 10u);
         }
     }
+}
+
+TEST(Group12_129, SpinDownSlowsBeforeTheTurnIsAdded) {
+    Rising h;
+    h.word(0x14C, 3);
+    h.word(0x154, 5);
+    h.word(0x134, 0);
+    h.word(0x118, 2000);
+    h.word(0xD4, 0x10000);
+    h.run(func_802AB1C8);
+    EXPECT_EQ(h.word(0x118), 1936u);
+    EXPECT_EQ(h.word(0xD4), 0x10000u + 1936u);
 }
 
 TEST(Group12_129, ChildWithAParameterByte) {

@@ -4,6 +4,9 @@
 #include "sub12_support.h"
 #include "gvda/records.h"
 
+#include <cmath>
+#include <numbers>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -120,7 +123,20 @@ TEST(Group12_130, LaunchedFromBehindTheReferenceObject) {
     const Case cases[] = {{0, 0.3f, 0.7f, 0x1000}, {0, 0.999f, 0.01f, -0x9000}, {0, 0.5f, 0.999f, -0x17000}};
     for (const Case& c : cases) {
         Object h;
-        Fake<fn::func_8029F6E0> place;
+        // func_8029F6E0: the current object goes to A's position plus the offset turned by A's heading.
+        Fake<fn::func_8029F6E0> place{[](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t a = gpr(ctx, reg::a0), o = lw(rdram, 0x80361160);
+            const double turn = 2.0 * std::numbers::pi * lhu(rdram, a + 0xCA) / 65536.0;
+            const float sn = static_cast<float>(std::sin(turn)), cs = static_cast<float>(std::cos(turn));
+            const float dx = bits_to_f32(gpr(ctx, reg::a1)), dy = bits_to_f32(gpr(ctx, reg::a2));
+            const float dz = bits_to_f32(gpr(ctx, reg::a3));
+            swc1(rdram, o + 0xA0, lwc1(rdram, a + 0xA0) + (dx * cs + dz * sn));
+            swc1(rdram, o + 0xA4, lwc1(rdram, a + 0xA4) + dy);
+            swc1(rdram, o + 0xA8, lwc1(rdram, a + 0xA8) + (dz * cs - dx * sn));
+        }};
+        h.rdram.write_f32(ref + 0xA0, 100.0f);
+        h.rdram.write_f32(ref + 0xA4, 200.5f);
+        h.rdram.write_f32(ref + 0xA8, -50.0f);
         int n = 0;
         Fake<fn::func_80383CB4> rnd{[&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? c.r1 : c.r2); }};
         h.rdram.write_words(ref + 0xC8, {static_cast<uint32_t>(c.ref_heading)});
@@ -138,7 +154,7 @@ TEST(Group12_130, LaunchedFromBehindTheReferenceObject) {
             const int32_t heading = static_cast<int32_t>(c.r2 * 8192.0f + static_cast<float>(c.ref_heading + 0x7000));
             EXPECT_EQ(static_cast<int32_t>(h.word(0xC8)), heading + 0x40);
             EXPECT_EQ(h.f32(0xB0), 8.0f);
-            EXPECT_EQ(h.f32(0xA4), 18.0f);
+            EXPECT_EQ(h.f32(0xA4), 208.5f); // the placed height, then the rise
         }
     }
     // A later frame only turns and rises.

@@ -91,8 +91,9 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         float floor, y;
         bool ends;
     };
+    // Later frames fall by 1.0 in the motion step (y 10 -> 9), so the floor test sees the moved height.
     const Case cases[] = {{0, 0.0f, 10.0f, false}, {10, 0.0f, 10.0f, false}, {11, 0.0f, 10.0f, true},
-                          {5, 10.5f, 10.0f, true},  {5, 10.0f, 10.0f, false}};
+                          {5, 9.5f, 10.0f, true},  {5, 9.0f, 10.0f, false}};
     const double growth = 0.1000000000000002;
     for (const Case& c : cases) {
         Object h;
@@ -102,9 +103,16 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         Fake<fn::func_80383CB4> rnd{[&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? 0.5f : 0.95f); }};
         Fake<fn::func_802A308C> nudge;
         Fake<fn::func_802A0604> floor{[&](uint8_t* rdram, velkor_context*) { swc1(rdram, cur + 0xE8, c.floor); }};
-        Fake<fn::func_802A2644> motion;
+        // func_802A2644 (what this caller reads of it): gravity into the vertical speed, then that into y.
+        Fake<fn::func_802A2644> motion{[](uint8_t* rdram, velkor_context*) {
+            const float vy = lwc1(rdram, cur + 0xB0) + lwc1(rdram, cur + 0xE4);
+            swc1(rdram, cur + 0xB0, vy);
+            swc1(rdram, cur + 0xA4, lwc1(rdram, cur + 0xA4) + vy);
+        }};
         Fake<fn::func_802A0568> release;
         Fake<fn::func_8029F430> scale;
+        h.f32(0xB0, -1.0f);
+        h.f32(0xE4, 0.0f);
         h.word(0x154, static_cast<uint32_t>(c.timer));
         h.f32(0xA4, c.y);
         h.f32(0xF8, 2.5f);
@@ -119,8 +127,9 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         EXPECT_EQ(motion.calls().size(), 1u);
         if (c.timer == 0) {
             EXPECT_EQ(h.word(0xC8), 0xABCDu);
-            EXPECT_EQ(h.f32(0xB0), 15.0f);
+            EXPECT_EQ(h.f32(0xB0), 11.0f); // 15 from the draw, then one step of gravity -4
             EXPECT_EQ(h.f32(0xE4), -4.0f);
+            EXPECT_EQ(h.f32(0xA4), 21.0f);
             EXPECT_EQ(h.word(0xF0), 9u);
             ASSERT_EQ(nudge.calls().size(), 1u);
             EXPECT_EQ(nudge.calls()[0].a[0], cur);
@@ -128,6 +137,7 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         } else {
             EXPECT_TRUE(rnd.calls().empty());
             EXPECT_EQ(h.word(0xC8), 0x010000C8u);
+            EXPECT_EQ(h.f32(0xA4), 9.0f);
         }
     }
 }

@@ -145,6 +145,9 @@ struct Rider : Object {
     // The fake turns the offset by a quarter turn about y: (x, y, z) -> (z, y, -x).
     Fake<fn::func_8029F200> turn{[](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t out = gpr(ctx, reg::a1), in = gpr(ctx, reg::a2);
+        // The callee moves the vectors with word loads and stores: both must be word-aligned.
+        EXPECT_EQ(out & 3u, 0u);
+        EXPECT_EQ(in & 3u, 0u);
         const float x = lwc1(rdram, in), y = lwc1(rdram, in + 4), z = lwc1(rdram, in + 8);
         swc1(rdram, out, z);
         swc1(rdram, out + 4, y);
@@ -302,7 +305,13 @@ struct Chaser : Object {
     Fake<fn::func_802A2748> home_heading{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0x3333); }};
     Fake<fn::func_8029E694> toward{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0xFFFF9999u); }};
     Fake<fn::func_802A11A8> diff{[this](uint8_t*, velkor_context* ctx) { set_v0(ctx, static_cast<uint32_t>(gap)); }};
-    Fake<fn::func_802C6538> wall{[this](uint8_t*, velkor_context* ctx) { set_v0(ctx, locked); }};
+    // func_802C6538 on its bit-0x200 path: the object's +0x1B4 goes to *a0 and v0 = 1.
+    Fake<fn::func_802C6538> wall{[this](uint8_t* rdram, velkor_context* ctx) {
+        if (locked != 0) {
+            sw(rdram, gpr(ctx, reg::a0), lw(rdram, lw(rdram, 0x80361160) + 0x1B4));
+        }
+        set_v0(ctx, locked);
+    }};
     Fake<fn::func_8029E5EC> turn;
     Fake<fn::func_8029F514> animate;
     Fake<fn::func_802BECB0> step_sound;
@@ -342,7 +351,7 @@ TEST(Group12_136, ChaserSubStates) {
         {"charges", 1, 0, 0, 0, 0, 0, 1, 49, 0, 0, 1, 15.0f, vy0, 1, 50, f8c, a160, {}, 512},
         {"charge ends", 1, 0, 0, 0, 0, 0, 1, 50, 0, 0, 1, 15.0f, vy0, 0, 51, f8c, a160, {}, 512},
         {"other step", 1, 0, 0, 0, 0, 0, 2, 51, 0, 0, 1, 5.0f, vy0, 2, 51, f8c, a160, {}, 512},
-        {"wall ahead", 1, 0, 0, 1, 1, 0, 0, 6, 0, 0, 2, 5.0f, vy0, 0, 6, f8c, 0x3333, {}, 512},
+        {"wall ahead", 1, 0, 0, 1, 1, 0, 0, 6, 0, 0, 2, 5.0f, vy0, 0, 6, f8c, 0x2468, {}, 512}, // turns to the wall's angle
         {"hit while chasing", 1, 0, 1, 0, 0, 0, 0, 6, 0, 0, 4, -10.0f, 30.0f, 0, 6, f8c & ~0x8u, a160, {0x90444081}, 0},
         {"turning back", 2, 0, 0, 0, 0, 0, 9, 6, 0, 0, 2, 5.0f, vy0, 0, 6, f8c, a160, {}, 1024},
         {"pushed back, lands", 4, 0x1, 0, 0, 0, 0, 9, 6, 0, 0, 5, -10.0f, 0.0f, 0, 0, f8c | 0x8u, a160, {}, 0},
@@ -362,6 +371,7 @@ TEST(Group12_136, ChaserSubStates) {
         h.word(0xF8, c.f8);
         h.word(0xFC, c.fc);
         h.word(0xF4, 0x5555);
+        h.word(0x1B4, 0x2468);
         h.f32(0xA4, c.y);
         h.f32(0x168, c.home_y);
         h.word(0x134, 0x8000);

@@ -180,7 +180,13 @@ TEST(Group12_150, WalkerAlongItsRoute) {
             const uint32_t a = gpr(ctx, reg::a0);
             set_v0(ctx, a == 0x07079068 ? 0x80330000u : (a & 0x00FFFFFF) | 0x80000000u);
         }};
-        Fake<fn::func_802A2C5C> path{[&](uint8_t*, velkor_context* ctx) { set_v0(ctx, static_cast<uint32_t>(c.path)); }};
+        // The path follower reads its path at +0xFC and writes the yaw toward the point into +0x10C.
+        uint32_t path_seen = 0;
+        Fake<fn::func_802A2C5C> path{[&](uint8_t* rdram, velkor_context* ctx) {
+            path_seen = lw(rdram, cur + 0xFC);
+            sw(rdram, cur + 0x10C, 0x00002345);
+            set_v0(ctx, static_cast<uint32_t>(c.path));
+        }};
         Fake<fn::func_802E4E90> motion{[&](uint8_t*, velkor_context* ctx) { set_v0(ctx, c.flags); }};
         Fake<fn::func_8029F464> animate;
         size_t k = 0;
@@ -197,7 +203,8 @@ TEST(Group12_150, WalkerAlongItsRoute) {
         EXPECT_EQ(address.calls()[1].a[0], 0x07001230u);
         EXPECT_EQ(h.word(0xFC), 0x80001230u);
         EXPECT_EQ(h.f32(0xB8), 6.5f);
-        EXPECT_EQ(h.word(0xC8), 0xFFFF4000u);
+        EXPECT_EQ(path_seen, 0x80001230u); // the route was set before the follower ran
+        EXPECT_EQ(h.word(0xC8), 0x00002345u); // the yaw the follower wrote
         EXPECT_EQ(ended.calls().size(), c.anim.size()) << c.flags;
         ASSERT_EQ(sound.calls().size(), c.sounds.size()) << c.flags;
         for (size_t i = 0; i < c.sounds.size(); ++i) {
