@@ -2,6 +2,8 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 
+#include <algorithm>
+
 using namespace gvda;
 using namespace gvda::records;
 
@@ -11,6 +13,9 @@ constexpr uint32_t entry_size = 60;
 constexpr uint32_t entry_x = 0x00, entry_y = 0x04; // s32
 constexpr uint32_t entry_length = 0x08;            // s16
 constexpr uint32_t entry_bytes = 0x0A;             // 50 bytes
+constexpr int32_t text_capacity = 50;
+constexpr int32_t queue_capacity = 52;             // addresses 0x80361320 .. 0x803613EC
+constexpr int32_t widest_number = 11;              // 'M' and ten decimal digits
 
 // The frame of func_802D62D8: the two stack arguments of func_802D5E54, then the locals passed
 // by address.
@@ -35,11 +40,15 @@ GVDA_FUNC(func_802D62D8) {
     const uint32_t width_at = frame.slot(local_width);
     const uint32_t zero_at = frame.slot(local_zero);
 
+    // The words after the queue's 52 addresses belong to other data: a full queue drops the text.
+    const int16_t queued = lh(rdram, global::data_80331360);
+    if (queued < 0 || queued >= queue_capacity) {
+        return;
+    }
     set_gpr(ctx, reg::a0, lw(rdram, global::startup_block_pool));
     set_gpr(ctx, reg::a1, entry_size);
     GVDA_CALL(func_80278C58);
     const uint32_t entry = gpr(ctx, reg::v0);
-    const int16_t queued = lh(rdram, global::data_80331360);
     sw(rdram, global::queued_text_items + 4 * queued, entry);
     if (entry == 0) {
         return;
@@ -58,6 +67,9 @@ GVDA_FUNC(func_802D62D8) {
         }
         if (ch != '%') {
             const int32_t j = lw_s(rdram, count_at);
+            if (j >= text_capacity) {
+                break; // the text is cut at the entry's 50 bytes
+            }
             sb(rdram, entry + entry_bytes + j, ch);
             sw(rdram, count_at, j + 1);
             sw(rdram, index_at, i + 1);
@@ -75,13 +87,36 @@ GVDA_FUNC(func_802D62D8) {
             break;
         }
         sw(rdram, index_at, at + 1);
+        const int32_t j = lw_s(rdram, count_at);
+        const uint8_t width = lbu(rdram, width_at);
         set_gpr(ctx, reg::a0, value);
         set_gpr(ctx, reg::a1, letter == 'd' ? 10 : 16);
-        set_gpr(ctx, reg::a2, entry + entry_bytes + lw(rdram, count_at));
-        set_gpr(ctx, reg::a3, count_at);
-        sw(rdram, frame.outgoing_arg(0), lbu(rdram, width_at));
-        sw(rdram, frame.outgoing_arg(1), lbu(rdram, zero_at));
+        if (j + std::max<int32_t>(width, widest_number) <= text_capacity) {
+            set_gpr(ctx, reg::a2, entry + entry_bytes + static_cast<uint32_t>(j));
+            set_gpr(ctx, reg::a3, count_at);
+            sw(rdram, frame.outgoing_arg(0), width);
+            sw(rdram, frame.outgoing_arg(1), lbu(rdram, zero_at));
+            GVDA_CALL(func_802D5E54);
+            continue;
+        }
+        // A number that may not fit is written aside (at most 255 bytes) and cut at 50 bytes.
+        StackFrame spill(ctx, 0x120);
+        const uint32_t written_at = spill.slot(0x18);
+        const uint32_t aside = spill.slot(0x20);
+        sw(rdram, written_at, 0);
+        set_gpr(ctx, reg::a2, aside);
+        set_gpr(ctx, reg::a3, written_at);
+        sw(rdram, spill.outgoing_arg(0), width);
+        sw(rdram, spill.outgoing_arg(1), lbu(rdram, zero_at));
         GVDA_CALL(func_802D5E54);
+        const int32_t kept = std::min(lw_s(rdram, written_at), text_capacity - j);
+        for (int32_t k = 0; k < kept; ++k) {
+            sb(rdram, entry + entry_bytes + static_cast<uint32_t>(j + k), lbu(rdram, aside + static_cast<uint32_t>(k)));
+        }
+        sw(rdram, count_at, static_cast<uint32_t>(j + std::max(kept, 0)));
+        if (j + lw_s(rdram, written_at) > text_capacity) {
+            break;
+        }
     }
     sh(rdram, entry + entry_length, static_cast<uint16_t>(lw(rdram, count_at)));
     sh(rdram, global::data_80331360, static_cast<uint16_t>(lh(rdram, global::data_80331360) + 1));

@@ -50,7 +50,7 @@ void request_fixed(uint8_t* rdram, velkor_context* ctx, uint32_t sound) {
 
 } // namespace
 
-// Swings +0xB0 by the sine of +0x1B2 and places the shared point at the primary object moved by
+// Swings +0x1B0 by the sine of +0x1B2 and places the shared point at the primary object moved by
 // the swing's change along the yaw.
 GVDA_FUNC(func_8030AD04) {
     uint32_t o = active(rdram);
@@ -80,8 +80,9 @@ GVDA_FUNC(func_8030AE9C) {
     uint32_t o = active(rdram);
     if (lwc1(rdram, o + reach) < 320.0f && lh(rdram, o + angle_1ac) != 0) {
         CALL_A0(func_802CA1E0, 0x50376081);
-        sw(rdram, active(rdram) + 0x218, CALL_A0(func_80277F50, 0x0600FBB8));
+        const uint32_t handle = CALL_A0(func_80277F50, 0x0600FBB8);
         o = active(rdram);
+        sw(rdram, o + 0x218, handle);
         set_action(rdram, 1);
         object::forward_speed::store(rdram, o, 0.0f);
         sw(rdram, o + turn_rate, 0);

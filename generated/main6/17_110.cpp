@@ -7,8 +7,8 @@ using namespace gvda::records;
 
 namespace {
 
-// The update stamp: the low half of the tick word.
-constexpr uint32_t update_stamp = global::tick_counter + 2;
+// The update stamp: the u16 update-pass count that func_8027B164 advances and func_8027CF38 stamps.
+constexpr uint32_t update_stamp = global::tick_counter;
 
 // Animation-state sub-record, at +0x38 of the records that the selectors take.
 namespace anim {

@@ -57,7 +57,8 @@ uint32_t spawn(uint8_t* rdram, velkor_context* ctx) {
 void wait(uint8_t* rdram, velkor_context* ctx, int32_t n) {
     const uint32_t counter = current(rdram) + wait_counter;
     const int32_t count = lh(rdram, counter);
-    if (n - 1 - count > 0) {
+    // n - 1 - count in 32-bit wrapping arithmetic.
+    if (static_cast<int32_t>(static_cast<uint32_t>(n) - 1u - static_cast<uint32_t>(count)) > 0) {
         sh(rdram, counter, static_cast<uint16_t>(count + 1));
         finish(rdram, ctx, 0, 1);
     } else {

@@ -157,7 +157,12 @@ TEST(Group13_139, FollowingChild) {
                           {0x9, 0, 3, -1, 0, 5, false, false}, {0x1, 2, 3, -1, 2, 0, true, true}};
     for (const Case& c : cases) {
         Fake<fn::func_8029F0E0> follow;
-        Fake<fn::func_8029F3A8> copy;
+        // The scale copy: the parent's three size factors to the child.
+        Fake<fn::func_8029F3A8> copy([](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                sw(rdram, gpr(ctx, reg::a0) + 0x2C + 4 * i, lw(rdram, gpr(ctx, reg::a1) + 0x2C + 4 * i));
+            }
+        });
         Fake<fn::func_8029E8BC> turn;
         Fake<fn::func_802A2930> a;
         Fake<fn::func_802A2804> b;
@@ -169,10 +174,11 @@ TEST(Group13_139, FollowingChild) {
         h.rdram.write_words(parent + 0x110, {c.marker});
         write_s16(h, parent + 0x74, c.parent_active);
         h.rdram.write_words(obj + 0xF0, {static_cast<uint32_t>(c.counter)});
-        h.rdram.write_f32(obj + 0x30, -0.00723f);
+        h.rdram.write_f32(parent + 0x30, -0.00723f);
+        h.rdram.write_f32(obj + 0x30, 9.0f); // stale until the copy
         h.rdram.write_words(obj + 0xC4, {0x4444});
         h.rdram.write_words(obj + 0xD0, {0x1});
-        h.call(func_802A5BD4, {{obj + 0xD0, 4}, {obj + 0xDC, 4}, {obj + 0xF0, 4}, {parent + 0x110, 4}, {obj + 0x74, 2}});
+        h.call(func_802A5BD4, {{obj + 0x2C, 12}, {obj + 0xD0, 4}, {obj + 0xDC, 4}, {obj + 0xF0, 4}, {parent + 0x110, 4}, {obj + 0x74, 2}});
         ASSERT_EQ(follow.calls().size(), 1u);
         EXPECT_EQ(follow.calls()[0].a[0], obj);
         EXPECT_EQ(follow.calls()[0].a[1], parent);
@@ -194,7 +200,11 @@ TEST(Group13_139, FollowingChild) {
     }
     // The scale converts to a turn by truncation toward zero.
     Fake<fn::func_8029F0E0> follow;
-    Fake<fn::func_8029F3A8> copy;
+    Fake<fn::func_8029F3A8> copy([](uint8_t* rdram, velkor_context* ctx) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            sw(rdram, gpr(ctx, reg::a0) + 0x2C + 4 * i, lw(rdram, gpr(ctx, reg::a1) + 0x2C + 4 * i));
+        }
+    });
     Fake<fn::func_8029E8BC> turn;
     Fake<fn::func_802A2930> a;
     Fake<fn::func_802A2804> b;
@@ -202,7 +212,8 @@ TEST(Group13_139, FollowingChild) {
     plant(h, 0);
     h.rdram.write_words(obj + 0x68, {parent});
     write_s16(h, parent + 0x74, 1);
-    h.rdram.write_f32(obj + 0x30, -2.567f);
+    h.rdram.write_f32(parent + 0x30, -2.567f);
+    h.rdram.write_f32(obj + 0x30, 5.0f);
     h.call(func_802A5BD4, {{obj, 0x260}});
     ASSERT_EQ(turn.calls().size(), 1u);
     EXPECT_EQ(static_cast<int32_t>(turn.calls()[0].a[3]), -256);

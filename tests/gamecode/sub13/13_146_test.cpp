@@ -87,7 +87,13 @@ TEST(Group13_146, RisingBurst) {
         Fake<fn::func_802A05D4> prepare;
         Fake<fn::func_8029E398> drift;
         Fake<fn::func_8029E694> angle([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF8123); });
-        Fake<fn::func_802A2644> step;
+        // One movement step of the object, here by (8, 1, -4).
+        Fake<fn::func_802A2644> step([](uint8_t* rdram, velkor_context*) {
+            const float by[] = {8.0f, 1.0f, -4.0f};
+            for (uint32_t i = 0; i < 3; ++i) {
+                swc1(rdram, obj + 0xA0 + 4 * i, lwc1(rdram, obj + 0xA0 + 4 * i) + by[i]);
+            }
+        });
         Fake<fn::func_802A05B4> off;
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_802A0568> remove(remove_body);
@@ -114,13 +120,14 @@ TEST(Group13_146, RisingBurst) {
             EXPECT_EQ(angle.calls()[0].a[0], obj);
             EXPECT_EQ(angle.calls()[0].a[1], other);
             EXPECT_EQ(h.rdram.word(obj + 0xC8), 0xFFFF8123u);
-            EXPECT_EQ(h.rdram.f32(obj + 0xA4), 200.0f);
+            EXPECT_EQ(h.rdram.f32(obj + 0xA4), 201.0f);
         } else {
             EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x1111u);
             EXPECT_EQ(h.rdram.f32(obj + 0xA4), 203.0f);
         }
-        EXPECT_EQ(h.rdram.f32(obj + 0xA0), 100.0f + (0.75f * 4.0f - 2.0f));
-        EXPECT_EQ(h.rdram.f32(obj + 0xA8), -300.0f + (0.125f * 4.0f - 2.0f));
+        const float moved_x = c.follows ? 8.0f : 0.0f, moved_z = c.follows ? -4.0f : 0.0f;
+        EXPECT_EQ(h.rdram.f32(obj + 0xA0), 100.0f + moved_x + (0.75f * 4.0f - 2.0f));
+        EXPECT_EQ(h.rdram.f32(obj + 0xA8), -300.0f + moved_z + (0.125f * 4.0f - 2.0f));
         ASSERT_EQ(sound.calls().size(), c.bursts ? 1u : 0u);
         ASSERT_EQ(spawn.calls().size(), c.bursts ? 30u : 0u);
         if (c.bursts) {

@@ -49,11 +49,12 @@ TEST(Group13_148, MechanicalRows) {
     }
     for (auto [flags, state] : {std::pair{0x1u, 3u}, {0x8u, 3u}, {0x6u, 4u}, {0xFFFFFFF6u, 4u}}) {
         Fake<fn::func_802A2320> a;
-        Fake<fn::func_802A2348> move;
+        // The movement step leaves its flags in +0xEC; before it they said the opposite.
+        Fake<fn::func_802A2348> move([flags = flags](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0xEC, flags); });
         Harness h;
         plant(h, 0, 4);
-        h.rdram.write_words(obj + 0xEC, {flags});
-        h.call(func_802AEB1C, {{obj + 0x14C, 4}});
+        h.rdram.write_words(obj + 0xEC, {(flags & 9) != 0 ? 0x6u : 0x9u});
+        h.call(func_802AEB1C, {{obj + 0x14C, 4}, {obj + 0xEC, 4}});
         EXPECT_EQ(h.rdram.word(obj + 0x14C), state) << flags;
         ASSERT_EQ(move.calls().size(), 1u);
         EXPECT_EQ(move.calls()[0].a[0], 78u);

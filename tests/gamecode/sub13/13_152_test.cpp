@@ -135,7 +135,12 @@ TEST(Group13_152, RowSpawner) {
 TEST(Group13_152, ContactMover) {
     for (auto [contacts, removed] : {std::pair{0x0u, false}, {0x1u, true}, {0x20u, true}, {0xCCu, false}}) {
         Fake<fn::func_802A0604> surface;
-        Fake<fn::func_802A1308> a;
+        // The velocity from the forward speed along the angle at +0xCA (sine and cosine tables).
+        Fake<fn::func_802A1308> a([](uint8_t* rdram, velkor_context*) {
+            const uint32_t idx = lhu(rdram, obj + 0xCA) >> 4;
+            swc1(rdram, obj + 0xAC, lwc1(rdram, obj + 0xB8) * lwc1(rdram, 0x80386000 + 4 * idx));
+            swc1(rdram, obj + 0xB4, lwc1(rdram, obj + 0xB8) * lwc1(rdram, 0x80387000 + 4 * idx));
+        });
         Fake<fn::func_802A0E68> fall([&](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0xEC, contacts); });
         Fake<fn::func_802A0568> remove(remove_body);
         Harness h;
@@ -143,11 +148,15 @@ TEST(Group13_152, ContactMover) {
         h.rdram.write_f32(0x80337C60, -75.0f);
         h.rdram.write_f32(obj + 0xA0, 10.0f);
         h.rdram.write_f32(obj + 0xA8, 20.0f);
-        h.rdram.write_f32(obj + 0xAC, 1.5f);
-        h.rdram.write_f32(obj + 0xB4, -2.5f);
-        h.call(func_802BC898, {{obj + 0xA0, 12}, {obj + 0xEC, 4}, {obj + 0x74, 2}});
+        h.rdram.write_f32(obj + 0xAC, 9.0f); // stale until the velocity step
+        h.rdram.write_f32(obj + 0xB4, 9.0f);
+        h.rdram.write_f32(obj + 0xB8, 3.0f);
+        h.rdram.write_words(obj + 0xC8, {0x1230});
+        h.rdram.write_f32(0x80386000 + 4 * 0x123, 0.5f);
+        h.rdram.write_f32(0x80387000 + 4 * 0x123, -0.25f);
+        h.call(func_802BC898, {{obj + 0xA0, 12}, {obj + 0xAC, 12}, {obj + 0xEC, 4}, {obj + 0x74, 2}});
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), 11.5f);
-        EXPECT_EQ(h.rdram.f32(obj + 0xA8), 17.5f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA8), 19.25f);
         ASSERT_EQ(fall.calls().size(), 1u);
         EXPECT_EQ(fall.calls()[0].f12, -4.0f);
         EXPECT_EQ(fall.calls()[0].f14, -75.0f);

@@ -47,7 +47,11 @@ TEST(Group13_153, Follower) {
         Fake<fn::func_802A452C> b;
         Fake<fn::func_802A2348> move;
         Fake<fn::func_802BD62C> drift;
-        Fake<fn::func_8029F120> copy;
+        Fake<fn::func_8029F120> copy([](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                sw(rdram, gpr(ctx, reg::a0) + 0xA0 + 4 * i, lw(rdram, gpr(ctx, reg::a1) + 0xA0 + 4 * i));
+            }
+        });
         Fake<fn::func_802A064C> below([&](uint8_t* rdram, velkor_context* ctx) {
             swc1(rdram, obj + 0xE8, c.below);
             returns(ctx, c.surface);
@@ -63,9 +67,13 @@ TEST(Group13_153, Follower) {
         h.rdram.write_words(obj + 0x134, {c.events});
         h.rdram.write_words(obj + 0xD4, {0x100});
         h.rdram.write_words(other + 0xC8, {0x7777});
-        h.rdram.write_f32(obj + 0xA0, 3.0f);
-        h.rdram.write_f32(obj + 0xA4, c.y);
-        h.rdram.write_f32(obj + 0xA8, 4.0f);
+        // The follower takes the other object's place; its own is stale.
+        h.rdram.write_f32(other + 0xA0, 3.0f);
+        h.rdram.write_f32(other + 0xA4, c.y);
+        h.rdram.write_f32(other + 0xA8, 4.0f);
+        h.rdram.write_f32(obj + 0xA0, -1000.0f);
+        h.rdram.write_f32(obj + 0xA4, c.state == 1 ? c.y + 1000.0f : c.y);
+        h.rdram.write_f32(obj + 0xA8, -1000.0f);
         write_s16(h, surface, c.kind);
         h.call(func_802BD680, {{obj, 0x260}});
         ASSERT_EQ(parameters.calls().size(), 1u);

@@ -181,16 +181,21 @@ TEST(Group13_154, FlagMaskSwitch) {
 
 TEST(Group13_154, Pulse) {
     for (int32_t timer : {7, 8}) {
-        for (float speed : {-1.0f, 0.0f}) {
-            Fake<fn::func_802A2644> step;
+        for (float start : {3.0f, 4.0f}) {
+            // The movement step's vertical part: speed += gravity, y += speed.
+            Fake<fn::func_802A2644> step([](uint8_t* rdram, velkor_context*) {
+                swc1(rdram, obj + 0xB0, lwc1(rdram, obj + 0xB0) + lwc1(rdram, obj + 0xE4));
+                swc1(rdram, obj + 0xA4, lwc1(rdram, obj + 0xA4) + lwc1(rdram, obj + 0xB0));
+            });
+            const float speed = start - 4.0f; // after the step
             Harness h;
             plant(h, 3, timer);
             plant_sine_table(h);
             h.rdram.write_f64(0x80337CF8, 1.0 / 3.0);
             h.rdram.write_words(obj + 0xFC, {0x0000F000});
-            h.rdram.write_f32(obj + 0xB0, speed);
+            h.rdram.write_f32(obj + 0xB0, start);
             h.rdram.write_f32(obj + 0xE4, -4.0f);
-            h.call(func_802C15B8, {{obj + 0x2C, 12}, {obj + 0xB0, 4}, {obj + 0xDC, 4}, {obj + 0xE4, 4}, {obj + 0xF4, 12}, {obj + 0x14C, 4}});
+            h.call(func_802C15B8, {{obj + 0x2C, 12}, {obj + 0xA4, 4}, {obj + 0xB0, 4}, {obj + 0xDC, 4}, {obj + 0xE4, 4}, {obj + 0xF4, 12}, {obj + 0x14C, 4}});
             EXPECT_EQ(step.calls().size(), 1u);
             const double s = h.rdram.f32(0x80386000 + 4 * (0xF000 >> 4));
             const float height = static_cast<float>((1.0 / 3.0) * (s + 1.0) + 0.0);

@@ -105,23 +105,50 @@ TEST(Group13_160, HomingObject) {
     for (const Case& c : cases) {
         Fake<fn::func_802A34A4> parameters;
         Fake<fn::func_8029F95C> find([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.has_target ? target : 0); });
-        Fake<fn::func_802A2FC0> scatter;
+        // Scatter: each coordinate += r * range - range * 0.5, r = 0.625, 0.25, 0.375 in turn.
+        Fake<fn::func_802A2FC0> scatter([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t o = gpr(ctx, reg::a0);
+            const float range = bits_to_f32(gpr(ctx, reg::a1));
+            const float r[] = {0.625f, 0.25f, 0.375f};
+            for (uint32_t i = 0; i < 3; ++i) {
+                swc1(rdram, o + 0xA0 + 4 * i, lwc1(rdram, o + 0xA0 + 4 * i) + (r[i] * range - range * 0.5f));
+            }
+        });
         Fake<fn::func_802A2F14> spread([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -10.5f); });
-        Fake<fn::func_802A2644> step;
+        // One movement step: velocity from the forward speed along the angle at +0xCA, then the move.
+        Fake<fn::func_802A2644> step([](uint8_t* rdram, velkor_context*) {
+            const uint32_t idx = lhu(rdram, obj + 0xCA) >> 4;
+            const float speed = lwc1(rdram, obj + 0xB8);
+            swc1(rdram, obj + 0xAC, speed * lwc1(rdram, 0x80386000 + 4 * idx));
+            swc1(rdram, obj + 0xB4, speed * lwc1(rdram, 0x80387000 + 4 * idx));
+            swc1(rdram, obj + 0xA0, lwc1(rdram, obj + 0xA0) + lwc1(rdram, obj + 0xAC));
+            swc1(rdram, obj + 0xA8, lwc1(rdram, obj + 0xA8) + lwc1(rdram, obj + 0xB4));
+        });
         Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
         Fake<fn::func_802A0568> remove(remove_body);
         Fake<fn::func_802A05B4> off([](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0x9C, 0xFFFFFFFF); });
         Harness h;
         plant_object(h);
         plant_sine_table(h);
+        // Exact moves: speed 50 on the first frame (cosine 0.5 at 0x2345), else the planted 8;
+        // the step's angle (index 0) moves by (speed / 2, speed / 4).
+        h.rdram.write_f32(0x80387000 + 4 * (0x2345 >> 4), 0.5f);
+        h.rdram.write_f32(0x80386000, 0.5f);
+        h.rdram.write_f32(0x80387000, 0.25f);
+        h.rdram.write_f32(obj + 0xB8, 8.0f);
+        const bool first_frame = c.timer == 0;
+        const float moved_x = first_frame ? 12.5f + 25.0f : 4.0f, moved_z = first_frame ? -12.5f + 12.5f : 2.0f;
         h.rdram.write_words(obj + 0x154, {static_cast<uint32_t>(c.timer)});
         h.rdram.write_words(obj + 0xC4, {0x00002345, 10});
         h.rdram.write_words(obj + 0x144, {static_cast<uint32_t>(-3)});
         h.rdram.write_words(obj + 0xF4, {c.has_target && c.timer != 0 ? target : 0});
         h.rdram.write_words(obj + 0x17C, {7});
-        h.rdram.write_f32(target + 0x100, c.tx);
-        h.rdram.write_f32(target + 0x104, c.tz);
+        // Targets are given from the object's place after its moves.
+        h.rdram.write_f32(target + 0x100, c.tx + moved_x);
+        h.rdram.write_f32(target + 0x104, c.tz + moved_z);
         h.call(func_802C7F98, {{obj, 0x260}});
+        EXPECT_EQ(h.rdram.f32(obj + 0xA0), 31.0f + moved_x);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA8), -47.0f + moved_z);
         ASSERT_EQ(parameters.calls().size(), 1u);
         EXPECT_EQ(parameters.calls()[0].a[0], obj);
         EXPECT_EQ(parameters.calls()[0].a[1], 0x80330D9Cu);
@@ -171,7 +198,8 @@ TEST(Group13_160, SpawnBurstByFrameParity) {
     };
     const Case cases[] = {
         {7, {{bits(0.5f), 158, 0x13002E04}, {scale, 0, 0x13002E20}, {scale, 0, 0x13002E20}}},
-        {0x10, {{scale, 142, 0x13002E20}, {scale, 0, 0x13002E20}}},
+        {0x12, {{scale, 142, 0x13002E20}, {scale, 0, 0x13002E20}}},
+        {0x80000001, {{bits(0.5f), 158, 0x13002E04}, {scale, 0, 0x13002E20}, {scale, 0, 0x13002E20}}},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029EFFC> spawn([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80350000); });

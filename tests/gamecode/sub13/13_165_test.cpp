@@ -31,6 +31,8 @@ TEST(Group13_165, OffsetsClampedToTheSpan) {
         {100.0f, 51.0f, 50.0f, 49.0f}, // just inside
         {30.0f, 30.0f, 50.0f, 0.0f},   // no distance
         {30.5f, 30.0f, 0.25f, 0.25f},
+        {9.0f, 10.0f, -5.0f, 0.0f},  // a negative span: the zero bound is tested first
+        {13.0f, 10.0f, -5.0f, -5.0f},
     };
     for (const Case& c : cases) {
         {

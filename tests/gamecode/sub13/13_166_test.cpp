@@ -120,7 +120,8 @@ TEST(Group13_166, GuardedVertexValue) {
     };
     const Case cases[] = {{0x00010000, 5, 6, false, 0, 0},
                           {0x00000001, 0x00018000, 0xFFFF7FFF, true, -32768.0f, 32767.0f},
-                          {0xFFFF8000, 0x0000FFFE, 0x00000003, true, -2.0f, 3.0f}};
+                          {0xFFFF8000, 0x0000FFFE, 0x00000003, true, -2.0f, 3.0f},
+                          {0x00000001, 0x00000007, 0x0001FFF6, true, 7.0f, -10.0f}};
     for (const Case& c : cases) {
         Fake<fn::func_802D3CEC> value([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x12348765); });
         Harness h;
@@ -347,12 +348,14 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
     struct Case {
         int8_t mode;
         uint32_t result;
+        int16_t n; // corner count of the first block, read signed
     };
-    const Case cases[] = {{0, 0x80270000}, {1, 0x80280000}, {2, 0}, {-1, 0}};
+    const Case cases[] = {{0, 0x80270000, 6}, {1, 0x80280000, 6}, {2, 0, 6}, {-1, 0, 6}, {1, 0x80280000, -1}};
     for (const Case& c : cases) {
         Fake<fn::func_80277F50> seg(resolve);
-        Fake<fn::func_802D3EE4> vertex_table;
-        Fake<fn::func_802D404C> second;
+        // The two table builders store the tables' addresses, which the entry frees afterwards.
+        Fake<fn::func_802D3EE4> vertex_table([](uint8_t* rdram, velkor_context*) { sw(rdram, shared_table, 0x80391000); });
+        Fake<fn::func_802D404C> second([](uint8_t* rdram, velkor_context*) { sw(rdram, second_table, 0x80392000); });
         Fake<fn::func_802D44BC> fill;
         Fake<fn::func_802D50DC> mode0([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80270000); });
         Fake<fn::func_802D5354> mode1([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80280000); });
@@ -361,23 +364,24 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
         h.rdram.write_words(segments + 8, {0x00100000});
         plant_mesh(h, 2, c.mode);
         const uint32_t g1 = 0x801178C0, g2 = 0x801182A4;
-        write_s16(h, g1, 6);
-        write_s16(h, g1 + 2 + 36, -300);
+        write_s16(h, g1, c.n);
+        write_s16(h, g1 + 2 + 6 * c.n, -300);
         write_s16(h, g2, 99);
         h.rdram.write_words(pool_handle, {0x80390000});
-        h.rdram.write_words(shared_table, {0x80391000, 0x80392000});
-        h.args({mesh}).sets({reg::v0}).call(func_802D556C);
+        h.rdram.write_words(shared_table, {0x80395550, 0x80396660}); // stale until the builders run
+        h.args({mesh}).sets({reg::v0}).call(func_802D556C, {{shared_table, 8}});
         EXPECT_EQ(h.v0(), c.result) << int(c.mode);
         ASSERT_EQ(seg.calls().size(), 2u);
         EXPECT_EQ(seg.calls()[0].a[0], 0x020178C0u);
         EXPECT_EQ(seg.calls()[1].a[0], 0x020182A4u);
         ASSERT_EQ(vertex_table.calls().size(), 1u);
-        EXPECT_EQ(a3(vertex_table.calls()[0]), (std::array<uint32_t, 3>{mesh, g1, 6}));
+        const uint32_t n = static_cast<uint32_t>(static_cast<int32_t>(c.n));
+        EXPECT_EQ(a3(vertex_table.calls()[0]), (std::array<uint32_t, 3>{mesh, g1, n}));
         ASSERT_EQ(second.calls().size(), 1u);
-        EXPECT_EQ(a3(second.calls()[0]), (std::array<uint32_t, 3>{g1, 6, static_cast<uint32_t>(-300)}));
+        EXPECT_EQ(a3(second.calls()[0]), (std::array<uint32_t, 3>{g1, n, static_cast<uint32_t>(-300)}));
         ASSERT_EQ(fill.calls().size(), 1u);
         EXPECT_EQ(fill.calls()[0].a[0], g2);
-        EXPECT_EQ(fill.calls()[0].a[1], 6u);
+        EXPECT_EQ(fill.calls()[0].a[1], n);
         EXPECT_EQ(mode0.calls().size(), c.mode == 0 ? 1u : 0u);
         EXPECT_EQ(mode1.calls().size(), c.mode == 1 ? 1u : 0u);
         ASSERT_EQ(free_block.calls().size(), 2u);
@@ -390,5 +394,7 @@ TEST(Group13_166, EntryPreparesBuildsByModeAndFrees) {
                                                     fn::func_802D404C, fn::func_802D44BC};
         EXPECT_TRUE(std::equal(expected_start.begin(), expected_start.end(), order.begin()));
         EXPECT_EQ(order.back(), fn::func_80278D74);
+        EXPECT_EQ(h.rdram.word(shared_table), 0x80391000u);
+        EXPECT_EQ(h.rdram.word(second_table), 0x80392000u);
     }
 }

@@ -195,7 +195,14 @@ TEST(Group13_172, SecondMachine) {
     for (const Case& c : cases) {
         MachineFakes f(0);
         Fake<fn::func_803220F0> service;
-        Fake<fn::func_802E4E90> motion([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.status)); });
+        // The motion step moves the object (here by (0.5, -1, 0.25)) and returns its status.
+        Fake<fn::func_802E4E90> motion([&](uint8_t* rdram, velkor_context* ctx) {
+            const float by[] = {0.5f, -1.0f, 0.25f};
+            for (uint32_t i = 0; i < 3; ++i) {
+                swc1(rdram, obj + 0xA0 + 4 * i, lwc1(rdram, obj + 0xA0 + 4 * i) + by[i]);
+            }
+            returns(ctx, static_cast<uint32_t>(c.status));
+        });
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8027F9F0> shake;
         Fake<fn::func_802A37AC> gone;
@@ -204,7 +211,7 @@ TEST(Group13_172, SecondMachine) {
         plant(h, c.state, c.timer);
         h.rdram.write_words(obj + 0x104, {static_cast<uint32_t>(c.signals)});
         h.rdram.write(obj + 2, {0x12, 0x31});
-        h.call(func_802EBCE0, {{obj + 0xF8, 12}, {obj + 0xB8, 4}, {obj + 0x14C, 4}, {obj + 0x74, 2}, {obj + 2, 2}});
+        h.call(func_802EBCE0, {{obj + 0xA0, 12}, {obj + 0xF8, 12}, {obj + 0xB8, 4}, {obj + 0x14C, 4}, {obj + 0x74, 2}, {obj + 2, 2}});
         EXPECT_EQ(callees(), c.calls) << c.state << " " << c.status;
         EXPECT_EQ(h.rdram.word(obj + 0x14C), c.next) << c.state << " " << c.timer;
         EXPECT_EQ(h.rdram.half(obj + 2), c.state == 5 ? 0x1221u : 0x1231u);
@@ -213,7 +220,7 @@ TEST(Group13_172, SecondMachine) {
         }
         if (!sound.calls().empty()) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x500CA081u);
-            EXPECT_EQ(shake.calls()[0].a, (std::array<uint32_t, 4>{1, bits(1.0f), bits(2.0f), bits(3.0f)}));
+            EXPECT_EQ(shake.calls()[0].a, (std::array<uint32_t, 4>{1, bits(1.5f), bits(1.0f), bits(3.25f)}));
         }
         EXPECT_EQ(h.rdram.half(obj + 0x74), c.state == 101 ? 0u : 1u);
     }

@@ -115,6 +115,7 @@ TEST(Group13_173, RingFrame) {
         int32_t next_fade;
         bool inactive;
         float size;
+        bool counts = false; // the crossing routine counts a pass in this frame
     };
     // size = 1 + 0.5 * t / 50, capped at 3 beyond 2.5.
     const Case cases[] = {
@@ -122,9 +123,16 @@ TEST(Group13_173, RingFrame) {
         {151, 10, 0, 0, 0, 8, false, 3.0f},    {151, 4, 0, 0, 0, 2, true, 3.0f},
         {151, 4, 4, 6, 7, static_cast<int32_t>(std::trunc(0.0f)), true, 3.0f}, // computed below
         {20, 10, 4, 6, 8, 10, false, 1.2f},
+        {151, 10, 4, 6, 7, 8, false, 3.0f, true}, // the pass counted now ends the pulse
     };
     for (const Case& c : cases) {
-        Fake<fn::func_802EC200> cross;
+        // A counted pass: the parent's count goes up and the counting object remembers it.
+        Fake<fn::func_802EC200> cross([&](uint8_t* rdram, velkor_context*) {
+            if (c.counts) {
+                sw(rdram, parent + 0x1AC, lw(rdram, parent + 0x1AC) + 1);
+                sw(rdram, grand + 0xF8, lw(rdram, obj + 0x110));
+            }
+        });
         Fake<fn::func_802EC3D0> second;
         Fake<fn::func_802E5360> near;
         Harness h;
@@ -138,7 +146,7 @@ TEST(Group13_173, RingFrame) {
         h.rdram.write_words(parent + 0x1AC, {static_cast<uint32_t>(c.count)});
         h.rdram.write_words(grand + 0xF8, {static_cast<uint32_t>(c.remembered)});
         h.rdram.write_words(obj + 0x110, {static_cast<uint32_t>(c.pass)});
-        h.call(func_802EC9F0, {{obj + 0x17C, 4}, {obj + 0x74, 2}, {obj + 0x1AC, 4}});
+        h.call(func_802EC9F0, {{obj + 0x17C, 4}, {obj + 0x74, 2}, {obj + 0x1AC, 4}, {parent + 0x1AC, 4}, {grand + 0xF8, 4}});
         const float t = static_cast<float>(c.timer) / 50.0f;
         float s = static_cast<float>(1.0 + 0.5 * static_cast<double>(t));
         if (2.5 < static_cast<double>(s)) {
@@ -152,7 +160,7 @@ TEST(Group13_173, RingFrame) {
         EXPECT_EQ(second.calls()[0].f12, s);
         EXPECT_EQ(near.calls()[0].a[1], 5000u);
         int32_t fade = c.next_fade;
-        if (c.count == 4 && c.remembered + 1 == c.pass) {
+        if (!c.counts && c.count == 4 && c.remembered + 1 == c.pass) {
             const uint16_t angle = static_cast<uint16_t>(c.timer << 12);
             fade = static_cast<int32_t>(std::trunc(h.rdram.f32(0x80386000 + 4 * (angle >> 4)) * 200.0f + 50.0f));
         }

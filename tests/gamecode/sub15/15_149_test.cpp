@@ -182,7 +182,12 @@ TEST(Group15_149, WalkTowardOrAwayFromTheNearest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         Fake<fn::func_8029F95C> find(gives(c.found));
-        Fake<fn::func_8029E2F8> measure([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.distance); });
+        // The argument registers are not kept across a call: the angle's a0 and a1 are set anew.
+        Fake<fn::func_8029E2F8> measure([&](uint8_t*, velkor_context* ctx) {
+            set_f32(ctx, 0, c.distance);
+            set_gpr(ctx, reg::a0, 0x80399990);
+            set_gpr(ctx, reg::a1, 0x80399994);
+        });
         Fake<fn::func_8029E694> angle(gives(c.yaw));
         Fake<fn::func_8029E5EC> turn;
         Fake<fn::func_8029F4B4> animation;

@@ -207,6 +207,7 @@ TEST(Group15_151, SwingDownAndBack) {
     while (action_of(h) == 1 && frame < 40) {
         h.rdram.write_words(obj + 0x154, {static_cast<uint32_t>(frame)});
         h.call(func_802C61D4, {{obj + 0x11C, 4}, {obj + 0xD8, 4}, {obj + 0x14C, 4}});
+        EXPECT_EQ(sound.calls().size(), 1u) << frame; // played on the action's first frame only
         speed -= 256;
         angle += speed;
         if (angle < -0x4000) {

@@ -150,12 +150,14 @@ TEST(Group15_158, DisplacementAtAPoint) {
         float x, y, phase;
         double k1;
         int16_t expected; // 0x7FFF: from the double reference
+        float cx = 0.0f, cy = 0.0f;
     };
     const Case cases[] = {
         {"not yet arrived", 30.0f, 40.0f, 4.9999995f, 2.0, 0},
         {"arrives exactly", 30.0f, 40.0f, 5.0f, 2.0, 8},
         {"behind the front", 30.0f, 40.0f, 9.0f, 2.0, 0x7FFF},
         {"scaled in double", 0.1f, 40.0f, 40.0f, 3.0, 0x7FFF},
+        {"off-centre", 30.0f, 40.0f, 9.0f, 2.0, 0x7FFF, 3.0f, -4.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,8 +169,8 @@ TEST(Group15_158, DisplacementAtAPoint) {
         h.rdram.write_f32(rec + 0x34, 0.75f); // phase speed
         h.rdram.write_f32(rec + 0x40, 10.0f); // spread
         h.rdram.write_f32(rec + 0x4C, c.phase);
-        h.rdram.write_f32(rec + 0x50, 0.0f);
-        h.rdram.write_f32(rec + 0x54, 0.0f);
+        h.rdram.write_f32(rec + 0x50, c.cx);
+        h.rdram.write_f32(rec + 0x54, c.cy);
         h.rdram.write_f32(rec + 0x74, c.k1 == 2.0 ? 2.0f : 100.0f);
         h.rdram.write_f64(0x80338170, c.k1);
         h.rdram.write_f64(0x80338178, 2.0);
@@ -178,7 +180,8 @@ TEST(Group15_158, DisplacementAtAPoint) {
         const double size = c.k1 == 2.0 ? 2.0 : 100.0;
         const float px = static_cast<float>(size / c.k1 * c.x);
         const float py = static_cast<float>(size / 2.0 * c.y);
-        const float sum = px * px + py * py;
+        const float dx = px - c.cx, dy = py - c.cy;
+        const float sum = dx * dx + dy * dy;
         ASSERT_EQ(root.calls().size(), 1u);
         EXPECT_EQ(f32_to_bits(root.calls()[0].f12), f32_to_bits(sum));
         const float r = std::sqrt(sum) / 10.0f;

@@ -188,10 +188,67 @@ TEST(Group15_159, CharacterCells) {
         h.call(func_802D6B3C, {{head_at, 4}, {list, 24}});
         ASSERT_EQ(given.size(), 1u);
         EXPECT_EQ(given[0], std::make_pair(c.clamp_x, c.clamp_y));
+        // The clamp is given two aligned words of the routine's own frame.
+        for (const uint32_t at : {clamp.calls()[0].a[0], clamp.calls()[0].a[1]}) {
+            EXPECT_EQ(at % 4, 0u);
+            EXPECT_GE(at, clamp.calls()[0].sp);
+            EXPECT_LT(at, gvda::testing::stack_top);
+        }
         EXPECT_EQ(h.rdram.word(head_at), list + 24);
         const std::vector<uint32_t> words = {h.rdram.word(list),      h.rdram.word(list + 4),
                                              h.rdram.word(list + 8),  h.rdram.word(list + 12),
                                              h.rdram.word(list + 16), h.rdram.word(list + 20)};
         EXPECT_EQ(words, (std::vector<uint32_t>{c.word0, c.word1, 0xB3000000u, 0, 0xB2000000u, 0x10000400u}));
+    }
+}
+
+// The queue holds 52 addresses and an entry 50 text bytes: a count outside 0-51 takes no block
+// and queues nothing, and a longer text is cut at 50 bytes (the bytes after the entry stay).
+TEST(Group15_159, QueueAndTextAreBounded) {
+    struct Case {
+        const char* name;
+        int16_t queued;
+        std::string format;
+        int32_t value;
+        bool taken;
+        std::string text;
+    };
+    const std::string a55(55, 'A');
+    const Case cases[] = {
+        {"the last slot", 51, "%d", 7, true, "7"},
+        {"a full queue", 52, "%d", 7, false, ""},
+        {"a negative count", -1, "%d", 7, false, ""},
+        {"plain bytes cut", 0, a55, 0, true, std::string(50, 'A')},
+        {"digits then plain bytes cut", 0, "%48dXYZ", 7, true, std::string(47, '\xFF') + "7XY"},
+        {"a wide conversion cut", 0, "%60d", -5, true, std::string(50, '\xFF')},
+        {"a conversion at the end cut", 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTU%d", -123456,
+         true, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUM12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake<fn::func_80278C58> alloc(gives(entry));
+        Fake<fn::func_802D6144> width(read_width);
+        Fake<fn::func_802D5E54> digits(write_digits);
+        Harness h;
+        plant_format(h, c.format);
+        h.rdram.write_words(0x8033B494, {pool});
+        h.rdram.write_words(entry + 60, {0x5A5A5A5A, 0x5A5A5A5A});
+        h.rdram.write_words(queue + 4 * 52, {0x80401234});
+        half(h, count, c.queued);
+        const uint32_t slot = queue + 4 * static_cast<uint32_t>(c.queued);
+        if (c.taken) {
+            h.args({1, 2, format, static_cast<uint32_t>(c.value)}).call(func_802D62D8, {{entry, 60}, {slot, 4}, {count, 2}});
+        } else {
+            h.args({1, 2, format, static_cast<uint32_t>(c.value)}).call(func_802D62D8);
+        }
+        EXPECT_EQ(alloc.calls().size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(count)), c.taken ? c.queued + 1 : c.queued);
+        EXPECT_EQ(h.rdram.word(queue + 4 * 52), 0x80401234u);
+        if (c.taken) {
+            EXPECT_EQ(h.rdram.word(slot), entry);
+            EXPECT_EQ(entry_text(h), c.text);
+        }
+        EXPECT_EQ(h.rdram.word(entry + 60), 0x5A5A5A5Au);
+        EXPECT_EQ(h.rdram.word(entry + 64), 0x5A5A5A5Au);
     }
 }

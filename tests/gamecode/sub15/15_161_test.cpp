@@ -77,6 +77,7 @@ TEST(Group15_161, FixedRowInTheShownRange) {
         uint32_t column;
         bool draws;
         float lead; // < 0: no leading move
+        uint8_t blank = 6; // the blank's width (a u8)
     };
     const Case cases[] = {
         {"the first shown line", 0, 2, 5, 3, true, 2 * 6.0f},
@@ -85,6 +86,7 @@ TEST(Group15_161, FixedRowInTheShownRange) {
         {"after the range", 0, 6, 5, 1, false, -1},
         {"column 1 of a fresh line", 1, 3, 0, 1, true, -1},
         {"column 2 of a fresh line", 1, 3, 0, 2, true, 6.0f},
+        {"a blank wider than 127", 1, 3, 0, 3, true, 2 * 200.0f, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +95,7 @@ TEST(Group15_161, FixedRowInTheShownRange) {
         Harness h;
         h.rdram.write(0x803314C0, {1, 30, 0, 0, 0, 2, 31, 32, 0, 0});
         h.rdram.write(0x80331370 + 30, {4, 5, 9});
-        h.rdram.write(0x8033140E, {6});
+        h.rdram.write(0x8033140E, {c.blank});
         half(h, flags, c.counter);
         call_log().clear();
         h.args({c.row, c.line, flags, 3}).stack_args({c.column, 2}).call(func_802D9634);

@@ -36,6 +36,10 @@ TEST(Group15_165, SpawnsAPlacementList) {
     plant_placements(h, {0, 1, 2, 3, 4,       1, -10, 20, -30, 0x1234, 2, 0, 0, 0, 0, 3, 0, 0, 0, 0,
                          4, 0, 0, 0, 0,       5, 0, 0, 0, 0,  19, 0, 0, 0, 0,  20, 7, 8, 9, 10,
                          21, 0, 0, 0, 0,      22, 0, 0, 0, 0, -1, 99, 99, 99, 99, 1, 0, 0, 0, 0});
+    // A stack that holds old words, so every argument word must be written.
+    for (uint32_t at = gvda::testing::stack_top - 0x200; at < gvda::testing::stack_top; at += 4) {
+        h.rdram.write_words(at, {0x5A5A5A5A});
+    }
     h.args({0x1234567A, placements}).call(func_802E2690, {{0x80360EA0, 2}});
     EXPECT_EQ(h.rdram.byte(0x80360EA0), 0x7Au);
     EXPECT_EQ(h.rdram.byte(0x80360EA1), 0x7Au);

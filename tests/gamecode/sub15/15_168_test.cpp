@@ -131,7 +131,9 @@ TEST(Group15_168, SteersAndSnapsOntoTheTarget) {
         bool snap;
     };
     for (const Case c : {Case{3.0f, 4.0f, 12.0f, false}, Case{0.0f, 0.0f, 11.999f, true}, Case{0.0f, 0.0f, 12.0f, false},
-                         Case{-2.0f, 8.0f, -8.0f, true}}) {
+                         Case{-2.0f, 8.0f, -8.0f, true},
+                         // dx*dx + dy*dy first gives 144.0; either other grouping of the sum gives less.
+                         Case{8.051973342895508f, 5.6632795333862305f, 6.862432479858398f, false}}) {
         SCOPED_TRACE(c.dz);
         int angle_calls = 0;
         Fake<fn::func_8037A9A8> angle([&](uint8_t*, velkor_context* ctx) {

@@ -134,6 +134,25 @@ TEST(Group15_179, TurnStopsWithinReach) {
     }
 }
 
+// The handle goes to the object that is current when func_80277F50 has answered.
+TEST(Group15_179, TurnHandleStoredInTheCurrentObject) {
+    Fake<fn::func_8029F4B4> animation;
+    Fake<fn::func_802CA1E0> sound;
+    Fake<fn::func_80277F50> segmented([](uint8_t* rdram, velkor_context* ctx) {
+        sw(rdram, active_object, child);
+        set_gpr(ctx, reg::v0, 0x8060FBB8);
+    });
+    Harness h;
+    with_active(h, 0);
+    h.rdram.write_f32(obj + 0x100, 100.0f);
+    half(h, obj + 0x1AC, 1);
+    h.call(func_8030AE9C, {{active_object, 4}, {obj + 0x1B0, 2}, {child + 0x218, 4}, {child + 0x14C, 4}, {child + 0xB8, 4},
+                           {child + 0x104, 4}, {child + 0x118, 4}});
+    ASSERT_EQ(segmented.calls().size(), 1u);
+    EXPECT_EQ(h.rdram.word(child + 0x218), 0x8060FBB8u);
+    EXPECT_EQ(h.rdram.word(obj + 0x218), 0u);
+}
+
 TEST(Group15_179, TurnTowardTheTarget) {
     struct Case {
         const char* name;
@@ -145,12 +164,15 @@ TEST(Group15_179, TurnTowardTheTarget) {
         int32_t rate;
         uint32_t step_target;     // a1 of func_8029E530
         float speed_target;
+        int32_t change_extra = 0; // +0x118 beyond the rate: the kept yaw is the s16 low half
     };
     const Case cases[] = {
         // Held: the target is the primary object's +0xD6; (0x1031 - 0x1000) / 50 = 0 (49 units).
         {"held, less than 50", true, 0x1000, 0, 0, 0x77771031, 0, 0, 10.0f},
         {"held, 0x1000 ahead", true, 0x1000, 0, 0, 0x2000, 0, 0x1000 / 50, 10.0f},
         {"held, behind truncates", true, 0x1000, 0, 0, 0x0F00, 2, static_cast<uint32_t>(-0x100 / 50), 10.0f},
+        // +0xC8 = 0x9000 kept as the s16 -0x7000: +0x118 = 0x9005 + 0x7000.
+        {"held, yaw past 0x8000", true, 0x9000, 0, 0, 0x9100, 0, 0x100 / 50, 10.0f, 0x10000},
         // Free: t = 0x4000 - 0x1000; yaw - centre = 0x0800 (sign clear): target = centre + t.
         {"free, ahead", false, 0x1800, 0x1000, 0x1000, 0, 0, (0x4000 - 0x1000 + 0x1000 - 0x1800) / 50, 5.0f},
         // yaw - centre = -0x800 (bit 0x8000 set): target = centre - t.
@@ -188,7 +210,7 @@ TEST(Group15_179, TurnTowardTheTarget) {
         const int32_t rate = d > 5 ? c.rate + 5 : d < -5 ? c.rate - 5 : static_cast<int16_t>(c.step_target);
         EXPECT_EQ(word_of(h, obj + 0x104), rate);
         EXPECT_EQ(h.rdram.word(obj + 0xC8), c.yaw + static_cast<uint32_t>(rate));
-        EXPECT_EQ(word_of(h, obj + 0x118), rate);
+        EXPECT_EQ(word_of(h, obj + 0x118), rate + c.change_extra);
     }
 }
 

@@ -44,6 +44,14 @@ void approach(uint8_t* rdram, velkor_context* ctx) {
     set_gpr(ctx, reg::v0, reached ? 1 : 0);
 }
 
+// func_802FA830: the s32 angle at a1 turns toward the s16 target a2 (here by 0x10 a call).
+void turn_step(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t at = gpr(ctx, reg::a1);
+    const int32_t angle = lw_s(rdram, at);
+    const int16_t target = static_cast<int16_t>(gpr(ctx, reg::a2));
+    sw(rdram, at, static_cast<uint32_t>(angle + (static_cast<int16_t>(target - angle) > 0 ? 0x10 : -0x10)));
+}
+
 // Fakes of everything the swimmer calls, recording in the call log.
 struct Swimmer {
     Fake<fn::func_802FA4C4> sight{gives(0x1000)};
@@ -56,7 +64,7 @@ struct Swimmer {
     Fake<fn::func_802FA544> step{approach};
     Fake<fn::func_80383BB0> random{gives(0x8000)};
     Fake<fn::func_8029EF64> effect;
-    Fake<fn::func_802FA830> turn;
+    Fake<fn::func_802FA830> turn{turn_step};
     Fake<fn::func_802FA1F8> speed;
     Fake<fn::func_80323A50> root{[](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); }};
     Fake<fn::func_802F9770> climb{gives(0x0ABC)};
@@ -235,7 +243,7 @@ TEST(Group15_181, SwimmerHitOfTheFirstKind) {
         half(h, obj + 0x1AC, -0x1000);
         half(h, obj + 0x1AE, 0x2000);
         h.call(func_803145D4, {{obj + 0x190, 4}, {obj + 0x104, 4}, {obj + 0x200, 4}, {obj + 0x108, 8}, {obj + 0xE8, 4},
-                               {obj + 0xA4, 4}});
+                               {obj + 0xA4, 4}, {obj + 0xC4, 8}});
         ASSERT_EQ(make.calls().size(), 1u);
         EXPECT_EQ(make.calls()[0].a, (std::array<uint32_t, 4>{obj, 167, 0x13002C14, make.calls()[0].a[3]}));
         ASSERT_EQ(s.scale.calls().size(), made ? 1u : 0u);
@@ -256,7 +264,11 @@ TEST(Group15_181, SwimmerHitOfTheFirstKind) {
         }
         ASSERT_EQ(s.speed.calls().size(), 1u);
         EXPECT_EQ(s.speed.calls()[0].f12, 12.0f);
-        EXPECT_EQ(s.pitch.calls().size(), 1u);
+        // The pitch step takes +0xC4 as the turn left it.
+        EXPECT_EQ(h.rdram.word(obj + 0xC4), static_cast<uint32_t>(-0x10));
+        EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x10u);
+        ASSERT_EQ(s.pitch.calls().size(), 1u);
+        EXPECT_EQ(s.pitch.calls()[0].a[0], static_cast<uint32_t>(-0x10));
     }
 }
 
@@ -286,7 +298,7 @@ TEST(Group15_181, SwimmerHitLeavesEffects) {
         h.rdram.write_f32(obj + 0x108, c.rate);
         h.rdram.write_f32(obj + 0x10C, c.sum);
         h.call(func_803145D4, {{obj + 0x190, 4}, {obj + 0x104, 4}, {obj + 0x200, 4}, {obj + 0x108, 8}, {obj + 0xE8, 4},
-                               {obj + 0xA4, 4}});
+                               {obj + 0xA4, 4}, {obj + 0xC4, 8}});
         ASSERT_EQ(s.step.calls().size(), 1u);
         EXPECT_EQ(s.step.calls()[0].a[0], obj + 0x108);
         EXPECT_EQ(s.step.calls()[0].a[1], f32_to_bits(0.0f));

@@ -109,6 +109,7 @@ TEST(Group15_187, NextBufferSize) {
         {4 * 65, 160, 100, 110, 160},     // (159 & 0xFFF0) + 16 = 160
         {4 * 200, 160, 100, 110, 100},    // 32: below the minimum
         {4 * 200, 160, 200, 110, 176},    // a minimum above nominal + 16
+        {4 * 200, 160, 170, 110, 170},    // a minimum just below nominal + 16 is kept
         {4 * 200, 160, 32, 0, 32},        // at the minimum; nothing queued for an empty next buffer
     };
     for (const Case& c : cases) {

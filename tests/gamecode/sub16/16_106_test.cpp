@@ -228,6 +228,8 @@ TEST(Group16_106, Doors) {
         {"kind 2 locked", 0x04000440, 2, 0x00, 0, 1, 0, 0x20001305, 22},
         {"kind 2 locked, other key seen", 0x04000440, 2, 0x20, 0, 1, 0, 0x20001305, 23},
         {"kind 2 with its key", 0x04000440, 2, 0x10, 0, 1, 1, 0x132E, 5},
+        {"kind 1 locked, unrelated bits", 0x04000440, 1, 0x0F, 0, 1, 0, 0x20001305, 22},
+        {"kind 2 locked, unrelated bits", 0x04000440, 2, 0x0F, 0, 1, 0, 0x20001305, 22},
         {"locked again: no message", 0x04000440, 1, 0x00, 1, 1, 0, 0, 0},
         {"another kind", 0x04000440, 7, 0x00, 0, 3, 1, 0x1320, 7},
     };

@@ -30,7 +30,7 @@ TEST(Group16_107, WarpRequestKinds) {
     struct Case {
         uint32_t level, area_number, node;
         uint8_t kind;
-    } cases[] = {{9, 2, 10, 3}, {9, 1, 10, 2}, {8, 2, 10, 1}, {9, 2, 248, 1}, {9, 2, 0x10005, 3}};
+    } cases[] = {{9, 2, 10, 3}, {9, 1, 10, 2}, {8, 2, 10, 1}, {9, 2, 248, 1}, {9, 2, 0x10005, 3}, {9, 2, 0xFFFF, 3}};
     for (const Case& c : cases) {
         Harness h;
         set_s16(h, 0x8032DDF8, 9);
@@ -42,6 +42,16 @@ TEST(Group16_107, WarpRequestKinds) {
                                                             static_cast<uint8_t>(c.node), 0x11, 0x22, 0x33, 0x44}))
             << c.node;
     }
+}
+
+// The level is compared as the s16 it is kept in: level -1 matches a0 = 0xFFFFFFFF.
+TEST(Group16_107, WarpRequestComparesTheLevelAsAHalfword) {
+    Harness h;
+    set_s16(h, 0x8032DDF8, -1);
+    h.rdram.write_words(0x8032DDCC, {area});
+    h.rdram.write(area, {2});
+    h.args({0xFFFFFFFF, 2, 10, 0}).call(func_8024A700, {{request, 8}});
+    EXPECT_EQ(request_bytes(h)[0], 3u);
 }
 
 namespace {

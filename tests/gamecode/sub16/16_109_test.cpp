@@ -55,6 +55,18 @@ TEST(Group16_109, StickConditioningTakesTheRootOfTheSquaredLength) {
     EXPECT_FLOAT_EQ(sqrt_fake.calls()[0].f12, 74.0f * 74.0f * 2);
 }
 
+// Each axis is multiplied by the quotient 64 / magnitude: raw (9, 81) gives (3, 75), length
+// 0x42961EB5; the quotient first rounds both axes one bit away from (axis * 64) / magnitude.
+TEST(Group16_109, StickScaleMultipliesByTheQuotient) {
+    Fake<fn::func_80323A50> sqrt_fake(square_root);
+    Harness h;
+    h.rdram.write(pad, {0, 9, 0, 81});
+    h.args({pad}).call(func_80248304, {{pad + 4, 12}});
+    EXPECT_EQ(h.rdram.word(pad + 4), 0x4023B586u);
+    EXPECT_EQ(h.rdram.word(pad + 8), 0x427FCBA2u);
+    EXPECT_EQ(h.rdram.f32(pad + 12), 64.0f);
+}
+
 TEST(Group16_109, RecorderCountsUnchangedInputAndStartsAgainOnAChange) {
     struct Case {
         const char* what;
@@ -71,6 +83,7 @@ TEST(Group16_109, RecorderCountsUnchangedInputAndStartsAgainOnAChange) {
         {"dead zone reads 0", {5, 0, 0, 0}, 7, -7, 0, {6, 0, 0, 0}},
         {"middle buttons are not kept", {5, 0, 0, 0}, 0, 0, 0x0FF0, {6, 0, 0, 0}},
         {"top and bottom buttons", {5, 0, 0, 0}, 0, 0, 0xF00F, {1, 0, 0, 0xFF}},
+        {"top buttons unchanged", {5, 0, 0, 0xFF}, 0, 0, 0xF00F, {6, 0, 0, 0xFF}},
         {"truncated to a signed byte", {5, 0, 0, 0}, 0x0180, 0x0107, 0, {1, 0x80, 0, 0}},
     };
     for (const Case& c : cases) {

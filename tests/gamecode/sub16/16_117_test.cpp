@@ -52,6 +52,14 @@ struct MainPool {
 // The cartridge as the ROM copy routine sees it: word i of the image at ROM 0x00400000 + 4i.
 constexpr uint32_t rom_base = 0x00400000;
 std::vector<uint32_t> rom_words;
+
+// The ROM copy where its bytes do not matter. It has no result and ends on a wait for its
+// transfer on the queue at 0x8033AF48: a0 and v0 are left as that wait leaves them.
+void copy_without_result(uint8_t*, velkor_context* c) {
+    set_gpr(c, reg::a0, 0x8033AF48);
+    set_gpr(c, reg::v0, 0);
+}
+
 void rom_copy(uint8_t* r, velkor_context* c) {
     const uint32_t dest = gpr(c, reg::a0);
     const uint32_t start = gpr(c, reg::a1);
@@ -60,6 +68,7 @@ void rom_copy(uint8_t* r, velkor_context* c) {
         const uint32_t index = (start - rom_base + i) / 4;
         sw(r, dest + i, index < rom_words.size() ? rom_words[index] : 0);
     }
+    copy_without_result(r, c);
 }
 
 } // namespace
@@ -92,7 +101,7 @@ TEST(Group16_117, RomLoadAsksForTheLengthRoundedTo16AndCopiesOnlyWithABlock) {
     };
     for (const Case& c : cases) {
         Fake<fn::func_80278120> alloc([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.block); });
-        Fake<fn::func_80278504> copy;
+        Fake<fn::func_80278504> copy(copy_without_result);
         Harness h;
         h.args({c.start, c.end, c.pool_end}).sets({reg::v0}).call(func_80278610);
         EXPECT_EQ(h.v0(), c.block);
@@ -114,7 +123,7 @@ TEST(Group16_117, FixedLoadTakesThePoolTopDownToTheDestination) {
     Fake<fn::func_80278120> alloc(MainPool::alloc);
     Fake<fn::func_80324570> zero;
     Fake<fn::func_80322F40_velkor> hook;
-    Fake<fn::func_80278504> copy;
+    Fake<fn::func_80278504> copy(copy_without_result);
     Fake<fn::func_80324610_velkor> writeback;
     Fake<fn::osInvalDCache_velkor> invalidate;
     Harness h;
@@ -156,6 +165,20 @@ TEST(Group16_117, FixedLoadTooCloseToThePoolTopDoesNothing) {
     h.args({0x80300000 - 0x100, 0x5000, 0x5101}).sets({reg::v0}).call(func_802786F0);
     EXPECT_EQ(h.v0(), 0u);
     EXPECT_TRUE(call_log().empty());
+}
+
+TEST(Group16_117, FixedLoadWithRoomButAFullPoolDoesNothingMore) {
+    Fake<fn::func_80278120> alloc([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    Fake<fn::func_80324570> zero;
+    Fake<fn::func_80278504> copy(copy_without_result);
+    Harness h;
+    h.rdram.write_words(pool_top, {0x80300000});
+    h.args({0x80300000 - 0x100, 0x5000, 0x5100}).sets({reg::v0}).call(func_802786F0);
+    EXPECT_EQ(h.v0(), 0u);
+    ASSERT_EQ(alloc.calls().size(), 1u);
+    EXPECT_EQ(alloc.calls()[0].a[0], 0x100u);
+    EXPECT_TRUE(zero.calls().empty());
+    EXPECT_TRUE(copy.calls().empty());
 }
 
 namespace {

@@ -53,7 +53,7 @@ TEST(Group16_120, InputExitOrderOfTheTwoAnimationStates) {
     struct Case {
         uint16_t input;
         uint32_t after_0221, after_0223;
-    } cases[] = {{0x0404, 0x00020226, 0x0100088C}, {0x0010, 0, 0x0C008222}, {0x0008, 0x50, 0x50}};
+    } cases[] = {{0x0404, 0x00020226, 0x0100088C}, {0x0010, 0, 0x0C008222}, {0x0008, 0x50, 0x50}, {0x0001, 0, 0}, {0x0004, 0x0100088C, 0x0100088C}};
     for (const Case& c : cases) {
         for (bool second : {false, true}) {
             Rig rig;

@@ -168,6 +168,7 @@ TEST(Group16_123, AcceleratingStepTowardThePointBehind) {
         h.rdram.write_words(ps + 0x64, {wall});
         h.rdram.write_f32(wall + 0x20, 2.0f);
         h.rdram.write_words(ps + 0x88, {body});
+        h.rdram.write(body + 0x1A, {0x77, 0x77, 0, 0, 0x77, 0x77});
         h.args({ps}).sets({reg::v0}).call(func_8025ECFC, {player_area, body_area});
         const float s = speed + 1.0f > 4.0f ? 4.0f : speed + 1.0f;
         EXPECT_EQ(h.v0(), 2u);
@@ -178,6 +179,8 @@ TEST(Group16_123, AcceleratingStepTowardThePointBehind) {
         EXPECT_EQ(target, (std::array<float, 3>{100.0f - 2.0f * s, 200.0f, 300.0f}));
         EXPECT_EQ(h.rdram.f32(body + 0x20), 100.0f);
         EXPECT_EQ(h.rdram.half(body + 0x1C), 0x4000u);
+        EXPECT_EQ(h.rdram.half(body + 0x1A), 0u);
+        EXPECT_EQ(h.rdram.half(body + 0x1E), 0u);
     }
 }
 
@@ -195,4 +198,18 @@ TEST(Group16_123, StepAlongTheFacing) {
     EXPECT_EQ(h.rdram.f32(ps + 0x44), 2.0f);
     EXPECT_EQ(h.rdram.f32(body + 0x20), 15.0f);
     EXPECT_EQ(h.rdram.f32(body + 0x28), 2.0f);
+}
+
+TEST(Group16_123, StepAlongTheFacingAtYawZero) {
+    Fake<fn::func_802509B8> play;
+    Harness h;
+    plant_quarters(h);
+    set_s16(h, ps + 0x2E, 0);
+    h.rdram.write_f32(ps + 0x3C, 1.0f);
+    h.rdram.write_f32(ps + 0x44, 2.0f);
+    h.rdram.write_words(ps + 0x88, {body});
+    h.args({ps}).call(func_8025F4B4, {player_area, body_area});
+    EXPECT_EQ(h.rdram.f32(ps + 0x3C), 1.0f);
+    EXPECT_EQ(h.rdram.f32(ps + 0x44), 16.0f);
+    EXPECT_EQ(h.rdram.f32(body + 0x28), 16.0f);
 }

@@ -35,6 +35,18 @@ TEST(Group16_124, FrameSound) {
     }
 }
 
+// The frame is compared as a halfword: frame -1 matches an argument whose low half is 0xFFFF.
+TEST(Group16_124, FrameSoundComparesHalfwords) {
+    for (int k = 0; k < 3; ++k) { // the matching argument in a1, a2 or a3
+        Fake<fn::func_8031EB00> sound;
+        Harness h;
+        h.rdram.write_words(ps + 0x88, {body});
+        set_s16(h, body + 0x40, -1);
+        h.args({ps, k == 0 ? 0xFFFFu : 2u, k == 1 ? 0xFFFFu : 8u, k == 2 ? 0xFFFFu : 20u}).call(func_80269F40);
+        EXPECT_EQ(sound.calls().size(), 1u) << k;
+    }
+}
+
 TEST(Group16_124, DivingFlightByTheAirStepCode) {
     struct Case {
         float speed;
@@ -80,6 +92,7 @@ TEST(Group16_124, DivingFlightByTheAirStepCode) {
         EXPECT_EQ(entered, c.entered) << c.code;
         EXPECT_EQ(animations, c.animations) << c.code;
         EXPECT_EQ(sound.calls()[0].a[1], 0x04328081u);
+        EXPECT_EQ(sound.calls()[0].a[2], 0u);
         EXPECT_EQ(step.calls()[0].a[1], 1u);
         ASSERT_EQ(cam.calls().size(), c.camera ? 1u : 0u) << c.code;
         if (c.camera) {

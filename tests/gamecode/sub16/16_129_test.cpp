@@ -286,6 +286,24 @@ TEST(Group16_129, OrthographicProjectionOverTheScreenArea) {
     }
 }
 
+// A screen area off the origin: each of the four bounds lands in its own argument.
+TEST(Group16_129, OrthographicBoundsOfAnOffCentreArea) {
+    Graph g;
+    Fake<fn::func_80324D74> ortho;
+    g.h.rdram.write(root + 0x16, {0, 100, 0, 80, 0, 60, 0, 50}); // centre (100, 80), half (60, 50)
+    const uint32_t n = g.node(0, 2, 0, f32_to_bits(1.0f));
+    const uint32_t list = g.node(1, 27, n, 0x06000000);
+    g.children(n, {list});
+    g.draw(n);
+    ASSERT_EQ(ortho.calls().size(), 1u);
+    const auto& call = ortho.calls()[0];
+    EXPECT_EQ(bits_to_f32(call.a[1]), 20.0f);
+    EXPECT_EQ(bits_to_f32(call.a[2]), 80.0f);
+    EXPECT_EQ(bits_to_f32(call.a[3]), 65.0f);
+    EXPECT_EQ(bits_to_f32(call.stack[0]), 15.0f);
+    EXPECT_EQ(bits_to_f32(call.stack[1]), -2.0f);
+}
+
 TEST(Group16_129, PerspectiveProjectionAfterItsCallback) {
     Graph g;
     const uint32_t n = g.node(0, 259, 0, 0x80290000);
@@ -303,6 +321,7 @@ TEST(Group16_129, PerspectiveProjectionAfterItsCallback) {
     EXPECT_EQ(callback.calls()[0].a[1], n);
     EXPECT_EQ(callback.calls()[0].a[2], float_stack);
     ASSERT_EQ(perspective.calls().size(), 1u);
+    EXPECT_EQ(perspective.calls()[0].a[0], 0x80280000u - 64); // the block taken for the matrix
     EXPECT_EQ(bits_to_f32(perspective.calls()[0].a[2]), 60.0f);
     EXPECT_FLOAT_EQ(bits_to_f32(perspective.calls()[0].a[3]), 160.0f / 120.0f);
     EXPECT_EQ(bits_to_f32(perspective.calls()[0].stack[0]), 100.0f);
@@ -355,6 +374,20 @@ TEST(Group16_129, CaseSwitchWalksTheChosenChild) {
         ASSERT_EQ(g.filed.size(), 1u) << c.selected;
         EXPECT_EQ(g.filed[0].list, 0x06000000u + c.expected) << c.selected;
     }
+}
+
+TEST(Group16_129, CaseSwitchWithoutACallbackKeepsItsStoredCase) {
+    Graph g;
+    const uint32_t sw_node = g.node(0, 268, 0);
+    uint32_t kids[3];
+    for (uint32_t k = 0; k < 3; ++k) {
+        kids[k] = g.node(1 + k, 27, sw_node, 0x06000000 + k);
+    }
+    g.children(sw_node, {kids[0], kids[1], kids[2]});
+    g.s16s(sw_node + 0x1E, {1});
+    g.draw(sw_node);
+    ASSERT_EQ(g.filed.size(), 1u);
+    EXPECT_EQ(g.filed[0].list, 0x06000001u);
 }
 
 TEST(Group16_129, GeneratedDisplayListIsFiledWithoutItsSegmentBits) {

@@ -151,6 +151,31 @@ TEST(Group16_184, BankFileRelocationPatchesBanksAndHandsOnEachInstrument) {
     }
 }
 
+// Two banks of two instruments each: every bank and instrument word is taken at its own
+// 4-byte slot, and the instruments are handed on bank by bank in list order.
+TEST(Group16_184, BankFileRelocationWalksEveryBankAndInstrumentWord) {
+    Fake<fn::func_80325AE0> instrument;
+    Harness h;
+    h.rdram.write(file, {0x42, 0x31, 0, 2});
+    h.rdram.write_words(file + 4, {0x20, 0x40});
+    h.rdram.write(file + 0x20, {0, 2, 0, 0});
+    h.rdram.write_words(file + 0x28, {0x60, 0x70, 0x80});
+    h.rdram.write(file + 0x40, {0, 2, 0, 0});
+    h.rdram.write_words(file + 0x48, {0, 0x90, 0xA0});
+    h.args({file, samples}).call(func_80325BD4, {{file, 0x54}});
+    EXPECT_EQ(h.rdram.word(file + 8), file + 0x40);
+    EXPECT_EQ(h.rdram.byte(file + 0x42), 1u);
+    EXPECT_EQ(h.rdram.word(file + 0x30), file + 0x80);
+    EXPECT_EQ(h.rdram.word(file + 0x48), 0u); // no percussion: nothing handed on for it
+    EXPECT_EQ(h.rdram.word(file + 0x4C), file + 0x90);
+    EXPECT_EQ(h.rdram.word(file + 0x50), file + 0xA0);
+    std::vector<uint32_t> handed;
+    for (const auto& call : instrument.calls()) {
+        handed.push_back(call.a[0] - file);
+    }
+    EXPECT_EQ(handed, (std::vector<uint32_t>{0x60, 0x70, 0x80, 0x90, 0xA0}));
+}
+
 TEST(Group16_184, BankFileOfAnotherRevisionOrAFlaggedBankIsLeftAlone) {
     {
         Fake<fn::func_80325AE0> instrument;

@@ -333,7 +333,8 @@ TEST(Group16_187, AsynchronousBankLoadContinuesThenFinishes) {
 }
 
 TEST(Group16_187, FrameUpdateStepsEnabledPlayersThenTheVoices) {
-    Fake<fn::func_8031D9EC> tick;
+    // A tick has no result and ends on its channels' ticks: a0 is left holding a channel.
+    Fake<fn::func_8031D9EC> tick([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::a0, 0x802229D8); });
     Fake<fn::func_8031AEE8> fade;
     Fake<fn::func_8031AC34> lists;
     Fake<fn::func_803199B8> voices;
@@ -341,6 +342,7 @@ TEST(Group16_187, FrameUpdateStepsEnabledPlayersThenTheVoices) {
     h.rdram.write(p0, {0x80});
     h.rdram.write(p0 + 0x140, {0x7F});
     h.rdram.write(p0 + 0x280, {0xC0});
+    h.rdram.write(p0 + 0x3C0, {0x80}); // the first channel record, just past the three players
     h.call(func_8031E240);
     std::vector<std::pair<fn::Id, uint32_t>> seen;
     for (const auto& call : call_log()) {

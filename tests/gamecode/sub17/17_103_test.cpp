@@ -2,6 +2,7 @@
 #include "engine_tables.h"
 #include "game_test_kit.h"
 
+#include <bit>
 #include <cmath>
 
 using namespace gvda;
@@ -184,4 +185,20 @@ TEST(Group17_103, NormalisingTheZeroVectorGivesNaNs) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(std::isnan(h.rdram.f32(va + 4 * i)));
     }
+}
+
+// The sum (y*y + x*x) + z*z, the single reciprocal and the products inv * x round differently from
+// any other grouping, from x / length and from a double reciprocal.
+TEST(Group17_103, NormaliseKeepsItsSingleOperationOrder) {
+    Fake<fn::func_80323A50> root(
+        [](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+    Harness h;
+    plant(h, va, -9.43f, 6.72f, -1.34f);
+    h.args({va});
+    h.call(func_80378DC0, {{va, 12}});
+    ASSERT_EQ(root.calls().size(), 1u);
+    EXPECT_EQ(std::bit_cast<uint32_t>(root.calls()[0].f12), 0x4307E0FFu);
+    EXPECT_EQ(h.rdram.word(va), 0xBF4F1910u);
+    EXPECT_EQ(h.rdram.word(va + 4), 0x3F1394FBu);
+    EXPECT_EQ(h.rdram.word(va + 8), 0xBDEB6DAAu);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 using namespace gvda;
 using gvda::testing::Harness;
@@ -170,4 +171,49 @@ TEST(Group17_104, PointFromDistancePitchAndYaw) {
         EXPECT_NEAR(h.rdram.f32(dest + 8), 3.5 + cp * c.d * cy, 1e-5);
         EXPECT_EQ(h.ctx->gpr[reg::a3], static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(c.pitch))));
     }
+}
+
+// (c(pitch) * d) * s(yaw) and (c(pitch) * d) * c(yaw): other groupings of the products round differently here.
+TEST(Group17_104, PointFromAnglesFormsItsProductsInOrder) {
+    Harness h;
+    gvda::testing::plant_sine_table(h.rdram);
+    constexpr uint32_t origin = 0x80200000;
+    constexpr uint32_t dest = 0x80200010;
+    h.rdram.write_f32(origin, 1.0f);
+    h.rdram.write_f32(origin + 4, -2.0f);
+    h.rdram.write_f32(origin + 8, 3.5f);
+    const float d = 7.3f;
+    const uint32_t pitch = 0x1000, yaw = 0x0B77;
+    const float cp = static_cast<float>(table_cosine(pitch));
+    const float sy = static_cast<float>(table_sine(yaw)), cy = static_cast<float>(table_cosine(yaw));
+    const float x = 1.0f + (cp * d) * sy, z = 3.5f + (cp * d) * cy;
+    ASSERT_NE(x, 1.0f + cp * (d * sy)); // the case tells the groupings apart
+    ASSERT_NE(x, 1.0f + (cp * sy) * d);
+    ASSERT_NE(z, 3.5f + cp * (d * cy));
+    ASSERT_NE(z, 3.5f + (cp * cy) * d);
+    h.args({origin, dest, bits(d), pitch}).stack_args({yaw});
+    h.call(func_8037A788, {{dest, 12}});
+    EXPECT_EQ(h.rdram.word(dest), bits(x));
+    EXPECT_EQ(h.rdram.word(dest + 4), bits(-2.0f + d * static_cast<float>(table_sine(pitch))));
+    EXPECT_EQ(h.rdram.word(dest + 8), bits(z));
+}
+
+// The scaled angle is formed in double: (r * K) / 32768.0 with K = pi rounds apart from a single product.
+TEST(Group17_104, ArctangentInOtherUnitsComputesInDouble) {
+    Harness h;
+    gvda::testing::plant_arctangent_table(h.rdram);
+    h.rdram.write_words(0x8038BA90, {0x400921FB, 0x54442D18}); // pi: radians
+    int apart = 0; // cases where a single product would round differently
+    for (const auto& [a, b] :
+         {std::pair{1.0f, 5.0f / 1024}, std::pair{1.0f, 3.0f}, std::pair{-2.0f, 0.7f}, std::pair{0.3f, -5.0f}}) {
+        h.float_args(a, b).sets({reg::v0});
+        h.call(func_8037A9A8);
+        const auto r = static_cast<int16_t>(h.ctx->gpr[reg::v0]);
+        h.float_args(a, b).sets_float({0});
+        h.call(func_8037AB88);
+        EXPECT_EQ(bits(h.f0()), bits(static_cast<float>(r * std::numbers::pi / 32768.0))) << a << ", " << b;
+        apart += bits(static_cast<float>(r) * std::numbers::pi_v<float> / 32768.0f) !=
+                 bits(static_cast<float>(r * std::numbers::pi / 32768.0));
+    }
+    EXPECT_GT(apart, 0);
 }

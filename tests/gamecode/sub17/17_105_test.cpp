@@ -196,3 +196,55 @@ TEST(Group17_105, FixedPointRotationBuildsItsMatrixThroughIdentityAndConversion)
     EXPECT_EQ(convert.calls()[0].a[1], temp);
     EXPECT_EQ(h.rdram.word(temp + 16), 0xBF800000u); // element 4 = -1.0
 }
+
+// Sums the Part fixes as (a0*b0 + a1*b1) + a2*b2 (then + the translation), in single: values whose
+// other groupings round differently somewhere pin that order.
+TEST(Group17_105, ProductAndPlacedRotationKeepTheirSumOrder) {
+    const Mat4 a{0.1f, 1.7f, -2.3f, 0, 3.3f, -0.7f, 1.9f, 0, -1.1f, 2.9f, 0.37f, 0, -4.72f, 0.8f, -2.34f, 0};
+    const Mat4 b{1.3f, -0.9f, 2.7f, 0, 0.61f, 4.1f, -1.7f, 0, -3.9f, 0.23f, 1.1f, 0, 9.1f, -6.7f, 0.43f, 0};
+    int apart_inner = 0, apart_translation = 0;
+    Mat4 expected{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const float p0 = a[4 * r] * b[c], p1 = a[4 * r + 1] * b[4 + c], p2 = a[4 * r + 2] * b[8 + c];
+            expected[4 * r + c] = (p0 + p1) + p2;
+            apart_inner += expected[4 * r + c] != p0 + (p1 + p2);
+            if (r == 3) {
+                const float sum = expected[12 + c];
+                expected[12 + c] = sum + b[12 + c];
+                apart_translation += expected[12 + c] != p0 + (p1 + (p2 + b[12 + c])) &&
+                                     expected[12 + c] != ((b[12 + c] + p0) + p1) + p2;
+            }
+        }
+        expected[4 * r + 3] = r == 3 ? 1.0f : 0.0f;
+    }
+    ASSERT_GT(apart_inner, 0);
+    ASSERT_GT(apart_translation, 0);
+    {
+        Harness h;
+        plant(h, ma, a);
+        plant(h, mb, b);
+        h.args({mc, ma, mb});
+        h.call(func_80379F60, {{mc, 64}});
+        EXPECT_EQ(read(h, mc), expected);
+    }
+
+    // The placed rotation: dest[12 + c] = M[12 + c] + ((p0*M[c] + p1*M[4 + c]) + p2*M[8 + c]).
+    Harness h;
+    gvda::testing::plant_sine_table(h.rdram);
+    plant(h, ma, b);
+    const float p[3] = {-2.3f, 0.77f, 5.9f};
+    for (int i = 0; i < 3; ++i) {
+        h.rdram.write_f32(vec + 4 * i, p[i]);
+    }
+    h.args({mb, ma, vec, 0x1234});
+    h.call(func_80379798, {{mb, 64}});
+    int apart = 0;
+    for (int c = 0; c < 3; ++c) {
+        const float q0 = p[0] * b[c], q1 = p[1] * b[4 + c], q2 = p[2] * b[8 + c];
+        const float want = b[12 + c] + ((q0 + q1) + q2);
+        apart += want != ((b[12 + c] + q0) + q1) + q2;
+        EXPECT_EQ(h.rdram.f32(mb + 48 + 4 * c), want) << c;
+    }
+    EXPECT_GT(apart, 0);
+}

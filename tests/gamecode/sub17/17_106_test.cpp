@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace gvda;
 using gvda::testing::Fake;
@@ -204,5 +205,49 @@ TEST(Group17_106, GroundAlignedMatrixFollowsTheProbes) {
             EXPECT_NEAR(queries[i][2], 20 * gvda::testing::table_cosine(angles[i]), 1e-4);
         }
         EXPECT_EQ(floor.calls()[0].a[3], gvda::testing::stack_top - 0x78 + 0x74);
+    }
+}
+
+// The look-at steps in their single order (the grouped sums, the reciprocals applied as products):
+// with these points a regrouping of a sum of squares or of a translation changes low bits.
+TEST(Group17_106, LookAtKeepsTheOrderOfItsSteps) {
+    Root root;
+    using V = std::array<float, 3>;
+    const std::pair<V, V> cases[] = {{{1.3f, -2.7f, 4.1f}, {-7.9f, 3.3f, 0.6f}}, {{1.3f, -2.7f, 4.1f}, {5.0f, 6.7f, 5.4f}}};
+    for (const auto& [e, t] : cases) {
+        Harness h;
+        gvda::testing::plant_sine_table(h.rdram);
+        plant(h, eye, e);
+        plant(h, target, t);
+        const uint32_t roll = 0x1234;
+        h.args({dest, eye, target, roll});
+        h.call(func_80378F84, {{dest, 64}});
+
+        float dx = t[0] - e[0], dz = t[2] - e[2];
+        float k = static_cast<float>(-1.0 / static_cast<double>(std::sqrt(dz * dz + dx * dx)));
+        dx = dx * k;
+        dz = dz * k;
+        const float c = static_cast<float>(gvda::testing::table_cosine(roll));
+        const float s = static_cast<float>(gvda::testing::table_sine(roll));
+        const float u[3] = {dz * s, c, dx * (-s)};
+        V d = {t[0] - e[0], t[1] - e[1], t[2] - e[2]};
+        k = static_cast<float>(-1.0 / static_cast<double>(std::sqrt((d[1] * d[1] + d[0] * d[0]) + d[2] * d[2])));
+        for (float& v : d) {
+            v = v * k;
+        }
+        const auto unit = [](V v) {
+            const float q = static_cast<float>(1.0 / static_cast<double>(std::sqrt((v[1] * v[1] + v[0] * v[0]) + v[2] * v[2])));
+            return V{v[0] * q, v[1] * q, v[2] * q};
+        };
+        const V x = unit({d[2] * u[1] - d[1] * u[2], d[0] * u[2] - d[2] * u[0], d[1] * u[0] - d[0] * u[1]});
+        const V y = unit({x[2] * d[1] - x[1] * d[2], x[0] * d[2] - x[2] * d[0], x[1] * d[0] - x[0] * d[1]});
+        const V columns[3] = {x, y, d};
+        for (uint32_t col = 0; col < 3; ++col) {
+            const V& v = columns[col];
+            EXPECT_EQ(h.rdram.f32(dest + 4 * col), v[0]) << col;
+            EXPECT_EQ(h.rdram.f32(dest + 16 + 4 * col), v[1]) << col;
+            EXPECT_EQ(h.rdram.f32(dest + 32 + 4 * col), v[2]) << col;
+            EXPECT_EQ(h.rdram.f32(dest + 48 + 4 * col), -((v[1] * e[1] + v[0] * e[0]) + v[2] * e[2])) << col;
+        }
     }
 }

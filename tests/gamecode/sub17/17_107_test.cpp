@@ -1,6 +1,7 @@
 // Spline path evaluation.
 #include "game_test_kit.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -123,4 +124,30 @@ TEST(Group17_107, ASlowPointOnlyMovesTheParameter) {
     EXPECT_EQ(h.rdram.f32(parameter), 0.0f);
     EXPECT_EQ(h.rdram.word(segment), path + 8);
     EXPECT_EQ(h.rdram.word(state), 3u);
+}
+
+// The weights in single, grouped as the formulas are: a double step or another grouping moves low bits.
+TEST(Group17_107, WeightsKeepTheirSingleOperationOrder) {
+    Harness h;
+    plant_coefficients(h);
+    const auto k = [&](uint32_t a) { return h.rdram.f32(a); };
+    for (const float t : {0.37f, 0.123f, 0.8137f, 0.551f, 0.9071f, 0.0419f}) {
+        const float u = 1.0f - t, u2 = u * u, u3 = u2 * u, t2 = t * t, t3 = t * t2;
+        const std::array<float, 4> expected[5] = {
+            {u3, (t3 * 1.75f - t2 * 4.5f) + t * 3.0f, t2 * 1.5f + k(0x8038BAAC) * (-t3), k(0x8038BAB0) * t3},
+            {u3 * 0.25f, k(0x8038BAB8) + ((k(0x8038BAB4) * t3 - t2 * 1.25f) + t * 0.25f),
+             k(0x8038BABC) + ((t2 * 0.5f + t3 * (-0.5f)) + t * 0.5f), k(0x8038BAC0) * t3},
+            {k(0x8038BAC4) * u3, k(0x8038BAC8) + (t3 * 0.5f - t2), k(0x8038BACC) + ((t2 * 0.5f + t3 * (-0.5f)) + t * 0.5f),
+             k(0x8038BAD0) * t3},
+            {k(0x8038BAD4) * u3, k(0x8038BAD8) + ((u2 * 0.5f + u3 * (-0.5f)) + u * 0.5f),
+             k(0x8038BAE0) + ((k(0x8038BADC) * u3 - u2 * 1.25f) + u * 0.25f), t3 * 0.25f},
+            {k(0x8038BAE4) * u3, u2 * 1.5f + k(0x8038BAE8) * (-u3), (u3 * 1.75f - u2 * 4.5f) + u * 3.0f, t3},
+        };
+        for (int s = 1; s <= 5; ++s) {
+            const std::vector<float> w = weights_at(h, s, t);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(f32_to_bits(w[i]), f32_to_bits(expected[s - 1][i])) << "state " << s << " w" << i << " t " << t;
+            }
+    }
+    }
 }

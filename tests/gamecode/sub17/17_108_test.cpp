@@ -194,7 +194,13 @@ TEST(Group17_108, CallbacksGetTheNodeAndThePool) {
     };
     for (const Case& c : cases) {
         Services s;
-        IndirectFake callback(routine);
+        // The callback runs on the finished node; what it leaves in v0 is not the result.
+        uint32_t seen_word = 0, seen_kind = 0;
+        IndirectFake callback(routine, [&](uint8_t* rdram, velkor_context* ctx) {
+            seen_word = lw(rdram, gpr(ctx, reg::a1) + 0x18);
+            seen_kind = lhu(rdram, gpr(ctx, reg::a1));
+            set_gpr(ctx, reg::v0, 0x80777770);
+        });
         Harness h;
         plant_sources(h);
         plant_pool(h, 1000, 0);
@@ -205,6 +211,8 @@ TEST(Group17_108, CallbacksGetTheNodeAndThePool) {
         EXPECT_EQ(callback.calls()[0].a[1], pool_space);
         EXPECT_EQ(callback.calls()[0].a[2], pool);
         EXPECT_EQ(h.v0(), pool_space); // the callback's registers do not change the result
+        EXPECT_EQ(seen_word, 0x99u);
+        EXPECT_EQ(seen_kind, h.rdram.half(pool_space));
         EXPECT_EQ(h.rdram.word(pool_space + 0x14), routine);
         EXPECT_EQ(h.rdram.word(pool_space + 0x18), 0x99u);
     }

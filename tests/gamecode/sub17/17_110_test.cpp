@@ -12,7 +12,7 @@ constexpr uint32_t record = 0x80220000;
 constexpr uint32_t sub = record + 0x38;
 constexpr uint32_t header = 0x80240100;
 constexpr uint32_t list = 0x80240000;
-constexpr uint32_t stamp = 0x8032DF0A;
+constexpr uint32_t stamp = 0x8032DF08; // the u16 update-pass count
 constexpr uint32_t out = 0x80230000;
 
 void plant_header(Harness& h, int16_t flags, int16_t start, int16_t loop, int16_t end) {
@@ -77,6 +77,37 @@ TEST(Group17_110, AnUnchangedStampOrAFrozenAnimationReturnsTheStoredFrame) {
         EXPECT_EQ(h.v0(), 6u);
         EXPECT_EQ(h.rdram.word(out), c.a1 != 0 ? 0x00061234u : 0u);
     }
+}
+
+// The stamp compared with +0x0A is the counter the animation stamp writes, not the halfword after it.
+TEST(Group17_110, TheStampComparedIsTheUpdatePassCount) {
+    struct Case {
+        const char* what;
+        uint16_t count, next_half;
+        bool advances;
+    };
+    const Case cases[] = {
+        {"count equals the stamp", 7, 0x0055, false},
+        {"only the next halfword equals the stamp", 8, 7, true},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        plant_header(h, 0, 0, 2, 10);
+        plant_state(h, header, 6, 7, 0x00061234, 0);
+        h.rdram.plant_table<uint16_t>(0x8032DF08, {c.count, c.next_half});
+        h.args({sub, out}).sets({reg::v0});
+        h.call(func_8037C844, {{out, 4}});
+        EXPECT_EQ(h.v0(), c.advances ? 7u : 6u) << c.what;
+        EXPECT_EQ(h.rdram.word(out), c.advances ? 0x00070000u : 0x00061234u) << c.what;
+    }
+    // A stamp above 0x7FFF matches its count: both are read unsigned.
+    Harness h;
+    plant_header(h, 0, 0, 2, 10);
+    plant_state(h, header, 6, 0x8001, 0x00061234, 0);
+    h.rdram.plant_table<uint16_t>(0x8032DF08, {0x8001, 0});
+    h.args({sub, out}).sets({reg::v0});
+    h.call(func_8037C844, {{out, 4}});
+    EXPECT_EQ(h.v0(), 6u);
 }
 
 TEST(Group17_110, SelectionStartsANewAnimationAndLeavesTheCurrentOne) {

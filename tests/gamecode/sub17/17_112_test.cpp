@@ -96,6 +96,12 @@ TEST(Group17_112, SimpleCommands) {
         EXPECT_EQ(b.seen.a[2], 0x3FC00000u); // 150 / 100 = 1.5
     }
     {
+        Builder<fn::func_8037B30C> b;
+        Command s({0, 0, 0xFF, 0x6A});
+        s.run(func_8037D328, 4);
+        EXPECT_EQ(b.seen.a[2], 0xBFC00000u); // -150 is read signed: -1.5
+    }
+    {
         Builder<fn::func_8037B448> b;
         Command s({0, 0, 0, 0});
         s.run(func_8037D48C, 4);
@@ -111,6 +117,7 @@ TEST(Group17_112, SimpleCommands) {
         Builder<fn::func_8037BAD4> b;
         Command s({0, 0, 0xFF, 0xF9});
         s.run(func_8037E058, 4);
+        expect_pool_call(b.seen);
         EXPECT_EQ(b.seen.a[2], 0xFFFFFFF9u); // -7
     }
     {
@@ -231,6 +238,8 @@ TEST(Group17_112, CallbackNodeCommands) {
         expect_pool_call(b.seen);
         EXPECT_EQ(b.seen.f32_at_a2, (std::vector<float>{1, 2, 3}));
         EXPECT_EQ(b.seen.f32_at_a3, (std::vector<float>{-4, 5, -6}));
+        EXPECT_EQ(b.seen.a[2] % 4, 0u); // float vectors lie on word boundaries
+        EXPECT_EQ(b.seen.a[3] % 4, 0u);
         EXPECT_EQ(b.seen.stack[0], 0x80271000u);
         EXPECT_EQ(b.seen.stack[1], 7u);
         EXPECT_EQ(s.h.rdram.word(0x80241000), built);
@@ -252,6 +261,7 @@ TEST(Group17_112, TypeOneCommandAllocatesAndZeroesTheSlotArray) {
     LayoutServices::plant_pool(s.h.rdram, 0x100);
     s.h.rdram.write_words(gvda::testing::layout_pool_space, {1, 2, 3, 4, 5});
     s.h.call(func_8037D1D0, {{state_start, state_size}, {pool, 16}, {gvda::testing::layout_pool_space, 16}, {built, 0x24}});
+    expect_pool_call(b.seen);
     EXPECT_EQ(b.seen.a[2], 0u);
     EXPECT_EQ(b.seen.a[3], 10u);
     EXPECT_EQ(b.seen.stack[0], 20u);
@@ -268,6 +278,7 @@ TEST(Group17_112, TypeOneCommandAllocatesAndZeroesTheSlotArray) {
     EXPECT_EQ(s.h.rdram.word(gvda::testing::layout_pool_space + 16), 5u);
     EXPECT_EQ(s.h.rdram.word(script), command + 12);
     ASSERT_EQ(s.attach.calls().size(), 1u);
+    EXPECT_EQ(s.attach.calls()[0].a[0], built);
 }
 
 TEST(Group17_112, TypeOneCommandWithAFullPoolWritesNothingThroughNull) {

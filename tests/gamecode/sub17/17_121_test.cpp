@@ -182,7 +182,11 @@ TEST(Group17_121, CeilingsAreFoundFromTheLowestUp) {
     EXPECT_EQ(search(0, 100, 0), 250.0f);
     EXPECT_EQ(h.rdram.word(result), moving);
     EXPECT_EQ(h.rdram.half(0x8033D276), 3u);
+    // The walks take the probe's own y: at 379 both lower ceilings lie more than 78 below.
+    EXPECT_EQ(search(0, 379, 0), 500.0f);
+    EXPECT_EQ(h.rdram.word(result), high);
+    EXPECT_EQ(h.rdram.half(0x8033D276), 4u);
     EXPECT_EQ(search(-8192, 100, 0), 20000.0f);
     EXPECT_EQ(h.rdram.word(result), 0u);
-    EXPECT_EQ(h.rdram.half(0x8033D276), 3u);
+    EXPECT_EQ(h.rdram.half(0x8033D276), 4u);
 }

@@ -172,6 +172,14 @@ TEST(Group17_122, EnvironmentRegions) {
         h.call(c.func);
         EXPECT_EQ(h.f0(), c.expected) << c.x << ", " << c.z;
     }
+    // Id 50 is the first id of the second kind.
+    h.rdram.plant_table<int16_t>(table, {2, 50, -100, -100, 100, 100, 700, 3, -500, -500, 500, 500, 600});
+    h.float_args(0, 0).sets_float({0});
+    h.call(func_80381BA0);
+    EXPECT_EQ(h.f0(), 600.0f);
+    h.float_args(0, 0).sets_float({0});
+    h.call(func_80381D3C);
+    EXPECT_EQ(h.f0(), 700.0f);
     h.rdram.plant_table<int16_t>(table, {0});
     h.float_args(0, 0).sets_float({0});
     h.call(func_80381BA0);
@@ -218,4 +226,24 @@ TEST(Group17_122, StatisticsPrintTheCellAndCountersThenClearThem) {
     EXPECT_EQ(position.calls()[1].a[1], 0u);
     EXPECT_EQ(h.rdram.word(0x8033D274), 0u);
     EXPECT_EQ(h.rdram.half(0x8033D278), 0u);
+}
+
+// The surface goes to a word of the caller's own frame, which the floor query writes as its text says.
+TEST(Group17_122, FloorHeightGivesTheQueryAWordOfItsFrame) {
+    Fake<fn::func_80381900> query([](uint8_t* rdram, velkor_context* ctx) {
+        sw(rdram, gpr(ctx, reg::a3), 0x80251230);
+        set_f32(ctx, 0, 321.5f);
+    });
+    Harness h;
+    h.float_args(12, 34).args({0, 0, f32_to_bits(56)}).sets_float({0});
+    h.call(func_80381794);
+    ASSERT_EQ(query.calls().size(), 1u);
+    const uint32_t word = query.calls()[0].a[3];
+    EXPECT_EQ(word % 4, 0u);
+    EXPECT_LT(word, gvda::testing::stack_top);
+    EXPECT_GE(word, query.calls()[0].sp);
+    EXPECT_EQ(query.calls()[0].f12, 12.0f);
+    EXPECT_EQ(query.calls()[0].f14, 34.0f);
+    EXPECT_EQ(query.calls()[0].a[2], f32_to_bits(56));
+    EXPECT_EQ(h.f0(), 321.5f);
 }

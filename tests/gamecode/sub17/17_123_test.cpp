@@ -171,3 +171,22 @@ TEST(Group17_123, PoolSetUpTakesBothPoolsFromTheMainPool) {
     EXPECT_EQ(h.rdram.half(0x8036125C), 0u);
     EXPECT_EQ(clear.calls().size(), 1u);
 }
+
+// The normal is widened and compared with the double limits: 0.3f lies above 0.3 and -0.3f below
+// -0.3, where single limits would compare equal.
+TEST(Group17_123, ClassificationComparesWithTheDoubleLimits) {
+    Harness h;
+    plant_collision(h.rdram);
+    h.rdram.write_f64(0x8038BBB0, 0.3);
+    h.rdram.write_f64(0x8038BBB8, -0.3);
+    const uint32_t floor = surface_pool_base, ceiling = surface_pool_base + 48;
+    plant_surface(h.rdram, floor, {0, 10, 0, 0, 0, 0, 0, 0, 0}, {0, 0.3f, 0.954f});
+    plant_surface(h.rdram, ceiling, {0, 10, 0, 0, 0, 0, 0, 0, 0}, {0, -0.3f, 0.954f});
+    for (uint32_t surf : {floor, ceiling}) {
+        h.args({0, 2, 4, surf});
+        h.call(func_803825FC, {state, grids, pools});
+    }
+    EXPECT_EQ(cell_surfaces(h.rdram, static_grid, 2, 4, 0), (std::vector<uint32_t>{floor}));
+    EXPECT_EQ(cell_surfaces(h.rdram, static_grid, 2, 4, 1), (std::vector<uint32_t>{ceiling}));
+    EXPECT_TRUE(cell_surfaces(h.rdram, static_grid, 2, 4, 2).empty());
+}

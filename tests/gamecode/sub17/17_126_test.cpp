@@ -2,6 +2,7 @@
 #include "game_test_kit.h"
 #include "layout_kit.h"
 
+#include <cstdint>
 #include <vector>
 
 using namespace gvda;
@@ -169,4 +170,25 @@ TEST(Group17_126, EndlessLoopAndNativeCall) {
     EXPECT_EQ(n.run(func_80384678), 0u); // the routine's result is dropped
     EXPECT_EQ(n.p(), script + 8);
     EXPECT_EQ(native.calls().size(), 1u);
+}
+
+// The variable wait tests n - 1 - counter > 0 in 32-bit wrapping arithmetic: near the bottom of the
+// s32 range the difference wraps to a positive value and the script stays on the command.
+TEST(Group17_126, VariableWaitWrapsItsDifference) {
+    struct Case {
+        int32_t variable;
+        uint16_t counter;
+        bool stays;
+    };
+    const Case cases[] = {
+        {INT32_MIN, 0, true}, {INT32_MIN + 1, 5, true}, {-5, 0, false}, {INT32_MAX, 0, true}, {2, 1, false},
+    };
+    for (const Case& c : cases) {
+        Script s({0x12050000});
+        s.h.rdram.write_words(object + 0x88 + 4 * 5, {static_cast<uint32_t>(c.variable)});
+        s.h.rdram.plant_table<uint16_t>(object + 0x1F4, {c.counter});
+        EXPECT_EQ(s.run(func_803842E4), 1u);
+        EXPECT_EQ(s.p(), c.stays ? script : script + 4) << c.variable;
+        EXPECT_EQ(s.h.rdram.half(object + 0x1F4), c.stays ? c.counter + 1u : 0u) << c.variable;
+    }
 }
