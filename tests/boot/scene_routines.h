@@ -12,5 +12,7 @@ const SceneEntry& objects_main2_scene();
 const SceneEntry& objects_main3_scene();
 const SceneEntry& objects_main4_scene();
 const SceneEntry& objects_main57_scene();
+/// "objects-extra": routines of every folder that those scenes leave out.
+const SceneEntry& objects_extra_scene();
 
 } // namespace gvda::boot
