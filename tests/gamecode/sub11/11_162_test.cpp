@@ -83,7 +83,7 @@ TEST(Group11_162, TheFormatterWritesTheConversionsItKnows) {
         {"%.1f", 0, high_word(2.0), low_word(2.0), "1f"},             // a point first: nothing converted
         {"x\\y\nz", 0, 0, 0, "x\\y\nz"},
         {"ab%", 0, 0, 0, "ab"}, // a '%' at the end: the walk stops at the terminator
-        // Only a run of three before the letter is a specification: the 'f' of the earlier
+        // Only a run of three before the letter makes a conversion: the 'f' of the earlier
         // "1.2f" left in the buffer does not make "%5d" one.
         {"%1.2f%5d", 0, high_word(3.14159), low_word(3.14159), "3.14"},
     };
