@@ -79,7 +79,9 @@ Script load_to_segment(uint8_t number, uint32_t rom_start, uint32_t size) {
     return s;
 }
 
-Script file_select_script() {
+// The menu segment, this image's behaviour and graphics segments, and an area holding one object
+// of the given behaviour, made current; the caller appends the loop.
+Script menu_area_script(uint32_t behaviour) {
     using namespace commands;
     const auto at = [](uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; };
     Script s;
@@ -91,10 +93,16 @@ Script file_select_script() {
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
     append(s, select_slot(scene::slot, at(area_layout)));
-    append(s, placement(31, 0, {0, 0, 0}, {0, 0, 0}, 0, uint32_t(behaviour_segment) << 24 | menu_behaviour));
+    append(s, placement(31, 0, {0, 0, 0}, {0, 0, 0}, 0, uint32_t(behaviour_segment) << 24 | behaviour));
     append(s, plain(command::end_selection));
     append(s, plain(command::close_subpool));
     append(s, activate_slot(scene::slot));
+    return s;
+}
+
+Script file_select_script() {
+    using namespace commands;
+    Script s = menu_area_script(menu_behaviour);
     // The menu's loop until it gives the chosen slot, then object passes for ever.
     append(s, open_loop_start());
     append(s, callback(0, menu_loop));
@@ -462,20 +470,7 @@ constexpr uint32_t selections = 5;
 
 Script item_row_script() {
     using namespace commands;
-    const auto at = [](uint32_t offset) { return uint32_t(scene::segment) << 24 | offset; };
-    Script s;
-    append(s, callback(0, scene::audio_tasks_on));
-    append(s, load_to_segment(behaviour_segment, behaviour_rom, behaviour_size));
-    append(s, load_to_segment(graphics_segment, graphics_rom, graphics_size));
-    append(s, menu_segment_load());
-    append(s, black_video(0));
-    append(s, plain(command::scene_setup));
-    append(s, plain(command::open_subpool));
-    append(s, select_slot(scene::slot, at(area_layout)));
-    append(s, placement(31, 0, {0, 0, 0}, {0, 0, 0}, 0, uint32_t(behaviour_segment) << 24 | screen_behaviour));
-    append(s, plain(command::end_selection));
-    append(s, plain(command::close_subpool));
-    append(s, activate_slot(scene::slot));
+    Script s = menu_area_script(screen_behaviour);
     append(s, open_loop_start());
     append(s, callback(0, scene::object_update));
     append(s, wait(1));
