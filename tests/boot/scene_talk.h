@@ -3,7 +3,7 @@
 // start, the harness's controller in place of the game's controller script. The object's
 // conversation routine puts Pelbo into the action that turns him to it and holds him while the
 // dialog it asks for is shown; A closes the dialog, the object releases Pelbo, who stands again.
-// Then R, which the camera's update reads, is pressed and held.
+// Then R, which the camera's update reads, is pressed twice: it toggles the alternative modes.
 #include "boot_scenes.h"
 
 namespace gvda::boot {
