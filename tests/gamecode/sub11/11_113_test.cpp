@@ -409,6 +409,31 @@ TEST(Group11_113, APointFadesItsColourByItsCount) {
               (std::array<float, 3>{0.1f + s3 * (10 - 0.1f), 4 + s3 * 16.0f, -10 + s3 * 40.0f}));
 }
 
+TEST(Group11_113, APointWithoutAShapeIsDrawnWithoutStoringItsCount) {
+    // A point (+0x1C) or light (+0x9C) without a shape has no +0x50 to take its count or
+    // frame: the short draw still counts it.
+    Harness h;
+    Fake<fn::func_8017894C> draw;
+    h.rdram.write_words(0x801A8294, {0x80298000});
+    h.rdram.write_words(0x801A82AC, {0x80298010});
+    h.rdram.write_words(object + 0x1C, {0});
+    h.rdram.write_words(object + 0x5C, {4, 0});
+    h.args({object}).call(func_8017A44C, {segment});
+    ASSERT_EQ(draw.calls().size(), 1u);
+    EXPECT_EQ(draw.calls()[0].a[0], 0u);
+}
+
+TEST(Group11_113, ALightWithoutAMarkerShapeStillCountsItsFrame) {
+    Harness k;
+    Fake<fn::func_8017894C> light_draw;
+    k.rdram.write_words(object + 0x9C, {0});
+    k.rdram.write_words(0x801A8330, {3});
+    k.args({object}).call(func_80178A40, {segment});
+    EXPECT_EQ(k.rdram.word(0x801A8330), 4u);
+    ASSERT_EQ(light_draw.calls().size(), 1u);
+    EXPECT_EQ(light_draw.calls()[0].a[0], 0u);
+}
+
 TEST(Group11_113, ALightMarkerCountsItsFramesOrTakesTheLightShape) {
     Harness h;
     Fake<fn::func_8017894C> draw;
