@@ -112,6 +112,8 @@ TEST(Group16_182, TheRewardFallsToItsHomeHeight) {
         EXPECT_EQ(f.trail.calls().size(), 1u);
         EXPECT_EQ(f.integrate.calls().size(), 1u);
         ASSERT_EQ(f.loop_sound.calls().size(), 2u);
+        EXPECT_EQ(f.loop_sound.calls()[0].a[0], 0x40140011u);
+        EXPECT_EQ(f.loop_sound.calls()[1].a[0], 0x40140011u);
         ASSERT_EQ(f.sound.calls().size(), c.lands ? 1u : 0u);
         EXPECT_EQ(f.solid.calls().size(), c.lands ? 1u : 0u);
         if (c.lands) {
