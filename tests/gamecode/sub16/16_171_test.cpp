@@ -116,6 +116,7 @@ TEST(Group16_171, TheDecalVertexIsRoundedStepsAndShifted) {
         {0x102, 0x301, 0x80, -15, 15, 0, 1},
         {4, 2, 0, 0, 0, 0, 0},          // no such grid: steps 0, 0
         {4, 0xFF, 1, 0, 0, 0, 0},
+        {0x1FE, 1, 0, -15, -45, 0, 1},  // the index is its low byte, signed: -2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.i << " " << c.grid);
