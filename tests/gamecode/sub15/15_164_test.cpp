@@ -106,6 +106,7 @@ TEST(Group15_164, LargeKinds) {
         {"kind 10 draws nothing", 0, 10, 1, 5, true, true, false},
         {"kind 15 draws nothing", 0, 15, 1, 5, true, true, false},
         {"kind 14", 14, 14, 1, 1, false, true, true},
+        {"kind 11", 11, 11, 1, 30, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

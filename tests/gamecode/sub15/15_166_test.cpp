@@ -91,6 +91,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
             EXPECT_EQ(lwc1(rdram, q + 0x0C), 40.0f); // half the height
             EXPECT_EQ(lwc1(rdram, q + 0x10), 25.0f); // the radius
             swc1(rdram, q + 0x00, 15.0f);
+            swc1(rdram, q + 0x04, 22.5f);
             sw(rdram, q + 0x18, wall);
             set_gpr(ctx, reg::v0, walls);
         });
@@ -119,6 +120,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         }
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), 15.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 22.5f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), 30.0f);
         ASSERT_EQ(reflect.calls().size(), 1u);
         const auto& call = reflect.calls()[0];
