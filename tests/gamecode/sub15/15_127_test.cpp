@@ -344,6 +344,11 @@ TEST(Group15_127, Easing) {
         ASSERT_EQ(measure.calls().size(), 1u);
         EXPECT_EQ(measure.calls()[0].a[0], P + 4);
         EXPECT_EQ(measure.calls()[0].a[1], M + 0x10);
+        // distance, pitch and yaw in the 0x30-byte frame at sp+0x2C, +0x2A and +0x28
+        const uint32_t frame = gpr(h.ctx.get(), reg::sp) - 0x30;
+        EXPECT_EQ(measure.calls()[0].a[2], frame + 0x2C);
+        EXPECT_EQ(measure.calls()[0].a[3], frame + 0x2A);
+        EXPECT_EQ(measure.calls()[0].stack[0], frame + 0x28);
         ASSERT_EQ(ease_angle.calls().size(), 1u);
         EXPECT_EQ(ease_angle.calls()[0].a[0], measure.calls()[0].stack[0]);
         EXPECT_EQ(ease_angle.calls()[0].a[1], 0x6000u);  // -0x7000 - 0x3000 wraps
