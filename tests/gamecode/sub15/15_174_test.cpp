@@ -132,6 +132,7 @@ TEST(Group15_174, HoveringGuard) {
         {"state 2", 0, 0x180, 2, 0x100, 2.0f, {{fn::func_802FED50}}},
         {"state 3, on the floor", 0, 0x08, 3, 0x100, 6.0f, {{fn::func_802FEF18}}},
         {"state 4", 0, 0, 4, 0x100, 2.0f, {}},
+        {"bits beside 0x78 and 0x200 leave the speed", 0, 0x0187, 4, 0x100, 2.0f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
