@@ -325,6 +325,7 @@ TEST(Group15_119, FrameStep) {
         half(h, 0x8033C84A, static_cast<int16_t>(c.mode_flags));
         h.rdram.write_words(0x8033C73C, {fb(0.1f), fb(0.2f), fb(0.3f), fb(0.4f)});
         h.rdram.write_words(0x8033C588, {fb(0.5f), fb(0.25f), fb(-1.0f)});
+        h.rdram.write_words(0x8033C594, {0xA5A5A5A5});  // the word after the offset stays
         half(h, 0x8033C678, 30);
         half(h, 0x8033C74C, -400);
         half(h, 0x80361180, 7);
