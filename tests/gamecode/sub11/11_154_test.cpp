@@ -1,6 +1,7 @@
 // Model vertices, faces and model-wide transforms.
 #include "scene_test_support.h"
 
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -232,6 +233,22 @@ TEST(Group11_154, TheUnitFitCentresAndScalesByTheLargestDistance) {
     h.args({v1}).call(func_80198584);
     EXPECT_EQ(root.calls().size(), 2u);
     EXPECT_EQ(h.rdram.word(0x801A87F8), 0x40000000u);
+    // The largest distance stays a double: with it rounded to single, x of the first vertex differs.
+    const std::array<float, 3> p1{-1.25f, 4.375f, 3.625f}, p2{-3.0f, 0.875f, 4.625f};
+    plant_vec3(h.rdram, v1 + 0x20, p1[0], p1[1], p1[2]);
+    plant_vec3(h.rdram, v2 + 0x20, p2[0], p2[1], p2[2]);
+    box = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+    h.args({model}).call(func_80198728, {scene, segment});
+    auto squared = [](const std::array<float, 3>& p) { return p[0] * p[0] + p[1] * p[1] + p[2] * p[2]; };
+    const double r = std::sqrt(static_cast<double>(std::fmax(squared(p1), squared(p2))));
+    const uint64_t stored = static_cast<uint64_t>(h.rdram.word(0x801A87F8)) << 32 | h.rdram.word(0x801A87FC);
+    EXPECT_EQ(std::bit_cast<double>(stored), r);
+    for (const auto& [v, p] : {std::pair{v1, p1}, std::pair{v2, p2}}) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const float c = static_cast<float>(static_cast<double>(std::fmin(p1[i], p2[i]) + std::fmax(p1[i], p2[i])) / 2.0);
+            EXPECT_EQ(h.rdram.f32(v + 0x20 + 4 * i), static_cast<float>(static_cast<double>(p[i] - c) / r)) << i;
+        }
+    }
 }
 
 TEST(Group11_154, FacesAreGroupedByMaterial) {
