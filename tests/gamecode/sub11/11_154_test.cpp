@@ -27,8 +27,13 @@ struct Objects {
     Harness h;
     uint32_t next = memory;
     std::vector<uint32_t> made;
+    // A zeroed record of the kind's size (faces 76 bytes, vertices 72), 0xEE after it.
     Fake<fn::func_8017C300> create{[this](uint8_t* rdram, velkor_context* ctx) {
-        sw(rdram, next + 0x0C, gpr(ctx, reg::a0));
+        const uint32_t kind = gpr(ctx, reg::a0), size = kind == 0x80 ? 76 : kind == 0x100 ? 72 : 0x100;
+        for (uint32_t i = 0; i < 0x100; ++i) {
+            sb(rdram, next + i, i < size ? 0 : 0xEE);
+        }
+        sw(rdram, next + 0x0C, kind);
         made.push_back(next);
         returns(ctx, next);
         next += 0x100;
@@ -60,6 +65,7 @@ TEST(Group11_154, AVertexStartsWithItsFields) {
     EXPECT_EQ(vec3_at(o.h.rdram, v + 0x2C), (std::array<float, 3>{0, 1, 0}));
     EXPECT_EQ(o.h.rdram.half(v + 0x38), 0xD1D4u);
     EXPECT_EQ(vec3_at(o.h.rdram, v + 0x3C), (std::array<float, 3>{1, 1, 0}));
+    EXPECT_EQ(o.h.rdram.word(v + 72), 0xEEEEEEEEu); // nothing past the record
 }
 
 TEST(Group11_154, FacesOfAColourOrAMaterial) {
@@ -71,6 +77,7 @@ TEST(Group11_154, FacesOfAColourOrAMaterial) {
     EXPECT_EQ(o.h.rdram.word(f + 0x30), 0u);
     EXPECT_EQ(o.h.rdram.word(f + 0x44), 0xFFFFFFFFu);
     EXPECT_EQ(o.h.rdram.word(f + 0x48), 0u);
+    EXPECT_EQ(o.h.rdram.word(f + 76), 0xEEEEEEEEu); // nothing past the record
     EXPECT_EQ(o.push.calls()[0].a[0], 0x801B8A90u);
     EXPECT_EQ(o.pop.calls().size(), 1u);
     constexpr uint32_t material = 0x80290000;
@@ -80,6 +87,7 @@ TEST(Group11_154, FacesOfAColourOrAMaterial) {
     EXPECT_EQ(o.h.rdram.word(g + 0x44), 42u);
     EXPECT_EQ(o.h.rdram.word(g + 0x48), material);
     EXPECT_EQ(o.h.rdram.word(g + 0x30), 0u);
+    EXPECT_EQ(o.h.rdram.word(g + 76), 0xEEEEEEEEu);
 }
 
 TEST(Group11_154, ATriangleGetsItsUnitNormal) {
