@@ -337,6 +337,35 @@ TEST(Group11_154, AGridOfTwoRowsAndThreeColumns) {
     EXPECT_EQ(by_material.calls()[0].a[0], 0x80390000u);
 }
 
+TEST(Group11_154, AGridOfKind8IsMadeOfPoints) {
+    Objects o;
+    Fake<fn::func_80178ED8> colours([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x801A8200); });
+    Fake<fn::func_8017D22C> material([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80380000 + 0x100 * gpr(ctx, reg::a2)); });
+    Fake<fn::func_80186C84> select;
+    Fake<fn::func_8018AD00> colour;
+    Fake<fn::func_8017DA04> group([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80390000); });
+    Fake<fn::func_8019797C> model([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80370000); });
+    Fake<fn::func_8019764C> vertex;
+    uint32_t made = 0;
+    Fake<fn::func_80182630> point([&](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80360010 + 0x10 * made++); });
+    Fake<fn::func_80197810> face([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80350010); });
+    Fake<fn::func_80197904> corners;
+    Fake<fn::func_8017D76C> collect([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80340000 + gpr(ctx, reg::a0)); });
+    Fake<fn::func_801990D0> by_material;
+    o.h.args({8, 1, 2, b(2.5f)}).stack_args({2, 2}).call(func_801998E8, {scene, {0x80370000, 0x40}, {0x80380100, 0x200}});
+    EXPECT_TRUE(vertex.calls().empty());
+    ASSERT_EQ(point.calls().size(), 4u);
+    // Points with flags 0 and no maker at (2.5 column, 0, 2.5 row).
+    const std::array<std::array<float, 2>, 4> at = {{{0, 0}, {2.5f, 0}, {0, 2.5f}, {2.5f, 2.5f}}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(point.calls()[i].a, (std::array<uint32_t, 4>{0, 0, b(at[i][0]), b(0)})) << i;
+        EXPECT_EQ(point.calls()[i].stack[0], b(at[i][1])) << i;
+    }
+    EXPECT_EQ(corners.calls().size(), 2u);
+    EXPECT_EQ(collect.calls()[0].a[0], 0x8u);
+    EXPECT_EQ(collect.calls()[0].a[1], 0x80360010u);
+}
+
 TEST(Group11_154, TheModelChainIsReset) {
     Harness h;
     Fake<fn::func_8017DA04> group([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80390000); });
