@@ -57,6 +57,9 @@ void normalise_body(uint8_t* rdram, velkor_context* ctx) {
 
 TEST(Group11_154, AVertexStartsWithItsFields) {
     Objects o;
+    for (uint32_t at = memory - 0x100; at < memory; at += 4) {
+        o.h.rdram.write_words(at, {0xEEEEEEEE}); // before the record
+    }
     o.h.float_args(1, 2).args({0, 0, b(3)}).sets({reg::v0}).call(func_8019764C, {scene});
     const uint32_t v = o.h.v0();
     EXPECT_EQ(o.create.calls()[0].a[0], 0x100u);
@@ -66,6 +69,9 @@ TEST(Group11_154, AVertexStartsWithItsFields) {
     EXPECT_EQ(o.h.rdram.half(v + 0x38), 0xD1D4u);
     EXPECT_EQ(vec3_at(o.h.rdram, v + 0x3C), (std::array<float, 3>{1, 1, 0}));
     EXPECT_EQ(o.h.rdram.word(v + 72), 0xEEEEEEEEu); // nothing past the record
+    for (uint32_t at = memory - 0x100; at < memory; at += 4) {
+        EXPECT_EQ(o.h.rdram.word(at), 0xEEEEEEEEu) << std::hex << at;
+    }
 }
 
 TEST(Group11_154, FacesOfAColourOrAMaterial) {
@@ -108,6 +114,15 @@ TEST(Group11_154, ATriangleGetsItsUnitNormal) {
     plant_vec3(h.rdram, r + 0x20, 1, 2, 3);
     h.args({f, p, q, r, }).call(func_80197904, {scene});
     EXPECT_EQ(vec3_at(h.rdram, f + 0x24), (std::array<float, 3>{0, -3000, 2000}));
+    // No component of the edges is zero: (Q - P) x (R - Q) = (3, -3, -1) x (-6, 4, 3) = (-5, -3, -6).
+    plant_vec3(h.rdram, p + 0x20, 1, 2, 3);
+    plant_vec3(h.rdram, q + 0x20, 4, -1, 2);
+    plant_vec3(h.rdram, r + 0x20, -2, 3, 5);
+    h.args({f, p, q, r}).call(func_80197904, {scene});
+    EXPECT_EQ(vec3_at(h.rdram, f + 0x24), (std::array<float, 3>{-5000, -3000, -6000}));
+    plant_vec3(h.rdram, p + 0x20, 0, 0, 0);
+    plant_vec3(h.rdram, r + 0x20, 1, 2, 3);
+    plant_vec3(h.rdram, q + 0x20, 1, 0, 0);
     // Four vertices; the normal comes from the first three.
     h.args({f, r, q, p}).stack_args({0x80301111}).call(func_8019787C, {scene});
     EXPECT_EQ(h.rdram.word(f + 0x30), 4u);
