@@ -105,6 +105,8 @@ TEST(Group18_160, RequestForAnEmitterThatAlreadySounds) {
         {"same id, bit 7 clear: countdown only", 0x30028002, 0x30028001, 0x30028002, 2, 10, 0},
         {"other id replaces", 0x30028002, 0x30039003, 0x30039003, 3, 10, 1},
         {"bit 7 set replaces", 0x30028082, 0x30028081, 0x30028081, 1, 10, 1},
+        // Only the priority bytes are compared: the playing sound's odd phase nibble does not outrank.
+        {"equal priority, other id replaces", 0x30028001, 0x30038002, 0x30038002, 2, 10, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
