@@ -62,6 +62,9 @@ TEST(Group18_162, PlayerVolumeChanges) {
         {"fade in while fading out: nothing", func_8031E5C0, 10, 0, fading_out, fading_out},
         {"lower at once", func_8031E60C, 0, 50, playing, {0, 0, 0, 0.4f, 0.3f, 0.8f}},
         {"lower in double precision", func_8031E60C, 0, 30, playing, {0, 0, 0, thirty_percent, 0.3f, 0.8f}},
+        // 30 percent of 0.7 gives 0x3E570A3D in double, 0x3E570A3E in single.
+        {"lower in double precision, a case single rounds apart", func_8031E60C, 0, 30, {0, 0, 9, 0.7f, 0.3f, 0.25f},
+         {0, 0, 0, gvda::bits_to_f32(0x3E570A3D), 0.3f, 0.7f}},
         {"lower over 4 frames", func_8031E60C, 4, 50, playing, {0, 4, 4, 0.8f, (0.4f - 0.8f) / 4.0f, 0.8f}},
         {"lower while fading out: nothing", func_8031E60C, 4, 50, fading_out, fading_out},
         {"restore at once", func_8031E6A4, 0, 0, playing, {0, 0, 0, 0.25f, 0.3f, 0.25f}},
@@ -70,6 +73,9 @@ TEST(Group18_162, PlayerVolumeChanges) {
         // The two double constants planted as 127.0 and 254.0.
         {"level at once", func_8031E710, 0, 127, playing, {0, 0, 0, 1.0f, 0.3f, 0.25f}},
         {"level over 2 frames", func_8031E710, 2, 127, {0, 0, 9, 0.25f, 0.3f, 0.25f}, {0, 4, 2, 0.25f, 0.125f, 0.25f}},
+        // (100 / 254.0 - 0.7) / 3 kept in double rounds to 0xBDD119AA; narrowed before the division, 0xBDD119AB.
+        {"level step in double", func_8031E710, 3, 100, {0, 0, 9, 0.7f, 0.3f, 0.25f},
+         {0, 4, 3, 0.7f, gvda::bits_to_f32(0xBDD119AA), 0.25f}},
         {"level while fading out: nothing", func_8031E710, 2, 127, fading_out, fading_out},
     };
     for (const Case& c : cases) {
