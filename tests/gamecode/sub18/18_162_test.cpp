@@ -156,15 +156,22 @@ TEST(Group18_162, ChannelFadeLandsExactlyOnItsTarget) {
     EXPECT_EQ(h.rdram.f32(record + 8), 0.3f);
     // A channel that is not allocated gets no fade.
     h.args({1, 5, 100, 3}).call(func_80320734, {});
+    // Channel 0 fades too: over one frame it lands on 127 / 127.
+    constexpr uint32_t first = 0x80310200;
+    h.rdram.write_words(pointers, {first});
+    h.rdram.write_words(first + 0x1C, {bits(0.5f)});
+    h.args({1, 0, 127, 1}).call(func_80320734, {{fades, 0x300}});
 
     const float step = (100.0f / 127.0f - 0.3f) / 3.0f;
     float current = 0.3f;
     for (uint16_t left : {2, 1}) {
-        h.args({1}).call(func_8032080C, {{fades, 0x300}, {channel, 0x20}});
+        h.args({1}).call(func_8032080C, {{fades, 0x300}, {channel, 0x20}, {first, 0x20}});
         current += step;
         EXPECT_EQ(h.rdram.f32(channel + 0x1C), current);
         EXPECT_EQ(h.rdram.half(record + 0x0E), left);
     }
+    EXPECT_EQ(h.rdram.f32(first + 0x1C), 1.0f);
+    EXPECT_EQ(h.rdram.half(fades + 0x100 + 0x0E), 0u);
     h.args({1}).call(func_8032080C, {{fades, 0x300}, {channel, 0x20}});
     EXPECT_EQ(h.rdram.f32(channel + 0x1C), 100.0f / 127.0f);
     EXPECT_EQ(h.rdram.half(record + 0x0E), 0u);
@@ -188,6 +195,7 @@ TEST(Group18_162, ResetEmptiesEveryBankAndClearsTheState) {
     h.rdram.write_words(0x80364B80, {0xFFFFFFFF});
     h.rdram.write_words(0x80226B7C, {0xFFFFFFFF});
     h.rdram.write_words(0x80332F40, {0xFFFFFFFF, 0xFFFFFFFF});
+    h.rdram.write_words(0x80361FA4, {0xFFFFFFFF}); // after the third player's fade records: not the reset's
     h.call(func_8032112C, {all_banks, {0x803331AC, 0x60}, {0x80361C98, 0x300}, {0x80361F98, 0x20},
                            {0x80364B80, 0x20}, {0x80226B7C, 4}, {0x80332F40, 8}, {0x80333220, 0x20}});
 
@@ -225,4 +233,5 @@ TEST(Group18_162, ResetEmptiesEveryBankAndClearsTheState) {
     EXPECT_EQ(h.rdram.byte(0x80332F40), 0u);
     EXPECT_EQ(h.rdram.byte(0x80332F44), 0u);
     EXPECT_EQ(h.rdram.byte(0x803331AC), 0xFFu);
+    EXPECT_EQ(h.rdram.word(0x80361FA4), 0xFFFFFFFFu);
 }
