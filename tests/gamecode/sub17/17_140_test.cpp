@@ -178,6 +178,7 @@ TEST(Group17_140, BoxOverlapIsOneWhenACornerOfALiesInsideB) {
         {"corner on the edges of B", {10, 10, 20, 20}, {0, 0, 10, 10}, 1},
         {"corner on the low edges of B", {-3, -3, 0, 0}, {0, 0, 10, 10}, 1},
         {"corner just past x", {10.5f, 0, 20, 5}, {0, 0, 10, 10}, 0},
+        {"x inside, z below B", {5, -5, 20, -3}, {0, 0, 10, 10}, 0},
         {"A's low x unordered", {nan, 1, nan, 2}, {0, 0, 10, 10}, 0},
         {"B's high z unordered", {1, 1, 2, 2}, {0, 0, 10, nan}, 0},
         {"one unordered coordinate, other corner inside", {nan, 1, 2, 2}, {0, 0, 10, 10}, 1},
