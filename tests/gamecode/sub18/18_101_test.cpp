@@ -359,10 +359,12 @@ TEST(Group18_101, PushesOnlyWhenTheHeightsAreCloserThanTheBand) {
         float other_y;
         bool pushed;
     };
-    for (const Case& c : {Case{40.0f, true}, Case{-40.0f, true}, Case{50.0f, false}, Case{-50.0f, false}}) {
+    // The current object stands at 100: the band is measured from there.
+    for (const Case& c : {Case{140.0f, true}, Case{60.0f, true}, Case{150.0f, false}, Case{50.0f, false},
+                          Case{-140.0f, false}}) {
         Harness h;
         plant_objects(h);
-        h.rdram.write_f32(obj + 0xA4, 0.0f);
+        h.rdram.write_f32(obj + 0xA4, 100.0f);
         h.rdram.write_f32(peer + 0xA4, c.other_y);
         Fake<fn::func_802A3818> push;
         h.float_args(120.0f, 50.0f);

@@ -61,6 +61,16 @@ TEST(Group18_160, RingIsDrainedInOrderAcrossTheWrap) {
                          {0x300000FE, 0x803000FE}, {0x300000FF, 0x803000FF}, {0x30000000, 0x80300000},
                          {0x30000001, 0x80300001}, {0x30000002, 0x80300002}}));
     EXPECT_EQ(h.rdram.byte(0x80332F40), 3u);
+
+    // Indices at or above 0x80 are unsigned bytes: equal ones drain nothing, 0x90 to 0x92 two entries.
+    for (uint8_t write : {uint8_t{0x90}, uint8_t{0x92}}) {
+        filed.clear();
+        h.rdram.write(0x80332F40, {0x90, 0, 0, 0});
+        h.rdram.write(0x80332F44, {write});
+        h.call(func_8031EDEC, {{0x80332F40, 1}});
+        EXPECT_EQ(filed.size(), write == 0x90 ? 0u : 2u) << int(write);
+        EXPECT_EQ(h.rdram.byte(0x80332F40), write);
+    }
 }
 
 TEST(Group18_160, RequestIntoAnEmptyBankTakesTheFreeHead) {

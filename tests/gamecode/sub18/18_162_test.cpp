@@ -94,7 +94,11 @@ TEST(Group18_162, SequenceStart) {
         uint32_t ducked; // what the volume routine returns for player 0
     };
     for (const Case& c : {Case{0, 0x85, 0x40}, Case{0, 0x05, 0xFF}, Case{2, 0x81, 0}}) {
-        Fake<fn::func_80319328> load;
+        // The loader may change its argument registers: the fade-in must be given its own.
+        Fake<fn::func_80319328> load([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::a0, 1);
+            set_gpr(ctx, reg::a1, 0);
+        });
         Fake<fn::func_80320F68> volume([&c](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.ducked); });
         Harness h;
         const uint32_t p = players + c.player * 0x140;
