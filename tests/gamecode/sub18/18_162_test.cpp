@@ -72,6 +72,8 @@ TEST(Group18_162, PlayerVolumeChanges) {
         {"restore while fading out: nothing", func_8031E6A4, 5, 0, fading_out, fading_out},
         // The two double constants planted as 127.0 and 254.0.
         {"level at once", func_8031E710, 0, 127, playing, {0, 0, 0, 1.0f, 0.3f, 0.25f}},
+        {"a level above 127 is an unsigned byte", func_8031E710, 0, 200, playing,
+         {0, 0, 0, gvda::bits_to_f32(0x3FC99326), 0.3f, 0.25f}},
         {"level over 2 frames", func_8031E710, 2, 127, {0, 0, 9, 0.25f, 0.3f, 0.25f}, {0, 4, 2, 0.25f, 0.125f, 0.25f}},
         // (100 / 254.0 - 0.7) / 3 kept in double rounds to 0xBDD119AA; narrowed before the division, 0xBDD119AB.
         {"level step in double", func_8031E710, 3, 100, {0, 0, 9, 0.7f, 0.3f, 0.25f},
