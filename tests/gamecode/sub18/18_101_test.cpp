@@ -242,6 +242,21 @@ TEST(Group18_101, TurnsTheCurrentObjectsFieldTowardPitchOrYaw) {
     }
 }
 
+TEST(Group18_101, AnotherFieldIndexTurnsNothing) {
+    Harness h;
+    plant_objects(h, obj);
+    const uint32_t field = obj + 0x88 + 4 * 17;
+    h.rdram.write_words(field, {0x7FFF7000});
+    Fake<fn::func_80323A50> root;
+    Fake<fn::func_8037A9A8> atan(returns(0xFFFFC000));
+    Fake<fn::func_8029E530> turn(turn_angle);
+    h.args({peer, third, 17, 0x0800}).sets({reg::v0});
+    h.call(func_8029E714);
+    EXPECT_TRUE(gvda::testing::call_log().empty());
+    EXPECT_EQ(h.rdram.word(field), 0x7FFF7000u);
+    EXPECT_EQ(h.v0(), 0u);
+}
+
 TEST(Group18_101, AnimationRateBecomes16Dot16Truncated) {
     struct Case {
         float rate;

@@ -87,6 +87,7 @@ TEST(Group18_161, FrequencyScale) {
     };
     // Distance 3000, divisor 1000.
     for (const Case& c : {Case{0x00000000, 0x1C0, 3.0f / 15.0f + 1.0f}, Case{0x02000000, 0x1C0, 6.0f / 15.0f + 1.0f},
+                          Case{0x00000001, 0x1C0, 3.0f / 15.0f + 1.0f}, // phase 1 without bit 25: no variation
                           Case{0x0A000000, 0x1C0, 1.0f}}) {
         Harness h;
         plant_constants(h.rdram);

@@ -66,6 +66,8 @@ TEST(Group18_162, PlayerVolumeChanges) {
         {"lower in double precision, a case single rounds apart", func_8031E60C, 0, 30, {0, 0, 9, 0.7f, 0.3f, 0.25f},
          {0, 0, 0, gvda::bits_to_f32(0x3E570A3D), 0.3f, 0.7f}},
         {"lower over 4 frames", func_8031E60C, 4, 50, playing, {0, 4, 4, 0.8f, (0.4f - 0.8f) / 4.0f, 0.8f}},
+        {"a percent above 127 is an unsigned byte", func_8031E60C, 0, 200, {0, 0, 9, 0.5f, 0.3f, 0.25f},
+         {0, 0, 0, 1.0f, 0.3f, 0.5f}},
         {"lower while fading out: nothing", func_8031E60C, 4, 50, fading_out, fading_out},
         {"restore at once", func_8031E6A4, 0, 0, playing, {0, 0, 0, 0.25f, 0.3f, 0.25f}},
         {"restore over 5 frames", func_8031E6A4, 5, 0, {0, 0, 9, 0.5f, 0.3f, 1.0f}, {0, 2, 5, 0.5f, 0.1f, 1.0f}},
