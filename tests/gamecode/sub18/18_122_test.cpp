@@ -168,9 +168,11 @@ TEST(Group18_122, TurnAfterSeparationReportsWhileStillTurning) {
         plant_contact(h);
         Fake<fn::func_8037A9A8> atan(returns(0x4000));
         Fake<fn::func_8029E5EC> turn(returns(reached));
+        Fake<fn::func_802A11A8> size(angle_size);
         h.args({0x0000C000, 0x00010200}).sets({reg::v0});
         h.call(func_802FB0CC, {{obj + 0xA0, 12}, {toucher + 0xA0, 12}});
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), -5.0f); // separated first
+        EXPECT_TRUE(size.calls().empty());         // separation only: no reflected heading is asked for
         ASSERT_EQ(turn.calls().size(), 1u);
         EXPECT_EQ(turn.calls()[0].a[0], 0xFFFFC000u);
         EXPECT_EQ(turn.calls()[0].a[1], 0x200u);
