@@ -146,6 +146,20 @@ TEST(Group16_142, TheBoxIsGivenAsFloats) {
     EXPECT_EQ(k.ran, (std::vector<uint32_t>{routine(0)}));
 }
 
+TEST(Group16_142, TheBoxHalfExtentsAreSigned) {
+    WalkKit k;
+    k.regions(table, {{3, -700, true}});
+    k.set16(table + 0x0E, 0xFFF0);
+    k.set16(table + 0x12, 0x8000);
+    std::array<float, 3> seen{};
+    Fake<fn::func_8028A8E8> box{[&](uint8_t* r, velkor_context* c) {
+        for (uint32_t i = 0; i < 3; ++i) seen[i] = lwc1(r, gpr(c, reg::a2) + 4 * i);
+        sub16::returns_v0(c, 0);
+    }};
+    k.walk();
+    EXPECT_EQ(seen, (std::array<float, 3>{-16.0f, 50.0f, -32768.0f}));
+}
+
 TEST(Group16_142, StagesAbove40UseTheTableOfStage40) {
     struct Case {
         int16_t level;
