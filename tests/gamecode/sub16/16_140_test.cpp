@@ -59,6 +59,36 @@ TEST(Group16_140, TheFadingObjectsStates) {
     }
 }
 
+TEST(Group16_140, TheFadingObjectIsReadAgainAfterEachCallee) {
+    // A callee may change the current object; the steps after it work on the new one.
+    constexpr uint32_t other = 0x80300800;
+    struct Case {
+        int32_t state, timer;
+        bool removes;
+    };
+    for (const Case& c : {Case{1, 21, false}, Case{2, 101, false}, Case{3, 61, true}}) {
+        SCOPED_TRACE(c.state);
+        Harness h;
+        h.rdram.write_words(0x80361160, {object});
+        h.rdram.write_words(object + 0x14C, {static_cast<uint32_t>(c.state)});
+        h.rdram.write_words(object + 0x154, {0});
+        h.rdram.write_words(other + 0x14C, {7});
+        h.rdram.write_words(other + 0x154, {static_cast<uint32_t>(c.timer)});
+        Fake<fn::func_8029AF98> fade{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+        Fake<fn::func_802D8C6C> served{[](uint8_t*, velkor_context* ctx) { sub16::returns_v0(ctx, static_cast<uint32_t>(-1)); }};
+        Fake<fn::func_802A0568> remove;
+        h.call(func_8029B08C, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+        ASSERT_EQ(fade.calls().size(), 1u);
+        EXPECT_EQ(fade.calls()[0].a[0], object);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(object + 0x14C)), c.state);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(other + 0x14C)), c.removes ? 7 : 8);
+        ASSERT_EQ(remove.calls().size(), c.removes ? 1u : 0u);
+        if (c.removes) {
+            EXPECT_EQ(remove.calls()[0].a[0], other);
+        }
+    }
+}
+
 TEST(Group16_140, TheFadingObjectsSetUp) {
     Harness h;
     h.rdram.write_words(0x80361160, {object});
