@@ -166,6 +166,32 @@ TEST(Group16_140, NoMatchingMaskSpawnsNothing) {
     EXPECT_TRUE(spawn.calls().empty());
 }
 
+TEST(Group16_140, TheSpawnTableEndsAtTheFirstZeroMaskAndItsModelIsUnsigned) {
+    Harness h;
+    h.rdram.write_words(0x80361160, {object});
+    h.rdram.write_words(table, {0x00000001, 0x00000001, 0x85000000, 0x13000100});
+    h.rdram.write_words(table + 16, {0, 0x00000002, 0x07000000, 0x13000200});
+    h.rdram.write_words(table + 32, {0x00000001, 0x00000004, 0x09000000, 0x13000300});
+    Fake<fn::func_80254830> update{[](uint8_t*, velkor_context* ctx) { sub16::returns_v0(ctx, 0x00000001); }};
+    Fake<fn::func_8029C780> mirror;
+    Fake<fn::func_8029C9CC> spawn;
+    h.call(func_8029CA58, changes);
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a[1], 0x85u);
+}
+
+TEST(Group16_140, FacingTakesANegativeYaw) {
+    Harness h;
+    Fake<fn::func_8037A69C> measure{[](uint8_t* r, velkor_context* c) {
+        swc1(r, gpr(c, reg::a2), 9.0f);
+        sh(r, gpr(c, reg::a3), 0x1234);
+        sh(r, stack_arg(r, c, 0), 0xC567);
+    }};
+    h.args({object, 0x80300300}).call(func_8029B358, changes);
+    EXPECT_EQ(h.rdram.word(object + 0xD0), 0x00001234u);
+    EXPECT_EQ(h.rdram.word(object + 0xD4), 0xFFFFC567u);
+}
+
 TEST(Group16_140, PlacementFlagsByKind) {
     struct Case {
         int16_t kind;
