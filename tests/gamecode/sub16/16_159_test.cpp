@@ -142,7 +142,15 @@ TEST(Group16_159, TheTimedBlockWaitsForItsWatchedObject) {
         Fake<fn::func_8029F95C> nearest{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.found); }};
         Fake<fn::func_8029F620> visible;
         Fake<fn::func_8029F694> drawn;
+        call_log().clear();
         k.h.call(func_802B19D8, changes);
+        std::vector<fn::Id> want = {fn::func_802A44F4, fn::func_8029F66C, fn::func_802A05B4};
+        if (c.looks) want.push_back(fn::func_8029F95C);
+        if (c.shows) {
+            want.push_back(fn::func_8029F620);
+            want.push_back(fn::func_8029F694);
+        }
+        EXPECT_EQ(order(), want);
         ASSERT_EQ(data.calls().size(), 1u);
         EXPECT_EQ(data.calls()[0].a[0], object);
         EXPECT_EQ(data.calls()[0].a[1], 0x07018528u);
