@@ -222,6 +222,10 @@ TEST(Group16_160, TheCarriersLeap) {
             EXPECT_EQ(k.real(0xB8), 0.0f);
         }
         EXPECT_EQ(rings.calls().size(), 1u);
+        std::vector<uint32_t> want;
+        if (c.timer == 0) want.push_back(0x30730081);
+        if ((c.sub == 0 && c.sub_after == 1) || c.lands) want.push_back(0x30740081);
+        EXPECT_EQ(k.sounds(), want);
     }
 }
 
