@@ -87,6 +87,24 @@ TEST(Group16_189, TheSetUpFromTheParameter) {
     EXPECT_EQ(k.half(0x1B0), 0);
 }
 
+TEST(Group16_189, TheSetUpReadsTheCurrentObjectAgainAfterEachAddress) {
+    // A callee may change the current object; the stores after it go to the new one.
+    constexpr uint32_t other = 0x80301000;
+    Kit k;
+    k.w(0x188, 0x00250000); // k = 5, kind 2
+    k.h.rdram.write_words(0x803329CC + 8, {0x07000002});
+    k.h.rdram.write_words(0x803329DC + 20, {0x08000005});
+    Fake<fn::func_80277F50> address{[](uint8_t* r, velkor_context* x) {
+        sw(r, 0x80361160, other);
+        sub16::returns_v0(x, gpr(x, reg::a0) | 0x80000000);
+    }};
+    k.h.call(func_80305100, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+    ASSERT_EQ(address.calls().size(), 2u);
+    EXPECT_EQ(k.h.rdram.word(other + 0x218), 0x87000002u);
+    EXPECT_EQ(k.h.rdram.word(object + 0x218), 0u);
+    EXPECT_EQ(k.h.rdram.word(other + 0xFC), 0x88000005u);
+}
+
 TEST(Group16_189, TheTiltingPlatformUnderThePlayer) {
     struct Case {
         float speed, distance;
