@@ -103,8 +103,9 @@ GVDA_FUNC(func_803068C0) {
         h = 500.0f;
     }
     STRETCH16_CALL(func_8029F120, current(rdram), p);
-    object::pos_y::store(rdram, current(rdram), h + object::floor_height::load(rdram, p));
-    STRETCH16_CALL(func_8029F3A8, current(rdram), p);
+    const uint32_t q = object::parent::load(rdram, current(rdram));
+    object::pos_y::store(rdram, current(rdram), h + object::floor_height::load(rdram, q));
+    STRETCH16_CALL(func_8029F3A8, current(rdram), q);
 }
 
 // The swinging object: swings between random pauses, with a stop sound.

@@ -295,3 +295,20 @@ TEST(Group16_159, TheWalkingKindsFrame) {
     EXPECT_EQ(motion.calls()[0].a[0], 78u);
     EXPECT_EQ(table.calls()[0].a[0], 0x80330408u);
 }
+
+TEST(Group16_159, TheThrowingChildReadsItsParentAfterTheOffset) {
+    // A callee may change the current object; the yaw and the command then come from the new one's parent.
+    constexpr uint32_t other = 0x80301000, other_parent = 0x80301400;
+    Kit k;
+    k.h.rdram.write_words(parent + 0x88, {0});
+    k.h.rdram.write_words(parent + 0xC8, {0x1111});
+    k.h.rdram.write_words(other + 0x68, {other_parent});
+    k.h.rdram.write_words(other_parent + 0x88, {2});
+    k.h.rdram.write_words(other_parent + 0xC8, {0x2222});
+    Fake<fn::func_8029E8BC> offset{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+    Fake<fn::func_802CA1E0> sound;
+    k.h.call(func_802B1C54, {{object, 0x260}, {other, 0x260}, {other_parent, 0x260}, {player, 0x260}, {0x8033B1B0, 0x20}, {0x80361160, 4}});
+    EXPECT_EQ(k.h.rdram.word(other + 0xC8), 0x2222u);
+    EXPECT_EQ(k.h.rdram.word(other_parent + 0x88), 0u);
+    EXPECT_EQ(sound.calls().size(), 1u);
+}

@@ -262,3 +262,21 @@ TEST(Group16_189, TheSwingingObject) {
         }
     }
 }
+
+TEST(Group16_189, TheRiderOfItsParentReadsTheParentAgainAfterThePositionCopy) {
+    // A callee may change the current object; the height and the scale then follow the new one's parent.
+    constexpr uint32_t other = 0x80301000, other_parent = 0x80301400;
+    Kit k;
+    k.h.rdram.write_words(parent + 0x14C, {0});
+    k.h.rdram.write_f32(parent + 0xA4, 300.0f);
+    k.h.rdram.write_f32(parent + 0xE8, 50.0f);
+    k.h.rdram.write_words(other + 0x68, {other_parent});
+    k.h.rdram.write_f32(other_parent + 0xE8, 100.0f);
+    Fake<fn::func_8029F120> position{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+    Fake<fn::func_8029F3A8> scale;
+    k.h.call(func_803068C0, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+    EXPECT_EQ(k.h.rdram.f32(other + 0xA4), 350.0f);
+    ASSERT_EQ(scale.calls().size(), 1u);
+    EXPECT_EQ(scale.calls()[0].a[0], other);
+    EXPECT_EQ(scale.calls()[0].a[1], other_parent);
+}
