@@ -82,10 +82,18 @@ TEST(Group16_127, AChildIsPlaced100UnitsOutAndCounterTimes10Lower) {
         Kit k;
         sub16::plant_sine_table(k.h);
         k.w(0x10C, c.counter);
-        k.f(child + 0xA0, 10.25f);
-        k.f(child + 0xA4, -3.5f);
-        k.f(child + 0xA8, 7.75f);
-        Fake<fn::func_8029EDCC> spawn{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, child); }};
+        k.f(object + 0xA0, 10.25f);
+        k.f(object + 0xA4, -3.5f);
+        k.f(object + 0xA8, 7.75f);
+        k.f(child + 0xA0, 999.0f);
+        k.f(child + 0xA4, 999.0f);
+        k.f(child + 0xA8, 999.0f);
+        // the child starts at its parent's position
+        Fake<fn::func_8029EDCC> spawn{[](uint8_t* r, velkor_context* x) {
+            const uint32_t parent = gpr(x, reg::a0);
+            for (uint32_t at : {0xA0u, 0xA4u, 0xA8u}) sw(r, child + at, lw(r, parent + at));
+            sub16::returns_v0(x, child);
+        }};
         k.h.args({c.offset});
         k.call(func_80276AA0);
         ASSERT_EQ(spawn.calls().size(), 1u);

@@ -185,7 +185,13 @@ TEST(Group16_162, TheLaunchSpeedAndAngle) {
         k.w(other + 0x150, 3);
         k.w(other + 0x154, 8);
         float seen_speed = 0.0f;
-        Fake<fn::func_802A0380> release{[&](uint8_t* r, velkor_context*) { seen_speed = lwc1(r, object + 0xB8); }};
+        // the release puts the object in state a2 with the speeds f12 and f14
+        Fake<fn::func_802A0380> release{[&](uint8_t* r, velkor_context* x) {
+            seen_speed = lwc1(r, object + 0xB8);
+            sw(r, object + 0x14C, gpr(x, reg::a2));
+            swc1(r, object + 0xB8, get_f32(x, 12));
+            swc1(r, object + 0xB0, get_f32(x, 14));
+        }};
         k.f(0xB8, -5.0f);
         k.h.call(func_802B7418, changes);
         ASSERT_EQ(release.calls().size(), 1u);
@@ -387,7 +393,12 @@ TEST(Group16_162, TheSwimmerFirstFrame) {
         k.w(0x68, static_cast<int32_t>(other), true);
         Randoms random{c.r};
         Fake<fn::func_80383D1C> side{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, static_cast<uint32_t>(c.side)); }};
-        Fake<fn::func_802A2F14> spread{[&](uint8_t*, velkor_context* x) { set_f32(x, 0, c.spread); }};
+        // random × f12 − f12 / 2, the random chosen so that f12 = 128.0 gives the case's value
+        Fake<fn::func_802A2F14> spread{[&](uint8_t*, velkor_context* x) {
+            const float range = get_f32(x, 12);
+            const float r = (c.spread + 64.0f) / 128.0f;
+            set_f32(x, 0, r * range - range / 2.0f);
+        }};
         Fake<fn::func_8029F514> anim;
         Fake<fn::func_802A2644> move;
         k.h.call(func_802B935C, changes);

@@ -1,6 +1,7 @@
 // Water-level control, save-flag hider, view-quadrant floor, a wary walker and a guide.
 #include "game_test_kit.h"
 #include "sub16_support.h"
+#include "unit16c_support.h"
 
 #include <bit>
 #include <string>
@@ -252,20 +253,20 @@ TEST(Group16_163, TheWaryWalkerKeepsItsDistance) {
         int32_t state_after, yaw_after;
         int32_t goal;
     };
-    // yaw to the player 0x100, escape yaw 0x777, yaw 0x2000, state 9
+    // yaw to the player 0x100, escape yaw 0x777, yaw 0x2000 before the turn of 0x800, state 9
     const Case cases[] = {
-        {0, 5, 400.5f, 400.0f, 0, {}, 2, 0x2000, 0x8100},
-        {0, 5, 400.0f, 400.0f, 0, {}, 9, 0x2000, 0x8100},
-        {1, 5, 399.5f, 400.0f, 0, {}, 2, 0x2000, 0x100},
-        {1, 5, 400.0f, 400.0f, 0, {}, 9, 0x2000, 0x100},
+        {0, 5, 400.5f, 400.0f, 0, {}, 2, 0x2800, 0x8100},
+        {0, 5, 400.0f, 400.0f, 0, {}, 9, 0x2800, 0x8100},
+        {1, 5, 399.5f, 400.0f, 0, {}, 2, 0x1800, 0x100},
+        {1, 5, 400.0f, 400.0f, 0, {}, 9, 0x1800, 0x100},
         {0, 5, 199.5f, 400.0f, 0x200, {1}, 3, 0x777, 0x8100},
         {0, 5, 199.5f, 400.0f, 0x600, {1}, 3, 0x777, 0x8100},
-        {0, 5, 199.5f, 400.0f, 0x400, {1}, 3, 0xA000, 0x8100},
-        {0, 5, 199.5f, 400.0f, 0x600, {0, 1}, 3, 0xA000, 0x8100},
-        {0, 5, 199.5f, 400.0f, 0x600, {0, 0}, 9, 0x2000, 0x8100},
-        {0, 5, 200.0f, 100.0f, 0x600, {}, 2, 0x2000, 0x8100},
-        {1, 5, 10.0f, 400.0f, 0x600, {}, 2, 0x2000, 0x100},
-        {0, 5, 199.5f, 400.0f, 0x1FF, {}, 9, 0x2000, 0x8100},
+        {0, 5, 199.5f, 400.0f, 0x400, {1}, 3, 0xA800, 0x8100},
+        {0, 5, 199.5f, 400.0f, 0x600, {0, 1}, 3, 0xA800, 0x8100},
+        {0, 5, 199.5f, 400.0f, 0x600, {0, 0}, 9, 0x2800, 0x8100},
+        {0, 5, 200.0f, 100.0f, 0x600, {}, 2, 0x2800, 0x8100},
+        {1, 5, 10.0f, 400.0f, 0x600, {}, 2, 0x1800, 0x100},
+        {0, 5, 199.5f, 400.0f, 0x1FF, {}, 9, 0x2800, 0x8100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sight << " " << c.distance << " " << c.wall);
@@ -281,7 +282,7 @@ TEST(Group16_163, TheWaryWalkerKeepsItsDistance) {
         k.h.rdram.write_f32(0x80337C0C, 0.625f);
         Fake<fn::func_802BA868> sight{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.sight); }};
         Fake<fn::func_8029F4B4> anim;
-        Fake<fn::func_8029E5EC> turn{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0); }};
+        Fake<fn::func_8029E5EC> turn{unit16c::turn_toward};
         Fake<fn::func_8029FE00> speed;
         size_t n = 0;
         Fake<fn::func_802A404C> fast{[&](uint8_t*, velkor_context* x) {
@@ -475,4 +476,23 @@ TEST(Group16_163, AGuideWithoutPartnerTurnsTowardYawZero) {
     k.h.call(func_802BB3B8, changes);
     ASSERT_EQ(turn.calls().size(), 1u);
     EXPECT_EQ(turn.calls()[0].a[0], 0u);
+}
+
+TEST(Group16_163, TheLandingGuideStopsOnlyCloseToItsPartner) {
+    // d below 50.0 stops the guide; at 50.0 and beyond it keeps its speed
+    for (const auto& [d, speed_after] : {std::pair{49.5f, 0.0f}, std::pair{50.0f, -9.0f}, std::pair{80.0f, -9.0f}}) {
+        SCOPED_TRACE(d);
+        Kit k;
+        constexpr uint32_t marker = 0x80300C00;
+        k.w(marker + 0x68, static_cast<int32_t>(partner));
+        k.o(0x150, 5);
+        k.o(0xEC, 0);
+        k.f(0xB8, -9.0f);
+        Fake<fn::func_8029F95C> nearest{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, marker); }};
+        Fake<fn::func_8029E27C> distance{[&](uint8_t*, velkor_context* x) { set_f32(x, 0, d); }};
+        Fake<fn::func_8029E694> yaw{sub16::zero};
+        k.h.call(func_802BB3B8, changes);
+        EXPECT_EQ(k.real(0xB8), speed_after);
+        EXPECT_EQ(k.word(0x150), 5);
+    }
 }

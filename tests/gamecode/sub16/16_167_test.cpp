@@ -2,6 +2,7 @@
 #include "game_test_kit.h"
 #include "sub16_support.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 #include <vector>
@@ -119,6 +120,23 @@ TEST(Group16_167, TheCommandListPlatform) {
         EXPECT_EQ(k.real(0x108), k.sine(angle) * -80.0f);
         EXPECT_EQ(k.real(0xA4), 500.0f + bob + k.real(0x108));
     }
+}
+
+TEST(Group16_167, TheCommandListPlatformHeightIsHomePlusBobThenDip) {
+    // (0.1 + 3.3) + dip rounds to 0xC23D67E5; either other grouping gives 0xC23D67E6
+    Kit k;
+    k.o(0x14C, 1);
+    k.o(0x144, 0);
+    k.o(0x104, 0x2000);
+    k.f(0x100, 3.3f);
+    k.f(0x168, 0.1f);
+    Fake<fn::func_802BBD6C> command{sub16::zero};
+    Fake<fn::func_802CA5B8> print;
+    Fake<fn::func_802A2644> move;
+    Fake<fn::func_802A3CFC> on{sub16::zero};
+    k.h.call(func_802BC0F0, changes);
+    EXPECT_EQ(k.word(0x104), 0x1C00);
+    EXPECT_EQ(bits(k.real(0xA4)), 0xC23D67E5u);
 }
 
 TEST(Group16_167, TheDipOnlyPlatform) {
@@ -334,6 +352,11 @@ TEST(Group16_167, TheTalker) {
         const bool rewards = c.behaviour == 0x130020E0;
         ASSERT_EQ(reward.calls().size(), rewards ? 1u : 0u);
         if (rewards) {
+            const auto log = gvda::testing::call_log();
+            const auto at = [&](fn::Id id) {
+                return std::find_if(log.begin(), log.end(), [&](const auto& e) { return e.callee == id; }) - log.begin();
+            };
+            EXPECT_LT(at(fn::func_802A14C4), at(fn::func_802A5588));
             EXPECT_EQ(reward.calls()[0].f12, 1.25f);
             EXPECT_EQ(reward.calls()[0].f14, -2.5f);
             EXPECT_EQ(reward.calls()[0].a[2], bits(5108.0f));

@@ -1,6 +1,7 @@
 // Object behaviours: table-driven walkers and a walker with its music.
 #include "game_test_kit.h"
 #include "sub16_support.h"
+#include "unit16c_support.h"
 
 #include <bit>
 #include <string>
@@ -205,7 +206,8 @@ TEST(Group16_169, TheRunningWalker) {
         k.f(0xB8, 0.5f);
         k.h.rdram.write_f32(0x80337DCC, 800.0f);
         Fake<fn::func_8029F514> anim;
-        Fake<fn::func_8029E5EC> turn;
+        // the turn moves the yaw from -0x100 by 512 toward 0x4321: the gap is measured from 0x100
+        Fake<fn::func_8029E5EC> turn{unit16c::turn_toward};
         Fake<fn::func_802A11A8> gap{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.gap); }};
         Fake<fn::func_802C6CA0> steps;
         Fake<fn::func_802A7384> above{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.high); }};
@@ -223,7 +225,7 @@ TEST(Group16_169, TheRunningWalker) {
         ASSERT_EQ(gap.calls().size(), c.t > 30 ? 1u : 0u);
         if (c.t > 30) {
             EXPECT_EQ(gap.calls()[0].a[0], 0x4321u);
-            EXPECT_EQ(gap.calls()[0].a[1], static_cast<uint32_t>(-0x100));
+            EXPECT_EQ(gap.calls()[0].a[1], 0x100u);
         }
         EXPECT_EQ(steps.calls().size(), 1u);
         ASSERT_EQ(above.calls().size(), 1u);

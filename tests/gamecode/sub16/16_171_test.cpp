@@ -116,6 +116,7 @@ TEST(Group16_171, TheDecalVertexIsRoundedStepsAndShifted) {
         {0x102, 0x301, 0x80, -15, 15, 0, 1},
         {4, 2, 0, 0, 0, 0, 0},          // no such grid: steps 0, 0
         {4, 0xFF, 1, 0, 0, 0, 0},
+        {0x1FE, 1, 0, -15, -45, 0, 1},  // the index is its low byte, signed: -2
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.i << " " << c.grid);
@@ -211,7 +212,10 @@ TEST(Group16_171, TheScreenAreaProjection) {
         h.rdram.write_words(0x803612C4, {1, 2, 3, 4});
         h.rdram.write_words(0x803612C4 + 32, {w(-37), 1000, 5, 6});
         unit16c::FramePool pool(0x80380000, room ? 1 : 0);
-        Fake<fn::func_80324D74> ortho;
+        // the projection gives no result: its v0 is not the block's (the real one calls on and clobbers it)
+        Fake<fn::func_80324D74> ortho{[](uint8_t*, velkor_context* x) {
+            gvda::set_gpr(x, reg::v0, static_cast<uint32_t>(gvda::testing::Context::sentinel(reg::v0)));
+        }};
         h.args({0x302}).sets({reg::v0}).call(func_802CFC68);
         EXPECT_EQ(pool.sizes, std::vector<uint32_t>{64});
         if (!room) {

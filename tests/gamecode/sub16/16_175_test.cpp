@@ -163,6 +163,17 @@ TEST(Group16_175, TheDriftMovesLiveParticles) {
     }
 }
 
+TEST(Group16_175, TheDriftStepsAlongItsDirectionsSineAndCosine) {
+    // angle 0x1000: sine 0.383 moves x, cosine 0.924 moves z (swapped they give x 2, z 12)
+    Kit k(1, 100, 10, -200);
+    k.put(0, {0, -7, 300, 9, 0x31000, 1490, 3.5f, 66});
+    Fake<fn::func_802E0E24> alive{sub16::one};
+    k.h.call(func_802E0EB8, changes);
+    const Particle p = k.get(0);
+    EXPECT_EQ(p.x, -3);
+    EXPECT_EQ(p.z, 18);
+}
+
 TEST(Group16_175, TheDriftRebornsWithoutSettingTheFlag) {
     Kit k(1, 100, 10, -200);
     k.put(0, {1, 7, 8, 9, 0x1234, 5, 3.5f, 66});

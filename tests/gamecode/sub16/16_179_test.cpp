@@ -148,8 +148,12 @@ TEST(Group16_179, TheRideRunsItsStatesAndKeepsTheFlyerInBounds) {
         Fake<fn::func_802A4750> set_bits;
         Fake<fn::func_802A4774> clear_bits;
         Fake<fn::func_8028FF04> sequence{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.sequence_v0); }};
-        // the mover moves the flyer: the bounds still get the start-of-frame point
-        Fake<fn::func_802E9D98> mover{[](uint8_t* rd, velkor_context*) { swc1(rd, lw(rd, 0x80361160) + 0xA0, 1.0f); }};
+        // the mover moves the flyer (far below the end height): the height test and the bounds still see
+        // the start-of-frame point
+        Fake<fn::func_802E9D98> mover{[](uint8_t* rd, velkor_context*) {
+            swc1(rd, lw(rd, 0x80361160) + 0xA0, 1.0f);
+            swc1(rd, lw(rd, 0x80361160) + 0xA4, -5000.0f);
+        }};
         Fake<fn::func_802E9F60> bounds;
         r.h.call(func_802EA258, {r.o.range(), r.player.range()});
         EXPECT_EQ(takeoff.calls().size(), c.state == 0 ? 1u : 0u);

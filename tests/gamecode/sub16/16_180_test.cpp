@@ -1,6 +1,8 @@
 // Object kinds at 0x802EC3D0-0x802EEA7C: rings and their source, the shuttle platform, the hopper and two set-up routines.
 #include "unit16c_support.h"
 
+#include <bit>
+
 using namespace gvda;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
@@ -221,6 +223,9 @@ TEST(Group16_180, TheShuttleRunsOutAndBack) {
         {1, 61, 10.0f, 1, 0.0f, 1510.0f, 0x10000},
         {1, 59, 8.5f, 1, 0.0f, 1510.0f, 0x10000},      // 500 / 8.5 = 58.8..: stops at 59
         {1, 58, 8.5f, 1, 3.5f, 1234.5f, 0x10000},
+        // 500 / 55.5555534 is 9.0 in single (9.0000003 in double): stops at 9
+        {1, 9, std::bit_cast<float>(0x425E38E3u), 1, 0.0f, 1510.0f, 0x10000},
+        {1, 8, std::bit_cast<float>(0x425E38E3u), 1, 3.5f, 1234.5f, 0x10000},
         {2, 50, 10.0f, 2, 0.0f, 1000.0f, 0x10000},
         {2, 60, 10.0f, 2, 0.0f, 1000.0f, 0x10000},
         {2, 90, 10.0f, 1, 10.0f, 1000.0f, 0x8000},
@@ -277,7 +282,12 @@ TEST(Group16_180, TheHopperWandersHopsAndWalks) {
         o.f32(0x164, -40.5f);
         o.f32(0x168, 12.25f);
         o.f32(0x16C, 999.0f);
-        Fake<fn::func_802E54B0> target;
+        // this frame's draw moves the target by (+100, -50); the distance test takes the moved target
+        Fake<fn::func_802E54B0> target{[](uint8_t* r, velkor_context* x) {
+            const uint32_t obj = gpr(x, reg::a0);
+            swc1(r, obj + 0x164, bits_to_f32(gpr(x, reg::a1)) + 100.0f);
+            swc1(r, obj + 0x16C, bits_to_f32(gpr(x, reg::a3)) - 50.0f);
+        }};
         Fake<fn::func_802E4E90> step{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.flags); }};
         Fake<fn::func_80383CB4> random{[&](uint8_t*, velkor_context* x) { set_f32(x, 0, c.r); }};
         Fake<fn::func_802EE268> actions;
@@ -294,9 +304,9 @@ TEST(Group16_180, TheHopperWandersHopsAndWalks) {
         EXPECT_EQ(actions.calls()[0].a[0], static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c.flags))));
         EXPECT_EQ(interactions.calls().size(), 1u);
         ASSERT_EQ(within.calls().size(), 1u);
-        EXPECT_EQ(within.calls()[0].f12, -40.5f);
+        EXPECT_EQ(within.calls()[0].f12, 59.5f);
         EXPECT_EQ(within.calls()[0].f14, 12.25f);
-        EXPECT_EQ(within.calls()[0].a[2], f32_to_bits(999.0f));
+        EXPECT_EQ(within.calls()[0].a[2], f32_to_bits(949.0f));
         EXPECT_EQ(within.calls()[0].a[3], 800u);
         EXPECT_EQ(o.s32(0x14C), c.state_after);
     }

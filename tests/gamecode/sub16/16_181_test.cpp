@@ -115,7 +115,12 @@ TEST(Group16_181, TheGoalBallRollsAndIsLaunchedAtTheFixedPoint) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.near << " " << c.frames);
         Goal g(c.speed, c.frames);
         const int16_t active = g.o.s16(0x74);
-        Fake<fn::func_802E5114> step;
+        // the step moves the ball by (+25, -50): the launch aims from the moved position
+        Fake<fn::func_802E5114> step{[&](uint8_t* r, velkor_context* x) {
+            swc1(r, g.o.at + 0xA0, lwc1(r, g.o.at + 0xA0) + 25.0f);
+            swc1(r, g.o.at + 0xA8, lwc1(r, g.o.at + 0xA8) - 50.0f);
+            sub16::returns_v0(x, 1);
+        }};
         Fake<fn::func_8029E530> turn{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0x1511); }};
         Fake<fn::func_802E52B8> within{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.near); }};
         Fake<fn::func_802AAE8C> effect;
@@ -136,8 +141,8 @@ TEST(Group16_181, TheGoalBallRollsAndIsLaunchedAtTheFixedPoint) {
         ASSERT_EQ(sound.calls().size(), c.near);
         if (c.near != 0) {
             EXPECT_EQ(effect.calls()[0].a[2], f32_to_bits(70.0f));
-            EXPECT_EQ(angle.calls()[0].f12, 500.0f - 1800.0f);
-            EXPECT_EQ(angle.calls()[0].f14, -600.0f + 4000.0f);
+            EXPECT_EQ(angle.calls()[0].f12, 500.0f - 1750.0f);
+            EXPECT_EQ(angle.calls()[0].f14, -600.0f + 3975.0f);
             EXPECT_EQ(g.o.s32(0xC8), -0x4000);
             EXPECT_EQ(g.o.f32(0xB0), 80.0f);
             EXPECT_EQ(g.o.f32(0xB8), 15.0f);

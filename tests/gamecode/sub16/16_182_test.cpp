@@ -11,7 +11,11 @@ using unit16c::callees;
 namespace {
 
 struct RewardFakes {
-    Fake<fn::func_802E5160> integrate;
+    // the integrator raises a0's height by its vertical speed (x and z are not read by these states)
+    Fake<fn::func_802E5160> integrate{[](uint8_t* r, velkor_context* x) {
+        const uint32_t a = gpr(x, reg::a0);
+        swc1(r, a + 0xA4, lwc1(r, a + 0xA4) + lwc1(r, a + 0xB0));
+    }};
     Fake<fn::func_8029EDCC> trail{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0x80200000); }};
     Fake<fn::func_802CA190> loop_sound;
     Fake<fn::func_802CA1E0> sound;
@@ -88,8 +92,10 @@ TEST(Group16_182, TheRewardFallsToItsHomeHeight) {
         float vy;
         bool lands;
     };
+    // the landing test takes the height after this frame's integration
     const Case cases[] = {{5, 300.0f, 15.0f, false}, {19, 300.0f, 1.0f, false}, {20, 300.0f, -10.0f, false},
-                          {40, 199.5f, -10.0f, true}, {0, 200.0f, 20.0f, false}};
+                          {40, 199.5f, -10.0f, true}, {0, 200.0f, 20.0f, false},  {40, 205.0f, -10.0f, true},
+                          {40, 210.0f, -10.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.frames << " " << c.y);
         Harness h;
@@ -106,12 +112,14 @@ TEST(Group16_182, TheRewardFallsToItsHomeHeight) {
         EXPECT_EQ(f.trail.calls().size(), 1u);
         EXPECT_EQ(f.integrate.calls().size(), 1u);
         ASSERT_EQ(f.loop_sound.calls().size(), 2u);
+        EXPECT_EQ(f.loop_sound.calls()[0].a[0], 0x40140011u);
+        EXPECT_EQ(f.loop_sound.calls()[1].a[0], 0x40140011u);
         ASSERT_EQ(f.sound.calls().size(), c.lands ? 1u : 0u);
         EXPECT_EQ(f.solid.calls().size(), c.lands ? 1u : 0u);
         if (c.lands) {
             EXPECT_EQ(f.sound.calls()[0].a[0], 0x3057FF91u);
         }
-        EXPECT_EQ(o.f32(0xA4), c.lands ? 200.0f : c.y);
+        EXPECT_EQ(o.f32(0xA4), c.lands ? 200.0f : c.y + c.vy);
         EXPECT_EQ(o.s32(0x14C), c.lands ? 3 : 2);
     }
 }
@@ -266,7 +274,12 @@ struct BlockFakes {
         swc1(r, v + 8, 3.0f + n);
         sub16::returns_v0(x, n < hits.size() ? hits[n] : 0);
     }};
-    Fake<fn::func_802F5068> resolve;
+    // a one-sided hit slides the block by its push: here (+2.5, -1.5)
+    Fake<fn::func_802F5068> resolve{[](uint8_t* r, velkor_context*) {
+        const uint32_t o = lw(r, 0x80361160);
+        swc1(r, o + 0xA0, lwc1(r, o + 0xA0) + 2.5f);
+        swc1(r, o + 0xA8, lwc1(r, o + 0xA8) - 1.5f);
+    }};
     Fake<fn::func_802F52C0> bounce;
     Fake<fn::func_802E5824> blink{[this](uint8_t*, velkor_context* x) { sub16::returns_v0(x, removed); }};
     Fake<fn::func_8029E9AC> respawn;
@@ -316,8 +329,8 @@ TEST(Group16_182, ThePushedBlockProbesAheadAndSlides) {
         const float vx = d == 3 ? 10.0f : d == 4 ? -10.0f : 0.0f, vz = d == 1 ? 10.0f : d == 2 ? -10.0f : 0.0f;
         EXPECT_EQ(b.o.f32(0xAC), vx);
         EXPECT_EQ(b.o.f32(0xB4), vz);
-        EXPECT_EQ(b.o.f32(0xA0), 100.0f + vx);
-        EXPECT_EQ(b.o.f32(0xA8), 200.0f + vz);
+        EXPECT_EQ(b.o.f32(0xA0), 102.5f + vx);
+        EXPECT_EQ(b.o.f32(0xA8), 198.5f + vz);
         EXPECT_EQ(b.o.f32(0x11C), 0.0f);
         EXPECT_EQ(b.o.f32(0x114), 0.0f);
         EXPECT_EQ(f.stand.calls().size(), 1u);

@@ -163,7 +163,8 @@ TEST(Group16_183, TheSatelliteKeepsToItsSphere) {
         float r;
         int16_t parent_active;
     };
-    const Case cases[] = {{0, 300.0f, 1}, {2, 1100.0f, 5}, {-1, -100.0f, 0}};
+    // variant 8 (radius 3500): (r·sin p)·sin y and (r·sin p)·cos y each round apart from r·(sin p·sin y)
+    const Case cases[] = {{0, 300.0f, 1}, {2, 1100.0f, 5}, {-1, -100.0f, 0}, {8, 3500.0f, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         Harness h;

@@ -359,7 +359,13 @@ struct WalkerFakes {
     Fake<fn::func_8029FFA4> end{[this](uint8_t*, velkor_context* x) { sub16::returns_v0(x, last); }};
     Fake<fn::func_8029F4B4> animation;
     Fake<fn::func_802CA1E0> sound;
-    Fake<fn::func_802A2C5C> follow{[this](uint8_t*, velkor_context* x) { sub16::returns_v0(x, path); }};
+    // the path step aims at the next point: target pitch +0x108 = 0xA00, target yaw +0x10C = 0x5432
+    Fake<fn::func_802A2C5C> follow{[this](uint8_t* r, velkor_context* x) {
+        const uint32_t o = lw(r, 0x80361160);
+        sw(r, o + 0x108, 0xA00);
+        sw(r, o + 0x10C, 0x5432);
+        sub16::returns_v0(x, path);
+    }};
     Fake<fn::func_8029E530> approach{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0x132); }};
     Fake<fn::func_8029E5EC> turn;
     Fake<fn::func_802FA900> roll;
@@ -416,15 +422,15 @@ TEST(Group16_190, TheWalkerFollowsItsPath) {
         EXPECT_EQ(k.o.s32(0x14C), c.state_after);
         ASSERT_EQ(f.approach.calls().size(), 1u);
         EXPECT_EQ(f.approach.calls()[0].a[0], 0x100u);
-        EXPECT_EQ(f.approach.calls()[0].a[1], 0x900u);
+        EXPECT_EQ(f.approach.calls()[0].a[1], 0xA00u);
         EXPECT_EQ(f.approach.calls()[0].a[2], 50u);
         EXPECT_EQ(k.o.s32(0xC4), 0x132);
         EXPECT_EQ(k.o.s32(0xD0), 0x132);
         ASSERT_EQ(f.turn.calls().size(), 1u);
-        EXPECT_EQ(f.turn.calls()[0].a[0], 0x4321u);
+        EXPECT_EQ(f.turn.calls()[0].a[0], 0x5432u);
         EXPECT_EQ(f.turn.calls()[0].a[1], 120u);
         ASSERT_EQ(f.roll.calls().size(), 1u);
-        EXPECT_EQ(f.roll.calls()[0].a, (std::array<uint32_t, 4>{0x4321, 8192, 100, f.roll.calls()[0].a[3]}));
+        EXPECT_EQ(f.roll.calls()[0].a, (std::array<uint32_t, 4>{0x5432, 8192, 100, f.roll.calls()[0].a[3]}));
         ASSERT_EQ(f.speed.calls().size(), 1u);
         EXPECT_EQ(f.speed.calls()[0].f12, 10.0f);
         EXPECT_EQ(f.speed.calls()[0].f14, 0.75f);

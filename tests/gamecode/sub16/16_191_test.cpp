@@ -196,8 +196,10 @@ TEST(Group16_191, TheLandedHopperIsDefeatedOnContact) {
     const Case cases[] = {{0x1, true}, {0x2, true}, {0x200, true}, {0x4, false}, {0xFC, false}, {0xFFFFFDFC, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        Hopper k(100, 0, c.status, 0);
+        // the flags tested are those the refresh writes, not the ones of the frame before
+        Hopper k(100, 0, c.defeated ? 0u : 0x203u, 0);
         HopperFakes f;
+        Fake<fn::func_802A2320> refresh{[&](uint8_t* r, velkor_context*) { sw(r, k.o.at + 0xEC, c.status); }};
         k.h.call(func_8030BA68, {k.o.range()});
         EXPECT_EQ(f.defeat.calls().size(), c.defeated ? 1u : 0u);
         EXPECT_EQ(k.o.s32(0xF4), 0);

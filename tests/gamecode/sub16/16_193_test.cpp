@@ -254,3 +254,28 @@ TEST(Group16_193, TheIdleSwimmerStartsADashWhenLinedUp) {
         }
     }
 }
+
+TEST(Group16_193, TheSwimmerUsesTheDistanceAndYawTheHomeKeeperLeaves) {
+    // far from home, the keeper replaces +0x160 by the yaw home and +0x15C by its constant
+    struct Case {
+        float distance, kept_distance;
+        bool gives_up;
+    };
+    for (const Case& c : {Case{100.0f, 9000.0f, true}, Case{5000.0f, 100.0f, false}}) {
+        SCOPED_TRACE(c.distance);
+        Swimmer s(0, c.distance);
+        SwimFakes f;
+        Fake<fn::func_802FBAB4> keeper{[&](uint8_t* r, velkor_context*) {
+            swc1(r, s.o.at + 0x15C, c.kept_distance);
+            sw(r, s.o.at + 0x160, 0x6000);
+        }};
+        Fake<fn::func_802A11A8> diff{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0x3000); }};
+        s.h.call(func_8031427C, {s.o.range()});
+        EXPECT_EQ(s.o.s32(0x14C), c.gives_up ? 0 : 1);
+        if (!c.gives_up) {
+            ASSERT_EQ(diff.calls().size(), 1u);
+            EXPECT_EQ(diff.calls()[0].a[1], 0x6000u);
+            EXPECT_EQ(s.o.s16(0x1AE), 0x6000);
+        }
+    }
+}

@@ -97,3 +97,21 @@ inline float sn(gvda::testing::Harness& h, uint32_t a) { return gvda::records::s
 inline float cs(gvda::testing::Harness& h, uint32_t a) { return gvda::records::cosine(h.rdram.data(), a); }
 
 } // namespace unit16c
+
+namespace unit16c {
+
+/// func_8029E5EC: turns the current object's yaw +0xC8 toward a0 by at most a1 (16-bit angles),
+/// stores the change at +0x118; v0 = 1 when the yaw did not change.
+inline void turn_toward(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t o = gvda::lw(rdram, 0x80361160);
+    const int32_t old = static_cast<int32_t>(gvda::lw(rdram, o + 0xC8));
+    const int32_t step = static_cast<int32_t>(gvda::gpr(ctx, gvda::reg::a1));
+    int32_t d = static_cast<int16_t>(static_cast<uint16_t>(gvda::gpr(ctx, gvda::reg::a0) - static_cast<uint32_t>(old)));
+    d = d > step ? step : (d < -step ? -step : d);
+    const int32_t now = static_cast<int16_t>(static_cast<uint16_t>(old + d));
+    gvda::sw(rdram, o + 0xC8, static_cast<uint32_t>(now));
+    gvda::sw(rdram, o + 0x118, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(now - old)))));
+    sub16::returns_v0(ctx, d == 0 ? 1 : 0);
+}
+
+} // namespace unit16c
