@@ -110,6 +110,7 @@ TEST(Group16_140, FacingAlongADirection) {
     Harness h;
     static constexpr uint32_t direction = 0x80300300;
     Fake<fn::func_8037A69C> measure{[](uint8_t* r, velkor_context* c) {
+        EXPECT_EQ(gpr(c, reg::a0) % 4, 0u); // the console faults on a float load off its word alignment
         EXPECT_EQ(lwc1(r, gpr(c, reg::a0)), 0.0f);
         EXPECT_EQ(lwc1(r, gpr(c, reg::a0) + 4), 0.0f);
         EXPECT_EQ(lwc1(r, gpr(c, reg::a0) + 8), 0.0f);

@@ -368,6 +368,7 @@ TEST(Group16_142, SequenceRequestsAndTheirResult) {
     const Case cases[] = {
         {"ended", 5, 0, 0, 5, 0x81, 9, 0x81, false, 0x7777, 0},
         {"ended, low byte", 0x1205, 0, 0, 5, 2, 9, 2, false, 0x7777, 0},
+        {"ended, an id above 127", 163, 0, 0, 163, 4, 9, 4, false, 0x7777, 0},
         {"another ended", 5, 0, 0, 6, 2, 9, 0, true, 9, 0},
         {"none ended", 5, 0, 0, 0, 2, 0x12340003, 0, true, 3, 0},
         {"parameter -1", 5, 0, 0, 0, 2, 0xFFFFFFFF, 0, true, 1, 0},

@@ -140,6 +140,7 @@ TEST(Group16_154, TheLidOpensAQuarterTurn) {
         ASSERT_EQ(spawn.calls().size(), c.spawns ? 1u : 0u);
         ASSERT_EQ(sound.calls().size(), c.spawns ? 1u : 0u);
         if (c.spawns) {
+            EXPECT_EQ(static_cast<int16_t>(spawn.calls()[0].a[1]), 0);
             EXPECT_EQ(static_cast<int16_t>(spawn.calls()[0].a[2]), -80);
             EXPECT_EQ(static_cast<int16_t>(spawn.calls()[0].a[3]), 120);
             EXPECT_EQ(spawn.calls()[0].stack_words<3>(), (std::array<uint32_t, 3>{object, 168, 0x130003BC}));

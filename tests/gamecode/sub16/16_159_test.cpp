@@ -135,6 +135,7 @@ TEST(Group16_159, TheTimedBlockWaitsForItsWatchedObject) {
     for (const Case& c : cases) {
         Kit k;
         k.w(0xF4, static_cast<int32_t>(c.stored));
+        k.w(0x150, 0x5A5A5A5A); // a neighbour that an off-by-one field would read
         k.h.rdram.write_words(watched + 0x14C, {static_cast<uint32_t>(c.watched_state)});
         Fake<fn::func_802A44F4> data;
         Fake<fn::func_8029F66C> invisible;

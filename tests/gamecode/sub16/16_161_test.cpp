@@ -70,6 +70,7 @@ TEST(Group16_161, TheThreeStepHandler) {
         SCOPED_TRACE(::testing::Message() << c.sub << " " << c.outcome << " " << c.done);
         Kit k;
         k.w(0x150, c.sub);
+        k.w(0x154, 0x5A5A5A5A); // a neighbour that an off-by-one field would read
         k.w(0x88, c.outcome);
         // each step answers the case's value only when it is the step of the sub-state, the other value else
         const int step = c.sub >= 2 ? 2 : c.sub;
