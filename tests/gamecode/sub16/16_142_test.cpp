@@ -206,7 +206,8 @@ TEST(Group16_142, ModeSixWalksOnTheSavedModeAndIsRestored) {
         uint32_t v0;
         uint16_t previous_after;
     };
-    for (const Case& c : {Case{6, 0, 6, 2}, Case{6, 5, 6, 5}, Case{1, 5, 5, 0x0102}, Case{7, 0, 7, 0x0102}}) {
+    for (const Case& c : {Case{6, 0, 6, 2}, Case{6, 5, 6, 5}, Case{1, 5, 5, 0x0102}, Case{7, 0, 7, 0x0102},
+                          Case{6, 0x85, 6, 0x0085}}) {
         SCOPED_TRACE(::testing::Message() << int(c.mode) << " " << int(c.set_by_region));
         WalkKit k;
         k.h.rdram.write({view}, {c.mode});

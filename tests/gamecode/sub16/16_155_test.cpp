@@ -279,6 +279,7 @@ TEST(Group16_155, RockingDecaysAndTheSoundMarksEachHalfCycle) {
         {0x8000, 1000, 5, 0, 992, 1, true},
         {0x10000, 1000, 5, 0, 992, 1, true},
         {0x4000, 7, 5, -7, -1, 0, false},
+        {0x4000, 8, 5, -8, 0, 1, false},
         {0x4000, 1000, 0, -1000, 1600, 1, false},
     };
     for (const Case& c : cases) {
