@@ -106,6 +106,8 @@ TEST(Group15_151, SpinnerLeftAlone) {
         {3000, 7, 16, 2800, -200},  // from frame 16 on
         {2999, 7, 0, 2799, -200},
         {65436, 7, 16, 0, 0},       // the sign is that of the low halfword
+        {65537, 7, 16, 65337, -200},  // low halfword 1: positive
+        {65536, 7, 16, 0, 0},       // low halfword 0: not positive
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaw);

@@ -128,6 +128,19 @@ TEST(Group15_186, EnvelopeRunsItsPoints) {
     EXPECT_EQ(s.level, 0x5555);
 }
 
+TEST(Group15_186, EnvelopeStartsFromItsStartLevel) {
+    Harness h;
+    plant_envelope(h, 1, 0, {4, 5000, -1, 0});
+    half(h, env + 2, 1000);
+    const Step expected[] = {{4, 2000}, {4, 3000}, {4, 4000}, {3, 5000}};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Step s = step(h);
+        EXPECT_EQ(s.state, expected[i].state) << i;
+        EXPECT_EQ(s.level, expected[i].level) << i;
+    }
+    EXPECT_EQ(h.rdram.word(env + 0x14), 5000u << 16);
+}
+
 TEST(Group15_186, EnvelopeSustainThenRelease) {
     Harness h;
     plant_envelope(h, 6, 0, {-1, 0}, 160, 500);

@@ -111,6 +111,7 @@ TEST(Group15_187, NextBufferSize) {
         {4 * 200, 160, 200, 110, 176},    // a minimum above nominal + 16
         {4 * 200, 160, 170, 110, 170},    // a minimum just below nominal + 16 is kept
         {4 * 200, 160, 32, 0, 32},        // at the minimum; nothing queued for an empty next buffer
+        {0, 0x9000, 0, 110, 0x9010},      // a count past 0x7FFF is passed on as the s16 it is stored as
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.queued_bytes);
@@ -124,6 +125,8 @@ TEST(Group15_187, NextBufferSize) {
         h.call(func_8031E7B8, frame_ranges);
         EXPECT_EQ(h.rdram.half(0x80226C4C + 2), c.count);
         EXPECT_EQ(queue.calls().size(), c.next_count ? 1u : 0u);
+        ASSERT_EQ(build.calls().size(), 1u);
+        EXPECT_EQ(build.calls()[0].a[3], static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(c.count))));
     }
 }
 
