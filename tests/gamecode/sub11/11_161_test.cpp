@@ -348,6 +348,32 @@ TEST(Group11_161, FrameFailuresReportTheirMessages) {
     EXPECT_FATAL(s.h.args({5}).call(func_8019C9F8), 0x801B9258);
 }
 
+// The reports whose text takes no value pass a1 = 0, never a register left over from an earlier call.
+TEST(Group11_161, ReportsWithoutAValuePassZero) {
+    struct Case {
+        const char* name;
+        uint32_t mode;
+        uint32_t format;
+    };
+    const Case cases[] = {
+        {"mode 2 without a main record", 2, 0x801B9294},
+        {"mode 1 drawing record 0", 1, 0x801B9294},
+        {"mode 5 without a made record", 5, 0x801B9258},
+    };
+    FatalTrap trap;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.h.rdram.write_words(group_0_1, {0x80284000});
+        s.h.rdram.write_words(named_object + 0x48, {5}); // table slot 5 holds no record
+        Fake<fn::func_8019E9F4> no_record([](uint8_t*, velkor_context* ctx) { returns(ctx, 0); });
+        const auto report = menu_test::fatal_of([&] { s.h.args({c.mode}).call(func_8019C9F8); });
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->format, c.format);
+        EXPECT_EQ(report->a1, 0u);
+    }
+}
+
 TEST(Group11_161, ASetUpOfAModeAboveFiveIsFatal) {
     FatalTrap trap;
     for (const uint32_t mode : {6u, 0x80000000u}) {

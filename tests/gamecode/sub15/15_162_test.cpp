@@ -210,6 +210,7 @@ TEST(Group15_162, EntryList) {
         {"skipping past 14 lands on 15", 13, 14, {14}, 15},
         {"skipping below 0 lands on 15", 1, 0, {0}, 15},
         {"no move", 7, 7, {}, 7},
+        {"down from 15 onto an empty 0 steps below 0 to 15", 15, 16, {0}, 15}, // 0 lies below the old 15
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

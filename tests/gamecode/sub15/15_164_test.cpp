@@ -106,16 +106,26 @@ TEST(Group15_164, LargeKinds) {
         {"kind 10 draws nothing", 0, 10, 1, 5, true, true, false},
         {"kind 15 draws nothing", 0, 15, 1, 5, true, true, false},
         {"kind 14", 14, 14, 1, 1, false, true, true},
+        {"kind 11", 11, 11, 1, 30, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_802E1238> set_up(gives(c.set_up_gives));
-        Fake<fn::func_802E1ED8> in_use;
+        // Kinds 13 and 14: the number in use comes from the s16 at 0x8036142E.
+        Fake<fn::func_802E1ED8> in_use([](uint8_t* rdram, velkor_context* ctx) {
+            const int32_t kind = gpr_s(ctx, reg::a0);
+            if (kind == 13 || kind == 14) {
+                sw(rdram, 0x8036143C, static_cast<uint32_t>(static_cast<int32_t>(lh(rdram, 0x8036142E))));
+            }
+        });
         Fake<fn::func_802E1BB8> draw(gives(display));
         Harness h;
         h.rdram.write(owner_at, {static_cast<uint8_t>(c.owner)});
-        h.rdram.write_words(0x8036143C, {c.in_use});
-        h.sets({reg::v0}).args({static_cast<uint32_t>(c.kind), v1, v2, v3}).call(func_802E1F48);
+        const bool counted_by_state = c.kind == 13 || c.kind == 14;
+        h.rdram.write_words(0x8036143C, {counted_by_state ? 7 - c.in_use : c.in_use}); // stale for 13 and 14
+        half(h, 0x8036142E, static_cast<int16_t>(c.in_use));
+        h.sets({reg::v0}).args({static_cast<uint32_t>(c.kind), v1, v2, v3}).call(func_802E1F48, {{0x8036143C, 4}});
+        EXPECT_EQ(h.rdram.word(0x8036143C), c.in_use);
         EXPECT_EQ(h.v0(), c.draws ? display : 0u);
         ASSERT_EQ(set_up.calls().size(), c.sets_up ? 1u : 0u);
         if (c.sets_up) {
@@ -152,7 +162,11 @@ TEST(Group15_164, SetUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_80278C58> alloc(gives(c.allocated));
-        Fake<fn::func_80324570> clear;
+        Fake<fn::func_80324570> clear([](uint8_t* rdram, velkor_context* ctx) {
+            for (uint32_t k = 0; k < gpr(ctx, reg::a1); ++k) {
+                sb(rdram, gpr(ctx, reg::a0) + k, 0);
+            }
+        });
         Randoms randoms{{0.0f, 0.999f, 0.5f, 0.142857f, 0.142858f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f, 0.9f, 0.1f, 0.2f,
                          0.25f, 0.75f}};
         Fake<fn::func_80383CB4> random(std::ref(randoms));
@@ -160,6 +174,9 @@ TEST(Group15_164, SetUp) {
         h.rdram.write_words(0x8033B494, {pool});
         h.rdram.write_words(0x80361438, {7, 9});
         h.rdram.write(owner_at, {0});
+        for (uint32_t k = 0; k < 15; ++k) {
+            h.rdram.write_words(field + 56 * k, {0x5A5A5A5A}); // left over from an earlier field
+        }
         h.sets({reg::v0}).args({static_cast<uint32_t>(c.kind)});
         h.call(func_802E1238, {{0x80361438, 8}, {field_at, 4}, {owner_at, 1}, {field, 15 * 56}});
         EXPECT_EQ(h.v0(), c.v0);
@@ -187,6 +204,11 @@ TEST(Group15_164, SetUp) {
                 EXPECT_EQ(h.rdram.half(field + 56 * k + 2), expected[k]) << k;
             }
         }
+        if (done) {
+            for (uint32_t k = 0; k < c.count && k < 15; ++k) {
+                EXPECT_EQ(h.rdram.half(field + 56 * k), 0u) << k; // cleared before the values are given
+            }
+        }
     }
 }
 
@@ -210,6 +232,9 @@ TEST(Group15_164, PlacementAroundACentre) {
         {"no surface", 0, 0, 0, 0, 0, 0, 0, 0, 50.0f, 0, 1, 0, -10000, 0},
         {"another surface kind", 0, 0, 0, 0, 0, 0, 0, 0, 50.0f, surface, 2, 0, -10000, 0},
         {"a truncated placement", 3, 0, -3, 0, 0.5f, 0.5f, 0, 0, 0, surface, 1, 1, 0, -1},
+        // (K x r - K') + c in single: -7711; K x r - (K' - c), (K x r + c) - K' or doubles give -7710.
+        {"the order of the sum", 0x1.2ca38cp+10f, 0x1.13fd54p+13f, 0x1.2ca38cp+10f, 0x1.13fd54p+13f, 0x1.9a260ap-2f,
+         0x1.9a260ap-2f, 639, 639, 0, surface, 1, -7711, 0, -7711},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

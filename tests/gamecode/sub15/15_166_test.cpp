@@ -47,6 +47,7 @@ TEST(Group15_166, AngleWithinAHalfWidth) {
     const Case cases[] = {
         {0x1234, 0x1234, 0x100, 1}, {0x1234, 0x1234, 0, 0}, {0, 0x0800, 0x1000, 1}, {0, 0xF800, 0x1000, 1},
         {0, 0x1800, 0x1000, 0},     {0, 0x8000, 0x3000, 0}, {0xFFFF0000, 0x00010010, 0x100, 1},
+        {0, 0x1000, 0x1000, 0},     {0, 0xF000, 0x1000, 0}, // d exactly at +w and -w: outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.b);
@@ -58,6 +59,23 @@ TEST(Group15_166, AngleWithinAHalfWidth) {
         h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
         h.sets({reg::v0}).args({c.a, c.b, c.w}).call(func_802E55D0);
         EXPECT_EQ(h.v0(), c.result);
+    }
+}
+
+// A cosine entry of exactly 0.0 fails the strict test, though both sine tests pass.
+TEST(Group15_166, AZeroCosineIsOutside) {
+    const std::pair<float, uint32_t> cases[] = {{0.0f, 0}, {1e-30f, 1}};
+    for (const auto& [cos_entry, result] : cases) {
+        SCOPED_TRACE(cos_entry);
+        Harness h;
+        std::vector<float> table(5120);
+        for (size_t i = 0; i < table.size(); ++i) {
+            table[i] = static_cast<float>(std::sin(2 * M_PI * static_cast<double>(i) / 4096.0));
+        }
+        table[(0x100 >> 4) + 1024] = cos_entry;
+        h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
+        h.sets({reg::v0}).args({0, 0x100, 0x1000}).call(func_802E55D0);
+        EXPECT_EQ(h.v0(), result);
     }
 }
 
@@ -73,6 +91,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
             EXPECT_EQ(lwc1(rdram, q + 0x0C), 40.0f); // half the height
             EXPECT_EQ(lwc1(rdram, q + 0x10), 25.0f); // the radius
             swc1(rdram, q + 0x00, 15.0f);
+            swc1(rdram, q + 0x04, 22.5f);
             sw(rdram, q + 0x18, wall);
             set_gpr(ctx, reg::v0, walls);
         });
@@ -101,6 +120,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         }
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), 15.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 22.5f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), 30.0f);
         ASSERT_EQ(reflect.calls().size(), 1u);
         const auto& call = reflect.calls()[0];

@@ -234,12 +234,17 @@ TEST(Group15_179, StandsThenHopsOff) {
         SCOPED_TRACE(c.timer);
         Fake<fn::func_8029F4B4> animation;
         Fake<fn::func_802A2320> floor_check;
-        Fake<fn::func_802FA4C4> face;
-        Fake<fn::func_8029E5EC> turn;
+        // Its call of func_8029E714 takes a1 = the primary object, which a1 still holds after it.
+        Fake<fn::func_802FA4C4> face([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::a1, primary);
+            set_gpr(ctx, reg::v0, 0x0321);
+        });
+        Fake<fn::func_8029E5EC> turn(gives(0));
         Fake<fn::func_802FA1F8> jump;
         Fake<fn::func_802A2348> move;
         Harness h;
         with_active(h, 2, c.timer);
+        call_log().clear();
         h.rdram.write_f32(obj + 0xB8, c.speed);
         h.rdram.write_words(obj + 0xC4, {0x1001});
         h.rdram.write_words(obj + 0xD0, {5});
@@ -262,6 +267,18 @@ TEST(Group15_179, StandsThenHopsOff) {
         }
         ASSERT_EQ(move.calls().size(), 1u);
         EXPECT_EQ(move.calls()[0].a[0], 78u);
+        std::vector<fn::Id> order{fn::func_8029F4B4, fn::func_802A2320};
+        if (c.standing) {
+            order.insert(order.end(), {fn::func_802FA4C4, fn::func_8029E5EC});
+        }
+        if (c.hop) {
+            order.push_back(fn::func_802FA1F8);
+        }
+        order.push_back(fn::func_802A2348);
+        ASSERT_EQ(call_log().size(), order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(call_log()[i].callee, order[i]) << "call " << i;
+        }
     }
 }
 

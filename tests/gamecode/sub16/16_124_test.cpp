@@ -130,7 +130,8 @@ TEST(Group16_124, State010208B6) {
     for (uint32_t exits : {1u, 0u}) {
         Fake<fn::func_8026D33C> exit_test([exits](uint8_t*, velkor_context* ctx) { answer(ctx, exits); });
         Fake<fn::func_8026A090> before;
-        Fake<fn::func_8026D1B0> air;
+        // The air step lands (code 1): the state still returns 0, not the step's code.
+        Fake<fn::func_8026D1B0> air([](uint8_t*, velkor_context* ctx) { answer(ctx, 1); });
         Harness h;
         h.rdram.write_f32(ps + 0x54, 12.0f);
         h.args({ps}).sets({reg::v0}).call(func_8026D6FC);
