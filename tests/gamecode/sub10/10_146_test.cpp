@@ -272,6 +272,22 @@ TEST(Group10_146, OrbitAtTheCentreUsesTheFacingAngle) {
     EXPECT_EQ(s.trace({fn::func_8024A9CC}), (Trace{"8024A9CC(R,0x12)"}));
 }
 
+TEST(Group10_146, OrbitAtDistanceOneUsesTheDirection) {
+    Scene s;
+    s.h.rdram.plant_table<float>(0x80386000, std::vector<float>(5120, 0.0f));
+    // entry 0x180: sine 0.5, cosine 0.25; yaw 0 would give cosine 1, sine 0.
+    s.flt(0x80386000 + 4 * 0x180, 0.5f);
+    s.flt(0x80387000 + 4 * 0x180, 0.25f);
+    s.flt(0x80387000, 1.0f);
+    s.flt(R + 0x3C, 1.0f); // dx = 1, dz = 0: d = 1 exactly
+    s.flt(R + 0x4C, -1.0f);
+    s.flt(M + 0x110, 0.5f);
+    s.run_v0(func_80273160);
+    // u = dz r / d = 0, w = dx r / d = 16: x = 16 * 0.25 = 4, z = -16 * 0.5 = -8.
+    EXPECT_EQ(s.flt(R + 0x3C), 4.0f);
+    EXPECT_EQ(s.flt(R + 0x44), -8.0f);
+}
+
 TEST(Group10_146, OrbitCountsOnlyWhileSunkAndNear) {
     struct Row {
         float height, d;

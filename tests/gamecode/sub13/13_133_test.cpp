@@ -103,9 +103,9 @@ TEST(Group13_133, ModeEntries) {
         Fake<fn::func_80286088> set_mode;
         Follow h;
         h.rdram.write(x, {mode});
-        h.rdram.plant_table<uint16_t>(flags, {0x0001});
+        h.rdram.plant_table<uint16_t>(flags, {0x0002});
         h.args({x}).call(func_8028DC1C, {{flags, 2}, {angle_a, 2}});
-        EXPECT_EQ(h.rdram.half(flags), 0x1001u);
+        EXPECT_EQ(h.rdram.half(flags), 0x1002u); // bit 0x1000 alone is set, the others kept
         ASSERT_EQ(set_mode.calls().size(), 1u);
         EXPECT_EQ(a3(set_mode.calls()[0]), (std::array<uint32_t, 3>{x, 14, 60}));
         EXPECT_EQ(h.rdram.half(angle_a), 7463u);

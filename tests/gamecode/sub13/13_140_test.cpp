@@ -92,6 +92,7 @@ TEST(Group13_140, OrbitActions) {
         ASSERT_EQ(orbit.calls().size(), 1u);
         EXPECT_EQ(orbit.calls()[0].a, (std::array<uint32_t, 4>{x, 0x43960000, 0x2000, 0}));
         EXPECT_EQ(static_cast<int16_t>(orbit.calls()[0].stack[0]), -0x1234);
+        EXPECT_EQ(orbit.calls()[0].stack[0], 0xFFFFEDCCu); // the s16 passed as a word, widened with its sign
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(a3(ease.calls()[0]), (std::array<uint32_t, 3>{0x8033CB32, 1024, 17}));
         EXPECT_EQ(first_args(mode.calls()), std::vector<uint32_t>{1});

@@ -7,12 +7,13 @@ using namespace sub13::follow;
 
 namespace {
 
-// func_8028CBF0 recorded with the offset it was given.
+// func_8028CBF0 recorded with the origin and the offset it was given.
 struct Offsets {
-    std::vector<std::array<float, 3>> given;
+    std::vector<std::array<float, 3>> given, origins;
     Fake<gvda::fn::func_8028CBF0> offset{[this](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t o = gpr(ctx, reg::a2);
+        const uint32_t o = gpr(ctx, reg::a2), b = gpr(ctx, reg::a1);
         given.push_back({rf(rdram, o), rf(rdram, o + 4), rf(rdram, o + 8)});
+        origins.push_back({rf(rdram, b), rf(rdram, b + 4), rf(rdram, b + 8)});
         const uint32_t out = gpr(ctx, reg::a0);
         wf(rdram, out, 1.0f);
         wf(rdram, out + 4, 2.0f);
@@ -174,6 +175,7 @@ TEST(Group13_142, CirclingClimb) {
             EXPECT_EQ(call.a[0], x + 4);
             EXPECT_EQ(call.a[1], x + 4);
             EXPECT_EQ(offsets.given[0], v3(0.0f, 100.0f, 0.0f));
+            EXPECT_EQ(offsets.origins[0], v3(11.0f, 12.0f, 13.0f)); // X's first point set to the object's position
             EXPECT_EQ(call.a[2] % 4, 0u); // U and T lie on word and halfword boundaries of the frame
             EXPECT_EQ(call.a[3] % 2, 0u);
             // The object's angles, low halves, on the stack.
