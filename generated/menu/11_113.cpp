@@ -57,6 +57,14 @@ void coloured_rectangle(uint8_t* rdram, velkor_context* ctx, fn::Id draw) {
     callee_slots[draw](rdram, ctx);
 }
 
+// The frame or count a marker shape is drawn with, at its +0x50; an object without a
+// shape has no field to take it.
+void set_shape_frame(uint8_t* rdram, uint32_t shape, uint32_t frame) {
+    if (shape != 0) {
+        sw(rdram, shape + 0x50, frame);
+    }
+}
+
 float dot(uint8_t* rdram, velkor_context* ctx, uint32_t a, uint32_t b) {
     call_with(rdram, ctx, fn::func_80194EF8, {a, b});
     return get_f32(ctx, 0);
@@ -319,7 +327,7 @@ GVDA_FUNC(func_8017A44C) {
     }
     if (n > 0) {
         const uint32_t shape = lw(rdram, o + 0x1C);
-        sw(rdram, shape + 0x50, static_cast<uint32_t>(n));
+        set_shape_frame(rdram, shape, static_cast<uint32_t>(n));
         draw_at(rdram, ctx, shape, 1.0f, o + 0x20);
     }
     if (lw_s(rdram, o + 0x60) == 3 && lw(rdram, o + 0x6C) != 0) {
@@ -353,7 +361,7 @@ GVDA_FUNC(func_80178A40) {
             frame_count = 1;
         }
         sw(rdram, frame_number, frame_count);
-        sw(rdram, shape + 0x50, frame_count);
+        set_shape_frame(rdram, shape, frame_count);
     }
     draw_at(rdram, ctx, shape, scale, o + 0x74);
 }

@@ -9,6 +9,7 @@
 #include "scene_objects.h"
 #include "scene_routines.h"
 #include "scene_save.h"
+#include "scene_talk.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
 
@@ -75,10 +76,11 @@ Image image_with_script(const Script& script) {
 }
 
 const SceneEntry* find_scene(const std::string& name) {
-    static const SceneEntry* const scenes[] = {&menus_scene(),         &save_scene(),           &title_scene(),
-                                               &objects_scene(),       &objects_main2_scene(),  &objects_main3_scene(),
-                                               &objects_main4_scene(), &objects_main57_scene(), &objects_extra_scene(), &file_select_scene(),
-                                               &item_row_scene()};
+    static const SceneEntry* const scenes[] = {
+        &menus_scene(),         &save_scene(),          &title_scene(),          &objects_scene(),
+        &objects_main2_scene(), &objects_main3_scene(), &objects_main4_scene(),  &objects_main57_scene(),
+        &objects_extra_scene(), &objects_extra2_scene(), &file_select_scene(),   &item_row_scene(),
+        &talk_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs one boot of gvda_boot_run, prints its first failure lines and its last 40 lines, and
 # checks how it ends: its exit status and a line of its output. A run that reaches an unwritten
-# game function fails, naming it.
+# game function, or in which a walk over game data ends at its bound (data that never ends), fails,
+# naming it.
 #   run_boot.sh PROGRAM STATUS PATTERN [ARGUMENTS...]
 program="$1" status="$2" pattern="$3"
 shift 3
@@ -13,6 +14,10 @@ grep -m 20 'FAIL' "$log"
 tail -n 40 "$log"
 if grep -q '^not implemented: ' "$log"; then
   echo "run_boot: the boot reaches an unwritten function: $(grep -m1 '^not implemented: ' "$log")"
+  exit 1
+fi
+if grep -q 'ended at its bound' "$log"; then
+  echo "run_boot: a walk over game data ended at its bound: $(grep -m1 'ended at its bound' "$log")"
   exit 1
 fi
 if [ "$got" -ne "$status" ]; then

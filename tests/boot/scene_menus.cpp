@@ -6,6 +6,7 @@
 
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "scene_dialog.h"
 #include "scene_save.h"
 #include "sub16/block_compressor.h"
 #include "velkor/recomp.h"
@@ -30,27 +31,14 @@ constexpr int16_t dialog_number = 1;
 constexpr uint32_t update_mode = rec::global::interaction_mode; // u16: 0 normal, 2 paused
 constexpr uint32_t menu_screen = 0x803314F8;                    // s16: -1 none, 1 the pause screen
 constexpr uint32_t dialog_id = rec::global::dialog_id;          // s16: -1 none
-constexpr uint32_t box_state = 0x80331470;                      // u8: 0 opening, 1 shown, 2 scrolling, 3 closing
-constexpr uint32_t box_turn = 0x80331474;                       // f32: 90 closed, 0 open
-constexpr uint32_t follow_on = 0x80331488;                      // s16: -1 the text ends on this page
+constexpr uint32_t box_state = dialog::box_state;               // u8: the pause screen's phase too
 constexpr uint32_t selection = 0x80331490;                      // s8: the pause list's entry
 constexpr uint32_t cursor_dirs = 0x80331498;                    // u8: directions of the last counted frame
-constexpr uint16_t button_a = 0x8000, button_b = 0x4000, button_start = 0x1000;
+constexpr uint16_t button_a = 0x8000, button_start = 0x1000;
 constexpr int32_t stick_threshold = 60;
 
-// Segment 2 data of the test's: the dialog table, the dialog's record and text, the glyph
-// texture table with one texture place per glyph code, and the pause list's entry names.
-constexpr uint32_t dialog_table = 0x010A68, glyph_table = 0x0077E8, entry_names = 0x010F68;
-constexpr uint32_t glyph_textures = 0x018000, glyph_texture_size = 0x20;
-constexpr uint32_t dialog_record = 0x01A000, dialog_text = 0x01A020, names = 0x01A100;
-constexpr uint32_t segment_size = 0x01A400;
-constexpr uint8_t dialog_lines = 3;
-// Three lines: two glyphs, a blank and a glyph; three glyphs; one glyph.
-constexpr uint8_t text[] = {0x11, 0x12, 0x9E, 0x13, 0xFE, 0x21, 0x22, 0x23, 0xFE, 0x31, 0xFF};
-constexpr uint8_t blank = 0x9E, new_line = 0xFE, end = 0xFF;
-// The glyph widths (game data at 0x80331370, one byte a code) and the game's short strings of the
-// pause screen.
-constexpr uint32_t glyph_widths = 0x80331370;
+// The game's short strings of the pause screen.
+constexpr uint8_t end = 0xFF;
 const std::pair<uint32_t, std::vector<uint8_t>> screen_strings[] = {
     {0x803316B4, {0x30, 0x31, 0x32, 0x33, 0x34, end}}, {0x803316BC, {0x35, end}},
     {0x803316C0, {0x36, 0x37, end}}, {0x803316C4, {0x38, 0x39, end}},
@@ -59,29 +47,6 @@ const std::pair<uint32_t, std::vector<uint8_t>> screen_strings[] = {
 const std::vector<uint8_t> entry_flags = {0x01, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x7F};
 
 int16_t load_s16(uint8_t* rdram, uint32_t vram) { return int16_t(load_u16(rdram, vram)); }
-
-uint32_t seg2(uint32_t offset) { return 0x02000000u | offset; }
-
-std::vector<uint8_t> shared_segment() {
-    std::vector<uint8_t> bytes = shared::expanded();
-    bytes.resize(segment_size, 0);
-    auto word = [&](uint32_t at, uint32_t value) {
-        for (uint32_t b = 0; b < 4; ++b) bytes[at + b] = uint8_t(value >> (24 - 8 * b));
-    };
-    word(dialog_table + 4 * uint32_t(dialog_number), seg2(dialog_record));
-    bytes[dialog_record + 4] = dialog_lines;
-    bytes[dialog_record + 6] = 0, bytes[dialog_record + 7] = 95;  // x
-    bytes[dialog_record + 8] = 0, bytes[dialog_record + 9] = 200; // y
-    word(dialog_record + 0x0C, seg2(dialog_text));
-    std::copy(std::begin(text), std::end(text), bytes.begin() + dialog_text);
-    for (uint32_t c = 0; c < 256; ++c) word(glyph_table + 4 * c, seg2(glyph_textures + glyph_texture_size * c));
-    for (uint32_t e = 0; e < 26; ++e) {
-        word(entry_names + 4 * e, seg2(names + 0x10 * e));
-        const uint8_t name[] = {0x40, 0x41, 0x42, uint8_t(0x50 + e), end};
-        std::copy(std::begin(name), std::end(name), bytes.begin() + names + 0x10 * e);
-    }
-    return bytes;
-}
 
 // The area of the scene with the game's follow-record callback on its camera node, which builds
 // the record that the level's update hands to the camera step.
@@ -126,32 +91,12 @@ Script menus_script() {
 Image image() {
     Image image = image_with_script(menus_script());
     image.bytes(rom::scene + area_layout, area_layout_script().bytes());
-    // The dialog box's turn and scale as the game's reset leaves them: closed.
-    image.main_word(box_turn, std::bit_cast<uint32_t>(90.0f));
-    image.main_word(box_turn + 4, std::bit_cast<uint32_t>(19.0f));
     // The camera's two subject records (the game's data words name them): the test's, zero.
     image.main_word(0x8032DF60, 0x80300600);
     image.main_word(0x8032DF64, 0x80300680);
-    const std::vector<uint8_t> block = sub16::compress_block(shared_segment());
-    if (block.size() > rom::shared_data_end - rom::shared_data) {
-        std::fprintf(stderr, "boot image: the menus' segment-2 block of %zu bytes does not fit\n", block.size());
-        std::abort();
-    }
-    image.bytes(rom::shared_data, block);
-    std::vector<uint8_t> widths(0x9E, 8);
-    widths.push_back(4); // the blank
-    image.bytes(main_offset(glyph_widths), widths);
+    dialog::put(image, dialog_number);
     for (const auto& [vram, bytes] : screen_strings) image.bytes(main_offset(vram), bytes);
     return image;
-}
-
-// The glyph codes the dialog's walk draws: every code but the blank, the new line and the end.
-std::vector<uint8_t> drawn_glyphs() {
-    std::vector<uint8_t> glyphs;
-    for (uint8_t c : text) {
-        if (c != blank && c != new_line && c != end) glyphs.push_back(c);
-    }
-    return glyphs;
 }
 
 // The pause list's move by the Part's rule: one step by a newly counted direction (down +1, up -1,
@@ -203,7 +148,7 @@ public:
             ++pauses_;
             note("menus: pass %u: Start paused the game", pass);
         }
-        if (pass > 1 && last_mode_ == 0 && mode == 0 && (pressed & button_start) != 0 && dialog_closed_at_ > 0 &&
+        if (pass > 1 && last_mode_ == 0 && mode == 0 && (pressed & button_start) != 0 && box_.closed_in() > 0 &&
             load_s16(rdram, dialog_id) == -1 && last_dialog_ == -1) {
             fail("menus: pass %u: Start pressed in the normal mode with no dialog open, and no pause", pass);
         }
@@ -228,84 +173,15 @@ public:
     }
 
     void finish(uint8_t*, uint32_t) override {
-        if (opened_at_ == 0) fail("menus: the dialog box never opened");
-        if (dialog_closed_at_ == 0) fail("menus: the dialog was never closed with A");
-        if (walks_ == 0) fail("menus: the dialog's text was never drawn");
+        if (box_.opened_in() == 0) fail("menus: the dialog box never opened");
+        if (box_.closed_in() == 0) fail("menus: the dialog was never closed with A");
+        if (box_.walks() == 0) fail("menus: the dialog's text was never drawn");
         if (pauses_ == 0) fail("menus: Start never paused the game");
         if (moves_ == 0) fail("menus: the pause screen's cursor never moved");
         if (closes_ == 0) fail("menus: Start never closed the pause screen");
         note("menus: dialog open after %u frames, closed in %u; %u text walks; %u pauses, %u cursor moves, %u "
              "closes",
-             opened_at_, dialog_closed_at_, walks_, pauses_, moves_, closes_);
-    }
-
-    // The dialog box's step (state and turn before and after).
-    void panel(uint8_t* rdram, velkor_context* ctx) {
-        const uint8_t state = load_u8(rdram, box_state);
-        const float turn = std::bit_cast<float>(load_u32(rdram, box_turn));
-        const uint16_t pressed = newly_pressed(rdram);
-        const int16_t follow = load_s16(rdram, follow_on);
-        if (state == 0 && turn == 90.0f) panel_frames_ = 0;
-        call_original(fn::func_802DA1AC, rdram, ctx);
-        ++panel_frames_;
-        const uint8_t now = load_u8(rdram, box_state);
-        const float now_turn = std::bit_cast<float>(load_u32(rdram, box_turn));
-        if (state == 0) {
-            const float want = turn - 7.5f;
-            if (now_turn != want || (now == 1) != (want == 0.0f)) {
-                fail("menus: the opening box turned from %g to %g (state %u), not to %g", double(turn),
-                     double(now_turn), now, double(want));
-            }
-            if (now == 1) {
-                opened_at_ = panel_frames_;
-                if (panel_frames_ != 12) fail("menus: the box opened in %u frames, not 90 / 7.5 = 12", panel_frames_);
-            }
-        } else if (state == 1 && (pressed & (button_a | button_b)) != 0 && follow == -1) {
-            if (now != 3) fail("menus: A on the shown box with its text at the end left it in state %u", now);
-            closing_from_ = panel_frames_;
-        } else if (state == 3) {
-            const float want = turn + 10.0f;
-            if (now_turn != want) fail("menus: the closing box turned from %g to %g", double(turn), double(now_turn));
-            if (want == 90.0f) {
-                if (load_s16(rdram, dialog_id) != -1 || now != 0) {
-                    fail("menus: the box closed, but the dialog %d is still open (state %u)",
-                         load_s16(rdram, dialog_id), now);
-                }
-                dialog_closed_at_ = panel_frames_ - closing_from_;
-                if (dialog_closed_at_ != 9) {
-                    fail("menus: the box closed in %u frames, not 90 / 10 = 9", dialog_closed_at_);
-                }
-            }
-        }
-    }
-
-    // The text walk: the glyphs it placed, in order.
-    void walk(uint8_t* rdram, velkor_context* ctx) {
-        placed_.clear();
-        call_original(fn::func_802D982C, rdram, ctx);
-        ++walks_;
-        if (placed_ != drawn_glyphs()) {
-            std::string got;
-            for (uint8_t c : placed_) got += " " + std::to_string(c);
-            fail("menus: the walk placed the glyphs%s, not the text's %zu", got.c_str(), drawn_glyphs().size());
-        }
-    }
-
-    // One glyph: its texture from the glyph table, then the glyph list.
-    void glyph(uint8_t* rdram, velkor_context* ctx) {
-        const uint8_t code = uint8_t(gpr(ctx, reg::a0));
-        call_original(fn::func_802D75DC, rdram, ctx);
-        placed_.push_back(code);
-        const uint32_t head = load_u32(rdram, 0x8033B06C);
-        const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * 2);
-        const uint32_t texture = (base + glyph_textures + glyph_texture_size * code) & 0x1FFFFFFF;
-        const uint32_t words[] = {load_u32(rdram, head - 24), load_u32(rdram, head - 20), load_u32(rdram, head - 16),
-                                  load_u32(rdram, head - 12), load_u32(rdram, head - 8), load_u32(rdram, head - 4)};
-        const uint32_t want[] = {0xE7000000, 0, 0xFD700000, texture, 0x06000000, 0x02011CC8};
-        if (!std::equal(std::begin(words), std::end(words), std::begin(want))) {
-            fail("menus: glyph 0x%02X drew %08X %08X, %08X %08X, %08X %08X", code, words[0], words[1], words[2],
-                 words[3], words[4], words[5]);
-        }
+             box_.opened_in(), box_.closed_in(), box_.walks(), pauses_, moves_, closes_);
     }
 
     // The pause screen's step: its result when Start leaves it.
@@ -342,9 +218,10 @@ private:
     uint16_t last_mode_ = 0;
     int16_t last_dialog_ = -1;
     bool left_ = false;
-    uint32_t pauses_ = 0, closes_ = 0, moves_ = 0, walks_ = 0;
-    uint32_t panel_frames_ = 0, opened_at_ = 0, closing_from_ = 0, dialog_closed_at_ = 0;
-    std::vector<uint8_t> placed_;
+    uint32_t pauses_ = 0, closes_ = 0, moves_ = 0;
+
+public:
+    dialog::Box box_{*this, "menus"};
 };
 
 template <void (MenusChecks::*step)(uint8_t*, velkor_context*)>
@@ -364,9 +241,7 @@ std::unique_ptr<SceneChecks> start(const std::filesystem::path& folder) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     auto made = std::make_unique<MenusChecks>();
     checks = made.get();
-    hook(fn::func_802DA1AC, hooked<&MenusChecks::panel>);
-    hook(fn::func_802D982C, hooked<&MenusChecks::walk>);
-    hook(fn::func_802D75DC, hooked<&MenusChecks::glyph>);
+    made->box_.install();
     hook(fn::func_802DCA88, hooked<&MenusChecks::pause_screen>);
     hook(fn::func_802DC718, hooked<&MenusChecks::entry_list>);
     return made;

@@ -28,6 +28,26 @@ constexpr uint8_t children_segment = 0x13;
 constexpr uint32_t children_rom = rom::scene + 0x100000;
 constexpr uint32_t children_size = 0x8000;
 
+// Segment 7, where object routines find the collision data they select (func_8030FFF8's states
+// take one of four by their segmented addresses): at each of those offsets a small stream of the
+// object collision format of the test's own, a vertex count, three vertices, one block of type 0
+// with one triangle, and the end (0x41); the first halfword is skipped by the reader.
+constexpr uint8_t object_data_segment = 7;
+constexpr uint32_t object_data_rom = children_rom + children_size;
+constexpr uint32_t object_data_offsets[] = {0x028274, 0x0282F8, 0x028370, 0x0284B0};
+constexpr uint32_t object_data_size = 0x028500;
+
+std::vector<uint8_t> object_data() {
+    std::vector<uint8_t> block(object_data_size, 0);
+    Script stream;
+    stream.s16(0x40).s16(3).s16(-100).s16(0).s16(-100).s16(100).s16(0).s16(-100).s16(0).s16(0).s16(100);
+    stream.s16(0).s16(1).s16(0).s16(2).s16(1).s16(0x41);
+    for (uint32_t offset : object_data_offsets) {
+        std::copy(stream.bytes().begin(), stream.bytes().end(), block.begin() + offset);
+    }
+    return block;
+}
+
 uint32_t round_up(uint32_t offset) { return (offset + 0xFF) & ~0xFFu; }
 // The game's pointer to the player's object, which the routines read as the other object.
 constexpr uint32_t player_object = 0x80361158;
@@ -81,6 +101,10 @@ Script placements_script(std::span<const placed::Kind> kinds) {
     children.u8(command::load_to_segment).u8(12).s16(children_segment);
     children.u32(children_rom).u32(children_rom + children_size);
     append(s, children);
+    Script data;
+    data.u8(command::load_to_segment).u8(12).s16(object_data_segment);
+    data.u32(object_data_rom).u32(object_data_rom + object_data_size);
+    append(s, data);
     append(s, black_video(0));
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
@@ -142,6 +166,7 @@ Image image(std::span<const Kind> kinds, std::span<const Table> tables) {
         }
         return w.bytes();
     }());
+    image.bytes(object_data_rom, object_data());
     for (size_t k = 0; k < kinds.size(); ++k) put_words(kind_offset(k, kinds.size()), kind_behaviour(kinds[k].routine));
     for (const Table& table : tables) {
         for (size_t i = 0; i < table.words.size(); ++i) image.main_word(table.vram + 4 * uint32_t(i), table.words[i]);

@@ -21,6 +21,7 @@ constexpr uint32_t script_at = 0x0000;
 constexpr uint32_t area_layout_at = 0x0400;
 constexpr uint32_t model_layout_at = 0x0600;
 constexpr uint32_t behaviour_at = 0x0700;
+constexpr uint32_t extra_behaviours_at = 0x0780, extra_behaviour_size = 0x40;
 constexpr uint32_t level_list_at = 0x0800;
 constexpr uint32_t model_list_at = 0x0C00;
 constexpr uint32_t vertices_at = 0x1000;
@@ -82,7 +83,7 @@ Script load_to_segment(uint8_t number, uint32_t rom, uint32_t size) {
     return s;
 }
 
-Script command_script() {
+Script command_script(const std::vector<Extra>& extra) {
     using namespace commands;
     Script s;
     append(s, callback(0, scene::audio_tasks_on));
@@ -95,6 +96,10 @@ Script command_script() {
     append(s, node_graph_by_id(pelbo_model, segmented(model_layout_at)));
     append(s, select_slot(area, segmented(area_layout_at)));
     append(s, slot_collision(segmented(collision_at)));
+    for (size_t i = 0; i < extra.size(); ++i) {
+        append(s, placement(31, 0, extra[i].position, {0, 0, 0}, 0,
+                            segmented(extra_behaviours_at + extra_behaviour_size * uint32_t(i))));
+    }
     append(s, plain(command::end_selection));
     append(s, plain(command::close_subpool));
     append(s, player_placement(pelbo_model, 1, segmented(behaviour_at)));
@@ -447,7 +452,9 @@ std::vector<Step> input() {
     return steps;
 }
 
-Image image() {
+Image image() { return image({}, true); }
+
+Image image(const std::vector<Extra>& extra, bool scripted) {
     const Script first = commands::frame_call(segment, rom_start, rom_start + block_size, segmented(0));
     Image image = scene_image(first);
     std::vector<uint8_t> block(block_size, 0);
@@ -463,10 +470,17 @@ Image image() {
         for (uint32_t w : words) s.u32(w);
         put(offset, s.bytes());
     };
-    put(script_at, command_script().bytes());
+    put(script_at, command_script(extra).bytes());
     put(area_layout_at, area_layout().bytes());
     put(model_layout_at, model_layout().bytes());
     put_words(behaviour_at, behaviour());
+    for (size_t i = 0; i < extra.size(); ++i) {
+        if (extra[i].behaviour.size() * 4 > extra_behaviour_size) {
+            std::fprintf(stderr, "pelbo scene: extra behaviour %zu is too long\n", i);
+            std::abort();
+        }
+        put_words(extra_behaviours_at + extra_behaviour_size * uint32_t(i), extra[i].behaviour);
+    }
     put_words(level_list_at, {0xB8000000, 0});
     put_words(model_list_at, {0xB8000000, 0});
     put(collision_at, collision_stream().bytes());
@@ -501,8 +515,10 @@ Image image() {
     image.main_word(0x8032DF60, 0x8033C520);
     image.main_word(0x8032DF64, 0x8033C548);
     image.half(main_offset(0x8032DDF4), 1);
-    image.bytes(main_offset(controller_script_at), controller_script(input(), script_reads));
-    image.main_word(controller_script_pointer, controller_script_at);
+    if (scripted) {
+        image.bytes(main_offset(controller_script_at), controller_script(input(), script_reads));
+        image.main_word(controller_script_pointer, controller_script_at);
+    }
     return image;
 }
 

@@ -69,6 +69,15 @@ std::vector<Step> input();
 
 /// The image.
 Image image();
+/// An object placed in the level's area beside Pelbo: its behaviour (words, in the scene's block),
+/// where it stands (no model).
+struct Extra {
+    std::vector<uint32_t> behaviour;
+    int16_t position[3];
+};
+/// The level with `extra` placed in its area; without the controller script (`scripted` false)
+/// the harness's controller drives Pelbo.
+Image image(const std::vector<Extra>& extra, bool scripted);
 
 /// The scene's checks: `pass` at the end of every object pass, on the game's thread; `finish`
 /// once the frames have run. Each broken relation is handed to the failure sink.

@@ -800,6 +800,135 @@ std::unique_ptr<SceneChecks> extra_start(const std::filesystem::path&) {
     return std::make_unique<RoutineChecks>("objects-extra", extra_kinds, extra_rules);
 }
 
+// extra 2 ---------------------------------------------------------------------------------------
+
+// Routines of the per-frame kind (no arguments, no static caller, working on the current object)
+// that no other scene places, each of which runs alone without a fault; with them the object whose
+// states select collision data in segment 7, and two objects that spawn rings of eight. Left out:
+// func_802A5460 and func_802B329C, which set the object-update flags that stop every other object
+// (as a dialog does), func_802B329C also asking the area's camera, which these scenes lack;
+// func_802C18D0, a one-shot step that spawns some forty children, run every frame fills the pool
+// (the spawner then waits for a free record for ever, as its text says); func_802B394C, whose
+// ground step reads the floor surface the query leaves 0 when the image's heights of "no floor"
+// (data these scenes do not give) are not below the floor height it finds.
+const Kind extra2_kinds[] = {
+    {0x8029F848, {-1500, 0, -1500}},
+    {0x80276910, {-1250, 0, -1500}},
+    {0x802570DC, {-1000, 0, -1500}},
+    {0x802A2C1C, {-750, 0, -1500}},
+    {0x802A6C20, {-500, 0, -1500}},
+    {0x802A6EE4, {-250, 0, -1500}},
+    {0x802A870C, {0, 0, -1500}},
+    {0x802A8DC0, {250, 0, -1500}},
+    {0x802A9440, {500, 0, -1500}},
+    {0x802A9994, {750, 0, -1500}},
+    {0x802A9FC8, {1000, 0, -1500}},
+    {0x802AA1B8, {1250, 0, -1500}},
+    {0x802AA830, {1500, 0, -1500}},
+    {0x802AA97C, {-1500, 0, -1250}},
+    {0x802AB1C8, {-1250, 0, -1250}},
+    {0x802ACC3C, {-1000, 0, -1250}},
+    {0x802AD10C, {-750, 0, -1250}},
+    {0x802AD828, {-500, 0, -1250}},
+    {0x802AD2D0, {-250, 0, -1250}},
+    {0x802ADCE4, {0, 0, -1250}},
+    {0x802AE85C, {250, 0, -1250}},
+    {0x802AFAE4, {500, 0, -1250}},
+    {0x802AFCE4, {750, 0, -1250}},
+    {0x802AFEE8, {1000, 0, -1250}},
+    {0x802B04B4, {1250, 0, -1250}},
+    {0x802B0D48, {1500, 0, -1250}},
+    {0x802B15E8, {-1500, 0, -1000}},
+    {0x802B2494, {-1250, 0, -1000}},
+    {0x802B4BE8, {-1000, 0, -1000}},
+    {0x802B3600, {-750, 0, -1000}},
+    {0x802B5C00, {-500, 0, -1000}},
+    {0x802B7878, {-250, 0, -1000}},
+    {0x802B8960, {0, 0, -1000}},
+    {0x802BA2F8, {250, 0, -1000}},
+    {0x802BAF64, {500, 0, -1000}},
+    {0x802BC660, {750, 0, -1000}},
+    {0x802BD488, {1000, 0, -1000}},
+    {0x802BE50C, {1250, 0, -1000}},
+    {0x802BEB14, {1500, 0, -1000}},
+    {0x802BF648, {-1500, 0, -750}},
+    {0x802C0B50, {-1250, 0, -750}},
+    {0x802C1308, {-1000, 0, -750}},
+    {0x802C1E10, {-750, 0, -750}},
+    {0x802C2190, {-500, 0, -750}},
+    {0x802C76D4, {-250, 0, -750}},
+    {0x802C7D90, {0, 0, -750}},
+    {0x802E67DC, {250, 0, -750}},
+    {0x802E7F70, {500, 0, -750}},
+    {0x802E8388, {750, 0, -750}},
+    {0x802EA7E0, {1000, 0, -750}},
+    {0x802EAA50, {1250, 0, -750}},
+    {0x802EC7CC, {1500, 0, -750}},
+    {0x802ECBA4, {-1500, 0, -500}},
+    {0x802ECEA0, {-1250, 0, -500}},
+    {0x802ED45C, {-1000, 0, -500}},
+    {0x802EE124, {-750, 0, -500}},
+    {0x802EE8F4, {-500, 0, -500}},
+    {0x802F06A8, {-250, 0, -500}},
+    {0x802F0A40, {0, 0, -500}},
+    {0x802F23A8, {250, 0, -500}},
+    {0x802F3A30, {500, 0, -500}},
+    {0x802F3B98, {750, 0, -500}},
+    {0x802F40CC, {1000, 0, -500}},
+    {0x802F44C0, {1250, 0, -500}},
+    {0x802F496C, {1500, 0, -500}},
+    {0x802F7978, {-1500, 0, -250}},
+    {0x802F7D04, {-1250, 0, -250}},
+    {0x803043F8, {-1000, 0, -250}},
+    {0x80305BB0, {-750, 0, -250}},
+    {0x80306CC4, {-500, 0, -250}},
+    {0x80307C88, {-250, 0, -250}},
+    {0x80309354, {0, 0, -250}},
+    {0x80309B64, {250, 0, -250}},
+    {0x8030D640, {500, 0, -250}},
+    {0x80312168, {750, 0, -250}},
+    {0x80312200, {1000, 0, -250}},
+    {0x8031326C, {1250, 0, -250}},
+    {0x803136CC, {1500, 0, -250}},
+    {0x802C515C, {-1500, 0, 0}},
+    {0x802E96C8, {-1250, 0, 0}},
+    {0x802EAA10, {-1000, 0, 0}},
+    {0x802EAC3C, {-750, 0, 0}},
+    {0x80301148, {-500, 0, 0}},
+    {0x80301180, {-250, 0, 0}},
+    {0x80303984, {0, 0, 0}},
+    {0x80307670, {250, 0, 0}},
+    {0x8030D8D4, {500, 0, 0}},
+    {0x803118E4, {750, 0, 0}},
+    {0x80313754, {1000, 0, 0}},
+    {0x8029CA58, {1250, 0, 0}},
+    {0x802ABA40, {1500, 0, 0}},
+    {0x802FB254, {-1500, 0, 250}},
+    {0x80313354, {-1250, 0, 250}},
+    {0x8030FFF8, {-1000, 0, 250}},
+    {0x802AC864, {-750, 0, 250}},
+    {0x802AC864, {-500, 0, 250}},
+};
+
+const Rule extra2_rules[] = {
+    // Rises by 6 to 9 a frame and moves across by -5 to 5 in x and in z (random draws from 0 up to 1).
+    {0x802A870C,
+     [](const Fields& now, const Fields& before) -> std::string {
+         if (before.empty()) return "";
+         const float dy = now.f32(0xA4) - before.f32(0xA4), dx = now.f32(0xA0) - before.f32(0xA0),
+                     dz = now.f32(0xA8) - before.f32(0xA8);
+         if (dy < 6.0f || dy >= 9.0f || dx < -5.0f || dx >= 5.0f || dz < -5.0f || dz >= 5.0f) {
+             return format("moved by %g %g %g, not by -5 to 5, 6 to 9 and -5 to 5", double(dx), double(dy),
+                           double(dz));
+         }
+         return "";
+     }},
+};
+
+std::unique_ptr<SceneChecks> extra2_start(const std::filesystem::path&) {
+    return std::make_unique<RoutineChecks>("objects-extra2", extra2_kinds, extra2_rules);
+}
+
 } // namespace
 
 const SceneEntry& objects_main2_scene() {
@@ -829,6 +958,12 @@ const SceneEntry& objects_main57_scene() {
 const SceneEntry& objects_extra_scene() {
     static const SceneEntry entry{"objects-extra", [] { return placed::image(extra_kinds); }, fn::func_8029D690,
                                   extra_start};
+    return entry;
+}
+
+const SceneEntry& objects_extra2_scene() {
+    static const SceneEntry entry{"objects-extra2", [] { return placed::image(extra2_kinds); }, fn::func_8029D690,
+                                  extra2_start};
     return entry;
 }
 

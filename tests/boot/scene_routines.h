@@ -14,5 +14,6 @@ const SceneEntry& objects_main4_scene();
 const SceneEntry& objects_main57_scene();
 /// "objects-extra": routines of every folder that those scenes leave out.
 const SceneEntry& objects_extra_scene();
+const SceneEntry& objects_extra2_scene();
 
 } // namespace gvda::boot

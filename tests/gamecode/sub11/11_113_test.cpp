@@ -394,6 +394,44 @@ TEST(Group11_113, APointFadesItsColourByItsCount) {
         ASSERT_EQ(group.calls().size(), 1u);
         EXPECT_EQ(group.calls()[0].a[0], 0x80297000u);
     }
+    // n = 3: s = 0.3, the colour B + s (A - B) per component.
+    Harness h;
+    Fake<fn::func_8017894C> draw;
+    h.rdram.write_words(0x801A8294, {0x80298000});
+    h.rdram.write_words(0x801A82AC, {0x80298010});
+    plant_vec3(h.rdram, 0x80298000, 10, 20, 30);
+    plant_vec3(h.rdram, 0x80298010, 0.1f, 4, -10);
+    h.rdram.write_words(object + 0x1C, {shape});
+    h.rdram.write_words(object + 0x5C, {3, 0});
+    h.args({object}).call(func_8017A44C, {segment, {shape, 0x60}});
+    const float s3 = static_cast<float>(3.0 / 10.0);
+    EXPECT_EQ(vec3_at(h.rdram, 0x801A8278),
+              (std::array<float, 3>{0.1f + s3 * (10 - 0.1f), 4 + s3 * 16.0f, -10 + s3 * 40.0f}));
+}
+
+TEST(Group11_113, APointWithoutAShapeIsDrawnWithoutStoringItsCount) {
+    // A point (+0x1C) or light (+0x9C) without a shape has no +0x50 to take its count or
+    // frame: the short draw still counts it.
+    Harness h;
+    Fake<fn::func_8017894C> draw;
+    h.rdram.write_words(0x801A8294, {0x80298000});
+    h.rdram.write_words(0x801A82AC, {0x80298010});
+    h.rdram.write_words(object + 0x1C, {0});
+    h.rdram.write_words(object + 0x5C, {4, 0});
+    h.args({object}).call(func_8017A44C, {segment});
+    ASSERT_EQ(draw.calls().size(), 1u);
+    EXPECT_EQ(draw.calls()[0].a[0], 0u);
+}
+
+TEST(Group11_113, ALightWithoutAMarkerShapeStillCountsItsFrame) {
+    Harness k;
+    Fake<fn::func_8017894C> light_draw;
+    k.rdram.write_words(object + 0x9C, {0});
+    k.rdram.write_words(0x801A8330, {3});
+    k.args({object}).call(func_80178A40, {segment});
+    EXPECT_EQ(k.rdram.word(0x801A8330), 4u);
+    ASSERT_EQ(light_draw.calls().size(), 1u);
+    EXPECT_EQ(light_draw.calls()[0].a[0], 0u);
 }
 
 TEST(Group11_113, ALightMarkerCountsItsFramesOrTakesTheLightShape) {
@@ -642,6 +680,29 @@ TEST(Group11_113, TheFirstLightIsProjectedOntoEachPlane) {
     EXPECT_EQ(vec3_at(h.rdram, light + 0x74), (std::array<float, 3>{10, 300, 20}));
 }
 
+TEST(Group11_113, ThePlaneLightFactorIsTakenInDouble) {
+    Harness h;
+    Fake<fn::func_80194EF8> dot(scene_test::dot_body);
+    constexpr uint32_t record = 0x80296000, group = 0x80296100, e1 = 0x80296200;
+    constexpr uint32_t lights = 0x80296300, le = 0x80296320, light = 0x80296400;
+    constexpr uint32_t m1 = 0x80297000, poly = 0x80297200, t1 = 0x80297300;
+    h.rdram.write_words(record + 0x30, {group});
+    h.rdram.write_words(group + 0x1C, {e1});
+    h.rdram.write_words(e1 + 4, {0, m1});
+    h.rdram.write_words(0x801B9D48, {lights});
+    h.rdram.write_words(lights + 0x1C, {le});
+    h.rdram.write_words(le + 8, {light});
+    plant_vec3(h.rdram, light + 0x74, 0, 300, 0);
+    plant_vec3(h.rdram, light + 0x5C, 1.0f, 1.0f, 1.0f);
+    h.rdram.write_words(m1 + 0x30, {t1, poly});
+    plant_vec3(h.rdram, t1 + 0x20, 0, 100, 0);
+    plant_vec3(h.rdram, poly + 0x24, 0, 1, 0);
+    h.rdram.write_f64(0x801B58B0, 600.0);
+    h.args({record}).call(func_8017831C, {{t1, 0x40}});
+    // 1 - 200 / 600 in double rounds to 0x3F2AAAAB; in single it would be 0x3F2AAAAA.
+    EXPECT_EQ(h.rdram.word(t1 + 0x2C), 0x3F2AAAABu);
+}
+
 TEST(Group11_113, ALitSurfaceGetsItsLightListOnce) {
     Harness h;
     Fake<fn::func_801A0494> make([](uint8_t*, velkor_context* ctx) { returns(ctx, 41); });
@@ -707,6 +768,8 @@ TEST(Group11_113, PointsAtOrBeyondTheNearDistanceAreProjected) {
     const Case cases[] = {
         {-256.0f, {10 + 160, -20 + 120}},
         {-512.0f, {5 + 160, -10 + 120}},
+        // 256 / 384 is taken first: 10 x (256 / 384) is 0x40D55556, (10 x 256) / 384 would be 0x40D55555.
+        {-384.0f, {10.0f * static_cast<float>(256.0 / 384.0) + 160, 20.0f * static_cast<float>(256.0 / -384.0) + 120}},
         {-255.5f, {10, 20}},
         {100.0f, {10, 20}},
     };

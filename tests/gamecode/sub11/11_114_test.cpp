@@ -106,6 +106,20 @@ TEST(Group11_114, ATorqueIsClampedToFive) {
     plant_vec3(h.rdram, body + 0x80, 0, 0, 0);
     h.args({body, point, force}).call(func_8017E978, {body_range});
     EXPECT_EQ(vec3_at(h.rdram, body + 0x80), (std::array<float, 3>{-5, -5, 0}));
+    // A centre off the axes: p - C = (3, 3, 3), each times its factor in double
+    // (0.9 gives 0x402CCCCD, 0.6 gives 0x3FE66666; single would end ...CC and ...67);
+    // the force (1, 0, 0) gives t = (0, -r.z, r.y).
+    plant_vec3(h.rdram, body + 0xB0, 1, 0, 2);
+    plant_vec3(h.rdram, point, 4, 13, 5);
+    plant_vec3(h.rdram, force, 1, 0, 0);
+    plant_vec3(h.rdram, body + 0x80, 0, 0, 0);
+    h.rdram.write_f64(0x801B5E80, 0.3);
+    h.rdram.write_f64(0x801B5E88, 0.6);
+    h.rdram.write_f64(0x801B5E90, 0.9);
+    h.args({body, point, force}).call(func_8017E978, {body_range});
+    EXPECT_EQ(h.rdram.word(body + 0x80), 0u);
+    EXPECT_EQ(h.rdram.word(body + 0x84), 0xC02CCCCDu);
+    EXPECT_EQ(h.rdram.word(body + 0x88), 0x3FE66666u);
 }
 
 TEST(Group11_114, TheRotationStepTurnsByMinusTheVectorsLength) {

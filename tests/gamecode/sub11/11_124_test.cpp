@@ -77,10 +77,13 @@ TEST(Group11_124, ThePositionPicksTwoFramesAndABlend) {
         {11.0f, 1.0f, 0, 1, 0.0f},
         {-0.5f, 10.0f, 9, 0, 0.0f},
         {10.0f, 10.0f, 9, 0, 0.0f},
+        {0.0f, 0.0f, -1, 0, 0.0f}, // 0.0 is kept: the record before the data is frame i0
+        {0.75f, 0.75f, -1, 0, 0.75f},
     };
     for (const Case& c : cases) {
         Animator a(10, 2, c.position);
         plant_float_frames(a.h.rdram, 11);
+        a.h.rdram.write_f32(data - 36, -100.0f);
         a.run();
         EXPECT_EQ(a.h.rdram.f32(animator + 0x28), c.stored);
         ASSERT_EQ(a.blends.size(), 1u);

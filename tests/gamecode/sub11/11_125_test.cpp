@@ -97,6 +97,13 @@ TEST(Group11_125, AFadeFallsByItsStepWhileFading) {
         EXPECT_EQ(h.rdram.word(object + 0x30), f32_to_bits(c.want)) << c.level;
         EXPECT_EQ(h.rdram.word(object + 0x3C), c.flags_after);
     }
+    // The step is taken in double: 0.123 - 0.1 rounds to 0x3CBC6A81, in single it would be 0x3CBC6A80.
+    Harness h;
+    h.rdram.write_f64(0x801B5EC8, 0.1);
+    h.rdram.write_f32(object + 0x30, 0.123f);
+    h.rdram.write_words(object + 0x3C, {0, 3});
+    h.args({object}).call(func_8018114C, {{object, 0x60}});
+    EXPECT_EQ(h.rdram.word(object + 0x30), 0x3CBC6A81u);
 }
 
 namespace {
@@ -286,4 +293,40 @@ TEST(Group11_125, TheDragResetClearsItsWordsAndCounters) {
     EXPECT_EQ(logged({}).size(), 2u);
     EXPECT_EQ(call_log()[0].callee, fn::func_80193C50);
     EXPECT_EQ(call_log()[1].callee, fn::func_80192028);
+}
+
+namespace {
+
+// func_801949C0 as its text gives it, with the angle divisor taken as degrees to radians:
+// p' = p c - q s, q' = p s + q c in double, both computed before either is written.
+std::pair<float, float> turned(float angle, float p, float q) {
+    const double a = static_cast<float>(static_cast<double>(angle) / 57.29577951308232);
+    const double x = p, y = q;
+    return {static_cast<float>(x * std::cos(a) - y * std::sin(a)), static_cast<float>(x * std::sin(a) + y * std::cos(a))};
+}
+
+void turn_pair_body(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t p = gpr(ctx, reg::a1), q = gpr(ctx, reg::a2);
+    const auto [np, nq] = turned(get_f32(ctx, 12), lwc1(rdram, p), lwc1(rdram, q));
+    swc1(rdram, p, np);
+    swc1(rdram, q, nq);
+}
+
+} // namespace
+
+TEST(Group11_125, ThePositionMovesTowardThePresetTurnedByPitchThenYaw) {
+    Camera c(0x4);
+    c.h.rdram.write_words(object + 0x174, {1}); // the preset (0, 200, 0); no button held
+    Fake<fn::func_801949C0> pair(turn_pair_body);
+    c.h.args({object}).call(func_80180AF0, {{object, 0x200}});
+    // The pitch 70 turns (y, z), then the yaw 5 turns (x, z) of the turned preset.
+    std::array<float, 3> d = {0, 200, 0};
+    std::tie(d[1], d[2]) = turned(70.0f, d[1], d[2]);
+    std::tie(d[0], d[2]) = turned(5.0f, d[0], d[2]);
+    ASSERT_NE(d[0], 0.0f);
+    EXPECT_EQ(vec3_at(c.h.rdram, object + 0x4C), d);
+    const std::array<float, 3> from = {10, 20, 30};
+    EXPECT_EQ(vec3_at(c.h.rdram, object + 0x40),
+              (std::array<float, 3>{from[0] + (d[0] - from[0]) * 0.25f, from[1] + (d[1] - from[1]) * 0.25f,
+                                    from[2] + (d[2] - from[2]) * 0.25f}));
 }

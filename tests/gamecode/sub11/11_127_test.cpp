@@ -81,6 +81,33 @@ TEST(Group11_127, ASpringLinkPullsItsPointsTowardTheRestLength) {
     EXPECT_EQ(vec3_at(h.rdram, a + 0x38), (std::array<float, 3>{1 - 0.6f, 1 - 0.4f, 1}));
 }
 
+TEST(Group11_127, ASpringForceIsTheStretchAlongTheDirectionTimesTheConstant) {
+    // Inexact values: the direction is d / len, the force (stretch x direction) x the axis's
+    // double constant; other groupings round differently on each axis.
+    Harness h;
+    Fake<fn::func_80194CD8> length(scene_test::length_body);
+    const uint32_t l = memory, a = memory + 0x100, c = memory + 0x200;
+    h.rdram.write_words(l + 0x1C, {a, c, 0, 0});
+    h.rdram.write_f32(l + 0x24, 0.7f);
+    plant_vec3(h.rdram, a + 0x20, 1.3f, 2.7f, -0.9f);
+    plant_vec3(h.rdram, c + 0x20, 0.1f, -0.45f, 0.35f);
+    plant_vec3(h.rdram, a + 0x38, 1, 1, 1);
+    plant_vec3(h.rdram, c + 0x38, 1, 1, 1);
+    const double k[3] = {0.3, 0.7, 1.1};
+    h.rdram.write_f64(0x801B5F98, k[0]);
+    h.rdram.write_f64(0x801B5FA0, k[1]);
+    h.rdram.write_f64(0x801B5FA8, k[2]);
+    h.args({l}).call(func_801821C8, {scene});
+    const float d[3] = {1.3f - 0.1f, 2.7f - -0.45f, -0.9f - 0.35f};
+    const float len = std::sqrt((d[1] * d[1] + d[0] * d[0]) + d[2] * d[2]);
+    const float stretch = len - 0.7f;
+    for (uint32_t i = 0; i < 3; ++i) {
+        const float f = static_cast<float>(static_cast<double>(stretch * (d[i] / len)) * k[i]);
+        EXPECT_EQ(h.rdram.f32(a + 0x38 + 4 * i), 1.0f - f) << i;
+        EXPECT_EQ(h.rdram.f32(c + 0x38 + 4 * i), 1.0f + f) << i;
+    }
+}
+
 TEST(Group11_127, ASubNetworkIsBuiltThenStepped) {
     Harness h;
     Fake<fn::func_8017DA04> group([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80390000); });

@@ -1,6 +1,7 @@
 // Current-object field accessors.
 #include "menu_test_support.h"
 
+#include <cmath>
 #include <map>
 
 using namespace gvda;
@@ -305,17 +306,21 @@ TEST(Group11_135, AKind128ColourIndexCopiesItsEntry) {
 
 TEST(Group11_135, TheUnitVectorIsNormalisedBeforeItIsStored) {
     Accessor a(0x100);
+    // func_80194D34 divides the vector by its length, in place.
     Fake<fn::func_80194D34> normalise([](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t v = gpr(ctx, reg::a0);
-        for (uint32_t i = 0; i < 12; i += 4) {
-            swc1(rdram, v + i, lwc1(rdram, v + i) * 0.5f);
-        }
+        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4), z = lwc1(rdram, v + 8);
+        const float l = std::sqrt(x * x + y * y + z * z);
+        swc1(rdram, v, x / l);
+        swc1(rdram, v + 4, y / l);
+        swc1(rdram, v + 8, z / l);
     });
     give(a, In::xyz);
     a.call(func_801889A8);
     ASSERT_EQ(normalise.calls().size(), 1u);
+    const float l = std::sqrt(SX * SX + SY * SY + SZ * SZ);
     std::map<uint32_t, uint32_t> want = {
-        {0x2C, f32_to_bits(SX * 0.5f)}, {0x30, f32_to_bits(SY * 0.5f)}, {0x34, f32_to_bits(SZ * 0.5f)}};
+        {0x2C, f32_to_bits(SX / l)}, {0x30, f32_to_bits(SY / l)}, {0x34, f32_to_bits(SZ / l)}};
     EXPECT_EQ(a.changed(), want);
 }
 

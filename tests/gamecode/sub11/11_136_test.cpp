@@ -376,12 +376,21 @@ TEST(Group11_136, EvaluatedRecordsCheckTheirTypeAndHandOn) {
     h.args({record}).call(func_8018C0F4);
     ASSERT_EQ(copy.calls().size(), 1u);
     EXPECT_EQ(copy.calls()[0].a, (std::array<uint32_t, 4>{record + 0x30, 2, 0x80260000, 0x30}));
-    h.rdram.write_words(binding + 0x1C, {7});
-    h.args({record});
-    EXPECT_FATAL(h.call(func_8018C0F4), 0x801B82B4);
+    h.rdram.write_words(binding + 0x1C, {1});
+    h.args({record}).call(func_8018C0F4);
+    ASSERT_EQ(copy.calls().size(), 2u);
+    EXPECT_EQ(copy.calls()[1].a, (std::array<uint32_t, 4>{record + 0x30, 1, 0x80260000, 0x30}));
+    for (const uint32_t type : {0u, 3u, 7u}) {
+        h.rdram.write_words(binding + 0x1C, {type});
+        h.args({record});
+        const auto bad = menu_test::fatal_of([&] { h.call(func_8018C0F4); });
+        ASSERT_TRUE(bad.has_value()) << type;
+        EXPECT_EQ(bad->format, 0x801B82B4u);
+        EXPECT_EQ(bad->a1, 0x801B82CCu);
+    }
     h.rdram.write_words(record + 0x4C, {0});
     h.args({record}).call(func_8018C0F4);
-    EXPECT_EQ(copy.calls().size(), 1u);
+    EXPECT_EQ(copy.calls().size(), 2u);
 }
 
 TEST(Group11_136, TheInterpolationWalkTakesKind8192) {
@@ -421,6 +430,10 @@ TEST(Group11_136, TheOffsetMoveAddsTheOffsetVector) {
     h.args({0x80290000}).call(func_8018B8E8);
     ASSERT_EQ(select.calls().size(), 1u);
     EXPECT_EQ(select.calls()[0].a[0], 0x80290000u);
+    // The position is read into a word-aligned local of the routine's own frame.
+    ASSERT_EQ(read.calls().size(), 1u);
+    EXPECT_EQ(read.calls()[0].a[0] % 4, 0u);
+    EXPECT_GE(read.calls()[0].a[0], read.calls()[0].sp);
     ASSERT_EQ(write.calls().size(), 1u);
     EXPECT_EQ(write.calls()[0].f12, 10.5f);
     EXPECT_EQ(write.calls()[0].f14, 19.0f);

@@ -355,6 +355,22 @@ TEST(Group11_141, ASpringPullsTheNodeHomeWithDamping) {
     EXPECT_TRUE(s.raise.calls().empty());
 }
 
+TEST(Group11_141, TheSpringPullAndItsDampingAreEachTakenInDouble) {
+    // v = (v - d x 0.5) rounded to single, then x the damping factor in double: single steps
+    // would give 0x3FBE147A, 0x3FA8F5C3 and 0x3FAEB851.
+    Spring s({0, 0, 0}, {1.3f, 1.3f, 0.7f}, {2.3f, 2.3f, 2.3f});
+    s.h.rdram.write_f64(0x801B86B8, 0.9);
+    s.h.rdram.write_f64(0x801B86C0, 0.8);
+    s.h.rdram.write_f64(0x801B86C8, 0.7);
+    s.step();
+    EXPECT_EQ(s.h.rdram.word(Spring::n + 0x78), 0x3FBE147Bu);
+    EXPECT_EQ(s.h.rdram.word(Spring::n + 0x7C), 0x3FA8F5C2u);
+    EXPECT_EQ(s.h.rdram.word(Spring::n + 0x80), 0x3FAEB852u);
+    EXPECT_EQ(vec3_at(s.h.rdram, Spring::n + 0x158),
+              (std::array<float, 3>{1.3f + bits_to_f32(0x3FBE147B), 1.3f + bits_to_f32(0x3FA8F5C2),
+                                    0.7f + bits_to_f32(0x3FAEB852)}));
+}
+
 TEST(Group11_141, ASpringComesToRestOnlyUnderBothThresholds) {
     struct Case {
         std::array<float, 3> at, velocity;

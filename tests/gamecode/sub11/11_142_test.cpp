@@ -138,6 +138,21 @@ TEST(Group11_142, AConstrainedNodeTakesOnlyItsAxisPart) {
     }
 }
 
+TEST(Group11_142, TheAxisPartSumsTheProductsInAxisOrder) {
+    // d = (3, 4, 7) on the axis (0.3, 0.4, 0.866): (3 x 0.3 + 4 x 0.4) + 7 x 0.866 gives
+    // 0x4108FDF4; 3 x 0.3 + (4 x 0.4 + 7 x 0.866) would give 0x4108FDF3.
+    const float along = bits_to_f32(0x4108FDF4);
+    ASSERT_NE(f32_to_bits(3.0f * 0.3f + (4.0f * 0.4f + 7.0f * 0.866f)), 0x4108FDF4u);
+    Graph g;
+    const uint32_t n = g.node(0x1000, 0, 0, 0);
+    plant_vec3(g.h.rdram, n + 0xB4, 0.3f, 0.4f, 0.866f);
+    constexpr uint32_t out = 0x80280000;
+    g.h.args({n, out, b(3), b(4)}).stack_args({b(7)}).call(func_80190528, {scene, {out, 12}});
+    const std::array<float, 3> p = {along * 0.3f, along * 0.4f, along * 0.866f};
+    EXPECT_EQ(g.at(n), p);
+    EXPECT_EQ(vec3_at(g.h.rdram, out), (std::array<float, 3>{3.0f - p[0], 4.0f - p[1], 7.0f - p[2]}));
+}
+
 TEST(Group11_142, AMoveALoneNodeTakesIsTheDistanceReturned) {
     for (const auto& [flags, want] : {std::pair{0u, 5.0f}, {0x1000u, 0.0f}}) {
         Graph g;
@@ -274,6 +289,14 @@ TEST(Group11_142, AChainFollowsItsHeadByTheStretchOfEachLink) {
     EXPECT_EQ(multiply.calls()[0].a[2], second + 0xE8);
     EXPECT_EQ(multiply.calls()[0].a[1], rotation.calls()[0].a[0]);
     EXPECT_EQ(g.at(stop), (std::array<float, 3>{0, 0, 0}));
+}
+
+TEST(Group11_142, AChainOfOneTakesTheWholeStep) {
+    Graph g;
+    const uint32_t head = g.node(0, 1, 2, 3);
+    g.h.args({head, b(1.5f), b(-2.0f), b(0.25f)}).call(func_80190FA8, {scene, segment});
+    EXPECT_EQ(g.at(head), (std::array<float, 3>{2.5f, 0, 3.25f}));
+    EXPECT_EQ(vec3_at(g.h.rdram, 0x801BAC60), (std::array<float, 3>{1.5f, -2.0f, 0.25f}));
 }
 
 TEST(Group11_142, AChainStepScalesItsVectorsBeforeTheCross) {

@@ -187,6 +187,37 @@ TEST(Group11_143, GravityAndTheFloorFeedThePropagation) {
     }
 }
 
+TEST(Group11_143, TheFloorResponseProductsAreTakenInDouble) {
+    // h + vy = -1 - 6 = -7 times 0.9, -vx = -3 times 0.3, -vz = 7 times 0.6, each in double:
+    // in single they would end ...99, ...67 and ...67.
+    Floor f(0x0, 41.0f, {3, -6, -7});
+    f.h.rdram.write_f64(0x801B8700, 0.9);
+    f.h.rdram.write_f64(0x801B8708, 0.3);
+    f.h.rdram.write_f64(0x801B8710, 0.6);
+    f.h.args({node}).call(func_80191D38, {node_range});
+    ASSERT_EQ(f.drags.size(), 2u);
+    EXPECT_EQ(f.drags[0], (std::array<float, 3>{bits_to_f32(0xBF666666), bits_to_f32(0x40C9999A),
+                                                 bits_to_f32(0x40866666)}));
+}
+
+TEST(Group11_143, TheDampingProductsAreTakenInDouble) {
+    Harness h;
+    plant_vec3(h.rdram, node + 0x14, 10, 20, 30);
+    plant_vec3(h.rdram, node + 0x3C, 11, 20.5f, 32);
+    plant_vec3(h.rdram, node + 0x78, 2, 1, 5);
+    h.rdram.write_f64(0x801B8718, 0.9);
+    h.rdram.write_f64(0x801B8720, 0.3);
+    h.rdram.write_f64(0x801B8728, 0.6);
+    h.args({node}).call(func_80191EA0, {node_range});
+    // (3, 1.5, 7) damped in double; single products would end ...CC, ...67 and ...67.
+    const std::array<uint32_t, 3> v = {0x402CCCCD, 0x3EE66666, 0x40866666};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.rdram.word(node + 0x78 + 4 * i), v[i]) << i;
+    }
+    EXPECT_EQ(vec3_at(h.rdram, node + 0x14),
+              (std::array<float, 3>{10 + bits_to_f32(v[0]), 20 + bits_to_f32(v[1]), 30 + bits_to_f32(v[2])}));
+}
+
 TEST(Group11_143, VelocityGrowsByTheWorkingOffsetAndIsDamped) {
     Harness h;
     plant_vec3(h.rdram, node + 0x14, 10, 20, 30);

@@ -252,6 +252,44 @@ TEST(Group11_144, TheFramesSumsAreAveragedAndApplied) {
     }
 }
 
+TEST(Group11_144, TheAppliedSumsReachTheVelocitiesBeforeTheyAreIntegrated) {
+    Harness h;
+    // The two impulse routines change the current body's velocity +0x74 and angular
+    // velocity +0x80 (the torque clamped to 5.0), as their texts say.
+    auto add_to = [](uint32_t field, float limit) {
+        return [field, limit](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t to = gpr(ctx, reg::a0) + field, by = gpr(ctx, reg::a2);
+            for (uint32_t i = 0; i < 12; i += 4) {
+                swc1(rdram, to + i, lwc1(rdram, to + i) + std::fmin(lwc1(rdram, by + i), limit));
+            }
+        };
+    };
+    Fake<fn::func_8017E6C4> force(add_to(0x74, 1000.0f));
+    Fake<fn::func_8017E978> torque(add_to(0x80, 5.0f));
+    Fake<fn::func_8017EB2C> turn;
+    h.rdram.write_words(0x801B9F54, {1});
+    h.rdram.write_f32(0x801B9FC4, 0.0f);
+    plant_vec3(h.rdram, 0x801B9FB8, 8, 4, -2);
+    plant_vec3(h.rdram, 0x801B9FA8, 6, 3, 0);
+    h.rdram.write_words(0x801BAC80, {body});
+    plant_vec3(h.rdram, body + 0xA4, 1, 2, 4);
+    plant_vec3(h.rdram, body + 0x80, 1, 1, 1);
+    plant_vec3(h.rdram, body + 0x74, 0.5f, 0, -0.5f);
+    plant_vec3(h.rdram, body + 0x50, 1, 1, 1);
+    plant_vec3(h.rdram, body + 0x14, 10, 10, 10);
+    for (const uint32_t at : {0x801B8930u, 0x801B8938u, 0x801B8940u}) {
+        h.rdram.write_f64(at, 1.0);
+    }
+    h.args({body}).call(func_801927E4, {body_range, segment});
+    ASSERT_EQ(call_log().size(), 3u);
+    EXPECT_EQ(call_log()[0].callee, fn::func_8017E6C4);
+    EXPECT_EQ(call_log()[1].callee, fn::func_8017E978);
+    // Angles (1, 2, 4) + (1, 1, 1) + (5, 3, 0); velocity and position + (0.5, 0, -0.5) + (6, 3, 0).
+    EXPECT_EQ(vec3_at(h.rdram, body + 0xA4), (std::array<float, 3>{7, 6, 5}));
+    EXPECT_EQ(vec3_at(h.rdram, body + 0x50), (std::array<float, 3>{7.5f, 4, 0.5f}));
+    EXPECT_EQ(vec3_at(h.rdram, body + 0x14), (std::array<float, 3>{16.5f, 13, 9.5f}));
+}
+
 TEST(Group11_144, ABodyIsPlacedOnItsCarrier) {
     Harness h;
     Fake<fn::func_80196570> transform([](uint8_t* rdram, velkor_context* ctx) {

@@ -121,6 +121,8 @@ TEST(Group11_145, TheDescriptionPassesEachFieldWithItsText) {
         constexpr uint32_t body = 0x80290000;
         h.rdram.write_words(body + 0x34, {0x1234});
         h.rdram.write_f32(body + 0xE0, 0.5f);
+        h.rdram.write_f32(body + 0xE4, -3.25f);
+        h.rdram.write_f32(body + 0x1B8, 1.1f);
         h.rdram.write_words(body + 0x1A8, {shape});
         h.rdram.write_words(0x8029505C, {0x99});
         h.rdram.write_words(body + 0x1BC, {0xB1, 0, 0, 0xB2, 0xB3, 0xB4});
@@ -147,6 +149,11 @@ TEST(Group11_145, TheDescriptionPassesEachFieldWithItsText) {
         EXPECT_EQ(log[11].a[1], body + 0xBC);
         EXPECT_EQ(log[13].a[2], 0x3FE00000u); // 0.5 as a double in a2:a3
         EXPECT_EQ(log[13].a[3], 0u);
+        EXPECT_EQ(log[12].a[1], body + 0xD4);
+        EXPECT_EQ(log[14].a[2], 0xC00A0000u); // -3.25
+        EXPECT_EQ(log[14].a[3], 0u);
+        EXPECT_EQ(log[19].a[2], 0x3FF19999u); // 1.1f widened
+        EXPECT_EQ(log[19].a[3], 0xA0000000u);
         EXPECT_EQ(log[16].callee, fn::func_80197104);
         EXPECT_EQ(log[16].a[0], body + 0x128);
         if (shape != 0) {

@@ -98,7 +98,13 @@ struct Reader {
         returns(ctx, v);
     }};
     Fake<fn::func_801981BC> rotate;
-    Fake<fn::func_80198228> rotate_vector;
+    // The stored angles as a quarter turn of (x, y): the vector (x, y, z) becomes (-y, x, z).
+    Fake<fn::func_80198228> rotate_vector{[](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t v = gpr(ctx, reg::a0);
+        const float x = lwc1(rdram, v), y = lwc1(rdram, v + 4);
+        swc1(rdram, v, -y);
+        swc1(rdram, v + 4, x);
+    }};
     std::vector<uint32_t> faces;
     std::vector<std::array<float, 3>> colours;
     Fake<fn::func_801991F4> material{[this](uint8_t* rdram, velkor_context* ctx) {
@@ -315,7 +321,7 @@ TEST(Group11_153, ABinaryFileKeepsFacesOfUpToThreeVertices) {
     EXPECT_EQ(r.colours, (std::vector<std::array<float, 3>>{{0.25f, 0.5f, 0.75f}}));
     ASSERT_EQ(r.faces.size(), 2u);
     ASSERT_EQ(r.vertices.size(), 3u);
-    EXPECT_EQ(r.at(r.vertices[2]), (std::array<float, 3>{3, 10, -2}));
+    EXPECT_EQ(r.at(r.vertices[2]), (std::array<float, 3>{-10, 3, -2})); // (3, 10, -2) turned before it is made
     EXPECT_EQ(r.corners(r.faces[0]), (std::vector<uint32_t>{r.vertices[0], r.vertices[1], r.vertices[2]}));
     EXPECT_EQ(r.h.rdram.word(r.faces[1] + 0x30), 0u);
     EXPECT_EQ(r.normal.calls().size(), 1u);

@@ -1,6 +1,7 @@
 // Model vertices, faces and model-wide transforms.
 #include "scene_test_support.h"
 
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -26,8 +27,13 @@ struct Objects {
     Harness h;
     uint32_t next = memory;
     std::vector<uint32_t> made;
+    // A zeroed record of the kind's size (faces 76 bytes, vertices 72), 0xEE after it.
     Fake<fn::func_8017C300> create{[this](uint8_t* rdram, velkor_context* ctx) {
-        sw(rdram, next + 0x0C, gpr(ctx, reg::a0));
+        const uint32_t kind = gpr(ctx, reg::a0), size = kind == 0x80 ? 76 : kind == 0x100 ? 72 : 0x100;
+        for (uint32_t i = 0; i < 0x100; ++i) {
+            sb(rdram, next + i, i < size ? 0 : 0xEE);
+        }
+        sw(rdram, next + 0x0C, kind);
         made.push_back(next);
         returns(ctx, next);
         next += 0x100;
@@ -51,6 +57,9 @@ void normalise_body(uint8_t* rdram, velkor_context* ctx) {
 
 TEST(Group11_154, AVertexStartsWithItsFields) {
     Objects o;
+    for (uint32_t at = memory - 0x100; at < memory; at += 4) {
+        o.h.rdram.write_words(at, {0xEEEEEEEE}); // before the record
+    }
     o.h.float_args(1, 2).args({0, 0, b(3)}).sets({reg::v0}).call(func_8019764C, {scene});
     const uint32_t v = o.h.v0();
     EXPECT_EQ(o.create.calls()[0].a[0], 0x100u);
@@ -59,6 +68,10 @@ TEST(Group11_154, AVertexStartsWithItsFields) {
     EXPECT_EQ(vec3_at(o.h.rdram, v + 0x2C), (std::array<float, 3>{0, 1, 0}));
     EXPECT_EQ(o.h.rdram.half(v + 0x38), 0xD1D4u);
     EXPECT_EQ(vec3_at(o.h.rdram, v + 0x3C), (std::array<float, 3>{1, 1, 0}));
+    EXPECT_EQ(o.h.rdram.word(v + 72), 0xEEEEEEEEu); // nothing past the record
+    for (uint32_t at = memory - 0x100; at < memory; at += 4) {
+        EXPECT_EQ(o.h.rdram.word(at), 0xEEEEEEEEu) << std::hex << at;
+    }
 }
 
 TEST(Group11_154, FacesOfAColourOrAMaterial) {
@@ -70,6 +83,7 @@ TEST(Group11_154, FacesOfAColourOrAMaterial) {
     EXPECT_EQ(o.h.rdram.word(f + 0x30), 0u);
     EXPECT_EQ(o.h.rdram.word(f + 0x44), 0xFFFFFFFFu);
     EXPECT_EQ(o.h.rdram.word(f + 0x48), 0u);
+    EXPECT_EQ(o.h.rdram.word(f + 76), 0xEEEEEEEEu); // nothing past the record
     EXPECT_EQ(o.push.calls()[0].a[0], 0x801B8A90u);
     EXPECT_EQ(o.pop.calls().size(), 1u);
     constexpr uint32_t material = 0x80290000;
@@ -79,6 +93,7 @@ TEST(Group11_154, FacesOfAColourOrAMaterial) {
     EXPECT_EQ(o.h.rdram.word(g + 0x44), 42u);
     EXPECT_EQ(o.h.rdram.word(g + 0x48), material);
     EXPECT_EQ(o.h.rdram.word(g + 0x30), 0u);
+    EXPECT_EQ(o.h.rdram.word(g + 76), 0xEEEEEEEEu);
 }
 
 TEST(Group11_154, ATriangleGetsItsUnitNormal) {
@@ -99,6 +114,15 @@ TEST(Group11_154, ATriangleGetsItsUnitNormal) {
     plant_vec3(h.rdram, r + 0x20, 1, 2, 3);
     h.args({f, p, q, r, }).call(func_80197904, {scene});
     EXPECT_EQ(vec3_at(h.rdram, f + 0x24), (std::array<float, 3>{0, -3000, 2000}));
+    // No component of the edges is zero: (Q - P) x (R - Q) = (3, -3, -1) x (-6, 4, 3) = (-5, -3, -6).
+    plant_vec3(h.rdram, p + 0x20, 1, 2, 3);
+    plant_vec3(h.rdram, q + 0x20, 4, -1, 2);
+    plant_vec3(h.rdram, r + 0x20, -2, 3, 5);
+    h.args({f, p, q, r}).call(func_80197904, {scene});
+    EXPECT_EQ(vec3_at(h.rdram, f + 0x24), (std::array<float, 3>{-5000, -3000, -6000}));
+    plant_vec3(h.rdram, p + 0x20, 0, 0, 0);
+    plant_vec3(h.rdram, r + 0x20, 1, 2, 3);
+    plant_vec3(h.rdram, q + 0x20, 1, 0, 0);
     // Four vertices; the normal comes from the first three.
     h.args({f, r, q, p}).stack_args({0x80301111}).call(func_8019787C, {scene});
     EXPECT_EQ(h.rdram.word(f + 0x30), 4u);
@@ -232,6 +256,22 @@ TEST(Group11_154, TheUnitFitCentresAndScalesByTheLargestDistance) {
     h.args({v1}).call(func_80198584);
     EXPECT_EQ(root.calls().size(), 2u);
     EXPECT_EQ(h.rdram.word(0x801A87F8), 0x40000000u);
+    // The largest distance stays a double: with it rounded to single, x of the first vertex differs.
+    const std::array<float, 3> p1{-1.25f, 4.375f, 3.625f}, p2{-3.0f, 0.875f, 4.625f};
+    plant_vec3(h.rdram, v1 + 0x20, p1[0], p1[1], p1[2]);
+    plant_vec3(h.rdram, v2 + 0x20, p2[0], p2[1], p2[2]);
+    box = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+    h.args({model}).call(func_80198728, {scene, segment});
+    auto squared = [](const std::array<float, 3>& p) { return p[0] * p[0] + p[1] * p[1] + p[2] * p[2]; };
+    const double r = std::sqrt(static_cast<double>(std::fmax(squared(p1), squared(p2))));
+    const uint64_t stored = static_cast<uint64_t>(h.rdram.word(0x801A87F8)) << 32 | h.rdram.word(0x801A87FC);
+    EXPECT_EQ(std::bit_cast<double>(stored), r);
+    for (const auto& [v, p] : {std::pair{v1, p1}, std::pair{v2, p2}}) {
+        for (uint32_t i = 0; i < 3; ++i) {
+            const float c = static_cast<float>(static_cast<double>(std::fmin(p1[i], p2[i]) + std::fmax(p1[i], p2[i])) / 2.0);
+            EXPECT_EQ(h.rdram.f32(v + 0x20 + 4 * i), static_cast<float>(static_cast<double>(p[i] - c) / r)) << i;
+        }
+    }
 }
 
 TEST(Group11_154, FacesAreGroupedByMaterial) {
@@ -310,6 +350,35 @@ TEST(Group11_154, AGridOfTwoRowsAndThreeColumns) {
     EXPECT_EQ(collect.calls()[0].a[1], 0x80360010u);
     EXPECT_EQ(collect.calls()[1].a[1], 0x80350010u);
     EXPECT_EQ(by_material.calls()[0].a[0], 0x80390000u);
+}
+
+TEST(Group11_154, AGridOfKind8IsMadeOfPoints) {
+    Objects o;
+    Fake<fn::func_80178ED8> colours([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x801A8200); });
+    Fake<fn::func_8017D22C> material([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80380000 + 0x100 * gpr(ctx, reg::a2)); });
+    Fake<fn::func_80186C84> select;
+    Fake<fn::func_8018AD00> colour;
+    Fake<fn::func_8017DA04> group([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80390000); });
+    Fake<fn::func_8019797C> model([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80370000); });
+    Fake<fn::func_8019764C> vertex;
+    uint32_t made = 0;
+    Fake<fn::func_80182630> point([&](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80360010 + 0x10 * made++); });
+    Fake<fn::func_80197810> face([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80350010); });
+    Fake<fn::func_80197904> corners;
+    Fake<fn::func_8017D76C> collect([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80340000 + gpr(ctx, reg::a0)); });
+    Fake<fn::func_801990D0> by_material;
+    o.h.args({8, 1, 2, b(2.5f)}).stack_args({2, 2}).call(func_801998E8, {scene, {0x80370000, 0x40}, {0x80380100, 0x200}});
+    EXPECT_TRUE(vertex.calls().empty());
+    ASSERT_EQ(point.calls().size(), 4u);
+    // Points with flags 0 and no maker at (2.5 column, 0, 2.5 row).
+    const std::array<std::array<float, 2>, 4> at = {{{0, 0}, {2.5f, 0}, {0, 2.5f}, {2.5f, 2.5f}}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(point.calls()[i].a, (std::array<uint32_t, 4>{0, 0, b(at[i][0]), b(0)})) << i;
+        EXPECT_EQ(point.calls()[i].stack[0], b(at[i][1])) << i;
+    }
+    EXPECT_EQ(corners.calls().size(), 2u);
+    EXPECT_EQ(collect.calls()[0].a[0], 0x8u);
+    EXPECT_EQ(collect.calls()[0].a[1], 0x80360010u);
 }
 
 TEST(Group11_154, TheModelChainIsReset) {

@@ -1,6 +1,8 @@
 // Cameras, transforms and render parameters.
 #include "scene_test_support.h"
 
+#include <bit>
+
 using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
@@ -171,6 +173,13 @@ TEST(Group11_173, ThePerspectiveCamera) {
     EXPECT_EQ(l.emitted(), (std::vector<std::pair<uint32_t, uint32_t>>{
                                {0xB4000000, 0xBEEF}, {0x01030040, m1 & 0x1FFFFFFF}, {0x01020040, m2 & 0x1FFFFFFF}}));
     EXPECT_EQ(l.advance.calls().size(), 2u);
+    // The counter's sum is taken in double, then rounded: 5.0 + 0.0262444019414627 (a single sum gives 5.0262441).
+    Lists again;
+    again.h.rdram.write_f32(0x801B539C, 5.0f);
+    again.h.rdram.write_words(0x801B99D8, {0x3F9ADFD0, 0x002AA93B});
+    again.h.float_args(45, 1.5f).args({0, 0, b(10), b(1000)}).call(func_801A3DCC, {segment, {record, 0x40}, {commands, 0x40}});
+    EXPECT_EQ(again.h.rdram.f32(0x801B539C), static_cast<float>(5.0 + std::bit_cast<double>(uint64_t{0x3F9ADFD0002AA93B})));
+    EXPECT_NE(again.h.rdram.f32(0x801B539C), 5.0f + static_cast<float>(std::bit_cast<double>(uint64_t{0x3F9ADFD0002AA93B})));
 }
 
 TEST(Group11_173, TheTextPositionIsTakenFromTheViewsCentre) {

@@ -182,9 +182,10 @@ namespace {
 struct Builder {
     Harness h;
     uint32_t next = 0x80300000;
-    std::vector<uint32_t> makers;
+    std::vector<uint32_t> makers, names;
     Fake<fn::func_80184BF8> make{[this](uint8_t*, velkor_context* ctx) {
         makers.push_back(gpr(ctx, reg::a0));
+        names.push_back(gpr(ctx, reg::a1));
         next += 0x100;
         returns(ctx, next);
     }};
@@ -214,6 +215,7 @@ TEST(Group11_175, TheSmallViewsAreBuiltWithTheirObjects) {
     Builder one;
     one.h.args({0x80280000}).call(func_801A5DC0, {scene});
     EXPECT_EQ(one.makers, (std::vector<uint32_t>{12}));
+    EXPECT_EQ(one.names, (std::vector<uint32_t>{0}));
     EXPECT_EQ(one.position.calls()[0].f12, 10.0f);
     EXPECT_EQ(one.position.calls()[0].f14, 230.0f);
     EXPECT_EQ(one.h.rdram.word(0x80300200 + 0x30), 3u);
@@ -225,6 +227,7 @@ TEST(Group11_175, TheSmallViewsAreBuiltWithTheirObjects) {
     Builder menu;
     menu.h.args({0}).call(func_801A6138, {scene, segment});
     EXPECT_EQ(menu.makers, (std::vector<uint32_t>{11, 11, 11}));
+    EXPECT_EQ(menu.names, (std::vector<uint32_t>{0, 0, 0}));
     EXPECT_EQ(menu.position_8192.calls()[2].f14, 50.0f);
     EXPECT_EQ(menu.position_8192.calls()[2].f12, 5.0f);
     EXPECT_EQ(menu.h.rdram.word(0x801BD910), 0x80300400u);
@@ -237,7 +240,10 @@ TEST(Group11_175, TheSmallViewsAreBuiltWithTheirObjects) {
 TEST(Group11_175, TheBarViewAndThePagesOfLabels) {
     Builder bar;
     bar.h.args({0x80280000}).call(func_801A6954, {scene});
-    EXPECT_EQ(bar.makers.size(), 38u);
+    ASSERT_EQ(bar.makers.size(), 38u);
+    // Six unnamed rectangles, then labels named by the printed text.
+    EXPECT_EQ(std::vector<uint32_t>(bar.names.begin(), bar.names.begin() + 6), std::vector<uint32_t>(6, 0));
+    EXPECT_EQ(bar.names[6], bar.print.calls()[0].a[0]);
     EXPECT_EQ(bar.position_8192.calls()[5].f12, 270.0f);
     EXPECT_EQ(bar.size.calls()[0].f12, 50.0f);
     EXPECT_EQ(bar.size.calls()[0].f14, 5.0f);

@@ -154,7 +154,9 @@ struct Partition {
     uint32_t next = 0x80310000;
     uint32_t entries = 0x80340000;
     std::vector<std::array<float, 6>> boxes;
+    std::vector<uint32_t> group_sizes; // a0 of each group made
     Fake<fn::func_8017DA04> group{[this](uint8_t*, velkor_context* ctx) {
+        group_sizes.push_back(gpr(ctx, reg::a0));
         next += 0x100;
         returns(ctx, next);
     }};
@@ -213,6 +215,8 @@ TEST(Group11_176, AnObjectsMembersArePartitionedIntoCells) {
     Partition p({{-75, -155}, {75, 155}, {-75, -145}});
     p.run();
     ASSERT_EQ(p.boxes.size(), 256u);
+    // The grid's group and each cell's group start empty.
+    EXPECT_EQ(p.group_sizes, std::vector<uint32_t>(257, 0));
     // Cells 10 wide and 20 deep from the box's corner.
     EXPECT_EQ(p.boxes[0], (std::array<float, 6>{-80, -1, -160, -70, 1, -140}));
     EXPECT_EQ(p.boxes[1], (std::array<float, 6>{-70, -1, -160, -60, 1, -140}));

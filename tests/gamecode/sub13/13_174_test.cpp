@@ -76,15 +76,24 @@ TEST(Group13_174, HomeSeeker) {
         uint32_t home, near;
         int32_t next_flag;
         uint32_t state;
+        uint32_t hit = 0; // +0x134
     };
-    const Case cases[] = {{9, 0, 0, 0, 5, 1}, {9, 2, 0, 0, 2, 1}, {8, 0, 0, 0, 0, 1},
-                          {0, 3, 1, 0, 0, 4}, {0, 3, 0, 1, 0, 2}, {9, 0, 1, 1, 0, 2}};
+    // A hit (0xC000) sets state 5 in func_802EE1A0, which the home and proximity tests then override.
+    const Case cases[] = {{9, 0, 0, 0, 5, 1},         {9, 2, 0, 0, 2, 1},         {8, 0, 0, 0, 0, 1},
+                          {0, 3, 1, 0, 0, 4},         {0, 3, 0, 1, 0, 2},         {9, 0, 1, 1, 0, 2},
+                          {0, 3, 0, 0, 3, 5, 0xC000}, {0, 3, 1, 0, 0, 4, 0xC000}, {0, 3, 0, 1, 0, 2, 0xC000}};
     for (const Case& c : cases) {
         Fake<fn::func_8037A9A8> atan([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF9000); });
         Fake<fn::func_8029E530> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x4444); });
         Fake<fn::func_802E4E90> motion([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.status)); });
         Fake<fn::func_802EE268> a;
-        Fake<fn::func_802EE1A0> b;
+        Fake<fn::func_802EE1A0> b([](uint8_t* rdram, velkor_context*) {
+            const uint32_t o = lw(rdram, current_object);
+            if ((lw(rdram, o + 0x134) & 0xC000) == 0xC000) {
+                sw(rdram, o + 0x14C, 5);
+            }
+            sw(rdram, o + 0x134, 0);
+        });
         Fake<fn::func_802E52B8> at_home([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.home); });
         Fake<fn::func_8029EDCC> spawn;
         Fake<fn::func_802CA1E0> sound;
@@ -94,7 +103,15 @@ TEST(Group13_174, HomeSeeker) {
         plant(h, 1);
         h.rdram.write_words(obj + 0xC8, {0x100});
         h.rdram.write_words(obj + 0xF4, {static_cast<uint32_t>(c.flag)});
-        h.call(func_802EE598, {{obj + 0xC8, 4}, {obj + 0xF4, 4}, {obj + 0x14C, 4}});
+        h.rdram.write_words(obj + 0x134, {c.hit});
+        h.call(func_802EE598, {{obj + 0xC8, 4}, {obj + 0xF4, 4}, {obj + 0x14C, 4}, {obj + 0x134, 4}});
+        std::vector<fn::Id> order = {fn::func_8037A9A8, fn::func_8029E530, fn::func_802E4E90, fn::func_802EE268,
+                                     fn::func_802EE1A0, fn::func_802E52B8};
+        if (c.home != 0) {
+            order.insert(order.end(), {fn::func_8029EDCC, fn::func_802CA1E0, fn::func_8029F464});
+        }
+        order.push_back(fn::func_802E5208);
+        EXPECT_EQ(callees(), order);
         EXPECT_EQ(atan.calls()[0].f12, 10.0f);
         EXPECT_EQ(atan.calls()[0].f14, 10.0f);
         EXPECT_EQ(a3(approach.calls()[0]), (std::array<uint32_t, 3>{0x100, 0xFFFF9000, 2048}));
@@ -133,8 +150,16 @@ TEST(Group13_174, PathFollower) {
                           {0, 0, 2, 10.0f, 9.0f, 10.0f, false, false, false}};
     for (const Case& c : cases) {
         Fake<fn::func_802EEA7C> model;
-        Fake<fn::func_802E4E90> motion([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.status)); });
-        Fake<fn::func_802A2C5C> path([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.r)); });
+        // The motion step moves the object; the path step writes the yaw to its point.
+        Fake<fn::func_802E4E90> motion([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t x = lw(rdram, current_object) + 0xA0;
+            swc1(rdram, x, lwc1(rdram, x) + 0.5f);
+            returns(ctx, static_cast<uint32_t>(c.status));
+        });
+        Fake<fn::func_802A2C5C> path([&](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, lw(rdram, current_object) + 0x10C, 0x3333);
+            returns(ctx, static_cast<uint32_t>(c.r));
+        });
         Fake<fn::func_8029E530> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x2222); });
         Fake<fn::func_802EEA24> after;
         Fake<fn::func_802E5208> within([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.near); });
@@ -144,11 +169,15 @@ TEST(Group13_174, PathFollower) {
         Harness h;
         plant(h, 1);
         h.rdram.write_f64(0x80338680, 69.5);
-        h.rdram.write_words(obj + 0x10C, {0x3333});
+        h.rdram.write_words(obj + 0x10C, {0x1111});
         h.rdram.write_words(obj + 0xC8, {0x100});
         h.rdram.write_f32(obj + 0xB8, c.speed);
         h.rdram.write_f32(obj + 0xB0, c.vy);
-        h.call(func_802EEB64, {{obj + 0xF4, 4}, {obj + 0xC8, 4}, {obj + 0xB8, 4}, {obj + 0x74, 2}});
+        h.call(func_802EEB64, {{obj + 0xF4, 4}, {obj + 0xC8, 4}, {obj + 0xB8, 4}, {obj + 0x74, 2}, {obj + 0xA0, 4}, {obj + 0x10C, 4}});
+        const std::vector<fn::Id> first = {fn::func_802EEA7C, fn::func_802E4E90, fn::func_802A2C5C, fn::func_8029E530, fn::func_802EEA24};
+        const std::vector<fn::Id> ran = callees();
+        ASSERT_GE(ran.size(), 5u);
+        EXPECT_EQ(std::vector<fn::Id>(ran.begin(), ran.begin() + 5), first);
         EXPECT_EQ(h.rdram.word(obj + 0xF4), 0x3333u);
         EXPECT_EQ(a3(approach.calls()[0]), (std::array<uint32_t, 3>{0x100, 0x3333, 1024}));
         EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x2222u);
@@ -156,7 +185,9 @@ TEST(Group13_174, PathFollower) {
         EXPECT_EQ(after.calls().size(), 1u);
         ASSERT_EQ(within.calls().size(), c.r == -1 ? 1u : 0u);
         if (c.r == -1) {
-            EXPECT_EQ(within.calls()[0].f12, 1.0f);
+            EXPECT_EQ(within.calls()[0].f12, 1.5f);
+            EXPECT_EQ(within.calls()[0].f14, 2.0f);
+            EXPECT_EQ(within.calls()[0].a[2], bits(3.0f));
             EXPECT_EQ(within.calls()[0].a[3], 7000u);
         }
         EXPECT_EQ(h.rdram.half(obj + 0x74), c.gone ? 0u : 1u);
@@ -181,15 +212,18 @@ TEST(Group13_174, PathStartAndValues) {
     const Case cases[] = {{0, 20.0f, false}, {1, 10.0f, false}, {2, 20.0f, false}, {3, 25.0f, false}, {4, 10.0f, true}, {5, -1.0f, false}};
     for (const Case& c : cases) {
         Fake<fn::func_802EEA7C> model;
-        Fake<fn::func_802A2C5C> path;
+        Fake<fn::func_802A2C5C> path([](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, lw(rdram, current_object) + 0x10C, 0x5151);
+            returns(ctx, 0);
+        });
         Fake<fn::func_8029F430> size;
         Harness h;
         plant(h, 0);
         h.rdram.write_words(obj + 0x144, {c.parameter});
-        h.rdram.write_words(obj + 0x10C, {0x5151});
+        h.rdram.write_words(obj + 0x10C, {0x1111});
         h.rdram.write_f32(obj + 0xB8, -1.0f);
         h.rdram.write_f32(0x8033869C, 0.625f);
-        h.call(func_802EECB8, {{obj + 0xC8, 4}, {obj + 0xB8, 4}, {obj + 0xDC, 4}});
+        h.call(func_802EECB8, {{obj + 0xC8, 4}, {obj + 0xB8, 4}, {obj + 0xDC, 4}, {obj + 0x10C, 4}});
         EXPECT_EQ(callees()[0], fn::func_802EEA7C);
         EXPECT_EQ(callees()[1], fn::func_802A2C5C);
         EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x5151u);

@@ -179,18 +179,26 @@ TEST(Group13_175, PathStates) {
     for (const Case& c : cases) {
         Fake<fn::func_80277F50> seg([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80417000); });
         Fake<fn::func_802E5114> step;
-        Fake<fn::func_802A2C5C> path([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.r)); });
+        // The path step writes the yaw towards its point.
+        Fake<fn::func_802A2C5C> path([&](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, lw(rdram, current_object) + 0x10C, 0x2222);
+            returns(ctx, static_cast<uint32_t>(c.r));
+        });
         Fake<fn::func_8029E530> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x4444); });
         Fake<fn::func_802E55D0> range([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.facing); });
         Harness h;
         plant(h, 1);
         h.rdram.write_f64(0x803386D0, 69.75);
-        h.rdram.write_words(obj + 0x10C, {0x2222});
+        h.rdram.write_words(obj + 0x10C, {0x1111});
         h.rdram.write_words(obj + 0x160, {0x6666});
         h.rdram.write_words(obj + 0xC8, {0x100});
         h.rdram.write_words(obj + 0x1AC, {static_cast<uint32_t>(c.mode)});
         h.rdram.write_f32(obj + 0xB8, c.speed);
-        h.call(func_802F0C94, {{obj + 0xFC, 4}, {obj + 0xF8, 4}, {obj + 0xC8, 4}, {obj + 0xB8, 4}, {obj + 0x14C, 4}});
+        h.call(func_802F0C94, {{obj + 0xFC, 4}, {obj + 0xF8, 4}, {obj + 0xC8, 4}, {obj + 0xB8, 4}, {obj + 0x14C, 4}, {obj + 0x10C, 4}});
+        const std::vector<fn::Id> ran = callees();
+        ASSERT_GE(ran.size(), 4u);
+        EXPECT_EQ(std::vector<fn::Id>(ran.begin(), ran.begin() + 4),
+                  (std::vector<fn::Id>{fn::func_80277F50, fn::func_802E5114, fn::func_802A2C5C, fn::func_8029E530}));
         EXPECT_EQ(seg.calls()[0].a[0], 0x070165A8u);
         EXPECT_EQ(h.rdram.word(obj + 0xFC), 0x80417000u);
         EXPECT_EQ(a3(approach.calls()[0]), (std::array<uint32_t, 3>{0x100, 0x2222, 1024}));
@@ -232,7 +240,9 @@ TEST(Group13_175, GuardInitialiser) {
         int16_t area;
         bool spawns;
     };
-    const Case cases[] = {{0x08, 3, 1, true}, {0x08, 3, 4, false}, {0x04, 3, 1, false}, {0x100, 8, 1, false}, {0x80, 7, 9, true}};
+    const Case cases[] = {{0x08, 3, 1, true}, {0x08, 3, 4, false}, {0x04, 3, 1, false}, {0x100, 8, 1, false}, {0x80, 7, 9, true},
+                          // A signed index: -32 takes bit 0 and names area -31.
+                          {0x01, -32, -31, false}, {0x01, -32, 1, true}};
     for (const Case& c : cases) {
         Fake<fn::func_8027A1C8> save([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.mask); });
         Fake<fn::func_8029F430> size;

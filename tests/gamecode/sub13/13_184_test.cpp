@@ -205,18 +205,23 @@ TEST(Group13_184, PickOrGiveUp) {
     };
     for (const Case& c : {Case{0, 3, 0, false}, Case{1, 0xFFFFFFFF, 2, false}, Case{1, 0xFFFF, 2, false}, Case{1, 3, 1, true},
                           Case{1, 0, 1, true}, Case{1, 0x1FFFF, 2, false}}) {
-        Fake<fn::func_802E4E90> motion([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
+        // The motion step moves the object; the range test takes the moved position.
+        Fake<fn::func_802E4E90> motion([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t x = lw(rdram, current_object) + 0xA0;
+            swc1(rdram, x, lwc1(rdram, x) + 0.25f);
+            returns(ctx, 1);
+        });
         Fake<fn::func_802E5208> within([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.near); });
         Fake<fn::func_802F85E0> pick([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.pick); });
         Fake<fn::func_8029F464> animate;
         Harness h;
         plant(h, 0);
         h.rdram.write_f32(obj + 0xB8, 9.0f);
-        h.call(func_802F8760, {{obj + 0xB8, 4}, {obj + 0x14C, 4}});
+        h.call(func_802F8760, {{obj + 0xB8, 4}, {obj + 0x14C, 4}, {obj + 0xA0, 4}});
         EXPECT_EQ(h.rdram.word(obj + 0xB8), 0u);
         ASSERT_EQ(motion.calls().size(), 1u);
         ASSERT_EQ(within.calls().size(), 1u);
-        EXPECT_EQ(within.calls()[0].f12, 1.5f);
+        EXPECT_EQ(within.calls()[0].f12, 1.75f);
         EXPECT_EQ(within.calls()[0].f14, 2.5f);
         EXPECT_EQ(within.calls()[0].a[2], bits(3.5f));
         EXPECT_EQ(within.calls()[0].a[3], 500u);

@@ -37,8 +37,17 @@ TEST(Group13_185, ActorWithDataRecord) {
     };
     for (const Case& c : cases) {
         Fake<fn::func_802A2320> prepare;
-        Fake<fn::func_802FE450> a;
-        Fake<fn::func_802FE520> b;
+        // State 0 grows the object and takes off; state 1 lands it back home at scale 0.
+        Fake<fn::func_802FE450> a([](uint8_t* rdram, velkor_context*) {
+            const uint32_t o = lw(rdram, current_object);
+            swc1(rdram, o + 0x2C, 2.25f);
+            sw(rdram, o + 0x14C, 1);
+        });
+        Fake<fn::func_802FE520> b([](uint8_t* rdram, velkor_context*) {
+            const uint32_t o = lw(rdram, current_object);
+            swc1(rdram, o + 0x2C, 0.0f);
+            sw(rdram, o + 0x14C, 0);
+        });
         Fake<fn::func_8029F430> scale;
         Fake<fn::func_802A2348> step;
         Fake<fn::func_802FB938> entry;
@@ -47,15 +56,16 @@ TEST(Group13_185, ActorWithDataRecord) {
         write_s16(h, obj + 0x74, static_cast<int16_t>(c.active));
         h.rdram.write_f32(obj + 0x2C, 1.75f);
         h.rdram.write_words(obj + 0x1C4, {0});
-        h.call(func_802FE8B4, {{obj + 0x1C4, 4}});
+        h.call(func_802FE8B4, {{obj + 0x1C4, 4}, {obj + 0x2C, 4}, {obj + 0x14C, 4}});
         EXPECT_EQ(callees(), c.calls) << c.active << " " << c.state;
         const bool runs = (c.active & 8) == 0;
         EXPECT_EQ(h.rdram.word(obj + 0x1C4), runs ? 0x5062B081u : 0u);
         if (runs) {
-            EXPECT_EQ(scale.calls()[0].f12, 1.75f);
+            // The scale and the state after the action routine.
+            EXPECT_EQ(scale.calls()[0].f12, c.state == 0 ? 2.25f : c.state == 1 ? 0.0f : 1.75f);
             EXPECT_EQ(step.calls()[0].a[0], 78u);
             EXPECT_EQ(entry.calls()[0].a[0], 0x80332898u);
-            EXPECT_EQ(entry.calls()[0].a[1], c.state);
+            EXPECT_EQ(entry.calls()[0].a[1], c.state == 0 ? 1u : c.state == 1 ? 0u : c.state);
         }
     }
 }
@@ -331,31 +341,40 @@ TEST(Group13_185, SpeedByMode) {
 TEST(Group13_185, FactorByMode) {
     struct Case {
         int16_t mode;
-        uint32_t reached, random, sign;
+        uint32_t random, sign;
         float f8, fc;
         size_t randoms;
+        float f8_start = 3.0f;
     };
-    // +0xF4 = 2.5; +0xF8 starts at 3.0, +0xFC at 4.0; the table holds -6, 11.
+    // +0xF4 = 2.5; +0xF8 starts at 3.0 (or f8_start), +0xFC at 4.0; the table holds -6, 11. In mode 2
+    // +0xF8 steps by 50 towards +0xFC; the random target is drawn once it is reached.
     const Case cases[] = {
-        {0, 0, 0, 0, -6.0f, 4.0f, 0},
-        {1, 0, 0, 0, 11.0f, 4.0f, 0},
-        {2, 0, 0, 0, 3.0f, 4.0f, 0},
-        {2, 1, 0xABCD0013, 0xFFFFFFFF, 3.0f, -1000.0f, 1}, // 19 mod 7 = 5
-        {2, 1, 0x0000FFFF, 1, 3.0f, 200.0f, 1},            // 65535 mod 7 = 1 (an unsigned half)
-        {2, 1, 13, 1, 3.0f, 1200.0f, 1},
-        {2, 1, 7, 1, 3.0f, 0.0f, 1},
-        {3, 1, 0, 0, 3.0f, 4.0f, 0},
-        {-1, 1, 0, 0, 3.0f, 4.0f, 0},
+        {0, 0, 0, -6.0f, 4.0f, 0},
+        {1, 0, 0, 11.0f, 4.0f, 0},
+        {2, 0, 0, -50.0f, 4.0f, 0, -100.0f},
+        {2, 0xABCD0013, 0xFFFFFFFF, 4.0f, -1000.0f, 1}, // 19 mod 7 = 5
+        {2, 0x0000FFFF, 1, 4.0f, 200.0f, 1},            // 65535 mod 7 = 1 (an unsigned half)
+        {2, 13, 1, 4.0f, 1200.0f, 1},
+        {2, 7, 1, 4.0f, 0.0f, 1},
+        {3, 0, 0, 3.0f, 4.0f, 0},
+        {-1, 0, 0, 3.0f, 4.0f, 0},
     };
     for (const Case& c : cases) {
-        Fake<fn::func_802FA544> approach([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.reached); });
+        // Steps the f32 at a0 by a2 towards a1; non-zero once there.
+        Fake<fn::func_802FA544> approach([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t at = gpr(ctx, reg::a0);
+            const float value = lwc1(rdram, at), target = bits_to_f32(gpr(ctx, reg::a1)), step = bits_to_f32(gpr(ctx, reg::a2));
+            const bool there = std::fabs(target - value) <= step;
+            swc1(rdram, at, there ? target : value + (target > value ? step : -step));
+            returns(ctx, there ? 1 : 0);
+        });
         Fake<fn::func_80383BB0> random([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.random); });
         Fake<fn::func_80383D1C> sign([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.sign); });
         Harness h;
         plant(h, 0);
         write_s16(h, 0x80361258, c.mode);
         h.rdram.plant_table<int16_t>(0x80332AB4, {-6, 11});
-        h.rdram.plant_table<float>(obj + 0xF4, {2.5f, 3.0f, 4.0f});
+        h.rdram.plant_table<float>(obj + 0xF4, {2.5f, c.f8_start, 4.0f});
         h.rdram.write_words(obj + 0xD4, {0x100});
         h.call(func_803077E0, {{obj + 0xF8, 8}, {obj + 0x118, 4}, {obj + 0xD4, 4}});
         ASSERT_EQ(approach.calls().size(), c.mode == 2 ? 1u : 0u);
@@ -366,7 +385,7 @@ TEST(Group13_185, FactorByMode) {
         EXPECT_EQ(sign.calls().size(), c.randoms);
         EXPECT_EQ(h.rdram.f32(obj + 0xF8), c.f8) << c.mode;
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), c.fc) << c.mode << " " << c.random;
-        const int32_t turn = static_cast<int32_t>(2.5f * c.f8); // -15 truncates from -15.0, 27 from 27.5
+        const int32_t turn = static_cast<int32_t>(2.5f * c.f8); // -15 from -15.0, 27 from 27.5, -125, 10
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0x118)), turn) << c.mode;
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0xD4)), 0x100 + turn);
     }

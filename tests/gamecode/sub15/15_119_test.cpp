@@ -112,11 +112,12 @@ TEST(Group15_119, FollowAngle) {
         {"g well above takes the angle", 0, 0x0008, 0x0008, 0, 0, -5000, 3, -1000, 0, 0, 0, -1000, 0, 0x0008, {},
          {-1000}},
         {"g 16 above keeps the angle", 0, 0x0008, 0, 0, 0, -1016, 3, -1000, 0, 0, 0, -5112, 0x0008, 0, {-10922}, {}},
-        {"r 3 settles toward g less the pair", 0, 0, 0, 0, 0, 0, 3, 9000, 0, 2000, 0, 0, 0, 0, {}, {7000}},
-        {"g behind turns half round", 0, 0, 0, 0, 0, 0, 3, -20000, 0, 0, 0, 0, 0, 0, {}, {12768}},
-        {"g just ahead keeps its side", 0, 0, 0, 0, 0, 0, 3, -16384, 0, 0, 0, 0, 0, 0, {}, {-16384}},
-        {"g clamped above", 0, 0, 0, 0, 0, 0, 3, 10000, 0, -15000, 0, 0, 0, 0, {}, {19114}},
-        {"g wrapped and clamped below", 0, 0, 0, 0, 0, 0, 3, 30000, 0, -10000, 0, 0, 0, 0, {}, {-19114}},
+        {"r 3 settles toward g less the pair", 0, 0, 0, 0, 0, 0, 3, 9000, 0, 2000, 0, 700, 0, 0, {}, {7000}},
+        {"g behind turns half round", 0, 0, 0, 0, 0, 0, 3, -20000, 0, 0, 0, 1276, 0, 0, {}, {12768}},
+        {"g just ahead keeps its side", 0, 0, 0, 0, 0, 0, 3, -16384, 0, 0, 0, -1638, 0, 0, {}, {-16384}},
+        {"g clamped above", 0, 0, 0, 0, 0, 0, 3, 10000, 0, -15000, 0, 1911, 0, 0, {}, {19114}},
+        {"the final clamp holds the settled angle", 0, 0, 0, 0, 0, 30000, 3, 19114, 0, 0, 0, 21844, 0, 0, {}, {19114}},
+        {"g wrapped and clamped below", 0, 0, 0, 0, 0, 0, 3, 30000, 0, -10000, 0, -1911, 0, 0, {}, {-19114}},
         {"mode 1 follows h by the speed step", 1, 0, 0, 0, 0, 0, 0, 0, 1500, 500, 10.3f, 41, 0, 0, {1000}, {}},
         {"mode 1 h clamped above", 1, 0, 0, 0, 0, 10900, 0, 0, 20000, 1000, 32.0f, 10922, 0, 0, {10922}, {}},
         {"mode 1 h clamped below", 1, 0, 0, 0, 0, -10900, 0, 0, -20000, 1000, 32.0f, -10922, 0, 0, {-10922}, {}},
@@ -141,11 +142,19 @@ TEST(Group15_119, FollowAngle) {
             targets.push_back(static_cast<int16_t>(gpr(ctx, reg::a1)));
             approach_s16(rdram, ctx);
         });
-        Fake<fn::func_802894B4> settle;
+        // Moves the s16 at a0 toward a1 by the difference over a2 (toward zero); v0 = 1 while they differ.
+        Fake<fn::func_802894B4> settle([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t at = gpr(ctx, reg::a0);
+            const int32_t v = static_cast<int16_t>(lhu(rdram, at)), t = static_cast<int16_t>(gpr(ctx, reg::a1));
+            const int32_t d = gpr_s(ctx, reg::a2);
+            const int32_t next = d == 0 ? t : v + (t - v) / d;
+            sh(rdram, at, static_cast<uint16_t>(next));
+            set_gpr(ctx, reg::v0, static_cast<int16_t>(next) != t ? 1 : 0);
+        });
         Fake<fn::func_8028B50C> facing(gives(sx(-2222)));
         Harness h;
         h.rdram.write(M, {c.mode});
-        h.rdram.write_words(M + 0x28, {fb(1.5f), fb(-4.0f)});
+        h.rdram.write_words(M + 0x28, {fb(1.5f), fb(-3.0f)});
         h.rdram.write_words(0x8032DF60, {P});
         h.rdram.write_words(P + 0x04, {fb(11.5f), fb(99.0f), fb(6.0f)});
         half(h, flags_at, static_cast<int16_t>(c.flags));
@@ -173,7 +182,7 @@ TEST(Group15_119, FollowAngle) {
         EXPECT_EQ(probe.calls()[0].a[1], M + 0x10);
         EXPECT_EQ(probe.calls()[0].a[3], 1024u);
         ASSERT_FALSE(pairs.empty());
-        EXPECT_EQ(pairs[0], (std::pair<float, float>{10.0f, 10.0f}));
+        EXPECT_EQ(pairs[0], (std::pair<float, float>{9.0f, 10.0f}));
         EXPECT_TRUE(facing.calls().empty());
     }
 }
@@ -316,6 +325,7 @@ TEST(Group15_119, FrameStep) {
         half(h, 0x8033C84A, static_cast<int16_t>(c.mode_flags));
         h.rdram.write_words(0x8033C73C, {fb(0.1f), fb(0.2f), fb(0.3f), fb(0.4f)});
         h.rdram.write_words(0x8033C588, {fb(0.5f), fb(0.25f), fb(-1.0f)});
+        h.rdram.write_words(0x8033C594, {0xA5A5A5A5});  // the word after the offset stays
         half(h, 0x8033C678, 30);
         half(h, 0x8033C74C, -400);
         half(h, 0x80361180, 7);

@@ -179,6 +179,7 @@ TEST(Group15_120, Requests) {
     };
     const std::vector<Case> cases = {
         {"first on saves the step bit", false, 1, 0x0000, 0x0102, 0x0003, 0x0002, 0x0100, 1},
+        {"first on moves only the step bit 0x0002", false, 1, 0x0000, 0x0103, 0x0003, 0x0002, 0x0101, 1},
         {"first on without the step bit", false, 1, 0x0000, 0x0100, 0x0001, 0x0002, 0x0100, 1},
         {"first on when on", false, 1, 0x0001, 0x0002, 0x0001, 0x0000, 0x0002, 1},
         {"first off restores the bit", false, 2, 0x0003, 0x0100, 0x0000, 0x0004, 0x0102, 2},
@@ -290,5 +291,50 @@ TEST(Group15_120, SplineAgainstDoubleReference) {
         EXPECT_NEAR(angles[1].second, d[0], 1e-2);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033C622)), -0x1234);
         EXPECT_EQ(h.rdram.half(0x8033C624), 0x2345u);
+    }
+}
+
+// Values whose last bit tells the single-precision sums in the written order from double or reordered sums.
+TEST(Group15_120, SplineInSingleInTheWrittenOrder) {
+    const float pts[4][3] = {{0.0f, 10.0f, -4.0f}, {100.0f, 30.0f, 8.0f}, {250.0f, -20.0f, 60.0f},
+                             {300.0f, 5.0f, 120.0f}};
+    struct Case {
+        float t;
+        std::array<uint32_t, 3> out, d;
+    };
+    const Case cases[] = {
+        {0.3f, {0x4313688A, 0x41355F92, 0x41CF61A1}, {0x42690000, 0xC263E667, 0x4108F5BC}},
+        {0.75f, {0x434D9956, 0xC01A2AA8, 0x423EAAAB}, {0x42354000, 0xC258E000, 0x41980000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        std::vector<uint32_t> roots;
+        Fake<fn::func_80323A50> root([&](uint8_t*, velkor_context* ctx) {
+            roots.push_back(get_fpr_bits(ctx, 12));
+            set_fpr_bits(ctx, 0, fb(77.0f));
+        });
+        std::vector<std::pair<uint32_t, uint32_t>> angles;
+        Fake<fn::func_8037A9A8> angle([&](uint8_t*, velkor_context* ctx) {
+            angles.push_back({get_fpr_bits(ctx, 12), get_fpr_bits(ctx, 14)});
+            set_gpr(ctx, reg::v0, 0);
+        });
+        Harness h;
+        h.rdram.write_words(0x803372F4, {fb(0.6666667f), fb(0.1666667f), fb(0.5f), fb(0.5f)});
+        for (uint32_t i = 0; i < 4; ++i) {
+            h.rdram.write_words(V + 0x10 * i, {fb(pts[i][0]), fb(pts[i][1]), fb(pts[i][2])});
+        }
+        const uint32_t sp = gpr(h.ctx.get(), reg::sp);
+        h.rdram.write_words(sp + 0x10, {V + 0x20, V + 0x30});
+        h.float_args(c.t).args({0, V + 0x100, V, V + 0x10});
+        h.call(func_80287EA0, {{V + 0x100, 12}, {0x8033C622, 4}});
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(h.rdram.word(V + 0x100 + 4 * i), c.out[i]) << i;
+        }
+        const float dx = bits_to_f32(c.d[0]), dz = bits_to_f32(c.d[2]);
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(roots[0], fb(dx * dx + dz * dz));
+        ASSERT_EQ(angles.size(), 2u);
+        EXPECT_EQ(angles[0], (std::pair<uint32_t, uint32_t>{fb(77.0f), c.d[1]}));
+        EXPECT_EQ(angles[1], (std::pair<uint32_t, uint32_t>{c.d[2], c.d[0]}));
     }
 }

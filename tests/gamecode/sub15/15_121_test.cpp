@@ -221,7 +221,11 @@ TEST(Group15_121, SecondShakeStep) {
         SCOPED_TRACE(c.name);
         Fake<fn::func_8037A69C> measure(measured(300.0f, 0x80, c.yaw));
         Fake<fn::func_8037A788> place;
-        Fake<fn::func_8028B1D0> advance;
+        // Adds the step to the u16 phase (a step of -32768 is not used here).
+        Fake<fn::func_8028B1D0> advance([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t at = gpr(ctx, reg::a0);
+            sh(rdram, at, static_cast<uint16_t>(lhu(rdram, at) + gpr(ctx, reg::a1)));
+        });
         Fake<fn::func_8028976C> fade(gives(c.still));
         Harness h;
         half(h, amp, c.amplitude);
@@ -250,7 +254,7 @@ TEST(Group15_121, SecondShakeStep) {
         EXPECT_EQ(fade.calls()[0].a[0], amp);
         EXPECT_EQ(fade.calls()[0].a[1], 0u);
         EXPECT_EQ(fade.calls()[0].a[2], 9u);
-        EXPECT_EQ(h.rdram.half(phase), c.still ? 0x1230u : 0u);
+        EXPECT_EQ(h.rdram.half(phase), c.still ? 0x0F30u : 0u);
     }
 }
 

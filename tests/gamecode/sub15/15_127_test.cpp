@@ -2,6 +2,7 @@
 #include "game_test_kit.h"
 #include "sub15_kit.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -103,8 +104,19 @@ TEST(Group15_127, Orbit) {
         Fake<fn::func_802893F4> ease(ease_f32);
         Fake<fn::func_802894B4> ease_angle(ease_s16);
         Fake<fn::func_8037A788> place(place_marks);
-        Fake<fn::func_80289610> ease_point;
-        Fake<fn::func_802909D0> turn_first;
+        // Eases x, y and z of a0 toward a1 by the fractions a2, a3 and sp+0x10, as func_802893F4 eases one.
+        Fake<fn::func_80289610> ease_point([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t at = gpr(ctx, reg::a0), to = gpr(ctx, reg::a1);
+            const uint32_t fractions[3] = {gpr(ctx, reg::a2), gpr(ctx, reg::a3), lw(rdram, gpr(ctx, reg::sp) + 0x10)};
+            for (uint32_t k = 0; k < 3; ++k) {
+                const float v = lwc1(rdram, at + 4 * k), f = std::min(bits_to_f32(fractions[k]), 1.0f);
+                swc1(rdram, at + 4 * k, v + (lwc1(rdram, to + 4 * k) - v) * f);
+            }
+        });
+        std::vector<uint32_t> first_at_turn;
+        Fake<fn::func_802909D0> turn_first([&](uint8_t* rdram, velkor_context*) {
+            for (uint32_t k = 0; k < 12; k += 4) first_at_turn.push_back(lw(rdram, M + 4 + k));
+        });
         Fake<fn::func_8037A9A8> heading(gives(0x10ABC));
         Harness h;
         h.rdram.write(M + 0x30, {c.preset});
@@ -146,11 +158,14 @@ TEST(Group15_127, Orbit) {
         EXPECT_EQ(turn_first.calls()[0].a[0], M);
         EXPECT_EQ(turn_first.calls()[0].a[1], 0x0200u);
         EXPECT_EQ(turn_first.calls()[0].a[2], sx(-0x400));
+        EXPECT_EQ(first_at_turn, (std::vector<uint32_t>{h.rdram.word(orbit), h.rdram.word(orbit + 4), h.rdram.word(orbit + 8)}));
         if (c.orbit_is_anchor) {
             EXPECT_EQ(h.rdram.f32(orbit), 100.0f);
             EXPECT_EQ(h.rdram.f32(orbit + 8), 300.0f);
         } else if (c.ease_point) {
-            EXPECT_EQ(h.rdram.f32(orbit), -1.0f);
+            EXPECT_EQ(h.rdram.f32(orbit), -1.0f + (100.0f + 1.0f) * 0.1f);
+            EXPECT_EQ(h.rdram.f32(orbit + 4), -2.0f + (200.0f + 2.0f) * 0.1f);
+            EXPECT_EQ(h.rdram.f32(orbit + 8), -3.0f + (300.0f + 3.0f) * 0.125f);
         } else {
             EXPECT_EQ(h.rdram.f32(orbit), 320.0f);
         }
@@ -329,6 +344,11 @@ TEST(Group15_127, Easing) {
         ASSERT_EQ(measure.calls().size(), 1u);
         EXPECT_EQ(measure.calls()[0].a[0], P + 4);
         EXPECT_EQ(measure.calls()[0].a[1], M + 0x10);
+        // distance, pitch and yaw in the 0x30-byte frame at sp+0x2C, +0x2A and +0x28
+        const uint32_t frame = gpr(h.ctx.get(), reg::sp) - 0x30;
+        EXPECT_EQ(measure.calls()[0].a[2], frame + 0x2C);
+        EXPECT_EQ(measure.calls()[0].a[3], frame + 0x2A);
+        EXPECT_EQ(measure.calls()[0].stack[0], frame + 0x28);
         ASSERT_EQ(ease_angle.calls().size(), 1u);
         EXPECT_EQ(ease_angle.calls()[0].a[0], measure.calls()[0].stack[0]);
         EXPECT_EQ(ease_angle.calls()[0].a[1], 0x6000u);  // -0x7000 - 0x3000 wraps

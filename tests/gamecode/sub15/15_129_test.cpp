@@ -114,6 +114,27 @@ TEST(Group15_129, FloorFollowing) {
     }
 }
 
+// k x (P.y - h) + h, then + 125.0, in single: grouped (h + 125.0) or in double the last bit is 0x...5A.
+TEST(Group15_129, FloorFollowingHeightInItsOrder) {
+    Fake<fn::func_80381900> floor([](uint8_t* rdram, velkor_context* ctx) {
+        sw(rdram, gpr(ctx, reg::a3), 0x80209000);
+        set_f32(ctx, 0, -85.0f);
+    });
+    std::vector<float> heights;
+    Fake<fn::func_80289610> ease_point(
+        [&](uint8_t* rdram, velkor_context* ctx) { heights.push_back(lwc1(rdram, gpr(ctx, reg::a1) + 4)); });
+    Fake<fn::func_802893F4> ease;
+    Harness h;
+    subject(h);
+    h.rdram.write_words(0x8033765C, {fb(0.193f), fb(0.25f)});
+    h.rdram.write_f32(M + 0x14, 500.0f);
+    h.args({M}).call(func_802989E8);
+    ASSERT_EQ(heights.size(), 1u);
+    EXPECT_EQ(fb(heights[0]), fb(0x1.e2e458p+5f));
+    ASSERT_EQ(ease.calls().size(), 1u);
+    EXPECT_EQ(ease.calls()[0].a[1], fb(0x1.e2e458p+5f));
+}
+
 TEST(Group15_129, PlacementPieces) {
     {
         Fake<fn::func_80290B54> yaw_store;

@@ -155,3 +155,93 @@ TEST(Group15_163, TitlePage) {
         EXPECT_EQ(digits.calls().size(), c.boxed && !c.prompt ? 1u : 0u);
     }
 }
+
+// The drawing callees append their own commands at the head, so the order of the colour and list commands
+// against the drawn strings and widgets is pinned, and the callee log pins the order of the other calls.
+TEST(Group15_163, CommandsAndCallsInTheirOrder) {
+    constexpr uint32_t mark_print = 0xBD000000u, mark_screen = 0xE4000000u, mark_prompt = 0xE4000001u,
+                       mark_counter = 0xE4000002u;
+    auto at_head = [](uint8_t* rdram, uint32_t w0, uint32_t w1) {
+        const uint32_t head = lw(rdram, head_at);
+        sw(rdram, head, w0);
+        sw(rdram, head + 4, w1);
+        sw(rdram, head_at, head + 8);
+    };
+    auto xy = [](int32_t x, int32_t y) { return static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y); };
+    const int32_t w = 23;
+    using W = std::vector<uint32_t>;
+    auto printed = [&](int32_t x, int32_t y) { return W{mark_print, xy(x, y)}; };
+    auto join = [](std::initializer_list<W> parts) {
+        W out;
+        for (const W& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    const W dl_cc8 = {0x06000000u, 0x02011CC8u}, dl_d50 = {0x06000000u, 0x02011D50u},
+            shade = {0xFB000000u, shadow}, bright = {0xFB000000u, white};
+    const W common = join({{0x06000000u, 0x02011B60u}, bright, {mark_screen, xy(55, 77)}, {0x06000000u, 0x02011BC8u},
+                           dl_cc8, shade, printed(76, 145), bright, printed(74, 147), dl_d50});
+    using fn::Id;
+    struct Case {
+        uint8_t p, s;
+        W words;
+        std::vector<Id> calls;
+    };
+    const std::vector<Case> cases = {
+        {16, 3,
+         join({dl_cc8, shade, printed(71, 130), printed(81 + w, 130), bright, printed(69, 132), printed(79 + w, 132),
+               dl_d50, {mark_prompt, 1}, {mark_counter, xy(118, 111)}, common}),
+         {fn::func_80277F50, fn::func_802D77DC, fn::func_802D8934, fn::func_802D77DC, fn::func_802D77DC,
+          fn::func_802D77DC, fn::func_802DCD04, fn::func_802DCF30, fn::func_802DD194}},
+        {20, 2, join({{mark_counter, xy(118, 103)}, common}),
+         {fn::func_80277F50, fn::func_802DCF30, fn::func_802DD194}},
+        {9, 4,
+         join({{mark_counter, xy(118, 103)}, dl_cc8, shade, printed(65, 165), printed(104, 165), bright,
+               printed(63, 167), printed(102, 167), dl_d50, common}),
+         {fn::func_802DCF30, fn::func_802DD194, fn::func_80277F50, fn::func_802D8B34, fn::func_802D77DC,
+          fn::func_802D77DC, fn::func_802D77DC, fn::func_802D77DC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.p));
+        Fake<fn::func_80277F50> convert(to_kseg0);
+        Fake<fn::func_802D8B34> digits(number_codes);
+        Fake<fn::func_802D8934> width(gives(w));
+        Fake<fn::func_802D77DC> print([&](uint8_t* rdram, velkor_context* ctx) {
+            at_head(rdram, mark_print, xy(gpr_s(ctx, reg::a0), gpr_s(ctx, reg::a1)));
+        });
+        Fake<fn::func_802D7B84> screen_text([&](uint8_t* rdram, velkor_context* ctx) {
+            at_head(rdram, mark_screen, xy(gpr_s(ctx, reg::a1), gpr_s(ctx, reg::a2)));
+        });
+        Fake<fn::func_802DCD04> prompt(
+            [&](uint8_t* rdram, velkor_context* ctx) { at_head(rdram, mark_prompt, gpr(ctx, reg::a0)); });
+        Fake<fn::func_802DCF30> counter([&](uint8_t* rdram, velkor_context* ctx) {
+            at_head(rdram, mark_counter, xy(gpr_s(ctx, reg::a0), gpr_s(ctx, reg::a1)));
+        });
+        Fake<fn::func_802DD194> flag;
+        Harness h;
+        for (uint32_t k = 0; k < 100; ++k) {
+            h.rdram.write_words(table_a + 4 * k, {0x80330000 + 8 * k});
+            h.rdram.write(0x80330000 + 8 * k, {0xA0, static_cast<uint8_t>(k), 255});
+        }
+        for (uint32_t k = 0; k < 26; ++k) {
+            h.rdram.write_words(table_b + 4 * k, {0x80334000 + 8 * k});
+            h.rdram.write(0x80334000 + 8 * k, {0xB0, static_cast<uint8_t>(k), 255});
+        }
+        h.rdram.write(0x8032DD80, {c.p});
+        h.rdram.write(0x8032DD84, {c.s});
+        h.rdram.write(0x803613F8, {0x12, 0xA7});
+        h.rdram.write_words(head_at, {list});
+        h.call(func_802DD210, {{head_at, 4}, {list, 0x100}});
+        W got;
+        for (uint32_t at = list; at < h.rdram.word(head_at); at += 4) got.push_back(h.rdram.word(at));
+        EXPECT_EQ(got, c.words);
+        std::vector<Id> called;
+        for (const auto& call : gvda::testing::call_log()) {
+            if (call.callee != fn::func_802D7B84) called.push_back(call.callee);
+        }
+        // The common part's two prints come last; the screen text is asserted through its mark.
+        std::vector<Id> expected = c.calls;
+        expected.push_back(fn::func_802D77DC);
+        expected.push_back(fn::func_802D77DC);
+        EXPECT_EQ(called, expected);
+    }
+}

@@ -249,33 +249,37 @@ TEST(Group15_169, Circling) {
 }
 
 TEST(Group15_169, PairOnEitherSide) {
-    int made = 0;
-    Fake<fn::func_8029EDCC> spawn([&](uint8_t* rdram, velkor_context* ctx) {
-        const uint32_t c = made++ == 0 ? child : child2;
-        for (uint32_t i = 0; i < 12; i += 4) {
-            sw(rdram, c + 0xA0 + i, lw(rdram, gpr(ctx, reg::a0) + 0xA0 + i));
-        }
-        set_gpr(ctx, reg::v0, c);
-    });
-    call_log().clear();
-    Harness h;
-    plant_sine(h);
-    place_objects(h, obj, primary);
-    h.rdram.write_words(obj + 0xC8, {0x00012000});
-    h.rdram.write_f32(obj + 0xA0, 10.0f);
-    h.rdram.write_f32(obj + 0xA4, 20.0f);
-    h.rdram.write_f32(obj + 0xA8, 30.0f);
-    half(h, obj + 0x74, 1);
-    h.call(func_802ED498, {object_bytes, child_bytes, {child2, 0x200}});
-    expect_calls({{fn::func_8029EDCC, {obj, 56, 0x130038E8}}, {fn::func_8029EDCC, {obj, 56, 0x130038E8}}});
-    EXPECT_EQ(h.rdram.word(child + 0xC8), 0x00012000u);
-    EXPECT_EQ(h.rdram.word(child2 + 0xC8), 0x0001A000u);
-    EXPECT_EQ(h.rdram.f32(child + 0xA0), 10.0f + table_cosine(0x2000) * 640.0f);
-    EXPECT_EQ(h.rdram.f32(child + 0xA8), 30.0f + table_sine(0x2000) * 640.0f);
-    EXPECT_EQ(h.rdram.f32(child2 + 0xA0), 10.0f + table_cosine(0x2000) * -640.0f);
-    EXPECT_EQ(h.rdram.f32(child2 + 0xA8), 30.0f + table_sine(0x2000) * -640.0f);
-    EXPECT_EQ(h.rdram.f32(child2 + 0xA4), 20.0f);
-    EXPECT_EQ(h.rdram.half(obj + 0x74), 0u);
+    // 0x2000 as before, and 0x1000, whose sine and cosine differ
+    for (const uint32_t a : {0x2000u, 0x1000u}) {
+        SCOPED_TRACE(a);
+        int made = 0;
+        Fake<fn::func_8029EDCC> spawn([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t c = made++ == 0 ? child : child2;
+            for (uint32_t i = 0; i < 12; i += 4) {
+                sw(rdram, c + 0xA0 + i, lw(rdram, gpr(ctx, reg::a0) + 0xA0 + i));
+            }
+            set_gpr(ctx, reg::v0, c);
+        });
+        call_log().clear();
+        Harness h;
+        plant_sine(h);
+        place_objects(h, obj, primary);
+        h.rdram.write_words(obj + 0xC8, {0x00010000 + a});
+        h.rdram.write_f32(obj + 0xA0, 10.0f);
+        h.rdram.write_f32(obj + 0xA4, 20.0f);
+        h.rdram.write_f32(obj + 0xA8, 30.0f);
+        half(h, obj + 0x74, 1);
+        h.call(func_802ED498, {object_bytes, child_bytes, {child2, 0x200}});
+        expect_calls({{fn::func_8029EDCC, {obj, 56, 0x130038E8}}, {fn::func_8029EDCC, {obj, 56, 0x130038E8}}});
+        EXPECT_EQ(h.rdram.word(child + 0xC8), 0x00010000u + a);
+        EXPECT_EQ(h.rdram.word(child2 + 0xC8), 0x00018000u + a);
+        EXPECT_EQ(h.rdram.f32(child + 0xA0), 10.0f + table_cosine(a) * 640.0f);
+        EXPECT_EQ(h.rdram.f32(child + 0xA8), 30.0f + table_sine(a) * 640.0f);
+        EXPECT_EQ(h.rdram.f32(child2 + 0xA0), 10.0f + table_cosine(a) * -640.0f);
+        EXPECT_EQ(h.rdram.f32(child2 + 0xA8), 30.0f + table_sine(a) * -640.0f);
+        EXPECT_EQ(h.rdram.f32(child2 + 0xA4), 20.0f);
+        EXPECT_EQ(h.rdram.half(obj + 0x74), 0u);
+    }
 }
 
 TEST(Group15_169, Rocking) {

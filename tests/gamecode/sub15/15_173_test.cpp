@@ -232,12 +232,17 @@ TEST(Group15_173, PatrollingWalker) {
         {"frame 15", 15, 0, 0, 0.0f, 1, true, false},
         {"near its point", 16, 1, 0, 0.0f, 0, false, false},
         {"touched", 14, 0, 0x8000, 0.0f, 2, false, false},
-        {"at the floor value", 7, 0, 0, -500.0f, 1, false, false},
-        {"below it", 7, 0, 0, -500.5f, 1, false, true},
+        {"at the floor value after the step", 7, 0, 0, -499.0f, 1, false, false},
+        {"below it after the step", 7, 0, 0, -499.5f, 1, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fake<fn::func_802E4E90> move(gives(1));
+        // The movement step: the caller reads only the height it leaves (y += the vertical speed).
+        Fake<fn::func_802E4E90> move([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t o = lw(rdram, 0x80361160);
+            swc1(rdram, o + 0xA4, lwc1(rdram, o + 0xA4) + lwc1(rdram, o + 0xB0));
+            set_gpr(ctx, reg::v0, 1);
+        });
         Fake<fn::func_8029E530> turn(gives(0xFFFFA000));
         Fake<fn::func_802E52B8> point(gives(c.near));
         Fake<fn::func_8029F464> animation;
@@ -252,6 +257,7 @@ TEST(Group15_173, PatrollingWalker) {
         h.rdram.write_words(obj + 0x100, {0x00002000});
         h.rdram.write_words(obj + 0x134, {c.contact});
         h.rdram.write_f32(obj + 0xA4, c.y);
+        h.rdram.write_f32(obj + 0xB0, -1.0f);
         h.rdram.write_f32(obj + 0x164, 250.5f);
         h.rdram.write_f32(obj + 0x16C, -750.25f);
         h.rdram.write_f32(0x8033895C, -500.0f);

@@ -3,6 +3,7 @@
 #include "sub15_kit.h"
 #include "sub15_object_kit.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace gvda;
@@ -132,6 +133,7 @@ TEST(Group15_174, HoveringGuard) {
         {"state 2", 0, 0x180, 2, 0x100, 2.0f, {{fn::func_802FED50}}},
         {"state 3, on the floor", 0, 0x08, 3, 0x100, 6.0f, {{fn::func_802FEF18}}},
         {"state 4", 0, 0, 4, 0x100, 2.0f, {}},
+        {"bits beside 0x78 and 0x200 leave the speed", 0, 0x0187, 4, 0x100, 2.0f, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,16 +248,25 @@ TEST(Group15_174, SinkingPlatform) {
     const Case cases[] = {
         {"speed back at 0, still stood on", 1, 1, {1}, 0.0f, -50.0f, parent, 1, 0.0f, -50.0f, 150.0f, false, {back, ask}},
         {"speed back at 0, stepped off", 1, 1, {0, 0}, 0.0f, -50.0f, parent, 0, 0.0f, -50.0f, 150.0f, false, {back, ask, ask}},
-        {"sinking", 1, 0, {}, -70.0f, -100.0f, parent, 1, -70.0f, -170.0f, 30.0f, false, {back}},
-        {"reaches the bottom", 1, 0, {}, -70.0f, -150.0f, parent, 1, -70.0f, -190.0f, 10.0f, true,
+        // the sink speed comes back by 25.0 first, and the depth takes the speed it left
+        {"sinking", 1, 0, {}, -70.0f, -100.0f, parent, 1, -45.0f, -145.0f, 55.0f, false, {back}},
+        {"reaches the bottom", 1, 0, {}, -70.0f, -150.0f, parent, 1, -45.0f, -190.0f, 10.0f, true,
          {back, {fn::func_803220F0}}},
-        {"at the bottom, handed over already", 1, 0, {}, -70.0f, -150.0f, obj, 1, -70.0f, -190.0f, 10.0f, false, {back}},
+        {"at the bottom, handed over already", 1, 0, {}, -70.0f, -150.0f, obj, 1, -45.0f, -190.0f, 10.0f, false, {back}},
         {"stepped on", 0, 0, {1}, 0.0f, 0.0f, parent, 1, -70.0f, 0.0f, 5.0f, false, {ask, {fn::func_802CA1E0, {0x3065C081}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         size_t asked = 0;
-        Fake<fn::func_802FA544> approach(gives(c.returned));
+        // Moves the f32 at a0 toward a1 by a2, landing on it exactly; v0 = 1 once there.
+        Fake<fn::func_802FA544> approach([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t at = gpr(ctx, reg::a0);
+            const float v = lwc1(rdram, at), t = bits_to_f32(gpr(ctx, reg::a1)), d = bits_to_f32(gpr(ctx, reg::a2));
+            const float next = v < t ? std::min(v + d, t) : std::max(v - d, t);
+            swc1(rdram, at, next);
+            set_gpr(ctx, reg::v0, next == t ? 1 : 0);
+            EXPECT_EQ(next == t ? 1u : 0u, c.returned);
+        });
         Fake<fn::func_802A3754> on_it([&](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, asked < c.stood_results.size() ? c.stood_results[asked] : 0);
             ++asked;

@@ -141,6 +141,29 @@ TEST(Group15_176, Ambusher) {
     }
 }
 
+// A facing whose sine and cosine differ: x takes the sine, z the cosine of the primary object's u16 angle.
+TEST(Group15_176, AmbusherDropsAlongTheFacing) {
+    Fake<fn::func_8029E27C> distance([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 10.0f); });
+    Fake<fn::func_8029EF64> spawn(gives(child));
+    Fake<fn::func_8029EDCC> companion(gives(0x80319000));
+    Fake<fn::func_802FA964> wait(gives(37));
+    Harness h;
+    plant_sine(h);
+    place_objects(h, obj, primary);
+    h.rdram.write_words(obj + 0x188, {0});
+    h.rdram.write_words(obj + 0xF4, {0, 0});
+    h.rdram.write_f32(obj + 0xA4, 0.0f);
+    h.rdram.write_f32(primary + 0xA0, 100.0f);
+    h.rdram.write_f32(primary + 0xA4, 0.0f);
+    h.rdram.write_f32(primary + 0xA8, -200.0f);
+    h.rdram.write_words(primary + 0xC8, {0x7FFF1000});
+    h.rdram.write_f32(0x8033B1C4, 3.3f);
+    h.call(func_80306084, {object_bytes, {child, 0x200}});
+    const float e = 3.3f * 28.0f + 100.0f;
+    EXPECT_EQ(h.rdram.f32(child + 0xA0), 100.0f + e * entry(0x100));
+    EXPECT_EQ(h.rdram.f32(child + 0xA8), -200.0f + e * entry(0x100 + 1024));
+}
+
 TEST(Group15_176, FlattenedObjectStates) {
     struct Case {
         int32_t state;
