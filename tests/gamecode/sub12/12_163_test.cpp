@@ -110,6 +110,14 @@ TEST(Group12_163, NormalisesInPlace) {
     EXPECT_EQ(h.rdram.f32(x), 0.6f);
     EXPECT_EQ(h.rdram.f32(y), 0.0f);
     EXPECT_EQ(h.rdram.f32(z), 0.8f);
+    // All three squares are added: (1, 2, 2) has length 3.
+    h.rdram.write_f32(x, 1.0f);
+    h.rdram.write_f32(y, 2.0f);
+    h.rdram.write_f32(z, 2.0f);
+    h.args({x, y, z}).call(func_803296C0, {{x, 4}, {y, 4}, {z, 4}});
+    EXPECT_EQ(root.calls().back().f12, 9.0f);
+    EXPECT_EQ(h.rdram.f32(y), 2.0f * (1.0f / 3.0f));
+    h.rdram.write_f32(y, 0.0f);
 
     h.rdram.write_f32(x, 0.0f);
     h.rdram.write_f32(z, 0.0f);
