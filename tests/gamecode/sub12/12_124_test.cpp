@@ -192,6 +192,8 @@ TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
     EXPECT_EQ(h.rdram.word(cur + 0x10C), 0u); // heading along +z
     EXPECT_EQ(step(0.0f, 100.0f), 1);       // reached waypoint 1
     EXPECT_EQ(h.rdram.word(cur + 0x100), path + 8);
+    EXPECT_EQ(step(99.0f, 100.0f), 0);   // short of waypoint 2 on a segment along +x
+    EXPECT_EQ(h.rdram.word(cur + 0x100), path + 8);
     EXPECT_EQ(step(100.5f, 100.0f), -1); // passed waypoint 2, the last before the marker
     EXPECT_EQ(h.rdram.word(cur + 0x100), path + 16);
     EXPECT_EQ(h.rdram.word(cur + 0x104), 0x8001u);
