@@ -30,8 +30,8 @@ void next_state(uint8_t* rdram, uint32_t object) { set_object_s32(rdram, object,
 // The view-facing object: placed in front of the view, it fades in, waits for the
 // served request to end, fades out and removes itself.
 GVDA_FUNC(func_8029B08C) {
+    // The current object is read again after each callee.
     const uint32_t o = current(rdram);
-    const int32_t timer = object_s32(rdram, o, o_timer);
     switch (object_s32(rdram, o, o_state)) {
     case 0:
         next_state(rdram, o);
@@ -46,23 +46,23 @@ GVDA_FUNC(func_8029B08C) {
         break;
     case 1:
         fade(rdram, ctx, o, 0.0f, 0.0f);
-        if (timer > 20) {
-            next_state(rdram, o);
+        if (object_s32(rdram, current(rdram), o_timer) > 20) {
+            next_state(rdram, current(rdram));
         }
         break;
     case 2:
         fade(rdram, ctx, o, 255.0f, 3.0f);
-        if (timer > 100) {
+        if (object_s32(rdram, current(rdram), o_timer) > 100) {
             GVDA_CALL(func_802D8C6C);
             if (static_cast<int16_t>(gpr(ctx, reg::v0)) == -1) {
-                next_state(rdram, o);
+                next_state(rdram, current(rdram));
             }
         }
         break;
     case 3:
         fade(rdram, ctx, o, 0.0f, 8.0f);
-        if (timer > 60) {
-            STRETCH16_CALL(func_802A0568, o);
+        if (object_s32(rdram, current(rdram), o_timer) > 60) {
+            STRETCH16_CALL(func_802A0568, current(rdram));
         }
         break;
     default:

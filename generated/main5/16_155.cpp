@@ -70,8 +70,9 @@ GVDA_FUNC(func_802A958C) {
     default:
         break;
     }
-    set_field(rdram, 0xC8, object_s32(rdram, p, 0xC8));
-    if (object::active::load(rdram, p) == 0) {
+    const uint32_t parent = object::parent::load(rdram, current(rdram));
+    set_field(rdram, 0xC8, object_s32(rdram, parent, 0xC8));
+    if (object::active::load(rdram, parent) == 0) {
         STRETCH16_CALL(func_802A0568, current(rdram));
     }
 }

@@ -144,15 +144,15 @@ GVDA_FUNC(func_802AF448) {
 
 // A rising, turning piece.
 GVDA_FUNC(func_802AFA0C) {
-    const uint32_t o = current(rdram);
     if (timer(rdram) == 0) {
         set_real(rdram, 0xB8, static_cast<float>(static_cast<double>(random01(rdram, ctx)) * 2.0 + 0.5));
         GVDA_CALL(func_80383BB0);
         set_field(rdram, 0xC8, gpr_s(ctx, reg::v0));
         set_real(rdram, 0xB0, 8.0f);
-        set_real(rdram, o_phase, object::scale_x::load(rdram, o));
+        set_real(rdram, o_phase, object::scale_x::load(rdram, current(rdram)));
     }
     add_field(rdram, 0xC8, field(rdram, 0x118));
+    const uint32_t o = current(rdram);
     object::pos_y::store(rdram, o, object::pos_y::load(rdram, o) + object_f32(rdram, o, 0xB0));
 }
 

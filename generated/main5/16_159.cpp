@@ -108,8 +108,8 @@ GVDA_FUNC(func_802B1B2C) {
 
 // The throwing child: held at (200, -50, 0) and facing with the parent, it throws the player on command 2.
 GVDA_FUNC(func_802B1C54) {
-    const uint32_t p = object::parent::load(rdram, current(rdram));
     STRETCH16_CALL(func_8029E8BC, current(rdram), 200, static_cast<uint32_t>(-50), 0);
+    const uint32_t p = object::parent::load(rdram, current(rdram));
     set_field(rdram, 0xC8, object::heading::load(rdram, p));
     if (object_s32(rdram, p, 0x88) == 2) {
         STRETCH16_CALL(func_802CA1E0, 0x505D4081);

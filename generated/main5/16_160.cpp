@@ -27,11 +27,11 @@ void ring(uint8_t* rdram, velkor_context* ctx) { STRETCH16_CALL(func_802B2BC8, 3
 // The rider: on its parent until the signal, then off and running to a wall, then waiting for the player.
 GVDA_FUNC(func_802B29B8) {
     STRETCH16_CALL(func_802A34A4, current(rdram), rider_hitbox);
-    const uint32_t p = object::parent::load(rdram, current(rdram));
     switch (field(rdram, 0x14C)) {
-    case 0:
+    case 0: {
         GVDA_CALL(func_802A05B4);
         set_scale(rdram, ctx, 1.0f);
+        const uint32_t p = object::parent::load(rdram, current(rdram));
         if (object_s32(rdram, p, 0x88) != 0) {
             add_field(rdram, 0x14C, 1);
             set_real(rdram, 0xB0, 60.0f);
@@ -40,6 +40,7 @@ GVDA_FUNC(func_802B29B8) {
             STRETCH16_CALL(func_8029F0E0, current(rdram), p);
         }
         break;
+    }
     case 1:
         set_field(rdram, 0xD0, 0);
         set_field(rdram, 0xD8, 0);

@@ -49,7 +49,8 @@ GVDA_FUNC(func_80305100) {
     const int16_t kind = static_cast<int16_t>((parameter >> 20) & 7);
     sh(rdram, o + 0x1B0, static_cast<uint16_t>(kind));
     sh(rdram, o + 0x1AC, static_cast<uint16_t>(kind - 1));
-    sw(rdram, o + 0x218, to_address(rdram, ctx, lw(rdram, data_table_a + 4 * static_cast<uint32_t>(lh(rdram, o + 0x1B0)))));
+    const uint32_t data = to_address(rdram, ctx, lw(rdram, data_table_a + 4 * static_cast<uint32_t>(lh(rdram, o + 0x1B0))));
+    sw(rdram, current(rdram) + 0x218, data);
     sw(rdram, current(rdram) + 0xFC, to_address(rdram, ctx, lw(rdram, data_table_b + 4 * static_cast<uint32_t>(k))));
     sh(rdram, current(rdram) + 0x1AE, static_cast<uint16_t>(k - 4));
     set_field(rdram, 0x144, field(rdram, 0xC8));
@@ -102,8 +103,9 @@ GVDA_FUNC(func_803068C0) {
         h = 500.0f;
     }
     STRETCH16_CALL(func_8029F120, current(rdram), p);
-    object::pos_y::store(rdram, current(rdram), h + object::floor_height::load(rdram, p));
-    STRETCH16_CALL(func_8029F3A8, current(rdram), p);
+    const uint32_t q = object::parent::load(rdram, current(rdram));
+    object::pos_y::store(rdram, current(rdram), h + object::floor_height::load(rdram, q));
+    STRETCH16_CALL(func_8029F3A8, current(rdram), q);
 }
 
 // The swinging object: swings between random pauses, with a stop sound.

@@ -216,7 +216,10 @@ TEST(Group12_150, WalkerAlongItsRoute) {
             EXPECT_EQ(spawn.calls()[0].a[1], 0u);
             EXPECT_EQ(spawn.calls()[0].a[2], 0x13002D7Cu);
         }
-        EXPECT_EQ(animate.calls().size(), c.path == -1 ? 1u : 0u);
+        ASSERT_EQ(animate.calls().size(), c.path == -1 ? 1u : 0u);
+        if (c.path == -1) {
+            EXPECT_EQ(animate.calls()[0].a[0], 0u); // the route's end: animation 0
+        }
         EXPECT_EQ(static_cast<int32_t>(h.word(0x14C)), c.state_after);
     }
 }

@@ -164,7 +164,7 @@ struct CameraOutput {
         view[8] = 0.5f;   // 64, equal to its limit 64: the replacement 99
         view[1] = -1.0f;  // -128 (0x80)
         view[5] = 0.25f;  // 32, above the limit -100: the replacement 5
-        view[9] = 0.99f;  // 126.72: 126
+        view[9] = 0.45f;  // 57.6: 57 (below the (2,0) limit 64 too, so the two elements part)
     }
     void run() {
         h.args({camera, b(1.0f), b(2.0f), b(3.0f)})
@@ -211,7 +211,7 @@ TEST(Group12_177, CameraOutputWritesTheViewMatrixAndTheTwoLookats) {
         EXPECT_EQ(c.h.rdram.word(commands + 4 * i), words[i]) << i;
     }
     const std::vector<uint8_t> lookat = {0, 0, 0, 0, 0, 0, 0, 0, 127, 0xDA, 99, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-                                         0, 0x80, 0, 0, 0, 0x80, 0, 0, 0x80, 5, 126, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+                                         0, 0x80, 0, 0, 0, 0x80, 0, 0, 0x80, 5, 57, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(c.h.rdram.read(block, 32), lookat);
     const std::vector<uint8_t> fixed_block = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
                                               0, 0x80, 0, 0, 0, 0x80, 0, 0, 0, 1, 0, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};

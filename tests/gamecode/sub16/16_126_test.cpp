@@ -417,6 +417,29 @@ TEST(Group16_126, ACourseResultPastTheFifteenCoursesOnlySetsTheLevelFlags) {
     EXPECT_EQ(k.set_item.calls()[0].a[2], 4u);
 }
 
+TEST(Group16_126, ACourseResultChecksTheBestsOnlyForTheFifteenCourses) {
+    struct Case {
+        int16_t course;
+        bool checked;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {15, true}, {16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.course);
+        ResultKit k(c.course, 34);
+        k.best_all = 0x00010005;
+        k.best_file = 5;
+        k.call(9, 0);
+        EXPECT_EQ(k.all.calls().size(), c.checked ? 1u : 0u);
+        EXPECT_EQ(k.file.calls().size(), c.checked ? 1u : 0u);
+        EXPECT_EQ(k.h.rdram.word(0x8032DD88) >> 24, c.checked ? 1u : 0u);
+        EXPECT_EQ(k.h.rdram.word(0x8032DD8C) >> 24, c.checked ? 1u : 0u);
+        if (c.checked) {
+            EXPECT_EQ(k.all.calls()[0].a[0], static_cast<uint32_t>(c.course - 1));
+            EXPECT_EQ(k.h.rdram.byte(file_copy(2, 0) + 0x25 + static_cast<uint32_t>(c.course - 1)), 9u);
+        }
+    }
+}
+
 TEST(Group16_126, ACourseResultSetsTheFlagOfItsLevel) {
     struct Case {
         int16_t level;

@@ -53,6 +53,9 @@ struct RegionKit {
     }};
     Fake<fn::func_8037A788> place{[this](uint8_t* r, velkor_context* c) {
         const uint32_t b = gpr(c, reg::a0), out = gpr(c, reg::a1);
+        // the console faults on a float load or store off its word alignment
+        EXPECT_EQ(b % 4, 0u);
+        EXPECT_EQ(out % 4, 0u);
         placed.push_back({{lwc1(r, b), lwc1(r, b + 4), lwc1(r, b + 8)}, out, gpr(c, reg::a2), gpr(c, reg::a3), stack_arg(r, c, 0)});
         swc1(r, out, 7.0f);
         swc1(r, out + 4, 8.0f);

@@ -66,6 +66,10 @@ struct FollowKit {
             m = {static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)), angle_of(std::hypot(dx, dz), dy),
                  angle_of(dz, dx)};
         }
+        // the console faults on a word or half store off its alignment
+        EXPECT_EQ(gpr(c, reg::a2) % 4, 0u);
+        EXPECT_EQ(gpr(c, reg::a3) % 2, 0u);
+        EXPECT_EQ(stack_arg(r, c, 0) % 2, 0u);
         swc1(r, gpr(c, reg::a2), m.dist);
         sh(r, gpr(c, reg::a3), static_cast<uint16_t>(m.pitch));
         sh(r, stack_arg(r, c, 0), static_cast<uint16_t>(m.yaw));
@@ -304,6 +308,16 @@ TEST(Group16_133, TurnBehindTheSubjectAtTheSpeedOfTheMoment) {
         EXPECT_EQ(k.h.rdram.half(view + 2), c.view_yaw);
         EXPECT_EQ(k.h.rdram.half(0x8032DF34), 0x400u);
     }
+}
+
+TEST(Group16_133, TheEyePointTakesTheMeasuredPitchAndYaw) {
+    FollowKit k;
+    k.message = 5; // no turn behind
+    k.measures = {{1000.0f, 0x0A37, 0x1C52}};
+    k.call();
+    const auto placed = k.placed();
+    EXPECT_EQ(placed[1], 0x0A37u);
+    EXPECT_EQ(placed[2], 0x1C52u);
 }
 
 TEST(Group16_133, PullingTheStickBackKeepsTheViewYaw) {

@@ -59,6 +59,36 @@ TEST(Group16_140, TheFadingObjectsStates) {
     }
 }
 
+TEST(Group16_140, TheFadingObjectIsReadAgainAfterEachCallee) {
+    // A callee may change the current object; the steps after it work on the new one.
+    constexpr uint32_t other = 0x80300800;
+    struct Case {
+        int32_t state, timer;
+        bool removes;
+    };
+    for (const Case& c : {Case{1, 21, false}, Case{2, 101, false}, Case{3, 61, true}}) {
+        SCOPED_TRACE(c.state);
+        Harness h;
+        h.rdram.write_words(0x80361160, {object});
+        h.rdram.write_words(object + 0x14C, {static_cast<uint32_t>(c.state)});
+        h.rdram.write_words(object + 0x154, {0});
+        h.rdram.write_words(other + 0x14C, {7});
+        h.rdram.write_words(other + 0x154, {static_cast<uint32_t>(c.timer)});
+        Fake<fn::func_8029AF98> fade{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+        Fake<fn::func_802D8C6C> served{[](uint8_t*, velkor_context* ctx) { sub16::returns_v0(ctx, static_cast<uint32_t>(-1)); }};
+        Fake<fn::func_802A0568> remove;
+        h.call(func_8029B08C, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+        ASSERT_EQ(fade.calls().size(), 1u);
+        EXPECT_EQ(fade.calls()[0].a[0], object);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(object + 0x14C)), c.state);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(other + 0x14C)), c.removes ? 7 : 8);
+        ASSERT_EQ(remove.calls().size(), c.removes ? 1u : 0u);
+        if (c.removes) {
+            EXPECT_EQ(remove.calls()[0].a[0], other);
+        }
+    }
+}
+
 TEST(Group16_140, TheFadingObjectsSetUp) {
     Harness h;
     h.rdram.write_words(0x80361160, {object});
@@ -80,6 +110,7 @@ TEST(Group16_140, FacingAlongADirection) {
     Harness h;
     static constexpr uint32_t direction = 0x80300300;
     Fake<fn::func_8037A69C> measure{[](uint8_t* r, velkor_context* c) {
+        EXPECT_EQ(gpr(c, reg::a0) % 4, 0u); // the console faults on a float load off its word alignment
         EXPECT_EQ(lwc1(r, gpr(c, reg::a0)), 0.0f);
         EXPECT_EQ(lwc1(r, gpr(c, reg::a0) + 4), 0.0f);
         EXPECT_EQ(lwc1(r, gpr(c, reg::a0) + 8), 0.0f);
@@ -134,6 +165,32 @@ TEST(Group16_140, NoMatchingMaskSpawnsNothing) {
     Fake<fn::func_8029C9CC> spawn;
     h.call(func_8029CA58, changes);
     EXPECT_TRUE(spawn.calls().empty());
+}
+
+TEST(Group16_140, TheSpawnTableEndsAtTheFirstZeroMaskAndItsModelIsUnsigned) {
+    Harness h;
+    h.rdram.write_words(0x80361160, {object});
+    h.rdram.write_words(table, {0x00000001, 0x00000001, 0x85000000, 0x13000100});
+    h.rdram.write_words(table + 16, {0, 0x00000002, 0x07000000, 0x13000200});
+    h.rdram.write_words(table + 32, {0x00000001, 0x00000004, 0x09000000, 0x13000300});
+    Fake<fn::func_80254830> update{[](uint8_t*, velkor_context* ctx) { sub16::returns_v0(ctx, 0x00000001); }};
+    Fake<fn::func_8029C780> mirror;
+    Fake<fn::func_8029C9CC> spawn;
+    h.call(func_8029CA58, changes);
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a[1], 0x85u);
+}
+
+TEST(Group16_140, FacingTakesANegativeYaw) {
+    Harness h;
+    Fake<fn::func_8037A69C> measure{[](uint8_t* r, velkor_context* c) {
+        swc1(r, gpr(c, reg::a2), 9.0f);
+        sh(r, gpr(c, reg::a3), 0x1234);
+        sh(r, stack_arg(r, c, 0), 0xC567);
+    }};
+    h.args({object, 0x80300300}).call(func_8029B358, changes);
+    EXPECT_EQ(h.rdram.word(object + 0xD0), 0x00001234u);
+    EXPECT_EQ(h.rdram.word(object + 0xD4), 0xFFFFC567u);
 }
 
 TEST(Group16_140, PlacementFlagsByKind) {

@@ -200,6 +200,18 @@ TEST(Group16_141, TheStrongestEffectOfTheFrameIsKept) {
     }
 }
 
+TEST(Group16_141, TheStrongestEffectPassesItsBaseRadiusAndPointOn) {
+    Harness h;
+    Fake<fn::func_80289D20> strength{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0); }};
+    h.args({0x00000190, 0xFFFF0005, 0x00060007, f32_to_bits(3000.0f)})
+        .stack_args({f32_to_bits(1.5f), f32_to_bits(-2.5f), f32_to_bits(3.5f)})
+        .call(func_8029A41C);
+    ASSERT_EQ(strength.calls().size(), 1u);
+    const auto& c = strength.calls()[0];
+    EXPECT_EQ(c.a, (std::array<uint32_t, 4>{0x00000190, f32_to_bits(3000.0f), f32_to_bits(1.5f), f32_to_bits(-2.5f)}));
+    EXPECT_EQ(c.stack[0], f32_to_bits(3.5f));
+}
+
 TEST(Group16_141, AngleStepWrapsAndTheHalfTurnGivesAQuarterTurn) {
     struct Case {
         int16_t angle;

@@ -146,6 +146,20 @@ TEST(Group16_142, TheBoxIsGivenAsFloats) {
     EXPECT_EQ(k.ran, (std::vector<uint32_t>{routine(0)}));
 }
 
+TEST(Group16_142, TheBoxHalfExtentsAreSigned) {
+    WalkKit k;
+    k.regions(table, {{3, -700, true}});
+    k.set16(table + 0x0E, 0xFFF0);
+    k.set16(table + 0x12, 0x8000);
+    std::array<float, 3> seen{};
+    Fake<fn::func_8028A8E8> box{[&](uint8_t* r, velkor_context* c) {
+        for (uint32_t i = 0; i < 3; ++i) seen[i] = lwc1(r, gpr(c, reg::a2) + 4 * i);
+        sub16::returns_v0(c, 0);
+    }};
+    k.walk();
+    EXPECT_EQ(seen, (std::array<float, 3>{-16.0f, 50.0f, -32768.0f}));
+}
+
 TEST(Group16_142, StagesAbove40UseTheTableOfStage40) {
     struct Case {
         int16_t level;
@@ -192,7 +206,8 @@ TEST(Group16_142, ModeSixWalksOnTheSavedModeAndIsRestored) {
         uint32_t v0;
         uint16_t previous_after;
     };
-    for (const Case& c : {Case{6, 0, 6, 2}, Case{6, 5, 6, 5}, Case{1, 5, 5, 0x0102}, Case{7, 0, 7, 0x0102}}) {
+    for (const Case& c : {Case{6, 0, 6, 2}, Case{6, 5, 6, 5}, Case{1, 5, 5, 0x0102}, Case{7, 0, 7, 0x0102},
+                          Case{6, 0x85, 6, 0x0085}}) {
         SCOPED_TRACE(::testing::Message() << int(c.mode) << " " << int(c.set_by_region));
         WalkKit k;
         k.h.rdram.write({view}, {c.mode});
@@ -354,6 +369,7 @@ TEST(Group16_142, SequenceRequestsAndTheirResult) {
     const Case cases[] = {
         {"ended", 5, 0, 0, 5, 0x81, 9, 0x81, false, 0x7777, 0},
         {"ended, low byte", 0x1205, 0, 0, 5, 2, 9, 2, false, 0x7777, 0},
+        {"ended, an id above 127", 163, 0, 0, 163, 4, 9, 4, false, 0x7777, 0},
         {"another ended", 5, 0, 0, 6, 2, 9, 0, true, 9, 0},
         {"none ended", 5, 0, 0, 0, 2, 0x12340003, 0, true, 3, 0},
         {"parameter -1", 5, 0, 0, 0, 2, 0xFFFFFFFF, 0, true, 1, 0},

@@ -65,6 +65,7 @@ TEST(Group16_146, FocusTurnsAndTheEyeBacksAway) {
     k.h.rdram.write_f32(0x8033CB8C, 12.5f);
     Fake<fn::func_80292EC4> turn;
     Fake<fn::func_80290ABC> away;
+    for (uint32_t at = 0x80400000 - 0x100; at < 0x80400000; at += 4) k.h.rdram.write_words(at, {0xA5A5A5A5});
     call_log().clear();
     k.call(func_80292F40);
     ASSERT_EQ(call_log().size(), 2u);

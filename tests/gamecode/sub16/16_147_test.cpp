@@ -87,6 +87,10 @@ TEST(Group16_147, TheFarEyeLooksAtTheAnchor) {
     Fake<fn::func_8037A69C> measure{[](uint8_t* r, velkor_context* c) {
         EXPECT_EQ(gpr(c, reg::a0), 0x8033CAD0u);
         EXPECT_EQ(gpr(c, reg::a1), target + 4);
+        // the console faults on a word or half store off its alignment
+        EXPECT_EQ(gpr(c, reg::a2) % 4, 0u);
+        EXPECT_EQ(gpr(c, reg::a3) % 2, 0u);
+        EXPECT_EQ(stack_arg(r, c, 0) % 2, 0u);
         swc1(r, gpr(c, reg::a2), 55.0f);
         sh(r, gpr(c, reg::a3), 0x0777);
         sh(r, stack_arg(r, c, 0), 0x9234);

@@ -265,10 +265,13 @@ TEST(Group16_149, TheEyeBesideTheTargetAndTheFocusAboveIt) {
     Kit k;
     std::array<float, 3> offset{};
     Fake<fn::func_8037897C> set3{[](uint8_t* r, velkor_context* c) {
+        EXPECT_EQ(gpr(c, reg::a0) % 2, 0u); // the console faults on a half store off its alignment
         for (uint32_t i = 0; i < 3; ++i) sh(r, gpr(c, reg::a0) + 2 * i, static_cast<uint16_t>(gpr(c, reg::a1 + static_cast<int>(i))));
     }};
     std::array<uint16_t, 3> angles{};
     Fake<fn::func_8028CBF0> turned{[&](uint8_t* r, velkor_context* c) {
+        EXPECT_EQ(gpr(c, reg::a2) % 4, 0u);
+        EXPECT_EQ(gpr(c, reg::a3) % 2, 0u);
         for (uint32_t i = 0; i < 3; ++i) {
             offset[i] = lwc1(r, gpr(c, reg::a2) + 4 * i);
             angles[i] = lhu(r, gpr(c, reg::a3) + 2 * i);

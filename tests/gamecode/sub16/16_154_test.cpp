@@ -119,6 +119,7 @@ TEST(Group16_154, TheLidOpensAQuarterTurn) {
         {0, 5, 0, 299.5f, 1, 0, false},         {0, 5, 0, 300.0f, 0, 0, false},
         {1, 0, 0, 0.0f, 1, -1024, true},        {1, 3, -0x3C00, 0.0f, 1, -0x4000, false},
         {1, 3, -0x3FFF, 0.0f, 2, -0x43FF, false}, {2, 3, 7, 0.0f, 2, 7, false},
+        {1, 3, -0x3C01, 0.0f, 2, -0x4001, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.state << " " << c.timer << " " << c.pitch);
@@ -139,6 +140,7 @@ TEST(Group16_154, TheLidOpensAQuarterTurn) {
         ASSERT_EQ(spawn.calls().size(), c.spawns ? 1u : 0u);
         ASSERT_EQ(sound.calls().size(), c.spawns ? 1u : 0u);
         if (c.spawns) {
+            EXPECT_EQ(static_cast<int16_t>(spawn.calls()[0].a[1]), 0);
             EXPECT_EQ(static_cast<int16_t>(spawn.calls()[0].a[2]), -80);
             EXPECT_EQ(static_cast<int16_t>(spawn.calls()[0].a[3]), 120);
             EXPECT_EQ(spawn.calls()[0].stack_words<3>(), (std::array<uint32_t, 3>{object, 168, 0x130003BC}));

@@ -279,6 +279,7 @@ TEST(Group16_155, RockingDecaysAndTheSoundMarksEachHalfCycle) {
         {0x8000, 1000, 5, 0, 992, 1, true},
         {0x10000, 1000, 5, 0, 992, 1, true},
         {0x4000, 7, 5, -7, -1, 0, false},
+        {0x4000, 8, 5, -8, 0, 1, false},
         {0x4000, 1000, 0, -1000, 1600, 1, false},
     };
     for (const Case& c : cases) {
@@ -360,4 +361,22 @@ TEST(Group16_155, TippingOverAQuarterTurn) {
     k.h.call(func_802AA3F4, changes);
     EXPECT_EQ(k.visibility.calls().size(), 1u);
     EXPECT_EQ(k.word(object + 0x50), 0);
+}
+
+TEST(Group16_155, TheGrabbingChildReadsItsParentAgainAfterTheHold) {
+    // A callee may change the current object; the yaw and the removal then follow the new one's parent.
+    constexpr uint32_t other = 0x80301000, other_parent = 0x80301400;
+    ObjectKit k;
+    k.w(parent + 0x88, 1);
+    k.w(parent + 0xC8, 0x1111);
+    k.h.rdram.write({parent + 0x74}, {0, 1});
+    k.w(other + 0x68, static_cast<int32_t>(other_parent));
+    k.w(other_parent + 0xC8, 0x2222);
+    Fake<fn::func_802A27B0> hold{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+    Fake<fn::func_802A0568> remove;
+    k.h.call(func_802A958C, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+    ASSERT_EQ(hold.calls().size(), 1u);
+    EXPECT_EQ(k.h.rdram.word(other + 0xC8), 0x2222u);
+    ASSERT_EQ(remove.calls().size(), 1u);
+    EXPECT_EQ(remove.calls()[0].a[0], other);
 }

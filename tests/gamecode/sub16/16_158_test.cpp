@@ -218,6 +218,26 @@ TEST(Group16_158, TheRisingPiece) {
     }
 }
 
+TEST(Group16_158, TheRisingPieceReadsTheCurrentObjectAgainAfterACallee) {
+    // A callee may change the current object; the steps after it work on the new one.
+    Kit k;
+    k.w(0x154, 0);
+    k.f(0xA4, 10.0f);
+    k.f(0x2C, 1.25f);
+    k.h.rdram.write_words(child + 0x154, {0});
+    k.h.rdram.write_f32(child + 0x2C, 0.75f);
+    k.h.rdram.write_f32(child + 0xA4, 40.0f);
+    Fake<fn::func_80383CB4> random{[](uint8_t* r, velkor_context* x) {
+        sw(r, 0x80361160, child);
+        set_f32(x, 0, 0.3f);
+    }};
+    Fake<fn::func_80383BB0> random16{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0xBEEF); }};
+    k.h.call(func_802AFA0C, {{object, 0x260}, {child, 0x260}, {0x80361160, 4}});
+    EXPECT_EQ(k.h.rdram.f32(child + 0xF4), 0.75f);
+    EXPECT_EQ(k.h.rdram.f32(child + 0xA4), 48.0f);
+    EXPECT_EQ(k.real(0xA4), 10.0f);
+}
+
 TEST(Group16_158, TheMarkerFollowsThePlayerWhileItsFlagHolds) {
     struct Case {
         int32_t timer;

@@ -135,6 +135,7 @@ TEST(Group16_159, TheTimedBlockWaitsForItsWatchedObject) {
     for (const Case& c : cases) {
         Kit k;
         k.w(0xF4, static_cast<int32_t>(c.stored));
+        k.w(0x150, 0x5A5A5A5A); // a neighbour that an off-by-one field would read
         k.h.rdram.write_words(watched + 0x14C, {static_cast<uint32_t>(c.watched_state)});
         Fake<fn::func_802A44F4> data;
         Fake<fn::func_8029F66C> invisible;
@@ -142,7 +143,15 @@ TEST(Group16_159, TheTimedBlockWaitsForItsWatchedObject) {
         Fake<fn::func_8029F95C> nearest{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.found); }};
         Fake<fn::func_8029F620> visible;
         Fake<fn::func_8029F694> drawn;
+        call_log().clear();
         k.h.call(func_802B19D8, changes);
+        std::vector<fn::Id> want = {fn::func_802A44F4, fn::func_8029F66C, fn::func_802A05B4};
+        if (c.looks) want.push_back(fn::func_8029F95C);
+        if (c.shows) {
+            want.push_back(fn::func_8029F620);
+            want.push_back(fn::func_8029F694);
+        }
+        EXPECT_EQ(order(), want);
         ASSERT_EQ(data.calls().size(), 1u);
         EXPECT_EQ(data.calls()[0].a[0], object);
         EXPECT_EQ(data.calls()[0].a[1], 0x07018528u);
@@ -286,4 +295,21 @@ TEST(Group16_159, TheWalkingKindsFrame) {
     EXPECT_EQ(hitbox.calls()[0].a[1], 0x803303F8u);
     EXPECT_EQ(motion.calls()[0].a[0], 78u);
     EXPECT_EQ(table.calls()[0].a[0], 0x80330408u);
+}
+
+TEST(Group16_159, TheThrowingChildReadsItsParentAfterTheOffset) {
+    // A callee may change the current object; the yaw and the command then come from the new one's parent.
+    constexpr uint32_t other = 0x80301000, other_parent = 0x80301400;
+    Kit k;
+    k.h.rdram.write_words(parent + 0x88, {0});
+    k.h.rdram.write_words(parent + 0xC8, {0x1111});
+    k.h.rdram.write_words(other + 0x68, {other_parent});
+    k.h.rdram.write_words(other_parent + 0x88, {2});
+    k.h.rdram.write_words(other_parent + 0xC8, {0x2222});
+    Fake<fn::func_8029E8BC> offset{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+    Fake<fn::func_802CA1E0> sound;
+    k.h.call(func_802B1C54, {{object, 0x260}, {other, 0x260}, {other_parent, 0x260}, {player, 0x260}, {0x8033B1B0, 0x20}, {0x80361160, 4}});
+    EXPECT_EQ(k.h.rdram.word(other + 0xC8), 0x2222u);
+    EXPECT_EQ(k.h.rdram.word(other_parent + 0x88), 0u);
+    EXPECT_EQ(sound.calls().size(), 1u);
 }

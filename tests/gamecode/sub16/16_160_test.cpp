@@ -222,6 +222,10 @@ TEST(Group16_160, TheCarriersLeap) {
             EXPECT_EQ(k.real(0xB8), 0.0f);
         }
         EXPECT_EQ(rings.calls().size(), 1u);
+        std::vector<uint32_t> want;
+        if (c.timer == 0) want.push_back(0x30730081);
+        if ((c.sub == 0 && c.sub_after == 1) || c.lands) want.push_back(0x30740081);
+        EXPECT_EQ(k.sounds(), want);
     }
 }
 
@@ -249,4 +253,21 @@ TEST(Group16_160, OneLineHandlers) {
     EXPECT_EQ(k.word(0xF8), 0x1234);
     k.h.call(func_802B3B08, changes);
     EXPECT_EQ(k.word(0x14C), 0);
+}
+
+TEST(Group16_160, TheRiderReadsItsParentAfterItsCallees) {
+    // A callee may change the current object; the signal then comes from the new one's parent.
+    constexpr uint32_t other = 0x80301000, other_parent = 0x80301400;
+    Kit k;
+    k.h.rdram.write_words(parent + 0x88, {0});
+    k.h.rdram.write_words(other + 0x68, {other_parent});
+    k.h.rdram.write_words(other_parent + 0x88, {1});
+    Fake<fn::func_802A34A4> hitbox;
+    Fake<fn::func_802A05B4> set9c{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+    Fake<fn::func_803220F0> music;
+    Fake<fn::func_8029F0E0> follow;
+    k.h.call(func_802B29B8, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+    EXPECT_EQ(k.h.rdram.word(other + 0x14C), 1u);
+    EXPECT_EQ(k.h.rdram.f32(other + 0xB0), 60.0f);
+    EXPECT_TRUE(follow.calls().empty());
 }

@@ -70,13 +70,20 @@ TEST(Group16_161, TheThreeStepHandler) {
         SCOPED_TRACE(::testing::Message() << c.sub << " " << c.outcome << " " << c.done);
         Kit k;
         k.w(0x150, c.sub);
+        k.w(0x154, 0x5A5A5A5A); // a neighbour that an off-by-one field would read
         k.w(0x88, c.outcome);
-        Fake<fn::func_802B4288> first{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.done); }};
-        Fake<fn::func_802B4300> second{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.done); }};
-        Fake<fn::func_802B4368> third{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.done); }};
+        // each step answers the case's value only when it is the step of the sub-state, the other value else
+        const int step = c.sub >= 2 ? 2 : c.sub;
+        auto answer = [&](int which) { return which == step ? c.done : 1u - c.done; };
+        Fake<fn::func_802B4288> first{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, answer(0)); }};
+        Fake<fn::func_802B4300> second{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, answer(1)); }};
+        Fake<fn::func_802B4368> third{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, answer(2)); }};
         int32_t seen = -99;
         Fake<fn::func_802B43DC> pick{[&](uint8_t* r, velkor_context*) { seen = static_cast<int32_t>(lw(r, object + 0x88)); }};
         k.h.call(func_802B44BC, changes);
+        EXPECT_EQ(first.calls().size(), step == 0 ? 1u : 0u);
+        EXPECT_EQ(second.calls().size(), step == 1 ? 1u : 0u);
+        EXPECT_EQ(third.calls().size(), step == 2 ? 1u : 0u);
         EXPECT_EQ(k.word(0x150), c.sub_after);
         EXPECT_EQ(k.word(0x88), c.outcome_after);
         ASSERT_EQ(pick.calls().size(), c.picks ? 1u : 0u);

@@ -87,6 +87,24 @@ TEST(Group16_189, TheSetUpFromTheParameter) {
     EXPECT_EQ(k.half(0x1B0), 0);
 }
 
+TEST(Group16_189, TheSetUpReadsTheCurrentObjectAgainAfterEachAddress) {
+    // A callee may change the current object; the stores after it go to the new one.
+    constexpr uint32_t other = 0x80301000;
+    Kit k;
+    k.w(0x188, 0x00250000); // k = 5, kind 2
+    k.h.rdram.write_words(0x803329CC + 8, {0x07000002});
+    k.h.rdram.write_words(0x803329DC + 20, {0x08000005});
+    Fake<fn::func_80277F50> address{[](uint8_t* r, velkor_context* x) {
+        sw(r, 0x80361160, other);
+        sub16::returns_v0(x, gpr(x, reg::a0) | 0x80000000);
+    }};
+    k.h.call(func_80305100, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+    ASSERT_EQ(address.calls().size(), 2u);
+    EXPECT_EQ(k.h.rdram.word(other + 0x218), 0x87000002u);
+    EXPECT_EQ(k.h.rdram.word(object + 0x218), 0u);
+    EXPECT_EQ(k.h.rdram.word(other + 0xFC), 0x88000005u);
+}
+
 TEST(Group16_189, TheTiltingPlatformUnderThePlayer) {
     struct Case {
         float speed, distance;
@@ -243,4 +261,22 @@ TEST(Group16_189, TheSwingingObject) {
             EXPECT_EQ(range.calls()[0].a[1], 30u);
         }
     }
+}
+
+TEST(Group16_189, TheRiderOfItsParentReadsTheParentAgainAfterThePositionCopy) {
+    // A callee may change the current object; the height and the scale then follow the new one's parent.
+    constexpr uint32_t other = 0x80301000, other_parent = 0x80301400;
+    Kit k;
+    k.h.rdram.write_words(parent + 0x14C, {0});
+    k.h.rdram.write_f32(parent + 0xA4, 300.0f);
+    k.h.rdram.write_f32(parent + 0xE8, 50.0f);
+    k.h.rdram.write_words(other + 0x68, {other_parent});
+    k.h.rdram.write_f32(other_parent + 0xE8, 100.0f);
+    Fake<fn::func_8029F120> position{[](uint8_t* r, velkor_context*) { sw(r, 0x80361160, other); }};
+    Fake<fn::func_8029F3A8> scale;
+    k.h.call(func_803068C0, {{object, 0x260}, {other, 0x260}, {0x80361160, 4}});
+    EXPECT_EQ(k.h.rdram.f32(other + 0xA4), 350.0f);
+    ASSERT_EQ(scale.calls().size(), 1u);
+    EXPECT_EQ(scale.calls()[0].a[0], other);
+    EXPECT_EQ(scale.calls()[0].a[1], other_parent);
 }

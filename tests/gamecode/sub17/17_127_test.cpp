@@ -68,6 +68,9 @@ TEST(Group17_127, VariableArithmetic) {
         {"shift 16 adds 0", func_803849F8, {0x01050001, 0x00100000}, 7, 0, 0, 1, 8},
         {"shift taken mod 32", func_803849F8, {0x01050001, 0x00240000}, 7, 0, 0, 0xE08, 8},
         {"k + V + hi * random f32", func_80384AB4, {0x01050002, 0x00040000}, bits(1.5f), 0.25f, 0, bits(4.5f), 8},
+        // k + V rounds first: 1 + 2^24 is 2^24, and + 1 leaves it; (k + 1) + V gives 2^24 + 2.
+        {"k + V first, then the random part", func_80384AB4, {0x01050001, 0x00040000}, bits(16777216.0f), 0.25f, 0,
+         bits(16777216.0f), 8},
         {"random >> 8 + k + V", func_80384B90, {0x0105FFFF, 0x00080000}, 0x10, 0, 0, 0xEF, 8},
         {"V += (f32) k", func_80384C5C, {0x0105FFFE}, bits(1.5f), 0, 0, bits(-0.5f), 4},
         {"V += k", func_80384CF0, {0x0105FFF9}, 5, 0, 0, 0xFFFFFFFE, 4},

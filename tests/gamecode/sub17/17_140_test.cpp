@@ -103,7 +103,11 @@ TEST(Group17_140, AppendLinksANewElementAfterTheTailOrStartsTheList) {
         h.rdram.write_words(owner + 0x1C, {empty ? 0u : old_tail, empty ? 0u : head, 0x00F0000F, 5});
         h.rdram.write_words(item + 0x0C, {0x0F00F0F1});
         h.rdram.write_words(old_tail, {0, 0x80219990, 0x80219994});
-        Fake<fn::func_8018D560> lock;
+        // The lock may change its argument registers: the item is passed again in a1.
+        Fake<fn::func_8018D560> lock([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::a1, 0x22);
+            set_gpr(ctx, reg::a2, 0x33);
+        });
         Fake<fn::func_8017C940> make([&](uint8_t* rdram, velkor_context* ctx) {
             // A new element with next 0, previous 0 and the item.
             sw(rdram, element + 0, 0);
@@ -178,6 +182,7 @@ TEST(Group17_140, BoxOverlapIsOneWhenACornerOfALiesInsideB) {
         {"corner on the edges of B", {10, 10, 20, 20}, {0, 0, 10, 10}, 1},
         {"corner on the low edges of B", {-3, -3, 0, 0}, {0, 0, 10, 10}, 1},
         {"corner just past x", {10.5f, 0, 20, 5}, {0, 0, 10, 10}, 0},
+        {"x inside, z below B", {5, -5, 20, -3}, {0, 0, 10, 10}, 0},
         {"A's low x unordered", {nan, 1, nan, 2}, {0, 0, 10, 10}, 0},
         {"B's high z unordered", {1, 1, 2, 2}, {0, 0, 10, nan}, 0},
         {"one unordered coordinate, other corner inside", {nan, 1, 2, 2}, {0, 0, 10, 10}, 1},

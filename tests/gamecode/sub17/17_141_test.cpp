@@ -155,8 +155,17 @@ TEST(Group17_141, CeilingAbovePosition) {
 TEST(Group17_141, ActionStepCallsInOrder) {
     for (uint32_t ready : {1u, 0u}) {
         gvda::testing::call_log().clear();
-        Fake<fn::func_80255A34> first;
-        Fake<fn::func_802509B8> second;
+        // A callee may change its argument registers: the caller sets each call's own.
+        Fake<fn::func_80255A34> first([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::a0, 0x11);
+            set_gpr(ctx, reg::a1, 0x22);
+            set_gpr(ctx, reg::a2, 0x33);
+        });
+        Fake<fn::func_802509B8> second([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::a0, 0x44);
+            set_gpr(ctx, reg::a1, 0x55);
+            set_gpr(ctx, reg::a2, 0x66);
+        });
         Fake<fn::func_80250940> test([ready](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::a0, 0x99); // a callee may change its argument registers
             set_gpr(ctx, reg::v0, ready);

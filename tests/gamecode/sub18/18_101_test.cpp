@@ -242,6 +242,21 @@ TEST(Group18_101, TurnsTheCurrentObjectsFieldTowardPitchOrYaw) {
     }
 }
 
+TEST(Group18_101, AnotherFieldIndexTurnsNothing) {
+    Harness h;
+    plant_objects(h, obj);
+    const uint32_t field = obj + 0x88 + 4 * 17;
+    h.rdram.write_words(field, {0x7FFF7000});
+    Fake<fn::func_80323A50> root;
+    Fake<fn::func_8037A9A8> atan(returns(0xFFFFC000));
+    Fake<fn::func_8029E530> turn(turn_angle);
+    h.args({peer, third, 17, 0x0800}).sets({reg::v0});
+    h.call(func_8029E714);
+    EXPECT_TRUE(gvda::testing::call_log().empty());
+    EXPECT_EQ(h.rdram.word(field), 0x7FFF7000u);
+    EXPECT_EQ(h.v0(), 0u);
+}
+
 TEST(Group18_101, AnimationRateBecomes16Dot16Truncated) {
     struct Case {
         float rate;
@@ -359,10 +374,12 @@ TEST(Group18_101, PushesOnlyWhenTheHeightsAreCloserThanTheBand) {
         float other_y;
         bool pushed;
     };
-    for (const Case& c : {Case{40.0f, true}, Case{-40.0f, true}, Case{50.0f, false}, Case{-50.0f, false}}) {
+    // The current object stands at 100: the band is measured from there.
+    for (const Case& c : {Case{140.0f, true}, Case{60.0f, true}, Case{150.0f, false}, Case{50.0f, false},
+                          Case{-140.0f, false}}) {
         Harness h;
         plant_objects(h);
-        h.rdram.write_f32(obj + 0xA4, 0.0f);
+        h.rdram.write_f32(obj + 0xA4, 100.0f);
         h.rdram.write_f32(peer + 0xA4, c.other_y);
         Fake<fn::func_802A3818> push;
         h.float_args(120.0f, 50.0f);

@@ -104,6 +104,16 @@ TEST(Group18_103, BestSlotForAnIndex) {
         h.args({5}).sets({reg::v0});
         h.call(func_80279E80);
         EXPECT_EQ(h.v0(), c.v0);
+        // For each qualifying slot the score is read before the tie field.
+        const auto& log = gvda::testing::call_log();
+        for (size_t k = 0; k + 1 < log.size(); ++k) {
+            if (log[k].callee == fn::func_8027A310) {
+                EXPECT_EQ(log[k + 1].callee, fn::func_802795A0);
+            }
+            if (log[k + 1].callee == fn::func_802795A0) {
+                EXPECT_EQ(log[k].callee, fn::func_8027A310);
+            }
+        }
         ASSERT_EQ(has.calls().size(), 4u);
         for (uint32_t s = 0; s < 4; ++s) {
             EXPECT_EQ(has.calls()[s].a[0], s);

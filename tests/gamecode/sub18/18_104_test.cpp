@@ -89,6 +89,9 @@ TEST(Group18_104, SteeringStepDecaysSteersLimitsAndSetsTheVelocity) {
         {0x0C400201, 0x0001, 10.0f, 0x1000, 0x3000, 32.0f, (10.0f - 0.35f) + 1.0f * 0.25f * 1.5f, 0x1100, 0.75f,
          -0.5f},
         {0x0C400201, 0x0001, 0.2f, 0x1000, 0x3000, 32.0f, 0.0f + 1.0f * 0.25f * 1.5f, 0x1100, 0.75f, -0.5f},
+        // d = 0x3000 (sin 0.5, cos 0x3F06496D), k = 7 / 32: (k * cos) * 1.5 rounds to the sum 0x411D2767,
+        // k * (cos * 1.5) to 0x411D2768; the yaw turns by 56 to 0x838 (sin 0.75, cos -0.5).
+        {0x0C400201, 0x0001, 10.0f, 0x0800, 0x3800, 7.0f, bits_to_f32(0x411D2767), 0x0838, 0.75f, -0.5f},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -98,6 +101,10 @@ TEST(Group18_104, SteeringStepDecaysSteersLimitsAndSetsTheVelocity) {
         sine_at(h, 0x200 + 1024, 0.25f);
         sine_at(h, 0x110, 0.75f);
         sine_at(h, 0x110 + 1024, -0.5f);
+        sine_at(h, 0x300, 0.5f);
+        sine_at(h, 0x300 + 1024, bits_to_f32(0x3F06496D));
+        sine_at(h, 0x83, 0.75f);
+        sine_at(h, 0x83 + 1024, -0.5f);
         h.rdram.write(rec + 0x02, {static_cast<uint8_t>(c.bits >> 8), static_cast<uint8_t>(c.bits)});
         h.rdram.write_words(rec + 0x0C, {c.action});
         h.rdram.write_f32(rec + 0x20, c.magnitude);

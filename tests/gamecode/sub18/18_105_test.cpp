@@ -190,6 +190,12 @@ TEST(Group18_105, PointAEasesTowardTheFollowedPositionAtAPulledHeight) {
     EXPECT_EQ(approach.calls()[0].a[2], bits(0.5f));
     EXPECT_EQ(approach.calls()[0].a[3], bits(0.8f));
     EXPECT_EQ(approach.calls()[0].stack[0], bits(0.5f));
+    // The target is a local of the routine's frame: word-aligned (its floats are stored word by word),
+    // past the stack word that carries the z factor, and below the caller's stack pointer.
+    const uint32_t t = build.calls()[0].a[0];
+    EXPECT_EQ(t % 4, 0u);
+    EXPECT_GE(t, approach.calls()[0].sp + 0x14);
+    EXPECT_LE(t + 12, stack_top);
 }
 
 TEST(Group18_105, BothPointsFollowAroundTheStatePoints) {

@@ -155,6 +155,7 @@ TEST(Group18_120, SmoothedTurnFollowsTheGainAndClampsItsRate) {
         word(h, value_at, 0x7FFF0000 | c.angle);
         Fake<fn::func_8029E530> turn(turn_angle);
         Fake<fn::func_802A3674> size(abs_value);
+        Fake<fn::func_802FA25C> clamp([](uint8_t* rdram, velkor_context* ctx) { func_802FA25C(rdram, ctx); });
         h.args({rate_at, value_at, 0xFFFF0000u | static_cast<uint32_t>(c.target), bits(c.gain)})
             .stack_args({0x80, static_cast<uint32_t>(c.minimum), static_cast<uint32_t>(c.maximum)})
             .sets({reg::v0});
@@ -164,6 +165,10 @@ TEST(Group18_120, SmoothedTurnFollowsTheGainAndClampsItsRate) {
         EXPECT_EQ(turn.calls()[0].a[1], sext(c.wanted)) << c.angle;
         EXPECT_EQ(turn.calls()[0].a[2], 0x80u);
         ASSERT_EQ(size.calls().size(), 1u);
+        ASSERT_EQ(clamp.calls().size(), 1u); // on a halfword-aligned local of the frame
+        EXPECT_EQ(clamp.calls()[0].a[0] % 2, 0u);
+        EXPECT_GE(clamp.calls()[0].a[0], clamp.calls()[0].sp + 0x10);
+        EXPECT_LE(clamp.calls()[0].a[0] + 2, stack_top);
         EXPECT_EQ(size.calls()[0].a[0], sext(c.rate_after));
         EXPECT_EQ(s16_at(h, rate_at), c.rate_after);
         EXPECT_EQ(turn.calls()[1].a[1], static_cast<uint32_t>(c.target));
@@ -186,8 +191,14 @@ TEST(Group18_120, BankTurnsTheThirdAngleTowardTheClampedHeadingDifference) {
         word(h, obj + 0xC8, c.heading);
         word(h, obj + 0xD8, 0);
         Fake<fn::func_8029E530> turn(turn_angle);
+        // The clamp runs as it is; its halfword is a local of the frame, halfword-aligned.
+        Fake<fn::func_802FA25C> clamp([](uint8_t* rdram, velkor_context* ctx) { func_802FA25C(rdram, ctx); });
         h.args({sext(c.reference), 0x1000, 0x800}).sets({reg::v0});
         h.call(func_802FA900, {{obj + 0xD8, 4}});
+        ASSERT_EQ(clamp.calls().size(), 1u);
+        EXPECT_EQ(clamp.calls()[0].a[0] % 2, 0u);
+        EXPECT_GE(clamp.calls()[0].a[0], clamp.calls()[0].sp + 0x10);
+        EXPECT_LE(clamp.calls()[0].a[0] + 2, stack_top);
         ASSERT_EQ(turn.calls().size(), 1u);
         EXPECT_EQ(s32_at(h, obj + 0xD8), c.bank_after) << c.heading;
         EXPECT_EQ(h.v0(), c.v0);

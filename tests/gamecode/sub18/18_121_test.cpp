@@ -452,6 +452,24 @@ TEST(Group18_121, RotatedOffsetPlacesTheObjectAroundItsHome) {
     }
 }
 
+TEST(Group18_121, RotatedOffsetAddsToTheHomeInItsOwnOrder) {
+    // Angles 0 (sine 0, cosine 1): X = 1, Z = -1 give U = V = -1 and P = W = 1 about a home of 2^24.
+    // x = (home - V) + U: 2^24 + 1 rounds to 2^24, then 2^24 - 1; home + (U - V) would stay 2^24.
+    // z = (W + home) - P: 2^24 again, then 2^24 - 1; home + (W - P) would stay 2^24.
+    Harness h;
+    plant_objects(h);
+    sine_at(h, 0, 0.0f, 1.0f);
+    h.rdram.write_f32(obj + 0xB8, 0.0f);
+    h.rdram.write_words(obj + 0xEC, {0});
+    h.rdram.write_words(obj + 0xD0, {0x00010000, 0, 0xFFFF0000});
+    floats(h, obj + 0x164, {16777216.0f, 0.0f, 16777216.0f});
+    h.float_args(1.0f, 1.0f);
+    h.call(func_802F9E28, {{obj + 0xA0, 4}, {obj + 0xA8, 4}, {obj + 0xDC, 4}});
+    EXPECT_EQ(h.rdram.f32(obj + 0xA0), 16777215.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0xA8), 16777215.0f);
+    EXPECT_EQ(h.rdram.f32(obj + 0xDC), 0.0f);
+}
+
 TEST(Group18_121, RotatedOffsetWaitsWhileTheObjectMoves) {
     Harness h;
     plant_objects(h);

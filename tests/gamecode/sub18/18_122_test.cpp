@@ -21,6 +21,28 @@ void angle_size(uint8_t*, velkor_context* ctx) {
     set_gpr(ctx, reg::v0, d == -0x8000 ? 0x7FFF : static_cast<uint32_t>(std::abs(d)));
 }
 
+// func_802A34A4's contract: the first call for an object (bit 0x40000000 of +0x8C clear) sets the bit
+// and copies the description's word +0, s8 +5, hit count s8 +6 and piece count s8 +7; every call sets
+// the radii from the scales. Its call of func_802A05D4 is left out: no caller here reads +0x9C.
+void describe_object(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t o = gpr(ctx, reg::a0);
+    const uint32_t d = gpr(ctx, reg::a1);
+    const uint32_t flags = lw(rdram, o + 0x8C);
+    if ((flags & 0x40000000) == 0) {
+        sw(rdram, o + 0x8C, flags | 0x40000000);
+        sw(rdram, o + 0x130, lw(rdram, d));
+        sw(rdram, o + 0x180, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(lbu(rdram, d + 5)))));
+        sw(rdram, o + 0x184, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(lbu(rdram, d + 6)))));
+        sw(rdram, o + 0x198, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(lbu(rdram, d + 7)))));
+    }
+    const float sx = lwc1(rdram, o + 0x2C), sy = lwc1(rdram, o + 0x30);
+    swc1(rdram, o + 0x1F8, sx * static_cast<float>(lh(rdram, d + 8)));
+    swc1(rdram, o + 0x1FC, sy * static_cast<float>(lh(rdram, d + 0xA)));
+    swc1(rdram, o + 0x200, sx * static_cast<float>(lh(rdram, d + 0xC)));
+    swc1(rdram, o + 0x204, sy * static_cast<float>(lh(rdram, d + 0xE)));
+    swc1(rdram, o + 0x208, sy * static_cast<float>(lbu(rdram, d + 4)));
+}
+
 // The callees of the defeat sequence; the object is set up so that a defeat ends in func_802A0568.
 struct Defeat {
     Fake<fn::func_802A37DC> effect_and_sound;
@@ -146,9 +168,11 @@ TEST(Group18_122, TurnAfterSeparationReportsWhileStillTurning) {
         plant_contact(h);
         Fake<fn::func_8037A9A8> atan(returns(0x4000));
         Fake<fn::func_8029E5EC> turn(returns(reached));
+        Fake<fn::func_802A11A8> size(angle_size);
         h.args({0x0000C000, 0x00010200}).sets({reg::v0});
         h.call(func_802FB0CC, {{obj + 0xA0, 12}, {toucher + 0xA0, 12}});
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), -5.0f); // separated first
+        EXPECT_TRUE(size.calls().empty());         // separation only: no reflected heading is asked for
         ASSERT_EQ(turn.calls().size(), 1u);
         EXPECT_EQ(turn.calls()[0].a[0], 0xFFFFC000u);
         EXPECT_EQ(turn.calls()[0].a[1], 0x200u);
@@ -307,7 +331,8 @@ TEST(Group18_122, InteractionResponseFlowBeforeTheTable) {
             word(h, obj + 0x154, 9);
             h.rdram.write(reactions, {1, 1, 1, 1, 1});
             Defeat defeat;
-            Fake<fn::func_802A34A4> describe;
+            h.rdram.write_words(obj + 0x8C, {0x40000000}); // described before
+            Fake<fn::func_802A34A4> describe(describe_object);
             h.args({description, static_cast<uint32_t>(c.state), reactions}).sets({reg::v0});
             h.call(func, {{obj + 0x134, 4}, {obj + 0x14C, 4}, {obj + 0x154, 4}});
             ASSERT_FALSE(describe.calls().empty());
@@ -319,6 +344,33 @@ TEST(Group18_122, InteractionResponseFlowBeforeTheTable) {
             EXPECT_EQ(s32_at(h, obj + 0x154), c.timer_after);
             EXPECT_EQ(defeat.happened(), c.status == 0x800);
             EXPECT_EQ(h.v0(), c.v0);
+        }
+    }
+}
+
+TEST(Group18_122, InteractionResponseAppliesTheDescriptionBeforeTheFallCheck) {
+    // The object still holds 3 hits from before; the first description gives `hits` and 2 pieces, and a
+    // deadly floor (0x800) then defeats only when no hits remain.
+    for (velkor_func_t* func : {func_802FB518, func_802FB938}) {
+        for (uint8_t hits : {uint8_t{0}, uint8_t{1}}) {
+            Harness h;
+            plant_objects(h);
+            h.rdram.write_words(obj + 0xEC, {0x800});
+            h.rdram.write_words(obj + 0x134, {0x8001});
+            word(h, obj + 0x184, 3);
+            h.rdram.write_words(description, {0x00000011, 0x0AFE0002u | (uint32_t{hits} << 8)});
+            h.rdram.write(reactions, {1});
+            Defeat defeat;
+            Fake<fn::func_802A34A4> describe(describe_object);
+            h.args({description, 3, reactions}).sets({reg::v0});
+            h.call(func, {{obj + 0x8C, 4}, {obj + 0x130, 4}, {obj + 0x180, 8}, {obj + 0x198, 4}});
+            EXPECT_EQ(h.v0(), 1u);
+            EXPECT_EQ(s32_at(h, obj + 0x184), hits);
+            EXPECT_EQ(defeat.happened(), hits == 0) << int(hits);
+            if (hits == 0) {
+                ASSERT_EQ(defeat.fragments.calls().size(), 2u);
+                EXPECT_EQ(defeat.fragments.calls()[0].a[1], 2u);
+            }
         }
     }
 }
@@ -351,7 +403,8 @@ TEST(Group18_122, InteractionResponseTableSelectsTheReaction) {
         word(h, obj + 0x198, 4);
         h.rdram.write(reactions, {0xEE, 0xEE, 0xEE, 0xEE, c.code, 0xEE});
         Defeat defeat;
-        Fake<fn::func_802A34A4> describe;
+        h.rdram.write_words(obj + 0x8C, {0x40000000}); // described before
+        Fake<fn::func_802A34A4> describe(describe_object);
         Fake<fn::func_8029E694> away(returns(0x4000));
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_802FC414> large;
@@ -387,7 +440,8 @@ TEST(Group18_122, SimpleInteractionResponseDefeatsOnAnyKind) {
     plant_objects(h);
     h.rdram.write_words(obj + 0x134, {0x8007});
     Defeat defeat;
-    Fake<fn::func_802A34A4> describe;
+    h.rdram.write_words(obj + 0x8C, {0x40000000}); // described before
+    Fake<fn::func_802A34A4> describe(describe_object);
     h.args({description, 3}).sets({reg::v0});
     h.call(func_802FB938, {{obj + 0x134, 4}});
     EXPECT_TRUE(defeat.happened());

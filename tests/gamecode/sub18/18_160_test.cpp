@@ -61,6 +61,16 @@ TEST(Group18_160, RingIsDrainedInOrderAcrossTheWrap) {
                          {0x300000FE, 0x803000FE}, {0x300000FF, 0x803000FF}, {0x30000000, 0x80300000},
                          {0x30000001, 0x80300001}, {0x30000002, 0x80300002}}));
     EXPECT_EQ(h.rdram.byte(0x80332F40), 3u);
+
+    // Indices at or above 0x80 are unsigned bytes: equal ones drain nothing, 0x90 to 0x92 two entries.
+    for (uint8_t write : {uint8_t{0x90}, uint8_t{0x92}}) {
+        filed.clear();
+        h.rdram.write(0x80332F40, {0x90, 0, 0, 0});
+        h.rdram.write(0x80332F44, {write});
+        h.call(func_8031EDEC, {{0x80332F40, 1}});
+        EXPECT_EQ(filed.size(), write == 0x90 ? 0u : 2u) << int(write);
+        EXPECT_EQ(h.rdram.byte(0x80332F40), write);
+    }
 }
 
 TEST(Group18_160, RequestIntoAnEmptyBankTakesTheFreeHead) {
@@ -105,6 +115,8 @@ TEST(Group18_160, RequestForAnEmitterThatAlreadySounds) {
         {"same id, bit 7 clear: countdown only", 0x30028002, 0x30028001, 0x30028002, 2, 10, 0},
         {"other id replaces", 0x30028002, 0x30039003, 0x30039003, 3, 10, 1},
         {"bit 7 set replaces", 0x30028082, 0x30028081, 0x30028081, 1, 10, 1},
+        // Only the priority bytes are compared: the playing sound's odd phase nibble does not outrank.
+        {"equal priority, other id replaces", 0x30028001, 0x30038002, 0x30038002, 2, 10, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -87,6 +87,7 @@ TEST(Group18_161, FrequencyScale) {
     };
     // Distance 3000, divisor 1000.
     for (const Case& c : {Case{0x00000000, 0x1C0, 3.0f / 15.0f + 1.0f}, Case{0x02000000, 0x1C0, 6.0f / 15.0f + 1.0f},
+                          Case{0x00000001, 0x1C0, 3.0f / 15.0f + 1.0f}, // phase 1 without bit 25: no variation
                           Case{0x0A000000, 0x1C0, 1.0f}}) {
         Harness h;
         plant_constants(h.rdram);
@@ -196,6 +197,12 @@ TEST(Group18_161, UpdateStartsAndRefreshesEachBanksChannel) {
 
     EXPECT_EQ(f.drain.calls().size(), 1u);
     EXPECT_EQ(f.audio_step.calls().size(), 1u);
+    // The ring is drained before the audio step, and both before any bank is ranked.
+    const auto& log = gvda::testing::call_log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0].callee, fn::func_8031EDEC);
+    EXPECT_EQ(log[1].callee, fn::func_803208EC);
+    EXPECT_EQ(log[2].callee, fn::func_8031EFF4);
     EXPECT_EQ(f.ranked, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     // Bank 0, channel 0: started; the reverb sees the new volume.

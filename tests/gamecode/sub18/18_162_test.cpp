@@ -62,14 +62,24 @@ TEST(Group18_162, PlayerVolumeChanges) {
         {"fade in while fading out: nothing", func_8031E5C0, 10, 0, fading_out, fading_out},
         {"lower at once", func_8031E60C, 0, 50, playing, {0, 0, 0, 0.4f, 0.3f, 0.8f}},
         {"lower in double precision", func_8031E60C, 0, 30, playing, {0, 0, 0, thirty_percent, 0.3f, 0.8f}},
+        // 30 percent of 0.7 gives 0x3E570A3D in double, 0x3E570A3E in single.
+        {"lower in double precision, a case single rounds apart", func_8031E60C, 0, 30, {0, 0, 9, 0.7f, 0.3f, 0.25f},
+         {0, 0, 0, gvda::bits_to_f32(0x3E570A3D), 0.3f, 0.7f}},
         {"lower over 4 frames", func_8031E60C, 4, 50, playing, {0, 4, 4, 0.8f, (0.4f - 0.8f) / 4.0f, 0.8f}},
+        {"a percent above 127 is an unsigned byte", func_8031E60C, 0, 200, {0, 0, 9, 0.5f, 0.3f, 0.25f},
+         {0, 0, 0, 1.0f, 0.3f, 0.5f}},
         {"lower while fading out: nothing", func_8031E60C, 4, 50, fading_out, fading_out},
         {"restore at once", func_8031E6A4, 0, 0, playing, {0, 0, 0, 0.25f, 0.3f, 0.25f}},
         {"restore over 5 frames", func_8031E6A4, 5, 0, {0, 0, 9, 0.5f, 0.3f, 1.0f}, {0, 2, 5, 0.5f, 0.1f, 1.0f}},
         {"restore while fading out: nothing", func_8031E6A4, 5, 0, fading_out, fading_out},
         // The two double constants planted as 127.0 and 254.0.
         {"level at once", func_8031E710, 0, 127, playing, {0, 0, 0, 1.0f, 0.3f, 0.25f}},
+        {"a level above 127 is an unsigned byte", func_8031E710, 0, 200, playing,
+         {0, 0, 0, gvda::bits_to_f32(0x3FC99326), 0.3f, 0.25f}},
         {"level over 2 frames", func_8031E710, 2, 127, {0, 0, 9, 0.25f, 0.3f, 0.25f}, {0, 4, 2, 0.25f, 0.125f, 0.25f}},
+        // (100 / 254.0 - 0.7) / 3 kept in double rounds to 0xBDD119AA; narrowed before the division, 0xBDD119AB.
+        {"level step in double", func_8031E710, 3, 100, {0, 0, 9, 0.7f, 0.3f, 0.25f},
+         {0, 4, 3, 0.7f, gvda::bits_to_f32(0xBDD119AA), 0.25f}},
         {"level while fading out: nothing", func_8031E710, 2, 127, fading_out, fading_out},
     };
     for (const Case& c : cases) {
@@ -88,7 +98,11 @@ TEST(Group18_162, SequenceStart) {
         uint32_t ducked; // what the volume routine returns for player 0
     };
     for (const Case& c : {Case{0, 0x85, 0x40}, Case{0, 0x05, 0xFF}, Case{2, 0x81, 0}}) {
-        Fake<fn::func_80319328> load;
+        // The loader may change its argument registers: the fade-in must be given its own.
+        Fake<fn::func_80319328> load([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::a0, 1);
+            set_gpr(ctx, reg::a1, 0);
+        });
         Fake<fn::func_80320F68> volume([&c](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.ducked); });
         Harness h;
         const uint32_t p = players + c.player * 0x140;
@@ -150,15 +164,22 @@ TEST(Group18_162, ChannelFadeLandsExactlyOnItsTarget) {
     EXPECT_EQ(h.rdram.f32(record + 8), 0.3f);
     // A channel that is not allocated gets no fade.
     h.args({1, 5, 100, 3}).call(func_80320734, {});
+    // Channel 0 fades too: over one frame it lands on 127 / 127.
+    constexpr uint32_t first = 0x80310200;
+    h.rdram.write_words(pointers, {first});
+    h.rdram.write_words(first + 0x1C, {bits(0.5f)});
+    h.args({1, 0, 127, 1}).call(func_80320734, {{fades, 0x300}});
 
     const float step = (100.0f / 127.0f - 0.3f) / 3.0f;
     float current = 0.3f;
     for (uint16_t left : {2, 1}) {
-        h.args({1}).call(func_8032080C, {{fades, 0x300}, {channel, 0x20}});
+        h.args({1}).call(func_8032080C, {{fades, 0x300}, {channel, 0x20}, {first, 0x20}});
         current += step;
         EXPECT_EQ(h.rdram.f32(channel + 0x1C), current);
         EXPECT_EQ(h.rdram.half(record + 0x0E), left);
     }
+    EXPECT_EQ(h.rdram.f32(first + 0x1C), 1.0f);
+    EXPECT_EQ(h.rdram.half(fades + 0x100 + 0x0E), 0u);
     h.args({1}).call(func_8032080C, {{fades, 0x300}, {channel, 0x20}});
     EXPECT_EQ(h.rdram.f32(channel + 0x1C), 100.0f / 127.0f);
     EXPECT_EQ(h.rdram.half(record + 0x0E), 0u);
@@ -182,6 +203,7 @@ TEST(Group18_162, ResetEmptiesEveryBankAndClearsTheState) {
     h.rdram.write_words(0x80364B80, {0xFFFFFFFF});
     h.rdram.write_words(0x80226B7C, {0xFFFFFFFF});
     h.rdram.write_words(0x80332F40, {0xFFFFFFFF, 0xFFFFFFFF});
+    h.rdram.write_words(0x80361FA4, {0xFFFFFFFF}); // after the third player's fade records: not the reset's
     h.call(func_8032112C, {all_banks, {0x803331AC, 0x60}, {0x80361C98, 0x300}, {0x80361F98, 0x20},
                            {0x80364B80, 0x20}, {0x80226B7C, 4}, {0x80332F40, 8}, {0x80333220, 0x20}});
 
@@ -219,4 +241,5 @@ TEST(Group18_162, ResetEmptiesEveryBankAndClearsTheState) {
     EXPECT_EQ(h.rdram.byte(0x80332F40), 0u);
     EXPECT_EQ(h.rdram.byte(0x80332F44), 0u);
     EXPECT_EQ(h.rdram.byte(0x803331AC), 0xFFu);
+    EXPECT_EQ(h.rdram.word(0x80361FA4), 0xFFFFFFFFu);
 }
