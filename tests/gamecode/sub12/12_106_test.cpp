@@ -229,7 +229,10 @@ TEST(Group12_106, GrabHandler) {
     const Case cases[] = {{0x00000400, 64, true}, {0x04000440, 8, true}, {0x00000442, 0, true},
                           {0x00000400, 32, false}, {0x00010400, 64, false}};
     for (const Case& c : cases) {
-        Fake<fn::func_8024C1D8> kind([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.kind); });
+        Fake<fn::func_8024C1D8> kind([&](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, c.kind);
+            set_gpr(ctx, reg::a1, 0xA1A1A1A1); // caller-saved: not kept across the call
+        });
         Fake<fn::func_8024C51C> record_kind;
         Fake<fn::func_802521A0> follow;
         Fake<fn::func_80249310> music;
@@ -258,7 +261,7 @@ TEST(Group12_106, GrabHandler) {
         } else {
             EXPECT_EQ(h.v0(), 0u);
             ASSERT_EQ(push.calls().size(), 1u);
-            EXPECT_EQ(push.calls()[0].a[2], f32_to_bits(2.0f));
+            EXPECT_EQ(push.calls()[0].a, (std::array<uint32_t, 4>{player, obj, f32_to_bits(2.0f), push.calls()[0].a[3]}));
             EXPECT_EQ(h.rdram.word(player + 0x78), 0u);
         }
     }
