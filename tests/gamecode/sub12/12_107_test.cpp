@@ -50,6 +50,7 @@ TEST(Group12_107, RisingFloorLiftsTowardItsLimit) {
         {0, 56, 1200.0f, 19.0f, 20.0f},       // capped at T
         {0, 56, 1200.0f, 25.0f, 25.0f},       // already faster
         {0, 56, 999.5f, 0.0f, 6.25f},         // H below 0: T = 50
+        {0, 56, 1000.0f, 0.0f, 5.0f},         // H = 0: T = 8000 / 200
         {0, 56, 3000.0f, 0.0f, 0.0f},         // H = 2000
         {0, 56, 900.0f, 0.0f, 0.0f},          // H = -100: not above the bound
         {0, 55, 1200.0f, 0.0f, 0.0f},         // another floor
