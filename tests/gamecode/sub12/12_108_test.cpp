@@ -183,6 +183,25 @@ TEST(Group12_108, WalksAroundTheObjectAndIdlesAtFortyEight) {
     EXPECT_EQ(settle.calls().size(), 48u);
 }
 
+TEST(Group12_108, WalkAroundAimsAtThePointBesideTheObject) {
+    Fake<fn::func_8037A9A8> angle;
+    Fake<fn::func_802509B8> animation;
+    Fake<fn::func_802559B0> settle;
+    Player h;
+    plant_sine_table(h);
+    h.rdram.write_words(player + 0x1C, {0});
+    h.rdram.plant_table<float>(player + 0x3C, {10.0f, 0.0f, -30.0f});
+    h.rdram.plant_table<float>(other + 0xA0, {100.0f, 0.0f, 200.0f});
+    h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461}); // Y = 0x1000: sine and cosine differ
+    h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
+    const float s = h.rdram.f32(0x80386000 + 4 * 256), c = h.rdram.f32(0x80386000 + 4 * 1280);
+    ASSERT_GT(s, 0.3f);
+    EXPECT_NEAR(angle.calls()[0].f14, 100.0f + s * 150.0f - 10.0f, 1e-3);
+    EXPECT_NEAR(angle.calls()[0].f12, 200.0f + c * 150.0f + 30.0f, 1e-3);
+    EXPECT_NEAR(h.rdram.f32(body + 0x10C), (90.0f + s * 150.0f) / 20.0f, 1e-4);
+    EXPECT_NEAR(h.rdram.f32(body + 0x110), (230.0f + c * 150.0f) / 20.0f, 1e-4);
+}
+
 TEST(Group12_108, FallingActionBelowTheTestLevel) {
     Fake<fn::func_8024983C> music;
     Fake<fn::func_80253488> lost([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 9); });
