@@ -221,6 +221,20 @@ TEST(Group12_109, DozingEndsWithOneWhenTheCommonCheckLeaves) {
     EXPECT_TRUE(step.calls().empty());
 }
 
+TEST(Group12_109, DozingLeavesOnlyByFlag0400) {
+    for (uint16_t input : {uint16_t{0x0400}, uint16_t{0xFBFF}}) {
+        Fake<fn::func_802608B0> leave(returns_zero);
+        Fake<fn::func_802509B8> animation;
+        Fake<fn::func_80255A34> step;
+        Player h;
+        h.input(input);
+        h.rdram.plant_table<int16_t>(player + 0xAE, {1000});
+        h.args({player}).call(func_80261F70, {{linked + 5, 1}});
+        EXPECT_EQ(h.changed_to(), input == 0x0400 ? 0x00020226u : 0u) << std::hex << input;
+        EXPECT_EQ(step.calls().size(), input == 0x0400 ? 0u : 1u) << std::hex << input;
+    }
+}
+
 TEST(Group12_109, DozingSoundOnlyOnFrameOne) {
     for (uint32_t frame : {0u, 2u}) {
         Fake<fn::func_802608B0> leave(returns_zero);
@@ -258,6 +272,7 @@ TEST(Group12_109, CrouchAndHoldSteps) {
         {func_80262398, 0x0008, 0, 0, fn::func_80253300, 0},
         {func_80262398, 0x2000, 0, 0x80000588, fn::count, 0},
         {func_80262398, 0x0000, 0, 0, fn::func_8026217C, 0},
+        {func_80262398, 0x0000, 0xFFFFFFF7, 0, fn::func_8026217C, 0}, // only bit 0x8 idles
     };
     for (const Case& c : cases) {
         Fake<fn::func_8026217C> stand;
