@@ -90,21 +90,23 @@ TEST(Group13_159, MeterLevelSteps) {
         float floor;
         int16_t y;
         int16_t after;
+        int16_t z = 11;
     };
     // (floor - 400 - y) x 0.25, truncated, times 5; clamped to [0, 90].
     const Height heights[] = {{1000.0f, 500, 90}, {1000.0f, 560, 50}, {1000.0f, 605, 0}, {1000.0f, 900, 0},
                               {1000.0f, 566, 40}, {1000.0f, 598, 0}, // 8.5 truncates to 8
-                              {300.0f, -150, 60}, {1000.0f, -40, 90}}; // y is signed
+                              {300.0f, -150, 60}, {1000.0f, -40, 90}, // y is signed
+                              {1000.0f, 560, 50, -11}};               // and so is z
     for (const Height& c : heights) {
         Fake<fn::func_80381BA0> floor([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.floor); });
         Harness h;
         h.rdram.plant_table<int16_t>(level, {7, 90});
         h.rdram.write_words(0x80338280, {0x3FD00000, 0}); // 0.25
-        h.rdram.plant_table<int16_t>(0x80320000, {-3, c.y, 11});
+        h.rdram.plant_table<int16_t>(0x80320000, {-3, c.y, c.z});
         h.args({2, 0x80320000}).call(func_802DDF38, {{level, 2}});
         ASSERT_EQ(floor.calls().size(), 1u);
         EXPECT_EQ(floor.calls()[0].f12, -3.0f);
-        EXPECT_EQ(floor.calls()[0].f14, 11.0f);
+        EXPECT_EQ(floor.calls()[0].f14, static_cast<float>(c.z));
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(level)), c.after) << c.y;
     }
 }

@@ -115,6 +115,13 @@ TEST(Group13_182, DelayEffectRuns) {
                                                            {0x08000600, (0x8200u << 16) | 0x8048}, {0x0500FFC0, 0x00322090},
                                                            {0x0A000200, (0x600u << 16) | 64}, {0x08000000, (0x240u << 16) | 8},
                                                            {0x06000000, 0x003220B0}}));
+    // Mode 2's new delay 0x8000 gives the divisor 64 + 32768 as in mode 1.
+    h.rdram.plant_table<uint16_t>(note + 0x0C, {0, 0x8000, 0, 0});
+    h.args({commands, note, 64, 0}).stack_args({2}).sets({reg::v0}).call(func_803166FC, {{commands, 0x40}, {note + 0x10, 4}});
+    EXPECT_EQ(read_commands(h, commands, h.v0()),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{0x08000600, (0x200u << 16) | 0x8040}, {0x0500003F, 0x00322090},
+                                                           {0x0A000200, (0x600u << 16) | 64}, {0x08000000, (0x240u << 16) | 0x8000},
+                                                           {0x06000000, 0x003220B0}}));
     // And 0x8000 kept from the last update gives the divisor 64 + 8 - 32768 and pitch -64.
     h.rdram.plant_table<uint16_t>(note + 0x0C, {8, 0, 0x8000, 0});
     h.args({commands, note, 64, 0}).stack_args({1}).sets({reg::v0}).call(func_803166FC, {{commands, 0x40}, {note + 0x10, 4}});
