@@ -208,6 +208,19 @@ TEST(Group12_109, WakingLeavesByItsInputs) {
     }
 }
 
+TEST(Group12_109, DozingEndsWithOneWhenTheCommonCheckLeaves) {
+    // Any non-zero answer of the check ends the step with v0 = 1, before the animation.
+    Fake<fn::func_802608B0> leave([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 3); });
+    Fake<fn::func_802509B8> animation;
+    Fake<fn::func_80255A34> step;
+    Player h;
+    h.rdram.plant_table<int16_t>(player + 0xAE, {1000});
+    h.args({player}).sets({reg::v0}).call(func_80261F70);
+    EXPECT_EQ(h.v0(), 1u);
+    EXPECT_TRUE(animation.calls().empty());
+    EXPECT_TRUE(step.calls().empty());
+}
+
 TEST(Group12_109, DozingSoundOnlyOnFrameOne) {
     for (uint32_t frame : {0u, 2u}) {
         Fake<fn::func_802608B0> leave(returns_zero);

@@ -187,6 +187,7 @@ TEST(Group12_110, SlideStepExits) {
         {0x0000, 5, 5.0f, 0, 0, 0, true},
         {0x0002, 5, 10.0f, 0x03000880, 0, 0, false}, // not above 10: the later jump
         {0x2000, 5, 10.0f, 0, 0x018008AA, 0, false}, // 10 or more
+        {0x2000, 5, 12.0f, 0, 0x018008AA, 0, false}, // fast and early, but without flag 0x0002
     };
     for (const Case& c : cases) {
         Fake<fn::func_802530A0> jump(returns_one);
@@ -197,6 +198,10 @@ TEST(Group12_110, SlideStepExits) {
         h.rdram.write_f32(player + 0x54, c.speed);
         h.args({player}).sets({reg::v0}).call(func_80268168, {{player + 0x1A, 2}});
         EXPECT_EQ(jump.calls().empty() ? 0 : jump.calls()[0].a[1], c.jump) << c.input << " " << c.timer;
+        if (!jump.calls().empty()) {
+            EXPECT_EQ(jump.calls()[0].a[2], 0u) << c.input;
+            EXPECT_EQ(h.v0(), 1u) << c.input; // the jump's result is the step's
+        }
         EXPECT_EQ(h.changed_to(), c.action);
         if (c.action) {
             EXPECT_EQ(h.change.calls()[0].a[2], c.argument);
@@ -291,7 +296,8 @@ TEST(Group12_110, HangingSteps) {
     }
     for (uint32_t exit : {1u, 0u}) {
         Fake<fn::func_80268F78> exits([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, exit); });
-        Fake<fn::func_80268DCC> hang;
+        // It has no result: v0 holds whatever it left there.
+        Fake<fn::func_80268DCC> hang([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x55); });
         Player h;
         h.args({player}).sets({reg::v0}).call(func_80269170);
         EXPECT_EQ(h.v0(), exit);

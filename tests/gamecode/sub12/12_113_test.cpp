@@ -184,6 +184,7 @@ TEST(Group12_113, BumpPoolRoundsItsCapacityAndFillsItsHeader) {
     Harness h;
     setup(h, 0x80100000, 0x80110000);
     const uint32_t before = h.rdram.word(pool_free);
+    h.rdram.write_words(0x80100010, {0xAAAAAAAA, 0xBBBBBBBB, 0xCCCCCCCC, 0xDDDDDDDD}); // stale header words
     h.args({10, 0}).sets({reg::v0}).call(func_80278A14, {pool_globals, {0x80100000, 0x10000}});
     ASSERT_EQ(taker.calls().size(), 1u);
     EXPECT_EQ(taker.calls()[0].a[0], 28u);

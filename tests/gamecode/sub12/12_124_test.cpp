@@ -160,6 +160,16 @@ TEST(Group12_124, AngleCopyAndStraightMove) {
     EXPECT_EQ(h.rdram.f32(cur + 0xB4), -10.0f);
     EXPECT_NEAR(h.rdram.f32(cur + 0xA0), 1.0f, 1e-6);
     EXPECT_EQ(h.rdram.f32(cur + 0xA8), -7.0f);
+    // A heading off the axes, over stale velocities: both velocities come from the speed.
+    h.rdram.write_words(cur + 0xC8, {0x1234});
+    h.rdram.plant_table<float>(cur + 0xA0, {1.0f, 2.0f, 3.0f, 0.0f, 99.0f, 0.0f, 99.0f});
+    h.call(func_802A5620, {{cur + 0xA0, 0x18}});
+    const float c = h.rdram.f32(gvda::records::sine_table + 0x1000 + 4 * 0x123);
+    const float s = h.rdram.f32(gvda::records::sine_table + 4 * 0x123);
+    EXPECT_EQ(h.rdram.f32(cur + 0xAC), 10.0f * c);
+    EXPECT_EQ(h.rdram.f32(cur + 0xB4), 10.0f * -s);
+    EXPECT_EQ(h.rdram.f32(cur + 0xA0), 1.0f + 10.0f * c);
+    EXPECT_EQ(h.rdram.f32(cur + 0xA8), 3.0f + 10.0f * -s);
 }
 
 TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
@@ -181,6 +191,8 @@ TEST(Group12_124, PathFollowerPassesWaypointsAndCloses) {
     EXPECT_EQ(h.rdram.word(cur + 0x104), 0x8000u);
     EXPECT_EQ(h.rdram.word(cur + 0x10C), 0u); // heading along +z
     EXPECT_EQ(step(0.0f, 100.0f), 1);       // reached waypoint 1
+    EXPECT_EQ(h.rdram.word(cur + 0x100), path + 8);
+    EXPECT_EQ(step(99.0f, 100.0f), 0);   // short of waypoint 2 on a segment along +x
     EXPECT_EQ(h.rdram.word(cur + 0x100), path + 8);
     EXPECT_EQ(step(100.5f, 100.0f), -1); // passed waypoint 2, the last before the marker
     EXPECT_EQ(h.rdram.word(cur + 0x100), path + 16);

@@ -33,7 +33,7 @@ TEST(Group12_125, PlacesByTheParent) {
 }
 
 TEST(Group12_125, DropsOntoTheSurfaceBelowOrRetriesBehindTheParent) {
-    for (float first_floor : {50.0f, -20000.0f}) {
+    for (float first_floor : {50.0f, -20000.0f, -10000.0f}) { // at the lowest height: kept
         std::vector<float> heights{first_floor, 75.0f};
         size_t asked = 0;
         Fake<fn::func_8029F620> flag;
@@ -44,7 +44,7 @@ TEST(Group12_125, DropsOntoTheSurfaceBelowOrRetriesBehindTheParent) {
         h.rdram.plant_table<float>(cur + 0xA0, {1.0f, 2.0f, 3.0f});
         h.call(func_8029F848, {whole_object});
         const bool retried = first_floor < -10000.0f;
-        EXPECT_EQ(h.rdram.f32(cur + 0xA4), retried ? 75.0f : 50.0f);
+        EXPECT_EQ(h.rdram.f32(cur + 0xA4), retried ? 75.0f : first_floor);
         ASSERT_EQ(floor.calls().size(), retried ? 2u : 1u);
         EXPECT_EQ(floor.calls()[0].f12, 1.0f);
         EXPECT_EQ(floor.calls()[0].f14, 2.0f);

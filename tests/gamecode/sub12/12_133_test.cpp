@@ -175,6 +175,7 @@ TEST(Group12_133, OverlapPassTestsTheRunWithBothTests) {
         }
         h.rdram.write_words(obj(1) + 0x9C, {0xFFFFFFFF});
         h.rdram.write_f32(obj(2) + 0x200, -0.0f);
+        h.rdram.write_f32(obj(4) + 0x200, 2.0f); // 0x40000000: only bit 30 is set
         h.rdram.write_words(a + 0x9C, {static_cast<uint32_t>(c.a_off)});
         h.args({a, c.from, c.to}).call(func_802C93F8);
         EXPECT_EQ(first, c.first_tested) << c.name;

@@ -239,6 +239,8 @@ TEST(Group12_141, FollowUpsSearchTheListsInOrder) {
         {11, 0, fn::func_80320EC4}, {21, 1, fn::func_803221B8}, {21, 0, fn::func_80320678},
         {31, 1, fn::func_8031EB00}, {31, 0, fn::count},         {44, 1, fn::func_80320678},
         {99, 1, fn::count},
+        // The first entry after list 1 and after list 2 belongs to the next list only; the last of list 3.
+        {5, 0, fn::count},          {8, 1, fn::func_8031EB00}, {13, 1, fn::func_8031EB00},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80320EC4> music;

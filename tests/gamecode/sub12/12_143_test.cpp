@@ -231,15 +231,17 @@ TEST(Group12_143, BlinksForFortyFramesThenVanishes) {
         int32_t timer;
         uint32_t result;
         uint16_t flags, active;
+        uint32_t start = 0x1000A; // 10 in the low half
     };
     const Case cases[] = {{9, 0, 0x0101, 1}, {10, 0, 0x0101, 1}, {11, 0, 0x0111, 1},
-                          {49, 0, 0x0111, 1}, {50, 1, 0x0111, 0}, {-5, 0, 0x0111, 1}};
+                          {49, 0, 0x0111, 1}, {50, 1, 0x0111, 0}, {-5, 0, 0x0111, 1},
+                          {35, 1, 0x0111, 0, 0x2FFFB}}; // a start of -5: gone from 35 on
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_words(cur + 0x154, {static_cast<uint32_t>(c.timer)});
         h.rdram.plant_table<uint16_t>(cur + 2, {c.timer == 9 ? uint16_t{0x0101} : uint16_t{0x0111}});
         h.rdram.plant_table<int16_t>(cur + 0x74, {1});
-        h.args({cur, 0x1000A}).sets({reg::v0}).call(func_802E5824, {{cur + 2, 2}, {cur + 0x74, 2}});
+        h.args({cur, c.start}).sets({reg::v0}).call(func_802E5824, {{cur + 2, 2}, {cur + 0x74, 2}});
         EXPECT_EQ(h.v0(), c.result) << c.timer;
         EXPECT_EQ(h.rdram.half(cur + 2), c.flags) << c.timer;
         EXPECT_EQ(h.rdram.half(cur + 0x74), c.active) << c.timer;

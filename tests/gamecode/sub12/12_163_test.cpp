@@ -86,6 +86,17 @@ TEST(Group12_163, SineTakesTheReductionFromOnePointFiveOn) {
     EXPECT_NEAR(sine(h, below), std::sin(static_cast<double>(below)), 1e-5);
 }
 
+TEST(Group12_163, SineTakesAwayBothPartsOfTheStep) {
+    // A low part large enough to matter: 2.0 reduces by 4 steps of 0.5 + 0.01 to -0.04.
+    Harness h;
+    SineConstants c;
+    c.k = 2.0;
+    c.c1 = 0.5;
+    c.c2 = 0.01;
+    plant_sine(h, c);
+    EXPECT_NEAR(sine(h, 2.0f), std::sin(-0.04), 1e-7);
+}
+
 TEST(Group12_163, NormalisesInPlace) {
     Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
     constexpr uint32_t x = 0x80300000, y = 0x80300010, z = 0x80300020;
@@ -99,6 +110,14 @@ TEST(Group12_163, NormalisesInPlace) {
     EXPECT_EQ(h.rdram.f32(x), 0.6f);
     EXPECT_EQ(h.rdram.f32(y), 0.0f);
     EXPECT_EQ(h.rdram.f32(z), 0.8f);
+    // All three squares are added: (1, 2, 2) has length 3.
+    h.rdram.write_f32(x, 1.0f);
+    h.rdram.write_f32(y, 2.0f);
+    h.rdram.write_f32(z, 2.0f);
+    h.args({x, y, z}).call(func_803296C0, {{x, 4}, {y, 4}, {z, 4}});
+    EXPECT_EQ(root.calls().back().f12, 9.0f);
+    EXPECT_EQ(h.rdram.f32(y), 2.0f * (1.0f / 3.0f));
+    h.rdram.write_f32(y, 0.0f);
 
     h.rdram.write_f32(x, 0.0f);
     h.rdram.write_f32(z, 0.0f);

@@ -121,8 +121,11 @@ TEST(Group12_164, FloatsRoundHalfAwayFromZeroToShorts) {
     };
     for (const Case& c : cases) {
         Harness h;
-        write_floats(h, buf_a, {c.x, c.y, c.z});
+        // A fourth float and a guard halfword after the vector: only three components are rounded.
+        write_floats(h, buf_a, {c.x, c.y, c.z, 7.0f});
+        h.rdram.plant_table<uint16_t>(buf_b + 6, {0xBEEF});
         h.args({buf_b, buf_a}).call(func_80378B34, {{buf_b, 6}});
+        EXPECT_EQ(h.rdram.half(buf_b + 6), 0xBEEFu);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(buf_b + 0)), c.ex) << c.x;
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(buf_b + 2)), c.ey) << c.y;
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(buf_b + 4)), c.ez) << c.z;

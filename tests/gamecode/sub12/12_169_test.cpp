@@ -66,6 +66,10 @@ TEST(Group12_169, FloorBelowAnObject) {
     EXPECT_EQ(floor.calls()[0].f12, 5.0f);
     EXPECT_EQ(floor.calls()[0].f14, 6.0f);
     EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(7.0f));
+    // The found surface goes to a word of the routine's own frame, below the caller's sp.
+    const uint32_t found = floor.calls()[0].a[3];
+    EXPECT_EQ(found % 4, 0u);
+    EXPECT_LT(found, gvda::testing::stack_top);
 }
 
 TEST(Group12_169, FloorSummaryRecord) {

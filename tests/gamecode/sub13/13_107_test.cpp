@@ -111,6 +111,7 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         {{0, 500, -1000, -1000}, 100.5f, 0, 0x04},
         {{0, 500, -1000, 50}, 39, 0, 0x200},
         {{0, 500, 200, -1000}, 99, 0, 0x100},
+        {{0, 500, 200, -1000}, 100, 0, 0}, // exactly 100 below the second level: not below it
         {{0, 500, -1000, 50, ground, 1}, 10.5f, 0, 0x208},
         {{0, 500, -1000, 50, ground, 1}, 10, 0, 0x200},
     };
@@ -124,6 +125,9 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         Fake<fn::func_80251AFC> ceiling_find([&](uint8_t* rdram, velkor_context* ctx) {
             sw(rdram, gpr(ctx, reg::a2), ceiling);
             set_f32(ctx, 0, w.ceiling_height);
+            // f12 and f14 are the callee's to change: the x, z after it must be set again
+            set_fpr_bits(ctx, 12, gvda::testing::Context::float_sentinel(12));
+            set_fpr_bits(ctx, 14, gvda::testing::Context::float_sentinel(14));
         });
         Fake<fn::func_80381D3C> second([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, w.second_level); });
         Fake<fn::func_80381BA0> surface([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, w.surface + 0.75f); });
@@ -144,6 +148,10 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         EXPECT_EQ(h.rdram.word(m + 0x14), 0x20000u);
         EXPECT_EQ(angle.calls()[0].f12, -0.5f);
         EXPECT_EQ(angle.calls()[0].f14, 0.25f);
+        for (const auto& at : {second.calls()[0], surface.calls()[0]}) { // both levels are sought at Pelbo's x, z
+            EXPECT_EQ(at.f12, 1.0f);
+            EXPECT_EQ(at.f14, 3.0f);
+        }
         ASSERT_EQ(walls.calls().size(), 2u);
         EXPECT_EQ(walls.calls()[0].a, (std::array<uint32_t, 4>{m + 0x3C, m + 0x40, m + 0x44, f32_to_bits(60)}));
         EXPECT_EQ(walls.calls()[0].stack[0], f32_to_bits(50));

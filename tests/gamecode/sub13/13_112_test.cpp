@@ -17,18 +17,21 @@ constexpr uint32_t ground = 0x80300000;
 } // namespace
 
 TEST(Group13_112, StandOnTheGroundAndAlign) {
-    Fake<fn::func_80379AA4> align;
-    Harness h;
-    h.rdram.plant_table<uint16_t>(m, {2});
-    h.rdram.write_f32(m + 0x40, 50);
-    h.rdram.write_f32(m + 0x70, 12.5f);
-    write_s16(h, m + 0x2E, -0x2000);
-    h.rdram.write_words(m + 0x88, {pelbo});
-    h.args({m}).call(func_80264024, {{m + 0x40, 4}, {pelbo + 0x50, 4}});
-    EXPECT_EQ(h.rdram.f32(m + 0x40), 12.5f);
-    const uint32_t transform = 0x8033B2C0 + 128;
-    EXPECT_EQ(align.calls()[0].a, (std::array<uint32_t, 4>{transform, m + 0x3C, 0xFFFFE000, f32_to_bits(40)}));
-    EXPECT_EQ(h.rdram.word(pelbo + 0x50), transform);
+    // the transform index is the record's u16 at +0x00: 0x8002 picks a transform past 0x8033B2C0, not before it
+    for (const uint16_t index : {uint16_t{2}, uint16_t{0x8002}}) {
+        Fake<fn::func_80379AA4> align;
+        Harness h;
+        h.rdram.plant_table<uint16_t>(m, {index});
+        h.rdram.write_f32(m + 0x40, 50);
+        h.rdram.write_f32(m + 0x70, 12.5f);
+        write_s16(h, m + 0x2E, -0x2000);
+        h.rdram.write_words(m + 0x88, {pelbo});
+        h.args({m}).call(func_80264024, {{m + 0x40, 4}, {pelbo + 0x50, 4}});
+        EXPECT_EQ(h.rdram.f32(m + 0x40), 12.5f);
+        const uint32_t transform = 0x8033B2C0 + 64u * index;
+        EXPECT_EQ(align.calls()[0].a, (std::array<uint32_t, 4>{transform, m + 0x3C, 0xFFFFE000, f32_to_bits(40)}));
+        EXPECT_EQ(h.rdram.word(pelbo + 0x50), transform);
+    }
 }
 
 TEST(Group13_112, SpeedOnTheGround) {

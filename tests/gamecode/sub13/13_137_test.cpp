@@ -77,8 +77,11 @@ TEST(Group13_137, AngularVelocitiesAndRecordClear) {
     Harness h;
     h.rdram.write_words(current_object, {obj});
     h.rdram.write_words(obj + 0xD0, {0x7FFFFFFF, 10, 0xFFFF0000});
-    h.rdram.write_words(obj + 0x114, {1, 0xFFFFFFF6, 0x00020000});
+    // the words after each triple are nonzero: only three angles move
+    h.rdram.write_words(obj + 0x114, {1, 0xFFFFFFF6, 0x00020000, 0x55});
+    h.rdram.write_words(obj + 0xDC, {0x66});
     h.call(func_802A2BC4, {{obj + 0xD0, 12}});
+    EXPECT_EQ(h.rdram.word(obj + 0xDC), 0x66u);
     EXPECT_EQ(h.rdram.word(obj + 0xD0), 0x80000000u); // wraps in 32 bits
     EXPECT_EQ(h.rdram.word(obj + 0xD4), 0u);
     EXPECT_EQ(h.rdram.word(obj + 0xD8), 0x00010000u);
