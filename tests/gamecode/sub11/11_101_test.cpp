@@ -41,6 +41,8 @@ void retire_record(uint8_t* rdram, velkor_context* ctx) {
         sw(rdram, spare + 0x10, record);
     }
     sw(rdram, spare_head, record);
+    sw(rdram, record + 0x00, 0); // start and size are cleared on release
+    sw(rdram, record + 0x04, 0);
 }
 
 struct Region {

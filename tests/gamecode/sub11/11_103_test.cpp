@@ -195,6 +195,7 @@ TEST(Group11_103, TheDispatchCallsTheStepOfTheActiveButtonThenClearsTheClick) {
         {9, fn::func_80170CB4, {button_object(9), 4}},
         {12, fn::func_801729E0, {4, button_object(12)}},
         {19, fn::func_80172818, {5, button_object(19)}},
+        {20, fn::func_80172BA8, {5, button_object(20)}},
         {27, fn::func_801729E0, {6, button_object(27)}},
         {28, fn::func_801724B8, {button_object(28)}},
         {30, fn::func_80172644, {28, button_object(30)}},
@@ -209,6 +210,7 @@ TEST(Group11_103, TheDispatchCallsTheStepOfTheActiveButtonThenClearsTheClick) {
         Fake<fn::func_80170CB4> page_slot;
         Fake<fn::func_801729E0> to_five;
         Fake<fn::func_80172818> to_four;
+        Fake<fn::func_80172BA8> to_six;
         Fake<fn::func_801724B8> options;
         Fake<fn::func_80172644> close;
         Harness h;

@@ -39,6 +39,7 @@ TEST(Group11_104, TheStickMovesTheCursorByAnEighthAndTheCursorStaysOnScreen) {
         {1, -1, 10, 10, 10, 10},     // -1, 0, 1 count as 0
         {80, -80, 130, -85, 132, -90}, // clamped
         {-16, 24, -131, 89.5f, -132, 90},
+        {40, -41, 0, 0, 5, -5},      // an eighth, not a ninth; toward zero
     };
     for (const Case& c : cases) {
         Harness h;
@@ -64,6 +65,7 @@ TEST(Group11_104, PressesClickOnlyWhileNoClickAnimationRuns) {
         {8, 0x8000, 0, false, true},  {8, 0x1000, 0, true, false},  {10, 0x4000, 0, true, false},
         {7, 0x8000, 0, false, true, 1}, {11, 0x8000, 0, true, false}, {6, 0x8000, 0, true, false},
         {9, 0xC000, 0, true, false}, // B wins over A on the score page
+        {-1, 0x2FFF, 0, false, false}, {8, 0x2FFF, 0, false, false}, // no other button clicks
     };
     for (const Case& c : cases) {
         Fake<fn::func_8031EB00> sound;

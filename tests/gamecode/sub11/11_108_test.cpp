@@ -267,6 +267,7 @@ TEST(Group11_108, TheFadeReaches255OnTheTenthStepAfterFrameEighteen) {
     EXPECT_EQ(h.rdram.half(node + 2) >> 8, 1u);
     EXPECT_EQ(h.rdram.word(0x80370000), 0x06000000u);
     EXPECT_EQ(h.rdram.word(0x80370004), 0x020174C0u);
+    EXPECT_EQ(h.rdram.word(0x80370018), 0x06000000u);
     EXPECT_EQ(h.rdram.word(0x8037001C), 0x0700C6A0u);
     EXPECT_EQ(h.rdram.word(0x80370020), 0xB8000000u);
     // Before frame 19 (a negative frame too) the alpha stays; another call kind resets it.

@@ -331,6 +331,17 @@ TEST(Group11_111, TheSearchByKindReturnsTheLastMatchChildrenFirst) {
     EXPECT_EQ(o.h.ctx->gpr[reg::v0], gvda::testing::Context::sentinel(reg::v0));
 }
 
+TEST(Group11_111, TheSearchEntersOnlyGroups) {
+    Objects o;
+    const uint32_t b = o.make(0x8);
+    const uint32_t inner = o.group_of({b});
+    const uint32_t leaf = o.make(0x4);
+    // The leaf's word where a group keeps its first entry points at the group's entries.
+    o.h.rdram.write_words(leaf + 0x1C, {o.h.rdram.word(inner + 0x1C)});
+    o.h.args({leaf, 0x8}).call(func_8017E430);
+    EXPECT_EQ(o.h.ctx->gpr[reg::v0], gvda::testing::Context::sentinel(reg::v0));
+}
+
 TEST(Group11_111, TheRootWalkUsesTheBodyCallback) {
     Fake<fn::func_8017E520> walk;
     Harness h;

@@ -369,6 +369,9 @@ TEST(Group11_163, AThreePointTriangleLoadsItsVerticesAndDrawsThem) {
     EXPECT_EQ(k.list(), (std::vector<Command>{{0x04200030, first & 0x1FFFFFFF}, {0xBF000000, 0x00000A14}}));
     EXPECT_EQ(k.h.rdram.word(first), 0x00010002u);
     EXPECT_EQ(k.h.rdram.word(first + 32), 0x00070008u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(k.h.rdram.half(first + 16 * i + 4), 3 * i + 3) << "z of point " << i;
+    }
 }
 
 TEST(Group11_163, TheTriangleBatchLoadsItsVerticesAndPacksIndicesRelativeToTheFirst) {
