@@ -595,6 +595,7 @@ TEST(Group11_113, ALabelShowsItsValueFormatted) {
         uint64_t bits;
         std::memcpy(&bits, &d, sizeof(bits));
         ASSERT_EQ(l.print.calls().size(), 1u);
+        EXPECT_EQ(l.print.calls()[0].a[1], 0x801B7000u); // the object's format
         EXPECT_EQ(l.print.calls()[0].a[2], static_cast<uint32_t>(bits >> 32));
         EXPECT_EQ(l.print.calls()[0].a[3], static_cast<uint32_t>(bits));
         EXPECT_EQ(l.at.calls()[0].f12, 101.0f);
