@@ -91,7 +91,10 @@ TEST(Group12_133, ListHeadsStartEmpty) {
 
 TEST(Group12_133, ReleasesLeaveTheListsAndTheDisplayRingsConsistent) {
     Fake<fn::func_80321584> sounds;
-    Fake<fn::func_8037C044> link(link_last_child);
+    Fake<fn::func_8037C044> link([](uint8_t* rdram, velkor_context* ctx) {
+        link_last_child(rdram, ctx);
+        for (int r = reg::a0; r <= reg::a3; ++r) set_gpr(ctx, r, 0xDEAD0000u + r); // argument registers are not kept
+    });
     Fake<fn::func_802C9984> move(move_to_free_list);
     Harness h;
     constexpr uint32_t parent = 0x80300000;
@@ -114,6 +117,7 @@ TEST(Group12_133, ReleasesLeaveTheListsAndTheDisplayRingsConsistent) {
     EXPECT_EQ(log[1].a[1], obj(1));
     EXPECT_EQ(log[2].callee, fn::func_802C9984);
     EXPECT_EQ(log[2].a[0], free_head);
+    EXPECT_EQ(log[2].a[1], obj(1));
     EXPECT_EQ(h.rdram.half(obj(1) + 2), 0xFFFAu);
     EXPECT_EQ(h.rdram.half(obj(1) + 0x74), 0u);
     EXPECT_EQ(h.rdram.word(obj(1) + 0x50), 0u);
@@ -220,6 +224,36 @@ TEST(Group12_133, SecondOverlapTestOfTwoCylinders) {
             ASSERT_EQ(root.calls().size(), 1u);
             EXPECT_EQ(root.calls()[0].f12, c.bz * c.bz + c.bx * c.bx) << c.name;
         }
+    }
+}
+
+TEST(Group12_133, SecondOverlapTestMeasuresBetweenTheTwoCentres) {
+    struct Case {
+        float bx, bz;
+        bool overlap;
+    };
+    // A at (15, 100, -20), radius 30; B at the same height, radius 20: they overlap below 50 apart.
+    const Case cases[] = {
+        {15.0f, 30.0f, false},  // 50 apart along z
+        {-25.0f, 10.0f, false}, // 40 and 30 apart
+        {-24.0f, 10.0f, true},  // 39 and 30 apart
+        {35.0f, -50.0f, true},  // 20 and 30 apart
+    };
+    for (const Case& c : cases) {
+        Fake<fn::func_80323A50> root(sqrt_f12);
+        Harness h;
+        constexpr uint32_t a = 0x80300000, b = 0x80301000;
+        constexpr float ax = 15.0f, az = -20.0f;
+        h.rdram.plant_table<float>(a + 0xA0, {ax, 100.0f, az});
+        h.rdram.plant_table<float>(a + 0x1FC, {50.0f, 30.0f, 999.0f, 10.0f});
+        h.rdram.plant_table<float>(b + 0xA0, {c.bx, 100.0f, c.bz});
+        h.rdram.plant_table<float>(b + 0x1FC, {999.0f, 20.0f, 40.0f, 5.0f});
+        h.rdram.write_words(reference_pointer, {0x80399000});
+        h.args({a, b}).sets({reg::v0}).call(func_802C91EC);
+        EXPECT_EQ(h.v0(), c.overlap ? 1u : 0u) << c.bx << ", " << c.bz;
+        ASSERT_EQ(root.calls().size(), 1u);
+        const float dx = ax - c.bx, dz = az - c.bz;
+        EXPECT_EQ(root.calls()[0].f12, dz * dz + dx * dx) << c.bx << ", " << c.bz;
     }
 }
 
