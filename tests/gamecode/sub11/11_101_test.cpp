@@ -117,6 +117,33 @@ TEST(Group11_101, AddedRegionsAreAlignedToEightBytes) {
     EXPECT_EQ(a.h.rdram.word(0x801A882C), 24u); // 20 bytes rounded up to 8
 }
 
+TEST(Group11_101, AlignmentAddsEightThenRoundsDown) {
+    struct Case {
+        uint32_t size, start, aligned_size, aligned_start;
+    };
+    const Case cases[] = {
+        {0x1008, 0x80100000, 0x1000, 0x80100008}, // aligned input still moves by 8
+        {0x100F, 0x80100007, 0x1000, 0x80100008}, // 7 past a multiple of 8 rounds back to it
+        {0x1010, 0x80100001, 0x1008, 0x80100008},
+    };
+    for (const Case& c : cases) {
+        Allocator a;
+        a.add(c.size, c.start, 1);
+        EXPECT_EQ(a.list(free_head, 1), (std::vector<Region>{{c.aligned_start, c.aligned_size, 1}}))
+            << std::hex << c.size << " at " << c.start;
+    }
+}
+
+TEST(Group11_101, ARecordTakenFromUnclearedHeapMemoryHasNoLinks) {
+    Allocator a;
+    // The bump allocator does not clear what it hands out: the record's words hold an old address.
+    a.h.rdram.plant_table<uint32_t>(heap, std::vector<uint32_t>(8, heap + 0x100));
+    a.add(0x1008, 0x80100000, 1);
+    EXPECT_EQ(a.h.rdram.word(spare_head), 0u);
+    EXPECT_EQ(a.list(free_head, 1), (std::vector<Region>{{0x80100008, 0x1000, 1}}));
+    EXPECT_EQ(a.h.rdram.word(heap + 0x0C), 0u);
+}
+
 TEST(Group11_101, BestFitTakesTheSmallestLargerRegionAndTheFirstOfEqualOnes) {
     struct Case {
         const char* what;

@@ -22,7 +22,8 @@ TEST(Group11_106, MarksAreOneGlyphPerCountAndOneLessForTheExtraFlag) {
         size_t glyphs;
     };
     const Case cases[] = {{0x00, 3, 3},          {0x41, 3, 2}, {0x00, 0, 0}, {0x40, 0, 0}, {0x00, 0xFFFFFFFF, 0},
-                          {0x00, 0xFF, 0}}; // the count is a signed byte: 0xFF is -1
+                          {0x00, 0xFF, 0}, // the count is a signed byte: 0xFF is -1
+                          {0x3F, 6, 6}};   // the item bits alone take no glyph off
     for (const Case& c : cases) {
         Fake<fn::func_8027A1C8> flags([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.flags); });
         Fake<fn::func_80279F80> count([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.count); });
