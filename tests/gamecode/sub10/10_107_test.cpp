@@ -499,13 +499,13 @@ TEST(Group10_107, RightCounterBlinksAndAnchorsRight) {
         uint32_t frame;
         int16_t value;
         std::vector<std::string> texts;
-        uint32_t number_x;
+        std::vector<uint32_t> xs; // every entry is on row 209
     };
     const Case cases[] = {
-        {0, 8, 42, {"-", "*", "%d"}, 272},
-        {1, 7, 99, {"-", "*", "%d"}, 272},
-        {0, 0, 100, {"-", "%d"}, 258},
-        {1, 8, 42, {}, 0},
+        {0, 8, 42, {"-", "*", "%d"}, {242, 258, 272}},
+        {1, 7, 99, {"-", "*", "%d"}, {242, 258, 272}},
+        {0, 0, 100, {"-", "%d"}, {242, 258}},
+        {1, 8, 42, {}, {}},
     };
     for (const Case& c : cases) {
         Hud hud(50);
@@ -515,8 +515,11 @@ TEST(Group10_107, RightCounterBlinksAndAnchorsRight) {
         hud.run(func_802E380C);
         EXPECT_EQ(hud.texts, c.texts);
         if (!c.texts.empty()) {
-            EXPECT_EQ(hud.entries[0][0], 242u);
-            EXPECT_EQ(hud.entries.back()[0], c.number_x);
+            ASSERT_EQ(hud.entries.size(), c.xs.size());
+            for (size_t i = 0; i < c.xs.size(); ++i) {
+                EXPECT_EQ(hud.entries[i][0], c.xs[i]) << i;
+                EXPECT_EQ(hud.entries[i][1], 209u) << i;
+            }
             EXPECT_EQ(hud.entries.back()[2], static_cast<uint32_t>(c.value));
             // Entries 50 and 51 are anchored; 52 and above have no slot.
             EXPECT_EQ(hud.anchor(49), 0x800u);

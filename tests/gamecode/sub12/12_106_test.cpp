@@ -110,6 +110,12 @@ TEST(Group12_106, InteractionStartsWithinTheFacingAngle) {
         if (c.script == 0x80001850 && c.result) {
             EXPECT_EQ(static_cast<int16_t>(h.rdram.half(player + 0x2E)), c.angle);
         }
+        // The angle is asked of the player toward the interaction object.
+        ASSERT_EQ(toward.calls().size(), c.script == 0x80001850 ? 0u : 1u) << c.angle;
+        if (c.script != 0x80001850) {
+            EXPECT_EQ(toward.calls()[0].a[0], player);
+            EXPECT_EQ(toward.calls()[0].a[1], obj);
+        }
     }
     Player h;
     h.rdram.plant_table<uint16_t>(player + 2, {0xF7FF});

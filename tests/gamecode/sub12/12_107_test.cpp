@@ -43,12 +43,14 @@ TEST(Group12_107, RisingFloorLiftsTowardItsLimit) {
         uint32_t action;
         int16_t kind;
         float y, vy, vy_after;
+        float numerator = 8000.0f;
     };
-    // Reference height 1000, lower bound -100, numerator 8000.
+    // Reference height 1000, lower bound -100, numerator 8000 unless given.
     const Case cases[] = {
         {0, 56, 1200.0f, 0.0f, 2.5f},         // H = 200: T = 20, vy += 2.5
         {0, 56, 1200.0f, 19.0f, 20.0f},       // capped at T
         {0, 56, 1200.0f, 25.0f, 25.0f},       // already faster
+        {0, 56, 1200.0f, -20.0f, -20.0f, -8000.0f}, // T = -20: a velocity equal to T is not below it
         {0, 56, 999.5f, 0.0f, 6.25f},         // H below 0: T = 50
         {0, 56, 1000.0f, 0.0f, 5.0f},         // H = 0: T = 8000 / 200
         {0, 56, 3000.0f, 0.0f, 0.0f},         // H = 2000
@@ -60,7 +62,7 @@ TEST(Group12_107, RisingFloorLiftsTowardItsLimit) {
         Harness h;
         h.rdram.write_f32(0x803366B8, 1000.0f);
         h.rdram.write_f32(0x803366BC, -100.0f);
-        h.rdram.write_f32(0x803366C0, 8000.0f);
+        h.rdram.write_f32(0x803366C0, c.numerator);
         h.rdram.write_words(player + 0x0C, {c.action});
         h.rdram.write_words(player + 0x68, {floor_surface});
         h.rdram.plant_table<int16_t>(floor_surface, {c.kind});

@@ -253,7 +253,11 @@ TEST(Group12_110, PoundLanding) {
         if (c.sounds) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x24208081u);
         }
-        EXPECT_EQ(terrain.calls().size(), c.terrain);
+        ASSERT_EQ(terrain.calls().size(), c.terrain);
+        if (c.terrain) {
+            EXPECT_EQ(terrain.calls()[0].a[0], player);
+            EXPECT_EQ(terrain.calls()[0].a[1], 0x04088081u);
+        }
         EXPECT_EQ(h.changed_to(), c.last ? 0x0C400201u : 0u);
     }
 }

@@ -94,8 +94,8 @@ TEST(Group13_107, StickToTargetSpeedAndDirection) {
     }
 }
 
-// Heights of the scenarios: the ceiling 150 above a flagged ground sets bit 6, 150.01
-// does not; y far above the ground sets bit 2; below the surface height bit 9; far below
+// Heights of the scenarios: the ceiling 150 above a flagged ground (or under a flagged
+// ceiling) sets bit 6, 150.01 does not; y far above the ground sets bit 2; below the surface height bit 9; far below
 // the second level bit 8; steep ground near the surface bit 3.
 TEST(Group13_107, SurroundingsStepInputFlags) {
     struct Case {
@@ -103,11 +103,15 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         float y;
         uint8_t ground_flags;
         uint16_t input;
+        uint8_t ceiling_flags = 0;
     };
     const Case cases[] = {
         {{0, 150, -1000, -1000}, 10, 1, 0x40},
         {{0, 150.01f, -1000, -1000}, 10, 1, 0},
         {{0, 150, -1000, -1000}, 10, 0, 0},
+        {{0, 150, -1000, -1000}, 10, 2, 0},        // only bit 0 of the ground's flags counts
+        {{0, 150, -1000, -1000}, 10, 0, 0x40, 1},  // a flagged ceiling over plain ground
+        {{0, 150, -1000, -1000}, 10, 0, 0, 0xFE},  // only bit 0 of the ceiling's flags counts
         {{0, 500, -1000, -1000}, 100.5f, 0, 0x04},
         {{0, 500, -1000, 50}, 39, 0, 0x200},
         {{0, 500, 200, -1000}, 99, 0, 0x100},
@@ -137,7 +141,7 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         Harness h;
         h.rdram.plant_table<float>(m + 0x3C, {1, c.y, 3});
         h.rdram.write(ground + 4, {c.ground_flags});
-        h.rdram.write(ceiling + 4, {0});
+        h.rdram.write(ceiling + 4, {c.ceiling_flags});
         h.rdram.plant_table<float>(ground + 0x1C, {0.25f, 0, -0.5f});
         h.args({m}).call(func_80253A60, {{m + 0x02, 2}, {m + 0x14, 4}, {m + 0x64, 16}, {m + 0x74, 4}});
         EXPECT_EQ(h.rdram.half(m + 0x02), c.input) << c.y << " " << w.ceiling_height;

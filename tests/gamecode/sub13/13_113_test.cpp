@@ -82,7 +82,8 @@ TEST(Group13_113, CommonStep) {
         uint32_t up;
     };
     const Case cases[] = {{-3, 600, 0, 0, 512}, {0, 600, 0, 0, 512}, {3, 0, 0, 1, 128}, {-4001, 0, 0x30000, 0, 512},
-                          {1001, 0, 5, 500, 128}};
+                          {1001, 0, 5, 500, 128},
+                          {1, 600, 0, 0, 128}}; // the least upward pitch halves to 0 but eases at the upward rate
     for (const Case& c : cases) {
         Fake<fn::func_80270E40> turn;
         Fake<fn::func_80270FD8> tilt;

@@ -151,7 +151,8 @@ TEST(Group13_118, Action04008448Moves) {
 TEST(Group13_118, HandlersWithFifthArguments) {
     {
         Fake<fn::func_80267FA4> common([](uint8_t*, velkor_context* ctx) { returns(ctx, 7); });
-        Fake<fn::func_80267C24> after;
+        // v0 is the callee's to change (its result is not used): the handler keeps the first one
+        Fake<fn::func_80267C24> after([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
         Harness h;
         h.sets({reg::v0}).args({m}).call(func_80268074);
         EXPECT_EQ(h.v0(), 7u);

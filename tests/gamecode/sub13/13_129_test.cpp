@@ -170,6 +170,10 @@ TEST(Group13_129, HeightAboveTheGround) {
         EXPECT_EQ(ground.calls()[0].f14, c.y + 100.0f);
         EXPECT_EQ(ground.calls()[0].a[2], f32_to_bits(3.0f));
         EXPECT_EQ(ground.calls()[0].a[3], ceiling.calls()[0].a[3]); // the same stack word
+        // A word of its own frame: aligned, above the callee's home area, under the caller's sp.
+        EXPECT_EQ(ground.calls()[0].a[3] % 4, 0u);
+        EXPECT_GE(ground.calls()[0].a[3], ground.calls()[0].sp + 0x10);
+        EXPECT_LE(ground.calls()[0].a[3] + 4, gvda::testing::stack_top);
         ASSERT_EQ(step.calls().size(), 1u);
         EXPECT_EQ(bits_to_f32(step.calls()[0].a[1]), c.step_goal) << c.goal << " " << c.ground << " " << c.ceiling;
         EXPECT_EQ(bits_to_f32(step.calls()[0].a[2]), 20.0f);
