@@ -192,6 +192,22 @@ TEST(Group13_180, LoopsJumpsCallsAndReturns) {
         EXPECT_EQ(h.rdram.byte(layer + 0x6C), 1u);
     }
     {
+        // F8 2 { C0 1 } F7: each pass rests a tick; F7 counts down and leaves the loop after the second.
+        Engine e;
+        Layer h({0xF8, 2, 0xC0, 1, 0xF7, 0xC0, 5});
+        std::vector<uint32_t> counters, depths, positions;
+        for (int i = 0; i < 3; ++i) {
+            h.tick();
+            counters.push_back(h.rdram.byte(layer + 0x68));
+            depths.push_back(h.rdram.byte(layer + 0x6C));
+            positions.push_back(h.position() - base);
+        }
+        EXPECT_EQ(counters, (std::vector<uint32_t>{2, 1, 0}));
+        EXPECT_EQ(depths, (std::vector<uint32_t>{1, 1, 0}));
+        EXPECT_EQ(positions, (std::vector<uint32_t>{4, 4, 7}));
+        EXPECT_EQ(h.s16(0x3C), 5);
+    }
+    {
         Engine e;
         Layer h({0xFB, 0x00, 0x05, 0xC0, 9, 0xC0, 2});
         h.tick();

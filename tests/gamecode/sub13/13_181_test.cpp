@@ -26,7 +26,7 @@ TEST(Group13_181, ReleaseInModeSeven) {
 }
 
 TEST(Group13_181, NoteSetUpForALayer) {
-    for (auto [status, sound] : {std::pair<uint8_t, uint32_t>{2, 0}, {3, 0x80340000}, {1, 0}}) {
+    for (auto [status, sound] : {std::pair<uint8_t, uint32_t>{2, 0}, {3, 0x80340000}, {0x80, 0x80340000}, {1, 0}}) {
         Fake<fn::func_80319FA4> synthetic;
         Fake<fn::func_80319920> start;
         Harness h;
