@@ -116,6 +116,7 @@ TEST(Group16_189, TheTiltingPlatformUnderThePlayer) {
     const Case cases[] = {
         {4.0f, 8.0f, 0, 6.0f, false},        {4.0f, 8.0f, 0x8000, 0.0f, false}, {-12.5f, 8.0f, 0, -8.5f, true},
         {49.0f, 40.0f, 0, 50.0f, true},      {-49.0f, 40.0f, 0x8000, -50.0f, true},
+        {10.0f, 8.0f, 0, 12.0f, false}, // the sound only above 10
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.toward);
@@ -222,6 +223,8 @@ TEST(Group16_189, TheSwingingObject) {
         {"paused", 0, 2.0f, 10.0f, 4.0f, 0.5f, 3, 0, {}, 2.0f, 10.0f, 4.0f, 0.5f, 2, 0, false},
         {"the stop sound", 0, 2.0f, 10.0f, 4.0f, 0.5f, 3, 1, {}, 2.0f, 10.0f, 4.0f, 0.5f, 2, 0, true},
         {"at rest in mode 0", 0, 2.0f, -10.0f, -1.0f, 0.5f, 0, 0, {}, 2.0f, -10.0f, 0.0f, 0.5f, 0, 15, false},
+        // A step whose every byte is set: the rest test reads the speed's own word, not one across it.
+        {"at rest, a step of 0.3", 0, 2.0f, -10.0f, -0.6f, 0.3f, 0, 0, {}, 2.0f, -10.0f, 0.0f, 0.3f, 0, 15, false},
         {"at rest in mode 2, a pause", 2, 2.0f, -10.0f, -1.0f, 0.5f, 0, 0, {4, 6}, 2.0f, -10.0f, 0.0f, 13.0f, 17, 32, false},
         {"at rest in mode 2, no pause", 2, 2.0f, -10.0f, -1.0f, 0.5f, 0, 0, {3, 7}, 2.0f, -10.0f, 0.0f, 42.0f, 0, 15, false},
         {"mode 3 holds", 3, 2.0f, 10.0f, 4.0f, 0.5f, 3, 1, {}, 2.0f, 10.0f, 4.0f, 0.5f, 3, 1, false},
