@@ -710,4 +710,16 @@ Image overrun_image() {
     return scene_image(first);
 }
 
+std::string vformatted(const char* format, va_list values) {
+    va_list measure;
+    va_copy(measure, values);
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, values);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
 } // namespace gvda::boot

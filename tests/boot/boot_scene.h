@@ -4,6 +4,7 @@
 // script that sets up one area with two objects and then loops, the area's node-layout script and
 // the objects' behaviour scripts, the engine's angle tables, the segment-2 display lists, and the
 // synthetic images the boot runs start from.
+#include <cstdarg>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -230,5 +231,8 @@ Image overrun_image();
 
 /// The scene segment's bytes as one block, for tests that place it themselves.
 std::vector<uint8_t> scene_segment();
+
+/// printf-style text of a check's message, whole however long.
+std::string vformatted(const char* format, va_list values);
 
 } // namespace gvda::boot

@@ -15,25 +15,17 @@
 
 namespace gvda::boot {
 
-namespace {
-std::string formatted(const char* format, va_list values) {
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, values);
-    return line;
-}
-} // namespace
-
 void SceneChecks::fail(const char* format, ...) {
     va_list values;
     va_start(values, format);
-    failures.push_back(formatted(format, values));
+    failures.push_back(vformatted(format, values));
     va_end(values);
 }
 
 void SceneChecks::note(const char* format, ...) {
     va_list values;
     va_start(values, format);
-    notes.push_back(formatted(format, values));
+    notes.push_back(vformatted(format, values));
     va_end(values);
 }
 

@@ -107,10 +107,9 @@ void put(Image& image, int16_t number) {
 }
 
 void Box::fail(const char* format, ...) {
-    char line[512];
     va_list values;
     va_start(values, format);
-    std::vsnprintf(line, sizeof line, format, values);
+    const std::string line = vformatted(format, values);
     va_end(values);
     owner_.failures.push_back(std::string(scene_) + ": " + line);
 }

@@ -209,10 +209,9 @@ float Fields::f32(uint32_t offset) const {
 }
 
 std::string format(const char* format, ...) {
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = vformatted(format, args);
     va_end(args);
     return text;
 }

@@ -600,10 +600,9 @@ Checks::Checks(Fail fail) : fail_(std::move(fail)) {
 }
 
 void Checks::report(const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = vformatted(format, args);
     va_end(args);
     fail_(std::string("pelbo: FAIL pass ") + std::to_string(pass_) + ": " + text + "\n");
 }
