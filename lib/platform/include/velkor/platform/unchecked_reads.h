@@ -11,7 +11,7 @@ extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
 
 namespace velkor::platform {
 
-class UncheckedReads {
+class [[maybe_unused]] UncheckedReads { // a scope guard: a named instance is its use
 public:
 #if defined(__SANITIZE_THREAD__)
     UncheckedReads() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
