@@ -97,6 +97,8 @@ TEST(SpirvLoad, MalformedInstructionsAreRefused) {
          "SPIR-V Parsing error. Invalid Parent ID: 2.\n"},
         {"branch to a non-label", with({typeInt, 1, 32, 0, (2u << 16) | op(spv::Op::OpBranch), 1}),
          "SPIR-V Parsing error. Invalid Operand ID: 1.\n"},
+        {"member decoration without its operands", with({(1u << 16) | op(spv::Op::OpMemberDecorate)}),
+         "SPIR-V Parsing error. OpMemberDecorate at word 5 has too few words.\n"},
         {"unknown opcode", with({(1u << 16) | 0x7FFFu}), "Unknown opcode 32767 is not supported yet.\n"},
         {"unsupported opcode", with({(2u << 16) | op(spv::Op::OpTypeForwardPointer), 1}),
          "OpTypeForwardPointer is not supported yet.\n"},

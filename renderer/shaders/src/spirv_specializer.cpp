@@ -36,6 +36,7 @@ uint32_t minimumWordCount(uint32_t opcode) {
     case Op::OpDecorate:
     case Op::OpTypeInt: return 3;
     case Op::OpLoopMerge:
+    case Op::OpMemberDecorate:
     case Op::OpBranchConditional: return 4;
     default: return 1;
     }
