@@ -18,6 +18,12 @@ void not_implemented(const char* name) {
     ostrakern::fatal_exit(1);
 }
 
+void misaligned_access(uint32_t vram, uint32_t width) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Game memory access of %u bytes at misaligned address 0x%08X\n", width, vram);
+    ostrakern::fatal_exit(1);
+}
+
 void bad_game_data(const char* format, ...) {
     std::fflush(stdout);
     va_list args;

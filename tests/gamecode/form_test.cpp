@@ -60,6 +60,26 @@ TEST(GameMemory, CheckedModeEndsWithTheGameAddress) {
         "outside RDRAM at 0x82000000");
 }
 
+TEST(GameMemory, CheckedModeEndsAtAMisalignedAccess) {
+    // Each access is one byte or one word off its width's alignment.
+    EXPECT_GAME_EXIT({ Rdram mem; lhu(mem.data(), 0x80000101); }, "access of 2 bytes at misaligned address 0x80000101");
+    EXPECT_GAME_EXIT({ Rdram mem; sh(mem.data(), 0x80000103, 0); }, "access of 2 bytes at misaligned address 0x80000103");
+    EXPECT_GAME_EXIT({ Rdram mem; lw(mem.data(), 0x80000102); }, "access of 4 bytes at misaligned address 0x80000102");
+    EXPECT_GAME_EXIT({ Rdram mem; swc1(mem.data(), 0x80000101, 1.0f); },
+                     "access of 4 bytes at misaligned address 0x80000101");
+    EXPECT_GAME_EXIT({ Rdram mem; ldc1(mem.data(), 0x80000104); }, "access of 8 bytes at misaligned address 0x80000104");
+    EXPECT_GAME_EXIT({ Rdram mem; sd(mem.data(), 0x8000010C, 0); }, "access of 8 bytes at misaligned address 0x8000010C");
+    // Aligned accesses of every width, and the unaligned-word instructions, pass.
+    Rdram mem;
+    uint8_t* rdram = mem.data();
+    sb(rdram, 0x80000101, 1);
+    sh(rdram, 0x80000102, 2);
+    sw(rdram, 0x80000104, 3);
+    sd(rdram, 0x80000108, 4);
+    EXPECT_EQ(lwl(rdram, 0x80000101, 0), 0x01000200u);
+    EXPECT_EQ(lwr(rdram, 0x80000107, 0), 3u);
+}
+
 TEST(GameRegisters, EveryLoadAndResultIsSignExtended) {
     struct Case {
         const char* what;

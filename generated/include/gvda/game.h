@@ -118,9 +118,11 @@ inline uint32_t f32_to_bits(float value) {
 // is two words, the upper at the lower address.
 
 /// Checked mode: with a non-zero limit every access must lie below `limit` bytes of
-/// RDRAM, or the program ends naming the game address.
+/// RDRAM and be aligned to its width (an address error on the console), or the program
+/// ends naming the game address.
 void set_checked_rdram_size(uint64_t limit);
 [[noreturn]] void outside_rdram(uint32_t vram);
+[[noreturn]] void misaligned_access(uint32_t vram, uint32_t width);
 
 namespace detail {
 extern uint64_t checked_rdram_size;
@@ -130,6 +132,9 @@ inline void check(uint32_t vram, uint32_t width) {
         const uint64_t offset = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(vram)) + 0x80000000LL);
         if (offset + width > checked_rdram_size) {
             outside_rdram(vram);
+        }
+        if ((vram & (width - 1)) != 0) {
+            misaligned_access(vram, width);
         }
     }
 }
@@ -151,6 +156,7 @@ inline uint32_t lw(uint8_t* rdram, uint32_t vram) {
 }
 inline int32_t lw_s(uint8_t* rdram, uint32_t vram) { return static_cast<int32_t>(lw(rdram, vram)); }
 inline uint64_t ld(uint8_t* rdram, uint32_t vram) {
+    detail::check(vram, 8);
     return (static_cast<uint64_t>(lw(rdram, vram)) << 32) | lw(rdram, vram + 4);
 }
 
@@ -167,6 +173,7 @@ inline void sw(uint8_t* rdram, uint32_t vram, uint32_t value) {
     velkor::store_u32(rdram, vram, value);
 }
 inline void sd(uint8_t* rdram, uint32_t vram, uint64_t value) {
+    detail::check(vram, 8);
     sw(rdram, vram, static_cast<uint32_t>(value >> 32));
     sw(rdram, vram + 4, static_cast<uint32_t>(value));
 }

@@ -297,7 +297,7 @@ TEST(Group11_141, TheLinkFlagsChooseTheFrameUpdate) {
 
 TEST(Group11_141, ANodeCollectsTheObjectsItMakes) {
     World w;
-    Fake<fn::func_8017D6F4> make([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80280000 + gpr(ctx, reg::a1)); });
+    Fake<fn::func_8017D6F4> make([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x80280000 + (gpr(ctx, reg::a1) << 8)); });
     const uint32_t n = w.node(0, 0, 0);
     for (const uint32_t word : {1u, 2u}) {
         w.h.args({n, word, 0x77, b(0.5f)}).sets({reg::v0}).call(func_8018FC08, {scene});
@@ -307,7 +307,7 @@ TEST(Group11_141, ANodeCollectsTheObjectsItMakes) {
     EXPECT_EQ(w.group.calls().size(), 1u);
     const uint32_t g = w.h.rdram.word(n + 0x1F4);
     EXPECT_EQ(w.h.rdram.word(g + 0x28), 2u);
-    EXPECT_EQ(w.add.calls()[1].a[1], 0x80280002u);
+    EXPECT_EQ(w.add.calls()[1].a[1], 0x80280200u);
 }
 
 namespace {
