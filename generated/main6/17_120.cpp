@@ -52,22 +52,11 @@ GVDA_FUNC(func_803805C8) {
     const uint32_t start = gpr(ctx, reg::a0);
     sh(rdram, global::run_flag, 1);
     sw(rdram, global::command_pointer, start);
-    uint32_t dispatched = 0, in_place = 0, previous = 0;
+    ScriptRun run("level script", start, commands_per_run, repeats_in_place);
     while (lh(rdram, global::run_flag) == 1) {
         const uint32_t at = command(rdram);
         const uint32_t opcode = lbu(rdram, at);
-        in_place = dispatched != 0 && at == previous ? in_place + 1 : 0;
-        previous = at;
-        if (in_place >= repeats_in_place) {
-            bad_game_data("level script: the command at 0x%08X (opcode 0x%02X) of the run from 0x%08X has run %u "
-                          "times where it stands",
-                          at, opcode, start, repeats_in_place);
-        }
-        if (++dispatched > commands_per_run) {
-            bad_game_data("level script: the run from 0x%08X has not ended after %u commands (opcode 0x%02X at "
-                          "0x%08X)",
-                          start, commands_per_run, opcode, at);
-        }
+        run.dispatch(at, opcode);
         call_indirect(rdram, ctx, lw(rdram, global::handler_table_8038b8b8 + 4 * opcode));
     }
     set_gpr(ctx, reg::a0, 1);

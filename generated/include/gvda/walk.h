@@ -61,4 +61,44 @@ private:
     bool ended_at_bound_ = false;
 };
 
+/// Bounds one run of a command script that does not wait between its commands:
+///
+///     ScriptRun run("node script", start, 1u << 20, 1u << 16);
+///     while (pointer != 0) { run.dispatch(pointer, opcode); ... }
+///
+/// A command that has run `repeats` times where it stands (a length of 0, a jump to itself)
+/// has nothing left to change it, and a run that has not ended after `commands` commands never
+/// will: either ends the program as bad game data, naming the script, the run and the command.
+class ScriptRun {
+public:
+    ScriptRun(const char* what, uint32_t start, uint32_t commands, uint32_t repeats)
+        : what_(what), start_(start), commands_(commands), repeats_(repeats) {}
+    ScriptRun(const ScriptRun&) = delete;
+    ScriptRun& operator=(const ScriptRun&) = delete;
+
+    /// Counts the command at `at` before it is carried out.
+    void dispatch(uint32_t at, uint32_t opcode) {
+        in_place_ = dispatched_ != 0 && at == previous_ ? in_place_ + 1 : 0;
+        previous_ = at;
+        if (in_place_ >= repeats_) {
+            stood(at, opcode);
+        }
+        if (++dispatched_ > commands_) {
+            overran(at, opcode);
+        }
+    }
+
+private:
+    [[noreturn, gnu::cold]] void stood(uint32_t at, uint32_t opcode) const;
+    [[noreturn, gnu::cold]] void overran(uint32_t at, uint32_t opcode) const;
+
+    const char* what_;
+    uint32_t start_;
+    uint32_t commands_;
+    uint32_t repeats_;
+    uint32_t dispatched_ = 0;
+    uint32_t in_place_ = 0;
+    uint32_t previous_ = 0;
+};
+
 } // namespace gvda

@@ -166,6 +166,37 @@ TEST(Group17_111, ARunBuildsATreeThroughACallAndEndsAtTheOutermostReturn) {
     EXPECT_EQ(h.rdram.word(script), 0u);
 }
 
+// A node script never waits: a jump to itself ends the program naming the command once it has
+// run 65536 times where it stands, two jumps to each other after 1048576 commands.
+TEST(Group17_111, ARunThatNeverEndsEndsTheProgramNamingIt) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    } cases[] = {
+        {"a jump to itself", {jump, 0, 0, 0, 0x0E, 0, 0, 0},
+         "node script: the command at 0x80240000 \\(opcode 0x08\\) of the run from 0x80240000 has run 65536 times "
+         "where it stands"},
+        {"two jumps to each other", {jump, 0, 0, 0, 0x0E, 0, 0, 8, jump, 0, 0, 0, 0x0E, 0, 0, 0},
+         "node script: the run from 0x80240000 has not ended after 1048576 commands \\(opcode 0x08 at "
+         "0x80240000\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GAME_EXIT(
+            {
+                LayoutServices s;
+                gvda::testing::IndirectFake entry(0x8037CEE8, func_8037CEE8);
+                Harness h;
+                h.rdram.plant_table<uint32_t>(handler_table + 4 * jump, {0x8037CEE8});
+                h.rdram.write_words(gvda::testing::segment_table + 4 * 0x0E, {0x00240000});
+                h.rdram.write(0x80240000, c.bytes);
+                h.args({gvda::testing::layout_pool, 0x0E000000}).call(func_8037E0B4, {{state_start, state_size}});
+            },
+            c.message);
+    }
+}
+
 TEST(Group17_111, ReturnRestoresTheNodeDepthOfTheCall) {
     LayoutServices s;
     Harness h;
