@@ -138,6 +138,8 @@ TEST(Group17_111, ARunBuildsATreeThroughACallAndEndsAtTheOutermostReturn) {
     // Sub-script at 0x0E000100: a node, a level, a node with flags | 0x0100, return.
     h.rdram.write(0x80240100, {node10, 0, 0, 0, open, 0, 0, 0, node10, 0, 0, 0, flags, 1, 0x01, 0x00, //
                                ret, 0, 0, 0});
+    // A run before this one left words at the bottom of the return stack: the run clears them.
+    h.rdram.write_words(return_stack, {0x80240010, 0x00050003});
     h.args({gvda::testing::layout_pool, 0x0E000000}).sets({reg::v0});
     h.call(func_8037E0B4, {{state_start, state_size}, {gvda::testing::layout_pool, 16},
                            {gvda::testing::layout_pool_space, 0x100}});
@@ -243,6 +245,33 @@ TEST(Group17_111, JumpPushesOnlyWhenAskedAndItsReturnPops) {
             EXPECT_EQ(s16(h, stack_depth), 2);
             EXPECT_EQ(h.rdram.word(script), 0x80240048u);
         }
+    }
+}
+
+// The slot index and the count are unsigned halves: an index of 0x8000 is stored below a count
+// of 0x8001 and not at a count of 0x8000.
+TEST(Group17_111, StoreComparesTheIndexWithTheCountUnsigned) {
+    constexpr uint32_t node = 0x80220000;
+    constexpr uint32_t array = 0x80200000;
+    constexpr uint32_t command = 0x80240000;
+    struct Case {
+        uint16_t count;
+        uint16_t index;
+        bool stored;
+    };
+    for (const Case& c : {Case{0x8001, 0x8000, true}, Case{0x8000, 0x8000, false}, Case{0x8000, 0x7FFF, true},
+                          Case{0xFFFF, 0xFFFE, true}}) {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << ", index " << c.index);
+        Harness h;
+        h.rdram.write_words(slots, {array});
+        h.rdram.plant_table<uint16_t>(slot_count, {c.count});
+        h.rdram.write_words(node_stack, {node});
+        h.rdram.write_words(script, {command});
+        h.rdram.write(command, {store, 0, static_cast<uint8_t>(c.index >> 8), static_cast<uint8_t>(c.index)});
+        const uint32_t slot = array + 4 * uint32_t(c.index);
+        h.call(func_8037D050, {{script, 4}, {slot, 4}});
+        EXPECT_EQ(h.rdram.word(slot), c.stored ? node : 0u);
+        EXPECT_EQ(h.rdram.word(script), command + 4);
     }
 }
 
