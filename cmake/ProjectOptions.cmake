@@ -13,6 +13,11 @@ if(VELKOR_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# Game functions are marked gnu::noipa, which clang does not know; GCC builds still report
+# unknown attributes.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-Wno-unknown-attributes)
+endif()
 
 if(VELKOR_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -31,11 +31,9 @@ using start_frame = Field<int16_t, 0x04>;
 constexpr uint32_t offsets[] = {0x0C, 0x10};
 } // namespace header
 
-// Wall query record.
+// Wall query record, 72 bytes; its s16 at 0x16 counts the surfaces.
 namespace wall_query {
-constexpr uint32_t size = 72;
 constexpr uint32_t x = 0x00, y = 0x04, z = 0x08, first = 0x0C, second = 0x10;
-constexpr uint32_t count = 0x16; // s16
 constexpr uint32_t surfaces = 0x18;
 } // namespace wall_query
 

@@ -8,7 +8,6 @@ using namespace gvda::records;
 namespace {
 
 constexpr uint32_t row_size = 5;
-constexpr uint8_t blank_code = 158;
 
 void move_by(uint8_t* rdram, velkor_context* ctx, uint32_t kind, float x, float y, float z) {
     set_gpr(ctx, reg::a0, kind);

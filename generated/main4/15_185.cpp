@@ -32,7 +32,7 @@ constexpr uint32_t home = 0xB0;         // u32: block of list heads
 
 // List node and head.
 constexpr uint32_t prev = 0x0, next = 0x4, node_owner = 0x8, list_of = 0xC;
-constexpr uint32_t last = 0x0, first = 0x4, count = 0x8;
+constexpr uint32_t first = 0x4, count = 0x8; // of the head, whose +0x0 is the last node
 
 uint32_t voice_count(uint8_t* rdram) { return lw(rdram, global::note_count); }
 

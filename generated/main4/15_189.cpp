@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t buffer_output_routine = 0x8032255C;
 constexpr uint32_t degrees_to_radians_image = 0x80338D70; // f32 of the game image
 constexpr uint32_t degrees_to_radians = 0x803670E0;       // f32 working copy
-constexpr uint32_t matrix_bytes = 64;
 
 void set_element(uint8_t* rdram, uint32_t m, int r, int c, float v) { swc1(rdram, m + 16 * r + 4 * c, v); }
 

@@ -20,7 +20,6 @@ constexpr uint32_t view_setting = global::camera_saved_default_mode; // u8
 constexpr uint32_t mode14_yaw = global::view_flags_8033c776;      // s16
 constexpr uint32_t stage_value = global::area_selector;           // s16 0x8033BAC8
 constexpr uint32_t request_id = global::pending_camera_mode;      // u8 0x8032DF50
-constexpr uint32_t request_word = global::sequence_object_link;   // word 0x8032DF24
 constexpr uint32_t last_sequence = global::camera_flash_on;       // u8 0x8032DF54
 constexpr uint32_t last_result = global::data_8032df5c;           // u8
 constexpr uint32_t request_parameter = global::data_8033c690;     // s16

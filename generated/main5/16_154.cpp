@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t active_room = global::watched_value;   // s16 0x80361250
 constexpr uint32_t game_flags = global::frame_counter;    // word 0x8032D5D4, bit 0 tested
-constexpr uint32_t o_phase_x = 0xF4, o_phase_y = 0xF8, o_step_x = 0xFC, o_step_y = 0x100;
+constexpr uint32_t o_step_x = 0xFC, o_step_y = 0x100; // after the two phases at 0xF4 and 0xF8
 constexpr uint32_t o_carry = 0x124;
 constexpr uint32_t o_status = 0x134;
 constexpr uint32_t o_interaction = 0x190;

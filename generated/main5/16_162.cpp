@@ -9,7 +9,6 @@ using namespace gvda::stretch16;
 
 namespace {
 
-constexpr uint32_t reward_object = 0x8032DF30;    // word, written by func_802B65D0
 constexpr uint32_t variant_texts = 0x80330478;    // s16 per variant, game image
 constexpr uint32_t spark_hitbox = 0x80330688;     // game image
 constexpr uint32_t launch_divisor = 0x80337B38;   // f64 of the game image

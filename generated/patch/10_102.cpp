@@ -48,7 +48,6 @@ constexpr uint32_t current_camera = global::display_ancestor_276;
 constexpr uint32_t object_key = global::display_ancestor_24;
 constexpr uint32_t key_record = global::display_object;
 constexpr uint32_t depth = global::depth_matrix_stack;          // s16
-constexpr uint32_t float_transforms = global::matrix_stack;     // 64 bytes each
 constexpr uint32_t fixed_transforms = global::matrix_stack_fixed; // word per depth
 constexpr uint32_t entry_pool = global::data_8033c388;
 constexpr uint32_t render_modes = 0x8032DEB0;        // 8 words, then 8 with the depth bit

@@ -24,7 +24,6 @@ constexpr uint32_t behaviour_at = 0x0700;
 constexpr uint32_t extra_behaviours_at = 0x0780, extra_behaviour_size = 0x40;
 constexpr uint32_t level_list_at = 0x0800;
 constexpr uint32_t model_list_at = 0x0C00;
-constexpr uint32_t vertices_at = 0x1000;
 constexpr uint32_t collision_at = 0x2000;
 
 uint32_t segmented(uint32_t offset) { return uint32_t(segment) << 24 | offset; }

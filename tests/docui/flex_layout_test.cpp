@@ -168,7 +168,9 @@ TEST(FlexLayout, AColumnsHeaderKeepsItsHeightWhenTheBodyBelowOverflows) {
                          LayoutDocument::Border(body).h, LayoutDocument::Border(list).h});
         EXPECT_FLOAT_EQ(shown.back().header_h + shown.back().body_h, 400) << rows << " rows";
         EXPECT_FLOAT_EQ(shown.back().list_h, shown.back().body_h) << rows << " rows";
-        if (rows == 40) EXPECT_GT(list->GetScrollHeight(), list->GetClientHeight());
+        if (rows == 40) {
+            EXPECT_GT(list->GetScrollHeight(), list->GetClientHeight());
+        }
     }
     EXPECT_FLOAT_EQ(shown[0].header_h, 56);
     EXPECT_FLOAT_EQ(shown[1].header_h, shown[0].header_h);

@@ -154,7 +154,9 @@ TEST_F(PromptFontCaps, LegendsAreAtTheTextsSizeAndCentredInTheirCaps) {
                           {"Return", 0x242E, 0},     {"Up", 0x23F6, 0},     {"Space", 0x243A, 0}};
     for (const Case& c : cases) {
         const Cap key = cap(c.cp);
-        if (c.legend_height != 0) EXPECT_EQ(key.legend.height(), c.legend_height) << c.name;
+        if (c.legend_height != 0) {
+            EXPECT_EQ(key.legend.height(), c.legend_height) << c.name;
+        }
         // Text size: the legend is as tall as the capitals or within a stroke of them.
         EXPECT_GE(key.legend.height(), c.cp == 0x243A ? capitals / 3 : capitals * 9 / 10) << c.name;
         EXPECT_TRUE(key.inside.contains(key.legend)) << c.name;

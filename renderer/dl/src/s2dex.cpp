@@ -12,7 +12,6 @@ namespace QELD {
 namespace {
 
 constexpr uint32_t kBackgroundBytes = 36;
-constexpr uint32_t kObjectTextureBytes = 24;
 
 /// The background record as the console lays it out.
 struct Background {

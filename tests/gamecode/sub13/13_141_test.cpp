@@ -254,7 +254,9 @@ TEST(Group13_141, EndOfADialogSequence) {
         EXPECT_EQ(h.s16(0x8033CB0C), c.kept_after) << c.answer << " " << c.pending;
         EXPECT_EQ(h.rdram.byte(0x8032DF5C), c.result);
         ASSERT_EQ(save.calls().size(), c.saves);
-        if (c.saves) EXPECT_EQ(save.calls()[0].a[0], 0x55u);
+        if (c.saves) {
+            EXPECT_EQ(save.calls()[0].a[0], 0x55u);
+        }
         ASSERT_EQ(back.calls().size(), c.returns);
         if (c.returns) {
             EXPECT_EQ(back.calls()[0].a[0], x);

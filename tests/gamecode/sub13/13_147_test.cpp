@@ -10,7 +10,6 @@ using gvda::testing::Harness;
 
 namespace {
 constexpr uint32_t obj = 0x8033D488 + 0x260 * 5;
-uint32_t bits(float f) { return f32_to_bits(f); }
 void remove_body(uint8_t* rdram, velkor_context* ctx) { sh(rdram, gpr(ctx, reg::a0) + 0x74, 0); }
 void plant(Harness& h, int32_t timer, uint32_t state = 0) {
     h.rdram.write_words(current_object, {obj});

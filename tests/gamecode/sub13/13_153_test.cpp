@@ -11,7 +11,6 @@ using gvda::testing::Harness;
 namespace {
 constexpr uint32_t obj = 0x8033D488 + 0x260 * 16;
 constexpr uint32_t other = 0x8033D488 + 0x260 * 17;
-uint32_t bits(float f) { return f32_to_bits(f); }
 void remove_body(uint8_t* rdram, velkor_context* ctx) { sh(rdram, gpr(ctx, reg::a0) + 0x74, 0); }
 void plant(Harness& h, uint32_t state, int32_t timer = 0) {
     plant_current(h, obj, other, state, timer);

@@ -295,7 +295,7 @@ TEST(Group14_135, TransitionStart) {
         put_s16_rows<2>(h, 0x8033C75C, {{1, 2}});
         put_s16(h, 0x8033C760, 3);
         put_s16(h, 0x8033C772, 4);
-        h.args({cam, c.request, 25}).call(func_80286188, {{cam, 0x40}, {0x8033C6D4, 1}, {0x8033C75A, 0x20}, {0x8033C788, 0x50}, {flags_a, 2}});
+        h.args({cam, static_cast<uint32_t>(c.request), 25}).call(func_80286188, {{cam, 0x40}, {0x8033C6D4, 1}, {0x8033C75A, 0x20}, {0x8033C788, 0x50}, {flags_a, 2}});
         EXPECT_EQ(h.rdram.half(flags_a), (0x12F7 & 0xFF02) | 0x100);
         EXPECT_EQ(h.rdram.half(0x8033C75C), 0u);
         EXPECT_EQ(h.rdram.half(0x8033C75E), 0u);

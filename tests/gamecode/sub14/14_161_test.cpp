@@ -359,8 +359,12 @@ TEST(Group14_161, SlopeShadow) {
             EXPECT_EQ(f.stack[1], c.want_fill_opacity);
         }
         ASSERT_EQ(pool.fake.calls().size(), c.want_takes);
-        if (c.want_takes >= 1) EXPECT_EQ(pool.fake.calls()[0].a[0], 144u);
-        if (c.want_takes >= 2) EXPECT_EQ(pool.fake.calls()[1].a[0], 40u);
+        if (c.want_takes >= 1) {
+            EXPECT_EQ(pool.fake.calls()[0].a[0], 144u);
+        }
+        if (c.want_takes >= 2) {
+            EXPECT_EQ(pool.fake.calls()[1].a[0], 40u);
+        }
         if (c.want == 0) {
             EXPECT_TRUE(fakes.vertex.calls().empty());
             continue;

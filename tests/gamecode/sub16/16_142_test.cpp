@@ -240,7 +240,7 @@ TEST(Group16_142, RulesByStageArea) {
         uint8_t mode = 1;
         int16_t stage = 0;
         uint32_t ed30 = 0, same = 1;
-        Want want;
+        Want want = {};
         uint8_t setting = 0, second = 0;
         uint16_t yaw = 0x1111;
     };
