@@ -6,11 +6,6 @@ using namespace gvda::records;
 
 namespace {
 
-// A node script never waits: a run that has not ended after this many commands never will, nor
-// one whose command has run this many times where it stands (a length of 0, a jump to itself).
-constexpr uint32_t commands_per_run = 1u << 20;
-constexpr uint32_t repeats_in_place = 1u << 16;
-
 int32_t depth_of(uint8_t* rdram, uint32_t address) { return lh(rdram, address); }
 void set_depth(uint8_t* rdram, uint32_t address, int32_t value) { sh(rdram, address, static_cast<uint16_t>(value)); }
 uint32_t return_entry(int32_t index) { return layout::return_stack + 4 * static_cast<uint32_t>(index); }
@@ -176,7 +171,7 @@ GVDA_FUNC(func_8037E0B4) {
     sw(rdram, layout::pool, pool);
     sw(rdram, return_entry(0), 0);
     sw(rdram, return_entry(1), 0);
-    ScriptRun run("node script", layout::pointer(rdram), commands_per_run, repeats_in_place);
+    ScriptRun run("node script", layout::pointer(rdram)); // a node script never waits
     while (layout::pointer(rdram) != 0) {
         const uint32_t at = layout::pointer(rdram);
         const uint32_t opcode = lbu(rdram, at);

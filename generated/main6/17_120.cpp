@@ -8,11 +8,6 @@ using namespace gvda::records;
 namespace {
 
 constexpr uint32_t record_size = 60; // entries of the area table
-constexpr uint32_t commands_per_run = 1u << 20;
-// A command that runs again where it stands, with the run going on, has nothing left to change
-// it: a command of length 0, or a jump to itself. A counted loop of one command repeats it at
-// most 32768 times.
-constexpr uint32_t repeats_in_place = 1u << 16;
 
 uint32_t command(uint8_t* rdram) { return lw(rdram, global::command_pointer); }
 uint8_t byte_at(uint8_t* rdram, uint32_t offset) { return lbu(rdram, command(rdram) + offset); }
@@ -45,14 +40,13 @@ uint32_t selected_variable(uint32_t k) {
 } // namespace
 
 // Runs the level script from a0 until a handler clears the running flag; v0 = the pointer.
-// A run that has not ended after `commands_per_run` commands never will (a command of length
-// 0, a loop with no wait in its body), nor one whose command has run `repeats_in_place` times
-// where it stands: the script is bad data and the program ends naming it.
+// A run that never ends (a command of length 0, a loop with no wait in its body) is bad data:
+// `ScriptRun` ends the program naming it.
 GVDA_FUNC(func_803805C8) {
     const uint32_t start = gpr(ctx, reg::a0);
     sh(rdram, global::run_flag, 1);
     sw(rdram, global::command_pointer, start);
-    ScriptRun run("level script", start, commands_per_run, repeats_in_place);
+    ScriptRun run("level script", start);
     while (lh(rdram, global::run_flag) == 1) {
         const uint32_t at = command(rdram);
         const uint32_t opcode = lbu(rdram, at);

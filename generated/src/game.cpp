@@ -49,12 +49,12 @@ void unwritten_function(uint8_t* rdram, velkor_context* ctx, const char* name) {
 
 void ScriptRun::stood(uint32_t at, uint32_t opcode) const {
     bad_game_data("%s: the command at 0x%08X (opcode 0x%02X) of the run from 0x%08X has run %u times where it stands",
-                  what_, at, opcode, start_, repeats_);
+                  what_, at, opcode, start_, repeats);
 }
 
 void ScriptRun::overran(uint32_t at, uint32_t opcode) const {
     bad_game_data("%s: the run from 0x%08X has not ended after %u commands (opcode 0x%02X at 0x%08X)", what_, start_,
-                  commands_, opcode, at);
+                  commands, opcode, at);
 }
 
 void set_checked_rdram_size(uint64_t limit) { detail::checked_rdram_size = limit; }

@@ -63,7 +63,7 @@ private:
 
 /// Bounds one run of a command script that does not wait between its commands:
 ///
-///     ScriptRun run("node script", start, 1u << 20, 1u << 16);
+///     ScriptRun run("node script", start);
 ///     while (pointer != 0) { run.dispatch(pointer, opcode); ... }
 ///
 /// A command that has run `repeats` times where it stands (a length of 0, a jump to itself)
@@ -71,8 +71,11 @@ private:
 /// will: either ends the program as bad game data, naming the script, the run and the command.
 class ScriptRun {
 public:
-    ScriptRun(const char* what, uint32_t start, uint32_t commands, uint32_t repeats)
-        : what_(what), start_(start), commands_(commands), repeats_(repeats) {}
+    static constexpr uint32_t commands = 1u << 20;
+    /// A level script's counted loop repeats its one command at most 32768 times.
+    static constexpr uint32_t repeats = 1u << 16;
+
+    ScriptRun(const char* what, uint32_t start) : what_(what), start_(start) {}
     ScriptRun(const ScriptRun&) = delete;
     ScriptRun& operator=(const ScriptRun&) = delete;
 
@@ -80,10 +83,10 @@ public:
     void dispatch(uint32_t at, uint32_t opcode) {
         in_place_ = dispatched_ != 0 && at == previous_ ? in_place_ + 1 : 0;
         previous_ = at;
-        if (in_place_ >= repeats_) {
+        if (in_place_ >= repeats) {
             stood(at, opcode);
         }
-        if (++dispatched_ > commands_) {
+        if (++dispatched_ > commands) {
             overran(at, opcode);
         }
     }
@@ -94,8 +97,6 @@ private:
 
     const char* what_;
     uint32_t start_;
-    uint32_t commands_;
-    uint32_t repeats_;
     uint32_t dispatched_ = 0;
     uint32_t in_place_ = 0;
     uint32_t previous_ = 0;
