@@ -154,6 +154,16 @@ ListBuilder anchoredFrame(uint16_t sentinel) {
     return list;
 }
 
+/// Black with the strip and a white fill down the picture's last column, anchored right.
+ListBuilder lastColumnFrame(uint16_t sentinel) {
+    ListBuilder list = begin();
+    fill(list, Black, 0, 0, Width, Height);
+    fill(list, sentinel, 0, 0, Width, 4);
+    fill(list, White, -1, 8, 0, Height - 8, 1024);
+    list.fullSync().end();
+    return list;
+}
+
 /// A colour target read back: RGBA8 rows.
 struct TargetPicture {
     uint32_t width = 0, height = 0;
@@ -630,6 +640,25 @@ INSTANTIATE_TEST_SUITE_P(PresentedPicture, PictureEdges, testing::ValuesIn(edgeC
                          [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 class PresentedPicture : public WindowTest {};
+
+/// Widened and downsampled by 2, the picture is 426.7 texels of the copy: the 853-pixel target's
+/// last column (852, white, with 851) is a block of its own that reaches the window's last columns
+/// whole, next to the block of 850 (black) and 851 (white).
+TEST_F(PresentedPicture, DownsamplingKeepsThePicturesLastColumn) {
+    for (const Filtering filtering : {Filtering::Nearest, Filtering::AntiAliasedPixelScaling}) {
+        SCOPED_TRACE(int(filtering));
+        SettingsRig rig(settings(0, 1, 2, 2), filtering);
+        ASSERT_TRUE(rig.setUp());
+        rig.draw(lastColumnFrame(Sentinels[1]));
+        rig.draw(lastColumnFrame(Sentinels[0]));
+        const velkor::test::Screenshot shot = rig.window(Sentinels[0]);
+        ASSERT_FALSE(shot.rgb.empty()) << "the picture never showed";
+        Misses misses;
+        for (uint32_t x : {WindowWidth - 2, WindowWidth - 1}) misses.check(shot, x, 360, RGB{255, 255, 255});
+        misses.check(shot, WindowWidth - 4, 360, RGB{128, 128, 128});
+        EXPECT_EQ(misses.count, 0u) << misses.first;
+    }
+}
 
 /// With Expand at the window's integer scale from the start, the first workload is already drawn
 /// at the window's shape: its target and the first picture in the window are 1280 wide.

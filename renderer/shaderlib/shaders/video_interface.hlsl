@@ -18,10 +18,11 @@ float4 PSMain(float2 uv : TEXCOORD0) : SV_Target {
     const float2 texelsPerPixel = max(fwidth(texel), float2(1e-5, 1e-5));
     texel = seam + clamp((texel - seam) / texelsPerPixel, -0.5, 0.5);
 #endif
-    // Only the picture's own texels, which the texture may end before: its outermost ones are
-    // shown whole, not blended with what lies past them.
-    const float2 first = gConstants.upperLeft + 0.5;
-    const float2 last = min(gConstants.upperLeft + gConstants.videoResolution, gConstants.textureResolution) - 0.5;
+    // Only the texels the picture covers (the last perhaps in part), within the texture, which may
+    // end before the picture does: its outermost ones are shown whole, not blended with what lies
+    // past them.
+    const float2 first = floor(gConstants.upperLeft) + 0.5;
+    const float2 last = min(ceil(gConstants.upperLeft + gConstants.videoResolution), gConstants.textureResolution) - 0.5;
     texel = clamp(texel, first, max(first, last));
     const float4 colour = gInput.SampleLevel(gSampler, texel / gConstants.textureResolution, 0.0);
     return float4(pow(max(colour.rgb, 0.0), gConstants.gamma), 1.0);
