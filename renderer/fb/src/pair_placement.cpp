@@ -93,7 +93,7 @@ float floatEdge(float pixel, uint16_t origin, const EdgePlacement& p, float misa
 
 float centredPictureMisalignment(uint32_t nativeWidth, const float (&resolutionScale)[2]) {
     const double g = double(std::max<int64_t>(1, roundHalfAway(resolutionScale[1])));
-    // Where the picture centred in the target starts: half the target's width beyond it.
+    // The 4:3 picture starts half of what the target is wider than it from the target's left.
     const double origin = (double(resolutionScale[0]) - double(resolutionScale[1])) * double(nativeWidth) / 2.0;
     const double misalignment = std::fmod(-origin, g);
     return float(misalignment < 0.0 ? misalignment + g : misalignment);

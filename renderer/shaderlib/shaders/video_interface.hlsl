@@ -22,7 +22,8 @@ float4 PSMain(float2 uv : TEXCOORD0) : SV_Target {
     // end before the picture does: its outermost ones are shown whole, not blended with what lies
     // past them.
     const float2 first = floor(gConstants.upperLeft) + 0.5;
-    const float2 last = min(ceil(gConstants.upperLeft + gConstants.videoResolution), gConstants.textureResolution) - 0.5;
+    const float2 end = ceil(gConstants.upperLeft + gConstants.videoResolution);
+    const float2 last = min(end, gConstants.textureResolution) - 0.5;
     texel = clamp(texel, first, max(first, last));
     const float4 colour = gInput.SampleLevel(gSampler, texel / gConstants.textureResolution, 0.0);
     return float4(pow(max(colour.rgb, 0.0), gConstants.gamma), 1.0);

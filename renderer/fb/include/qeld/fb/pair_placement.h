@@ -38,8 +38,8 @@ vlarn::RenderViewport placeViewport(const FixedRect& rect, uint16_t leftOrigin, 
                                     const EdgePlacement& p, float misalignment);
 
 /// The horizontal misalignment of a pair `nativeWidth` N64 pixels wide drawn at `resolutionScale`:
-/// how far (in target pixels, below the grid of the rounded vertical scale) the 4:3 picture centred
-/// in the widened target starts before a multiple of that grid; 0 when the target is not widened.
+/// how many target pixels before a multiple of the grid (the rounded vertical scale) the 4:3
+/// picture centred in the widened target starts; 0 when the target is not widened.
 float centredPictureMisalignment(uint32_t nativeWidth, const float (&resolutionScale)[2]);
 
 /// Native aspect over output aspect when the scissor's whole-pixel width to height ratio is within
