@@ -100,35 +100,37 @@ ListBuilder sceneFrame(uint16_t sentinel) {
     return list;
 }
 
-/// Black with the strip, a red marker in the bottom-right corner and a 64x64 texture rectangle
-/// at (64, 64) of an 8x8 black and white checkerboard, point-sampled, `step` texels a pixel
-/// (s5.10) on both axes.
-ListBuilder checkerFrame(uint16_t sentinel, uint32_t step) {
+/// Black with the strip, then `draw`'s commands.
+ListBuilder blackFrame(uint16_t sentinel, const std::function<void(ListBuilder&)>& draw) {
     ListBuilder list = begin();
     fill(list, Black, 0, 0, Width, Height);
     fill(list, sentinel, 0, 0, Width, 4);
-    fill(list, Red, 296, 216, Width, Height);
-    otherModeH(list, 20, 2, 0);  // one cycle
-    otherModeH(list, 12, 2, 0);  // point sampled
-    otherModeH(list, 14, 2, 0);  // no palette
-    list.setOtherModeL(3, 29, 0).raw(0xFCFFFFFF, 0xFFFCF279);  // texel 0 straight out
-    // 64 RGBA16 texels, two TMEM words a row, into tile 0 with masks of 8.
-    list.raw(0xFD100007, CheckerAddress).raw(0xF5100000, 0x07000000).raw(0xE6000000, 0)
-        .raw(0xF3000000, 0x07000000 | 63u << 12 | 1024).raw(0xE7000000, 0);
-    list.raw(0xF5100400, 3u << 14 | 3u << 4).raw(0xF2000000, 28u << 12 | 28u);
-    list.textureRect(64 * 4, 64 * 4, 128 * 4, 128 * 4, 0, 0, 0, step, step);
+    draw(list);
     list.fullSync().end();
     return list;
 }
 
+/// Black with the strip, a red marker in the bottom-right corner and a 64x64 texture rectangle
+/// at (64, 64) of an 8x8 black and white checkerboard, point-sampled, `step` texels a pixel
+/// (s5.10) on both axes.
+ListBuilder checkerFrame(uint16_t sentinel, uint32_t step) {
+    return blackFrame(sentinel, [step](ListBuilder& list) {
+        fill(list, Red, 296, 216, Width, Height);
+        otherModeH(list, 20, 2, 0);  // one cycle
+        otherModeH(list, 12, 2, 0);  // point sampled
+        otherModeH(list, 14, 2, 0);  // no palette
+        list.setOtherModeL(3, 29, 0).raw(0xFCFFFFFF, 0xFFFCF279);  // texel 0 straight out
+        // 64 RGBA16 texels, two TMEM words a row, into tile 0 with masks of 8.
+        list.raw(0xFD100007, CheckerAddress).raw(0xF5100000, 0x07000000).raw(0xE6000000, 0)
+            .raw(0xF3000000, 0x07000000 | 63u << 12 | 1024).raw(0xE7000000, 0);
+        list.raw(0xF5100400, 3u << 14 | 3u << 4).raw(0xF2000000, 28u << 12 | 28u);
+        list.textureRect(64 * 4, 64 * 4, 128 * 4, 128 * 4, 0, 0, 0, step, step);
+    });
+}
+
 /// Black with the strip and a white 40x40 fill at (100, 100) that reaches no screen edge.
 ListBuilder edgesFrame(uint16_t sentinel) {
-    ListBuilder list = begin();
-    fill(list, Black, 0, 0, Width, Height);
-    fill(list, sentinel, 0, 0, Width, 4);
-    fill(list, White, 100, 100, 140, 140);
-    list.fullSync().end();
-    return list;
+    return blackFrame(sentinel, [](ListBuilder& list) { fill(list, White, 100, 100, 140, 140); });
 }
 
 /// One fill over the whole picture.
@@ -143,25 +145,17 @@ ListBuilder fullFrame(uint16_t sentinel) {
 /// right; on row 80 a white one anchored at the centre (x 140-155 of the picture) followed by a
 /// red one with no origin.
 ListBuilder anchoredFrame(uint16_t sentinel) {
-    ListBuilder list = begin();
-    fill(list, Black, 0, 0, Width, Height);
-    fill(list, sentinel, 0, 0, Width, 4);
-    fill(list, Red, 0, 32, 16, 48, 0);
-    fill(list, Blue, -16, 32, 0, 48, 1024);
-    fill(list, White, -20, 72, -4, 88, 512);
-    fill(list, Red, 156, 72, 172, 88);
-    list.fullSync().end();
-    return list;
+    return blackFrame(sentinel, [](ListBuilder& list) {
+        fill(list, Red, 0, 32, 16, 48, 0);
+        fill(list, Blue, -16, 32, 0, 48, 1024);
+        fill(list, White, -20, 72, -4, 88, 512);
+        fill(list, Red, 156, 72, 172, 88);
+    });
 }
 
 /// Black with the strip and a white fill down the picture's last column, anchored right.
 ListBuilder lastColumnFrame(uint16_t sentinel) {
-    ListBuilder list = begin();
-    fill(list, Black, 0, 0, Width, Height);
-    fill(list, sentinel, 0, 0, Width, 4);
-    fill(list, White, -1, 8, 0, Height - 8, 1024);
-    list.fullSync().end();
-    return list;
+    return blackFrame(sentinel, [](ListBuilder& list) { fill(list, White, -1, 8, 0, Height - 8, 1024); });
 }
 
 /// A colour target read back: RGBA8 rows.

@@ -92,6 +92,22 @@ protected:
         return contents<Rgba>(buffer.get(), size_t(width) * height);
     }
 
+    /// `texels` (width x height) box-filtered by 2 into a copy of half the size, rounded up.
+    std::vector<Rgba> boxFilterByTwo(const std::vector<Rgba>& texels, uint32_t width, uint32_t height) {
+        const uint32_t outWidth = (width + 1) / 2, outHeight = (height + 1) / 2;
+        auto input = rgbaTexture(texels, width, height);
+        auto output = texture(outWidth, outHeight, RenderFormat::R8G8B8A8_UNORM, STORAGE);
+        const vlarn::RenderTextureBarrier toGeneral = {output.get(), RenderTextureLayout::GENERAL};
+        list->barriers(vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, &toGeneral, 1);
+        BoxFilterDescriptorSet set(device.get());
+        set.descriptorSet->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+        set.descriptorSet->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+        const int32_t constants[6] = {int32_t(width), int32_t(height), 2, 2, 0, 0};
+        dispatch(library->boxFilterPipeline.get(), library->boxFilterLayout.get(), set, constants,
+                 groupsCovering(outWidth, outHeight));
+        return readRgba(output.get(), outWidth, outHeight);
+    }
+
     std::vector<std::unique_ptr<vlarn::RenderFramebuffer>> framebuffers;
 };
 
@@ -113,16 +129,7 @@ TEST_F(PassesTest, BoxFilterOfARampByTwoGivesTheTwoByTwoAverages) {
             ramp.push_back({uint8_t(x * 16), uint8_t(y * 16), uint8_t((x % 2) * 4 + (y % 2) * 8), 255});
         }
     }
-    auto input = rgbaTexture(ramp, 16, 16);
-    auto output = texture(8, 8, RenderFormat::R8G8B8A8_UNORM, STORAGE);
-    const vlarn::RenderTextureBarrier toGeneral = {output.get(), RenderTextureLayout::GENERAL};
-    list->barriers(vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, &toGeneral, 1);
-    BoxFilterDescriptorSet set(device.get());
-    set.descriptorSet->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
-    set.descriptorSet->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
-    const int32_t constants[6] = {16, 16, 2, 2, 0, 0};
-    dispatch(library->boxFilterPipeline.get(), library->boxFilterLayout.get(), set, constants, groupsCovering(8, 8));
-    const std::vector<Rgba> averages = readRgba(output.get(), 8, 8);
+    const std::vector<Rgba> averages = boxFilterByTwo(ramp, 16, 16);
     for (uint32_t y = 0; y < 8; y++) {
         for (uint32_t x = 0; x < 8; x++) {
             EXPECT_EQ(averages[y * 8 + x], (Rgba{uint8_t(32 * x + 8), uint8_t(32 * y + 8), 6, 255})) << x << "," << y;
@@ -133,16 +140,7 @@ TEST_F(PassesTest, BoxFilterOfARampByTwoGivesTheTwoByTwoAverages) {
 TEST_F(PassesTest, BoxFilterOfAnOddSideRepeatsItsLastTexelsInTheLastBlock) {
     // 5 x 3 texels by 2: the third column's block holds column 4 twice, the second row's row 2.
     const std::vector<Rgba> texels = pattern(5, 3);
-    auto input = rgbaTexture(texels, 5, 3);
-    auto output = texture(3, 2, RenderFormat::R8G8B8A8_UNORM, STORAGE);
-    const vlarn::RenderTextureBarrier toGeneral = {output.get(), RenderTextureLayout::GENERAL};
-    list->barriers(vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, &toGeneral, 1);
-    BoxFilterDescriptorSet set(device.get());
-    set.descriptorSet->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
-    set.descriptorSet->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
-    const int32_t constants[6] = {5, 3, 2, 2, 0, 0};
-    dispatch(library->boxFilterPipeline.get(), library->boxFilterLayout.get(), set, constants, groupsCovering(3, 2));
-    const std::vector<Rgba> averages = readRgba(output.get(), 3, 2);
+    const std::vector<Rgba> averages = boxFilterByTwo(texels, 5, 3);
     auto mean = [&](uint32_t x, uint32_t y, auto channel) {
         uint32_t sum = 0;
         for (uint32_t dy = 0; dy < 2; dy++) {
