@@ -4,7 +4,9 @@
 // F3D frame, takes a change as the program takes it (the Graphics tab's Apply through the
 // renderer context's mapping, or the game editor's own controls), draws the frame again, and the
 // picture or the pipeline state it produced is read back each time: the resolved colour target,
-// the window's pixels, the frame's draw keys or the state's switches.
+// the window's pixels, the frame's draw keys or the state's switches. Then the presented picture
+// itself: a 1-pixel checkerboard in each filter, the outermost pixels of a full-screen fill, the
+// shape of the first picture and the grid of anchored fills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,17 +66,18 @@ void otherModeH(ListBuilder& list, uint32_t shift, uint32_t length, uint32_t dat
     list.raw(0xBA000000 | shift << 8 | length, data);
 }
 
-/// A fill of pixels [x0, x1) x [y0, y1); anchored at `origin` (0 left, 1024 right) through the
-/// extended fill command, else with no origin.
-void fill(ListBuilder& list, uint16_t color, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+/// A fill of pixels [x0, x1) x [y0, y1); anchored at `origin` (0 left, 512 centre, 1024 right)
+/// through the extended fill command, its x then counted from the anchor, else with no origin.
+void fill(ListBuilder& list, uint16_t color, int32_t x0, uint32_t y0, int32_t x1, uint32_t y1,
           int32_t origin = -1) {
     otherModeH(list, 20, 2, 3u << 20);
     list.raw(0xF7000000, uint32_t(color) << 16 | color);
     if (origin < 0) {
-        list.raw(0xF6000000 | (x1 - 1) << 14 | (y1 - 1) << 2, x0 << 14 | y0 << 2);
+        list.raw(0xF6000000 | uint32_t(x1 - 1) << 14 | (y1 - 1) << 2, uint32_t(x0) << 14 | y0 << 2);
     } else {
+        auto quarters = [](int32_t pixels) { return uint32_t(pixels * 4) & 0xFFFF; };
         list.extended(0xD0, 3, uint32_t(origin) | uint32_t(origin) << 12)
-            .raw(x0 * 4 << 16 | y0 * 4, (x1 - 1) * 4 << 16 | (y1 - 1) * 4);
+            .raw(quarters(x0) << 16 | y0 * 4, quarters(x1 - 1) << 16 | (y1 - 1) * 4);
     }
 }
 
@@ -97,35 +100,62 @@ ListBuilder sceneFrame(uint16_t sentinel) {
     return list;
 }
 
-/// Black with the strip, a red marker in the bottom-right corner and a 64x64 texture rectangle
-/// at (64, 64) of an 8x8 black and white checkerboard, point-sampled, `step` texels a pixel
-/// (s5.10) on both axes.
-ListBuilder checkerFrame(uint16_t sentinel, uint32_t step) {
+/// Black with the strip, then `draw`'s commands.
+ListBuilder blackFrame(uint16_t sentinel, const std::function<void(ListBuilder&)>& draw) {
     ListBuilder list = begin();
     fill(list, Black, 0, 0, Width, Height);
     fill(list, sentinel, 0, 0, Width, 4);
-    fill(list, Red, 296, 216, Width, Height);
-    otherModeH(list, 20, 2, 0);  // one cycle
-    otherModeH(list, 12, 2, 0);  // point sampled
-    otherModeH(list, 14, 2, 0);  // no palette
-    list.setOtherModeL(3, 29, 0).raw(0xFCFFFFFF, 0xFFFCF279);  // texel 0 straight out
-    // 64 RGBA16 texels, two TMEM words a row, into tile 0 with masks of 8.
-    list.raw(0xFD100007, CheckerAddress).raw(0xF5100000, 0x07000000).raw(0xE6000000, 0)
-        .raw(0xF3000000, 0x07000000 | 63u << 12 | 1024).raw(0xE7000000, 0);
-    list.raw(0xF5100400, 3u << 14 | 3u << 4).raw(0xF2000000, 28u << 12 | 28u);
-    list.textureRect(64 * 4, 64 * 4, 128 * 4, 128 * 4, 0, 0, 0, step, step);
+    draw(list);
     list.fullSync().end();
     return list;
 }
 
+/// Black with the strip, a red marker in the bottom-right corner and a 64x64 texture rectangle
+/// at (64, 64) of an 8x8 black and white checkerboard, point-sampled, `step` texels a pixel
+/// (s5.10) on both axes.
+ListBuilder checkerFrame(uint16_t sentinel, uint32_t step) {
+    return blackFrame(sentinel, [step](ListBuilder& list) {
+        fill(list, Red, 296, 216, Width, Height);
+        otherModeH(list, 20, 2, 0);  // one cycle
+        otherModeH(list, 12, 2, 0);  // point sampled
+        otherModeH(list, 14, 2, 0);  // no palette
+        list.setOtherModeL(3, 29, 0).raw(0xFCFFFFFF, 0xFFFCF279);  // texel 0 straight out
+        // 64 RGBA16 texels, two TMEM words a row, into tile 0 with masks of 8.
+        list.raw(0xFD100007, CheckerAddress).raw(0xF5100000, 0x07000000).raw(0xE6000000, 0)
+            .raw(0xF3000000, 0x07000000 | 63u << 12 | 1024).raw(0xE7000000, 0);
+        list.raw(0xF5100400, 3u << 14 | 3u << 4).raw(0xF2000000, 28u << 12 | 28u);
+        list.textureRect(64 * 4, 64 * 4, 128 * 4, 128 * 4, 0, 0, 0, step, step);
+    });
+}
+
 /// Black with the strip and a white 40x40 fill at (100, 100) that reaches no screen edge.
 ListBuilder edgesFrame(uint16_t sentinel) {
+    return blackFrame(sentinel, [](ListBuilder& list) { fill(list, White, 100, 100, 140, 140); });
+}
+
+/// One fill over the whole picture.
+ListBuilder fullFrame(uint16_t sentinel) {
     ListBuilder list = begin();
-    fill(list, Black, 0, 0, Width, Height);
-    fill(list, sentinel, 0, 0, Width, 4);
-    fill(list, White, 100, 100, 140, 140);
+    fill(list, sentinel, 0, 0, Width, Height);
     list.fullSync().end();
     return list;
+}
+
+/// Black with the strip; on row 40 a red 16-pixel fill anchored left and a blue one anchored
+/// right; on row 80 a white one anchored at the centre (x 140-155 of the picture) followed by a
+/// red one with no origin.
+ListBuilder anchoredFrame(uint16_t sentinel) {
+    return blackFrame(sentinel, [](ListBuilder& list) {
+        fill(list, Red, 0, 32, 16, 48, 0);
+        fill(list, Blue, -16, 32, 0, 48, 1024);
+        fill(list, White, -20, 72, -4, 88, 512);
+        fill(list, Red, 156, 72, 172, 88);
+    });
+}
+
+/// Black with the strip and a white fill down the picture's last column, anchored right.
+ListBuilder lastColumnFrame(uint16_t sentinel) {
+    return blackFrame(sentinel, [](ListBuilder& list) { fill(list, White, -1, 8, 0, Height - 8, 1024); });
 }
 
 /// A colour target read back: RGBA8 rows.
@@ -154,7 +184,9 @@ struct TargetPicture {
 /// frames' data.
 class SettingsRig {
 public:
-    explicit SettingsRig(const GraphicsConfig& start) : applied_(start) {
+    explicit SettingsRig(const GraphicsConfig& start,
+                         UserConfiguration::Filtering filtering = UserConfiguration::Filtering::AntiAliasedPixelScaling)
+        : applied_(start) {
         writeSyntheticUCode(rdram, TextAddress, DataAddress, 1, "RSP SW Version: 2.0D, 04-01-96");
         writeScene(rdram);
         const float perspective[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}};
@@ -175,8 +207,10 @@ public:
         core.viRegisters = vi;
         app = std::make_unique<Application>(core, ApplicationPathsRequest{}, validatingFactory());
         // As the renderer context starts the application: the runtime's settings over the file's.
-        app->configurationOverride = [start](UserConfiguration& config) {
+        // The filtering is the game editor's, kept in the renderer's configuration.
+        app->configurationOverride = [start, filtering](UserConfiguration& config) {
             velkorui::renderer::map_graphics_config(start, config, true);
+            config.filtering = filtering;
         };
     }
     ~SettingsRig() {
@@ -346,20 +380,24 @@ std::vector<double> wholeBoxFilteredPicture(SettingsRig& rig, int frame) {
     return {marker, 100.0 * greys / samples};
 }
 
-/// Whether any window pixel on the row through the white fill is neither black nor white: the
-/// picture at 1.5 window pixels a target pixel, each fill edge on a texel seam that a window
-/// pixel's centre hits, which a filtering present blends and the nearest filter does not.
+/// On the row through the white fill, at 1.5 window pixels a target pixel with each fill edge on a
+/// texel seam that a window pixel's centre hits: how many window pixels are the half grey of a
+/// seam, and how many are neither pure (black or white) nor that grey.
 std::vector<double> blendedEdgePixels(SettingsRig& rig, int frame) {
     const velkor::test::Screenshot shot = rig.window(Sentinels[frame]);
     if (shot.rgb.empty()) return {};
-    uint32_t blended = 0, white = 0;
+    uint32_t halves = 0, others = 0, white = 0;
     for (uint32_t x = 0; x < WindowWidth; x++) {
         const RGB c = pixel(shot, x, 360);
-        blended += grey(c, 128, 88);
-        white += c == RGB{255, 255, 255};
+        white += grey(c, 255, 8);
+        if (grey(c, 128, 8)) {
+            halves++;
+        } else if (!grey(c, 0, 8) && !grey(c, 255, 8)) {
+            others++;
+        }
     }
     if (white == 0) return {};
-    return {blended > 0 ? 1.0 : 0.0};
+    return {double(halves), double(others)};
 }
 
 /// The texture rectangle's upscale and linear-filtering bits in the frame's draw keys.
@@ -406,11 +444,11 @@ const Row rows[] = {
      [](SettingsRig& rig) { rig.apply(settings(0, 0, 0, 2)); }, wholeBoxFilteredPicture, {1, 0}, {1, 100}, 0.5},
     {"Downsampling4xShowsTheWholePictureBoxFiltered", settings(0, 0, 0, 0), checker4x,
      [](SettingsRig& rig) { rig.apply(settings(0, 0, 0, 4)); }, wholeBoxFilteredPicture, {1, 0}, {1, 100}, 0.5},
-    // The default (anti-aliased pixel scaling) blends the window pixels a fill edge falls in;
-    // "Nearest", chosen in the game editor, blends none.
+    // The default (anti-aliased pixel scaling) blends only the two window pixels the fill's edges
+    // fall in, half and half; "Nearest", chosen in the game editor, blends none.
     {"FilteringFollowsTheUserConfiguration", settings(1, 1, 0, 0), edgesFrame,
      [](SettingsRig& rig) { rig.inEditor([](EditorFixture& editor) { editor.choose("Filtering", 0, "Nearest"); }); },
-     blendedEdgePixels, {1}, {0}, 0.5},
+     blendedEdgePixels, {2, 0}, {0, 0}, 0.5},
     {"Upscale2DModeAndThreePointFilteringChangedWhileRunning", settings(0, 0, 0, 0), checkerOneToOne,
      [](SettingsRig& rig) {
          rig.inEditor([](EditorFixture& editor) {
@@ -426,7 +464,9 @@ const Row rows[] = {
      branchesForced, {0}, {1}, 0.5},
 };
 
-class GraphicsSetting : public testing::TestWithParam<Row> {
+/// Skips without the image converter or a display; the window is made on the display's own
+/// window system.
+class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
         if (!velkor::test::can_take_screenshots()) GTEST_SKIP() << "the image converter is not installed";
@@ -435,6 +475,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
 };
+
+class GraphicsSetting : public WindowTest, public testing::WithParamInterface<Row> {};
 
 void expectNear(const std::vector<double>& got, const std::vector<double>& expected, double within,
                 const char* when) {
@@ -464,6 +506,187 @@ TEST_P(GraphicsSetting, TakesEffect) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, GraphicsSetting, testing::ValuesIn(rows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+// The presented picture itself, read back from the window.
+
+using Filtering = UserConfiguration::Filtering;
+
+/// Window pixels farther than 8 from what was expected of them: how many, and the first one.
+struct Misses {
+    uint32_t count = 0;
+    std::string first;
+    void check(const velkor::test::Screenshot& shot, uint32_t x, uint32_t y, RGB expected) {
+        const RGB c = pixel(shot, x, y);
+        if (std::abs(int(c.r) - expected.r) <= 8 && std::abs(int(c.g) - expected.g) <= 8 &&
+            std::abs(int(c.b) - expected.b) <= 8) {
+            return;
+        }
+        if (count++ == 0) {
+            first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(c.r) + " " +
+                    std::to_string(c.g) + " " + std::to_string(c.b) + ", not " + std::to_string(expected.r) + " " +
+                    std::to_string(expected.g) + " " + std::to_string(expected.b);
+        }
+    }
+};
+
+class FilteredChecker : public WindowTest, public testing::WithParamInterface<Filtering> {};
+
+/// A 1-pixel checkerboard in the 4:3 picture at 3 window pixels a console pixel (from x 160; the
+/// picture starts at console line 1, the VI's origin). Nearest and the default keep every window
+/// pixel of a console pixel its pure colour; Linear keeps the middle one pure and blends the others
+/// bilinearly between texel centres (a third of the neighbour on each axis it leans to).
+TEST_P(FilteredChecker, OnePixelCheckerAtThreeTimes) {
+    const Filtering filtering = GetParam();
+    SettingsRig rig(settings(0, 0, 0, 0), filtering);
+    ASSERT_TRUE(rig.setUp());
+    rig.draw(checkerFrame(Sentinels[1], 0x400));
+    rig.draw(checkerFrame(Sentinels[0], 0x400));
+    const velkor::test::Screenshot shot = rig.window(Sentinels[0]);
+    ASSERT_FALSE(shot.rgb.empty()) << "the picture never showed";
+    auto console = [](int32_t x, int32_t y) { return ((x + y) & 1) != 0 ? 255.0 : 0.0; };
+    Misses misses;
+    for (int32_t y = 72; y < 120; y++) {
+        for (int32_t x = 72; x < 120; x++) {
+            for (int32_t j = 0; j < 3; j++) {
+                for (int32_t i = 0; i < 3; i++) {
+                    double level = console(x, y);
+                    if (filtering == Filtering::Linear) {
+                        // The window pixel's centre in texels, less half a texel: between centres.
+                        const double u = x + (i + 0.5) / 3.0 - 0.5, v = y + (j + 0.5) / 3.0 - 0.5;
+                        const int32_t x0 = int32_t(std::floor(u)), y0 = int32_t(std::floor(v));
+                        const double fx = u - x0, fy = v - y0;
+                        level = (1 - fx) * (1 - fy) * console(x0, y0) + fx * (1 - fy) * console(x0 + 1, y0) +
+                                (1 - fx) * fy * console(x0, y0 + 1) + fx * fy * console(x0 + 1, y0 + 1);
+                    }
+                    const uint8_t l = uint8_t(std::lround(level));
+                    misses.check(shot, uint32_t(160 + 3 * x + i), uint32_t(3 * (y - 1) + j), RGB{l, l, l});
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misses.count, 0u) << misses.first;
+}
+
+std::string filteringName(const testing::TestParamInfo<Filtering>& info) {
+    const char* names[] = {"Nearest", "Linear", "AntiAliasedPixelScaling"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(PresentedPicture, FilteredChecker,
+                         testing::Values(Filtering::Nearest, Filtering::Linear, Filtering::AntiAliasedPixelScaling),
+                         filteringName);
+
+struct EdgeCase {
+    const char* name;
+    GraphicsConfig start;
+    Filtering filtering;
+    /// The picture's columns in the window.
+    uint32_t left, right;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class PictureEdges : public WindowTest, public testing::WithParamInterface<EdgeCase> {};
+
+/// A fill over the whole picture reaches the picture's outermost window pixels at its full colour
+/// in every filter: the 4:3 picture (x 160-1119), widened (x 0-1279, 426.7 console pixels of a
+/// 427-pixel target), widened and downsampled by 2 and by 4 (targets 853 and 1707 wide), and
+/// widened at the window's integer scale. The bottom line, past the framebuffer's last row (the VI
+/// shows 240 lines from its origin, the framebuffer's second row), repeats that last row.
+TEST_P(PictureEdges, FullScreenFillReachesTheEdgesAtFullColour) {
+    const EdgeCase& c = GetParam();
+    SettingsRig rig(c.start, c.filtering);
+    ASSERT_TRUE(rig.setUp());
+    rig.draw(fullFrame(Sentinels[1]));
+    rig.draw(fullFrame(Sentinels[0]));
+    const velkor::test::Screenshot shot = rig.window(Sentinels[0]);
+    ASSERT_FALSE(shot.rgb.empty()) << "the picture never showed";
+    const RGB fillColour = rgb(Sentinels[0]);
+    Misses misses;
+    for (uint32_t y = 0; y < WindowHeight; y += 7) {
+        for (uint32_t x : {c.left, c.left + 1, c.left + 2, c.right - 3, c.right - 2, c.right - 1}) {
+            misses.check(shot, x, y, fillColour);
+        }
+    }
+    for (uint32_t x = c.left; x < c.right; x += 7) {
+        for (uint32_t y : {0u, 1u, 2u, WindowHeight - 3, WindowHeight - 2, WindowHeight - 1}) {
+            misses.check(shot, x, y, fillColour);
+        }
+    }
+    EXPECT_EQ(misses.count, 0u) << misses.first;
+}
+
+const EdgeCase edgeCases[] = {
+    {"OriginalNearest", settings(0, 0, 0, 0), Filtering::Nearest, 160, 1120},
+    {"OriginalLinear", settings(0, 0, 0, 0), Filtering::Linear, 160, 1120},
+    {"OriginalPixelScaling", settings(0, 0, 0, 0), Filtering::AntiAliasedPixelScaling, 160, 1120},
+    {"ExpandNearest", settings(0, 1, 0, 0), Filtering::Nearest, 0, 1280},
+    {"ExpandLinear", settings(0, 1, 0, 0), Filtering::Linear, 0, 1280},
+    {"ExpandPixelScaling", settings(0, 1, 0, 0), Filtering::AntiAliasedPixelScaling, 0, 1280},
+    {"ExpandDownsampling2xNearest", settings(0, 1, 0, 2), Filtering::Nearest, 0, 1280},
+    {"ExpandDownsampling2xLinear", settings(0, 1, 0, 2), Filtering::Linear, 0, 1280},
+    {"ExpandDownsampling2xPixelScaling", settings(0, 1, 0, 2), Filtering::AntiAliasedPixelScaling, 0, 1280},
+    {"ExpandDownsampling4xPixelScaling", settings(0, 1, 0, 4), Filtering::AntiAliasedPixelScaling, 0, 1280},
+    {"ExpandAtTheWindowScaleLinear", settings(2, 1, 0, 0), Filtering::Linear, 0, 1280},
+};
+
+INSTANTIATE_TEST_SUITE_P(PresentedPicture, PictureEdges, testing::ValuesIn(edgeCases),
+                         [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+class PresentedPicture : public WindowTest {};
+
+/// Widened and downsampled by 2, the picture is 426.7 texels of the copy: the 853-pixel target's
+/// last column (852, white, with 851) is a block of its own that reaches the window's last columns
+/// whole, next to the block of 850 (black) and 851 (white).
+TEST_F(PresentedPicture, DownsamplingKeepsThePicturesLastColumn) {
+    for (const Filtering filtering : {Filtering::Nearest, Filtering::AntiAliasedPixelScaling}) {
+        SCOPED_TRACE(int(filtering));
+        SettingsRig rig(settings(0, 1, 2, 2), filtering);
+        ASSERT_TRUE(rig.setUp());
+        rig.draw(lastColumnFrame(Sentinels[1]));
+        rig.draw(lastColumnFrame(Sentinels[0]));
+        const velkor::test::Screenshot shot = rig.window(Sentinels[0]);
+        ASSERT_FALSE(shot.rgb.empty()) << "the picture never showed";
+        Misses misses;
+        for (uint32_t x : {WindowWidth - 2, WindowWidth - 1}) misses.check(shot, x, 360, RGB{255, 255, 255});
+        misses.check(shot, WindowWidth - 4, 360, RGB{128, 128, 128});
+        EXPECT_EQ(misses.count, 0u) << misses.first;
+    }
+}
+
+/// With Expand at the window's integer scale from the start, the first workload is already drawn
+/// at the window's shape: its target and the first picture in the window are 1280 wide.
+TEST_F(PresentedPicture, TheFirstPictureHasTheShapeOfTheSettings) {
+    SettingsRig rig(settings(2, 1, 0, 0));
+    ASSERT_TRUE(rig.setUp());
+    rig.draw(fullFrame(Sentinels[1]));
+    const TargetPicture target = rig.target();
+    EXPECT_EQ(target.width, 1280u);
+    EXPECT_EQ(target.height, 720u);
+    const velkor::test::Screenshot shot = rig.window(Sentinels[1]);
+    ASSERT_FALSE(shot.rgb.empty()) << "the picture never showed";
+    uint32_t filled = 0;
+    for (uint32_t x = 0; x < WindowWidth; x++) filled += pixel(shot, x, 360) == rgb(Sentinels[1]);
+    EXPECT_EQ(filled, WindowWidth);
+}
+
+/// Expand at 3 target pixels a console pixel: the 4:3 area starts at x 160 of the 1280-pixel target,
+/// a grid of 3 whose origin is not 0. Fills anchored at the edges are whole (48 pixels) and flush
+/// with them; one anchored at the centre lies on the centred content's grid and meets the fill with
+/// no origin that follows it (x 156 of the picture: 3 x 156 + 160) without a gap.
+TEST_F(PresentedPicture, AnchoredFillsAtThreeTimesKeepTheirGrid) {
+    SettingsRig rig(settings(2, 1, 2, 0));
+    ASSERT_TRUE(rig.setUp());
+    rig.draw(anchoredFrame(Sentinels[1]));
+    rig.draw(anchoredFrame(Sentinels[0]));
+    const TargetPicture target = rig.target();
+    ASSERT_EQ(target.width, 1280u);
+    using Run = std::pair<double, double>;
+    EXPECT_EQ(target.run(40, rgb(Red)), Run(0, 48)) << "anchored left";
+    EXPECT_EQ(target.run(40, rgb(Blue)), Run(1232, 48)) << "anchored right";
+    EXPECT_EQ(target.run(80, rgb(White)), Run(580, 48)) << "anchored at the centre";
+    EXPECT_EQ(target.run(80, rgb(Red)), Run(628, 48)) << "no origin";
+}
 
 } // namespace
 } // namespace QELD::test

@@ -59,6 +59,43 @@ TEST(PairPlacement, IntegerRectangleByOriginWeightAndMisalignment) {
     EXPECT_EQ(edges(placeRectangle(FixedRect(), 0, 0, EdgePlacement(), 0)), edges({0, 0, 0, 0}));
 }
 
+TEST(PairPlacement, AnchoredEdgesKeepTheGridTheirAnchorMovesTheCentredPictureTo) {
+    // Widened to 4 target pixels an N64 pixel across at 3 down: the 4:3 picture starts at x 160,
+    // 2 before a multiple of 3; at 4.01 it starts at 161.6, 0.4 before one.
+    struct WidenedCase {
+        float scaleX;
+        uint16_t origin;
+        int32_t left, right;    // N64 pixels (after the anchor's offset)
+        int32_t placedLeft, placedRight;
+    } cases[] = {
+        {4.0f, 0, 0, 16, 0, 48},            // flush with the left edge, 48 wide
+        {4.0f, 1024, 304, 320, 1232, 1280}, // flush with the right edge of the 1280-pixel target
+        {4.0f, 512, 140, 156, 580, 628},    // on the centred picture's grid: 3 x 140 + 160
+        {4.01f, 0, 0, 16, 0, 48},
+        {4.01f, 1024, 304, 320, 1235, 1283}, // the 1283-pixel target's right edge
+        {4.01f, 512, 140, 156, 582, 630},    // where the picture's own pixels 140 and 156 round to
+    };
+    for (const WidenedCase& c : cases) {
+        EdgePlacement p;
+        p.resolutionScale[0] = c.scaleX;
+        p.resolutionScale[1] = 3.0f;
+        p.aspectScale = 3.0f / c.scaleX;
+        const float d = centredPictureMisalignment(320, p.resolutionScale);
+        const FixedRect rect(c.left * 4, 0, c.right * 4, 64);
+        const vlarn::RenderRect placed = placeRectangle(rect, c.origin, c.origin, p, d);
+        EXPECT_EQ(placed.left, c.placedLeft) << c.scaleX << " origin " << c.origin;
+        EXPECT_EQ(placed.right, c.placedRight) << c.scaleX << " origin " << c.origin;
+        // The viewport keeps the grid unrounded (x 1235.2 at 4.01) and covers the same pixel centres.
+        const vlarn::RenderViewport v = placeViewport(rect, c.origin, c.origin, p, d);
+        EXPECT_EQ(std::lround(v.x), c.placedLeft) << c.scaleX << " origin " << c.origin << " x " << v.x;
+        EXPECT_EQ(std::lround(v.x + v.width), c.placedRight) << c.scaleX << " origin " << c.origin << " x " << v.x;
+    }
+    const float widened[2] = {4.0f, 3.0f}, widenedMore[2] = {4.01f, 3.0f}, unwidened[2] = {3.0f, 3.0f};
+    EXPECT_FLOAT_EQ(centredPictureMisalignment(320, widened), 2.0f);
+    EXPECT_NEAR(centredPictureMisalignment(320, widenedMore), 0.4f, 1e-3f);
+    EXPECT_FLOAT_EQ(centredPictureMisalignment(320, unwidened), 0.0f);
+}
+
 TEST(PairPlacement, HalfPixelEdgesRoundAwayFromZero) {
     EdgePlacement p;
     p.resolutionScale[0] = p.resolutionScale[1] = 0.5f;

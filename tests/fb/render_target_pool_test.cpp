@@ -46,6 +46,17 @@ TEST(RenderTargetTest, EvenWidthScaleMakesTheScaledWidthEvenAndLeavesWidthZeroAl
     }
 }
 
+TEST(RenderTargetTest, TheDownsampledCopyHoldsEveryTexelOfTheSide) {
+    struct Case {
+        uint32_t size, multiplier, expected;
+    };
+    // 853 by 2: 426 whole blocks and one of the last texel; by 4, 213 and one of one texel.
+    const Case cases[] = {{853, 2, 427}, {853, 4, 214}, {480, 2, 240}, {16, 32, 1}, {0, 2, 1}, {7, 0, 7}, {7, 1, 7}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RenderTarget::downsampledSize(c.size, c.multiplier), c.expected) << c.size << " by " << c.multiplier;
+    }
+}
+
 TEST(RenderTargetPoolTest, KeysTellTargetsApartAndOverridesHideThemUntilRemoved) {
     RenderTargetManager pool;
     pool.setUsesHDR(true);

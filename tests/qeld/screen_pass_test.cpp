@@ -133,6 +133,7 @@ struct ScreenPassRig {
         library.nearestSamplers.borderBorder = std::make_unique<CountingSampler>();
         library.linearSamplers.borderBorder = std::make_unique<CountingSampler>();
         library.pointSampler = std::make_unique<CountingSampler>();
+        library.screenLinearSampler = std::make_unique<CountingSampler>();
         for (auto* pipeline : {&library.videoInterfaceNearestPipeline, &library.videoInterfaceLinearPipeline,
                                &library.videoInterfacePixelScalingPipeline, &library.videoInterfaceDepthPipeline}) {
             *pipeline = std::make_unique<FakePipeline>();
@@ -174,9 +175,9 @@ TEST(VIScreenPass, EachFilteringModeTakesItsSamplerAndPipeline) {
     } cases[] = {
         {0, l.nearestSamplers.borderBorder.get(), l.videoInterfaceNearestPipeline.get(),
          l.videoInterfaceNearestLayout.get()},
-        {1, l.linearSamplers.borderBorder.get(), l.videoInterfaceLinearPipeline.get(),
-         l.videoInterfaceLinearLayout.get()},
-        {2, l.linearSamplers.borderBorder.get(), l.videoInterfacePixelScalingPipeline.get(),
+        // Both filtering modes through the screen's own bilinear sampler, not the game's.
+        {1, l.screenLinearSampler.get(), l.videoInterfaceLinearPipeline.get(), l.videoInterfaceLinearLayout.get()},
+        {2, l.screenLinearSampler.get(), l.videoInterfacePixelScalingPipeline.get(),
          l.videoInterfacePixelScalingLayout.get()},
         // A depth picture is point-sampled through its view whatever the mode.
         {1, l.pointSampler.get(), l.videoInterfaceDepthPipeline.get(), l.videoInterfaceDepthLayout.get(), true},

@@ -1,6 +1,7 @@
 // The generic passes on lavapipe, against results computed by hand or by the CPU TMEM decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,22 @@ protected:
         return contents<Rgba>(buffer.get(), size_t(width) * height);
     }
 
+    /// `texels` (width x height) box-filtered by 2 into a copy of half the size, rounded up.
+    std::vector<Rgba> boxFilterByTwo(const std::vector<Rgba>& texels, uint32_t width, uint32_t height) {
+        const uint32_t outWidth = (width + 1) / 2, outHeight = (height + 1) / 2;
+        auto input = rgbaTexture(texels, width, height);
+        auto output = texture(outWidth, outHeight, RenderFormat::R8G8B8A8_UNORM, STORAGE);
+        const vlarn::RenderTextureBarrier toGeneral = {output.get(), RenderTextureLayout::GENERAL};
+        list->barriers(vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, &toGeneral, 1);
+        BoxFilterDescriptorSet set(device.get());
+        set.descriptorSet->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
+        set.descriptorSet->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
+        const int32_t constants[6] = {int32_t(width), int32_t(height), 2, 2, 0, 0};
+        dispatch(library->boxFilterPipeline.get(), library->boxFilterLayout.get(), set, constants,
+                 groupsCovering(outWidth, outHeight));
+        return readRgba(output.get(), outWidth, outHeight);
+    }
+
     std::vector<std::unique_ptr<vlarn::RenderFramebuffer>> framebuffers;
 };
 
@@ -112,19 +129,33 @@ TEST_F(PassesTest, BoxFilterOfARampByTwoGivesTheTwoByTwoAverages) {
             ramp.push_back({uint8_t(x * 16), uint8_t(y * 16), uint8_t((x % 2) * 4 + (y % 2) * 8), 255});
         }
     }
-    auto input = rgbaTexture(ramp, 16, 16);
-    auto output = texture(8, 8, RenderFormat::R8G8B8A8_UNORM, STORAGE);
-    const vlarn::RenderTextureBarrier toGeneral = {output.get(), RenderTextureLayout::GENERAL};
-    list->barriers(vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, &toGeneral, 1);
-    BoxFilterDescriptorSet set(device.get());
-    set.descriptorSet->setTexture(set.gInput, input.get(), RenderTextureLayout::SHADER_READ);
-    set.descriptorSet->setTexture(set.gOutput, output.get(), RenderTextureLayout::GENERAL);
-    const int32_t constants[6] = {8, 8, 2, 2, 0, 0};
-    dispatch(library->boxFilterPipeline.get(), library->boxFilterLayout.get(), set, constants, groupsCovering(8, 8));
-    const std::vector<Rgba> averages = readRgba(output.get(), 8, 8);
+    const std::vector<Rgba> averages = boxFilterByTwo(ramp, 16, 16);
     for (uint32_t y = 0; y < 8; y++) {
         for (uint32_t x = 0; x < 8; x++) {
             EXPECT_EQ(averages[y * 8 + x], (Rgba{uint8_t(32 * x + 8), uint8_t(32 * y + 8), 6, 255})) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(PassesTest, BoxFilterOfAnOddSideRepeatsItsLastTexelsInTheLastBlock) {
+    // 5 x 3 texels by 2: the third column's block holds column 4 twice, the second row's row 2.
+    const std::vector<Rgba> texels = pattern(5, 3);
+    const std::vector<Rgba> averages = boxFilterByTwo(texels, 5, 3);
+    auto mean = [&](uint32_t x, uint32_t y, auto channel) {
+        uint32_t sum = 0;
+        for (uint32_t dy = 0; dy < 2; dy++) {
+            for (uint32_t dx = 0; dx < 2; dx++) {
+                sum += channel(texels[std::min(2 * y + dy, 2u) * 5 + std::min(2 * x + dx, 4u)]);
+            }
+        }
+        return double(sum) / 4.0;
+    };
+    for (uint32_t y = 0; y < 2; y++) {
+        for (uint32_t x = 0; x < 3; x++) {
+            const Rgba got = averages[y * 3 + x];
+            EXPECT_NEAR(got.r, mean(x, y, [](Rgba t) { return t.r; }), 1.0) << x << "," << y;
+            EXPECT_NEAR(got.g, mean(x, y, [](Rgba t) { return t.g; }), 1.0) << x << "," << y;
+            EXPECT_NEAR(got.b, mean(x, y, [](Rgba t) { return t.b; }), 1.0) << x << "," << y;
         }
     }
 }
@@ -204,16 +235,17 @@ class VideoInterfaceTest : public PassesTest {
 protected:
     /// Draws `source` (width x height texels) through `pipeline` into a target of `scale` times its
     /// size; returns its texels in R, G, B, A order.
+    /// A picture narrower than its texture (`textureWidth`) shows its first `width` texels.
     std::vector<Rgba> present(const std::unique_ptr<vlarn::RenderPipeline>& pipeline,
                               const std::unique_ptr<vlarn::RenderPipelineLayout>& layout,
                               const vlarn::RenderSampler* sampler, const vlarn::RenderTexture* source, uint32_t width,
-                              uint32_t height, uint32_t scale, float gamma) {
+                              uint32_t height, uint32_t scale, float gamma, uint32_t textureWidth = 0) {
         const RenderFormat display = device->getCapabilities().preferredSwapChainFormat;
         auto target = texture(width * scale, height * scale, display, RENDER_TARGET);
         VideoInterfaceDescriptorSet set(sampler, device.get());
         set.descriptorSet->setTexture(set.gInput, source, RenderTextureLayout::SHADER_READ);
         const VideoInterfaceConstants constants = {
-            {0.0f, 0.0f}, {float(width), float(height)}, {float(width), float(height)}, gamma};
+            {0.0f, 0.0f}, {float(width), float(height)}, {float(std::max(width, textureWidth)), float(height)}, gamma};
         drawFullScreen(pipeline.get(), layout.get(), set, &constants, target.get(), width * scale, height * scale);
         std::vector<Rgba> texels = readRgba(target.get(), width * scale, height * scale, display);
         if (display == RenderFormat::B8G8R8A8_UNORM) {
@@ -232,6 +264,32 @@ TEST_F(VideoInterfaceTest, AtAFourTimesScaleNearestFilteringRepeatsEveryTexel) {
         for (uint32_t x = 0; x < 16; x++) {
             const Rgba expected = texels[(y / 4) * 4 + x / 4];
             EXPECT_EQ(shown[y * 16 + x], expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(VideoInterfaceTest, LinearFilteringShowsThePicturesOutermostTexelsWholeAndNothingPastThem) {
+    // Three texels of a four-texel row are the picture; the fourth, white, lies past it.
+    const std::vector<Rgba> texels = {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}, {255, 255, 255, 255},
+                                      {200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}, {255, 255, 255, 255}};
+    auto source = rgbaTexture(texels, 4, 2);
+    for (const bool pixelScaling : {false, true}) {
+        SCOPED_TRACE(pixelScaling ? "pixel scaling" : "linear");
+        if (pixelScaling) list->begin();
+        const std::vector<Rgba> shown =
+            pixelScaling ? present(library->videoInterfacePixelScalingPipeline, library->videoInterfacePixelScalingLayout,
+                                   library->screenLinearSampler.get(), source.get(), 3, 2, 3, 1.0f, 4)
+                         : present(library->videoInterfaceLinearPipeline, library->videoInterfaceLinearLayout,
+                                   library->screenLinearSampler.get(), source.get(), 3, 2, 3, 1.0f, 4);
+        // The outermost window pixels (no black border, no white) and those at texel centres are
+        // their texel's colour.
+        for (uint32_t y = 0; y < 6; y++) {
+            for (uint32_t x : {0u, 1u, 4u, 7u, 8u}) EXPECT_EQ(shown[y * 9 + x], texels[x / 3]) << x << "," << y;
+        }
+        if (!pixelScaling) {
+            // Between texel centres the linear filter blends by distance: a third of the next texel.
+            EXPECT_NEAR(shown[2].r, 133, 2);
+            EXPECT_NEAR(shown[2].g, 67, 2);
         }
     }
 }

@@ -78,6 +78,7 @@ std::vector<const vlarn::RenderSampler*> allSamplers(const ShaderLibrary& librar
         }
     }
     samplers.push_back(library.pointSampler.get());
+    samplers.push_back(library.screenLinearSampler.get());
     return samplers;
 }
 

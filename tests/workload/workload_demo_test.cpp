@@ -134,9 +134,10 @@ TEST_F(WorkloadDemo, ThirtyHertzForSixtyShowsTwoPicturesPerWorkload) {
 
 // Aspect Ratio "Expand" in the 1280x720 window with Downsampling 2x: the target is drawn at
 // (2 x 4/3, 2) and the present shows it through its box-filtered copy, which the frame dump
-// records whole: 426 x 240 (853 / 2), the corner squares on the 4:3 screen in its middle (x 53 to
-// 69 and 357 to 373, their edges half covered pixels), the strip from edge to edge. The first
-// workloads, drawn before the first present told the window's size, are whole 4:3 pictures.
+// records whole: 427 x 240 (853 / 2 rounded up, the last pixel the block of column 852 alone),
+// the corner squares on the 4:3 screen in its middle (x 53 to 69 and 357 to 373, their edges half
+// covered pixels), the strip from edge to edge. The demo's first workloads, drawn before its first
+// present told the window's size, are whole 4:3 pictures.
 TEST_F(WorkloadDemo, ExpandWithDownsamplingShowsTheWholeWidenedPicture) {
     run(10, {"--expand", "--downsample", "2"});
     if (IsSkipped() || HasFatalFailure()) return;
@@ -158,7 +159,7 @@ TEST_F(WorkloadDemo, ExpandWithDownsamplingShowsTheWholeWidenedPicture) {
             EXPECT_EQ(wrong, 0u);
             continue;
         }
-        ASSERT_EQ(record.header.width, 426u);
+        ASSERT_EQ(record.header.width, 427u);
         widened++;
         std::vector<uint8_t> half(3);
         for (int c = 0; c < 3; c++) half[c] = uint8_t((background[c] + 255) / 2);
@@ -166,13 +167,13 @@ TEST_F(WorkloadDemo, ExpandWithDownsamplingShowsTheWholeWidenedPicture) {
             for (const uint32_t x : {54u, 61u, 68u, 358u, 365u, 372u}) {
                 EXPECT_TRUE(near(record.at(x, y), White)) << x << "," << y;
             }
-            for (const uint32_t x : {0u, 40u, 52u, 70u, 200u, 356u, 374u, 425u}) {
+            for (const uint32_t x : {0u, 40u, 52u, 70u, 200u, 356u, 374u, 425u, 426u}) {
                 EXPECT_TRUE(near(record.at(x, y), background)) << x << "," << y;
             }
             // The squares' edges fall inside a pixel of the copy: half of it each.
             for (const uint32_t x : {53u, 69u, 357u, 373u}) EXPECT_TRUE(near(record.at(x, y), half, 1)) << x << "," << y;
         }
-        for (const uint32_t x : {0u, 200u, 425u}) {
+        for (const uint32_t x : {0u, 200u, 426u}) {
             EXPECT_TRUE(near(record.at(x, 116), White)) << x;
             EXPECT_TRUE(near(record.at(x, 123), White)) << x;
             EXPECT_TRUE(near(record.at(x, 60), background)) << x;

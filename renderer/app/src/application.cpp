@@ -204,6 +204,10 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     swapDescription.presentWait = swapChoice.presentWait;
     swapDescription.maxFrameLatency = swapChoice.maxFrameLatency;
     swapChain = presentGraphicsWorker->commandQueue->createSwapChain(swapDescription);
+    // The swap chain takes the window's size now, so that the first workloads are drawn at the
+    // window's shape rather than waiting for the first present to learn it (a minimised window
+    // leaves it to the present thread's resize).
+    if (swapChain != nullptr && swapChain->needsResize()) swapChain->resize();
 
     const uint32_t sampleCount = userConfig.msaaSampleCount();
     const vlarn::RenderSampleCounts colorCounts =

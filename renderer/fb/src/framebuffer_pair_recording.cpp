@@ -64,7 +64,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
     const float margin = (w - rsy * float(params.nativeWidth)) / 2.0f;
     const float squeeze = rsx > 0.0f ? rsy / rsx : 1.0f;
     const float aspectScale = pairAspectScale(pairInput.scissor, params.nativeAspect, params.outputAspect);
-    const int32_t misalignment = int32_t(std::lround(params.horizontalMisalignment));
+    const float misalignment = params.horizontalMisalignment;
 
     // The pair record, made on first use and rewritten every frame.
     if (pairCount_ == pairs_.size()) {
@@ -206,7 +206,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                 }
                 const bool whole = reachesBothEdges(call.rect, pairInput.scissor);
                 command.clearRect = placeRectangle(call.rect, call.rectLeftOrigin, call.rectRightOrigin,
-                                                   placed(whole ? 1.0f : aspectScale), whole ? 0 : misalignment);
+                                                   placed(whole ? 1.0f : aspectScale), whole ? 0.0f : misalignment);
             } else if (call.kind == 2) {
                 command.type = DrawCommandType::None;
                 openBlock = -1;
@@ -255,7 +255,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                         testZIndexCount_ += 3 * call.triangleCount;
                     }
                     command.scissor = clampTo(placeRectangle(call.scissor, call.scissorLeftOrigin,
-                                                             call.scissorRightOrigin, placed(projectionAspect), 0),
+                                                             call.scissorRightOrigin, placed(projectionAspect), 0.0f),
                                               clampRect);
                     // The vertex passes place these vertices in console pixels (y down): the
                     // screen scale and offset take them onto the -1..1 scale of the pair's
@@ -273,9 +273,9 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                         (call.rectangleMode != 1 && !samplesFramebufferTile(workload, call) &&
                          !(bothNoOrigin && reachesBothEdges(call.rect, pairInput.scissor)));
                     const float aspect = squeezed ? aspectScale : 1.0f;
-                    const int32_t d = squeezed ? misalignment : 0;
+                    const float d = squeezed ? misalignment : 0.0f;
                     const vlarn::RenderViewport v = placeViewport(wholePixels(call.rect), call.rectLeftOrigin,
-                                                                  call.rectRightOrigin, placed(aspect), float(d));
+                                                                  call.rectRightOrigin, placed(aspect), d);
                     command.screenScale[0] = v.width / w;
                     command.screenScale[1] = v.height / h;
                     command.screenOffset[0] = (v.width / 2.0f + v.x - w / 2.0f) / (w / 2.0f) + halfPixel[0];
@@ -289,7 +289,7 @@ void FramebufferRenderer::recordFramebufferPair(vlarn::RenderWorker* /*worker*/,
                     command.screenOffset[0] = offsetX;
                     command.screenOffset[1] = halfPixel[1];
                     command.scissor = placeRectangle(call.scissor, call.scissorLeftOrigin, call.scissorRightOrigin,
-                                                     placed(aspectScale), 0);
+                                                     placed(aspectScale), 0.0f);
                 }
             }
             group.push_back(commandIndex);

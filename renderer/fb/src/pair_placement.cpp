@@ -45,16 +45,27 @@ float floatAnchor(uint16_t origin, const EdgePlacement& p) {
     return float(p.nativeWidth) * float(origin) / 1024.0f * p.originWeight + (1.0f - p.originWeight) * centre;
 }
 
-int32_t integerEdge(int32_t pixel, uint16_t origin, const EdgePlacement& p, int32_t misalignment) {
+// The grid an anchored edge snaps to. The picture centred in the target has its pixels on the
+// positions that lie `misalignment` before a multiple of the grid; an edge anchored away from the
+// centre keeps the grid its anchor moves those pixels to, so that elements anchored at the
+// target's edges stay whole and flush with them. Returns what, added to a position on the grid,
+// gives a multiple of it.
+double gridShift(double anchor, double centre, const EdgePlacement& p, double misalignment) {
+    return misalignment - (anchor - centre) * (1.0 - double(p.aspectScale)) * double(p.resolutionScale[0]);
+}
+
+int32_t integerEdge(int32_t pixel, uint16_t origin, const EdgePlacement& p, float misalignment) {
     const double anchor = integerAnchor(origin, p);
     int64_t edge = roundHalfAway(((double(pixel) - anchor) * p.aspectScale + anchor) * p.resolutionScale[0]);
     if (origin < NoOrigin) {
         // Below half a pixel per N64 pixel the grid is every target pixel (never a modulo by 0).
         const int64_t g = std::max<int64_t>(1, roundHalfAway(p.resolutionScale[1]));
+        const int64_t shift = roundHalfAway(gridShift(anchor, double(p.nativeWidth / 2), p, misalignment));
+        // Left and centre origins snap down to the grid, right ones up.
+        const int64_t h = positiveMod(edge + shift, g);
         if (origin <= 512) {
-            edge = edge - positiveMod(edge, g) - misalignment;
+            edge -= h;
         } else {
-            const int64_t h = positiveMod(misalignment + edge, g);
             edge += h > 0 ? g - h : 0;
         }
     }
@@ -66,11 +77,13 @@ float floatEdge(float pixel, uint16_t origin, const EdgePlacement& p, float misa
     float x = std::round(((pixel - anchor) * p.aspectScale + anchor) * p.resolutionScale[0]);
     const float g = p.resolutionScale[1];
     if (origin < NoOrigin && g >= 1.0f) {
+        const float shift = float(gridShift(anchor, float(p.nativeWidth) * 0.5f, p, misalignment));
+        float m = std::fmod(x + shift, g);
+        if (m < 0.0f) m += g;
         if (origin <= 512) {
-            x = x - std::fmod(x, g) - misalignment;
+            x -= m;
         } else {
-            const float m = std::fmod(-(misalignment + x), g);
-            x += m < 0.0f ? g + m : m;
+            x += m > 0.0f ? g - m : 0.0f;
         }
     }
     return x;
@@ -78,8 +91,16 @@ float floatEdge(float pixel, uint16_t origin, const EdgePlacement& p, float misa
 
 } // namespace
 
+float centredPictureMisalignment(uint32_t nativeWidth, const float (&resolutionScale)[2]) {
+    const double g = double(std::max<int64_t>(1, roundHalfAway(resolutionScale[1])));
+    // The 4:3 picture starts half of what the target is wider than it from the target's left.
+    const double origin = (double(resolutionScale[0]) - double(resolutionScale[1])) * double(nativeWidth) / 2.0;
+    const double misalignment = std::fmod(-origin, g);
+    return float(misalignment < 0.0 ? misalignment + g : misalignment);
+}
+
 vlarn::RenderRect placeRectangle(const FixedRect& rect, uint16_t leftOrigin, uint16_t rightOrigin, const EdgePlacement& p,
-                         int32_t misalignment) {
+                         float misalignment) {
     if (rect.isNull()) return {};
     vlarn::RenderRect out;
     out.left = integerEdge(rect.leftPixel(false), leftOrigin, p, misalignment);

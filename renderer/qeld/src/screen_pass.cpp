@@ -121,12 +121,12 @@ bool VIScreenPass::draw(vlarn::RenderCommandList* commandList, const ScreenPassP
         layout = library->videoInterfaceNearestLayout.get();
         break;
     case 1:
-        sampler = library->linearSamplers.borderBorder.get();
+        sampler = library->screenLinearSampler.get();
         pipeline = library->videoInterfaceLinearPipeline.get();
         layout = library->videoInterfaceLinearLayout.get();
         break;
     default:
-        sampler = library->linearSamplers.borderBorder.get();
+        sampler = library->screenLinearSampler.get();
         pipeline = library->videoInterfacePixelScalingPipeline.get();
         layout = library->videoInterfacePixelScalingLayout.get();
         break;

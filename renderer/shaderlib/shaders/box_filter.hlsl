@@ -1,5 +1,6 @@
 // Box filter: each output texel is the mean of the ResolutionScale block of input texels it covers,
-// the blocks starting Misalignment texels before the output texel's scaled position.
+// the blocks starting Misalignment texels before the output texel's scaled position; a block that
+// reaches past the input repeats its outermost texels.
 struct BoxFilterCB {
     int2 Resolution; // the input's size in texels
     int2 ResolutionScale;
@@ -19,10 +20,11 @@ void CSMain(uint2 id : SV_DispatchThreadID) {
     }
     const int2 scale = max(gConstants.ResolutionScale, int2(1, 1));
     const int2 base = int2(id) * scale - gConstants.Misalignment;
+    const int2 last = max(gConstants.Resolution - 1, int2(0, 0));
     float4 sum = float4(0.0, 0.0, 0.0, 0.0);
     for (int y = 0; y < scale.y; y++) {
         for (int x = 0; x < scale.x; x++) {
-            sum += gInput.Load(int3(max(base + int2(x, y), int2(0, 0)), 0));
+            sum += gInput.Load(int3(clamp(base + int2(x, y), int2(0, 0), last), 0));
         }
     }
     gOutput[id] = sum / float(scale.x * scale.y);

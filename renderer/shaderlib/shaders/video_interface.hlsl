@@ -12,16 +12,19 @@ struct VideoInterfaceCB {
 [[vk::binding(2, 0)]] SamplerState gSampler : register(s2);
 
 float4 PSMain(float2 uv : TEXCOORD0) : SV_Target {
-    const float2 position = gConstants.upperLeft + uv * gConstants.videoResolution;
-    float2 texel = position;
+    float2 texel = gConstants.upperLeft + uv * gConstants.videoResolution;
 #ifdef PIXEL_SCALING
     const float2 seam = floor(texel + 0.5);
     const float2 texelsPerPixel = max(fwidth(texel), float2(1e-5, 1e-5));
     texel = seam + clamp((texel - seam) / texelsPerPixel, -0.5, 0.5);
 #endif
-    // The footprint is that of the unmodified position, so that the sharpened coordinate's steps
-    // never widen the (anisotropic) filter.
-    const float2 scale = 1.0 / gConstants.textureResolution;
-    const float4 colour = gInput.SampleGrad(gSampler, texel * scale, ddx(position) * scale, ddy(position) * scale);
+    // Only the texels the picture covers (the last perhaps in part), within the texture, which may
+    // end before the picture does: its outermost ones are shown whole, not blended with what lies
+    // past them.
+    const float2 first = floor(gConstants.upperLeft) + 0.5;
+    const float2 end = ceil(gConstants.upperLeft + gConstants.videoResolution);
+    const float2 last = min(end, gConstants.textureResolution) - 0.5;
+    texel = clamp(texel, first, max(first, last));
+    const float4 colour = gInput.SampleLevel(gSampler, texel / gConstants.textureResolution, 0.0);
     return float4(pow(max(colour.rgb, 0.0), gConstants.gamma), 1.0);
 }

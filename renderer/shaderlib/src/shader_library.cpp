@@ -279,6 +279,16 @@ bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::Render
         fprintf(stderr, "QELD: the shader library could not make its point sampler.\n");
         return false;
     }
+    vlarn::RenderSamplerDescription screen;
+    screen.minFilter = screen.magFilter = vlarn::RenderFilter::LINEAR;
+    screen.mipmapMode = vlarn::RenderMipmapMode::NEAREST;
+    screen.addressU = screen.addressV = screen.addressW = vlarn::RenderTextureAddressMode::CLAMP;
+    screen.maxLOD = 0.0f;
+    screenLinearSampler = device->createSampler(screen);
+    if (screenLinearSampler == nullptr || !screenLinearSampler->isSamplerValid()) {
+        fprintf(stderr, "QELD: the shader library could not make its screen sampler.\n");
+        return false;
+    }
     using S = BuiltinShader;
     const vlarn::RenderFormat colour = RenderTargetFormats::colorBufferFormat(usesHDR);
     const GraphicsState composeState = {vlarn::RenderFormat::R32G32B32A32_FLOAT, true, {}};
@@ -345,9 +355,9 @@ bool ShaderLibrary::setup(vlarn::RenderInterface* renderInterface, vlarn::Render
     if (!made) {
         return false;
     }
-    // The video-interface layouts differ only in their immutable border sampler.
+    // The video-interface layouts differ only in their immutable sampler.
     auto nearestSetup = layoutSetup({VideoInterfaceDescriptorSet(nearestSamplers.borderBorder.get())}, 28, PIXEL);
-    auto linearSetup = layoutSetup({VideoInterfaceDescriptorSet(linearSamplers.borderBorder.get())}, 28, PIXEL);
+    auto linearSetup = layoutSetup({VideoInterfaceDescriptorSet(screenLinearSampler.get())}, 28, PIXEL);
     auto depthSetup = layoutSetup({VideoInterfaceDescriptorSet(pointSampler.get())}, 28, PIXEL);
     return build.makePasses(depthSetup, {{S::VideoInterfacePS, videoInterfaceDepthPipeline, videoInterfaceDepthLayout,
                                           "videoInterfaceDepthPipeline", &displayState}}) &&

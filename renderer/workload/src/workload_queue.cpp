@@ -11,6 +11,7 @@
 #include <velkor/platform/clock.h>
 
 #include "qeld/fb/debugger_frame.h"
+#include "qeld/fb/pair_placement.h"
 #include "qeld/platform.h"
 
 namespace QELD {
@@ -930,6 +931,7 @@ void WorkloadQueue::drawPairs(uint32_t index, const FrameInput& input, const std
         params.nativeAspect = input.params->nativeAspect;
         params.outputAspect = input.params->targetAspect;
         params.originWeight = input.params->extendedWeight;
+        params.horizontalMisalignment = centredPictureMisalignment(pair.width, setup.resolutionScale);
         params.colorSize = pair.size;
         params.forceUberShaders = ubershadersOnly.load();
         params.noisePassesEnabled = emulatorConfiguration_.postBlendNoise;

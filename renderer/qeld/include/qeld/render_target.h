@@ -99,11 +99,14 @@ public:
     void drawResolve(vlarn::RenderWorker* worker, TextureCopyDescriptorSet* descriptorSet, uint32_t x, uint32_t y,
                      uint32_t w, uint32_t h, const ShaderLibrary* shaderLibrary);
     /// Box-filters the resolved picture into `downsampledTexture`, each texel the mean of a block
-    /// of `downsampleMultiplier` x `downsampleMultiplier`.
+    /// of `downsampleMultiplier` x `downsampleMultiplier` (a block past the picture's last texels
+    /// repeats them).
     void downsample(vlarn::RenderWorker* worker, const ShaderLibrary* shaderLibrary);
-    /// A side of `downsampledTexture` for a side of `size` texels: 1 when the multiplier is larger.
+    /// A side of `downsampledTexture` for a side of `size` texels: every texel of the side is in a
+    /// block, the last one perhaps partly, so that the copy shows the whole picture.
     static uint32_t downsampledSize(uint32_t size, uint32_t multiplier) {
-        return multiplier > size ? 1 : size / std::max(1u, multiplier);
+        const uint32_t m = std::max(1u, multiplier);
+        return std::max(1u, size / m + (size % m != 0 ? 1 : 0));
     }
     /// Draws `source`'s picture of a `width` x `rows` framebuffer into this single-sampled target
     /// at one texel per console pixel, each the source texel at that pixel's centre (grown to fit).

@@ -104,6 +104,8 @@ struct FramebufferPairParams {
     float nativeAspect = 4.0f / 3.0f;
     float outputAspect = 4.0f / 3.0f;
     float originWeight = 1.0f;
+    /// How far before a multiple of the rounded vertical scale the 4:3 picture centred in the
+    /// target starts (`centredPictureMisalignment`); anchored edges snap to that picture's grid.
     float horizontalMisalignment = 0.0f;
     /// The colour image's pixel size code (3 for 32-bit).
     uint8_t colorSize = 2;

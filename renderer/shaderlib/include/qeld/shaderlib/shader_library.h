@@ -45,6 +45,9 @@ public:
     /// Nearest, without mipmap filtering, black border: for depth formats, which need not
     /// support filtering.
     std::unique_ptr<vlarn::RenderSampler> pointSampler;
+    /// Bilinear without anisotropy or level-of-detail bias, clamped to the edge: the screen pass's
+    /// filtering pipelines scale the picture along its axes and must blend no wider than one texel.
+    std::unique_ptr<vlarn::RenderSampler> screenLinearSampler;
     /// Colour targets of the graphics pipelines use the 16-bit colour format.
     bool usesHDR = false;
     /// Render targets resolve through the graphics API rather than the resolve shaders.
