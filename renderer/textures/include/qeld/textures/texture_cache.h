@@ -138,6 +138,8 @@ public:
     bool lookupTexture(uint64_t hash, uint64_t frame, uint32_t& slot);
     /// True when a loaded layer's hash map holds the hash (any hash version).
     bool hasReplacement(uint64_t hash);
+    /// True when any loaded layer's hash map holds a hash.
+    bool hasReplacements();
     /// Appends the entry of the last layer that answers the texture, under each layer's hash
     /// version; the copy carries `hash`, the slot's key. With `onlyHash` non-zero only layers whose
     /// hash is that one count. The caller holds the loading lock or the table lock.
