@@ -5,8 +5,6 @@
 #include <qeld/textures/texture_cache.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace QELD {

@@ -6,7 +6,6 @@
 
 #include <velkor/zip/zip_archive.h>
 
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
