@@ -5,6 +5,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include "qeld/textures/tmem_hasher.h"
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/dl/draw_call_record.h"
+#include "qeld/dl/gbi.h"
 #include "qeld/dl/tmem_loads.h"
 #include "qeld/platform.h"
 #include "shaders/raster_records.h"
@@ -1371,6 +1374,97 @@ TEST(FramebufferInput, TheTileRecordKeepsQuarterTexelCornersAndShiftCountsAndTak
     EXPECT_EQ(r.cms, 2);
     EXPECT_EQ(r.cmt, 1);
     EXPECT_EQ(r.nativeSampler, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A state whose texture cache can be given one loaded replacement.
+struct BackgroundChecks : TextureStep {
+    /// A layer that answers `hash` (its image is never read here).
+    void loadReplacementFor(uint64_t hash) {
+        cache->withTextureTable([&](TextureTable& table) {
+            ReplacementMap& map = table.replacementMap;
+            map.fileSystems.push_back(std::make_unique<FileSystemDirectory>(pack.path()));
+            map.layerHashMaps.emplace_back()[hash] = {0, hash, "background.png", ReplacementOperation::Stream,
+                                                      ReplacementOperation::Stream, ReplacementShift::None,
+                                                      ReplacementShift::None};
+            map.layerHashVersions.push_back(TMEMHasher::CurrentHashVersion);
+            map.layerRequestedPaths.emplace_back();
+            map.layerPendingStreams.emplace_back();
+            map.hashVersions = {TMEMHasher::CurrentHashVersion};
+        });
+    }
+    velkor::test::TempFolder pack{"velkor_background_pack"};
+};
+
+// The digest covers the background's rows in RDRAM, then a, b, c and d; nothing is hashed
+// while no replacement is loaded, and a range past RDRAM names none.
+TEST_F(BackgroundChecks, ABackgroundIsHashedOnlyWhileAReplacementIsLoaded) {
+    s.rdp.setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    s.rdp.setTextureImage(0, 2, 32, 0x1000);
+    std::vector<uint8_t> bytes(s.fromRDRAM(0x1000), s.fromRDRAM(0x1000) + 64 * 3 + 8 * 7 + 8);
+    for (uint8_t b : {2, 1, 7, 3, 9, 5}) bytes.push_back(b);
+    const uint64_t digest = XXH3_64bits(bytes.data(), bytes.size());
+    uint64_t hash = 1;
+    EXPECT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 31 * 4, 3 * 4, 2, 1, 0x0307, 0x0509, hash));
+    EXPECT_EQ(hash, 0u) << "hashed without a replacement";
+
+    loadReplacementFor(digest ^ 1);
+    EXPECT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 31 * 4, 3 * 4, 2, 1, 0x0307, 0x0509, hash));
+    EXPECT_EQ(hash, digest);
+    loadReplacementFor(digest);
+    EXPECT_TRUE(s.rdp.checkBackgroundReplacement(0, 0, 0, 31 * 4, 3 * 4, 2, 1, 0x0307, 0x0509, hash));
+    EXPECT_EQ(hash, digest);
+    s.rdp.setTextureImage(0, 2, 1024, rig.rdram.size() - 16);
+    EXPECT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 31 * 4, 3 * 4, 2, 0, 7, 9, hash));
+}
+
+// The bytes one workload's background checks hash are bounded: the check that would pass the
+// bound hashes nothing and ends the list, with one line.
+TEST_F(BackgroundChecks, BackgroundHashesStayWithinTheWorkloadsBound) {
+    loadReplacementFor(1);
+    // 512 16-bit texels a row, 256 rows: 256 KiB a check.
+    s.rdp.setTile(0, 0, 2, 128, 0, 0, 0, 0, 0, 0, 0, 0);
+    s.rdp.setTextureImage(0, 2, 512, 0);
+    uint64_t hash = 0;
+    const uint64_t checks = State::kWorkloadHashBytesLimit / (256 * 1024);
+    testing::internal::CaptureStderr();
+    for (uint64_t i = 0; i < checks; i++) {
+        ASSERT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 511 * 4, 255 * 4, 2, 0, 0, 0, hash));
+        ASSERT_NE(hash, 0u) << i;
+        ASSERT_FALSE(s.takeListEnd()) << i;
+    }
+    for (int i = 0; i < 2; i++) {
+        EXPECT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 511 * 4, 255 * 4, 2, 0, 0, 0, hash));
+        EXPECT_EQ(hash, 0u);
+        EXPECT_TRUE(s.takeListEnd());
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Display list at 0x00000000 ended: its frame's background checks would hash more than 16777216 bytes "
+              "of RDRAM.\n");
+}
+
+// A list of 101 bytes that repeats a background command: with a replacement loaded its checks
+// end the list at the hash bound (without one it ran to the command limit hashing each time).
+TEST_F(BackgroundChecks, ARepeatedBackgroundEndsItsListAtTheHashBound) {
+    std::ifstream in(std::string(DL_FUZZ_SEEDS) + "/background_hashes.bin", std::ios::binary);
+    const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(list.size(), 101u);
+    const std::vector<GBIDescriptor>& descriptors = builtInGBIDescriptors();
+    rig.useDescriptor(descriptors[uint8_t(list[0]) % descriptors.size()].name);
+    StateSetup setup = s.stateSetup(); // the descriptor's interpreter, with the cache again
+    setup.textureCache = cache.get();
+    s.setup(setup);
+    rig.rdram.writeConsoleBytes(0x10000, list.substr(1));
+    loadReplacementFor(1);
+    testing::internal::CaptureStderr();
+    rig.runAt(0x10000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("ended: its frame's background checks would hash more than 16777216 bytes of RDRAM."),
+              std::string::npos)
+        << err;
 }
 
 } // namespace

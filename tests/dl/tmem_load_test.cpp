@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <xxhash.h>
-
 #include "dl_kit.h"
 #include "qeld/dl/tmem_loads.h"
 #include "qeld/textures/tmem_hasher.h"
@@ -483,15 +481,6 @@ TEST(TMEMLoadBounds, ALoadFromTheLastBytesOfRDRAMCopiesOnlyWhatIsThere) {
     // Eight palette entries exist, each written four times.
     for (uint32_t k = 3072 + 64; k < 4096; k++) ASSERT_EQ(s.rdp.tmem[k], 0xEE) << k;
 
-    uint64_t hash = 0;
-    s.rdp.setTile(0, 0, 2, 8, 0, 0, 0, 0, 0, 0, 0, 0);
-    EXPECT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 31 * 4, 3 * 4, 2, 0, 7, 9, hash));
-    // Inside RDRAM the digest covers the rows and then a, b, c and d.
-    s.rdp.setTextureImage(0, 2, 32, 0x1000);
-    EXPECT_FALSE(s.rdp.checkBackgroundReplacement(0, 0, 0, 31 * 4, 3 * 4, 2, 1, 0x0307, 0x0509, hash));
-    std::vector<uint8_t> bytes(s.fromRDRAM(0x1000), s.fromRDRAM(0x1000) + 64 * 3 + 8 * 7 + 8);
-    for (uint8_t b : {2, 1, 7, 3, 9, 5}) bytes.push_back(b);
-    EXPECT_EQ(hash, XXH3_64bits(bytes.data(), bytes.size()));
 }
 
 } // namespace

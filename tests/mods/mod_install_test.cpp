@@ -190,6 +190,18 @@ TEST(ModInstall, DropScenarios) {
              EXPECT_EQ(read_text(d.folder.mods() / "a.nvm"), "installed");
          },
          {"Unable to rename a.nvm."}},
+        {"members the archive holds damaged",
+         [](Drop& d) {
+             const std::string good = nvm("g"), crc = nvm("c");
+             const std::vector<uint8_t> bytes = velkor::zip::test::writeTestZip(
+                 {{.name = "g.nvm", .data = {good.begin(), good.end()}},
+                  {.name = "short.nvm", .data = {good.begin(), good.end()}, .declaredUncompressedSize = 4},
+                  {.name = "c.nvm", .data = {crc.begin(), crc.end()}, .declaredCrc = 7}});
+             return std::list<fs::path>{d.file("z.zip", std::string(bytes.begin(), bytes.end()))};
+         },
+         {"short.nvm in archive z.zip is damaged (the entry data does not match its declared size).",
+          "Failed to install z.zip to mod directory."},
+         {"g.nvm.new"}, Then::Cancel, {}},
     };
 
     for (const InstallCase& c : cases) {

@@ -99,8 +99,8 @@ TEST(ModOpening, RefusedPackages) {
     } cases[] = {
         {"nested.nvm", ModOpenError::NoManifest, ""},
         {"upper.nvm", ModOpenError::NoManifest, ""},
-        {"text.nvm", ModOpenError::InvalidZip, ""},
-        {"empty.nvm", ModOpenError::InvalidZip, ""},
+        {"text.nvm", ModOpenError::InvalidZip, "not a zip archive"},
+        {"empty.nvm", ModOpenError::InvalidZip, "not a zip archive"},
         {"bare", ModOpenError::NoManifest, ""},
         {"dirmanifest", ModOpenError::NoManifest, ""},
         {"other.nvm", ModOpenError::WrongGame, "othergame"},
@@ -112,6 +112,85 @@ TEST(ModOpening, RefusedPackages) {
         EXPECT_EQ(opened.param, c.param) << c.name;
         EXPECT_EQ(opened.details, "") << c.name;
     }
+}
+
+// A manifest in the archive that cannot be read whole is damaged, with the reader's reason,
+// never missing; an archive the reader refuses carries its reason too. Good twins open.
+TEST(ModOpening, ADamagedManifestIsSaidToBeDamaged) {
+    ConfigFolder folder;
+    using velkor::zip::test::TestZipEntry;
+    const std::string text = manifest_json("damaged").dump();
+    const std::vector<uint8_t> manifest(text.begin(), text.end());
+    std::vector<uint8_t> changed = manifest;
+    changed[5] ^= 1;
+    std::vector<uint8_t> truncated = velkor::zip::test::rawDeflate(manifest);
+    truncated.resize(truncated.size() / 2);
+    const std::string damaged = "mod.json is damaged or uses an unsupported compression method: ";
+    struct Case {
+        const char* name;
+        TestZipEntry entry;
+        ModOpenError error;
+        std::string param;
+    } cases[] = {
+        {"crc.nvm", {.name = "mod.json", .data = manifest, .method = 8,
+                     .rawPayload = velkor::zip::test::rawDeflate(changed)},
+         ModOpenError::FileError, damaged + "the entry data does not match its checksum"},
+        {"inflate.nvm", {.name = "mod.json", .data = manifest, .method = 8, .rawPayload = truncated},
+         ModOpenError::FileError, damaged + "the entry data could not be decompressed"},
+        {"method.nvm", {.name = "mod.json", .data = manifest, .method = 14}, ModOpenError::FileError,
+         damaged + "unsupported compression method"},
+        {"encrypted.nvm", {.name = "mod.json", .data = manifest, .flags = 1}, ModOpenError::FileError,
+         damaged + "the entry is encrypted"},
+        {"longer.nvm", {.name = "mod.json", .data = manifest, .method = 8,
+                        .declaredUncompressedSize = manifest.size() - 1},
+         ModOpenError::FileError, damaged + "the entry data does not match its declared size"},
+        {"past_the_end.nvm", {.name = "mod.json", .data = manifest, .method = 8, .declaredCompressedSize = 1u << 20},
+         ModOpenError::FileError, damaged + "entry data lies outside the archive"},
+        {"four_gib.nvm", {.name = "mod.json", .data = {'{', '}'}, .declaredUncompressedSize = uint64_t(4) << 30,
+                          .zip64 = true},
+         ModOpenError::FileError, damaged + "the entry data does not match its declared size"},
+        {"stored.nvm", {.name = "mod.json", .data = manifest}, ModOpenError::Good, ""},
+        {"deflated.nvm", {.name = "mod.json", .data = manifest, .method = 8}, ModOpenError::Good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = velkor::zip::test::writeTestZip({c.entry});
+        write_file(folder.root() / c.name, std::string(bytes.begin(), bytes.end()));
+        testing::internal::CaptureStdout();
+        const Opened opened = open_alone(folder.root() / c.name);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(opened.error, c.error) << error_to_string(opened.error);
+        EXPECT_EQ(opened.param, c.param);
+    }
+    std::vector<uint8_t> short_count = zip_bytes({{"mod.json", text}, {"thumb.png", "PNG"}});
+    short_count[short_count.size() - 22 + 8] = 1;
+    short_count[short_count.size() - 22 + 10] = 1;
+    write_file(folder.root() / "count.nvm", std::string(short_count.begin(), short_count.end()));
+    const Opened count = open_alone(folder.root() / "count.nvm");
+    EXPECT_EQ(count.error, ModOpenError::InvalidZip);
+    EXPECT_EQ(count.param, "the central directory is damaged");
+}
+
+// Members that the archive left out as damaged or encrypted are named as the package opens.
+TEST(ModOpening, DamagedMembersAreNamed) {
+    ConfigFolder folder;
+    const std::string text = manifest_json("members").dump();
+    const std::vector<uint8_t> bytes = velkor::zip::test::writeTestZip(
+        {{.name = "mod.json", .data = std::vector<uint8_t>(text.begin(), text.end())},
+         {.name = "mod_syms.bin", .data = {1, 2, 3}, .declaredUncompressedSize = 2},
+         {.name = "thumb.png", .data = {4, 5}, .flags = 1}});
+    const fs::path package = folder.root() / "members.nvm";
+    write_file(package, std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStdout();
+    const Opened opened = open_alone(package);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(opened.error, ModOpenError::Good);
+    EXPECT_NE(out.find("[WARN] mod_syms.bin in archive " + package.string() +
+                       " is damaged (the entry data does not match its declared size).\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[WARN] thumb.png in archive " + package.string() + " is encrypted.\n"), std::string::npos)
+        << out;
 }
 
 TEST(ModOpening, AnUnreadablePackageIsAFileError) {

@@ -77,7 +77,7 @@ TEST(ModTool, ChecksScansOrdersEnablesMovesAndInstalls) {
     run = run_tool(base + "scan");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("Opening mod a\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("junk.nvm: Mod is an invalid zip file ()"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("junk.nvm: Mod is an invalid zip file (not a zip archive)"), std::string::npos) << run.output;
 
     for (const std::string& failing :
          std::vector<std::string>{"enable nobody", "install " + (root.path() / "broken").string(), "frobnicate"}) {

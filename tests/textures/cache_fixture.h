@@ -31,10 +31,13 @@ class MemoryFileSystem : public FileSystem {
 public:
     FileSystemIterator begin() override { return FileSystemIterator(nullptr); }
     FileSystemIterator end() override { return FileSystemIterator(nullptr); }
-    bool load(const std::string& path, uint8_t* destination, uint64_t size) override {
+    bool load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem = nullptr) override {
         loads++;
         const auto it = files.find(path);
-        if (it == files.end() || it->second.size() > size) return false;
+        if (it == files.end() || it->second.size() > size) {
+            if (problem != nullptr) *problem = "not in memory";
+            return false;
+        }
         std::copy(it->second.begin(), it->second.end(), destination);
         return true;
     }

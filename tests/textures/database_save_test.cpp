@@ -169,7 +169,18 @@ TEST_F(PackEditing, AddReplacementAppliesAFileAndRecordsIt) {
     ASSERT_TRUE(queue(0x77, 4, 4, Bytes(32, 1), false));
     cache->waitForGPUUploads();
     ASSERT_TRUE(loadFolder("pack"));
+    Bytes damaged = png(16);
+    damaged.back() ^= 1; // IEND's CRC
+    dir.write("pack/sub/damaged.png", damaged);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(cache->addReplacement(0x77, "sub/missing.png", ReplacementShift::None));
+    EXPECT_FALSE(cache->addReplacement(0x77, "sub/damaged.png", ReplacementShift::None));
+    const std::string pack = (dir.path() / "pack").string();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Image sub/missing.png of texture pack " + pack + " is not used: the file is empty or not in the pack.\n"
+              "Image sub/damaged.png of texture pack " + pack + " is not used: chunk IEND at offset " +
+                  std::to_string(damaged.size() - 12) + " fails its CRC.\n");
+    EXPECT_TRUE(database().findTexture(0x77).path.empty()) << "nothing was recorded";
     ASSERT_TRUE(cache->addReplacement(0x77, "sub\\manual.png", ReplacementShift::Half));
     TextureUse use;
     ASSERT_TRUE(waitFor([&] { return cache->useTexture(0x77, 1, use) && use.hasReplacement; }));

@@ -76,6 +76,43 @@ TEST(FileSystemZip, LoadFailsInsteadOfReturningStaleBytes) {
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), bytesOf("later"));
 }
 
+// A member whose data fails its checksum does not load, with the reader's reason; its good twin
+// loads. Members under the base path that the archive holds damaged or encrypted are named.
+TEST(FileSystemZip, DamagedMembersFailToLoadAndAreNamed) {
+    TempDir dir;
+    const Bytes data = sampleBytes(1000, 2);
+    Bytes changed = data;
+    changed[500] ^= 4;
+    auto zip = zipOf(dir,
+                     {{.name = "p/stored.dds", .data = data, .rawPayload = changed},
+                      {.name = "p/deflated.dds", .data = data, .method = 8, .rawPayload = velkor::zip::test::rawDeflate(changed)},
+                      {.name = "p/zstd.dds", .data = data, .method = 93, .rawPayload = velkor::zip::test::zstdFrame(changed)},
+                      {.name = "p/twin.dds", .data = data, .method = 8},
+                      {.name = "p/short.dds", .data = data, .declaredUncompressedSize = 10},
+                      {.name = "p/secret.dds", .data = data, .flags = 1},
+                      {.name = "q/outside.dds", .data = data, .declaredUncompressedSize = 10}},
+                     "p");
+    ASSERT_NE(zip, nullptr);
+    Bytes out(1000);
+    for (const char* name : {"stored.dds", "deflated.dds", "zstd.dds"}) {
+        std::string problem;
+        EXPECT_FALSE(zip->load(name, out.data(), out.size(), &problem)) << name;
+        EXPECT_EQ(problem, "the entry data does not match its checksum") << name;
+    }
+    EXPECT_TRUE(zip->load("twin.dds", out.data(), out.size()));
+    EXPECT_EQ(out, data);
+    std::vector<uint8_t> all;
+    std::string problem;
+    EXPECT_FALSE(zip->loadAll("short.dds", all, &problem));
+    EXPECT_EQ(problem, "the file is not in the pack");
+    const std::string archive = (dir.path() / "pack.qdz").string();
+    EXPECT_EQ(zip->damagedFiles(),
+              (std::vector<std::string>{
+                  "p/short.dds in archive " + archive + " is damaged (the entry data does not match its declared size)",
+                  "p/secret.dds in archive " + archive + " is encrypted"}));
+    EXPECT_EQ(zip->location(), archive);
+}
+
 TEST(FileSystemZip, CanonicalFormsStayInsideThePack) {
     TempDir dir;
     auto zip = zipOf(dir, {{.name = "a.dds", .data = bytesOf("a")}});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <unistd.h>
@@ -104,15 +105,85 @@ Bytes patternPixels(uint32_t width, uint32_t height, uint32_t seed) {
     return pixels;
 }
 
+namespace {
+
+void pushBigEndian(Bytes& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(value >> shift));
+}
+
+const Bytes kPNGSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+Bytes pngHeader(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType) {
+    Bytes data;
+    pushBigEndian(data, width);
+    pushBigEndian(data, height);
+    data.insert(data.end(), {bitDepth, colourType, 0, 0, 0});
+    return pngChunk("IHDR", data);
+}
+
+} // namespace
+
+Bytes pngChunk(const char* type, const Bytes& data) {
+    Bytes out;
+    pushBigEndian(out, uint32_t(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    pushBigEndian(out, uint32_t(crc32(0, out.data() + 4, uInt(data.size() + 4))));
+    return out;
+}
+
 Bytes pngHeaderOnly(uint32_t width, uint32_t height) {
-    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (uint32_t v : {width, height}) {
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
-    }
-    const uint8_t rest[] = {8, 6, 0, 0, 0, 0, 0, 0, 0}; // 8-bit RGBA, then a CRC the reader does not check
-    out.insert(out.end(), std::begin(rest), std::end(rest));
+    Bytes out = kPNGSignature;
+    const Bytes header = pngHeader(width, height, 8, 6); // 8-bit RGBA
+    out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), 64, 0x5A);
     return out;
+}
+
+Bytes makeIndexedPNG(uint32_t width, uint32_t height, uint8_t bitDepth, const Bytes& indices, const Bytes& palette,
+                     const Bytes& alphas) {
+    // Rows of packed indices, each after a filter byte of 0.
+    Bytes rows;
+    const uint32_t perByte = 8 / bitDepth;
+    for (uint32_t y = 0; y < height; y++) {
+        rows.push_back(0);
+        for (uint32_t x = 0; x < width; x += perByte) {
+            uint8_t packed = 0;
+            for (uint32_t k = 0; k < perByte; k++) {
+                const uint8_t index = x + k < width ? indices[size_t(y) * width + x + k] : 0;
+                packed |= uint8_t(index << (8 - bitDepth * (k + 1)));
+            }
+            rows.push_back(packed);
+        }
+    }
+    uLongf compressedSize = compressBound(uLong(rows.size()));
+    Bytes compressed(compressedSize);
+    EXPECT_EQ(compress(compressed.data(), &compressedSize, rows.data(), uLong(rows.size())), Z_OK);
+    compressed.resize(compressedSize);
+    Bytes out = kPNGSignature;
+    for (const Bytes& chunk : {pngHeader(width, height, bitDepth, 3), pngChunk("PLTE", palette)}) {
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    if (!alphas.empty()) {
+        const Bytes chunk = pngChunk("tRNS", alphas);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    for (const Bytes& chunk : {pngChunk("IDAT", compressed), pngChunk("IEND", {})}) {
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, size_t>> pngChunks(const Bytes& png) {
+    std::vector<std::pair<std::string, size_t>> chunks;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
+                                png[at + 3];
+        chunks.emplace_back(std::string(png.begin() + std::ptrdiff_t(at) + 4, png.begin() + std::ptrdiff_t(at) + 8),
+                            at);
+        at += 12 + size_t(length);
+    }
+    return chunks;
 }
 
 void appendLowMipRecord(Bytes& file, const LowMipRecord& r) {

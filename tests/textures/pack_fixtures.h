@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QELD::test {
@@ -46,6 +47,14 @@ Bytes makeBlankPNG(uint32_t width, uint32_t height);
 Bytes patternPixels(uint32_t width, uint32_t height, uint32_t seed = 1);
 /// The PNG signature and a header declaring width x height, then bytes that are no image data.
 Bytes pngHeaderOnly(uint32_t width, uint32_t height);
+/// One PNG chunk: its length, type, data and CRC.
+Bytes pngChunk(const char* type, const Bytes& data);
+/// A palette PNG of `bitDepth` (1, 2, 4 or 8) with one index per pixel (rows top first), the
+/// palette's RGB triples, and a tRNS chunk when `alphas` is not empty.
+Bytes makeIndexedPNG(uint32_t width, uint32_t height, uint8_t bitDepth, const Bytes& indices, const Bytes& palette,
+                     const Bytes& alphas = {});
+/// Where each chunk of a PNG starts, by type, in file order.
+std::vector<std::pair<std::string, size_t>> pngChunks(const Bytes& png);
 
 struct LowMipRecord {
     uint32_t magic = 0x434D4F4C, version = 3, width = 4, height = 4, format = 71;

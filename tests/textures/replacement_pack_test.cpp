@@ -24,6 +24,7 @@ using QELD::test::Bytes;
 using QELD::test::makeDDS;
 using QELD::test::TempDir;
 using velkor::zip::test::bytesOf;
+using velkor::zip::test::rawDeflate;
 using velkor::zip::test::TestZipEntry;
 using velkor::zip::test::writeTestZip;
 namespace fs = std::filesystem;
@@ -99,6 +100,12 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("badjson/qeld.json", std::string("{\"textures\":[{\"path\":5}]}"));
     dir.write("syntax/qeld.json", std::string("{ nope"));
     dir.write("damaged.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase), .localSignature = 0x04034b51}}));
+    std::string changed = kDatabase;
+    changed[changed.find("b1\"") + 1] = '2'; // one byte of a hash: the database would load as another
+    dir.write("changed.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase), .method = 8,
+                                            .rawPayload = rawDeflate(bytesOf(changed))}}));
+    dir.write("member.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                          {.name = "ui/a.png", .data = bytesOf("png"), .declaredUncompressedSize = 2}}));
     dir.write("future/qeld.json", std::string(R"({"configuration":{"hashVersion":6},"textures":[{"path":"a","hashes":{"qeld":"1"}}]})"));
     dir.write("future/a.dds", validImage());
     dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
@@ -114,7 +121,13 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
         {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
         {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
-        {"database that cannot be read", dir.path() / "damaged.qdz", true, "Failed to read qeld.json.\n"},
+        {"database that cannot be read", dir.path() / "damaged.qdz", true,
+         "Failed to read qeld.json: bad local file header.\n"},
+        {"database with a changed byte", dir.path() / "changed.qdz", true,
+         "Failed to read qeld.json: the entry data does not match its checksum.\n"},
+        {"a member the archive holds damaged", dir.path() / "member.qdz", true,
+         "ui/a.png in archive " + (dir.path() / "member.qdz").string() +
+             " is damaged (the entry data does not match its declared size).\n"},
         {"hash version 6", dir.path() / "future", true, ""},
         {"bad low-mip cache", dir.path() / "badlowmip", true, "Failed to load low mip cache.\n"},
     };
@@ -302,6 +315,54 @@ TEST(PackChecker, ReportsFailures) {
     EXPECT_NE(zipped.out.find("ui/button.png: missing PNG signature\n"), std::string::npos) << zipped.out;
 
     EXPECT_EQ(runChecker("").status, 2);
+}
+
+// The checker judges images as the loader does: a PNG whose critical chunk fails its CRC is
+// named, and with --decode so is one only the decoder refuses; in an archive, a member whose data
+// fails its checksum and one the archive holds damaged are named too. Each fails the check.
+TEST(PackChecker, NamesEveryRefusedImageAndDamagedMember) {
+    TempDir dir;
+    writePack(dir);
+    Bytes badCRC = test::makePNG(4, 4, test::patternPixels(4, 4));
+    const size_t idat = test::pngChunks(badCRC)[1].second;
+    badCRC[idat + 9] ^= 1;
+    Bytes notZlib = test::pngHeaderOnly(4, 4);
+    notZlib.resize(33);
+    for (const Bytes& chunk : {test::pngChunk("IDAT", Bytes(40, 0x33)), test::pngChunk("IEND", {})}) {
+        notZlib.insert(notZlib.end(), chunk.begin(), chunk.end());
+    }
+    dir.write("pack/ui/bad.png", badCRC);
+    dir.write("pack/ui/garbage.png", notZlib);
+
+    const CheckerRun folder = runChecker((dir.path() / "pack").string());
+    EXPECT_EQ(folder.status, 1) << folder.out;
+    EXPECT_NE(folder.out.find("ui/bad.png: chunk IDAT at offset 33 fails its CRC\n"), std::string::npos) << folder.out;
+    EXPECT_EQ(folder.out.find("ui/garbage.png"), std::string::npos) << folder.out;
+    EXPECT_NE(folder.out.find("images checked 4, failed 1\n"), std::string::npos) << folder.out;
+    const CheckerRun decoded = runChecker("--decode " + (dir.path() / "pack").string());
+    EXPECT_EQ(decoded.status, 1) << decoded.out;
+    EXPECT_NE(decoded.out.find("ui/garbage.png: the decoder refuses it: "), std::string::npos) << decoded.out;
+    EXPECT_NE(decoded.out.find("images checked 4, failed 2\n"), std::string::npos) << decoded.out;
+
+    const Bytes good = test::makePNG(4, 4, test::patternPixels(4, 4));
+    Bytes changed = good;
+    changed[changed.size() / 2] ^= 1;
+    const fs::path archive = dir.path() / "members.qdz";
+    dir.write("members.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                           {.name = "ui/a.png", .data = good, .rawPayload = changed},
+                                           {.name = "ui/b.png", .data = good, .declaredUncompressedSize = 8},
+                                           {.name = "ui/c.png", .data = good, .method = 8}}));
+    const CheckerRun members = runChecker(archive.string());
+    EXPECT_EQ(members.status, 1) << members.out;
+    EXPECT_NE(members.out.find("ui/a.png: the entry data does not match its checksum\n"), std::string::npos)
+        << members.out;
+    EXPECT_NE(members.out.find("ui/b.png in archive " + archive.string() +
+                               " is damaged (the entry data does not match its declared size).\n"),
+              std::string::npos)
+        << members.out;
+    EXPECT_NE(members.out.find("images checked 2, failed 1\n"), std::string::npos) << members.out;
+    EXPECT_NE(members.out.find("damaged members 1\n"), std::string::npos) << members.out;
+    EXPECT_EQ(runChecker("--decode").status, 2);
 }
 
 // A database above the cap of a pack's database (here one the archive index left out as too

@@ -108,7 +108,7 @@ TEST_F(StreamThreads, AnEmptyFileCountsInTheAverageStreamTime) {
     EXPECT_EQ(loadedCount(), 0u);
 }
 
-TEST_F(StreamThreads, FailuresDropOnlyTheirFileSilently) {
+TEST_F(StreamThreads, FailuresDropOnlyTheirFileWithALineNamingIt) {
     layer->files["bad.png"] = {0x89, 'P', 'N', 'G', 1, 2, 3};
     layer->throwingPath = "throws.png";
     layer->hugePath = "huge.png"; // a buffer of its size cannot be made
@@ -120,7 +120,10 @@ TEST_F(StreamThreads, FailuresDropOnlyTheirFileSilently) {
         cache->waitForStreamThreads(false);
     }
     const bool loaded = velkor::test::eventually([&] { return loadedCount() >= 1; });
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Image bad.png is not used: missing PNG signature.\n"
+              "Image throws.png is not used: unreadable.\n"
+              "Image huge.png is not used: its 18446744073709551615 bytes cannot be held in memory.\n");
     EXPECT_TRUE(loaded) << "a.png never reached the upload thread";
     EXPECT_EQ(loadedCount(), 1u) << "only a.png came out";
     EXPECT_NE(cache->withTextureTable([](TextureTable& t) { return t.replacementMap.getFromRelativePath(0, "a.png"); }),

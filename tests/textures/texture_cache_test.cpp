@@ -399,13 +399,23 @@ TEST_F(FoundReplacements, AnExceptionOrAFailedFileDropsOnlyItsEntry) {
     addEntry(entry(0, 3, "bad.png", ReplacementOperation::Stall), 3);
     addEntry(entry(0, 4, "missing.png", ReplacementOperation::Stall), 4);
     addEntry(entry(0, 5, "good.png", ReplacementOperation::Stall), 5);
+    testing::internal::CaptureStderr();
     for (uint64_t hash = 1; hash <= 5; hash++) ASSERT_TRUE(queue(hash, 4, 4, Bytes(32, 1), false));
     cache->waitForGPUUploads();
+    const std::string err = testing::internal::GetCapturedStderr();
     for (uint64_t hash = 1; hash <= 4; hash++) {
         EXPECT_TRUE(has(hash)) << hash;
         EXPECT_EQ(replacementOf(hash), nullptr) << hash;
     }
     EXPECT_NE(replacementOf(5), nullptr);
+    // Each dropped image is named once, with the reason.
+    for (const char* line : {"Image throws.png is not used: unreadable.\n",
+                             "Image huge.png is not used: its 18446744073709551615 bytes cannot be held in memory.\n",
+                             "Image bad.png is not used: missing PNG signature.\n",
+                             "Image missing.png is not used: the file is empty or not in the pack.\n"}) {
+        EXPECT_NE(err.find(line), std::string::npos) << line << err;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
     // The thread goes on.
     ASSERT_TRUE(queue(6, 4, 4, Bytes(32, 1), false));
     cache->waitForGPUUploads();

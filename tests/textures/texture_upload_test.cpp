@@ -39,14 +39,15 @@ protected:
 };
 
 // A small file that would decode to more pixels than an image may: refused from its header,
-// before anything is decoded or made.
+// before anything is decoded or made, with the reason for the caller to name.
 TEST_F(ImageUpload, APNGPastThePixelBudgetIsRefusedUndecoded) {
     const Bytes png = test::makeBlankPNG(8192, 4097);
     ASSERT_LT(png.size(), size_t(1) << 20);
+    std::string problem;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(load(png), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "A PNG image of 8192x4097 pixels is refused: images decode to at most 33554432 pixels.\n");
+    EXPECT_EQ(TextureCache::loadTextureFromBytes(&device, &list, png, slot, nullptr, nullptr, &problem), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(problem, "a PNG image of 8192x4097 pixels, more than the 33554432 an image may decode to");
     expectNothingMade();
 }
 

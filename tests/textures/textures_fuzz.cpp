@@ -7,6 +7,8 @@
 
 #include "fake_render.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,7 +30,7 @@ public:
     QELD::FileSystemIterator end() override {
         return QELD::FileSystemIterator(std::make_shared<Iterator>(names_, names_.size()));
     }
-    bool load(const std::string& path, uint8_t* destination, uint64_t size) override {
+    bool load(const std::string& path, uint8_t* destination, uint64_t size, std::string* = nullptr) override {
         auto it = files_.find(path);
         if (it == files_.end() || size > it->second.size()) {
             return false;
@@ -109,23 +111,37 @@ void require(bool condition, const char* what) {
 
 uint32_t bigEndianWord(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
-} // namespace
+// The file with the CRC of every chunk that lies inside it made right, so that mutations reach
+// the decoder instead of ending at the CRC check.
+std::vector<uint8_t> withChunkCRCs(std::vector<uint8_t> bytes) {
+    for (size_t at = 8; bytes.size() >= at + 12;) {
+        const uint32_t length = bigEndianWord(bytes.data() + at);
+        if (length > bytes.size() - at - 12) break;
+        const uint32_t crc = uint32_t(crc32_z(0, bytes.data() + at + 4, size_t(length) + 4));
+        for (int k = 0; k < 4; k++) bytes[at + 8 + length + k] = uint8_t(crc >> (24 - 8 * k));
+        at += 12 + size_t(length);
+    }
+    return bytes;
+}
 
-int velkorFuzzPNG(const uint8_t* data, size_t size) {
+void loadPNG(const std::vector<uint8_t>& bytes) {
     // A device whose texture limit keeps a decoded image within a few MiB.
     constexpr uint32_t limit = 1024;
     QELD::test::FakeDevice device;
     device.capabilities.maxTextureSize = limit;
     QELD::test::FakeCommandList list(&device.log);
-    const std::vector<uint8_t> bytes(data, data + size);
     std::unique_ptr<vlarn::RenderBuffer> slot;
+    std::string problem;
     const std::unique_ptr<QELD::Texture> texture =
-        QELD::TextureCache::loadTextureFromBytes(&device, &list, bytes, slot);
+        QELD::TextureCache::loadTextureFromBytes(&device, &list, bytes, slot, nullptr, nullptr, &problem);
     static const uint8_t pngMagic[4] = {0x89, 'P', 'N', 'G'};
-    const bool png = size >= 4 && std::equal(pngMagic, pngMagic + 4, data);
+    const bool png = bytes.size() >= 4 && std::equal(pngMagic, pngMagic + 4, bytes.data());
+    require(texture != nullptr || !problem.empty(), "an image refused without a reason");
     if (texture == nullptr || !png) {
-        return 0;
+        return;
     }
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
     // An image given a texture has the size its header states, within the device's limit, and a
     // staging buffer of whole 256-byte rows behind it.
     require(size >= 24, "a texture from an image without a header");
@@ -135,5 +151,13 @@ int velkorFuzzPNG(const uint8_t* data, size_t size) {
     const auto* staging = static_cast<const QELD::test::FakeBuffer*>(slot.get());
     require(staging != nullptr && staging->desc.size >= uint64_t(height) * ((uint64_t(width) * 4 + 255) & ~255ull),
             "the staging buffer cannot hold the rows");
+}
+
+} // namespace
+
+int velkorFuzzPNG(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> bytes(data, data + size);
+    loadPNG(bytes);
+    loadPNG(withChunkCRCs(bytes));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -100,7 +101,8 @@ TEST(ZipArchive, ChunkedReaderMatchesWholeRead) {
     }
 }
 
-// Damaged entries: each one is either left out of the index or fails to read; none crashes.
+// Damaged entries: each one is either left out of the index, with its reason, or fails to read;
+// none crashes.
 TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
     const std::vector<uint8_t> data = sampleBytes(5000, 3);
     std::vector<uint8_t> truncatedZstd = zstdFrame(data);
@@ -108,11 +110,14 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
     std::vector<uint8_t> truncatedDeflate = rawDeflate(data);
     truncatedDeflate.resize(truncatedDeflate.size() / 2);
 
+    using Reason = ZipLeftOut::Reason;
     struct Case {
         const char* what;
         TestZipEntry entry;
         bool listed;
         ZipError readError;
+        std::optional<Reason> leftOut = std::nullopt;
+        ZipError leftOutError = ZipError::None;
     };
     const std::vector<Case> cases = {
         {"unsupported method", {.name = "x", .data = data, .method = 12}, true, ZipError::UnsupportedMethod},
@@ -127,16 +132,22 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
          true, ZipError::SizeMismatch},
         {"deflate longer than declared", {.name = "x", .data = data, .method = 8, .declaredUncompressedSize = 4999},
          true, ZipError::SizeMismatch},
-        {"stored sizes disagree", {.name = "x", .data = data, .declaredUncompressedSize = 4000}, false, ZipError::NotFound},
-        {"offset past the end", {.name = "x", .data = data, .declaredOffset = 1u << 20}, false, ZipError::NotFound},
+        {"stored sizes disagree", {.name = "x", .data = data, .declaredUncompressedSize = 4000}, false,
+         ZipError::NotFound, Reason::Damaged, ZipError::SizeMismatch},
+        {"offset past the end", {.name = "x", .data = data, .declaredOffset = 1u << 20}, false, ZipError::NotFound,
+         Reason::Damaged, ZipError::DataOutOfRange},
         {"compressed size past the end", {.name = "x", .data = data, .method = 8, .declaredCompressedSize = 1u << 20},
-         false, ZipError::NotFound},
+         false, ZipError::NotFound, Reason::Damaged, ZipError::DataOutOfRange},
+        {"malformed extra field",
+         {.name = "x", .data = data, .method = 8, .centralExtra = {0x01, 0x00, 0x10, 0x00, 0x01, 0x02}}, false,
+         ZipError::NotFound, Reason::Damaged, ZipError::BadExtraField},
         {"declared size 2^40", {.name = "x", .data = data, .method = 8, .declaredUncompressedSize = uint64_t(1) << 40},
-         false, ZipError::NotFound},
-        {"encrypted", {.name = "x", .data = data, .flags = 1}, false, ZipError::NotFound},
-        {"parent directory", {.name = "../x", .data = data}, false, ZipError::NotFound},
-        {"absolute", {.name = "/x", .data = data}, false, ZipError::NotFound},
-        {"drive letter", {.name = "C:/x", .data = data}, false, ZipError::NotFound},
+         false, ZipError::NotFound, Reason::TooLarge},
+        {"encrypted", {.name = "x", .data = data, .flags = 1}, false, ZipError::NotFound, Reason::Encrypted,
+         ZipError::Encrypted},
+        {"parent directory", {.name = "../x", .data = data}, false, ZipError::NotFound, Reason::UnsafeName},
+        {"absolute", {.name = "/x", .data = data}, false, ZipError::NotFound, Reason::UnsafeName},
+        {"drive letter", {.name = "C:/x", .data = data}, false, ZipError::NotFound, Reason::UnsafeName},
         {"directory", {.name = "x/", .data = {}}, false, ZipError::NotFound},
     };
     for (const Case& c : cases) {
@@ -145,10 +156,7 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
         const auto bytes = writeTestZip({c.entry, good});
         auto archive = openBytes(bytes);
         ASSERT_NE(archive, nullptr);
-        const std::string name = c.entry.name == "../x" || c.entry.name == "/x" || c.entry.name == "C:/x" ||
-                                         c.entry.name == "x/"
-                                     ? c.entry.name
-                                     : "x";
+        const std::string& name = c.entry.name;
         EXPECT_EQ(archive->find(name) != nullptr, c.listed);
         EXPECT_EQ(archive->entries().size(), c.listed ? 2u : 1u);
         ZipError error;
@@ -156,16 +164,166 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
         EXPECT_EQ(error, c.readError) << zipErrorText(error);
         EXPECT_TRUE(out.empty());
         EXPECT_EQ(readEntry(*archive, "good", &error), data);
-        // Unsafe names and sizes over the cap are kept as left out, with the reason.
+        // Every file entry that is not indexed is kept as left out, with the reason.
         const ZipLeftOut* leftOut = archive->findLeftOut(name);
-        const bool unsafe = name != "x" && name != "x/";
-        const bool tooLarge = c.entry.declaredUncompressedSize == uint64_t(1) << 40;
-        ASSERT_EQ(leftOut != nullptr, unsafe || tooLarge);
+        ASSERT_EQ(leftOut != nullptr, c.leftOut.has_value());
         EXPECT_EQ(archive->leftOut().size(), leftOut != nullptr ? 1u : 0u);
         if (leftOut != nullptr) {
-            EXPECT_EQ(leftOut->reason, unsafe ? ZipLeftOut::Reason::UnsafeName : ZipLeftOut::Reason::TooLarge);
-            EXPECT_EQ(leftOut->uncompressedSize, tooLarge ? uint64_t(1) << 40 : data.size());
+            EXPECT_EQ(leftOut->reason, *c.leftOut);
+            EXPECT_EQ(leftOut->error, c.leftOutError) << zipErrorText(leftOut->error);
+            const bool tooLarge = c.leftOut == Reason::TooLarge;
+            EXPECT_EQ(leftOut->uncompressedSize,
+                      tooLarge ? uint64_t(1) << 40 : c.entry.declaredUncompressedSize.value_or(data.size()));
         }
+    }
+}
+
+// Damaged and encrypted entries are named with their reason; others left out have no such line.
+TEST(ZipArchive, LeftOutEntriesAreDescribed) {
+    const ZipLeftOut damaged{"a/b.png", ZipLeftOut::Reason::Damaged, 10, ZipError::DataOutOfRange};
+    const ZipLeftOut encrypted{"c.json", ZipLeftOut::Reason::Encrypted, 10, ZipError::Encrypted};
+    const ZipLeftOut unsafe{"../d", ZipLeftOut::Reason::UnsafeName, 10, ZipError::None};
+    EXPECT_EQ(describeLeftOut(damaged, "/p/pack.qdz"),
+              "a/b.png in archive /p/pack.qdz is damaged (entry data lies outside the archive)");
+    EXPECT_EQ(describeLeftOut(encrypted, "/p/pack.qdz"), "c.json in archive /p/pack.qdz is encrypted");
+    EXPECT_EQ(describeLeftOut(unsafe, "/p/pack.qdz"), "");
+}
+
+// Every read compares the data with its recorded checksum, whole or streamed; the good twin of
+// each damaged member reads as before, and so does the member after it.
+TEST(ZipArchive, ReadsCompareTheDataWithItsChecksum) {
+    const std::vector<uint8_t> data = sampleBytes(5000, 10);
+    std::vector<uint8_t> changed = data;
+    changed[1234] ^= 0x20;
+    const uint32_t crc = uint32_t(crc32(0, data.data(), uInt(data.size())));
+    struct Case {
+        const char* what;
+        TestZipEntry entry;
+        ZipError error;
+    };
+    const Case cases[] = {
+        {"stored, a byte changed", {.name = "x", .data = data, .rawPayload = changed}, ZipError::ChecksumMismatch},
+        {"deflated, a byte changed", {.name = "x", .data = data, .method = 8, .rawPayload = rawDeflate(changed)},
+         ZipError::ChecksumMismatch},
+        {"zstd, a byte changed", {.name = "x", .data = data, .method = 93, .rawPayload = zstdFrame(changed)},
+         ZipError::ChecksumMismatch},
+        {"deflated, another checksum recorded", {.name = "x", .data = data, .method = 8, .declaredCrc = crc ^ 1},
+         ZipError::ChecksumMismatch},
+        {"empty, another checksum recorded", {.name = "x", .data = {}, .declaredCrc = 1}, ZipError::ChecksumMismatch},
+        {"stored, the local header names an extra field it does not hold",
+         {.name = "x", .data = data, .declaredLocalExtraLength = 4}, ZipError::ChecksumMismatch},
+        {"stored", {.name = "x", .data = data}, ZipError::None},
+        {"deflated", {.name = "x", .data = data, .method = 8}, ZipError::None},
+        {"zstd", {.name = "x", .data = data, .method = 93}, ZipError::None},
+        {"empty", {.name = "x", .data = {}}, ZipError::None},
+    };
+    const std::vector<uint8_t> after = sampleBytes(300, 11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = writeTestZip({c.entry, {.name = "after", .data = after, .method = 8}});
+        auto archive = openBytes(bytes);
+        ASSERT_NE(archive, nullptr);
+        ZipError error;
+        const std::vector<uint8_t> whole = readEntry(*archive, "x", &error);
+        EXPECT_EQ(error, c.error) << zipErrorText(error);
+        EXPECT_EQ(whole, c.error == ZipError::None ? c.entry.data : std::vector<uint8_t>());
+
+        auto reader = archive->openReader(*archive->find("x"));
+        ASSERT_NE(reader, nullptr);
+        std::array<uint8_t, 1000> chunk{};
+        int64_t n = 0;
+        while ((n = reader->read(chunk)) > 0) {
+        }
+        EXPECT_EQ(n, c.error == ZipError::None ? 0 : -1);
+        EXPECT_EQ(reader->error(), c.error) << zipErrorText(reader->error());
+        EXPECT_EQ(reader->read(chunk), c.error == ZipError::None ? 0 : -1) << "the end stays where it was";
+        EXPECT_EQ(readEntry(*archive, "after", &error), after);
+    }
+    EXPECT_STREQ(zipErrorText(ZipError::ChecksumMismatch), "the entry data does not match its checksum");
+}
+
+// The central directory is read to the end its end record gives: headers past the count, or
+// bytes a header does not account for, refuse the archive; a signature record may end it.
+TEST(ZipArchive, TheWholeCentralDirectoryIsRead) {
+    const std::vector<TestZipEntry> entries = {{.name = "a", .data = bytesOf("first")},
+                                               {.name = "b", .data = bytesOf("second"), .method = 8},
+                                               {.name = "c", .data = bytesOf("third")}};
+    std::vector<TestZipEntry> shortComment = entries;
+    shortComment[2].comment = "last one";
+    shortComment[2].declaredCommentLength = 4;
+    std::vector<TestZipEntry> commented = entries;
+    commented[1].comment = "middle";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ZipError error;
+    };
+    const Case cases[] = {
+        {"whole", writeTestZip(entries), ZipError::None},
+        {"zip64 end record", writeTestZip(entries, {.zip64EndRecord = true}), ZipError::None},
+        {"file comments", writeTestZip(commented), ZipError::None},
+        {"a signature record after the headers", writeTestZip(entries, {.digitalSignature = bytesOf("sig")}),
+         ZipError::None},
+        {"count one too low", writeTestZip(entries, {.declaredEntryCount = 2}), ZipError::BadCentralDirectory},
+        {"zip64 count one too low", writeTestZip(entries, {.zip64EndRecord = true, .declaredEntryCount = 2}),
+         ZipError::BadCentralDirectory},
+        {"a file comment longer than its length", writeTestZip(shortComment), ZipError::BadCentralDirectory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipError error = ZipError::Count;
+        auto archive = openBytes(c.bytes, &error);
+        EXPECT_EQ(error, c.error) << zipErrorText(error);
+        EXPECT_EQ(archive != nullptr, c.error == ZipError::None);
+        if (archive != nullptr) {
+            EXPECT_EQ(archive->entries().size(), 3u);
+        }
+    }
+}
+
+// An end record that does not hold up (one inside the archive comment, or one after what looks
+// like a ZIP64 locator) does not hide the archive's own; data before the archive whose offsets
+// were not moved stays refused.
+TEST(ZipArchive, TheEndRecordThatHoldsUpIsTaken) {
+    const std::vector<TestZipEntry> entries = {{.name = "a", .data = bytesOf("outer"), .method = 8},
+                                               {.name = "b", .data = sampleBytes(3000, 12)}};
+    const std::vector<uint8_t> inner = writeTestZip({{.name = "inner", .data = bytesOf("inner")}});
+    const std::vector<uint8_t> inner64 =
+        writeTestZip({{.name = "inner", .data = bytesOf("inner")}}, {.zip64EndRecord = true});
+    std::vector<TestZipEntry> locatorLike = entries;
+    locatorLike[1].comment = std::string("PK\x06\x07", 4) + std::string(16, '\0');
+    std::vector<uint8_t> trailing = writeTestZip(entries);
+    trailing.insert(trailing.end(), 100, 'x');
+    std::vector<uint8_t> stub = bytesOf("#!/bin/sh\nexit 0\n");
+    const std::vector<uint8_t> plain = writeTestZip(entries);
+    stub.insert(stub.end(), plain.begin(), plain.end());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ZipError error;
+    };
+    const Case cases[] = {
+        {"a zip in the comment", writeTestZip(entries, {.comment = std::string(inner.begin(), inner.end())}),
+         ZipError::None},
+        {"a zip64 end in the comment", writeTestZip(entries, {.comment = std::string(inner64.begin(), inner64.end())}),
+         ZipError::None},
+        {"locator signature before the end record", writeTestZip(locatorLike), ZipError::None},
+        {"bytes after the archive", trailing, ZipError::None},
+        {"data before the archive", stub, ZipError::BadCentralDirectory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipError error = ZipError::Count;
+        auto archive = openBytes(c.bytes, &error);
+        EXPECT_EQ(error, c.error) << zipErrorText(error);
+        if (c.error != ZipError::None) {
+            EXPECT_EQ(archive, nullptr);
+            continue;
+        }
+        ASSERT_NE(archive, nullptr);
+        ASSERT_EQ(archive->entries().size(), 2u);
+        EXPECT_EQ(readEntry(*archive, "a", &error), bytesOf("outer"));
+        EXPECT_EQ(readEntry(*archive, "b", &error), sampleBytes(3000, 12));
     }
 }
 

@@ -81,7 +81,7 @@ std::vector<uint8_t> writeTestZip(const std::vector<TestZipEntry>& entries, cons
             payload = e.data;
         }
         const uint64_t offset = out.size();
-        const uint32_t crc = uint32_t(crc32(0, e.data.data(), uInt(e.data.size())));
+        const uint32_t crc = e.declaredCrc.value_or(uint32_t(crc32(0, e.data.data(), uInt(e.data.size()))));
         const uint64_t usize = e.declaredUncompressedSize.value_or(e.data.size());
         const uint64_t csize = e.declaredCompressedSize.value_or(payload.size());
         const uint64_t recordedOffset = e.declaredOffset.value_or(offset);
@@ -96,7 +96,7 @@ std::vector<uint8_t> writeTestZip(const std::vector<TestZipEntry>& entries, cons
         put32(out, wide ? 0xFFFFFFFF : csize);
         put32(out, wide ? 0xFFFFFFFF : usize);
         put16(out, e.name.size());
-        put16(out, 0);
+        put16(out, e.declaredLocalExtraLength.value_or(0));
         putBytes(out, e.name);
         out.insert(out.end(), payload.begin(), payload.end());
 
@@ -108,6 +108,7 @@ std::vector<uint8_t> writeTestZip(const std::vector<TestZipEntry>& entries, cons
             put64(extra, csize);
             put64(extra, recordedOffset);
         }
+        extra.insert(extra.end(), e.centralExtra.begin(), e.centralExtra.end());
         put32(central, 0x02014b50);
         put16(central, wide ? 45 : 20);
         put16(central, wide ? 45 : 20);
@@ -119,14 +120,21 @@ std::vector<uint8_t> writeTestZip(const std::vector<TestZipEntry>& entries, cons
         put32(central, wide ? 0xFFFFFFFF : usize);
         put16(central, e.name.size());
         put16(central, extra.size());
-        put16(central, 0);
+        put16(central, e.declaredCommentLength.value_or(e.comment.size()));
         put16(central, 0);
         put16(central, 0);
         put32(central, 0);
         put32(central, wide ? 0xFFFFFFFF : recordedOffset);
         putBytes(central, e.name);
         central.insert(central.end(), extra.begin(), extra.end());
+        putBytes(central, e.comment);
     }
+    if (options.digitalSignature) {
+        put32(central, 0x05054b50);
+        put16(central, options.digitalSignature->size());
+        central.insert(central.end(), options.digitalSignature->begin(), options.digitalSignature->end());
+    }
+    const uint64_t count = options.declaredEntryCount.value_or(entries.size());
     const uint64_t directoryOffset = out.size();
     out.insert(out.end(), central.begin(), central.end());
     if (options.zip64EndRecord) {
@@ -137,8 +145,8 @@ std::vector<uint8_t> writeTestZip(const std::vector<TestZipEntry>& entries, cons
         put16(out, 45);
         put32(out, 0);
         put32(out, 0);
-        put64(out, entries.size());
-        put64(out, entries.size());
+        put64(out, count);
+        put64(out, count);
         put64(out, central.size());
         put64(out, directoryOffset);
         put32(out, 0x07064b50);
@@ -149,8 +157,8 @@ std::vector<uint8_t> writeTestZip(const std::vector<TestZipEntry>& entries, cons
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, options.zip64EndRecord ? 0xFFFF : entries.size());
-    put16(out, options.zip64EndRecord ? 0xFFFF : entries.size());
+    put16(out, options.zip64EndRecord ? 0xFFFF : count);
+    put16(out, options.zip64EndRecord ? 0xFFFF : count);
     put32(out, options.zip64EndRecord ? 0xFFFFFFFF : central.size());
     put32(out, options.zip64EndRecord ? 0xFFFFFFFF : directoryOffset);
     put16(out, options.comment.size());

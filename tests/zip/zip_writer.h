@@ -18,11 +18,18 @@ struct TestZipEntry {
     uint32_t localSignature = 0x04034b50;
     bool zip64 = false;                  // sizes and offset through the ZIP64 extra field
     uint16_t flags = 0;
+    std::optional<uint32_t> declaredCrc; // in both headers, instead of the data's
+    std::optional<uint16_t> declaredLocalExtraLength; // in the local header, which holds no extra bytes
+    std::vector<uint8_t> centralExtra;   // appended to the central header's extra field
+    std::string comment;                 // the central header's file comment
+    std::optional<uint16_t> declaredCommentLength;
 };
 
 struct TestZipOptions {
     bool zip64EndRecord = false;
     std::string comment;
+    std::optional<uint64_t> declaredEntryCount; // in the end records
+    std::optional<std::vector<uint8_t>> digitalSignature; // a signature record after the central headers
 };
 
 /// Compresses with raw deflate (no zlib wrapper).

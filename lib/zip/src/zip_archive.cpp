@@ -16,6 +16,7 @@ constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint32_t kDigitalSignatureSignature = 0x05054b50;
 constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kCentralHeaderSize = 46;
 constexpr uint64_t kEndSize = 22;
@@ -29,43 +30,8 @@ uint64_t u64(const uint8_t* p) { return uint64_t(u32(p)) | (uint64_t(u32(p + 4))
 // True when [offset, offset + length) lies inside [0, size).
 bool inRange(uint64_t offset, uint64_t length, uint64_t size) { return offset <= size && length <= size - offset; }
 
-struct EndRecord {
-    uint64_t entryCount = 0;
-    uint64_t directorySize = 0;
-    uint64_t directoryOffset = 0;
-    uint64_t recordOffset = 0; // where the (ZIP64) end record starts; the directory must end before it
-};
-
-bool findEndRecord(const uint8_t* data, uint64_t size, EndRecord& out) {
-    if (size < kEndSize) {
-        return false;
-    }
-    const uint64_t lowest = size > kEndSize + 0xFFFF ? size - kEndSize - 0xFFFF : 0;
-    for (uint64_t pos = size - kEndSize + 1; pos-- > lowest;) {
-        const uint8_t* p = data + pos;
-        if (u32(p) != kEndSignature || !inRange(pos + kEndSize, u16(p + 20), size)) {
-            continue;
-        }
-        out.entryCount = u16(p + 10);
-        out.directorySize = u32(p + 12);
-        out.directoryOffset = u32(p + 16);
-        out.recordOffset = pos;
-        if (pos >= kZip64LocatorSize && u32(p - kZip64LocatorSize) == kZip64LocatorSignature) {
-            const uint64_t zip64Offset = u64(p - kZip64LocatorSize + 8);
-            if (!inRange(zip64Offset, kZip64EndSize, pos - kZip64LocatorSize) ||
-                u32(data + zip64Offset) != kZip64EndSignature) {
-                return false;
-            }
-            const uint8_t* z = data + zip64Offset;
-            out.entryCount = u64(z + 32);
-            out.directorySize = u64(z + 40);
-            out.directoryOffset = u64(z + 48);
-            out.recordOffset = zip64Offset;
-        }
-        return true;
-    }
-    return false;
-}
+// Candidate end records tried at most: an archive comment may hold other archives' records.
+constexpr size_t kMaxEndRecordCandidates = 16;
 
 // Replaces saturated central-header fields from the ZIP64 extra field; false when a needed field is missing.
 bool applyZip64Extra(const uint8_t* extra, uint64_t length, ZipEntry& entry, bool needUncompressed,
@@ -99,26 +65,24 @@ bool applyZip64Extra(const uint8_t* extra, uint64_t length, ZipEntry& entry, boo
 
 class StoredReader final : public ZipEntryReader {
 public:
-    StoredReader(std::span<const uint8_t> source) : source_(source) {}
-    int64_t read(std::span<uint8_t> buffer) override {
-        if (error_ != ZipError::None) {
-            return -1;
-        }
-        const size_t count = size_t(std::min<uint64_t>(buffer.size(), source_.size() - produced_));
+    StoredReader(std::span<const uint8_t> source, uint32_t crc) : ZipEntryReader(source.size(), crc), source_(source) {}
+
+private:
+    int64_t decode(std::span<uint8_t> buffer) override {
+        const size_t count = size_t(std::min<uint64_t>(buffer.size(), expected_ - produced_));
         if (count > 0) {
             memcpy(buffer.data(), source_.data() + produced_, count);
         }
-        produced_ += count;
         return int64_t(count);
     }
 
-private:
     std::span<const uint8_t> source_;
 };
 
 class DeflateReader final : public ZipEntryReader {
 public:
-    DeflateReader(std::span<const uint8_t> source, uint64_t expected) : source_(source), expected_(expected) {
+    DeflateReader(std::span<const uint8_t> source, uint64_t expected, uint32_t crc)
+        : ZipEntryReader(expected, crc), source_(source) {
         if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) {
             error_ = ZipError::DecompressFailed;
         } else {
@@ -131,10 +95,8 @@ public:
         }
     }
 
-    int64_t read(std::span<uint8_t> buffer) override {
-        if (error_ != ZipError::None) {
-            return -1;
-        }
+private:
+    int64_t decode(std::span<uint8_t> buffer) override {
         if (finished_) {
             return 0;
         }
@@ -160,17 +122,10 @@ public:
         if (count < 0) {
             return -1;
         }
-        produced_ += uint64_t(count);
-        if (ended_ && produced_ != expected_) {
+        if (ended_ && produced_ + uint64_t(count) != expected_) {
             return fail(ZipError::SizeMismatch);
         }
         return count;
-    }
-
-private:
-    int64_t fail(ZipError error) {
-        error_ = error;
-        return -1;
     }
 
     // Inflates into [out, out + capacity) until it is full or the stream ends.
@@ -197,7 +152,6 @@ private:
     }
 
     std::span<const uint8_t> source_;
-    uint64_t expected_;
     z_stream stream_{};
     uint64_t consumed_ = 0;
     bool initialised_ = false;
@@ -207,18 +161,16 @@ private:
 
 class ZstdReader final : public ZipEntryReader {
 public:
-    ZstdReader(std::span<const uint8_t> source, uint64_t expected)
-        : source_(source), expected_(expected), stream_(ZSTD_createDStream()) {
+    ZstdReader(std::span<const uint8_t> source, uint64_t expected, uint32_t crc)
+        : ZipEntryReader(expected, crc), source_(source), stream_(ZSTD_createDStream()) {
         if (stream_ == nullptr || ZSTD_isError(ZSTD_initDStream(stream_))) {
             error_ = ZipError::DecompressFailed;
         }
     }
     ~ZstdReader() override { ZSTD_freeDStream(stream_); }
 
-    int64_t read(std::span<uint8_t> buffer) override {
-        if (error_ != ZipError::None) {
-            return -1;
-        }
+private:
+    int64_t decode(std::span<uint8_t> buffer) override {
         if (finished_) {
             return 0;
         }
@@ -259,15 +211,9 @@ public:
                 return fail(frameDone_ ? ZipError::SizeMismatch : ZipError::DecompressFailed);
             }
         }
-        produced_ += out.pos;
         return int64_t(out.pos);
     }
 
-private:
-    int64_t fail(ZipError error) {
-        error_ = error;
-        return -1;
-    }
     bool decode(ZSTD_outBuffer& out) {
         const size_t result = ZSTD_decompressStream(stream_, &out, &input_);
         if (ZSTD_isError(result)) {
@@ -279,12 +225,15 @@ private:
     }
 
     std::span<const uint8_t> source_;
-    uint64_t expected_;
     ZSTD_DStream* stream_;
     ZSTD_inBuffer input_{source_.data(), source_.size(), 0};
     bool frameDone_ = false;
     bool finished_ = false;
 };
+
+uint32_t crcOf(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    return uint32_t(crc32_z(crc, data, size));
+}
 
 } // namespace
 
@@ -301,10 +250,38 @@ const char* zipErrorText(ZipError error) {
         "entry data lies outside the archive",
         "the entry data could not be decompressed",
         "the entry data does not match its declared size",
+        "the entry data does not match its checksum",
+        "the entry is encrypted",
+        "the entry's extra field is malformed",
     };
     static_assert(std::size(kTexts) == size_t(ZipError::Count));
     const auto index = size_t(error);
     return index < std::size(kTexts) ? kTexts[index] : "unknown error";
+}
+
+std::string describeLeftOut(const ZipLeftOut& entry, std::string_view archive) {
+    const std::string where = entry.name + " in archive " + std::string(archive);
+    switch (entry.reason) {
+    case ZipLeftOut::Reason::Damaged: return where + " is damaged (" + zipErrorText(entry.error) + ")";
+    case ZipLeftOut::Reason::Encrypted: return where + " is encrypted";
+    case ZipLeftOut::Reason::UnsafeName:
+    case ZipLeftOut::Reason::TooLarge: break;
+    }
+    return {};
+}
+
+int64_t ZipEntryReader::read(std::span<uint8_t> buffer) {
+    if (error_ != ZipError::None) {
+        return -1;
+    }
+    const int64_t count = decode(buffer);
+    if (count > 0) {
+        crc_ = crcOf(buffer.data(), size_t(count), crc_);
+        produced_ += uint64_t(count);
+    } else if (count == 0 && produced_ == expected_ && crc_ != expectedCrc_) {
+        return fail(ZipError::ChecksumMismatch);
+    }
+    return count;
 }
 
 bool ZipEntry::supported() const {
@@ -365,11 +342,61 @@ std::unique_ptr<ZipArchive> ZipArchive::fromMemory(const uint8_t* data, size_t s
 
 ZipArchive::~ZipArchive() = default;
 
-ZipError ZipArchive::index(const ZipOpenOptions& options) {
-    EndRecord end;
-    if (!findEndRecord(data_, size_, end)) {
-        return ZipError::NotAZip;
+struct ZipArchive::EndRecord {
+    uint64_t entryCount = 0;
+    uint64_t directorySize = 0;
+    uint64_t directoryOffset = 0;
+    uint64_t recordOffset = 0; // where the (ZIP64) end record starts; the directory must end before it
+};
+
+// Records whose comment ends where the file does come before those followed by other bytes,
+// each group from the end of the file back; a record after a ZIP64 locator is read through the
+// ZIP64 record, then as it stands.
+std::vector<ZipArchive::EndRecord> ZipArchive::findEndRecords(const uint8_t* data, uint64_t size) {
+    std::vector<EndRecord> exact, within;
+    if (size < kEndSize) {
+        return exact;
     }
+    const uint64_t lowest = size > kEndSize + 0xFFFF ? size - kEndSize - 0xFFFF : 0;
+    for (uint64_t pos = size - kEndSize + 1; pos-- > lowest;) {
+        const uint8_t* p = data + pos;
+        if (u32(p) != kEndSignature || !inRange(pos + kEndSize, u16(p + 20), size)) {
+            continue;
+        }
+        std::vector<EndRecord>& group = pos + kEndSize + u16(p + 20) == size ? exact : within;
+        if (pos >= kZip64LocatorSize && u32(p - kZip64LocatorSize) == kZip64LocatorSignature) {
+            const uint64_t zip64Offset = u64(p - kZip64LocatorSize + 8);
+            if (inRange(zip64Offset, kZip64EndSize, pos - kZip64LocatorSize) &&
+                u32(data + zip64Offset) == kZip64EndSignature) {
+                const uint8_t* z = data + zip64Offset;
+                group.push_back({u64(z + 32), u64(z + 40), u64(z + 48), zip64Offset});
+            }
+        }
+        group.push_back({u16(p + 10), u32(p + 12), u32(p + 16), pos});
+    }
+    exact.insert(exact.end(), within.begin(), within.end());
+    return exact;
+}
+
+ZipError ZipArchive::index(const ZipOpenOptions& options) {
+    const std::vector<EndRecord> candidates = findEndRecords(data_, size_);
+    ZipError first = ZipError::NotAZip;
+    for (size_t i = 0; i < std::min(candidates.size(), kMaxEndRecordCandidates); i++) {
+        const ZipError error = indexDirectory(candidates[i], options);
+        if (error == ZipError::None) {
+            return error;
+        }
+        if (i == 0) {
+            first = error;
+        }
+        entries_.clear();
+        leftOut_.clear();
+        byName_.clear();
+    }
+    return first;
+}
+
+ZipError ZipArchive::indexDirectory(const EndRecord& end, const ZipOpenOptions& options) {
     if (!inRange(end.directoryOffset, end.directorySize, end.recordOffset)) {
         return ZipError::BadCentralDirectory;
     }
@@ -397,34 +424,50 @@ ZipError ZipArchive::index(const ZipOpenOptions& options) {
         entry.compressedSize = u32(h + 20);
         entry.uncompressedSize = u32(h + 24);
         entry.localHeaderOffset = u32(h + 42);
-        if (!applyZip64Extra(h + kCentralHeaderSize + nameLength, extraLength, entry,
-                             entry.uncompressedSize == 0xFFFFFFFF, entry.compressedSize == 0xFFFFFFFF,
-                             entry.localHeaderOffset == 0xFFFFFFFF)) {
-            continue;
-        }
+        const bool extraHolds = applyZip64Extra(h + kCentralHeaderSize + nameLength, extraLength, entry,
+                                                entry.uncompressedSize == 0xFFFFFFFF,
+                                                entry.compressedSize == 0xFFFFFFFF,
+                                                entry.localHeaderOffset == 0xFFFFFFFF);
         entry.name.assign(reinterpret_cast<const char*>(h + kCentralHeaderSize), size_t(nameLength));
         std::replace(entry.name.begin(), entry.name.end(), '\\', '/');
+        if (entry.name.empty() || entry.name.back() == '/') {
+            continue; // a directory
+        }
 
-        const bool directory = entry.name.empty() || entry.name.back() == '/';
-        const bool encrypted = (flags & 0x1) != 0;
-        const bool storedSizesDisagree = entry.method == uint16_t(ZipMethod::Stored) &&
-                                         entry.compressedSize != entry.uncompressedSize;
-        const bool dataOutside = !inRange(entry.localHeaderOffset, kLocalHeaderSize, size_) ||
-                                 !inRange(entry.localHeaderOffset + kLocalHeaderSize, entry.compressedSize, size_);
-        if (directory || encrypted || storedSizesDisagree || dataOutside) {
-            continue;
-        }
-        const bool unsafe = !isSafeRelativeName(entry.name);
-        if (unsafe || entry.uncompressedSize > options.maxEntrySize) {
-            leftOut_.push_back({std::move(entry.name), unsafe ? ZipLeftOut::Reason::UnsafeName : ZipLeftOut::Reason::TooLarge,
-                                entry.uncompressedSize});
-            continue;
-        }
-        auto [it, inserted] = byName_.try_emplace(entry.name, entries_.size());
-        if (inserted) {
-            entries_.push_back(std::move(entry));
+        ZipLeftOut::Reason reason = ZipLeftOut::Reason::Damaged;
+        ZipError problem = ZipError::None;
+        if ((flags & 0x1) != 0) {
+            reason = ZipLeftOut::Reason::Encrypted;
+            problem = ZipError::Encrypted;
+        } else if (!extraHolds) {
+            problem = ZipError::BadExtraField;
+        } else if (entry.method == uint16_t(ZipMethod::Stored) && entry.compressedSize != entry.uncompressedSize) {
+            problem = ZipError::SizeMismatch;
+        } else if (!inRange(entry.localHeaderOffset, kLocalHeaderSize, size_) ||
+                   !inRange(entry.localHeaderOffset + kLocalHeaderSize, entry.compressedSize, size_)) {
+            problem = ZipError::DataOutOfRange;
+        } else if (!isSafeRelativeName(entry.name)) {
+            reason = ZipLeftOut::Reason::UnsafeName;
+        } else if (entry.uncompressedSize > options.maxEntrySize) {
+            reason = ZipLeftOut::Reason::TooLarge;
         } else {
-            entries_[it->second] = std::move(entry);
+            auto [it, inserted] = byName_.try_emplace(entry.name, entries_.size());
+            if (inserted) {
+                entries_.push_back(std::move(entry));
+            } else {
+                entries_[it->second] = std::move(entry);
+            }
+            continue;
+        }
+        leftOut_.push_back({std::move(entry.name), reason, entry.uncompressedSize, problem});
+    }
+    // The count covers the whole directory: what follows the last header is its end, or the
+    // signature record that may close it.
+    if (pos != directoryEnd) {
+        const bool signature = inRange(pos, 6, directoryEnd) && u32(data_ + pos) == kDigitalSignatureSignature &&
+                               pos + 6 + u16(data_ + pos + 4) == directoryEnd;
+        if (!signature) {
+            return ZipError::BadCentralDirectory;
         }
     }
     return ZipError::None;
@@ -491,9 +534,11 @@ std::unique_ptr<ZipEntryReader> ZipArchive::openReader(const ZipEntry& entry, Zi
     }
     std::unique_ptr<ZipEntryReader> reader;
     switch (ZipMethod(entry.method)) {
-    case ZipMethod::Stored: reader = std::make_unique<StoredReader>(source); break;
-    case ZipMethod::Deflate: reader = std::make_unique<DeflateReader>(source, entry.uncompressedSize); break;
-    case ZipMethod::Zstd: reader = std::make_unique<ZstdReader>(source, entry.uncompressedSize); break;
+    case ZipMethod::Stored: reader = std::make_unique<StoredReader>(source, entry.crc32); break;
+    case ZipMethod::Deflate:
+        reader = std::make_unique<DeflateReader>(source, entry.uncompressedSize, entry.crc32);
+        break;
+    case ZipMethod::Zstd: reader = std::make_unique<ZstdReader>(source, entry.uncompressedSize, entry.crc32); break;
     }
     if (reader->error() != ZipError::None) {
         return failWith(reader->error());
@@ -520,14 +565,19 @@ ZipError ZipArchive::read(const ZipEntry& entry, std::span<uint8_t> destination)
             return ZSTD_getErrorCode(result) == ZSTD_error_dstSize_tooSmall ? ZipError::SizeMismatch
                                                                             : ZipError::DecompressFailed;
         }
-        return result == destination.size() ? ZipError::None : ZipError::SizeMismatch;
+        if (result != destination.size()) {
+            return ZipError::SizeMismatch;
+        }
+        return crcOf(destination.data(), destination.size()) == entry.crc32 ? ZipError::None
+                                                                              : ZipError::ChecksumMismatch;
     }
     ZipError error = ZipError::None;
     std::unique_ptr<ZipEntryReader> reader = openReader(entry, &error);
     if (reader == nullptr) {
         return error;
     }
-    // Deflate writes straight into the destination; the last call confirms that the stream ends.
+    // Deflate writes straight into the destination; the last call confirms that the stream ends
+    // and that the bytes match the checksum.
     while (true) {
         const int64_t count = reader->read(destination.subspan(size_t(reader->produced())));
         if (count < 0) {

@@ -255,21 +255,24 @@ bool RDP::checkBackgroundFramebuffer(uint8_t tile, uint16_t uls, uint16_t ult, u
 
 bool RDP::checkBackgroundReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
                                      uint8_t b, uint16_t c, uint16_t d, uint64_t& hash) {
-    if (lrs < uls) return false;
+    hash = 0;
+    // The digest costs as much as the image is large: with no replacement loaded none can match.
+    TextureCache* cache = state->stateSetup().textureCache;
+    if (lrs < uls || cache == nullptr || !cache->hasReplacements()) return false;
     const LoadRange range = backgroundRange(tiles[tile & 7], textureImage, uls, ult, lrs, lrt);
-    XXH3_state_t* digest = XXH3_createState();
-    XXH3_64bits_reset_withSeed(digest, 0);
     // Only the bytes inside RDRAM are hashed; a range past its end names no replacement.
     const bool inside = state->inRDRAM(range.start, range.end - range.start);
     const uint64_t available = range.start < state->rdramSize ? state->rdramSize - range.start : 0;
     const uint64_t length = std::min<uint64_t>(range.end - range.start, available);
+    if (!state->roomForHash(length)) return false;
+    XXH3_state_t* digest = XXH3_createState();
+    XXH3_64bits_reset_withSeed(digest, 0);
     if (length != 0) XXH3_64bits_update(digest, state->fromRDRAM(uint32_t(range.start)), length);
     const uint8_t trailer[6] = {a, b, uint8_t(c), uint8_t(c >> 8), uint8_t(d), uint8_t(d >> 8)};
     XXH3_64bits_update(digest, trailer, sizeof(trailer));
     hash = XXH3_64bits_digest(digest);
     XXH3_freeState(digest);
-    TextureCache* cache = state->stateSetup().textureCache;
-    return inside && cache != nullptr && cache->hasReplacement(hash);
+    return inside && cache->hasReplacement(hash);
 }
 
 void State::replayLoadsTo(const Workload& workload, size_t& next, size_t count) {

@@ -66,6 +66,7 @@ void State::useCurrentWorkload() {
         workload_ = ownWorkload_.get();
     }
     workload_->begin(this);
+    workloadHashBytes_ = 0;
     workload_->framebufferSnapshots.reset();
     // Tile copies and the targets the workload thread makes anew start from these; with copy to
     // RAM a target made black would be read back over RDRAM.
@@ -134,6 +135,18 @@ bool State::roomForLoad(uint64_t copyBytes) {
         return false;
     }
     workloadLoadBytes_ += copyBytes;
+    return true;
+}
+
+bool State::roomForHash(uint64_t bytes) {
+    if (bytes > kWorkloadHashBytesLimit - workloadHashBytes_) {
+        listFault("Display list at 0x%08X ended: its frame's background checks would hash more than 16777216 bytes "
+                  "of RDRAM.\n",
+                  displayListAddress);
+        listEndRequested_ = true;
+        return false;
+    }
+    workloadHashBytes_ += bytes;
     return true;
 }
 

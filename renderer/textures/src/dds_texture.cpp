@@ -6,9 +6,14 @@ namespace QELD::DDS {
 
 bool loadTexture(Texture& texture, vlarn::RenderDevice* device, vlarn::RenderCommandList* list, const uint8_t* bytes,
                  size_t size, vlarn::RenderPool* pool, std::unique_ptr<vlarn::RenderBuffer>& slot,
-                 PoolMutex* poolLock) {
+                 PoolMutex* poolLock, const char** problem) {
+    auto refuse = [&](const char* why) {
+        if (problem != nullptr) *problem = why;
+        return false;
+    };
     UploadPlan plan;
-    if (planUpload(bytes, size, plan, maxImageDimension(*device)) != Error::None) return false;
+    const Error error = planUpload(bytes, size, plan, maxImageDimension(*device));
+    if (error != Error::None) return refuse(errorText(error));
 
     vlarn::RenderTextureDescription description;
     description.dimension = vlarn::RenderTextureDimension(plan.renderDimension);
@@ -30,7 +35,7 @@ bool loadTexture(Texture& texture, vlarn::RenderDevice* device, vlarn::RenderCom
         // A failed map or a null object gives no texture, never one of garbage.
         texture.texture.reset();
         slot.reset();
-        return false;
+        return refuse(kNoGPUTexture);
     }
     texture.memorySize = plan.bufferSize;
     fillUpload(plan, bytes, mapped);

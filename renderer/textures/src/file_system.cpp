@@ -1,7 +1,10 @@
 #include <qeld/textures/file_system.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace QELD {
 // Paths are UTF-8 bytes on this platform, so native strings are the pack's UTF-8 names.
@@ -98,17 +101,41 @@ private:
 
 } // namespace
 
-bool FileSystem::loadAll(const std::string& path, std::vector<uint8_t>& out) {
+bool FileSystem::loadAll(const std::string& path, std::vector<uint8_t>& out, std::string* problem) {
     out.clear();
     if (!exists(path)) {
+        if (problem != nullptr) *problem = "the file is not in the pack";
         return false;
     }
     out.resize(size_t(getSize(path)));
-    if (!load(path, out.data(), out.size())) {
+    if (!load(path, out.data(), out.size(), problem)) {
         out.clear();
         return false;
     }
     return true;
+}
+
+void reportRefusedImage(const FileSystem& fileSystem, const std::string& path, const std::string& problem) {
+    const std::string location = fileSystem.location();
+    fprintf(stderr, "Image %s%s%s is not used: %s.\n", path.c_str(), location.empty() ? "" : " of texture pack ",
+            location.c_str(), problem.c_str());
+}
+
+bool readPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes) {
+    const uint64_t size = fileSystem.getSize(path);
+    std::string problem = "the file is empty or not in the pack";
+    if (size != 0) {
+        try {
+            bytes.resize(size_t(size));
+            if (fileSystem.load(path, bytes.data(), size, &problem)) return true;
+        } catch (const std::length_error&) {
+            problem = "its " + std::to_string(size) + " bytes cannot be held in memory";
+        } catch (const std::bad_alloc&) {
+            problem = "its " + std::to_string(size) + " bytes cannot be held in memory";
+        }
+    }
+    reportRefusedImage(fileSystem, path, problem);
+    return false;
 }
 
 bool listFolder(const fs::path& folder, std::vector<FolderEntry>& out) {
@@ -264,17 +291,24 @@ fs::path FileSystemDirectory::resolveOnDisk(const fs::path& relative) {
     return ec ? fs::path() : found;
 }
 
-bool FileSystemDirectory::load(const std::string& path, uint8_t* destination, uint64_t size) {
+bool FileSystemDirectory::load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem) {
+    auto fail = [&](const char* why) {
+        if (problem != nullptr) *problem = why;
+        return false;
+    };
     const fs::path file = resolve(path);
     if (file.empty()) {
-        return false;
+        return fail("the file is not in the pack");
     }
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) {
-        return false;
+        return fail("the file cannot be opened");
     }
     in.read(reinterpret_cast<char*>(destination), std::streamsize(size));
-    return !in.bad() && uint64_t(in.gcount()) == size;
+    if (in.bad()) {
+        return fail("the file cannot be read");
+    }
+    return uint64_t(in.gcount()) == size || fail("the file is shorter than its size");
 }
 
 uint64_t FileSystemDirectory::getSize(const std::string& path) {
@@ -320,6 +354,7 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath
     if (fileSystem->archive_ == nullptr) {
         return nullptr;
     }
+    fileSystem->archivePath_ = archivePath.string();
     std::string base = basePath;
     std::replace(base.begin(), base.end(), '\\', '/');
     while (!base.empty() && base.back() == '/') {
@@ -352,6 +387,12 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath
         } else {
             fileSystem->names_.push_back(&fileSystem->strippedNames_.emplace_back(source.name.substr(prefix.size())));
         }
+    }
+    for (const velkor::zip::ZipLeftOut& leftOut : fileSystem->archive_->leftOut()) {
+        const std::string line = leftOut.name.compare(0, prefix.size(), prefix) == 0
+                                     ? velkor::zip::describeLeftOut(leftOut, fileSystem->archivePath_)
+                                     : std::string();
+        if (!line.empty()) fileSystem->damagedFiles_.push_back(line);
     }
     // The end iterator stands one past the last name.
     fileSystem->endIterator_ = FileSystemIterator(std::make_shared<ZipIterator>(fileSystem->names_,
@@ -399,12 +440,16 @@ uint64_t FileSystemZip::declaredSize(const std::string& path) const {
                : 0;
 }
 
-bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t size) {
+bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem) {
     const IndexedEntry* indexed = findIndexed(path);
-    if (indexed == nullptr || size < indexed->entry.uncompressedSize) {
-        return false;
+    velkor::zip::ZipError error = velkor::zip::ZipError::NotFound;
+    if (indexed != nullptr) {
+        error = size < indexed->entry.uncompressedSize
+                    ? velkor::zip::ZipError::BufferTooSmall
+                    : archive_->read(*indexed->source, {destination, size_t(size)});
     }
-    return archive_->read(*indexed->source, {destination, size_t(size)}) == velkor::zip::ZipError::None;
+    if (error != velkor::zip::ZipError::None && problem != nullptr) *problem = velkor::zip::zipErrorText(error);
+    return error == velkor::zip::ZipError::None;
 }
 
 uint64_t FileSystemZip::getSize(const std::string& path) {

@@ -267,10 +267,8 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string& relativePath
     std::replace(path.begin(), path.end(), '\\', '/');
     try {
         FileSystem& fileSystem = *map.fileSystems[0];
-        const uint64_t size = fileSystem.getSize(path);
-        if (size == 0) return false;
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (!fileSystem.load(path, bytes.data(), size)) return false;
+        std::vector<uint8_t> bytes;
+        if (!readPackImage(fileSystem, path, bytes)) return false;
 
         Texture* loaded = map.getFromRelativePath(0, path);
         std::unique_ptr<Texture> texture;
@@ -279,9 +277,13 @@ bool TextureCache::addReplacement(uint64_t hash, const std::string& relativePath
             vlarn::RenderCommandList* list = copyCommandList.get();
             list->begin();
             OpenList open{list};
-            texture = loadTextureFromBytes(copyWorker->device, list, bytes, uploadBuffer);
+            std::string problem;
+            texture = loadTextureFromBytes(copyWorker->device, list, bytes, uploadBuffer, nullptr, nullptr, &problem);
             open.end();
-            if (texture == nullptr) return false;
+            if (texture == nullptr) {
+                reportRefusedImage(fileSystem, path, problem);
+                return false;
+            }
             submitAndWait(copyWorker, list, copyFence.get());
         }
 

@@ -16,12 +16,16 @@ bool openFileSystem(const fs::path& path, const std::string& zipBasePath, Replac
         throw fs::filesystem_error("status", path, ec);
     }
     if (fs::is_regular_file(status)) {
-        pack.fileSystem = FileSystemZip::create(path, zipBasePath);
+        std::unique_ptr<FileSystemZip> archive = FileSystemZip::create(path, zipBasePath);
         pack.isArchive = true;
-        if (pack.fileSystem == nullptr) {
+        if (archive == nullptr) {
             fprintf(stderr, "Failed to load file system as a pack for replacements.\n");
             return false;
         }
+        for (const std::string& line : archive->damagedFiles()) {
+            fprintf(stderr, "%s.\n", line.c_str());
+        }
+        pack.fileSystem = std::move(archive);
         return true;
     }
     if (fs::is_directory(status)) {
@@ -50,8 +54,9 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
     if (!pack.fileSystem->exists(kDatabaseFilename)) {
         return;
     }
-    if (!pack.fileSystem->loadAll(kDatabaseFilename, bytes)) {
-        fprintf(stderr, "Failed to read %s.\n", kDatabaseFilename);
+    std::string problem;
+    if (!pack.fileSystem->loadAll(kDatabaseFilename, bytes, &problem)) {
+        fprintf(stderr, "Failed to read %s: %s.\n", kDatabaseFilename, problem.c_str());
         pack.databaseFailed = true;
         return;
     }

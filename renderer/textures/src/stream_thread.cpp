@@ -64,16 +64,15 @@ void TextureCache::StreamThread::loop() {
 
 void TextureCache::StreamThread::serve(const StreamDescription& request, std::vector<uint8_t>& fileBytes) {
     bool recording = false;
+    FileSystem* fileSystem = request.fileSystem;
     try {
         const uint64_t startNs = textureCache->clock();
         bool loaded = false;
         {
-            FileSystem* fileSystem = request.fileSystem;
             const auto& fileSystems = textureCache->textureTable.replacementMap.fileSystems;
             if (fileSystem == nullptr && request.layerIndex < fileSystems.size()) {
                 fileSystem = fileSystems[request.layerIndex].get();
             }
-            const uint64_t size = fileSystem != nullptr ? fileSystem->getSize(request.relativePath) : 0;
             struct Count {
                 TextureCache* cache;
                 uint64_t startNs;
@@ -84,27 +83,29 @@ void TextureCache::StreamThread::serve(const StreamDescription& request, std::ve
                     cache->streamCount++;
                 }
             } count{textureCache, startNs};
-            if (size != 0) {
-                fileBytes.resize(size_t(size));
-                loaded = fileSystem->load(request.relativePath, fileBytes.data(), size);
-            }
+            loaded = fileSystem != nullptr && readPackImage(*fileSystem, request.relativePath, fileBytes);
         }
         if (!loaded) return;
         vlarn::RenderCommandList* list = worker->commandList.get();
         list->begin();
         recording = true;
+        std::string problem;
         std::unique_ptr<Texture> texture =
-            loadTextureFromBytes(worker->device, list, fileBytes, uploadBuffer, nullptr, nullptr);
+            loadTextureFromBytes(worker->device, list, fileBytes, uploadBuffer, nullptr, nullptr, &problem);
         list->end();
         recording = false;
-        if (texture == nullptr) return;
+        if (texture == nullptr) {
+            reportRefusedImage(*fileSystem, request.relativePath, problem);
+            return;
+        }
         worker->execute();
         worker->wait();
         textureCache->queueStreamResult({std::move(texture), request.layerIndex, request.relativePath,
                                          request.fromPreload});
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The file is dropped; the thread goes on with a closed list.
         if (recording) worker->commandList->end();
+        if (fileSystem != nullptr) reportRefusedImage(*fileSystem, request.relativePath, error.what());
     }
 }
 

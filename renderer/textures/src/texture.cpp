@@ -4,11 +4,7 @@
 #include <qeld/textures/dds_texture.h>
 #include <qeld/textures/texture_cache.h>
 
-#include <stb_image.h>
-
 #include <algorithm>
-#include <climits>
-#include <cstdio>
 #include <cstring>
 
 namespace QELD {
@@ -18,25 +14,6 @@ constexpr uint32_t kPNGMagic = 0x474E5089; // 0x89 "PNG"
 constexpr uint32_t kDDSMagic = 0x20534444; // "DDS "
 
 uint64_t alignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
-
-struct PixelsFree {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-};
-
-// Every chunk a PNG names lies inside the file. The decoder grows its buffer to the length a
-// chunk claims before reading it, so a few bytes could claim gigabytes; such a file can never be
-// read whole, so refusing it first changes no result.
-bool pngChunksInsideFile(const std::vector<uint8_t>& bytes) {
-    size_t at = 8;
-    while (bytes.size() - at >= 12) {
-        const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
-                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (length > bytes.size() - at - 12) return false;
-        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0) return true;
-        at += 12 + size_t(length);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -105,34 +82,31 @@ std::unique_ptr<Texture> TextureCache::loadTextureFromBytes(vlarn::RenderDevice*
                                                             vlarn::RenderCommandList* list,
                                                             const std::vector<uint8_t>& bytes,
                                                             std::unique_ptr<vlarn::RenderBuffer>& slot,
-                                                            vlarn::RenderPool* pool, PoolMutex* poolLock) {
-    if (bytes.size() < 4) return nullptr;
+                                                            vlarn::RenderPool* pool, PoolMutex* poolLock,
+                                                            std::string* problem) {
+    auto refuse = [&](std::string why) -> std::unique_ptr<Texture> {
+        if (problem != nullptr) *problem = std::move(why);
+        return nullptr;
+    };
+    if (bytes.size() < 4) return refuse("neither a DDS nor a PNG file");
     auto texture = std::make_unique<Texture>();
     uint32_t magic;
     memcpy(&magic, bytes.data(), 4);
     if (magic == kDDSMagic) {
-        if (!DDS::loadTexture(*texture, device, list, bytes.data(), bytes.size(), pool, slot, poolLock)) return nullptr;
+        const char* why = nullptr;
+        if (!DDS::loadTexture(*texture, device, list, bytes.data(), bytes.size(), pool, slot, poolLock, &why)) {
+            return refuse(why);
+        }
         return texture;
     }
-    if (magic != kPNGMagic || bytes.size() > size_t(INT_MAX) || bytes.size() < 8 || !pngChunksInsideFile(bytes)) {
-        return nullptr;
-    }
-    // The size is read before anything is decoded: a refused image costs no memory.
-    int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels)) return nullptr;
-    const int64_t limit = maxImageDimension(*device);
-    if (width <= 0 || height <= 0 || width > limit || height > limit) return nullptr;
-    if (uint64_t(width) * uint64_t(height) > kMaxPNGPixels) {
-        fprintf(stderr, "A PNG image of %dx%d pixels is refused: images decode to at most %llu pixels.\n", width,
-                height, static_cast<unsigned long long>(kMaxPNGPixels));
-        return nullptr;
-    }
-    std::unique_ptr<stbi_uc, PixelsFree> pixels(
-        stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4));
-    if (pixels == nullptr || width <= 0 || height <= 0 || width > limit || height > limit) return nullptr;
-    if (!texture->setRGBA32(device, list, pixels.get(), uint32_t(width), uint32_t(height), uint32_t(width) * 4, slot,
-                            pool, poolLock)) {
-        return nullptr;
+    if (magic != kPNGMagic) return refuse("neither a DDS nor a PNG file");
+    // The file is checked before anything is decoded: a refused image costs no memory.
+    PNG::Image image;
+    std::string why = PNG::decode(bytes.data(), bytes.size(), maxImageDimension(*device), image);
+    if (!why.empty()) return refuse(std::move(why));
+    if (!texture->setRGBA32(device, list, image.pixels.get(), image.width, image.height, image.width * 4, slot, pool,
+                            poolLock)) {
+        return refuse(kNoGPUTexture);
     }
     return texture;
 }

@@ -108,6 +108,12 @@ bool TextureCache::hasReplacement(uint64_t hash) {
     return std::any_of(layers.rbegin(), layers.rend(), [&](const ReplacementLayerMap& map) { return map.count(hash); });
 }
 
+bool TextureCache::hasReplacements() {
+    std::lock_guard lock(tableMutex_);
+    const auto& layers = textureTable.replacementMap.layerHashMaps;
+    return std::any_of(layers.begin(), layers.end(), [](const ReplacementLayerMap& map) { return !map.empty(); });
+}
+
 void TextureCache::findReplacement(uint64_t hash, uint32_t width, uint32_t height, uint32_t tlut, const TileDescriptor& tile,
                                    const std::vector<uint8_t>& bytes, bool isTMEM,
                                    std::vector<ReplacementResolvedPath>& out, uint64_t onlyHash) {

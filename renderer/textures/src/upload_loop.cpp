@@ -226,14 +226,16 @@ void TextureCache::processBatch(Batch& batch) {
             }
             if (!loaded && entry.operation != ReplacementOperation::Stream) {
                 FileSystem& fileSystem = *map.fileSystems[entry.layerIndex];
-                const uint64_t size = fileSystem.getSize(entry.relativePath);
-                if (size == 0) continue;
-                batch.fileBytes.resize(size_t(size));
-                if (!fileSystem.load(entry.relativePath, batch.fileBytes.data(), size)) continue;
+                if (!readPackImage(fileSystem, entry.relativePath, batch.fileBytes)) continue;
                 replacementUploadBuffers.emplace_back();
-                std::unique_ptr<Texture> texture = loadTextureFromBytes(
-                    copyDevice, copyList, batch.fileBytes, replacementUploadBuffers.back(), nullptr, nullptr);
-                if (texture == nullptr) continue;
+                std::string problem;
+                std::unique_ptr<Texture> texture =
+                    loadTextureFromBytes(copyDevice, copyList, batch.fileBytes, replacementUploadBuffers.back(),
+                                         nullptr, nullptr, &problem);
+                if (texture == nullptr) {
+                    reportRefusedImage(fileSystem, entry.relativePath, problem);
+                    continue;
+                }
                 stagingBytes += texture->memorySize;
                 Texture* recorded = texture.get();
                 batch.keepUntilDone.push_back(std::move(texture));
@@ -273,8 +275,11 @@ void TextureCache::processBatch(Batch& batch) {
             }
             batch.operations.push_back(
                 {entry.hash, replacement, uint32_t(entry.shift), loaded && map.isPooled(replacement)});
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // This replacement is dropped; its slot keeps what it shows.
+            if (entry.layerIndex < map.fileSystems.size()) {
+                reportRefusedImage(*map.fileSystems[entry.layerIndex], entry.relativePath, error.what());
+            }
         }
     }
     // Between the submissions and the fence wait nothing allocates: submitted work is always waited for.

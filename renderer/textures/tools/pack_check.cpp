@@ -1,8 +1,10 @@
 // Checks a texture pack: opens the folder or archive, reads and resolves "qeld.json", lists every
-// hash and low-mip record, and checks the header of every image. Exits 1 when anything failed.
+// hash and low-mip record, and checks every image as the loader does (a PNG's chunks, their CRC
+// and its size, or a DDS file's upload plan; with --decode a PNG is decoded too). Exits 1 when
+// anything failed, naming each damaged archive member and each refused image.
 #include <qeld/textures/dds.h>
+#include <qeld/textures/png.h>
 #include <qeld/textures/replacement_pack.h>
-#include <qeld/textures/texture.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -14,57 +16,45 @@
 
 namespace {
 
-// The PNG signature and a first IHDR chunk with dimensions inside the device limit.
-const char* checkPng(const std::vector<uint8_t>& bytes) {
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() < 8 || memcmp(bytes.data(), kSignature, 8) != 0) {
-        return "missing PNG signature";
-    }
-    if (bytes.size() < 24 || memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
-        return "missing PNG header chunk";
-    }
-    auto be32 = [&](size_t at) {
-        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
-               bytes[at + 3];
-    };
-    const uint32_t width = be32(16), height = be32(20);
-    if (width == 0 || height == 0 || width > QELD::DDS::kMaxTextureDimension ||
-        height > QELD::DDS::kMaxTextureDimension) {
-        return "PNG dimensions outside 1 to the device limit";
-    }
-    if (uint64_t(width) * height > QELD::kMaxPNGPixels) {
-        return "PNG of more pixels than an image may decode to";
-    }
-    return nullptr;
-}
-
-const char* checkImage(QELD::FileSystem& fileSystem, const std::string& path) {
+std::string checkImage(QELD::FileSystem& fileSystem, const std::string& path, bool decode) {
     std::vector<uint8_t> bytes;
-    if (!fileSystem.loadAll(path, bytes)) {
-        return "cannot be read";
+    std::string problem;
+    if (!fileSystem.loadAll(path, bytes, &problem)) {
+        return problem;
     }
     if (bytes.size() >= 4 && memcmp(bytes.data(), "DDS ", 4) == 0) {
         QELD::DDS::UploadPlan plan;
         const QELD::DDS::Error error = QELD::DDS::planUpload(bytes.data(), bytes.size(), plan);
-        return error == QELD::DDS::Error::None ? nullptr : QELD::DDS::errorText(error);
+        return error == QELD::DDS::Error::None ? std::string() : QELD::DDS::errorText(error);
     }
-    return checkPng(bytes);
+    if (!decode) {
+        return QELD::PNG::check(bytes.data(), bytes.size(), QELD::DDS::kMaxTextureDimension);
+    }
+    QELD::PNG::Image image;
+    return QELD::PNG::decode(bytes.data(), bytes.size(), QELD::DDS::kMaxTextureDimension, image);
 }
 
 int run(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || strcmp(argv[1], "--help") == 0) {
-        fprintf(stderr, "Usage: %s PACK [BASE_PATH]\n"
+    const bool decode = argc > 1 && strcmp(argv[1], "--decode") == 0;
+    const int first = decode ? 2 : 1;
+    if (argc - first < 1 || argc - first > 2 || strcmp(argv[first], "--help") == 0) {
+        fprintf(stderr, "Usage: %s [--decode] PACK [BASE_PATH]\n"
                         "  PACK is a texture pack folder or archive; BASE_PATH is the folder inside an archive\n"
-                        "  that holds the pack.\n",
+                        "  that holds the pack. --decode decodes every PNG image as well.\n",
                 argv[0]);
         return 2;
     }
+    const char* packPath = argv[first];
     QELD::ReplacementPack pack;
-    if (!QELD::loadReplacementPack(std::filesystem::path(argv[1]), argc == 3 ? argv[2] : "", 0, pack)) {
+    if (!QELD::loadReplacementPack(std::filesystem::path(packPath), argc - first == 2 ? argv[first + 1] : "", 0,
+                                   pack)) {
         return 1;
     }
-    bool failed = pack.databaseFailed || pack.lowMipCacheFailed;
-    printf("pack %s (%s)\n", argv[1], pack.isArchive ? "archive" : "directory");
+    // The loader has named each damaged member.
+    const auto* archive = dynamic_cast<const QELD::FileSystemZip*>(pack.fileSystem.get());
+    const size_t damaged = archive != nullptr ? archive->damagedFiles().size() : 0;
+    bool failed = pack.databaseFailed || pack.lowMipCacheFailed || damaged != 0;
+    printf("pack %s (%s)\n", packPath, pack.isArchive ? "archive" : "directory");
     if (!pack.database) {
         printf("no database\n");
     } else {
@@ -107,12 +97,16 @@ int run(int argc, char** argv) {
     images.erase(std::unique(images.begin(), images.end()), images.end());
     size_t bad = 0;
     for (const std::string& image : images) {
-        if (const char* problem = checkImage(*pack.fileSystem, image)) {
-            fprintf(stderr, "%s: %s\n", image.c_str(), problem);
+        const std::string problem = checkImage(*pack.fileSystem, image, decode);
+        if (!problem.empty()) {
+            fprintf(stderr, "%s: %s\n", image.c_str(), problem.c_str());
             bad++;
         }
     }
     printf("images checked %zu, failed %zu\n", images.size(), bad);
+    if (damaged != 0) {
+        printf("damaged members %zu\n", damaged);
+    }
     return failed || bad != 0 ? 1 : 0;
 }
 

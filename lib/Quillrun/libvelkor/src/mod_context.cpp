@@ -12,6 +12,8 @@
 #include "velkor/rom_patch.h"
 #include "velkor/platform/thread.h"
 
+#include <velkor/zip/zip_archive.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -185,6 +187,20 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
     return errors;
 }
 
+namespace {
+
+// One line for each member of a package that its archive left out as damaged or encrypted.
+void print_left_out_members(const zip::ZipArchive& archive, const fs::path& mod_path) {
+    for (const zip::ZipLeftOut& left_out : archive.leftOut()) {
+        const std::string line = zip::describeLeftOut(left_out, mod_path.string());
+        if (!line.empty()) {
+            std::printf("[WARN] %s.\n", line.c_str());
+        }
+    }
+}
+
+} // namespace
+
 ModOpenError ModContext::open_mod(const fs::path& mod_path, std::string& error_param,
                                   const std::vector<ModContentTypeId>& supported_content_types,
                                   bool requires_manifest) {
@@ -203,7 +219,13 @@ ModOpenError ModContext::open_mod(const fs::path& mod_path, std::string& error_p
     }
     ModOpenError handle_error = ModOpenError::Good;
     if (fs::is_regular_file(status)) {
-        manifest.file_handle = std::make_unique<ZipModFileHandle>(mod_path, handle_error);
+        auto zipped = std::make_unique<ZipModFileHandle>(mod_path, handle_error);
+        if (handle_error == ModOpenError::InvalidZip) {
+            error_param = zipped->open_error();
+        } else if (handle_error == ModOpenError::Good) {
+            print_left_out_members(*zipped->archive(), mod_path);
+        }
+        manifest.file_handle = std::move(zipped);
     } else if (fs::is_directory(status)) {
         manifest.file_handle = std::make_unique<LooseModFileHandle>(mod_path, handle_error);
     } else {
@@ -220,10 +242,12 @@ ModOpenError ModContext::open_mod_from_memory(const uint8_t* data, size_t size, 
                                               bool requires_manifest) {
     ModManifest manifest;
     ModOpenError handle_error = ModOpenError::Good;
-    manifest.file_handle = std::make_unique<ZipModFileHandle>(data, size, handle_error);
+    auto zipped = std::make_unique<ZipModFileHandle>(data, size, handle_error);
     if (handle_error != ModOpenError::Good) {
+        error_param = zipped->open_error();
         return ModOpenError::InvalidZip;
     }
+    manifest.file_handle = std::move(zipped);
     return open_mod_from_manifest(manifest, error_param, supported_content_types, requires_manifest);
 }
 
@@ -255,6 +279,11 @@ ModOpenError ModContext::open_mod_from_manifest(ModManifest& manifest, std::stri
     if (manifest_read == MemberRead::TooLarge) {
         error_param = "mod.json is " + std::to_string(manifest_size) + " bytes, more than the " +
                       std::to_string(max_manifest_size) + " a manifest may hold";
+        return ModOpenError::FileError;
+    }
+    if (manifest_read == MemberRead::Damaged) {
+        error_param = "mod.json is damaged or uses an unsupported compression method: " +
+                      manifest.file_handle->last_damage();
         return ModOpenError::FileError;
     }
     if (manifest_read == MemberRead::Good) {

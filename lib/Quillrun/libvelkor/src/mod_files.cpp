@@ -2,8 +2,6 @@
 
 #include <velkor/zip/zip_archive.h>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -19,26 +17,12 @@ bool is_safe_member_name(const std::string& name) {
     return zip::isSafeRelativeName(normalised);
 }
 
-namespace {
-
-uint32_t crc_of(const std::vector<char>& bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const uInt chunk = uInt(std::min<size_t>(bytes.size() - done, 1u << 30));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + done), chunk);
-        done += chunk;
-    }
-    return uint32_t(crc);
-}
-
-} // namespace
-
 ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error, uint64_t max_member_size) {
     zip::ZipError zip_error = zip::ZipError::None;
     zip::ZipOpenOptions options;
     options.maxEntrySize = max_member_size;
     archive_ = zip::ZipArchive::open(path, &zip_error, options);
+    open_error_ = zip_error;
     if (archive_ != nullptr) {
         error = ModOpenError::Good;
         return;
@@ -50,14 +34,19 @@ ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error, ui
     // The map fails for an empty file too: a file that opens for reading is no zip archive.
     std::ifstream in(path, std::ios::binary);
     error = in.is_open() ? ModOpenError::InvalidZip : ModOpenError::FileError;
+    if (error == ModOpenError::InvalidZip) {
+        open_error_ = zip::ZipError::NotAZip;
+    }
 }
 
 ZipModFileHandle::ZipModFileHandle(const uint8_t* data, size_t size, ModOpenError& error) {
-    archive_ = zip::ZipArchive::fromMemory(data, size);
+    archive_ = zip::ZipArchive::fromMemory(data, size, &open_error_);
     error = archive_ != nullptr ? ModOpenError::Good : ModOpenError::InvalidZip;
 }
 
 ZipModFileHandle::~ZipModFileHandle() = default;
+
+std::string ZipModFileHandle::open_error() const { return zip::zipErrorText(open_error_); }
 
 std::vector<char> ModFileHandle::read_file(const std::string& relative_path, bool& exists) {
     std::vector<char> bytes;
@@ -73,15 +62,19 @@ MemberRead ZipModFileHandle::read_member(const std::string& relative_path, uint6
     if (archive_ == nullptr || !is_safe_member_name(relative_path)) {
         return MemberRead::Absent;
     }
-    // A member over the index's cap is left out of it, with its size.
+    auto damaged = [&](zip::ZipError error) {
+        last_damage_ = zip::zipErrorText(error);
+        return MemberRead::Damaged;
+    };
+    // A member over the index's cap is left out of it, with its size; so is a damaged one.
     const zip::ZipEntry* entry = archive_->find(relative_path);
     if (entry == nullptr) {
         const zip::ZipLeftOut* left_out = archive_->findLeftOut(relative_path);
-        if (left_out == nullptr || left_out->reason != zip::ZipLeftOut::Reason::TooLarge) {
+        if (left_out == nullptr || left_out->reason == zip::ZipLeftOut::Reason::UnsafeName) {
             return MemberRead::Absent;
         }
         size = left_out->uncompressedSize;
-        return MemberRead::TooLarge;
+        return left_out->reason == zip::ZipLeftOut::Reason::TooLarge ? MemberRead::TooLarge : damaged(left_out->error);
     }
     size = entry->uncompressedSize;
     if (size > std::min(max_size, max_read_size)) {
@@ -93,9 +86,10 @@ MemberRead ZipModFileHandle::read_member(const std::string& relative_path, uint6
         return MemberRead::Absent;
     }
     const std::span<uint8_t> destination(reinterpret_cast<uint8_t*>(out.data()), out.size());
-    if (archive_->read(*entry, destination) != zip::ZipError::None || crc_of(out) != entry->crc32) {
+    const zip::ZipError error = archive_->read(*entry, destination);
+    if (error != zip::ZipError::None) {
         out.clear();
-        return MemberRead::Absent;
+        return damaged(error);
     }
     return MemberRead::Good;
 }

@@ -6,8 +6,6 @@
 
 #include <velkor/zip/zip_archive.h>
 
-#include <zlib.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,28 +153,22 @@ bool copy_file_into(const fs::path& source, int fd) {
     return ok;
 }
 
-// Streams one member to the file in chunks and checks it against its CRC-32.
+// Streams one member to the file in chunks; the reader checks its size and CRC-32 at the end.
 bool extract_member_into(const zip::ZipArchive& archive, const zip::ZipEntry& entry, int fd) {
     std::unique_ptr<zip::ZipEntryReader> reader = archive.openReader(entry);
     if (reader == nullptr) {
         return false;
     }
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[copy_chunk_size]);
-    uLong crc = crc32(0L, Z_NULL, 0);
     while (true) {
         const int64_t count = reader->read(std::span<uint8_t>(buffer.get(), copy_chunk_size));
-        if (count < 0) {
-            return false;
+        if (count <= 0) {
+            return count == 0;
         }
-        if (count == 0) {
-            break;
-        }
-        crc = crc32(crc, buffer.get(), uInt(count));
         if (!write_all(fd, buffer.get(), size_t(count))) {
             return false;
         }
     }
-    return reader->produced() == entry.uncompressedSize && uint32_t(crc) == entry.crc32;
 }
 
 // A staged file is on the disk before it is renamed into place.
@@ -339,8 +331,10 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
         if (left_out.reason == zip::ZipLeftOut::Reason::UnsafeName) {
             installation.error_messages.push_back("Skipped " + left_out.name + " in " + archive_name +
                                                   ": its name leads out of the mod directory.");
-        } else {
+        } else if (left_out.reason == zip::ZipLeftOut::Reason::TooLarge) {
             too_large(left_out.name, left_out.uncompressedSize, "");
+        } else {
+            installation.error_messages.push_back(zip::describeLeftOut(left_out, archive_name) + ".");
         }
     }
     std::set<const zip::ZipEntry*> refused;

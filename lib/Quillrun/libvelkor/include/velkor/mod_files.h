@@ -11,6 +11,7 @@
 namespace velkor::zip {
 class ZipArchive;
 struct ZipEntry;
+enum class ZipError : uint32_t;
 } // namespace velkor::zip
 
 // Read access to the member files of one mod package, a zip archive or a folder. Member
@@ -22,14 +23,16 @@ namespace velkor::mods {
 constexpr uint64_t max_manifest_size = uint64_t(4) << 20;   // "mod.json"
 constexpr uint64_t max_thumbnail_size = uint64_t(16) << 20; // "thumb.dds", "thumb.png"
 
-enum class MemberRead { Good, Absent, TooLarge };
+enum class MemberRead { Good, Absent, TooLarge, Damaged };
 
 class ModFileHandle {
 public:
     virtual ~ModFileHandle() = default;
     /// The whole member into `out` when it holds at most `max_size` bytes. `size` is the size
     /// the member declares when it is there, also when it is too large (then left unread, with
-    /// `out` empty); an unreadable member is absent.
+    /// `out` empty). A zip member whose data cannot be read whole (damaged, encrypted, or in a
+    /// method the reader lacks) is `Damaged`, with the reader's reason in `last_damage`; other
+    /// unreadable members are absent.
     virtual MemberRead read_member(const std::string& relative_path, uint64_t max_size, std::vector<char>& out,
                                    uint64_t& size) = 0;
     /// Whether the member exists as a file.
@@ -38,6 +41,12 @@ public:
     /// The whole member; `exists` is false and the result empty when it is absent, unreadable
     /// or (in a zip) over `ZipModFileHandle::max_read_size`.
     std::vector<char> read_file(const std::string& relative_path, bool& exists);
+
+    /// Why the last `read_member` that gave `Damaged` could not read its member.
+    const std::string& last_damage() const { return last_damage_; }
+
+protected:
+    std::string last_damage_;
 };
 
 /// A package that is one zip archive: a file, or bytes that outlive the handle.
@@ -47,8 +56,8 @@ public:
     static constexpr uint64_t max_read_size = uint64_t(1) << 30;
 
     /// Opens the archive at `path`: `FileError` when it cannot be read, `InvalidZip` when it
-    /// is not a zip archive, else `Good`. Members that declare more than `max_member_size`
-    /// bytes are left out.
+    /// is not a zip archive (the reader's reason in `open_error`), else `Good`. Members that
+    /// declare more than `max_member_size` bytes are left out.
     ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error,
                      uint64_t max_member_size = max_read_size);
     /// Indexes bytes held in memory; `InvalidZip` when they are not a zip archive.
@@ -61,9 +70,12 @@ public:
 
     /// The reader, or null when construction failed.
     const zip::ZipArchive* archive() const { return archive_.get(); }
+    /// Why the archive was refused, as the reader tells it.
+    std::string open_error() const;
 
 private:
     std::unique_ptr<zip::ZipArchive> archive_;
+    zip::ZipError open_error_{};
 };
 
 /// A package that is a folder.

@@ -1,7 +1,7 @@
 #pragma once
-// Read-only zip archives: the central directory (with ZIP64) is indexed once; entries are read
-// from the mapped bytes, stored, raw deflate or zstd. Every offset and size taken from the
-// archive is checked against the mapped size before use.
+// Read-only zip archives: the central directory (with ZIP64) is indexed once, to its end; entries
+// are read from the mapped bytes, stored, raw deflate or zstd, and compared with their CRC-32.
+// Every offset and size taken from the archive is checked against the mapped size before use.
 #include <velkor/zip/mapped_file.h>
 
 #include <cstddef>
@@ -29,6 +29,9 @@ enum class ZipError : uint32_t {
     DataOutOfRange,
     DecompressFailed,
     SizeMismatch,         // the data decodes to another size than the entry declares
+    ChecksumMismatch,     // the data decodes to bytes whose CRC-32 is not the recorded one
+    Encrypted,
+    BadExtraField,        // an extra field runs past its header's, or lacks a ZIP64 value it must hold
     Count
 };
 
@@ -42,7 +45,7 @@ struct ZipEntry {
     uint64_t localHeaderOffset = 0;
     uint64_t compressedSize = 0;
     uint64_t uncompressedSize = 0;
-    uint32_t crc32 = 0;           // as recorded; reads do not compare it
+    uint32_t crc32 = 0;           // as recorded; every read compares the data with it
     uint16_t method = 0;          // raw method number of the central header
     /// True for stored, deflate and zstd.
     bool supported() const;
@@ -50,11 +53,16 @@ struct ZipEntry {
 
 /// A file entry that the index left out for a reason its user may name.
 struct ZipLeftOut {
-    enum class Reason { UnsafeName, TooLarge };
+    enum class Reason { UnsafeName, TooLarge, Damaged, Encrypted };
     std::string name; // "/" separators
     Reason reason = Reason::UnsafeName;
     uint64_t uncompressedSize = 0;
+    ZipError error = ZipError::None; // what is wrong with a damaged or encrypted entry
 };
+
+/// "NAME in archive ARCHIVE is damaged (WHY)" or "NAME in archive ARCHIVE is encrypted" for an
+/// entry left out as damaged or encrypted; empty for the other reasons.
+std::string describeLeftOut(const ZipLeftOut& entry, std::string_view archive);
 
 struct ZipOpenOptions {
     /// Entries that declare more uncompressed bytes than this are left out of the index.
@@ -78,20 +86,19 @@ public:
 
     /// Indexed file entries in central-directory order, one per name (a later entry with the same
     /// name replaces the earlier one in place). Directories, encrypted entries, entries over the
-    /// size cap, stored entries whose sizes disagree, entries whose data cannot lie in the archive
-    /// and names that are absolute or step out with ".." are left out.
+    /// size cap, damaged entries (a malformed extra field, stored sizes that disagree, data that
+    /// cannot lie in the archive) and names that are absolute or step out with ".." are left out.
     const std::vector<ZipEntry>& entries() const { return entries_; }
     /// The entry with exactly this name, or null.
     const ZipEntry* find(std::string_view name) const;
-    /// File entries left out for an absolute or stepping-out name, or for a size over the cap,
-    /// in central-directory order.
+    /// The file entries left out, each with its reason, in central-directory order.
     const std::vector<ZipLeftOut>& leftOut() const { return leftOut_; }
     /// The last entry of exactly this name left out, or null (also when an entry of that name
     /// is indexed).
     const ZipLeftOut* findLeftOut(std::string_view name) const;
 
     /// Decodes the whole entry into `destination`, which must hold at least uncompressedSize bytes.
-    /// Succeeds only when exactly uncompressedSize bytes were produced.
+    /// Succeeds only when exactly uncompressedSize bytes were produced and they match the CRC-32.
     ZipError read(const ZipEntry& entry, std::span<uint8_t> destination) const;
     /// Decodes the whole entry into `out` (resized to the entry's size).
     ZipError readAll(const ZipEntry& entry, std::vector<uint8_t>& out) const;
@@ -105,8 +112,12 @@ public:
     uint64_t archiveSize() const { return size_; }
 
 private:
+    struct EndRecord;
     ZipArchive() = default;
+    // The readings of the end records near the end of the archive, most likely first.
+    static std::vector<EndRecord> findEndRecords(const uint8_t* data, uint64_t size);
     ZipError index(const ZipOpenOptions& options);
+    ZipError indexDirectory(const EndRecord& end, const ZipOpenOptions& options);
 
     // Looked up by any string-like name without making a string of it.
     struct NameHash {
@@ -127,14 +138,29 @@ class ZipEntryReader {
 public:
     virtual ~ZipEntryReader() = default;
     /// Writes up to `buffer.size()` bytes; returns the count, 0 once the whole entry was read, or
-    /// -1 on error (see `error`). The end is reported only after exactly uncompressedSize bytes.
-    virtual int64_t read(std::span<uint8_t> buffer) = 0;
+    /// -1 on error (see `error`). The end is reported only after exactly uncompressedSize bytes
+    /// whose CRC-32 is the recorded one.
+    int64_t read(std::span<uint8_t> buffer);
     ZipError error() const { return error_; }
     uint64_t produced() const { return produced_; }
 
 protected:
+    ZipEntryReader(uint64_t expectedSize, uint32_t expectedCrc) : expected_(expectedSize), expectedCrc_(expectedCrc) {}
+    /// Decodes up to `buffer.size()` bytes of the `expected_ - produced_` still due (the caller
+    /// counts them); 0 once the data has ended after all of them, or when `buffer` is empty.
+    virtual int64_t decode(std::span<uint8_t> buffer) = 0;
+    int64_t fail(ZipError error) {
+        error_ = error;
+        return -1;
+    }
+
     ZipError error_ = ZipError::None;
     uint64_t produced_ = 0;
+    const uint64_t expected_;
+
+private:
+    const uint32_t expectedCrc_;
+    uint32_t crc_ = 0;
 };
 
 /// True when a relative "/"-separated name is safe to resolve under a root: not empty, not

@@ -154,7 +154,8 @@ public:
     /// Whether a background's image lies in a framebuffer region a tile copy can take.
     bool checkBackgroundFramebuffer(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
     /// Hashes a background's RDRAM bytes and a, b, c, d into `hash`; true when the texture cache
-    /// holds a replacement for it (never for a range past RDRAM).
+    /// holds a replacement for it (never for a range past RDRAM). Without a loaded replacement
+    /// nothing is hashed (`hash` is 0); the bytes hashed count against the workload's hash limit.
     bool checkBackgroundReplacement(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt, uint8_t a,
                                     uint8_t b, uint16_t c, uint16_t d, uint64_t& hash);
 

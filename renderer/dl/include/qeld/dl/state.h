@@ -124,6 +124,9 @@ public:
     /// what the console's RDP can load in two frames. A list whose next load would pass it ends
     /// there, as a list past the command limit does.
     static constexpr uint64_t kWorkloadLoadBytesLimit = 16ull << 20;
+    /// RDRAM bytes that one workload's background replacement checks may hash; a list whose next
+    /// check would pass it ends there, as at the load limit.
+    static constexpr uint64_t kWorkloadHashBytesLimit = 16ull << 20;
 
     /// Takes RDRAM, the MI interrupt word and the interrupt check from `core`; `rdramSize` bytes
     /// of RDRAM are readable.
@@ -236,6 +239,9 @@ public:
     /// when a load that writes `copyBytes` of TMEM would pass the workload's replay limit, which
     /// also ends the list.
     bool roomForLoad(uint64_t copyBytes);
+    /// False (with the list's one message, ending the list) when hashing `bytes` more of RDRAM
+    /// would pass the workload's hash limit.
+    bool roomForHash(uint64_t bytes);
     /// True once (then cleared) when a handler asked to end the current list.
     bool takeListEnd() { return std::exchange(listEndRequested_, false); }
 
@@ -423,6 +429,8 @@ private:
     uint64_t uploadForPresent(PresentQueue& presentQueue, Framebuffer& framebuffer);
     /// TMEM bytes that the current workload's recorded loads write when replayed.
     uint64_t workloadLoadBytes_ = 0;
+    /// RDRAM bytes that the current workload's background checks hashed.
+    uint64_t workloadHashBytes_ = 0;
     bool listEndRequested_ = false;
     /// Pairs of the current workload already copied to RAM, and their read-backs.
     uint32_t processedPairs_ = 0;

@@ -47,19 +47,31 @@ public:
     /// Iterates every file once, in an order of the implementation's choosing.
     virtual FileSystemIterator begin() = 0;
     virtual FileSystemIterator end() = 0;
-    /// Reads `size` bytes of the file into `destination`; false when the file is absent or
-    /// yields fewer than `size` bytes (a zip entry also needs `size` >= its size). The
-    /// destination may hold partial data after a failure.
-    virtual bool load(const std::string& path, uint8_t* destination, uint64_t size) = 0;
+    /// Reads `size` bytes of the file into `destination`; false, with the reason in `problem`
+    /// when given, when the file is absent or yields fewer than `size` bytes (a zip entry also
+    /// needs `size` >= its size, and its data must match its checksum). The destination may
+    /// hold partial data after a failure.
+    virtual bool load(const std::string& path, uint8_t* destination, uint64_t size,
+                      std::string* problem = nullptr) = 0;
     /// The file's size in bytes, or 0 when it is absent.
     virtual uint64_t getSize(const std::string& path) = 0;
     virtual bool exists(const std::string& path) = 0;
     /// The canonical relative form of the path, empty when there is none.
     virtual std::string makeCanonical(const std::string& path) = 0;
 
-    /// Reads a whole file; false when it is absent or cannot be read.
-    bool loadAll(const std::string& path, std::vector<uint8_t>& out);
+    /// The pack's folder or archive as messages name it; empty when it has no place on disk.
+    virtual std::string location() const { return {}; }
+
+    /// Reads a whole file; false, with the reason in `problem` when given, when it is absent or
+    /// cannot be read.
+    bool loadAll(const std::string& path, std::vector<uint8_t>& out, std::string* problem = nullptr);
 };
+
+/// One line on stderr: the pack image at `path` is not used, and why.
+void reportRefusedImage(const FileSystem& fileSystem, const std::string& path, const std::string& problem);
+/// Reads the pack image at `path` whole into `bytes`; false, with the line of
+/// `reportRefusedImage`, when it is absent, empty or cannot be read.
+bool readPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes);
 
 /// One entry of a folder as `FolderLister` reads it; links are not followed.
 struct FolderEntry {
@@ -86,11 +98,12 @@ public:
 
     FileSystemIterator begin() override;
     FileSystemIterator end() override;
-    bool load(const std::string& path, uint8_t* destination, uint64_t size) override;
+    bool load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem = nullptr) override;
     uint64_t getSize(const std::string& path) override;
     /// Raises std::filesystem::filesystem_error on failures other than "does not exist".
     bool exists(const std::string& path) override;
     std::string makeCanonical(const std::string& path) override;
+    std::string location() const override { return rootPath_.string(); }
 
     const std::filesystem::path& rootPath() const { return rootPath_; }
     /// Forgets the folder listings; later lookups go to the disk.
@@ -137,11 +150,16 @@ public:
 
     FileSystemIterator begin() override;
     FileSystemIterator end() override;
-    bool load(const std::string& path, uint8_t* destination, uint64_t size) override;
+    bool load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem = nullptr) override;
     uint64_t getSize(const std::string& path) override;
     bool exists(const std::string& path) override;
     /// The path unchanged when it is a safe relative name, else empty.
     std::string makeCanonical(const std::string& path) override;
+    std::string location() const override { return archivePath_; }
+
+    /// "X in archive Y is damaged (why)" or "... is encrypted" for each entry under the base path
+    /// that the archive left out as damaged or encrypted, in the archive's order.
+    const std::vector<std::string>& damagedFiles() const { return damagedFiles_; }
 
     /// The indexed entry, or null.
     const Entry* findEntry(const std::string& path) const;
@@ -159,7 +177,9 @@ private:
     const IndexedEntry* findIndexed(const std::string& path) const;
 
     std::unique_ptr<velkor::zip::ZipArchive> archive_;
+    std::string archivePath_;
     std::string basePath_;
+    std::vector<std::string> damagedFiles_;
     std::vector<IndexedEntry> entries_;      // one per archive entry, in the archive's order
     std::vector<const std::string*> names_;  // the pack's files in iteration order
     std::vector<std::string> strippedNames_; // the names below a base path, which `names_` points to

@@ -1,6 +1,7 @@
 #pragma once
 // One cached image, a game texture or a replacement, with the RGBA8 upload that images share.
 #include <qeld/textures/lock_order.h>
+#include <qeld/textures/png.h>
 #include <qeld/textures/tile_descriptor.h>
 
 #include <cstdint>
@@ -13,9 +14,6 @@ namespace QELD {
 
 /// Largest width or height of a replacement image: 16384, or the device's limit when lower.
 uint32_t maxImageDimension(const vlarn::RenderDevice& device);
-/// Pixels a PNG image may decode to (8192 x 4096, 128 MiB of RGBA8): a file of a few bytes can
-/// name any size within the dimension limit.
-constexpr uint64_t kMaxPNGPixels = uint64_t(1) << 25;
 
 struct Texture {
     uint64_t creationFrame = 0;                    // of the TMEM upload; 0 for replacements
@@ -41,6 +39,9 @@ struct Texture {
                    uint32_t height, uint32_t rowBytes, std::unique_ptr<vlarn::RenderBuffer>& slot,
                    vlarn::RenderPool* pool = nullptr, PoolMutex* poolLock = nullptr);
 };
+
+/// Why an image that decoded is still refused: its texture, staging buffer or map came back empty.
+constexpr const char* kNoGPUTexture = "no GPU texture could be made for it";
 
 /// A staging buffer of `size` bytes on the upload heap, from the pool (under its lock) when one is given.
 std::unique_ptr<vlarn::RenderBuffer> createStagingBuffer(vlarn::RenderDevice* device, uint64_t size,

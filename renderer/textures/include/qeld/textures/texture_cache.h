@@ -117,14 +117,15 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     /// Decodes a DDS or PNG image into a texture and records its upload into `list`; the caller
-    /// keeps the staging buffer put in `slot` until the list has run. Null for anything else,
-    /// for an image above `maxImageDimension` (a PNG's size is read before it is decoded), and
-    /// when an object comes back null or a map fails (what was made is released).
+    /// keeps the staging buffer put in `slot` until the list has run. Null, with the reason in
+    /// `problem` when given, for anything else, for an image above `maxImageDimension` or one
+    /// that fails `PNG::check` (both known before anything is decoded), and when an object comes
+    /// back null or a map fails (what was made is released).
     static std::unique_ptr<Texture> loadTextureFromBytes(vlarn::RenderDevice* device, vlarn::RenderCommandList* list,
                                                          const std::vector<uint8_t>& bytes,
                                                          std::unique_ptr<vlarn::RenderBuffer>& slot,
                                                          vlarn::RenderPool* pool = nullptr,
-                                                         PoolMutex* poolLock = nullptr);
+                                                         PoolMutex* poolLock = nullptr, std::string* problem = nullptr);
 
     /// Queues a TMEM texture for the upload thread (no bytes when `bytes` is null or the count
     /// 0). False, queuing nothing, for a count below 0 or above `TMEMUploadSize`.
@@ -137,6 +138,8 @@ public:
     bool lookupTexture(uint64_t hash, uint64_t frame, uint32_t& slot);
     /// True when a loaded layer's hash map holds the hash (any hash version).
     bool hasReplacement(uint64_t hash);
+    /// True when any loaded layer's hash map holds a hash.
+    bool hasReplacements();
     /// Appends the entry of the last layer that answers the texture, under each layer's hash
     /// version; the copy carries `hash`, the slot's key. With `onlyHash` non-zero only layers whose
     /// hash is that one count. The caller holds the loading lock or the table lock.

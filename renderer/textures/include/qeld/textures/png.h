@@ -1,0 +1,41 @@
+#pragma once
+// PNG replacement images: the check every file passes before it is decoded (the chunk walk, the
+// CRC of the critical chunks, the size limits) and the decode to RGBA8. The loader and the pack
+// checker share both, so that they judge a file alike.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace QELD {
+
+/// Pixels a PNG image may decode to (8192 x 4096, 128 MiB of RGBA8): a file of a few bytes can
+/// name any size within the dimension limit.
+constexpr uint64_t kMaxPNGPixels = uint64_t(1) << 25;
+
+namespace PNG {
+
+/// Empty when the file may be decoded, else why not: the signature, an IHDR chunk first, every
+/// chunk up to IEND inside the file, the CRC of each IHDR, PLTE, IDAT and IEND chunk (ancillary
+/// chunks are not compared), and a size of 1 to `maxDimension` a side and at most
+/// `kMaxPNGPixels`. Nothing is decoded.
+std::string check(const uint8_t* data, size_t size, uint32_t maxDimension);
+
+struct FreePixels {
+    void operator()(uint8_t* pixels) const;
+};
+
+/// A decoded image: rows of width x 4 bytes, top first.
+struct Image {
+    std::unique_ptr<uint8_t[], FreePixels> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+/// Checks the file and decodes it to RGBA8; empty on success, else why not (the check's reason
+/// or the decoder's). A palette shorter than the bit depth can index is padded with opaque
+/// black first, so that every index past it decodes to 000000ff.
+std::string decode(const uint8_t* data, size_t size, uint32_t maxDimension, Image& out);
+
+} // namespace PNG
+} // namespace QELD
