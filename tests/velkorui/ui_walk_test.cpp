@@ -545,6 +545,72 @@ TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
     EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Alpha");
 }
 
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+/// The element's border box as last laid out.
+Box box_of(const Element* element) {
+    const docui::Element* rml = element->get_rml_element();
+    const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
+    return {at.x, at.y, at.x + size.x, at.y + size.y};
+}
+/// The text of the element's first text node as laid out, its lines run together.
+std::string laid_out_text(const Element* element) {
+    std::string text;
+    const docui::Element* rml = element->get_rml_element();
+    for (int i = 0; i < rml->GetNumChildren(); ++i) {
+        if (const auto* node = dynamic_cast<const docui::ElementText*>(rml->GetChild(i))) {
+            for (const docui::TextFragment& fragment : node->GetFragments()) text += fragment.text + "|";
+        }
+    }
+    return text;
+}
+
+TEST_F(ui_walk, ALongWordAndALongNameStayInsideTheModsPage) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    nlohmann::json manifest = manifest_json("long");
+    manifest["display_name"] = "A Mod Whose Display Name Runs On Far Beyond Its Entry Box";
+    manifest["short_description"] = "Short words.";
+    manifest["description"] = "It begins well, then " + std::string(120, 'w') + " and ends.";
+    write_zip(config_.mods() / "long.nvm", {{"mod.json", manifest.dump()}});
+    write_zip(config_.mods() / "plain.nvm", {{"mod.json", manifest_json("plain").dump()}});
+    velkor::mods::scan_mods();
+    click(centre_of(launcher_option("Mods")));
+    frame();
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "long");
+
+    // The list keeps its third of the row and the details their two thirds, inside the modal.
+    const Box modal = box_of(config::get_modal()->get_modal_element());
+    const Box body = box_of(menu->body);
+    const Box list = box_of(menu->list_column);
+    const Box details = box_of(menu->details_panel);
+    const float third = (body.right - body.left) / 3;
+    EXPECT_NEAR(list.right - list.left, third, 1.0f);
+    EXPECT_NEAR(details.right - details.left, 2 * third, 1.0f);
+    for (const Element* inside : {static_cast<const Element*>(menu->details_panel->name_label),
+                                  static_cast<const Element*>(menu->details_panel->authors_label),
+                                  static_cast<const Element*>(menu->details_panel->description_label),
+                                  static_cast<const Element*>(menu->details_panel->configure_button)}) {
+        EXPECT_LE(box_of(inside).right, details.right + 0.5f) << "past the panel's edge";
+    }
+    EXPECT_LE(details.right, modal.right + 0.5f);
+    EXPECT_NE(laid_out_text(menu->details_panel->description_label).find(std::string(20, 'w') + "|"),
+              std::string::npos)
+        << "the long word is not broken: " << laid_out_text(menu->details_panel->description_label);
+
+    // The entry's name takes one line and ends with an ellipsis; its description is in view.
+    const ModEntryView* entry = menu->entry_buttons.at(0)->view;
+    const std::string name = laid_out_text(entry->name_label);
+    EXPECT_EQ(std::count(name.begin(), name.end(), '|'), 1) << name;
+    EXPECT_NE(name.find("\u2026|"), std::string::npos) << name;
+    EXPECT_LE(box_of(entry->name_label).right, box_of(entry).right + 0.5f);
+    EXPECT_LT(box_of(entry->description_label).bottom, box_of(entry->text_body).bottom + 0.5f)
+        << "the short description is hidden below the name";
+}
+
 /// Settings files that cannot be read when the program starts.
 class ui_walk_unreadable_settings : public ui_walk {
 protected:

@@ -178,8 +178,15 @@ ModEntryView::ModEntryView(ResourceId id, Element* parent) : Element(id, parent,
     text_body->set_padding_bottom(8, Unit::Dp);
     text_body->set_max_height(120, Unit::Dp);
     text_body->set_overflow_y(Overflow::Hidden);
+    // The texts take the room beside the thumbnail, not the room they would like: a long name
+    // ends with an ellipsis on its one line, a long word of the description breaks.
+    text_body->set_min_width(0, Unit::Dp);
     name_label = context.create_element<Label>(text_body, LabelStyle::Large);
+    name_label->set_white_space(WhiteSpace::Nowrap);
+    name_label->set_overflow_x(Overflow::Hidden);
+    name_label->set_text_overflow(TextOverflow::Ellipsis);
     description_label = context.create_element<Label>(text_body, LabelStyle::Normal);
+    description_label->set_overflow_wrap(OverflowWrap::BreakWord);
     description_label->set_margin_top(4, Unit::Dp);
     description_label->set_color(ThemeColor::TextDim);
 
