@@ -68,6 +68,17 @@ Point centre_of(const Element* element) {
     return {static_cast<int>(centre.x), static_cast<int>(centre.y)};
 }
 
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+/// The element's border box as last laid out.
+Box box_of(const Element* element) {
+    const docui::Element* rml = element->get_rml_element();
+    const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
+    return {at.x, at.y, at.x + size.x, at.y + size.y};
+}
+
 /// What the user does while a message box is up: queued as the window would queue it.
 std::vector<SDL_Event>& input_during_box() {
     static std::vector<SDL_Event> events;
@@ -545,16 +556,6 @@ TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
     EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Alpha");
 }
 
-struct Box {
-    float left = 0, top = 0, right = 0, bottom = 0;
-};
-/// The element's border box as last laid out.
-Box box_of(const Element* element) {
-    const docui::Element* rml = element->get_rml_element();
-    const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
-    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
-    return {at.x, at.y, at.x + size.x, at.y + size.y};
-}
 /// The text of the element's first text node as laid out, its lines run together.
 std::string laid_out_text(const Element* element) {
     std::string text;
@@ -609,6 +610,32 @@ TEST_F(ui_walk, ALongWordAndALongNameStayInsideTheModsPage) {
     EXPECT_LE(box_of(entry->name_label).right, box_of(entry).right + 0.5f);
     EXPECT_LT(box_of(entry->description_label).bottom, box_of(entry->text_body).bottom + 0.5f)
         << "the short description is hidden below the name";
+}
+
+TEST_F(ui_walk, AfterAWheelScrollTheControlsRowUnderThePointerIsTheHoveredOne) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    click(centre_of(launcher_option("Controls")));
+    auto* page = shown_page<ConfigPageControls>();
+    ASSERT_NE(page, nullptr);
+    frame();
+    const Point at = centre_of(page->rows.at(2));
+    frame({motion({at.x + 3, at.y})});
+    ASSERT_TRUE(page->rows[2]->is_style_enabled("cont_opt_active"));
+    frame({wheel(true)});
+    frame();
+    const auto under_pointer = [&]() -> GameInputRow* {
+        for (GameInputRow* row : page->rows) {
+            const Box b = box_of(row);
+            if (at.y >= b.top && at.y < b.bottom) return row;
+        }
+        return nullptr;
+    };
+    GameInputRow* now = under_pointer();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, page->rows[2]) << "the wheel did not scroll the list";
+    EXPECT_FALSE(page->rows[2]->is_style_enabled("cont_opt_active")) << "the row that moved away keeps its hover look";
+    EXPECT_TRUE(now->is_style_enabled("cont_opt_active"));
 }
 
 /// Settings files that cannot be read when the program starts.
