@@ -638,6 +638,54 @@ TEST_F(ui_walk, AfterAWheelScrollTheControlsRowUnderThePointerIsTheHoveredOne) {
     EXPECT_TRUE(now->is_style_enabled("cont_opt_active"));
 }
 
+TEST_F(ui_walk, AModDroppedOnTheLauncherIsListedAtOnceAndSelected) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const auto dropped = [&](const std::string& id, const std::string& version) {
+        nlohmann::json manifest = manifest_json(id);
+        manifest["display_name"] = id == "walk_test_mod" ? "Walk Test Mod" : "Other Mod";
+        manifest["version"] = version;
+        const fs::path file = config_.root() / "downloads" / (id + ".nvm");
+        write_zip(file, {{"mod.json", manifest.dump()}});
+        return file;
+    };
+    const auto selected = [](const ModMenu* menu) {
+        const bool valid = menu->selected_index >= 0 && size_t(menu->selected_index) < menu->mod_details.size();
+        return valid ? menu->mod_details[size_t(menu->selected_index)].mod_id : std::string("none");
+    };
+    ASSERT_TRUE(listing(config_.mods()).empty());
+    // As the window hands a drop over: between two frames, the settings not yet open.
+    drop_files({dropped("walk_test_mod", "1.0.0")});
+    frame();
+    frame();
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->mod_details.size(), 1u) << "the dropped mod is not listed";
+    EXPECT_EQ(selected(menu), "walk_test_mod");
+    EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Walk Test Mod");
+
+    drop_files({dropped("other_mod", "1.0.0")});
+    frame();
+    frame();
+    menu = get_mod_menu();
+    ASSERT_EQ(menu->mod_details.size(), 2u);
+    EXPECT_EQ(selected(menu), "other_mod");
+
+    // A new version of the first: the question names the installed mod, and once overwritten it
+    // is selected where it stands in the list.
+    drop_files({dropped("walk_test_mod", "1.1.0")});
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_EQ(prompt.header, "Overwrite Mods?");
+    EXPECT_EQ(prompt.text, "Walk Test Mod (1.0.0 -> 1.1.0)");
+    frame(); // laid out
+    click(centre_of(prompt.confirm_button));
+    frame();
+    menu = get_mod_menu();
+    ASSERT_EQ(menu->mod_details.size(), 2u);
+    ASSERT_NE(menu->mod_details.front().mod_id, "walk_test_mod") << "the case shows no selection of a later entry";
+    EXPECT_EQ(selected(menu), "walk_test_mod");
+    EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->version_label), "1.1.0");
+}
+
 /// Settings files that cannot be read when the program starts.
 class ui_walk_unreadable_settings : public ui_walk {
 protected:

@@ -44,8 +44,11 @@ void open_assign_players_modal();
 /// Hides it; the input library calls this when a stop or a commit has asked for the close.
 void close_assign_players_modal();
 
-/// Refreshes the mod menu's list; `rescan` also scans the mods folder again.
+/// Refreshes the mod menu's list; `rescan` also scans the mods folder again. Before the mods tab
+/// has made its menu, a rescan is made at once, so that the menu made next lists what is there.
 void refresh_mod_menu(bool rescan);
+/// As refresh_mod_menu(true), and the rebuilt list selects the mod of that id (an installed one).
+void refresh_mod_menu_selecting(const std::string& mod_id);
 /// Saves and closes a mod's open configuration and destroys its page, so that no page keeps a
 /// configuration that closing or rescanning the mods frees. Any open context is kept.
 void close_mod_configuration();
