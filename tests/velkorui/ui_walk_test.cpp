@@ -1,5 +1,5 @@
 // The interface walked as a user walks it: the program's launcher and settings tabs on the
-// recording backend at 1280 x 720, driven only by window events through the frame hook (pointer
+// recording backend at 1280 x 720 (or another window size), driven only by window events through the frame hook (pointer
 // moves and clicks at the elements' places, keys, controller buttons). Each test runs in a
 // process of its own: the tab registry and the UI's input mode last for the process.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/game.h"
+#include "velkor/platform/safe_file.h"
 #include "velkor/mods.h"
 #include "velkorinput/bindings.h"
 #include "velkorinput/players.h"
@@ -46,10 +47,12 @@ namespace {
 
 using namespace velkor::mods::test;
 
-class Framebuffer720p : public vlarn::RenderFramebuffer {
+/// 1280 x 720 unless a test sets another size.
+class WindowFramebuffer : public vlarn::RenderFramebuffer {
 public:
-    uint32_t getWidth() const override { return 1280; }
-    uint32_t getHeight() const override { return 720; }
+    uint32_t getWidth() const override { return width; }
+    uint32_t getHeight() const override { return height; }
+    uint32_t width = 1280, height = 720;
 };
 
 struct Point {
@@ -289,7 +292,7 @@ protected:
     WorkingFolder assets_;
     FakeInterface render_interface_;
     RecordingDevice device_;
-    Framebuffer720p framebuffer_;
+    WindowFramebuffer framebuffer_;
     std::unique_ptr<vlarn::RenderCommandList> list_;
 };
 
@@ -518,6 +521,92 @@ TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardD
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButton) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path no_programs = config_.root() / "no programs";
+    fs::create_directories(no_programs);
+    setenv("PATH", no_programs.c_str(), 1); // no file browser to open the folder with
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [name, answer] : {std::pair{"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+                                       std::pair{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)}}) {
+        click(centre_of(menu->open_folder_button));
+        ASSERT_TRUE(detail::get_prompt_view().shown) << name;
+        ASSERT_EQ(detail::get_prompt_view().header, "Could not open the mods folder");
+        ASSERT_TRUE(is_mouse_active());
+        frame({answer});
+        frame();
+        EXPECT_FALSE(detail::get_prompt_view().shown) << name << " left the notice up";
+        EXPECT_TRUE(modal_shown()) << name;
+    }
+}
+
+TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAnswersAtOnce) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    click(centre_of(launcher_option("Settings")));
+    config::select_tab("graphics");
+    frame();
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0));
+    Element* quit_icon = config::get_modal()->get_header()->right->get_children().at(0);
+    click(centre_of(quit_icon));
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    press_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    EXPECT_FALSE(detail::get_prompt_view().shown) << "Escape is a dead key";
+    EXPECT_FALSE(velkor::exit_requested());
+    EXPECT_TRUE(modal_shown());
+    EXPECT_EQ(config::get_modal()->get_selected_tab_id(), "graphics");
+    EXPECT_TRUE(graphics.has_unapplied_changes()) << "the change went";
+    // The close icon asks the same; the first Return answers with the focused Discard.
+    click(centre_of(close_icon()));
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    EXPECT_FALSE(detail::get_prompt_view().shown) << "the first Return only showed the focus";
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_FALSE(modal_shown());
+}
+
+TEST_F(ui_walk, ASecondCloseOfTheWindowDuringTheQuestionKeepsItUpAndTheChange) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    click(centre_of(launcher_option("Settings")));
+    config::select_tab("graphics");
+    frame();
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0));
+    ASSERT_TRUE(config::ask_before_closing_the_window());
+    frame();
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_TRUE(config::ask_before_closing_the_window()) << "the second close went on";
+    frame();
+    EXPECT_TRUE(detail::get_prompt_view().shown);
+    EXPECT_TRUE(graphics.has_unapplied_changes()) << "the change was dropped without an answer";
+    SDL_Event quit{};
+    EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 0) << "the window closes";
+    // Answered, the close goes on.
+    frame();
+    click(centre_of(detail::get_prompt_view().confirm_button)); // Apply
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(ui_walk, EscapeAtTheQuitPromptOfARunningGameStaysInTheGame) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkor::start_game(test_game, "");
+    hide_all_contexts();
+    frame();
+    open_quit_game_prompt();
+    frame();
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    press_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    EXPECT_FALSE(detail::get_prompt_view().shown);
+    EXPECT_FALSE(velkor::exit_requested());
+    EXPECT_FALSE(modal_shown()) << "the Escape that answered the prompt opened the settings too";
+}
+
 TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
     VELKOR_TEST_IN_OWN_PROCESS();
     for (const auto& [id, name] : {std::pair{"a", "Alpha"}, std::pair{"b", "Beta"}, std::pair{"c", "Gamma"}}) {
@@ -686,12 +775,17 @@ TEST_F(ui_walk, AModDroppedOnTheLauncherIsListedAtOnceAndSelected) {
     EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->version_label), "1.1.0");
 }
 
-/// Settings files that cannot be read when the program starts.
+/// Settings files that cannot be read when the program starts: three of the program's and one
+/// of a mod whose long id makes a path wider than the prompt.
 class ui_walk_unreadable_settings : public ui_walk {
 protected:
     void before_start() override {
         write_file(config_.config() / "general.json", "{ \"rumble_strength\": 80,");
         write_file(config_.config() / "controls.json", "[1, 2");
+        write_file(config_.config() / "graphics.json", "{ \"res_option\": ");
+        const fs::path mod_config = config_.config() / "mod_config" / (std::string(90, 'm') + ".json");
+        write_file(mod_config, "{");
+        velkor::keep_unreadable_file(mod_config, "Config file");
     }
 };
 
@@ -712,6 +806,46 @@ TEST_F(ui_walk_unreadable_settings, ThePromptAtStartNamesEachResetFileAndWhereIt
     click(centre_of(prompt.cancel_button));
     frame();
     EXPECT_FALSE(detail::get_prompt_view().shown);
+}
+
+TEST_F(ui_walk_unreadable_settings, TheResetPromptKeepsEachFileOnItsLinesInsideItsBoxWithNoLauncherBehind) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{800u, 600u}}) {
+        framebuffer_.width = width;
+        framebuffer_.height = height;
+        frame();
+        frame();
+        const detail::PromptView prompt = detail::get_prompt_view();
+        ASSERT_TRUE(prompt.shown);
+        EXPECT_FALSE(is_context_shown(get_launcher_context_id())) << width << ": the launcher shows through";
+        // Each file begins a line, and no line reaches past the text's box.
+        const docui::Element* text = prompt.text_label->get_rml_element();
+        const Box inside = box_of(prompt.text_label);
+        int entries = 0;
+        std::vector<std::string> lines;
+        for (int i = 0; i < text->GetNumChildren(); ++i) {
+            const auto* node = dynamic_cast<const docui::ElementText*>(text->GetChild(i));
+            if (node == nullptr) continue;
+            const float left = node->GetAbsoluteOffset(docui::BoxArea::Border).x;
+            for (const docui::TextFragment& fragment : node->GetFragments()) {
+                lines.push_back(fragment.text);
+                if (fragment.text.rfind("\u2022", 0) == 0) ++entries;
+                EXPECT_LE(left + fragment.position.x + fragment.width, inside.right + 0.5f)
+                    << width << ": " << fragment.text;
+            }
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "These files could not be read, so their defaults are used:") << width;
+        EXPECT_EQ(entries, 4) << width << ": the files run together";
+        // The box and its button stay in the window.
+        const Box button = box_of(prompt.cancel_button);
+        EXPECT_GE(button.top, 0.0f) << width;
+        EXPECT_LE(button.bottom, static_cast<float>(height)) << width;
+    }
+    click(centre_of(detail::get_prompt_view().cancel_button));
+    frame();
+    EXPECT_FALSE(detail::get_prompt_view().shown);
+    EXPECT_TRUE(is_context_shown(get_launcher_context_id())) << "the launcher is back";
 }
 
 } // namespace

@@ -24,14 +24,16 @@ void update_launcher_menu();
 
 // The prompt overlay. Texts are docui markup (callers escape what they pass).
 /// Shows the two-button prompt; focused is 0 for confirm, 1 for cancel. A prompt already open
-/// is replaced and its cancel callback runs.
+/// is replaced and its cancel callback runs. Escape (and the controller's Back) presses cancel;
+/// with `back` set it closes the prompt and runs `back` instead, neither button's callback.
 void open_choice_prompt(const std::string& header, const std::string& text, const std::string& confirm_label,
                         const std::string& cancel_label, std::function<void()> confirm, std::function<void()> cancel,
-                        ButtonStyle confirm_style, ButtonStyle cancel_style, uint8_t focused);
-/// Shows the one-button prompt.
+                        ButtonStyle confirm_style, ButtonStyle cancel_style, uint8_t focused,
+                        std::function<void()> back = nullptr);
+/// Shows the one-button prompt; Escape presses its button.
 void open_info_prompt(const std::string& header, const std::string& text, const std::string& button_label,
                       std::function<void()> callback, ButtonStyle style);
-/// Shows the prompt without buttons.
+/// Shows the prompt without buttons; only close_prompt closes it.
 void open_notification(const std::string& header, const std::string& text);
 /// Closes the open prompt after running its cancel callback.
 void close_prompt();
