@@ -18,8 +18,10 @@
 #include "velkor/platform/safe_file.h"
 #include "velkor/mods.h"
 #include "velkorinput/bindings.h"
+#include "velkorinput/controllers.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
+#include "velkorinput/scan.h"
 #include "velkor/runtime.h"
 #include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
@@ -773,6 +775,31 @@ TEST_F(ui_walk, AModDroppedOnTheLauncherIsListedAtOnceAndSelected) {
     ASSERT_NE(menu->mod_details.front().mod_id, "walk_test_mod") << "the case shows no selection of a later entry";
     EXPECT_EQ(selected(menu), "walk_test_mod");
     EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->version_label), "1.1.0");
+}
+
+TEST_F(ui_walk, WithNoControllerConnectedTheControllerViewSaysSoAndCapturesNothing) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    ASSERT_TRUE(velkorinput::snapshot_connected_controllers().empty());
+    click(centre_of(launcher_option("Controls")));
+    auto* page = shown_page<ConfigPageControls>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->current_input_type(), 0) << "the page opens on the controller view";
+    frame();
+    ASSERT_NE(page->no_controller_label, nullptr);
+    EXPECT_EQ(text_in(config::get_modal_context_id(), page->no_controller_label), "No controller connected");
+    EXPECT_NE(page->no_controller_label->get_display(), Display::None);
+    BindingButton* binding = page->rows.at(0)->binding_buttons.at(0);
+    click(centre_of(binding));
+    EXPECT_FALSE(velkorinput::is_scanning_binding()) << "a capture waits for a controller that is not there";
+    EXPECT_FALSE(binding->is_recording());
+    // The keyboard view needs no controller: no notice, and a click captures a key.
+    click(centre_of(page->device_toggle));
+    ASSERT_EQ(page->current_input_type(), 1);
+    EXPECT_EQ(page->no_controller_label->get_display(), Display::None);
+    click(centre_of(binding));
+    EXPECT_TRUE(velkorinput::is_scanning_binding());
+    velkorinput::cancel_binding_scan();
 }
 
 /// Settings files that cannot be read when the program starts: three of the program's and one
