@@ -802,6 +802,37 @@ TEST_F(ui_walk, WithNoControllerConnectedTheControllerViewSaysSoAndCapturesNothi
     velkorinput::cancel_binding_scan();
 }
 
+TEST_F(ui_walk, TheKeyboardFooterNamesTheApplyKeyWhereAPageHasChangesToApply) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    choose_launcher_option("Settings");
+    const auto footer_text = [] {
+        std::string text;
+        const ContextId modal = config::get_modal_context_id();
+        modal.open();
+        modal.process_updates();
+        for (Element* prompt : config::get_modal()->get_footer()->get_children()) {
+            for (Element* label : prompt->get_children()) text += shown_text(modal, label) + " ";
+        }
+        modal.close();
+        return text;
+    };
+    EXPECT_EQ(footer_text().find("Apply"), std::string::npos) << footer_text();
+    config::select_tab("graphics");
+    frame();
+    EXPECT_NE(footer_text().find("Close: "), std::string::npos) << footer_text();
+    EXPECT_NE(footer_text().find("Apply: "), std::string::npos) << footer_text();
+    // The key applies the page's staged change.
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0));
+    press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    press_key(SDL_SCANCODE_F, SDLK_f);
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    config::select_tab("sound");
+    frame();
+    EXPECT_EQ(footer_text().find("Apply"), std::string::npos) << "the graphics page's prompt stayed: " << footer_text();
+}
+
 /// Settings files that cannot be read when the program starts: three of the program's and one
 /// of a mod whose long id makes a path wider than the prompt.
 class ui_walk_unreadable_settings : public ui_walk {

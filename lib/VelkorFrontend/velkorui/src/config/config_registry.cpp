@@ -40,6 +40,8 @@ velkor::config::Config& create_config_tab(const std::string& name, const std::st
             throw std::runtime_error("No config with ID '" + id + "' has been added to the config modal.");
         }
         context.create_element<ConfigPageOptionsMenu>(parent, *config, true);
+        // The page applies its staged changes on the Apply action: the footer names its keys.
+        if (config->get_requires_confirmation()) get_modal()->add_footer_prompt(MenuAction::Apply, [] {}, "Apply");
     };
     // A config that needs confirmation keeps its tab while changes are unapplied and asks what
     // to do with them; Apply or Discard then closes the modal again when it was closing.
