@@ -868,7 +868,7 @@ TEST_F(ui_walk_unreadable_settings, ThePromptAtStartNamesEachResetFileAndWhereIt
 
 TEST_F(ui_walk_unreadable_settings, TheResetPromptKeepsEachFileOnItsLinesInsideItsBoxWithNoLauncherBehind) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    for (const auto& [width, height] : {std::pair{1280u, 720u}, std::pair{800u, 600u}}) {
+    for (const auto& [width, height] : {std::pair{1600u, 1200u}, std::pair{1280u, 720u}, std::pair{800u, 600u}}) {
         framebuffer_.width = width;
         framebuffer_.height = height;
         frame();
@@ -895,10 +895,15 @@ TEST_F(ui_walk_unreadable_settings, TheResetPromptKeepsEachFileOnItsLinesInsideI
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "These files could not be read, so their defaults are used:") << width;
         EXPECT_EQ(entries, 4) << width << ": the files run together";
-        // The box and its button stay in the window.
+        // The box and its button stay in the window; the text scrolls only in a box as tall as the window.
         const Box button = box_of(prompt.cancel_button);
         EXPECT_GE(button.top, 0.0f) << width;
         EXPECT_LE(button.bottom, static_cast<float>(height)) << width;
+        const docui::Element* box = text->GetParentNode();
+        if (box->GetOffsetHeight() < static_cast<float>(height) - 1) {
+            EXPECT_LE(text->GetScrollHeight(), text->GetClientHeight() + 0.5f) << width << ": lines are hidden";
+            EXPECT_FLOAT_EQ(text->GetClientWidth(), text->GetOffsetWidth()) << width << ": a scrollbar took room";
+        }
     }
     click(centre_of(detail::get_prompt_view().cancel_button));
     frame();

@@ -673,7 +673,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     }
     const ComputedValues& v = e->computed_;
     const int index = static_cast<int>(nodes.size());
-    nodes.push_back({e, parent_node, Outer::Inline, -1, -1, {}, {}, {}, false, {}});
+    nodes.push_back({e, parent_node, Outer::Inline, -1, -1, {}, {}, {}, false, {}, {}, false});
     if (!intrinsic) e->layout_.rendered = true;
 
     if (IsAbsolute(e)) {
@@ -1134,6 +1134,7 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
         InlineNode& node = nodes[n];
         node.rect = {};
         node.placed = false;
+        node.in_lines = false;
     }
     auto extend = [&](InlineNode& node, const Rectangle& r) {
         node.rect = node.placed ? Union(node.rect, r) : r;
@@ -1172,6 +1173,9 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
                 last->width += it.width + it.extra;
             }
             extend(node, {{it.x, top}, {it.width + it.extra, node.metrics.ascent + node.metrics.descent}});
+            const Rectangle in_line{{it.x, line.top}, {it.width + it.extra, line.height}};
+            node.lines = node.in_lines ? Union(node.lines, in_line) : in_line;
+            node.in_lines = true;
             break;
         }
         case Kind::Atomic: {
@@ -1237,7 +1241,12 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
         case Outer::Text: {
             e->box_ = Box(node.rect.size);
             e->layout_.offset = offset;
-            e->layout_.overflow = {{0, 0}, node.rect.size};
+            // Glyphs taller than their line (a line-height below the font's height) make no box
+            // scroll: the lines do.
+            e->layout_.overflow = node.in_lines ? Rectangle{{node.lines.position.x - node.rect.position.x,
+                                                              node.lines.position.y - node.rect.position.y},
+                                                             node.lines.size}
+                                                : Rectangle{{0, 0}, node.rect.size};
             e->layout_.first_baseline = e->layout_.last_baseline = node.metrics.ascent;
             if (final) {
                 auto& text = static_cast<ElementText&>(*e);

@@ -120,6 +120,8 @@ private:
         Rectangle rect; // border box in the container's content coordinates
         bool placed = false;
         Vector2f size;  // atomics: border-box size
+        Rectangle lines; // text: its part of the line boxes, the room its box's scrolling counts
+        bool in_lines = false;
     };
     struct FlexItem {
         Element* e;

@@ -34,7 +34,8 @@ void tell_of_unreadable_settings(ContextId launcher) {
     if (files.empty()) return;
     std::string text = "These files could not be read, so their defaults are used:";
     for (const velkor::UnreadableFile& file : files) {
-        text += "\n\u2022 " + file.path.string();
+        // The bullet keeps to its path (a no-break space) when the path breaks.
+        text += "\n\u2022\u00a0" + file.path.string();
         text += file.kept.empty() ? ": its old text could not be kept (" + file.error + ")."
                                   : ": its old text was kept as " + file.kept.string() + ".";
     }
