@@ -566,6 +566,7 @@ TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAn
     press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
     EXPECT_FALSE(detail::get_prompt_view().shown) << "the first Return only showed the focus";
     EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_EQ(std::get<uint32_t>(graphics.get_option_value("ar_option")), 1u) << "not discarded";
     EXPECT_FALSE(modal_shown());
 }
 

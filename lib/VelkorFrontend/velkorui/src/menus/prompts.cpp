@@ -6,7 +6,6 @@
 #include "velkorui/menus.h"
 #include "velkorui/theme.h"
 #include "velkorui/ui.h"
-#include "velkorui/document.h"
 #include "velkorui/ui_docui.h"
 
 #include <docui/element.h>
@@ -246,17 +245,16 @@ public:
     }
 
 private:
-    /// Return with no button focused (the prompt opened after a click) presses the button that
-    /// key input focuses, at once: the focused one is pressed by docui itself.
+    /// Return with no button focused (the prompt opened after a click) presses the prompt's own
+    /// choice, the button it would focus, at once; a focused one is pressed by docui itself.
     static void accept_unfocused() {
         PromptState& s = prompt_state();
         const ContextId context = get_current_context();
         const Element* focused = context.get_focused_element();
-        if (focused == s.confirm_button || focused == s.cancel_button) return;
-        const auto* root = dynamic_cast<const Document*>(context.get_root_element());
-        const docui::Element* candidate = root != nullptr ? root->get_key_focus_candidate() : nullptr;
+        if (focused == s.confirm_button || focused == s.cancel_button || !is_displayed(s.button_row)) return;
+        Element* chosen = context.get_autofocus_element();
         for (Button* button : {s.confirm_button, s.cancel_button}) {
-            if (candidate != button->get_rml_element() || !is_displayed(button) || !is_displayed(s.button_row)) continue;
+            if (chosen != button || !is_displayed(button)) continue;
             button->focus();
             on_button(button == s.confirm_button);
             return;
