@@ -287,6 +287,15 @@ protected:
             EXPECT_TRUE(shown_whole(focused_rml())) << "round from the top";
         }
     }
+    /// Opens the settings at the graphics tab and edits an option there, not applied.
+    velkor::config::Config& stage_a_graphics_change() {
+        click(centre_of(launcher_option("Settings")));
+        config::select_tab("graphics");
+        frame();
+        velkor::config::Config& graphics = config::get_config("graphics");
+        graphics.set_option_value("ar_option", uint32_t(0));
+        return graphics;
+    }
     /// The modal header's icons: Quit, then close.
     static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
 
@@ -478,11 +487,7 @@ TEST_F(ui_walk, TheHelpTextOfAMenuInputGoesWhenTheFocusLeavesTheBindings) {
 
 TEST_F(ui_walk, QuitWithUnappliedGraphicsChangesAsksFirstAndApplyKeepsThem) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    click(centre_of(launcher_option("Settings")));
-    config::select_tab("graphics");
-    frame();
-    velkor::config::Config& graphics = config::get_config("graphics");
-    graphics.set_option_value("ar_option", uint32_t(0)); // an edit on the page, not applied
+    velkor::config::Config& graphics = stage_a_graphics_change();
     ASSERT_TRUE(graphics.has_unapplied_changes());
     click(centre_of(config::get_modal()->get_header()->right->get_children().at(0))); // the Quit icon
     const detail::PromptView prompt = detail::get_prompt_view();
@@ -501,11 +506,7 @@ TEST_F(ui_walk, QuitWithUnappliedGraphicsChangesAsksFirstAndApplyKeepsThem) {
 TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardDropsThem) {
     VELKOR_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    click(centre_of(launcher_option("Settings")));
-    config::select_tab("graphics");
-    frame();
-    velkor::config::Config& graphics = config::get_config("graphics");
-    graphics.set_option_value("ar_option", uint32_t(0));
+    velkor::config::Config& graphics = stage_a_graphics_change();
     // What the input layer asks when the user closes the window.
     ASSERT_TRUE(config::ask_before_closing_the_window()) << "closed without a word";
     frame();
@@ -546,11 +547,7 @@ TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButto
 
 TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAnswersAtOnce) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    click(centre_of(launcher_option("Settings")));
-    config::select_tab("graphics");
-    frame();
-    velkor::config::Config& graphics = config::get_config("graphics");
-    graphics.set_option_value("ar_option", uint32_t(0));
+    velkor::config::Config& graphics = stage_a_graphics_change();
     Element* quit_icon = config::get_modal()->get_header()->right->get_children().at(0);
     click(centre_of(quit_icon));
     ASSERT_TRUE(detail::get_prompt_view().shown);
@@ -573,11 +570,7 @@ TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAn
 TEST_F(ui_walk, ASecondCloseOfTheWindowDuringTheQuestionKeepsItUpAndTheChange) {
     VELKOR_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    click(centre_of(launcher_option("Settings")));
-    config::select_tab("graphics");
-    frame();
-    velkor::config::Config& graphics = config::get_config("graphics");
-    graphics.set_option_value("ar_option", uint32_t(0));
+    velkor::config::Config& graphics = stage_a_graphics_change();
     ASSERT_TRUE(config::ask_before_closing_the_window());
     frame();
     ASSERT_TRUE(detail::get_prompt_view().shown);

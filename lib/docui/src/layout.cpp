@@ -723,6 +723,19 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
             items.push_back(std::move(item));
             prev_space = false;
         };
+        auto push_space = [&](std::string_view spaces, float width, bool breakable, bool collapsible) {
+            InlineItem item;
+            item.kind = Kind::Space;
+            item.node = index;
+            item.text = std::string(spaces);
+            item.chars = static_cast<int>(spaces.size());
+            item.width = width;
+            item.breakable = breakable;
+            item.collapsible = collapsible;
+            item.above = above;
+            item.below = below;
+            items.push_back(std::move(item));
+        };
         auto add_word = [&](std::string_view word) {
             const float width = width_of(word);
             if (break_words && !intrinsic && cw > 0 && width > cw + 0.01f) {
@@ -730,16 +743,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
                 // opportunity of no width between them.
                 bool first = true;
                 for (const std::string_view piece : SplitWord(word, cw, width_of)) {
-                    if (!first) {
-                        InlineItem soft;
-                        soft.kind = Kind::Space;
-                        soft.node = index;
-                        soft.breakable = true;
-                        soft.collapsible = true;
-                        soft.above = above;
-                        soft.below = below;
-                        items.push_back(std::move(soft));
-                    }
+                    if (!first) push_space({}, 0, true, true);
                     first = false;
                     push_word(piece, width_of(piece));
                 }
@@ -757,17 +761,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
             }
         };
         auto add_space = [&](std::string_view spaces) {
-            InlineItem item;
-            item.kind = Kind::Space;
-            item.node = index;
-            item.text = std::string(spaces);
-            item.chars = static_cast<int>(spaces.size());
-            item.width = Sane(measurer.GetStringWidth(font, spaces, v.letter_spacing));
-            item.breakable = wrap;
-            item.collapsible = collapse;
-            item.above = above;
-            item.below = below;
-            items.push_back(std::move(item));
+            push_space(spaces, width_of(spaces), wrap, collapse);
             prev_space = collapse;
         };
         auto add_break = [&] {
