@@ -51,7 +51,8 @@ void print_usage(const char* program) {
 }
 
 // Reads what the program itself handles ("--game" and "--game-mode" are the runtime's). Returns
-// the status to exit with at once: 0 after --help, 2 for an argument that is no option.
+// the status to exit with at once: 0 after --help, 2 for an argument that is no option or an
+// option without its value.
 std::optional<int> read_command_line(int argc, char** argv) {
     const std::string program = argc > 0 ? fs::path(argv[0]).filename().string() : program_id;
     for (int i = 1; i < argc; ++i) {
@@ -65,7 +66,12 @@ std::optional<int> read_command_line(int argc, char** argv) {
         } else if (arg == "--game" || arg == "--game-mode") {
             ++i; // its value, when there is one, is the runtime's too
         } else if (arg == "--window") {
-            if (i + 1 >= argc) continue;
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s: \"--window\" needs its value, the window's size WIDTHxHEIGHT (--help lists "
+                                     "the options)\n",
+                             program.c_str());
+                return 2;
+            }
             const char* size = argv[++i];
             int width = 0, height = 0;
             if (parse_window_size(size, width, height)) {

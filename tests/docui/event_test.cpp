@@ -273,6 +273,30 @@ TEST_F(EventTest, ShowingOrHidingADocumentLooksUpThePointersElementAtTheNextUpda
     EXPECT_TRUE(log.empty()) << "an update with nothing shown or hidden looks nothing up";
 }
 
+TEST(EventScrollTest, AfterAWheelScrollTheHoverIsOnTheRowNowUnderThePointer) {
+    LayoutDocument doc({800, 600}, test::kBaseSheet);
+    Element* list = doc.Div(doc.document, "width: 300px; height: 200px; overflow-y: auto");
+    std::vector<Element*> rows;
+    for (int i = 0; i < 20; ++i) rows.push_back(doc.Div(list, "height: 48px"));
+    doc.Update();
+    std::vector<std::string> log;
+    Recorder recorder(log);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->SetId("row" + std::to_string(i));
+        rows[i]->AddEventListener("mouseover", &recorder);
+        rows[i]->AddEventListener("mouseout", &recorder);
+    }
+    doc.context->ProcessMouseMove(50, 10);
+    ASSERT_TRUE(rows[0]->IsPseudoClassSet("hover"));
+    log.clear();
+    doc.context->ProcessMouseWheel(1); // one step: 48 px, a row
+    ASSERT_FLOAT_EQ(list->GetScrollTop(), 48);
+    EXPECT_FALSE(rows[0]->IsPseudoClassSet("hover")) << "the row moved away from the pointer";
+    EXPECT_TRUE(rows[1]->IsPseudoClassSet("hover"));
+    EXPECT_EQ(doc.context->GetHoverElement(), rows[1]);
+    EXPECT_EQ(log, (std::vector<std::string>{"mouseout@row0:target", "mouseover@row1:target"}));
+}
+
 TEST(EventScrollTest, WheelAndScrollbarsScrollTheNearestScrollBox) {
     LayoutDocument doc({800, 600}, test::kBaseSheet);
     Element* list = doc.Div(doc.document, "width: 300px; height: 200px; overflow-y: auto");

@@ -183,8 +183,41 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"capitalize", "text-transform: capitalize", "ab cd", 10, {{"Ab Cd", 0}}},
         InlineCase{"letter_spacing_widens", "letter-spacing: 2px; text-align: right", "abc", 10, {{"abc", 29}}},
         InlineCase{"line_height_sets_the_line", "line-height: 30px", "a b", 30, {{"a b", 0}}},
-        InlineCase{"whitespace_only_makes_no_line", "", "   \n  ", 0, {}}),
+        InlineCase{"whitespace_only_makes_no_line", "", "   \n  ", 0, {}},
+        // A word wider than the line is cut where the line ends, on a line of its own.
+        InlineCase{"break_word_cuts_a_word_that_fits_no_line", "overflow-wrap: break-word", "a bbbbbbbbbbbbbbb c", 30,
+                   {{"a", 0}, {"bbbbbbbbbb", 0}, {"bbbbb c", 0}}},
+        InlineCase{"anywhere_cuts_it_too", "overflow-wrap: anywhere", "cccccccccccccccccccccc", 30,
+                   {{"cccccccccc", 0}, {"cccccccccc", 0}, {"cc", 0}}},
+        InlineCase{"break_word_leaves_words_that_fit", "overflow-wrap: break-word", "aaaa bbbb cccc", 20,
+                   {{"aaaa bbbb", 0}, {"cccc", 0}}},
+        InlineCase{"nowrap_is_never_cut", "overflow-wrap: break-word; white-space: nowrap", "bbbbbbbbbbbbbbb", 10,
+                   {{"bbbbbbbbbbbbbbb", 0}}},
+        // The line that overflows a clipping box ends with an ellipsis inside it.
+        InlineCase{"ellipsis_at_a_space", "white-space: nowrap; overflow-x: hidden; text-overflow: ellipsis",
+                   "aaaa bbbb cccc", 10, {{"aaaa bbbb\u2026", 0}}},
+        InlineCase{"ellipsis_inside_a_word", "white-space: nowrap; overflow-x: hidden; text-overflow: ellipsis",
+                   "aaaaaaaaaaaaaa", 10, {{"aaaaaaaaa\u2026", 0}}},
+        InlineCase{"ellipsis_of_a_line_that_fits_is_none", "white-space: nowrap; overflow-x: hidden; text-overflow: ellipsis",
+                   "aaaa bbbb", 10, {{"aaaa bbbb", 0}}},
+        InlineCase{"ellipsis_needs_a_box_that_clips", "white-space: nowrap; text-overflow: ellipsis", "aaaa bbbb cccc",
+                   10, {{"aaaa bbbb cccc", 0}}}),
     [](const ::testing::TestParamInfo<InlineCase>& info) { return std::string(info.param.name); });
+
+TEST(InlineLayout, OnlyWordsThatBreakAnywhereLetAFlexItemShrinkBelowThem) {
+    // The row is 300 wide; the second item would take two thirds of it, but holds a word 400 wide.
+    const std::pair<const char*, float> cases[] = {
+        {"normal", 400}, {"break-word", 400}, {"anywhere", 200}};
+    for (const auto& [wrap, expected] : cases) {
+        LayoutDocument doc;
+        Element* row = doc.Div(doc.document, "display: flex; width: 300px; font-size: 10px; line-height: 10px");
+        doc.Div(row, "flex: 1 1 100%; height: 10px");
+        Element* text = doc.Div(row, std::string("flex: 1 1 200%; overflow-wrap: ") + wrap);
+        doc.Text(text, "short " + std::string(80, 'w'));
+        doc.Update();
+        EXPECT_FLOAT_EQ(text->GetOffsetWidth(), expected) << wrap;
+    }
+}
 
 TEST(InlineLayout, JustifiedFragmentsCarryTheExtraSpace) {
     LayoutDocument doc;

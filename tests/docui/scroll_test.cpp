@@ -165,6 +165,22 @@ TEST(Scrolling, NestedScrollBoxesBothScroll) {
     EXPECT_FLOAT_EQ(rows[40]->GetAbsoluteTop(), outer->GetAbsoluteTop());
 }
 
+TEST(Scrolling, GlyphsTallerThanTheirLineMakeNoScrollbar) {
+    // The font is 10 px high, its lines 6 px: each glyph reaches 2 px past its line, above and below.
+    LayoutDocument doc({1920, 1080}, test::kBaseSheet);
+    Element* text = doc.Div(doc.document, "width: 300px; font-size: 10px; line-height: 6px; overflow-y: auto");
+    doc.Text(text, "one line");
+    Element* lines = doc.Div(doc.document, "width: 30px; font-size: 10px; line-height: 6px; overflow-y: auto");
+    doc.Text(lines, "two lines");
+    doc.Update();
+    for (const Element* box : {text, lines}) {
+        EXPECT_FLOAT_EQ(box->GetScrollHeight(), box->GetClientHeight());
+        EXPECT_FLOAT_EQ(box->GetClientWidth(), box->GetOffsetWidth()) << "a scrollbar took room";
+    }
+    EXPECT_FLOAT_EQ(text->GetClientHeight(), 6);
+    EXPECT_FLOAT_EQ(lines->GetClientHeight(), 12);
+}
+
 TEST(Scrolling, ScrollContainerNeverGrowsBeyondItsParent) {
     LayoutDocument doc({1920, 1080}, test::kBaseSheet);
     Element* page = doc.Div(doc.document, "display: flex; flex-direction: column; height: 400px; width: 500px");

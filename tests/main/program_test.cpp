@@ -117,15 +117,19 @@ TEST_F(Program, HelpPrintsTheOptionsAndExitsWithoutStarting) {
     EXPECT_FALSE(fs::exists(dir_ / "general.json")) << "the settings were made";
 }
 
-TEST_F(Program, AnUnknownOptionIsNamedOnOneLineAndEndsTheProgramWithStatus2) {
+TEST_F(Program, AnUnknownOptionOrAMissingValueIsNamedOnOneLineAndEndsTheProgramWithStatus2) {
     make_portable();
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--frobnicate"},
-                                                 std::vector<std::string>{"--window", "640x480", "rom.z64"}}) {
+                                                 std::vector<std::string>{"--window", "640x480", "rom.z64"},
+                                                 std::vector<std::string>{"--boot", "--window"}}) {
         ProgramRun run(dir_, RunOptions{args, {}, 0});
         EXPECT_EQ(run.wait_exit(hang_bound), 2) << args.back() << "\n" << run.output();
         const std::string& output = run.output();
         EXPECT_NE(output.find("\"" + args.back() + "\""), std::string::npos) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        if (args.back() == "--window") {
+            EXPECT_NE(output.find("WIDTHxHEIGHT"), std::string::npos) << output;
+        }
     }
     // The values of the options are no options.
     ProgramRun run(dir_, RunOptions{{"--game-mode", "--x", "--window", "640x480"}, {}, 0});

@@ -43,6 +43,27 @@ TEST(QuitSignals, SigtermBecomesAQuitRequest) {
     EXPECT_TRUE(vp::quit_signal_received());
 }
 
+TEST(QuitSignalsDeathTest, OnceTheyEndTheProcessOneThatCameBeforeEndsItAtOnce) {
+    // Asked to quit by SIGINT before a fatal error's box: the box is never shown.
+    EXPECT_EXIT(
+        {
+            vp::install_quit_signal_handlers();
+            raise(SIGINT);
+            vp::end_process_on_quit_signals();
+            std::exit(1);
+        },
+        testing::KilledBySignal(SIGINT), "");
+    // One that comes later ends it when it comes.
+    EXPECT_EXIT(
+        {
+            vp::install_quit_signal_handlers();
+            vp::end_process_on_quit_signals();
+            raise(SIGTERM);
+            std::exit(1);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST(TimerResolution, ScopeSetsTheFinestSlackAndRestoresIt) {
     const long before = vp::current_timer_slack_ns();
     {

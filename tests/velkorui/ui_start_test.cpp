@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,7 @@
 #include "velkorui/base_styles.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/menus.h"
+#include "velkor/platform/host.h"
 
 namespace velkorui::test {
 namespace {
@@ -158,8 +161,12 @@ TEST(UiStartDeathTest, AnUnreadableStyleSheetEndsTheProgramWithStatusOne) {
     for (const bool as_folder : {false, true}) {
         WorkingFolder folder;
         if (as_folder) fs::create_directories(folder.path() / "assets" / "velkor.rcss");
-        const std::string expected = literal("[ERROR] The interface cannot start: assets/velkor.rcss could not be read "
-                                             "(working folder " + folder.path().string() + ").");
+        // Where the program looked, and what to do.
+        const std::string expected =
+            literal("[ERROR] The interface cannot start: assets/velkor.rcss could not be read.\nThe program looks for "
+                    "its \"assets\" folder in the folder it was started from:\n" +
+                    folder.path().string() + "\nStart it from the folder that holds \"assets\"") +
+            ".*" + literal("or with scripts/run.");
         EXPECT_EXIT(
             {
                 dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -171,6 +178,22 @@ TEST(UiStartDeathTest, AnUnreadableStyleSheetEndsTheProgramWithStatusOne) {
             },
             testing::ExitedWithCode(1), expected);
     }
+}
+
+TEST(UiStartDeathTest, AQuitSignalWhileTheStartUpErrorIsShownEndsTheProgram) {
+    WorkingFolder folder;
+    EXPECT_EXIT(
+        {
+            velkor::platform::install_quit_signal_handlers();
+            // The user answers the box with SIGTERM while it is up.
+            set_message_box_hook([](const char*) { raise(SIGTERM); });
+            programconfig::set_program_name("Gorvanda: Velkored");
+            register_program_fonts();
+            FakeInterface render_interface;
+            RecordingDevice device;
+            run_init_hook(&render_interface, &device);
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 // Showing and hiding.

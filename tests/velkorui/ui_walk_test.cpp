@@ -1,5 +1,5 @@
 // The interface walked as a user walks it: the program's launcher and settings tabs on the
-// recording backend at 1280 x 720, driven only by window events through the frame hook (pointer
+// recording backend at 1280 x 720 (or another window size), driven only by window events through the frame hook (pointer
 // moves and clicks at the elements' places, keys, controller buttons). Each test runs in a
 // process of its own: the tab registry and the UI's input mode last for the process.
 #include <gtest/gtest.h>
@@ -15,10 +15,13 @@
 #include "ui_render_fake.h"
 #include "ui_start_fixture.h"
 #include "velkor/game.h"
+#include "velkor/platform/safe_file.h"
 #include "velkor/mods.h"
 #include "velkorinput/bindings.h"
+#include "velkorinput/controllers.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
+#include "velkorinput/scan.h"
 #include "velkor/runtime.h"
 #include "velkorui/config_options_menu.h"
 #include "velkorui/config_tabs.h"
@@ -46,10 +49,12 @@ namespace {
 
 using namespace velkor::mods::test;
 
-class Framebuffer720p : public vlarn::RenderFramebuffer {
+/// 1280 x 720 unless a test sets another size.
+class WindowFramebuffer : public vlarn::RenderFramebuffer {
 public:
-    uint32_t getWidth() const override { return 1280; }
-    uint32_t getHeight() const override { return 720; }
+    uint32_t getWidth() const override { return width; }
+    uint32_t getHeight() const override { return height; }
+    uint32_t width = 1280, height = 720;
 };
 
 struct Point {
@@ -66,6 +71,17 @@ Point centre_of(const Element* element) {
     const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
     const docui::Vector2f centre = rml->GetAccumulatedTransform().Apply({at.x + size.x / 2, at.y + size.y / 2});
     return {static_cast<int>(centre.x), static_cast<int>(centre.y)};
+}
+
+struct Box {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+/// The element's border box as last laid out.
+Box box_of(const Element* element) {
+    const docui::Element* rml = element->get_rml_element();
+    const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
+    const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
+    return {at.x, at.y, at.x + size.x, at.y + size.y};
 }
 
 /// What the user does while a message box is up: queued as the window would queue it.
@@ -271,6 +287,15 @@ protected:
             EXPECT_TRUE(shown_whole(focused_rml())) << "round from the top";
         }
     }
+    /// Opens the settings at the graphics tab and edits an option there, not applied.
+    velkor::config::Config& stage_a_graphics_change() {
+        click(centre_of(launcher_option("Settings")));
+        config::select_tab("graphics");
+        frame();
+        velkor::config::Config& graphics = config::get_config("graphics");
+        graphics.set_option_value("ar_option", uint32_t(0));
+        return graphics;
+    }
     /// The modal header's icons: Quit, then close.
     static Element* close_icon() { return config::get_modal()->get_header()->right->get_children().at(1); }
 
@@ -278,7 +303,7 @@ protected:
     WorkingFolder assets_;
     FakeInterface render_interface_;
     RecordingDevice device_;
-    Framebuffer720p framebuffer_;
+    WindowFramebuffer framebuffer_;
     std::unique_ptr<vlarn::RenderCommandList> list_;
 };
 
@@ -462,11 +487,7 @@ TEST_F(ui_walk, TheHelpTextOfAMenuInputGoesWhenTheFocusLeavesTheBindings) {
 
 TEST_F(ui_walk, QuitWithUnappliedGraphicsChangesAsksFirstAndApplyKeepsThem) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    click(centre_of(launcher_option("Settings")));
-    config::select_tab("graphics");
-    frame();
-    velkor::config::Config& graphics = config::get_config("graphics");
-    graphics.set_option_value("ar_option", uint32_t(0)); // an edit on the page, not applied
+    velkor::config::Config& graphics = stage_a_graphics_change();
     ASSERT_TRUE(graphics.has_unapplied_changes());
     click(centre_of(config::get_modal()->get_header()->right->get_children().at(0))); // the Quit icon
     const detail::PromptView prompt = detail::get_prompt_view();
@@ -485,11 +506,7 @@ TEST_F(ui_walk, QuitWithUnappliedGraphicsChangesAsksFirstAndApplyKeepsThem) {
 TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardDropsThem) {
     VELKOR_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
-    click(centre_of(launcher_option("Settings")));
-    config::select_tab("graphics");
-    frame();
-    velkor::config::Config& graphics = config::get_config("graphics");
-    graphics.set_option_value("ar_option", uint32_t(0));
+    velkor::config::Config& graphics = stage_a_graphics_change();
     // What the input layer asks when the user closes the window.
     ASSERT_TRUE(config::ask_before_closing_the_window()) << "closed without a word";
     frame();
@@ -505,6 +522,85 @@ TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardD
     EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1) << "the close did not go on";
     EXPECT_FALSE(config::ask_before_closing_the_window());
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButton) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path no_programs = config_.root() / "no programs";
+    fs::create_directories(no_programs);
+    setenv("PATH", no_programs.c_str(), 1); // no file browser to open the folder with
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    for (const auto& [name, answer] : {std::pair{"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+                                       std::pair{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)}}) {
+        click(centre_of(menu->open_folder_button));
+        ASSERT_TRUE(detail::get_prompt_view().shown) << name;
+        ASSERT_EQ(detail::get_prompt_view().header, "Could not open the mods folder");
+        ASSERT_TRUE(is_mouse_active());
+        frame({answer});
+        frame();
+        EXPECT_FALSE(detail::get_prompt_view().shown) << name << " left the notice up";
+        EXPECT_TRUE(modal_shown()) << name;
+    }
+}
+
+TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAnswersAtOnce) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkor::config::Config& graphics = stage_a_graphics_change();
+    Element* quit_icon = config::get_modal()->get_header()->right->get_children().at(0);
+    click(centre_of(quit_icon));
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    press_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    EXPECT_FALSE(detail::get_prompt_view().shown) << "Escape is a dead key";
+    EXPECT_FALSE(velkor::exit_requested());
+    EXPECT_TRUE(modal_shown());
+    EXPECT_EQ(config::get_modal()->get_selected_tab_id(), "graphics");
+    EXPECT_TRUE(graphics.has_unapplied_changes()) << "the change went";
+    // The close icon asks the same; the first Return answers with the focused Discard.
+    click(centre_of(close_icon()));
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    EXPECT_FALSE(detail::get_prompt_view().shown) << "the first Return only showed the focus";
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_EQ(std::get<uint32_t>(graphics.get_option_value("ar_option")), 1u) << "not discarded";
+    EXPECT_FALSE(modal_shown());
+}
+
+TEST_F(ui_walk, ASecondCloseOfTheWindowDuringTheQuestionKeepsItUpAndTheChange) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    velkor::config::Config& graphics = stage_a_graphics_change();
+    ASSERT_TRUE(config::ask_before_closing_the_window());
+    frame();
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_TRUE(config::ask_before_closing_the_window()) << "the second close went on";
+    frame();
+    EXPECT_TRUE(detail::get_prompt_view().shown);
+    EXPECT_TRUE(graphics.has_unapplied_changes()) << "the change was dropped without an answer";
+    SDL_Event quit{};
+    EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 0) << "the window closes";
+    // Answered, the close goes on.
+    frame();
+    click(centre_of(detail::get_prompt_view().confirm_button)); // Apply
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    EXPECT_EQ(SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(ui_walk, EscapeAtTheQuitPromptOfARunningGameStaysInTheGame) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkor::start_game(test_game, "");
+    hide_all_contexts();
+    frame();
+    open_quit_game_prompt();
+    frame();
+    ASSERT_TRUE(detail::get_prompt_view().shown);
+    press_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    EXPECT_FALSE(detail::get_prompt_view().shown);
+    EXPECT_FALSE(velkor::exit_requested());
+    EXPECT_FALSE(modal_shown()) << "the Escape that answered the prompt opened the settings too";
 }
 
 TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
@@ -545,12 +641,203 @@ TEST_F(ui_walk, ADraggedModStaysSelectedWhenInstallModsIsPressedAfterTheDrag) {
     EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Alpha");
 }
 
-/// Settings files that cannot be read when the program starts.
+/// The text of the element's first text node as laid out, its lines run together.
+std::string laid_out_text(const Element* element) {
+    std::string text;
+    const docui::Element* rml = element->get_rml_element();
+    for (int i = 0; i < rml->GetNumChildren(); ++i) {
+        if (const auto* node = dynamic_cast<const docui::ElementText*>(rml->GetChild(i))) {
+            for (const docui::TextFragment& fragment : node->GetFragments()) text += fragment.text + "|";
+        }
+    }
+    return text;
+}
+
+TEST_F(ui_walk, ALongWordAndALongNameStayInsideTheModsPage) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    nlohmann::json manifest = manifest_json("long");
+    manifest["display_name"] = "A Mod Whose Display Name Runs On Far Beyond Its Entry Box";
+    manifest["short_description"] = "Short words.";
+    manifest["description"] = "It begins well, then " + std::string(120, 'w') + " and ends.";
+    write_zip(config_.mods() / "long.nvm", {{"mod.json", manifest.dump()}});
+    write_zip(config_.mods() / "plain.nvm", {{"mod.json", manifest_json("plain").dump()}});
+    velkor::mods::scan_mods();
+    click(centre_of(launcher_option("Mods")));
+    frame();
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->mod_details.at(menu->selected_index).mod_id, "long");
+
+    // The list keeps its third of the row and the details their two thirds, inside the modal.
+    const Box modal = box_of(config::get_modal()->get_modal_element());
+    const Box body = box_of(menu->body);
+    const Box list = box_of(menu->list_column);
+    const Box details = box_of(menu->details_panel);
+    const float third = (body.right - body.left) / 3;
+    EXPECT_NEAR(list.right - list.left, third, 1.0f);
+    EXPECT_NEAR(details.right - details.left, 2 * third, 1.0f);
+    for (const Element* inside : {static_cast<const Element*>(menu->details_panel->name_label),
+                                  static_cast<const Element*>(menu->details_panel->authors_label),
+                                  static_cast<const Element*>(menu->details_panel->description_label),
+                                  static_cast<const Element*>(menu->details_panel->configure_button)}) {
+        EXPECT_LE(box_of(inside).right, details.right + 0.5f) << "past the panel's edge";
+    }
+    EXPECT_LE(details.right, modal.right + 0.5f);
+    EXPECT_NE(laid_out_text(menu->details_panel->description_label).find(std::string(20, 'w') + "|"),
+              std::string::npos)
+        << "the long word is not broken: " << laid_out_text(menu->details_panel->description_label);
+
+    // The entry's name takes one line and ends with an ellipsis; its description is in view.
+    const ModEntryView* entry = menu->entry_buttons.at(0)->view;
+    const std::string name = laid_out_text(entry->name_label);
+    EXPECT_EQ(std::count(name.begin(), name.end(), '|'), 1) << name;
+    EXPECT_NE(name.find("\u2026|"), std::string::npos) << name;
+    EXPECT_LE(box_of(entry->name_label).right, box_of(entry).right + 0.5f);
+    EXPECT_LT(box_of(entry->description_label).bottom, box_of(entry->text_body).bottom + 0.5f)
+        << "the short description is hidden below the name";
+}
+
+TEST_F(ui_walk, AfterAWheelScrollTheControlsRowUnderThePointerIsTheHoveredOne) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    click(centre_of(launcher_option("Controls")));
+    auto* page = shown_page<ConfigPageControls>();
+    ASSERT_NE(page, nullptr);
+    frame();
+    const Point at = centre_of(page->rows.at(2));
+    frame({motion({at.x + 3, at.y})});
+    ASSERT_TRUE(page->rows[2]->is_style_enabled("cont_opt_active"));
+    frame({wheel(true)});
+    frame();
+    const auto under_pointer = [&]() -> GameInputRow* {
+        for (GameInputRow* row : page->rows) {
+            const Box b = box_of(row);
+            if (at.y >= b.top && at.y < b.bottom) return row;
+        }
+        return nullptr;
+    };
+    GameInputRow* now = under_pointer();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, page->rows[2]) << "the wheel did not scroll the list";
+    EXPECT_FALSE(page->rows[2]->is_style_enabled("cont_opt_active")) << "the row that moved away keeps its hover look";
+    EXPECT_TRUE(now->is_style_enabled("cont_opt_active"));
+}
+
+TEST_F(ui_walk, AModDroppedOnTheLauncherIsListedAtOnceAndSelected) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const auto dropped = [&](const std::string& id, const std::string& version) {
+        nlohmann::json manifest = manifest_json(id);
+        manifest["display_name"] = id == "walk_test_mod" ? "Walk Test Mod" : "Other Mod";
+        manifest["version"] = version;
+        const fs::path file = config_.root() / "downloads" / (id + ".nvm");
+        write_zip(file, {{"mod.json", manifest.dump()}});
+        return file;
+    };
+    const auto selected = [](const ModMenu* menu) {
+        const bool valid = menu->selected_index >= 0 && size_t(menu->selected_index) < menu->mod_details.size();
+        return valid ? menu->mod_details[size_t(menu->selected_index)].mod_id : std::string("none");
+    };
+    ASSERT_TRUE(listing(config_.mods()).empty());
+    // As the window hands a drop over: between two frames, the settings not yet open.
+    drop_files({dropped("walk_test_mod", "1.0.0")});
+    frame();
+    frame();
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->mod_details.size(), 1u) << "the dropped mod is not listed";
+    EXPECT_EQ(selected(menu), "walk_test_mod");
+    EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->name_label), "Walk Test Mod");
+
+    drop_files({dropped("other_mod", "1.0.0")});
+    frame();
+    frame();
+    menu = get_mod_menu();
+    ASSERT_EQ(menu->mod_details.size(), 2u);
+    EXPECT_EQ(selected(menu), "other_mod");
+
+    // A new version of the first: the question names the installed mod, and once overwritten it
+    // is selected where it stands in the list.
+    drop_files({dropped("walk_test_mod", "1.1.0")});
+    const detail::PromptView prompt = detail::get_prompt_view();
+    ASSERT_EQ(prompt.header, "Overwrite Mods?");
+    EXPECT_EQ(prompt.text, "Walk Test Mod (1.0.0 -> 1.1.0)");
+    frame(); // laid out
+    click(centre_of(prompt.confirm_button));
+    frame();
+    menu = get_mod_menu();
+    ASSERT_EQ(menu->mod_details.size(), 2u);
+    ASSERT_NE(menu->mod_details.front().mod_id, "walk_test_mod") << "the case shows no selection of a later entry";
+    EXPECT_EQ(selected(menu), "walk_test_mod");
+    EXPECT_EQ(text_in(config::get_modal_context_id(), menu->details_panel->version_label), "1.1.0");
+}
+
+TEST_F(ui_walk, WithNoControllerConnectedTheControllerViewSaysSoAndCapturesNothing) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    ASSERT_TRUE(velkorinput::snapshot_connected_controllers().empty());
+    click(centre_of(launcher_option("Controls")));
+    auto* page = shown_page<ConfigPageControls>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->current_input_type(), 0) << "the page opens on the controller view";
+    frame();
+    ASSERT_NE(page->no_controller_label, nullptr);
+    EXPECT_EQ(text_in(config::get_modal_context_id(), page->no_controller_label), "No controller connected");
+    EXPECT_NE(page->no_controller_label->get_display(), Display::None);
+    BindingButton* binding = page->rows.at(0)->binding_buttons.at(0);
+    click(centre_of(binding));
+    EXPECT_FALSE(velkorinput::is_scanning_binding()) << "a capture waits for a controller that is not there";
+    EXPECT_FALSE(binding->is_recording());
+    // The keyboard view needs no controller: no notice, and a click captures a key.
+    click(centre_of(page->device_toggle));
+    ASSERT_EQ(page->current_input_type(), 1);
+    EXPECT_EQ(page->no_controller_label->get_display(), Display::None);
+    click(centre_of(binding));
+    EXPECT_TRUE(velkorinput::is_scanning_binding());
+    velkorinput::cancel_binding_scan();
+}
+
+TEST_F(ui_walk, TheKeyboardFooterNamesTheApplyKeyWhereAPageHasChangesToApply) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    velkorinput::set_single_player_mode(true);
+    choose_launcher_option("Settings");
+    const auto footer_text = [] {
+        std::string text;
+        const ContextId modal = config::get_modal_context_id();
+        modal.open();
+        modal.process_updates();
+        for (Element* prompt : config::get_modal()->get_footer()->get_children()) {
+            for (Element* label : prompt->get_children()) text += shown_text(modal, label) + " ";
+        }
+        modal.close();
+        return text;
+    };
+    EXPECT_EQ(footer_text().find("Apply"), std::string::npos) << footer_text();
+    config::select_tab("graphics");
+    frame();
+    EXPECT_NE(footer_text().find("Close: "), std::string::npos) << footer_text();
+    EXPECT_NE(footer_text().find("Apply: "), std::string::npos) << footer_text();
+    // The key applies the page's staged change.
+    velkor::config::Config& graphics = config::get_config("graphics");
+    graphics.set_option_value("ar_option", uint32_t(0));
+    press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    press_key(SDL_SCANCODE_F, SDLK_f);
+    EXPECT_FALSE(graphics.has_unapplied_changes());
+    config::select_tab("sound");
+    frame();
+    EXPECT_EQ(footer_text().find("Apply"), std::string::npos) << "the graphics page's prompt stayed: " << footer_text();
+}
+
+/// Settings files that cannot be read when the program starts: three of the program's and one
+/// of a mod whose long id makes a path wider than the prompt.
 class ui_walk_unreadable_settings : public ui_walk {
 protected:
     void before_start() override {
         write_file(config_.config() / "general.json", "{ \"rumble_strength\": 80,");
         write_file(config_.config() / "controls.json", "[1, 2");
+        write_file(config_.config() / "graphics.json", "{ \"res_option\": ");
+        const fs::path mod_config = config_.config() / "mod_config" / (std::string(90, 'm') + ".json");
+        write_file(mod_config, "{");
+        velkor::keep_unreadable_file(mod_config, "Config file");
     }
 };
 
@@ -571,6 +858,51 @@ TEST_F(ui_walk_unreadable_settings, ThePromptAtStartNamesEachResetFileAndWhereIt
     click(centre_of(prompt.cancel_button));
     frame();
     EXPECT_FALSE(detail::get_prompt_view().shown);
+}
+
+TEST_F(ui_walk_unreadable_settings, TheResetPromptKeepsEachFileOnItsLinesInsideItsBoxWithNoLauncherBehind) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    for (const auto& [width, height] : {std::pair{1600u, 1200u}, std::pair{1280u, 720u}, std::pair{800u, 600u}}) {
+        framebuffer_.width = width;
+        framebuffer_.height = height;
+        frame();
+        frame();
+        const detail::PromptView prompt = detail::get_prompt_view();
+        ASSERT_TRUE(prompt.shown);
+        EXPECT_FALSE(is_context_shown(get_launcher_context_id())) << width << ": the launcher shows through";
+        // Each file begins a line, and no line reaches past the text's box.
+        const docui::Element* text = prompt.text_label->get_rml_element();
+        const Box inside = box_of(prompt.text_label);
+        int entries = 0;
+        std::vector<std::string> lines;
+        for (int i = 0; i < text->GetNumChildren(); ++i) {
+            const auto* node = dynamic_cast<const docui::ElementText*>(text->GetChild(i));
+            if (node == nullptr) continue;
+            const float left = node->GetAbsoluteOffset(docui::BoxArea::Border).x;
+            for (const docui::TextFragment& fragment : node->GetFragments()) {
+                lines.push_back(fragment.text);
+                if (fragment.text.rfind("\u2022", 0) == 0) ++entries;
+                EXPECT_LE(left + fragment.position.x + fragment.width, inside.right + 0.5f)
+                    << width << ": " << fragment.text;
+            }
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "These files could not be read, so their defaults are used:") << width;
+        EXPECT_EQ(entries, 4) << width << ": the files run together";
+        // The box and its button stay in the window; the text scrolls only in a box as tall as the window.
+        const Box button = box_of(prompt.cancel_button);
+        EXPECT_GE(button.top, 0.0f) << width;
+        EXPECT_LE(button.bottom, static_cast<float>(height)) << width;
+        const docui::Element* box = text->GetParentNode();
+        if (box->GetOffsetHeight() < static_cast<float>(height) - 1) {
+            EXPECT_LE(text->GetScrollHeight(), text->GetClientHeight() + 0.5f) << width << ": lines are hidden";
+            EXPECT_FLOAT_EQ(text->GetClientWidth(), text->GetOffsetWidth()) << width << ": a scrollbar took room";
+        }
+    }
+    click(centre_of(detail::get_prompt_view().cancel_button));
+    frame();
+    EXPECT_FALSE(detail::get_prompt_view().shown);
+    EXPECT_TRUE(is_context_shown(get_launcher_context_id())) << "the launcher is back";
 }
 
 } // namespace

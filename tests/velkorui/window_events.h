@@ -32,6 +32,15 @@ inline SDL_Event mouse_button(int x, int y, bool down) {
     return e;
 }
 
+/// One step of the wheel, away from the user (up) or towards them (down).
+inline SDL_Event wheel(bool down) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = down ? -1 : 1;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    return e;
+}
+
 inline SDL_Event pad_button(uint8_t button, bool down) {
     SDL_Event e{};
     e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;

@@ -184,6 +184,8 @@ struct Resolver {
         case Id::TextAlign: return Enum(p, v.text_align, 4);
         case Id::WhiteSpace: return Enum(p, v.white_space, 5);
         case Id::TextTransform: return Enum(p, v.text_transform, 4);
+        case Id::OverflowWrap: return Enum(p, v.overflow_wrap, 3);
+        case Id::TextOverflow: return Enum(p, v.text_overflow, 2);
         case Id::Drag: return Enum(p, v.drag, 5);
         case Id::TabIndex: return Enum(p, v.tab_index, 2);
         case Id::Focus: return Enum(p, v.focus, 2);
@@ -216,6 +218,7 @@ struct Resolver {
         case Id::TextAlign: v.text_align = from.text_align; break;
         case Id::WhiteSpace: v.white_space = from.white_space; break;
         case Id::TextTransform: v.text_transform = from.text_transform; break;
+        case Id::OverflowWrap: v.overflow_wrap = from.overflow_wrap; break;
         default: break;
         }
     }

@@ -319,6 +319,8 @@ bool Context::ProcessMouseWheel(float delta, int modifiers) {
         const float top = a->GetScrollTop();
         if ((delta > 0 && top < max) || (delta < 0 && top > 0)) {
             a->SetScrollTop(top + delta * detail::kWheelLines * detail::kScrollLine * dp_ratio_);
+            // What the pointer rests on now is another element: it gets the hover at once.
+            UpdateHover(modifiers);
             return false;
         }
     }

@@ -12,6 +12,8 @@
 #include <docui/log.h>
 #include <docui/text_measurer.h>
 
+#include "text/utf8.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -53,6 +55,33 @@ bool IsDropDownOf(const Element* e, const Element* cb) {
 }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+/// Cuts a word into pieces no wider than width, each as long as fits and of one character at
+/// least; width_of measures a piece.
+template <typename Measure> std::vector<std::string_view> SplitWord(std::string_view word, float width, Measure width_of) {
+    std::vector<size_t> starts; // of each character, then the word's end
+    for (size_t at = 0; at < word.size();) {
+        starts.push_back(at);
+        text::DecodeUtf8(word, at);
+    }
+    starts.push_back(word.size());
+    std::vector<std::string_view> pieces;
+    for (size_t first = 0; first + 1 < starts.size();) {
+        // The last character that still fits, found by halving.
+        size_t lo = first + 1, hi = starts.size() - 1;
+        while (lo < hi) {
+            const size_t mid = (lo + hi + 1) / 2;
+            if (width_of(word.substr(starts[first], starts[mid] - starts[first])) <= width + 0.01f) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        pieces.push_back(word.substr(starts[first], starts[lo] - starts[first]));
+        first = lo;
+    }
+    return pieces;
+}
 
 std::string TransformText(std::string_view text, Style::TextTransform transform, bool& word_start) {
     std::string out(text);
@@ -98,7 +127,8 @@ bool LayoutValuesDiffer(const ComputedValues& a, const ComputedValues& b) {
            a.row_gap != b.row_gap || a.column_gap != b.column_gap || a.font_family != b.font_family ||
            a.font_size != b.font_size || a.font_weight != b.font_weight || a.font_style != b.font_style ||
            a.letter_spacing != b.letter_spacing || a.line_height != b.line_height || a.text_align != b.text_align ||
-           a.white_space != b.white_space || a.text_transform != b.text_transform;
+           a.white_space != b.white_space || a.text_transform != b.text_transform ||
+           a.overflow_wrap != b.overflow_wrap || a.text_overflow != b.text_overflow;
 }
 
 Matrix2D LocalTransform(const ComputedValues& values, Vector2f position, Vector2f size) {
@@ -643,7 +673,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     }
     const ComputedValues& v = e->computed_;
     const int index = static_cast<int>(nodes.size());
-    nodes.push_back({e, parent_node, Outer::Inline, -1, -1, {}, {}, {}, false, {}});
+    nodes.push_back({e, parent_node, Outer::Inline, -1, -1, {}, {}, {}, false, {}, {}, false});
     if (!intrinsic) e->layout_.rendered = true;
 
     if (IsAbsolute(e)) {
@@ -678,29 +708,60 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
             transformed = TransformText(text, v.text_transform, word_start);
             text = transformed;
         }
-        auto add_word = [&](std::string_view word) {
+        const bool break_words = wrap && v.overflow_wrap != Style::OverflowWrap::Normal;
+        const auto width_of = [&](std::string_view piece) {
+            return Sane(measurer.GetStringWidth(font, piece, v.letter_spacing));
+        };
+        auto push_word = [&](std::string_view word, float width) {
             InlineItem item;
             item.kind = Kind::Word;
             item.node = index;
             item.text = std::string(word);
-            item.width = Sane(measurer.GetStringWidth(font, word, v.letter_spacing));
+            item.width = width;
             item.above = above;
             item.below = below;
             items.push_back(std::move(item));
             prev_space = false;
         };
-        auto add_space = [&](std::string_view spaces) {
+        auto push_space = [&](std::string_view spaces, float width, bool breakable, bool collapsible) {
             InlineItem item;
             item.kind = Kind::Space;
             item.node = index;
             item.text = std::string(spaces);
             item.chars = static_cast<int>(spaces.size());
-            item.width = Sane(measurer.GetStringWidth(font, spaces, v.letter_spacing));
-            item.breakable = wrap;
-            item.collapsible = collapse;
+            item.width = width;
+            item.breakable = breakable;
+            item.collapsible = collapsible;
             item.above = above;
             item.below = below;
             items.push_back(std::move(item));
+        };
+        auto add_word = [&](std::string_view word) {
+            const float width = width_of(word);
+            if (break_words && !intrinsic && cw > 0 && width > cw + 0.01f) {
+                // A word that fits no line is cut into pieces that each fill one, with a break
+                // opportunity of no width between them.
+                bool first = true;
+                for (const std::string_view piece : SplitWord(word, cw, width_of)) {
+                    if (!first) push_space({}, 0, true, true);
+                    first = false;
+                    push_word(piece, width_of(piece));
+                }
+                return;
+            }
+            push_word(word, width);
+            if (intrinsic && break_words && v.overflow_wrap == Style::OverflowWrap::Anywhere) {
+                InlineItem& item = items.back();
+                item.breaks_anywhere = true;
+                for (size_t at = 0; at < word.size();) {
+                    const size_t start = at;
+                    text::DecodeUtf8(word, at);
+                    item.min_width = std::max(item.min_width, width_of(word.substr(start, at - start)));
+                }
+            }
+        };
+        auto add_space = [&](std::string_view spaces) {
+            push_space(spaces, width_of(spaces), wrap, collapse);
             prev_space = collapse;
         };
         auto add_break = [&] {
@@ -857,7 +918,13 @@ LayoutEngine::Intrinsic LayoutEngine::InlineIntrinsic(Element* container, Run ru
         default:
             line += it.width;
             line_content = line;
-            word += it.width;
+            if (it.breaks_anywhere) {
+                // Its characters may each end a line: it needs no more than its widest one.
+                result.min = std::max({result.min, word, it.min_width});
+                word = 0;
+            } else {
+                word += it.width;
+            }
             if (it.kind == Kind::Word) content = true;
             break;
         }
@@ -866,6 +933,54 @@ LayoutEngine::Intrinsic LayoutEngine::InlineIntrinsic(Element* container, Run ru
     result.min = std::max(result.min, word);
     result.min = std::min(result.min, result.max);
     return result;
+}
+
+void LayoutEngine::EndWithEllipsis(std::vector<InlineItem>& items, const std::vector<InlineNode>& nodes, size_t begin,
+                                   size_t end, float width) {
+    using Kind = InlineItem::Kind;
+    static constexpr std::string_view kEllipsis = "\u2026";
+    TextMeasurer& measurer = GetTextMeasurer();
+    float x = 0;
+    size_t cut = end;
+    float ellipsis_width = 0;
+    for (size_t k = begin; k < end; ++k) {
+        const InlineItem& it = items[k];
+        if (it.skipped || it.hanging || it.kind == Kind::Break) continue;
+        if ((it.kind == Kind::Word || it.kind == Kind::Space) && it.node >= 0) {
+            const ComputedValues& v = nodes[static_cast<size_t>(it.node)].element->computed_;
+            ellipsis_width = Sane(measurer.GetStringWidth(FontDescription::From(v), kEllipsis, v.letter_spacing));
+            if (x + it.width + ellipsis_width > width + 0.01f) {
+                cut = k;
+                break;
+            }
+        }
+        x += it.width;
+    }
+    if (cut == end) return; // only boxes overflow
+    InlineItem& at = items[cut];
+    size_t kept = 0;
+    float kept_width = 0;
+    if (at.kind == Kind::Word) {
+        // The longest start of the word that leaves room for the ellipsis.
+        const ComputedValues& v = nodes[static_cast<size_t>(at.node)].element->computed_;
+        const FontDescription font = FontDescription::From(v);
+        for (size_t pos = 0; pos < at.text.size();) {
+            text::DecodeUtf8(at.text, pos);
+            const float w = Sane(measurer.GetStringWidth(font, std::string_view(at.text).substr(0, pos), v.letter_spacing));
+            if (x + w + ellipsis_width > width + 0.01f) break;
+            kept = pos;
+            kept_width = w;
+        }
+    }
+    at.kind = Kind::Word;
+    at.text = at.text.substr(0, kept) + std::string(kEllipsis);
+    at.width = kept_width + ellipsis_width;
+    at.chars = 0;
+    at.breakable = false;
+    at.collapsible = false;
+    for (size_t k = cut + 1; k < end; ++k) {
+        if (items[k].kind == Kind::Word || items[k].kind == Kind::Space) items[k].skipped = true;
+    }
 }
 
 float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, float y0, float cw, float ch,
@@ -934,6 +1049,7 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
     const float strut_height = LineHeight(cv, strut_metrics);
     const float strut_leading = (strut_height - (strut_metrics.ascent + strut_metrics.descent)) / 2;
     float y = y0;
+    const bool ellipsis = cv.text_overflow == Style::TextOverflow::Ellipsis && cv.overflow_x != Style::Overflow::Visible;
     for (size_t li = 0; li < lines.size(); ++li) {
         Line& line = lines[li];
         // Spaces at the end of the line: collapsible ones go, preserved ones hang.
@@ -949,11 +1065,20 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
         }
         float width = 0;
         int spaces = 0;
-        for (size_t k = line.begin; k < line.end; ++k) {
-            const InlineItem& it = items[k];
-            if (it.skipped || it.hanging || it.kind == Kind::Break) continue;
-            width += it.width;
-            if (it.kind == Kind::Space && it.breakable) spaces += it.chars;
+        const auto measure_line = [&] {
+            width = 0;
+            spaces = 0;
+            for (size_t k = line.begin; k < line.end; ++k) {
+                const InlineItem& it = items[k];
+                if (it.skipped || it.hanging || it.kind == Kind::Break) continue;
+                width += it.width;
+                if (it.kind == Kind::Space && it.breakable) spaces += it.chars;
+            }
+        };
+        measure_line();
+        if (ellipsis && width > cw + 0.01f) {
+            EndWithEllipsis(items, nodes, line.begin, line.end, cw);
+            measure_line();
         }
         line.width = width;
         const float free = cw - width;
@@ -1003,6 +1128,7 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
         InlineNode& node = nodes[n];
         node.rect = {};
         node.placed = false;
+        node.in_lines = false;
     }
     auto extend = [&](InlineNode& node, const Rectangle& r) {
         node.rect = node.placed ? Union(node.rect, r) : r;
@@ -1041,6 +1167,9 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
                 last->width += it.width + it.extra;
             }
             extend(node, {{it.x, top}, {it.width + it.extra, node.metrics.ascent + node.metrics.descent}});
+            const Rectangle in_line{{it.x, line.top}, {it.width + it.extra, line.height}};
+            node.lines = node.in_lines ? Union(node.lines, in_line) : in_line;
+            node.in_lines = true;
             break;
         }
         case Kind::Atomic: {
@@ -1106,7 +1235,12 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
         case Outer::Text: {
             e->box_ = Box(node.rect.size);
             e->layout_.offset = offset;
-            e->layout_.overflow = {{0, 0}, node.rect.size};
+            // Glyphs taller than their line (a line-height below the font's height) make no box
+            // scroll: the lines do.
+            e->layout_.overflow = node.in_lines ? Rectangle{{node.lines.position.x - node.rect.position.x,
+                                                              node.lines.position.y - node.rect.position.y},
+                                                             node.lines.size}
+                                                : Rectangle{{0, 0}, node.rect.size};
             e->layout_.first_baseline = e->layout_.last_baseline = node.metrics.ascent;
             if (final) {
                 auto& text = static_cast<ElementText&>(*e);

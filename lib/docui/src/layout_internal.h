@@ -92,8 +92,9 @@ private:
         std::string text;     // words and spaces
         int chars = 0;        // space characters in a space
         float width = 0;      // margin-box width for atomics, edge widths for open/close
-        float min_width = 0;  // atomics: min-content contribution (intrinsic mode)
+        float min_width = 0;  // atomics: min-content contribution; words that break anywhere: widest character
         bool breakable = false;
+        bool breaks_anywhere = false; // a word whose characters are break opportunities (intrinsic mode)
         bool collapsible = false;
         float above = 0, below = 0; // around the baseline
         // Placement.
@@ -119,6 +120,8 @@ private:
         Rectangle rect; // border box in the container's content coordinates
         bool placed = false;
         Vector2f size;  // atomics: border-box size
+        Rectangle lines; // text: its part of the line boxes, the room its box's scrolling counts
+        bool in_lines = false;
     };
     struct FlexItem {
         Element* e;
@@ -191,6 +194,9 @@ private:
     Intrinsic Contribution(Element* e, int depth);
     void CollectInline(Element* e, std::vector<InlineItem>& items, std::vector<InlineNode>& nodes, int parent_node,
                        float cw, bool final, bool intrinsic, bool& prev_space, int depth);
+    /// Cuts the text of the line [begin, end) that overflows width and ends what is left with "…".
+    static void EndWithEllipsis(std::vector<InlineItem>& items, const std::vector<InlineNode>& nodes, size_t begin,
+                                size_t end, float width);
     float ScrollbarThickness(Element* e, int axis, bool create);
     void FinishScrollContainer(Element* e, const Edges& ed, float sb_v, float sb_h, float content_h);
 

@@ -94,6 +94,8 @@ struct Table {
         for (Id id : {Id::NavUp, Id::NavRight, Id::NavDown, Id::NavLeft})
             Add(id, P::AcceptString, {"none", "auto"}, false, paint_only);
         Add(Id::Transform, P::AcceptTransform, {}, false, paint_only);
+        Add(Id::OverflowWrap, 0, {"normal", "break-word", "anywhere"}, inherit);
+        Add(Id::TextOverflow, 0, {"clip", "ellipsis"});
 
         shorthands = {{"margin", ShorthandId::Margin},         {"padding", ShorthandId::Padding},
                       {"border", ShorthandId::Border},         {"border-radius", ShorthandId::BorderRadius},

@@ -1,5 +1,7 @@
 #include "velkor/message_box.h"
 
+#include "velkor/platform/host.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -37,6 +39,7 @@ void show_error_message_box(const char* title, const char* text) {
 void show_fatal_message(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
+    platform::end_process_on_quit_signals();
     show_error_message_box("Error", text);
 }
 

@@ -23,6 +23,11 @@ enum class FontStyle : uint8_t { Normal, Italic };
 enum class TextAlign : uint8_t { Left, Right, Center, Justify };
 enum class WhiteSpace : uint8_t { Normal, Pre, Nowrap, PreWrap, PreLine };
 enum class TextTransform : uint8_t { None, Capitalize, Uppercase, Lowercase };
+/// break-word and anywhere break a word that fits no line; only anywhere lets the breaks narrow
+/// the min-content width.
+enum class OverflowWrap : uint8_t { Normal, BreakWord, Anywhere };
+/// Ellipsis ends a line that overflows a box that clips it with "…".
+enum class TextOverflow : uint8_t { Clip, Ellipsis };
 enum class Drag : uint8_t { None, Drag, DragDrop, Block, Clone };
 enum class TabIndex : uint8_t { None, Auto };
 enum class Focus : uint8_t { None, Auto };
@@ -104,6 +109,8 @@ struct ComputedValues {
     Style::TextAlign text_align = Style::TextAlign::Left;
     Style::WhiteSpace white_space = Style::WhiteSpace::Normal;
     Style::TextTransform text_transform = Style::TextTransform::None;
+    Style::OverflowWrap overflow_wrap = Style::OverflowWrap::Normal;
+    Style::TextOverflow text_overflow = Style::TextOverflow::Clip;
     Style::Drag drag = Style::Drag::None;
     Style::TabIndex tab_index = Style::TabIndex::None;
     Style::Focus focus = Style::Focus::Auto;

@@ -53,7 +53,7 @@ enum class Unit : uint8_t {
     X(TextAlign, "text-align") X(WhiteSpace, "white-space") X(TextTransform, "text-transform")   \
     X(Drag, "drag") X(TabIndex, "tab-index") X(Focus, "focus")                                   \
     X(NavUp, "nav-up") X(NavRight, "nav-right") X(NavDown, "nav-down") X(NavLeft, "nav-left")    \
-    X(Transform, "transform")
+    X(Transform, "transform") X(OverflowWrap, "overflow-wrap") X(TextOverflow, "text-overflow")
 
 enum class PropertyId : uint8_t {
     Invalid = 0,

@@ -50,10 +50,11 @@ fs::path executable_path() {
 
 namespace {
 
-std::atomic<bool> quit_signal{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// The last quit signal received; 0 for none.
+std::atomic<int> quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void on_quit_signal(int) { quit_signal.store(true, std::memory_order_relaxed); }
+extern "C" void on_quit_signal(int number) { quit_signal.store(number, std::memory_order_relaxed); }
 
 } // namespace
 
@@ -66,6 +67,15 @@ void install_quit_signal_handlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool quit_signal_received() { return quit_signal.load(std::memory_order_relaxed); }
+bool quit_signal_received() { return quit_signal.load(std::memory_order_relaxed) != 0; }
+
+void end_process_on_quit_signals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    if (const int number = quit_signal.load(std::memory_order_relaxed); number != 0) raise(number);
+}
 
 } // namespace velkor::platform

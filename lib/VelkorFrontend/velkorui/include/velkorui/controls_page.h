@@ -79,6 +79,9 @@ public:
 
     /// 1 keyboard, 0 controller, 2 no device: the kind whose bindings are shown and edited.
     int32_t current_input_type() const;
+    /// The controller view is shown, but no controller could be pressed for a binding: none is
+    /// connected (single-player mode) or the player has none.
+    bool controller_missing() const;
     /// Rebuilds the settings modal's footer prompts in the modal's context.
     void rebuild_modal_footer();
 
@@ -100,6 +103,8 @@ public:
     std::vector<GameInputRowsWrapper*> wrappers;
     std::vector<GameInputRow*> rows;
     IconToggle* device_toggle = nullptr;
+    /// "No controller connected", beside the device toggle while controller_missing().
+    Label* no_controller_label = nullptr;
     Element* description = nullptr;
     Label* editing_label = nullptr;
     std::string editing_text;

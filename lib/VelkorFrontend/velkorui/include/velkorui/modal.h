@@ -51,6 +51,8 @@ public:
     /// Stores (or replaces) the prompt of a menu action and rebuilds the footer; needs the
     /// modal's context open. An empty label runs the action but shows nothing.
     void add_footer_prompt(MenuAction action, std::function<void()> callback, std::string label);
+    /// Forgets the prompt of a menu action, if any, and rebuilds the footer; needs the context open.
+    void remove_footer_prompt(MenuAction action);
     void set_on_close(std::function<void()> on_close);
     /// Shows the context (when it is not) and the box.
     virtual void open();

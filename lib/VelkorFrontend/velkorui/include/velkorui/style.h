@@ -31,6 +31,8 @@ enum class Overflow : uint32_t { Visible, Hidden, Auto, Scroll };
 enum class TextAlign : uint32_t { Left, Right, Center, Justify };
 enum class WhiteSpace : uint32_t { Normal, Pre, Nowrap, PreWrap, PreLine };
 enum class TextTransform : uint32_t { None, Capitalize, Uppercase, Lowercase };
+enum class OverflowWrap : uint32_t { Normal, BreakWord, Anywhere };
+enum class TextOverflow : uint32_t { Clip, Ellipsis };
 enum class Drag : uint32_t { None, Drag, DragDrop, Block, Clone };
 enum class TabIndex : uint32_t { None, Auto };
 /// The cursor strings "" and "pointer".
@@ -151,6 +153,8 @@ public:
     void set_text_align(TextAlign align);
     void set_white_space(WhiteSpace white_space);
     void set_text_transform(TextTransform transform);
+    void set_overflow_wrap(OverflowWrap wrap);
+    void set_text_overflow(TextOverflow overflow);
     void set_drag(Drag drag);
     /// Auto gives auto, every other value none.
     void set_tab_index(TabIndex tab_index);

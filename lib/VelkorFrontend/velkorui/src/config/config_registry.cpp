@@ -1,3 +1,4 @@
+#include <atomic>
 #include <deque>
 #include <stdexcept>
 
@@ -39,6 +40,8 @@ velkor::config::Config& create_config_tab(const std::string& name, const std::st
             throw std::runtime_error("No config with ID '" + id + "' has been added to the config modal.");
         }
         context.create_element<ConfigPageOptionsMenu>(parent, *config, true);
+        // The page applies its staged changes on the Apply action: the footer names its keys.
+        if (config->get_requires_confirmation()) get_modal()->add_footer_prompt(MenuAction::Apply, [] {}, "Apply");
     };
     // A config that needs confirmation keeps its tab while changes are unapplied and asks what
     // to do with them; Apply or Discard then closes the modal again when it was closing.
@@ -69,20 +72,37 @@ void create_custom_tab(const std::string& name, const std::string& id,
     registry().tabs.push_back(TabDefinition{name, id, std::move(create), std::move(can_close), std::move(close)});
 }
 
+namespace {
+// The number of the question shown and not yet answered, 0 for none; every way out of the
+// prompt runs one of its actions, which clears it unless a later question was asked meanwhile.
+std::atomic<uint64_t> g_asked{0};
+std::atomic<uint64_t> g_asking{0};
+} // namespace
+
 void ask_about_unapplied_changes(const std::string& name, const std::string& id, std::function<void()> then) {
+    const uint64_t asked = ++g_asked;
+    const auto answered = [asked] {
+        uint64_t shown = asked;
+        g_asking.compare_exchange_strong(shown, 0);
+    };
+    g_asking = asked;
     open_choice_prompt(
         name + " options have unapplied changes.", "Would you like to apply or discard the changes?", "Apply",
         "Discard",
-        [id, then] {
+        [id, then, answered] {
+            answered();
             get_config(id).save_config();
             if (then) then();
         },
-        [id, then] {
+        [id, then, answered] {
+            answered();
             get_config(id).revert_temp_values();
             if (then) then();
         },
-        ButtonStyle::Success, ButtonStyle::Danger, 1);
+        ButtonStyle::Success, ButtonStyle::Danger, 1, answered);
 }
+
+bool is_asking_about_unapplied_changes() { return g_asking != 0; }
 
 velkor::config::Config* find_config(const std::string& id) {
     for (ConfigEntry& entry : registry().configs) {

@@ -409,10 +409,12 @@ void draw_hook(vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebu
     // 4. Events, oldest first.
     SDL_Event event;
     while (event_queue().try_dequeue(event)) {
+        // Escape at a prompt answers the prompt; it does not open the settings as well.
+        const bool prompt_up = is_prompt_shown();
         handle_event(*state, event, capturing, flags);
         // Handlers may have shown further contexts.
         hold_shown_contexts(*state, held);
-        if (!modal_shown && velkor::is_game_started()) {
+        if (!modal_shown && !prompt_up && velkor::is_game_started()) {
             const bool menu_button = event.type == SDL_CONTROLLERBUTTONDOWN && button_opens_menu(event.cbutton);
             const bool escape = event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE;
             if (menu_button || escape) {

@@ -37,13 +37,14 @@ void cancel_installation(const velkor::mods::ModInstallation& installation) {
     for (const std::string& error : errors) std::fprintf(stderr, "[ERROR] %s\n", error.c_str());
 }
 
-/// Moves the staged files into place, shows what could not be moved and rescans the mod menu.
+/// Moves the staged files into place, shows what could not be moved and rescans the mod menu,
+/// which selects the first mod installed.
 void finish_installation(const velkor::mods::ModInstallation& installation) {
     std::vector<std::string> errors;
     velkor::mods::finish_mod_installation(installation, errors);
     if (!errors.empty()) show_install_errors(join_lines(errors));
     const ContextId reopen = try_close_current_context();
-    refresh_mod_menu(true);
+    refresh_mod_menu_selecting(installation.entries.empty() ? std::string() : installation.entries.front().mod_id);
     if (reopen != kNoContext) reopen.open();
 }
 

@@ -278,6 +278,14 @@ void Style::set_text_transform(TextTransform transform) {
                 static_cast<int>(transform > TextTransform::Lowercase ? TextTransform::None : transform));
 }
 
+void Style::set_overflow_wrap(OverflowWrap wrap) {
+    set_keyword(Id::OverflowWrap, static_cast<int>(wrap > OverflowWrap::Anywhere ? OverflowWrap::Normal : wrap));
+}
+
+void Style::set_text_overflow(TextOverflow overflow) {
+    set_keyword(Id::TextOverflow, static_cast<int>(overflow > TextOverflow::Ellipsis ? TextOverflow::Clip : overflow));
+}
+
 void Style::set_drag(Drag drag) { set_keyword(Id::Drag, static_cast<int>(drag > Drag::Clone ? Drag::None : drag)); }
 
 void Style::set_tab_index(TabIndex tab_index) {

@@ -19,6 +19,7 @@
 #include "velkorui/ui_docui.h"
 
 #include "ostrakern/error_handling.h"
+#include "velkor/platform/host.h"
 #include "qeld/file_dialog.h"
 #include "qeld/platform.h"
 
@@ -86,8 +87,17 @@ void on_document_created(docui::ElementDocument* document) {
 [[noreturn]] void base_styles_unreadable(const fs::path& file) {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
-    const std::string text = "The interface cannot start: " + file.string() + " could not be read (working folder " +
-                             cwd.string() + ").";
+    // A build keeps the folder beside the program's own file: named when it is there.
+    const fs::path beside = velkor::platform::executable_path().parent_path();
+    const bool found_beside = !beside.empty() && fs::is_directory(beside / "assets", ec);
+    // On lines of their own: the box does not wrap its text.
+    const std::string text = "The interface cannot start: " + file.string() +
+                             " could not be read.\nThe program looks for its \"assets\" folder in the folder it "
+                             "was started from:\n" +
+                             cwd.string() + "\nStart it from the folder that holds \"assets\"" +
+                             (found_beside ? ":\n" + beside.string() + "\n" : std::string(" ")) + "or with scripts/run.";
+    // The program ends after the box: a quit signal ends it while the box is up.
+    velkor::platform::end_process_on_quit_signals();
     message_box(text.c_str());
     ostrakern::exit_with_status("lib/VelkorFrontend/velkorui/src/core/ui_runtime", __LINE__, "init_base_styles", 1);
 }

@@ -49,6 +49,9 @@ ModDetailsPanel::ModDetailsPanel(ResourceId id, Element* parent) : Element(id, p
     authors_label = context.create_element<Label>(body, LabelStyle::Large);
     authors_label->set_margin_bottom(16, Unit::Dp);
     description_label = context.create_element<Label>(body, LabelStyle::Large);
+    // A mod's own texts break inside a word that is wider than the panel: the panel keeps its
+    // share of the row whatever they hold.
+    for (Label* text : {name_label, authors_label, description_label}) text->set_overflow_wrap(OverflowWrap::Anywhere);
 
     footer = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::SpaceBetween, 0u);
     footer->set_as_navigation_container(kHorizontal);

@@ -126,6 +126,10 @@ void Modal::add_footer_prompt(MenuAction action, std::function<void()> callback,
     rebuild_footer_prompts();
 }
 
+void Modal::remove_footer_prompt(MenuAction action) {
+    if (prompts_.erase(key(action)) != 0) rebuild_footer_prompts();
+}
+
 void Modal::set_on_close(std::function<void()> on_close) { on_close_ = std::move(on_close); }
 
 void Modal::open() { open_modal(); }
@@ -325,6 +329,8 @@ bool TabbedModal::close() {
 void TabbedModal::process_event(const Event& event) {
     if (event.type == EventType::Update) {
         if (displayed_tab_ != selected_tab_) {
+            // The prompts of a page go with it; the new page adds its own.
+            remove_footer_prompt(MenuAction::Apply);
             get_body()->clear_children();
             if (selected_tab_ >= 0 && selected_tab_ < static_cast<int>(tabs_.size())) {
                 const TabContext& tab = tabs_[selected_tab_];

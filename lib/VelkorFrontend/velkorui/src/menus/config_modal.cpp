@@ -46,6 +46,8 @@ void quit_pressed() {
 bool ask_before_quitting(std::function<void()> quit) {
     // The frame hook changes the modal and the configurations under the UI lock.
     std::lock_guard lock(get_ui_lock());
+    // A further close while the question is up waits for its answer, as the first one does.
+    if (is_asking_about_unapplied_changes()) return true;
     if (g_modal == nullptr || !g_modal->is_modal_open()) return false;
     const int shown = g_modal->get_selected_tab();
     const std::vector<TabDefinition>& tabs = get_tabs();

@@ -7,6 +7,7 @@
 
 #include "menus/menu_layout.h"
 
+#include "velkorinput/controllers.h"
 #include "velkorinput/players.h"
 #include "velkorinput/profiles.h"
 #include "velkorinput/scan.h"
@@ -173,6 +174,12 @@ int32_t ConfigPageControls::current_input_type() const {
     if (!multiplayer) return keyboard_selected ? 1 : 0;
     if (keyboard_selected && velkorinput::player_can_switch_input_type(static_cast<size_t>(selected_player))) return 1;
     return velkorinput::get_player_input_type(static_cast<uint32_t>(selected_player), false);
+}
+
+bool ConfigPageControls::controller_missing() const {
+    if (current_input_type() != 0) return false;
+    if (!multiplayer) return velkorinput::snapshot_connected_controllers().empty();
+    return velkorinput::get_player(selected_player, false).controller == nullptr;
 }
 
 void ConfigPageControls::set_sp_profile() {
@@ -355,8 +362,14 @@ void ConfigPageControls::render_control_mappings() {
         };
     };
     auto on_bind = [this](GameInput input, int slot) {
-        velkorinput::start_binding_scan(selected_player, input, slot, static_cast<InputDevice>(current_input_type()));
+        // Without a controller the capture would wait for a press that cannot come: it is not
+        // started, and the next update ends the button's recording look (the notice says why).
         awaiting_scan = true;
+        if (controller_missing()) {
+            scanned_menu_input = false;
+            return;
+        }
+        velkorinput::start_binding_scan(selected_player, input, slot, static_cast<InputDevice>(current_input_type()));
         scanned_menu_input = velkorinput::is_menu_input(input);
     };
     auto on_clear = [this](GameInput input, bool reset) {
@@ -449,6 +462,10 @@ void ConfigPageControls::render_footer() {
             update_control_mappings();
         });
     }
+    no_controller_label = ui.create_element<Label>(bar->left, "No controller connected", LabelStyle::Normal);
+    no_controller_label->set_color(ThemeColor::TextDim);
+    no_controller_label->set_margin_left(16, Unit::Dp);
+    no_controller_label->set_display(controller_missing() ? Display::Block : Display::None);
     bar->right->clear_children();
     reset_button = ui.create_element<Button>(bar->right, std::string("Reset to defaults"), ButtonStyle::Warning, 72u);
     reset_button->add_pressed_callback([this] {
@@ -499,6 +516,11 @@ void ConfigPageControls::process_event(const Event& event) {
         render_header();
         render_body();
         render_footer();
+    }
+    // Controllers come and go, and the toggle switches the view.
+    if (no_controller_label != nullptr && !in_players_view()) {
+        const Display shown = controller_missing() ? Display::Block : Display::None;
+        if (no_controller_label->get_display() != shown) no_controller_label->set_display(shown);
     }
     queue_update();
 }

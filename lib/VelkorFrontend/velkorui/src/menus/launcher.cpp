@@ -26,16 +26,20 @@ constexpr uint32_t kVertical = 2;
 
 /// Settings files that could not be read were replaced by their defaults: the user hears of
 /// each and of where its old text went, in a prompt of its own (none replaces another prompt).
-void tell_of_unreadable_settings() {
+/// The launcher goes while it is up, so that none of its labels shows through the text; it
+/// comes back once the prompt is closed.
+void tell_of_unreadable_settings(ContextId launcher) {
     if (is_prompt_shown()) return;
     const std::vector<velkor::UnreadableFile> files = velkor::take_unreadable_files();
     if (files.empty()) return;
     std::string text = "These files could not be read, so their defaults are used:";
     for (const velkor::UnreadableFile& file : files) {
-        text += "\n" + file.path.string();
+        // The bullet keeps to its path (a no-break space) when the path breaks.
+        text += "\n\u2022\u00a0" + file.path.string();
         text += file.kept.empty() ? ": its old text could not be kept (" + file.error + ")."
                                   : ": its old text was kept as " + file.kept.string() + ".";
     }
+    hide_context(launcher);
     open_info_prompt("Settings were reset", escape_rml_text(text), "OK", nullptr, ButtonStyle::Tertiary);
 }
 
@@ -365,7 +369,8 @@ ContextId get_launcher_context_id() { return launcher_state().context; }
 
 void update_launcher_menu() {
     LauncherState& state = launcher_state();
-    tell_of_unreadable_settings();
+    tell_of_unreadable_settings(state.context);
+    if (!is_context_shown(state.context)) return;
     state.context.open();
     if (state.update_callback) state.update_callback(state.menu);
     state.context.close();

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <variant>
 
 extern char** environ;
@@ -33,6 +34,9 @@ constexpr uint32_t kColumn = 2;
 constexpr float kDragGap = 128.0f;
 
 ModMenu* g_menu = nullptr;
+// The mod the next rebuild of the list selects (a mod just installed); empty for the first one.
+// Read and written with the configuration modal's context open.
+std::string g_select_after_refresh;
 // Made by the first menu, kept until the UI goes down.
 Modal* g_config_modal = nullptr;
 
@@ -178,8 +182,15 @@ ModEntryView::ModEntryView(ResourceId id, Element* parent) : Element(id, parent,
     text_body->set_padding_bottom(8, Unit::Dp);
     text_body->set_max_height(120, Unit::Dp);
     text_body->set_overflow_y(Overflow::Hidden);
+    // The texts take the room beside the thumbnail, not the room they would like: a long name
+    // ends with an ellipsis on its one line, a long word of the description breaks.
+    text_body->set_min_width(0, Unit::Dp);
     name_label = context.create_element<Label>(text_body, LabelStyle::Large);
+    name_label->set_white_space(WhiteSpace::Nowrap);
+    name_label->set_overflow_x(Overflow::Hidden);
+    name_label->set_text_overflow(TextOverflow::Ellipsis);
     description_label = context.create_element<Label>(text_body, LabelStyle::Normal);
+    description_label->set_overflow_wrap(OverflowWrap::BreakWord);
     description_label->set_margin_top(4, Unit::Dp);
     description_label->set_color(ThemeColor::TextDim);
 
@@ -391,6 +402,13 @@ void ModMenu::refresh_mods(bool rescan) {
     if (rescan && !velkor::is_game_started()) velkor::mods::scan_mods();
     mod_details = velkor::mods::get_mod_details(game_mod_id);
     create_mod_list();
+    const std::string wanted = std::exchange(g_select_after_refresh, {});
+    for (size_t i = 0; i < mod_details.size() && !wanted.empty(); ++i) {
+        if (mod_details[i].mod_id != wanted) continue;
+        mod_selected(static_cast<int32_t>(i));
+        entry_buttons[i]->scroll_into_view(false);
+        break;
+    }
 }
 
 void ModMenu::create_mod_list() {
@@ -690,11 +708,27 @@ void shut_mod_config_modal_down() {
     g_config_modal = nullptr;
 }
 
-void refresh_mod_menu(bool rescan) {
+namespace {
+
+void refresh(bool rescan, const std::string& select) {
     // The mods tab asks for a first refresh before any menu or modal exists.
-    if (g_menu == nullptr) return;
-    in_modal_context([rescan] { g_menu->request_update(rescan); });
+    if (g_menu == nullptr && !rescan) return;
+    // The menu is made in the modal's context: with it open here, none is made meanwhile.
+    in_modal_context([&] {
+        g_select_after_refresh = select;
+        if (g_menu != nullptr) {
+            g_menu->request_update(rescan);
+        } else if (!velkor::is_game_started()) {
+            velkor::mods::scan_mods();
+        }
+    });
 }
+
+} // namespace
+
+void refresh_mod_menu(bool rescan) { refresh(rescan, {}); }
+
+void refresh_mod_menu_selecting(const std::string& mod_id) { refresh(true, mod_id); }
 
 void queue_mod_menu_update() {
     if (g_menu == nullptr) return;

@@ -23,6 +23,7 @@ struct PromptView {
     Element* autofocus = nullptr;
     Button* confirm_button = nullptr;
     Button* cancel_button = nullptr;
+    Label* text_label = nullptr;
 };
 
 /// An empty view before init_prompt_context.

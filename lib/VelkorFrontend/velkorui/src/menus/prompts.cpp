@@ -34,8 +34,11 @@ struct PromptState {
     Element* button_row = nullptr;
     Button* confirm_button = nullptr;
     Button* cancel_button = nullptr;
+    Kind kind = Kind::Notification;
     std::function<void()> confirm_action;
     std::function<void()> cancel_action;
+    /// Run by Escape in place of the cancel action when set.
+    std::function<void()> back_action;
     /// Counts the opens, so that a handler whose action opened a prompt leaves it shown.
     uint64_t generation = 0;
     std::function<void(const detail::PromptView&)> observer;
@@ -93,6 +96,7 @@ detail::PromptView make_view(PromptState& s) {
     view.autofocus = s.context.get_autofocus_element();
     view.confirm_button = s.confirm_button;
     view.cancel_button = s.cancel_button;
+    view.text_label = s.text_label;
     return view;
 }
 
@@ -126,6 +130,7 @@ struct Request {
     ButtonStyle confirm_style;
     ButtonStyle cancel_style;
     uint8_t focused;
+    std::function<void()> back_action;
 };
 
 void open_prompt(Request request) {
@@ -152,8 +157,10 @@ void open_prompt(Request request) {
     {
         std::lock_guard prompt(s.mutex);
         displaced = std::exchange(s.cancel_action, nullptr);
+        s.kind = request.kind;
         s.confirm_action = choice ? std::move(request.confirm_action) : nullptr;
         s.cancel_action = request.kind != Kind::Notification ? std::move(request.cancel_action) : nullptr;
+        s.back_action = choice ? std::move(request.back_action) : nullptr;
         ++s.generation;
     }
     s.context.close();
@@ -201,6 +208,60 @@ void on_button(bool confirm) {
     run_then_hide(action, generation);
 }
 
+/// Escape or Back: the prompt's own back action, else what its cancel button does. A notice
+/// without buttons stays until its caller closes it.
+void on_back() {
+    PromptState& s = prompt_state();
+    std::function<void()> action;
+    uint64_t generation = 0;
+    {
+        std::lock_guard prompt(s.mutex);
+        if (s.kind == Kind::Notification) return;
+        if (s.back_action) {
+            action = std::exchange(s.back_action, nullptr);
+            s.confirm_action = s.cancel_action = nullptr;
+        } else {
+            action = std::exchange(s.cancel_action, nullptr);
+        }
+        generation = s.generation;
+    }
+    run_then_hide(action, generation);
+}
+
+/// The prompt's root: it hears the menu actions of every key that reaches the prompt.
+class PromptRoot : public Element {
+public:
+    PromptRoot(ResourceId id, Element* parent) : Element(id, parent, event_mask(EventType::MenuAction), "div") {}
+    std::string_view get_type_name() const override { return "PromptRoot"; }
+
+    void process_event(const Event& event) override {
+        if (event.type != EventType::MenuAction) return;
+        switch (std::get<EventMenuAction>(event.data).action) {
+        case MenuAction::Back:
+        case MenuAction::Toggle: on_back(); break;
+        case MenuAction::Accept: accept_unfocused(); break;
+        default: break;
+        }
+    }
+
+private:
+    /// Return with no button focused (the prompt opened after a click) presses the prompt's own
+    /// choice, the button it would focus, at once; a focused one is pressed by docui itself.
+    static void accept_unfocused() {
+        PromptState& s = prompt_state();
+        const ContextId context = get_current_context();
+        const Element* focused = context.get_focused_element();
+        if (focused == s.confirm_button || focused == s.cancel_button || !is_displayed(s.button_row)) return;
+        Element* chosen = context.get_autofocus_element();
+        for (Button* button : {s.confirm_button, s.cancel_button}) {
+            if (chosen != button || !is_displayed(button)) continue;
+            button->focus();
+            on_button(button == s.confirm_button);
+            return;
+        }
+    }
+};
+
 } // namespace
 
 void init_prompt_context() {
@@ -208,7 +269,7 @@ void init_prompt_context() {
     UiLock lock;
     s.context = create_context();
     s.context.open();
-    Element* root = s.context.create_element<Element>(s.context.get_root_element(), 0u, std::string("div"));
+    Element* root = s.context.create_element<PromptRoot>(s.context.get_root_element());
     root->set_display(Display::Flex);
     root->set_flex_direction(FlexDirection::Column);
     root->set_background_color(ThemeColor::Transparent);
@@ -235,6 +296,8 @@ void init_prompt_context() {
     box->set_width(100, Unit::Percent);
     box->set_max_width(700, Unit::Dp);
     box->set_height_auto();
+    // A text taller than the window scrolls between the header and the buttons.
+    box->set_max_height(100, Unit::Percent);
     box->set_margin_auto();
     box->set_border_width(theme::border_width, Unit::Dp);
     box->set_border_radius(theme::border_radius_large, Unit::Dp);
@@ -243,9 +306,15 @@ void init_prompt_context() {
 
     s.header_label = s.context.create_element<Label>(box, LabelStyle::Huge);
     s.header_label->set_margin(24, Unit::Dp);
+    s.header_label->set_flex_shrink(0);
     s.text_label = s.context.create_element<Label>(box, LabelStyle::Normal);
     s.text_label->set_margin(24, Unit::Dp);
     s.text_label->set_margin_top(0, Unit::Dp);
+    // Each line of the text on a line of its own; a word wider than the box (a long path) breaks
+    // inside it.
+    s.text_label->set_white_space(WhiteSpace::PreLine);
+    s.text_label->set_overflow_wrap(OverflowWrap::BreakWord);
+    s.text_label->set_overflow_y(Overflow::Auto);
 
     s.button_row = s.context.create_element<Element>(box, 0u, std::string("div"));
     s.button_row->set_display(Display::Flex);
@@ -256,6 +325,7 @@ void init_prompt_context() {
     s.button_row->set_padding(24, Unit::Dp);
     s.button_row->set_border_top_width(theme::border_width, Unit::Dp);
     s.button_row->set_border_top_color(ThemeColor::BorderSoft);
+    s.button_row->set_flex_shrink(0);
 
     s.confirm_button = s.context.create_element<Button>(s.button_row, "", ButtonStyle::Success, kButtonSize);
     s.confirm_button->set_min_width(185, Unit::Dp);
@@ -268,19 +338,20 @@ void init_prompt_context() {
 
 void open_choice_prompt(const std::string& header, const std::string& text, const std::string& confirm_label,
                         const std::string& cancel_label, std::function<void()> confirm, std::function<void()> cancel,
-                        ButtonStyle confirm_style, ButtonStyle cancel_style, uint8_t focused) {
+                        ButtonStyle confirm_style, ButtonStyle cancel_style, uint8_t focused,
+                        std::function<void()> back) {
     open_prompt({Kind::Choice, header, text, confirm_label, cancel_label, std::move(confirm), std::move(cancel),
-                 confirm_style, cancel_style, focused});
+                 confirm_style, cancel_style, focused, std::move(back)});
 }
 
 void open_info_prompt(const std::string& header, const std::string& text, const std::string& button_label,
                       std::function<void()> callback, ButtonStyle style) {
-    open_prompt({Kind::Info, header, text, "", button_label, nullptr, std::move(callback), style, style, 1});
+    open_prompt({Kind::Info, header, text, "", button_label, nullptr, std::move(callback), style, style, 1, nullptr});
 }
 
 void open_notification(const std::string& header, const std::string& text) {
     open_prompt({Kind::Notification, header, text, "", "", nullptr, nullptr, ButtonStyle::Primary,
-                 ButtonStyle::Primary, 0});
+                 ButtonStyle::Primary, 0, nullptr});
 }
 
 void close_prompt() {

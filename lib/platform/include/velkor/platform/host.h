@@ -34,6 +34,10 @@ std::filesystem::path executable_path();
 void install_quit_signal_handlers();
 /// True once SIGINT or SIGTERM arrived (after `install_quit_signal_handlers`).
 bool quit_signal_received();
+/// From now on SIGINT and SIGTERM end the process at once, as they do by default; for the box of
+/// an error after which the program ends, which would otherwise keep it running until answered.
+/// When one of them has arrived already, the process ends now, by that signal.
+void end_process_on_quit_signals();
 
 // No host counterpart on this platform: console code pages are UTF-8 already, there is
 // no COM, and windows are not scaled by the system.
