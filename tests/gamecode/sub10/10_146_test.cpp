@@ -225,6 +225,25 @@ TEST(Group10_146, OrbitSinksTowardTheObjectWithAPulse) {
               });
 }
 
+// x = u s + w c + object x summed left to right: u = 12.8, w = 9.6 (d = 20, r = 16) and sine and cosine 0.5 at
+// entry 0x180 give 0x42DE6666 (u s + (w c + 100) gives 0x42DE6667); z = u c - w s + 200 gives 0x4349999A
+// (u c - (w s - 200) gives 0x43499999).
+TEST(Group10_146, OrbitSumsTheOffsetAndThePositionInOrder) {
+    Scene s;
+    s.h.rdram.plant_table<float>(0x80386000, std::vector<float>(5120, 0.0f));
+    s.flt(0x80386000 + 4 * 0x180, 0.5f);
+    s.flt(0x80387000 + 4 * 0x180, 0.5f);
+    s.flt(O + 0xA0, 100.0f);
+    s.flt(O + 0xA8, 200.0f);
+    s.flt(R + 0x3C, 112.0f);
+    s.flt(R + 0x44, 216.0f);
+    s.flt(R + 0x4C, -1.0f);
+    s.flt(M + 0x110, 30.0f);
+    s.run_v0(func_80273160);
+    EXPECT_EQ(s.word(R + 0x3C), 0x42DE6666u);
+    EXPECT_EQ(s.word(R + 0x44), 0x4349999Au);
+}
+
 TEST(Group10_146, OrbitRadiusAndTurnByTheDistance) {
     struct Row {
         float d;
