@@ -222,10 +222,13 @@ TEST(Group12_108, FallingActionLandsOrFalls) {
         uint32_t landed, frame;
         uint16_t state_after;
         std::vector<uint32_t> animations, sounds;
+        int16_t level = 300; // the test level: below it less 100 the fall ends
     };
     const Case cases[] = {
         {800.0f, 0, 0, 0, 0, {111}, {0x04378081}}, {800.0f, 0, 0, 5, 0, {111}, {}},
         {350.0f, 0, 0, 0, 1, {86}, {}},            {800.0f, 1, 1, 0, 1, {86}, {}},
+        {400.0f, 0, 0, 0, 1, {86}, {}}, // exactly 300 over the floor is not above it
+        {400.0f, 0, 0, 0, 1, {86}, {}, 500}, // exactly at the level less 100 the fall goes on
     };
     for (const Case& c : cases) {
         Fake<fn::func_80251708> speed;
@@ -234,14 +237,17 @@ TEST(Group12_108, FallingActionLandsOrFalls) {
         Fake<fn::func_80252CF4> change;
         Fake<fn::func_802509B8> animation([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.frame); });
         Fake<fn::func_8031EB00> sound;
+        Fake<fn::func_8024983C> music;
+        Fake<fn::func_80253488> lost;
         Player h;
-        h.rdram.plant_table<int16_t>(player + 0x76, {300});
+        h.rdram.plant_table<int16_t>(player + 0x76, {c.level});
         h.rdram.write_f32(player + 0x40, c.y);
         h.rdram.write_f32(player + 0x70, 100.0f);
         h.rdram.write_f32(player + 0x54, 7.0f);
         h.state(c.state);
         h.args({player}).sets({reg::v0}).call(func_80259608, {{player + 0x18, 2}});
         EXPECT_EQ(h.v0(), 0u);
+        EXPECT_TRUE(lost.calls().empty()) << c.y;
         EXPECT_EQ(speed.calls()[0].a[1], f32_to_bits(7.0f));
         EXPECT_EQ(h.state(), c.state_after);
         std::vector<uint32_t> animations;
