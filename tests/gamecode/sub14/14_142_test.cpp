@@ -389,6 +389,18 @@ TEST(Group14_142, FollowTheSubject) {
     EXPECT_EQ(ease.calls()[0].stack_words<1>()[0], f32_to_bits(0.7f));
 }
 
+// The height halfway up: y + ((subject y + 125) - y) x 0.5 in that order; subject 27.71 over 50.49 gives
+// 0x42CB3332 (subject y + (125 - y) would give 0x42CB3333).
+TEST(Group14_142, FollowTheSubjectSumsTheHeightInOrder) {
+    Copy copy;
+    Fake<fn::func_80289610> ease;
+    Harness h;
+    follow(h, 10.0f, 27.71f, 30.0f);
+    h.rdram.write_f32(cam + 0x14, 50.49f);
+    h.args({cam}).call(func_80293DD4, {{cam, 0x20}});
+    EXPECT_EQ(h.rdram.word(cam + 0x08), 0x42CB3332u);
+}
+
 TEST(Group14_142, CircleTheSubject) {
     Copy copy;
     Fake<fn::func_802893F4> ease;

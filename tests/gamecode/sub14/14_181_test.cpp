@@ -403,6 +403,7 @@ TEST(Group14_181, CounterLogic) {
     // action 2, +0xF8 = 9 before
     const Case cases[] = {
         {0x8, 5, 0, 4, 5, 9, 0, false, false},
+        {0x8, -1, 31, 4, -1, 9, 31, false, false}, // the flag is the whole step: no reset
         {0x1, -1, 31, 2, 0, 0, 31, false, false},
         {0x1, -1, 11, 2, -1, 1, 11, false, false},
         {0x1, -1, 10, 2, -1, 9, 10, false, false},
@@ -473,6 +474,7 @@ TEST(Group14_181, LeavesWhenFarAndFastOrLate) {
         {1, O, -16.5f, 800.0f, 1, 90, -1, 0, false},
         {1, O, -17.0f, 780.0f, 1, 90, -1, 0, false},
         {1, O, 0.0f, 320.0f, 1, 90, -1, 90, false},
+        {1, O, 0.0f, 320.0f, 1, 151, -1, 151, false}, // standing: the 150 frames do not count
         {1, parent, 0.0f, 900.0f, 1, 151, 0, 151, false},
         {1, parent, 0.0f, 900.0f, 1, 150, -1, 150, false},
     };
