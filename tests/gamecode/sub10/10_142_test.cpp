@@ -321,6 +321,26 @@ TEST(Group10_142, LauncherShotDirection) {
     EXPECT_EQ(s.flt(R + 0x44), 3.0f - 90.0f);
 }
 
+// The shot's offsets are (cos(pitch) x 120) x sin(yaw) and (cos(pitch) x 120) x cos(yaw), in that order: these
+// sines give x 0x42A4E71E and z 0x41AA7EBA (cos(pitch) x (120 x ...) would give 0x42A4E71D and 0x41AA7EBB).
+TEST(Group10_142, LauncherShotOffsetsMultiplyInOrder) {
+    Scene s;
+    plant_sines(s);
+    s.flt(0x80387000 + 0x400, 0.139f);  // cos(pitch 0x1000)
+    s.flt(0x80386000 + 0x880, 0.105f);  // sin(yaw 0x2200)
+    s.flt(0x80387000 + 0x880, -0.359f); // cos(yaw 0x2200)
+    s.half(R + 0x18, 2);
+    s.half(R + 0x2C, 0x1000);
+    s.word(M + 0x10C, 0x2000);
+    s.word(M + 0x110, 0x200);
+    s.word(R + 0x00, 0x2);
+    s.flt(R + 0x3C, 80.7f);
+    s.flt(R + 0x44, 27.3f);
+    s.run_v0(func_8025FC6C);
+    EXPECT_EQ(s.word(R + 0x3C), 0x42A4E71Eu);
+    EXPECT_EQ(s.word(R + 0x44), 0x41AA7EBAu);
+}
+
 TEST(Group10_142, LauncherClimbsInAndWaitsForTheObject) {
     run_cases(func_8025FC6C,
               {
