@@ -192,4 +192,13 @@ TEST(Group11_172, TheCursorStaysInsideTheRootViewsOwner) {
         EXPECT_EQ(static_cast<int32_t>(in.word(0xD0)), c.cx) << c.x;
         EXPECT_EQ(static_cast<int32_t>(in.word(0xD4)), c.cy) << c.y;
     }
+    // The right bound is (x + width) - 48 in that order: -45.72 and 588.72 give 495.0 (x + (width - 48) is
+    // 494.99997, truncated 494).
+    Input in;
+    in.h.rdram.plant_table<float>(owner + 0x3C, {-45.72f, 0.0f});
+    in.h.rdram.plant_table<float>(owner + 0x54, {588.72f, 240.0f});
+    in.h.rdram.write_words(state + 0xD0, {496, 100});
+    in.pad(0);
+    in.frame();
+    EXPECT_EQ(static_cast<int32_t>(in.word(0xD0)), 495);
 }
