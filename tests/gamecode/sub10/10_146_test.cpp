@@ -242,6 +242,12 @@ TEST(Group10_146, OrbitSumsTheOffsetAndThePositionInOrder) {
     s.run_v0(func_80273160);
     EXPECT_EQ(s.word(R + 0x3C), 0x42DE6666u);
     EXPECT_EQ(s.word(R + 0x44), 0x4349999Au);
+    // w = (dx x r) / d in that order: the player at (109.5, 181) gives x 0x42C0D837 (dx x (r / d): 0x42C0D836).
+    s.flt(R + 0x3C, 109.5f);
+    s.flt(R + 0x44, 181.0f);
+    s.flt(M + 0x110, 30.0f);
+    s.run_v0(func_80273160);
+    EXPECT_EQ(s.word(R + 0x3C), 0x42C0D837u);
 }
 
 TEST(Group10_146, OrbitRadiusAndTurnByTheDistance) {

@@ -183,6 +183,23 @@ TEST(Group12_108, WalksAroundTheObjectAndIdlesAtFortyEight) {
     EXPECT_EQ(settle.calls().size(), 48u);
 }
 
+// The aim is (object + sine x 150) - player, summed in that order: these positions give 0x43F03387 and
+// 0x43DCF0E2 (object + (sine x 150 - player) would give 0x43F03386 and 0x43DCF0E4).
+TEST(Group12_108, WalkAroundAimSumsInOrder) {
+    Fake<fn::func_8037A9A8> angle;
+    Fake<fn::func_802509B8> animation;
+    Fake<fn::func_802559B0> settle;
+    Player h;
+    plant_sine_table(h);
+    h.rdram.write_words(player + 0x1C, {0});
+    h.rdram.plant_table<float>(player + 0x3C, {207.4f, 0.0f, -923.8f});
+    h.rdram.plant_table<float>(other + 0xA0, {630.4f, 0.0f, -620.5f});
+    h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461}); // Y = 0x1000
+    h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
+    EXPECT_EQ(f32_to_bits(angle.calls()[0].f14), 0x43F03387u);
+    EXPECT_EQ(f32_to_bits(angle.calls()[0].f12), 0x43DCF0E2u);
+}
+
 TEST(Group12_108, WalkAroundAimsAtThePointBesideTheObject) {
     Fake<fn::func_8037A9A8> angle;
     Fake<fn::func_802509B8> animation;

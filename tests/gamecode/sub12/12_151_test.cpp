@@ -267,11 +267,13 @@ TEST(Group12_151, StreakStartAndCountdown) {
         Object h;
         Fake<fn::func_803041A0> find{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0x80305000); }};
         h.word(0x68, cur);
+        h.word(0xF4, 3);
         h.rdram.write_words(0x80361474, {0, 5});
         h.run(func_803043F8);
         EXPECT_EQ(find.calls()[0].a[0], 0x13004A58u);
         EXPECT_EQ(h.rdram.word(0x80361474), 0x80305000u);
         EXPECT_EQ(h.rdram.word(0x80361478), 0u);
+        EXPECT_EQ(h.word(0xF4), 3u); // a head's own count is not counted down
     }
     for (int32_t count : {1, 0, -3}) {
         Object h;
