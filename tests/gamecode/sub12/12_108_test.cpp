@@ -183,40 +183,32 @@ TEST(Group12_108, WalksAroundTheObjectAndIdlesAtFortyEight) {
     EXPECT_EQ(settle.calls().size(), 48u);
 }
 
-// The aim is (object + sine x 150) - player, summed in that order: these positions give 0x43F03387 and
-// 0x43DCF0E2 (object + (sine x 150 - player) would give 0x43F03386 and 0x43DCF0E4).
-TEST(Group12_108, WalkAroundAimSumsInOrder) {
-    Fake<fn::func_8037A9A8> angle;
-    Fake<fn::func_802509B8> animation;
-    Fake<fn::func_802559B0> settle;
-    Player h;
-    plant_sine_table(h);
-    h.rdram.write_words(player + 0x1C, {0});
-    h.rdram.plant_table<float>(player + 0x3C, {207.4f, 0.0f, -923.8f});
-    h.rdram.plant_table<float>(other + 0xA0, {630.4f, 0.0f, -620.5f});
-    h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461}); // Y = 0x1000
-    h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
-    EXPECT_EQ(f32_to_bits(angle.calls()[0].f14), 0x43F03387u);
-    EXPECT_EQ(f32_to_bits(angle.calls()[0].f12), 0x43DCF0E2u);
-}
-
 TEST(Group12_108, WalkAroundAimsAtThePointBesideTheObject) {
-    Fake<fn::func_8037A9A8> angle;
-    Fake<fn::func_802509B8> animation;
-    Fake<fn::func_802559B0> settle;
-    Player h;
-    plant_sine_table(h);
-    h.rdram.write_words(player + 0x1C, {0});
-    h.rdram.plant_table<float>(player + 0x3C, {10.0f, 0.0f, -30.0f});
-    h.rdram.plant_table<float>(other + 0xA0, {100.0f, 0.0f, 200.0f});
-    h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461}); // Y = 0x1000: sine and cosine differ
-    h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
-    const float s = h.rdram.f32(0x80386000 + 4 * 256), c = h.rdram.f32(0x80386000 + 4 * 1280);
-    ASSERT_GT(s, 0.3f);
-    EXPECT_NEAR(angle.calls()[0].f14, 100.0f + s * 150.0f - 10.0f, 1e-3);
-    EXPECT_NEAR(angle.calls()[0].f12, 200.0f + c * 150.0f + 30.0f, 1e-3);
-    EXPECT_NEAR(h.rdram.f32(body + 0x10C), (90.0f + s * 150.0f) / 20.0f, 1e-4);
-    EXPECT_NEAR(h.rdram.f32(body + 0x110), (230.0f + c * 150.0f) / 20.0f, 1e-4);
+    struct Case {
+        float player_x, player_z, object_x, object_z;
+        uint32_t dx, dz, step_x, step_z; // the aim and its twentieth
+    };
+    // Y = 0x1000: sine and cosine differ. The aim is (object + sine x 150) - player, summed in that order: the
+    // second row gives 0x43F03387 and 0x43DCF0E2, where object + (sine x 150 - player) would give 0x43F03386 and
+    // 0x43DCF0E4.
+    const Case cases[] = {{10.0f, -30.0f, 100.0f, 200.0f, 0x4313670B, 0x43B84A7C, 0x40EBD812, 0x41936ECA},
+                          {207.4f, -923.8f, 630.4f, -620.5f, 0x43F03387, 0x43DCF0E2, 0x41C02939, 0x41B0C0B5}};
+    for (const Case& c : cases) {
+        Fake<fn::func_8037A9A8> angle;
+        Fake<fn::func_802509B8> animation;
+        Fake<fn::func_802559B0> settle;
+        Player h;
+        plant_sine_table(h);
+        h.rdram.write_words(player + 0x1C, {0});
+        h.rdram.plant_table<float>(player + 0x3C, {c.player_x, 0.0f, c.player_z});
+        h.rdram.plant_table<float>(other + 0xA0, {c.object_x, 0.0f, c.object_z});
+        h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461});
+        h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
+        EXPECT_EQ(f32_to_bits(angle.calls()[0].f14), c.dx);
+        EXPECT_EQ(f32_to_bits(angle.calls()[0].f12), c.dz);
+        EXPECT_EQ(h.rdram.word(body + 0x10C), c.step_x);
+        EXPECT_EQ(h.rdram.word(body + 0x110), c.step_z);
+    }
 }
 
 TEST(Group12_108, FallingActionBelowTheTestLevel) {
