@@ -35,12 +35,10 @@ TEST(Group13_168, PointRotationSumsLeftToRight) {
                           {-0.154f, -0.725f, 0.642f, -0.241f, 109, 140, -308, 0x80320004, -217}};
     for (const Case& c : cases) {
         Harness h;
-        std::vector<float> table(5120, 0.0f);
-        table[0x100] = c.sa; // a = 0x1000
-        table[0x100 + 1024] = c.ca;
-        table[0x200] = c.sb; // b = 0x2000, stored as -0x2000
-        table[0x200 + 1024] = c.cb;
-        h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
+        h.rdram.write_f32(0x80386000 + 4 * 0x100, c.sa); // a = 0x1000
+        h.rdram.write_f32(0x80387000 + 4 * 0x100, c.ca);
+        h.rdram.write_f32(0x80386000 + 4 * 0x200, c.sb); // b = 0x2000, stored as -0x2000
+        h.rdram.write_f32(0x80387000 + 4 * 0x200, c.cb);
         write_s16(h, 0x80361428, 10);
         write_s16(h, 0x8036142A, -20);
         write_s16(h, 0x8036142C, 30);

@@ -189,12 +189,10 @@ TEST(Group14_170, OffsetRotationSumsLeftToRight) {
                           {-0.271f, -0.525f, 0.2f, -0.907f, 92, -262, 130, 2, -117}};
     for (const Case& c : cases) {
         Harness h;
-        std::vector<float> table(5120, 0.0f);
-        table[0x100] = c.sp; // p = 0x1000
-        table[0x100 + 1024] = c.cp;
-        table[0x200] = c.sq; // q = 0x2000, passed as -0x2000
-        table[0x200 + 1024] = c.cq;
-        h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
+        plant_sine(h, 0x1000, c.sp); // p = 0x1000
+        plant_sine(h, 0x5000, c.cp);
+        plant_sine(h, 0x2000, c.sq); // q = 0x2000, passed as -0x2000
+        plant_sine(h, 0x6000, c.cq);
         const uint32_t at = 0x80320000;
         put_s16(h, at, c.x);
         put_s16(h, at + 2, c.y);
