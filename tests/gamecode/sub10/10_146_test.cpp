@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace gvda;
@@ -242,12 +243,15 @@ TEST(Group10_146, OrbitSumsTheOffsetAndThePositionInOrder) {
     s.run_v0(func_80273160);
     EXPECT_EQ(s.word(R + 0x3C), 0x42DE6666u);
     EXPECT_EQ(s.word(R + 0x44), 0x4349999Au);
-    // w = (dx x r) / d in that order: the player at (109.5, 181) gives x 0x42C0D837 (dx x (r / d): 0x42C0D836).
-    s.flt(R + 0x3C, 109.5f);
-    s.flt(R + 0x44, 181.0f);
-    s.flt(M + 0x110, 30.0f);
-    s.run_v0(func_80273160);
-    EXPECT_EQ(s.word(R + 0x3C), 0x42C0D837u);
+    // u = (dz x r) / d and w = (dx x r) / d in that order: the player at (99.6, 188.5) gives x 0x42B77417 (dz x
+    // (r / d): 0x42B77418), at (109.5, 181) x 0x42C0D837 (dx x (r / d): 0x42C0D836).
+    for (const auto& [px, pz, x] : {std::tuple{99.6f, 188.5f, 0x42B77417u}, std::tuple{109.5f, 181.0f, 0x42C0D837u}}) {
+        s.flt(R + 0x3C, px);
+        s.flt(R + 0x44, pz);
+        s.flt(M + 0x110, 30.0f);
+        s.run_v0(func_80273160);
+        EXPECT_EQ(s.word(R + 0x3C), x) << px;
+    }
 }
 
 TEST(Group10_146, OrbitRadiusAndTurnByTheDistance) {
