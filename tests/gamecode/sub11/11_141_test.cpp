@@ -397,6 +397,7 @@ TEST(Group11_141, ASpringComesToRestOnlyUnderBothThresholds) {
         {{0, 0, 0}, {1.0f, 0, 0.5f}, false},         // |v| = 0.5 + 0.5 = 1.0 exactly
         {{0, 0, 0}, {1.0f, 0, 0.25f}, true},         // |v| = 0.75
         {{0.276f, 0.506f, 0.218f}, {0, 0, 0}, true}, // (|y| + |x|) + |z| = 0.99999994; |y| + (|x| + |z|) is 1.0
+        {{0, 0, 0}, {0.552f, 2.024f, 0.218f}, true}, // |v| = (0.506 + 0.276) + 0.218 likewise
     };
     for (const Case& c : cases) {
         Spring s({0, 0, 0}, c.at, c.velocity);
