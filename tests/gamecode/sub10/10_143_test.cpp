@@ -430,12 +430,23 @@ TEST(Group10_143, LandingAnimationStompsAtFrameA) {
         EXPECT_EQ(s.half(R + 0x1A), r.input != 0 ? r.timer + 1u : static_cast<uint32_t>(r.timer));
     }
     // The frame tests go in order, each only when the one before failed: with A = -1 the first frame plays
-    // its sound alone, no stomp.
-    Scene s;
-    s.half(M + 0x40, 0xFFFF);
-    s.h.stack_args({136, 0x0C400201});
-    EXPECT_EQ(s.run_v0(func_8025AEA8, {R, 0x38, 0xFFFFFFFF, 127}), 0u);
-    EXPECT_EQ(s.trace(), (Trace{"anim(R,0x38)", "802559B0(R)", "80251310(R,0x4488081,1)", "80250940(R)"}));
+    // its sound alone, no stomp; with B = A the stomp plays alone, no landing sound.
+    struct Order {
+        int16_t frame;
+        uint32_t a;
+        Trace middle;
+    };
+    for (const Order& o : {Order{-1, 0xFFFFFFFF, {"80251310(R,0x4488081,1)"}},
+                           Order{62, 62, {"rumble(5,80)", "80251310(R,0x4438081,1)"}}}) {
+        Scene s;
+        s.half(M + 0x40, static_cast<uint16_t>(o.frame));
+        s.h.stack_args({136, 0x0C400201});
+        EXPECT_EQ(s.run_v0(func_8025AEA8, {R, 0x38, o.a, o.frame == -1 ? 127u : o.a}), 0u);
+        Trace t{"anim(R,0x38)", "802559B0(R)"};
+        t.insert(t.end(), o.middle.begin(), o.middle.end());
+        t.push_back("80250940(R)");
+        EXPECT_EQ(s.trace(), t) << o.frame;
+    }
 }
 
 TEST(Group10_143, SquishBoundaryAt10Point1) {
