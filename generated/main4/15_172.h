@@ -1,5 +1,5 @@
 #pragma once
-// Calls that the object routines of 15.172 and the Parts after it share: the spawn through
+// Calls that the object routines of 15.172 and the groups after it share: the spawn through
 // func_8029EF64 and the distance and heading kept by func_802FBAB4.
 #include "gvda/game.h"
 #include "gvda/records.h"

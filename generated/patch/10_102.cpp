@@ -399,15 +399,17 @@ GVDA_FUNC(func_8027C858) {
     if (result == 0 && lw(rdram, master_list) != 0) {
         const uint32_t border = screen_border_size(rdram, ctx);
         const uint32_t list = take_frame_memory(rdram, ctx, 0x38);
-        uint32_t at = list;
-        at = put_command(rdram, at, 0xE7000000, 0);
-        at = put_command(rdram, at, 0xBA001402, 0x00300000);
-        at = put_command(rdram, at, 0xF7000000, fill_colour::load(rdram, node));
-        at = put_command(rdram, at, fill_rows_word0(border), fill_rows_word1(border));
-        at = put_command(rdram, at, 0xE7000000, 0);
-        at = put_command(rdram, at, 0xBA001402, 0);
-        put_command(rdram, at, 0xB8000000, 0);
-        append_to_layer(rdram, ctx, list, 0);
+        if (list != 0) { // else no frame memory is left: no clear this frame
+            uint32_t at = list;
+            at = put_command(rdram, at, 0xE7000000, 0);
+            at = put_command(rdram, at, 0xBA001402, 0x00300000);
+            at = put_command(rdram, at, 0xF7000000, fill_colour::load(rdram, node));
+            at = put_command(rdram, at, fill_rows_word0(border), fill_rows_word1(border));
+            at = put_command(rdram, at, 0xE7000000, 0);
+            at = put_command(rdram, at, 0xBA001402, 0);
+            put_command(rdram, at, 0xB8000000, 0);
+            append_to_layer(rdram, ctx, list, 0);
+        }
     }
     const uint32_t child = node_child::load(rdram, node);
     if (child != 0) {
@@ -438,6 +440,9 @@ GVDA_FUNC(func_8027BF58) {
     }
     sw(rdram, var::last_camera_frame, lw(rdram, global::frame_counter));
     sw(rdram, var::projection_node, node);
+    if (rotation == 0 || fixed == 0) {
+        return; // no frame memory left: nothing under this camera is drawn this frame
+    }
 
     set_gpr(ctx, reg::a0, rotation);
     set_gpr(ctx, reg::a1, static_cast<uint32_t>(static_cast<int32_t>(camera_angle::load(rdram, node))));

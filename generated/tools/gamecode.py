@@ -391,7 +391,11 @@ IFACE_LEAD_NAME = re.compile(r"(?:\*\*)?(?:`(" + IFACE_NAME + r")`|(func_[0-9A-F
 IFACE_SEP = re.compile(r"\s*(?:,\s*and|,|and|/)\s*")
 IFACE_ASIDE = re.compile(r"\s*\([^()]*\)")
 IFACE_LABELLED = re.compile(r"^[A-Za-z][\w -]*\(([^()]*)\)\s*:")
-GROUP_HEADING = re.compile(r"^# Part (\d+)\.(\d+):")
+# The word the descriptions' group headings begin with ("# <word> 12.103: ...").
+HEADING_WORD = "Part"
+GROUP_HEADING = re.compile(rf"^# {HEADING_WORD} (\d+)\.(\d+):")
+# An entry whose head refers to another group for the function, or says the function lies outside this one.
+ELSEWHERE = re.compile(rf"\b{HEADING_WORD} \d+\.\d+|rely on it|outside this {HEADING_WORD}")
 
 
 def lead_names(text):
@@ -490,7 +494,7 @@ def interface_entries(path):
             continue
         names = lead_names(body)
         head = body.split(": ", 1)[0]
-        if re.search(r"\bPart \d+\.\d+|rely on it|outside this Part", head):
+        if ELSEWHERE.search(head):
             continue
         for n in names:
             entries.append((part, n, line))

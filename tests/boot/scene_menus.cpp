@@ -99,7 +99,7 @@ Image image() {
     return image;
 }
 
-// The pause list's move by the Part's rule: one step by a newly counted direction (down +1, up -1,
+// The pause list's move by the game's rule: one step by a newly counted direction (down +1, up -1,
 // bounded by -1 and 16, which wrap to 15 and 0), then over the entries without flags in the
 // direction of the move up to entry 15 (the place after the last).
 int8_t expected_selection(int8_t old, int32_t stick_y, uint8_t last_dirs) {

@@ -425,16 +425,38 @@ TEST(Group10_102, GeneratedListAppendsTheCallbacksListToItsLayer) {
     node(h, n, 0x12C, 0x0501, n, 0, child); // layer byte 5
     h.rdram.write_words(n + 0x14, {0x80290000});
     h.rdram.write_words(depth, {0x00030000});
+    h.rdram.write_words(master_list, {0x80405000}); // filling: a list of the callback's goes on to the children
     IndirectFake callback(0x80290000, SymbolFake::returns(0x80460000));
     Fake<fn::func_8027B904> append;
     Fake<fn::func_8027DEA8> walk;
+    Fake<fn::func_80278F2C> take;
     h.args({n}).call(func_8027C858);
     ASSERT_EQ(callback.calls().size(), 1u);
     EXPECT_EQ(callback.calls()[0].a[0], 1u);
     EXPECT_EQ(callback.calls()[0].a[1], n);
     EXPECT_EQ(callback.calls()[0].a[2], float_stack + 3 * 64);
+    ASSERT_EQ(append.calls().size(), 1u);
     EXPECT_EQ(append.calls()[0].a[0], 0x00460000u);
     EXPECT_EQ(append.calls()[0].a[1], 5u);
+    EXPECT_TRUE(take.calls().empty());
+    EXPECT_EQ(walk.calls()[0].a[0], child);
+}
+
+// With the frame memory used up (func_80278F2C returns 0) the clear is neither written nor appended; the
+// children are walked all the same.
+TEST(Group10_102, GeneratedListWithoutFrameMemoryWritesAndAppendsNothing) {
+    Harness h;
+    constexpr uint32_t n = 0x80401000, child = 0x80401100;
+    node(h, n, 0x12C, 1, n, 0, child);
+    h.rdram.write_words(master_list, {0x80405000});
+    SymbolFake border(patch::symbol::screen_border_size, SymbolFake::returns(8));
+    Fake<fn::func_80278F2C> take(SymbolFake::returns(0));
+    Fake<fn::func_8027B904> append;
+    Fake<fn::func_8027DEA8> walk;
+    h.args({n}).call(func_8027C858);
+    EXPECT_EQ(take.calls().size(), 1u);
+    EXPECT_TRUE(append.calls().empty());
+    ASSERT_EQ(walk.calls().size(), 1u);
     EXPECT_EQ(walk.calls()[0].a[0], child);
 }
 
@@ -536,6 +558,42 @@ TEST(Group10_102, CameraEpochChangesAtEveryCut) {
         EXPECT_EQ(walk.calls()[0].a[0], child);
         EXPECT_EQ(camera_during_walk, camera);
         EXPECT_EQ(h.rdram.word(0x8032DEFC), 0u);
+        EXPECT_EQ(h.rdram.half(depth), 2u);
+    }
+}
+
+// A camera whose two frame blocks cannot both be taken still detects the cut and is remembered, but builds,
+// appends and walks nothing: no block of 0 is written or handed to the fixed-transform table.
+TEST(Group10_102, CameraWithoutFrameMemoryDrawsNothing) {
+    constexpr uint32_t camera = 0x80401000, child = 0x80401100;
+    for (const bool first_fails : {true, false}) {
+        Harness h;
+        node(h, camera, 0x114, 1, camera, 0, child);
+        h.rdram.write_words(last_camera, {0x80409000}); // another camera: a cut
+        h.rdram.write_words(frame_counter, {101});
+        h.rdram.write_words(epoch, {40});
+        h.rdram.write_words(depth, {0x00020000});
+        h.rdram.write_words(dl_head, {list});
+        int taken = 0;
+        Fake<fn::func_80278F2C> take([&](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, (taken++ == 0) == first_fails ? 0 : 0x80480000);
+        });
+        Fake<fn::func_8037A4B8> rotate;
+        Fake<fn::func_80378F84> look_at;
+        Fake<fn::func_80379F60> multiply;
+        Fake<fn::func_8037A434> convert;
+        Fake<fn::func_8027DEA8> walk;
+        h.args({camera}).call(func_8027BF58, {{0x80812D54, 0x28}});
+        EXPECT_EQ(taken, 2);
+        EXPECT_EQ(h.rdram.word(epoch), 41u);
+        EXPECT_EQ(h.rdram.word(last_camera), camera);
+        EXPECT_EQ(h.rdram.word(projection_node), camera);
+        EXPECT_TRUE(rotate.calls().empty());
+        EXPECT_TRUE(look_at.calls().empty());
+        EXPECT_TRUE(multiply.calls().empty());
+        EXPECT_TRUE(convert.calls().empty());
+        EXPECT_TRUE(walk.calls().empty());
+        EXPECT_EQ(h.rdram.word(dl_head), list);
         EXPECT_EQ(h.rdram.half(depth), 2u);
     }
 }

@@ -81,6 +81,21 @@ TEST(Group10_104, FirstUpdateProbesAndStopsTheMotorOnce) {
     EXPECT_EQ(d.motor, "T");             // tail 0: the motor stays off
 }
 
+// The first update only sets the rumble up: a request already due then waits for the next update.
+TEST(Group10_104, TheFirstUpdateStartsNoDueRequest) {
+    Harness h;
+    const auto ok = [](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); };
+    Fake<fn::osMotorInit_velkor> init{ok};
+    Fake<fn::osMotorStart_velkor> start{ok};
+    Fake<fn::osMotorStop_velkor> stop{ok};
+    h.rdram.write_words(counter, {1});
+    h.rdram.write(due, {1, 71, 0, 3, 0, 0});
+    h.call(func_80801C4C, {rumble_vars});
+    EXPECT_EQ(init.calls().size(), 1u);
+    EXPECT_EQ(h.rdram.half(start_frames), 0u);
+    EXPECT_TRUE(start.calls().empty());
+}
+
 TEST(Group10_104, ARequestStartsAtTheThirdUpdateWithFourStartFrames) {
     Device d;
     d.h.rdram.write_words(pending + 4, {0x12340000}); // a decay left from an earlier request

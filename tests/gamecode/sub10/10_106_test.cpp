@@ -76,6 +76,8 @@ TEST(Group10_106, VisibilityWidensWithTheRatio) {
         {"shape radius 50", ratio_4_3, 0.0f, -50.0f, 0x2F, 0, 1},
         {"shape radius 50 behind", ratio_4_3, 0.0f, -49.0f, 0x2F, 0, 0},
         {"other shape: 300", ratio_4_3, 0.0f, 150.0f, 0x2E, 0, 1},
+        // At the edge: (0.4 x 13344.9) / 0.8 = 6672.4507 (0.4 x (13344.9 / 0.8) = 6672.4502 falls short).
+        {"on the edge of (s z) / c", ratio_4_3, 6972.45068359375f, -13344.9f, 0, 0, 1},
     };
     constexpr uint32_t node = 0x80401000, shape = 0x80401100, position = 0x80402000, view = 0x80403000;
     for (const Case& c : cases) {

@@ -307,6 +307,18 @@ TEST(Group10_120, IconRowFromTheRightEdgeOfTheHud) {
     EXPECT_EQ(icon.calls().size(), 3u);
 }
 
+// The right edge is (ratio x 120 + 160) - 30, summed in that order: the ratio 0x403D5554 gives 485.0 (ratio x 120 +
+// (160 - 30) gives 484.99997, whose icons would stand one place left).
+TEST(Group10_120, IconRowEdgeSumsInOrder) {
+    Harness h;
+    h.rdram.write(0x803613FE, {1});
+    SymbolFake hud(patch::symbol::hud_aspect_ratio, SymbolFake::returns_float(bits_to_f32(0x403D5554)));
+    Fake<fn::func_802DB498> icon;
+    h.call(func_802DB6E8);
+    ASSERT_EQ(icon.calls().size(), 1u);
+    EXPECT_EQ(icon.calls()[0].a[0], 485u);
+}
+
 TEST(Group10_120, MenuPanelNode) {
     constexpr uint32_t object = 0x80401000;
     Harness h;

@@ -253,6 +253,14 @@ TEST(Group10_123, CopiedFileTakesTheModelWordInBothButtons) {
     EXPECT_EQ(m.s.word(button(17) + 0x14), 0xC0DE0020u);
     EXPECT_EQ(m.s.word(button(3) + 0x14), 0xC0DE0020u);
     EXPECT_EQ(m.s.word(button(1) + 0x14), 0x0601u);
+    // A copy onto the button of the slot's own file is a copy all the same, not a return to the slot list.
+    Menu own({17});
+    own.s.word(menu + 0x10C, 1);
+    own.s.byte(slot, 3);
+    own.s.word(model_table, model_record);
+    own.run(func_80171784, {menu, 17});
+    EXPECT_EQ(own.state_of(17), 4u);
+    EXPECT_EQ(own.s.word(menu + 0x10C), 2u);
 }
 
 TEST(Group10_123, CopyMenuSlotButtonsAreBlockedAndReleasedAfterACopy) {

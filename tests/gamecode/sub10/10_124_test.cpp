@@ -1153,6 +1153,7 @@ TEST(Group10_124, FrameStepRunsTheRumbleUpdateAndSendsTheRetraceMessages) {
         {"both running", 1, 1, 0, 0, 0, {"8024659C()"}},
         {"audio waiting, enabled", 1, 0, 0, 0, 1, {"8027E5CC()", "8024651C(2)"}},
         {"audio waiting", 1, 0, 0, 0, 0, {"8027E5CC()", "80246648()"}},
+        {"audio and graphics waiting: the audio first", 1, 0, Scene::B, 2, 0, {"8027E5CC()", "80246648()"}},
         {"graphics waiting", 0, 0, Scene::B, 2, 0, {"8027E520(0)", "8024651C(1)"}},
         {"graphics done", 0, 0, Scene::B, 3, 0, {}},
         {"nothing", 0, 0, 0, 0, 0, {}},

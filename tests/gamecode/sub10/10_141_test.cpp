@@ -594,3 +594,15 @@ TEST(Group10_141, TwirlTruncatesTowardZero) {
     EXPECT_EQ(s.shalf(M + 0x1A), 0); // -0.6144 truncates to 0
     EXPECT_EQ(s.shalf(M + 0x1E), 0); // -0.4096 truncates to 0
 }
+
+// The tilt is (k x 6144) x cosine, in that order: magnitude 29.3 and cosine -0.625 give -3515.9998, truncated
+// -3515 (k x (6144 x cosine) is -3516.0).
+TEST(Group10_141, TwirlTiltMultipliesInOrder) {
+    Scene s;
+    s.h.rdram.plant_table<float>(0x80386000, std::vector<float>(5120, 0.0f));
+    s.flt(0x80387000, -0.625f);
+    s.flt(R + 0x20, 29.3f);
+    s.half(R + 0x18, 1);
+    s.run_v0(func_8026F660);
+    EXPECT_EQ(s.shalf(M + 0x1A), -3515);
+}

@@ -298,27 +298,41 @@ TEST(Group10_142, LauncherAimStopsAtItsLimits) {
 }
 
 TEST(Group10_142, LauncherShotDirection) {
-    Scene s;
-    plant_sines(s);
-    // pitch 0x1000: byte offset 0x400; yaw 0x2200: 0x880.
-    s.flt(0x80386000 + 0x400, 0.5f);
-    s.flt(0x80387000 + 0x400, 0.75f);
-    s.flt(0x80386000 + 0x880, 0.25f);
-    s.flt(0x80387000 + 0x880, -1.0f);
-    s.half(R + 0x18, 2);
-    s.half(R + 0x2C, 0x1000);
-    s.word(M + 0x10C, 0x2000);
-    s.word(M + 0x110, 0x200);
-    s.word(R + 0x00, 0x2);
-    s.flt(R + 0x3C, 1.0f);
-    s.flt(R + 0x40, 2.0f);
-    s.flt(R + 0x44, 3.0f);
-    s.run_v0(func_8025FC6C);
-    EXPECT_EQ(s.flt(R + 0x54), 75.0f);
-    EXPECT_EQ(s.flt(R + 0x4C), 50.0f);
-    EXPECT_EQ(s.flt(R + 0x3C), 1.0f + 22.5f);
-    EXPECT_EQ(s.flt(R + 0x40), 62.0f);
-    EXPECT_EQ(s.flt(R + 0x44), 3.0f - 90.0f);
+    struct Case {
+        float sin_pitch, cos_pitch, sin_yaw, cos_yaw;
+        float x, z;
+        float speed;
+        uint32_t want_x, want_z;
+    };
+    // Pitch 0x1000: byte offset 0x400; yaw 0x2200: 0x880. The offsets are (cos(pitch) x 120) x sin(yaw) and
+    // (cos(pitch) x 120) x cos(yaw), in that order: the second row gives x 0x42A4E71E and z 0x41AA7EBA, where
+    // cos(pitch) x (120 x ...) would give 0x42A4E71D and 0x41AA7EBB.
+    const Case cases[] = {
+        {0.5f, 0.75f, 0.25f, -1.0f, 1.0f, 3.0f, 75.0f, f32_to_bits(1.0f + 22.5f), f32_to_bits(3.0f - 90.0f)},
+        {0.5f, 0.139f, 0.105f, -0.359f, 80.7f, 27.3f, 13.9f, 0x42A4E71E, 0x41AA7EBA},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        plant_sines(s);
+        s.flt(0x80386000 + 0x400, c.sin_pitch);
+        s.flt(0x80387000 + 0x400, c.cos_pitch);
+        s.flt(0x80386000 + 0x880, c.sin_yaw);
+        s.flt(0x80387000 + 0x880, c.cos_yaw);
+        s.half(R + 0x18, 2);
+        s.half(R + 0x2C, 0x1000);
+        s.word(M + 0x10C, 0x2000);
+        s.word(M + 0x110, 0x200);
+        s.word(R + 0x00, 0x2);
+        s.flt(R + 0x3C, c.x);
+        s.flt(R + 0x40, 2.0f);
+        s.flt(R + 0x44, c.z);
+        s.run_v0(func_8025FC6C);
+        EXPECT_EQ(s.flt(R + 0x54), c.speed);
+        EXPECT_EQ(s.flt(R + 0x4C), 50.0f);
+        EXPECT_EQ(s.word(R + 0x3C), c.want_x);
+        EXPECT_EQ(s.flt(R + 0x40), 62.0f);
+        EXPECT_EQ(s.word(R + 0x44), c.want_z);
+    }
 }
 
 TEST(Group10_142, LauncherClimbsInAndWaitsForTheObject) {

@@ -95,6 +95,16 @@ TEST(Group10_143, PullTowardTheObjectRisesThenRumblesOnTheGround) {
                        EXPECT_EQ(s.half(R + 0x2E), 0x2345u);
                        EXPECT_EQ(s.word(R + 0x04), 0xFFu);
                    }},
+                  // H = (floor - y) + 512 in that order: 256.39999 and a speed of 0x41F85326 (floor - (y - 512) is
+                  // 256.39996 and gives 0x41F85324).
+                  {"start: the height summed in order",
+                   [&](Scene& s) {
+                       pull(0, 3.0f, 4.0f)(s);
+                       s.flt(R + 0x70, -517.7f);
+                       s.flt(R + 0x40, -262.1f);
+                   },
+                   0, {"8037A9A8(4,3)", "speed(R,2.5)", "anim(R,0x6F)", "move(R,0)"},
+                   [](Scene& s) { EXPECT_EQ(s.word(R + 0x4C), 0x41F85326u); }},
                   {"start, far above the floor",
                    [&](Scene& s) {
                        pull(0, 30.0f, 40.0f)(s);
@@ -418,6 +428,24 @@ TEST(Group10_143, LandingAnimationStompsAtFrameA) {
         }
         EXPECT_EQ(s.trace(), t);
         EXPECT_EQ(s.half(R + 0x1A), r.input != 0 ? r.timer + 1u : static_cast<uint32_t>(r.timer));
+    }
+    // The frame tests go in order, each only when the one before failed: with A = -1 the first frame plays
+    // its sound alone, no stomp; with B = A the stomp plays alone, no landing sound.
+    struct Order {
+        int16_t frame;
+        uint32_t a;
+        Trace middle;
+    };
+    for (const Order& o : {Order{-1, 0xFFFFFFFF, {"80251310(R,0x4488081,1)"}},
+                           Order{62, 62, {"rumble(5,80)", "80251310(R,0x4438081,1)"}}}) {
+        Scene s;
+        s.half(M + 0x40, static_cast<uint16_t>(o.frame));
+        s.h.stack_args({136, 0x0C400201});
+        EXPECT_EQ(s.run_v0(func_8025AEA8, {R, 0x38, o.a, o.frame == -1 ? 127u : o.a}), 0u);
+        Trace t{"anim(R,0x38)", "802559B0(R)"};
+        t.insert(t.end(), o.middle.begin(), o.middle.end());
+        t.push_back("80250940(R)");
+        EXPECT_EQ(s.trace(), t) << o.frame;
     }
 }
 

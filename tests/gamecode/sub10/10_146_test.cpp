@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace gvda;
@@ -223,6 +224,34 @@ TEST(Group10_146, OrbitSinksTowardTheObjectWithAPulse) {
                        EXPECT_EQ(s.half(R + 0x2E), 0x9234u);
                    }},
               });
+}
+
+// x = u s + w c + object x summed left to right: u = 12.8, w = 9.6 (d = 20, r = 16) and sine and cosine 0.5 at
+// entry 0x180 give 0x42DE6666 (u s + (w c + 100) gives 0x42DE6667); z = u c - w s + 200 gives 0x4349999A
+// (u c - (w s - 200) gives 0x43499999).
+TEST(Group10_146, OrbitSumsTheOffsetAndThePositionInOrder) {
+    Scene s;
+    s.h.rdram.plant_table<float>(0x80386000, std::vector<float>(5120, 0.0f));
+    s.flt(0x80386000 + 4 * 0x180, 0.5f);
+    s.flt(0x80387000 + 4 * 0x180, 0.5f);
+    s.flt(O + 0xA0, 100.0f);
+    s.flt(O + 0xA8, 200.0f);
+    s.flt(R + 0x3C, 112.0f);
+    s.flt(R + 0x44, 216.0f);
+    s.flt(R + 0x4C, -1.0f);
+    s.flt(M + 0x110, 30.0f);
+    s.run_v0(func_80273160);
+    EXPECT_EQ(s.word(R + 0x3C), 0x42DE6666u);
+    EXPECT_EQ(s.word(R + 0x44), 0x4349999Au);
+    // u = (dz x r) / d and w = (dx x r) / d in that order: the player at (99.6, 188.5) gives x 0x42B77417 (dz x
+    // (r / d): 0x42B77418), at (109.5, 181) x 0x42C0D837 (dx x (r / d): 0x42C0D836).
+    for (const auto& [px, pz, x] : {std::tuple{99.6f, 188.5f, 0x42B77417u}, std::tuple{109.5f, 181.0f, 0x42C0D837u}}) {
+        s.flt(R + 0x3C, px);
+        s.flt(R + 0x44, pz);
+        s.flt(M + 0x110, 30.0f);
+        s.run_v0(func_80273160);
+        EXPECT_EQ(s.word(R + 0x3C), x) << px;
+    }
 }
 
 TEST(Group10_146, OrbitRadiusAndTurnByTheDistance) {

@@ -14,7 +14,7 @@ constexpr uint32_t current_object = 0x801A83E4;
 
 void returns(velkor_context* ctx, uint32_t v) { set_gpr(ctx, reg::v0, v); }
 
-// Object creation as the object Part gives it, from zeroed memory; the position reader
+// Object creation as the object routines make it, from zeroed memory; the position reader
 // gives the current object's +0x14 triple.
 struct Objects {
     Harness h;

@@ -210,6 +210,7 @@ TEST(Group11_113, EmittingAShapeTakesItsListOfTheLevelOrItsParts) {
     Fake<fn::func_801A01B0> end;
     h.rdram.write_words(0x801B9E78, {1, 1});
     h.rdram.write_words(shape + 0x44, {0x3, 0, 0x80295000, 0x77});
+    h.rdram.write_words(shape + 0x1C, {0x80296000}); // parts too: the level's list wins
     h.rdram.write_f32(shape + 0x58, 0.25f);
     h.rdram.write_words(0x801A8840, {1});
     h.args({shape}).call(func_8017A358, {segment});
@@ -225,7 +226,6 @@ TEST(Group11_113, EmittingAShapeTakesItsListOfTheLevelOrItsParts) {
     EXPECT_TRUE(parts.calls().empty());
     // Level 0 has no list: the parts are drawn as one batch.
     h.rdram.write_words(0x801A8840, {0});
-    h.rdram.write_words(shape + 0x1C, {0x80296000});
     h.rdram.write_words(shape + 0x44, {0x2});
     h.args({shape}).call(func_8017A358, {segment});
     EXPECT_EQ(logged({{fn::func_8017A900, 1}}).size(), 5u);

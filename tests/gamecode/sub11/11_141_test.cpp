@@ -147,6 +147,20 @@ TEST(Group11_141, ALinkJoinsItsNodesAndMeasuresItsRestLength) {
     EXPECT_EQ(root.calls().size(), 1u);
 }
 
+// The squared rest length is (dx dx + dy dy) + dz dz, summed in that order: these nodes give 7248.44 and a rest
+// length of 0x42AA468A (dx dx + (dy dy + dz dz) is 7248.4395, 0x42AA4689).
+TEST(Group11_141, TheRestLengthSumsTheSquaresInOrder) {
+    World w;
+    Fake<fn::func_801963C0> identity;
+    Fake<fn::func_8019B49C> root([](uint8_t*, velkor_context* ctx) { set_f64(ctx, 0, std::sqrt(get_f64(ctx, 12))); });
+    Fake<fn::func_80194D34> normalise(scene_test::normalise_body);
+    Fake<fn::func_80194498> orient;
+    const uint32_t a = w.node(42.2f, 40.6f, -61.8f), c = w.node(0, 0, 0);
+    w.h.rdram.write_words(0x801BA018, {0x80280000});
+    w.h.args({0x8, a, c}).sets({reg::v0}).call(func_8018FEDC, {scene, segment, {0x80280000, 0x30}});
+    EXPECT_EQ(w.h.rdram.word(w.h.v0() + 0xF8), 0x42AA468Au);
+}
+
 TEST(Group11_141, JoiningReportsANonNodeAndMeasuresOnTheSecond) {
     World w;
     FatalTrap trap;
@@ -382,6 +396,8 @@ TEST(Group11_141, ASpringComesToRestOnlyUnderBothThresholds) {
         {{0.5f, 0.25f, 0.25f}, {0, 0, 0}, false},    // |d| = 1.0 exactly
         {{0, 0, 0}, {1.0f, 0, 0.5f}, false},         // |v| = 0.5 + 0.5 = 1.0 exactly
         {{0, 0, 0}, {1.0f, 0, 0.25f}, true},         // |v| = 0.75
+        {{0.276f, 0.506f, 0.218f}, {0, 0, 0}, true}, // (|y| + |x|) + |z| = 0.99999994; |y| + (|x| + |z|) is 1.0
+        {{0, 0, 0}, {0.552f, 2.024f, 0.218f}, true}, // |v| = (0.506 + 0.276) + 0.218 likewise
     };
     for (const Case& c : cases) {
         Spring s({0, 0, 0}, c.at, c.velocity);

@@ -704,6 +704,9 @@ TEST(Group11_163, TheLightDirectionIsTheUnitVectorFromTheSceneAndItsColourTheCla
         {0, {0, 10, 0}, {0, 0, 0}, 100.0f, {0, 1, 0}},
         {1, {3, 4, 12}, {0, 0, 0}, 169.0f, {3.0f / 13, 4.0f / 13, 12.0f / 13}},
         {0, {2, 2, 2}, {2, 2, 2}, 0.0f, {0, 0, 0}}, // zero length: no division
+        // (x x + y y) + z z in that order: 7248.44 (x x + (y y + z z) is 7248.4395).
+        {0, {42.2f, 40.6f, -61.8f}, {0, 0, 0}, 7248.43994140625f,
+         {bits_to_f32(0x3EFDC817), bits_to_f32(0x3EF428D8), bits_to_f32(0xBF39D36C)}},
     };
     for (const Case& c : cases) {
         Kit k;

@@ -192,4 +192,15 @@ TEST(Group11_172, TheCursorStaysInsideTheRootViewsOwner) {
         EXPECT_EQ(static_cast<int32_t>(in.word(0xD0)), c.cx) << c.x;
         EXPECT_EQ(static_cast<int32_t>(in.word(0xD4)), c.cy) << c.y;
     }
+    // The far bounds are (x + width) - 48 and (y + height) - 32 in that order: x -45.72 and width 588.72 give 495.0,
+    // y 9.27 and height 515.73 give 493.0 (x + (width - 48) and y + (height - 32) are 494.99997 and 492.99997,
+    // truncated 494 and 492).
+    Input in;
+    in.h.rdram.plant_table<float>(owner + 0x3C, {-45.72f, 9.27f});
+    in.h.rdram.plant_table<float>(owner + 0x54, {588.72f, 515.73f});
+    in.h.rdram.write_words(state + 0xD0, {496, 494});
+    in.pad(0);
+    in.frame();
+    EXPECT_EQ(static_cast<int32_t>(in.word(0xD0)), 495);
+    EXPECT_EQ(static_cast<int32_t>(in.word(0xD4)), 493);
 }

@@ -184,22 +184,31 @@ TEST(Group12_108, WalksAroundTheObjectAndIdlesAtFortyEight) {
 }
 
 TEST(Group12_108, WalkAroundAimsAtThePointBesideTheObject) {
-    Fake<fn::func_8037A9A8> angle;
-    Fake<fn::func_802509B8> animation;
-    Fake<fn::func_802559B0> settle;
-    Player h;
-    plant_sine_table(h);
-    h.rdram.write_words(player + 0x1C, {0});
-    h.rdram.plant_table<float>(player + 0x3C, {10.0f, 0.0f, -30.0f});
-    h.rdram.plant_table<float>(other + 0xA0, {100.0f, 0.0f, 200.0f});
-    h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461}); // Y = 0x1000: sine and cosine differ
-    h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
-    const float s = h.rdram.f32(0x80386000 + 4 * 256), c = h.rdram.f32(0x80386000 + 4 * 1280);
-    ASSERT_GT(s, 0.3f);
-    EXPECT_NEAR(angle.calls()[0].f14, 100.0f + s * 150.0f - 10.0f, 1e-3);
-    EXPECT_NEAR(angle.calls()[0].f12, 200.0f + c * 150.0f + 30.0f, 1e-3);
-    EXPECT_NEAR(h.rdram.f32(body + 0x10C), (90.0f + s * 150.0f) / 20.0f, 1e-4);
-    EXPECT_NEAR(h.rdram.f32(body + 0x110), (230.0f + c * 150.0f) / 20.0f, 1e-4);
+    struct Case {
+        float player_x, player_z, object_x, object_z;
+        uint32_t dx, dz, step_x, step_z; // the aim and its twentieth
+    };
+    // Y = 0x1000: sine and cosine differ. The aim is (object + sine x 150) - player, summed in that order: the
+    // second row gives 0x43F03387 and 0x43DCF0E2, where object + (sine x 150 - player) would give 0x43F03386 and
+    // 0x43DCF0E4.
+    const Case cases[] = {{10.0f, -30.0f, 100.0f, 200.0f, 0x4313670B, 0x43B84A7C, 0x40EBD812, 0x41936ECA},
+                          {207.4f, -923.8f, 630.4f, -620.5f, 0x43F03387, 0x43DCF0E2, 0x41C02939, 0x41B0C0B5}};
+    for (const Case& c : cases) {
+        Fake<fn::func_8037A9A8> angle;
+        Fake<fn::func_802509B8> animation;
+        Fake<fn::func_802559B0> settle;
+        Player h;
+        plant_sine_table(h);
+        h.rdram.write_words(player + 0x1C, {0});
+        h.rdram.plant_table<float>(player + 0x3C, {c.player_x, 0.0f, c.player_z});
+        h.rdram.plant_table<float>(other + 0xA0, {c.object_x, 0.0f, c.object_z});
+        h.rdram.write_words(other + 0xC8, {0x10000 + 0x1000 - 5461});
+        h.args({player}).call(func_80258F94, {{player, 0x60}, {body, 0x200}, {touched + 0x134, 4}});
+        EXPECT_EQ(f32_to_bits(angle.calls()[0].f14), c.dx);
+        EXPECT_EQ(f32_to_bits(angle.calls()[0].f12), c.dz);
+        EXPECT_EQ(h.rdram.word(body + 0x10C), c.step_x);
+        EXPECT_EQ(h.rdram.word(body + 0x110), c.step_z);
+    }
 }
 
 TEST(Group12_108, FallingActionBelowTheTestLevel) {
@@ -222,10 +231,13 @@ TEST(Group12_108, FallingActionLandsOrFalls) {
         uint32_t landed, frame;
         uint16_t state_after;
         std::vector<uint32_t> animations, sounds;
+        int16_t level = 300; // the test level: below it less 100 the fall ends
     };
     const Case cases[] = {
         {800.0f, 0, 0, 0, 0, {111}, {0x04378081}}, {800.0f, 0, 0, 5, 0, {111}, {}},
         {350.0f, 0, 0, 0, 1, {86}, {}},            {800.0f, 1, 1, 0, 1, {86}, {}},
+        {400.0f, 0, 0, 0, 1, {86}, {}}, // exactly 300 over the floor is not above it
+        {400.0f, 0, 0, 0, 1, {86}, {}, 500}, // exactly at the level less 100 the fall goes on
     };
     for (const Case& c : cases) {
         Fake<fn::func_80251708> speed;
@@ -234,14 +246,17 @@ TEST(Group12_108, FallingActionLandsOrFalls) {
         Fake<fn::func_80252CF4> change;
         Fake<fn::func_802509B8> animation([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.frame); });
         Fake<fn::func_8031EB00> sound;
+        Fake<fn::func_8024983C> music;
+        Fake<fn::func_80253488> lost;
         Player h;
-        h.rdram.plant_table<int16_t>(player + 0x76, {300});
+        h.rdram.plant_table<int16_t>(player + 0x76, {c.level});
         h.rdram.write_f32(player + 0x40, c.y);
         h.rdram.write_f32(player + 0x70, 100.0f);
         h.rdram.write_f32(player + 0x54, 7.0f);
         h.state(c.state);
         h.args({player}).sets({reg::v0}).call(func_80259608, {{player + 0x18, 2}});
         EXPECT_EQ(h.v0(), 0u);
+        EXPECT_TRUE(lost.calls().empty()) << c.y;
         EXPECT_EQ(speed.calls()[0].a[1], f32_to_bits(7.0f));
         EXPECT_EQ(h.state(), c.state_after);
         std::vector<uint32_t> animations;

@@ -97,6 +97,7 @@ TEST(Group12_110, LeanHeldToItsLimitsAndStepsOf512) {
         {100.0f, 0x2000, 0, 0, 0, -2730, 4096},   // 68266 keeps its low 16 bits first
         {12.0f, 100, 0, 0, 0, -100, 2040},
         {-5.0f, 0, 0, 0, 0, 0, 0},                // speed below 0: pitch target held at 0
+        {36.6f, 0, 740, 0, 0, 2256, 4096},        // (36.6 x -740) / 12 = -2256.9998 (36.6 x (-740 / 12) = -2257.0)
     };
     for (const Case& c : cases) {
         std::vector<std::array<int32_t, 2>> moves;

@@ -207,6 +207,7 @@ TEST(Group12_119, StartupOffsetsByStageAndScene) {
         {26, 0, 5, 1, false, {}, {0.0f, 125.0f, -300.0f}, {}, 0, 5},
         {30, 0, 5, 0, false, {}, {0.0f, 125.0f, 400.0f}, {144}, 0, 5},
         {30, 0, 5, 1, true, {}, {0.0f, 125.0f, 400.0f}, {}, 0, 5},
+        {30, 0, 5, 0, true, {}, {0.0f, 125.0f, 400.0f}, {144}, 0, 5}, // not held: the object is left alone
         {33, 0, 5, 1, false, {}, {0.0f, 125.0f, 400.0f}, {144}, 0, 5},
         {34, 0, 5, 1, false, {}, {0.0f, 125.0f, 400.0f}, {144}, 0, 5},
         {7, 0, 14, 1, false, {}, {0.0f, 125.0f, 400.0f}, {}, 2, 14},
@@ -233,7 +234,7 @@ TEST(Group12_119, StartupOffsetsByStageAndScene) {
         EXPECT_EQ(r.sub_modes, c.sub_modes) << c.stage;
         EXPECT_EQ(r.status & 0x2, c.status_bit) << c.stage << " " << int(c.scene_index);
         EXPECT_EQ(r.saved_mode, c.saved_mode) << c.stage;
-        EXPECT_EQ(object_word, c.object ? 2u : 0u);
+        EXPECT_EQ(object_word, c.object && c.hold_flag != 0 ? 2u : 0u);
         EXPECT_EQ(r.near_points.size(), c.near.size());
     }
     // The probe points of stages 16 and code 161.

@@ -200,6 +200,7 @@ TEST(Group12_130, ChaserChasesAndIsPushedBack) {
     const uint32_t a160 = 0x01000160, f8c = 0x0100008C;
     const Case cases[] = {
         {"far from home: heads home", 0, 5, 0, 1000.5f, 100.0f, 0, 0x2222, f8c, 4.0f, true},
+        {"far from home, reference away: still home", 0, 5, 0, 1000.5f, 300.5f, 0, 0x2222, f8c, 4.0f, true},
         {"near home, reference near", 0, 5, 0, 1000.0f, 300.0f, 0, a160, f8c, 4.0f, true},
         {"near home, reference away", 0, 5, 0, 1000.0f, 300.5f, 0, 0xFFFF8888u, f8c, 4.0f, true},
         {"pushed back", 1, 20, 0, 0, 0, 1, a160, f8c & ~0x8u, -10.0f, false},

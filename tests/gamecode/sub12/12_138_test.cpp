@@ -60,13 +60,15 @@ TEST(Group12_138, RisingBitsAndHeightFlagOverFrames) {
 TEST(Group12_138, HeightValue) {
     struct Case {
         float height, expected;
+        float bound = 80.0f;
     };
-    // Threshold 100, bound 80.
-    const Case cases[] = {{40.0f, 0.0f}, {50.0f, 0.0f}, {60.0f, 10.0f}, {129.5f, 79.5f}, {130.0f, 80.0f}, {500.0f, 80.0f}};
+    // Threshold 100, bound 80; a bound below 0 still leaves a height below 0 at 0 (0 is tested first).
+    const Case cases[] = {{40.0f, 0.0f}, {50.0f, 0.0f}, {60.0f, 10.0f}, {129.5f, 79.5f}, {130.0f, 80.0f}, {500.0f, 80.0f},
+                          {40.0f, 0.0f, -20.0f}};
     for (const Case& c : cases) {
         Selector h;
         h.rdram.write_f32(rec + 0x14, 100.0f);
-        h.rdram.write_f32(rec + 0x74, 80.0f);
+        h.rdram.write_f32(rec + 0x74, c.bound);
         h.height(c.height);
         h.args({rec}).sets_float({0}).call(func_802D2A74);
         EXPECT_EQ(h.f0(), c.expected) << c.height;
@@ -147,6 +149,7 @@ TEST(Group12_138, Deciders) {
         {func_802D2FFC, 0x02, 0x02, 0, 2, 30, 60}, {func_802D2FFC, 0x3F, 0x00, 1, 0, 0, 0},
         {func_802D34FC, 0x08, 0x08, 1, 1, 40, 70}, {func_802D34FC, 0x01, 0x00, 1, 2, 40, 70},
         {func_802D34FC, 0x01, 0x01, 0, 0, 0, 0},   {func_802D34FC, 0x38, 0x00, 1, 0, 0, 0},
+        {func_802D34FC, 0x09, 0x08, 1, 1, 40, 70}, // a rising first-group bit wins: one switch
         {func_802D36AC, 0x04, 0x00, 1, 2, 40, 70}, {func_802D36AC, 0x04, 0x04, 0, 0, 0, 0},
         {func_802D36AC, 0x20, 0x20, 1, 0, 0, 0},
     };

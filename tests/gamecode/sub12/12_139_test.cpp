@@ -63,7 +63,7 @@ TEST(Group12_139, GroupNormals) {
     EXPECT_EQ(h.rdram.read(groups + 16, 3), (std::vector<uint8_t>{100, 0, 0}));        // mean (1, 0, 0)
     EXPECT_EQ(h.rdram.read(groups + 26, 3), (std::vector<uint8_t>{0, 0, 0}));          // zero length
     EXPECT_EQ(h.rdram.read(groups + 46, 3), (std::vector<uint8_t>{0xEE, 0xEE, 0xEE})); // only four groups
-    // Group 3 in the Part's order: the sum vertex by vertex, the mean, then z z + (y y + x x).
+    // Group 3 in the order the steps give: the sum vertex by vertex, the mean, then z z + (y y + x x).
     float x = 0.3f, y = 0.7f, z = 0.1f;
     x += 3.0f, y += 0.0f, z += 4.0f;
     x += 0.3f, y += 0.7f, z += 0.1f;

@@ -241,6 +241,7 @@ TEST(Group12_141, FollowUpsSearchTheListsInOrder) {
         {99, 1, fn::count},
         // The first entry after list 1 and after list 2 belongs to the next list only; the last of list 3.
         {5, 0, fn::count},          {8, 1, fn::func_8031EB00}, {13, 1, fn::func_8031EB00},
+        {11, 1, fn::func_80320EC4}, // in the first two lists: only the first list's follow-up
     };
     for (const Case& c : cases) {
         Fake<fn::func_80320EC4> music;
@@ -250,7 +251,7 @@ TEST(Group12_141, FollowUpsSearchTheListsInOrder) {
         Fake<fn::func_80320678> stop;
         Harness h;
         h.rdram.plant_table<int16_t>(0x803314CC, {1, 2, 3, 4, 11});
-        h.rdram.plant_table<int16_t>(0x803314D8, {5, 6, 7, 21});
+        h.rdram.plant_table<int16_t>(0x803314D8, {5, 6, 11, 21});
         h.rdram.plant_table<int16_t>(0x803314E0, {8, 9, 31, 12, 13});
         h.rdram.plant_table<int16_t>(0x803314EC, {21, 14, 15, 16, 44});
         h.rdram.write(0x80331490, {c.choice});

@@ -317,6 +317,23 @@ TEST(Group12_149, ChaserAndHiddenLauncherStates) {
     }
 }
 
+// The swing is (amplitude x sine) x 10.0 in that order: with sine(entry 768) = 0x3F6C835E and this amplitude it
+// is 0.9999999999999999 and truncates to 0 (amplitude x (sine x 10.0) is 1.0 exactly), on either axis.
+TEST(Group12_149, SwingMultipliesInOrder) {
+    for (const int32_t kind : {1, 3}) {
+        Object h;
+        plant_sine_table(h);
+        h.rdram.write_f64(0x80338830, 0x1.bb590d46a0179p-4);
+        h.rdram.write_f64(0x80338838, 0x1.bb590d46a0179p-4);
+        h.word(0xF8, static_cast<uint32_t>(kind));
+        h.word(0x154, 3);
+        h.word(0xD0, 0x5555);
+        h.word(0xD8, 0x5555);
+        h.run(func_802F52C0);
+        EXPECT_EQ(h.word(kind == 1 ? 0xD0 : 0xD8), 0u) << kind;
+    }
+}
+
 TEST(Group12_149, SwingSettlesAtThirtyTwo) {
     struct Case {
         int32_t kind, timer;

@@ -208,12 +208,15 @@ TEST(Group12_151, WalkerScalesAndAnimatesBySpeed) {
         float k;
         bool released;
         std::vector<fn::Id> tail;
+        float factor = 0.5f, count = 2.0f; // the speed factor at 0x80338A88, +0xF8
     };
     const Case cases[] = {
         {0, head, 0, 0x0, 0.0f, 0, 1.0f, true, {fn::func_802FF600}},
         {1, head, 1, 0x1, 8.0f, 1, 0.5f * 8.0f / 2.0f, false, {fn::func_802FF868}},
         {2, cur, 0, 0x0, 3.0f, 0, 1.0f, false, {fn::func_802FF8E8}},
         {3, head, 1, 0x3, 20.0f, 0, 5.0f, false, {}},
+        // 0.7 x (7 / 3) is 0x3FD11110; (0.7 x 7) / 3 would be 0x3FD11111.
+        {3, head, 1, 0x0, 7.0f, 0, bits_to_f32(0x3FD11110), false, {}, 0.7f, 3.0f},
     };
     for (const Case& c : cases) {
         Object h;
@@ -229,18 +232,18 @@ TEST(Group12_151, WalkerScalesAndAnimatesBySpeed) {
         Fake<fn::func_802FB518> react{[&](uint8_t*, velkor_context* ctx) { set_v0(ctx, c.reacted); }};
         Fake<fn::func_802FF584> reacted;
         Fake<fn::func_802A2348> ground;
-        h.rdram.write_f32(0x80338A88, 0.5f);
+        h.rdram.write_f32(0x80338A88, c.factor);
         h.word(0x68, c.link);
         h.rdram.write_words(head + 0x14C, {c.link_state});
         h.word(0x14C, static_cast<uint32_t>(c.state));
         h.word(0xF4, c.bits);
-        h.f32(0xF8, 2.0f);
+        h.f32(0xF8, c.count);
         h.f32(0xB8, c.speed);
         h.run(func_802FF96C);
         const std::string tag = std::to_string(c.state);
-        EXPECT_EQ(special.calls()[0].f12, 2.0f);
+        EXPECT_EQ(special.calls()[0].f12, c.count);
         EXPECT_EQ(release.calls().size(), c.released ? 1u : 0u) << tag;
-        EXPECT_EQ(scale.calls()[0].f12, 2.0f);
+        EXPECT_EQ(scale.calls()[0].f12, c.count);
         EXPECT_EQ(timer.calls()[0].a, (std::array<uint32_t, 4>{cur + 0x104, 30, 50, 5}));
         EXPECT_EQ(animate.calls()[0].a[0], 0u);
         EXPECT_EQ(animate.calls()[0].a[1], f32_to_bits(c.k)) << tag;
@@ -264,11 +267,13 @@ TEST(Group12_151, StreakStartAndCountdown) {
         Object h;
         Fake<fn::func_803041A0> find{[](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0x80305000); }};
         h.word(0x68, cur);
+        h.word(0xF4, 3);
         h.rdram.write_words(0x80361474, {0, 5});
         h.run(func_803043F8);
         EXPECT_EQ(find.calls()[0].a[0], 0x13004A58u);
         EXPECT_EQ(h.rdram.word(0x80361474), 0x80305000u);
         EXPECT_EQ(h.rdram.word(0x80361478), 0u);
+        EXPECT_EQ(h.word(0xF4), 3u); // a head's own count is not counted down
     }
     for (int32_t count : {1, 0, -3}) {
         Object h;

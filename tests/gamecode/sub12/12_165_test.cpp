@@ -47,6 +47,7 @@ TEST(Group12_165, IntegerConversions) {
         {"%llu", [](Bench& b) { b.dword(~0ull); }, "18446744073709551615"},
         {"%llx", [](Bench& b) { b.dword(0x0123456789ABCDEFull); }, "123456789abcdef"},
         {"%i|%+d|% d|%+ d", [](Bench& b) { b.word(-7); b.word(5); b.word(5); b.word(5); }, "-7|+5| 5|+5"},
+        {"%+d|% d", [](Bench& b) { b.word(static_cast<uint32_t>(-7)); b.word(static_cast<uint32_t>(-7)); }, "-7|-7"},
         {"%.5d", [](Bench& b) { b.word(static_cast<uint32_t>(-12)); }, "-00012"},
         {"%*d|", [](Bench& b) { b.word(static_cast<uint32_t>(-6)); b.word(7); }, "7     |"},
         {"%*.*d", [](Bench& b) { b.word(6); b.word(3); b.word(7); }, "   007"},

@@ -390,13 +390,16 @@ TEST(Group13_111, LookingAroundAndTheLookOut) {
         int16_t a, r18, facing;
         bool leaves, look_out;
     };
-    // b = facing + 4 * r18 / 3: 0x6FFF does not call, 0x7000 does.
+    // b = facing + 4 * r18 / 3: 0x6FFF does not call, 0x7000 does. r18 = 2 turns by 8 / 3 = 2 (4 * (2 / 3) would
+    // be 0); r18 = -1 by -4 / 3 = -1, truncated toward zero (a floor would give -2 and call).
     const Case cases[] = {
         {1, 0x0000, 0, 0, 0, 0, 0, true, false},
         {1, 0x0014, 0, 0, 0, 0, 0, true, false},
         {1, 0x0010, 47, 10, -6144, 3, 0x6FFB, false, false},
         {1, 0x0010, 47, 10, -6144, 3, 0x6FFC, false, true},
         {1, 0x0010, 47, 10, -6144, -3, static_cast<int16_t>(0x9000), false, true},
+        {1, 0x0010, 47, 10, -6144, 2, 0x6FFE, false, true},
+        {1, 0x0010, 47, 10, -6144, -1, -0x6FFE, false, false},
         {1, 0x0010, 47, 9, -6144, 3, 0x6FFC, false, false},
         {1, 0x0010, 47, 10, -6145, 3, 0x6FFC, false, false},
         {0, 0x0000, 0, 0, 0, 0, 0, false, false},

@@ -73,6 +73,8 @@ TEST(Group13_116, WalkingSpeedHeadingAndVelocity) {
         {12, 8.0f, 0, (1.25f - 8.0f / 43.0f) + 8.0f},   // q = s exactly
         {12, 9.0f, 0.5f, 8.0f},                  // q = 8 < s, slope <= factor
         {12, 9.0f, 0.4999f, 9.0f},               // slope above the factor keeps s
+        {30, 8.6f, 0.5f, (1.25f - 8.6f / 43.0f) + 8.6f}, // q >= s: the slope is not looked at
+        {30, -2.0f, 0.5f, -1.25f},                       // s <= 0 likewise
         {90, 40.0f, 0, 32.0f},                    // capped
         {12, 33.0f, 0.6f, 32.0f},
     };

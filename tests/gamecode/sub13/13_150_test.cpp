@@ -296,6 +296,7 @@ TEST(Group13_150, WalkAndHits) {
         {1, 5, 0, 1, 0, 3, 1, 0, 3, 7},   {1, 5, 0, 0, 0, 3, 1, 5, 3, 7},
         {1, 5, 0, 0, 1, 2, 1, 12, 1, 7},  {1, 5, 0, 1, 1, 1, 1, 4, 0, 7},
         {0, 5, 0, 0, 1, -3, 0, 4, -4, 7},
+        {0, 1, 2, 1, 0, 3, 1, 5, 3, 0},   // walking: an animation that would end is not asked
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029F4B4> play;

@@ -170,6 +170,21 @@ TEST(Group13_153, BobbingAscent) {
     EXPECT_EQ(h.rdram.f32(obj + 0xC0), 2.5f);
 }
 
+// The height is (home + amplitude x sine) + 3.0 in double, left to right: this home and amplitude at timer 0
+// (sine of entry 256) give 0x431B4DA3 in single; home + (amplitude x sine + 3.0) would give 0x431B4DA2.
+TEST(Group13_153, BobbingHeightSumsInOrder) {
+    Fake<fn::func_802A31E0> step;
+    Fake<fn::func_802A3A88> next;
+    Fake<fn::func_802CA1E0> sound;
+    Harness h;
+    plant(h, 1, 0);
+    plant_sine_table(h);
+    h.rdram.write_f64(0x80337C98, 0x1.4c50706ed8ff5p+6);
+    h.rdram.write_words(obj + 0x168, {0x42F1055D});
+    h.call(func_802BDBAC, {{obj + 0xA4, 4}, {obj + 0xB8, 4}, {obj + 0xC0, 4}, {obj + 0xD0, 4}, {obj + 0xD8, 4}, {obj + 0x14C, 4}});
+    EXPECT_EQ(h.rdram.word(obj + 0xA4), 0x431B4DA3u);
+}
+
 TEST(Group13_153, Growth) {
     struct Case {
         int32_t timer;

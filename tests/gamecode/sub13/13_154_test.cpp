@@ -24,6 +24,8 @@ TEST(Group13_154, Rider) {
         {1, 60, 1, {fn::func_802A01D8, fn::func_802A14FC, fn::func_802A14C4, fn::func_8029F120, fn::func_8031EB00}},
         {1, 61, 0, {fn::func_802A01D8, fn::func_802A14FC, fn::func_8029F120}},
         {1, 0xFFFFFFFA, 0, {fn::func_802A01D8, fn::func_802A14FC, fn::func_8029F120}}, // unsigned: not a multiple
+        // The frame counter's remainder by 30 is unsigned: 0xFFFFFFE2 leaves 16 and is silent (signed, -30 would sound).
+        {1, 0xFFFFFFE2, 0, {fn::func_802A01D8, fn::func_802A14FC, fn::func_8029F120}},
         {2, 0, 0, {fn::func_802A0380}}, {3, 0, 0, {fn::func_802A0474}}, {4, 0, 0, {}},
     };
     for (const Case& c : cases) {

@@ -200,7 +200,8 @@ TEST(Group13_156, Launcher) {
     // Far distance 3000.
     const Case cases[] = {{0, 31, 500.5f, 0, true, 1, 0},   {0, 30, 1000.0f, 0, false, 0, 0}, {0, 31, 500.0f, 0, false, 0, 0},
                           {0, 31, 3000.0f, 0, false, 0, 0}, {0, 31, 2999.5f, 0, true, 1, 0},  {1, 0, 0.0f, 1, false, 0, 0},
-                          {1, 0, 0.0f, 0, false, 1, 0},     {2, 0, 0.0f, 7, false, 0, 0}};
+                          {1, 0, 0.0f, 0, false, 1, 0},     {2, 0, 0.0f, 7, false, 0, 0},
+                          {0, 31, 500.5f, 1, true, 1, 0}}; // state 0 throws and leaves +0x88 set for the wait
     for (const Case& c : cases) {
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_8029EDCC> spawn([](uint8_t*, velkor_context* ctx) { returns(ctx, child); });

@@ -244,6 +244,18 @@ TEST(Group13_163, ValueKeptInRange) {
         EXPECT_EQ(h.rdram.f32(0x8032000C), c.expected) << c.level << " " << c.v;
         EXPECT_EQ(h.rdram.byte(flag_byte), c.flag ? 1 : 0) << c.level << " " << c.v;
     }
+    // The lower bound is tested first and the upper one only otherwise: with the two crossed (-100 and -200),
+    // -150 becomes the lower bound's -90.
+    Harness h;
+    h.rdram.write_f64(0x803380D0, -100.0);
+    h.rdram.write_f32(0x803380D8, -90.0f);
+    h.rdram.write_f64(0x803380E0, -200.0);
+    h.rdram.write_f32(0x803380E8, 240.0f);
+    write_s16(h, 0x8032DDF8, 19);
+    write_s16(h, 0x803612B2, 1);
+    h.rdram.write_f32(0x8032000C, -150.0f);
+    h.args({0x80320000}).call(func_802CE690, {{0x8032000C, 4}, {flag_byte, 1}});
+    EXPECT_EQ(h.rdram.f32(0x8032000C), -90.0f);
 }
 
 TEST(Group13_163, HeightWithSecondSurface) {

@@ -22,6 +22,33 @@ TEST(Group13_168, RandomMagnitude) {
     }
 }
 
+// u = (cb x - (ca sb) y) - (sb sa) z and v = (sb x + (ca cb) y) - (cb sa) z, left to right: with these planted
+// sines the other groupings truncate to 471 (not 470) and -196 (not -197).
+TEST(Group13_168, PointRotationSumsLeftToRight) {
+    struct Case {
+        float ca, sa, cb, sb;
+        int32_t x, y, z; // about the point (10, -20, 30)
+        uint32_t at;     // the coordinate the grouping tells
+        int32_t want;
+    };
+    const Case cases[] = {{0.241f, 0.902f, -0.543f, -0.708f, -320, 253, 414, 0x80320000, 480},
+                          {-0.154f, -0.725f, 0.642f, -0.241f, 109, 140, -308, 0x80320004, -217}};
+    for (const Case& c : cases) {
+        Harness h;
+        h.rdram.write_f32(0x80386000 + 4 * 0x100, c.sa); // a = 0x1000
+        h.rdram.write_f32(0x80387000 + 4 * 0x100, c.ca);
+        h.rdram.write_f32(0x80386000 + 4 * 0x200, c.sb); // b = 0x2000, stored as -0x2000
+        h.rdram.write_f32(0x80387000 + 4 * 0x200, c.cb);
+        write_s16(h, 0x80361428, 10);
+        write_s16(h, 0x8036142A, -20);
+        write_s16(h, 0x8036142C, 30);
+        h.rdram.plant_table<uint16_t>(0x80361430, {0x1000, static_cast<uint16_t>(-0x2000)});
+        h.rdram.write_words(0x80320000, {static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y), static_cast<uint32_t>(c.z)});
+        h.args({0x80320000, 0x80320004, 0x80320008}).call(func_802E065C, {{0x80320000, 12}});
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(c.at)), c.want) << std::hex << c.at;
+    }
+}
+
 TEST(Group13_168, PointRotation) {
     struct Case {
         uint16_t a;

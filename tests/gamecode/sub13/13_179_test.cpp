@@ -22,6 +22,7 @@ TEST(Group13_179, FadesOfThePlayers) {
     using S = std::vector<fn::Id>;
     const Case cases[] = {
         {0x100, 0, S{fn::func_80320F68}},            // player 0 by its low byte
+        {0, 0x80000000, S{fn::func_80320F68}},       // an active player 0 still goes by the cap alone
         {1, 0x80000000, S{fn::func_8031E60C}},
         {2, 0x7FFFFFFF, S{}},
         {3, 0x80000000, S{}},                        // past the three players
@@ -52,7 +53,8 @@ TEST(Group13_179, FadesBack) {
     };
     using S = std::vector<fn::Id>;
     const Case cases[] = {{0, 0, 2, S{fn::func_80320F68}}, {0, 0, 1, S{}}, {2, 0x80000000, 0, S{fn::func_8031E6A4}},
-                          {1, 0, 0, S{}},                  {5, 0x80000000, 0, S{}}};
+                          {1, 0, 0, S{}},                  {5, 0x80000000, 0, S{}},
+                          {0, 0x80000000, 1, S{}}}; // an active player 0 is not faded back as the others
     for (const Case& c : cases) {
         Fake<fn::func_80320F68> cap;
         Fake<fn::func_8031E6A4> back;

@@ -437,11 +437,15 @@ TEST(Group13_180, MutedNotes) {
         h.rdram.write_words(player, {c.player_flags});
         h.rdram.write(channel + 2, {c.channel_byte});
         h.rdram.write_words(layer + 0x44, {note});
+        h.rdram.write_words(layer + 0x4C, {0x5A5A5A5A});
+        h.rdram.write_f32(layer + 0x20, 9.0f);
         h.tick();
         EXPECT_EQ((h.flags() & stopped) != 0, c.muted) << std::hex << c.channel_flags << " " << c.player_flags;
         EXPECT_EQ(e.allocate.calls().size(), c.muted ? 0u : 1u);
         if (c.muted) {
             EXPECT_EQ(e.release.calls().size(), 2u); // at the delay run-out and at the rest
+            EXPECT_EQ(h.rdram.word(layer + 0x4C), 0x5A5A5A5Au); // a muted note picks no sound and no pitch
+            EXPECT_EQ(h.f(0x20), 9.0f);
         }
     }
 }

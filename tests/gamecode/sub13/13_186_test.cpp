@@ -124,6 +124,30 @@ TEST(Group13_186, SwingingSinkingPlatform) {
     }
 }
 
+// The swing reach is (cos(tilt) x 440) x cos(back), left to right: tilt 0x10 and back 0x6F0 give 0x43D8D17A
+// (cos(tilt) x (440 x cos(back)) would give 0x43D8D179), seen with bounds of 0 around it.
+TEST(Group13_186, SwingReachMultipliesInOrder) {
+    Fake<fn::func_802F9904> keep;
+    Fake<fn::func_802A2644> move;
+    Fake<fn::func_802A2748> toward([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x3000); });
+    Fake<fn::func_802A1634> distance;
+    Fake<fn::func_802FA2BC> clamp;
+    Fake<fn::func_802A3754> press;
+    Fake<fn::func_802FA544> approach;
+    Fake<fn::func_8030AE9C> a0;
+    Harness h;
+    plant(h, 0);
+    plant_sine_table(h);
+    h.rdram.write_words(obj + 0xC8, {0x36F0}); // back = 0x36F0 - 0x3000
+    write_s16(h, obj + 0x1B0, 0x0010);
+    h.rdram.write_f32(0x80338C28, 0.0f);
+    h.rdram.write_f32(0x80338C2C, 0.0f);
+    h.call(func_8030B2F4, {{obj, 0x260}});
+    ASSERT_EQ(clamp.calls().size(), 1u);
+    EXPECT_EQ(clamp.calls()[0].a[1], 0x43D8D17Au);
+    EXPECT_EQ(clamp.calls()[0].a[2], 0x43D8D17Au);
+}
+
 TEST(Group13_186, Dispatchers) {
     using V = std::vector<fn::Id>;
     struct Case {

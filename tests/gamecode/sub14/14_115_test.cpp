@@ -411,3 +411,22 @@ TEST(Group14_115, TwoBodiesExchangeTheirApproachAndEndApart) {
         expect(b, c.want_b);
     }
 }
+
+// Each push is (2 x approach x share) / (sum of shares) and (gap x share) / sum, in that order: shares 1 and 2,
+// approach 5 and gap 25 give b's speed 0x40D55555 and x 0x42E95555, where 2 x 5 x (2 / 3) gives 0x40D55556 and
+// 25 x (2 / 3) gives 0x42E95556.
+TEST(Group14_115, BouncePushesDivideBySharesLast) {
+    Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+    Harness h;
+    constexpr uint32_t a = 0x80300000, b = 0x80300020;
+    const float body_a[6] = {1, 52, 0, 0, 5, 0}, body_b[6] = {2, 125, 100, 0, 0, 0}; // share, radius, x, z, vx, vz
+    for (uint32_t i = 0; i < 6; ++i) {
+        h.rdram.write_f32(a + 4 * i, body_a[i]);
+        h.rdram.write_f32(b + 4 * i, body_b[i]);
+    }
+    h.args({a, b}).call(func_802550C0, {{a, 0x40}});
+    EXPECT_EQ(h.rdram.word(a + 8), 0xC1055555u);
+    EXPECT_EQ(h.rdram.word(a + 16), 0x3FD55556u);
+    EXPECT_EQ(h.rdram.word(b + 8), 0x42E95555u);
+    EXPECT_EQ(h.rdram.word(b + 16), 0x40D55555u);
+}

@@ -560,6 +560,36 @@ TEST(Group14_116, ScriptedFall) {
     }
 }
 
+// The cry belongs to the first frame of the fall: a second frame of the same fall is silent. The landing
+// changes the action once, through an action change that does what func_80252CF4 does (action, previous
+// action and argument stored, phase and frame counter cleared).
+TEST(Group14_116, ScriptedFallCriesOnlyOnItsFirstFrame) {
+    ScriptFakes fakes;
+    Fake<fn::func_80252CF4> set_action{[](uint8_t* rdram, velkor_context* c) {
+        const uint32_t p = gpr(c, reg::a0);
+        sw(rdram, p + 0x10, lw(rdram, p + 0x0C));
+        sw(rdram, p + 0x0C, gpr(c, reg::a1));
+        sw(rdram, p + 0x1C, gpr(c, reg::a2));
+        sh(rdram, p + 0x18, 0);
+        sh(rdram, p + 0x1A, 0);
+        set_gpr(c, reg::v0, 1);
+    }};
+    Harness h;
+    player_scene(h);
+    h.rdram.write_words(P + 0x0C, {0x00001904});
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        fakes.air = frame == 3 ? 1 : 0; // lands on the third frame
+        h.args({P}).sets({reg::v0}).call(func_802585C0, {player_state});
+        EXPECT_EQ(h.v0(), 0u);
+        EXPECT_EQ(fakes.positioned.calls().size(), 1u); // the first frame's
+        EXPECT_EQ(set_action.calls().size(), frame == 3 ? 1u : 0u);
+    }
+    EXPECT_EQ(fakes.positioned.calls()[0].a[0], 0x0430C081u);
+    EXPECT_EQ(h.rdram.word(P + 0x0C), 0x00001325u);
+    EXPECT_EQ(h.rdram.word(P + 0x10), 0x00001904u);
+}
+
 TEST(Group14_116, AnimationToATransition) {
     struct Case {
         int16_t frame;

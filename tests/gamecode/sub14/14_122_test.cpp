@@ -505,6 +505,8 @@ TEST(Group14_122, ShortHandlers) {
         h.rdram.write_words(player + 0x134, {0x8});
         h.args({P}).sets({reg::v0}).call(func_80269300, {player_state});
         EXPECT_EQ(setters(), (std::vector<Setter>{{clean, 0x0C000232, 0}}));
+        EXPECT_TRUE(callees.land_check.fake.calls().empty()); // a hit is the whole step
+        EXPECT_TRUE(callees.stopping.fake.calls().empty());
     }
     for (uint32_t landed : {0u, 1u}) {
         Callees callees;

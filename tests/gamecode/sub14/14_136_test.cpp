@@ -287,6 +287,8 @@ TEST(Group14_136, FreeMode) {
         float want_height, want_x, want_z;
         bool easing, measured_again;
         float second_distance = 1200.0f; // from the focus to the placed position
+        float target_y = 400.0f;
+        uint32_t focus_y = 0x44084000; // target y + 125 + the lift 20, summed in that order
     };
     // Target (1000, 400, 2000); reference 0x8032DF6C (100, 10, 200) + 0x8033C7D0 (0, 5, 0).
     // Status height 50: the height is 50 + 15 = 65.
@@ -304,6 +306,9 @@ TEST(Group14_136, FreeMode) {
         {"raised to the target's height - 500", 1, 0, -200.0f, 400.0f, 5000.0f, 0, -100.0f, 550.0f, 1100.0f, false, true},
         {"eased from below the target's height - 500", 1, 0, -200.0f, 400.0f, 5000.0f, 1, -185.0f, 550.0f, 1100.0f, true, true},
         {"exactly 1000 away is not placed again", 1, 0, 50.0f, 400.0f, 5000.0f, 0, 65.0f, 550.0f, 1100.0f, false, true, 1000.0f},
+        // (2.73 + 125) + 20 is 0x4313BAE2; 2.73 + (125 + 20) would be 0x4313BAE1.
+        {"the focus height summed from the target's up", 1, 0, 50.0f, 400.0f, 5000.0f, 0, 65.0f, 550.0f, 1100.0f, false, true,
+         1200.0f, 2.73f, 0x4313BAE2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +316,7 @@ TEST(Group14_136, FreeMode) {
         fakes.over = c.over;
         fakes.measures.results = {{c.distance, 0x0111, 0x0222}, {c.second_distance, 0x0333, 0x0444}};
         Harness h;
-        follow(h, 1000.0f, 400.0f, 2000.0f);
+        follow(h, 1000.0f, c.target_y, 2000.0f);
         put_vec(h, 0x8032DF6C, 100.0f, 10.0f, 200.0f);
         put_vec(h, 0x8033C7D0, 0.0f, 5.0f, 0.0f);
         h.rdram.write_words(place_code, {c.place});
@@ -342,7 +347,7 @@ TEST(Group14_136, FreeMode) {
         EXPECT_EQ(s.a[1], f32_to_bits(1.0f));
         EXPECT_EQ(s.a[2], f32_to_bits(200.0f));
         EXPECT_EQ(s.stack_words<2>(), (std::array<uint32_t, 2>{f32_to_bits(3.0f), f32_to_bits(200.0f)}));
-        expect_vec(h, cam + 4, 1000.0f, 400.0f + 125.0f + 20.0f, 2000.0f);
+        expect_vec(h, cam + 4, 1000.0f, bits_to_f32(c.focus_y), 2000.0f);
         ASSERT_GE(fakes.measures.fake.calls().size(), 1u);
         EXPECT_EQ(fakes.measures.fake.calls()[0].a[0], cam + 4);
         EXPECT_EQ(fakes.measures.fake.calls()[0].a[1], cam + 0x10);
@@ -483,6 +488,21 @@ TEST(Group14_136, PathFollowingFrame) {
     EXPECT_EQ(fakes.measures.fake.calls()[2].a[1], cam + 0x10);
     EXPECT_EQ(h.rdram.word(0x8033C7DC), 0u);
     EXPECT_EQ(h.rdram.half(flags_b), 0u);
+}
+
+// The focus depth is held to [D.z - blend, D.z + blend] by testing the lower bound first, the upper one only
+// otherwise: with a blend of -50 the bounds cross, and a depth below both ends at the lower bound's -220 (the
+// upper test run after it would move it on to -320).
+TEST(Group14_136, PathFocusDepthTestsTheLowerBoundFirst) {
+    PathFakes fakes;
+    fakes.measures.results = {{1000.0f, -0x4000, static_cast<int16_t>(0x8000)}, {777.0f, 0x300, 0x400}, {1.0f, 0x11, 0x1234}};
+    Harness h;
+    path_scene(h, 0, 400.0f);
+    path_point(h, 0, 0.0f, -50.0f, 0.5f, 1);
+    put_vec(h, cam + 0x10, 600.0f, 300.0f, 400.0f); // in the segment's frame Q.z = -300, D.z = -270
+    put_vec(h, 0x8033C7E8, 8.0f, -4.0f, 0.0f);
+    h.args({cam, 0x80308800, cam + 0x10}).sets({reg::v0}).call(func_80281904, {{cam, 0x40}, {0x80308800, 12}, {0x8033C7E8, 12}});
+    EXPECT_EQ(h.rdram.f32(cam + 0x18), -220.0f);
 }
 
 TEST(Group14_136, PathSegmentChanges) {

@@ -376,17 +376,24 @@ TEST(Group14_142, LinkedObjectShots) {
 }
 
 TEST(Group14_142, FollowTheSubject) {
-    Copy copy;
-    Fake<fn::func_80289610> ease;
-    Harness h;
-    follow(h, 10.0f, 75.0f, 30.0f);
-    h.rdram.write_f32(cam + 0x14, 100.0f);
-    h.rdram.write_f32(0x803373F4, 0.7f);
-    h.args({cam}).call(func_80293DD4, {{cam, 0x20}});
-    expect_vec(h, cam + 0x04, 10.0f, 100.0f + (75.0f + 125.0f - 100.0f) * 0.5f, 30.0f);
-    ASSERT_EQ(ease.calls().size(), 1u);
-    EXPECT_EQ(ease.calls()[0].a, (std::array<uint32_t, 4>{cam + 0x10, target + 4, f32_to_bits(0.05f), f32_to_bits(0.4f)}));
-    EXPECT_EQ(ease.calls()[0].stack_words<1>()[0], f32_to_bits(0.7f));
+    struct Case {
+        float subject_y, camera_y;
+        uint32_t height; // y + ((subject y + 125) - y) x 0.5, in that order
+    };
+    // 27.71 over 50.49 gives 0x42CB3332; subject y + (125 - y) would give 0x42CB3333.
+    for (const Case& c : {Case{75.0f, 100.0f, f32_to_bits(150.0f)}, Case{27.71f, 50.49f, 0x42CB3332}}) {
+        Copy copy;
+        Fake<fn::func_80289610> ease;
+        Harness h;
+        follow(h, 10.0f, c.subject_y, 30.0f);
+        h.rdram.write_f32(cam + 0x14, c.camera_y);
+        h.rdram.write_f32(0x803373F4, 0.7f);
+        h.args({cam}).call(func_80293DD4, {{cam, 0x20}});
+        expect_vec(h, cam + 0x04, 10.0f, bits_to_f32(c.height), 30.0f);
+        ASSERT_EQ(ease.calls().size(), 1u);
+        EXPECT_EQ(ease.calls()[0].a, (std::array<uint32_t, 4>{cam + 0x10, target + 4, f32_to_bits(0.05f), f32_to_bits(0.4f)}));
+        EXPECT_EQ(ease.calls()[0].stack_words<1>()[0], f32_to_bits(0.7f));
+    }
 }
 
 TEST(Group14_142, CircleTheSubject) {

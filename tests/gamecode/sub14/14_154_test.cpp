@@ -132,6 +132,7 @@ TEST(Group14_154, FallenOrLanded) {
     const Case cases[] = {
         {0, -1000.5f, 0, 0, 1}, {0, -1000.0f, 0, 0, 0}, {2, -5000.0f, 1, 1, 0}, {19, -5000.0f, 1, 1, 0},
         {0, 0.0f, 1, 1, 1},     {0, 0.0f, 1, 10, 1},    {0, 0.0f, 0x8, 1, 0},   {0, 0.0f, 1, 2, 0},
+        {0, -1000.5f, 1, 2, 1}, // fallen: the floor is not looked at
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.action << " " << c.y << " " << c.contact << " " << c.kind);

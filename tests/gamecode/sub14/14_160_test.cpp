@@ -548,10 +548,11 @@ TEST(Group14_160, TableInterpolation) {
         int16_t want;
     };
     // start + (end - start) x t / (n - 1), then + 0.5 and truncated: 6.67 gives 7, -3.33 gives -2. The last is
-    // 6606.498... exactly, which single precision rounds to 6606.5 before the half is added.
+    // 6606.498... exactly, which single precision rounds to 6606.5 before the half is added. 7 x 31 / 14 is 15.5
+    // and gives 16 (7 x (31 / 14) would be 15.499999 and give 15).
     const Case cases[] = {{0, 5, 100, 200, 0, 100}, {1, 5, 100, 200, 1, 125}, {2, 4, 0, 10, 2, 7}, {3, 4, -10, 10, 1, -2},
                           {-1, 3, 0, 7, 1, 4},      {4, 7, 0, -100, 5, -82},  {5, 3, 1, 2, 1, 2},
-                          {6, 278, -30000, 30000, 169, 6607}};
+                          {6, 278, -30000, 30000, 169, 6607}, {7, 15, 0, 7, 31, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.i));
         Harness h;

@@ -299,6 +299,11 @@ TEST(Group14_161, PlaneHeightAndDistance) {
     by_value(h, {10.0f, 0.0f, 30.0f, 100.0f, 5.0f, 0.5f, 0.0f, 0.25f, 0.0f, 0, 0, 0}, {14.0f, 0.0f, 38.0f});
     h.sets({reg::v0}).call(func_802CDE94);
     EXPECT_EQ(h.v0(), 4u); // 0.5 x 4 + 0.25 x 8
+    // Summed left to right: (nx dx + ny dy) + nz dz is 62.0 here, nx dx + (ny dy + nz dz) 61.999996 (truncated: 61).
+    Harness o;
+    by_value(o, {10.0f, 0.0f, 30.0f, 100.0f, 5.0f, 0.06f, 0.19f, -0.56f, 0.0f, 0, 0, 0}, {-93.8f, 274.0f, -32.8f});
+    o.sets({reg::v0}).call(func_802CDE94);
+    EXPECT_EQ(o.v0(), 62u);
 }
 
 namespace {
@@ -505,6 +510,9 @@ TEST(Group14_161, TextureScroll) {
         {0, 3, 0.5, 1.0f / 65536.0f, 1278},     // 1.5
         {0, 900, 1.0, 90.0f / 65536.0f, 1270},  // 10
         {0, 5, 0.49999999, 1.0f / 65536.0f, 1277}, // 2.49999995 rounds to 2.5 in single first
+        // (factor x 5) / 3 in double is 2.49999988079071, single 2.4999998: 2 (factor x (5 / 3) is one double step
+        // higher and rounds to 2.5 in single: 3).
+        {0, 5, 0x1.7ffffecccccccp+0, 3.0f / 65536.0f, 1278},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.index << " " << c.counter << " " << c.factor);

@@ -59,6 +59,19 @@ TEST(Group14_170, DriftingParticles) {
     EXPECT_EQ(in_range.calls()[1].a, (std::array<uint32_t, 4>{1, 500, 100, 0}));
 }
 
+// A respawned particle's height is (r x 400 - 200) + anchor y, summed in that order: r = 0x3D1999A6 and y = -281
+// give -466.0 (r x 400 - (200 - y) would give -465.99997, truncated -465).
+TEST(Group14_170, RespawnedHeightSumsInOrder) {
+    Fake<fn::func_802DE360> in_range([](uint8_t*, velkor_context* c) { returns(c, 0); });
+    Randoms random({0.5f, 0.5f, bits_to_f32(0x3D1999A6)}); // x, z, then y
+    Harness h;
+    h.rdram.write_words(0x80361400, {entries});
+    put_s16(h, 0x80361414, 1);
+    plant_slot(h, 0, 1, 0, 7, 7, 7);
+    h.args({0, static_cast<uint32_t>(-281), 0}).call(func_802DE888, {{entries, entry_size}, {anchor, 12}});
+    EXPECT_EQ(word_s(h, slot(0) + 8), -466);
+}
+
 TEST(Group14_170, NoParticlesStillMovesTheAnchor) {
     Harness h;
     h.rdram.write_words(0x80361400, {entries});
@@ -160,6 +173,33 @@ TEST(Group14_170, OffsetRotationAgainstAFloatReference) {
                 }
             }
         }
+    }
+}
+
+// x' = (x cq + y (sp sq)) - z (cp sq) and z' = (x sq - y (sp cq)) + z (cp cq), left to right: with these planted
+// sines the other groupings truncate to 226 (not 227) and -118 (not -117).
+TEST(Group14_170, OffsetRotationSumsLeftToRight) {
+    struct Case {
+        float cp, sp, cq, sq;
+        int16_t x, y, z;
+        int k; // the component the grouping tells
+        int16_t want;
+    };
+    const Case cases[] = {{0.074f, -0.296f, 0.832f, 0.298f, 281, 44, 132, 0, 227},
+                          {-0.271f, -0.525f, 0.2f, -0.907f, 92, -262, 130, 2, -117}};
+    for (const Case& c : cases) {
+        Harness h;
+        plant_sine(h, 0x1000, c.sp); // p = 0x1000
+        plant_sine(h, 0x5000, c.cp);
+        plant_sine(h, 0x2000, c.sq); // q = 0x2000, passed as -0x2000
+        plant_sine(h, 0x6000, c.cq);
+        const uint32_t at = 0x80320000;
+        put_s16(h, at, c.x);
+        put_s16(h, at + 2, c.y);
+        put_s16(h, at + 4, c.z);
+        h.args({at, at + 0x10, at + 0x20, 0x1000}).stack_args({static_cast<uint32_t>(-0x2000)})
+            .call(func_802DEF2C, {{0x80320000, 0x30}});
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(at + 2 * c.k)), c.want) << c.k;
     }
 }
 

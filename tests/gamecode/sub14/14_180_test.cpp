@@ -372,7 +372,8 @@ TEST(Group14_180, Follower) {
         int32_t linked_action, index, linked_1ac;
         bool removed, moves, steps;
     };
-    const Case cases[] = {{2, 1, 0, true, false, false}, {1, 2, 0, false, true, false}, {1, 0, 5, false, false, true}, {1, 0, 0, false, false, false}};
+    const Case cases[] = {{2, 1, 0, true, false, false}, {1, 2, 0, false, true, false}, {1, 0, 5, false, false, true}, {1, 0, 0, false, false, false},
+                          {1, 2, 5, false, true, false}}; // placed by the table: no step
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.linked_action << " " << c.index << " " << c.linked_1ac);
         Remove remove;

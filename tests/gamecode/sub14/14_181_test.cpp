@@ -284,6 +284,21 @@ TEST(Group14_181, OrbitAroundTheLinkedObject) {
         EXPECT_EQ(rest.calls()[0].a[0], 0u);
         EXPECT_EQ(rest.calls()[1].a[0], 1u);
     }
+    // The offsets add to L's position left to right: x = (L.x + sin(Y) m) + cos(Y) 300 and z = (L.z + cos(Y) m) +
+    // sin(Y) 300 are 0xC514F921 and 0x45955BC3 here (L.x + (sin(Y) m + cos(Y) 300) would be 0xC514F920, the z
+    // likewise 0x45955BC4).
+    Fake<fn::func_802F9904> rest;
+    Harness h;
+    setup(h);
+    plant_sine(h, 0x4000, 0.184f); // cos(A) for A = 0: m = 73.6
+    plant_sine(h, 0x2000, 0.836f); // sin(Y)
+    plant_sine(h, 0x6000, 0.414f); // cos(Y)
+    h.rdram.write_f32(parent + 0xA0, -2569.3f);
+    h.rdram.write_f32(parent + 0xA8, 4498.2f);
+    h.rdram.write_words(parent + 0xC8, {0x2000});
+    h.call(func_80305F24, {object_pool});
+    EXPECT_EQ(h.rdram.word(O + 0xA0), 0xC514F921u);
+    EXPECT_EQ(h.rdram.word(O + 0xA8), 0x45955BC3u);
 }
 
 TEST(Group14_181, ReturnsToItsPlacementPoint) {
@@ -403,6 +418,7 @@ TEST(Group14_181, CounterLogic) {
     // action 2, +0xF8 = 9 before
     const Case cases[] = {
         {0x8, 5, 0, 4, 5, 9, 0, false, false},
+        {0x8, -1, 31, 4, -1, 9, 31, false, false}, // the flag is the whole step: no reset
         {0x1, -1, 31, 2, 0, 0, 31, false, false},
         {0x1, -1, 11, 2, -1, 1, 11, false, false},
         {0x1, -1, 10, 2, -1, 9, 10, false, false},
@@ -473,6 +489,7 @@ TEST(Group14_181, LeavesWhenFarAndFastOrLate) {
         {1, O, -16.5f, 800.0f, 1, 90, -1, 0, false},
         {1, O, -17.0f, 780.0f, 1, 90, -1, 0, false},
         {1, O, 0.0f, 320.0f, 1, 90, -1, 90, false},
+        {1, O, 0.0f, 320.0f, 1, 151, -1, 151, false}, // standing: the 150 frames do not count
         {1, parent, 0.0f, 900.0f, 1, 151, 0, 151, false},
         {1, parent, 0.0f, 900.0f, 1, 150, -1, 150, false},
     };

@@ -34,7 +34,7 @@ void ripple(Harness& h, float amplitude, float damping, float phase, int8_t mode
     h.rdram.write_words(running, {rec});
 }
 
-// func_802D22C4 as its Part gives it: rounded half away from zero, as an s16.
+// func_802D22C4 as it behaves: rounded half away from zero, as an s16.
 void round_to_s16(uint8_t*, velkor_context* ctx) {
     const double x = get_f32(ctx, 12);
     set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<int16_t>(static_cast<int32_t>(x >= 0 ? x + 0.5 : x - 0.5))));

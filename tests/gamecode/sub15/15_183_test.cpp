@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t voice = 0x80310000;
 constexpr uint32_t sizes = 0x80311000;
 
-// func_80317040 as its Part gives it: a bump allocation of the size rounded up to 16.
+// func_80317040 as it behaves: a bump allocation of the size rounded up to 16.
 void allocate(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t pool = gpr(ctx, reg::a0);
     const uint32_t size = (gpr(ctx, reg::a1) + 15) & ~15u;

@@ -37,7 +37,7 @@ struct Dma {
     uint32_t request, rom, to, count;
 };
 
-// osPiStartDma as its Part gives it: copies from the test's ROM (byte k = k & 0xFF) and posts.
+// osPiStartDma as it behaves: copies from the test's ROM (byte k = k & 0xFF) and posts.
 struct RomReads {
     std::vector<Dma> seen;
     Fake<fn::osInvalDCache_velkor> invalidate;

@@ -37,7 +37,7 @@ void plant_voice(Harness& h, uint32_t i, uint8_t kind, uint32_t flags, int16_t l
     h.rdram.write_words(list, {node(i), node(i), 1, home});
 }
 
-// func_8031BF14 as its Part gives it: appends an unlinked node after the last one.
+// func_8031BF14 as it behaves: appends an unlinked node after the last one.
 void append(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t head = gpr(ctx, reg::a0), n = gpr(ctx, reg::a1);
     if (lw(rdram, n) != 0) {
@@ -52,7 +52,7 @@ void append(uint8_t* rdram, velkor_context* ctx) {
     sw(rdram, n + 0xC, lw(rdram, head + 0xC));
 }
 
-// func_8031A610 as its Part gives it (used where the real one is not under test).
+// func_8031A610 as it behaves (used where the real one is not under test).
 void unlink(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t n = gpr(ctx, reg::a0), p = lw(rdram, n);
     if (p != 0) {

@@ -197,7 +197,7 @@ TEST(Group17_105, FixedPointRotationBuildsItsMatrixThroughIdentityAndConversion)
     EXPECT_EQ(h.rdram.word(temp + 16), 0xBF800000u); // element 4 = -1.0
 }
 
-// Sums the Part fixes as (a0*b0 + a1*b1) + a2*b2 (then + the translation), in single: values whose
+// Sums in the order the steps fix, (a0*b0 + a1*b1) + a2*b2 (then + the translation), in single: values whose
 // other groupings round differently somewhere pin that order.
 TEST(Group17_105, ProductAndPlacedRotationKeepTheirSumOrder) {
     const Mat4 a{0.1f, 1.7f, -2.3f, 0, 3.3f, -0.7f, 1.9f, 0, -1.1f, 2.9f, 0.37f, 0, -4.72f, 0.8f, -2.34f, 0};

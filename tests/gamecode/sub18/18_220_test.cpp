@@ -366,7 +366,7 @@ constexpr uint32_t pool_high = 0x8033B490;
 constexpr uint32_t pool_stack = 0x8032DD70;
 constexpr uint32_t first_frame = 0x80120100; // the frame pointer before any frame
 
-// The main pool and its state stack as Part-0 services describe them, over a ROM image.
+// The main pool and its state stack as the pool services behave, over a ROM image.
 struct Pool {
     std::vector<uint8_t> rom = std::vector<uint8_t>(0x3000, 0);
     Fake<fn::func_802783E8> push{[](uint8_t* r, velkor_context* ctx) {
