@@ -522,6 +522,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 }
                 const bool passDrawn = VIScreenPass::draw(list, params, *screenPass_);
                 if (const RenderHookDraw& drawHook = getRenderHookDraw()) {
+                    drawnPicture_ = {present.presentId, i, frameCount};
                     drawHook(list, swapChainFramebuffers_[index].get());
                 }
                 if (context_.frameDump != nullptr) {

@@ -1,7 +1,10 @@
 #include "velkor/platform/semaphore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+
+#include "velkor/platform/clock.h"
 #include <system_error>
 
 // The thread sanitizer does not intercept sem_clockwait, so the hand-over through a timed
@@ -74,16 +77,23 @@ void Semaphore::signal(unsigned count) {
     }
 }
 
-LightweightSemaphore::LightweightSemaphore(int64_t initial, int spin_count)
-    : count_(initial), spin_count_(spin_count) {}
+LightweightSemaphore::LightweightSemaphore(int64_t initial, uint64_t spin_ns) : count_(initial), spin_ns_(spin_ns) {}
 
 // timeout_ns < 0 waits without limit.
 bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
-    for (int spin = 0; spin < spin_count_; ++spin) {
-        if (try_wait()) {
-            return true;
-        }
-        __builtin_ia32_pause();
+    const uint64_t spin_ns = timeout_ns < 0 ? spin_ns_ : std::min(spin_ns_, uint64_t(timeout_ns));
+    if (spin_ns != 0) {
+        // The clock is read between short runs of pauses: a read costs about as much as a few.
+        constexpr int pauses_between_reads = 8;
+        const uint64_t until = monotonic_ns() + spin_ns;
+        do {
+            for (int i = 0; i < pauses_between_reads; ++i) {
+                if (try_wait()) {
+                    return true;
+                }
+                __builtin_ia32_pause();
+            }
+        } while (monotonic_ns() < until);
     }
     int64_t old = count_.fetch_sub(1, std::memory_order_acquire);
     if (old > 0) {

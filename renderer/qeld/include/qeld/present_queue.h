@@ -130,6 +130,13 @@ public:
     /// Wakes the waiters for present ids to check their conditions again.
     void wakePresentIdWaiters();
     uint64_t presentedId();
+    /// The picture the present thread draws: its present, its place among the present's pictures.
+    struct Picture {
+        uint64_t presentId = 0;
+        uint32_t index = 0, count = 0;
+    };
+    /// The picture being drawn, for the draw hook (on the present thread).
+    Picture drawnPicture() const { return drawnPicture_; }
     bool isRunning() const { return running_.load(); }
 
     /// For a screen update: under the present mutex and the operation-map lock, an entry for
@@ -191,6 +198,7 @@ private:
     uint64_t presentedId_ = 0;
 
     std::atomic<bool> running_{false};
+    Picture drawnPicture_;
     std::mutex presentMutex_;
     std::thread thread_;
 

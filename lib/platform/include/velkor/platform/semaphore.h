@@ -27,11 +27,19 @@ private:
     sem_t sem_;
 };
 
-/// A counting semaphore that spins a while before it blocks: cheap when the
-/// signal comes soon, as in a hand-over between two threads.
+/// A counting semaphore that spins a while before it blocks: cheap when the signal comes soon,
+/// as in a hand-over between two threads. The spin is bounded on the monotonic clock, so it
+/// lasts as long on every processor; a semaphore whose waits are known to be long (the next
+/// task, the next tick, a queue with nothing pending) spins not at all.
 class LightweightSemaphore {
 public:
-    explicit LightweightSemaphore(int64_t initial = 0, int spin_count = 10000);
+    /// A few hand-overs' time on a current machine (one takes a few hundred nanoseconds), far
+    /// below what blocking and being woken cost: a signal that comes later finds the waiter
+    /// blocked.
+    static constexpr uint64_t hand_over_spin_ns = 4000;
+    static constexpr uint64_t no_spin = 0;
+
+    explicit LightweightSemaphore(int64_t initial = 0, uint64_t spin_ns = hand_over_spin_ns);
     LightweightSemaphore(const LightweightSemaphore&) = delete;
     LightweightSemaphore& operator=(const LightweightSemaphore&) = delete;
 
@@ -66,7 +74,7 @@ private:
     bool wait_with_partial_spinning(int64_t timeout_ns);
 
     std::atomic<int64_t> count_;
-    int spin_count_;
+    uint64_t spin_ns_;
     Semaphore sem_;
 };
 
