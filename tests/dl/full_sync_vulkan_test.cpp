@@ -1,19 +1,24 @@
 // A display list drawn end to end on the software Vulkan driver with the validation layer: RDP
 // commands fill a 16-bit framebuffer and draw a shaded triangle, or an F3D list draws a textured
 // quad through a projection; the full sync hands the workload and its draw input to the "QELD
-// Workload" thread, and the pair's target (read back, or copied into RDRAM by the full sync) holds
-// what was drawn; the multisampling is rebuilt between draws.
+// Workload" thread, and the pair's target (read back, or copied into RDRAM) holds
+// what was drawn (copied into RDRAM by the next write check); the multisampling is rebuilt between
+// draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dl_kit.h"
+#include "eventually.h"
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/textures/tmem_decoder.h"
 #include "vulkan_fixture.h"
@@ -23,6 +28,10 @@ namespace QELD::test {
 namespace {
 
 constexpr uint32_t Width = 320, Height = 240, ColorImage = 0x100000, ListAddress = 0x60000;
+
+/// The copy to RAM a full sync put off reaches RDRAM at the next write check, which the next list
+/// and the next screen update make first.
+void finishCopy(Rig& rig) { rig.state->checkFramebufferWrites(false); }
 
 class FullSyncVulkanTest : public vlarn::test::VulkanTest {
 protected:
@@ -72,11 +81,11 @@ protected:
     /// Runs raw RDP words `w` as one list and waits until its workload is drawn.
     void runRawAndWait(const std::vector<uint32_t>& w) {
         rig.rdram.writeWords(ListAddress, w);
-        // Numbered before the run: with copy-to-RAM the full sync returns once it was drawn.
         const uint64_t id = queue->processedWorkloadId() + 1;
         rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
         queue->waitForProcessedWorkload(id);
         queue->waitForIdle();
+        finishCopy(rig);
     }
 
     std::vector<uint8_t> readTarget(uint32_t address = ColorImage) {
@@ -267,8 +276,8 @@ void expectFrameCopiedToRAM(Rig& rig) {
     const std::vector<uint32_t> w = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
 
-    // The full sync returns once the frame is in RDRAM.
     std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
     ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, bytes.data(), bytes.size()), bytes.size());
     auto pixel = [&](uint32_t x, uint32_t y) {
@@ -293,6 +302,34 @@ void expectFrameCopiedToRAM(Rig& rig) {
 }
 
 TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
+
+// The full sync hands a copy-to-RAM workload on and returns, so the game's DP done follows, while
+// the workload thread has not drawn it yet; the next write check copies the frame.
+TEST_F(FullSyncVulkanTest, AFullSyncWithCopyToRAMReturnsBeforeItsWorkloadIsDrawn) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool drawing = false;
+    queue->onRenderFrame = [&](uint64_t, uint32_t) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return drawing; });
+    };
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> w = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, w);
+    auto synced = std::async(std::launch::async, [&] { rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4)); });
+    const bool returned = synced.wait_for(velkor::test::hang_bound) == std::future_status::ready;
+    {
+        std::lock_guard lock(mutex);
+        drawing = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(returned) << "the full sync waited for the workload thread to draw its frame";
+    finishCopy(rig);
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        const uint32_t address = ColorImage + (y * Width + x) * 2;
+        EXPECT_EQ(rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF, 0xFA01u) << x << "," << y;
+    }
+}
 
 /// Output at 2 Hz, where workloads at 1 Hz (the full sync's rate override) get one in-between
 /// frame each; at 30 and 60 a software-drawn frame can outlast its half period and be skipped.
@@ -380,6 +417,7 @@ std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow, uint16_t
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, before * 0x10001u);
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
     EXPECT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()), bytes.size());
     return bytes;
@@ -504,6 +542,7 @@ TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairComp
         list.insert(list.end(), w.begin(), w.end());
         rig.rdram.writeWords(ListAddress, list);
         rig.runRaw(ListAddress, 0, uint32_t(list.size() * 4));
+        finishCopy(rig);
 
         std::vector<uint8_t> depth(size_t(Width) * Height * 2), color(depth.size());
         ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, depth.data(), depth.size()),
@@ -555,6 +594,7 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
     const std::vector<uint32_t> w = depthTestedTriangle(0x30);
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     auto pixel = [&](uint32_t image, uint32_t x, uint32_t y) {
         const uint32_t address = image + (y * Width + x) * 2;
         return rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF;
@@ -567,6 +607,7 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
     // The CPU clears the depth image to the far plane between the frames: the triangle passes.
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0xFFFCFFFC);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
         EXPECT_EQ(pixel(ColorImage, x, y), 0xFA01u) << x << "," << y;
         EXPECT_EQ(pixel(DepthImage, x, y), 0x600u << 2) << x << "," << y;
@@ -675,6 +716,7 @@ TEST_F(FullSyncVulkanTest, AfterACopyToRAMTheCPUsWritesReachTheTargetsOnceEach) 
     };
     const std::vector<uint32_t> w = depthTestedTriangle(0x30);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     rig.state->fullSyncHook = nullptr;
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].type, uint32_t(FramebufferOperation::RAMChange));

@@ -219,6 +219,22 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
     if (readbacks_.empty()) return;
     if (!framebufferManager.convertToRAM) {
         if (queue == nullptr) return;
+        // A frame that no pair of its own reads back, into framebuffers the CPU has not written,
+        // is copied by the next write check: neither the full sync nor the game's DP done waits
+        // for the workload thread to draw it.
+        const bool cpuWrites = std::any_of(readbacks_.begin(), readbacks_.end(), [](const FramebufferReadback& r) {
+            return r.framebuffer->cpuWriteCount != 0;
+        });
+        if (!passes && !lateCopy && !cpuWrites) {
+            deferredReadbacks_.clear();
+            deferredWorkloadId_ = workload.workloadId;
+            for (const FramebufferReadback& r : readbacks_) {
+                deferredReadbacks_.push_back({r.framebuffer->addressStart, r.rows, r.depth});
+                scheduleWriteCheck(r.framebuffer->addressStart, r.framebuffer->siz, 0, r.rows);
+                writeCheckMap[r.framebuffer->addressStart].merge = 1;
+            }
+            return;
+        }
         if (!passes) queue->waitForProcessedWorkload(workload.workloadId);
         // A late copy is finished by the write check, so the full sync does not wait for it.
         queue->readBackFramebuffers(readbacks_, !lateCopy);

@@ -223,56 +223,6 @@ uint64_t WorkloadQueue::processedWorkloadId() {
     return processedWorkloadId_;
 }
 
-void WorkloadQueue::waitForProcessedWorkload(uint64_t id) { waitForRendered(id, running_); }
-
-void WorkloadQueue::waitForAllFrames(uint64_t id) {
-    std::unique_lock lock(processedMutex_);
-    processedCondition_.wait(lock, [&] { return allFramesWorkloadId_ >= id || !running_; });
-}
-
-void WorkloadQueue::waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) {
-    std::unique_lock lock(processedMutex_);
-    processedCondition_.wait(lock, [&] { return processedWorkloadId_ >= workloadId || !running_ || !running; });
-}
-
-void WorkloadQueue::wakeWaiters() {
-    // Taking the lock orders the wake after a waiter's check of the running flags.
-    { std::lock_guard lock(processedMutex_); }
-    processedCondition_.notify_all();
-}
-
-void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
-
-void WorkloadQueue::waitForDrawnPairs(uint64_t id, uint32_t pairEnd) {
-    std::unique_lock lock(processedMutex_);
-    processedCondition_.wait(lock, [&] {
-        return (drawnPairs_.workloadId == id && drawnPairs_.pair >= pairEnd) || processedWorkloadId_ >= id || !running_;
-    });
-}
-
-void WorkloadQueue::releasePairs(uint64_t id, uint32_t pairStart) {
-    {
-        std::lock_guard lock(processedMutex_);
-        releasedPairs_ = {id, pairStart};
-    }
-    processedCondition_.notify_all();
-}
-
-bool WorkloadQueue::waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets) {
-    // The state reads the targets back meanwhile.
-    targets.unlock();
-    {
-        std::unique_lock lock(processedMutex_);
-        drawnPairs_ = {id, pairStart};
-        processedCondition_.notify_all();
-        processedCondition_.wait(lock, [&] {
-            return (releasedPairs_.workloadId == id && releasedPairs_.pair >= pairStart) || !running_;
-        });
-    }
-    targets.lock();
-    return running_;
-}
-
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
@@ -322,16 +272,6 @@ DisplayTarget WorkloadQueue::findDisplayTarget() {
         }
     }
     return display;
-}
-
-void WorkloadQueue::waitForPresentedSlot() {
-    SharedQueueResources& shared = *setup_.sharedResources;
-    std::unique_lock lock(shared.presentMutex);
-    shared.presentCondition.wait(lock, [&] {
-        const PresentSlot& slot = shared.activePresentSlot();
-        const bool shown = !shared.presentSlots[0].showing && !shared.presentSlots[1].showing;
-        return (shown && slot.presentedCount >= slot.submittedCount) || !running_;
-    });
 }
 
 FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& configurationChanged) {
@@ -423,7 +363,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     }
 
     std::unique_lock workloadLock(workloadMutex_);
-    setup_.presentQueue->waitForPresentId(workload.presentId, running_);
+    waitForPresentsReading(workload);
     if (!running_) return;
 
     const Stopwatch stopwatch(setup_.clock);

@@ -54,6 +54,9 @@ struct WriteCheckSnapshot {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     uint8_t checked = 0;
     uint8_t cpuWrote = 0;
+    /// A frame's copy put off past its full sync: words the CPU wrote meanwhile keep its value,
+    /// the rest of the frame is written.
+    uint8_t merge = 0;
 };
 
 /// A framebuffer the VI showed recently, and the last workload that drew into it.
@@ -427,6 +430,15 @@ private:
     /// Pairs of the current workload already copied to RAM, and their read-backs.
     uint32_t processedPairs_ = 0;
     std::vector<FramebufferReadback> readbacks_;
+    /// A copy to RAM put off past the full sync: the workload that draws it and its read-backs,
+    /// by framebuffer address (the manager may drop a framebuffer meanwhile); the next write check
+    /// reads them back.
+    struct DeferredReadback {
+        uint32_t address = 0, rows = 0;
+        bool depth = false;
+    };
+    std::vector<DeferredReadback> deferredReadbacks_;
+    uint64_t deferredWorkloadId_ = 0;
     /// Replays the workload's loads [next, count) into TMEM and advances `next`.
     void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
     /// Moves the pending tile copies and RAM uploads into `pair`.
