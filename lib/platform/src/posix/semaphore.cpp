@@ -77,15 +77,18 @@ void Semaphore::signal(unsigned count) {
     }
 }
 
-LightweightSemaphore::LightweightSemaphore(int64_t initial, uint64_t spin_ns) : count_(initial), spin_ns_(spin_ns) {}
+LightweightSemaphore::LightweightSemaphore(int64_t initial, uint64_t max_spin_ns)
+    : count_(initial), max_spin_ns_(max_spin_ns), spin_ns_(std::min(max_spin_ns, min_spin_ns)) {}
 
 // timeout_ns < 0 waits without limit.
 bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
-    const uint64_t spin_ns = timeout_ns < 0 ? spin_ns_ : std::min(spin_ns_, uint64_t(timeout_ns));
+    const uint64_t bound = spin_ns_.load(std::memory_order_relaxed);
+    const uint64_t spin_ns = timeout_ns < 0 ? bound : std::min(bound, uint64_t(timeout_ns));
+    const uint64_t start = max_spin_ns_ != 0 ? monotonic_ns() : 0;
     if (spin_ns != 0) {
-        // The clock is read between short runs of pauses: a read costs about as much as a few.
+        // The clock is read between short runs of pauses: a read costs about as much as one.
         constexpr int pauses_between_reads = 8;
-        const uint64_t until = monotonic_ns() + spin_ns;
+        const uint64_t until = start + spin_ns;
         do {
             for (int i = 0; i < pauses_between_reads; ++i) {
                 if (try_wait()) {
@@ -101,9 +104,11 @@ bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
     }
     if (timeout_ns < 0) {
         sem_.wait();
+        if (max_spin_ns_ != 0) spin_ns_.store(next_spin_ns(bound, monotonic_ns() - start, max_spin_ns_), std::memory_order_relaxed);
         return true;
     }
     if (sem_.wait_for(uint64_t(timeout_ns))) {
+        if (max_spin_ns_ != 0) spin_ns_.store(next_spin_ns(bound, monotonic_ns() - start, max_spin_ns_), std::memory_order_relaxed);
         return true;
     }
     // Timed out: undo our claim, unless a signal raced in and posted for us.
