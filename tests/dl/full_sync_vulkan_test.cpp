@@ -88,6 +88,30 @@ protected:
         finishCopy(rig);
     }
 
+    /// The last interpolation target that holds a picture, or null.
+    RenderTarget* lastInterpolationTarget() {
+        RenderTarget* last = nullptr;
+        std::lock_guard lock(shared.presentMutex);
+        for (RenderTarget* target : shared.interpolationTargets) {
+            if (target != nullptr && !target->isEmpty()) last = target;
+        }
+        return last;
+    }
+
+    /// Paints `target` opaque red, as a real frame unlike the halfway one would leave it.
+    void paintRed(RenderTarget& target) {
+        std::lock_guard gpu(queue->gpuMutex());
+        vlarn::RenderWorkerExecution execution(worker.get());
+        target.makeTextureFramebuffer(worker.get());
+        const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+        worker->commandList->setFramebuffer(target.textureFramebuffer.get());
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        worker->commandList->clearColor(0, red, nullptr, 0);
+        const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
+    }
+
     std::vector<uint8_t> readTarget(uint32_t address = ColorImage) {
         RenderTarget* target = nullptr;
         {
@@ -355,26 +379,9 @@ TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
     queue->waitForIdle();
     ASSERT_EQ(interpolatedFrames.load(), 1u);
 
-    RenderTarget* last = nullptr;
-    {
-        std::lock_guard lock(shared.presentMutex);
-        for (RenderTarget* target : shared.interpolationTargets) {
-            if (target != nullptr && !target->isEmpty()) last = target;
-        }
-    }
+    RenderTarget* last = lastInterpolationTarget();
     ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
-    {
-        std::lock_guard gpu(queue->gpuMutex());
-        vlarn::RenderWorkerExecution execution(worker.get());
-        last->makeTextureFramebuffer(worker.get());
-        const vlarn::RenderTextureBarrier toWrite = {last->texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
-        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
-        worker->commandList->setFramebuffer(last->textureFramebuffer.get());
-        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        worker->commandList->clearColor(0, red, nullptr, 0);
-        const vlarn::RenderTextureBarrier toRead = {last->texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
-        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
-    }
+    paintRed(*last);
     Framebuffer* framebuffer = rig.state->framebufferManager.find(ColorImage);
     ASSERT_NE(framebuffer, nullptr);
     ASSERT_EQ(queue->readBackFramebuffers({{framebuffer, Height, false}}), 1u);
@@ -389,6 +396,37 @@ TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
     ASSERT_EQ(first.size(), size_t(Width) * Height * 4);
     const uint8_t* background = &first[(size_t(100) * Width + 100) * 4];
     EXPECT_EQ(std::vector<uint32_t>(background, background + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
+}
+
+// The first frame of an interpolated workload is the halfway one, drawn into the framebuffer's own
+// target: the next list that draws into that framebuffer without clearing it starts from the real
+// frame, which the copy left in RDRAM (here painted red, unlike the halfway frame's green).
+TEST_F(FullSyncVulkanTest, AfterAnInterpolatedFrameTheNextListStartsFromTheRealFrame) {
+    interpolateAtTwiceTheRate(shared);
+    rig.state->copyToRAMDefault = true;
+    rig.state->refreshRateOverride = 1;
+    const std::vector<uint32_t> w = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForIdle();
+    RenderTarget* last = lastInterpolationTarget();
+    ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
+    paintRed(*last);
+    finishCopy(rig);
+
+    // A 16 x 16 fill in the corner, nothing else.
+    const std::vector<uint32_t> corner = {
+        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000,               0,            0xF7000000, 0x07C107C1,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
+    };
+    runRawAndWait(corner);
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    EXPECT_EQ(rgbaAt(pixels, 5, 5), (std::vector<uint32_t>{0, 255, 0, 255})) << "the fill";
+    for (const auto& [x, y] : {std::pair{100u, 100u}, {14u, 20u}, {319u, 239u}}) {
+        EXPECT_EQ(rgbaAt(pixels, x, y), (std::vector<uint32_t>{255, 0, 0, 255})) << x << "," << y;
+    }
 }
 
 constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;

@@ -516,6 +516,18 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         pacer.frameDone();
         if (!running_) break;
     }
+    // The first frame, halfway from the workload before, went into the framebuffers' own targets,
+    // the real one into the interpolation target and the other pool. With a copy to RAM the next
+    // full sync that draws into one of those framebuffers fills its target from RDRAM, which holds
+    // the real frame by then; it is told so before it learns that every frame is drawn.
+    if (plan.interpolating && workload.copyToRAM && !workload.repeat) {
+        std::lock_guard lock(remadeMutex_);
+        const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+        for (uint32_t p = 0; p < count; p++) {
+            const FramebufferPair& pair = workload.framebufferPairs[p];
+            if (!pair.scissor.isEmpty()) remadeTargets_.push_back({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+        }
+    }
     // Before the state learns that every frame is drawn: from then on it may leave a read-back
     // running on the worker.
     if (!workload.repeat) releaseUnusedTargets();
