@@ -408,7 +408,7 @@ TEST_F(FullSyncVulkanTest, AfterAnInterpolatedFrameTheNextListStartsFromTheRealF
     const std::vector<uint32_t> w = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
-    queue->waitForIdle();
+    queue->waitForAllFrames(rig.state->lastWorkloadId());
     RenderTarget* last = lastInterpolationTarget();
     ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
     paintRed(*last);
