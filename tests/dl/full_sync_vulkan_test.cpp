@@ -29,6 +29,15 @@ namespace {
 
 constexpr uint32_t Width = 320, Height = 240, ColorImage = 0x100000, ListAddress = 0x60000;
 
+/// A 16 x 16 fill of 16-bit colour `colour` in the top-left corner of the colour image, nothing else.
+std::vector<uint32_t> cornerFill(uint32_t colour) {
+    return {
+        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000,               0,            0xF7000000, colour << 16 | colour,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
+    };
+}
+
 /// The copy to RAM a full sync put off reaches RDRAM at the next write check, which the next list
 /// and the next screen update make first.
 void finishCopy(Rig& rig) { rig.state->checkFramebufferWrites(false); }
@@ -414,13 +423,7 @@ TEST_F(FullSyncVulkanTest, AfterAnInterpolatedFrameTheNextListStartsFromTheRealF
     paintRed(*last);
     finishCopy(rig);
 
-    // A 16 x 16 fill in the corner, nothing else.
-    const std::vector<uint32_t> corner = {
-        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
-        0xEF300000,               0,            0xF7000000, 0x07C107C1,
-        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
-    };
-    runRawAndWait(corner);
+    runRawAndWait(cornerFill(0x07C1));
     const std::vector<uint8_t> pixels = readTarget();
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
     EXPECT_EQ(rgbaAt(pixels, 5, 5), (std::vector<uint32_t>{0, 255, 0, 255})) << "the fill";
@@ -612,12 +615,7 @@ TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairComp
 TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer) {
     constexpr uint32_t Blue16 = 0x003F;
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, Blue16 * 0x10001u);
-    const std::vector<uint32_t> corner = {
-        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
-        0xEF300000,               0,            0xF7000000, 0xF801F801,
-        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
-    };
-    runRawAndWait(corner);
+    runRawAndWait(cornerFill(0xF801));
     const std::vector<uint8_t> pixels = readTarget();
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
     auto at = [&](uint32_t x, uint32_t y) { return rgbaAt(pixels, x, y); };

@@ -342,6 +342,21 @@ void VIRecord::recordShown(uint32_t address, uint16_t width, uint8_t siz) {
     nextShown = (nextShown + 1) % ShownCount;
 }
 
+bool VIRecord::presentedAsDrawn(uint32_t address, uint16_t width, uint8_t siz) const {
+    for (const ShownFramebuffer& entry : shown) {
+        if (entry.address == address && entry.width == width && entry.siz == siz) {
+            return entry.workloadId != 0 && entry.presentedWorkload == entry.workloadId;
+        }
+    }
+    return false;
+}
+
+void VIRecord::recordPresented(uint32_t address, uint16_t width, uint8_t siz, uint64_t workloadId) {
+    for (ShownFramebuffer& entry : shown) {
+        if (entry.address == address && entry.width == width && entry.siz == siz) entry.presentedWorkload = workloadId;
+    }
+}
+
 uint64_t VIRecord::drawnBy(uint32_t address, uint16_t width, uint8_t siz) const {
     for (const ShownFramebuffer& entry : shown) {
         if (entry.address == address && entry.width == width && entry.siz == siz) return entry.workloadId;
@@ -725,6 +740,12 @@ void State::fullSync() {
     // The next display list looks for the CPU's draws into the frames copied to RAM.
     if (w.copyToRAM) ramUploadsPending = true;
     presentInstantly(w);
+    // A present held back for this frame goes once the frame is handed over.
+    if (heldPresent_ &&
+        viState.drawnBy(heldAddress_, uint16_t(heldVI_.width), uint8_t(heldVI_.pixelSize())) == w.workloadId) {
+        heldPresent_ = false;
+        updateScreen(heldVI_, true);
+    }
     cpuTimer.reset();
     cpuTimer.start();
 

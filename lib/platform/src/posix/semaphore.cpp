@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 
 #include "velkor/platform/clock.h"
-#include <system_error>
 
 // The thread sanitizer does not intercept sem_clockwait, so the hand-over through a timed
 // wait is described to it by hand.
@@ -80,6 +80,11 @@ void Semaphore::signal(unsigned count) {
 LightweightSemaphore::LightweightSemaphore(int64_t initial, uint64_t max_spin_ns)
     : count_(initial), max_spin_ns_(max_spin_ns), spin_ns_(std::min(max_spin_ns, min_spin_ns)) {}
 
+void LightweightSemaphore::learn_spin(uint64_t spin_ns, uint64_t start_ns) {
+    if (max_spin_ns_ == 0) return;
+    spin_ns_.store(next_spin_ns(spin_ns, monotonic_ns() - start_ns, max_spin_ns_), std::memory_order_relaxed);
+}
+
 // timeout_ns < 0 waits without limit.
 bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
     const uint64_t bound = spin_ns_.load(std::memory_order_relaxed);
@@ -104,11 +109,11 @@ bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
     }
     if (timeout_ns < 0) {
         sem_.wait();
-        if (max_spin_ns_ != 0) spin_ns_.store(next_spin_ns(bound, monotonic_ns() - start, max_spin_ns_), std::memory_order_relaxed);
+        learn_spin(bound, start);
         return true;
     }
     if (sem_.wait_for(uint64_t(timeout_ns))) {
-        if (max_spin_ns_ != 0) spin_ns_.store(next_spin_ns(bound, monotonic_ns() - start, max_spin_ns_), std::memory_order_relaxed);
+        learn_spin(bound, start);
         return true;
     }
     // Timed out: undo our claim, unless a signal raced in and posted for us.

@@ -88,6 +88,8 @@ public:
 
 private:
     bool wait_with_partial_spinning(int64_t timeout_ns);
+    /// Adapts the spin after a wait of spin `spin_ns`, begun at `start_ns`, that blocked.
+    void learn_spin(uint64_t spin_ns, uint64_t start_ns);
 
     std::atomic<int64_t> count_;
     uint64_t max_spin_ns_;
