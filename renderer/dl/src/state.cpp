@@ -214,7 +214,9 @@ bool State::takeRawImage(const VI& vi, uint32_t address, std::vector<uint8_t>& b
 }
 
 void State::updateScreen(const VI& vi, bool fromFullSync) {
-    checkFramebufferWrites(true);
+    // From the full sync a copy it put off stays for the next write check: the full sync does not
+    // wait for its workload to be drawn.
+    if (!fromFullSync) checkFramebufferWrites(true);
     if (!fromFullSync && inspector.debugger.paused) {
         replayLastFrame();
         return;
