@@ -85,7 +85,7 @@ protected:
 
 TEST_F(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePresentsTheWorkload) {
     Application& app = *made;
-    // "Render to RAM" is on by default, so every full sync copies its frame into RDRAM.
+    // "Render to RAM" is on by default, so every frame is copied into RDRAM.
     EXPECT_TRUE(app.state->copyFramesToRAM());
 
     writeSyntheticUCode(rdram, TextAddress, DataAddress, 1, "RSP SW Version: 2.0D, 04-01-96");
@@ -109,6 +109,8 @@ TEST_F(F3DTaskInAWindow, TheFrameReachesRDRAMAsTheGoldenPictureAndItsVIUpdatePre
     app.workloadQueue->waitForProcessedWorkload(workload);
     EXPECT_GE(app.workloadQueue->processedWorkloadId(), workload);
 
+    // The copy reaches RDRAM at the next write check, which the next VI update or list makes first.
+    app.state->checkFramebufferWrites(false);
     const velkor::test::Screenshot got = framebufferPicture(rdram);
     ASSERT_TRUE(velkor::test::write_png(QELD_GOT_PICTURE, got)) << QELD_GOT_PICTURE;
     const velkor::test::Screenshot golden = velkor::test::read_png(QELD_GOLDEN_PICTURE);

@@ -19,12 +19,15 @@
 // --turn-step is the yaw step a frame that the recorded run shows for the full stick; --cut breaks one
 // part of the path, to show that its check fails (clear: the object's area without the screen clear;
 // rate: the renderer left at the game's rate; aspect: the renderer left at the game's aspect;
-// placement: the HUD placement left at the game's). --bench prints figures instead of checking: "cost" the
-// CPU time a frame takes on each stage's threads over N frames, "latency" the time from the SDL key
-// event of 100 presses to the first picture drawn (the interface's draw hook) after the screen update
-// that follows the first graphics task the game made once it read the key. Needs an X display
-// (xvfb-run). Ends with status 0 when every check passed, 1 naming each failure, 2 for bad arguments
-// or a start that went wrong.
+// placement: the HUD placement left at the game's). With --steady the run also counts the VI ticks
+// from each swap the game asks for to the commit of the first present that shows its framebuffer:
+// one, the next retrace, as on the console. --bench prints figures instead of checking: "cost" the
+// CPU time a frame takes on each stage's threads over N frames and the time of a graphics task,
+// "latency" over 100 presses the time from the SDL key event to the pictures (the interface's draw
+// hook) of the present that shows the press's own frame: the first graphics task the game made once
+// it read the key, matched by its workload to the first present that shows the framebuffer the game
+// then swapped to and waits for that workload. Needs an X display (xvfb-run). Ends with status 0 when
+// every check passed, 1 naming each failure, 2 for bad arguments or a start that went wrong.
 #include <SDL2/SDL.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -58,6 +61,7 @@
 #include "ostrakern/timer.h"
 #include "program.h"
 #include "velkor/game.h"
+#include "velkor/os_replacements.h"
 #include "velkor/recomp.h"
 #include "velkor/rom.h"
 #include "qeld/platform.h"
@@ -88,6 +92,15 @@ struct Options {
     bool steady = false; // the runtime's clock moved by the run, one VI tick once the last one's work ended
 };
 
+// One measured press: the steps in ms (key event to the controller read, to its graphics task, the
+// task, task end to the swap request, to the commit of its present, to its first picture, first to
+// last picture) and the VI ticks from the swap request to the commit.
+struct Press {
+    std::array<double, 7> steps{};
+    double to_first = 0.0, to_last = 0.0;
+    int64_t ticks = 0;
+};
+
 // What the run saw, by the thread that saw it.
 struct Run {
     Options options;
@@ -101,20 +114,36 @@ struct Run {
     // Benchmarks: the Gfx Thread's id, the thread times at the warm-up's end, the presses.
     std::atomic<pid_t> gfx_thread{0};
     std::map<pid_t, ThreadTime> warm_times;
-    uint32_t warm_task = 0;
+    std::atomic<uint32_t> warm_task{0};
+    size_t warm_swaps = 0;
     Clock::time_point warm_at;
-    std::atomic<int64_t> key_ns{0};   // the SDL key event of the press being measured
-    std::atomic<int64_t> read_ns{0};  // the first controller read that showed it
-    std::atomic<int64_t> drawn_ns{0}; // a graphics task taken after that read
-    std::atomic<int64_t> shown_ns{0}; // the screen update after that task
-    std::atomic<int64_t> picture_ns{0}; // the first picture the present thread drew after it
-    std::vector<double> latencies_ms, update_latencies_ms;
-    // Per press, the steps in ms: key event to the controller read, to the graphics task, to the
-    // screen update, to the picture.
-    std::vector<std::array<double, 4>> steps_ms;
+    // The press being measured, each step's time (0 until it happened): the SDL key event, the first
+    // controller read that showed it, the graphics task the game submitted after it (its number,
+    // its start and end on the Gfx Thread, the workload it ended with), the swap the game asked
+    // for after it (the framebuffer and the VI tick), the commit of the first present that shows
+    // that framebuffer and waits for the workload (its id and VI tick), its first and last pictures.
+    std::atomic<int64_t> key_ns{0}, read_ns{0}, task_ns{0}, task_end_ns{0}, swap_ns{0}, commit_ns{0};
+    std::atomic<int64_t> picture_ns{0}, last_picture_ns{0};
+    std::atomic<uint32_t> press_task{0}, press_framebuffer{0};
+    std::atomic<uint64_t> press_workload{0}, press_present{0};
+    std::atomic<int64_t> swap_tick{0}, commit_tick{0};
+    std::atomic<uint32_t> submitted{0}; // graphics tasks the game submitted
+    std::vector<Press> presses;
+    std::vector<double> task_ms; // each graphics task after the warm-up
+    // On the VI Thread's clock: the game's swaps and the renderer's commits.
+    std::vector<SwapRequest> swaps;
+    std::vector<Commit> commits;
 };
 
 int64_t now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// The VI tick at `since_start_ns` on the runtime's clock: the last one the VI Thread's pacing puts
+// at or before it (tick k at k/60 s, in whole microseconds).
+int64_t vi_tick_at(int64_t since_start_ns) {
+    int64_t k = since_start_ns * 60 / 1'000'000'000 + 1;
+    while (k > 0 && k * 1'000'000 / 60 * 1000 > since_start_ns) --k;
+    return k;
+}
 
 Run& run() {
     static Run* instance = new Run(); // the game's threads outlive main
@@ -270,13 +299,21 @@ public:
         const ContextCall call;
         run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
         const int64_t start = now_ns();
-        const int64_t read = run().read_ns.load();
         inner_->process_display_list(task);
-        // Only for the press whose read it saw (a press may have ended and the next begun meanwhile).
-        if (read != 0 && start > read && run().read_ns.load() == read && run().drawn_ns.load() == 0) {
-            run().drawn_ns.store(start);
+        const int64_t end = now_ns();
+        // Tasks are taken in the order the game submitted them.
+        const uint32_t number = run().tasks.fetch_add(1) + 1;
+        if (number == run().press_task.load()) {
+            if (QELD::Application* app = inner_->app.get(); app != nullptr && app->state != nullptr) {
+                run().press_workload.store(app->state->workloadCounter);
+            }
+            run().task_ns.store(start);
+            run().task_end_ns.store(end);
         }
-        run().tasks.fetch_add(1);
+        if (!run().options.bench.empty() && run().warm_task != 0) {
+            std::lock_guard lock(run().mutex);
+            run().task_ms.push_back(double(end - start) / 1e6);
+        }
         published();
     }
     void run_idle_workload(uint32_t framebuffer) override {
@@ -290,7 +327,6 @@ public:
         run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
         screen_update();
         if (present_) inner_->present_vi_frame();
-        if (run().drawn_ns.load() != 0 && run().shown_ns.load() == 0) run().shown_ns.store(now_ns());
         published();
     }
     void stop() override { inner_->stop(); }
@@ -313,10 +349,26 @@ private:
             if (present != steady().committed_present.load() && app->presentQueue != nullptr) {
                 const QELD::PresentQueue::Present& slot = app->presentQueue->slot(app->presentQueue->latestPresentIndex());
                 run().gfx_events.push_back({GfxEvent::Present, false, false, slot.waitWorkloadId, present});
+                committed(slot);
             }
         }
         steady().handed_workload.store(workload);
         steady().committed_present.store(present);
+    }
+    // A present committed: the press's once it shows the framebuffer of the press's swap and waits
+    // for the press's workload.
+    void committed(const QELD::PresentQueue::Present& slot) {
+        const Commit commit{vi_tick_at(ostrakern::time_since_start()), slot.vi.framebufferAddress(), slot.presentId,
+                            slot.waitWorkloadId};
+        run().commits.push_back(commit);
+        const uint32_t framebuffer = run().press_framebuffer.load();
+        const uint64_t workload = run().press_workload.load();
+        if (framebuffer != 0 && workload != 0 && run().press_present.load() == 0 &&
+            commit.framebuffer == ostrakern::virtual_to_physical(framebuffer) && commit.workload >= workload) {
+            run().commit_ns.store(now_ns());
+            run().commit_tick.store(commit.tick);
+            run().press_present.store(commit.present);
+        }
     }
     // The screen update of a VI tick: the registers the runtime hands the renderer.
     void screen_update() {
@@ -333,6 +385,17 @@ private:
     ostrakern::vi_registers last_vi_;
 };
 
+void picture_drawn() {
+    QELD::Application* app = steady().app.load();
+    const uint64_t present = run().press_present.load();
+    if (app == nullptr || app->presentQueue == nullptr || present == 0) return;
+    const QELD::PresentQueue::Picture picture = app->presentQueue->drawnPicture();
+    if (picture.presentId != present) return;
+    const int64_t now = now_ns();
+    if (picture.index == 0) run().picture_ns.store(now);
+    if (picture.index + 1 == picture.count) run().last_picture_ns.store(now);
+}
+
 std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram,
                                                                    ostrakern::renderer::WindowHandle window,
                                                                    bool developer_mode) {
@@ -346,11 +409,12 @@ std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdra
         rdram, window, 2, developer_mode, QELD::GraphicsInterfaceFactory::platform(), std::move(budget_clock));
     steady().app.store(qeld->app.get());
     auto context = std::make_unique<WatchedContext>(std::move(qeld), run().options.cut != "present");
-    // Each picture the present thread draws passes the interface's draw hook: it is timed there.
+    // Each picture the present thread draws passes the interface's draw hook: the press's present's
+    // are timed there.
     QELD::RenderHookDraw interface_draw = QELD::getRenderHookDraw();
     QELD::setRenderHooks(QELD::getRenderHookInit(),
                          [interface_draw](vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {
-                             if (run().shown_ns.load() != 0 && run().picture_ns.load() == 0) run().picture_ns.store(now_ns());
+                             picture_drawn();
                              if (interface_draw) interface_draw(list, framebuffer);
                          },
                          QELD::getRenderHookDeinit());
@@ -402,6 +466,31 @@ bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
     return connected;
 }
 
+// --- the game's graphics tasks and swaps, on the game thread ----------------------------
+
+void on_task_submitted() {
+    const uint32_t number = run().submitted.fetch_add(1) + 1;
+    if (run().read_ns.load() != 0 && run().press_task.load() == 0) run().press_task.store(number);
+    velkorui::renderer::on_screen_update_noop();
+}
+
+velkor_func_t* program_frame_hook = nullptr;
+
+void on_swap(uint8_t* rdram, velkor_context* ctx) {
+    const SwapRequest swap{vi_tick_at(ostrakern::time_since_start()), uint32_t(ctx->gpr[velkor::reg::a0])};
+    {
+        std::lock_guard lock(run().mutex);
+        run().swaps.push_back(swap);
+    }
+    // The swap of the frame that submitted the press's task.
+    if (run().press_task.load() != 0 && run().swap_ns.load() == 0) {
+        run().swap_tick.store(swap.tick);
+        run().press_framebuffer.store(swap.framebuffer);
+        run().swap_ns.store(now_ns());
+    }
+    if (program_frame_hook != nullptr) program_frame_hook(rdram, ctx);
+}
+
 // --- the run's end ------------------------------------------------------------------------
 
 bool xdotool(const std::string& action) {
@@ -424,6 +513,24 @@ std::map<pid_t, ThreadTime> thread_times() {
     return out;
 }
 
+// The median and the worst of `ms`.
+std::pair<double, double> median_and_worst(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+void print_task_time() {
+    std::vector<double> ms;
+    {
+        std::lock_guard lock(run().mutex);
+        ms = run().task_ms;
+    }
+    if (ms.empty()) return;
+    const auto [median, worst] = median_and_worst(ms);
+    std::printf("boot window: a graphics task (process_display_list) over %zu tasks: median %.2f ms, worst %.2f ms\n",
+                ms.size(), median, worst);
+}
+
 void print_frame_cost() {
     const std::map<pid_t, ThreadTime> now = thread_times();
     const double frames = double(run().tasks.load() - run().warm_task);
@@ -437,35 +544,60 @@ void print_frame_cost() {
     std::printf("boot window: frame cost at %s%s over %.0f frames (%.1f a second), CPU ms a frame:\n",
                 run().options.resolution.c_str(), run().options.downsample != 0 ? " with 2x downsampling" : "", frames,
                 frames / seconds);
-    for (const char* stage : stage_names) std::printf("boot window:   %-44s %7.3f\n", stage, stage_ms[stage]);
-}
-
-void print_latency_of(const char* to, std::vector<double> ms) {
-    if (ms.empty()) {
-        std::printf("boot window: no press was measured\n");
-        return;
+    double own = 0.0;
+    for (const char* stage : stage_names) {
+        std::printf("boot window:   %-44s %7.3f\n", stage, stage_ms[stage]);
+        if (std::strcmp(stage, graphics_device_stage) != 0) own += stage_ms[stage];
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = ms[ms.size() / 2], worst = ms.back();
-    const double frame_ms = 1000.0 / 60.0;
-    std::printf("boot window: input latency to %s over %zu presses (%s): median %.1f ms (%.2f display frames at 60 "
-                "Hz), worst %.1f ms (%.2f display frames)\n",
-                to, ms.size(), run().options.rate != 0 ? "interpolation on" : "interpolation off", median,
-                median / frame_ms, worst, worst / frame_ms);
+    std::printf("boot window:   %-44s %7.3f\n", "the program's own threads (all but the device)", own);
+    print_task_time();
 }
 
 void print_latency() {
-    print_latency_of("the first picture drawn", run().latencies_ms);
-    print_latency_of("the screen update", run().update_latencies_ms);
-    const char* names[4] = {"key event to the game's controller read", "read to its graphics task",
-                            "task to the screen update", "screen update to the picture"};
-    for (int i = 0; i < 4; ++i) {
-        std::vector<double> ms;
-        for (const auto& steps : run().steps_ms) ms.push_back(steps[i]);
-        if (ms.empty()) break;
-        std::sort(ms.begin(), ms.end());
-        std::printf("boot window:   %-40s median %6.1f ms, worst %6.1f ms\n", names[i], ms[ms.size() / 2], ms.back());
+    const double frame_ms = 1000.0 / 60.0;
+    const std::vector<Press>& presses = run().presses;
+    // The game's rate from its swaps over the run; interpolating only above it.
+    const double seconds = std::chrono::duration<double>(Clock::now() - run().warm_at).count();
+    size_t swaps = 0;
+    {
+        std::lock_guard lock(run().mutex);
+        swaps = run().swaps.size() - run().warm_swaps;
     }
+    const double game_rate = double(swaps) / seconds;
+    const bool interpolating = run().options.rate != 0 && double(run().options.rate) > game_rate * 1.1;
+    std::printf("boot window: %zu of 100 presses matched to the present that shows their frame (the game at %.1f "
+                "frames a second, the renderer %s, %s)\n",
+                presses.size(), game_rate, run().options.rate != 0 ? "at a manual rate" : "at the game's rate",
+                interpolating ? "interpolation on" : "interpolation off");
+    if (presses.empty()) return;
+    const auto print = [&](const char* to, const std::vector<double>& ms) {
+        const auto [median, worst] = median_and_worst(ms);
+        std::printf("boot window: input latency to %s: median %.1f ms (%.2f display frames at 60 Hz), worst %.1f ms "
+                    "(%.2f display frames)\n",
+                    to, median, median / frame_ms, worst, worst / frame_ms);
+    };
+    std::vector<double> first, last;
+    for (const Press& p : presses) {
+        first.push_back(p.to_first);
+        last.push_back(p.to_last);
+    }
+    print("the first picture of its present", first);
+    if (interpolating) print("the last picture of its present (the game's own frame)", last);
+    const char* names[7] = {"key event to the game's controller read", "read to its graphics task", "the task",
+                            "task end to the swap request (the swap wait)", "swap request to its present's commit",
+                            "commit to the first picture", "first to the last picture"};
+    for (int i = 0; i < 7; ++i) {
+        std::vector<double> ms;
+        for (const Press& p : presses) ms.push_back(p.steps[i]);
+        const auto [median, worst] = median_and_worst(ms);
+        std::printf("boot window:   %-46s median %6.1f ms, worst %6.1f ms\n", names[i], median, worst);
+    }
+    std::map<int64_t, size_t> ticks;
+    for (const Press& p : presses) ticks[p.ticks]++;
+    std::printf("boot window:   VI ticks from the swap request to the commit:");
+    for (const auto& [n, count] : ticks) std::printf(" %lld in %zu", static_cast<long long>(n), count);
+    std::printf("\n");
+    print_task_time();
 }
 
 [[noreturn]] void finish_bench() {
@@ -504,6 +636,10 @@ void print_latency() {
     if (o.rate != 0) check_interpolation(report, pictures, events);
     check_sound(report, samples, music_offset);
     if (o.hold_to != 0) check_turn(report, frames, o.hold_from, o.hold_to, o.turn_step);
+    if (o.steady) {
+        std::lock_guard lock(run().mutex);
+        check_swap_ticks(report, run().swaps, run().commits);
+    }
     std::printf("boot window: %s (%u failures)\n", report.failures == 0 ? "done" : "FAILED", report.failures);
     std::fflush(stdout);
     std::error_code ignored;
@@ -511,27 +647,37 @@ void print_latency() {
     std::quick_exit(report.failures == 0 ? 0 : 1); // the game's threads never end
 }
 
-// 100 presses of the stick key, each held until the present thread drew a picture after the screen
-// update that followed a graphics task taken after the controller read that showed it, then let go.
+// 100 presses of the stick key, each held until the present that shows the press's frame drew its
+// last picture, then let go.
 void measure_presses() {
     for (int press = 0; press < 100; ++press) {
-        run().read_ns = 0;
-        run().drawn_ns = 0;
-        run().shown_ns = 0;
-        run().picture_ns = 0;
-        run().key_ns = 0;
+        for (auto* t : {&run().key_ns, &run().read_ns, &run().task_ns, &run().task_end_ns, &run().swap_ns,
+                        &run().commit_ns, &run().picture_ns, &run().last_picture_ns}) {
+            t->store(0);
+        }
+        run().press_present = 0;
+        run().press_workload = 0;
+        run().press_framebuffer = 0;
+        run().press_task = 0;
         xdotool("keydown d");
         const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
-        while ((run().picture_ns.load() == 0 || run().key_ns.load() == 0) && Clock::now() < give_up) {
+        while ((run().last_picture_ns.load() == 0 || run().picture_ns.load() == 0) && Clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        const int64_t t[5] = {run().key_ns, run().read_ns, run().drawn_ns, run().shown_ns, run().picture_ns};
-        if (t[0] != 0 && std::is_sorted(std::begin(t), std::end(t))) {
-            run().latencies_ms.push_back(double(t[4] - t[0]) / 1e6);
-            run().update_latencies_ms.push_back(double(t[3] - t[0]) / 1e6);
-            std::array<double, 4> steps{};
-            for (int i = 0; i < 4; ++i) steps[i] = double(t[i + 1] - t[i]) / 1e6;
-            run().steps_ms.push_back(steps);
+        const int64_t t[8] = {run().key_ns,    run().read_ns,  run().task_ns,    run().task_end_ns,
+                              run().swap_ns,   run().commit_ns, run().picture_ns, run().last_picture_ns};
+        // The task may end after the game asked for the swap; the swap wait is then none.
+        const bool ordered = t[0] != 0 && t[0] <= t[1] && t[1] <= t[2] && t[2] <= t[3] && t[4] <= t[5] &&
+                             t[3] <= t[5] && t[5] <= t[6] && t[6] <= t[7];
+        if (ordered) {
+            Press p;
+            for (int i = 0; i < 7; ++i) p.steps[size_t(i)] = double(std::max<int64_t>(0, t[i + 1] - t[i])) / 1e6;
+            p.steps[3] = double(std::max<int64_t>(0, t[4] - t[3])) / 1e6;
+            p.steps[4] = double(t[5] - std::max(t[3], t[4])) / 1e6;
+            p.to_first = double(t[6] - t[0]) / 1e6;
+            p.to_last = double(t[7] - t[0]) / 1e6;
+            p.ticks = run().commit_tick.load() - run().swap_tick.load();
+            run().presses.push_back(p);
         }
         xdotool("keyup d");
         wait_for_task(run().tasks.load() + 6);
@@ -550,9 +696,13 @@ void drive() {
     const Options& o = run().options;
     if (!o.bench.empty()) {
         wait_for_task(90); // the scene shown, the music playing
-        run().warm_task = run().tasks.load();
+        {
+            std::lock_guard lock(run().mutex);
+            run().warm_swaps = run().swaps.size();
+        }
         run().warm_at = Clock::now();
         run().warm_times = thread_times();
+        run().warm_task = run().tasks.load();
         if (o.bench == "latency") measure_presses();
         else wait_for_task(run().warm_task + o.frames);
         finish();
@@ -674,6 +824,9 @@ int main(int argc, char** argv) {
         program_input = config.input_callbacks;
         config.input_callbacks.poll_input = poll_input;
         config.input_callbacks.get_input = get_input;
+        velkor::set_screen_update_hook(on_task_submitted);
+        program_frame_hook = velkor::get_game_frame_hook();
+        velkor::set_game_frame_hook(on_swap);
         program_gfx_create = config.gfx_callbacks.create_gfx;
         config.gfx_callbacks.create_gfx = [] {
             const auto gfx = program_gfx_create();

@@ -514,6 +514,35 @@ void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictu
     }
 }
 
+void check_swap_ticks(Report& report, const std::vector<SwapRequest>& swaps, const std::vector<Commit>& commits) {
+    std::map<int64_t, size_t> ticks; // by the ticks a swap took: how many did
+    size_t unshown = 0;
+    for (size_t i = 1; i < swaps.size(); ++i) {
+        const SwapRequest& swap = swaps[i];
+        if (swap.tick < 60 || swap.framebuffer == swaps[i - 1].framebuffer) continue;
+        const uint32_t physical = swap.framebuffer & 0x1FFFFFFF;
+        const auto shown = std::find_if(commits.begin(), commits.end(), [&](const Commit& c) {
+            return c.tick >= swap.tick && c.framebuffer == physical;
+        });
+        // The run may end before the last swap is shown.
+        if (shown == commits.end()) {
+            unshown += i + 1 < swaps.size();
+            continue;
+        }
+        ticks[shown->tick - swap.tick]++;
+    }
+    std::printf("boot window: VI ticks from a swap request to the commit of the present that shows it:");
+    for (const auto& [n, count] : ticks) std::printf(" %lld in %zu", static_cast<long long>(n), count);
+    std::printf("; %zu swaps never shown\n", unshown);
+    const size_t next_retrace = ticks.count(1) != 0 ? ticks.at(1) : 0;
+    size_t all = 0;
+    for (const auto& [n, count] : ticks) all += count;
+    if (all == 0 || next_retrace != all || unshown != 0) {
+        report.fail("%zu of %zu swaps reached the screen at the next retrace (%zu never shown)", next_retrace, all,
+                    unshown);
+    }
+}
+
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset) {
     if (music_offset < 0) {
         report.fail("the scene never asked for its music");

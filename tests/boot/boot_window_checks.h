@@ -73,6 +73,7 @@ struct ThreadTime {
 inline constexpr const char* stage_names[] = {
     "game threads", "display lists and workload building (Gfx Thread)", "audio tasks (SP Task Thread)",
     "present (QELD Present)", "workload drawing (QELD Workload)", "graphics device (lavapipe threads)", "the rest"};
+inline constexpr const char* graphics_device_stage = stage_names[5];
 /// The stage of a thread: by its name, the Gfx Thread by its id `gfx_thread` (the graphics driver's
 /// threads that it starts take its name too).
 const char* stage_of(int tid, const std::string& name, int gfx_thread);
@@ -121,6 +122,22 @@ struct GfxEvent {
 /// handed over) shows two pictures, the interpolated one first; every other one its one picture.
 void check_interpolation(Report& report, const std::vector<DumpedPicture>& pictures,
                          const std::vector<GfxEvent>& events);
+/// A swap the game asked for, at a VI tick of the runtime's clock.
+struct SwapRequest {
+    int64_t tick = 0;
+    uint32_t framebuffer = 0; // game address
+};
+/// A present the renderer committed, at a VI tick: the framebuffer its VI shows (physical address),
+/// its id and the workload it waits for.
+struct Commit {
+    int64_t tick = 0;
+    uint32_t framebuffer = 0;
+    uint64_t present = 0, workload = 0;
+};
+/// Each swap to another framebuffer than the one before, after the first second, reaches the screen
+/// at the next retrace: the first present committed after it that shows its framebuffer is
+/// committed one VI tick after the request, as on the console.
+void check_swap_ticks(Report& report, const std::vector<SwapRequest>& swaps, const std::vector<Commit>& commits);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
 /// The object's yaw stays before the key is pressed (graphics task `from`) and, once it turns, steps

@@ -1,19 +1,24 @@
 // A display list drawn end to end on the software Vulkan driver with the validation layer: RDP
 // commands fill a 16-bit framebuffer and draw a shaded triangle, or an F3D list draws a textured
 // quad through a projection; the full sync hands the workload and its draw input to the "QELD
-// Workload" thread, and the pair's target (read back, or copied into RDRAM by the full sync) holds
-// what was drawn; the multisampling is rebuilt between draws.
+// Workload" thread, and the pair's target (read back, or copied into RDRAM) holds
+// what was drawn (copied into RDRAM by the next write check); the multisampling is rebuilt between
+// draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dl_kit.h"
+#include "eventually.h"
 #include "qeld/dl/framebuffer_input.h"
 #include "qeld/textures/tmem_decoder.h"
 #include "vulkan_fixture.h"
@@ -23,6 +28,19 @@ namespace QELD::test {
 namespace {
 
 constexpr uint32_t Width = 320, Height = 240, ColorImage = 0x100000, ListAddress = 0x60000;
+
+/// A 16 x 16 fill of 16-bit colour `colour` in the top-left corner of the colour image, nothing else.
+std::vector<uint32_t> cornerFill(uint32_t colour) {
+    return {
+        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
+        0xEF300000,               0,            0xF7000000, colour << 16 | colour,
+        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
+    };
+}
+
+/// The copy to RAM a full sync put off reaches RDRAM at the next write check, which the next list
+/// and the next screen update make first.
+void finishCopy(Rig& rig) { rig.state->checkFramebufferWrites(false); }
 
 class FullSyncVulkanTest : public vlarn::test::VulkanTest {
 protected:
@@ -72,11 +90,35 @@ protected:
     /// Runs raw RDP words `w` as one list and waits until its workload is drawn.
     void runRawAndWait(const std::vector<uint32_t>& w) {
         rig.rdram.writeWords(ListAddress, w);
-        // Numbered before the run: with copy-to-RAM the full sync returns once it was drawn.
         const uint64_t id = queue->processedWorkloadId() + 1;
         rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
         queue->waitForProcessedWorkload(id);
         queue->waitForIdle();
+        finishCopy(rig);
+    }
+
+    /// The last interpolation target that holds a picture, or null.
+    RenderTarget* lastInterpolationTarget() {
+        RenderTarget* last = nullptr;
+        std::lock_guard lock(shared.presentMutex);
+        for (RenderTarget* target : shared.interpolationTargets) {
+            if (target != nullptr && !target->isEmpty()) last = target;
+        }
+        return last;
+    }
+
+    /// Paints `target` opaque red, as a real frame unlike the halfway one would leave it.
+    void paintRed(RenderTarget& target) {
+        std::lock_guard gpu(queue->gpuMutex());
+        vlarn::RenderWorkerExecution execution(worker.get());
+        target.makeTextureFramebuffer(worker.get());
+        const vlarn::RenderTextureBarrier toWrite = {target.texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
+        worker->commandList->setFramebuffer(target.textureFramebuffer.get());
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        worker->commandList->clearColor(0, red, nullptr, 0);
+        const vlarn::RenderTextureBarrier toRead = {target.texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
+        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
     }
 
     std::vector<uint8_t> readTarget(uint32_t address = ColorImage) {
@@ -267,8 +309,8 @@ void expectFrameCopiedToRAM(Rig& rig) {
     const std::vector<uint32_t> w = fillAndTriangle();
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
 
-    // The full sync returns once the frame is in RDRAM.
     std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
     ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), ColorImage, bytes.data(), bytes.size()), bytes.size());
     auto pixel = [&](uint32_t x, uint32_t y) {
@@ -294,6 +336,34 @@ void expectFrameCopiedToRAM(Rig& rig) {
 
 TEST_F(FullSyncVulkanTest, WithCopyToRAMTheFrameIsReadBackIntoRDRAM) { expectFrameCopiedToRAM(rig); }
 
+// The full sync hands a copy-to-RAM workload on and returns, so the game's DP done follows, while
+// the workload thread has not drawn it yet; the next write check copies the frame.
+TEST_F(FullSyncVulkanTest, AFullSyncWithCopyToRAMReturnsBeforeItsWorkloadIsDrawn) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool drawing = false;
+    queue->onRenderFrame = [&](uint64_t, uint32_t) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return drawing; });
+    };
+    rig.state->copyToRAMDefault = true;
+    const std::vector<uint32_t> w = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, w);
+    auto synced = std::async(std::launch::async, [&] { rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4)); });
+    const bool returned = synced.wait_for(velkor::test::hang_bound) == std::future_status::ready;
+    {
+        std::lock_guard lock(mutex);
+        drawing = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(returned) << "the full sync waited for the workload thread to draw its frame";
+    finishCopy(rig);
+    for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
+        const uint32_t address = ColorImage + (y * Width + x) * 2;
+        EXPECT_EQ(rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF, 0xFA01u) << x << "," << y;
+    }
+}
+
 /// Output at 2 Hz, where workloads at 1 Hz (the full sync's rate override) get one in-between
 /// frame each; at 30 and 60 a software-drawn frame can outlast its half period and be skipped.
 void interpolateAtTwiceTheRate(SharedQueueResources& shared) {
@@ -318,26 +388,9 @@ TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
     queue->waitForIdle();
     ASSERT_EQ(interpolatedFrames.load(), 1u);
 
-    RenderTarget* last = nullptr;
-    {
-        std::lock_guard lock(shared.presentMutex);
-        for (RenderTarget* target : shared.interpolationTargets) {
-            if (target != nullptr && !target->isEmpty()) last = target;
-        }
-    }
+    RenderTarget* last = lastInterpolationTarget();
     ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
-    {
-        std::lock_guard gpu(queue->gpuMutex());
-        vlarn::RenderWorkerExecution execution(worker.get());
-        last->makeTextureFramebuffer(worker.get());
-        const vlarn::RenderTextureBarrier toWrite = {last->texture.get(), vlarn::RenderTextureLayout::COLOR_WRITE};
-        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toWrite, 1);
-        worker->commandList->setFramebuffer(last->textureFramebuffer.get());
-        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        worker->commandList->clearColor(0, red, nullptr, 0);
-        const vlarn::RenderTextureBarrier toRead = {last->texture.get(), vlarn::RenderTextureLayout::SHADER_READ};
-        worker->commandList->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
-    }
+    paintRed(*last);
     Framebuffer* framebuffer = rig.state->framebufferManager.find(ColorImage);
     ASSERT_NE(framebuffer, nullptr);
     ASSERT_EQ(queue->readBackFramebuffers({{framebuffer, Height, false}}), 1u);
@@ -352,6 +405,31 @@ TEST_F(FullSyncVulkanTest, WithInterpolationTheFrameAtFullWeightIsCopiedToRAM) {
     ASSERT_EQ(first.size(), size_t(Width) * Height * 4);
     const uint8_t* background = &first[(size_t(100) * Width + 100) * 4];
     EXPECT_EQ(std::vector<uint32_t>(background, background + 4), (std::vector<uint32_t>{0, 255, 0, 255}));
+}
+
+// The first frame of an interpolated workload is the halfway one, drawn into the framebuffer's own
+// target: the next list that draws into that framebuffer without clearing it starts from the real
+// frame, which the copy left in RDRAM (here painted red, unlike the halfway frame's green).
+TEST_F(FullSyncVulkanTest, AfterAnInterpolatedFrameTheNextListStartsFromTheRealFrame) {
+    interpolateAtTwiceTheRate(shared);
+    rig.state->copyToRAMDefault = true;
+    rig.state->refreshRateOverride = 1;
+    const std::vector<uint32_t> w = fillAndTriangle();
+    rig.rdram.writeWords(ListAddress, w);
+    rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    queue->waitForAllFrames(rig.state->lastWorkloadId());
+    RenderTarget* last = lastInterpolationTarget();
+    ASSERT_NE(last, nullptr) << "the shown framebuffer's last frame is in an interpolation target";
+    paintRed(*last);
+    finishCopy(rig);
+
+    runRawAndWait(cornerFill(0x07C1));
+    const std::vector<uint8_t> pixels = readTarget();
+    ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
+    EXPECT_EQ(rgbaAt(pixels, 5, 5), (std::vector<uint32_t>{0, 255, 0, 255})) << "the fill";
+    for (const auto& [x, y] : {std::pair{100u, 100u}, {14u, 20u}, {319u, 239u}}) {
+        EXPECT_EQ(rgbaAt(pixels, x, y), (std::vector<uint32_t>{255, 0, 0, 255})) << x << "," << y;
+    }
 }
 
 constexpr uint32_t DepthImage = 0x140000, Untouched = 0x1234;
@@ -380,6 +458,7 @@ std::vector<uint8_t> drawDepthTriangle(Rig& rig, uint32_t otherModeLow, uint16_t
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, before * 0x10001u);
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     std::vector<uint8_t> bytes(size_t(Width) * Height * 2);
     EXPECT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, bytes.data(), bytes.size()), bytes.size());
     return bytes;
@@ -504,6 +583,7 @@ TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairComp
         list.insert(list.end(), w.begin(), w.end());
         rig.rdram.writeWords(ListAddress, list);
         rig.runRaw(ListAddress, 0, uint32_t(list.size() * 4));
+        finishCopy(rig);
 
         std::vector<uint8_t> depth(size_t(Width) * Height * 2), color(depth.size());
         ASSERT_EQ(copyFromRDRAM(rig.rdram.data(), rig.rdram.size(), DepthImage, depth.data(), depth.size()),
@@ -535,12 +615,7 @@ TEST_F(FullSyncVulkanTest, AFillOfTheDepthImageClearsTheDepthThatTheNextPairComp
 TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer) {
     constexpr uint32_t Blue16 = 0x003F;
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(ColorImage + a, Blue16 * 0x10001u);
-    const std::vector<uint32_t> corner = {
-        0xFF100000 | (Width - 1), ColorImage,   0xED000000, (Width * 4) << 12 | Height * 4,
-        0xEF300000,               0,            0xF7000000, 0xF801F801,
-        0xF6000000 | 15u << 14 | 15u << 2, 0,   0xE9000000, 0,
-    };
-    runRawAndWait(corner);
+    runRawAndWait(cornerFill(0xF801));
     const std::vector<uint8_t> pixels = readTarget();
     ASSERT_EQ(pixels.size(), size_t(Width) * Height * 4);
     auto at = [&](uint32_t x, uint32_t y) { return rgbaAt(pixels, x, y); };
@@ -555,6 +630,7 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
     const std::vector<uint32_t> w = depthTestedTriangle(0x30);
     rig.rdram.writeWords(ListAddress, w);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     auto pixel = [&](uint32_t image, uint32_t x, uint32_t y) {
         const uint32_t address = image + (y * Width + x) * 2;
         return rig.rdram.word(address & ~3u) >> ((address & 2) != 0 ? 0 : 16) & 0xFFFF;
@@ -567,6 +643,7 @@ TEST_F(FullSyncVulkanTest, ANewTargetStartsFromTheRDRAMContentsOfItsFramebuffer)
     // The CPU clears the depth image to the far plane between the frames: the triangle passes.
     for (uint32_t a = 0; a < Width * Height * 2; a += 4) rig.rdram.setWord(DepthImage + a, 0xFFFCFFFC);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     for (const auto& [x, y] : {std::pair{14u, 20u}, {12u, 35u}, {24u, 20u}}) {
         EXPECT_EQ(pixel(ColorImage, x, y), 0xFA01u) << x << "," << y;
         EXPECT_EQ(pixel(DepthImage, x, y), 0x600u << 2) << x << "," << y;
@@ -675,6 +752,7 @@ TEST_F(FullSyncVulkanTest, AfterACopyToRAMTheCPUsWritesReachTheTargetsOnceEach) 
     };
     const std::vector<uint32_t> w = depthTestedTriangle(0x30);
     rig.runRaw(ListAddress, 0, uint32_t(w.size() * 4));
+    finishCopy(rig);
     rig.state->fullSyncHook = nullptr;
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].type, uint32_t(FramebufferOperation::RAMChange));

@@ -292,6 +292,38 @@ TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresente
     EXPECT_EQ(s.presentCounter, 2u);
 }
 
+// The game may swap to a framebuffer before it hands over the frame that draws it (its task still
+// waits in the game's own scheduler): the present of what the framebuffer held before, shown
+// already, waits for the full sync that draws it, and for a few screen updates at the most.
+TEST_F(ScreenUpdateWithQueue, ASwapAheadOfItsFrameIsPresentedByTheFullSyncThatDrawsIt) {
+    constexpr uint32_t Second = 0x200000;
+    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640);
+    // Both framebuffers shown once, then drawn and presented as drawn.
+    drawAndWait(Framebuffer16);
+    drawAndWait(Second);
+    s.updateScreen(first, false);
+    s.updateScreen(second, false);
+    drawAndWait(Framebuffer16);
+    s.updateScreen(first, false);
+    drawAndWait(Second);
+    s.updateScreen(second, false);
+    ASSERT_EQ(s.presentCounter, 4u);
+
+    s.updateScreen(first, false);
+    EXPECT_EQ(s.presentCounter, 4u) << "the present showed a picture presented already";
+    drawAndWait(Framebuffer16);
+    EXPECT_EQ(s.presentCounter, 5u) << "the full sync that draws the framebuffer did not present it";
+    EXPECT_EQ(lastPush().vi.origin, first.origin);
+    EXPECT_EQ(lastPush().waitWorkloadId, s.lastWorkloadId());
+
+    // A framebuffer shown again without a new frame: presented after the held screen updates.
+    for (uint32_t update = 0; update < 4; update++) s.updateScreen(second, false);
+    EXPECT_EQ(s.presentCounter, 5u);
+    s.updateScreen(second, false);
+    EXPECT_EQ(s.presentCounter, 6u);
+    EXPECT_EQ(lastPush().vi.origin, second.origin);
+}
+
 // With three framebuffers the game hands in its next frame before the VI shows the one it drew
 // last: the present names the workload that drew the framebuffer it shows (whose pictures it
 // shows), not the last one handed in.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -72,6 +73,35 @@ TEST(LightweightSemaphore, HandsOverBetweenTwoThreadsWithoutLoss) {
     other.join();
     EXPECT_FALSE(ping.try_wait());
     EXPECT_FALSE(pong.try_wait());
+}
+
+// A wait that blocked and was woken within the bound doubles the spin, so that the next such
+// wait is caught spinning; one that outlasted the bound halves it; none spins without a bound.
+TEST(LightweightSemaphore, ItsSpinFollowsHowLongTheWaitsThatBlockedLasted) {
+    using S = vp::LightweightSemaphore;
+    struct Case {
+        uint64_t spin, waited, max, next;
+    } cases[] = {
+        {2'000, 10'000, 64'000, 20'000},        // woken soon: twice the wait
+        {8'000, 1'000, 64'000, 16'000},         // sooner than the spin: twice the spin
+        {40'000, 50'000, 64'000, 64'000},       // never past the bound
+        {64'000, 16'000'000, 64'000, 32'000},   // a frame's wait: half
+        {3'000, 16'000'000, 64'000, 2'000},     // never below the least
+        {2'000, 5'000, 0, 0},                   // no spin
+    };
+    for (const Case& c : cases) EXPECT_EQ(S::next_spin_ns(c.spin, c.waited, c.max), c.next) << c.spin << " " << c.waited;
+    // Blocked past the bound (the signal comes a millisecond after the waiter blocked).
+    S sem(0);
+    EXPECT_EQ(sem.spin_ns(), S::min_spin_ns);
+    std::thread signaller([&] {
+        while (sem.available_approx() >= 0) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sem.signal();
+    });
+    sem.wait();
+    signaller.join();
+    EXPECT_EQ(sem.spin_ns(), S::min_spin_ns);
+    EXPECT_EQ(S(0, S::no_spin).spin_ns(), 0u);
 }
 
 TEST(BlockingQueue, TimedDequeueOnAnEmptyQueueTimesOut) {

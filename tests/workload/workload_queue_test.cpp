@@ -243,6 +243,36 @@ TEST_F(WorkloadQueueTest, ProducerBlocksWhileTheNextSlotIsTheLastFinished) {
     EXPECT_EQ(rig->textureCache.lockCount(), 0);
 }
 
+// A present still to be shown holds back only a workload that draws the framebuffer it shows.
+TEST_F(WorkloadQueueTest, APresentHoldsBackOnlyAWorkloadThatDrawsTheFramebufferItShows) {
+    startPresentQueue();
+    startWorkloadQueue();
+    // 32-bit pictures of 320 pixels: the framebuffer is the origin less one row.
+    const auto commitShowing = [&](uint64_t id, uint32_t framebuffer, uint64_t waitWorkloadId) {
+        PresentQueue::Present& present = presentQueue->writeSlot();
+        present.vi.status = 3;
+        present.vi.width = 320;
+        present.vi.origin = framebuffer + 320 * 4;
+        present.vi.horizontalVideo = (108u << 16) | 748u;
+        present.presentId = id;
+        present.workloadId = waitWorkloadId;
+        present.waitWorkloadId = waitWorkloadId;
+        presentQueue->commitPresent();
+    };
+    // Present 1 shows framebuffer 0x200000 once workload 1 is drawn, which draws 0x100000.
+    commitShowing(1, 0x200000, 1);
+    submit(1, 1);
+    auto drawn = std::async(std::launch::async, [&] { queue->waitForProcessedWorkload(1); });
+    ASSERT_EQ(drawn.wait_for(velkor::test::hang_bound), std::future_status::ready)
+        << "the workload waited for a present of another framebuffer";
+    presentQueue->waitForPresentId(1);
+    // Present 2 shows 0x100000 once workload 3 is drawn: workload 2, which draws 0x100000, waits.
+    commitShowing(2, 0x100000, 3);
+    submit(2, 2);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(queue->processedWorkloadId(), 1u) << "the workload drew a target a present still to be shown reads";
+}
+
 TEST_F(WorkloadQueueTest, RepeatDrawsAgainWithoutFinishing) {
     std::mutex framesMutex;
     std::vector<uint64_t> frames;

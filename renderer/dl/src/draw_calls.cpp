@@ -435,6 +435,7 @@ void State::writeBack(const WriteCheckEntry& entry, Framebuffer& fb, WriteCheckS
             uint32_t expected = snapshot.words[i];
             // Whatever the CPU wrote since the snapshot wins.
             if (!std::atomic_ref<uint32_t>(ram[i]).compare_exchange_strong(expected, scratch[i])) {
+                if (snapshot.merge != 0) continue;
                 snapshot.cpuWrote = 1;
                 reportCPUWrite(entry.framebuffer, "while", ++writeCheckCounter);
                 return;
@@ -453,6 +454,17 @@ void State::checkFramebufferWrites(bool /*wait*/) {
     // either mode. Nothing tells whether the GPU finished it short of waiting, and putting the
     // check off would let the next list (and its look for the CPU's writes) read RDRAM without it.
     if (WorkloadQueue* queue = setup_.workloadQueue) {
+        // A copy the full sync put off is read back now, once its workload is drawn.
+        if (!deferredReadbacks_.empty()) {
+            thread_local std::vector<FramebufferReadback> readbacks;
+            readbacks.clear();
+            for (const DeferredReadback& r : deferredReadbacks_) {
+                if (Framebuffer* fb = framebufferManager.find(r.address)) readbacks.push_back({fb, r.rows, r.depth});
+            }
+            deferredReadbacks_.clear();
+            queue->waitForProcessedWorkload(deferredWorkloadId_);
+            queue->readBackFramebuffers(readbacks, false);
+        }
         queue->finishReadback();
         for (const WriteCheckEntry& entry : writeCheckAddresses) {
             if (Framebuffer* fb = framebufferManager.find(entry.framebuffer)) fb->storage.releaseDeferred();
@@ -475,7 +487,7 @@ void State::checkFramebufferWrites(bool /*wait*/) {
         }
         if (snapshot.cpuWrote != 0) {
             fb->cpuWriteCount++;
-            continue;
+            if (snapshot.merge == 0) continue;
         }
         writeBack(entry, *fb, snapshot);
     }

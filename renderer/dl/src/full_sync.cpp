@@ -219,6 +219,22 @@ void State::processFramebufferPairs(const Workload& workload, uint32_t upTo, boo
     if (readbacks_.empty()) return;
     if (!framebufferManager.convertToRAM) {
         if (queue == nullptr) return;
+        // A frame that no pair of its own reads back, into framebuffers the CPU has not written,
+        // is copied by the next write check: neither the full sync nor the game's DP done waits
+        // for the workload thread to draw it.
+        const bool cpuWrites = std::any_of(readbacks_.begin(), readbacks_.end(), [](const FramebufferReadback& r) {
+            return r.framebuffer->cpuWriteCount != 0;
+        });
+        if (!passes && !lateCopy && !cpuWrites) {
+            deferredReadbacks_.clear();
+            deferredWorkloadId_ = workload.workloadId;
+            for (const FramebufferReadback& r : readbacks_) {
+                deferredReadbacks_.push_back({r.framebuffer->addressStart, r.rows, r.depth});
+                scheduleWriteCheck(r.framebuffer->addressStart, r.framebuffer->siz, 0, r.rows);
+                writeCheckMap[r.framebuffer->addressStart].merge = 1;
+            }
+            return;
+        }
         if (!passes) queue->waitForProcessedWorkload(workload.workloadId);
         // A late copy is finished by the write check, so the full sync does not wait for it.
         queue->readBackFramebuffers(readbacks_, !lateCopy);
@@ -324,6 +340,21 @@ void VIRecord::recordShown(uint32_t address, uint16_t width, uint8_t siz) {
     }
     shown[nextShown] = {address, width, siz, 0};
     nextShown = (nextShown + 1) % ShownCount;
+}
+
+bool VIRecord::presentedAsDrawn(uint32_t address, uint16_t width, uint8_t siz) const {
+    for (const ShownFramebuffer& entry : shown) {
+        if (entry.address == address && entry.width == width && entry.siz == siz) {
+            return entry.workloadId != 0 && entry.presentedWorkload == entry.workloadId;
+        }
+    }
+    return false;
+}
+
+void VIRecord::recordPresented(uint32_t address, uint16_t width, uint8_t siz, uint64_t workloadId) {
+    for (ShownFramebuffer& entry : shown) {
+        if (entry.address == address && entry.width == width && entry.siz == siz) entry.presentedWorkload = workloadId;
+    }
 }
 
 uint64_t VIRecord::drawnBy(uint32_t address, uint16_t width, uint8_t siz) const {
@@ -709,6 +740,12 @@ void State::fullSync() {
     // The next display list looks for the CPU's draws into the frames copied to RAM.
     if (w.copyToRAM) ramUploadsPending = true;
     presentInstantly(w);
+    // A present held back for this frame goes once the frame is handed over.
+    if (heldPresent_ &&
+        viState.drawnBy(heldAddress_, uint16_t(heldVI_.width), uint8_t(heldVI_.pixelSize())) == w.workloadId) {
+        heldPresent_ = false;
+        updateScreen(heldVI_, true);
+    }
     cpuTimer.reset();
     cpuTimer.start();
 

@@ -227,7 +227,9 @@ bool State::takeRawImage(const VI& vi, uint32_t address, std::vector<uint8_t>& b
 }
 
 void State::updateScreen(const VI& vi, bool fromFullSync) {
-    checkFramebufferWrites(true);
+    // From the full sync a copy it put off stays for the next write check: the full sync does not
+    // wait for its workload to be drawn.
+    if (!fromFullSync) checkFramebufferWrites(true);
     if (!fromFullSync && inspector.debugger.paused) {
         replayLastFrame();
         return;
@@ -244,7 +246,9 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     // From the full sync the picture it drew is presented.
     bool viChanged = fromFullSync;
     if (!fromFullSync) {
-        viChanged = vi.differs(viState.last);
+        // A present held back is still to be made.
+        viChanged = vi.differs(viState.last) || heldPresent_;
+        heldPresent_ = false;
         recordVI(vi);
         if (instant) return;
     }
@@ -257,6 +261,19 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         const uint32_t address = framebufferManager.resolveVIAddress(vi);
         const uint64_t drawnBy = viState.drawnBy(address, uint16_t(vi.width), uint8_t(vi.pixelSize()));
         if (drawnBy != 0) shownWorkload = drawnBy;
+        // The game swapped to a framebuffer whose frame it has not handed over yet (its task still
+        // waits in the game's own scheduler): what the framebuffer holds was presented already.
+        // Its present waits for the full sync that draws it, for a few screen updates at the most
+        // (a framebuffer the game shows again without drawing it is presented then).
+        if (!fromFullSync && viChanged && heldUpdates_ < MaxHeldUpdates &&
+            viState.presentedAsDrawn(address, uint16_t(vi.width), uint8_t(vi.pixelSize()))) {
+            heldPresent_ = true;
+            heldUpdates_++;
+            heldVI_ = vi;
+            heldAddress_ = address;
+            presentTimer.end();
+            return;
+        }
         const uint32_t siz = vi.pixelSize();
         Framebuffer* framebuffer = framebufferManager.find(address);
         if (framebuffer == nullptr || framebuffer->width != vi.width || framebuffer->siz != siz) {
@@ -280,7 +297,12 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
             }
         }
     }
+    heldUpdates_ = 0;
     if (viChanged || imageChanged || cpuDrew) {
+        if (vi.isDisplaying()) {
+            viState.recordPresented(framebufferManager.resolveVIAddress(vi), uint16_t(vi.width), uint8_t(vi.pixelSize()),
+                                    shownWorkload);
+        }
         present.vi = vi;
         present.presentId = ++presentCounter;
         present.workloadId = shownWorkload;

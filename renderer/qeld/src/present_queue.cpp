@@ -82,6 +82,10 @@ void PresentQueue::commitPresent() {
     if (profilingEnabled) commitTimes_[writeCursor_] = now();
     // A full ring waits for the present thread to release a slot (or to stop).
     cursorCondition_.wait(lock, [this] { return ((writeCursor_ + 1) & 3) != releaseCursor_ || !running_; });
+    const Present& present = presents_[writeCursor_];
+    reads_[writeCursor_] = {present.presentId,          present.vi.framebufferAddress(), present.fallbackAddress,
+                            present.vi.isDisplaying(), present.useFallback,            !present.fbOperations.empty()};
+    committedId_ = std::max(committedId_, present.presentId);
     writeCursor_ = (writeCursor_ + 1) & 3;
     anyCommitted_ = true;
     lock.unlock();
@@ -110,6 +114,23 @@ void PresentQueue::waitForPresentId(uint64_t presentId) { waitForPresentId(prese
 void PresentQueue::waitForPresentId(uint64_t presentId, const std::atomic<bool>& running) {
     std::unique_lock lock(presentedIdMutex_);
     presentedIdCondition_.wait(lock, [&] { return presentedId_ >= presentId || !running_ || !running; });
+}
+
+uint64_t PresentQueue::lastPresentReading(const std::vector<uint32_t>& addresses, uint64_t presentId) {
+    const auto drawn = [&](uint32_t address) {
+        return std::find(addresses.begin(), addresses.end(), address) != addresses.end();
+    };
+    std::lock_guard lock(cursorMutex_);
+    if (presentId > committedId_) return presentId;
+    uint64_t last = 0;
+    for (uint32_t i = releaseCursor_; i != writeCursor_; i = (i + 1) & 3) {
+        const Reads& r = reads_[i];
+        if (r.presentId > presentId) continue;
+        if (r.operations || (r.displaying && drawn(r.address)) || (r.fallback && drawn(r.fallbackAddress))) {
+            last = std::max(last, r.presentId);
+        }
+    }
+    return last;
 }
 
 uint64_t PresentQueue::presentedId() {
@@ -522,6 +543,7 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 }
                 const bool passDrawn = VIScreenPass::draw(list, params, *screenPass_);
                 if (const RenderHookDraw& drawHook = getRenderHookDraw()) {
+                    drawnPicture_ = {present.presentId, i, frameCount};
                     drawHook(list, swapChainFramebuffers_[index].get());
                 }
                 if (context_.frameDump != nullptr) {

@@ -224,56 +224,6 @@ uint64_t WorkloadQueue::processedWorkloadId() {
     return processedWorkloadId_;
 }
 
-void WorkloadQueue::waitForProcessedWorkload(uint64_t id) { waitForRendered(id, running_); }
-
-void WorkloadQueue::waitForAllFrames(uint64_t id) {
-    std::unique_lock lock(processedMutex_);
-    processedCondition_.wait(lock, [&] { return allFramesWorkloadId_ >= id || !running_; });
-}
-
-void WorkloadQueue::waitForRendered(uint64_t workloadId, const std::atomic<bool>& running) {
-    std::unique_lock lock(processedMutex_);
-    processedCondition_.wait(lock, [&] { return processedWorkloadId_ >= workloadId || !running_ || !running; });
-}
-
-void WorkloadQueue::wakeWaiters() {
-    // Taking the lock orders the wake after a waiter's check of the running flags.
-    { std::lock_guard lock(processedMutex_); }
-    processedCondition_.notify_all();
-}
-
-void WorkloadQueue::waitForIdle() { std::lock_guard lock(workloadMutex_); }
-
-void WorkloadQueue::waitForDrawnPairs(uint64_t id, uint32_t pairEnd) {
-    std::unique_lock lock(processedMutex_);
-    processedCondition_.wait(lock, [&] {
-        return (drawnPairs_.workloadId == id && drawnPairs_.pair >= pairEnd) || processedWorkloadId_ >= id || !running_;
-    });
-}
-
-void WorkloadQueue::releasePairs(uint64_t id, uint32_t pairStart) {
-    {
-        std::lock_guard lock(processedMutex_);
-        releasedPairs_ = {id, pairStart};
-    }
-    processedCondition_.notify_all();
-}
-
-bool WorkloadQueue::waitForPairRelease(uint64_t id, uint32_t pairStart, std::unique_lock<std::mutex>& targets) {
-    // The state reads the targets back meanwhile.
-    targets.unlock();
-    {
-        std::unique_lock lock(processedMutex_);
-        drawnPairs_ = {id, pairStart};
-        processedCondition_.notify_all();
-        processedCondition_.wait(lock, [&] {
-            return (releasedPairs_.workloadId == id && releasedPairs_.pair >= pairStart) || !running_;
-        });
-    }
-    targets.lock();
-    return running_;
-}
-
 void WorkloadQueue::releaseSampleDependent() {
     // The order of `renderFrame`: render targets, then the GPU.
     std::lock_guard targets(setup_.sharedResources->renderTargetMutex);
@@ -323,16 +273,6 @@ DisplayTarget WorkloadQueue::findDisplayTarget() {
         }
     }
     return display;
-}
-
-void WorkloadQueue::waitForPresentedSlot() {
-    SharedQueueResources& shared = *setup_.sharedResources;
-    std::unique_lock lock(shared.presentMutex);
-    shared.presentCondition.wait(lock, [&] {
-        const PresentSlot& slot = shared.activePresentSlot();
-        const bool shown = !shared.presentSlots[0].showing && !shared.presentSlots[1].showing;
-        return (shown && slot.presentedCount >= slot.submittedCount) || !running_;
-    });
 }
 
 FrameParams WorkloadQueue::computeFrameParams(const Workload& workload, bool& configurationChanged) {
@@ -424,7 +364,7 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
     }
 
     std::unique_lock workloadLock(workloadMutex_);
-    setup_.presentQueue->waitForPresentId(workload.presentId, running_);
+    waitForPresentsReading(workload);
     if (!running_) return;
 
     const Stopwatch stopwatch(setup_.clock);
@@ -576,6 +516,18 @@ void WorkloadQueue::drawWorkload(uint32_t index, FramePacer& pacer, std::vector<
         }
         pacer.frameDone();
         if (!running_) break;
+    }
+    // The first frame, halfway from the workload before, went into the framebuffers' own targets,
+    // the real one into the interpolation target and the other pool. With a copy to RAM the next
+    // full sync that draws into one of those framebuffers fills its target from RDRAM, which holds
+    // the real frame by then; it is told so before it learns that every frame is drawn.
+    if (plan.interpolating && workload.copyToRAM && !workload.repeat) {
+        std::lock_guard lock(remadeMutex_);
+        const uint32_t count = std::min<uint32_t>(workload.framebufferPairCount, uint32_t(workload.framebufferPairs.size()));
+        for (uint32_t p = 0; p < count; p++) {
+            const FramebufferPair& pair = workload.framebufferPairs[p];
+            if (!pair.scissor.isEmpty()) remadeTargets_.push_back({pair.colorAddress, pair.width, pair.size, RenderTarget::Color});
+        }
     }
     // Before the state learns that every frame is drawn: from then on it may leave a read-back
     // running on the worker.

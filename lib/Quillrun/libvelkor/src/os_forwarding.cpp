@@ -30,6 +30,7 @@ std::atomic<velkor_func_t*> game_frame_hook{nullptr};
 
 void velkor::set_screen_update_hook(void (*hook)()) { screen_update_hook.store(hook); }
 void velkor::set_game_frame_hook(velkor_func_t* hook) { game_frame_hook.store(hook); }
+velkor_func_t* velkor::get_game_frame_hook() { return game_frame_hook.load(); }
 
 void velkor::post_pi_completion(int32_t queue, uint32_t message) {
     ostrakern::enqueue_external_message(uint32_t(queue), message, false, ostrakern::EventKind::PI);

@@ -33,8 +33,9 @@ struct SaveState {
     fs::path path;
 
     std::atomic<uint32_t> save_type{0};
-    platform::LightweightSemaphore write_sem;
-    platform::LightweightSemaphore flushed_sem;
+    // Writes and flushes come in the game's own time: their waits block at once.
+    platform::LightweightSemaphore write_sem{0, platform::LightweightSemaphore::no_spin};
+    platform::LightweightSemaphore flushed_sem{0, platform::LightweightSemaphore::no_spin};
     // The clock a batch of writes gathers on.
     std::atomic<platform::Clock*> clock{&platform::monotonic_clock()};
     std::atomic<int64_t> flush_requests{0};

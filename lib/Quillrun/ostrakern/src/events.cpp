@@ -219,7 +219,7 @@ void vi_thread_func() {
     uint64_t vi_count = 0;
     uint32_t countdown = 1;
     int idle_framebuffer = 0;
-    vi_registers next;
+    vi_registers registers;
     while (!exiting()) {
         const uint64_t scale = uint64_t(time_scale());
         int64_t target = get_start_time() + int64_t(vi_count * 1'000'000 / (scale * 60) * 1000);
@@ -244,15 +244,17 @@ void vi_thread_func() {
             }
             gfx_actions().enqueue(detail::DummyWorkloadAction{framebuffer});
         }
-        gfx_actions().enqueue(detail::ScreenUpdateAction{next});
+        // The settings made since the last tick are taken over and shown by this tick's screen
+        // update: a swap takes effect at the first retrace after the game asked for it.
         {
             std::lock_guard lock(e.mutex);
             if (pending_vi(e).mode != nullptr) {
-                next = registers_from(pending_vi(e));
+                registers = registers_from(pending_vi(e));
                 e.vi_index ^= 1;
                 pending_vi(e) = current_vi(e);
             }
         }
+        gfx_actions().enqueue(detail::ScreenUpdateAction{registers});
         if (started) {
             std::lock_guard lock(e.mutex);
             const vi_state& current = current_vi(e);

@@ -1,8 +1,11 @@
 #include "velkor/platform/semaphore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <system_error>
+
+#include "velkor/platform/clock.h"
 
 // The thread sanitizer does not intercept sem_clockwait, so the hand-over through a timed
 // wait is described to it by hand.
@@ -74,16 +77,31 @@ void Semaphore::signal(unsigned count) {
     }
 }
 
-LightweightSemaphore::LightweightSemaphore(int64_t initial, int spin_count)
-    : count_(initial), spin_count_(spin_count) {}
+LightweightSemaphore::LightweightSemaphore(int64_t initial, uint64_t max_spin_ns)
+    : count_(initial), max_spin_ns_(max_spin_ns), spin_ns_(std::min(max_spin_ns, min_spin_ns)) {}
+
+void LightweightSemaphore::learn_spin(uint64_t spin_ns, uint64_t start_ns) {
+    if (max_spin_ns_ == 0) return;
+    spin_ns_.store(next_spin_ns(spin_ns, monotonic_ns() - start_ns, max_spin_ns_), std::memory_order_relaxed);
+}
 
 // timeout_ns < 0 waits without limit.
 bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
-    for (int spin = 0; spin < spin_count_; ++spin) {
-        if (try_wait()) {
-            return true;
-        }
-        __builtin_ia32_pause();
+    const uint64_t bound = spin_ns_.load(std::memory_order_relaxed);
+    const uint64_t spin_ns = timeout_ns < 0 ? bound : std::min(bound, uint64_t(timeout_ns));
+    const uint64_t start = max_spin_ns_ != 0 ? monotonic_ns() : 0;
+    if (spin_ns != 0) {
+        // The clock is read between short runs of pauses: a read costs about as much as one.
+        constexpr int pauses_between_reads = 8;
+        const uint64_t until = start + spin_ns;
+        do {
+            for (int i = 0; i < pauses_between_reads; ++i) {
+                if (try_wait()) {
+                    return true;
+                }
+                __builtin_ia32_pause();
+            }
+        } while (monotonic_ns() < until);
     }
     int64_t old = count_.fetch_sub(1, std::memory_order_acquire);
     if (old > 0) {
@@ -91,9 +109,11 @@ bool LightweightSemaphore::wait_with_partial_spinning(int64_t timeout_ns) {
     }
     if (timeout_ns < 0) {
         sem_.wait();
+        learn_spin(bound, start);
         return true;
     }
     if (sem_.wait_for(uint64_t(timeout_ns))) {
+        learn_spin(bound, start);
         return true;
     }
     // Timed out: undo our claim, unless a signal raced in and posted for us.

@@ -127,9 +127,21 @@ public:
     /// As above, and also returns once the caller's `running` is cleared (with
     /// `wakePresentIdWaiters` called after), so that the two queues stop in either order.
     void waitForPresentId(uint64_t presentId, const std::atomic<bool>& running);
+    /// The newest present up to `presentId` still to be shown (committed, not yet given back) that
+    /// reads the target of one of `addresses` (its VI framebuffer or its fallback) or draws the
+    /// CPU's pixels into a target; 0 when none does. A present not committed yet may read any:
+    /// `presentId` when it is past the newest committed one.
+    uint64_t lastPresentReading(const std::vector<uint32_t>& addresses, uint64_t presentId);
     /// Wakes the waiters for present ids to check their conditions again.
     void wakePresentIdWaiters();
     uint64_t presentedId();
+    /// The picture the present thread draws: its present, its place among the present's pictures.
+    struct Picture {
+        uint64_t presentId = 0;
+        uint32_t index = 0, count = 0;
+    };
+    /// The picture being drawn, for the draw hook (on the present thread).
+    Picture drawnPicture() const { return drawnPicture_; }
     bool isRunning() const { return running_.load(); }
 
     /// For a screen update: under the present mutex and the operation-map lock, an entry for
@@ -177,8 +189,17 @@ private:
     PresentQueueContext context_;
     Present presents_[SlotCount];
 
+    /// What a committed slot's present reads, taken at its commit, under the cursor mutex.
+    struct Reads {
+        uint64_t presentId = 0;
+        uint32_t address = 0, fallbackAddress = 0;
+        bool displaying = false, fallback = false, operations = false;
+    };
+
     std::mutex cursorMutex_;
     std::condition_variable cursorCondition_;
+    Reads reads_[SlotCount];
+    uint64_t committedId_ = 0;
     uint32_t cursor_ = 0;
     uint32_t writeCursor_ = 0;
     uint32_t releaseCursor_ = 0;
@@ -191,6 +212,7 @@ private:
     uint64_t presentedId_ = 0;
 
     std::atomic<bool> running_{false};
+    Picture drawnPicture_;
     std::mutex presentMutex_;
     std::thread thread_;
 

@@ -90,6 +90,8 @@ void set_screen_update_hook(void (*hook)());
 /// Called once per game frame on the game thread, in `osViSwapBuffer_velkor` after it forwards,
 /// with that thread's RDRAM and context; null removes it.
 void set_game_frame_hook(velkor_func_t* hook);
+/// The hook set last, or null.
+velkor_func_t* get_game_frame_hook();
 /// Posts a peripheral DMA's completion message through the console OS runtime.
 void post_pi_completion(int32_t queue, uint32_t message);
 /// Posts the game's SI message when a controller read completes.

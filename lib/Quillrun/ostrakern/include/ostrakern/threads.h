@@ -28,8 +28,11 @@ constexpr uint32_t run_queue = 0xFFFFFFFF;
 /// Host side of one game thread.
 struct thread_context {
     std::thread host_thread;
-    velkor::platform::LightweightSemaphore run{0, 10000};
-    velkor::platform::LightweightSemaphore ready{0, 10000};
+    // Signalled to give the thread its turn: a hand-over, or the end of a wait in a queue (the
+    // spin adapts to which of them the thread's waits are).
+    velkor::platform::LightweightSemaphore run{0, velkor::platform::LightweightSemaphore::hand_over_spin_ns};
+    // Signalled once the new host thread has started, which takes far longer than a spin.
+    velkor::platform::LightweightSemaphore ready{0, velkor::platform::LightweightSemaphore::no_spin};
 };
 
 /// Thrown on a destroyed game thread's host thread to unwind it.

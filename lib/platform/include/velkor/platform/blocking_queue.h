@@ -11,11 +11,13 @@
 namespace velkor::platform {
 
 /// A lock-free multi-producer queue whose consumers can block; blocking and timed
-/// waits go through `LightweightSemaphore`, so time-outs use the monotonic clock.
+/// waits go through `LightweightSemaphore`, so time-outs use the monotonic clock. A consumer
+/// waits for work that comes in its own time (a task, a tick, a message): it blocks at once.
 template <typename T>
 class BlockingQueue {
 public:
-    explicit BlockingQueue(size_t initial_capacity = 32) : queue_(initial_capacity), items_(0) {}
+    explicit BlockingQueue(size_t initial_capacity = 32)
+        : queue_(initial_capacity), items_(0, LightweightSemaphore::no_spin) {}
     BlockingQueue(const BlockingQueue&) = delete;
     BlockingQueue& operator=(const BlockingQueue&) = delete;
 

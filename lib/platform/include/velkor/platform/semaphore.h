@@ -27,11 +27,35 @@ private:
     sem_t sem_;
 };
 
-/// A counting semaphore that spins a while before it blocks: cheap when the
-/// signal comes soon, as in a hand-over between two threads.
+/// A counting semaphore that spins a while before it blocks: cheap when the signal comes soon,
+/// as in a hand-over between two threads. The spin is bounded on the monotonic clock, so it
+/// lasts as long on every processor, and adapts to the waits the semaphore has seen: a wait that
+/// blocked and was woken soon after doubles the spin (up to the semaphore's bound), so that the
+/// next such wait is caught spinning; one that lasted past the bound halves it (down to
+/// `min_spin_ns`), as spinning for it only burns time. A semaphore whose waits are known to be
+/// long (the next task, the next tick, a queue with nothing pending) spins not at all.
 class LightweightSemaphore {
 public:
-    explicit LightweightSemaphore(int64_t initial = 0, int spin_count = 10000);
+    /// The least spin of one that spins: a few hand-overs (one takes a few hundred nanoseconds).
+    static constexpr uint64_t min_spin_ns = 2'000;
+    /// The most a hand-over spins: a blocked thread that is signalled takes some tens of
+    /// microseconds to run again, and a spin shorter than that cannot get two threads that
+    /// hand over to each other out of blocking for every hand-over.
+    static constexpr uint64_t hand_over_spin_ns = 64'000;
+    static constexpr uint64_t no_spin = 0;
+
+    /// Spins up to `max_spin_ns` (`no_spin`: blocks at once).
+    explicit LightweightSemaphore(int64_t initial = 0, uint64_t max_spin_ns = hand_over_spin_ns);
+    /// The spin after a wait of spin `spin_ns` that blocked and lasted `waited_ns` from its start.
+    static constexpr uint64_t next_spin_ns(uint64_t spin_ns, uint64_t waited_ns, uint64_t max_spin_ns) {
+        if (max_spin_ns == 0) return 0;
+        const uint64_t least = max_spin_ns < min_spin_ns ? max_spin_ns : min_spin_ns;
+        if (waited_ns > max_spin_ns) return spin_ns / 2 > least ? spin_ns / 2 : least;
+        const uint64_t doubled = 2 * (spin_ns > waited_ns ? spin_ns : waited_ns);
+        return doubled < max_spin_ns ? doubled : max_spin_ns;
+    }
+    /// The spin of the next wait.
+    uint64_t spin_ns() const { return spin_ns_.load(std::memory_order_relaxed); }
     LightweightSemaphore(const LightweightSemaphore&) = delete;
     LightweightSemaphore& operator=(const LightweightSemaphore&) = delete;
 
@@ -64,9 +88,12 @@ public:
 
 private:
     bool wait_with_partial_spinning(int64_t timeout_ns);
+    /// Adapts the spin after a wait of spin `spin_ns`, begun at `start_ns`, that blocked.
+    void learn_spin(uint64_t spin_ns, uint64_t start_ns);
 
     std::atomic<int64_t> count_;
-    int spin_count_;
+    uint64_t max_spin_ns_;
+    std::atomic<uint64_t> spin_ns_;
     Semaphore sem_;
 };
 

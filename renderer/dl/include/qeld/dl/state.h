@@ -54,6 +54,9 @@ struct WriteCheckSnapshot {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
     uint8_t checked = 0;
     uint8_t cpuWrote = 0;
+    /// A frame's copy put off past its full sync: words the CPU wrote meanwhile keep its value,
+    /// the rest of the frame is written.
+    uint8_t merge = 0;
 };
 
 /// A framebuffer the VI showed recently, and the last workload that drew into it.
@@ -62,6 +65,8 @@ struct ShownFramebuffer {
     uint16_t width = 0;
     uint8_t siz = 0;
     uint64_t workloadId = 0;
+    /// The workload whose drawing of it a present showed last.
+    uint64_t presentedWorkload = 0;
 };
 
 /// The VI registers of the last screen updates and the eight framebuffers shown last.
@@ -78,6 +83,9 @@ struct VIRecord {
     void recordShown(uint32_t address, uint16_t width, uint8_t siz);
     /// The last workload that drew the shown framebuffer, or 0 when none did since it was shown.
     uint64_t drawnBy(uint32_t address, uint16_t width, uint8_t siz) const;
+    /// Whether a present showed the framebuffer as the last workload that drew it left it.
+    bool presentedAsDrawn(uint32_t address, uint16_t width, uint8_t siz) const;
+    void recordPresented(uint32_t address, uint16_t width, uint8_t siz, uint64_t workloadId);
 };
 
 /// How far the texture step has come through a workload: loads replayed into TMEM, and entries
@@ -435,6 +443,23 @@ private:
     /// Pairs of the current workload already copied to RAM, and their read-backs.
     uint32_t processedPairs_ = 0;
     std::vector<FramebufferReadback> readbacks_;
+    /// A copy to RAM put off past the full sync: the workload that draws it and its read-backs,
+    /// by framebuffer address (the manager may drop a framebuffer meanwhile); the next write check
+    /// reads them back.
+    struct DeferredReadback {
+        uint32_t address = 0, rows = 0;
+        bool depth = false;
+    };
+    std::vector<DeferredReadback> deferredReadbacks_;
+    uint64_t deferredWorkloadId_ = 0;
+    /// A screen update whose present waits for the full sync that draws its framebuffer: the game
+    /// swapped to it before it handed the frame over (its task still waited in the game's own
+    /// scheduler). After `MaxHeldUpdates` screen updates it is presented in any case.
+    static constexpr uint32_t MaxHeldUpdates = 4;
+    bool heldPresent_ = false;
+    uint32_t heldUpdates_ = 0;
+    VI heldVI_;
+    uint32_t heldAddress_ = 0;
     /// Replays the workload's loads [next, count) into TMEM and advances `next`.
     void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
     /// Moves the pending tile copies and RAM uploads into `pair`.

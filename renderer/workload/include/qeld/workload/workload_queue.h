@@ -265,6 +265,10 @@ private:
     FrameParams computeFrameParams(const Workload& workload, bool& configurationChanged);
     DisplayTarget findDisplayTarget();
     void waitForPresentedSlot();
+    /// Returns once no present up to the workload's own that is still to be shown reads a
+    /// framebuffer the workload draws into (any present while the frame debugger shows a target),
+    /// or once the queue stops.
+    void waitForPresentsReading(const Workload& workload);
     bool drawsToScreen(const FramebufferPair& pair) const;
     /// The shared depth target, made or grown to at least this size.
     RenderTarget* growSharedDepthTarget(std::unique_ptr<RenderTarget>& target, uint32_t width, uint32_t height);
@@ -375,6 +379,8 @@ private:
     /// The interpolation targets' textures, parallel to the shared list; guarded by the present mutex.
     std::vector<std::unique_ptr<RenderTarget>> interpolationTargets_;
     std::vector<uint32_t> displayedAddresses_;
+    /// The colour framebuffers of the workload being drawn (workload thread).
+    std::vector<uint32_t> drawnAddresses_;
 
     // The workload thread's timings (milliseconds, 120 samples each).
     Profiler renderTimeProfiler_;
