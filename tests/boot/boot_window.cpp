@@ -45,6 +45,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -648,9 +649,21 @@ void print_latency() {
 }
 
 // 100 presses of the stick key, each held until the present that shows the press's frame drew its
-// last picture, then let go.
+// last picture, then let go. A player presses at any moment of the game's frame: each press comes a
+// random share of the last tasks' period after a task, from a fixed seed, so that runs compare.
 void measure_presses() {
+    std::mt19937 moments(118);
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    // The period of the game's tasks over the five after the next one.
+    const auto task_period = [] {
+        wait_for_task(run().tasks.load() + 1);
+        const Clock::time_point first = Clock::now();
+        wait_for_task(run().tasks.load() + 5);
+        return (Clock::now() - first) / 5;
+    };
+    Clock::duration period = task_period();
     for (int press = 0; press < 100; ++press) {
+        std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(period * share(moments)));
         for (auto* t : {&run().key_ns, &run().read_ns, &run().task_ns, &run().task_end_ns, &run().swap_ns,
                         &run().commit_ns, &run().picture_ns, &run().last_picture_ns}) {
             t->store(0);
@@ -680,7 +693,7 @@ void measure_presses() {
             run().presses.push_back(p);
         }
         xdotool("keyup d");
-        wait_for_task(run().tasks.load() + 6);
+        period = task_period();
     }
 }
 
