@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace velkor::platform {
 
@@ -71,6 +73,24 @@ void* DynamicLibrary::own_symbol(const char* name) {
         return nullptr;
     }
     return address;
+}
+
+void keep_loaded_libraries_for_leak_check() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    // A library opened again with RTLD_NODELETE is never unloaded; the handle is not closed.
+    for (const std::string& name : names) {
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+#endif
 }
 
 void DynamicLibrary::close() {
