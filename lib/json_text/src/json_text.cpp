@@ -116,16 +116,16 @@ bool read_text_file(const fs::path& path, std::string& out, std::string& error) 
     return true;
 }
 
-JsonFileSource read_json_object_with_backup(const fs::path& path, std::string_view kind, json& out) {
+bool read_json_object_with_backup(const fs::path& path, std::string_view kind, json& out) {
     std::string error;
     if (read_object(path, out, error)) {
-        return JsonFileSource::File;
+        return true;
     }
     std::string backup_error;
     const bool from_backup = read_object(path_with_suffix(path, ".bak"), out, backup_error);
     // No-op when there is no file: a missing file is no broken one.
     keep_unreadable_file(path, kind, error, from_backup);
-    return from_backup ? JsonFileSource::Backup : JsonFileSource::None;
+    return from_backup;
 }
 
 } // namespace velkor

@@ -24,14 +24,11 @@ std::string json_object_expected(const nlohmann::json& document);
 /// is no regular file (a folder, a device) or cannot be read. Never throws.
 bool read_text_file(const std::filesystem::path& path, std::string& out, std::string& error);
 
-enum class JsonFileSource { File, Backup, None };
-
 /// Reads the JSON object of a settings file at `path`, or of "<path>.bak" when the file is missing
-/// or cannot be used. A file that exists but cannot be used is kept as "<path>.invalid"
-/// (keep_unreadable_file, naming `kind` and the reason) also when its backup is used: the next
-/// save then finds no file to make the backup, and the good backup stays. `out` holds the object
-/// read, or is discarded with None.
-JsonFileSource read_json_object_with_backup(const std::filesystem::path& path, std::string_view kind,
-                                            nlohmann::json& out);
+/// or cannot be used; false, with `out` discarded, when neither gives one. A file that exists but
+/// cannot be used is kept as "<path>.invalid" (keep_unreadable_file, naming `kind` and the reason)
+/// also when its backup is read: the next save then finds no file to make the backup, and the
+/// good backup stays.
+bool read_json_object_with_backup(const std::filesystem::path& path, std::string_view kind, nlohmann::json& out);
 
 } // namespace velkor
