@@ -7,6 +7,15 @@
 #include <utility>
 #include <vector>
 
+// GCC says so by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKOR_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace velkor::platform {
 
 DynamicLibrary::~DynamicLibrary() { close(); }
@@ -76,7 +85,7 @@ void* DynamicLibrary::own_symbol(const char* name) {
 }
 
 void keep_loaded_libraries_for_leak_check() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELKOR_ADDRESS_SANITIZER)
     std::vector<std::string> names;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* out) {
