@@ -1,13 +1,13 @@
 #include "velkorinput/profiles.h"
 
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 #include <xxhash.h>
 
+#include "velkor/json_text.h"
 #include "velkor/platform/safe_file.h"
 
 namespace velkorinput {
@@ -93,14 +93,6 @@ void reset_all_inputs(int profile, InputDevice device) {
 void reset_single_player_defaults() {
     reset_all_inputs(get_sp_keyboard_profile_index(), InputDevice::Keyboard);
     reset_all_inputs(get_sp_controller_profile_index(), InputDevice::Controller);
-}
-
-bool parse_document(std::ifstream& in, json& out) {
-    if (!in.good()) {
-        return false;
-    }
-    out = json::parse(in, nullptr, false);
-    return !out.is_discarded();
 }
 
 } // namespace
@@ -335,19 +327,9 @@ bool load_controls(const std::filesystem::path& path) {
     set_player_profile_index(0, r.sp_keyboard, InputDevice::Keyboard);
     set_player_profile_index(0, r.sp_controller, InputDevice::Controller);
 
-    // Only an object is a controls file; anything else counts as unreadable.
+    // Only an object is a controls file; anything else counts as unreadable and is kept aside.
     json document;
-    bool parsed = false;
-    {
-        std::ifstream in(path, std::ios::binary);
-        parsed = parse_document(in, document) && document.is_object();
-    }
-    if (!parsed) {
-        std::ifstream backup = velkor::open_backup_input_file(path, std::ios::in | std::ios::binary);
-        parsed = parse_document(backup, document) && document.is_object();
-    }
-    if (!parsed) {
-        velkor::keep_unreadable_file(path, "Controls file");
+    if (!velkor::read_json_object_with_backup(path, "Controls file", document)) {
         reset_single_player_defaults();
         return false;
     }

@@ -180,6 +180,67 @@ TEST_F(ConfigFile, UnreadableFileAndBackupAreKeptAsInvalid) {
     EXPECT_EQ(written["name"], "hello");
 }
 
+// A settings file that cannot be used is kept aside as ".invalid" byte for byte, saying why; a
+// good backup gives the values, and the next save leaves that backup as it was.
+TEST_F(ConfigFile, AnUnusableFileIsKeptAsideAndAGoodBackupOutlivesTheNextSave) {
+    const std::string object = R"({"name": "from the file"})";
+    const std::string backup = R"({"name": "from backup", "vsync": false})";
+    const struct {
+        std::string text;  // empty: a folder stands in the file's place
+        std::string reason;
+    } cases[] = {
+        {R"({"name": "cut)", "parse error at line 1, column 14: "},
+        {std::string("123\0", 4), "contains a NUL byte at offset 3"},
+        {object + std::string("\0junk", 5), "contains a NUL byte at offset " + std::to_string(object.size())},
+        {R"(["name"])", "an object is expected, the file holds an array"},
+        {"", "it is a folder, not a file"},
+    };
+    const fs::path file = dir / "graphics.json";
+    const fs::path invalid = dir / "graphics.json.invalid";
+    const fs::path bak = dir / "graphics.json.bak";
+    for (const auto& c : cases) {
+        for (const bool with_backup : {false, true}) {
+            SCOPED_TRACE(c.reason + (with_backup ? ", good backup" : ", no backup"));
+            fs::remove_all(file);
+            fs::remove_all(invalid);
+            fs::remove(bak);
+            if (c.text.empty()) {
+                write_text(file / "inside", "x");
+            } else {
+                write_text(file, c.text);
+            }
+            if (with_backup) write_text(bak, backup);
+            Config config = graphics();
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(config.load_config());
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::get<std::string>(config.get_option_value("name")), with_backup ? "from backup" : "hello");
+            EXPECT_NE(err.find("[WARN] Config file \"" + file.string() + "\" could not be read (" + c.reason),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(err.find(with_backup ? "its backup \"" + bak.string() + "\" is used" : "the defaults are used"),
+                      std::string::npos)
+                << err;
+            if (c.text.empty()) {
+                EXPECT_EQ(read_text(invalid / "inside"), "x");
+            } else {
+                EXPECT_EQ(read_text(invalid), c.text);
+            }
+            config.set_option_value("name", std::string("saved"));
+            ASSERT_TRUE(config.save_config());
+            EXPECT_EQ(nlohmann::json::parse(read_text(file))["name"], "saved");
+            if (with_backup) {
+                EXPECT_EQ(read_text(bak), backup);
+                Config old = graphics();
+                fs::rename(bak, file);
+                ASSERT_TRUE(old.load_config());
+                EXPECT_EQ(std::get<std::string>(old.get_option_value("name")), "from backup");
+                EXPECT_FALSE(std::get<bool>(old.get_option_value("vsync")));
+            }
+        }
+    }
+}
+
 TEST_F(ConfigFile, ValidatorRefusalChangesNothing) {
     write_text(dir / "graphics.json", R"({"name": "x"})");
     Config c = graphics();

@@ -99,24 +99,62 @@ TEST_F(ControlsFile, VersionWithoutProfilesFallsBackToDefaults) {
     expect_defaults(get_sp_controller_profile_index(), InputDevice::Controller);
 }
 
-TEST_F(ControlsFile, AFileThatIsNoObjectIsKeptAsideWithAWarningAndTheDefaultsAreUsed) {
-    for (const std::string text : {"[1,2,3]", "\"keyboard\"", "{ not json"}) {
-        SCOPED_TRACE(text);
-        reset_profiles_for_testing();
-        fs::remove(dir / "controls.json.invalid");
-        write(text);
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(load_controls(path));
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("[WARN] Controls file \"" + path.string() + "\" could not be read; it was kept as \"" +
-                           (dir / "controls.json.invalid").string() + "\""),
-                  std::string::npos)
-            << err;
-        EXPECT_FALSE(fs::exists(path));
-        std::ifstream kept(dir / "controls.json.invalid", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
-        expect_defaults(get_sp_keyboard_profile_index(), InputDevice::Keyboard);
-        expect_defaults(get_sp_controller_profile_index(), InputDevice::Controller);
+// A controls file that cannot be used is kept aside as ".invalid" byte for byte, saying why; a good
+// backup is read instead, and the next save leaves that backup as it was.
+TEST_F(ControlsFile, AnUnusableFileIsKeptAsideWithItsReasonAndAGoodBackupOutlivesTheNextSave) {
+    const std::string good_backup = R"({"keyboard": {"A": [{"input_type": 1, "input_id": 4}]}})";
+    const std::string object = R"({"keyboard": {}})";
+    const struct {
+        std::string text;  // empty: a folder stands in the file's place
+        std::string reason;
+    } cases[] = {
+        {"[1,2,3]", "an object is expected, the file holds an array"},
+        {"\"keyboard\"", "an object is expected, the file holds a string"},
+        {"{ not json", "parse error at line 1, column 4: "},
+        {std::string("123\0", 4), "contains a NUL byte at offset 3"},
+        {object + std::string("\0junk", 5), "contains a NUL byte at offset " + std::to_string(object.size())},
+        {"", "it is a folder, not a file"},
+    };
+    const fs::path invalid = dir / "controls.json.invalid";
+    const fs::path backup = dir / "controls.json.bak";
+    for (const auto& c : cases) {
+        for (const bool with_backup : {false, true}) {
+            SCOPED_TRACE(c.reason + (with_backup ? ", good backup" : ", no backup"));
+            reset_profiles_for_testing();
+            fs::remove_all(invalid);
+            fs::remove(backup);
+            if (c.text.empty()) {
+                fs::create_directories(path / "inside");
+            } else {
+                write(c.text);
+            }
+            if (with_backup) std::ofstream(backup, std::ios::binary) << good_backup;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(load_controls(path), with_backup);
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("[WARN] Controls file \"" + path.string() + "\" could not be read (" + c.reason),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(err.find("; it was kept as \"" + invalid.string() + "\""), std::string::npos) << err;
+            EXPECT_FALSE(fs::exists(path));
+            if (c.text.empty()) {
+                EXPECT_TRUE(fs::is_directory(invalid / "inside"));
+            } else {
+                std::ifstream kept(invalid, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+            }
+            const int keyboard = get_sp_keyboard_profile_index();
+            if (with_backup) {
+                EXPECT_EQ(get_input_binding(keyboard, GameInput::A, 0), (InputField{1, 4}));
+                ASSERT_TRUE(save_controls(path));
+                std::ifstream kept_backup(backup, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept_backup), {}), good_backup);
+            } else {
+                expect_defaults(keyboard, InputDevice::Keyboard);
+            }
+            expect_defaults(get_sp_controller_profile_index(), InputDevice::Controller);
+            fs::remove(path);
+        }
     }
 }
 

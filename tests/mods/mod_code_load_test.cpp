@@ -73,4 +73,40 @@ TEST_F(CodeLoad, MissingOrBadFilesFailTheLoad) {
     EXPECT_EQ(num_events(), 0u) << "a failed load leaves no events";
 }
 
+// Files over their caps are refused unread (sparse here), naming their size.
+TEST_F(CodeLoad, FilesOverTheirCapsAreRefusedNamingTheirSize) {
+    const struct {
+        const char* id;
+        const char* file;
+        uint64_t cap;
+        std::string error;
+    } cases[] = {
+        {"syms", "mod_syms.bin", max_symbols_size,
+         "Failed to parse mod symbol file:" +
+             member_too_large_text("mod_syms.bin", max_symbols_size + 1, max_symbols_size, "symbol file")},
+        {"binary", "mod_binary.bin", max_binary_size,
+         "Code mod loading internal error:" +
+             member_too_large_text("mod_binary.bin", max_binary_size + 1, max_binary_size, "mod binary")},
+    };
+    context.register_game(test_game);
+    for (const auto& c : cases) {
+        const fs::path root = folder.root() / c.id;
+        write_folder(root, {{"mod.json", manifest_json(c.id).dump()}, {"mod_syms.bin", syms_with_events(1)},
+                            {"mod_binary.bin", ""}});
+        fs::resize_file(root / c.file, c.cap + 1);
+        std::string param;
+        ASSERT_EQ(context.open_mod(root, param, {}, true), ModOpenError::Good);
+        context.enable_mod(c.id, true, false);
+    }
+    velkor::GameEntry game;
+    game.mod_game_id = test_game;
+    uint32_t used = 0;
+    const std::vector<ModLoadErrorDetails> errors = context.load_mods(game, "", nullptr, int32_t(0x81000000), used);
+    ASSERT_EQ(errors.size(), 2u);
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(errors[i].mod_id, cases[i].id);
+        EXPECT_EQ(errors[i].error_param, cases[i].error);
+    }
+}
+
 } // namespace

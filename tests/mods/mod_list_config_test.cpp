@@ -146,44 +146,69 @@ TEST(ModsJson, ABurstOfChangesIsOneWrite) {
     EXPECT_EQ(saved["mod_order"], nlohmann::json({"beta", "alpha"}));
 }
 
-TEST(ModsJson, BrokenFilesFallBackToTheBackupThenToDefaults) {
+// A mods.json that cannot be used is kept aside as ".invalid" byte for byte, saying why; its
+// backup is read when it is good, and the next save leaves that backup as it was.
+TEST(ModsJson, UnusableFilesAreKeptAsideAndAGoodBackupOutlivesTheNextSave) {
     const std::string good = R"({"enabled_mods": ["alpha"], "mod_order": ["beta", "alpha"]})";
+    const std::string broken_backup = "not json";
     struct Case {
         const char* what;
-        std::string main_file;
-        std::string backup;
-        std::vector<std::string> order;
-        std::vector<std::string> enabled;
-        bool kept_as_invalid;
+        std::string main_file;  // empty: a folder stands in its place
+        std::string reason;
     } cases[] = {
-        {"corrupt file, good backup", "{\"enabled_mods\": [", good, {"beta", "alpha"}, {"alpha"}, false},
-        {"both corrupt", "{\"enabled_mods\": [", "not json", {"alpha", "beta"}, {"beta"}, true},
+        {"cut inside a value", "{\"enabled_mods\": [", "parse error at line 1, column 19: "},
+        {"a number then NUL", std::string("123\0", 4), "contains a NUL byte at offset 3"},
+        {"an object then NUL and junk", good + std::string("\0junk", 5),
+         "contains a NUL byte at offset " + std::to_string(good.size())},
+        {"an array", R"(["alpha"])", "an object is expected, the file holds an array"},
+        {"a folder", "", "it is a folder, not a file"},
     };
     for (const Case& c : cases) {
-        ConfigFolder folder;
-        add_mod(folder, "alpha", false);
-        add_mod(folder, "beta", true);
-        const fs::path backup = velkor::path_with_suffix(folder.mods_json(), ".bak");
-        write_file(folder.mods_json(), c.main_file);
-        write_file(backup, c.backup);
-        testing::internal::CaptureStderr();
-        auto context = scanned_context(folder);
-        const std::string warned = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(order_of(*context), c.order) << c.what;
-        EXPECT_EQ(enabled_of(*context), c.enabled) << c.what;
-        EXPECT_EQ(read_text(backup), c.backup) << c.what;
-        // A file that nothing could be read from is kept, and the user told where.
-        const fs::path invalid = velkor::path_with_suffix(folder.mods_json(), ".invalid");
-        if (c.kept_as_invalid) {
-            EXPECT_FALSE(fs::exists(folder.mods_json())) << c.what;
-            EXPECT_EQ(read_text(invalid), c.main_file) << c.what;
-            EXPECT_EQ(warned, "[WARN] Mod list file \"" + folder.mods_json().string() +
-                                  "\" could not be read; it was kept as \"" + invalid.string() +
-                                  "\" and the defaults are used\n");
-        } else {
-            EXPECT_EQ(read_text(folder.mods_json()), c.main_file) << c.what;
-            EXPECT_FALSE(fs::exists(invalid)) << c.what;
-            EXPECT_EQ(warned, "") << c.what;
+        for (const bool good_backup : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (good_backup ? ", good backup" : ", broken backup"));
+            ConfigFolder folder;
+            add_mod(folder, "alpha", false);
+            add_mod(folder, "beta", true);
+            const fs::path backup = velkor::path_with_suffix(folder.mods_json(), ".bak");
+            const fs::path invalid = velkor::path_with_suffix(folder.mods_json(), ".invalid");
+            if (c.main_file.empty()) {
+                write_file(folder.mods_json() / "inside", "x");
+            } else {
+                write_file(folder.mods_json(), c.main_file);
+            }
+            write_file(backup, good_backup ? good : broken_backup);
+            testing::internal::CaptureStderr();
+            std::unique_ptr<ModContext> context;
+            EXPECT_NO_THROW(context = scanned_context(folder));
+            const std::string warned = testing::internal::GetCapturedStderr();
+            if (context == nullptr) {
+                continue;
+            }
+            const std::vector<std::string> order = good_backup ? std::vector<std::string>{"beta", "alpha"}
+                                                               : std::vector<std::string>{"alpha", "beta"};
+            EXPECT_EQ(order_of(*context), order);
+            EXPECT_EQ(enabled_of(*context), std::vector<std::string>{good_backup ? "alpha" : "beta"});
+            if (c.main_file.empty()) {
+                EXPECT_EQ(read_text(invalid / "inside"), "x");
+            } else {
+                EXPECT_EQ(read_text(invalid), c.main_file);
+            }
+            EXPECT_EQ(warned.rfind("[WARN] Mod list file \"" + folder.mods_json().string() + "\" could not be read (" +
+                                       c.reason,
+                                   0),
+                      0u)
+                << warned;
+            EXPECT_NE(warned.find("; it was kept as \"" + invalid.string() + "\" and " +
+                                  (good_backup ? "its backup \"" + backup.string() + "\" is used\n"
+                                               : std::string("the defaults are used\n"))),
+                      std::string::npos)
+                << warned;
+
+            // The save writes the file anew and leaves the backup as it was.
+            context->enable_mod("beta", false, true);
+            ASSERT_TRUE(context->flush_mods_config());
+            EXPECT_EQ(read_text(backup), good_backup ? good : broken_backup);
+            EXPECT_EQ(read_json(folder.mods_json())["mod_order"], nlohmann::json(order));
         }
     }
 }

@@ -106,9 +106,10 @@ struct Loaded {
     }
     void place() {
         int32_t size = 0;
+        std::string detail;
         if (context.load_mod_code(setup().rdram, velkor::overlays::get_code_sections_by_rom(), *mod, 0x81000000, true,
-                                  size) != CodeModLoadError::Good) {
-            std::fprintf(stderr, "placing failed\n");
+                                  size, detail) != CodeModLoadError::Good) {
+            std::fprintf(stderr, "placing failed: %s\n", detail.c_str());
             std::abort();
         }
     }

@@ -47,9 +47,27 @@ TEST(ModManifest, RefusalsGiveTheirCodeParameterAndText) {
     auto options = [](json list) { return [=](json& m) { m = with_options(list); }; };
 
     const ManifestCase cases[] = {
-        {"trailing text", "{\"id\": \"a\"} more", {}, ModOpenError::FailedToParseManifest, parse_text, parse_text},
-        {"comment", "// note\n{}", {}, ModOpenError::FailedToParseManifest, parse_text, parse_text},
-        {"array root", "[1, 2]", {}, ModOpenError::InvalidManifestSchema, "", schema_text},
+        {"trailing text", "{\"id\": \"a\"} more", {}, ModOpenError::FailedToParseManifest,
+         "parse error at line 1, column 13: syntax error while parsing value - invalid literal; last read: '\"a\"} m'; "
+         "expected end of input",
+         parse_text},
+        {"comment", "// note\n{}", {}, ModOpenError::FailedToParseManifest,
+         "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'",
+         parse_text},
+        {"a bad literal on line 3", "{\n  \"id\": \"a\",\n  \"x\": tru\n}", {}, ModOpenError::FailedToParseManifest,
+         "parse error at line 4, column 0: syntax error while parsing value - invalid literal; last read: "
+         "'\"x\": tru<U+000A>'",
+         parse_text},
+        // The parser would take a NUL byte for the end of its input and accept what came before.
+        {"a number then NUL", std::string("123\0", 4), {}, ModOpenError::FailedToParseManifest,
+         "contains a NUL byte at offset 3", parse_text},
+        {"a manifest then NUL and junk", manifest_json("mod").dump() + std::string("\0junk", 5), {},
+         ModOpenError::FailedToParseManifest,
+         "contains a NUL byte at offset " + std::to_string(manifest_json("mod").dump().size()), parse_text},
+        {"array root", "[1, 2]", {}, ModOpenError::InvalidManifestSchema,
+         "an object is expected, the file holds an array", schema_text},
+        {"number root", "123", {}, ModOpenError::InvalidManifestSchema, "an object is expected, the file holds a number",
+         schema_text},
         {"no game_id", {}, erase("game_id"), ModOpenError::MissingManifestField, "game_id", missing_text},
         {"game_id number", {}, set("game_id", 5), ModOpenError::IncorrectManifestFieldType, "game_id", type_text},
         {"no display_name", {}, erase("display_name"), ModOpenError::MissingManifestField, "display_name", missing_text},

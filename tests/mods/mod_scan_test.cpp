@@ -89,3 +89,24 @@ TEST(ModScan, ARescanForgetsThePreviousMods) {
     EXPECT_FALSE(context.get_details_for_mod("gone").has_value());
     EXPECT_EQ(context.get_mod_order_index("gone"), uint64_t(-1));
 }
+
+// One entry that cannot be looked at (a link to itself) is skipped with a line naming it and
+// added to the errors; the scan goes on.
+TEST(ModScan, AnEntryThatCannotBeLookedAtIsSkippedAndReported) {
+    ConfigFolder folder;
+    ModContext context;
+    context.register_game(test_game);
+    fs::create_symlink("inner", folder.mods() / "inner");
+    write_zip(folder.mods() / "later.nvm", {{"mod.json", manifest_json("later").dump()}});
+    const std::string reason = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    testing::internal::CaptureStdout();
+    std::vector<ModOpenErrorDetails> errors;
+    EXPECT_NO_THROW(errors = context.scan_mod_folder(folder.mods()));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Skipping inner: " + reason + "\n"), std::string::npos) << printed;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].mod_path, folder.mods() / "inner");
+    EXPECT_EQ(errors[0].error, ModOpenError::FileError);
+    EXPECT_EQ(errors[0].error_param, reason);
+    EXPECT_TRUE(context.get_details_for_mod("later").has_value());
+}

@@ -1,6 +1,8 @@
 // Runs the mod developer tool as a developer would.
 #include "mod_test_support.h"
 
+#include "velkor/mod_files.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -117,4 +119,47 @@ TEST(ModTool, AChangeThatCannotBeSavedFailsAndSaysWhy) {
     const ToolRun run = run_tool(base + "enable a");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "0 a 1.0.0 enabled\n");
+}
+
+// A manifest over its cap is refused naming its size by check and by install, as the scan refuses
+// it; a drop that is abandoned says that nothing was installed; an entry of the mods folder that
+// cannot be looked at is reported by the scan, which goes on.
+TEST(ModTool, RefusalsNameTheirReasonAndNothingStopsTheTool) {
+    velkor::test::TempFolder root("velkor_mod_tool");
+    const fs::path config = root.path() / "config";
+    const std::string base = "--config " + config.string() + " ";
+    nlohmann::json manifest = manifest_json("big");
+    manifest["game_id"] = "gvda";
+    std::string text = manifest.dump();
+    text.resize(size_t(velkor::mods::max_manifest_size) + 1, ' ');
+    write_file(root.path() / "big.nvm", zip_text({{"mod.json", text}}));
+    const std::string too_large = "mod.json is " + std::to_string(text.size()) + " bytes, more than the " +
+                                  std::to_string(velkor::mods::max_manifest_size) + " a manifest may hold";
+
+    ToolRun run = run_tool(base + "check " + (root.path() / "big.nvm").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Error reading mod file(s) (" + too_large + ")"), std::string::npos) << run.output;
+
+    run = run_tool(base + "install " + (root.path() / "big.nvm").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, (root.path() / "big.nvm").string() + " is not a mod: Error reading mod file(s) (" +
+                              too_large + ").\nNothing was installed.\n");
+
+    write_file(root.path() / "evil.zip", zip_text({{"../e.nvm", package("e")}, {"good.nvm", package("good")}}));
+    run = run_tool(base + "install " + (root.path() / "evil.zip").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output,
+              "Skipped ../e.nvm in evil.zip: its name leads out of the mod directory.\nNothing was installed.\n");
+    EXPECT_TRUE(listing(config / "mods").empty());
+
+    fs::create_symlink("inner", config / "mods" / "inner");
+    write_file(config / "mods" / "a.nvm", package("a"));
+    run = run_tool(base + "scan");
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string reason = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    EXPECT_NE(run.output.find("Opening mod a\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Error opening mod " + (config / "mods" / "inner").string() +
+                              ": Error reading mod file(s) (" + reason + ")"),
+              std::string::npos)
+        << run.output;
 }

@@ -165,4 +165,27 @@ TEST(RomPatchLoading, OneModMayPatchTheRom) {
     EXPECT_EQ(rom(), text("xyz"));
 }
 
+// A patch larger than any ROM image it may make is refused unread (sparse here), naming its size.
+TEST(RomPatchLoading, APatchOverItsCapIsRefusedNamingItsSize) {
+    ConfigFolder folder;
+    ModContext context;
+    context.register_game(test_game);
+    const fs::path path = folder.root() / "huge";
+    write_folder(path, {{"mod.json", manifest_json("huge").dump()}, {"patch.bps", "BPS1"}});
+    fs::resize_file(path / "patch.bps", max_rom_patch_size + 1);
+    std::string param;
+    ASSERT_EQ(context.open_mod(path, param, {}, true), ModOpenError::Good);
+    context.enable_mod("huge", true, false);
+    velkor::set_rom_contents(Bytes(source));
+    velkor::GameEntry game;
+    game.mod_game_id = test_game;
+    uint32_t used = 0;
+    const std::vector<ModLoadErrorDetails> errors = context.load_mods(game, "", nullptr, int32_t(0x81000000), used);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(error_to_string(errors[0].error), "Invalid ROM patch");
+    EXPECT_EQ(errors[0].error_param,
+              member_too_large_text("patch.bps", max_rom_patch_size + 1, max_rom_patch_size, "ROM patch"));
+    EXPECT_EQ(rom(), source);
+}
+
 } // namespace

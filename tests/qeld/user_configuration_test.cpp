@@ -123,30 +123,35 @@ TEST(UserConfiguration, ReadsKeysByTheirRules) {
 }
 
 TEST(UserConfiguration, BadFilesGiveTheDefaultsAndFalse) {
-    const char* bad[] = {
-        "",
-        R"({"configuration": {)",
-        R"({"configuration": {"graphicsAPI": "Vulkan",}})",
-        R"({"configuration": {"displayBuffering": "1"}})",
-        R"({"configuration": {"displayBuffering": true}})",
-        R"({"configuration": {"aspectTarget": "wide"}})",
-        R"({"configuration": {"aspectTarget": false}})",
-        R"({"configuration": {"developerMode": 1}})",
-        R"({"configuration": {"graphicsAPI": "Vulkan", "idleWorkActive": null}})",
-        R"({"configuration": []})",
-        R"({"configuration": null})",
-        R"([])",
-        R"(null)",
-        R"("configuration")",
+    const std::string parseError = "JSON parsing error: ";
+    const std::string object = R"({"configuration": {"graphicsAPI": "Vulkan"}})";
+    const std::pair<std::string, std::string> bad[] = {
+        {"", parseError},
+        {R"({"configuration": {)", parseError},
+        {R"({"configuration": {"graphicsAPI": "Vulkan",}})", parseError},
+        {R"({"configuration": {"displayBuffering": "1"}})", parseError},
+        {R"({"configuration": {"displayBuffering": true}})", parseError},
+        {R"({"configuration": {"aspectTarget": "wide"}})", parseError},
+        {R"({"configuration": {"aspectTarget": false}})", parseError},
+        {R"({"configuration": {"developerMode": 1}})", parseError},
+        {R"({"configuration": {"graphicsAPI": "Vulkan", "idleWorkActive": null}})", parseError},
+        {R"({"configuration": []})", parseError},
+        {R"({"configuration": null})", parseError},
+        // A NUL byte would end the parser's input early; a valid document must be an object.
+        {std::string("123\0", 4), "qeld.json: contains a NUL byte at offset 3"},
+        {object + std::string("\0junk", 5), "qeld.json: contains a NUL byte at offset " + std::to_string(object.size())},
+        {R"([])", "qeld.json: an object is expected, the file holds an array"},
+        {R"(null)", "qeld.json: an object is expected, the file holds null"},
+        {R"("configuration")", "qeld.json: an object is expected, the file holds a string"},
     };
-    for (const char* text : bad) {
+    for (const auto& [text, prefix] : bad) {
         std::istringstream stream(text);
         Config read;
         read.graphicsAPI = Config::GraphicsAPI::Vulkan;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(readUserConfiguration(read, stream)) << text;
         const std::string message = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(message.rfind("JSON parsing error: ", 0), 0u) << text << ": " << message;
+        EXPECT_EQ(message.rfind(prefix, 0), 0u) << text << ": " << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_EQ(read, Config()) << text;
     }
@@ -311,13 +316,53 @@ TEST_F(UserConfigurationFile, ABrokenFileIsKeptAndTheRendererRunsOnDefaults) {
     EXPECT_EQ(readFile(path), broken) << "the file must not be overwritten with the defaults";
     EXPECT_FALSE(std::filesystem::exists(bak()));
 
-    // A later save replaces it but keeps the user's text as the backup.
+    // A later save replaces it and keeps the user's text as ".invalid", never as the backup.
     config.refreshRateTarget = 120;
     ASSERT_TRUE(saveUserConfigurationFile(path, config));
-    EXPECT_EQ(readFile(bak()), broken);
+    EXPECT_EQ(readFile(path.string() + ".invalid"), broken);
+    EXPECT_FALSE(std::filesystem::exists(bak()));
     Config read;
     EXPECT_EQ(loadUserConfigurationFile(path, read), UserConfigurationFileState::Loaded);
     EXPECT_EQ(read.refreshRateTarget, 120);
+}
+
+// A file that does not read, over a good backup: the save leaves the backup as it was, and the
+// file's text goes to ".invalid".
+TEST_F(UserConfigurationFile, ASaveOverAnUnreadableFileKeepsTheGoodBackup) {
+    std::filesystem::create_directories(path.parent_path());
+    const std::string good = R"({"configuration": {"refreshRateTarget": 75}})";
+    const std::string object = R"({"configuration": {"refreshRateTarget": 90}})";
+    for (const std::string& broken : {std::string(R"({"configuration": {"refreshRateTarget": 9)"), std::string("[]"),
+                                      object + std::string("\0junk", 5)}) {
+        SCOPED_TRACE(broken);
+        std::filesystem::remove(path.string() + ".invalid");
+        writeFile(path, broken);
+        writeFile(bak(), good);
+        Config config;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(loadOrCreateUserConfigurationFile(path, config), UserConfigurationFileState::Invalid);
+        EXPECT_EQ(readFile(path), broken) << "left in place while the renderer runs";
+        config.refreshRateTarget = 120;
+        ASSERT_TRUE(saveUserConfigurationFile(path, config));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(readFile(bak()), good);
+        EXPECT_EQ(readFile(path.string() + ".invalid"), broken);
+        Config read;
+        std::ifstream backup(bak(), std::ios::binary);
+        ASSERT_TRUE(readUserConfiguration(read, backup));
+        EXPECT_EQ(read.refreshRateTarget, 75);
+    }
+}
+
+// A folder where the file or its backup should be is no file to read, and stops nothing.
+TEST_F(UserConfigurationFile, AFolderInPlaceOfTheBackupIsUnreadable) {
+    std::filesystem::create_directories(bak());
+    Config config;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(loadOrCreateUserConfigurationFile(path, config), UserConfigurationFileState::Invalid);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("qeld.json: the file could not be read"), std::string::npos) << messages;
+    EXPECT_EQ(config, Config());
 }
 
 TEST_F(UserConfigurationFile, ReadsAreValidatedAndFallBackToTheBackup) {

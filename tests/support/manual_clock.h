@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "eventually.h"
 #include "velkor/platform/clock.h"
@@ -40,16 +41,21 @@ public:
             waiting = waits_.emplace(time_ns, &semaphore);
         }
         changed_.notify_all();
-        // The semaphore cannot be woken by a move of this clock: it is asked again in short real
-        // waits, which only delay the waiter, never change what it decides.
+        // The semaphore cannot be woken by a move of this clock: it is asked again after short real
+        // waits, which only delay the waiter, never change what it decides. It is never waited on:
+        // a count handed to a blocked waiter would read as nothing to take while the waiter is
+        // about to take it. Taking and leaving the waits under the lock keeps `settled` exact.
         bool taken = false;
-        while (!(taken = semaphore.wait_for(200'000))) {
-            std::lock_guard lock(mutex_);
-            if (now_ >= time_ns) break;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            waits_.erase(waiting);
+        while (true) {
+            {
+                std::lock_guard lock(mutex_);
+                taken = semaphore.try_wait();
+                if (taken || now_ >= time_ns) {
+                    waits_.erase(waiting);
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         changed_.notify_all();
         return taken;

@@ -120,8 +120,6 @@ TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
         R"({"configuration":{"hashVersion":4},"configuration":{"autoPath":"rice"}})",
         R"({"textures":[{"path":"a","path":"b","hashes":{"qeld":"1"},"hashes":{"rice":"2"}}]})",
         R"({"textures":[{"hashes":{"qeld":"1","qeld":"2"}}]})",
-        R"([])",
-        R"("text")",
         R"({"configuration":[]})",
         R"({"configuration":null})",
         R"({"configuration":{"hashVersion":"5"}})",
@@ -156,6 +154,30 @@ TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
         }
         EXPECT_EQ(fromBytes, fromDocument) << text;
     }
+}
+
+// Before any record is read: a NUL byte, which would end the parser's input, and a valid document
+// that is no object.
+TEST(ReplacementDatabase, ParseRefusesANulByteAndADocumentThatIsNoObject) {
+    const std::string object = R"({"textures":[{"path":"a","hashes":{"qeld":"1"}}]})";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("123\0", 4), "contains a NUL byte at offset 3"},
+        {object + std::string("\0junk", 5), "contains a NUL byte at offset " + std::to_string(object.size())},
+        {std::string("{\"extraFiles\":[\"a\0b\"]}", 22), "contains a NUL byte at offset 17"},
+        {R"([])", "an object is expected, the file holds an array"},
+        {R"("text")", "an object is expected, the file holds a string"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const std::vector<uint8_t> bytes = bytesOf(text);
+        try {
+            ReplacementDatabase::parse(bytes.data(), bytes.size());
+            ADD_FAILURE() << "read " << text;
+        } catch (const ReplacementDatabaseError& error) {
+            EXPECT_EQ(std::string(error.what()), reason) << text;
+        }
+    }
+    const std::vector<uint8_t> good = bytesOf(object);
+    EXPECT_EQ(ReplacementDatabase::parse(good.data(), good.size()).findTexture(1).path, "a");
 }
 
 TEST(ReplacementDatabase, VersionNumbersOutOfRangeSaturate) {

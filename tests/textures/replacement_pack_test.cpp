@@ -109,6 +109,15 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("future/qeld.json", std::string(R"({"configuration":{"hashVersion":6},"textures":[{"path":"a","hashes":{"qeld":"1"}}]})"));
     dir.write("future/a.dds", validImage());
     dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
+    // A NUL byte would end the parser's input: what comes before it names a texture that is there.
+    const std::string nulDatabase = std::string(kDatabase) + std::string("\0junk", 5);
+    const std::string nulMessage =
+        "qeld.json: contains a NUL byte at offset " + std::to_string(std::string(kDatabase).size()) + "\n";
+    dir.write("nul/qeld.json", nulDatabase);
+    dir.write("nul/ui/button.dds", validImage());
+    dir.write("nul.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(nulDatabase)},
+                                       {.name = "ui/button.dds", .data = validImage()}}));
+    dir.write("array/qeld.json", std::string(R"([{"path":"ui/button"}])"));
 
     struct Case {
         const char* what;
@@ -121,6 +130,10 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
         {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
         {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
+        {"database with a NUL byte", dir.path() / "nul", true, nulMessage},
+        {"archived database with a NUL byte", dir.path() / "nul.qdz", true, nulMessage},
+        {"database that is an array", dir.path() / "array", true,
+         "qeld.json: an object is expected, the file holds an array\n"},
         {"database that cannot be read", dir.path() / "damaged.qdz", true,
          "Failed to read qeld.json: bad local file header.\n"},
         {"database with a changed byte", dir.path() / "changed.qdz", true,

@@ -1,6 +1,7 @@
 #include "velkor/game.h"
 #include "velkor/pi.h"
 #include "velkor/rom.h"
+#include "velkor/platform/safe_file.h"
 
 #include <gtest/gtest.h>
 #include <xxhash.h>
@@ -143,6 +144,25 @@ TEST_F(RomStore, FailedStoreIsAnErrorNamingThePath) {
     EXPECT_EQ(select(good_), RomValidationError::OtherError);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find((root_ / "blocked" / (game_id_ + ".z64")).string()), std::string::npos) << err;
+    EXPECT_FALSE(velkor::is_rom_valid(game_id_));
+}
+
+// The write's own error reaches the log and the text for the user: "the disk is full", not an
+// unknown error.
+TEST_F(RomStore, AStoreOnAFullDiskSaysTheDiskIsFull) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path stored = velkor::stored_rom_path(game_id_);
+    // Every write of the temporary file fails as on a full disk.
+    fs::create_symlink("/dev/full", velkor::path_with_suffix(stored, ".temp"));
+    write_file(root_ / "pick.rom", good_);
+    std::string failure;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(velkor::select_rom(root_ / "pick.rom", game_id_, &failure), RomValidationError::OtherError);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "[ERROR] Failed to store the ROM at \"" + stored.string() + "\": the disk is full\n");
+    EXPECT_EQ(failure, "The ROM could not be stored as \"" + stored.string() + "\": the disk is full.");
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(velkor::path_with_suffix(stored, ".temp")))) << "the temporary goes";
     EXPECT_FALSE(velkor::is_rom_valid(game_id_));
 }
 

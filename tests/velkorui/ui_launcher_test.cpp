@@ -15,6 +15,7 @@
 #include "velkor/game.h"
 #include "velkor/mods.h"
 #include "velkor/rom.h"
+#include "velkor/platform/safe_file.h"
 #include "velkor/runtime.h"
 #include "velkorui/config_tabs.h"
 #include "velkorui/launcher.h"
@@ -236,7 +237,16 @@ TEST_F(ui_launcher, ARejectedRomShowsItsMessageAndAGoodOneTurnsTheOptionToStartG
         EXPECT_EQ(start->get_option_text(), "Load ROM");
         EXPECT_FALSE(velkor::is_rom_valid(game_id_));
     }
+    // The right ROM on a full disk: the box names the write's error.
+    const fs::path stored = velkor::stored_rom_path(game_id_);
+    fs::create_symlink("/dev/full", velkor::path_with_suffix(stored, ".temp"));
     write_file(picked, good_rom_);
+    message_boxes().clear();
+    click(start);
+    ASSERT_TRUE(until([] { return !message_boxes().empty(); }));
+    EXPECT_EQ(message_boxes(),
+              std::vector<std::string>{"The ROM could not be stored as \"" + stored.string() + "\": the disk is full."});
+    EXPECT_FALSE(velkor::is_rom_valid(game_id_));
     message_boxes().clear();
     click(start);
     ASSERT_TRUE(until([&] { return start->get_option_text() == "Start Game"; }));

@@ -119,9 +119,20 @@ TEST_F(ui_mod_drop, ATextFileShowsTheModSystemsMessageAndInstallsNothing) {
     EXPECT_FALSE(last_prompt().confirm_shown);
     EXPECT_TRUE(last_prompt().cancel_shown);
     EXPECT_EQ(last_prompt().header, "Error Installing Mods");
-    EXPECT_EQ(last_prompt().text, "notes & more.txt is not a valid zip or mod.");
+    // The view gives the text without its line breaks.
+    EXPECT_EQ(last_prompt().text, "notes & more.txt is not a valid zip or mod.Nothing was installed.");
     EXPECT_EQ(last_prompt().cancel_label, "OK");
     EXPECT_EQ(last_prompt().cancel_style, ButtonStyle::Tertiary);
+    EXPECT_TRUE(listing(config_.mods()).empty());
+}
+
+// Members skipped for their names abandon the drop like any other problem, and the prompt says
+// that nothing, not even the safe member, was installed.
+TEST_F(ui_mod_drop, SkippedMembersEndWithNothingWasInstalled) {
+    drop_files({dropped("evil.zip", zip_text({{"../e.nvm", nvm("e", "1.0.0")}, {"good.nvm", nvm("good", "1.0.0")}}))});
+    EXPECT_EQ(last_prompt().header, "Error Installing Mods");
+    EXPECT_EQ(last_prompt().text,
+              "Skipped ../e.nvm in evil.zip: its name leads out of the mod directory.Nothing was installed.");
     EXPECT_TRUE(listing(config_.mods()).empty());
 }
 

@@ -887,7 +887,7 @@ TEST_F(ui_walk_unreadable_settings, TheResetPromptKeepsEachFileOnItsLinesInsideI
             }
         }
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.front(), "These files could not be read, so their defaults are used:") << width;
+        EXPECT_EQ(lines.front(), "These files could not be read:") << width;
         EXPECT_EQ(entries, 4) << width << ": the files run together";
         // The box and its button stay in the window; the text scrolls only in a box as tall as the window.
         const Box button = box_of(prompt.cancel_button);

@@ -33,6 +33,8 @@ void record_unreadable_file(UnreadableFile file) {
     record.files.push_back(std::move(file));
 }
 
+std::error_code last_error() { return std::error_code(errno, std::generic_category()); }
+
 bool sync_path(const fs::path& path, int flags) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
@@ -118,19 +120,34 @@ void discard_output_file_with_backup(const fs::path& path) {
 }
 
 bool finalize_output_file_with_backup(const fs::path& path) {
+    std::error_code ignored;
+    return finalize_output_file_with_backup(path, ignored);
+}
+
+bool finalize_output_file_with_backup(const fs::path& path, std::error_code& error) {
+    error.clear();
     const fs::path temp = path_with_suffix(path, ".temp");
-    std::error_code ec;
-    if (!fs::is_regular_file(temp, ec) || !sync_path(temp, O_RDONLY)) {
+    if (!fs::is_regular_file(temp, error)) {
+        if (!error) {
+            error = std::make_error_code(std::errc::invalid_argument);
+        }
         discard_output_file_with_backup(path);
         return false;
     }
+    if (!sync_path(temp, O_RDONLY)) {
+        error = last_error();
+        discard_output_file_with_backup(path);
+        return false;
+    }
+    std::error_code ec;
     if (fs::exists(path, ec)) {
-        if (!replace_backup(path, path_with_suffix(path, ".bak"), ec)) {
+        if (!replace_backup(path, path_with_suffix(path, ".bak"), error)) {
             discard_output_file_with_backup(path);
             return false;
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = last_error();
         discard_output_file_with_backup(path);
         return false;
     }
@@ -139,26 +156,48 @@ bool finalize_output_file_with_backup(const fs::path& path) {
 }
 
 bool write_file_with_backup(const fs::path& path, std::string_view data) {
-    {
-        std::ofstream out = open_output_file_with_backup(path);
-        if (!out.good()) {
-            discard_output_file_with_backup(path);
-            return false;
-        }
-        out.write(data.data(), std::streamsize(data.size()));
-        out.flush();
-        if (!out.good()) {
-            out.close();
-            discard_output_file_with_backup(path);
-            return false;
-        }
-        out.close();
-        if (out.fail()) {
-            discard_output_file_with_backup(path);
-            return false;
-        }
+    std::error_code ignored;
+    return write_file_with_backup(path, data, ignored);
+}
+
+bool write_file_with_backup(const fs::path& path, std::string_view data, std::error_code& error) {
+    error.clear();
+    // As the output stream would: created or truncated, through a link that stands there.
+    const int fd = ::open(path_with_suffix(path, ".temp").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = last_error();
+        discard_output_file_with_backup(path);
+        return false;
     }
-    return finalize_output_file_with_backup(path);
+    const char* at = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            error = written < 0 ? last_error() : std::make_error_code(std::errc::io_error);
+            ::close(fd);
+            discard_output_file_with_backup(path);
+            return false;
+        }
+        at += written;
+        left -= size_t(written);
+    }
+    if (::close(fd) != 0) {
+        error = last_error();
+        discard_output_file_with_backup(path);
+        return false;
+    }
+    return finalize_output_file_with_backup(path, error);
+}
+
+std::string describe_write_error(const std::error_code& error) {
+    if (error == std::errc::no_space_on_device || error.value() == EDQUOT) {
+        return "the disk is full";
+    }
+    return error.message();
 }
 
 std::ifstream open_backup_input_file(const fs::path& path, std::ios_base::openmode mode) {
@@ -189,7 +228,7 @@ bool read_file_with_backup(const fs::path& path, std::string& out) {
     return true;
 }
 
-bool keep_unreadable_file(const fs::path& path, std::string_view kind) {
+bool keep_unreadable_file(const fs::path& path, std::string_view kind, std::string_view reason, bool backup_used) {
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         return false;
@@ -202,15 +241,18 @@ bool keep_unreadable_file(const fs::path& path, std::string_view kind) {
         fs::rename(path, kept, ec);
     }
     const std::string what(kind);
+    const std::string why = reason.empty() ? std::string() : " (" + std::string(reason) + ")";
     if (ec) {
-        std::fprintf(stderr, "[WARN] %s \"%s\" could not be read and could not be kept as \"%s\": %s\n", what.c_str(),
-                     path.c_str(), kept.c_str(), ec.message().c_str());
-        record_unreadable_file({path, {}, ec.message()});
+        std::fprintf(stderr, "[WARN] %s \"%s\" could not be read%s and could not be kept as \"%s\": %s\n", what.c_str(),
+                     path.c_str(), why.c_str(), kept.c_str(), ec.message().c_str());
+        record_unreadable_file({path, {}, ec.message(), std::string(reason), backup_used});
         return false;
     }
-    std::fprintf(stderr, "[WARN] %s \"%s\" could not be read; it was kept as \"%s\" and the defaults are used\n",
-                 what.c_str(), path.c_str(), kept.c_str());
-    record_unreadable_file({path, kept, {}});
+    const std::string instead = backup_used ? "its backup \"" + path_with_suffix(path, ".bak").string() + "\" is used"
+                                            : std::string("the defaults are used");
+    std::fprintf(stderr, "[WARN] %s \"%s\" could not be read%s; it was kept as \"%s\" and %s\n", what.c_str(),
+                 path.c_str(), why.c_str(), kept.c_str(), instead.c_str());
+    record_unreadable_file({path, kept, {}, std::string(reason), backup_used});
     return true;
 }
 

@@ -471,7 +471,9 @@ void FramebufferRenderer::recordUploads(vlarn::RenderWorker* worker, const std::
         list->barriers(vlarn::RenderBarrierStage::GRAPHICS | vlarn::RenderBarrierStage::COMPUTE, nullptr, 0, barriers, 2);
         dummiesTransitioned_ = true;
     }
+    // Every uploader has written its staging buffers before the copies out of them are recorded.
     uploader_->waitUntilIdle();
+    for (BufferUploader* uploader : uploaders) uploader->waitUntilIdle();
     for (BufferUploader* uploader : uploaders) uploader->recordBarriersBefore(worker);
     uploader_->recordBarriersBefore(worker);
     for (BufferUploader* uploader : uploaders) uploader->recordCopies(worker);

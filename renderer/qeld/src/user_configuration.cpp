@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <velkor/json_text.h>
 #include <velkor/platform/safe_file.h>
 
 namespace QELD {
@@ -275,21 +276,67 @@ json UserConfiguration::writeJson(const UserConfiguration& config) {
     return object;
 }
 
-bool readUserConfiguration(UserConfiguration& out, std::istream& stream) {
-    UserConfiguration config;
+namespace {
+
+// Reads the text of a "qeld.json"; false with the line that says why, and `out` at the defaults.
+bool parseUserConfiguration(std::string_view text, UserConfiguration& out, std::string& error) {
+    out = UserConfiguration();
+    if (std::string nul = velkor::json_nul_byte_error(text); !nul.empty()) {
+        error = "qeld.json: " + nul;
+        return false;
+    }
     try {
-        const json document = json::parse(stream);
+        const json document = json::parse(text.begin(), text.end());
+        if (!document.is_object()) {
+            error = "qeld.json: " + velkor::json_object_expected(document);
+            return false;
+        }
         const json inner = member(document, "configuration");
         if (!inner.is_discarded()) {
-            config = UserConfiguration::readJson(inner);
+            out = UserConfiguration::readJson(inner);
         }
-    } catch (const json::exception& error) {
-        fprintf(stderr, "JSON parsing error: %s\n", error.what());
+    } catch (const json::exception& e) {
+        error = std::string("JSON parsing error: ") + e.what();
         out = UserConfiguration();
         return false;
     }
-    out = config;
-    return !stream.bad();
+    return true;
+}
+
+// Why the file at `path` would not read as a configuration; empty when it reads or is not there.
+std::string unreadableReason(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return {};
+    }
+    std::string text;
+    std::string error;
+    UserConfiguration ignored;
+    if (!velkor::read_text_file(path, text, error) || !parseUserConfiguration(text, ignored, error)) {
+        return error;
+    }
+    return {};
+}
+
+} // namespace
+
+bool readUserConfiguration(UserConfiguration& out, std::istream& stream) {
+    // Read whole first: a failing stream (a folder in the file's place) sets its bad state.
+    std::string text;
+    char buffer[1 << 14];
+    while (stream.read(buffer, sizeof(buffer)) || stream.gcount() > 0) {
+        text.append(buffer, size_t(stream.gcount()));
+    }
+    std::string error;
+    if (stream.bad()) {
+        error = "qeld.json: the file could not be read";
+    }
+    if (!error.empty() || !parseUserConfiguration(text, out, error)) {
+        fprintf(stderr, "%s\n", error.c_str());
+        out = UserConfiguration();
+        return false;
+    }
+    return true;
 }
 
 bool writeUserConfiguration(const UserConfiguration& config, std::ostream& stream) {
@@ -342,6 +389,10 @@ bool saveUserConfigurationFile(const std::filesystem::path& path, const UserConf
     std::ostringstream text;
     if (!writeUserConfiguration(config, text)) {
         return false;
+    }
+    // A file there that does not read is kept aside: made the backup, it would replace a good one.
+    if (const std::string reason = unreadableReason(path); !reason.empty()) {
+        velkor::keep_unreadable_file(path, "Renderer configuration", reason);
     }
     if (!velkor::write_file_with_backup(path, text.str())) {
         fprintf(stderr, "QELD: unable to write the configuration \"%s\".\n", path.string().c_str());

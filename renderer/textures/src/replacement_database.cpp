@@ -1,5 +1,7 @@
 #include <qeld/textures/replacement_database.h>
 
+#include <velkor/json_text.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -653,6 +655,9 @@ ReplacementDatabase::ReplacementDatabase(const json& value) {
 }
 
 ReplacementDatabase ReplacementDatabase::parse(const uint8_t* data, size_t size) {
+    if (std::string nul = velkor::json_nul_byte_error({reinterpret_cast<const char*>(data), size}); !nul.empty()) {
+        throw ReplacementDatabaseError(nul);
+    }
     {
         ReplacementDatabase database;
         PlainReader reader(database);
@@ -661,7 +666,11 @@ ReplacementDatabase ReplacementDatabase::parse(const uint8_t* data, size_t size)
             return database;
         }
     }
-    return ReplacementDatabase(json::parse(data, data + size, nullptr, true, false));
+    const json document = json::parse(data, data + size, nullptr, true, false);
+    if (!document.is_object()) {
+        throw ReplacementDatabaseError(velkor::json_object_expected(document));
+    }
+    return ReplacementDatabase(document);
 }
 
 void ReplacementDatabase::finishReading() {

@@ -62,6 +62,11 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
     }
     try {
         pack.database.emplace(ReplacementDatabase::parse(bytes.data(), bytes.size()));
+    } catch (const ReplacementDatabaseError& e) {
+        fprintf(stderr, "%s: %s\n", kDatabaseFilename, e.what());
+        pack.databaseFailed = true;
+        pack.database.reset();
+        return;
     } catch (const std::exception& e) {
         if (dynamic_cast<const fs::filesystem_error*>(&e) != nullptr) {
             throw;

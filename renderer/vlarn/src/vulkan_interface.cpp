@@ -6,6 +6,8 @@
 #include "vlarn/vulkan_common.h"
 #include "vlarn/vulkan_device.h"
 
+#include <velkor/platform/dynamic_library.h>
+
 namespace vlarn {
 
 const std::unordered_set<std::string> requiredInstanceExtensions = {"VK_KHR_surface"};
@@ -134,6 +136,8 @@ VulkanInterface::VulkanInterface(const VulkanInterfaceOptions& options) {
         instance = VK_NULL_HANDLE;
         return;
     }
+    // The drivers the loader opened for the instance stay for the sanitizer's leak check.
+    velkor::platform::keep_loaded_libraries_for_leak_check();
     for (const char* name : extensionNames) {
         enabledInstanceExtensions.insert(name);
     }

@@ -40,11 +40,12 @@ int main(int argc, char** argv) {
     gvda::register_supported_games();
 
     const velkor::GameEntry& game = gvda::supported_games().front();
-    const velkor::RomValidationError result = velkor::select_rom(argv[1], game.game_id);
+    std::string store_failure;
+    const velkor::RomValidationError result = velkor::select_rom(argv[1], game.game_id, &store_failure);
     if (result == velkor::RomValidationError::Good) {
         std::printf("Stored the ROM of %s as \"%s\"\n", game.display_name.c_str(),
                     velkor::stored_rom_path(game.game_id).string().c_str());
-    } else {
+    } else if (store_failure.empty()) {
         std::fprintf(stderr, "%s\n", std::string(velkor::rom_validation_message(result)).c_str());
     }
     return static_cast<int>(result);

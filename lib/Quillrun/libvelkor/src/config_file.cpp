@@ -1,12 +1,12 @@
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "velkor/config.h"
+#include "velkor/json_text.h"
 #include "velkor/platform/path_component.h"
 #include "velkor/platform/safe_file.h"
 #include "velkor/game.h"
@@ -24,14 +24,6 @@ int32_t to_stored_integer(double value) {
     if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return int32_t(value);
-}
-
-bool parse_json_stream(std::ifstream& in, json& out) {
-    if (!in.good()) {
-        return false;
-    }
-    out = json::parse(in, nullptr, false);
-    return !out.is_discarded();
 }
 
 } // namespace
@@ -171,25 +163,10 @@ bool Config::load_config(const ConfigValidator& validator) {
         return false;
     }
     const fs::path path = get_file_path();
+    // A file that exists but cannot be used (a hand-edit gone wrong) is kept aside, also when its
+    // backup is read: the next save must not make it the backup.
     json document;
-    bool parsed = false;
-    {
-        std::error_code ec;
-        std::ifstream in;
-        if (fs::is_regular_file(path, ec)) {
-            in.open(path, std::ios::binary);
-        }
-        parsed = parse_json_stream(in, document);
-    }
-    if (!parsed) {
-        std::ifstream backup = open_backup_input_file(path, std::ios::in | std::ios::binary);
-        parsed = parse_json_stream(backup, document);
-    }
-
-    if (!parsed) {
-        // Keep a file that exists but does not parse (a hand-edit gone wrong) before the
-        // defaults take its place.
-        keep_unreadable_file(path, "Config file");
+    if (!read_json_object_with_backup(path, "Config file", document)) {
         if (requires_confirmation) {
             revert_temp_values();
         }

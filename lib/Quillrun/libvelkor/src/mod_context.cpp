@@ -148,8 +148,13 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
     for (const fs::directory_entry& entry : entries) {
         std::error_code ec;
         const fs::file_status status = entry.status(ec);
+        // One entry that cannot be looked at (a link loop, a folder without access) is skipped
+        // like a dangling link, and reported: it never stops the scan.
         if (ec && ec != std::errc::no_such_file_or_directory) {
-            throw fs::filesystem_error("directory_entry::status", entry.path(), ec);
+            std::printf("Skipping %s%s: %s\n", entry.path().stem().c_str(), entry.path().extension().c_str(),
+                        ec.message().c_str());
+            errors.push_back({entry.path(), ModOpenError::FileError, ec.message()});
+            continue;
         }
         std::vector<ModContentTypeId> supported;
         bool requires_manifest = true;
@@ -272,27 +277,11 @@ ModOpenError ModContext::open_mod_from_manifest(ModManifest& manifest, std::stri
                                                 const std::vector<ModContentTypeId>& supported_content_types,
                                                 bool requires_manifest) {
     config::Config config;
-    std::vector<char> manifest_bytes;
-    uint64_t manifest_size = 0;
-    const MemberRead manifest_read =
-        manifest.file_handle->read_member("mod.json", max_manifest_size, manifest_bytes, manifest_size);
-    if (manifest_read == MemberRead::TooLarge) {
-        error_param = "mod.json is " + std::to_string(manifest_size) + " bytes, more than the " +
-                      std::to_string(max_manifest_size) + " a manifest may hold";
-        return ModOpenError::FileError;
-    }
-    if (manifest_read == MemberRead::Damaged) {
-        error_param = "mod.json is damaged or uses an unsupported compression method: " +
-                      manifest.file_handle->last_damage();
-        return ModOpenError::FileError;
-    }
-    if (manifest_read == MemberRead::Good) {
-        const ModOpenError result = parse_manifest(manifest, manifest_bytes, error_param, &config);
-        if (result != ModOpenError::Good) {
-            return result;
+    const ModOpenError manifest_result = read_manifest(*manifest.file_handle, manifest, error_param, &config);
+    if (manifest_result != ModOpenError::NoManifest || requires_manifest) {
+        if (manifest_result != ModOpenError::Good) {
+            return manifest_result;
         }
-    } else if (requires_manifest) {
-        return ModOpenError::NoManifest;
     } else {
         ModManifest defaults;
         defaults.file_handle = std::move(manifest.file_handle);
@@ -349,9 +338,8 @@ ModOpenError ModContext::open_mod_from_manifest(ModManifest& manifest, std::stri
         uint64_t size = 0;
         const MemberRead read = manifest.file_handle->read_member(name, max_thumbnail_size, thumbnail, size);
         if (read == MemberRead::TooLarge) {
-            std::printf("[WARN] Mod %s: %s is %llu bytes, more than the %llu a thumbnail may hold; it is not shown.\n",
-                        manifest.mod_id.c_str(), name, static_cast<unsigned long long>(size),
-                        static_cast<unsigned long long>(max_thumbnail_size));
+            std::printf("[WARN] Mod %s: %s; it is not shown.\n", manifest.mod_id.c_str(),
+                        member_too_large_text(name, size, max_thumbnail_size, "thumbnail").c_str());
         }
         if (read == MemberRead::Good) {
             break;
@@ -502,9 +490,15 @@ void ModContext::apply_mod_rom_patch(const std::vector<size_t>& selected, std::v
         return;
     }
     ModHandle& mod = opened_mods[*patch_mod];
-    bool exists = false;
-    const std::vector<char> patch = mod.manifest.file_handle->read_file("patch.bps", exists);
-    if (!exists) {
+    std::vector<char> patch;
+    uint64_t patch_size = 0;
+    const MemberRead read = mod.manifest.file_handle->read_member("patch.bps", max_rom_patch_size, patch, patch_size);
+    if (read == MemberRead::TooLarge) {
+        errors.push_back({mod.manifest.mod_id, ModLoadError::InvalidRomPatch,
+                          member_too_large_text("patch.bps", patch_size, max_rom_patch_size, "ROM patch")});
+        return;
+    }
+    if (read != MemberRead::Good) {
         errors.push_back({mod.manifest.mod_id, ModLoadError::InvalidRomPatch, "Internal error"});
         return;
     }

@@ -11,6 +11,11 @@ namespace fs = std::filesystem;
 
 namespace velkor::mods {
 
+std::string member_too_large_text(const std::string& name, uint64_t size, uint64_t cap, const std::string& what) {
+    return name + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(cap) + " a " + what +
+           " may hold";
+}
+
 bool is_safe_member_name(const std::string& name) {
     std::string normalised = name;
     std::replace(normalised.begin(), normalised.end(), '\\', '/');

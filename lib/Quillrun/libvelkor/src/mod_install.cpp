@@ -194,21 +194,18 @@ bool has_root_texture_database(const zip::ZipArchive& archive) {
     return false;
 }
 
-// Fills the entry's identity from the package; true when it is a mod or a texture pack.
+// Fills the entry's identity from the package; true when it is a mod or a texture pack. A
+// "mod.json" that is there and refused puts the scan's reason in `reason`.
 bool identify_package(ZipModFileHandle& handle, const std::string& extension, const fs::path& final_path,
-                      ModInstallEntry& entry, bool texture_pack_version_zero) {
-    std::vector<char> bytes;
-    uint64_t size = 0;
-    const MemberRead read = handle.read_member("mod.json", max_manifest_size, bytes, size);
-    if (read == MemberRead::TooLarge) {
+                      ModInstallEntry& entry, bool texture_pack_version_zero, std::string& reason) {
+    ModManifest manifest;
+    std::string error_param;
+    const ModOpenError result = read_manifest(handle, manifest, error_param, nullptr);
+    if (result != ModOpenError::Good && result != ModOpenError::NoManifest) {
+        reason = error_to_string(result) + (error_param.empty() ? "" : " (" + error_param + ")");
         return false;
     }
-    if (read == MemberRead::Good) {
-        ModManifest manifest;
-        std::string error_param;
-        if (parse_manifest(manifest, bytes, error_param, nullptr) != ModOpenError::Good) {
-            return false;
-        }
+    if (result == ModOpenError::Good) {
         entry.mod_id = manifest.mod_id;
         entry.display_name = manifest.display_name;
         entry.version = manifest.version;
@@ -266,13 +263,15 @@ void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModI
     const std::string name = file_name_of(file_path);
 
     ModInstallEntry entry;
-    const bool valid = identify_package(handle, file_path.extension().string(), final_path, entry, true);
+    std::string reason;
+    const bool valid = identify_package(handle, file_path.extension().string(), final_path, entry, true, reason);
     if (std::optional<std::string> issue = known_issue_text(entry)) {
         installation.error_messages.push_back("Ignoring " + name + " for installation. " + *issue);
         return;
     }
     if (!valid) {
-        installation.error_messages.push_back(file_path.string() + " is not a mod.");
+        installation.error_messages.push_back(file_path.string() + " is not a mod" +
+                                              (reason.empty() ? "." : ": " + reason + "."));
         if (!staged_in_drop(installation, final_path, {})) {
             remove_own_staged_file(staged);
         }
@@ -416,7 +415,8 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
                     ::unlink(staged.c_str());
                     continue;
                 }
-                valid = identify_package(staged_handle, extension, final_path, entry, false);
+                std::string reason;
+                valid = identify_package(staged_handle, extension, final_path, entry, false, reason);
             }
             if (std::optional<std::string> issue = known_issue_text(entry)) {
                 installation.error_messages.push_back("Ignoring " + leaf + " for installation. " + *issue);

@@ -1,4 +1,5 @@
 #include "velkor/mod_context.h"
+#include "velkor/json_text.h"
 #include "velkor/platform/safe_file.h"
 
 #include <nlohmann/json.hpp>
@@ -18,14 +19,6 @@ namespace {
 
 // How long the save thread keeps gathering items after the last one.
 constexpr uint64_t batch_time_ns = 1'000'000'000;
-
-bool parse_json_stream(std::ifstream& in, json& out) {
-    if (!in.is_open()) {
-        return false;
-    }
-    out = json::parse(in, nullptr, false);
-    return !out.is_discarded();
-}
 
 // The strings of an array member; a non-string element leaves `out` untouched.
 template <typename Insert>
@@ -48,25 +41,13 @@ void read_string_array(const json& root, const char* key, Insert insert) {
 
 bool parse_mods_config(const fs::path& path, std::string& latest_game_mode, std::set<std::string>& enabled,
                        std::vector<std::string>& order) {
+    // A hand-edit gone wrong (or a folder in the file's place) is kept aside before the next save
+    // replaces it, also when the backup is read.
     json root;
-    bool parsed = false;
-    {
-        std::ifstream in(path, std::ios::binary);
-        parsed = parse_json_stream(in, root);
-    }
-    if (!parsed) {
-        std::ifstream backup = open_backup_input_file(path);
-        parsed = parse_json_stream(backup, root);
-    }
-    if (!parsed) {
-        // A hand-edit gone wrong is kept before the next save replaces it.
-        keep_unreadable_file(path, "Mod list file");
+    if (!read_json_object_with_backup(path, "Mod list file", root)) {
         return false;
     }
     latest_game_mode.clear();
-    if (!root.is_object()) {
-        return true;
-    }
     read_string_array(root, "enabled_mods", [&](std::string id) { enabled.insert(std::move(id)); });
     read_string_array(root, "mod_order", [&](std::string id) { order.push_back(std::move(id)); });
     if (auto mode = root.find("latest_game_mode"); mode != root.end() && mode->is_string()) {

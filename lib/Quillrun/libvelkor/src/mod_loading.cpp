@@ -193,12 +193,27 @@ void ModContext::register_precompiled_mod(uint64_t hash, const PrecompiledCodeRe
 // Placement.
 
 CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
-                                           ModHandle& mod, uint32_t load_address, bool rom_available, int32_t& size) {
+                                           ModHandle& mod, uint32_t load_address, bool rom_available, int32_t& size,
+                                           std::string& detail) {
     size = 0;
-    bool syms_exist = false;
-    bool binary_exists = false;
-    const std::vector<char> syms_file = mod.manifest.file_handle->read_file("mod_syms.bin", syms_exist);
-    const std::vector<char> binary_file = mod.manifest.file_handle->read_file("mod_binary.bin", binary_exists);
+    std::vector<char> syms_file;
+    std::vector<char> binary_file;
+    uint64_t syms_size = 0;
+    uint64_t binary_size = 0;
+    const MemberRead syms_read =
+        mod.manifest.file_handle->read_member("mod_syms.bin", max_symbols_size, syms_file, syms_size);
+    if (syms_read == MemberRead::TooLarge) {
+        detail = member_too_large_text("mod_syms.bin", syms_size, max_symbols_size, "symbol file");
+        return CodeModLoadError::FailedToParseSyms;
+    }
+    const MemberRead binary_read =
+        mod.manifest.file_handle->read_member("mod_binary.bin", max_binary_size, binary_file, binary_size);
+    if (binary_read == MemberRead::TooLarge) {
+        detail = member_too_large_text("mod_binary.bin", binary_size, max_binary_size, "mod binary");
+        return CodeModLoadError::InternalError;
+    }
+    const bool syms_exist = syms_read == MemberRead::Good;
+    const bool binary_exists = binary_read == MemberRead::Good;
     if (syms_exist && !binary_exists) {
         return CodeModLoadError::HasSymsButNoBinary;
     }
@@ -257,6 +272,7 @@ CodeModLoadError ModContext::load_mod_code(uint8_t* rdram, const std::unordered_
             continue;
         }
         if (running + extent > rdram_end) {
+            detail = "mod code does not fit in RDRAM";
             return CodeModLoadError::InternalError;
         }
         addresses[i] = static_cast<uint32_t>(running);
@@ -552,12 +568,11 @@ void ModContext::load_code_mods(uint8_t* rdram, uint32_t load_address, std::span
     for (size_t mod_index : loaded_code_mods) {
         base_event_indices[mod_index] = static_cast<uint32_t>(num_events);
         int32_t size = 0;
-        const CodeModLoadError result =
-            load_mod_code(rdram, sections_by_rom, opened_mods[mod_index], placement, !rom_image.empty(), size);
-        if (result == CodeModLoadError::InternalError) {
-            record(mod_index, result, "mod code does not fit in RDRAM");
-        } else if (result != CodeModLoadError::Good) {
-            record(mod_index, result, "");
+        std::string detail;
+        const CodeModLoadError result = load_mod_code(rdram, sections_by_rom, opened_mods[mod_index], placement,
+                                                      !rom_image.empty(), size, detail);
+        if (result != CodeModLoadError::Good) {
+            record(mod_index, result, detail);
         } else {
             ram_used += uint32_t(size);
             placement += uint32_t(size);

@@ -1,4 +1,5 @@
 #include "velkor/mod_manifest.h"
+#include "velkor/json_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -404,14 +405,33 @@ ModOpenError parse_option_dependencies(const json& option_json, config::Config& 
     return ModOpenError::Good;
 }
 
+ModOpenError read_manifest(ModFileHandle& handle, ModManifest& manifest, std::string& error_param,
+                           config::Config* config) {
+    std::vector<char> bytes;
+    uint64_t size = 0;
+    switch (handle.read_member("mod.json", max_manifest_size, bytes, size)) {
+    case MemberRead::Good: return parse_manifest(manifest, bytes, error_param, config);
+    case MemberRead::TooLarge:
+        error_param = member_too_large_text("mod.json", size, max_manifest_size, "manifest");
+        return ModOpenError::FileError;
+    case MemberRead::Damaged:
+        error_param = "mod.json is damaged or uses an unsupported compression method: " + handle.last_damage();
+        return ModOpenError::FileError;
+    case MemberRead::Absent: break;
+    }
+    return ModOpenError::NoManifest;
+}
+
 ModOpenError parse_manifest(ModManifest& manifest, const std::vector<char>& bytes, std::string& error_param,
                             config::Config* config) {
-    const json root = json::parse(bytes.begin(), bytes.end(), nullptr, false, false);
-    if (root.is_discarded()) {
-        error_param = "Failed to parse mod's mod.json";
+    json root;
+    std::string parse_error;
+    if (!parse_json_document(std::string_view(bytes.data(), bytes.size()), root, parse_error)) {
+        error_param = parse_error;
         return ModOpenError::FailedToParseManifest;
     }
     if (!root.is_object()) {
+        error_param = json_object_expected(root);
         return ModOpenError::InvalidManifestSchema;
     }
 

@@ -113,7 +113,7 @@ bool convert_rom_to_big_endian(std::vector<uint8_t>& rom) {
 
 fs::path stored_rom_path(const std::string& game_id) { return get_config_path() / (game_id + ".z64"); }
 
-RomValidationError select_rom(const fs::path& path, const std::string& game_id) {
+RomValidationError select_rom(const fs::path& path, const std::string& game_id, std::string* store_failure) {
     const std::optional<GameEntry> game = get_game_entry(game_id);
     if (!game) {
         return RomValidationError::OtherError;
@@ -145,8 +145,14 @@ RomValidationError select_rom(const fs::path& path, const std::string& game_id) 
     }
     const fs::path stored = stored_rom_path(game_id);
     const std::string_view data(reinterpret_cast<const char*>(rom.data()), rom.size());
-    if (!write_file_with_backup(stored, data)) {
-        std::fprintf(stderr, "[ERROR] Failed to store the ROM at \"%s\"\n", stored.string().c_str());
+    std::error_code write_error;
+    if (!write_file_with_backup(stored, data, write_error)) {
+        const std::string reason = describe_write_error(write_error);
+        std::fprintf(stderr, "[ERROR] Failed to store the ROM at \"%s\": %s\n", stored.string().c_str(),
+                     reason.c_str());
+        if (store_failure != nullptr) {
+            *store_failure = "The ROM could not be stored as \"" + stored.string() + "\": " + reason + ".";
+        }
         return RomValidationError::OtherError;
     }
     mark_rom_valid(game_id);

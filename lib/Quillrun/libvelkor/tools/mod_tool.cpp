@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,31 +52,24 @@ void quietly(F f) {
     if (null_fd >= 0) ::close(null_fd);
 }
 
+// Reads the manifest as the scan does, within its cap.
 int check_manifest(const fs::path& path) {
     std::error_code ec;
-    std::vector<char> bytes;
-    bool exists = false;
     ModOpenError error = ModOpenError::Good;
+    std::unique_ptr<ModFileHandle> handle;
     if (fs::is_directory(path, ec)) {
-        LooseModFileHandle handle(path, error);
-        bytes = handle.read_file("mod.json", exists);
+        handle = std::make_unique<LooseModFileHandle>(path, error);
     } else if (path.filename() == "mod.json") {
-        LooseModFileHandle handle(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
-        bytes = handle.read_file("mod.json", exists);
+        handle = std::make_unique<LooseModFileHandle>(path.parent_path().empty() ? fs::path(".") : path.parent_path(),
+                                                      error);
     } else {
-        ZipModFileHandle handle(path, error);
-        if (error == ModOpenError::Good) {
-            bytes = handle.read_file("mod.json", exists);
-        }
-    }
-    if (error == ModOpenError::Good && !exists) {
-        error = ModOpenError::NoManifest;
+        handle = std::make_unique<ZipModFileHandle>(path, error);
     }
     ModManifest manifest;
     std::string param;
     velkor::config::Config config;
     if (error == ModOpenError::Good) {
-        error = parse_manifest(manifest, bytes, param, &config);
+        error = read_manifest(*handle, manifest, param, &config);
     }
     if (error != ModOpenError::Good) {
         std::printf("%s: %s (%s)\n", path.c_str(), error_to_string(error).c_str(), param.c_str());
@@ -122,6 +116,7 @@ int install(const std::vector<std::string>& files) {
         for (const std::string& message : installation.error_messages) {
             std::printf("%s\n", message.c_str());
         }
+        std::printf("%s\n", nothing_installed_message);
         cancel_mod_installation(installation, errors);
         return 1;
     }
@@ -139,9 +134,7 @@ int install(const std::vector<std::string>& files) {
     return errors.empty() ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     fs::path config;
     std::vector<std::string> games;
     std::vector<std::string> args;
@@ -231,4 +224,18 @@ int main(int argc, char** argv) {
     }
     print_usage();
     return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A file-system failure (a folder that cannot be listed) ends the tool with its message,
+    // never with an abort.
+    try {
+        return run(argc, argv);
+    } catch (const fs::filesystem_error& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "velkor_mod_tool: %s\n", e.what());
+        return 1;
+    }
 }

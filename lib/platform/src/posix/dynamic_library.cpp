@@ -3,7 +3,18 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <string>
 #include <utility>
+#include <vector>
+
+// GCC says so by a macro, clang by a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKOR_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKOR_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace velkor::platform {
 
@@ -71,6 +82,24 @@ void* DynamicLibrary::own_symbol(const char* name) {
         return nullptr;
     }
     return address;
+}
+
+void keep_loaded_libraries_for_leak_check() {
+#if defined(VELKOR_ADDRESS_SANITIZER)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    // A library opened again with RTLD_NODELETE is never unloaded; the handle is not closed.
+    for (const std::string& name : names) {
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+#endif
 }
 
 void DynamicLibrary::close() {

@@ -283,9 +283,11 @@ public:
     // The code-loading stages of `load_mods`, each for one mod.
     /// Reads and parses the mod's symbol file and binary, places its sections in RDRAM
     /// from `load_address` with their 32-bit relocations, and counts its events and hook
-    /// positions; `size` gets the bytes used. Nothing is written for a mod that fails.
+    /// positions; `size` gets the bytes used. Nothing is written for a mod that fails; `detail`
+    /// may say why (a file over its cap, code that does not fit in RDRAM).
     CodeModLoadError load_mod_code(uint8_t* rdram, const std::unordered_map<uint32_t, uint16_t>& sections_by_rom,
-                                   ModHandle& mod, uint32_t load_address, bool rom_available, int32_t& size);
+                                   ModHandle& mod, uint32_t load_address, bool rom_available, int32_t& size,
+                                   std::string& detail);
     /// Gives the mod its code handle (precompiled, shared library or live recompiled),
     /// opens its native libraries and registers its functions at their placed vrams.
     CodeModLoadError init_mod_code(ModHandle& mod, uint32_t base_event_index, std::string& error_param);

@@ -22,8 +22,17 @@ namespace velkor::mods {
 /// Caps of the members that are read whole, by purpose.
 constexpr uint64_t max_manifest_size = uint64_t(4) << 20;   // "mod.json"
 constexpr uint64_t max_thumbnail_size = uint64_t(16) << 20; // "thumb.dds", "thumb.png"
+constexpr uint64_t max_symbols_size = uint64_t(64) << 20;   // "mod_syms.bin"
+// "mod_binary.bin" is copied into RDRAM, which holds 512 MiB; "patch.bps" makes a ROM image,
+// which may hold as much.
+constexpr uint64_t max_binary_size = uint64_t(512) << 20;
+constexpr uint64_t max_rom_patch_size = uint64_t(512) << 20;
 
 enum class MemberRead { Good, Absent, TooLarge, Damaged };
+
+/// "mod.json is 5000000 bytes, more than the 4194304 a manifest may hold": the refusal of a
+/// member over its cap, `what` naming what the member is.
+std::string member_too_large_text(const std::string& name, uint64_t size, uint64_t cap, const std::string& what);
 
 class ModFileHandle {
 public:

@@ -32,9 +32,14 @@ struct ModInstallEntry {
 };
 
 struct ModInstallation {
+    /// Any message abandons the whole drop: the caller shows them, ending with
+    /// `nothing_installed_message`, and cancels.
     std::list<std::string> error_messages;
     std::list<ModInstallEntry> entries;
 };
+
+/// The last line under the messages of an abandoned drop.
+inline constexpr const char* nothing_installed_message = "Nothing was installed.";
 
 /// "<final path>.new".
 std::filesystem::path staged_path(const std::filesystem::path& final_path);

@@ -58,6 +58,12 @@ bool is_plain_file_name(const std::string& name);
 ModOpenError parse_manifest(ModManifest& manifest, const std::vector<char>& bytes, std::string& error_param,
                             config::Config* config);
 
+/// Reads the package's "mod.json" within `max_manifest_size` and parses it (`parse_manifest`), as
+/// opening a mod does: `NoManifest` when it is absent, `FileError` naming its size when it is too
+/// large, else the parse's result.
+ModOpenError read_manifest(ModFileHandle& handle, ModManifest& manifest, std::string& error_param,
+                           config::Config* config);
+
 /// ID or ID:VERSION; false for an invalid entry. `optional` is left to the caller.
 bool parse_dependency(const std::string& text, Dependency& out);
 

@@ -31,8 +31,10 @@ std::string_view rom_validation_message(RomValidationError error);
 constexpr uint64_t max_rom_file_size = 64ull * 1024 * 1024;
 
 /// Checks the file at `path` for the game and stores it on success (which also marks
-/// the game's ROM valid). A failed store gives OtherError with an error line.
-RomValidationError select_rom(const std::filesystem::path& path, const std::string& game_id);
+/// the game's ROM valid). A failed store gives OtherError with an error line, and puts the
+/// text for the user, naming the write's error ("the disk is full"), in `store_failure`.
+RomValidationError select_rom(const std::filesystem::path& path, const std::string& game_id,
+                              std::string* store_failure = nullptr);
 
 /// "<config folder>/<game id>.z64".
 std::filesystem::path stored_rom_path(const std::string& game_id);

@@ -80,7 +80,7 @@ void drop_files(const std::list<std::filesystem::path>& files) {
     close_prompt();
 
     if (!installation.error_messages.empty()) {
-        show_install_errors(join_lines(installation.error_messages));
+        show_install_errors(join_lines(installation.error_messages) + "\n" + velkor::mods::nothing_installed_message);
         cancel_installation(installation);
         return;
     }

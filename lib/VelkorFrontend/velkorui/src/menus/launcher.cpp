@@ -24,23 +24,28 @@ namespace {
 
 constexpr uint32_t kVertical = 2;
 
-/// Settings files that could not be read were replaced by their defaults: the user hears of
-/// each and of where its old text went, in a prompt of its own (none replaces another prompt).
-/// The launcher goes while it is up, so that none of its labels shows through the text; it
-/// comes back once the prompt is closed.
+/// Settings files that could not be read were replaced by their backups or their defaults: the
+/// user hears of each, why, and where its old text went, in a prompt of its own (none replaces
+/// another prompt). The launcher goes while it is up, so that none of its labels shows through
+/// the text; it comes back once the prompt is closed.
 void tell_of_unreadable_settings(ContextId launcher) {
     if (is_prompt_shown()) return;
     const std::vector<velkor::UnreadableFile> files = velkor::take_unreadable_files();
     if (files.empty()) return;
-    std::string text = "These files could not be read, so their defaults are used:";
+    bool reset = false;
+    std::string text = "These files could not be read:";
     for (const velkor::UnreadableFile& file : files) {
+        reset = reset || !file.backup_used;
         // The bullet keeps to its path (a no-break space) when the path breaks.
         text += "\n\u2022\u00a0" + file.path.string();
-        text += file.kept.empty() ? ": its old text could not be kept (" + file.error + ")."
-                                  : ": its old text was kept as " + file.kept.string() + ".";
+        if (!file.reason.empty()) text += " (" + file.reason + ")";
+        text += file.kept.empty() ? ": its old text could not be kept (" + file.error + ")"
+                                  : ": its old text was kept as " + file.kept.string();
+        text += file.backup_used ? ", and its backup is used." : ", and its defaults are used.";
     }
     hide_context(launcher);
-    open_info_prompt("Settings were reset", escape_rml_text(text), "OK", nullptr, ButtonStyle::Tertiary);
+    open_info_prompt(reset ? "Settings were reset" : "Settings were restored from backups", escape_rml_text(text),
+                     "OK", nullptr, ButtonStyle::Tertiary);
 }
 
 // Set once by the UI's init hook; the callbacks are registered before the UI starts.
@@ -235,13 +240,15 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
             on_done(false);
             return;
         }
-        const velkor::RomValidationError result = velkor::select_rom(path, game_id);
+        std::string store_failure;
+        const velkor::RomValidationError result = velkor::select_rom(path, game_id, &store_failure);
         if (result == velkor::RomValidationError::Good) {
             on_done(true);
             return;
         }
-        const std::string_view message = velkor::rom_validation_message(result);
-        if (!message.empty()) message_box(std::string(message).c_str());
+        const std::string message =
+            store_failure.empty() ? std::string(velkor::rom_validation_message(result)) : store_failure;
+        if (!message.empty()) message_box(message.c_str());
         on_done(false);
     });
 }

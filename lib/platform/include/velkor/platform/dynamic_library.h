@@ -37,4 +37,10 @@ private:
     std::string error_;
 };
 
+/// In the address-sanitizer build, keeps every shared library loaded now in memory to the end of
+/// the process, also when its loader closes it: the leak check reads its stacks at exit, and a
+/// library unloaded before then leaves frames without a module that no suppression can name, and
+/// the memory its data still points to counted as leaked. Nothing in other builds.
+void keep_loaded_libraries_for_leak_check();
+
 } // namespace velkor::platform

@@ -8,11 +8,19 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace QELD {
+
+/// A "qeld.json" refused before its records are read; the text says why ("contains a NUL byte at
+/// offset 12", "an object is expected, the file holds an array").
+class ReplacementDatabaseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// File names shared by the pack code.
 inline constexpr const char* kDatabaseFilename = "qeld.json";
@@ -87,8 +95,9 @@ struct ReplacementDatabase {
     ReplacementDatabase() = default;
     /// Reads a parsed "qeld.json"; raises the JSON library's exception on a value of the wrong shape.
     explicit ReplacementDatabase(const nlohmann::json& value);
-    /// Reads the bytes of a "qeld.json" as the constructor reads their parsed document; raises the
-    /// JSON library's exception on a malformed text or a value of the wrong shape.
+    /// Reads the bytes of a "qeld.json" as the constructor reads their parsed document; raises
+    /// `ReplacementDatabaseError` for a text holding a NUL byte or a document that is no object,
+    /// and the JSON library's exception on a malformed text or a value of the wrong shape.
     static ReplacementDatabase parse(const uint8_t* data, size_t size);
     /// The JSON form, keys sorted.
     nlohmann::json toJson() const;
