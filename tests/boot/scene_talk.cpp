@@ -43,8 +43,9 @@ std::vector<uint32_t> talker_behaviour() {
 }
 
 Image image() {
-    pelbo::Extra talker{talker_behaviour(), {object_position[0], object_position[1], object_position[2]}};
-    Image image = pelbo::image({talker}, false);
+    pelbo::Level level;
+    level.extra.push_back({talker_behaviour(), {object_position[0], object_position[1], object_position[2]}});
+    Image image = pelbo::image(level);
     dialog::put(image, dialog_number);
     return image;
 }
