@@ -539,6 +539,14 @@ Image image(const Level& level) {
     const Script first = commands::frame_call(segment, rom_start, rom_start + block_size, segmented(0));
     Image image = scene_image(first);
     std::vector<uint8_t> block(block_size, 0), objects(objects_size, 0);
+    // Around the extra objects' scripts, segment 0x13 holds runs of 63 words that name object list
+    // 2 (a command that only drops its operand), each ended by one that makes the object inactive:
+    // a child spawned with any other script there runs one frame and its record goes back to the
+    // pool.
+    for (uint32_t i = 0; i < objects_size / 4; ++i) {
+        const uint32_t w = i % 64 == 63 ? op(object::deactivate, 0, 0) : op(object::object_list, 2, 0);
+        for (uint32_t b = 0; b < 4; ++b) objects[4 * i + b] = uint8_t(w >> (24 - 8 * b));
+    }
     auto put = [](std::vector<uint8_t>& into, uint32_t offset, uint32_t end, const std::vector<uint8_t>& bytes,
                   const char* what) {
         if (offset + bytes.size() > end || end > into.size()) {

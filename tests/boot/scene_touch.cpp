@@ -166,8 +166,9 @@ std::vector<uint32_t> behaviour(const Touchable& t) {
         op(object::set_float, variable(0x1F8), uint16_t(t.radius)),
         op(object::set_float, variable(0x1FC), uint16_t(t.height)),
         op(object::native, 0, 0), scene::overlap_on,
-        op(object::forever, 0, 0),
     };
+    if (t.object_flags != 0) w.push_back(op(object::or_int, variable(0x8C), t.object_flags));
+    w.push_back(op(object::forever, 0, 0));
     if (t.routine != 0) {
         w.push_back(op(object::native, 0, 0));
         w.push_back(t.routine);
@@ -807,10 +808,232 @@ std::unique_ptr<SceneChecks> hurt_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- grab and throw -----------------------------------------------------------------------------------
+
+// An object Pelbo picks up (its kind 2) with a punch beside it: the pass's handler marks the input
+// and Pelbo's object; his punch takes it (+0x80), the pick-up makes it the held object (+0x7C)
+// linked to his object (+0x68) in carry state 1 (its flags have 0x400); he carries it and throws
+// it with B: carry state 2 (thrown), no object held, the object where he let it go.
+class GrabChecks : public Checks {
+public:
+    GrabChecks() : Checks("grab", {kind::grab}) {}
+
+protected:
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t held = load_u32(rdram, player_record + p_held);
+        if (thing_ == 0) thing_ = first_object(rdram);
+        if (thing_ == 0) return;
+        const int32_t carry = int32_t(load_u32(rdram, thing_ + 0x124));
+        const uint32_t parent = load_u32(rdram, thing_ + 0x68);
+        const uint32_t body = player::object::load(rdram, player_record);
+        if (held == thing_ && held_ == 0) {
+            held_ = pass;
+            if (carry != 1 || parent != body) {
+                report("the held object is in carry state %d with the parent 0x%08X, not 1 with Pelbo's object 0x%08X",
+                       carry, parent, body);
+            }
+        }
+        if (held_ != 0 && thrown_ == 0 && held == 0) {
+            thrown_ = pass;
+            if (carry != 2) report("the object let go is in carry state %d, not 2 (thrown)", carry);
+        }
+        if (held == thing_ && load_u32(rdram, player_record + p_used) != thing_) {
+            report("Pelbo holds 0x%08X, but his used object is 0x%08X", held, load_u32(rdram, player_record + p_used));
+        }
+        if (held == thing_) ++carried_;
+    }
+    void done(uint8_t*, uint32_t) override {
+        if (held_ == 0 || thrown_ == 0) report("the object was held from pass %u and thrown in pass %u", held_, thrown_);
+        note("grab: the object held from pass %u, carried %u passes, thrown in pass %u", held_, carried_, thrown_);
+    }
+
+private:
+    uint32_t first_object(uint8_t*) {
+        for (const Dispatch& d : dispatches_) {
+            if (d.mask == kind::grab) return d.object;
+        }
+        return 0;
+    }
+    uint32_t thing_ = 0, held_ = 0, thrown_ = 0, carried_ = 0;
+};
+
+// The object's routine: the game's carried object (func_802AA97C), which takes its interaction
+// from a descriptor of the game image at 0x803301C0 while free (the test's: kind 2, a cylinder of
+// radius 50 and height 100), leaves the overlap pass while carried, and breaks when let go.
+constexpr uint32_t carried_object = 0x802AA97C, carried_descriptor = 0x803301C0;
+
+Image grab_image() {
+    pelbo::Level level;
+    level.data.push_back(table());
+    level.data.push_back({carried_descriptor, {kind::grab, 0, 50u << 16 | 100u, 0}});
+    Touchable t{kind::grab};
+    t.object_flags = 0x400;
+    t.routine = carried_object;
+    level.extra = {placed(t, 1962, 1300)};
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> grab_start(const std::filesystem::path&) {
+    auto made = std::make_unique<GrabChecks>();
+    made->install();
+    return made;
+}
+
+// --- doors and warps ---------------------------------------------------------------------------------
+
+// A door (kind 4, the door kind 3 in its parameter's top byte, its warp node 20 in bits 16-23) in
+// Pelbo's way: walking into it from its front he opens it (0x1320, argument 4 + 1) and, at its
+// counter 16, starts the warp of its node; node 20 leads to node 30 of area 1 of level 8, another
+// level, so the level exits and the level script runs the level's set-up and start again, whose
+// start honours the warp request: Pelbo arrives at node 30's object (arrival kind 1, the door's
+// way out: 300 ahead of it along its yaw, 0x1322 with the warp's argument). That object stands by
+// a patch of warp floor (kind 50): standing on it starts the warp of node 243, which leads to node
+// 40 of area 2, where Pelbo arrives falling (arrival kind 18) at its object among the area's own
+// objects.
+constexpr uint8_t door_node = 20, door_arrival_node = 30, floor_arrival_node = 40, next_level = 8;
+constexpr uint32_t door_arrival_at = 0x4100, floor_arrival_at = 0x4200;
+constexpr int16_t door_exit[3] = {3200, 0, -300}, floor_landing[3] = {0, 300, 0};
+constexpr uint8_t door_way_out = 1, falling_in = 18;
+constexpr uint32_t door_parameter = 3u << 24 | uint32_t(door_node) << 16;
+
+class DoorChecks : public Checks {
+public:
+    DoorChecks() : Checks("doors", {kind::door, kind::coin}) {}
+
+    void requested(uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t args[4] = {uint32_t(gpr(ctx, reg::a0)) & 0xFF, uint32_t(gpr(ctx, reg::a1)) & 0xFF,
+                                  uint32_t(gpr(ctx, reg::a2)) & 0xFF, uint32_t(gpr(ctx, reg::a3))};
+        original_[0](rdram, ctx);
+        const uint8_t kind = load_u8(rdram, warp_request);
+        requests_.push_back({args[0], args[1], args[2], args[3], kind});
+        note("doors: pass %u: the warp request to level %u area %u node %u (argument %u): kind %u", pass_, args[0],
+             args[1], args[2], args[3], kind);
+    }
+    void arrived(uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t kind = uint32_t(gpr(ctx, reg::a1)), argument = uint32_t(gpr(ctx, reg::a2));
+        const float x = player::pos_x::load(rdram, player_record), y = player::pos_y::load(rdram, player_record),
+                    z = player::pos_z::load(rdram, player_record);
+        original_[1](rdram, ctx);
+        const uint32_t action = player::action::load(rdram, player_record), arg = player::action_argument::load(rdram, player_record);
+        arrivals_.push_back({kind, argument, action, arg, x, y, z, load_u16(rdram, 0x8032DDF8), load_u16(rdram, 0x8033BACA)});
+        note("doors: pass %u: Pelbo arrives (kind %u, argument %u) at %.1f %.1f %.1f in level %u area %u: 0x%08X argument %u",
+             pass_, kind, argument, double(x), double(y), double(z), load_u16(rdram, 0x8032DDF8),
+             load_u16(rdram, 0x8033BACA), action, arg);
+    }
+    void level_start_arrival(uint8_t* rdram, velkor_context* ctx) {
+        original_[2](rdram, ctx);
+        ++level_arrivals_;
+    }
+    velkor_func_t* original_[3] = {};
+
+protected:
+    void done(uint8_t*, uint32_t) override {
+        // The door's warp: another level, followed by the level script; the floor's: another area.
+        const Request door{next_level, 1, door_arrival_node, 5, 1}, floor{next_level, 2, floor_arrival_node, 0, 2};
+        if (requests_.size() < 2 || !(requests_[0] == door) || !(requests_[1] == floor)) {
+            report("the warp requests were not the door's (level %u area 1 node %u argument 5, kind 1) and then the "
+                   "floor's (level %u area 2 node %u, kind 2)",
+                   next_level, door_arrival_node, next_level, floor_arrival_node);
+        }
+        if (level_arrivals_ != 1) report("the level's start honoured %u warp requests, not 1", level_arrivals_);
+        if (arrivals_.size() < 2) {
+            report("Pelbo arrived %zu times, not twice", arrivals_.size());
+            return;
+        }
+        // The door's way out: 300 ahead of its object along its yaw (180 degrees: -z).
+        const Arrival& a = arrivals_[0];
+        if (a.kind != door_way_out || a.action != 0x1322 || a.arg != 5 || a.x != float(door_exit[0]) ||
+            a.z != float(door_exit[2] - 300) || a.level != next_level || a.area != 1) {
+            report("Pelbo came out of the door (kind %u) in 0x%08X argument %u at %.1f %.1f in level %u area %u, not "
+                   "kind 1 in 0x1322 argument 5 at %d %d in level %u area 1",
+                   a.kind, a.action, a.arg, double(a.x), double(a.z), a.level, a.area, door_exit[0], door_exit[2] - 300,
+                   next_level);
+        }
+        const Arrival& b = arrivals_[1];
+        if (b.kind != falling_in || b.action != 0x1932 || b.x != float(floor_landing[0]) || b.y != float(floor_landing[1]) ||
+            b.z != float(floor_landing[2]) || b.area != 2) {
+            report("Pelbo came into the second area (kind %u) in 0x%08X at %.1f %.1f %.1f in area %u, not kind 18 in "
+                   "0x1932 at its object %d %d %d in area 2",
+                   b.kind, b.action, double(b.x), double(b.y), double(b.z), b.area, floor_landing[0], floor_landing[1],
+                   floor_landing[2]);
+        }
+    }
+
+private:
+    static constexpr uint32_t warp_request = 0x8033B248;
+    struct Request {
+        uint32_t level, area, node, argument, kind;
+        bool operator==(const Request&) const = default;
+    };
+    struct Arrival {
+        uint32_t kind, argument, action, arg;
+        float x, y, z;
+        uint16_t level, area;
+    };
+    std::vector<Request> requests_;
+    std::vector<Arrival> arrivals_;
+    uint32_t level_arrivals_ = 0;
+};
+
+DoorChecks* doors = nullptr;
+void door_requested(uint8_t* rdram, velkor_context* ctx) { doors->requested(rdram, ctx); }
+void door_arrived(uint8_t* rdram, velkor_context* ctx) { doors->arrived(rdram, ctx); }
+void door_level_start(uint8_t* rdram, velkor_context* ctx) { doors->level_start_arrival(rdram, ctx); }
+
+Image doors_image() {
+    pelbo::Level level;
+    level.second_area = true;
+    level.reenter = true;
+    level.data.push_back(table());
+    pelbo::Extra door = placed({kind::door}, 1962, 1300);
+    door.parameter = door_parameter;
+    level.extra.push_back(door);
+    level.extra.push_back(arrival_object(door_arrival_at, door_arrival_node, door_exit[0], door_exit[1], door_exit[2], 180));
+    pelbo::Extra landing = arrival_object(floor_arrival_at, floor_arrival_node, floor_landing[0], floor_landing[1], floor_landing[2]);
+    landing.area = 2;
+    level.extra.push_back(landing);
+    pelbo::Extra coin = placed({kind::coin, 1}, 0, -400);
+    coin.area = 2;
+    level.extra.push_back(coin);
+    level.nodes = {
+        {1, door_node, next_level, 1, door_arrival_node},
+        {1, door_arrival_node, next_level, 1, door_arrival_node},
+        {1, 243, next_level, 2, floor_arrival_node},
+        {2, floor_arrival_node, next_level, 2, floor_arrival_node},
+    };
+    for (const pelbo::Data& d : arrival_table({{door_arrival_at, door_way_out}, {floor_arrival_at, falling_in}})) {
+        level.data.push_back(d);
+    }
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> doors_start(const std::filesystem::path&) {
+    auto made = std::make_unique<DoorChecks>();
+    made->install();
+    doors = made.get();
+    made->original_[0] = callee_slots[fn::func_8024A700];
+    callee_slots[fn::func_8024A700] = door_requested;
+    made->original_[1] = callee_slots[fn::func_80249AB4];
+    callee_slots[fn::func_80249AB4] = door_arrived;
+    made->original_[2] = callee_slots[fn::func_8024A18C];
+    callee_slots[fn::func_8024A18C] = door_level_start;
+    return made;
+}
+
 } // namespace
+
+const SceneEntry& doors_scene() {
+    static const SceneEntry entry{"doors", doors_image, fn::func_8029D690, doors_start, true};
+    return entry;
+}
 
 const SceneEntry& level_scene() {
     static const SceneEntry entry{"level", level_image, fn::func_8029D690, level_start};
+    return entry;
+}
+
+const SceneEntry& grab_scene() {
+    static const SceneEntry entry{"grab", grab_image, fn::func_8029D690, grab_start};
     return entry;
 }
 

@@ -73,6 +73,7 @@ struct Touchable {
     uint32_t flags = 0;
     int16_t radius = 50, height = 100;
     uint32_t routine = 0;
+    uint16_t object_flags = 0; // bits ORed into the object's flags (+0x8C)
 };
 /// Its behaviour script: object list 2 (the overlap pass tests Pelbo's list against it), the
 /// fields above, the overlap pass; then each frame the routine.
@@ -186,5 +187,7 @@ private:
 const SceneEntry& level_scene();
 const SceneEntry& collect_scene();
 const SceneEntry& hurt_scene();
+const SceneEntry& grab_scene();
+const SceneEntry& doors_scene();
 
 } // namespace gvda::boot::touch
