@@ -1,5 +1,6 @@
 #include "scene_touch.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdarg>
@@ -1020,7 +1021,63 @@ std::unique_ptr<SceneChecks> doors_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the other kinds ---------------------------------------------------------------------------------
+
+// Pelbo walks through a row of objects whose handlers leave him walking: one hit only by an
+// attack, one that only holds his counter, a solid one and one that speaks (each pushes him out),
+// one he could take hold of but not from his side; a cap (by its script, the kind 2 cap: his flags
+// gain 0x2 and its timer); then, with the cap's flag, seven that hurt refuse to; last a door that
+// asks for a count of 0, which opens.
+class TouchesChecks : public Checks {
+public:
+    TouchesChecks()
+        : Checks("touches", {kind::hit, kind::touch, kind::solid, kind::speaker, kind::pole, kind::cap, kind::damage,
+                             kind::hurt, kind::knock, kind::breakable, kind::knock_b, kind::attack, kind::attack_b,
+                             kind::count_door}) {}
+};
+
+// The cap of kind 2: its script's place in segment 0x13 names it (0x13003E1C).
+constexpr uint32_t cap_script = 0x3E1C;
+
+Image touches_image() {
+    pelbo::Level level;
+    level.data.push_back(table());
+    const std::pair<Touchable, std::array<int16_t, 2>> row[] = {
+        {{kind::hit}, {1963, 1293}},
+        {{kind::touch}, {1912, 1575}},
+        {{kind::cap}, {1846, 1853}},
+        {{kind::damage, 1}, {1806, 1941}},
+        {{kind::hurt, 1}, {1764, 2048}},
+        {{kind::knock, 1}, {1720, 2154}},
+        {{kind::breakable, 1}, {1674, 2259}},
+        {{kind::knock_b, 1}, {1625, 2362}},
+        {{kind::attack, 1}, {1574, 2466}},
+        {{kind::attack_b, 1}, {1522, 2566}},
+        {{kind::solid}, {1410 + 70, 2766}},
+        {{kind::speaker}, {1264 + 70, 2926}},
+        {{kind::pole}, {1070 + 65, 3117}},
+        {{kind::count_door, 0, 0, 120}, {776, 3368}},
+    };
+    for (const auto& [t, at] : row) {
+        pelbo::Extra e = placed(t, at[0], at[1]);
+        if (t.kind == kind::cap) e.at = cap_script;
+        level.extra.push_back(e);
+    }
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> touches_start(const std::filesystem::path&) {
+    auto made = std::make_unique<TouchesChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
+
+const SceneEntry& touches_scene() {
+    static const SceneEntry entry{"touches", touches_image, fn::func_8029D690, touches_start};
+    return entry;
+}
 
 const SceneEntry& doors_scene() {
     static const SceneEntry entry{"doors", doors_image, fn::func_8029D690, doors_start, true};

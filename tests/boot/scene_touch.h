@@ -189,5 +189,6 @@ const SceneEntry& collect_scene();
 const SceneEntry& hurt_scene();
 const SceneEntry& grab_scene();
 const SceneEntry& doors_scene();
+const SceneEntry& touches_scene();
 
 } // namespace gvda::boot::touch
