@@ -75,7 +75,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &objects_extra_scene(), &objects_extra2_scene(), &file_select_scene(),   &item_row_scene(),
         &talk_scene(),          &touch::level_scene(),  &touch::collect_scene(), &touch::hurt_scene(),
         &touch::grab_scene(),   &touch::doors_scene(),
-        &touch::touches_scene()};
+        &touch::touches_scene(), &touch::captures_scene(),
+        &touch::holds_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

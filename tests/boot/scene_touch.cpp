@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 #include "gvda/functions.h"
 #include "gvda/game.h"
@@ -169,6 +168,7 @@ std::vector<uint32_t> behaviour(const Touchable& t) {
         op(object::native, 0, 0), scene::overlap_on,
     };
     if (t.object_flags != 0) w.push_back(op(object::or_int, variable(0x8C), t.object_flags));
+    if (t.state != 0) w.push_back(op(object::set_int, variable(0x14C), uint16_t(t.state)));
     w.push_back(op(object::forever, 0, 0));
     if (t.routine != 0) {
         w.push_back(op(object::native, 0, 0));
@@ -599,13 +599,6 @@ void Checks::pass(uint8_t* rdram, uint32_t pass) {
         note("%s: pass %u: Pelbo's object records its first contact (0x%08X)", scene_, pass,
              rec::object::contacts::load(rdram, body));
     }
-    if (std::getenv("TOUCH_TRACE") != nullptr) {
-        std::printf("trace %u: action 0x%08X pos %.1f %.1f %.1f yaw %d speed %.2f health 0x%X\n", pass,
-                    player::action::load(rdram, player_record), double(player::pos_x::load(rdram, player_record)),
-                    double(player::pos_y::load(rdram, player_record)), double(player::pos_z::load(rdram, player_record)),
-                    player::facing_yaw::load(rdram, player_record), double(player::forward_speed::load(rdram, player_record)),
-                    unsigned(velkor::load_u16(rdram, player_record + 0xAE)));
-    }
     step(rdram, pass);
 }
 
@@ -706,7 +699,7 @@ void warps_home(pelbo::Level& level, int16_t x, int16_t z) {
 // most 1 a pass towards the count, never past it, and reaches it.
 class CollectChecks : public Checks {
 public:
-    CollectChecks() : Checks("collect", {kind::coin, kind::heal, kind::star}) {}
+    CollectChecks() : Checks("collect", {kind::coin, kind::heal, kind::star, kind::whirl}) {}
 
 protected:
     void step(uint8_t* rdram, uint32_t pass) override {
@@ -737,6 +730,8 @@ Image collect_image() {
     level.extra = {
         placed({kind::coin, 1}, 1962, 1300), placed({kind::coin, 5}, 1930, 1550), placed({kind::coin, 2}, 1895, 1800),
         placed({kind::heal, 3}, 1855, 2050), placed({kind::star, 0}, 1670, 2400),
+        // Home from the star's warp, he walks into a whirl, which keeps him.
+        placed({kind::whirl}, 2594, 2414),
     };
     warps_home(level, 2500, 2000);
     return pelbo::image(level);
@@ -817,7 +812,7 @@ std::unique_ptr<SceneChecks> hurt_start(const std::filesystem::path&) {
 // it with B: carry state 2 (thrown), no object held, the object where he let it go.
 class GrabChecks : public Checks {
 public:
-    GrabChecks() : Checks("grab", {kind::grab}) {}
+    GrabChecks() : Checks("grab", {kind::grab, kind::pole}) {}
 
 protected:
     void step(uint8_t* rdram, uint32_t pass) override {
@@ -871,6 +866,10 @@ Image grab_image() {
     t.object_flags = 0x400;
     t.routine = carried_object;
     level.extra = {placed(t, 1962, 1300)};
+    // Last, a pole he takes hold of from its front (its flags 0x04, it faces him); it holds him.
+    pelbo::Extra pole = placed({kind::pole, 0, 0x04}, 1940, 1500);
+    pole.yaw_degrees = 180;
+    level.extra.push_back(pole);
     return pelbo::image(level);
 }
 
@@ -1072,7 +1071,96 @@ std::unique_ptr<SceneChecks> touches_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the kinds that take Pelbo along ----------------------------------------------------------------
+
+// Kinds whose handlers put Pelbo into an action of the object, one after another along his walk:
+// bounced back, thrown back (and landing), taken in (and sent home through the level's warps),
+// shocked (and running burnt), swallowed (and sent home), caught and thrown up.
+class CapturesChecks : public Checks {
+public:
+    CapturesChecks()
+        : Checks("captures", {kind::bounce, kind::thrown_back, kind::enter, kind::shock, kind::swallow, kind::caught}) {}
+};
+
+// The image's constants of the thrown-back action: the fall rate it starts with (0x80336410), the
+// step by which its backward speed slows (0x80336B44) and the step of the fall rate (0x80336B48).
+const pelbo::Data thrown_back_constants[] = {
+    {0x80336410, {std::bit_cast<uint32_t>(2.0f)}},
+    {0x80336B44, {std::bit_cast<uint32_t>(2.0f), std::bit_cast<uint32_t>(0.5f)}},
+};
+
+Image captures_image() {
+    pelbo::Level level;
+    level.data.push_back(table());
+    for (const pelbo::Data& d : thrown_back_constants) level.data.push_back(d);
+    const std::pair<Touchable, std::array<int16_t, 2>> row[] = {
+        {{kind::bounce}, {1962, 1300}},     {{kind::thrown_back}, {1822, 1868}}, {{kind::enter}, {1815, 2694}},
+        {{kind::shock}, {2411, 2205}},      {{kind::swallow}, {1645, 3481}},     {{kind::caught}, {2309, 2164}},
+    };
+    for (const auto& [t, at] : row) level.extra.push_back(placed(t, at[0], at[1]));
+    warps_home(level, 2500, 2000);
+    return pelbo::image(level);
+}
+
+// Kinds that hold Pelbo: one he rides (to the far wall), one that launches him (once its state is
+// 1; the sequence of its view, id 133, is the image's: one step that ends it), one he hangs from
+// in a jump (he drops below the floor and the level's warps send him home), last one that catches
+// him in a jump.
+class HoldsChecks : public Checks {
+public:
+    HoldsChecks() : Checks("holds", {kind::ride, kind::held_by, kind::hang, kind::blown}) {}
+};
+
+Image holds_image() {
+    pelbo::Level level;
+    level.data.push_back(table());
+    struct Row {
+        Touchable t;
+        int16_t x, z, y, yaw;
+    };
+    Touchable launcher{kind::held_by};
+    launcher.state = 1;
+    const Row row[] = {
+        {{kind::ride}, 1962, 1300, 0, 0},
+        {launcher, 690, 3900, 0, 0},
+        {{kind::hang, 0, 0, 50, 300}, 660, 3680, 0, 0},
+        {{kind::blown}, 2252, 2478, 0, 0},
+    };
+    for (const Row& r : row) {
+        pelbo::Extra e = placed(r.t, r.x, r.z, r.y);
+        e.yaw_degrees = r.yaw;
+        level.extra.push_back(e);
+    }
+    // The launch's view sequence (id 133, whose entries the image holds at 0x8032F5F4): one entry,
+    // the step that ends a sequence (func_802962F0), of duration 0 (the counters start again).
+    level.data.push_back({0x8032F5F4, {0x802962F0, 0}});
+    warps_home(level, 2500, 2000);
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> holds_start(const std::filesystem::path&) {
+    auto made = std::make_unique<HoldsChecks>();
+    made->install();
+    return made;
+}
+
+std::unique_ptr<SceneChecks> captures_start(const std::filesystem::path&) {
+    auto made = std::make_unique<CapturesChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
+
+const SceneEntry& captures_scene() {
+    static const SceneEntry entry{"captures", captures_image, fn::func_8029D690, captures_start, true};
+    return entry;
+}
+
+const SceneEntry& holds_scene() {
+    static const SceneEntry entry{"holds", holds_image, fn::func_8029D690, holds_start, true};
+    return entry;
+}
 
 const SceneEntry& touches_scene() {
     static const SceneEntry entry{"touches", touches_image, fn::func_8029D690, touches_start};

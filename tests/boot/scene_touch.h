@@ -74,6 +74,7 @@ struct Touchable {
     int16_t radius = 50, height = 100;
     uint32_t routine = 0;
     uint16_t object_flags = 0; // bits ORed into the object's flags (+0x8C)
+    int32_t state = 0;         // the object's state (+0x14C)
 };
 /// Its behaviour script: object list 2 (the overlap pass tests Pelbo's list against it), the
 /// fields above, the overlap pass; then each frame the routine.
@@ -190,5 +191,7 @@ const SceneEntry& hurt_scene();
 const SceneEntry& grab_scene();
 const SceneEntry& doors_scene();
 const SceneEntry& touches_scene();
+const SceneEntry& captures_scene();
+const SceneEntry& holds_scene();
 
 } // namespace gvda::boot::touch
