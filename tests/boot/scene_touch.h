@@ -156,8 +156,6 @@ public:
     void interactions(uint8_t* rdram, velkor_context* ctx);
     void probe(uint8_t* rdram, velkor_context* ctx);
 
-    Meter meter_{*this, scene_};
-
 protected:
     /// A dispatch, once its handler has run (the scene's own relations).
     virtual void touched(uint8_t* rdram, const Dispatch& d) { (void)rdram, (void)d; }
@@ -166,6 +164,7 @@ protected:
     virtual void done(uint8_t* rdram, uint32_t passes) { (void)rdram, (void)passes; }
     void report(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const char* scene_;
+    Meter meter_{*this, scene_}; // after the scene's name, which it keeps
     uint32_t pass_ = 0;
     uint32_t air_drops_ = 0, air_rises_ = 0; // passes in which Pelbo's air moved his health
     /// The dispatches of every pass, in order.
