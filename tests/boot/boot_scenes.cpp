@@ -76,7 +76,7 @@ const SceneEntry* find_scene(const std::string& name) {
         &talk_scene(),          &touch::level_scene(),  &touch::collect_scene(), &touch::hurt_scene(),
         &touch::grab_scene(),   &touch::doors_scene(),
         &touch::touches_scene(), &touch::captures_scene(),
-        &touch::holds_scene()};
+        &touch::holds_scene(),    &touch::actions_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

@@ -652,6 +652,55 @@ std::unique_ptr<SceneChecks> level_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- Pelbo's moves -----------------------------------------------------------------------------------
+
+// The level alone, Pelbo driven through his moves (walks and runs, jumps of three kinds, a long jump,
+// back and side flips, a ground pound, dives, punches and kicks, a slide and its kick, a crouch, a
+// wall kick, then the slope into the water and its strokes): every action of `moves` is shown.
+class ActionsChecks : public Checks {
+public:
+    explicit ActionsChecks(std::vector<uint32_t> moves) : Checks("actions", {}), moves_(std::move(moves)) {}
+
+protected:
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t action = player::action::load(rdram, player_record);
+        if (seen_.insert(action).second) note("actions: pass %u: Pelbo in 0x%08X", pass, action);
+    }
+    void done(uint8_t*, uint32_t) override {
+        for (uint32_t a : moves_) {
+            if (seen_.count(a) == 0) report("Pelbo was never in action 0x%08X", a);
+        }
+        note("actions: %zu actions shown", seen_.size());
+    }
+
+private:
+    std::vector<uint32_t> moves_;
+    std::set<uint32_t> seen_;
+};
+
+Image actions_image() {
+    pelbo::Level level;
+    level.data.push_back(table());
+    return pelbo::image(level);
+}
+
+// The actions the scene's input takes Pelbo through (the ctest's): standing, walking, a jump kick
+// and its landing, a crouch and its back flip's start, a turn and a side flip with its landing,
+// the three jumps and their landings, braking and stopping, punches, the crouch's moves, a
+// slide, the fall and a back jump's landing.
+const std::vector<uint32_t> moves = {
+    0x0C400201, 0x04000440, 0x008008A9, 0x0080023C, 0x0C00023E, 0x00000443, 0x01000887,
+    0x04000473, 0x03000880, 0x04000470, 0x03000881, 0x04000472, 0x04000445, 0x0C00023D,
+    0x0C400209, 0x00800380, 0x00800457, 0x0C008220, 0x0C008222, 0x0400044A, 0x0C008223,
+    0x04008448, 0x0C008224, 0x01000883, 0x0400047A,
+};
+
+std::unique_ptr<SceneChecks> actions_start(const std::filesystem::path&) {
+    auto made = std::make_unique<ActionsChecks>(moves);
+    made->install();
+    return made;
+}
+
 // --- the level's warps -----------------------------------------------------------------------------
 
 // The table of arrival kinds by an object's script (0x8032DDFC: 20 scripts in segment 0x13's form;
@@ -1169,6 +1218,11 @@ const SceneEntry& touches_scene() {
 
 const SceneEntry& doors_scene() {
     static const SceneEntry entry{"doors", doors_image, fn::func_8029D690, doors_start, true};
+    return entry;
+}
+
+const SceneEntry& actions_scene() {
+    static const SceneEntry entry{"actions", actions_image, fn::func_8029D690, actions_start};
     return entry;
 }
 

@@ -185,6 +185,7 @@ private:
 
 /// The scenes.
 const SceneEntry& level_scene();
+const SceneEntry& actions_scene();
 const SceneEntry& collect_scene();
 const SceneEntry& hurt_scene();
 const SceneEntry& grab_scene();
