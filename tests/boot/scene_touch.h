@@ -5,7 +5,7 @@
 // and each object's behaviour script gives it a kind, its values and its hit cylinder and makes
 // it take part in the overlap pass. The checks read every dispatch of the interaction pass: the
 // kind, the object, and the player's record, the object and the contact latches before and after
-// its handler, and hold each handler to the relations of its text.
+// its handler, and hold each handler to what it does with them.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -17,7 +17,7 @@
 namespace gvda::boot::touch {
 
 /// The interaction table (31 entries at 0x8032D950 of a mask and a handler): entry i has the mask
-/// 1 << i. Where the texts tie a kind to a value it keeps it: 2 the objects Pelbo picks up (the
+/// 1 << i. Where the game code names a kind by its value it keeps it: 2 the objects Pelbo picks up (the
 /// underwater pick-up looks for kind 2), 8 the hurting ones (the objects that turn harmful set
 /// 8), 0x4 and 0x800 the two doors (the selective update pass runs objects of 0x804, which
 /// doors must be while Pelbo goes through them).
@@ -120,7 +120,7 @@ struct Dispatch {
     uint32_t save_flags = 0; // the save file's flag word the door handlers read
 };
 
-/// The relation the handler of `d`'s kind keeps by its text, or "" while it holds.
+/// The relation the handler of `d`'s kind keeps, or "" while it holds.
 std::string broken(const Dispatch& d);
 
 /// The power meter's steps (its frame routine, hooked): its state (0 hidden, 1 waiting, 2 sliding
