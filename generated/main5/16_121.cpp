@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t brake_rate = 0x80336B04;  // f32
 constexpr uint32_t brake_floor = 0x80336B08; // f32
+constexpr uint32_t side_landing_table = 0x8032DC80; // the movement table of state 0x04000473
 
 
 
@@ -67,7 +68,9 @@ GVDA_FUNC(func_80268BFC) {
 // character turned while it still moves.
 GVDA_FUNC(func_802691D8) {
     const uint32_t state = gpr(ctx, reg::a0);
-    if (call3(rdram, ctx, callee_slots[fn::func_80268F78], state) != 0) {
+    // The exits read a movement table and a jump setter (a1, a2): this landing's is the table of the
+    // eight at 0x8032DC50 that no other landing names (0x8032DC80), with the setter its siblings pass.
+    if (call3(rdram, ctx, callee_slots[fn::func_80268F78], state, side_landing_table, 0x802530A0) != 0) {
         set_gpr(ctx, reg::v0, 1);
         return;
     }

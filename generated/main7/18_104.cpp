@@ -34,8 +34,11 @@ void set_action(uint8_t* rdram, velkor_context* ctx, uint32_t record, uint32_t a
 } // namespace
 
 // Wraps a test routine: a zero result marks the touch byte unless bit 0x2 of a2+0x190 is set; v0 = result != 0.
+// As a handler of the interaction table it is given (record, kind, object): the test routine gets
+// the object, as every other handler passes it; the kind in a1 is no record.
 GVDA_FUNC(func_8024F170) {
     const uint32_t other = gpr(ctx, reg::a2);
+    set_gpr(ctx, reg::a1, other);
     GVDA_CALL(func_8024D998);
     const uint32_t v = gpr(ctx, reg::v0);
     if (v == 0 && (lw(rdram, other + 0x190) & 0x2) == 0) {

@@ -419,7 +419,10 @@ void object_pass(uint8_t* rdram, velkor_context* ctx) {
     checks.peak.resize(checks.pass + 1, 0);
     checks.peak[checks.pass] = peak;
     checks.step_shown.resize(run().input.size(), 0);
-    if (checks.pass > 1 && counter != checks.last_counter + 1) {
+    // While a warp's transition runs the game's frames skip the object pass: a scene with warps
+    // sees its counter rise by more than one there.
+    const bool skips = run().own != nullptr && run().own->frames_without_pass;
+    if (checks.pass > 1 && (skips ? counter <= checks.last_counter : counter != checks.last_counter + 1)) {
         fail("boot: FAIL pass %u: frame counter %u after %u\n", checks.pass, counter, checks.last_counter);
     }
     checks.last_counter = counter;

@@ -177,7 +177,7 @@ std::vector<uint32_t> object_handlers() {
         {loop_byte, 0x803843E0}, {loop, 0x80384450}, {loop_end, 0x803844C0}, {loop_end_now, 0x80384554},
         {forever, 0x803845E8}, {forever_end, 0x80384634}, {native, 0x80384678}, {set_float, 0x803846D0},
         {set_int, 0x8038475C}, {add_float, 0x80384C5C}, {add_int, 0x80384CF0},
-        {set_word, 0x80384E9C},
+        {set_word, 0x80384E9C}, {or_int, 0x80384D70},
     };
     for (const auto& [op, vram] : rows) h[op] = vram;
     return h;

@@ -57,7 +57,7 @@ enum : uint8_t {
     object_list = 0, idle, hide_flag, clear_flag, set_flag, table_word, spawn, spawn_child, spawn_kept, deactivate,
     end_frame, end_frame_b, call, ret, wait, wait_variable, jump, loop_byte, loop, loop_end, loop_end_now,
     forever, forever_end, native, set_float,
-    set_int, add_float, add_int, set_word,
+    set_int, add_float, add_int, set_word, or_int,
     count
 };
 } // namespace object

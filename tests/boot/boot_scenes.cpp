@@ -12,6 +12,7 @@
 #include "scene_talk.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
+#include "scene_touch.h"
 
 namespace gvda::boot {
 
@@ -72,7 +73,10 @@ const SceneEntry* find_scene(const std::string& name) {
         &menus_scene(),         &save_scene(),          &title_scene(),          &objects_scene(),
         &objects_main2_scene(), &objects_main3_scene(), &objects_main4_scene(),  &objects_main57_scene(),
         &objects_extra_scene(), &objects_extra2_scene(), &file_select_scene(),   &item_row_scene(),
-        &talk_scene()};
+        &talk_scene(),          &touch::level_scene(),  &touch::collect_scene(), &touch::hurt_scene(),
+        &touch::grab_scene(),   &touch::doors_scene(),
+        &touch::touches_scene(), &touch::captures_scene(),
+        &touch::holds_scene(),    &touch::actions_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

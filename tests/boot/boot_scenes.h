@@ -56,6 +56,8 @@ struct SceneEntry {
     /// Called with the application folder before the game starts; gives the checks, which may
     /// hook game functions through the callee slots.
     std::unique_ptr<SceneChecks> (*start)(const std::filesystem::path& folder);
+    /// Whether the game may run frames without the pass function (a warp's transition).
+    bool frames_without_pass = false;
 };
 
 /// The scene of that `--image` name, or null.

@@ -569,18 +569,22 @@ void check_sound(Report& report, const std::vector<float>& samples, int64_t musi
 void check_turn(Report& report, const std::vector<GameFrame>& frames, uint32_t from, uint32_t to, int32_t step) {
     // Before the press the object stays; from the first frame that turned after it up to the release
     // (the key reaches the game a few frames after its task, however long that takes) every frame
-    // turns by the recorded step.
-    size_t idle = 0, still = 0, held = 0, turned = 0;
+    // turns by the recorded step. A frame's turn comes from the read before it (frame a): the key
+    // is let go once task `to` was counted, so only a read made before that (a.task < to) is sure
+    // to have seen it held; the renderer counts the tasks after the game's reads, and under load
+    // several reads see the count at `to`, the later ones after the release.
+    size_t idle = 0, still = 0, held = 0, turned = 0, at_release = 0;
     bool turning = false;
     for (size_t i = 1; i < frames.size(); ++i) {
         const GameFrame& a = frames[i - 1];
         const GameFrame& b = frames[i];
+        at_release += a.task == to;
         if (a.yaw == no_scene_object || b.yaw == no_scene_object || b.counter != a.counter + 1) continue;
         const int32_t turn = int32_t(int16_t(uint16_t(b.yaw - a.yaw)));
         if (b.task < from) {
             ++idle;
             still += turn == 0;
-        } else if (b.task <= to) {
+        } else if (a.task < to) {
             turning = turning || turn != 0;
             if (!turning) continue;
             ++held;
@@ -588,8 +592,8 @@ void check_turn(Report& report, const std::vector<GameFrame>& frames, uint32_t f
         }
     }
     std::printf("boot window: %zu frames turning with the key held, %zu of them by %d; %zu frames before it, %zu of "
-                "them still\n",
-                held, turned, step, idle, still);
+                "them still; %zu reads saw the release's task count\n",
+                held, turned, step, idle, still, at_release);
     if (held == 0 || turned != held) {
         report.fail("holding the stick key turned the object in %zu of %zu frames by the recorded run's %d", turned,
                     held, step);

@@ -146,6 +146,7 @@ void Box::panel(uint8_t* rdram, velkor_context* ctx) {
     } else if (state == 1 && (pressed & (button_a | button_b)) != 0 && follow == -1) {
         if (now != 3) fail("A on the shown box with its text at the end left it in state %u", now);
         closing_from_ = panel_frames_;
+        ++takes_;
     } else if (state == 3) {
         const float want = turn + 10.0f;
         if (now_turn != want) fail("the closing box turned from %g to %g", double(turn), double(now_turn));

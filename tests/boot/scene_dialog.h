@@ -31,6 +31,8 @@ public:
     uint32_t opened_in() const { return opened_at_; }
     uint32_t closed_in() const { return closed_at_; }
     uint32_t walks() const { return walks_; }
+    /// How many presses of A or B the box has taken (closing on them).
+    uint32_t takes() const { return takes_; }
 
     void panel(uint8_t* rdram, velkor_context* ctx);
     void walk(uint8_t* rdram, velkor_context* ctx);
@@ -40,7 +42,7 @@ private:
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     SceneChecks& owner_;
     const char* scene_;
-    uint32_t walks_ = 0, panel_frames_ = 0, opened_at_ = 0, closing_from_ = 0, closed_at_ = 0;
+    uint32_t walks_ = 0, panel_frames_ = 0, opened_at_ = 0, closing_from_ = 0, closed_at_ = 0, takes_ = 0;
     std::vector<uint8_t> placed_;
 };
 

@@ -17,14 +17,19 @@ namespace {
 
 // --- the scene's block: offsets in segment 7 -------------------------------------------------
 
-constexpr uint32_t script_at = 0x0000;
-constexpr uint32_t area_layout_at = 0x0400;
-constexpr uint32_t model_layout_at = 0x0600;
-constexpr uint32_t behaviour_at = 0x0700;
-constexpr uint32_t extra_behaviours_at = 0x0780, extra_behaviour_size = 0x40;
-constexpr uint32_t level_list_at = 0x0800;
-constexpr uint32_t model_list_at = 0x0C00;
-constexpr uint32_t collision_at = 0x2000;
+constexpr uint32_t script_at = 0x0000, script_end = 0x1000;
+constexpr uint32_t area_layout_at = 0x1000, second_area_layout_at = 0x1100;
+constexpr uint32_t model_layout_at = 0x1200;
+constexpr uint32_t behaviour_at = 0x1300;
+constexpr uint32_t level_list_at = 0x1400;
+constexpr uint32_t model_list_at = 0x1500;
+constexpr uint32_t collision_at = 0x2000, second_collision_at = 0x3000;
+
+// Segment 0x13, the objects' behaviour scripts (the block the level loads there): each extra
+// object's script at the offset it asks for (one the game names) or at the next free place from
+// `free_behaviours_at`.
+constexpr uint32_t objects_rom = rom_start + 0x50000;
+constexpr uint32_t free_behaviours_at = 0x5000;
 
 uint32_t segmented(uint32_t offset) { return uint32_t(segment) << 24 | offset; }
 
@@ -82,29 +87,84 @@ Script load_to_segment(uint8_t number, uint32_t rom, uint32_t size) {
     return s;
 }
 
-Script command_script(const std::vector<Extra>& extra) {
+// A warp node: a twelve-byte record of the selected slot (id, destination level, area, node).
+Script warp_node(const WarpNode& n) {
+    Script s = head(command::twelve_byte, 8);
+    s.u8(n.id).u8(n.level).u8(n.to_area).u8(n.to_node).u8(0).u8(0);
+    return s;
+}
+
+// The menu segment's code, whose first routine ends a demonstration's input (a0 not 0: it clears
+// the controller script's word and returns a0).
+constexpr uint32_t menu_rom = 0x21F4C0, menu_rom_end = 0x269EA0, menu_vram = 0x8016F000;
+constexpr uint32_t demonstration_end = 0x8016F000;
+
+// Where each extra object's behaviour lies in segment 0x13.
+std::vector<uint32_t> behaviour_offsets(const std::vector<Extra>& extra) {
+    std::vector<uint32_t> at;
+    uint32_t next = free_behaviours_at;
+    for (const Extra& e : extra) {
+        if (e.at != 0) {
+            at.push_back(e.at);
+            continue;
+        }
+        at.push_back(next);
+        next += uint32_t(e.behaviour.size()) * 4;
+    }
+    return at;
+}
+
+uint32_t objects_segmented(uint32_t offset) { return uint32_t(objects_segment) << 24 | offset; }
+
+// One area's slot: its node graph, collision, warp nodes and objects.
+void area_slot(Script& s, const Level& level, uint8_t which) {
+    using namespace commands;
+    append(s, select_slot(which, segmented(which == area ? area_layout_at : second_area_layout_at)));
+    append(s, slot_collision(segmented(which == area ? collision_at : second_collision_at)));
+    for (const WarpNode& n : level.nodes) {
+        if (n.area == which) append(s, warp_node(n));
+    }
+    const std::vector<uint32_t> at = behaviour_offsets(level.extra);
+    for (size_t i = 0; i < level.extra.size(); ++i) {
+        const Extra& e = level.extra[i];
+        if (e.area != which) continue;
+        append(s, placement(31, 0, e.position, {0, e.yaw_degrees, 0}, e.parameter, objects_segmented(at[i])));
+    }
+    append(s, plain(command::end_selection));
+}
+
+Script command_script(const Level& level) {
     using namespace commands;
     Script s;
     append(s, callback(0, scene::audio_tasks_on));
     append(s, load_to_segment(common_segment, common_rom, common_size));
+    append(s, load_to_segment(objects_segment, objects_rom, objects_size));
+    if (!level.scripted) {
+        Script menu;
+        menu.u8(command::load_to_address).u8(16).s16(0).u32(menu_vram).u32(menu_rom).u32(menu_rom_end);
+        append(s, menu);
+    }
     append(s, black_video(0));
     append(s, set_value(level_number));
     append(s, callback(0, level_start_reset));
+    const uint32_t setup_at = uint32_t(s.size());
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
     append(s, node_graph_by_id(pelbo_model, segmented(model_layout_at)));
-    append(s, select_slot(area, segmented(area_layout_at)));
-    append(s, slot_collision(segmented(collision_at)));
-    for (size_t i = 0; i < extra.size(); ++i) {
-        append(s, placement(31, 0, extra[i].position, {0, 0, 0}, 0,
-                            segmented(extra_behaviours_at + extra_behaviour_size * uint32_t(i))));
-    }
-    append(s, plain(command::end_selection));
+    area_slot(s, level, area);
+    if (level.second_area) area_slot(s, level, 2);
     append(s, plain(command::close_subpool));
     append(s, player_placement(pelbo_model, 1, segmented(behaviour_at)));
     append(s, player_start(area, start_yaw_degrees, start));
     append(s, callback(0, level_routine));
+    if (!level.scripted) append(s, callback(1, demonstration_end));
     append(s, callback_until_true(1, level_routine));
+    if (level.reenter) {
+        // The level exits: its area goes, the scene is torn down and set up again for the next.
+        append(s, plain(command::area_call));
+        append(s, plain(command::scene_teardown));
+        append(s, jump(segmented(script_at + setup_at)));
+    }
     return s;
 }
 
@@ -156,6 +216,7 @@ std::vector<uint32_t> behaviour() {
         op(object::object_list, player_list, 0),
         op(object::set_float, hit_radius_variable, 37),
         op(object::set_float, hit_height_variable, 160),
+        op(object::native, 0, 0), scene::overlap_on,
         op(object::forever, 0, 0),
         op(object::native, 0, 0), player_behaviour_routine,
         op(object::forever_end, 0, 0),
@@ -292,7 +353,7 @@ struct Limit {
 constexpr Limit main_doubles[] = {
     {0x803380A0, -10000.0}, {0x80338060, 65536.0}, {0x80338068, 360.0}, {0x80338070, 600.0}, {0x80338078, 600.0},
     {0x80338088, 600.0}, {0x803380B0, 3.14159265358979}, {0x803380B8, 180.0}, {0x803380C0, 3.14159265358979},
-    {0x803380C8, 180.0}, {0x803383C8, 45.0},
+    {0x803380C8, 180.0}, {0x803383C0, meter_wait}, {0x803383C8, meter_stay},
 };
 constexpr Limit engine_limits[] = {
     {0x8038BBB0, 0.01}, {0x8038BBB8, -0.01}, {0x8038BBC0, -0.707}, {0x8038BBC8, 0.707}, {0x8038BBD0, 0.0001},
@@ -308,19 +369,18 @@ struct Vec {
     int16_t x, y, z;
 };
 
-// The level: a floor around the start with a wall across its far (+z) end; to its -x side a
-// slope too steep to stand on, down to a lower floor; to its +x side a drop into a pool whose
-// bottom rises, past the water's edge, back to the floor's height.
-struct Level {
+// A level's collision: vertices and triangles, each of a surface kind.
+struct Shape {
     std::vector<Vec> vertices;
     std::vector<std::array<int16_t, 3>> triangles;
+    std::vector<int16_t> kinds;
 
     int16_t vertex(Vec v) {
         vertices.push_back(v);
         return int16_t(vertices.size() - 1);
     }
     // A quad a b c d (in order around it) facing the side of `towards`.
-    void quad(Vec a, Vec b, Vec c, Vec d, Vec towards) {
+    void quad(Vec a, Vec b, Vec c, Vec d, Vec towards, int16_t kind = 0) {
         const int16_t ia = vertex(a), ib = vertex(b), ic = vertex(c), id = vertex(d);
         for (std::array<int16_t, 3> t : {std::array<int16_t, 3>{ia, ib, ic}, std::array<int16_t, 3>{ia, ic, id}}) {
             const Vec& v1 = vertices[size_t(t[0])];
@@ -332,45 +392,63 @@ struct Level {
             const int64_t nz = int64_t(v2.x - v1.x) * (v3.y - v2.y) - int64_t(v3.x - v2.x) * (v2.y - v1.y);
             if (nx * towards.x + ny * towards.y + nz * towards.z < 0) std::swap(t[1], t[2]);
             triangles.push_back(t);
+            kinds.push_back(kind);
         }
+    }
+    // A piece of floor from x0 (height y0) west to x1 (height y1), from z0 to z1.
+    void floor(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z0, int16_t z1, int16_t kind = 0) {
+        quad({x0, y0, z0}, {x0, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, {0, 1, 0}, kind);
     }
 };
 
-Level level() {
+// The level: a floor around the start with a wall across its far (+z) end; to its -x side a
+// slope too steep to stand on, down to a lower floor; to its +x side a drop into a pool whose
+// bottom rises, past the water's edge, back to the floor's height. With a second area, a patch of
+// warp floor stands 2 units above the floor.
+Shape level(bool warp) {
     using namespace geometry;
-    Level l;
-    constexpr Vec up{0, 1, 0};
-    // A piece of floor from x0 (height y0) west to x1 (height y1), from z0 to z1.
-    auto floor = [&](int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t z0, int16_t z1) {
-        l.quad({x0, y0, z0}, {x0, y0, z1}, {x1, y1, z1}, {x1, y1, z0}, up);
-    };
-    floor(floor_east, 0, floor_west, 0, near_edge, wall_z);
-    floor(floor_west, 0, slope_bottom_x, lower_floor, near_edge, wall_z);
-    floor(slope_bottom_x, lower_floor, lower_west, lower_floor, shore_start, wall_z);
+    Shape l;
+    l.floor(floor_east, 0, floor_west, 0, near_edge, wall_z);
+    l.floor(floor_west, 0, slope_bottom_x, lower_floor, near_edge, wall_z);
+    l.floor(slope_bottom_x, lower_floor, lower_west, lower_floor, shore_start, wall_z);
     // The shore: rising from the lower floor towards the near edge, then level.
     l.quad({slope_bottom_x, lower_floor, shore_start}, {lower_west, lower_floor, shore_start},
-           {lower_west, shore, shore_end}, {slope_bottom_x, shore, shore_end}, up);
-    floor(slope_bottom_x, shore, lower_west, shore, near_edge, shore_end);
+           {lower_west, shore, shore_end}, {slope_bottom_x, shore, shore_end}, {0, 1, 0});
+    l.floor(slope_bottom_x, shore, lower_west, shore, near_edge, shore_end);
     // The wall across the far end, facing the floors.
     l.quad({floor_east, lower_floor - 200, wall_z}, {floor_east, wall_top, wall_z}, {lower_west, wall_top, wall_z},
            {lower_west, lower_floor - 200, wall_z}, {0, 0, -1});
     // The wall at the west end, facing east.
     l.quad({lower_west, lower_floor - 200, near_edge}, {lower_west, wall_top, near_edge}, {lower_west, wall_top, wall_z},
            {lower_west, lower_floor - 200, wall_z}, {1, 0, 0});
+    if (warp) l.floor(warp_floor[2], 2, warp_floor[0], 2, warp_floor[1], warp_floor[3], warp_floor_kind);
     return l;
 }
 
-// The collision stream: the vertices, one block of the default surface type (0), the water
-// region over the pool, the end.
-Script collision_stream() {
-    const Level l = level();
+// The second area: a square floor about the origin.
+Shape second_area() {
+    Shape l;
+    l.floor(2000, second_floor, -2000, second_floor, -2000, 2000);
+    return l;
+}
+
+// A collision stream: the vertices, one block a surface kind, `water` (the region over the pool),
+// the end.
+Script collision_stream(const Shape& l, bool water) {
     Script s;
     s.s16(0x40).s16(int16_t(l.vertices.size()));
     for (const Vec& v : l.vertices) s.s16(v.x).s16(v.y).s16(v.z);
-    s.s16(0).s16(int16_t(l.triangles.size()));
-    for (const auto& t : l.triangles) s.s16(t[0]).s16(t[1]).s16(t[2]);
+    std::vector<int16_t> kinds = l.kinds;
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    for (int16_t kind : kinds) {
+        s.s16(kind).s16(int16_t(std::count(l.kinds.begin(), l.kinds.end(), kind)));
+        for (size_t i = 0; i < l.triangles.size(); ++i) {
+            if (l.kinds[i] == kind) s.s16(l.triangles[i][0]).s16(l.triangles[i][1]).s16(l.triangles[i][2]);
+        }
+    }
     using namespace geometry;
-    s.s16(0x44).s16(1).s16(0).s16(lower_west).s16(near_edge).s16(floor_west).s16(wall_z).s16(water_height);
+    if (water) s.s16(0x44).s16(1).s16(0).s16(lower_west).s16(near_edge).s16(floor_west).s16(wall_z).s16(water_height);
     s.s16(0x42);
     return s;
 }
@@ -451,39 +529,66 @@ std::vector<Step> input() {
     return steps;
 }
 
-Image image() { return image({}, true); }
+Image image() {
+    Level level;
+    level.scripted = true;
+    return image(level);
+}
 
-Image image(const std::vector<Extra>& extra, bool scripted) {
+Image image(const Level& level) {
     const Script first = commands::frame_call(segment, rom_start, rom_start + block_size, segmented(0));
     Image image = scene_image(first);
-    std::vector<uint8_t> block(block_size, 0);
-    auto put = [&](uint32_t offset, const std::vector<uint8_t>& bytes) {
-        if (offset + bytes.size() > block.size()) {
-            std::fprintf(stderr, "pelbo scene: %zu bytes at 0x%X do not fit the block\n", bytes.size(), offset);
-            std::abort();
-        }
-        std::copy(bytes.begin(), bytes.end(), block.begin() + offset);
-    };
-    auto put_words = [&](uint32_t offset, const std::vector<uint32_t>& words) {
-        Script s;
-        for (uint32_t w : words) s.u32(w);
-        put(offset, s.bytes());
-    };
-    put(script_at, command_script(extra).bytes());
-    put(area_layout_at, area_layout().bytes());
-    put(model_layout_at, model_layout().bytes());
-    put_words(behaviour_at, behaviour());
-    for (size_t i = 0; i < extra.size(); ++i) {
-        if (extra[i].behaviour.size() * 4 > extra_behaviour_size) {
-            std::fprintf(stderr, "pelbo scene: extra behaviour %zu is too long\n", i);
-            std::abort();
-        }
-        put_words(extra_behaviours_at + extra_behaviour_size * uint32_t(i), extra[i].behaviour);
+    std::vector<uint8_t> block(block_size, 0), objects(objects_size, 0);
+    // Around the extra objects' scripts, segment 0x13 holds runs of 63 words that name object list
+    // 2 (a command that only drops its operand), each ended by one that makes the object inactive:
+    // a child spawned with any other script there runs one frame and its record goes back to the
+    // pool.
+    for (uint32_t i = 0; i < objects_size / 4; ++i) {
+        const uint32_t w = i % 64 == 63 ? op(object::deactivate, 0, 0) : op(object::object_list, 2, 0);
+        for (uint32_t b = 0; b < 4; ++b) objects[4 * i + b] = uint8_t(w >> (24 - 8 * b));
     }
-    put_words(level_list_at, {0xB8000000, 0});
-    put_words(model_list_at, {0xB8000000, 0});
-    put(collision_at, collision_stream().bytes());
+    auto put = [](std::vector<uint8_t>& into, uint32_t offset, uint32_t end, const std::vector<uint8_t>& bytes,
+                  const char* what) {
+        if (offset + bytes.size() > end || end > into.size()) {
+            std::fprintf(stderr, "pelbo scene: %s of %zu bytes at 0x%X does not fit before 0x%X\n", what, bytes.size(),
+                         offset, end);
+            std::abort();
+        }
+        std::copy(bytes.begin(), bytes.end(), into.begin() + offset);
+    };
+    auto words = [](const std::vector<uint32_t>& w) {
+        Script s;
+        for (uint32_t v : w) s.u32(v);
+        return s.bytes();
+    };
+    put(block, script_at, script_end, command_script(level).bytes(), "the command script");
+    put(block, area_layout_at, second_area_layout_at, area_layout().bytes(), "the area's layout");
+    put(block, second_area_layout_at, model_layout_at, area_layout().bytes(), "the second area's layout");
+    put(block, model_layout_at, behaviour_at, model_layout().bytes(), "Pelbo's layout");
+    put(block, behaviour_at, level_list_at, words(behaviour()), "Pelbo's behaviour");
+    put(block, level_list_at, model_list_at, words({0xB8000000, 0}), "the level's display list");
+    put(block, model_list_at, collision_at, words({0xB8000000, 0}), "Pelbo's display list");
+    put(block, collision_at, second_collision_at, collision_stream(pelbo::level(level.second_area), true).bytes(),
+        "the collision");
+    put(block, second_collision_at, block_size, collision_stream(second_area(), false).bytes(), "the second collision");
+    // The extra objects' scripts: one at each place the game names, the others from the first free
+    // place on; none may run into another.
+    const std::vector<uint32_t> at = behaviour_offsets(level.extra);
+    std::vector<std::pair<uint32_t, uint32_t>> taken;
+    for (size_t i = 0; i < level.extra.size(); ++i) {
+        const uint32_t end = at[i] + uint32_t(level.extra[i].behaviour.size()) * 4;
+        for (const auto& [from, to] : taken) {
+            if (at[i] < to && from < end) {
+                std::fprintf(stderr, "pelbo scene: extra behaviour %zu at 0x%X runs into another at 0x%X\n", i, at[i],
+                             from);
+                std::abort();
+            }
+        }
+        taken.emplace_back(at[i], end);
+        put(objects, at[i], objects_size, words(level.extra[i].behaviour), "an extra behaviour");
+    }
     image.bytes(rom_start, block);
+    image.bytes(objects_rom, objects);
     std::vector<uint8_t> common(common_size, 0);
     for (uint32_t list : overlay_lists) common[list] = 0xB8; // the end of a display list
     image.bytes(common_rom, common);
@@ -498,7 +603,8 @@ Image image(const std::vector<Extra>& extra, bool scripted) {
     for (const auto& [mode, routine] : camera_modes) image.main_word(camera_mode_table + 4 * mode, routine);
     for (const Constant& c : main_constants) image.main_word(c.address, std::bit_cast<uint32_t>(c.value));
     // Doubles: the shadow's lowest usable floor, its size and opacity by height, angles into
-    // degrees and into radians, the time a full meter of the heads-up display stays.
+    // degrees and into radians, the time a lowered meter of the heads-up display waits before it
+    // slides in and the time a full one stays.
     for (const Limit& d : main_doubles) put_double(image, d.address, d.value);
     image.main_word(0x803399D0, 0x7FC00000); // the sine of a NaN
     write_math_data(image);
@@ -514,9 +620,13 @@ Image image(const std::vector<Extra>& extra, bool scripted) {
     image.main_word(0x8032DF60, 0x8033C520);
     image.main_word(0x8032DF64, 0x8033C548);
     image.half(main_offset(0x8032DDF4), 1);
-    if (scripted) {
-        image.bytes(main_offset(controller_script_at), controller_script(input(), script_reads));
-        image.main_word(controller_script_pointer, controller_script_at);
+    // The controller script: the scene's input, or one read of nothing for the demonstration start.
+    const std::vector<Step> none = {{0, 0, 0, 0}};
+    image.bytes(main_offset(controller_script_at),
+                level.scripted ? controller_script(input(), script_reads) : controller_script(none, 1));
+    image.main_word(controller_script_pointer, controller_script_at);
+    for (const Data& d : level.data) {
+        for (size_t i = 0; i < d.words.size(); ++i) image.main_word(d.vram + 4 * uint32_t(i), d.words[i]);
     }
     return image;
 }

@@ -20,6 +20,9 @@ namespace gvda::boot::pelbo {
 constexpr uint8_t segment = 7;
 constexpr uint32_t rom_start = rom::scene + 0x10000;
 constexpr uint32_t block_size = 0x4000;
+/// The block of segment 0x13, where the extra objects' behaviour scripts lie.
+constexpr uint8_t objects_segment = 0x13;
+constexpr uint32_t objects_size = 0x8000;
 
 /// Game routines the command script calls.
 constexpr uint32_t level_start_reset = 0x8024BD5C; // (0, level number)
@@ -67,17 +70,59 @@ constexpr uint16_t c_up = 0x0008, c_down = 0x0004, c_left = 0x0002, c_right = 0x
 /// The scene's input script.
 std::vector<Step> input();
 
-/// The image.
+/// The image of the scripted scene.
 Image image();
-/// An object placed in the level's area beside Pelbo: its behaviour (words, in the scene's block),
-/// where it stands (no model).
+/// An object placed in the level: its behaviour script (words, in segment 0x13: at `at` when the
+/// game names the script's address, else at the next free place), where it stands and faces, its
+/// placement's parameter word (the object's +0x188: bits 16-23 its link number, the top byte a
+/// kind some objects read) and its area (1 or 2).
 struct Extra {
     std::vector<uint32_t> behaviour;
     int16_t position[3];
+    uint32_t parameter = 0;
+    int16_t yaw_degrees = 0;
+    uint8_t area = 1;
+    uint32_t at = 0;
 };
-/// The level with `extra` placed in its area; without the controller script (`scripted` false)
-/// the harness's controller drives Pelbo.
-Image image(const std::vector<Extra>& extra, bool scripted);
+/// A warp node of an area: its id and its destination's level, area and node.
+struct WarpNode {
+    uint8_t area, id, level, to_area, to_node;
+};
+/// Words a level puts into the main segment's data: tables the game image holds.
+struct Data {
+    uint32_t vram;
+    std::vector<uint32_t> words;
+};
+/// A level of the test's: the Pelbo scene's area with `extra` objects in it, and, with
+/// `second_area`, a second area (a floor of its own at `second_floor`, a patch of warp floor in
+/// the first area); its warp nodes and data. Without the controller script (`scripted` false) the
+/// harness's controller drives Pelbo: the level starts in the game's demonstration mode (the
+/// controller script's word set, which starts Pelbo standing) and the command script then ends
+/// that mode through the routine of the menu segment that ends a demonstration's input, before
+/// the first frame. With `reenter`, a level exit (a warp to another level) runs the level's
+/// set-up and start again, without the level's reset: the game's way into the next level.
+struct Level {
+    std::vector<Extra> extra;
+    std::vector<WarpNode> nodes;
+    std::vector<Data> data;
+    bool second_area = false;
+    bool scripted = false;
+    bool reenter = false;
+};
+/// The level's image.
+Image image(const Level& level);
+/// The floor's height of the second area, and the warp floor's square in the first (x, z from, to).
+constexpr int16_t second_floor = 0;
+constexpr int16_t warp_floor[4] = {3000, -800, 3400, -400};
+/// The surface kind of the warp floor (a warp of kind 19 to node 243 of the area).
+constexpr int16_t warp_floor_kind = 50;
+
+/// The power meter's times (the doubles at 0x803383C0 and 0x803383C8, in frames): how long a
+/// lowered meter waits before it slides in, and how long a full one stays.
+constexpr double meter_wait = 30.0, meter_stay = 45.0;
+
+/// Pelbo's action when the level starts in its demonstration mode: standing.
+constexpr uint32_t standing = 0x0C400201;
 
 /// The scene's checks: `pass` at the end of every object pass, on the game's thread; `finish`
 /// once the frames have run. Each broken relation is handed to the failure sink.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "gvda/game.h"
 #include "gvda/records.h"
@@ -43,8 +45,9 @@ std::vector<uint32_t> talker_behaviour() {
 }
 
 Image image() {
-    pelbo::Extra talker{talker_behaviour(), {object_position[0], object_position[1], object_position[2]}};
-    Image image = pelbo::image({talker}, false);
+    pelbo::Level level;
+    level.extra.push_back({talker_behaviour(), {object_position[0], object_position[1], object_position[2]}});
+    Image image = pelbo::image(level);
     dialog::put(image, dialog_number);
     return image;
 }
@@ -98,6 +101,26 @@ public:
 
     void pass(uint8_t* rdram, uint32_t pass) override {
         const uint32_t action = player::action::load(rdram, player::address);
+        // The dialog and its box, pass by pass: A newly pressed while a dialog is open must be taken
+        // by the box (which closes on it) by the next pass.
+        const int16_t dialog = load_s16(rdram, rec::global::dialog_id);
+        const uint8_t state = load_u8(rdram, dialog::box_state);
+        record_.push_back({pass, dialog, state});
+        if (a_pass_ != 0 && box_.takes() == a_takes_) {
+            std::string seen;
+            for (const Record& r : record_) {
+                if (r.pass + 3 >= a_pass_) seen += " " + std::to_string(r.pass) + ":" + std::to_string(r.dialog) + "/" +
+                                                    std::to_string(r.state);
+            }
+            fail("talk: pass %u: A is shown with the dialog %d open and the box in state %u, and no box takes it "
+                 "(pass:dialog/box state%s)",
+                 a_pass_, a_dialog_, a_state_, seen.c_str());
+        }
+        a_pass_ = 0;
+        const uint16_t pressed = load_u16(rdram, load_u32(rdram, rec::global::controller_copy) + 0x12);
+        if ((pressed & 0x8000) != 0 && dialog != -1) {
+            a_pass_ = pass, a_takes_ = box_.takes(), a_dialog_ = dialog, a_state_ = state;
+        }
         // The conversation's answer ends the object's talking state: it is marked talked to.
         if (talker_ != 0 && !marked_) {
             marked_ = true;
@@ -286,6 +309,15 @@ public:
     }
 
 private:
+    struct Record {
+        uint32_t pass;
+        int16_t dialog;
+        uint8_t state;
+    };
+    std::vector<Record> record_;
+    uint32_t a_pass_ = 0, a_takes_ = 0;
+    int16_t a_dialog_ = 0;
+    uint8_t a_state_ = 0;
     uint32_t talker_ = 0;
     bool marked_ = false;
     uint32_t calls_ = 0, last_action_ = 0, stood_again_ = 0, turns_ = 0, r_toggles_ = 0;

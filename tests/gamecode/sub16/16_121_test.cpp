@@ -148,6 +148,20 @@ TEST(Group16_121, SlidesToAStop) {
     }
 }
 
+// The exits of state 0x04000473 read a movement table (a1) and call a jump setter (a2): its landing
+// gives them the one of the eight tables at 0x8032DC50 that no other landing names, and the setter
+// its sibling landings pass; registers left as they came would name no table (a read at +0x02 of
+// address 0, outside RDRAM).
+TEST(Group16_121, SideLandingGivesItsExitsTheirTableAndTheJumpSetter) {
+    Fake<fn::func_80268F78> exit_test([](uint8_t*, velkor_context* ctx) { answer(ctx, 1); });
+    Harness h;
+    h.args({ps, 0, 0}).sets({reg::v0}).call(func_802691D8);
+    ASSERT_EQ(exit_test.calls().size(), 1u);
+    EXPECT_EQ(exit_test.calls()[0].a[0], ps);
+    EXPECT_EQ(exit_test.calls()[0].a[1], 0x8032DC80u);
+    EXPECT_EQ(exit_test.calls()[0].a[2], 0x802530A0u);
+}
+
 TEST(Group16_121, BrakingSequence) {
     struct Case {
         int16_t count;

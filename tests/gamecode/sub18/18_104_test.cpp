@@ -62,10 +62,25 @@ TEST(Group18_104, TestWrapperMarksTheTouchByteOnlyForAZeroResultWithBit2Clear) {
         h.call(func_8024F170, {{touch, 1}});
         ASSERT_EQ(test.calls().size(), 1u);
         EXPECT_EQ(test.calls()[0].a[0], 0x80200100u);
-        EXPECT_EQ(test.calls()[0].a[1], 0x80200200u);
+        EXPECT_EQ(test.calls()[0].a[1], 0x80201000u);
         EXPECT_EQ(h.rdram.byte(touch), c.touch_after) << c.result << " " << c.word190;
         EXPECT_EQ(h.v0(), c.v0);
     }
+}
+
+// Called from the interaction table with (record, kind, object): the test routine, which reads its
+// second argument as the object touched, gets the object and not the kind (a bit such as
+// 0x40000000, whose +0x190 lies outside RDRAM).
+TEST(Group18_104, TestWrapperHandsTheTouchedObjectToTheTestRoutine) {
+    Harness h;
+    constexpr uint32_t record = 0x80200100, object = 0x80201000, kind = 0x40000000;
+    Fake<fn::func_8024D998> test([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    h.rdram.write_words(object + 0x190, {0x2});
+    h.args({record, kind, object}).sets({reg::v0});
+    h.call(func_8024F170, {{touch, 1}});
+    ASSERT_EQ(test.calls().size(), 1u);
+    EXPECT_EQ(test.calls()[0].a[0], record);
+    EXPECT_EQ(test.calls()[0].a[1], object);
 }
 
 TEST(Group18_104, SteeringStepDecaysSteersLimitsAndSetsTheVelocity) {
