@@ -23,8 +23,8 @@
 // from each swap the game asks for to the commit of the first present that shows its framebuffer:
 // one, the next retrace, as on the console. --bench prints figures instead of checking: "cost" the
 // CPU time a frame takes on each stage's threads over N frames and the time of a graphics task,
-// "latency" over 100 presses the time from the SDL key event to the pictures (the interface's draw
-// hook) of the present that shows the press's own frame: the first graphics task the game made once
+// "latency" over 100 presses the time from the SDL key event to the pictures (handed to the swap
+// chain) of the present that shows the press's own frame: the first graphics task the game made once
 // it read the key, matched by its workload to the first present that shows the framebuffer the game
 // then swapped to and waits for that workload. Needs an X display (xvfb-run). Ends with status 0 when
 // every check passed, 1 naming each failure, 2 for bad arguments or a start that went wrong.
@@ -386,15 +386,16 @@ private:
     ostrakern::vi_registers last_vi_;
 };
 
-void picture_drawn() {
+// The press's present's pictures, once the present thread has handed them to the swap chain (after
+// the pacing that holds a picture to its slot): the first's and the last's times.
+void poll_press_pictures() {
     QELD::Application* app = steady().app.load();
     const uint64_t present = run().press_present.load();
     if (app == nullptr || app->presentQueue == nullptr || present == 0) return;
-    const QELD::PresentQueue::Picture picture = app->presentQueue->drawnPicture();
-    if (picture.presentId != present) return;
-    const int64_t now = now_ns();
-    if (picture.index == 0) run().picture_ns.store(now);
-    if (picture.index + 1 == picture.count) run().last_picture_ns.store(now);
+    const QELD::PresentQueue::PresentedPictures pictures = app->presentQueue->lastPresentedPictures();
+    if (pictures.presentId != present || pictures.presented == 0) return;
+    if (run().picture_ns.load() == 0) run().picture_ns.store(int64_t(pictures.firstNs));
+    if (pictures.presented >= pictures.count) run().last_picture_ns.store(int64_t(pictures.latestNs));
 }
 
 std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram,
@@ -410,15 +411,6 @@ std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdra
         rdram, window, 2, developer_mode, QELD::GraphicsInterfaceFactory::platform(), std::move(budget_clock));
     steady().app.store(qeld->app.get());
     auto context = std::make_unique<WatchedContext>(std::move(qeld), run().options.cut != "present");
-    // Each picture the present thread draws passes the interface's draw hook: the press's present's
-    // are timed there.
-    QELD::RenderHookDraw interface_draw = QELD::getRenderHookDraw();
-    QELD::setRenderHooks(QELD::getRenderHookInit(),
-                         [interface_draw](vlarn::RenderCommandList* list, vlarn::RenderFramebuffer* framebuffer) {
-                             picture_drawn();
-                             if (interface_draw) interface_draw(list, framebuffer);
-                         },
-                         QELD::getRenderHookDeinit());
     return context;
 }
 
@@ -649,11 +641,13 @@ void print_latency() {
 }
 
 // 100 presses of the stick key, each held until the present that shows the press's frame drew its
-// last picture, then let go. A player presses at any moment of the game's frame: each press comes a
-// random share of the last tasks' period after a task, from a fixed seed, so that runs compare.
+// last picture, then let go. A player presses at any moment of the game's frame: the presses come
+// at 100 evenly spread shares of the tasks' period after a task, in an order shuffled from a fixed
+// seed, so that every moment is measured alike and runs compare.
 void measure_presses() {
-    std::mt19937 moments(118);
-    std::uniform_real_distribution<double> share(0.0, 1.0);
+    std::array<double, 100> shares;
+    for (size_t i = 0; i < shares.size(); ++i) shares[i] = (double(i) + 0.5) / double(shares.size());
+    std::shuffle(shares.begin(), shares.end(), std::mt19937(118));
     // The period of the game's tasks over the five after the next one.
     const auto task_period = [] {
         wait_for_task(run().tasks.load() + 1);
@@ -662,8 +656,8 @@ void measure_presses() {
         return (Clock::now() - first) / 5;
     };
     Clock::duration period = task_period();
-    for (int press = 0; press < 100; ++press) {
-        std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(period * share(moments)));
+    for (const double share : shares) {
+        std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(period * share));
         for (auto* t : {&run().key_ns, &run().read_ns, &run().task_ns, &run().task_end_ns, &run().swap_ns,
                         &run().commit_ns, &run().picture_ns, &run().last_picture_ns}) {
             t->store(0);
@@ -676,6 +670,7 @@ void measure_presses() {
         const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
         while ((run().last_picture_ns.load() == 0 || run().picture_ns.load() == 0) && Clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+            poll_press_pictures();
         }
         const int64_t t[8] = {run().key_ns,    run().read_ns,  run().task_ns,    run().task_end_ns,
                               run().swap_ns,   run().commit_ns, run().picture_ns, run().last_picture_ns};

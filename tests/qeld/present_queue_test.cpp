@@ -19,14 +19,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// A clock that only moves when the present thread sleeps (or a test advances it).
+/// A clock that only moves when the present thread sleeps (or a test advances it). A sleep ends
+/// `overshootNs` after its target, as a real one ends a little late.
 struct FakeClock {
     std::atomic<uint64_t> nowNs{1000000000};
     std::atomic<uint32_t> sleeps{0};
+    uint64_t overshootNs = 0;
     uint64_t now() const { return nowNs.load(); }
     void sleepUntil(uint64_t target) {
         sleeps++;
-        if (target > nowNs) nowNs = target;
+        if (target > nowNs) nowNs = target + overshootNs;
     }
 };
 
@@ -349,6 +351,46 @@ TEST_F(PresentQueueTest, GeneratedFramesArePacedOnePeriodApart) {
         }
         TearDown();
         clock.sleeps = 0;
+    }
+}
+
+TEST_F(PresentQueueTest, LateSleepsDoNotAddUpIntoLatency) {
+    // A game at 30 frames a second interpolated to 60: every present has two pictures and comes
+    // 1/30 s after the one before. Each sleep ends 0.1 ms late.
+    constexpr uint64_t period = 1000000000ull / 60;
+    clock.overshootNs = 100000;
+    workloads.setRendered(100);
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.targetRate = 60;
+        shared.comparedRate = 30;
+    }
+    queue->setup(context);
+    const uint64_t start = clock.now();
+    std::vector<uint64_t> commits;
+    for (uint64_t id = 1; id <= 12; ++id) {
+        const uint32_t slot = uint32_t(id & 1);
+        {
+            std::lock_guard lock(shared.presentMutex);
+            shared.presentSlots[slot] = PresentSlot{0, 2, 2, 0, id};
+            shared.currentPresentSlot = slot;
+        }
+        const uint64_t commitAt = start + (id - 1) * 2 * period;
+        ASSERT_LE(clock.now(), commitAt) << "present " << id - 1 << " still showed at the next one's commit";
+        clock.nowNs = commitAt;
+        commits.push_back(commitAt);
+        commit(id, id);
+        ASSERT_TRUE(presented(id));
+        std::unique_lock lock(shared.presentMutex);
+        ASSERT_TRUE(shared.presentCondition.wait_for(
+            lock, velkor::test::hang_bound, [&] { return shared.presentSlots[slot].presentedCount >= 2; }));
+    }
+    queue->stop();
+    const std::vector<uint64_t> times = swapChain->presentTimesCopy();
+    ASSERT_EQ(times.size(), 2 * commits.size());
+    for (size_t n = 0; n < commits.size(); ++n) {
+        EXPECT_EQ(times[2 * n], commits[n]) << "present " << n + 1 << "'s first picture waited";
+        EXPECT_EQ(times[2 * n + 1], commits[n] + period + clock.overshootNs) << "present " << n + 1;
     }
 }
 

@@ -542,8 +542,8 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                     list->barriers(vlarn::RenderBarrierStage::GRAPHICS, nullptr, 0, &toRead, 1);
                 }
                 const bool passDrawn = VIScreenPass::draw(list, params, *screenPass_);
+                drawnPicture_ = {present.presentId, i, frameCount};
                 if (const RenderHookDraw& drawHook = getRenderHookDraw()) {
-                    drawnPicture_ = {present.presentId, i, frameCount};
                     drawHook(list, swapChainFramebuffers_[index].get());
                 }
                 if (context_.frameDump != nullptr) {
@@ -586,9 +586,17 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
         if (i == 0) setPresentedId(present.presentId);
 
         if (drawn && swapChainValid) {
-            if (lastPresentTime_ != 0 && pacingRate != 0 && comparedRate < pacingRate) {
+            // The pictures of a present follow one another a period apart, counted from the time
+            // each was due rather than from when its sleep ended, so that the sleeps' overshoot
+            // does not add up into latency. The first picture of a present goes out when it is
+            // drawn, keeping the last picture of the present before up for half a period at least;
+            // its time starts the present's own steps.
+            const bool paced = lastPresentTime_ != 0 && pacingRate != 0 && comparedRate < pacingRate;
+            const uint64_t period = pacingRate != 0 ? 1000000000ull / pacingRate : 0;
+            const uint64_t due = lastPresentTime_ + (i == 0 ? period / 2 : period);
+            if (paced) {
                 const uint64_t sleepStart = now();
-                context_.sleepUntil(lastPresentTime_ + 1000000000ull / pacingRate);
+                context_.sleepUntil(due);
                 sleepUs_ += microsecondsBetween(sleepStart, now());
             }
             if (presentWaitSupported_) {
@@ -596,7 +604,8 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
                 swapChain->wait();
                 waitCallUs_ += microsecondsBetween(waitStart, now());
             }
-            lastPresentTime_ = now();
+            const uint64_t presentedAt = now();
+            lastPresentTime_ = paced && i != 0 && presentedAt >= due && presentedAt - due < period ? due : presentedAt;
             const uint64_t presentStart = now();
             vlarn::RenderCommandSemaphore* presentWaits[] = {presentSemaphores_[index].get()};
             swapChainValid = swapChain->present(index, presentWaits, 1);
@@ -604,6 +613,11 @@ void PresentQueue::presentScreen(const Present& present, bool& swapChainValid) {
             presentProfiler_.logAndRestart();
             std::lock_guard lock(statisticsMutex_);
             statistics_.presentCalls++;
+            if (lastPresented_.presentId != drawnPicture_.presentId) {
+                lastPresented_ = {drawnPicture_.presentId, 0, drawnPicture_.count, presentStart, 0};
+            }
+            lastPresented_.presented++;
+            lastPresented_.latestNs = presentStart;
         }
     }
     if (targetLock.owns_lock()) targetLock.unlock();
@@ -685,6 +699,11 @@ bool PresentQueue::prepareRawImage(const Present& present, ScreenPassParams& par
     params.rowOffset = present.vi.rowOffset(present.vi.framebufferAddress());
     params.hasSource = true;
     return true;
+}
+
+PresentQueue::PresentedPictures PresentQueue::lastPresentedPictures() {
+    std::lock_guard lock(statisticsMutex_);
+    return lastPresented_;
 }
 
 void PresentQueue::callDrawHookWithoutImage() {

@@ -135,13 +135,15 @@ public:
     /// Wakes the waiters for present ids to check their conditions again.
     void wakePresentIdWaiters();
     uint64_t presentedId();
-    /// The picture the present thread draws: its present, its place among the present's pictures.
-    struct Picture {
+    /// The pictures of the latest present handed to the swap chain (after their pacing): how many
+    /// of its `count`, and when the first and the latest went (the queue's clock, ns).
+    struct PresentedPictures {
         uint64_t presentId = 0;
-        uint32_t index = 0, count = 0;
+        uint32_t presented = 0, count = 0;
+        uint64_t firstNs = 0, latestNs = 0;
     };
-    /// The picture being drawn, for the draw hook (on the present thread).
-    Picture drawnPicture() const { return drawnPicture_; }
+    /// For measuring latency (any thread).
+    PresentedPictures lastPresentedPictures();
     bool isRunning() const { return running_.load(); }
 
     /// For a screen update: under the present mutex and the operation-map lock, an entry for
@@ -212,7 +214,12 @@ private:
     uint64_t presentedId_ = 0;
 
     std::atomic<bool> running_{false};
-    Picture drawnPicture_;
+    /// The picture the present thread draws: its present, its place among the present's pictures.
+    struct Picture {
+        uint64_t presentId = 0;
+        uint32_t index = 0, count = 0;
+    };
+    Picture drawnPicture_; // the present thread's
     std::mutex presentMutex_;
     std::thread thread_;
 
@@ -251,6 +258,7 @@ private:
     uint64_t commitTimes_[SlotCount] = {};
 
     std::mutex statisticsMutex_;
+    PresentedPictures lastPresented_; // under statisticsMutex_
     Statistics statistics_;
 };
 
