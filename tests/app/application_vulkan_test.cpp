@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -430,10 +431,12 @@ TEST_F(DeviceLoss, ALossLaterThanAMinuteAfterARestartRestartsAgain) {
 }
 
 TEST_F(DeviceLoss, ALossWithinAMinuteOfARestartEndsTheGameAfterThePreExitHook) {
-    // The death test's child runs this body again: it takes the parent's path from the environment.
-    velkor::test::TempFolder folder("device_loss_exit");
+    // The death test's child runs this body again: it takes the parent's path from the environment and
+    // makes no folder of its own (it exits without unwinding, so one would be left behind).
     const char* given = getenv("APP_TEST_HOOK_MARKER");
-    const std::filesystem::path marker = given != nullptr ? std::filesystem::path(given) : folder.path() / "hook_ran";
+    std::optional<velkor::test::TempFolder> folder;
+    if (given == nullptr) folder.emplace("device_loss_exit");
+    const std::filesystem::path marker = given != nullptr ? std::filesystem::path(given) : folder->path() / "hook_ran";
     const velkor::test::ScopedEnv marker_env("APP_TEST_HOOK_MARKER", marker.c_str());
     EXPECT_EXIT(loseTwiceWithin(59 * Second + Second / 2, marker), testing::ExitedWithCode(1),
                 "QELD: the graphics device that replaced a lost one was lost too, 59 s after it was made; the game "

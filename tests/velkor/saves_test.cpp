@@ -45,9 +45,17 @@ void write_file(const fs::path& path, const std::vector<uint8_t>& data) {
 class Cartridge : public testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "velkor_save_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
+        // A death test's child runs SetUp again and exits without TearDown: it works in the
+        // parent's folder, so that none is left behind.
+        if (const char* parent = getenv(kRootVariable)) {
+            root_ = parent;
+        } else {
+            std::string tmpl = (fs::temp_directory_path() / "velkor_save_XXXXXX").string();
+            ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+            root_ = tmpl;
+            owns_root_ = true;
+            setenv(kRootVariable, root_.c_str(), 1);
+        }
         velkor::set_config_path(root_);
         rdram_.assign(0x10000, 0xAA);
         posted_messages.clear();
@@ -59,7 +67,10 @@ protected:
         clock_.advance(1'000'000'000);
         velkor::join_saving_thread();
         velkor::set_save_clock(nullptr);
-        fs::remove_all(root_);
+        if (owns_root_) {
+            unsetenv(kRootVariable);
+            fs::remove_all(root_);
+        }
     }
 
     uint8_t* rdram() { return rdram_.data(); }
@@ -105,7 +116,9 @@ protected:
     }
 
     static constexpr uint64_t gathering_ns = 10'000'000;
+    static constexpr const char* kRootVariable = "VELKOR_TEST_SAVE_ROOT";
     fs::path root_;
+    bool owns_root_ = false;
     velkor::test::ManualClock clock_;
     std::vector<uint8_t> rdram_;
 };
