@@ -305,6 +305,9 @@ TEST(Group15_120, SplineInSingleInTheWrittenOrder) {
     const Case cases[] = {
         {0.3f, {0x4313688A, 0x41355F92, 0x41CF61A1}, {0x42690000, 0xC263E667, 0x4108F5BC}},
         {0.75f, {0x434D9956, 0xC01A2AA8, 0x423EAAAB}, {0x42354000, 0xC258E000, 0x41980000}},
+        // t3 / 2 - t2 + k1 and -t2 / 2 + t - k3 left to right; regrouped on the right the point's x
+        // is 0x42F2600F and the direction's y 0xC243525B.
+        {0.101f, {0x42F2600E, 0x4183E3BB, 0x4190C70D}, {0x425923C0, 0xC243525C, 0x3FF03A60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
