@@ -200,6 +200,11 @@ TEST(Group17_143, VerticalDragAndFloorClamp) {
     h.rdram.write_f32(obj + 0xA4, 10.0f);
     h.call(func_802A0AB0, {whole_obj});
     EXPECT_EQ(h.rdram.f32(obj + 0xB0), 3.0f - static_cast<float>(static_cast<double>(7.0f * 0.1f * 3.0f) / 100.0));
+    // 7 · drag · |vy| left to right: vy 11.72, drag 0.963 end at 0x412EE118 (drag · |vy| first: 0x412EE119)
+    h.rdram.write_f32(obj + 0xB0, 11.72f);
+    h.rdram.write_f32(obj + 0x12C, 0.963f);
+    h.call(func_802A0AB0, {whole_obj});
+    EXPECT_EQ(h.rdram.word(obj + 0xB0), 0x412EE118u);
 }
 
 TEST(Group17_143, FloorContactBits) {
