@@ -78,6 +78,7 @@ TEST(Group15_107, KeptOnTheCarrier) {
         {"ceiling pushes down", 5000.0f, 50.0f, 0.0f, 1200.0f, 500.0f, 0, 0, 0, 1040.0f, 40.0f, 7.0f},
         {"floor above releases", 5000.0f, 50.0f, 1100.0f, 9000.0f, 500.0f, 0, 1, 0x0C400201, 1100.0f, 50.0f, 7.0f},
         {"floor wins over the drop", 5000.0f, -600.0f, 1100.0f, 9000.0f, 500.0f, 0, 1, 0x0C400201, 1100.0f, -600.0f, 7.0f},
+        {"floor wins over a wall", 5000.0f, 50.0f, 1100.0f, 9000.0f, 500.0f, 1, 1, 0x0C400201, 1100.0f, 50.0f, 7.0f},
         {"below the lowest drops", 5000.0f, -600.0f, 0.0f, 9000.0f, 500.0f, 0, 2, 0x0100088C, 500.0f, -600.0f, 7.0f},
         {"a wall high up pushes off", 5000.0f, 50.0f, 1000.0f, 9000.0f, 500.0f, 1, 2, 0x010208B6, 1055.0f, 50.0f, -2.0f},
         {"a wall near the floor releases", 5000.0f, 50.0f, 1040.0f, 9000.0f, 500.0f, 2, 1, 0x0C400201, 1055.0f, 50.0f, 7.0f},

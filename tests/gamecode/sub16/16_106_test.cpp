@@ -31,6 +31,7 @@ TEST(Group16_106, AttackBitsByState) {
         uint32_t bits;
     } cases[] = {
         {"punch in front", 0x00800380, 0x100000, 100, 0, 0, 0, 0, 0, 0, 2},
+        {"punch in front, fast: not also a fast attack", 0x00800380, 0x100000, 100, 0, 0, 0, 30, 0, 0, 2},
         {"punch just outside", 0x00800380, 0x100000, 10923, 0, 0, 0, 0, 0, 0, 0},
         {"two windows: the last wins", 0x00800457, 0x700000, 0, 0, 0, 0, 0, 0, 0, 8},
         {"kick to the side", 0x018008AC, 0x400000, 16384, 0, 0, 0, 0, 0, 0, 8},

@@ -222,6 +222,23 @@ TEST(Group16_119, SlideFrameTurnsTheFacingWithTheSlide) {
     }
 }
 
+// accel · steep · sin left to right: (4 + 4.46 · 0.5830952 · 0.983) · 0.5 is 0x4051CDFB; steep · sin
+// first gives 0x4051CDFC.
+TEST(Group16_119, SlideAccelerationInTheWrittenOrder) {
+    Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0x4000); });
+    Fake<fn::func_8025570C> current;
+    Fake<fn::func_8025580C> belt;
+    Harness h;
+    plant_quarters(h);
+    h.rdram.write_f32(sines + 4 * 0x400, 0.983f);
+    plant_floor(h, 0, 0.3f, 0, 0.5f);
+    set_s16(h, ps + 0x2E, 0x4000);
+    h.rdram.write_f32(ps + 0x58, 4.0f);
+    h.rdram.write_f32(ps + 0x5C, 6.0f);
+    h.args({ps, f32_to_bits(4.46f), f32_to_bits(0.5f)}).call(func_8026440C, {player_area});
+    EXPECT_EQ(h.rdram.word(ps + 0x58), 0x4051CDFBu);
+}
+
 TEST(Group16_119, SlideFrameLimitsTheComponentsButNotTheSpeed) {
     Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0x4000); });
     Fake<fn::func_8025570C> current;
@@ -247,7 +264,7 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         float accel, decay;
         float fx_after, fz_after;
         float magnitude = 32.0f;
-        uint32_t fx_bits = 0; // when given, the exact steered x
+        uint32_t fx_bits = 0, decay_bits = 0; // when given, the exact steered x and decay
     } cases[] = {
         {"straight on, class 20", 20, 0, 5, 0, 10, 8, 0.9f + 0.1f, 0, 10},
         {"against the slide", 19, -0x8000, 50, 0, 10, 10, 0.2f - 0.4f * 0.75f, 0, 10},
@@ -255,6 +272,8 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         {"across: steered at the same speed", 0, 0x4000, 5, 0, 10, 7, 0.6f, 1.0049875f, 9.949372f},
         // the steer of z, 0.1 · s · x · intent left to right; x · intent first gives 0x3F9F171B
         {"across at part intent", 0, 0x4000, 5, 0, 17.4f, 7, 0.6f, 1.2428929f, 17.355553f, 22.8f, 0x3F9F171D},
+        // the decay 0.2 + 0.4 · c · intent left to right; c · intent first gives 0xBC6147A0
+        {"against at part intent", 19, -0x8000, 50, 0, 10, 10, -0.01375f, 0, 10, 22.8f, 0, 0xBC6147B0},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8025177C> floor_class([&](uint8_t*, velkor_context* ctx) { answer(nullptr, ctx, c.cls); });
@@ -280,6 +299,9 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         EXPECT_NEAR(h.rdram.f32(ps + 0x5C), c.fz_after, 1e-5) << c.what;
         if (c.fx_bits != 0) {
             EXPECT_EQ(h.rdram.word(ps + 0x58), c.fx_bits) << c.what;
+        }
+        if (c.decay_bits != 0) {
+            EXPECT_EQ(slide.calls()[0].a[2], c.decay_bits) << c.what;
         }
         EXPECT_EQ(h.v0(), 1u) << c.what; // 1.0 is below the stop speed 2.0
         ASSERT_EQ(stop_speed.calls().size(), 1u);

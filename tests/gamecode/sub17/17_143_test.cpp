@@ -105,6 +105,11 @@ TEST(Group17_143, QuadraticDrag) {
     h.rdram.write_f32(obj, 3.0f);
     h.args({obj, bits(1.0f / 3.0f)}).call(func_802A069C, {{obj, 4}});
     EXPECT_EQ(h.rdram.f32(obj), 3.0f - static_cast<float>(0.1 * static_cast<double>(1.0f / 3.0f) * 9.0));
+    // scale · factor · v² left to right in double: 1.6 ends at 0x3F58416B; factor · v² first gives 0x3F58416A
+    h.rdram.write_f64(0x803377D8, 0.3010410501043307);
+    h.rdram.write_f32(obj, 1.6f);
+    h.args({obj, bits(0.98f)}).call(func_802A069C, {{obj, 4}});
+    EXPECT_EQ(h.rdram.word(obj), 0x3F58416Bu);
 }
 
 TEST(Group17_143, NextStepFloorTest) {
@@ -663,7 +668,8 @@ TEST(Group17_143, FloorSnappingPlacement) {
     for (const Case& c : {Case{10.0f, 20.0f, 0.0f, 3.0f, 20.0f, 20.0f, false, true},
                           Case{30.0f, 20.0f, 0.0f, 0.0f, 30.0f, 20.0f, false, false},
                           Case{30.0f, -10001.0f, -50.0f, 3.0f, 44.0f, -50.0f, true, true}, // at the reference object
-                          Case{30.0f, -10000.0f, 0.0f, 3.0f, 30.0f, -10000.0f, false, true}}) {
+                          Case{30.0f, -10000.0f, 0.0f, 3.0f, 30.0f, -10000.0f, false, true},
+                          Case{-20000.0f, -10001.0f, -50.0f, 3.0f, -10001.0f, -10001.0f, false, true}}) { // lifted: kept there
         int n = 0;
         const float f1 = c.floor1, f2 = c.floor2;
         Fake<fn::func_80381794> floor([&n, f1, f2](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? f1 : f2); });

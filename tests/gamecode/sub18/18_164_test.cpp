@@ -189,6 +189,7 @@ TEST(Group18_164, ClimbAndGlide) {
         word(h, obj + 0x178, c.sub);
         h.call(func_80310318, {whole_obj});
         EXPECT_EQ(s16_at(h, obj + 0x1AE), c.count_after) << c.count << " " << c.pitch;
+        ASSERT_EQ(pitch.calls().size(), c.count < 1 || c.glides ? 1u : 0u); // a climb does not also glide
         if (c.count < 1) {
             EXPECT_EQ(pitch.calls()[0].a[0], static_cast<uint32_t>(static_cast<int32_t>(c.pitch)));
             EXPECT_EQ(pitch.calls()[0].a[1], 600u);
