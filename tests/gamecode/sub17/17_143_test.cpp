@@ -391,18 +391,26 @@ TEST(Group17_143, FarFromObjectAndHome) {
     struct Case {
         float distance, home_x;
         uint32_t v0;
+        float home_y = 5.0f, home_z = 7.0f;
+        uint32_t square = 0; // the squared distance's bits, when given
     };
-    for (const Case& c : {Case{2000.5f, 2001.0f, 1}, Case{2000.0f, 2001.0f, 0}, Case{2500.0f, 2000.0f, 0}, Case{3000.0f, 1000.0f, 0}}) {
+    // The last: dz² + dy² + dx² left to right is 0x4A88508E; dy² + dx² first gives 0x4A88508D.
+    for (const Case& c : {Case{2000.5f, 2001.0f, 1}, Case{2000.0f, 2001.0f, 0}, Case{2500.0f, 2000.0f, 0}, Case{3000.0f, 1000.0f, 0},
+                          Case{2500.0f, 1600.5f, 1, 982.8f, 981.2f, 0x4A88508E}}) {
         Fake<fn::func_80323A50> sqrt_fake(root);
         Harness h;
         plant_objects(h);
-        floats(h, obj + 0x164, {c.home_x, 5.0f, 7.0f});
+        floats(h, obj + 0x164, {c.home_x, c.home_y, c.home_z});
         floats(h, peer + 0xA0, {0.0f, 5.0f, 7.0f});
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.sets({reg::v0}).call(func_802A3F48);
         EXPECT_EQ(h.v0(), c.v0) << c.distance << " " << c.home_x;
         ASSERT_EQ(sqrt_fake.calls().size(), 1u);
-        EXPECT_EQ(sqrt_fake.calls()[0].f12, c.home_x * c.home_x);
+        if (c.square != 0) {
+            EXPECT_EQ(f32_to_bits(sqrt_fake.calls()[0].f12), c.square);
+        } else {
+            EXPECT_EQ(sqrt_fake.calls()[0].f12, c.home_x * c.home_x);
+        }
     }
 }
 
