@@ -274,6 +274,10 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         {"across at part intent", 0, 0x4000, 5, 0, 17.4f, 7, 0.6f, 1.2428929f, 17.355553f, 22.8f, 0x3F9F171D},
         // the decay 0.2 + 0.4 · c · intent left to right; c · intent first gives 0xBC6147A0
         {"against at part intent", 19, -0x8000, 50, 0, 10, 10, -0.01375f, 0, 10, 22.8f, 0, 0xBC6147B0},
+        // at 0x1230: 0.1 · s · z · intent and 0.1 · s · x · intent left to right give the x 0x41615320;
+        // s · z, z · intent, s · x or x · intent first give 0x4161531F or 0x4161531E
+        {"at an angle, part intent", 0, 0x1230, 5, 13.55f, 12.46f, 7, 0.6f + 0.2f * 0.7985f * 0.7125f, 14.082794f,
+         11.854496f, 22.8f, 0x41615320},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8025177C> floor_class([&](uint8_t*, velkor_context* ctx) { answer(nullptr, ctx, c.cls); });
@@ -285,6 +289,8 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         h.rdram.plant_table<float>(0x80336A80, {0.5f, 0.3f, 0.1f, 0.9f, 0.2f, 0.6f, 0.3f, 0.7f, 0.1f, 0.1f});
         h.rdram.write_f32(0x80336A80, 0.4f);
         h.rdram.write_f32(0x80336A84, 0.2f);
+        h.rdram.write_f32(sines + 4 * 0x123, 0.602f);          // sine at 0x1230
+        h.rdram.write_f32(sines + 4 * (0x123 + 1024), 0.7985f); // cosine at 0x1230
         set_s16(h, ps + 0x24, c.intended);
         set_s16(h, ps + 0x38, 0);
         h.rdram.write_f32(ps + 0x20, c.magnitude);
