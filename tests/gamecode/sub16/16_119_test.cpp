@@ -223,7 +223,8 @@ TEST(Group16_119, SlideFrameTurnsTheFacingWithTheSlide) {
 }
 
 // accel · steep · sin left to right: (4 + 4.46 · 0.5830952 · 0.983) · 0.5 is 0x4051CDFB; steep · sin
-// first gives 0x4051CDFC.
+// first gives 0x4051CDFC. With the cosine 0.1852, z is (6 + 4.46 · 0.5830952 · 0.1852) · 0.5, 0x404F6987;
+// steep · cos first gives 0x404F6988.
 TEST(Group16_119, SlideAccelerationInTheWrittenOrder) {
     Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0x4000); });
     Fake<fn::func_8025570C> current;
@@ -231,12 +232,14 @@ TEST(Group16_119, SlideAccelerationInTheWrittenOrder) {
     Harness h;
     plant_quarters(h);
     h.rdram.write_f32(sines + 4 * 0x400, 0.983f);
+    h.rdram.write_f32(sines + 4 * (0x400 + 1024), 0.1852f);
     plant_floor(h, 0, 0.3f, 0, 0.5f);
     set_s16(h, ps + 0x2E, 0x4000);
     h.rdram.write_f32(ps + 0x58, 4.0f);
     h.rdram.write_f32(ps + 0x5C, 6.0f);
     h.args({ps, f32_to_bits(4.46f), f32_to_bits(0.5f)}).call(func_8026440C, {player_area});
     EXPECT_EQ(h.rdram.word(ps + 0x58), 0x4051CDFBu);
+    EXPECT_EQ(h.rdram.word(ps + 0x5C), 0x404F6987u);
 }
 
 TEST(Group16_119, SlideFrameLimitsTheComponentsButNotTheSpeed) {
