@@ -312,6 +312,8 @@ TEST(Group15_120, SplineInSingleInTheWrittenOrder) {
         {0.7637746334075928f, {0x434F4010, 0xC0317B5D, 0x424197C9}, {0x4231BFD7, 0xC256AF57, 0x4199BD25}},
         // -1.5 t2 + t + 1 left to right; t + 1 first gives the direction's x 0x421A0B2B
         {0.8474337458610535f, {0x4359006E, 0xC099C9BC, 0x42539B51}, {0x421A0B27, 0xC247050C, 0x41A341A1}},
+        // u · u · u / 6 left to right; u / 6 first gives the point's y 0x4189E3F7
+        {0.064f, {0x42E8DBC0, 0x4189E3F6, 0x41865C8D}, {0x42539238, 0xC23ABB6F, 0x3EFD2A00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
