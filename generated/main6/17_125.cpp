@@ -94,7 +94,8 @@ GVDA_FUNC(func_80383D1C) {
 GVDA_FUNC(func_80385BF0) {}
 
 // Runs one frame of the current object: its script until a command ends the frame, then the
-// per-frame services its flags ask for.
+// per-frame services its flags ask for. A run that never ends (a jump to itself, a loop with no
+// wait in its body) is bad data: `ScriptRun` ends the program naming it.
 GVDA_FUNC(func_80385C00) {
     uint32_t f = object::flags::load(rdram, current(rdram)) & 0xFFFF;
     float d = 0.0f;
@@ -110,9 +111,13 @@ GVDA_FUNC(func_80385C00) {
         object::reference_angle::store(rdram, current(rdram), static_cast<int32_t>(gpr(ctx, reg::v0)));
     }
     settle_state(rdram);
-    sw(rdram, global::current_object_script, object::script_position::load(rdram, current(rdram)));
+    const uint32_t start = object::script_position::load(rdram, current(rdram));
+    sw(rdram, global::current_object_script, start);
+    ScriptRun run("object script", start);
     for (;;) {
-        const uint32_t command = lw(rdram, lw(rdram, global::current_object_script));
+        const uint32_t at = lw(rdram, global::current_object_script);
+        const uint32_t command = lw(rdram, at);
+        run.dispatch(at, command >> 24);
         call_indirect(rdram, ctx, lw(rdram, handler_table + 4 * (command >> 24)));
         if (gpr(ctx, reg::v0) != 0) {
             break;

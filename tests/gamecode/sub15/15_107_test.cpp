@@ -31,6 +31,9 @@ TEST(Group15_107, MirroredPairAroundAPoint) {
         {0, 0x4000, 30.0f, {30, 0, 0}, {40, 0, 0}},
         {0x4000, 0, -20.0f, {0, -20, -20}, {0, -26, -26}}, // toward zero
         {0x1234, 0x5678, 0.0f, {0, 0, 0}, {0, 0, 0}},
+        // cos · r · sin in the written order: x 15.0 (0x41700000), z 14.999999 (0x416FFFFF); the
+        // radius times the second factor first gives 14.999999 and 15.0.
+        {0x6270, 0x6270, -30.216033935546875f, {15, -20, 14}, {20, -26, 18}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
@@ -69,10 +72,13 @@ TEST(Group15_107, KeptOnTheCarrier) {
     // Carrier at y 1000; extra height 5.
     const Case cases[] = {
         {"carried", 5000.0f, 50.0f, 0.0f, 9000.0f, 500.0f, 0, 0, 0, 1055.0f, 50.0f, 7.0f},
+        // 5 + 23.16 + 1000 left to right is 0x4480851F; the offset and the carrier's y first, 0x4480851E.
+        {"carried at a fraction", 5000.0f, 23.16f, 0.0f, 9000.0f, 500.0f, 0, 0, 0, 1028.1600341796875f, 23.16f, 7.0f},
         {"top lowers the offset", 120.0f, 50.0f, 0.0f, 9000.0f, 500.0f, 0, 0, 0, 1025.0f, 20.0f, 7.0f},
         {"ceiling pushes down", 5000.0f, 50.0f, 0.0f, 1200.0f, 500.0f, 0, 0, 0, 1040.0f, 40.0f, 7.0f},
         {"floor above releases", 5000.0f, 50.0f, 1100.0f, 9000.0f, 500.0f, 0, 1, 0x0C400201, 1100.0f, 50.0f, 7.0f},
         {"floor wins over the drop", 5000.0f, -600.0f, 1100.0f, 9000.0f, 500.0f, 0, 1, 0x0C400201, 1100.0f, -600.0f, 7.0f},
+        {"floor wins over a wall", 5000.0f, 50.0f, 1100.0f, 9000.0f, 500.0f, 1, 1, 0x0C400201, 1100.0f, 50.0f, 7.0f},
         {"below the lowest drops", 5000.0f, -600.0f, 0.0f, 9000.0f, 500.0f, 0, 2, 0x0100088C, 500.0f, -600.0f, 7.0f},
         {"a wall high up pushes off", 5000.0f, 50.0f, 1000.0f, 9000.0f, 500.0f, 1, 2, 0x010208B6, 1055.0f, 50.0f, -2.0f},
         {"a wall near the floor releases", 5000.0f, 50.0f, 1040.0f, 9000.0f, 500.0f, 2, 1, 0x0C400201, 1055.0f, 50.0f, 7.0f},

@@ -82,6 +82,7 @@ TEST(Group15_108, InputPriorityRoutines) {
         {func_80262650, 0x0000, 0, 0, {{stand}, {anim, 150}, {fn::func_8025097C}}, 0},
         // the end of the animation changes the action: v0 is the change's result
         {func_80262650, 0x0000, 0, 1, {{stand}, {anim, 150}, {fn::func_8025097C}, {act, 0x0C400201}}, 1},
+        {func_80262890, 0x0404, 0, 0, {{act, 0x20226}}, 1},
         {func_80262890, 0x000C, 0, 0, {{act, 0x0100088C}}, 1},
         {func_80262890, 0x0008, 0, 0, {{act, 0x50}}, 1},
         {func_80262890, 0x0001, 0, 0, {{stand}, {anim, 154}, {fn::func_8025097C}}, 0},
@@ -190,12 +191,16 @@ TEST(Group15_108, TurnOnTheSpotDecays) {
         EXPECT_EQ(fakes.set_action.calls().size(), c.leaves ? 1u : 0u);
         EXPECT_EQ(fakes.animation.calls()[0].a[1], 147u);
     }
-    gvda::testing::call_log().clear();
-    StandingFakes fakes;
-    Harness h;
-    half(h, r + 0x02, 0x0004);
-    h.sets({reg::v0}).args({r}).call(func_802633B4, {{r + 0x18, 2}});
-    expect_steps({{fn::func_80252CF4, 0x0100088C}});
+    // The shock outranks the drop.
+    for (const auto& [input, action] : {std::pair{0x0004, 0x0100088Cu}, std::pair{0x0404, 0x20226u}}) {
+        SCOPED_TRACE(input);
+        gvda::testing::call_log().clear();
+        StandingFakes fakes;
+        Harness h;
+        half(h, r + 0x02, static_cast<int16_t>(input));
+        h.sets({reg::v0}).args({r}).call(func_802633B4, {{r + 0x18, 2}});
+        expect_steps({{fn::func_80252CF4, action}});
+    }
 }
 
 TEST(Group15_108, FacingSpeedAndAction) {

@@ -352,7 +352,11 @@ TEST(Group15_109, Lean) {
         int16_t intended, facing;
         float magnitude;
     };
-    for (const Case c : {Case{0x1000, 0, 20.0f}, Case{-0x3000, 0x1000, 31.0f}, Case{0x7000, -0x7000, 7.0f}}) {
+    // The last two: 21.596643 · 1.7 / 32 · cos is 0.99999994 (0x3F7FFFFF), truncated to 0, and
+    // -(25.808329 · 2.9 / 32 · sin) is 0.99999994 as well; the divisor over the cosine or sine taken
+    // first gives 1.0.
+    for (const Case c : {Case{0x1000, 0, 20.0f}, Case{-0x3000, 0x1000, 31.0f}, Case{0x7000, -0x7000, 7.0f},
+                         Case{0x14E0, 0, 21.596643447875977f}, Case{-0x1200, 0, 25.80832862854004f}}) {
         SCOPED_TRACE(c.intended);
         Harness h;
         plant_sine(h);

@@ -75,7 +75,7 @@ TEST(Group15_118, AnimationDrawState) {
     };
     const Case cases[] = {
         {0x0018, 0, 0, 2, 1, 1.0f, 12},     {0x0010, 4, 1, 3, 1, 1.5f, 40},  {0x0060, 8, 0, 4, 0, 0.75f, 12},
-        {0x0020, -3, 1, 1, 0, -2.0f, 40},
+        {0x0020, -3, 1, 1, 0, -2.0f, 40},     {0x0058, 0, 0, 2, 1, 1.0f, 12}, // the first kind bit wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);

@@ -305,6 +305,15 @@ TEST(Group15_120, SplineInSingleInTheWrittenOrder) {
     const Case cases[] = {
         {0.3f, {0x4313688A, 0x41355F92, 0x41CF61A1}, {0x42690000, 0xC263E667, 0x4108F5BC}},
         {0.75f, {0x434D9956, 0xC01A2AA8, 0x423EAAAB}, {0x42354000, 0xC258E000, 0x41980000}},
+        // t3 / 2 - t2 + k1 and -t2 / 2 + t - k3 left to right; regrouped on the right the point's x
+        // is 0x42F2600F and the direction's y 0xC243525B.
+        {0.101f, {0x42F2600E, 0x4183E3BB, 0x4190C70D}, {0x425923C0, 0xC243525C, 0x3FF03A60}},
+        // -t3 / 2 + t2 / 2 + t / 2 + k2 left to right; t2 / 2 + t / 2 first gives the point 0x434F400F
+        {0.7637746334075928f, {0x434F4010, 0xC0317B5D, 0x424197C9}, {0x4231BFD7, 0xC256AF57, 0x4199BD25}},
+        // -1.5 t2 + t + 1 left to right; t + 1 first gives the direction's x 0x421A0B2B
+        {0.8474337458610535f, {0x4359006E, 0xC099C9BC, 0x42539B51}, {0x421A0B27, 0xC247050C, 0x41A341A1}},
+        // u · u · u / 6 left to right; u / 6 first gives the point's y 0x4189E3F7
+        {0.064f, {0x42E8DBC0, 0x4189E3F6, 0x41865C8D}, {0x42539238, 0xC23ABB6F, 0x3EFD2A00}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);

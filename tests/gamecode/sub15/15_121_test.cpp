@@ -73,7 +73,10 @@ TEST(Group15_121, PointAboveSurface) {
                                            {101, 0, 0, 1},
                                            {0, 101, 0, 1},
                                            {0, 0, 101, 1},
-                                           {0, 99, 0, 0}}) {
+                                           {0, 99, 0, 0},
+                                           // x and y terms of 1e8 and -1e8 cancel first; summed on the
+                                           // right the z term of -2.44 is lost in their rounding
+                                           {-9900, 10000, 0.000244140625f, 1}}) {
         SCOPED_TRACE(::testing::Message() << c.x << " " << c.y << " " << c.z);
         Harness h;
         triangle(h, {100, 0, 0, 0, 100, 0, 0, 0, 100});

@@ -68,8 +68,10 @@ TEST(Group15_138, FadingObject) {
         float scale; // NaN: no scale set
         int deactivations;
         float vy_after;
+        float saved = 2.0f;
+        double rising_divisor = 254.0, falling_divisor = 127.0;
     };
-    // D1 = 254.0 (rising), D2 = 127.0 (falling); saved scale 2.0
+    // D1 = 254.0 (rising), D2 = 127.0 (falling); saved scale 2.0, unless given
     const Case cases[] = {
         {0, 2, 0, 0, 0, 10.0f, 233, static_cast<float>(233.0 / 127.0 * 2.0), 0, 10.0f},
         {0, 3, 0, 0, 0, 150.0f, 241, static_cast<float>(13.0 / 254.0 * 2.0), 0, 100.0f},
@@ -77,6 +79,12 @@ TEST(Group15_138, FadingObject) {
         {21, 0, 0, 0, 0, 10.0f, 0, NAN, 1, 10.0f},
         {9, 0, 10, -9, 0, 10.0f, 1, static_cast<float>(1.0 / 127.0 * 2.0), 1, 10.0f},
         {9, 0, 10, -8, 0, 10.0f, 2, static_cast<float>(2.0 / 127.0 * 2.0), 0, 10.0f},
+        // divided, then scaled: 0x3EEB056A and 0x3F38FDEF; the divisor over the saved scale first
+        // gives 0x3EEB056B and 0x3F38FDF0
+        {9, 0, 20, -3, 0, 10.0f, 17, static_cast<float>(17.0 / 111.10489119303996 * 3.0), 0, 10.0f, 3.0f, 254.0,
+         111.10489119303996},
+        {9, 0, 23, -3, 1, 10.0f, 20, static_cast<float>(234.0 / 971.4585627252034 * 3.0), 0, 10.0f, 3.0f,
+         971.4585627252034, 127.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer * 100 + c.opacity);
@@ -89,13 +97,13 @@ TEST(Group15_138, FadingObject) {
         with_active(h, c.timer);
         h.rdram.write_words(obj + 0x144, {static_cast<uint32_t>(c.variant)});
         h.rdram.write_f32(obj + 0x2C, 2.0f);
-        h.rdram.write_f32(obj + 0xF4, 2.0f);
+        h.rdram.write_f32(obj + 0xF4, c.saved);
         h.rdram.write_words(obj + 0x17C, {static_cast<uint32_t>(c.opacity)});
         h.rdram.write_words(obj + 0xF8, {static_cast<uint32_t>(c.step), static_cast<uint32_t>(c.rising)});
         h.rdram.write_f32(obj + 0xB0, c.vy);
         h.rdram.write_f32(obj + 0x12C, 0.75f);
-        h.rdram.write_f64(0x80337950, 254.0);
-        h.rdram.write_f64(0x80337958, 127.0);
+        h.rdram.write_f64(0x80337950, c.rising_divisor);
+        h.rdram.write_f64(0x80337958, c.falling_divisor);
         h.call(func_802AAC48, {{obj + 0xB0, 4}, {obj + 0xF4, 12}, {obj + 0x17C, 4}});
         EXPECT_EQ(move.calls().size(), c.timer == 0 ? 1u : 0u);
         EXPECT_EQ(drag.calls()[0].f12, 0.75f);

@@ -40,6 +40,7 @@ TEST(Group15_142, TurnThenAct) {
     };
     const Case cases[] = {
         {1, 0, 0, 0, 0, 0, 0, 9, 0, 1024, 0, 0, 0, 7},
+        {1, 2, 0, 0, 0, 0, 0, 9, 0, 1024, 0, 0, 0, 7}, // variant 1 outranks a health of 2
         {0, 3, 0, 1, 0, 0, 0, 9, 0, 1024, 1, 0, 0, 7},
         {0, 2, 1, 0, 1, 0, 0, 3, 0x1000, 768, 2, 4, 0, 7},
         {0, 1, 1, 0, 1, 0, 0, 3, 0x2000, 512, 1, 4, 0, 7},
@@ -70,6 +71,7 @@ TEST(Group15_142, TurnThenAct) {
         EXPECT_EQ(h.rdram.word(obj + 0xF8), static_cast<uint32_t>(c.step == 0 ? 0 : c.counter_after));
         EXPECT_EQ(h.rdram.word(obj + 0xF4), c.flags_after);
         EXPECT_EQ(action_of(h), c.action_after);
+        EXPECT_EQ(end.calls().size(), c.step >= 2 ? 1u : 0u); // asked only past the first two steps
     }
 }
 

@@ -126,7 +126,8 @@ TEST(Group15_146, JumpAction) {
         float speed;
     };
     for (const Case c : {Case{1, 5, 0, 1, 1, 1, false, 0.0f}, Case{1, 5, 0, 0, 1, 6, false, 0.0f}, Case{0, 0, 0x53, 0, 0, 6, true, 10.0f},
-                         Case{0, 3, 0x40, 0, 1, 6, false, 10.0f}, Case{0, 3, 0x04, 0, 0, 6, false, 10.0f}}) {
+                         Case{0, 3, 0x40, 0, 1, 6, false, 10.0f}, Case{0, 3, 0x04, 0, 0, 6, false, 10.0f},
+                         Case{1, 0, 0x53, 0, 1, 6, false, 0.0f}}) { // landing on a first frame: no new jump
         SCOPED_TRACE(c.sub * 100 + c.timer);
         Fake<fn::func_802A05B4> a;
         Fake<fn::func_802A05D4> b;

@@ -113,11 +113,14 @@ TEST(Group15_147, TiltingPlatform) {
         float px, pz;
         std::array<float, 3> target;
         bool carries;
+        uint32_t square = 0; // the squared length's bits, when given
     };
     const Case cases[] = {
         {"free", false, 1, 30.0f, 40.0f, {0.0f, 1.0f, 0.0f}, false},
         {"first frame on it", true, 0, 0.0f, 0.0f, {0.0f, 1.0f, 0.0f}, false},
         {"second frame on it", true, 1, 300.0f, 400.0f, {300.0f / 707.10678f, 500.0f / 707.10678f, 400.0f / 707.10678f}, true},
+        // x² + 500² + z² left to right; the last two summed first give 0x48C2E21A
+        {"off the grid", true, 0, 370.4f, 109.2f, {0.5862985f, 0.7914397f, 0.1728504f}, false, 0x48C2E219},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,7 +136,11 @@ TEST(Group15_147, TiltingPlatform) {
                 swc1(rdram, gpr(ctx, reg::a1) + 4 * i, lwc1(rdram, gpr(ctx, reg::a2) + 4 * i) * k);
             }
         });
-        Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
+        std::vector<uint32_t> squares;
+        Fake<fn::func_80323A50> root([&](uint8_t*, velkor_context* ctx) {
+            squares.push_back(f32_to_bits(get_f32(ctx, 12)));
+            set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12)));
+        });
         std::vector<float> targets;
         Fake<fn::func_802BCFC4> approach([&](uint8_t*, velkor_context* ctx) {
             targets.push_back(get_f32(ctx, 12));
@@ -152,6 +159,9 @@ TEST(Group15_147, TiltingPlatform) {
         h.rdram.write_words(obj + 0x10C, {c.carried_before});
         h.call(func_802BD058, {{obj + 0xF4, 12}, {obj + 0x10C, 4}, {obj + 0x50, 4}});
         EXPECT_EQ(h.rdram.word(obj + 0x10C), c.standing ? 1u : 0u);
+        if (c.square != 0) {
+            EXPECT_EQ(squares, std::vector<uint32_t>{c.square});
+        }
         ASSERT_EQ(targets.size(), 3u);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(targets[i], c.target[i], 1e-6) << i;

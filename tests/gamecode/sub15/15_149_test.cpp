@@ -236,6 +236,9 @@ TEST(Group15_149, HeightFollowsInsideTheBand) {
         {500.0f, 20.0f, 1519.5f, 0.0f, 4, 1515.5f},
         {500.0f, 20.0f, 600.0f, 601.0f, 4, 601.0f},
         {134217728.0f, 7.0f, 134218720.0f, 0.0f, 4, 134218720.0f},
+        // The lower bound 2^27 - 100 - 1 left to right is 134217632 (0x4CFFFFF4), the y itself: outside;
+        // 100 + 1 first gives 134217624 (0x4CFFFFF3).
+        {134217728.0f, 1.0f, 134217632.0f, 0.0f, 4, 134217632.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);

@@ -168,6 +168,7 @@ TEST(Group15_152, RoutedWalker) {
         int32_t action_after, index_after, frames_after;
         float speed_after;
         std::vector<Expected> middle;
+        float z = -250.75f;
     };
     const Expected turn{fn::func_802C85A4};
     const Case cases[] = {
@@ -184,6 +185,9 @@ TEST(Group15_152, RoutedWalker) {
         {"past the turn point", 2, 5, 0, 0, 800.5f, 0, 1, 3, 0, 0, 12.0f, {{fn::func_8029F514, {0, bits(2.0f)}}}},
         {"second turn done", 3, 5, 0, 0, 800.5f, 1, 1, 0, 0, 0, 9.0f, {turn}},
         {"another action", 4, 5, 0, 0, 800.5f, 1, 1, 4, 0, 0, 9.0f, {}},
+        // The point ahead summed left to right: x 0x447E1E4C, z 0xC4A86188 (the two offsets summed
+        // first give 0x447E1E4B and 0xC4A86189).
+        {"a point ahead off the grid", 4, 5, 0, 0, 1000.3f, 1, 1, 4, 0, 0, 9.0f, {}, -1462.54f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,7 +208,7 @@ TEST(Group15_152, RoutedWalker) {
         h.rdram.write_words(obj + 0x10C, {static_cast<uint32_t>(c.index), static_cast<uint32_t>(c.frames)});
         h.rdram.write_words(obj + 0x118, {77});
         h.rdram.write_f32(obj + 0xA0, c.x);
-        h.rdram.write_f32(obj + 0xA8, -250.75f);
+        h.rdram.write_f32(obj + 0xA8, c.z);
         h.rdram.write_f32(obj + 0xB8, 9.0f);
         h.call(func_802C863C, {object_bytes});
         std::vector<Expected> calls = {{fn::func_802A2320}};
@@ -215,7 +219,7 @@ TEST(Group15_152, RoutedWalker) {
             calls.push_back({fn::func_802BED7C, {1}});
         }
         calls.push_back({fn::func_802CA568, {0x803378A4, static_cast<uint32_t>(static_cast<int32_t>(c.x))}});
-        calls.push_back({fn::func_802CA568, {0x803378AC, static_cast<uint32_t>(-250)}});
+        calls.push_back({fn::func_802CA568, {0x803378AC, static_cast<uint32_t>(static_cast<int32_t>(c.z))}});
         expect_calls(calls);
         EXPECT_EQ(word_s(h, obj + 0x14C), c.action_after);
         EXPECT_EQ(word_s(h, obj + 0x10C), c.index_after);
@@ -223,7 +227,7 @@ TEST(Group15_152, RoutedWalker) {
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), c.speed_after);
         EXPECT_EQ(word_s(h, obj + 0x118), 0);
         EXPECT_EQ(h.rdram.f32(obj + 0x100), c.x + entry(3515) * 60.0f + entry(443) * 100.0f);
-        EXPECT_EQ(h.rdram.f32(obj + 0x104), -250.75f + entry(4539) * 60.0f + entry(1467) * 100.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0x104), c.z + entry(4539) * 60.0f + entry(1467) * 100.0f);
     }
 }
 

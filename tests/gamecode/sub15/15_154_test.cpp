@@ -91,6 +91,9 @@ TEST(Group15_154, CoordinateFromRadiusAndAngle) {
         {100.0f, 0xFFFFC000, 20, 20},
         {10.0f, 0x8000, -300, -309},      // -309.5
         {40000.0f, 0, 0, -25536},         // 40000 as s16
+        // r + 1000 rounds to 4194304.0 (to even), + 0.5: 4194304.5, the low half 0; with 1000.5
+        // added at once it rounds to 4194305.0, the low half 1
+        {4193304.25f, 0, 1000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.radius << " " << c.angle << " " << c.base);
@@ -138,6 +141,11 @@ TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
         EXPECT_EQ(alpha(mode, 2, mode == 1 ? 15 : 0, 16, -10.0), 0xFFu);
         EXPECT_EQ(alpha(mode, 0xFF, 15, 16, 255.0), mode == 1 ? 255u : 0u);
     }
+    // The constant times the frames, then the division, each rounded in double: mode 1 gives
+    // 50.50000000000001 (51), mode 0 4.500000000000001 (5); the quotient of the frames taken first
+    // gives 50.5 and 4.5, rounded to the even 50 and 4.
+    EXPECT_EQ(alpha(1, 2, 8, 20, 119.93750000000001), 51u);
+    EXPECT_EQ(alpha(0, 2, 12, 15, 31.500000000000004), 5u);
     // the two constants belong to their modes
     Harness h;
     h.rdram.write_f64(0x80338000, 100.0);

@@ -53,6 +53,7 @@ TEST(Group15_155, AlphaFadesWithHeight) {
         {121, 299.0f, 400.0, 120},    // 120.2525
         {200, 100.0f, 1.0, 0xFF},     // negative
         {200, 250.0f, 100.0, 0},      // exactly 0: 200 - 80 * 250 / 100
+        {175, 10.0f, 10.576923076923075, 123}, // 175 - 55 · 10 / d: 123.0; with 10 / d first, 122.99999999999999
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.alpha << " at " << c.height);

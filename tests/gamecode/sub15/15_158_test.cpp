@@ -158,6 +158,12 @@ TEST(Group15_158, DisplacementAtAPoint) {
         {"behind the front", 30.0f, 40.0f, 9.0f, 2.0, 0x7FFF},
         {"scaled in double", 0.1f, 40.0f, 40.0f, 3.0, 0x7FFF},
         {"off-centre", 30.0f, 40.0f, 9.0f, 2.0, 0x7FFF, 3.0f, -4.5f},
+        // The size over the scale, then times the coordinate: the squared distance 0x4442F1E5; the scale
+        // over the coordinate first gives 0x4442F1E3 (x) and 0x4442F1E6 (y).
+        {"scaled point rounded once per step", 0.584f, 0.306f, 53.81f, 2.5, 0x7FFF},
+        // 0.3 · 0.75, then times the phase left: the angle 0x40DB7BD3; 0.75 times the phase left first
+        // gives 0x40DB7BD4.
+        {"wave angle rounded per step", 0.253f, 0.472f, 32.99f, 3.0, 0x7FFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

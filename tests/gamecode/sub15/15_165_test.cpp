@@ -128,6 +128,12 @@ TEST(Group15_165, CounterWatch) {
     h.rdram.write_f64(0x803383C0, 300.5);
     h.call(func_802E33B8, {{0x803325F0, 1}});
     EXPECT_EQ(h.rdram.byte(0x803325F0), 1u);
+    // A reset frame only clears the count, even against a limit of 0.
+    half(h, 0x8033B26A, -1);
+    h.rdram.write_f64(0x803383C0, 0.0);
+    h.call(func_802E33B8, {{0x803325FC, 4}});
+    EXPECT_EQ(h.rdram.word(0x803325FC), 0u);
+    EXPECT_EQ(h.rdram.byte(0x803325F0), 1u);
 }
 
 TEST(Group15_165, StatusText) {

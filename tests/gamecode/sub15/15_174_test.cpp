@@ -129,6 +129,7 @@ TEST(Group15_174, HoveringGuard) {
     };
     const Case cases[] = {
         {"state 0, bounced", 0, 0x201, 0, 0x4567, 2.0f, {{fn::func_802A3268}, {fn::func_802FE988}}},
+        {"bounced off the floor: the bounce only", 0, 0x208, 0, 0x4567, 2.0f, {{fn::func_802A3268}, {fn::func_802FE988}}},
         {"state 1, in water", 0x0007, 0x40, 1, 0x100, 6.0f, {{fn::func_802FEB00}}},
         {"state 2", 0, 0x180, 2, 0x100, 2.0f, {{fn::func_802FED50}}},
         {"state 3, on the floor", 0, 0x08, 3, 0x100, 6.0f, {{fn::func_802FEF18}}},

@@ -159,6 +159,14 @@ TEST(Group15_186, EnvelopeSustainThenRelease) {
     s = step(h); // the release resumes: below 100 ends it
     EXPECT_EQ(s.state, 0u);
     EXPECT_EQ(s.level, 0);
+    // A sustain level below 100 is held as well, not taken for the end.
+    Harness k;
+    plant_envelope(k, 6, 0, {-1, 0}, 48, 500);
+    half(k, env + 6, 1000);
+    EXPECT_EQ(step(k).level, 500);
+    s = step(k);
+    EXPECT_EQ(s.state, 8u);
+    EXPECT_EQ(s.level, 48);
 }
 
 TEST(Group15_186, EnvelopeEdges) {
@@ -302,7 +310,9 @@ TEST(Group15_186, PlayerStopped) {
         uint32_t side0, side1;
         uint32_t side_after;
     };
-    for (const Case c : {Case{2, 3, 7, 9, 1}, Case{1, 0, 8, 7, 0}, Case{4, 1, 8, 9, 5}, Case{0, 2, 9, 9, 5}}) {
+    // The last: a bank on both sides is side 0's.
+    for (const Case c : {Case{2, 3, 7, 9, 1}, Case{1, 0, 8, 7, 0}, Case{4, 1, 8, 9, 5}, Case{0, 2, 9, 9, 5},
+                         Case{2, 3, 7, 7, 1}}) {
         SCOPED_TRACE(c.sequence_state);
         Fake<fn::func_8031BCD0> channels;
         Fake<fn::func_8031A368> voices;

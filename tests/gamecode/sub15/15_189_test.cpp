@@ -183,29 +183,34 @@ TEST(Group15_189, RotationElementsInTheWrittenGrouping) {
     Fake<fn::func_80325480> sine([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sin(get_f32(ctx, 12))); });
     Fake<fn::func_80325310> cosine([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::cos(get_f32(ctx, 12))); });
     Fake<fn::func_80329550> ident(identity);
-    Harness h;
-    const float factor = 0.017453292f, angle = 67.3f;
-    h.rdram.write_f32(0x80338D70, factor);
-    h.stack_args({f32_to_bits(-0.9f)});
-    h.args({matrix, f32_to_bits(angle), f32_to_bits(1.3f), f32_to_bits(2.7f)});
-    h.call(func_803256E0, {{matrix, 64}, {0x803670E0, 4}, {gvda::testing::stack_top + 8, 12}});
-    ASSERT_EQ(sine.calls().size(), 1u);
-    ASSERT_EQ(cosine.calls().size(), 1u);
-    const float a = angle * factor;
-    EXPECT_EQ(f32_to_bits(sine.calls()[0].f12), f32_to_bits(a));
-    EXPECT_EQ(f32_to_bits(cosine.calls()[0].f12), f32_to_bits(a));
-    const float s = std::sin(a), c = std::cos(a), t = 1.0f - c;
-    const float length = std::sqrt(1.3f * 1.3f + 2.7f * 2.7f + -0.9f * -0.9f);
-    const float x = 1.3f / length, y = 2.7f / length, z = -0.9f / length;
-    const float want[3][3] = {{x * x + (1.0f - x * x) * c, x * y * t + z * s, x * z * t - y * s},
-                              {x * y * t - z * s, y * y + (1.0f - y * y) * c, y * z * t + x * s},
-                              {x * z * t + y * s, y * z * t - x * s, z * z + (1.0f - z * z) * c}};
-    for (int r = 0; r < 3; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(h.rdram.word(matrix + 16 * r + 4 * k), f32_to_bits(want[r][k])) << r << k;
+    // At 140.7 degrees each off-diagonal product a · b · t rounds apart from a · (b · t).
+    for (const float angle : {67.3f, 140.7f}) {
+        SCOPED_TRACE(angle);
+        Harness h;
+        const float factor = 0.017453292f;
+        h.rdram.write_f32(0x80338D70, factor);
+        h.stack_args({f32_to_bits(-0.9f)});
+        h.args({matrix, f32_to_bits(angle), f32_to_bits(1.3f), f32_to_bits(2.7f)});
+        const auto sines = sine.calls().size(), cosines = cosine.calls().size();
+        h.call(func_803256E0, {{matrix, 64}, {0x803670E0, 4}, {gvda::testing::stack_top + 8, 12}});
+        ASSERT_EQ(sine.calls().size(), sines + 1);
+        ASSERT_EQ(cosine.calls().size(), cosines + 1);
+        const float a = angle * factor;
+        EXPECT_EQ(f32_to_bits(sine.calls().back().f12), f32_to_bits(a));
+        EXPECT_EQ(f32_to_bits(cosine.calls().back().f12), f32_to_bits(a));
+        const float s = std::sin(a), c = std::cos(a), t = 1.0f - c;
+        const float length = std::sqrt(1.3f * 1.3f + 2.7f * 2.7f + -0.9f * -0.9f);
+        const float x = 1.3f / length, y = 2.7f / length, z = -0.9f / length;
+        const float want[3][3] = {{x * x + (1.0f - x * x) * c, x * y * t + z * s, x * z * t - y * s},
+                                  {x * y * t - z * s, y * y + (1.0f - y * y) * c, y * z * t + x * s},
+                                  {x * z * t + y * s, y * z * t - x * s, z * z + (1.0f - z * z) * c}};
+        for (int r = 0; r < 3; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(h.rdram.word(matrix + 16 * r + 4 * k), f32_to_bits(want[r][k])) << r << k;
+            }
         }
+        EXPECT_EQ(h.rdram.f32(matrix + 0x3C), 1.0f);
     }
-    EXPECT_EQ(h.rdram.f32(matrix + 0x3C), 1.0f);
 }
 
 TEST(Group15_189, ScaleAndIdentityMatrices) {

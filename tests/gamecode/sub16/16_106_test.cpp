@@ -31,11 +31,13 @@ TEST(Group16_106, AttackBitsByState) {
         uint32_t bits;
     } cases[] = {
         {"punch in front", 0x00800380, 0x100000, 100, 0, 0, 0, 0, 0, 0, 2},
+        {"punch in front, fast: not also a fast attack", 0x00800380, 0x100000, 100, 0, 0, 0, 30, 0, 0, 2},
         {"punch just outside", 0x00800380, 0x100000, 10923, 0, 0, 0, 0, 0, 0, 0},
         {"two windows: the last wins", 0x00800457, 0x700000, 0, 0, 0, 0, 0, 0, 0, 8},
         {"kick to the side", 0x018008AC, 0x400000, 16384, 0, 0, 0, 0, 0, 0, 8},
         {"kick behind", 0x018008AC, 0x400000, 16385, 0, 0, 0, 0, 0, 0, 0},
         {"falling stomp", 0x008008A9, 0, 0, 0, 0, -1, 0, 0, 0, 1},
+        {"falling stomp, fast: not also a fast attack", 0x008008A9, 0, 0, 0, 0, -1, 30, 0, 0, 1},
         {"rising: no stomp", 0x108008A4, 0, 0, 0, 0, 1, 0, 0, 0, 0},
         {"ground pound first phase", 0x0080023C, 0, 0, 0, 0, -1, 0, 0, 0, 1},
         {"ground pound later phase", 0x18800238, 0, 0, 0, 1, -1, 0, 0, 0, 0},
@@ -130,11 +132,14 @@ TEST(Group16_106, PushApartSetsHeadingsSpeedsAndTheNextState) {
         uint32_t code, result;
         int16_t yaw_after;
         float speed_after;
+        float r = 53.0f; // the object's radius
     } cases[] = {
         {0x5000, 0x00000000, 0x00020465, 0x5000, 5.0f},
         {0x5001, 0x00000000, 0x00020464, -0x2FFF, -5.0f},
         {0x1000 - 0x4000, 0x00000800, 0x010208B1, 0x1000 - 0x4000, 5.0f},
         {-0x4000, 0x00000800, 0x010208B0, 0x4000, -5.0f},
+        // 3 · 40 / 53 is 0x4010E7D9; 3 · (40 / 53) would be 0x4010E7DA
+        {0x5000, 0x00000000, 0x00020465, 0x5000, 5.0f, 40.0f},
     };
     for (const Case& c : cases) {
         std::vector<int16_t> headings = {c.new_heading, 0x0123};
@@ -166,18 +171,18 @@ TEST(Group16_106, PushApartSetsHeadingsSpeedsAndTheNextState) {
         h.rdram.write_f32(obj + 0xA8, 40.0f);
         h.rdram.write_f32(obj + 0xB8, 2.0f);
         h.rdram.write_words(obj + 0xC8, {0x2000});
-        h.rdram.write_f32(obj + 0x1F8, 53.0f);
+        h.rdram.write_f32(obj + 0x1F8, c.r);
         h.args({ps}).sets({reg::v0}).call(func_8024CE08, {player_area, objects});
         EXPECT_EQ(h.v0(), c.result) << c.new_heading;
         ASSERT_EQ(fill.calls().size(), 2u);
         EXPECT_EQ(bits_to_f32(fill.calls()[0].a[3]), 7.0f);
         EXPECT_EQ(fill.calls()[0].stack[0], 0x1000u);
-        EXPECT_EQ(bits_to_f32(fill.calls()[0].stack[1]), 3.0f); // 3r / 53
+        EXPECT_EQ(bits_to_f32(fill.calls()[0].stack[1]), 3.0f * c.r / 53.0f);
         EXPECT_EQ(bits_to_f32(fill.calls()[0].stack[2]), 52.0f);
         EXPECT_EQ(bits_to_f32(fill.calls()[1].a[1]), 30.0f);
         EXPECT_EQ(fill.calls()[1].stack[0], 0x2000u);
-        EXPECT_EQ(bits_to_f32(fill.calls()[1].stack[1]), 1.0f); // 53 / r
-        EXPECT_EQ(bits_to_f32(fill.calls()[1].stack[2]), 105.0f);
+        EXPECT_EQ(bits_to_f32(fill.calls()[1].stack[1]), 53.0f / c.r);
+        EXPECT_EQ(bits_to_f32(fill.calls()[1].stack[2]), 52.0f + c.r);
         EXPECT_EQ(angle.calls()[0].f12, 4.0f); // velocity z first
         EXPECT_EQ(angle.calls()[0].f14, 3.0f);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(ps + 0x2E)), c.yaw_after);

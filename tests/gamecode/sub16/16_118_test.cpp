@@ -127,6 +127,16 @@ TEST(Group16_118, VelocityFromSpeedPitchAndYaw) {
     EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x48), 8.0f);
     EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x4C), 5.0f);
     EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x50), 0.0f);
+    // cos(pitch) · speed · sin or cos(yaw) left to right: x 0x3ED7D06C, z 0x3F7EF391; the speed
+    // times the yaw's factor first gives 0x3ED7D06D and 0x3F7EF390.
+    h.rdram.write_f32(0x80386000 + 4 * (0x100 + 1024), 0.312f);
+    h.rdram.write_f32(0x80386000 + 4 * 0x400, 0.193f);
+    h.rdram.write_f32(0x80386000 + 4 * (0x400 + 1024), 0.456f);
+    h.rdram.write_f32(ps + 0x54, 7.0f);
+    h.args({ps}).call(func_80256CD8, {player_area});
+    EXPECT_EQ(h.rdram.word(ps + 0x48), 0x3ED7D06Cu);
+    EXPECT_EQ(h.rdram.f32(ps + 0x4C), 3.5f);
+    EXPECT_EQ(h.rdram.word(ps + 0x50), 0x3F7EF391u);
 }
 
 TEST(Group16_118, TextWidth) {

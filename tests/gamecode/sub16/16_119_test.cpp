@@ -67,8 +67,9 @@ TEST(Group16_119, StoppingStateChoice) {
 }
 
 TEST(Group16_119, HeadPitchFromTheSlope) {
+    // The last: 1.2780899 · -2848 / 40 is -91.0 exactly; the slope over 40 first gives -90.99999.
     for (auto [slope, speed, expected] : {std::tuple{2048, 10.0f, 0xFFFFFE00u}, std::tuple{-100, 10.0f, 25u},
-                                          std::tuple{-100, 10.5f, 26u}}) {
+                                          std::tuple{-100, 10.5f, 26u}, std::tuple{-2848, 1.2780898809432983f, 91u}}) {
         Fake<fn::func_80252000> pitch([slope](uint8_t*, velkor_context* c) { answer(nullptr, c, static_cast<uint32_t>(slope)); });
         Harness h;
         h.rdram.write_f32(ps + 0x54, speed);
@@ -221,6 +222,26 @@ TEST(Group16_119, SlideFrameTurnsTheFacingWithTheSlide) {
     }
 }
 
+// accel · steep · sin left to right: (4 + 4.46 · 0.5830952 · 0.983) · 0.5 is 0x4051CDFB; steep · sin
+// first gives 0x4051CDFC. With the cosine 0.1852, z is (6 + 4.46 · 0.5830952 · 0.1852) · 0.5, 0x404F6987;
+// steep · cos first gives 0x404F6988.
+TEST(Group16_119, SlideAccelerationInTheWrittenOrder) {
+    Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0x4000); });
+    Fake<fn::func_8025570C> current;
+    Fake<fn::func_8025580C> belt;
+    Harness h;
+    plant_quarters(h);
+    h.rdram.write_f32(sines + 4 * 0x400, 0.983f);
+    h.rdram.write_f32(sines + 4 * (0x400 + 1024), 0.1852f);
+    plant_floor(h, 0, 0.3f, 0, 0.5f);
+    set_s16(h, ps + 0x2E, 0x4000);
+    h.rdram.write_f32(ps + 0x58, 4.0f);
+    h.rdram.write_f32(ps + 0x5C, 6.0f);
+    h.args({ps, f32_to_bits(4.46f), f32_to_bits(0.5f)}).call(func_8026440C, {player_area});
+    EXPECT_EQ(h.rdram.word(ps + 0x58), 0x4051CDFBu);
+    EXPECT_EQ(h.rdram.word(ps + 0x5C), 0x404F6987u);
+}
+
 TEST(Group16_119, SlideFrameLimitsTheComponentsButNotTheSpeed) {
     Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0x4000); });
     Fake<fn::func_8025570C> current;
@@ -245,11 +266,21 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         float speed_before, fx, fz;
         float accel, decay;
         float fx_after, fz_after;
+        float magnitude = 32.0f;
+        uint32_t fx_bits = 0, decay_bits = 0; // when given, the exact steered x and decay
     } cases[] = {
         {"straight on, class 20", 20, 0, 5, 0, 10, 8, 0.9f + 0.1f, 0, 10},
         {"against the slide", 19, -0x8000, 50, 0, 10, 10, 0.2f - 0.4f * 0.75f, 0, 10},
         {"against, moving backwards", 21, -0x8000, -50, 0, 10, 5, 0.7f - 0.3f, 0, 10},
         {"across: steered at the same speed", 0, 0x4000, 5, 0, 10, 7, 0.6f, 1.0049875f, 9.949372f},
+        // the steer of z, 0.1 · s · x · intent left to right; x · intent first gives 0x3F9F171B
+        {"across at part intent", 0, 0x4000, 5, 0, 17.4f, 7, 0.6f, 1.2428929f, 17.355553f, 22.8f, 0x3F9F171D},
+        // the decay 0.2 + 0.4 · c · intent left to right; c · intent first gives 0xBC6147A0
+        {"against at part intent", 19, -0x8000, 50, 0, 10, 10, -0.01375f, 0, 10, 22.8f, 0, 0xBC6147B0},
+        // at 0x1230: 0.1 · s · z · intent and 0.1 · s · x · intent left to right give the x 0x41615320;
+        // s · z, z · intent, s · x or x · intent first give 0x4161531F or 0x4161531E
+        {"at an angle, part intent", 0, 0x1230, 5, 13.55f, 12.46f, 7, 0.6f + 0.2f * 0.7985f * 0.7125f, 14.082794f,
+         11.854496f, 22.8f, 0x41615320},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8025177C> floor_class([&](uint8_t*, velkor_context* ctx) { answer(nullptr, ctx, c.cls); });
@@ -261,9 +292,11 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         h.rdram.plant_table<float>(0x80336A80, {0.5f, 0.3f, 0.1f, 0.9f, 0.2f, 0.6f, 0.3f, 0.7f, 0.1f, 0.1f});
         h.rdram.write_f32(0x80336A80, 0.4f);
         h.rdram.write_f32(0x80336A84, 0.2f);
+        h.rdram.write_f32(sines + 4 * 0x123, 0.602f);          // sine at 0x1230
+        h.rdram.write_f32(sines + 4 * (0x123 + 1024), 0.7985f); // cosine at 0x1230
         set_s16(h, ps + 0x24, c.intended);
         set_s16(h, ps + 0x38, 0);
-        h.rdram.write_f32(ps + 0x20, 32.0f);
+        h.rdram.write_f32(ps + 0x20, c.magnitude);
         h.rdram.write_f32(ps + 0x54, c.speed_before);
         h.rdram.write_f32(ps + 0x58, c.fx);
         h.rdram.write_f32(ps + 0x5C, c.fz);
@@ -273,6 +306,12 @@ TEST(Group16_119, SlideSteeringAndFriction) {
         EXPECT_FLOAT_EQ(bits_to_f32(slide.calls()[0].a[2]), c.decay) << c.what;
         EXPECT_NEAR(h.rdram.f32(ps + 0x58), c.fx_after, 1e-5) << c.what;
         EXPECT_NEAR(h.rdram.f32(ps + 0x5C), c.fz_after, 1e-5) << c.what;
+        if (c.fx_bits != 0) {
+            EXPECT_EQ(h.rdram.word(ps + 0x58), c.fx_bits) << c.what;
+        }
+        if (c.decay_bits != 0) {
+            EXPECT_EQ(slide.calls()[0].a[2], c.decay_bits) << c.what;
+        }
         EXPECT_EQ(h.v0(), 1u) << c.what; // 1.0 is below the stop speed 2.0
         ASSERT_EQ(stop_speed.calls().size(), 1u);
         EXPECT_EQ(bits_to_f32(stop_speed.calls()[0].a[1]), 0.0f);
@@ -336,6 +375,8 @@ TEST(Group16_119, BodyTiltWhileRunning) {
         {72, 5, -0x0600, 0, {0, 2000}, {850, 976}}, // roll 640 approached by 1024
         {72, -3, 0, 0, {100, 0}, {0, 0}}, // pitch not below 0
         {5, 40, 0x0600, 0, {300, 300}, {0, 0}},
+        // 1.0121837 · -1067 / 12 is -90.0 exactly; -1067 / 12 first gives -89.99999, a roll of 89
+        {72, 1.012183666229248f, -1067, 0, {0, 0}, {172, 90}},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8037A860> step(approach);

@@ -151,7 +151,8 @@ TEST(Group16_124, GlideThroughTheAir) {
         int16_t path;
         uint32_t landing;
         int16_t pitch_after;
-    } cases[] = {{1, 0, 1000, 0x00020461, 7144}, {0, 0, 9000, 0x00020463, 12288}, {0, 1, 1000, 0x00020463, 0x55}};
+    } cases[] = {{1, 0, 1000, 0x00020461, 7144}, {0, 0, 9000, 0x00020463, 12288}, {0, 1, 1000, 0x00020463, 0x55},
+                 {0, 0, -1000, 0x00020463, 5144}}; // a path below the level: the angle is an s16
     for (const Case& c : cases) {
         Fake<fn::func_80251120> once;
         Fake<fn::func_8026D1B0> air([&](uint8_t*, velkor_context* ctx) { answer(ctx, c.air_code); });

@@ -454,6 +454,14 @@ TEST(Group16_133, TheFocusAndEyeHeightFollowTheFloorsAndLifts) {
     // the line is sampled at 0.25, 0.5 and 0.75
     EXPECT_EQ(k.between.calls().size(), 3u);
     EXPECT_EQ(k.between.calls()[2].a[3], f32_to_bits(0.75f));
+    // y + 125 + lift left to right: -103.9 + 125 + 7.7 is 0x41E66666; 125 + 7.7 first gives 0x41E66664
+    FollowKit off;
+    off.h.rdram.write_f32(target + 8, -103.9f);
+    off.focus_lift = 7.7f;
+    off.probe = 1;
+    off.measures = {{1000.0f, 0, 0}};
+    off.call();
+    EXPECT_EQ(off.h.rdram.word(view + 8), 0x41E66666u);
 }
 
 TEST(Group16_133, AHigherFloorOnTheLineLiftsTheEyeWhenTheFocusCannotSeeOverIt) {

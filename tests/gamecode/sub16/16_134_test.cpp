@@ -247,6 +247,8 @@ TEST(Group16_134, OverheadOverFloorTenTiltsDownAsTheEyeTrails) {
         {1000.0f, -600, 400.0f, 0x0800 - 4096}, // s = (1000 - 800 - 600) / 400
         {2000.0f, 0, 400.0f, 0x0800 + 4096},    // at most 1
         {700.0f, 0, 300.0f, 0x0800 - 1365},     // -1365.33 truncates toward 0
+        // (97.209068 - 800) - 600 rounds twice: s · 4096 is -4756.1; 800 - -600 first gives -4755.9
+        {97.20906829833984f, -600, 1122.0f, 0x0800 - 4756},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.dist << " " << c.zoom << " " << c.scale);
@@ -361,6 +363,20 @@ TEST(Group16_134, FixedPointHeightsFollowTheProbeFloorAndTheLift) {
         EXPECT_EQ(k.yaw_between.calls()[0].a[0], view + 4);
         EXPECT_EQ(k.yaw_between.calls()[0].a[1], view + 0x10);
     }
+    // Off the grid, each sum in the written order: the probe 50 above fy + 0.25 (ey - fy) + 300 is
+    // 0x439A5CCD (0x439A5CCE with the share and 300 summed first), the focus goal -103.9 + 125 +
+    // 7.7 is 0x41E66666 (0x41E66664 with 125 + 7.7 first).
+    ViewKit k;
+    k.set_target(-1280.0f, -103.9f, 2240.0f);
+    k.focus(9.0f, -273.3f, 9.0f);
+    k.eye(-1280.0f + 300.0f, 400.0f, 1740.0f);
+    k.lift_focus = 7.7f;
+    k.points = {{-980.0f, 654.8f, 1740.0f}};
+    k.fixed();
+    ASSERT_EQ(k.floor_fake.calls().size(), 1u);
+    EXPECT_EQ(f32_to_bits(k.floor_fake.calls()[0].f14), 0x439A5CCDu);
+    ASSERT_EQ(k.approach_f.calls().size(), 1u);
+    EXPECT_EQ(k.approach_f.calls()[0].a[1], 0x41E66666u);
 }
 
 TEST(Group16_134, ModeSeventeenStoresTheFixedPointYaw) {

@@ -204,6 +204,12 @@ TEST(Group16_138, ApproachSignAndDistance) {
     h.args({obj, other}).sets_float({0}).call(func_8029E2F8);
     EXPECT_EQ(root.calls()[0].f12, 169.0f);
     EXPECT_EQ(h.f0(), 13.0f);
+    // x² + y² + z² left to right is 0x465CF8D7; y² + z² first gives 0x465CF8D8
+    h.rdram.write_f32(other + 0xA0, 99.8f);
+    h.rdram.write_f32(other + 0xA4, -58.1f);
+    h.rdram.write_f32(other + 0xA8, 28.4f);
+    h.args({obj, other}).sets_float({0}).call(func_8029E2F8);
+    EXPECT_EQ(f32_to_bits(root.calls().back().f12), 0x465CF8D7u);
 }
 
 TEST(Group16_138, FloorAlignmentOnlyWithAFloor) {

@@ -174,6 +174,11 @@ TEST(Group16_141, EffectStrengthIsMeasuredFromTheEye) {
     plant_vec(h, 0x80300000, 1000, -500, 4500); // 2500 straight ahead
     EXPECT_EQ(strength(h, 400, 3000, 0x80300000), 300u);
     EXPECT_EQ(strength(h, 400, 2500, 0x80300000), 0u);
+    // the squared distance summed left to right: 0x465CF8D7 (y² + z² first: 0x465CF8D8)
+    plant_vec(h, eye, 0, 0, 0);
+    plant_vec(h, 0x80300000, 99.8f, -58.1f, 28.4f);
+    strength(h, 400, 3000, 0x80300000);
+    EXPECT_EQ(f32_to_bits(m.root.calls().back().f12), 0x465CF8D7u);
 }
 
 TEST(Group16_141, TheStrongestEffectOfTheFrameIsKept) {

@@ -224,6 +224,20 @@ TEST(Group16_149, TheFollowedRecordPlacesFocusAndEye) {
     }
 }
 
+// -(size · 1000 · 0.5 / d) left to right: size 9.9 over 311 gives 0xC17EA992 (0.5 / d first:
+// 0xC17EA991); size 5e35 overflows at size · 1000, -inf (1000 · 0.5 first: -6.25e35).
+TEST(Group16_149, TheEyeOffsetIsScaledInTheWrittenOrder) {
+    for (const auto& [size, divisor, z] : {std::tuple{9.9f, 311.0f, 0xC17EA992u}, std::tuple{5e35f, 400.0f, 0xFF800000u}}) {
+        SCOPED_TRACE(size);
+        FollowKit k;
+        k.h.rdram.write_f32(record + 0x74, size);
+        k.h.rdram.write_f32(0x8033764C, divisor);
+        k.call(func_802984B4);
+        ASSERT_EQ(k.turns.size(), 2u);
+        EXPECT_EQ(f32_to_bits(k.turns[1].offset[2]), z);
+    }
+}
+
 TEST(Group16_149, TheEyeStays125AboveTheFloorBelowIt) {
     struct Case {
         float floor, goal_y;

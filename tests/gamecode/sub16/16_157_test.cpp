@@ -120,7 +120,7 @@ TEST(Group16_157, TheHiddenLiftShowsFarFromThePlayer) {
         bool shown;
         int32_t state_after;
     };
-    for (const Case& c : {Case{1, 0.0f, true, 5}, Case{0, 1200.5f, true, 3}, Case{0, 1200.0f, false, 5}}) {
+    for (const Case& c : {Case{1, 0.0f, true, 5}, Case{0, 1200.5f, true, 3}, Case{0, 1200.0f, false, 5}, Case{1, 1200.5f, true, 5}}) {
         LiftKit k;
         k.w(0x14C, 5);
         k.f(0x15C, c.distance);

@@ -171,6 +171,7 @@ TEST(Group16_160, TheCarriersLeap) {
         {0, 0, 900.0f, 80.0f, 1, 1, 1000.0f, false},  {5, 0, 1000.0f, 80.0f, 0, 1, 1000.0f, false},
         {5, 1, 1100.0f, 40.0f, 1, 1, 1100.0f, false}, {5, 1, 1199.0f, -1.0f, 1, 2, 1200.0f, true},
         {5, 1, 1200.0f, -1.0f, 1, 1, 1200.0f, false}, {5, 1, 1199.0f, 0.0f, 1, 1, 1199.0f, false},
+        {5, 0, 1100.0f, -1.0f, 0, 1, 1100.0f, false}, // falling before the first bounce: no landing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.timer << " " << c.sub << " " << c.y << " " << c.vy);

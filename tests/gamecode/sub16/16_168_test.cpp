@@ -58,6 +58,7 @@ TEST(Group16_168, TheFloater) {
         {9, 100.0f, 100.0f, 0, 100.0f, "scale water wall states move ", 0},
         {9, 99.5f, 100.0f, 0, 99.5f, "scale water wall remove ", 1},
         {32, -11000.0f, 100.0f, 0, 1000.0f, "scale water wall states move ", 0},
+        {32, -11000.0f, 2000.0f, 0, 1000.0f, "scale water wall states move ", 0},
         {20, 300.0f, 0.5f, 0, 0.0f, "scale water wall remove ", 1},
         {20, 300.0f, 0.0f, 0, 0.0f, "scale water wall states move ", 0},
         {9, 300.0f, 100.0f, 2, 300.0f, "scale water wall states move remove ", 1},
@@ -210,6 +211,9 @@ TEST(Group16_168, TheCircler) {
         {0, 0, 0.0f, 0.0f, 20.0f, 1, 1},           {0x14000, 16, 50.0f, -449.5f, 20.0f, 1, 1},
         {0xC000, 17, 50.0f, -450.0f, 20.0f, 0, 0}, {0xC000, 15, 800.0f, 1000.0f, 0.5f, 1, 0},
         {0xC000, 15, 800.0f, 1000.0f, 0.0f, 0, 0}, {0x4000, 32, -5.0f, 0.0f, 20.0f, 1, 1},
+        // 0.1 + 50.3 + 200 · sin(0x2000) left to right: +0xA4 is 0x433FD244; w + 200 · sin first
+        // gives 0x433FD245
+        {0x2000, 0, 50.3f, 0.0f, 0.1f, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.phase << " " << c.water << " " << c.player_y);

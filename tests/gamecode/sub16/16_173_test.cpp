@@ -110,12 +110,13 @@ TEST(Group16_173, KindOneCarriesNearParticlesWithThePoint) {
 TEST(Group16_173, KindOneDriftSumsInSingles) {
     // (2r - 1) + drift + x in that order: 2^24 + 1 is lost when the jitter is added last
     Kit k(1, 0, 0, 0);
-    k.put(0, {1, 16777216, 0, 0});
+    k.put(0, {1, 16777216, 0, 16777216});
     Near near{{1}};
-    Randoms random{{0.75f, 0.5f}};
-    k.h.args({3, 0, 0}).call(func_802DE458, changes);  // dx = 3 -> drift 1
+    Randoms random{{0.75f, 0.75f}};
+    k.h.args({3, 0, 7}).call(func_802DE458, changes);  // dx = 3, dz = 7 -> drifts 1
     // (0.5 + 1) + 16777216 = 16777217.5 -> 16777218 in f32
     EXPECT_EQ(k.get(0).x, 16777218);
+    EXPECT_EQ(k.get(0).z, 16777218);
 }
 
 TEST(Group16_173, KindOneBearsFarParticlesAgain) {

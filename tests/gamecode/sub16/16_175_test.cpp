@@ -138,6 +138,18 @@ TEST(Group16_175, TheSpiralRebornsDeadParticles) {
     }
 }
 
+// r · 100 - 50 + y left to right: with r = 1e-8 and the origin's y 30, -50 + 30 gives -20; 50 - 30
+// taken first gives -19.999998, -19.
+TEST(Group16_175, TheSpiralsBornHeightInTheWrittenOrder) {
+    Kit k(1, 100, 30, -200);
+    k.put(0, {1, 7, 8, 9, 0x1234, 5, 3.5f, 66});
+    Fake<fn::func_802E08A8> alive{sub16::zero};
+    Fake<fn::func_802E065C> tilt;
+    Randoms random{{0.5f, 0.25f, 1e-8f}};
+    k.h.call(func_802E0934, changes);
+    EXPECT_EQ(k.get(0).base, -20);
+}
+
 TEST(Group16_175, TheDriftMovesLiveParticles) {
     struct Case {
         int32_t age, y;
@@ -194,6 +206,18 @@ TEST(Group16_175, TheDriftRebornsWithoutSettingTheFlag) {
     EXPECT_EQ(p.y, -189); // 0.4 - 200 + 10 = -189.6
     EXPECT_EQ(p.base, 66);
     EXPECT_EQ(p.f18, 3.5f);
+}
+
+// r · 400 - 200 + y left to right: with r = 1e-8 and the origin's y 80, -200 + 80 gives -120; 200 - 80
+// taken first gives -119.99999, -119.
+TEST(Group16_175, TheDriftsBornHeightInTheWrittenOrder) {
+    Kit k(1, 100, 80, -200);
+    k.put(0, {1, 7, 8, 9, 0x1234, 5, 3.5f, 66});
+    Fake<fn::func_802E0E24> alive{sub16::zero};
+    Randoms random{{0.5f, 1e-8f}};
+    Fake<fn::func_80383BB0> direction{[](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0xC000); }};
+    k.h.call(func_802E0EB8, changes);
+    EXPECT_EQ(k.get(0).y, -120);
 }
 
 TEST(Group16_175, OnlyTheCountedParticlesAreTouched) {

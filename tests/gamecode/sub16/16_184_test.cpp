@@ -59,6 +59,18 @@ TEST(Group16_184, CosineIsEvenAndGivesTheStoredWordsOutsideItsRange) {
     EXPECT_NE(cosine(h, 134217728.0f), 0.5f); // 2^27 is still reduced
 }
 
+// Where the written grouping's double rounds to another single than a regrouped one: x = 10039595
+// with the period's two parts taken away one after the other gives 0x3EF424A6 (their sum taken away
+// at once: 0x3EF424A5); x = 0.3 with a first term of -0.16666669217129579, r + r · s · p gives
+// 0x3F7490F4 (r + r · (s · p): 0x3F7490F3).
+TEST(Group16_184, CosineInTheWrittenGrouping) {
+    Harness h;
+    plant_cosine_constants(h);
+    EXPECT_EQ(f32_to_bits(cosine(h, 10039595.0f)), 0x3EF424A6u);
+    h.rdram.write_f64(0x803397D8, -0.16666669217129579);
+    EXPECT_EQ(f32_to_bits(cosine(h, 0.3f)), 0x3F7490F4u);
+}
+
 TEST(Group16_184, IdentityAndTranslationMatrices) {
     constexpr uint32_t m = 0x80200000;
     Harness h;

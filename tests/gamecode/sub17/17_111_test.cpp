@@ -118,6 +118,12 @@ TEST(Group17_111, AttachRecordsTheRootOnceAndFillsATypeFortyOneSlot) {
     attach(d);
     EXPECT_EQ(h.rdram.word(b + 0x14), d);
     EXPECT_EQ(h.rdram.word(b + 0x10), 0u);
+
+    // Below depth 0 a node is never the root, even while none is recorded.
+    h.rdram.write_words(root, {0});
+    h.rdram.write_words(node_stack, {a});
+    attach(c);
+    EXPECT_EQ(h.rdram.word(root), 0u);
 }
 
 TEST(Group17_111, ARunBuildsATreeThroughACallAndEndsAtTheOutermostReturn) {

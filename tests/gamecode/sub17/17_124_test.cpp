@@ -3,6 +3,7 @@
 #include "game_test_kit.h"
 #include "layout_kit.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <vector>
@@ -246,33 +247,42 @@ TEST(Group17_124, ObjectTrianglesGoToTheDynamicGridWithTheirOwner) {
 // The normal is scaled by the single reciprocal 1 / m and d = -((nx x1 + ny y1) + nz z1): with this
 // triangle, x / m or another grouping of d rounds differently.
 TEST(Group17_124, SurfaceNormalAndOffsetKeepTheirSingleOrder) {
-    Services s;
-    Harness h;
-    plant_collision(h.rdram);
-    const int16_t v[9] = {658, -1788, 1690, -1358, -1537, -478, -79, 1557, -991};
-    plant_stream(h, table, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
-    plant_stream(h, stream, {0, 1, 2});
-    h.rdram.write_words(holder, {stream});
-    h.args({table, holder}).sets({reg::v0});
-    h.call(func_80382B7C, {everything, {0x8036116C, 8}});
-    const uint32_t surf = h.v0();
-    ASSERT_EQ(surf, surface_pool_base);
-    const int32_t x1 = v[0], y1 = v[1], z1 = v[2], x2 = v[3], y2 = v[4], z2 = v[5], x3 = v[6], y3 = v[7], z3 = v[8];
-    const float n0[3] = {static_cast<float>((y2 - y1) * (z3 - z2) - (z2 - z1) * (y3 - y2)),
-                         static_cast<float>((x3 - x2) * (z2 - z1) - (z3 - z2) * (x2 - x1)),
-                         static_cast<float>((x2 - x1) * (y3 - y2) - (x3 - x2) * (y2 - y1))};
-    const float m = std::sqrt((n0[0] * n0[0] + n0[1] * n0[1]) + n0[2] * n0[2]);
-    const float r = 1.0f / m;
-    float n[3];
-    int apart = 0;
-    for (int i = 0; i < 3; ++i) {
-        n[i] = n0[i] * r;
-        apart += n[i] != n0[i] / m;
-        EXPECT_EQ(h.rdram.word(surf + 0x1C + 4 * i), std::bit_cast<uint32_t>(n[i])) << i;
+    // The second triangle's squared lengths summed left to right give 0x53814E8F (the last two
+    // summed first: 0x53814E8E), and each normal component then differs.
+    const std::array<int16_t, 9> triangles[] = {{658, -1788, 1690, -1358, -1537, -478, -79, 1557, -991},
+                                                {-768, 154, -945, 4, -1653, -1712, -323, -926, -1937}};
+    for (size_t t = 0; t < std::size(triangles); ++t) {
+        SCOPED_TRACE(t);
+        const auto& v = triangles[t];
+        Services s;
+        Harness h;
+        plant_collision(h.rdram);
+        plant_stream(h, table, {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
+        plant_stream(h, stream, {0, 1, 2});
+        h.rdram.write_words(holder, {stream});
+        h.args({table, holder}).sets({reg::v0});
+        h.call(func_80382B7C, {everything, {0x8036116C, 8}});
+        const uint32_t surf = h.v0();
+        ASSERT_EQ(surf, surface_pool_base);
+        const int32_t x1 = v[0], y1 = v[1], z1 = v[2], x2 = v[3], y2 = v[4], z2 = v[5], x3 = v[6], y3 = v[7], z3 = v[8];
+        const float n0[3] = {static_cast<float>((y2 - y1) * (z3 - z2) - (z2 - z1) * (y3 - y2)),
+                             static_cast<float>((x3 - x2) * (z2 - z1) - (z3 - z2) * (x2 - x1)),
+                             static_cast<float>((x2 - x1) * (y3 - y2) - (x3 - x2) * (y2 - y1))};
+        const float m = std::sqrt((n0[0] * n0[0] + n0[1] * n0[1]) + n0[2] * n0[2]);
+        const float r = 1.0f / m;
+        float n[3];
+        int apart = 0;
+        for (int i = 0; i < 3; ++i) {
+            n[i] = n0[i] * r;
+            apart += n[i] != n0[i] / m;
+            EXPECT_EQ(h.rdram.word(surf + 0x1C + 4 * i), std::bit_cast<uint32_t>(n[i])) << i;
+        }
+        const float fx = static_cast<float>(x1), fy = static_cast<float>(y1), fz = static_cast<float>(z1);
+        const float d = -((n[0] * fx + n[1] * fy) + n[2] * fz);
+        if (t == 0) { // the first also tells the reciprocal from a division and the offset's order
+            EXPECT_GT(apart, 0);
+            EXPECT_NE(d, -(n[0] * fx + (n[1] * fy + n[2] * fz)));
+        }
+        EXPECT_EQ(h.rdram.word(surf + 0x28), std::bit_cast<uint32_t>(d));
     }
-    const float fx = static_cast<float>(x1), fy = static_cast<float>(y1), fz = static_cast<float>(z1);
-    const float d = -((n[0] * fx + n[1] * fy) + n[2] * fz);
-    EXPECT_GT(apart, 0);
-    EXPECT_NE(d, -(n[0] * fx + (n[1] * fy + n[2] * fz)));
-    EXPECT_EQ(h.rdram.word(surf + 0x28), std::bit_cast<uint32_t>(d));
 }

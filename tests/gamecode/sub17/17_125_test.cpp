@@ -129,6 +129,38 @@ TEST(Group17_125, AFrameRunsCommandsUntilOneEndsItAndCountsFrames) {
     EXPECT_EQ(h.rdram.word(object + 0x154), 0x3FFFFFFFu);
 }
 
+// A run that never ends is bad script data: a jump to itself ends the program once it has run
+// 65536 times where it stands; two jumps to each other end it after 1048576 commands.
+TEST(Group17_125, ARunThatNeverEndsEndsTheProgramNamingIt) {
+    const struct {
+        const char* what;
+        std::vector<uint32_t> words;
+        const char* message;
+    } cases[] = {
+        {"a jump to itself", {0x0F000000, 0x13000000},
+         "object script: the command at 0x80240000 \\(opcode 0x0F\\) of the run from 0x80240000 has run 65536 times "
+         "where it stands"},
+        {"two jumps to each other", {0x0F000000, 0x13000008, 0x0F000000, 0x13000000},
+         "object script: the run from 0x80240000 has not ended after 1048576 commands \\(opcode 0x0F at "
+         "0x80240000\\)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_GAME_EXIT(
+            {
+                gvda::testing::LayoutServices segments;
+                IndirectFake jump(0x8038438C, func_8038438C);
+                Harness h;
+                h.rdram.write_words(gvda::testing::segment_table + 4 * 0x13, {0x00240000});
+                h.rdram.write_words(0x8038B9B0 + 4 * 0x0F, {0x8038438C});
+                h.rdram.plant_table<uint32_t>(script, std::span<const uint32_t>(c.words));
+                plant_object(h, 0);
+                h.call(func_80385C00, {script_pointer, whole_object});
+            },
+            c.message);
+    }
+}
+
 TEST(Group17_125, FlagServicesRunInTheirOrder) {
     Commands c;
     Fake<fn::func_8029E2F8> distance([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 500.0f); });

@@ -105,6 +105,11 @@ TEST(Group17_143, QuadraticDrag) {
     h.rdram.write_f32(obj, 3.0f);
     h.args({obj, bits(1.0f / 3.0f)}).call(func_802A069C, {{obj, 4}});
     EXPECT_EQ(h.rdram.f32(obj), 3.0f - static_cast<float>(0.1 * static_cast<double>(1.0f / 3.0f) * 9.0));
+    // scale · factor · v² left to right in double: 1.6 ends at 0x3F58416B; factor · v² first gives 0x3F58416A
+    h.rdram.write_f64(0x803377D8, 0.3010410501043307);
+    h.rdram.write_f32(obj, 1.6f);
+    h.args({obj, bits(0.98f)}).call(func_802A069C, {{obj, 4}});
+    EXPECT_EQ(h.rdram.word(obj), 0x3F58416Bu);
 }
 
 TEST(Group17_143, NextStepFloorTest) {
@@ -200,6 +205,11 @@ TEST(Group17_143, VerticalDragAndFloorClamp) {
     h.rdram.write_f32(obj + 0xA4, 10.0f);
     h.call(func_802A0AB0, {whole_obj});
     EXPECT_EQ(h.rdram.f32(obj + 0xB0), 3.0f - static_cast<float>(static_cast<double>(7.0f * 0.1f * 3.0f) / 100.0));
+    // 7 · drag · |vy| left to right: vy 11.72, drag 0.963 end at 0x412EE118 (drag · |vy| first: 0x412EE119)
+    h.rdram.write_f32(obj + 0xB0, 11.72f);
+    h.rdram.write_f32(obj + 0x12C, 0.963f);
+    h.call(func_802A0AB0, {whole_obj});
+    EXPECT_EQ(h.rdram.word(obj + 0xB0), 0x412EE118u);
 }
 
 TEST(Group17_143, FloorContactBits) {
@@ -381,18 +391,26 @@ TEST(Group17_143, FarFromObjectAndHome) {
     struct Case {
         float distance, home_x;
         uint32_t v0;
+        float home_y = 5.0f, home_z = 7.0f;
+        uint32_t square = 0; // the squared distance's bits, when given
     };
-    for (const Case& c : {Case{2000.5f, 2001.0f, 1}, Case{2000.0f, 2001.0f, 0}, Case{2500.0f, 2000.0f, 0}, Case{3000.0f, 1000.0f, 0}}) {
+    // The last: dz² + dy² + dx² left to right is 0x4A88508E; dy² + dx² first gives 0x4A88508D.
+    for (const Case& c : {Case{2000.5f, 2001.0f, 1}, Case{2000.0f, 2001.0f, 0}, Case{2500.0f, 2000.0f, 0}, Case{3000.0f, 1000.0f, 0},
+                          Case{2500.0f, 1600.5f, 1, 982.8f, 981.2f, 0x4A88508E}}) {
         Fake<fn::func_80323A50> sqrt_fake(root);
         Harness h;
         plant_objects(h);
-        floats(h, obj + 0x164, {c.home_x, 5.0f, 7.0f});
+        floats(h, obj + 0x164, {c.home_x, c.home_y, c.home_z});
         floats(h, peer + 0xA0, {0.0f, 5.0f, 7.0f});
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.sets({reg::v0}).call(func_802A3F48);
         EXPECT_EQ(h.v0(), c.v0) << c.distance << " " << c.home_x;
         ASSERT_EQ(sqrt_fake.calls().size(), 1u);
-        EXPECT_EQ(sqrt_fake.calls()[0].f12, c.home_x * c.home_x);
+        if (c.square != 0) {
+            EXPECT_EQ(f32_to_bits(sqrt_fake.calls()[0].f12), c.square);
+        } else {
+            EXPECT_EQ(sqrt_fake.calls()[0].f12, c.home_x * c.home_x);
+        }
     }
 }
 
@@ -658,7 +676,8 @@ TEST(Group17_143, FloorSnappingPlacement) {
     for (const Case& c : {Case{10.0f, 20.0f, 0.0f, 3.0f, 20.0f, 20.0f, false, true},
                           Case{30.0f, 20.0f, 0.0f, 0.0f, 30.0f, 20.0f, false, false},
                           Case{30.0f, -10001.0f, -50.0f, 3.0f, 44.0f, -50.0f, true, true}, // at the reference object
-                          Case{30.0f, -10000.0f, 0.0f, 3.0f, 30.0f, -10000.0f, false, true}}) {
+                          Case{30.0f, -10000.0f, 0.0f, 3.0f, 30.0f, -10000.0f, false, true},
+                          Case{-20000.0f, -10001.0f, -50.0f, 3.0f, -10001.0f, -10001.0f, false, true}}) { // lifted: kept there
         int n = 0;
         const float f1 = c.floor1, f2 = c.floor2;
         Fake<fn::func_80381794> floor([&n, f1, f2](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? f1 : f2); });

@@ -137,6 +137,7 @@ TEST(Group17_160, VisibilityByWhereTheOtherLooks) {
         {0, 0, 30000, 255, 0, 40, false},             // hidden at full level: fade out
         {0, 6000, 0, 40, 0, 255, true},               // seen at level 40: fade in with a sound
         {0, 6000, 0, 180, 0, 7, false},
+        {0, 6000, 0, 255, 1, 7, false},               // seen at full level: no fade out
     };
     for (const Case& c : cases) {
         Fake<fn::func_802A11A8> diff(angle_diff);

@@ -249,20 +249,25 @@ TEST(Group18_107, VerticalFollow) {
         int32_t k;
         bool follows;
         float step;
+        float parent_y = 1000.0f, margin = 50.0f;
     };
-    // parent at 1000, margin 50: band (850, 2050)
+    // parent at 1000, margin 50: band (850, 2050). The last two: at 2^27 the bounds summed left to
+    // right are 134217632 (0x4CFFFFF4) and 134218720 (0x4D00003E), the y in each; the 100 or 1000
+    // and the margin summed first give 134217624 (0x4CFFFFF3) and 134218736 (0x4D00003F).
     for (const Case& c : {Case{1, 851.0f, 0.0f, 3, true, 3.0f}, Case{1, 850.0f, 0.0f, 3, false, 0.0f}, Case{1, 2049.0f, 0.0f, 3, true, 3.0f},
-                          Case{1, 2050.0f, 0.0f, 3, false, 0.0f}, Case{20, 0.0f, 500.5f, 3, true, 10.0f}, Case{20, 0.0f, 500.0f, 3, true, 3.0f}}) {
+                          Case{1, 2050.0f, 0.0f, 3, false, 0.0f}, Case{20, 0.0f, 500.5f, 3, true, 10.0f}, Case{20, 0.0f, 500.0f, 3, true, 3.0f},
+                          Case{1, 134217632.0f, 0.0f, 3, false, 0.0f, 134217728.0f, 1.0f},
+                          Case{1, 134218720.0f, 0.0f, 3, false, 0.0f, 134217728.0f, 1.0f}}) {
         Fake<fn::func_802A3634> abs_fake(f0_is(c.distance_to_target));
         Fake<fn::func_8029E494> follow(f0_is(-5.0f));
         Harness h;
         plant_objects(h);
         half(h, 0x8032DDF8, c.mode);
         word(h, obj + 0x68, third);
-        h.rdram.write_f32(third + 0xA4, 1000.0f);
+        h.rdram.write_f32(third + 0xA4, c.parent_y);
         h.rdram.write_f32(obj + 0xA4, c.y);
         h.rdram.write_f32(obj + 0xF8, 77.0f);
-        h.rdram.write_f32(obj + 0x10C, 50.0f);
+        h.rdram.write_f32(obj + 0x10C, c.margin);
         h.args({static_cast<uint32_t>(c.k)}).call(func_802BFF68, {whole_obj});
         ASSERT_EQ(follow.calls().size(), c.follows ? 1u : 0u) << c.y;
         if (c.follows) {
@@ -356,19 +361,21 @@ TEST(Group18_107, SwimTowardAndAway) {
         EXPECT_EQ(h.rdram.f32(obj + 0xFC), 175.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x104), 450.0f);
     }
-    {
+    // The speed limit r · 4 + 8 + 5 left to right: for r = 0.96185845 it is 0x4186C78C; 8 + 5 first
+    // gives 0x4186C78B.
+    for (const auto& [third, limit] : {std::pair{0.5f, 15.0f}, std::pair{0.9618584513664246f, 16.847434997558594f}}) {
         Fake<fn::func_8029F514> anim;
         Fake<fn::func_8029E5EC> turn;
         Fake<fn::func_802BFF68> follow;
         Fake<fn::func_802CA1E0> sound;
-        Fake<fn::func_80383CB4> random(randoms({0.5f, 0.25f, 0.5f}));
+        Fake<fn::func_80383CB4> random(randoms({0.5f, 0.25f, third}));
         Harness h;
         plant_objects(h);
         h.rdram.write_f32(obj + 0xF4, 1000.0f);
         h.call(func_802C0348, {whole_obj});
         EXPECT_EQ(h.rdram.f32(obj + 0x110), 150.0f);
         EXPECT_EQ(s32_at(h, obj + 0x100), 1280);
-        EXPECT_EQ(h.rdram.f32(obj + 0x108), 15.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0x108), limit);
         ASSERT_EQ(sound.calls().size(), 1u);
         EXPECT_EQ(sound.calls()[0].a[0], 0x30090081u);
         EXPECT_EQ(anim.calls()[0].a[1], bits(4.0f));

@@ -455,20 +455,26 @@ TEST(Group18_122, HomeRadiusCheck) {
         float other_z;       // the reference object's position (0, 0, other_z)
         bool heads_home;
         float distance_after; // +0x15C, 1.0 when untouched
+        float y = 0.0f;
+        float other_x = 0.0f, other_y = 0.0f;
     };
     // Radius 60; planted: 0x803389E4 = 5000, 0x803389E8 = 7000.
     const Case cases[] = {
         {30.0f, 80.0f, 0.0f, true, 5000.0f},  // 85.4 away
         {36.0f, 48.0f, 70.0f, false, 7000.0f}, // exactly 60: inside; the other is 70 away
         {36.0f, 48.0f, 60.0f, false, 1.0f},    // both at the radius
+        // x² + y² + z² left to right is 0x45610001, just past 60²; y² + z² first gives 0x45610000
+        {-56.519371032714844f, 19.711490631103516f, 0.0f, true, 5000.0f, -4.12528133392334f},
+        // the same sums for the reference object: 0x45610001 is past 60², 0x45610000 is not
+        {0.0f, 0.0f, 19.711490631103516f, false, 7000.0f, 0.0f, -56.519371032714844f, -4.12528133392334f},
     };
     for (const Case& c : cases) {
         Harness h;
         plant_objects(h);
         h.rdram.plant_table<float>(0x803389E4, {5000.0f, 7000.0f});
-        floats(h, obj + 0xA0, {c.x, 0.0f, c.z});
+        floats(h, obj + 0xA0, {c.x, c.y, c.z});
         floats(h, obj + 0x164, {0.0f, 0.0f, 0.0f});
-        floats(h, peer + 0xA0, {0.0f, 0.0f, c.other_z});
+        floats(h, peer + 0xA0, {c.other_x, c.other_y, c.other_z});
         h.rdram.write_f32(obj + 0x15C, 1.0f);
         h.rdram.write_words(obj + 0x160, {0x1111});
         Fake<fn::func_80323A50> sqrt_fake(root);

@@ -22,7 +22,11 @@ TEST(Group18_124, HorizontalReflection) {
     struct Case {
         float x, z, a, b;
     };
-    for (const Case& c : {Case{3.0f, 4.0f, 1.0f, 0.0f}, Case{3.0f, 4.0f, 0.0f, 2.0f}, Case{1.0f, 0.0f, 0.6f, 0.8f}, Case{0.1f, 0.7f, 0.3f, 0.9f}}) {
+    // The products left to right: for (4.6, 4.5, -0.9, -0.8) z' is 0xC0814D55 (a · b first: 0xC0814D54);
+    // at x or z = 3e38 the doubled coordinate overflows first and z' or x' is -inf (x · a or z · a
+    // first: -3e38).
+    for (const Case& c : {Case{3.0f, 4.0f, 1.0f, 0.0f}, Case{3.0f, 4.0f, 0.0f, 2.0f}, Case{1.0f, 0.0f, 0.6f, 0.8f}, Case{0.1f, 0.7f, 0.3f, 0.9f},
+                          Case{4.6f, 4.5f, -0.9f, -0.8f}, Case{3e38f, 0.0f, 0.5f, 0.5f}, Case{0.0f, 3e38f, 0.5f, 0.5f}}) {
         Harness h;
         h.float_args(c.x, c.z).args({0, 0, bits(c.a), 0x12345678}).stack_args({bits(c.b), out, out + 4});
         h.call(func_802E3FAC, {{out, 8}});

@@ -219,29 +219,35 @@ TEST(Group18_125, RollsAndLands) {
 }
 
 TEST(Group18_125, HomingFlyer) {
-    Fake<fn::func_80323A50> sqrt_fake(root);
-    Fake<fn::func_8037A9A8> angle(returns(0x1800));
-    Fake<fn::func_8029E714> turn;
-    Fake<fn::func_8029E530> step(returns(0x1000));
-    Fake<fn::func_802F3C54> patch;
-    Harness h;
-    plant_objects(h);
-    floats(h, obj + 0xA0, {1.0f, 100.0f, 2.0f});
-    floats(h, peer + 0x20, {7.0f, 30.0f, 10.0f}); // d = (6, 50, 8)
-    word(h, obj + 0xC4, 0x200);
-    sine_at(h, 0x1000, 0.25f, 0.75f);
-    h.call(func_802F3EA8, {whole_obj});
-    EXPECT_EQ(sqrt_fake.calls()[0].f12, 100.0f);
-    EXPECT_EQ(angle.calls()[0].f12, 10.0f);
-    EXPECT_EQ(angle.calls()[0].f14, 50.0f);
-    EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{obj, peer, 16, 4096}));
-    EXPECT_EQ(step.calls()[0].a[0], 0x200u);
-    EXPECT_EQ(step.calls()[0].a[1], 0x1800u);
-    EXPECT_EQ(step.calls()[0].a[2], 4096u);
-    EXPECT_EQ(s32_at(h, obj + 0xC4), 0x1000);
-    EXPECT_EQ(h.rdram.f32(obj + 0xB0), 7.5f);
-    EXPECT_EQ(h.rdram.f32(obj + 0xB8), 22.5f);
-    EXPECT_EQ(callee_order().back(), fn::func_802F3C54);
+    struct Case {
+        float y, peer_y, dy;
+    };
+    // The second: -322.37 + 120 - -249.29 left to right is 0x423BAE14; 120 - y first gives 0x423BAE10.
+    for (const Case& c : {Case{100.0f, 30.0f, 50.0f}, Case{-249.29f, -322.37f, 46.91999816894531f}}) {
+        Fake<fn::func_80323A50> sqrt_fake(root);
+        Fake<fn::func_8037A9A8> angle(returns(0x1800));
+        Fake<fn::func_8029E714> turn;
+        Fake<fn::func_8029E530> step(returns(0x1000));
+        Fake<fn::func_802F3C54> patch;
+        Harness h;
+        plant_objects(h);
+        floats(h, obj + 0xA0, {1.0f, c.y, 2.0f});
+        floats(h, peer + 0x20, {7.0f, c.peer_y, 10.0f}); // d = (6, dy, 8)
+        word(h, obj + 0xC4, 0x200);
+        sine_at(h, 0x1000, 0.25f, 0.75f);
+        h.call(func_802F3EA8, {whole_obj});
+        EXPECT_EQ(sqrt_fake.calls()[0].f12, 100.0f);
+        EXPECT_EQ(angle.calls()[0].f12, 10.0f);
+        EXPECT_EQ(angle.calls()[0].f14, c.dy);
+        EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{obj, peer, 16, 4096}));
+        EXPECT_EQ(step.calls()[0].a[0], 0x200u);
+        EXPECT_EQ(step.calls()[0].a[1], 0x1800u);
+        EXPECT_EQ(step.calls()[0].a[2], 4096u);
+        EXPECT_EQ(s32_at(h, obj + 0xC4), 0x1000);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB0), 7.5f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xB8), 22.5f);
+        EXPECT_EQ(callee_order().back(), fn::func_802F3C54);
+    }
 }
 
 TEST(Group18_125, PlatformSlides) {
@@ -349,7 +355,7 @@ TEST(Group18_125, RingEmitter) {
         const int32_t count = t == 50 ? 5 : 10000;
         word(h, third + 0xF4, count);
         word(h, obj + 0x154, t);
-        floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
+        floats(h, obj + 0xA0, {1.0f, -2.49f, 3.0f});
         word(h, obj + 0xC8, 0x3000);
         word(h, obj + 0xC4, 0x0400);
         sine_at(h, 0xB000, -0.5f, 0.25f);
@@ -367,7 +373,8 @@ TEST(Group18_125, RingEmitter) {
         EXPECT_EQ(s32_at(h, child + 0xD4), 0x3000);
         EXPECT_EQ(s32_at(h, child + 0xD0), 0x4400);
         EXPECT_EQ(h.rdram.f32(child + 0xA0), 1.0f + 200.0f * -0.5f);
-        EXPECT_EQ(h.rdram.f32(child + 0xA4), 2.0f + 10.0f + 200.0f * 0.125f);
+        // -2.49 + 10 + 25 left to right: 0x42020A3E (10 + 25 first: 0x42020A3D)
+        EXPECT_EQ(h.rdram.f32(child + 0xA4), -2.49f + 10.0f + 200.0f * 0.125f);
         EXPECT_EQ(h.rdram.f32(child + 0xA8), 3.0f + 200.0f * 0.25f);
         EXPECT_EQ(s32_at(h, child + 0x110), count);
         EXPECT_EQ(s32_at(h, third + 0xF4), count == 5 ? 6 : 0); // past 10000 the count starts again at 0

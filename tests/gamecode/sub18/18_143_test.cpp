@@ -42,19 +42,21 @@ TEST(Group18_143, Hover) {
     struct Case {
         float y, vy;
         float target, step;
+        float other_y = 100.0f, above = 50.0f;
     };
-    // other at 100, H = 50: target 153 rising, 147 falling
+    // other at 100, H = 50: target 153 rising, 147 falling. The last: 10.84 + 499.25 + 3 left to
+    // right is 513.08997 (0x440045C2), the y itself; H + 3 first gives 513.09003 (0x440045C3).
     for (const Case& c : {Case{152.0f, 0.0f, 4.0f, 0.5f}, Case{153.0f, 0.0f, -4.0f, 0.75f}, Case{146.0f, -1.0f, 4.0f, 0.5f},
-                          Case{147.0f, -1.0f, -4.0f, 0.75f}}) {
+                          Case{147.0f, -1.0f, -4.0f, 0.75f}, Case{513.0899658203125f, 0.0f, -4.0f, 0.75f, 10.84f, 499.25f}}) {
         Fake<fn::func_802FA618> vertical;
         Harness h;
         plant_objects(h);
-        h.rdram.write_f32(peer + 0xA4, 100.0f);
+        h.rdram.write_f32(peer + 0xA4, c.other_y);
         h.rdram.write_f32(obj + 0xA4, c.y);
         h.rdram.write_f32(obj + 0xB0, c.vy);
         h.rdram.write_f32(0x80338AF0, 0.5f);
         h.rdram.write_f32(0x80338AF4, 0.75f);
-        h.float_args(50.0f).call(func_80302A54);
+        h.float_args(c.above).call(func_80302A54);
         ASSERT_EQ(vertical.calls().size(), 1u);
         EXPECT_EQ(vertical.calls()[0].f12, c.target) << c.y;
         EXPECT_EQ(vertical.calls()[0].f14, c.step);

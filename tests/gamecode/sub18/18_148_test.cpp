@@ -156,6 +156,7 @@ TEST(Group18_148, Travels) {
         {-1, 0, 0, 0, 0, 4, false, false, 0x400C0001},
         {5, 0, 1, 0, 0, 2, true, false, 0x40020001},
         {5, 0, 1, 1, 0, 2, true, false, 0},
+        {3, 0, 1, 0, 0, 2, true, false, 0x40020001}, // moving: a stop command waits for the step
     };
     for (const Case& c : cases) {
         Fake<fn::func_802CA190> sound;

@@ -22,16 +22,19 @@ TEST(Group18_164, FormationPlace) {
     struct Case {
         int32_t run, picked, index;
         bool ends;
+        float sway = 0.25f, leader_x = 1000.0f;
     };
-    for (const Case& c : {Case{-1, 9, 2, true}, Case{0, 2, 2, true}, Case{0, 3, 2, false}}) {
+    // The last: 0.088 · 400 + 295.8 - 360 left to right is -29.0 (0xC1E80000); x - 360 first gives
+    // 0xC1E80006.
+    for (const Case& c : {Case{-1, 9, 2, true}, Case{0, 2, 2, true}, Case{0, 3, 2, false}, Case{0, 3, 2, false, 0.088f, 295.8f}}) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0x68, third);
         word(h, obj + 0x144, c.index);
         word(h, third + 0x104, c.run);
         word(h, third + 0x100, c.picked);
-        h.rdram.write_f32(third + 0x108, 0.25f);
-        h.rdram.write_f32(third + 0xA0, 1000.0f);
+        h.rdram.write_f32(third + 0x108, c.sway);
+        h.rdram.write_f32(third + 0xA0, c.leader_x);
         h.rdram.write_f32(third + 0x10C, 50.0f);
         h.rdram.write_f32(third + 0x110, 0.5f);
         floats(h, obj + 0x164, {100.0f, 200.0f, 300.0f});
@@ -43,7 +46,7 @@ TEST(Group18_164, FormationPlace) {
             EXPECT_EQ(s32_at(h, obj + 0xC8), trunc_w(5000.0f - 0.25f * 16384.0f));
             continue;
         }
-        const float t = 0.25f * 400.0f + 1000.0f - 2.0f * 180.0f;
+        const float t = c.sway * 400.0f + c.leader_x - static_cast<float>(c.index) * 180.0f;
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), (t - 100.0f) * 0.5f + 100.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), 200.0f + 0.5f * 300.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), (50.0f - 300.0f) * 0.5f + 300.0f);
@@ -186,6 +189,7 @@ TEST(Group18_164, ClimbAndGlide) {
         word(h, obj + 0x178, c.sub);
         h.call(func_80310318, {whole_obj});
         EXPECT_EQ(s16_at(h, obj + 0x1AE), c.count_after) << c.count << " " << c.pitch;
+        ASSERT_EQ(pitch.calls().size(), c.count < 1 || c.glides ? 1u : 0u); // a climb does not also glide
         if (c.count < 1) {
             EXPECT_EQ(pitch.calls()[0].a[0], static_cast<uint32_t>(static_cast<int32_t>(c.pitch)));
             EXPECT_EQ(pitch.calls()[0].a[1], 600u);
@@ -291,11 +295,15 @@ TEST(Group18_164, Circles) {
         int16_t aim_after;
         uint32_t rate;
         float step;
+        float factor = 0.25f;
     };
+    // The last: 0.721 x 14.646323 x 50 left to right is 528.0 (0x44040000); the speed times the
+    // difference first gives 527.99994 (0x4403FFFF).
     for (const Side& c : {Side{0x0800, 0x1000, 0x1000, 60.0f, -0x2000, 700, 2.0f},   // d = -0x3000
                           Side{0x2000, 0x2000 - 50, 0x4000, 40.0f, 0x2000 - 50, 500, 0.75f}, // 0.25 x 40 x 50
                           Side{0x2000, 0x2000 - 50, 0x4000, 50.0f, 0x2000 - 50, 625, 0.75f}, // not above 50
-                          Side{0x2000, 0x2000 - 50, 0x4000, 50.5f, 0x2000 - 50, 631, 2.0f}}) {
+                          Side{0x2000, 0x2000 - 50, 0x4000, 50.5f, 0x2000 - 50, 631, 2.0f},
+                          Side{0x2000, 0x2000 - 50, 0x4000, 14.646323204040527f, 0x2000 - 50, 528, 0.75f, 0.721f}}) {
         Fake<fn::func_8031054C> pick;
         Fake<fn::func_8037A9A8> angle(returns(c.arctangent));
         Fake<fn::func_80310318> climb;
@@ -310,7 +318,7 @@ TEST(Group18_164, Circles) {
         word(h, obj + 0xC8, c.heading);
         half(h, obj + 0x1B2, c.aim);
         h.rdram.write_f32(obj + 0x100, c.speed);
-        h.rdram.write_f32(0x80338CE4, 0.25f);
+        h.rdram.write_f32(0x80338CE4, c.factor);
         h.rdram.write_f32(0x80338CE0, 0.75f);
         h.float_args(300.0f, 40.0f).call(func_80310774, {whole_obj});
         EXPECT_EQ(s16_at(h, obj + 0x1B2), c.aim_after) << c.heading;
@@ -486,6 +494,26 @@ TEST(Group18_164, TheSwoop) {
         EXPECT_EQ(turn_pitch.calls()[0].a[1], 600u);
         EXPECT_EQ(turn_yaw.calls()[0].a[1], 600u);
     }
+    // Animation 3 runs to its end: the rise's animation is not chosen beside it, even rising high.
+    Fake<fn::func_802FA544> speed;
+    Fake<fn::func_802FA3DC> anim(returns(0));
+    Fake<fn::func_8029F4B4> select;
+    Fake<fn::func_802FA4C4> pitch(returns(0x0200));
+    Fake<fn::func_8024CA68> grab(returns(0));
+    Fake<fn::func_802FA660> turn_pitch;
+    Fake<fn::func_802FA6D4> turn_c4;
+    Fake<fn::func_802FA158> turn_yaw;
+    Harness h;
+    plant_objects(h);
+    word(h, obj + 0x178, 3);
+    word(h, obj + 0x14C, 4);
+    h.rdram.write_f32(obj + 0xB0, 5.0f);
+    h.rdram.write_f32(obj + 0xA4, 400.0f);
+    h.rdram.write_f32(peer + 0xA4, 100.0f);
+    h.call(func_80310C3C, {whole_obj});
+    ASSERT_EQ(anim.calls().size(), 1u);
+    EXPECT_EQ(anim.calls()[0].a[0], 4u);
+    EXPECT_TRUE(select.calls().empty());
 }
 
 TEST(Group18_164, RightsAndLevels) {

@@ -335,6 +335,7 @@ TEST(Group18_165, TurnsBackAndTalks) {
                 EXPECT_EQ(anim.calls()[0].a[0], 3u);
             }
         }
+        ASSERT_EQ(talk.calls().size(), c.message > 0 ? 1u : 0u); // only a set message is started
         if (c.message > 0) {
             EXPECT_EQ(talk.calls()[0].a, (std::array<uint32_t, 4>{2, 1, 0xA2, 0x25}));
             EXPECT_EQ(s32_at(h, obj + 0x154), c.done ? 0 : 44);

@@ -301,6 +301,15 @@ TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
     EXPECT_EQ(spawn.calls()[0].a[1], sext(-1));
     EXPECT_EQ(spawn.calls()[0].a[2], 2u);
     EXPECT_EQ(spawn.calls()[0].a[3], sext(-3));
+    // Summed left to right d is 104.09961 (0x42D03300), just past a near bound of 0x42D032FF, the
+    // sum with dy² + dz² taken first.
+    word(h, obj + 0xF4, 0);
+    h.rdram.write_f32(0x80338D6C, 104.09960174560547f);
+    h.rdram.write_f32(0x80338D70, 200.0f);
+    floats(h, peer + 0xA0, {5.0f, 6.9f, -9.64f});
+    h.call(func_80313354, {whole_obj});
+    ASSERT_EQ(spawn.calls().size(), 2u);
+    EXPECT_EQ(spawn.calls()[1].a[1], sext(-1));
 }
 
 TEST(Group18_166, RiserStart) {

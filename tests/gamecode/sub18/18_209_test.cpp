@@ -173,6 +173,16 @@ TEST(Group18_209, LandingsCountSquashAndSpringBack) {
         EXPECT_EQ(b.h.rdram.f32(obj + 0x2C), 1.0f - s) << c.name;
         EXPECT_EQ(b.h.rdram.f32(obj + 0x34), 1.0f - s) << c.name;
     }
+    // Squashed flat, the spring does not also push, even with its level below the floor.
+    Bounce b;
+    b.h.rdram.write_f32(0x80338B94, -1.0f);
+    word(b.h, obj + 0xEC, 0x2);
+    word(b.h, obj + 0x100, 1);
+    floats(b.h, obj + 0x104, {1.0f});
+    floats(b.h, obj + 0xF8, {-0.45f, -20.0f});
+    b.run();
+    EXPECT_EQ(s32_at(b.h, obj + 0x14C), 3);
+    EXPECT_EQ(b.h.rdram.f32(obj + 0xB0), 7.0f);
 }
 
 TEST(Group18_209, InTheAirTheSquashRelaxes) {

@@ -76,6 +76,7 @@ TEST(Group18_211, PickUpSpawnsAtFrameFiveHoldsAtTenAndEndsBuriedOrUp) {
         {"hold", carried, 1, 1, 0, -200.0f, carried, carried, carried, 0},
         {"end, buried", carried, 0, 0, 1, -0.5f, carried, carried, 0, 1},
         {"end, up", carried, 0, 0, 1, 0.0f, carried, carried, 0, 3},
+        {"held on the last frame: no end yet", carried, 1, 1, 1, -200.0f, carried, carried, carried, 0},
     };
     for (const Case& c : cases) {
         Riser s;

@@ -188,6 +188,7 @@ TEST(Group18_223, SpinningDecaysAndSettlesWithASound) {
         word(s.h, obj + 0xC8, 0x1000);
         s.run(func_8030CEC0);
         EXPECT_EQ(s32_at(s.h, obj + 0xC8), 0x1000 - 300);
+        ASSERT_EQ(s.approach.calls().size(), 1u); // the spin only: no sinking while it spins
         EXPECT_EQ(call_args(s.approach.calls()[0], 3), (std::vector<uint32_t>{obj + 0x104, bits(0.0f), bits(200.0f)}));
         EXPECT_EQ(s32_at(s.h, obj + 0x100), c.spins_after);
         EXPECT_EQ(s.sound.calls().size(), c.sound ? 1u : 0u);
