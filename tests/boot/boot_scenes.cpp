@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene_commands.h"
+#include "scene_views.h"
 #include "scene_menus.h"
 #include "scene_objects.h"
 #include "scene_routines.h"
@@ -80,6 +81,9 @@ const SceneEntry* find_scene(const std::string& name) {
         &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
+    }
+    for (const SceneEntry& scene : views::views_scenes()) {
+        if (name == scene.name) return &scene;
     }
     return nullptr;
 }

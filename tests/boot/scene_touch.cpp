@@ -731,15 +731,17 @@ std::vector<pelbo::Data> arrival_table(std::initializer_list<std::pair<uint32_t,
     return {scripts, bytes};
 }
 
-// Warps that lead back into the level: every node the scene's objects and Pelbo's actions name
-// (0, the objects' own; 240 to 243, the fixed ones) leads to node 10 of area 1, whose object stands
-// at `at` and gives the arrival kind 2 (Pelbo arrives standing).
 constexpr uint32_t standing_arrival_at = 0x4000;
+
+} // namespace
+
 void warps_home(pelbo::Level& level, int16_t x, int16_t z) {
     level.extra.push_back(arrival_object(standing_arrival_at, 10, x, 0, z));
     for (uint8_t id : {0, 10, 240, 241, 242, 243}) level.nodes.push_back({1, id, pelbo::level_number, 1, 10});
     for (const pelbo::Data& d : arrival_table({{standing_arrival_at, 2}})) level.data.push_back(d);
 }
+
+namespace {
 
 // --- collect ----------------------------------------------------------------------------------------
 
