@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,10 +248,175 @@ std::vector<SceneEntry> entries(std::index_sequence<scene...>) {
     return {SceneEntry{names[scene].c_str(), image<scene>, fn::func_8029D690, start<scene>, true}...};
 }
 
+// --- view regions --------------------------------------------------------------------------------
+
+// The level's view regions: its entry of the stage table at 0x8032ECB0 names a table of the
+// image's, in the bytes of the sequence entries (which no sequence of these scenes reads), whose
+// every region is one box round the whole level in area 1; each region routine then runs every
+// frame the region walk lets them run, in the table's order. A routine that stops the walk's
+// routines for the frame comes last.
+constexpr uint32_t region_tables = 0x8032ECB0, regions_at = 0x8032F4D4, regions_end = 0x8032F7F4;
+constexpr uint32_t view_flags = 0x8033C84A, fixed_point = 0x8032DF6C;
+constexpr uint16_t walk_stopped = 0x1000;
+constexpr int16_t region_half = 20000;
+constexpr uint8_t region_area = 1;
+// Each scene's routines; the one before the walk's stopper sets the fixed eye point to `point`.
+struct Regions {
+    std::vector<uint32_t> routines;
+    std::array<int16_t, 3> point;
+};
+const Regions region_scenes[] = {
+    {{0x8028DA18, 0x8028DE5C, 0x8028DD48, 0x8028E164, 0x8028E5CC, 0x8028E604, 0x8028E6C4, 0x8028E714, 0x8028E7C8,
+      0x8028EA60, 0x8028EAE8, 0x8028DA50, 0x8028DAEC, 0x8028DE90, 0x8028E298, 0x8028E300, 0x8028E38C, 0x8028E450,
+      0x8028E8A0, 0x8028E818, 0x8028EAB0, 0x8028EB38, 0x8028E594, 0x8028DC1C},
+     {2591, 400, 1284}},
+    {{0x8028D5AC, 0x8028D5FC, 0x8028D888, 0x8028DB38, 0x8028DBB4, 0x8028DEC4, 0x8028DFB4, 0x8028E0EC, 0x8028E3B8,
+      0x8028E47C, 0x8028DBF4, 0x8028EC04, 0x8028DE2C, 0x8028E210, 0x8028E3F0, 0x8028E758, 0x8028E790, 0x8028E868,
+      0x8028EBC0, 0x8028ED98, 0x802904E4, 0x8028EA28, 0x8028E63C, 0x8028DF6C},
+     {-2172, 200, 675}},
+    {{0x8028E594, 0x8028DF24}, {2591, 400, 1284}},
+};
+constexpr size_t region_scene_count = sizeof region_scenes / sizeof region_scenes[0];
+
+class RegionChecks;
+RegionChecks* regions_active = nullptr;
+velkor_func_t* original_walk = nullptr;
+velkor_func_t* original_box = nullptr;
+velkor_func_t* original_gate = nullptr;
+
+// Each walk tests every region of the area once, in the table's order, with its centre, half
+// extents and yaw; in a frame in which the walk lets its routines run, the last routine before the
+// stopper leaves its fixed eye point.
+class RegionChecks : public touch::Checks {
+public:
+    explicit RegionChecks(size_t scene) : Checks("regions", {}), regions_(region_scenes[scene]) {}
+
+    void walk(uint8_t* rdram, velkor_context* ctx) {
+        tests_.clear();
+        gate_ = -1;
+        in_walk_ = true;
+        original_walk(rdram, ctx);
+        in_walk_ = false;
+        const size_t n = regions_.routines.size();
+        if (tests_.size() != n) {
+            report("the region walk tested %zu boxes, not its %zu regions", tests_.size(), n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                if (tests_[i].centre[k] != 0.0f || tests_[i].half[k] != float(region_half)) {
+                    report("region %zu was tested with the centre %.1f and half extent %.1f on axis %d, not 0 and %d",
+                           i, double(tests_[i].centre[k]), double(tests_[i].half[k]), k, region_half);
+                    return;
+                }
+            }
+            if (tests_[i].yaw != 0) report("region %zu was tested at the yaw %d, not 0", i, tests_[i].yaw);
+        }
+        if (gate_ != 0) return;
+        ++ran_;
+        for (int k = 0; k < 3; ++k) {
+            const float got = f32_at(rdram, fixed_point + 4 * uint32_t(k));
+            if (got != float(regions_.point[size_t(k)])) {
+                report("after the walk's routines the fixed eye point's axis %d is %.1f, not %d", k, double(got),
+                       regions_.point[size_t(k)]);
+                return;
+            }
+        }
+    }
+
+    void box(uint8_t* rdram, velkor_context* ctx) {
+        if (in_walk_) {
+            Box b;
+            for (uint32_t k = 0; k < 3; ++k) {
+                b.centre[k] = f32_at(rdram, gpr(ctx, reg::a1) + 4 * k);
+                b.half[k] = f32_at(rdram, gpr(ctx, reg::a2) + 4 * k);
+            }
+            b.yaw = int16_t(gpr(ctx, reg::a3));
+            tests_.push_back(b);
+        }
+        original_box(rdram, ctx);
+    }
+
+    // The walk's gate: whether its routines may run this frame.
+    void gate(uint8_t* rdram, velkor_context* ctx) {
+        original_gate(rdram, ctx);
+        if (in_walk_) gate_ = (load_u16(rdram, view_flags) & walk_stopped) != 0 ? 1 : 0;
+    }
+
+protected:
+    void done(uint8_t*, uint32_t passes) override {
+        // A routine's transition holds the walk's routines back for its frames; the scene's walks
+        // let them run again many times.
+        if (ran_ < 10) report("the region routines ran in %u walks of %u passes, not in 10 or more", ran_, passes);
+        note("regions: the %zu routines ran in %u walks", regions_.routines.size(), ran_);
+    }
+
+private:
+    struct Box {
+        float centre[3], half[3];
+        int16_t yaw;
+    };
+    const Regions& regions_;
+    std::vector<Box> tests_;
+    bool in_walk_ = false;
+    int gate_ = -1;
+    uint32_t ran_ = 0;
+};
+
+void walk_hook(uint8_t* rdram, velkor_context* ctx) { regions_active->walk(rdram, ctx); }
+void box_hook(uint8_t* rdram, velkor_context* ctx) { regions_active->box(rdram, ctx); }
+void gate_hook(uint8_t* rdram, velkor_context* ctx) { regions_active->gate(rdram, ctx); }
+
+uint32_t halves(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
+
+template <size_t scene>
+Image region_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    std::vector<uint32_t> table;
+    for (uint32_t routine : region_scenes[scene].routines) {
+        table.insert(table.end(), {uint32_t(region_area) << 24, routine, halves(0, 0), halves(0, region_half),
+                                   halves(region_half, region_half), halves(0, 0)});
+    }
+    table.insert(table.end(), {0, 0, 0, 0, 0, 0});
+    if (regions_at + 4 * table.size() > regions_end) {
+        std::fprintf(stderr, "regions scene: %zu regions do not fit before 0x%08X\n", table.size() / 6 - 1, regions_end);
+        std::abort();
+    }
+    level.data.push_back({regions_at, table});
+    level.data.push_back({region_tables + 4 * uint32_t(pelbo::level_number), {regions_at}});
+    return pelbo::image(level);
+}
+
+template <size_t scene>
+std::unique_ptr<SceneChecks> region_start(const std::filesystem::path&) {
+    auto made = std::make_unique<RegionChecks>(scene);
+    made->install();
+    regions_active = made.get();
+    original_walk = callee_slots[fn::func_8028EEB0];
+    callee_slots[fn::func_8028EEB0] = walk_hook;
+    original_box = callee_slots[fn::func_8028A8E8];
+    callee_slots[fn::func_8028A8E8] = box_hook;
+    original_gate = callee_slots[fn::func_8028D92C];
+    callee_slots[fn::func_8028D92C] = gate_hook;
+    return made;
+}
+
+template <size_t... scene>
+std::vector<SceneEntry> region_entries(std::index_sequence<scene...>) {
+    static const std::string names[] = {"regions-" + std::to_string(scene + 1)...};
+    return {SceneEntry{names[scene].c_str(), region_image<scene>, fn::func_8029D690, region_start<scene>}...};
+}
+
 } // namespace
 
 const std::vector<SceneEntry>& views_scenes() {
-    static const std::vector<SceneEntry> all = entries(std::make_index_sequence<scene_count>());
+    static const std::vector<SceneEntry> all = [] {
+        std::vector<SceneEntry> v = entries(std::make_index_sequence<scene_count>());
+        const std::vector<SceneEntry> r = region_entries(std::make_index_sequence<region_scene_count>());
+        v.insert(v.end(), r.begin(), r.end());
+        return v;
+    }();
     return all;
 }
 
