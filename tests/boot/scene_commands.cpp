@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdarg>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@ namespace {
 
 namespace rec = gvda::records;
 using touch::Snapshot;
+using touch::text;
 using velkor::load_u16;
 using velkor::load_u32;
 
@@ -82,14 +82,6 @@ uint16_t random_step(uint16_t& seed) {
 }
 float random_unit(uint16_t& seed) { return float(double(float(random_step(seed))) / 65536.0); }
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string text(const char* format, ...) {
-    va_list values;
-    va_start(values, format);
-    std::string s = vformatted(format, values);
-    va_end(values);
-    return s;
-}
 
 // One frame of an object, as its checks see it: the object before and after the frame, the
 // random seed and the game's frame counter before it, and its segment 0x13's base.

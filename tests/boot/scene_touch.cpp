@@ -64,7 +64,8 @@ int32_t damage_amount(const Dispatch& d) {
     return (flags & 0x10) != 0 ? v : v + (v + 1) / 2;
 }
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+} // namespace
+
 std::string text(const char* format, ...) {
     va_list values;
     va_start(values, format);
@@ -72,6 +73,8 @@ std::string text(const char* format, ...) {
     va_end(values);
     return s;
 }
+
+namespace {
 
 // The action a handler entered: its code and argument.
 std::string entered(const Dispatch& d, uint32_t action, uint32_t argument) {

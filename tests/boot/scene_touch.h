@@ -86,6 +86,9 @@ pelbo::Extra placed(const Touchable& t, int16_t x, int16_t z, int16_t y = 0);
 /// stands at (x, 0, z) and gives the arrival kind 2 (Pelbo arrives standing).
 void warps_home(pelbo::Level& level, int16_t x, int16_t z);
 
+/// printf-style text of a check's message.
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /// A record's words at one moment, read as the game reads them.
 class Snapshot {
 public:

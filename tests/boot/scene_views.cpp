@@ -107,6 +107,12 @@ std::string rows_text(const std::vector<Row>& rows) {
     return s.empty() ? " none" : s;
 }
 
+// Puts `with` in the callee slot of `id`, keeping the routine it held.
+void hook(fn::Id id, velkor_func_t* with, velkor_func_t*& original) {
+    original = callee_slots[id];
+    callee_slots[id] = with;
+}
+
 float f32_at(uint8_t* rdram, uint32_t address) { return std::bit_cast<float>(load_u32(rdram, address)); }
 
 class ViewsChecks;
@@ -235,10 +241,8 @@ std::unique_ptr<SceneChecks> start(const std::filesystem::path&) {
     auto made = std::make_unique<ViewsChecks>(scene);
     made->install();
     active = made.get();
-    original_player = callee_slots[fn::func_802994E8];
-    callee_slots[fn::func_802994E8] = player_hook;
-    original_row = callee_slots[fn::func_8029A2F8];
-    callee_slots[fn::func_8029A2F8] = row_hook;
+    hook(fn::func_802994E8, player_hook, original_player);
+    hook(fn::func_8029A2F8, row_hook, original_row);
     return made;
 }
 
@@ -393,12 +397,9 @@ std::unique_ptr<SceneChecks> region_start(const std::filesystem::path&) {
     auto made = std::make_unique<RegionChecks>(scene);
     made->install();
     regions_active = made.get();
-    original_walk = callee_slots[fn::func_8028EEB0];
-    callee_slots[fn::func_8028EEB0] = walk_hook;
-    original_box = callee_slots[fn::func_8028A8E8];
-    callee_slots[fn::func_8028A8E8] = box_hook;
-    original_gate = callee_slots[fn::func_8028D92C];
-    callee_slots[fn::func_8028D92C] = gate_hook;
+    hook(fn::func_8028EEB0, walk_hook, original_walk);
+    hook(fn::func_8028A8E8, box_hook, original_box);
+    hook(fn::func_8028D92C, gate_hook, original_gate);
     return made;
 }
 
