@@ -27,7 +27,7 @@ using velkor::load_u8;
 // target (its position at +0x04) and the byte of the view state that names the running sequence.
 constexpr uint32_t sequence_step = 0x8033CA5A, sequence_frame = 0x8033CA5C, last_sequence = 0x8032DF54,
                    view_target = 0x8032DF60, sequence_id = 0x30;
-// Where the shot of the second script keeps the target's x and z.
+// Where func_802983B4's last row keeps the view target's x and z.
 constexpr uint32_t kept_x = 0x8033CA88, kept_z = 0x8033CA90;
 
 // The sequence the launcher's hold plays (id 133; its entries at 0x8032F5F4, three before the
@@ -42,8 +42,7 @@ struct Row {
     int32_t first, last;
     bool operator==(const Row&) const = default;
 };
-// A script, the frames its entry lasts (past its last row's first frame) and its rows in the
-// order it hands them on.
+// A script, the frames its entry lasts and its rows in the order it hands them on.
 struct Script {
     uint32_t routine;
     int16_t frames;
@@ -82,7 +81,7 @@ const Script scripts[] = {
     {0x80293CB0, 30, {{0x80293BF4, 0, 0}}},
     // No rows: the level registers no object for the view.
     {0x80293944, 30, {}},
-    // Its rows past the first only when a record to follow is set, which the level does not.
+    // Its one row; the rest of it runs only while a record to follow is set, which the level does not.
     {0x802984B4, 30, {{0x802984A0, 0, 0}}},
 };
 constexpr size_t script_count = sizeof scripts / sizeof scripts[0];
