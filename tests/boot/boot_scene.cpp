@@ -97,12 +97,15 @@ constexpr uint32_t curve_entries = 128;
 // table of the game's command numbers and resampler taps of the test's (four of 0x2000 a row).
 constexpr uint32_t audio_data_image = 0x8033A2C0;
 
-// The command script's stack: its pointer and frame pointer start at the test's 64 slots after the
-// object script's table, below the engine data the game code names from 0x8038BB94 on.
+// The command script's stack: its pointer and frame pointer start at the test's 40 slots after the
+// engine data the path and angle routines read (the arctangent's unit, a double at 0x8038BA90, and
+// the spline's constants up to 0x8038BAE8), below the engine data the game code names from
+// 0x8038BB94 on.
 constexpr uint32_t script_stack_pointer = 0x8038B8B0;
 constexpr uint32_t script_frame_pointer = 0x8038B8B4;
-constexpr uint32_t script_stack = 0x8038BA40;
-constexpr uint32_t script_stack_end = script_stack + 64 * 4;
+constexpr uint32_t arctangent_unit = 0x8038BA90, spline_constants_end = 0x8038BAEC;
+constexpr uint32_t script_stack = spline_constants_end;
+constexpr uint32_t script_stack_end = script_stack + 40 * 4;
 
 // The arctangent table's last entry (tangent 1.0) ends just below the node-layout table.
 constexpr uint32_t arctangent_last = 1024;
@@ -112,7 +115,7 @@ static_assert(records::sine_table + 4 * records::sine_table_entries == records::
 // Each table ends where the next begins.
 static_assert(layout_table + 4 * layout::count <= command_table);
 static_assert(command_table + 4 * command::count <= object_table);
-static_assert(object_table + 4 * object::count <= script_stack && script_stack_end <= 0x8038BB94);
+static_assert(object_table + 4 * object::count <= arctangent_unit && script_stack_end <= 0x8038BB94);
 
 void write_table(Image& image, uint32_t table, const std::vector<uint32_t>& handlers) {
     for (size_t i = 0; i < handlers.size(); ++i) image.engine_word(table + 4 * uint32_t(i), handlers[i]);
@@ -177,7 +180,14 @@ std::vector<uint32_t> object_handlers() {
         {loop_byte, 0x803843E0}, {loop, 0x80384450}, {loop_end, 0x803844C0}, {loop_end_now, 0x80384554},
         {forever, 0x803845E8}, {forever_end, 0x80384634}, {native, 0x80384678}, {set_float, 0x803846D0},
         {set_int, 0x8038475C}, {add_float, 0x80384C5C}, {add_int, 0x80384CF0},
-        {set_word, 0x80384E9C}, {or_int, 0x80384D70},
+        {set_word, 0x80384E9C}, {or_int, 0x80384D70}, {set_short, 0x803847D4}, {random_float, 0x80384854},
+        {random_int, 0x80384928}, {random_bits, 0x803849F8}, {add_random_float, 0x80384AB4},
+        {add_random_bits, 0x80384B90}, {clear_bits, 0x80384E04}, {animation, 0x80384F08}, {to_floor, 0x80384F8C},
+        {skip_byte, 0x80385084}, {sum_float, 0x80385114}, {sum_int, 0x803851D0}, {hit_size, 0x8038528C},
+        {hurt_size, 0x8038531C}, {hit_box, 0x803853AC}, {skip_pair, 0x8038546C}, {script_marks, 0x803854CC},
+        {collision, 0x803856A0}, {home, 0x80385700}, {interaction_kind, 0x8038575C},
+        {interaction_flags, 0x803857A0}, {scale, 0x803857E4}, {physics, 0x8038586C}, {parent_clear, 0x80385A60},
+        {spawn_described, 0x80385AF0}, {count_every, 0x80385B4C},
     };
     for (const auto& [op, vram] : rows) h[op] = vram;
     return h;

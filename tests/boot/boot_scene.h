@@ -51,13 +51,18 @@ enum : uint8_t {
 } // namespace layout
 
 /// The test's opcodes of the object script. Opcode 0 names the behaviour's object list: the
-/// spawner reads the list from bits 16-23 of a first word below 0x01000000.
+/// spawner reads the list from bits 16-23 of a first word below 0x01000000. The table ends before
+/// the double at 0x8038BA90 (the arctangent's unit), so it holds 56 of the 57 handlers: the
+/// second of the three that drop a byte operand is left out.
 namespace object {
 enum : uint8_t {
     object_list = 0, idle, hide_flag, clear_flag, set_flag, table_word, spawn, spawn_child, spawn_kept, deactivate,
     end_frame, end_frame_b, call, ret, wait, wait_variable, jump, loop_byte, loop, loop_end, loop_end_now,
     forever, forever_end, native, set_float,
     set_int, add_float, add_int, set_word, or_int,
+    set_short, random_float, random_int, random_bits, add_random_float, add_random_bits, clear_bits, animation,
+    to_floor, skip_byte, sum_float, sum_int, hit_size, hurt_size, hit_box, skip_pair, script_marks, collision,
+    home, interaction_kind, interaction_flags, scale, physics, parent_clear, spawn_described, count_every,
     count
 };
 } // namespace object

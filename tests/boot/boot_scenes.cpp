@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scene_commands.h"
+#include "scene_views.h"
 #include "scene_menus.h"
 #include "scene_objects.h"
 #include "scene_routines.h"
@@ -76,9 +78,12 @@ const SceneEntry* find_scene(const std::string& name) {
         &talk_scene(),          &touch::level_scene(),  &touch::collect_scene(), &touch::hurt_scene(),
         &touch::grab_scene(),   &touch::doors_scene(),
         &touch::touches_scene(), &touch::captures_scene(),
-        &touch::holds_scene(),    &touch::actions_scene()};
+        &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
+    }
+    for (const SceneEntry& scene : views::views_scenes()) {
+        if (name == scene.name) return &scene;
     }
     return nullptr;
 }

@@ -572,20 +572,22 @@ Image image(const Level& level) {
         "the collision");
     put(block, second_collision_at, block_size, collision_stream(second_area(), false).bytes(), "the second collision");
     // The extra objects' scripts: one at each place the game names, the others from the first free
-    // place on; none may run into another.
+    // place on, and the words beside them; none may run into another.
     const std::vector<uint32_t> at = behaviour_offsets(level.extra);
+    std::vector<ObjectWords> placed;
+    for (size_t i = 0; i < level.extra.size(); ++i) placed.push_back({at[i], level.extra[i].behaviour});
+    placed.insert(placed.end(), level.object_words.begin(), level.object_words.end());
     std::vector<std::pair<uint32_t, uint32_t>> taken;
-    for (size_t i = 0; i < level.extra.size(); ++i) {
-        const uint32_t end = at[i] + uint32_t(level.extra[i].behaviour.size()) * 4;
+    for (const ObjectWords& p : placed) {
+        const uint32_t end = p.at + uint32_t(p.words.size()) * 4;
         for (const auto& [from, to] : taken) {
-            if (at[i] < to && from < end) {
-                std::fprintf(stderr, "pelbo scene: extra behaviour %zu at 0x%X runs into another at 0x%X\n", i, at[i],
-                             from);
+            if (p.at < to && from < end) {
+                std::fprintf(stderr, "pelbo scene: the segment-0x13 words at 0x%X run into others at 0x%X\n", p.at, from);
                 std::abort();
             }
         }
-        taken.emplace_back(at[i], end);
-        put(objects, at[i], objects_size, words(level.extra[i].behaviour), "an extra behaviour");
+        taken.emplace_back(p.at, end);
+        put(objects, p.at, objects_size, words(p.words), "a behaviour or its words");
     }
     image.bytes(rom_start, block);
     image.bytes(objects_rom, objects);

@@ -93,6 +93,12 @@ struct Data {
     uint32_t vram;
     std::vector<uint32_t> words;
 };
+/// Words a level puts into segment 0x13 beside the objects' scripts, at `at`: scripts that
+/// objects call or spawn, tables their commands read.
+struct ObjectWords {
+    uint32_t at;
+    std::vector<uint32_t> words;
+};
 /// A level of the test's: the Pelbo scene's area with `extra` objects in it, and, with
 /// `second_area`, a second area (a floor of its own at `second_floor`, a patch of warp floor in
 /// the first area); its warp nodes and data. Without the controller script (`scripted` false) the
@@ -105,6 +111,7 @@ struct Level {
     std::vector<Extra> extra;
     std::vector<WarpNode> nodes;
     std::vector<Data> data;
+    std::vector<ObjectWords> object_words;
     bool second_area = false;
     bool scripted = false;
     bool reenter = false;

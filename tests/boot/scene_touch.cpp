@@ -64,7 +64,8 @@ int32_t damage_amount(const Dispatch& d) {
     return (flags & 0x10) != 0 ? v : v + (v + 1) / 2;
 }
 
-std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+} // namespace
+
 std::string text(const char* format, ...) {
     va_list values;
     va_start(values, format);
@@ -72,6 +73,8 @@ std::string text(const char* format, ...) {
     va_end(values);
     return s;
 }
+
+namespace {
 
 // The action a handler entered: its code and argument.
 std::string entered(const Dispatch& d, uint32_t action, uint32_t argument) {
@@ -731,15 +734,17 @@ std::vector<pelbo::Data> arrival_table(std::initializer_list<std::pair<uint32_t,
     return {scripts, bytes};
 }
 
-// Warps that lead back into the level: every node the scene's objects and Pelbo's actions name
-// (0, the objects' own; 240 to 243, the fixed ones) leads to node 10 of area 1, whose object stands
-// at `at` and gives the arrival kind 2 (Pelbo arrives standing).
 constexpr uint32_t standing_arrival_at = 0x4000;
+
+} // namespace
+
 void warps_home(pelbo::Level& level, int16_t x, int16_t z) {
     level.extra.push_back(arrival_object(standing_arrival_at, 10, x, 0, z));
     for (uint8_t id : {0, 10, 240, 241, 242, 243}) level.nodes.push_back({1, id, pelbo::level_number, 1, 10});
     for (const pelbo::Data& d : arrival_table({{standing_arrival_at, 2}})) level.data.push_back(d);
 }
+
+namespace {
 
 // --- collect ----------------------------------------------------------------------------------------
 

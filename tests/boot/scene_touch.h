@@ -81,6 +81,14 @@ struct Touchable {
 std::vector<uint32_t> behaviour(const Touchable& t);
 pelbo::Extra placed(const Touchable& t, int16_t x, int16_t z, int16_t y = 0);
 
+/// Warps that lead back into the level: every node the scene's objects and Pelbo's actions name
+/// (0, the objects' own; 240 to 243, the fixed ones) leads to node 10 of area 1, whose object
+/// stands at (x, 0, z) and gives the arrival kind 2 (Pelbo arrives standing).
+void warps_home(pelbo::Level& level, int16_t x, int16_t z);
+
+/// printf-style text of a check's message.
+std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 /// A record's words at one moment, read as the game reads them.
 class Snapshot {
 public:
