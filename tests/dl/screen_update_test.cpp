@@ -324,6 +324,46 @@ TEST_F(ScreenUpdateWithQueue, ASwapAheadOfItsFrameIsPresentedByTheFullSyncThatDr
     EXPECT_EQ(lastPush().vi.origin, second.origin);
 }
 
+// With three framebuffers the renderer may run a whole frame loop behind, each swap reaching it
+// before the frame that draws its framebuffer, and then get a frame ahead of its swap: a swap to a
+// framebuffer whose last drawing is older than a picture presented already waits for the full sync
+// that draws it, so the pictures never go back.
+TEST_F(ScreenUpdateWithQueue, ASwapToAFramebufferOlderThanAPresentedPictureWaitsForItsFrame) {
+    constexpr uint32_t Second = 0x200000, Third = 0x300000;
+    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640), third = pictureVI(Third + 640);
+    for (const VI& vi : {first, second, third}) s.updateScreen(vi, false);
+    const uint64_t before = s.lastWorkloadId();
+    uint64_t presents = s.presentCounter;
+    std::vector<uint64_t> pictures;
+    const auto note = [&] {
+        if (s.presentCounter == presents) return;
+        presents = s.presentCounter;
+        pictures.push_back(lastPush().workloadId - before);
+    };
+    for (const uint32_t address : {Framebuffer16, Second, Third}) drawAndWait(address);
+    s.updateScreen(first, false);
+    note();
+    drawAndWait(Framebuffer16);
+    note();
+    s.updateScreen(second, false);
+    note();
+    drawAndWait(Second);
+    note();
+    drawAndWait(Third);
+    note();
+    s.updateScreen(third, false);
+    note();
+    ASSERT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6}));
+
+    s.updateScreen(first, false);
+    note();
+    EXPECT_EQ(pictures.size(), 3u) << "the present showed frame " << pictures.back() << " after frame 6";
+    drawAndWait(Framebuffer16);
+    note();
+    EXPECT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6, 7}));
+    EXPECT_EQ(lastPush().vi.origin, first.origin);
+}
+
 // With three framebuffers the game hands in its next frame before the VI shows the one it drew
 // last: the present names the workload that drew the framebuffer it shows (whose pictures it
 // shows), not the last one handed in.

@@ -342,10 +342,11 @@ void VIRecord::recordShown(uint32_t address, uint16_t width, uint8_t siz) {
     nextShown = (nextShown + 1) % ShownCount;
 }
 
-bool VIRecord::presentedAsDrawn(uint32_t address, uint16_t width, uint8_t siz) const {
+bool VIRecord::presentedOrOlder(uint32_t address, uint16_t width, uint8_t siz) const {
     for (const ShownFramebuffer& entry : shown) {
         if (entry.address == address && entry.width == width && entry.siz == siz) {
-            return entry.workloadId != 0 && entry.presentedWorkload == entry.workloadId;
+            return entry.workloadId != 0 &&
+                   (entry.presentedWorkload == entry.workloadId || entry.workloadId < newestPresented);
         }
     }
     return false;
@@ -353,7 +354,9 @@ bool VIRecord::presentedAsDrawn(uint32_t address, uint16_t width, uint8_t siz) c
 
 void VIRecord::recordPresented(uint32_t address, uint16_t width, uint8_t siz, uint64_t workloadId) {
     for (ShownFramebuffer& entry : shown) {
-        if (entry.address == address && entry.width == width && entry.siz == siz) entry.presentedWorkload = workloadId;
+        if (entry.address != address || entry.width != width || entry.siz != siz) continue;
+        entry.presentedWorkload = workloadId;
+        newestPresented = std::max(newestPresented, entry.workloadId);
     }
 }
 

@@ -262,11 +262,12 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         const uint64_t drawnBy = viState.drawnBy(address, uint16_t(vi.width), uint8_t(vi.pixelSize()));
         if (drawnBy != 0) shownWorkload = drawnBy;
         // The game swapped to a framebuffer whose frame it has not handed over yet (its task still
-        // waits in the game's own scheduler): what the framebuffer holds was presented already.
+        // waits in the game's own scheduler): what the framebuffer holds was presented already, or
+        // is older than a picture presented already (the renderer fell a whole frame loop behind).
         // Its present waits for the full sync that draws it, for a few screen updates at the most
         // (a framebuffer the game shows again without drawing it is presented then).
         if (!fromFullSync && viChanged && heldUpdates_ < MaxHeldUpdates &&
-            viState.presentedAsDrawn(address, uint16_t(vi.width), uint8_t(vi.pixelSize()))) {
+            viState.presentedOrOlder(address, uint16_t(vi.width), uint8_t(vi.pixelSize()))) {
             heldPresent_ = true;
             heldUpdates_++;
             heldVI_ = vi;

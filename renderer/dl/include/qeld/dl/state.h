@@ -83,9 +83,12 @@ struct VIRecord {
     void recordShown(uint32_t address, uint16_t width, uint8_t siz);
     /// The last workload that drew the shown framebuffer, or 0 when none did since it was shown.
     uint64_t drawnBy(uint32_t address, uint16_t width, uint8_t siz) const;
-    /// Whether a present showed the framebuffer as the last workload that drew it left it.
-    bool presentedAsDrawn(uint32_t address, uint16_t width, uint8_t siz) const;
+    /// Whether a present showed the framebuffer as the last workload that drew it left it, or a
+    /// newer workload's drawing of another one: a present of it would show no newer picture.
+    bool presentedOrOlder(uint32_t address, uint16_t width, uint8_t siz) const;
     void recordPresented(uint32_t address, uint16_t width, uint8_t siz, uint64_t workloadId);
+    /// The newest workload whose drawing of a framebuffer a present showed.
+    uint64_t newestPresented = 0;
 };
 
 /// How far the texture step has come through a workload: loads replayed into TMEM, and entries
