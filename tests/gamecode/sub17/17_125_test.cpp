@@ -60,6 +60,7 @@ TEST(Group17_125, RandomValues) {
     EXPECT_EQ(random_from(h, 0x560A), 0xE074u); // behaves as 0
     EXPECT_EQ(random_from(h, 0x0001), 0x7E81u); // odd t: u = 0xFF01, ^ 0x8180
     EXPECT_EQ(random_from(h, 0xE074), 0xDA4Au);
+    EXPECT_EQ(random_from(h, 0x54AA), 0u); // even t with u = 0xAA55 (unsigned): the seed starts again at 0
     EXPECT_EQ(random_from(h, 0, func_80383D1C), 1u);
     EXPECT_EQ(random_from(h, 1, func_80383D1C), 0xFFFFFFFFu);
 }
