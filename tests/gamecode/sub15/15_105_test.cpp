@@ -299,6 +299,19 @@ TEST(Group15_105, EndOfAFall) {
     }
 }
 
+// Both floor routines of the end of a fall work on the player record given.
+TEST(Group15_105, EndOfAFallTestsAndSlidesTheRecordGiven) {
+    Fake<fn::func_80251E24> steep([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+    Fake<fn::func_8025229C> slide;
+    Harness h;
+    h.rdram.write_f32(r + 0xC0, 5.0f);
+    h.sets({reg::v0}).args({r}).call(func_80252E5C, {{r + 0x2B, 1}});
+    ASSERT_EQ(steep.calls().size(), 1u);
+    EXPECT_EQ(steep.calls()[0].a[0], r);
+    ASSERT_EQ(slide.calls().size(), 1u);
+    EXPECT_EQ(slide.calls()[0].a[0], r);
+}
+
 TEST(Group15_105, ActionByInputFlags) {
     const std::pair<uint16_t, uint32_t> cases[] = {{0x000F, 0x030008A0}, {0x000D, 0x010008A1}, {0x0009, 0x442},
                                                    {0x0008, 0x51},       {0xFFF0, 0}};
