@@ -184,6 +184,22 @@ TEST(Group12_137, NineVertexPatchFailures) {
     }
 }
 
+// No vertex block but a list block: still no patch, v0 = 0.
+TEST(Group12_137, NineVertexPatchWithoutVerticesGivesZero) {
+    Fake<fn::func_802CD6C4> parameters([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    Fake<fn::func_80278F2C> buffer([n = 0](uint8_t*, velkor_context* ctx) mutable {
+        set_gpr(ctx, reg::v0, n++ == 0 ? 0 : 0x80311000);
+    });
+    Fake<fn::func_802CDF3C> one_vertex;
+    Fake<fn::func_802CE128> fixed;
+    Harness h;
+    h.args({1, 2, 3, 4}).stack_args({5}).sets({reg::v0}).call(func_802CE9D0);
+    EXPECT_EQ(h.v0(), 0u);
+    EXPECT_EQ(buffer.calls().size(), 2u);
+    EXPECT_TRUE(one_vertex.calls().empty());
+    EXPECT_TRUE(fixed.calls().empty());
+}
+
 // With no fade asked (opacity 0) the probe fill leaves the opacity byte +0x2C alone: each
 // vertex gets the opacity given, not what the frame held before.
 TEST(Group12_137, NineVertexPatchWithoutFadeCarriesTheOpacityGiven) {
