@@ -165,6 +165,7 @@ TEST(Group15_105, WallQueryOfAPoint) {
             for (uint32_t i = 0; i < 4; ++i) {
                 sw(rdram, q + 0x18 + 4 * i, 0x80330000 + 0x30 * i);
             }
+            sh(rdram, q + 0x16, static_cast<uint16_t>(count));
             set_gpr(ctx, reg::v0, count);
         });
         Harness h;
@@ -174,6 +175,29 @@ TEST(Group15_105, WallQueryOfAPoint) {
         EXPECT_EQ(h.rdram.f32(point + 0), 0.5f); // written back in every case
         EXPECT_EQ(h.rdram.f32(point + 4), 3.0f);
         EXPECT_EQ(h.rdram.f32(point + 8), 3.25f);
+    }
+}
+
+// More walls can push than the query records: the last wall hit is the last one recorded.
+TEST(Group15_105, WallQueryOfAPointTakesTheLastRecordedWall) {
+    constexpr uint32_t point = 0x80324000;
+    for (const uint32_t pushed : {4u, 5u, 9u}) {
+        SCOPED_TRACE(pushed);
+        Fake<fn::func_80380E8C> walls([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t q = gpr(ctx, reg::a0);
+            for (uint32_t i = 0; i < 4; ++i) { // the first four walls are recorded
+                sw(rdram, q + 0x18 + 4 * i, 0x80330000 + 0x30 * i);
+            }
+            sh(rdram, q + 0x16, 4);
+            set_gpr(ctx, reg::v0, pushed);
+        });
+        Harness h;
+        for (uint32_t at = gvda::testing::stack_top - 0x200; at < gvda::testing::stack_top; at += 4) {
+            h.rdram.write_words(at, {0x80339990}); // an earlier frame's words
+        }
+        h.rdram.plant_table<float>(point, {1.0f, 2.0f, 3.0f});
+        h.sets({reg::v0}).args({point, f32_to_bits(60.0f), f32_to_bits(50.0f)}).call(func_80251A48, {{point, 12}});
+        EXPECT_EQ(h.v0(), 0x80330000u + 0x30 * 3);
     }
 }
 
@@ -273,6 +297,19 @@ TEST(Group15_105, EndOfAFall) {
         EXPECT_EQ(set_action.calls()[0].a[1], c.action);
         EXPECT_EQ(set_action.calls()[0].a[2], 0u);
     }
+}
+
+// Both floor routines of the end of a fall work on the player record given.
+TEST(Group15_105, EndOfAFallTestsAndSlidesTheRecordGiven) {
+    Fake<fn::func_80251E24> steep([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+    Fake<fn::func_8025229C> slide;
+    Harness h;
+    h.rdram.write_f32(r + 0xC0, 5.0f);
+    h.sets({reg::v0}).args({r}).call(func_80252E5C, {{r + 0x2B, 1}});
+    ASSERT_EQ(steep.calls().size(), 1u);
+    EXPECT_EQ(steep.calls()[0].a[0], r);
+    ASSERT_EQ(slide.calls().size(), 1u);
+    EXPECT_EQ(slide.calls()[0].a[0], r);
 }
 
 TEST(Group15_105, ActionByInputFlags) {

@@ -345,6 +345,37 @@ TEST(Group15_155, TheFourVertexShadowProbesAllocatesAndBuildsItsList) {
     EXPECT_EQ(gvda::testing::call_log().back().callee, fn::func_802CE128);
 }
 
+// With no fade asked (opacity 0) the probe fill leaves the opacity byte +0x2C alone: each
+// vertex gets the opacity given, not what the frame held before.
+TEST(Group15_155, TheFourVertexShadowWithoutFadeCarriesTheOpacityGiven) {
+    for (const uint32_t opacity : {0x12345600u, 0xC8u}) { // the first is 0 in its low byte
+        SCOPED_TRACE(opacity);
+        Harness h;
+        for (uint32_t at = gvda::testing::stack_top - 0x200; at < gvda::testing::stack_top; at += 4) {
+            h.rdram.write_words(at, {0xA5A5A5A5}); // an earlier frame's words
+        }
+        Fake<fn::func_802CD6C4> probe([](uint8_t* rdram, velkor_context* c) {
+            const auto w = probe_words();
+            for (uint32_t k = 0; k < 11; ++k) {
+                sw(rdram, gpr(c, reg::a0) + 4 * k, w[k]);
+            }
+            const uint32_t given = lw(rdram, gpr(c, reg::sp) + 0x14) & 0xFF;
+            if (given != 0) sb(rdram, gpr(c, reg::a0) + 0x2C, static_cast<uint8_t>(given / 2)); // faded
+            set_gpr(c, reg::v0, 0);
+        });
+        Fake<fn::func_80278F2C> pool([n = 0](uint8_t*, velkor_context* c) mutable {
+            set_gpr(c, reg::v0, n++ == 0 ? 0x80310000 : 0x80311000);
+        });
+        Fake<fn::func_802CDF3C> vertex;
+        Fake<fn::func_802CE128> list;
+        h.float_args(1.5f, 2.5f).args({0, 0, f32_to_bits(3.5f), 5}).stack_args({opacity}).sets({reg::v0}).call(func_802CEAE8);
+        ASSERT_EQ(vertex.calls().size(), 4u);
+        for (uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(vertex.calls()[i].stack[9] >> 24, (opacity & 0xFF) / 2) << i; // +0x2C
+        }
+    }
+}
+
 TEST(Group15_155, TheFourVertexShadowGivesZeroWithoutAFloorOrMemory) {
     struct Case {
         const char* name;
