@@ -242,7 +242,7 @@ void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transf
     }
 
     Clip child_clip = clip;
-    if (v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible) {
+    if (detail::ClipsContent(e, v)) {
         // The client area, as an axis-aligned rectangle in the context after the transform.
         const Vector2f p = e->GetBox().GetPosition(BoxArea::Padding);
         const float l = position.x + p.x, t = position.y + p.y;
