@@ -66,7 +66,7 @@ public:
     /// Where the caret is drawn, relative to the element's border box, the field's scrolling
     /// applied (from the last layout).
     Rectangle GetCaretRectangle();
-    /// Where the selection highlight is drawn, as GetCaretRectangle and cut to the client area;
+    /// Where the selection highlight is drawn, as GetCaretRectangle and cut to the content box;
     /// zero width without one.
     Rectangle GetSelectionRectangle();
     /// Whether the blinking caret is in its shown half now (SystemInterface::GetElapsedTime).

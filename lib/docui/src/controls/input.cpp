@@ -176,7 +176,7 @@ Rectangle ElementFormControlInput::GetCaretRectangle() {
 
 Rectangle ElementFormControlInput::GetSelectionRectangle() {
     const float scroll = GetScrollLeft();
-    const float left = GetClientLeft(), right = left + GetClientWidth();
+    const float left = GetBox().GetPosition(BoxArea::Content).x, right = left + GetBox().GetSize(BoxArea::Content).x;
     const float x0 = std::clamp(TextOffset(GetSelectionBegin()) - scroll, left, right);
     const float x1 = GetSelectionBegin() == GetSelectionEnd()
                          ? x0
