@@ -545,6 +545,42 @@ TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButto
     }
 }
 
+// Opened by a click or by Return on the button, answered with Return or Escape: the focus goes
+// back to "Open Mods Folder" every time, also when the notice shows at once, before the settings
+// noted where their focus had gone.
+TEST_F(ui_walk, AfterTheNoticeTheFocusIsBackOnTheButtonThatOpenedIt) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path no_programs = config_.root() / "no programs";
+    fs::create_directories(no_programs);
+    setenv("PATH", no_programs.c_str(), 1); // no file browser to open the folder with
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    docui::Element* button = menu->open_folder_button->get_rml_element();
+    const std::pair<const char*, SDL_Event> answers[] = {{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+                                                         {"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
+    for (bool by_key : {false, true}) {
+        for (const auto& [name, answer] : answers) {
+            const std::string way = std::string(by_key ? "Return on the button, " : "a click, ") + name;
+            if (by_key) {
+                ASSERT_EQ(focused_rml(), button) << way;
+                press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+            } else {
+                // The keys put the focus elsewhere first, where the settings note it.
+                for (int i = 0; i < 5 && (focused_rml() == button || focused_rml() == nullptr); ++i)
+                    press_key(SDL_SCANCODE_UP, SDLK_UP);
+                ASSERT_NE(focused_rml(), button) << way;
+                click(centre_of(menu->open_folder_button));
+            }
+            ASSERT_TRUE(detail::get_prompt_view().shown) << way;
+            frame({answer});
+            frame();
+            ASSERT_FALSE(detail::get_prompt_view().shown) << way;
+            EXPECT_EQ(focused_rml(), button) << way << ": the focus is on " << focused_rml()->GetId();
+        }
+    }
+}
+
 TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAnswersAtOnce) {
     VELKOR_TEST_IN_OWN_PROCESS();
     velkor::config::Config& graphics = stage_a_graphics_change();
