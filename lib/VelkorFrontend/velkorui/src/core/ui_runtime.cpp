@@ -47,6 +47,8 @@ namespace velkorui {
 namespace {
 
 constexpr const char* kEmojiFont = "NotoColorEmoji.ttf";
+// Chinese, Japanese and Korean letters, which the text faces lack.
+constexpr const char* kCjkFont = "wqy-microhei.ttc";
 constexpr const char* kPromptFont = "promptfont/promptfont.ttf";
 
 // Changed under the UI lock; atomic for the image queue, which takes no lock.
@@ -65,6 +67,7 @@ void load_font(const std::string& file, bool fallback) {
 
 void load_fonts() {
     load_font(kEmojiFont, true);
+    load_font(kCjkFont, true);
     load_font(kPromptFont, false);
     if (get_primary_font_file().empty()) {
         throw std::runtime_error("No primary font was registered with velkorui::register_primary_font");
