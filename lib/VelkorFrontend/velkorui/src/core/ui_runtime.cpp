@@ -99,9 +99,9 @@ void on_document_created(docui::ElementDocument* document) {
                              "was started from:\n" +
                              cwd.string() + "\nStart it from the folder that holds \"assets\"" +
                              (found_beside ? ":\n" + beside.string() + "\n" : std::string(" ")) + "or with scripts/run.";
-    // The program ends after the box: a quit signal ends it while the box is up.
-    velkor::platform::end_process_on_quit_signals();
+    // The program ends after the box; a quit signal closes the box and ends it by that signal.
     message_box(text.c_str());
+    velkor::platform::end_process_on_quit_signals();
     ostrakern::exit_with_status("lib/VelkorFrontend/velkorui/src/core/ui_runtime", __LINE__, "init_base_styles", 1);
 }
 
