@@ -55,10 +55,19 @@ fs::path box_program() {
     return {};
 }
 
-bool exited(pid_t child) {
+enum class BoxState { Shown, Exited, Reaped };
+
+/// Exited: the process has ended and waits to be reaped; Reaped: someone reaped it already (the
+/// program ignores SIGCHLD), so that its pid may name another process now.
+BoxState state_of(pid_t child) {
     siginfo_t info{};
-    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+    if (waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return errno == EINTR ? BoxState::Shown : BoxState::Reaped;
+    }
+    return info.si_pid == child ? BoxState::Exited : BoxState::Shown;
 }
+
+bool exited(pid_t child) { return state_of(child) != BoxState::Shown; }
 
 /// Waits for up to the time for the box's process to exit; true when it has.
 bool exits_within(pid_t child, std::chrono::milliseconds time) {
@@ -116,9 +125,12 @@ bool show_in_own_process(const fs::path& program, const char* title, const char*
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::lock_guard lock(boxes().mutex);
-    // Whatever of its group is left (the box, when the box program itself died) goes with it.
-    kill(-child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    if (state_of(child) == BoxState::Exited) {
+        // Whatever of its group is left (the box, when the box program itself died) goes with it;
+        // the group's id is the unreaped process's own still.
+        kill(-child, SIGKILL);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
     boxes().shown.erase(child);
     return true;
@@ -137,13 +149,21 @@ bool message_boxes_allowed() {
     return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 
-void show_error_message_box(const char* title, const char* text) {
+namespace {
+
+/// The box; before one in this process (no box program), which a quit signal would wait for,
+/// `before_own` runs.
+void show_box(const char* title, const char* text, void (*before_own)()) {
     if (!message_boxes_allowed()) return;
     const fs::path program = box_program();
     if (!program.empty() && show_in_own_process(program, title, text)) return;
-    // Without the box program the box is this process's own, and a quit signal waits for it.
+    if (before_own != nullptr) before_own();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr);
 }
+
+} // namespace
+
+void show_error_message_box(const char* title, const char* text) { show_box(title, text, nullptr); }
 
 void end_message_boxes() {
     {
@@ -165,8 +185,9 @@ void end_message_boxes() {
 void show_fatal_message(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-    show_error_message_box("Error", text);
-    // The program ends next: a quit signal that ended the box ends it now, as it would have.
+    // The program ends next: a quit signal that closed the box ends it now, by that signal; one
+    // during a box of this process's own ends it at once.
+    show_box("Error", text, &platform::end_process_on_quit_signals);
     platform::end_process_on_quit_signals();
 }
 
