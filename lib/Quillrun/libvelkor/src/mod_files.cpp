@@ -122,12 +122,13 @@ MemberRead LooseModFileHandle::read_member(const std::string& relative_path, uin
     if (const int injected = platform::injected_file_error(platform::FileOperation::Status, path); injected != 0) {
         ec = std::error_code(injected, std::generic_category());
     }
-    // A member that is not there is absent; one whose status cannot be read lies in a folder
-    // that cannot be read (a folder without access, a link loop).
+    // A member that is not there is absent; one whose status cannot be read is named with why:
+    // without access to look into it, it is the folder that cannot be read.
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-        last_damage_ = (relative_path.find('/') == std::string::npos ? std::string("its folder")
-                                                                      : "the folder of " + relative_path) +
-                       " cannot be read: " + ec.message();
+        const std::string what = ec != std::errc::permission_denied       ? relative_path
+                                 : relative_path.find('/') == std::string::npos ? std::string("its folder")
+                                                                                : "the folder of " + relative_path;
+        last_damage_ = what + " cannot be read: " + ec.message();
         return MemberRead::Unreadable;
     }
     // Only regular files: opening a pipe or a device could block or never end.
