@@ -445,6 +445,8 @@ void poll_input() {
     frame.task = run().tasks.load();
     frame.counter = velkor::load_u32(rdram, gvda::records::global::frame_counter);
     frame.yaw = scene_object_value(rdram, scene::movement_yaw);
+    frame.tick = vi_tick_at(ostrakern::time_since_start());
+    frame.music = velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music;
     std::lock_guard lock(run().mutex);
     run().game_frames.push_back(frame);
 }
@@ -463,6 +465,12 @@ bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
 
 void on_task_submitted() {
     const uint32_t number = run().submitted.fetch_add(1) + 1;
+    {
+        std::lock_guard lock(run().mutex);
+        if (!run().game_frames.empty() && run().game_frames.back().task_tick < 0) {
+            run().game_frames.back().task_tick = vi_tick_at(ostrakern::time_since_start());
+        }
+    }
     if (run().read_ns.load() != 0 && run().press_task.load() == 0) run().press_task.store(number);
     velkorui::renderer::on_screen_update_noop();
 }
@@ -622,7 +630,7 @@ void print_latency() {
     std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
                 run().tasks.load(), frames.size(), pictures.size(), samples.size());
     if (o.moving) {
-        check_motion(report, pictures, resolution_scale_of(o.resolution, o.window_height));
+        check_motion(report, pictures, events, resolution_scale_of(o.resolution, o.window_height));
     } else {
         check_pictures(report, pictures, placement_of(o.resolution, o.aspect, o.window_width, o.window_height));
     }
@@ -632,6 +640,7 @@ void print_latency() {
     if (o.steady) {
         std::lock_guard lock(run().mutex);
         check_swap_ticks(report, run().swaps, run().commits);
+        check_music_wait(report, frames);
     }
     std::printf("boot window: %s (%u failures)\n", report.failures == 0 ? "done" : "FAILED", report.failures);
     std::fflush(stdout);
