@@ -15,7 +15,7 @@
 // in place of the area's triangle, and checks that its pictures follow it (halfway in the
 // interpolated ones); --steady moves the runtime's clock one VI tick at a time, once what the last
 // tick set going has ended, so that the game keeps its pace on any machine; --hold holds the stick key
-// (the default keyboard profile's Right, D) from graphics task FROM to TO, through xdotool;
+// (the default keyboard profile's Right, D) from graphics task FROM to TO, through XTest;
 // --turn-step is the yaw step a frame that the recorded run shows for the full stick; --cut breaks one
 // part of the path, to show that its check fails (clear: the object's area without the screen clear;
 // rate: the renderer left at the game's rate; aspect: the renderer left at the game's aspect;
@@ -53,6 +53,7 @@
 
 #include "boot_scene.h"
 #include "boot_window_checks.h"
+#include "x_key.h"
 #include "eventually.h"
 #include "manual_clock.h"
 #include "gvda/functions.h"
@@ -494,8 +495,20 @@ void on_swap(uint8_t* rdram, velkor_context* ctx) {
 
 // --- the run's end ------------------------------------------------------------------------
 
-bool xdotool(const std::string& action) {
-    return std::system(("xdotool " + action + " >/dev/null 2>&1").c_str()) == 0;
+// The stick key on the drive thread's own display connection: opened there, used only there.
+XKey* stick_key() {
+    static std::unique_ptr<XKey> key = [] {
+        std::string error;
+        std::unique_ptr<XKey> opened = XKey::open("d", error);
+        if (opened == nullptr) std::printf("boot window: %s\n", error.c_str());
+        return opened;
+    }();
+    return key.get();
+}
+
+bool press_stick_key(bool down) {
+    XKey* key = stick_key();
+    return key != nullptr && key->set(down);
 }
 
 void wait_for_task(uint32_t task) {
@@ -577,12 +590,19 @@ void print_latency() {
                     "(%.2f display frames)\n",
                     to, median, median / frame_ms, worst, worst / frame_ms);
     };
-    std::vector<double> first, last;
+    // A picture is its hand-over to the swap chain. The game reads the controller at a VI tick and
+    // its swap is shown at a later one: two VI ticks is the least the read can take to a picture.
+    std::vector<double> from_read, first, last;
     for (const Press& p : presses) {
+        from_read.push_back(p.to_first - p.steps[0]);
         first.push_back(p.to_first);
         last.push_back(p.to_last);
     }
-    print("the first picture of its present", first);
+    const auto [read_median, read_worst] = median_and_worst(from_read);
+    std::printf("boot window: controller read \u2192 picture 0 (its hand-over to the swap chain): median %.1f ms, worst "
+                "%.1f ms, against its floor of two VI ticks (%.1f ms): median %.2f VI ticks\n",
+                read_median, read_worst, 2 * frame_ms, read_median / frame_ms);
+    print("the first picture of its present (key event \u2192 picture 0, the full figure)", first);
     if (interpolating) print("the last picture of its present (the game's own frame)", last);
     const char* names[7] = {"key event to the game's controller read", "read to its graphics task", "the task",
                             "task end to the swap request (the swap wait)", "swap request to its present's commit",
@@ -675,7 +695,7 @@ void measure_presses() {
         run().press_workload = 0;
         run().press_framebuffer = 0;
         run().press_task = 0;
-        xdotool("keydown d");
+        press_stick_key(true);
         const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
         while ((run().last_picture_ns.load() == 0 || run().picture_ns.load() == 0) && Clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -696,7 +716,7 @@ void measure_presses() {
             p.ticks = run().commit_tick.load() - run().swap_tick.load();
             run().presses.push_back(p);
         }
-        xdotool("keyup d");
+        press_stick_key(false);
         period = task_period();
     }
 }
@@ -711,6 +731,7 @@ int key_watch(void*, SDL_Event* event) {
 
 void drive() {
     const Options& o = run().options;
+    if (o.hold_to != 0 || o.bench == "latency") stick_key(); // its connection opened here, before the first press
     if (!o.bench.empty()) {
         wait_for_task(90); // the scene shown, the music playing
         {
@@ -726,9 +747,9 @@ void drive() {
     }
     if (o.hold_to != 0) {
         wait_for_task(o.hold_from);
-        if (!xdotool("keydown d")) std::printf("boot window: xdotool could not press the key\n");
+        if (!press_stick_key(true)) std::printf("boot window: the stick key could not be pressed\n");
         wait_for_task(o.hold_to);
-        xdotool("keyup d");
+        press_stick_key(false);
     }
     wait_for_task(o.frames);
     finish();
@@ -828,7 +849,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio_file().c_str(), 1);
-    setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
+    // The checks read the presented pictures from the frame dump; the benchmarks time the program
+    // without it.
+    if (o.bench.empty()) setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
     // Before the runtime starts the threads that take their time from it.
     if (o.steady) start_steady_clock();
 
