@@ -439,7 +439,7 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, co
     // Between two presents the object moves on; or, while the game's frame is late, the newest
     // picture is shown again (a present of the workload the one before named): it stands still.
     // A picture older than one shown already is never right, nor a new frame that stands still.
-    size_t steps = 0, advanced = 0, again = 0, halves = 0, halfway = 0;
+    size_t steps = 0, advanced = 0, again = 0, back = 0, halves = 0, halfway = 0;
     uint64_t before_id = 0;
     const Shown* before = nullptr;
     for (const auto& [id, s] : shown) {
@@ -452,14 +452,16 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, co
             if (moved > 0.5 * scale) {
                 ++advanced;
             } else if (moved < -0.5 * scale) {
-                report.fail("the object's picture stepped back %ld frames at present %llu",
-                            std::lround(-moved / (object_step * scale)), static_cast<unsigned long long>(id));
+                if (++back <= 10) {
+                    report.fail("the object's picture stepped back %ld frames at present %llu",
+                                std::lround(-moved / (object_step * scale)), static_cast<unsigned long long>(id));
+                }
             } else if (shown_again) {
                 ++again;
                 std::printf("boot window: the object's picture stood still at present %llu (the picture of present "
                             "%llu shown again)\n",
                             static_cast<unsigned long long>(id), static_cast<unsigned long long>(before_id));
-            } else if (steps - advanced - again <= 10) {
+            } else if (steps - advanced - again - back <= 10) {
                 std::printf("boot window: the object's picture stood still at present %llu, a new frame of the "
                             "game's\n",
                             static_cast<unsigned long long>(id));
@@ -474,8 +476,8 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, co
         before_id = id;
     }
     std::printf("boot window: the object's left edge moved on in %zu of %zu steps between presents, stood still in "
-                "%zu (a picture shown again); %zu of %zu interpolated pictures halfway\n",
-                advanced, steps, again, halfway, halves);
+                "%zu (a picture shown again), stepped back in %zu; %zu of %zu interpolated pictures halfway\n",
+                advanced, steps, again, back, halfway, halves);
     if (steps == 0 || advanced + again != steps) {
         report.fail("the object's pictures moved on in %zu of %zu presents, the game's object in every frame",
                     advanced, steps - again);
