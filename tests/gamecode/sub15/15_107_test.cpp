@@ -232,13 +232,33 @@ TEST(Group15_107, AnimationThenActionOnTheLastFrame) {
         Fake<fn::func_8025F4B4> step;
         Harness h;
         h.args({r, 77, c.action}).call(func_8025F644);
-        EXPECT_EQ(settle.calls().size(), 1u);
+        ASSERT_EQ(settle.calls().size(), 1u);
+        EXPECT_EQ(settle.calls()[0].a[0], r);
+        EXPECT_EQ(animation.calls()[0].a[0], r);
         EXPECT_EQ(animation.calls()[0].a[1], 77u);
+        EXPECT_EQ(last.calls()[0].a[0], r);
         ASSERT_EQ(set_action.calls().size(), c.last);
         if (c.last) {
+            EXPECT_EQ(set_action.calls()[0].a[0], r);
             EXPECT_EQ(set_action.calls()[0].a[1], c.action);
+            EXPECT_EQ(set_action.calls()[0].a[2], 0u);
         }
-        EXPECT_EQ(step.calls().size(), c.steps);
+        ASSERT_EQ(step.calls().size(), c.steps);
+        if (c.steps) {
+            EXPECT_EQ(step.calls()[0].a[0], r);
+        }
+        std::vector<fn::Id> order;
+        for (const auto& call : gvda::testing::call_log()) {
+            order.push_back(call.callee);
+        }
+        std::vector<fn::Id> expected{fn::func_802559B0, fn::func_802509B8, fn::func_80250940};
+        if (c.last) {
+            expected.push_back(fn::func_80252CF4);
+        }
+        if (c.steps) {
+            expected.push_back(fn::func_8025F4B4);
+        }
+        EXPECT_EQ(order, expected);
     }
 }
 
