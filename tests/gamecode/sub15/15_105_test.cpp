@@ -67,7 +67,7 @@ TEST(Group15_105, AnimationStart) {
 }
 
 TEST(Group15_105, SpeedSoundLevel) {
-    for (const auto& [speed, level] : std::vector<std::pair<float, uint32_t>>{{-37.9f, 37}, {250.0f, 100}, {0.5f, 0}}) {
+    for (const auto& [speed, level] : std::vector<std::pair<float, uint32_t>>{{-37.9f, 37}, {250.0f, 100}, {0.5f, 0}, {101.5f, 100}, {100.5f, 100}}) {
         Fake<fn::func_803218D8> set;
         Harness h;
         h.rdram.write_f32(r + 0x54, speed);
@@ -118,6 +118,7 @@ TEST(Group15_105, TerrainClass) {
         int16_t level;
         float floor_height;
         uint32_t result;
+        int16_t reference = 100;
     };
     // terrain row 2 of the table holds 10, 11, 12, 13, 14, -1; the reference height is 100
     const Case cases[] = {
@@ -126,6 +127,14 @@ TEST(Group15_105, TerrainClass) {
         {40, 1, 100.0f, 10u << 16}, {118, 1, 100.0f, 10u << 16}, {33, 1, 100.0f, 0x70000},
         {39, 1, 100.0f, 0x70000},   {19, 1, 89.9f, 0x20000},     {19, 22, 89.9f, 13u << 16},
         {19, 1, 90.0f, 13u << 16},
+        // every type the class table names
+        {46, 1, 100.0f, 13u << 16}, {54, 1, 100.0f, 13u << 16}, {115, 1, 100.0f, 13u << 16},
+        {116, 1, 100.0f, 13u << 16}, {117, 1, 100.0f, 13u << 16}, {120, 1, 100.0f, 13u << 16},
+        {20, 1, 100.0f, 12u << 16}, {53, 1, 100.0f, 12u << 16}, {21, 1, 100.0f, 11u << 16},
+        {48, 1, 100.0f, 11u << 16}, {122, 1, 100.0f, 11u << 16}, {119, 1, 100.0f, 10u << 16},
+        {32, 1, 100.0f, 10u << 16},
+        // the reference height is signed: a floor at 0 is above -100 - 10
+        {19, 1, 0.0f, 13u << 16, -100}, {19, 1, -110.5f, 0x20000, -100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -137,7 +146,7 @@ TEST(Group15_105, TerrainClass) {
         half(h, floor_record, c.type);
         half(h, 0x8032DDF8, c.level);
         h.rdram.write_f32(r + 0x70, c.floor_height);
-        half(h, r + 0x76, 100);
+        half(h, r + 0x76, c.reference);
         h.sets({reg::v0}).args({r}).call(func_802518A8);
         EXPECT_EQ(h.v0(), c.result);
     }
@@ -186,7 +195,10 @@ TEST(Group15_105, FacingAgainstTheFloorAngle) {
     };
     const Case cases[] = {{0, 0x3FFF, 0, 1.0f, 1},  {0, 0x4000, 0, 1.0f, 0},        {0, -0x3FFF, 0, 1.0f, 1},
                           {0, -0x4000, 0, 1.0f, 0}, {0, static_cast<int16_t>(0x8000), 1, -1.0f, 1},
-                          {0, static_cast<int16_t>(0x8000), 1, 1.0f, 0}, {0, 0x100, 1, -1.0f, 0}};
+                          {0, static_cast<int16_t>(0x8000), 1, 1.0f, 0}, {0, 0x100, 1, -1.0f, 0},
+                          {0, static_cast<int16_t>(0x8000), 1, 0.0f, 0},
+                          // -0x7000 - 0x7000 wraps to 0x2000
+                          {0x7000, -0x7000, 0, 1.0f, 1}};
     for (const Case& c : cases) {
         Harness h;
         half(h, r + 0x2E, c.facing);
@@ -264,12 +276,20 @@ TEST(Group15_105, EndOfAFall) {
         const bool hard = c.fall >= 11.0f;
         EXPECT_EQ(h.v0(), hard ? 7u : 1u);
         EXPECT_EQ(h.rdram.byte(r + 0x2B), hard ? c.landing : 0u);
-        EXPECT_EQ(slide.calls().size(), c.slide ? 1u : 0u);
+        ASSERT_EQ(slide.calls().size(), c.slide ? 1u : 0u);
+        if (c.slide) {
+            EXPECT_EQ(slide.calls()[0].a[0], r);
+        }
+        if (!hard) {
+            ASSERT_EQ(steep.calls().size(), 1u);
+            EXPECT_EQ(steep.calls()[0].a[0], r);
+        }
         if (c.action == 0) {
             EXPECT_TRUE(set_action.calls().empty());
             continue;
         }
         ASSERT_EQ(set_action.calls().size(), 1u);
+        EXPECT_EQ(set_action.calls()[0].a[0], r);
         EXPECT_EQ(set_action.calls()[0].a[1], c.action);
         EXPECT_EQ(set_action.calls()[0].a[2], 0u);
     }
@@ -286,7 +306,9 @@ TEST(Group15_105, ActionByInputFlags) {
         EXPECT_EQ(h.v0(), action != 0 ? 1u : 0u);
         ASSERT_EQ(set_action.calls().size(), action != 0 ? 1u : 0u);
         if (action != 0) {
+            EXPECT_EQ(set_action.calls()[0].a[0], r);
             EXPECT_EQ(set_action.calls()[0].a[1], action);
+            EXPECT_EQ(set_action.calls()[0].a[2], 0u);
         }
     }
 }
