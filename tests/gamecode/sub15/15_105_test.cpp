@@ -217,7 +217,10 @@ TEST(Group15_105, SlopeFromTwoFloorHeights) {
     const Case cases[] = {{53.0f, 48.0f, 2.0f}, {51.0f, 40.0f, 1.0f}, {52.0f, 52.0f, -2.0f}};
     for (const Case& c : cases) {
         int query = 0;
-        Fake<fn::func_80381900> floor([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, query++ == 0 ? c.front : c.back); });
+        Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, gpr(ctx, reg::a3), 0x80330000); // the surface found, into the caller's local
+            set_f32(ctx, 0, query++ == 0 ? c.front : c.back);
+        });
         Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xF000); });
         Harness h;
         plant_sine(h);
@@ -230,6 +233,10 @@ TEST(Group15_105, SlopeFromTwoFloorHeights) {
         EXPECT_EQ(floor.calls()[0].f14, 150.0f);
         EXPECT_NEAR(bits_to_f32(floor.calls()[0].a[2]), 200.0f, 1e-4);
         EXPECT_EQ(floor.calls()[1].f12, 95.0f);
+        for (const auto& call : floor.calls()) {
+            EXPECT_GT(call.a[3], call.sp); // a local of the caller's frame
+            EXPECT_LT(call.a[3], gvda::testing::stack_top);
+        }
         EXPECT_EQ(angle.calls()[0].f12, 5.0f);
         EXPECT_EQ(angle.calls()[0].f14, c.diff);
     }
