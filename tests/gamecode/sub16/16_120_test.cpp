@@ -34,6 +34,8 @@ struct Rig {
         std::vector<uint32_t> v;
         for (const auto& c : set.calls()) {
             v.push_back(c.a[1]);
+            EXPECT_EQ(c.a[0], ps);
+            EXPECT_EQ(c.a[2], 0u);
         }
         return v;
     }
@@ -126,12 +128,14 @@ TEST(Group16_120, HandlersWithTheCommonExits) {
             rig.h.args({ps}).sets({reg::v0}).call(c.handler, {player_area, {body + 0x1C, 2}});
             EXPECT_EQ(rig.h.rdram.half(ps + 2), c.input_after);
             ASSERT_EQ(rig.common.calls().size(), 1u);
+            EXPECT_EQ(rig.common.calls()[0].a[0], ps);
             EXPECT_EQ(rig.common.calls()[0].a[1], c.exit_code);
             EXPECT_EQ(rig.h.v0(), exits);
             if (exits) {
                 EXPECT_TRUE(rig.play.calls().empty());
                 continue;
             }
+            EXPECT_EQ(rig.play.calls()[0].a[0], ps);
             EXPECT_EQ(rig.play.calls()[0].a[1], c.animation);
             EXPECT_EQ(rig.entered(), std::vector<uint32_t>{c.next});
             EXPECT_EQ(rig.h.rdram.half(body + 0x1C), c.handler == func_80262E20 ? 0x9234u : 0x1234u);
@@ -157,6 +161,8 @@ TEST(Group16_120, IdleSequence) {
         {"end of the first part", 0, 90, 0, 1, 1, {}, {}, 0},
         {"second part, frame 25", 1, 25, 0, 0, 1, {0x062C0081}, {}, 0},
         {"second part, frame 26", 1, 26, 0, 1, 1, {}, {}, 0},
+        {"second part, frame 9", 1, 9, 0, 1, 1, {0x062C0081}, {}, 0},
+        {"second part, frame 44", 1, 44, 0, 1, 1, {0x062C0081}, {}, 0},
         {"an input ends it", 1, 25, 0x0001, 0, 2, {}, {}, 0},
         {"the last part ends", 2, 0, 0, 1, 2, {}, {0x0C400201}, 0},
         {"exit by 0x0400", 0, 49, 0x0404, 0, 0, {}, {0x00020226}, 0},
