@@ -197,8 +197,10 @@ TEST(Group16_122, FourStepSequenceKeepsTheCharacterInPlace) {
         int16_t sub_after;
         std::vector<uint32_t> animations;
         bool spawned, done;
+        uint32_t argument = 0; // bit 0x02 turns the character half round at the start
     } cases[] = {{0, 0, 0, 1, {156}, false, false}, {1, 0, 0, 1, {}, false, false}, {1, 0, 1, 2, {}, true, false},
-                 {2, 69, 0, 2, {}, false, false}, {2, 70, 0, 3, {157}, false, false}, {3, 0, 1, 3, {}, false, true}};
+                 {2, 69, 0, 2, {}, false, false}, {2, 70, 0, 3, {157}, false, false}, {3, 0, 1, 3, {}, false, true},
+                 {0, 0, 0, 1, {156}, false, false, 0x02}, {0, 0, 0, 1, {156}, false, false, 0xFD}};
     for (const Case& c : cases) {
         Rig rig;
         rig.ended = c.ended;
@@ -209,6 +211,8 @@ TEST(Group16_122, FourStepSequenceKeepsTheCharacterInPlace) {
         set_s16(rig.h, ps + 0x18, c.sub_state);
         set_s16(rig.h, ps + 0x1A, c.counter);
         rig.h.rdram.write_words(obj + 0xC8, {0x1000});
+        rig.h.rdram.write_words(ps + 0x1C, {c.argument});
+        set_s16(rig.h, ps + 0x2E, 0x0777);
         rig.h.rdram.write_f32(ps + 0x3C, 11.0f);
         rig.h.rdram.write_f32(ps + 0x44, 22.0f);
         if (c.sub_state != 0) {
@@ -217,6 +221,8 @@ TEST(Group16_122, FourStepSequenceKeepsTheCharacterInPlace) {
         }
         rig.call(func_80258DAC);
         EXPECT_EQ(static_cast<int16_t>(rig.h.rdram.half(ps + 0x18)), c.sub_after);
+        // the yaw along the object's at the start only, half round with argument bit 0x02
+        EXPECT_EQ(rig.h.rdram.half(ps + 0x2E), c.sub_state != 0 ? 0x0777u : (c.argument & 2) ? 0x9000u : 0x1000u);
         EXPECT_EQ(rig.animations(), c.animations);
         EXPECT_EQ(spawn.calls().size(), c.spawned ? 1u : 0u);
         if (c.spawned) {
