@@ -108,7 +108,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         h.rdram.write_words(active_object, {obj});
         h.rdram.write_f32(obj + 0x1F8, 25.0f);
         h.rdram.write_f32(obj + 0x1FC, 80.0f);
-        h.rdram.plant_table<float>(wall + 0x1C, {0.6f, 0.0f, 0.8f});
+        h.rdram.plant_table<float>(wall + 0x1C, {0.6f, 0.5f, 0.8f}); // y is passed on, not used by the reflection
         h.rdram.write_words(obj + 0xC8, {0x1111});
         h.sets({reg::v0}).float_args(10.0f, 20.0f).args({0, 0, f32_to_bits(30.0f), f32_to_bits(2.0f)});
         h.stack_args({f32_to_bits(-3.0f)}).call(func_802E405C, {{obj + 0xA0, 12}, {obj + 0xC8, 4}});
@@ -127,6 +127,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         EXPECT_EQ(call.f12, 2.0f);
         EXPECT_EQ(call.f14, -3.0f);
         EXPECT_EQ(bits_to_f32(call.a[2]), 0.6f);
+        EXPECT_EQ(bits_to_f32(call.a[3]), 0.5f);
         EXPECT_EQ(bits_to_f32(call.stack[0]), 0.8f);
         ASSERT_EQ(angle.calls().size(), 1u);
         // The heading is the bearing of the reflected direction: f12 its z, f14 its x.

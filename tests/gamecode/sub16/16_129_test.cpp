@@ -476,9 +476,14 @@ TEST(Group16_129, BillboardRollsAboutTheViewAxisAndTakesTheDrawnScale) {
     enum Scale { none, object, held };
     for (Scale which : {none, object, held}) {
         Graph g;
-        Fake<fn::func_80379798> billboard;
+        std::array<float, 3> position{};
+        Fake<fn::func_80379798> billboard([&](uint8_t* r, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                position[i] = lwc1(r, gpr(ctx, reg::a2) + 4 * i);
+            }
+        });
         constexpr uint32_t camera = 0x80330000, obj = 0x80331000, other = 0x80332000, holder = 0x80333000;
-        g.h.rdram.write(camera + 0x38, {0x12, 0x34});
+        g.h.rdram.write(camera + 0x38, {0xED, 0xCC}); // a negative roll, sign-extended
         g.h.rdram.write_words(0x8032DEFC, {camera});
         if (which != none) {
             g.h.rdram.write_words(0x8032DF00, {obj});
@@ -493,7 +498,8 @@ TEST(Group16_129, BillboardRollsAboutTheViewAxisAndTakesTheDrawnScale) {
         ASSERT_EQ(billboard.calls().size(), 1u);
         EXPECT_EQ(billboard.calls()[0].a[0], float_stack + 64);
         EXPECT_EQ(billboard.calls()[0].a[1], float_stack);
-        EXPECT_EQ(billboard.calls()[0].a[3], 0x1234u);
+        EXPECT_EQ(billboard.calls()[0].a[3], 0xFFFFEDCCu);
+        EXPECT_EQ(position, (std::array<float, 3>{5.0f, 6.0f, 7.0f})); // the node's position as floats
         if (which == none) {
             EXPECT_TRUE(g.scale.calls().empty());
         } else {
