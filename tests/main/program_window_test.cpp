@@ -375,7 +375,11 @@ pid_t box_process(pid_t program, const std::string& not_with = "") {
     for (pid_t child : children_of(program)) {
         const std::filesystem::path runs = program_of(child);
         if (runs.empty() || runs == own) continue;
-        if (not_with.empty() || arguments_of(child).find(not_with) == std::string::npos) return child;
+        // A child on its way out has no command line left while its program still shows: the
+        // chooser ending is no box.
+        const std::string arguments = arguments_of(child);
+        if (arguments.empty()) continue;
+        if (not_with.empty() || arguments.find(not_with) == std::string::npos) return child;
     }
     return 0;
 }
