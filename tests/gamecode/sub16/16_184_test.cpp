@@ -57,6 +57,7 @@ TEST(Group16_184, CosineIsEvenAndGivesTheStoredWordsOutsideItsRange) {
     EXPECT_EQ(cosine(h, 268435456.0f), 0.5f); // 2^28
     EXPECT_EQ(cosine(h, -268435456.0f), 0.5f);
     EXPECT_NE(cosine(h, 134217728.0f), 0.5f); // 2^27 is still reduced
+    EXPECT_NE(cosine(h, 201326592.0f), 0.5f); // 1.5 * 2^27: e = 309, the last reduced
 }
 
 // Where the written grouping's double rounds to another single than a regrouped one: x = 10039595

@@ -182,6 +182,15 @@ TEST(Group16_185, ReverbStopsAfterItsBuffersForFactorOneAndIsOffWithoutALength) 
         EXPECT_EQ(rig.h.rdram.word(reverb + 0x14), 0u);
         EXPECT_EQ(rig.h.rdram.byte(0x80220EA3), 2u);
     }
+    // the other codes; the tempo base is a signed halfword (-48 gives -167)
+    for (const auto& [factor, code] : {std::pair<uint8_t, uint8_t>{8, 3}, {16, 4}, {3, 0}}) {
+        SCOPED_TRACE(int(factor));
+        ResetRig rig(factor, 0);
+        rig.h.rdram.write(0x80334FF4, {0xFF, 0xD0});
+        rig.run();
+        EXPECT_EQ(rig.h.rdram.byte(0x80220EA3), code);
+        EXPECT_EQ(rig.h.rdram.half(0x80226B7C), static_cast<uint16_t>(-167));
+    }
 }
 
 namespace {
@@ -265,6 +274,18 @@ TEST(Group16_185, VoicesThatNeverFallSilentStillEndAfter241Waits) {
     EXPECT_EQ(rig.wait.calls()[241].a[0], 3u);
     EXPECT_EQ(rig.wait.calls()[242].a[0], 3u);
     EXPECT_TRUE(rig.receive.calls().empty());
+}
+
+TEST(Group16_185, ALaterResetWaitsOneFrameEvenWhenNoVoicePlays) {
+    ResetRig rig(2, 0x100);
+    plant_old_engine(rig.h);
+    rig.h.rdram.write_words(old_voices, {0x7FFFFFFF});
+    rig.h.rdram.write_words(old_voices + 0xC0, {0});
+    rig.h.rdram.write_words(0x80226B84, {0});
+    rig.run();
+    std::vector<uint32_t> waits;
+    for (const auto& call : rig.wait.calls()) waits.push_back(call.a[0]);
+    EXPECT_EQ(waits, (std::vector<uint32_t>{1, 3, 3}));
 }
 
 TEST(Group16_185, BankRelocationMakesOffsetsAbsoluteOnce) {
@@ -386,7 +407,7 @@ TEST(Group16_185, BanksOfASequenceAreLookedUpOrLoadedInListOrder) {
     h.rdram.write_words(0x80226B58, {lists});
     h.rdram.write(lists + 10, {0, 0x20});
     h.rdram.write(lists + 0x20, {3, 7, 8, 9});
-    h.rdram.write(0x802214D0 + 7, {2, 2, 1});
+    h.rdram.write(0x802214D0 + 7, {3, 2, 1}); // 2 or more is resident
     constexpr uint32_t out = 0x80200003;
     h.args({5, out}).sets({reg::v0}).call(func_803190F4, {{out, 1}});
     EXPECT_EQ(h.v0(), 0x802A0009u);
