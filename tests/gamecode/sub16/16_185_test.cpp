@@ -291,17 +291,18 @@ TEST(Group16_185, ALaterResetWaitsOneFrameEvenWhenNoVoicePlays) {
 TEST(Group16_185, BankRelocationMakesOffsetsAbsoluteOnce) {
     constexpr uint32_t bank = 0x80200000, sample_bank = 0x80400000;
     Harness h;
-    h.rdram.write_words(bank, {0x40, 0x80, 0x200});     // percussion list, two instruments
+    h.rdram.write_words(bank, {0x40, 0x80, 0x200, 0x80}); // percussion list, three instruments (the first twice)
     h.rdram.write_words(bank + 0x40, {0x100, 0x100});   // the same entry twice
     h.rdram.write_words(bank + 0x80, {0, 0x1A0, 0x140, 0, 0x160, 0, 0, 0});
     h.rdram.write_words(bank + 0x100, {0, 0x140, 0, 0x180}); // entry: flag byte +0x2
     h.rdram.write_words(bank + 0x140, {0, 0x20, 0x1C0, 0x1E0});
     h.rdram.write_words(bank + 0x160, {0, 0, 0x1C0, 0});
     h.rdram.write_words(bank + 0x200, {0x01000000, 0x44, 0x48}); // an instrument relocated already
-    h.args({bank, sample_bank, 2, 2}).call(func_803188F4, {{bank, 0x210}});
+    h.args({bank, sample_bank, 3, 2}).call(func_803188F4, {{bank, 0x210}}); // counts that tell a2 from a3
 
     const std::vector<std::pair<uint32_t, uint32_t>> words = {
         {bank, bank + 0x40},          {bank + 4, bank + 0x80},         {bank + 8, bank + 0x200},
+        {bank + 0xC, bank + 0x80},
         {bank + 0x204, 0x44},         {bank + 0x208, 0x48},
         {bank + 0x40, bank + 0x100},  {bank + 0x44, bank + 0x100},     {bank + 0x104, bank + 0x140},
         {bank + 0x10C, bank + 0x180}, {bank + 0x84, bank + 0x1A0},     {bank + 0x88, bank + 0x140},
