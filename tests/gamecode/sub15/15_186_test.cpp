@@ -293,13 +293,15 @@ TEST(Group15_186, ChannelDisabled) {
     Fake<fn::func_8031A368> voices;
     Harness h;
     h.rdram.write(ch, {0xA5});
-    h.rdram.write_words(ch + 0x44, {0x80317000, 0, 0x80317100, 0});
+    h.rdram.write_words(ch + 0x44, {0x80317000, 0, 0x80317100, 0x80317200}); // slots 0, 2 and the last
     h.rdram.write_words(0x80317070, {0x1});
     h.rdram.write_words(0x80317170, {0x1});
+    h.rdram.write_words(0x80317270, {0x1});
     h.args({ch}).call(func_8031BAF0, {{ch, 1}, {ch + 0x44, 16}});
-    ASSERT_EQ(stop.calls().size(), 2u);
+    ASSERT_EQ(stop.calls().size(), 3u);
     EXPECT_EQ(stop.calls()[0].a[0], 0x80317000u);
     EXPECT_EQ(stop.calls()[1].a[0], 0x80317100u);
+    EXPECT_EQ(stop.calls()[2].a[0], 0x80317200u);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(h.rdram.word(ch + 0x44 + 4 * i), 0u);
     }
