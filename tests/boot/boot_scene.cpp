@@ -584,6 +584,16 @@ void put_double(Image& image, uint32_t vram, double value) {
     image.main_word(vram + 4, uint32_t(bits));
 }
 
+void write_pause_strings(Image& image) {
+    // The pause screen's short glyph texts (each ended by 0xFF), the test's own glyph codes.
+    constexpr uint8_t end = 0xFF;
+    const std::pair<uint32_t, std::vector<uint8_t>> strings[] = {
+        {0x803316B4, {0x30, 0x31, 0x32, 0x33, 0x34, end}}, {0x803316BC, {0x35, end}},
+        {0x803316C0, {0x36, 0x37, end}}, {0x803316C4, {0x38, 0x39, end}},
+    };
+    for (const auto& [vram, bytes] : strings) image.bytes(main_offset(vram), bytes);
+}
+
 void write_math_data(Image& image) {
     const double coefficients[4] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
     for (uint32_t i = 0; i < 4; ++i) {

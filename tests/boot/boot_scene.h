@@ -223,6 +223,10 @@ void write_angle_tables(Image& image);
 /// tables come with every scene image): the doubles of the sine and cosine routines and of the
 /// perspective projection.
 void write_math_data(Image& image);
+/// Writes the pause screen's short texts, which the game image holds in the main segment's data:
+/// without them the screen draws its texts from zeros, thousands of glyphs a frame past the end
+/// of its display list's pool.
+void write_pause_strings(Image& image);
 /// A double of the main segment's data at game address `vram`, upper word first.
 void put_double(Image& image, uint32_t vram, double value);
 /// The image of the hand-made scene; `first_script` replaces the 48-byte level-script start.

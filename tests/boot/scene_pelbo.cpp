@@ -610,6 +610,7 @@ Image image(const Level& level) {
     for (const Limit& d : main_doubles) put_double(image, d.address, d.value);
     image.main_word(0x803399D0, 0x7FC00000); // the sine of a NaN
     write_math_data(image);
+    write_pause_strings(image);
     for (const Constant& c : engine_constants) image.engine_word(c.address, std::bit_cast<uint32_t>(c.value));
     for (const Limit& l : engine_limits) {
         const uint64_t bits = std::bit_cast<uint64_t>(l.value);
