@@ -419,7 +419,9 @@ void check_objects(PassChecks& checks, uint8_t* rdram) {
 
 // Silence in every pass before the music was asked for, sound within `sound_within` passes of it
 // and in the last `sound_kept` passes; gives the first pass with sound (0 for none).
-uint32_t check_sound(const PassChecks& checks) {
+// With `ends` (a scene that leaves its music behind in that pass), the sound is held to the
+// `sound_kept` passes before it, and the run's last `sound_kept` passes to silence.
+uint32_t check_sound(const PassChecks& checks, uint32_t ends = 0) {
     const uint32_t asked = checks.music_asked, last = checks.pass;
     if (asked == 0) {
         fail("boot: FAIL the scene never asked for its music\n");
@@ -444,12 +446,21 @@ uint32_t check_sound(const PassChecks& checks) {
         fail("boot: FAIL no sound (peak %u or more) within %u passes of the music asked for in pass %u\n",
              audible_peak, sound_within, asked);
     }
+    const uint32_t kept_to = ends != 0 ? std::min(ends - 1, last) : last;
     uint32_t kept = 0;
-    for (uint32_t p = last > sound_kept ? last - sound_kept + 1 : 1; p <= last; ++p) {
+    for (uint32_t p = kept_to > sound_kept ? kept_to - sound_kept + 1 : 1; p <= kept_to; ++p) {
         kept = std::max(kept, checks.peak[p]);
     }
     if (first != 0 && kept < audible_peak) {
-        fail("boot: FAIL the sound stopped: peak %u over the last %u passes\n", kept, sound_kept);
+        fail("boot: FAIL the sound stopped: peak %u over the %u passes up to pass %u\n", kept, sound_kept, kept_to);
+    }
+    if (ends != 0) {
+        uint32_t after = 0;
+        for (uint32_t p = last > sound_kept ? last - sound_kept + 1 : 1; p <= last; ++p) after = std::max(after, checks.peak[p]);
+        if (ends + sound_kept > last || after != 0) {
+            fail("boot: FAIL the music left behind in pass %u still sounds: peak %u over the last %u passes\n", ends, after,
+                 sound_kept);
+        }
     }
     return first;
 }
@@ -488,7 +499,7 @@ void drain_own_checks() {
     if (run().own != nullptr) {
         run().own_checks->finish(rdram, checks.pass);
         drain_own_checks();
-        if (run().own_checks->sound_check) first_sound = check_sound(checks);
+        if (run().own_checks->sound_check) first_sound = check_sound(checks, run().own_checks->sound_ends);
     } else if (!run().pelbo) {
         first_sound = check_sound(checks);
     }
