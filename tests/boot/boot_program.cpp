@@ -360,19 +360,6 @@ void controller_read(uint8_t* rdram, velkor_context* ctx) {
     if (run().step_read[size_t(step)] == 0 && shows_step(rdram, step)) run().step_read[size_t(step)] = controller_reads;
 }
 
-// The frame's end, once its display list is built: a list whose head lies past its pool's end
-// has written over whatever follows the pool.
-velkor_func_t* frame_end_original = nullptr;
-void frame_end(uint8_t* rdram, velkor_context* ctx) {
-    const uint32_t head = velkor::load_u32(rdram, rec::global::display_list_head);
-    const uint32_t end = velkor::load_u32(rdram, rec::global::display_list_end);
-    if (head > end) {
-        fail("boot: FAIL frame %u: the display list runs past its pool: its head 0x%08X lies 0x%X bytes past the "
-             "pool's end 0x%08X\n",
-             velkor::load_u32(rdram, frame_counter), head, head - end, end);
-    }
-    frame_end_original(rdram, ctx);
-}
 
 void check_objects(PassChecks& checks, uint8_t* rdram) {
     const uint32_t list = rec::global::list_heads + 0x68 * uint32_t(scene::object_list);
@@ -512,10 +499,18 @@ void drain_own_checks() {
     std::quick_exit(failures == 0 ? 0 : 1); // the game's threads never end
 }
 
+// The passes' checks, which the frame's end reads too.
+PassChecks& pass_checks() {
+    static PassChecks checks;
+    return checks;
+}
+uint32_t frames_since_pass = 0;
+
 // The game's object pass, then the checks of the frame.
 void object_pass(uint8_t* rdram, velkor_context* ctx) {
     run().pass_original(rdram, ctx);
-    static PassChecks checks;
+    PassChecks& checks = pass_checks();
+    frames_since_pass = 0;
     ++checks.pass;
     const uint32_t counter = velkor::load_u32(rdram, frame_counter);
     const uint32_t peak = run().pass_peak.exchange(0);
@@ -545,6 +540,27 @@ void object_pass(uint8_t* rdram, velkor_context* ctx) {
     say("boot: pass %u counter %u polls %u yaw %d peak %u\n", checks.pass, counter, run().polls.load(),
         int32_t(checks.last_yaw), peak);
     if (checks.pass == run().frames_wanted) finish(checks, rdram);
+}
+
+// The frame's end, once its display list is built: a list whose head lies past its pool's end
+// has written over whatever follows the pool. A game that goes on making frames without an object
+// pass for `stalled_frames` (a transition or a pause that never ends) ends the run there, with the
+// checks' findings so far.
+constexpr uint32_t stalled_frames = 600;
+velkor_func_t* frame_end_original = nullptr;
+void frame_end(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t head = velkor::load_u32(rdram, rec::global::display_list_head);
+    const uint32_t end = velkor::load_u32(rdram, rec::global::display_list_end);
+    if (head > end) {
+        fail("boot: FAIL frame %u: the display list runs past its pool: its head 0x%08X lies 0x%X bytes past the "
+             "pool's end 0x%08X\n",
+             velkor::load_u32(rdram, frame_counter), head, head - end, end);
+    }
+    if (++frames_since_pass == stalled_frames) {
+        fail("boot: FAIL %u frames ran after pass %u without an object pass\n", stalled_frames, pass_checks().pass);
+        finish(pass_checks(), rdram);
+    }
+    frame_end_original(rdram, ctx);
 }
 
 // --- set-up -----------------------------------------------------------------------------------

@@ -539,6 +539,8 @@ protected:
     void step(uint8_t* rdram, uint32_t) override {
         if (platform_ == 0) platform_ = object_running(rdram, platform_at);
         if (platform_ == 0) return;
+        // The pause takes effect after the frame's pass: no pass runs while the level is paused.
+        if (load_u16(rdram, update_mode) == 2) report("the object pass ran while the level was paused");
         const State now = State::read(rdram, platform_);
         if (resumed_) {
             resumed_ = false;
