@@ -770,7 +770,121 @@ std::unique_ptr<SceneChecks> second_level_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the level's objects ---------------------------------------------------------------------------
+
+// Per-frame object routines of the game's that no other scene runs, none of them taking arguments,
+// each on an object of its own placed in Pelbo's level (a floor under them, Pelbo the object they
+// measure themselves against, walking through their rows): each object's script gives it an
+// animation table of the test's (every entry one short animation: routines select their
+// animations by number) and runs its routine once a frame from its third frame. Every object must
+// have run; two routines are held to what their texts say they write.
+const uint32_t level_routines[] = {
+    0x8029B49C, 0x8029D890, 0x802A56BC, 0x802A597C, 0x802AB860, 0x802AC068,
+    0x802AC678, 0x802AE304, 0x802AE360, 0x802AFD1C, 0x802B1278, 0x802B1BB0,
+    0x802B394C, 0x802B6A78, 0x802BA1E0, 0x802BD680, 0x802C2A24, 0x802C2FBC,
+    0x802C65C0, 0x802C863C, 0x802CB1C0, 0x802E6628, 0x802E6A2C, 0x802E76AC,
+    0x802E8AE4, 0x802E8F68, 0x802EF21C, 0x802EFEF4, 0x802F0104, 0x802F07F4,
+    0x802F0898, 0x802F0950, 0x802F09A4, 0x802F24F4, 0x802F31BC, 0x802F6228,
+    0x802F6A44, 0x802F6B2C, 0x802F8044, 0x802FD7F8, 0x802FDA28, 0x802FE3B0,
+    0x802FF040, 0x80300ECC, 0x80302358, 0x80302910, 0x80303028, 0x80304FD4,
+    0x8030699C, 0x8030AABC, 0x8030DFC4, 0x8030EB3C, 0x80310258, 0x8031129C,
+    0x80313110, 0x803145D4,
+};
+constexpr uint32_t routines_at = 0x5800, routine_script_words = 8;
+constexpr uint32_t routine_animations_at = 0x7F00, routine_animation_at = 0x7FE0;
+// func_802F6A44 moves its object out along its facing less a quarter turn at 12.0 a frame, the
+// distance it went in +0xF4, and stops at 384.0; func_802F6B2C moves it back, +0xF4 falling to 0.0.
+// The follower func_8030AABC removes itself in its first run while its linked object (here itself)
+// holds no arm (+0x1B2 is 0): its object is there for the two passes before it runs and then gone.
+constexpr uint32_t out_routine = 0x802F6A44, back_routine = 0x802F6B2C, follower = 0x8030AABC;
+
+uint32_t routine_offset(size_t k) { return routines_at + 4 * routine_script_words * uint32_t(k); }
+
+class LevelObjectsChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        for (size_t k = 0; k < std::size(level_routines); ++k) {
+            const uint32_t o = object_running(rdram, routine_offset(k));
+            if (o == 0) continue;
+            ++present_[k];
+            if (level_routines[k] == out_routine || level_routines[k] == back_routine) {
+                held_to_text(o, level_routines[k] == out_routine, pass, rdram);
+            }
+        }
+        passes_ = pass;
+    }
+    void finish(uint8_t*, uint32_t) override {
+        uint32_t ran = 0;
+        for (size_t k = 0; k < std::size(level_routines); ++k) {
+            if (level_routines[k] == follower) {
+                if (present_[k] != 2) {
+                    fail("objects-level: the follower 0x%08X was in the pool for %u passes, not the 2 before its first "
+                         "run, which removes it",
+                         follower, present_[k]);
+                }
+                ++ran;
+            } else if (present_[k] > 2) {
+                ++ran;
+            } else {
+                fail("objects-level: the object of routine 0x%08X was in the pool for %u passes, not long enough to run",
+                     level_routines[k], present_[k]);
+            }
+        }
+        if (checked_ == 0) fail("objects-level: the two moving routines were never checked");
+        note("objects-level: %u of %zu routines ran; the moving pair checked in %u passes", ran, std::size(level_routines),
+             checked_);
+    }
+
+private:
+    // +0xF4 steps by 12.0 toward its end (384.0 out, 0.0 back) and stops there with the speed 0.
+    void held_to_text(uint32_t o, bool out, uint32_t pass, uint8_t* rdram) {
+        const float travelled = f32_at(rdram, o + 0xF4), speed = f32_at(rdram, o + 0xB8);
+        const uint32_t k = out ? 0 : 1;
+        if (seen_[k] > 2) {
+            const float stepped = out ? travelled_[k] + 12.0f : travelled_[k] - 12.0f;
+            const bool ends = out ? stepped > 384.0f : stepped < 0.0f;
+            const float want = ends ? (out ? 384.0f : 0.0f) : stepped;
+            if (travelled != want || speed != (ends ? 0.0f : 12.0f)) {
+                fail("objects-level: pass %u: routine 0x%08X left +0xF4 at %.3f and the speed at %.3f after %.3f, not %.3f "
+                     "and %.1f",
+                     pass, out ? out_routine : back_routine, double(travelled), double(speed), double(travelled_[k]),
+                     double(want), ends ? 0.0 : 12.0);
+            }
+            ++checked_;
+        }
+        travelled_[k] = travelled;
+        ++seen_[k];
+    }
+    uint32_t present_[std::size(level_routines)] = {};
+    uint32_t seen_[2] = {}, checked_ = 0, passes_ = 0;
+    float travelled_[2] = {};
+};
+
+Image level_objects_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    for (size_t k = 0; k < std::size(level_routines); ++k) {
+        pelbo::Extra e{{op(object::object_list, 8, 0), op(object::set_word, variable(0x120), 0),
+                        0x13000000u | routine_animations_at, op(object::wait, 0, 2), op(object::forever, 0, 0),
+                        op(object::native, 0, 0), level_routines[k], op(object::forever_end, 0, 0)},
+                       {int16_t(800 + 250 * (k % 11)), 0, int16_t(1300 + 300 * (k / 11))}};
+        e.at = routine_offset(k);
+        level.extra.push_back(e);
+    }
+    // The animation table: every entry the one animation (flags 0, frames 0 to 20).
+    level.object_words.push_back({routine_animations_at, std::vector<uint32_t>(48, 0x13000000u | routine_animation_at)});
+    level.object_words.push_back({routine_animation_at, {0, 0, 20u << 16, 0, 0}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> level_objects_start(const std::filesystem::path&) { return std::make_unique<LevelObjectsChecks>(); }
+
 } // namespace
+
+const SceneEntry& level_objects_scene() {
+    static const SceneEntry entry{"objects-level", level_objects_image, fn::func_8029D690, level_objects_start, true};
+    return entry;
+}
 
 const SceneEntry& second_level_scene() {
     static const SceneEntry entry{"second_level", second_level_image, fn::func_8029D690, second_level_start, true};

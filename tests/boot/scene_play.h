@@ -13,5 +13,7 @@ const SceneEntry& enemy_scene();
 const SceneEntry& launcher_scene();
 const SceneEntry& pause_scene();
 const SceneEntry& second_level_scene();
+/// The game's per-frame object routines that no other scene runs, on objects of their own in the level.
+const SceneEntry& level_objects_scene();
 
 } // namespace gvda::boot::play
