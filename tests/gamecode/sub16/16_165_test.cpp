@@ -17,6 +17,7 @@ constexpr uint32_t position = 0x80300200;
 constexpr uint32_t text = 0x80300100;
 constexpr uint32_t list = 0x80310000;
 constexpr uint32_t head = 0x8033B06C;
+constexpr uint32_t pool_end = 0x8033B070;
 constexpr uint32_t widths = 0x80331370;
 
 // The power service as its contract says: repeated 32-bit products, 1 for exponents <= 0.
@@ -139,6 +140,7 @@ struct TextKit {
         w[12] = 200; // a width that reads negative as a signed byte
         h.rdram.write(widths, w);
         h.rdram.write_words(head, {list});
+        h.rdram.write_words(pool_end, {list + 0x400});
     }
     std::vector<uint32_t> draw(int16_t x, int16_t y, std::vector<uint8_t> codes) {
         h.rdram.write(text, codes);
@@ -186,6 +188,26 @@ TEST(Group16_165, DrawingTextAppendsItsCommandsInOrder) {
         SCOPED_TRACE(c.what);
         TextKit k;
         EXPECT_EQ(k.draw(20, -30, c.codes), c.words);
+    }
+}
+
+// A text that runs on past what the frame's display list can take (its pool's room, one command a
+// code at the least) ends there: the walk over the codes is bounded by that room.
+TEST(Group16_165, TextWalkEndsAtTheRoomOfTheDisplayList) {
+    struct Case {
+        uint32_t room; // commands
+        size_t glyphs;
+    };
+    for (const Case& c : {Case{6, 6}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.room);
+        TextKit k;
+        k.h.rdram.write_words(pool_end, {list + 8 * c.room});
+        std::vector<uint8_t> codes(40, 10);
+        codes.push_back(0xFF);
+        const std::vector<uint32_t> words = k.draw(20, -30, codes);
+        EXPECT_EQ(k.glyph.calls().size(), c.glyphs);
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[words.size() - 2], pop) << "the final pop";
     }
 }
 
