@@ -160,6 +160,8 @@ TEST(Group16_137, TransformRebuildOnlyWhenAskedButAlwaysPointsTheNodeAtIt) {
             EXPECT_EQ(rebuild.calls()[0].a[2], 18u);
             ASSERT_EQ(fold.calls().size(), 1u);
             EXPECT_EQ(fold.calls()[0].a[0], child);
+            ASSERT_EQ(call_log().size(), 2u); // the scale is folded into the rebuilt matrix
+            EXPECT_EQ(call_log()[0].callee, fn::func_802A2930);
         } else {
             EXPECT_TRUE(rebuild.calls().empty());
             EXPECT_TRUE(fold.calls().empty());
