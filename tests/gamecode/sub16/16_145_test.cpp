@@ -188,7 +188,10 @@ TEST(Group16_145, TheFarPointAndItsHeightsApproach) {
               (std::vector<Eased>{{0x8033CAF4, -600, 0.05f}, {0x8033CAF8, 0, 0.05f}, {0x8033CAFC, -400, 0.125f}}));
     ASSERT_EQ(k.step.calls().size(), 2u);
     EXPECT_EQ(k.step.calls()[0].a[0], 0x8033CB1Cu);
+    EXPECT_EQ(k.step.calls()[0].a[1], f32_to_bits(0.0f));
+    EXPECT_EQ(k.step.calls()[0].a[2], f32_to_bits(2.0f));
     EXPECT_EQ(k.step.calls()[1].a[0], 0x8033CB20u);
+    EXPECT_EQ(k.step.calls()[1].a[1], f32_to_bits(-200.0f));
     EXPECT_EQ(k.step.calls()[1].a[2], f32_to_bits(6.0f));
     EXPECT_EQ(k.h.rdram.f32(0x8033CB1C), 0.0f);
     EXPECT_EQ(k.h.rdram.f32(0x8033CB20), -6.0f);
