@@ -81,6 +81,31 @@ TEST(Group16_148, TheFocusAtTheTurnedOffsetLeansTowardTheTarget) {
         const Vec one{4.0f, 200.0f + 0.125f * -180.0f, 6.0f};
         EXPECT_EQ(k.vec(view + 4), c.all_axes ? all : one);
     }
+    // eye + f x (target - eye) to the bit, where (1 - f) x eye + f x target and eye + f x target
+    // - f x eye round apart
+    struct Bits {
+        int32_t level;
+        float target_y;
+        std::array<uint32_t, 3> focus; // 0: the turned offset's value kept
+    };
+    for (const Bits& b : {Bits{28, 9.7f, {0xC287A3D7, 0x428A7AE2, 0xC1BCCCD0}}, Bits{29, 9.9f, {f32_to_bits(4.0f), 0x4270AE15, f32_to_bits(6.0f)}}}) {
+        SCOPED_TRACE(b.level);
+        Kit k;
+        k.h.rdram.write_words(0x8032DF3C, {static_cast<uint32_t>(b.level)});
+        k.h.rdram.write_f32(0x80337418, 0.3f);
+        k.h.rdram.write_f32(0x8033741C, 0.35f);
+        k.h.rdram.write_f32(0x80337420, 0.7f);
+        k.h.rdram.write_f32(0x80337424, 0.45f);
+        k.vec(view + 0x10, {-101.3f, 101.3f, -101.3f});
+        k.vec(target + 4, {10.3f, b.target_y, 9.7f});
+        Fake<fn::func_8028CBF0> turned{[](uint8_t* r, velkor_context* ctx) {
+            swc1(r, gpr(ctx, reg::a0), 4.0f);
+            swc1(r, gpr(ctx, reg::a0) + 4, 5.0f);
+            swc1(r, gpr(ctx, reg::a0) + 8, 6.0f);
+        }};
+        k.call(func_8029652C);
+        EXPECT_EQ((std::array<uint32_t, 3>{k.h.rdram.word(view + 4), k.h.rdram.word(view + 8), k.h.rdram.word(view + 12)}), b.focus);
+    }
 }
 
 TEST(Group16_148, TheOffsetEasesTowardMinus24) {
