@@ -74,6 +74,16 @@ TEST(Group16_158, ThePulsingAndTheSwingingShapes) {
         EXPECT_EQ(k.real(0x30), static_cast<float>(0.7 + 0.3 * (c.s + 1.0)));
         EXPECT_EQ(k.word(0xF4), c.phase + 128);
     }
+    {
+        // in double: 0.45 + 1.3 x (sin(0x1000) + 1) is 0x400FD6DA; in single precision 0x400FD6D9
+        Kit k;
+        sub16::plant_sine_table(k.h);
+        k.w(0xF4, 0x1000);
+        k.d(0x803379E0, 1.3);
+        k.d(0x803379E8, 0.45);
+        k.h.call(func_802AEBC8, changes);
+        EXPECT_EQ(k.h.rdram.word(object + 0x30), 0x400FD6DAu);
+    }
     for (const Case& c : {Case{0x4000, 1.0}, Case{0xC000, -1.0}}) {
         Kit k;
         sub16::plant_sine_table(k.h);
