@@ -69,7 +69,8 @@ TEST(Group16_160, TheRiderRunsToAWallLeavingATrail) {
         bool landed_sound;
         int32_t state_after;
     };
-    for (const Case& c : {Case{0, false, 1}, Case{1, true, 1}, Case{0x02, false, 2}, Case{0x53, true, 2}, Case{0x2C, false, 1}}) {
+    for (const Case& c : {Case{0, false, 1}, Case{1, true, 1}, Case{0x02, false, 2}, Case{0x53, true, 2}, Case{0x2C, false, 1},
+                          Case{0x10, false, 2}, Case{0x40, false, 2}}) { // each wall bit alone
         SCOPED_TRACE(c.collision);
         Kit k;
         k.w(0x14C, 1);
