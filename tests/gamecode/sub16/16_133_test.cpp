@@ -143,7 +143,11 @@ struct FollowKit {
         sw(r, gpr(c, reg::a3), surface);
         set_f32(c, 0, height);
     }};
-    Fake<fn::func_8028A834> between{[](uint8_t* r, velkor_context* c) {
+    std::array<float, 3> line_from{}; // the line's start at its first sample
+    Fake<fn::func_8028A834> between{[this](uint8_t* r, velkor_context* c) {
+        if (between.calls().size() == 1) {
+            for (uint32_t i = 0; i < 3; ++i) line_from[i] = lwc1(r, gpr(c, reg::a1) + 4 * i);
+        }
         const float t = bits_to_f32(gpr(c, reg::a3));
         for (uint32_t i = 0; i < 12; i += 4) {
             const float a = lwc1(r, gpr(c, reg::a1) + i), b = lwc1(r, gpr(c, reg::a2) + i);
@@ -530,9 +534,11 @@ TEST(Group16_133, TheFocusAndEyeHeightFollowTheFloorsAndLifts) {
     // the floor below is searched 50 above the eye point, which is 3 + 125 above the placed point
     ASSERT_GE(k.floor.calls().size(), 1u);
     EXPECT_FLOAT_EQ(k.floor.calls()[0].f14, 40.0f + 3.0f + 125.0f + 50.0f);
-    // the line is sampled at 0.25, 0.5 and 0.75
-    EXPECT_EQ(k.between.calls().size(), 3u);
+    // the line from the eye point to the subject is sampled at 0.25, 0.5 and 0.75
+    ASSERT_EQ(k.between.calls().size(), 3u);
     EXPECT_EQ(k.between.calls()[2].a[3], f32_to_bits(0.75f));
+    EXPECT_EQ(k.between.calls()[0].a[2], target + 4);
+    EXPECT_EQ(k.line_from, (std::array<float, 3>{k.first_point[0], k.first_point[1] + 128.0f, k.first_point[2]}));
     // y + 125 + lift left to right: -103.9 + 125 + 7.7 is 0x41E66666; 125 + 7.7 first gives 0x41E66664
     FollowKit off;
     off.h.rdram.write_f32(target + 8, -103.9f);

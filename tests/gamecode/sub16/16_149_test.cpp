@@ -336,6 +336,7 @@ TEST(Group16_149, SequenceEndings) {
             EXPECT_EQ(k.h.rdram.half(flags), 0x1000u | c.flags);
             EXPECT_EQ(k.h.rdram.f32(0x8033C780), c.lift);
             ASSERT_EQ(yaw.calls().size(), c.yaw ? 1u : 0u);
+            for (const auto& call : yaw.calls()) EXPECT_EQ(call.a[0], view);
             ASSERT_EQ(snap.calls().size(), c.snap ? 1u : 0u);
             if (c.snap) {
                 EXPECT_EQ(snap.calls()[0].a[0], view);

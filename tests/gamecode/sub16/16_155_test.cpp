@@ -156,6 +156,8 @@ TEST(Group16_155, TheWalkersWalk) {
         EXPECT_EQ(k.word(object + 0xFC), c.left_after);
         EXPECT_EQ(k.word(object + 0x134), c.state_after == 3 ? 0x0001 : 0x0801);
         EXPECT_EQ(k.word(object + 0xC8), c.state_after == 3 ? 0x100 : 0x900);
+        ASSERT_EQ(anim.calls().size(), c.state_after == 3 ? 0u : 1u); // the walk's animation 1
+        for (const auto& call : anim.calls()) EXPECT_EQ(call.a[0], 1u);
         ASSERT_EQ(ground.calls().size(), c.probes ? 1u : 0u);
         if (c.probes) {
             EXPECT_EQ(ground.calls()[0].f12, 50.0f);
@@ -200,7 +202,10 @@ TEST(Group16_155, TheCarryableFreeState) {
         const bool picked = status & 0x800;
         EXPECT_EQ(k.word(object + 0x14C), picked ? 1 : 0);
         EXPECT_EQ(k.word(object + 0x88), picked ? 1 : 0);
-        EXPECT_EQ(sound.calls().size(), picked ? 1u : 0u);
+        ASSERT_EQ(sound.calls().size(), picked ? 1u : 0u);
+        if (picked) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x501D8081u);
+        }
         const std::vector<fn::Id> steps = {fn::func_802A2320, fn::func_802A3E30, fn::func_802A2348};
         const std::vector<fn::Id> ran = order();
         ASSERT_GE(ran.size(), 3u);
@@ -357,7 +362,8 @@ TEST(Group16_155, TippingOverAQuarterTurn) {
         EXPECT_EQ(k.word(object + 0xD0), c.pitch_after);
         EXPECT_EQ(k.word(object + 0x114), c.speed_after);
         EXPECT_EQ(k.word(object + 0x14C), c.state_after);
-        EXPECT_EQ(effect.calls().size(), c.done ? 1u : 0u);
+        ASSERT_EQ(effect.calls().size(), c.done ? 1u : 0u);
+        for (const auto& call : effect.calls()) EXPECT_EQ(call.a[0], 1u); // effect kind 1
         EXPECT_EQ(k.sound.calls().size(), c.done ? 1u : 0u);
         EXPECT_EQ(k.visibility.calls().size(), 1u);
         EXPECT_EQ(k.word(object + 0x50), 0);

@@ -247,5 +247,6 @@ TEST(Group16_157, ThePuffFadesGrowsAndGoes) {
         ASSERT_EQ(scale.calls().size(), 1u);
         EXPECT_EQ(scale.calls()[0].f12, static_cast<float>((254 - c.opacity_after) / d + 0.5));
         EXPECT_EQ(remove.calls().size(), c.removed ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object);
     }
 }

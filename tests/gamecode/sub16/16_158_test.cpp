@@ -193,6 +193,7 @@ TEST(Group16_158, TheBouncingPiece) {
         EXPECT_EQ(k.h.rdram.half(object + 0x74), 0x0401u);
         EXPECT_EQ(k.word(0x14C), c.state_after);
         EXPECT_EQ(remove.calls().size(), c.removed);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object);
         EXPECT_EQ(k.real(0xB0), c.vy);
         EXPECT_EQ(k.real(0xB8), c.vx);
         if (c.state == 0 && c.timer == 0) {
@@ -277,6 +278,7 @@ TEST(Group16_158, TheMarkerFollowsThePlayerWhileItsFlagHolds) {
         EXPECT_EQ(static_cast<int32_t>(offset.calls()[0].a[2]), -120);
         EXPECT_EQ(offset.calls()[0].a[3], 0u);
         EXPECT_EQ(remove.calls().size(), c.ends ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object); // the marker, not its parent
         EXPECT_EQ(k.h.rdram.word(player + 0x6C), c.ends ? 0u : object);
         EXPECT_EQ(k.h.rdram.word(parent + 0xE0), c.ends ? 0x0000F7FFu : 0x0000FFFFu);
     }

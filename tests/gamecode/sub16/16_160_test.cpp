@@ -242,6 +242,7 @@ TEST(Group16_160, TheLandedCarrierGoesWhenHit) {
         k.h.call(func_802B329C, changes);
         EXPECT_EQ(clear9c.calls().size(), 1u);
         EXPECT_EQ(remove.calls().size(), status == 0x8000 ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object);
         EXPECT_EQ(k.word(0x134), status == 0x8000 ? 0 : 0x7FFF);
         EXPECT_EQ(k.word(0x118), 1024);
     }
