@@ -324,5 +324,9 @@ TEST(Group16_135, ModeTenFacesTheTargetAndReturnsToModeThreeOnA) {
 
 TEST(Group16_135, TheEmptyRoutineChangesNothing) {
     Harness h;
+    // every word it could reach holds a pattern, so a write of any value shows
+    for (uint32_t at : {view, target, controller}) {
+        for (uint32_t i = 0; i < 0x100; i += 4) h.rdram.write_words(at + i, {0xA5A5A5A5});
+    }
     h.args({view, target, controller}).call(func_80282C0C);
 }

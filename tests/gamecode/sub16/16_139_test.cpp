@@ -127,6 +127,7 @@ TEST(Group16_139, ShowingAndHiding) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(call_log()[i].callee, order[i]);
     }
+    for (uint32_t at = 0; at < 0x260; at += 4) h.rdram.write_words(obj + at, {0xA5A5A5A5}); // a write of any value shows
     h.call(func_802A3CEC);
     EXPECT_TRUE(call_log().empty());
 }
