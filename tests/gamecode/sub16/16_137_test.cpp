@@ -27,7 +27,8 @@ void fill(Harness& h, uint32_t object, uint32_t base) {
 TEST(Group16_137, SpawnAtTheParentWithOrWithoutAScale) {
     for (bool scaled : {false, true}) {
         Fake<fn::func_8029ED20> create([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, child); });
-        Fake<fn::func_8029F0E0> place;
+        // the copy may leave anything in v0: the result is the child all the same
+        Fake<fn::func_8029F0E0> place{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0xDEAD0001); }};
         Harness h;
         if (scaled) {
             h.args({parent, 122, script, f32_to_bits(2.5f)}).sets({reg::v0}).call(func_8029EEB8, {objects});

@@ -37,13 +37,13 @@ struct Kit {
 
 TEST(Group16_158, TheDebrisLauncher) {
     Kit k;
-    k.h.rdram.write(0x80330354, {0x00, 0x14, 0xFF, 0xE2, 0xFF, 0xFD, 0x00, 0x28}); // 20, -30, -3, 40
+    k.h.rdram.write(0x80330354, {0xFF, 0xEC, 0xFF, 0xE2, 0xFF, 0xFD, 0x00, 0x28}); // -20, -30, -3, 40
     Fake<fn::func_8029EEB8> spawn{[](uint8_t*, velkor_context* c) { sub16::returns_v0(c, child); }};
     Fake<fn::func_802A2FC0> spread;
     k.h.call(func_802AE394, changes);
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{object, 150, 0x13002528, f32_to_bits(1.0f)}));
-    EXPECT_EQ(k.h.rdram.f32(child + 0xB8), 20.0f);
+    EXPECT_EQ(k.h.rdram.f32(child + 0xB8), -20.0f);
     EXPECT_EQ(k.h.rdram.f32(child + 0xB0), -30.0f);
     EXPECT_EQ(k.h.rdram.f32(child + 0xE4), -3.0f);
     ASSERT_EQ(spread.calls().size(), 1u);
