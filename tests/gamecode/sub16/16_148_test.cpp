@@ -163,6 +163,7 @@ TEST(Group16_148, TheFocusTurnsByTheGrowingYawChange) {
 TEST(Group16_148, TheEmptyStepChangesNothing) {
     Kit k;
     for (uint32_t at = 0; at < 0x70; at += 4) k.h.rdram.write_words(view + at, {0xA5A5A5A5}); // a write of any value shows
+    for (uint32_t at = 0x8033C590; at < 0x8033CBD4; at += 4) k.h.rdram.write_words(at, {0xA5A5A5A5}); // and the view's globals
     k.h.args({view}).call(func_802972EC);
 }
 
