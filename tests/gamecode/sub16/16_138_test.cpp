@@ -203,7 +203,9 @@ TEST(Group16_138, ApproachSignAndDistance) {
         EXPECT_EQ(f32_to_bits(h.f0()), f32_to_bits(c.expected)) << c.value << " " << c.target;
         EXPECT_EQ(get_f32(h.ctx.get(), 12), c.expected);
     }
-    for (auto [value, expected] : {std::pair{-5u, 0xFFFFFFFFu}, std::pair{0u, 1u}, std::pair{7u, 1u}}) {
+    // the whole word is the sign: 0x8000 is positive, 0x80000000 negative
+    for (auto [value, expected] : {std::pair{-5u, 0xFFFFFFFFu}, std::pair{0u, 1u}, std::pair{7u, 1u}, std::pair{0x8000u, 1u},
+                                   std::pair{0x80000000u, 0xFFFFFFFFu}}) {
         Harness h;
         h.args({value}).sets({reg::v0}).call(func_802A3604);
         EXPECT_EQ(h.v0(), expected);

@@ -143,6 +143,7 @@ TEST(Group16_146, TheTurnedViewScript) {
     EXPECT_EQ(k.steps, (std::vector<Step>{{0x80292C00, 0, 0}, {0x80292E2C, 0, 30}, {0x80292D80, 0, 30}, {0x80292F40, 55, 124},
                                           {0x80292F98, 55, 124}, {0x80292FE4, 40, 40}}));
     EXPECT_EQ(k.h.rdram.half(flags), 0x0003u);
+    EXPECT_EQ(k.script.view_flags_at_steps, std::vector<uint16_t>(6, 0x0003)); // bit 0x0001 set first
     ASSERT_EQ(setting.calls().size(), 1u);
     EXPECT_EQ(setting.calls()[0].a[0] & 0xFF, 2u);
     ASSERT_EQ(curve.calls().size(), 1u);
