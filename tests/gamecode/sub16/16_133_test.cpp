@@ -539,24 +539,26 @@ TEST(Group16_133, TheFocusAndEyeHeightFollowTheFloorsAndLifts) {
     EXPECT_EQ(k.between.calls()[2].a[3], f32_to_bits(0.75f));
     EXPECT_EQ(k.between.calls()[0].a[2], target + 4);
     EXPECT_EQ(k.line_from, (std::array<float, 3>{k.first_point[0], k.first_point[1] + 128.0f, k.first_point[2]}));
-    // y + 125 + lift left to right: -103.9 + 125 + 7.7 is 0x41E66666; 125 + 7.7 first gives 0x41E66664
-    FollowKit off;
-    off.h.rdram.write_f32(target + 8, -103.9f);
-    off.focus_lift = 7.7f;
-    off.probe = 1;
-    off.measures = {{1000.0f, 0, 0}};
-    off.call();
-    EXPECT_EQ(off.h.rdram.word(view + 8), 0x41E66666u);
-    // the eye point: y + (lift + 125), then 50 above for the floor below: -158.7 and 1.9 give
-    // 0x4191999C; (y + lift) + 125 gives 0x41919998 and (y + 125) + lift 0x4191999B
-    FollowKit order;
-    order.h.rdram.write_f32(target + 8, -158.7f);
-    order.eye_lift = 1.9f;
-    order.probe = 1;
-    order.measures = {{1000.0f, 0, 0}};
-    order.call();
-    ASSERT_GE(order.floor.calls().size(), 1u);
-    EXPECT_EQ(f32_to_bits(order.floor.calls()[0].f14), 0x4191999Cu);
+    // The focus y + 125 + lift left to right: -103.9 + 125 + 7.7 is 0x41E66666 (125 + 7.7 first gives
+    // 0x41E66664). The eye point y + (lift + 125), then 50 above for the floor below: -158.7 and 1.9
+    // give 0x4191999C ((y + lift) + 125 gives 0x41919998 and (y + 125) + lift 0x4191999B).
+    struct Order {
+        float y, focus_lift, eye_lift;
+        uint32_t focus_y, floor_y;
+    };
+    for (const Order& o : {Order{-103.9f, 7.7f, 0.0f, 0x41E66666, 0x428E3333}, Order{-158.7f, 0.0f, 1.9f, 0xC206CCCC, 0x4191999C}}) {
+        SCOPED_TRACE(o.y);
+        FollowKit off;
+        off.h.rdram.write_f32(target + 8, o.y);
+        off.focus_lift = o.focus_lift;
+        off.eye_lift = o.eye_lift;
+        off.probe = 1;
+        off.measures = {{1000.0f, 0, 0}};
+        off.call();
+        EXPECT_EQ(off.h.rdram.word(view + 8), o.focus_y);
+        ASSERT_GE(off.floor.calls().size(), 1u);
+        EXPECT_EQ(f32_to_bits(off.floor.calls()[0].f14), o.floor_y);
+    }
 }
 
 TEST(Group16_133, AHigherFloorOnTheLineLiftsTheEyeWhenTheFocusCannotSeeOverIt) {
