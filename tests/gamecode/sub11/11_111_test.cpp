@@ -291,13 +291,15 @@ TEST(Group11_111, TheChainRangeCollectsFromFirstTowardNewerUpToLast) {
     Objects o;
     const uint32_t a = o.make(0x4), b = o.make(0x8), c = o.make(0x4), d = o.make(0x4);
     struct Case {
-        uint32_t first, last;
+        uint32_t mask, first, last;
         std::vector<uint32_t> members;
     };
-    const Case cases[] = {{a, c, {a, c}}, {b, b, {}}, {c, c, {c}}, {b, 0x80000000, {c, d}}};
+    // Mask 0xC takes a kind that has any of its bits.
+    const Case cases[] = {{0x4, a, c, {a, c}}, {0x4, b, b, {}}, {0x4, c, c, {c}}, {0x4, b, 0x80000000, {c, d}},
+                          {0xC, a, c, {a, b, c}}, {0x3, a, d, {}}};
     for (const Case& k : cases) {
         const size_t before = o.append.calls().size();
-        o.run(func_8017D76C, {0x4, k.first, k.last});
+        o.run(func_8017D76C, {k.mask, k.first, k.last});
         std::vector<uint32_t> added;
         for (size_t i = before; i < o.append.calls().size(); ++i) {
             added.push_back(o.append.calls()[i].a[1]);
