@@ -84,6 +84,12 @@ TEST(Group11_152, LengthAndNormalisation) {
     h.args({v_a}).sets({reg::v0}).call(func_80194D34, {{v_a, 12}});
     EXPECT_EQ(h.v0(), 1u);
     EXPECT_EQ(vec3_at(h.rdram, v_a), (std::array<float, 3>{0.6f, 0.0f, 0.8f}));
+    // (y^2 + x^2) + z^2 of (0.1, 0.2, 0.4) is 0x3E570A3E; y^2 + (x^2 + z^2) or x^2 + (y^2 + z^2) gives 0x3E570A3F.
+    plant_vec3(h.rdram, v_a, 0.1f, 0.2f, 0.4f);
+    const size_t roots = maths.root.calls().size();
+    h.args({v_a}).sets({reg::v0}).call(func_80194D34, {{v_a, 12}});
+    ASSERT_EQ(maths.root.calls().size(), roots + 1);
+    EXPECT_EQ(f32_to_bits(maths.root.calls().back().f12), 0x3E570A3Eu);
     for (const float tiny : {0.0f, 1e-30f}) { // a square sum of zero, or one that underflows
         plant_vec3(h.rdram, v_a, tiny, 0, 0);
         h.args({v_a}).sets({reg::v0}).call(func_80194D34, {{v_a, 12}});
