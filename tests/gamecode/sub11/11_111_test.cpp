@@ -266,6 +266,11 @@ TEST(Group11_111, AHiddenGroupIsNeitherEnteredNorReportedFrom) {
     o.h.args({0x4, callback, inner}).sets({reg::v0}).call(func_8017E520);
     EXPECT_EQ(o.h.v0(), 0u);
     EXPECT_TRUE(again.calls().empty());
+    // Only bit 0 hides: every other bit set leaves the group open.
+    o.h.rdram.write_words(inner + 0x30, {0xFFFFFFFE});
+    IndirectFake open(callback);
+    o.h.args({0x4, callback, inner}).sets({reg::v0}).call(func_8017E520);
+    EXPECT_EQ(members_seen(open), (std::vector<uint32_t>{c}));
 }
 
 TEST(Group11_111, AWalkOfNoGroupLeavesTheResultRegister) {
