@@ -193,6 +193,8 @@ TEST(Group17_125, FlagServicesRunInTheirOrder) {
                                           fn::func_802A12A4, fn::func_802A2A84, fn::func_802A2A18, fn::func_80383D68}));
     EXPECT_EQ(distance.calls()[0].a[0], object);
     EXPECT_EQ(distance.calls()[0].a[1], 0x80341000u);
+    EXPECT_EQ(angle.calls()[0].a[0], object);
+    EXPECT_EQ(angle.calls()[0].a[1], 0x80341000u);
     EXPECT_EQ(s01.calls()[0].a[0], object);
     EXPECT_TRUE(held.calls().empty());
 }

@@ -359,6 +359,7 @@ TEST(Group17_141, AnObjectNodePushesItsMatrixAndWalksItsModelAndChildren) {
     ASSERT_EQ(k.animation.calls().size(), 1u);
     EXPECT_EQ(k.animation.calls()[0].a[0], node + 0x38);
     EXPECT_EQ(k.animation.calls()[0].a[1], 1u);
+    EXPECT_EQ(k.visibility.calls().at(0).a[0], node);
     EXPECT_EQ(k.visibility.calls().at(0).a[1], stack_at + 64 * 3);
     // the fixed copy of the new depth, then the model with the node as its parent, then the children
     ASSERT_EQ(k.fixed.calls().size(), 1u);
