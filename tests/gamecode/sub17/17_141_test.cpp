@@ -338,6 +338,7 @@ TEST(Group17_141, AnObjectNodePushesItsMatrixAndWalksItsModelAndChildren) {
     SceneKit k;
     k.h.rdram.write(node + 0x02, {0x00, 0x21}); // bit 5: the animation is drawn in place
     k.h.rdram.write_words(node + 0x3C, {0x80320000});
+    k.h.rdram.write_words(node + 0x60, {0x5A5A5A5A}); // past the translation copy
     k.call();
     // matrix d+1 = the object's (translation, no turn) times the parent's, rows scaled
     const Matrix object_matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
@@ -352,6 +353,7 @@ TEST(Group17_141, AnObjectNodePushesItsMatrixAndWalksItsModelAndChildren) {
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(k.h.rdram.f32(node + 0x54 + 4 * i), static_cast<float>(want[12 + i])) << i;
     }
+    EXPECT_EQ(k.h.rdram.word(node + 0x60), 0x5A5A5A5Au);
     ASSERT_EQ(k.place.calls().size(), 1u);
     EXPECT_EQ(k.place.calls()[0].a[1], node + 0x20);
     EXPECT_EQ(k.place.calls()[0].a[2], node + 0x1A);
