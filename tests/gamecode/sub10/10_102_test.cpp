@@ -394,6 +394,7 @@ TEST(Group10_102, EmissionWithoutProjectionOrDepthWritesOnlyTheLayers) {
     constexpr uint32_t e0 = 0x80420000;
     node(h, master, 0x04, 0x0001, master);
     h.rdram.write_words(master + 0x14, {e0});
+    h.rdram.write_words(master + 0x34, {e0}); // its tail too, as an append leaves it: no ninth layer
     h.rdram.write_words(e0, {0x80430040, 0x06001000, 0, 0xBBBB0001, 0});
     h.rdram.write_words(0x8032DEB0, {0x00552078});
     h.rdram.write_words(0x8032DE70, {0x00000008});
