@@ -122,7 +122,8 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
     plant_object(h);
     constexpr uint32_t companion = pool + 40 * 0x260;
     h.rdram.write_words(object + 0x6C, {companion});
-    h.rdram.write_words(object + 0x38, {0x00070000, 0x80460000, 0x00010002, 0x00030004, 0x00050006});
+    h.rdram.write_words(object + 0x38, {0x00070000, 0x80460000, 0x00010002, 0x00030004, 0x00050006,
+                                        0x4C4C4C4C}); // and the word past the five, which is not kept
     h.rdram.write_words(companion + 0x100, {0x12345678});
     // The counter is the u16 at 0x8032DF08; the halfword after it is another value.
     h.rdram.write_words(update_counter, {0x00050001});
