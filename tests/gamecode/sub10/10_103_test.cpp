@@ -221,6 +221,22 @@ TEST(Group10_103, ActivationByDistanceRecordsTheDeactivation) {
     }
 }
 
+// The first pool slot is a slot too: its record is cleared and written like any other.
+TEST(Group10_103, ActivationOfTheFirstSlotRecordsItsDeactivation) {
+    for (const float distance : {2000.0f, 3500.0f}) {
+        Harness h;
+        h.rdram.write_words(0x80361160, {pool});
+        h.rdram.write_words(pool + 0x74, {0x00090000}); // byte +0x75 bit 3: no spawn commands
+        h.rdram.write_f32(pool + 0x15C, distance);
+        h.rdram.write_f32(pool + 0x194, 3000.0f);
+        h.rdram.write_f32(pool + 0x19C, 3000.0f);
+        h.rdram.write_words(pool + 0x20C, {behaviour});
+        h.rdram.write_words(0x808125CC, {0x13009999});
+        h.call(func_803839CC, {{pool, 4}, {0x808125CC, 4}, {0x8081298C, 4}});
+        EXPECT_EQ(h.rdram.word(0x808125CC), distance < 3000.0f ? 0u : behaviour) << distance;
+    }
+}
+
 TEST(Group10_103, ActivationMeasuresUnknownDistancesAndRunsSpawnCommands) {
     Harness h;
     plant_object(h);
