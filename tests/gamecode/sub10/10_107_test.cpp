@@ -447,14 +447,16 @@ TEST(Group10_107, MenuDataSegmentIsCopiedAndRelocated) {
         sw(rdram, to + 8, 0x0403277F);
         sw(rdram, to + 12, 0x04032780);
         sw(rdram, to + size - 4, 0x04000000);
+        sw(rdram, to + size, 0x04000020); // the word past the copy is not the segment's
     });
     Fake<fn::func_80183B20> pointer(SymbolFake::returns(0x80601234));
     Fake<fn::func_8019BB44> release;
-    h.args({0x04000100}).sets({reg::v0}).call(func_801A7074, {{copy, size}});
+    h.args({0x04000100}).sets({reg::v0}).call(func_801A7074, {{copy, size + 4}});
     EXPECT_EQ(allocate.calls()[0].a[0], size);
     EXPECT_EQ(rom.calls()[0].a, (std::array<uint32_t, 4>{0x002739A0, copy, size, rom.calls()[0].a[3]}));
     EXPECT_EQ(words(h, copy, 4), (std::vector<uint32_t>{copy + 0x10, 0x03FFFFFF, copy + 0x3277F, 0x04032780}));
     EXPECT_EQ(h.rdram.word(copy + size - 4), copy);
+    EXPECT_EQ(h.rdram.word(copy + size), 0x04000020u);
     EXPECT_EQ(pointer.calls()[0].a[0], copy + 0x100);
     EXPECT_EQ(release.calls()[0].a[0], copy);
     EXPECT_EQ(h.v0(), 0x80601234u);
