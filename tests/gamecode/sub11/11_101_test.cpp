@@ -182,6 +182,11 @@ TEST(Group11_101, ExactFitRetiresTheRegionAndOneByteLessLeavesOneByte) {
         EXPECT_TRUE(a.list(free_head, 1).empty());
         EXPECT_EQ(a.list(in_use_head, 2), (std::vector<Region>{{0x80210000, 0x100, 0xF0}}));
         EXPECT_EQ(a.spare_count(), 1u);
+        // The next record is the spare one: no new record is taken from the heap.
+        const uint32_t used = a.h.rdram.word(0x801A882C);
+        a.add(0x108, 0x80220000 - 8, 0xF0);
+        EXPECT_EQ(a.spare_count(), 0u);
+        EXPECT_EQ(a.h.rdram.word(0x801A882C), used);
     }
     {
         Allocator a;
