@@ -85,7 +85,7 @@ TEST(Group11_111, ANewObjectIsZeroedSerialledAndPushedOnTheChain) {
     Objects o;
     const uint32_t first = o.make(0x8);
     o.h.rdram.write_words(o.next, {0xDEADBEEF, 0xDEADBEEF, 0xDEADBEEF}); // stale bytes where the next one goes
-    o.h.rdram.write_words(o.next + 552, {0xDEADBEEF});
+    o.h.rdram.write_words(o.next + 552, {0xDEADBEEF, 0xFEEDFACE}); // and the word just past the record's 556 bytes
     o.h.args({0x4}).sets({reg::v0}).call(func_8017C300, {{memory, 0x1000}, {newest_object, 4}, {object_counter, 4}});
     const uint32_t second = o.h.v0();
     EXPECT_EQ(o.h.rdram.word(newest_object), second);
@@ -98,6 +98,7 @@ TEST(Group11_111, ANewObjectIsZeroedSerialledAndPushedOnTheChain) {
     EXPECT_EQ(o.h.rdram.half(second + 0x12), 0u);
     EXPECT_EQ(o.h.rdram.word(second + 0x14), 0u);
     EXPECT_EQ(o.h.rdram.word(second + 552), 0u);
+    EXPECT_EQ(o.h.rdram.word(second + 556), 0xFEEDFACEu);
     EXPECT_EQ(o.allocations.back(), (std::pair<uint32_t, uint32_t>{556, 16}));
     std::vector<std::pair<fn::Id, uint32_t>> calls;
     for (const Call& c : gvda::testing::call_log()) {
