@@ -38,7 +38,8 @@ TEST(Group12_110, WallPushOrStop) {
     // Facing yaw 0.
     const Case cases[] = {{true, 29127, 5, true, 127}, {true, -29127, 25, true, 128},
                           {true, 29128, 5, false, 108}, {false, 0, 5, false, 108},
-                          {true, 100, 20, true, 127}, {true, 100, 19, true, 127}};
+                          {true, 100, 20, true, 127}, {true, 100, 19, true, 127},
+                          {true, 0, 5, true, 127}}; // a wall straight ahead (d = 0) is not on the negative side
     for (const Case& c : cases) {
         Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 1.5f); });
         Fake<fn::func_80251708> speed;

@@ -245,6 +245,7 @@ TEST(Group12_153, HopperTurnsBackWhenHitAndEnds) {
     const Case cases[] = {
         {"far", 1, 1, 0, 600.0f, 0.0f, 0, 0, true, false, false, false},
         {"far on the first frame", 1, 0, 0, 600.0f, 0.0f, 0, 0, false, false, false, false},
+        {"at the leave distance", 1, 1, 0, 500.0f, 0.0f, 0, 0, false, false, false, false}, // not beyond it
         {"flagged", 0x9, 0, 0, 0.0f, 0.0f, 0, 0, true, false, false, false},
         {"airborne", 1, 1, 0, 0.0f, -4.0f, 0, 0, false, false, false, true},
         {"hit", 1, 1, 0, 0.0f, 0.0f, 1, 0, false, false, true, false},
