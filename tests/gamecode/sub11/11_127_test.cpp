@@ -252,6 +252,7 @@ TEST(Group11_127, APointMovesByItsVelocity) {
     for (const auto& [flags, moves, fall] : {std::tuple{0x8u, true, false}, std::tuple{0x9u, true, true},
                                              std::tuple{0xAu, false, false}, std::tuple{0x1u, false, false}}) {
         Point q(flags);
+        q.h.rdram.write_f32(Point::p + 0x44, 7.0f); // the word past the velocity moves nothing
         q.step();
         if (!moves) {
             EXPECT_TRUE(call_log().empty());
@@ -259,6 +260,7 @@ TEST(Group11_127, APointMovesByItsVelocity) {
             continue;
         }
         EXPECT_EQ(vec3_at(q.h.rdram, Point::p + 0x20), (std::array<float, 3>{11, 22, 33}));
+        EXPECT_EQ(q.h.rdram.f32(Point::p + 0x2C), 0.0f);
         EXPECT_EQ(q.h.rdram.f32(Point::p + 0x3C), fall ? 1.5f : 2.0f);
         ASSERT_EQ(q.seen.calls().size(), 1u);
         EXPECT_EQ(q.seen.calls()[0].a[0], Point::p);
