@@ -184,6 +184,7 @@ struct Linking {
         h.rdram.write_words(a + 0x54, {fa});
         h.rdram.write_words(c + 0x54, {fc});
         plant_vec3(h.rdram, a + 0x20, 0, 6, 8);
+        h.rdram.write_words(memory + 0x800 + 0x28, {0x40}); // a stale flag where the link lands
     }
 };
 
@@ -193,7 +194,7 @@ TEST(Group11_127, ASpringLinkRestsAtItsPointsDistance) {
     struct Case {
         uint32_t kind, fa, fc, flag;
     };
-    const Case cases[] = {{8, 4, 4, 1}, {8, 4, 0, 0}, {8, 0xB, 4, 0}, {0x100, 4, 4, 0}};
+    const Case cases[] = {{8, 4, 4, 0x41}, {8, 4, 0, 0x40}, {8, 0xB, 4, 0x40}, {0x100, 4, 4, 0x40}};
     for (const Case& c : cases) {
         Linking l(c.kind, c.fa, c.fc);
         l.h.args({Linking::a, Linking::c}).sets({reg::v0}).call(func_8018273C, {scene, segment});
