@@ -131,6 +131,7 @@ TEST(Group11_152, ClampsKeepValuesInsideTheLimit) {
     h.float_args(std::nanf(""), 1.0f).sets_float({0}).call(func_80194868);
     EXPECT_TRUE(std::isnan(h.f0()));
     plant_vec3(h.rdram, v_a, 3, -0.5f, -7);
+    h.rdram.write_f32(v_a + 12, 5.0f); // past the vector: not clamped
     h.args({v_a, f32_to_bits(1.0f)}).call(func_801948B0, {{v_a, 12}});
     EXPECT_EQ(vec3_at(h.rdram, v_a), (std::array<float, 3>{1, -0.5f, -1}));
 }
@@ -275,6 +276,34 @@ TEST(Group11_152, DeterminantsMatchADoubleReference) {
         t.stack_args({f32_to_bits(m[4]), f32_to_bits(m[5]), f32_to_bits(m[6]), f32_to_bits(m[7]), f32_to_bits(m[8])});
         t.sets_float({0}).call(func_80195984);
         EXPECT_NEAR(t.f0(), det3_ref(three), 1e-4);
+    }
+}
+
+TEST(Group11_152, TheDeterminantSumsTheRowZeroTermsLeftToRight) {
+    // Rows 1-3 give the minors' determinants -2, -8, -16, 8; row 0 makes the terms 1, -2^-24, 2^-24, -2^-24,
+    // whose sum ((t0 - t1) + t2) - t3 is 1.0, and 1 + 2^-23 or 1 + 2^-22 when grouped otherwise.
+    const Matrix m = {-0.5f, 0x1p-27f, -0x1p-28f, -0x1p-27f, -4, -1, 1, -2, 8, 6, 0, 4, -4, 8, 5, -1};
+    Fake<fn::func_80195984> minor([](uint8_t* rdram, velkor_context* ctx) { func_80195984(rdram, ctx); });
+    Harness h;
+    plant_matrix(h.rdram, m_a, m);
+    h.args({m_a}).sets_float({0}).call(func_801956B8);
+    EXPECT_EQ(f32_to_bits(h.f0()), 0x3F800000u);
+    ASSERT_EQ(minor.calls().size(), 4u);
+    // Each minor is rows 1-3 without column j, by rows.
+    for (int j = 0; j < 4; ++j) {
+        std::vector<float> want;
+        for (int r = 1; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if (c != j) {
+                    want.push_back(m[4 * r + c]);
+                }
+            }
+        }
+        const Call& c = minor.calls()[j];
+        const auto rest = c.stack_words<5>();
+        const std::vector<float> got = {c.f12, c.f14, bits_to_f32(c.a[2]), bits_to_f32(c.a[3]), bits_to_f32(rest[0]),
+                                        bits_to_f32(rest[1]), bits_to_f32(rest[2]), bits_to_f32(rest[3]), bits_to_f32(rest[4])};
+        EXPECT_EQ(got, want) << j;
     }
 }
 
