@@ -328,3 +328,14 @@ TEST(Group11_162, CallsOfDisplayListsTakeACommandSlot) {
     h.args({7}).sets({reg::v0}).call(func_8019BF80);
     EXPECT_EQ(h.v0(), 0x8E005678u);
 }
+
+TEST(Group11_162, TheHaltFormatsItsTextBeforeItIdles) {
+    // The formatter's fake stops the call there: past it the thread idles for good.
+    struct Stopped {};
+    Fake<fn::func_8019B53C> print([](uint8_t*, velkor_context*) { throw Stopped{}; });
+    Harness h;
+    set_gpr(h.ctx.get(), reg::a0, 0xFFFFFFFF);
+    EXPECT_THROW(func_8019BB0C(h.rdram.data(), h.ctx.get()), Stopped);
+    ASSERT_EQ(print.calls().size(), 1u);
+    EXPECT_EQ(print.calls()[0].a[0], 0x801B8ED8u);
+}
