@@ -298,12 +298,13 @@ TEST(Group10_106, SkyRowsStayInsideTheTable) {
 }
 
 TEST(Group10_106, SkyColourOfBackgroundEightAndNoMemory) {
-    for (const uint32_t flag : {1u, 2u}) {
+    // The halfword is read signed: 0x8000 hands on -32769.
+    for (const auto& [flag, selector, handed] : {std::tuple{1u, 0x00070000u, 6u}, std::tuple{2u, 0x80000000u, 0xFFFF7FFFu}}) {
         Sky s;
-        s.h.rdram.write_words(0x8032DDF4, {0x00070000});
+        s.h.rdram.write_words(0x8032DDF4, {selector});
         s.colour_flag_value = flag;
         s.build(8);
-        EXPECT_EQ(s.colour_flag.calls()[0].a[0], 6u);
+        EXPECT_EQ(s.colour_flag.calls()[0].a[0], handed);
         EXPECT_EQ(s.colour_flag.calls()[0].a[1], 2u);
         const std::array<uint32_t, 4> colour = flag == 1 ? std::array<uint32_t, 4>{40, 50, 60, 0xFF}
                                                          : std::array<uint32_t, 4>{10, 20, 30, 0xFF};

@@ -515,6 +515,11 @@ TEST(Group10_107, LeftCounterClearsTheAnchorsOfItsEntries) {
     EXPECT_EQ(hud.anchor(3), 0u);
     EXPECT_EQ(hud.anchor(5), 0u);
     EXPECT_EQ(hud.anchor(6), 0x800u);
+    // The number is the halfword read signed.
+    Hud negative(3);
+    negative.h.rdram.write_words(0x8033B260, {0xFFF90000});
+    negative.run(func_802E3744);
+    EXPECT_EQ(negative.entries[2][2], 0xFFFFFFF9u);
 }
 
 // The count is signed: from a count below zero the added entries start at slot 0.
