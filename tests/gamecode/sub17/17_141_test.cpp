@@ -596,7 +596,7 @@ TEST(Group17_141, ThePairIsSwungRoundTheRaisedSubjectToTheFirstsHeading) {
         centres.push_back({lwc1(rdram, l), lwc1(rdram, l + 4), lwc1(rdram, l + 8)});
         ++measures;
         swc1(rdram, gpr(c, reg::a2), 100.0f * measures);
-        sh(rdram, gpr(c, reg::a3), static_cast<uint16_t>(0x100 * measures));
+        sh(rdram, gpr(c, reg::a3), static_cast<uint16_t>(-0x100 * measures)); // negative: widened signed
         sh(rdram, lw(rdram, gpr(c, reg::sp) + 0x10), static_cast<uint16_t>(-0x1000 * measures));
     });
     Fake<fn::func_8037A788> swing;
@@ -616,7 +616,7 @@ TEST(Group17_141, ThePairIsSwungRoundTheRaisedSubjectToTheFirstsHeading) {
     EXPECT_EQ(s.a[0], measure.calls()[0].a[0]);
     EXPECT_EQ(s.a[1], b);
     EXPECT_EQ(bits_to_f32(s.a[2]), 200.0f);                // b's distance
-    EXPECT_EQ(s.a[3], 0x200u);                             // b's pitch
-    EXPECT_EQ(static_cast<int16_t>(s.stack[0]), -0x1000); // a's heading
+    EXPECT_EQ(s.a[3], 0xFFFFFE00u);                        // b's pitch, -0x200
+    EXPECT_EQ(s.stack[0], 0xFFFFF000u);                    // a's heading, -0x1000
     EXPECT_EQ(h.rdram.f32(a + 4), 52.0f);
 }

@@ -326,7 +326,7 @@ TEST(Group17_142, TwoOffsetsFromTheSubjectHeading) {
     const uint32_t local = set.calls()[0].a[0];
     EXPECT_LT(local, gvda::testing::stack_top);
     EXPECT_EQ(set.calls()[0].a[1], 0u);
-    EXPECT_EQ(static_cast<int16_t>(set.calls()[0].a[2]), -0x1234);
+    EXPECT_EQ(set.calls()[0].a[2], static_cast<uint32_t>(-0x1234)); // the halfword widened signed
     EXPECT_EQ(set.calls()[0].a[3], 0u);
     ASSERT_EQ(offset.calls().size(), 2u);
     EXPECT_EQ(offset.calls()[0].a[0], local);
