@@ -132,6 +132,12 @@ TEST(Group12_114, NodeCallbackOfTheFortyByteTable) {
         EXPECT_EQ(h.rdram.half(node + 0x1E), code == 1 ? static_cast<uint16_t>(-0x1234 >> 8) : 0x1111u);
         EXPECT_EQ(h.v0(), 0u);
     }
+    // The index is signed: -1 is the entry before the table.
+    Harness h;
+    h.rdram.plant_table<int16_t>(node + 0x1C, {-1, 0x1111});
+    h.rdram.plant_table<int16_t>(0x8033B3B0 - 40 + 8, {0x5600});
+    h.args({1, node, 0}).sets({reg::v0}).call(func_802776D8, {{node + 0x1E, 2}});
+    EXPECT_EQ(h.rdram.half(node + 0x1E), 0x56u);
 }
 
 TEST(Group12_114, HeldObjectNodeCallback) {
