@@ -61,6 +61,13 @@ TEST(Group12_170, BlockTreeRelocatedOnce) {
     h.args({item, base, 0, leaf_base}).call(func_80325AE0, {{item, 0x20}, {base, 0x400}});
     EXPECT_EQ(h.rdram.read(base, 0x400), before);
     EXPECT_EQ(h.rdram.word(item + 0x10), base + 0x100);
+    // The part count is signed: -1 relocates nothing.
+    Harness n;
+    n.rdram.plant_table<int16_t>(item + 0x0C, {0, -1});
+    n.rdram.write_words(item + 0x10, {0x100});
+    n.args({item, base, 0, leaf_base}).call(func_80325AE0, {{item, 0x20}, {base, 0x400}});
+    EXPECT_EQ(n.rdram.byte(item + 3), 1u);
+    EXPECT_EQ(n.rdram.word(item + 0x10), 0x100u);
 }
 
 TEST(Group12_170, LeafKinds) {
