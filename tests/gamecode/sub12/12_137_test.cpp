@@ -51,7 +51,7 @@ std::vector<uint32_t> vertex(int16_t x, int16_t y, int16_t z, int16_t s, int16_t
 TEST(Group12_137, OneVertex) {
     Harness h;
     h.rdram.write_words(vertices + 0x20, {0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA});
-    h.args({vertices, 2, 0x12345678, 0xFFFF8000}).stack_args({0x7FFF, 0x10000 | 992, 0xFFFE, 0x101, 0x202, 0x303, 0x4FF});
+    h.args({vertices, 2, 0x12345678, 0xFFFF8000}).stack_args({0x7FFF, 0x10000 | 992, 0xFFFE, 0x101, 0x202, 0x303, 0x4FF, 0x5A}); // the last word is past the four bytes
     h.call(func_802D2210, {{vertices + 0x20, 16}});
     EXPECT_EQ(words(h, vertices + 0x20, 4), vertex(0x5678, -32768, 0x7FFF, 992, -2, 1, 2, 3, 0xFF));
     EXPECT_EQ(h.rdram.word(vertices + 0x30), 0u);
