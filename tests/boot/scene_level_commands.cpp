@@ -1,6 +1,8 @@
 #include "scene_level_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -145,14 +147,114 @@ std::vector<uint8_t> packed_plain() {
     return b;
 }
 
+// The node-layout script of the test's that the set-up builds as node id `graph_id` (from a ROM
+// block loaded into a segment of its own before the sub-pool opens): a root with a node-slot array
+// of `slot_count` words and under it one node of each node command no other layout uses, the flags
+// and slot commands on them, a selector's child and two selectors taken from the slot array, the
+// three skips, a call into a sub-script that opens levels, a jump that returns and one that does
+// not. Callbacks are 0: the constructors call none.
+constexpr uint8_t layout_segment = 0x18;
+constexpr uint32_t layout_rom = rom::scene + 0x4A000, layout_size = 0x200;
+constexpr uint16_t graph_id = 32;
+constexpr int16_t slot_count = 3 + 2; // the root command's n, and the two the command adds
+constexpr uint32_t sub_at = 0x100, return_jump_at = 0x140, plain_jump_at = 0x160, continue_at = 0x180;
+constexpr int16_t root_box[4] = {160, 120, 150, 110};
+constexpr uint16_t flags_set = 0x0F01, flags_or = 0x0040, flags_clear = 0x0100;
+constexpr int16_t node47_value = 7, node11_values[2] = {-5, 6}, node268_value = 9, node302_vector[3] = {7, 8, 9};
+constexpr uint8_t node302_byte = 4;
+constexpr uint16_t node300_value = 0x1234;
+constexpr uint32_t transform_word = 0x12345678, rotation_word = 0x14000A00, node26_word = 0x14000A40;
+constexpr int16_t transform_at[3] = {100, 200, 300}, transform_degrees[3] = {90, -90, 180};
+constexpr int16_t rotation_degrees[3] = {45, -45, 360}, node26_vector[3] = {1, 2, 3};
+constexpr uint32_t scale_word = 0x80000000; // 32768.0 once divided by 65536
+
+Script layout_command(uint8_t opcode, uint8_t byte = 0, int16_t half = 0) {
+    Script s;
+    s.u8(opcode).u8(byte).s16(half);
+    return s;
+}
+Script triple(Script s, const int16_t (&v)[3]) {
+    for (int16_t x : v) s.s16(x);
+    return s;
+}
+
+std::vector<uint8_t> layout_block() {
+    using namespace layout;
+    Script s;
+    s.u8(root).u8(0).s16(slot_count - 2);
+    for (int16_t v : root_box) s.s16(v);
+    append(s, layout_command(open));
+    append(s, layout_command(node47, 0, node47_value));
+    append(s, layout_command(store_node, 0, 2));
+    append(s, layout_command(node_flags, 0, int16_t(flags_set)));
+    append(s, layout_command(node_flags, 1, int16_t(flags_or)));
+    append(s, layout_command(node_flags, 2, int16_t(flags_clear)));
+    append(s, layout_command(node_flags, 3, -1)); // no such operation: nothing
+    append(s, triple(triple(layout_command(transform, 0x00), transform_at), transform_degrees));
+    append(s, layout_command(transform, 0xB5, 90).u32(transform_word)); // form 3, a word, small value 5
+    append(s, triple(Script().u8(rotation).u8(0x00), rotation_degrees));
+    append(s, triple(Script().u8(rotation).u8(0x83), {90, 0, 0}).u32(rotation_word));
+    append(s, triple(Script().u8(node26).u8(0x82), node26_vector).u32(node26_word));
+    append(s, layout_command(scale).u32(scale_word));
+    append(s, layout_command(node11).s16(node11_values[0]).s16(node11_values[1]));
+    append(s, layout_command(node268, 0, node268_value).u32(0));
+    append(s, layout_command(node300, 0, int16_t(node300_value)).u32(0));
+    append(s, triple(Script().u8(callback_node).u8(node302_byte), node302_vector).u32(0));
+    append(s, layout_command(selector));
+    append(s, layout_command(store_node, 0, 3));
+    append(s, layout_command(open));
+    append(s, layout_command(plain)); // the selector's child
+    append(s, layout_command(close));
+    append(s, layout_command(selector_of, 0, 3));
+    append(s, layout_command(selector_of, 0, 2)); // not a selector: no child
+    append(s, layout_command(skip16).u32(0).u32(0).u32(0));
+    append(s, layout_command(skip8).u32(0));
+    append(s, layout_command(skip8b).u32(0));
+    append(s, layout_command(plain));
+    append(s, layout_command(call).u32(seg(layout_segment, sub_at)));
+    append(s, layout_command(plain)); // back at the call's depth
+    append(s, layout_command(jump, 1).u32(seg(layout_segment, return_jump_at)));
+    append(s, layout_command(jump, 0).u32(seg(layout_segment, plain_jump_at)));
+    std::vector<uint8_t> b = s.bytes();
+    if (b.size() > sub_at) {
+        std::fprintf(stderr, "level_commands: the layout script of %zu bytes runs into its sub-scripts\n", b.size());
+        std::abort();
+    }
+    b.resize(layout_size, 0);
+    const auto put = [&](uint32_t at, const Script& part) { std::copy(part.bytes().begin(), part.bytes().end(), b.begin() + at); };
+    Script sub;
+    append(sub, layout_command(open));
+    append(sub, layout_command(plain));
+    append(sub, layout_command(open));
+    append(sub, layout_command(plain));
+    append(sub, layout_command(ret));
+    put(sub_at, sub);
+    Script returning;
+    append(returning, layout_command(plain));
+    append(returning, layout_command(jump_return));
+    put(return_jump_at, returning);
+    Script plain_jump;
+    append(plain_jump, layout_command(plain));
+    append(plain_jump, layout_command(jump, 0).u32(seg(layout_segment, continue_at)));
+    put(plain_jump_at, plain_jump);
+    Script end;
+    append(end, layout_command(store_node, 0, slot_count)); // past the array: nothing
+    append(end, layout_command(close));
+    append(end, layout_command(ret));
+    put(continue_at, end);
+    return b;
+}
+
 Script main_script() {
     using namespace commands;
     Script s;
     append(s, callback(0, scene::audio_tasks_on));
     append(s, black_video(0));
     append(s, plain(command::scene_setup));
+    append(s, rom_command(command::load_to_segment, layout_segment, layout_rom, layout_rom + layout_size));
     append(s, plain(command::open_subpool));
     append(s, node_graph_by_id(scene::model_id, own(scene::model_layout_offset)));
+    append(s, node_graph_by_id(int16_t(graph_id), seg(layout_segment, 0)));
     Script node_a = head(command::node_by_id, 8);
     node_a.s16(int16_t(node_a_kind << 12 | node_a_id)).u32(node_a_word);
     append(s, node_a);
@@ -538,10 +640,137 @@ private:
             fail("level_commands: set-up: node id 31's words are 0x%08X 0x%08X", load_u32(rdram, b + 0x14),
                  load_u32(rdram, b + 0x18));
         }
+        layout_checks(rdram);
         for (uint8_t segment : {raw_segment, packed_segment, fixed_segment, frame_segment, jumped_segment}) {
             if (load_u32(rdram, g::segment_table + 4 * segment) != 0) {
                 fail("level_commands: set-up: segment 0x%02X is bound before its load", segment);
             }
+        }
+    }
+
+    // The node id `graph_id` built from the test's layout script: the root with its slot array and
+    // its children in the order of their commands, each of its type with the flags and the fields
+    // its constructor writes.
+    struct Field {
+        uint32_t offset;
+        uint32_t value;
+        bool word;
+    };
+    struct NodeWant {
+        const char* command;
+        uint16_t type, flags;
+        std::vector<Field> fields;
+    };
+    static std::vector<Field> halves(uint32_t offset, std::initializer_list<int16_t> v) {
+        std::vector<Field> f;
+        for (int16_t x : v) f.push_back({offset + 2 * uint32_t(f.size()), uint16_t(x), false});
+        return f;
+    }
+    static std::vector<Field> joined(std::vector<Field> a, const std::vector<Field>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    void layout_checks(uint8_t* rdram) {
+        const uint32_t root = load_u32(rdram, load_u32(rdram, g::model_table_pointer) + 4 * graph_id);
+        if (root == 0 || load_u16(rdram, root) != 1) {
+            fail("level_commands: set-up: node id %u holds 0x%08X, not a root node of type 1 (type %u)", graph_id, root,
+                 root == 0 ? 0u : load_u16(rdram, root));
+            return;
+        }
+        const uint32_t slots = load_u32(rdram, root + 0x20);
+        if (int16_t(load_u16(rdram, root + 0x1E)) != slot_count || slots == 0) {
+            fail("level_commands: set-up: the layout root's slot array is 0x%08X of %d words, not %d", slots,
+                 int16_t(load_u16(rdram, root + 0x1E)), slot_count);
+            return;
+        }
+        for (uint32_t k = 0; k < 4; ++k) {
+            if (int16_t(load_u16(rdram, root + 0x16 + 2 * k)) != root_box[k]) {
+                fail("level_commands: set-up: the layout root's value %u is %d, not %d", k,
+                     int16_t(load_u16(rdram, root + 0x16 + 2 * k)), root_box[k]);
+            }
+        }
+        std::vector<uint32_t> children;
+        for (uint32_t c = load_u32(rdram, root + 0x10); c != 0 && children.size() < 32;) {
+            children.push_back(c);
+            c = load_u32(rdram, c + 0x08);
+            if (c == children.front()) break;
+        }
+        uint32_t zero_vector[3];
+        for (uint32_t k = 0; k < 3; ++k) zero_vector[k] = load_u16(rdram, 0x80385FDC + 2 * k);
+        const uint32_t child_of_selector = children.size() > 11 ? load_u32(rdram, children[11] + 0x14) : 0;
+        const std::vector<NodeWant> want = {
+            {"node47 and the flags' set, OR, clear and unknown operation", 47, uint16_t((flags_set | flags_or) & ~flags_clear),
+             {{0x14, uint16_t(node47_value), false}}},
+            {"the transform of form 0", 21, 1,
+             joined(joined(halves(0x18, {transform_at[0], transform_at[1], transform_at[2]}),
+                           halves(0x1E, {16384, -16384, -32768})),
+                    {{0x14, 0, true}})},
+            {"the transform of form 3 with its word", 21, 0x0501,
+             joined(joined({{0x18, zero_vector[0], false}, {0x1A, zero_vector[1], false}, {0x1C, zero_vector[2], false}},
+                           halves(0x1E, {0, 16384, 0})),
+                    {{0x14, transform_word, true}})},
+            {"the rotation", 23, 1, joined(halves(0x18, {8192, -8192, 0}), {{0x14, 0, true}})},
+            {"the rotation with its word", 23, 0x0301, joined(halves(0x18, {16384, 0, 0}), {{0x14, rotation_word, true}})},
+            {"node26 with its word", 26, 0x0201,
+             joined(halves(0x18, {node26_vector[0], node26_vector[1], node26_vector[2]}), {{0x14, node26_word, true}})},
+            {"the scale", 28, 1, {{0x14, 0, true}, {0x18, 0x47000000, true}}},
+            {"node11", 11, 1, halves(0x14, {node11_values[0], node11_values[1]})},
+            {"node268", 268, 1, joined(halves(0x1C, {node268_value, 0}), {{0x14, 0, true}, {0x18, 0, true}})},
+            {"node300", 300, 1, {{0x1C, uint32_t(node300_value) * 0x10001u, true}, {0x14, 0, true}, {0x18, 0, true}}},
+            {"the callback node", 302, 1,
+             joined(halves(0x20, {node302_vector[0], node302_vector[1], node302_vector[2]}),
+                    {{0x1C, 0, true}, {0x14, 0, true}, {0x18, node302_byte, true}})},
+            {"the selector", 41, 1, {}},
+            {"the selector of slot 3", 41, 1, {{0x14, child_of_selector, true}}},
+            {"the selector of slot 2 (not a selector)", 41, 1, {{0x14, 0, true}}},
+            {"the node before the call", 10, 1, {}},
+            {"the node after the call's return", 10, 1, {}},
+            {"the node of the jump that returns", 10, 1, {}},
+            {"the node of the jump that does not", 10, 1, {}},
+        };
+        if (children.size() != want.size()) {
+            fail("level_commands: set-up: the layout root has %zu children, not %zu", children.size(), want.size());
+        }
+        for (size_t i = 0; i < std::min(children.size(), want.size()); ++i) {
+            const uint32_t n = children[i];
+            const NodeWant& w = want[i];
+            if (load_u16(rdram, n) != w.type || load_u16(rdram, n + 2) != w.flags || load_u32(rdram, n + 0x0C) != root) {
+                fail("level_commands: set-up: child %zu of the layout root (%s) is of type %u with flags 0x%04X under "
+                     "0x%08X, not type %u, flags 0x%04X under the root",
+                     i, w.command, load_u16(rdram, n), load_u16(rdram, n + 2), load_u32(rdram, n + 0x0C), w.type, w.flags);
+                continue;
+            }
+            for (const Field& f : w.fields) {
+                const uint32_t got = f.word ? load_u32(rdram, n + f.offset) : load_u16(rdram, n + f.offset);
+                if (got != f.value) {
+                    fail("level_commands: set-up: %s holds 0x%X at +0x%02X, not 0x%X", w.command, got, f.offset, f.value);
+                }
+            }
+        }
+        if (children.size() != want.size()) return;
+        // The selector's child is held in its own word, out of any ring; the slots hold node47 and
+        // the selector; the call's sub-script built two levels under the node before it.
+        if (child_of_selector == 0 || load_u16(rdram, child_of_selector) != 10 ||
+            load_u32(rdram, child_of_selector + 0x0C) != 0 || load_u32(rdram, children[11] + 0x10) != 0) {
+            fail("level_commands: set-up: the selector's child is 0x%08X (type %u, parent 0x%08X), not a plain node out "
+                 "of its ring (first child 0x%08X)",
+                 child_of_selector, child_of_selector ? load_u16(rdram, child_of_selector) : 0u,
+                 child_of_selector ? load_u32(rdram, child_of_selector + 0x0C) : 0u, load_u32(rdram, children[11] + 0x10));
+        }
+        for (int16_t k = 0; k < slot_count; ++k) {
+            const uint32_t got = load_u32(rdram, slots + 4 * uint32_t(k));
+            const uint32_t expected = k == 2 ? children[0] : k == 3 ? children[11] : 0;
+            if (got != expected) {
+                fail("level_commands: set-up: word %d of the layout's slot array is 0x%08X, not 0x%08X", k, got, expected);
+            }
+        }
+        const uint32_t first = load_u32(rdram, children[14] + 0x10);
+        const uint32_t second = first ? load_u32(rdram, first + 0x10) : 0;
+        if (first == 0 || load_u32(rdram, first + 0x08) != first || second == 0 || load_u32(rdram, second + 0x10) != 0 ||
+            load_u32(rdram, second + 0x0C) != first) {
+            fail("level_commands: set-up: the called sub-script's two levels under the node before the call are 0x%08X "
+                 "and 0x%08X, not one node each",
+                 first, second);
         }
     }
 
@@ -582,6 +811,7 @@ Image level_commands_image() {
     image.bytes(packed_rom, sub16::compress_block(packed_plain()));
     image.bytes(frame_rom, Checks::frame_block());
     image.bytes(jumped_rom, Checks::jumped_block());
+    image.bytes(layout_rom, layout_block());
     return image;
 }
 
