@@ -350,18 +350,14 @@ Script main_script() {
     append(s, step_end()); // pass 16
     append(s, s16_command(command::music, fade_frames));
     append(s, step_end()); // pass 17
-    Script on = head(command::video_features, 4);
-    on.u8(1).u8(0);
-    append(s, on);
-    append(s, loop_start(int16_t(vi_passes)));
-    append(s, step_end()); // passes 18 to 57
-    append(s, plain(command::loop_end));
-    Script off = head(command::video_features, 4);
-    off.u8(0).u8(0);
-    append(s, off);
-    append(s, loop_start(int16_t(vi_passes)));
-    append(s, step_end()); // passes 58 to 97
-    append(s, plain(command::loop_end));
+    for (uint8_t feature : {1, 0}) { // passes 18 to 57, then 58 to 97
+        Script features = head(command::video_features, 4);
+        features.u8(feature).u8(0);
+        append(s, features);
+        append(s, loop_start(int16_t(vi_passes)));
+        append(s, step_end());
+        append(s, plain(command::loop_end));
+    }
     append(s, open_loop_start());
     append(s, step_end());
     append(s, cond_loop_end(8, 0));
