@@ -16,6 +16,13 @@ constexpr uint32_t label_c = 0x803314B8, label_d = 0x803314BC;
 
 uint32_t fixed(uint32_t address) { return address & 0x1FFFFFFF; }
 
+// A glyph text runs no further than the commands the frame's display list has room for when it
+// is read: the bound of its walk, as the printer of the matrix-placed glyphs has it.
+uint32_t display_list_room(uint8_t* rdram) {
+    const uint32_t head = lw(rdram, g::display_list_head), end = lw(rdram, g::display_list_end);
+    return end > head ? (end - head) / 8 : 0;
+}
+
 // A matrix from the display-list memory filled by `fill`, appended by mode (1 push,
 // 2 no push); nothing at all when the memory is full.
 void matrix_command(uint8_t* rdram, velkor_context* ctx, velkor_func_t* fill) {
@@ -68,6 +75,7 @@ GVDA_FUNC(func_802D82D4) {
     int32_t x = static_cast<int16_t>(gpr(ctx, reg::a0));
     const int32_t y = static_cast<int16_t>(gpr(ctx, reg::a1));
     const uint32_t text = gpr(ctx, reg::a2);
+    BoundedWalk walk(display_list_room(rdram), "glyph text");
     const uint32_t table = call(rdram, ctx, GVDA_SLOT(func_80277F50), {glyph_textures});
     append_command(rdram, 0xF5100000, 0x07000000);
     append_command(rdram, 0xE8000000, 0);
@@ -75,7 +83,7 @@ GVDA_FUNC(func_802D82D4) {
     append_command(rdram, 0xF2000000, 0x0001C01C);
     for (uint32_t i = 0;; ++i) {
         const uint32_t c = lbu(rdram, text + i);
-        if (c == end_code) {
+        if (c == end_code || !walk.next()) {
             break;
         }
         if (c == blank) {
@@ -99,7 +107,9 @@ GVDA_FUNC(func_802D82D4) {
 GVDA_FUNC(func_802D8934) {
     const uint32_t text = gpr(ctx, reg::a0);
     int16_t sum = 0;
-    for (int16_t i = 0; lbu(rdram, text + static_cast<uint32_t>(static_cast<int32_t>(i))) != end_code; ++i) {
+    // The text measured is one the printers draw: its walk has their bound.
+    BoundedWalk walk(display_list_room(rdram), "glyph text");
+    for (int16_t i = 0; lbu(rdram, text + static_cast<uint32_t>(static_cast<int32_t>(i))) != end_code && walk.next(); ++i) {
         sum = static_cast<int16_t>(sum + lbu(rdram, g::glyph_widths + lbu(rdram, text + static_cast<uint32_t>(static_cast<int32_t>(i)))));
     }
     result(ctx, static_cast<uint32_t>(static_cast<int32_t>(sum)));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene_commands.h"
+#include "scene_level_commands.h"
 #include "scene_views.h"
 #include "scene_menus.h"
 #include "scene_objects.h"
@@ -81,7 +82,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &touch::touches_scene(), &touch::captures_scene(),
         &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene(),
         &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
-        &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene()};
+        &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
+        &level_commands::level_commands_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

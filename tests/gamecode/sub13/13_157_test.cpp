@@ -9,10 +9,12 @@ using gvda::testing::Harness;
 namespace {
 
 constexpr uint32_t head = 0x80300000;
+constexpr uint32_t pool_end = 0x8033B070;
 using Words = std::vector<std::pair<uint32_t, uint32_t>>;
 
+// The display list at `head`, its pool 0x200 commands long.
 struct List : Harness {
-    List() { rdram.write_words(0x8033B06C, {head}); }
+    List() { rdram.write_words(0x8033B06C, {head, head + 0x1000}); }
     Words words() const {
         Words out;
         for (uint32_t at = head; at < rdram.word(0x8033B06C); at += 8) out.emplace_back(rdram.word(at), rdram.word(at + 4));
@@ -120,13 +122,35 @@ TEST(Group13_157, StringWidth) {
     long_text.push_back(0xFF);
     const Case cases[] = {{{0xFF}, 0}, {{0x9E, 0xFF}, 5}, {{0x41, 0x9E, 0x41, 0xFF, 0x41}, 19}, {long_text, 0xFFFF8000}};
     for (const Case& c : cases) {
-        Harness h;
+        List h;
         h.rdram.write(0x80331370 + 0x41, {7});
         h.rdram.write(0x80331370 + 0x44, {0x80});
         h.rdram.write(0x80331370 + 0x9E, {5});
         h.rdram.write(text, c.text);
         h.args({text}).sets({reg::v0}).call(func_802D8934);
         EXPECT_EQ(h.v0(), c.width) << c.text.size();
+    }
+}
+
+// A text that runs on past what the frame's display list can take (its pool's room, in commands)
+// ends there: both the printer's walk over the codes and the measure's are bounded by that room.
+TEST(Group13_157, GlyphTextWalksEndAtTheRoomOfTheDisplayList) {
+    constexpr uint32_t table = 0x80320000, text = 0x80321000;
+    std::vector<uint8_t> codes(40, 0x41);
+    codes.push_back(0xFF);
+    for (uint32_t room : {6u, 1u, 0u}) {
+        SCOPED_TRACE(room);
+        Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) { returns(ctx, table); });
+        List h;
+        h.rdram.write_words(pool_end, {head + 8 * room});
+        h.rdram.write(0x80331370 + 0x41, {7});
+        h.rdram.write(text, codes);
+        h.args({100, 20, text}).call(func_802D82D4, {{head, 0x200}, {0x8033B06C, 4}});
+        // The set-up, then seven commands a glyph.
+        EXPECT_EQ(h.words().size(), 4 + 7 * room);
+        h.rdram.write_words(0x8033B06C, {head});
+        h.args({text}).sets({reg::v0}).call(func_802D8934);
+        EXPECT_EQ(h.v0(), 7 * room) << "the measured width";
     }
 }
 

@@ -229,7 +229,9 @@ TEST(Contracts13b, TextRoutinesAsTheirCallersUseThem) {
     h.rdram.write(0x80321000, {'A', 'B', 0});
     h.args({100, 50, 0x80321000}).call(func_802D66C0, {{0x80330000, 60}, {0x80361320, 4}, {0x80331360, 2}});
     EXPECT_EQ(h.rdram.word(0x80330000), 88u);
-    // Callers rely on: the width of the glyph codes up to 255.
+    // Callers rely on: the width of the glyph codes up to 255 (measured in a frame whose display
+    // list has room for the text).
+    h.rdram.write_words(0x8033B06C, {0x80300000, 0x80301000});
     h.rdram.write(0x80331370 + 1, {6});
     h.rdram.write(0x80321100, {1, 1, 0xFF});
     h.args({0x80321100}).sets({reg::v0}).call(func_802D8934);
