@@ -269,17 +269,20 @@ TEST(Group13_105, TakeWithinAQuarterTurn) {
         uint32_t allowed;
         int32_t difference;
         bool taken;
+        int16_t facing = 0x1000;
     };
+    // The difference is cut to s16: facing -0x7000 and angle 0x7000 lie 0x2000 apart.
     const Case cases[] = {{0x0002, 1, 0x4000, true}, {0x2000, 1, -0x4000, true}, {0x0002, 1, 0x4001, false},
-                          {0x0002, 1, -0x4001, false}, {0x0002, 0, 0, false}, {0x0001, 1, 0, false}};
+                          {0x0002, 1, -0x4001, false}, {0x0002, 0, 0, false}, {0x0001, 1, 0, false},
+                          {0x0002, 1, 0xE000, true, -0x7000}, {0x0002, 1, -0xE000, true, 0x7000}};
     for (const Case& c : cases) {
         Fake<fn::func_8024FE6C> allowed([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.allowed); });
-        Fake<fn::func_8024C16C> angle([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(0x1000 + c.difference)); });
+        Fake<fn::func_8024C16C> angle([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.facing + c.difference)); });
         Fake<fn::func_8024D578> away;
         Fake<fn::func_80252CF4> set_action([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
         Harness h;
         h.rdram.plant_table<uint16_t>(m + 0x02, {c.input});
-        write_s16(h, m + 0x2E, 0x1000);
+        write_s16(h, m + 0x2E, c.facing);
         h.sets({reg::v0}).args({m, obj}).call(func_80250098, {{m + 0x78, 12}, {obj + 0x134, 4}});
         EXPECT_EQ(h.v0(), c.taken ? 1u : 0u) << c.difference;
         EXPECT_EQ(a3(away.calls()[0]), (std::array<uint32_t, 3>{m, obj, f32_to_bits(-10.0f)}));

@@ -180,6 +180,7 @@ TEST(Group14_113, DamageFromATouchedObject) {
         {"object flag 0x2", 0, 0, 0x2, 3, 0, false, 7},
         {"damage", 0, 0, 0, 3, 1, true, 7},
         {"knock-back only", 0, 0, 0x8, 0, 1, false, 40},
+        {"negative value, other flags", 0, 0xFFFFFFFD, 0xFFFFFFF5, -1, 1, false, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

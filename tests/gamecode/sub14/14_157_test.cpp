@@ -18,6 +18,7 @@ TEST(Group14_157, Fleeing) {
     const Case cases[] = {
         {"fleeing", 1, 3, 500, 400, 1}, {"far enough", 1, 3, 500, 551, 0},
         {"rival near at the start", 1, 0, 999, 400, 5}, {"rival near later is not seen", 1, 2, 999, 400, 1},
+        {"at the calm ring", 1, 3, 500, 550, 1}, {"rival at 1000 is not near", 1, 0, 1000, 400, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

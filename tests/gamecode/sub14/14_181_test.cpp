@@ -555,6 +555,8 @@ TEST(Group14_181, ShakingLeader) {
         {0, 40, -1, 0.0f, 40, 40, 200, 1, -4.0f, true},
         {0, 4, -1, 0.0f, 0, 4, 0, 0, 0.0f, false},
         {0, 35, 5, 0.0f, 40, 35, 0, 1, 0.0f, false},
+        {0, 30, 5, 0.0f, 0, 30, -200, 0, 4.0f, false},
+        {0, 31, 5, 0.0f, 40, 31, -200, 1, 4.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.wait << " " << c.timer << " " << c.pitch);
