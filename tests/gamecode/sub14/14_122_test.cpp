@@ -771,6 +771,10 @@ TEST(Group14_122, LetGoAndCameraPoint) {
         EXPECT_EQ(h.rdram.f32(P + 0x4C), 0.0f);
         EXPECT_EQ(h.rdram.f32(P + 0x54), -8.0f);
         EXPECT_EQ(floor.calls()[0].f12, 40.0f);
+        EXPECT_EQ(floor.calls()[0].f14, 200.0f);
+        EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(300.0f));
+        EXPECT_GE(floor.calls()[0].a[3], floor.calls()[0].sp); // the surface word in the frame
+        EXPECT_LT(floor.calls()[0].a[3], gvda::testing::stack_top);
         EXPECT_EQ(h.rdram.f32(P + 0x40), floor_y < 100.0f ? 100.0f : floor_y);
     }
     for (uint16_t timer : {3, 20}) {
