@@ -124,6 +124,9 @@ TEST(Group13_105, ThrownBack) {
         EXPECT_EQ(h.rdram.f32(m + 0x54), -24.0f);
         EXPECT_EQ(h.rdram.f32(m + 0x4C), 12.0f);
         EXPECT_EQ(sound.calls()[0].a[0], 0x2410C081u);
+        EXPECT_EQ(sound.calls()[0].a[1], pelbo + 0x54);
+        EXPECT_EQ(drop.calls()[0].a[0], m);
+        EXPECT_EQ(view.calls()[0].a[0], m);
         EXPECT_EQ(a3(set_action.calls()[0]), (std::array<uint32_t, 3>{m, 0x010208B8, 0}));
     }
 }

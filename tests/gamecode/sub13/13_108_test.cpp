@@ -129,6 +129,11 @@ TEST(Group13_108, StartOrPollTheScriptedSequence) {
         h.sets({reg::v0}).args({c.target}).call(func_80257640, {{m + 0x18, 2}, {m + 0x80, 4}});
         EXPECT_EQ(h.v0(), c.result) << c.action << " " << c.state;
         EXPECT_EQ(h.rdram.half(m + 0x18), c.state_after);
+        const bool asks = c.action != 0x20001306 && c.target != 0;
+        ASSERT_EQ(allowed.calls().size(), asks ? 1u : 0u);
+        if (asks) {
+            EXPECT_EQ(allowed.calls()[0].a[0], c.target);
+        }
         ASSERT_EQ(set_action.calls().size(), c.starts ? 1u : 0u);
         if (c.starts) {
             EXPECT_EQ(a3(set_action.calls()[0]), (std::array<uint32_t, 3>{m, 0x20001306, obj}));

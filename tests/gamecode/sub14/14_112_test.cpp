@@ -74,12 +74,12 @@ TEST(Group14_112, EnteringTheChosenLevel) {
     Fake<fn::func_8027AE44> enter;
     Fake<fn::func_80249CD8> step;
     Harness h;
-    h.rdram.write(0x8033B249, {0x9C, 0x05});
+    h.rdram.write(0x8033B249, {0x9C, 0x85});
     put_s16(h, 0x8033B26A, 0x0041);
     h.call(func_8024A18C, {{0x8032DDF8, 2}, {0x8033B26A, 2}, {0x8033B25E, 1}, {0x8033B26C, 2}});
     EXPECT_EQ(h.rdram.half(0x8032DDF8), 0x9Cu);
     EXPECT_EQ(h.rdram.half(0x8033B26A), 0x0001u); // pause mode 3 ran
-    EXPECT_EQ(enter.calls()[0].a[0], 5u);
+    EXPECT_EQ(enter.calls()[0].a[0], 0x85u); // the u8, zero-extended
     EXPECT_EQ(call_log().back().callee, fn::func_80249CD8);
 }
 

@@ -335,7 +335,9 @@ TEST(Group14_136, FreeMode) {
         EXPECT_EQ(fakes.prepare_a.calls().size(), 1u);
         ASSERT_GE(call_log().size(), 4u);
         EXPECT_EQ(call_log()[0].callee, fn::func_8028B804);
+        EXPECT_EQ(call_log()[0].a[0], cam);
         EXPECT_EQ(call_log()[1].callee, fn::func_8028BD98);
+        EXPECT_EQ(call_log()[1].a[0], cam);
         EXPECT_EQ(call_log()[2].callee, fn::func_8028B784);
         EXPECT_EQ(call_log()[3].callee, fn::func_8027FC18);
         ASSERT_EQ(fakes.buttons.calls().size(), 1u);
