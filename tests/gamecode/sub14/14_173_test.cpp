@@ -258,6 +258,7 @@ TEST(Group14_173, FusedWalker) {
         {0, 0, 1, 0, -1, false, false},  {1, 0, 0, 0, 0, false, false},  {1, 1, 2, 0, 1, false, false},
         {1, 2, 1, 0, 2, true, true},     {1, 3, 1, 7, 3, false, true},   {1, 4, 1, 8, -1, true, true},
         {1, 0, 1, 120, 0, true, true},   {1, 0, 1, 121, 0, false, true}, {1, 0, 1, 122, 0, true, true},
+        {1, 0, 1, 3, 0, false, true}, // any of the bits 7 set: no spawn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sub << " " << c.burned);
