@@ -264,6 +264,7 @@ TEST(Group14_115, HeatGaugeBySurface) {
         {"0x26 rises", 0, 0x26, 50, 2, 52, false},
         {"0x27 capped", 0, 0x27, 59, 2, 60, false},
         {"low gauge reset first", 0, 0x21, -50, 1, -9, false},
+        {"gauge at the lower limit kept", 0, 0x21, -20, 1, -19, false},
         {"0x22 below 160", 0, 0x22, 150, 9, 159, false},
         {"0x24 reaches 160", 0, 0x24, 150, 10, 160, true},
         {"0x23 hurts", 0, 0x23, 3, 1, 3, true},
