@@ -455,6 +455,8 @@ TEST(Group18_164, TheSwoop) {
         {0, 0, 0, 1, 70.0f, 10.0f, 0x00008000, 1, 4, 0, 1},
         {0, 0, 0, 1, 70.0f, 10.0f, 0x00000001, 0, 4, 0, 1},
         {0, 0, 0, 0, 170.0f, 10.0f, 0, 1, 4, 0, 0},
+        {0, 0, 0, 0, 160.0f, 10.0f, 0, 1, 4, 0, 0},
+        {0, 0, 0, 1, 50.0f, 10.0f, 0, 1, 4, 0, 1},
     };
     for (const Case& c : cases) {
         Fake<fn::func_802FA544> speed;
@@ -478,6 +480,7 @@ TEST(Group18_164, TheSwoop) {
         h.rdram.write_f32(obj + 0x15C, c.distance);
         word(h, 0x8033B17C, static_cast<int32_t>(c.action));
         word(h, obj + 0x160, 0x1234);
+        word(h, obj + 0xC4, 0x0567);
         h.call(func_80310C3C, {whole_obj});
         EXPECT_EQ(speed.calls()[0].a[1], bits(60.0f));
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
@@ -491,7 +494,11 @@ TEST(Group18_164, TheSwoop) {
             EXPECT_EQ(pitch.calls()[0].f12, 0.0f);
             EXPECT_EQ(pitch.calls()[0].a[1], 0u);
         }
+        EXPECT_EQ(turn_pitch.calls()[0].a[0], static_cast<uint32_t>(s16_at(h, obj + 0x1B0)));
         EXPECT_EQ(turn_pitch.calls()[0].a[1], 600u);
+        EXPECT_EQ(turn_c4.calls()[0].a[0], 0x0567u);
+        EXPECT_EQ(turn_c4.calls()[0].a[1], 600u);
+        EXPECT_EQ(turn_yaw.calls()[0].a[0], static_cast<uint32_t>(s16_at(h, obj + 0x1B2)));
         EXPECT_EQ(turn_yaw.calls()[0].a[1], 600u);
     }
     // Animation 3 runs to its end: the rise's animation is not chosen beside it, even rising high.
