@@ -97,8 +97,15 @@ TEST(Group13_105, BounceOffAnObject) {
 }
 
 TEST(Group13_105, ThrownBack) {
-    for (uint32_t action : {0x010208B8u, 0x0C400201u}) {
-        Fake<fn::func_8024C894> drop;
+    for (uint32_t action : {0x010208B8u, 0x0C400201u, 0x000004A8u}) {
+        // Drops the held object; in action 0x04A8 clears the used object's +0x134 and stamps its +0x110.
+        Fake<fn::func_8024C894> drop([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t p = gpr(ctx, reg::a0);
+            if (lw(rdram, p + 0x0C) == 0x04A8) {
+                sw(rdram, lw(rdram, p + 0x80) + 0x134, 0);
+                sw(rdram, lw(rdram, p + 0x80) + 0x110, lw(rdram, 0x8032D5D4));
+            }
+        });
         Fake<fn::func_8031EB00> sound;
         Fake<fn::func_802521A0> view;
         Fake<fn::func_80252CF4> set_action([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
@@ -107,8 +114,10 @@ TEST(Group13_105, ThrownBack) {
         h.rdram.write_words(m + 0x88, {pelbo});
         h.rdram.write_words(obj + 0xC8, {0x00016000});
         h.rdram.write_words(0x80336410, {0x41200000});
+        h.rdram.write_words(m + 0x80, {obj}); // the used object before: this one, cleared first when in 0x04A8
+        h.rdram.write_words(0x8032D5D4, {77});
         h.sets({reg::v0}).args({m, 0x4, obj}).call(func_8024E9D0, {{m + 0x2E, 2}, {m + 0x4C, 4}, {m + 0x54, 4}, {m + 0x78, 12},
-                                                                   {m + 0xC4, 4}, {obj + 0x134, 4}});
+                                                                   {m + 0xC4, 4}, {obj + 0x110, 4}, {obj + 0x134, 4}});
         if (action == 0x010208B8) {
             EXPECT_EQ(h.v0(), 0u);
             EXPECT_TRUE(gvda::testing::call_log().empty());

@@ -136,7 +136,9 @@ TEST(Group18_106, RidesItsParentThenRewards) {
             }
         } else {
             ASSERT_EQ(remove.calls().size(), 1u);
-            EXPECT_EQ(effect.calls().size(), 1u);
+            EXPECT_EQ(remove.calls()[0].a[0], obj);
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{fn::func_802A0568, fn::func_802A37AC, fn::func_802AE0CC,
+                                                             fn::func_802F2B88}));
             ASSERT_EQ(burst.calls().size(), 1u);
             EXPECT_EQ(burst.calls()[0].a, (std::array<uint32_t, 4>{20, 138, bits(0.7f), 3}));
             ASSERT_EQ(reward.calls().size(), 1u);
@@ -167,6 +169,10 @@ TEST(Group18_106, HeldPieceSteps) {
             EXPECT_EQ(s0.calls().size(), step == 0 ? 1u : 0u);
             EXPECT_EQ(copy.calls().size(), step == 1 ? 1u : 0u);
             if (step == 1) {
+                const std::vector<uint32_t> order = callee_order();
+                ASSERT_GE(order.size(), 3u);
+                EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                          (std::vector<uint32_t>{fn::func_8029F120, fn::func_802A04C0, fn::func_802A01D8}));
                 EXPECT_EQ(copy.calls()[0].a[1], peer);
                 EXPECT_EQ(model.calls()[0].a[0], 130u);
                 EXPECT_EQ(hold.calls()[0].a[0], 0xFFFFFFFFu);
@@ -225,6 +231,9 @@ TEST(Group18_106, ThrownPiece) {
         word(h, obj + 0x68, third);
         floats(h, obj + 0xAC, {1.0f, 2.0f, 3.0f});
         h.call(func_802B2DAC, {whole_obj, {third + 0x134, 4}});
+        ASSERT_GE(callee_order().size(), 2u);
+        EXPECT_EQ(callee_order()[0], fn::func_802A2320);
+        EXPECT_EQ(callee_order()[1], fn::func_802A2348);
         ASSERT_EQ(physics.calls().size(), 1u);
         EXPECT_EQ(physics.calls()[0].a[0], 78u);
         EXPECT_EQ(h.rdram.f32(obj + 0xDC), c.offset_after);
