@@ -131,6 +131,7 @@ TEST(Group14_121, MoveWithCollision) {
         {"no floor", 7, 0, 0.0f, 2000.0f, 3, 11.0f},
         {"under a low ceiling", 0, floor_surface, 0.0f, 659.0f, 2, 499.0f},
         {"gap too narrow above the floor", 0, floor_surface, 400.0f, 559.5f, 3, 11.0f},
+        {"gap of exactly 160 above the floor", 0, floor_surface, 400.0f, 560.0f, 2, 400.0f},
         {"floor at the point", 0, floor_surface, 500.0f, 660.0f, 0, 500.0f},
         {"onto the floor", 0, floor_surface, 520.0f, 680.0f, 1, 520.0f},
         {"floor above, gap too narrow", 0, floor_surface, 520.0f, 679.0f, 3, 11.0f},

@@ -433,10 +433,12 @@ TEST(Group18_121, RotatedOffsetPlacesTheObjectAroundItsHome) {
     const Case cases[] = {
         {0.0f, 0x00, 0x00001000, 0xFFFFE000, 104.5625f, 1.5f, 200.71875f},
         {-0.0f, 0x80, 0x00001000, 0xFFFFE000, 78.125f, 31.25f, 151.171875f},
+        {0.0f, 0x00, 0x00000000, 0x00000000, 100.0f, 0.0f, 200.0f}, // angles 0: neither side
     };
     for (const Case& c : cases) {
         Harness h;
         plant_objects(h);
+        sine_at(h, 0, 0.5f, 0.75f);
         sine_at(h, 0x1000, 0.5f, 0.75f);
         sine_at(h, 0xE000, -0.25f, 0.5f);
         sine_at(h, 0x2000, 0.125f, 2.0f);
