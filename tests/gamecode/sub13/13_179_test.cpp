@@ -88,6 +88,8 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         Fake<fn::func_8031EF6C> stop;
         Harness h;
         h.rdram.write(row + 27, {5});
+        h.rdram.write_words(entry(0), {0xAAAA0000}); // the head's own record matches too: never looked at
+        h.rdram.write_words(entry(0) + 0x14, {0x34563333});
         h.rdram.write_words(entry(5), {0xBBBB0000});
         h.rdram.write_words(entry(5) + 0x14, {0x3456FFFF});
         h.rdram.write(entry(5) + 0x1B, {2});
@@ -106,6 +108,7 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         EXPECT_EQ(stopped, c.stopped) << std::hex << c.source;
         for (uint32_t i : c.stopped) EXPECT_EQ(h.rdram.word(entry(i) + 0x14), 0u);
         EXPECT_EQ(h.rdram.word(entry(7) + 0x14), 0x34562222u);
+        EXPECT_EQ(h.rdram.word(entry(0) + 0x14), 0x34563333u);
     }
     // A chain that loops ends at the bank's 40 entries.
     Fake<fn::func_8031EF6C> stop;
