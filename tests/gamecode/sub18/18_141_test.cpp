@@ -86,6 +86,7 @@ TEST(Group18_141, WalkingTurns) {
         {3, 4, 0, 5000.0f, 0, 0x2000, 2, 0},        // counting down after a wall
         {0, 4, 0, 2000.0f, 1, 0x5555, 45, 0},       // far: toward other, then a wall turn over it
         {0, 4, 5, 100.0f, 0, 0x2000, 0, 4},         // a random wait counts down
+        {0, 4, 5, 2000.0f, 0, 0x3000, 0, 4},        // at 2000 it chases
         {0, 4, 0, 100.0f, 0, 0x1000 - 0x4000, 0, 45}, // a new random turn
         {0, 3, 9, 100.0f, 0, 0x3000, 0, 9},         // three left: always toward other
     };
@@ -322,7 +323,8 @@ TEST(Group18_141, ShrinksThenFalls) {
         bool moved, noted;
     };
     for (const Fall& c : {Fall{59, 0.0f, 5, false, false}, Fall{60, 0.0f, 5, false, true}, Fall{61, -100.0f, 1, true, false},
-                          Fall{61, 100.0f, 5, true, false}, Fall{61, 10.0f, 1, true, false}}) {
+                          Fall{61, 100.0f, 5, true, false}, Fall{61, 10.0f, 1, true, false},
+                          Fall{61, 50.0f, 5, true, false}}) { // at the limit: not below it
         Fake<fn::func_80321BAC> note;
         Fake<fn::func_802F9770> nose(returns(0x2345));
         Fake<fn::func_802A2644> move;
@@ -357,7 +359,7 @@ TEST(Group18_141, SegmentsKeepTheirPlaceBehindTheRecord) {
     const float dy = d * 0.8f - d;
     const float above = 100.0f + dy;
     for (const Case& c : {Case{100.0f, -1000.0f, 0.0f, 1, 0.5f, above}, Case{100.0f, 1000.0f, -500.0f, 1, 0.0f, above - 30.0f},
-                          Case{100.0f, 1000.0f, 500.0f, 4, 0.5f, 500.0f}}) {
+                          Case{100.0f, 1000.0f, 500.0f, 4, 0.5f, 500.0f}, Case{100.0f, above, 0.0f, 1, 0.5f, above}}) {
         Fake<fn::func_8029F430> scale([](uint8_t* rdram, velkor_context* ctx) {
             for (uint32_t i = 0; i < 3; ++i) swc1(rdram, obj + 0x2C + 4 * i, get_f32(ctx, 12));
         });

@@ -74,6 +74,8 @@ TEST(Group18_146, ClaimsAPartner) {
         {0, 7.9f, 400.0f, c1, 1, 100.0f, 7, 20, true},
         {0, 7.9f, 400.0f, c1, -1, 100.0f, 1, 10, true},
         {0, 7.9f, 500.5f, c1, 1, 100.0f, 1, 10, false},
+        {0, 7.9f, 500.0f, c1, 1, 100.0f, 7, 20, true},  // at 500: not beyond
+        {0, 7.9f, 400.0f, c1, 0, 100.0f, 7, 20, true},  // a random side of 0 is not negative
         {0, 8.0f, 0.0f, c1, 1, 500.0f, 1, 10, false},
         {0, 8.0f, 0.0f, 0, 1, 500.0f, 0, 0, false},
     };
