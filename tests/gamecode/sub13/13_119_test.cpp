@@ -83,7 +83,8 @@ TEST(Group13_119, SteeringStep) {
     };
     const Case cases[] = {{1, 0x4000, 0x0000, 16, 10}, {1, static_cast<int16_t>(0x8000), 0x0000, 32, 0.5f},
                           {1, 0x0000, 0x0000, 32, 40}, {0, 0x4000, 0x2000, 16, 10},
-                          {1, -0x1000, 0x0000, 16, 10}}; // the turn -195.9 truncates to -195
+                          {1, -0x1000, 0x0000, 16, 10}, // the turn -195.9 truncates to -195
+                          {1, 0x0000, 0x0000, 32, -1},  {1, 0x0000, 0x0000, 32, 31}}; // speeds of exactly 0 and 32 stay
     for (const Case& c : cases) {
         Harness h;
         plant_sine_table(h);
@@ -228,6 +229,7 @@ TEST(Group13_119, ThrownBackThroughTheAir) {
     const Case cases[] = {
         {0, 0, -20, 0, 0, 0, -26, 0, 0},   {0, 0, -60, 0, 0, 0, -60, 0, 1},     {1, 19, -20, -1, 3.9f, 0, -18, 4.4f, 1},
         {1, 0, -16, -1, 4, 0, -16, 4, 1},  {1, 0, -30, 5, 0, 1, -28, 0, 1},     {1, 0, -30, 5, 0, 2, -28, 0, 1},
+        {1, 0, -20, 0, 3.9f, 0, -18, 3.9f, 1}, // vy = 0 is not falling
     };
     for (const Case& c : cases) {
         Fake<fn::func_8024C928> shake;
@@ -269,7 +271,7 @@ TEST(Group13_119, Action000008A7) {
         uint32_t action;
         uint32_t slowed;
     };
-    const Case cases[] = {{2, 0, 50, 0x010208B0, 0}, {5, 0, 37, 0x010208B6, 1}, {5, 0, 8, 0x010208B6, 0},
+    const Case cases[] = {{2, 0, 50, 0x010208B0, 0}, {2, 0, 38, 0x010208B0, 0}, {5, 0, 37, 0x010208B6, 1}, {5, 0, 8, 0x010208B6, 0},
                           {0, 2, 50, 0x03000886, 0}, {1, 0, 50, 0, 0}};
     for (const Case& c : cases) {
         Fake<fn::func_8024C6C0> drop;
@@ -370,6 +372,7 @@ TEST(Group13_119, Action030008AF) {
         {0x2000, 0, 0, 0, 0, {0x0188088A}, 0, 0, 0, 0}, {0x8000, 0, 0, 0, 0, {0x008008A9}, 0, 0, 0, 0},
         {0, 0, 1, -5, 0, {}, 1, 42, 111, 1},            {0, 1, 1, -5, 3, {0x0C000232}, 2, -5, 86, 0},
         {0, 1, 0, 2, 3, {}, 1, 2, 111, 0},              {0, 0, 2, -5, 0, {}, 0, -5, 111, 1},
+        {0, 1, 0, 0, 3, {}, 1, 0, 86, 0}, // vy = 0 is not rising
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
