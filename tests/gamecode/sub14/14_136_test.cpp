@@ -507,6 +507,22 @@ TEST(Group14_136, PathFocusDepthTestsTheLowerBoundFirst) {
     EXPECT_EQ(h.rdram.f32(cam + 0x18), -220.0f);
 }
 
+// F.y = (target y + 150) + v in single precision: y = -140.20166 and v = 40.1 give 0x424797E6, where
+// y + (150 + v) would give 0x424797E8.
+TEST(Group14_136, PathFocusHeightSumsInItsOrder) {
+    PathFakes fakes;
+    Fake<fn::func_8027FC18> smoothing([](uint8_t* rdram, velkor_context* c) {
+        swc1(rdram, gpr(c, reg::a0), 40.1f);
+        swc1(rdram, gpr(c, reg::a3), 40.1f);
+    });
+    Harness h;
+    path_scene(h, 0, 400.0f);
+    follow(h, 400.0f, -140.20166015625f, 300.0f);
+    put_vec(h, cam + 0x10, 600.0f, 200.0f, 400.0f);
+    h.args({cam, 0x80308800, cam + 0x10}).call(func_80281904, {{cam, 0x40}, {0x80308800, 12}, {0x8033C7E8, 12}});
+    EXPECT_EQ(h.rdram.word(0x80308800 + 4), 0x424797E6u);
+}
+
 TEST(Group14_136, PathSegmentChanges) {
     struct Case {
         const char* name;
@@ -527,6 +543,7 @@ TEST(Group14_136, PathSegmentChanges) {
         PathFakes fakes;
         Harness h;
         path_scene(h, c.index, c.target_x);
+        put_vec(h, path - 24 + 4, -500.0f, 0.0f, 0.0f); // a point before the first: never taken
         put_s16(h, path + 24 * c.index + 0x18, c.has_next);
         put_vec(h, cam + 0x10, 600.0f, 200.0f, 400.0f);
         h.args({cam, 0x80308800, cam + 0x10}).call(func_80281904, {{cam, 0x40}, {0x80308800, 12}, {0x8033C7E8, 12}, {0x8033C7DC, 4}, {flags_b, 2}});
