@@ -199,6 +199,7 @@ TEST(Group14_140, RollLimit) {
         {"place 130, angle 0x2000: 0", 130, 0x2000, 30, 1, 0, 0},
         {"place 130, angle 0x7FFF: 12240", 130, 0x7FFF, 12200, 1, 0, 12240},
         {"place 225 near", 225, 0, 14300, 1, 799.0f, 14336},
+        {"place 225 near, stepping onto the default limit", 225, 0, 10882, 1, 799.0f, 10922},
         {"place 225 at 800", 225, 0, 11000, 1, 800.0f, 10922},
     };
     for (const Case& c : cases) {
