@@ -62,7 +62,7 @@ TEST(Group14_154, SpinFromTheAngleToTheOrigin) {
     h.rdram.write_words(O + 0x110, {0x00004000}); // s16 +0x112 = 0x4000: a = 0xC000
     plant_sine(h, 0xC000, -0.5f);
     h.rdram.plant_table<float>(0x80387000 + 4 * (0xC000 >> 4), {0.75f});
-    h.args({child, static_cast<uint32_t>(-100)}).call(func_802B6E40, {object_pool});
+    h.args({child, 0x1234FF9C}).call(func_802B6E40, {object_pool}); // the s16 -100
     EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0x114)), -75);
     EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0x11C)), -50);
 }
@@ -218,6 +218,7 @@ TEST(Group14_154, SightBits) {
         {"near the origin", -0x6000, 0x3000, 600.0f, 799.0f, 600.0f, 0x10},
         {"at 1000 from the origin", -0x6000, 0x3000, 600.0f, 800.0f, 600.0f, 0x00},
         {"player near", -0x6000, 0x3000, 3000.0f, 4000.0f, 499.0f, 0x08},
+        {"player at the sight distance", -0x6000, 0x3000, 3000.0f, 4000.0f, 500.0f, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
