@@ -60,6 +60,7 @@ TEST(Group14_157, Wandering) {
         {"player away", 3, 2000, 50, 0, 9}, {"player between the rings", 3, 651, 50, 0, 1},
         {"player at the outer ring", 3, 650, 50, 0, 9}, {"player close", 3, 349, 50, 0, 2},
         {"both far from home", 3, 5000, 50, 1, 9},
+        {"player at 1000", 3, 1000, 50, 0, 9}, {"player at the inner ring", 3, 350, 50, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,7 +174,7 @@ TEST(Group14_157, GrowingObject) {
     };
     for (const Case& c : {Case{0, 7, 500, 0, 0, 0, false}, Case{0, 7, 100, 1, 0, 0, false},
                           Case{1, 30, 100, 1, 30, 0, true}, Case{1, 59, 100, 1, 59, 0, true},
-                          Case{1, 60, 100, 1, 60, 1, true}}) {
+                          Case{1, 60, 100, 1, 60, 1, true}, Case{0, 7, 200, 0, 0, 0, false}}) { // at the range: waits
         Fake<fn::func_802A184C> home;
         Fake<fn::func_8029F430> scale;
         Fake<fn::func_802CA190> sound;

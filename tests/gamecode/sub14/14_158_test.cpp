@@ -44,6 +44,8 @@ TEST(Group14_158, TurningApproacher) {
         {"shown, near", 1, 3, 12, 0, 999, 0, 7, 1, 2, 180, false, true, false},
         {"approach before the line", 2, 3, 12, 0, 0, 150, 100, 1, 2, 100, false, false, false},
         {"approach fading", 2, 3, 12, 0, 0, 50, 100, 1, 2, 80, false, false, false},
+        {"approach at the line", 2, 3, 12, 0, 0, 100, 100, 1, 2, 100, false, false, false},
+        {"approach nearly faded", 2, 3, 12, 0, 0, 50, 21, 1, 2, 1, false, false, false},
         {"approach faded out", 3, 3, 12, 0, 0, 50, 20, 1, 3, 0, false, false, false},
         {"approach reset", 2, 3, 12, 0, 0, 150, 100, 9, 1, 100, false, false, false},
     };
