@@ -83,7 +83,7 @@ TEST(Group14_170, NoParticlesStillMovesTheAnchor) {
 
 TEST(Group14_170, GroundParticles) {
     for (uint32_t counter : {8u, 9u}) {
-        // Slot 0 near and at frame 5, slot 1 near at frame 2, slot 2 far (respawned).
+        // Slot 0 near and at frame 5, slot 1 near at frame 4 (5 is the last), slot 2 far (respawned).
         Fake<fn::func_802DFD50> near([](uint8_t*, velkor_context* c) { returns(c, gpr(c, reg::a0) < 2 ? 1 : 0); });
         int32_t offsets[] = {-1500, 1200};
         int next = 0;
@@ -96,14 +96,14 @@ TEST(Group14_170, GroundParticles) {
         h.rdram.write_words(0x8032D5D4, {counter});
         h.rdram.write_f32(0x803382C0, 20000.0f);
         plant_slot(h, 0, 0, 5, 0, 0, 0);
-        plant_slot(h, 1, 0, 2, 0, 0, 0);
+        plant_slot(h, 1, 0, 4, 0, 0, 0);
         plant_slot(h, 2, 0, 3, 0, 0, 0);
         constexpr uint32_t point = 0x80320000;
         h.rdram.write(point, {0x03, 0xE8, 0x00, 0x00, 0xF8, 0x30}); // (1000, 0, -2000)
         h.args({point}).call(func_802DFE80, {{entries, 3 * entry_size}});
         const bool step = counter % 4 == 0;
         EXPECT_EQ(h.rdram.half(slot(0) + 2), step ? 0u : 5u);
-        EXPECT_EQ(h.rdram.half(slot(1) + 2), step ? 3u : 2u);
+        EXPECT_EQ(h.rdram.half(slot(1) + 2), step ? 5u : 4u);
         EXPECT_EQ(near.calls()[0].a, (std::array<uint32_t, 4>{0, 1000, 0xFFFFF830, 3000}));
         EXPECT_EQ(word_s(h, slot(2) + 4), 1000 - 1500);
         EXPECT_EQ(word_s(h, slot(2) + 12), -2000 + 1200);
