@@ -28,6 +28,7 @@ TEST(Group13_169, SurfaceEffectsOfTheMotionStep) {
         {100, 100, 129.5f, 0, 1, {166}, false},   {100, 100, 130, 0, 1, {}, false},     {100, 100, 70, 0, 1, {}, false},
         {100, 100, 71, -21, 1, {166}, true},      {100, 49, 500, 0, 0x40, {164}, false}, {100, 50, 500, 0, 0x40, {}, false},
         {100, 49, 500, 0, 0x41, {}, false},       {100, 40, 100, -25, 0x20, {166, 164}, true},
+        {100, 100, 71, -20, 1, {166}, false}, // -20 is not below -20: no splash
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> models;

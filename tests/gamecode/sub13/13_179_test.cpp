@@ -54,7 +54,8 @@ TEST(Group13_179, FadesBack) {
     using S = std::vector<fn::Id>;
     const Case cases[] = {{0, 0, 2, S{fn::func_80320F68}}, {0, 0, 1, S{}}, {2, 0x80000000, 0, S{fn::func_8031E6A4}},
                           {1, 0, 0, S{}},                  {5, 0x80000000, 0, S{}},
-                          {0, 0x80000000, 1, S{}}}; // an active player 0 is not faded back as the others
+                          {0, 0x80000000, 1, S{}}, // an active player 0 is not faded back as the others
+                          {3, 0x80000000, 0, S{}}}; // there are three players
     for (const Case& c : cases) {
         Fake<fn::func_80320F68> cap;
         Fake<fn::func_8031E6A4> back;
@@ -62,7 +63,7 @@ TEST(Group13_179, FadesBack) {
         h.rdram.write(cap_flag, {1});
         h.rdram.write_words(players + 320 * c.index, {c.flags});
         h.rdram.write(players + 2, {c.fade_state});
-        h.args({c.index, 0xFFFF0030}).call(func_80320EC4, {{cap_flag, 1}});
+        h.args({0xAB00 | c.index, 0xFFFF0030}).call(func_80320EC4, {{cap_flag, 1}}); // the u8 player
         EXPECT_EQ(callees(), c.calls) << c.index;
         EXPECT_EQ(h.rdram.byte(cap_flag), 0u);
         if (!back.calls().empty()) {
