@@ -290,7 +290,7 @@ TEST(Group14_113, TouchMarks) {
     for (uint32_t flags : {0u, 2u}) {
         Harness h;
         h.rdram.write_words(O + 0x190, {flags});
-        h.args({P, 0, O}).sets({reg::v0}).call(func_8024F134, {{touch_flag, 1}});
+        h.args({P, own, O}).sets({reg::v0}).call(func_8024F134, {{touch_flag, 1}}); // the object is a2, not a1
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.byte(touch_flag), flags ? 0u : 1u);
     }
