@@ -345,6 +345,19 @@ TEST(Group18_125, PathGliderBankLimitsComeFromTheGameData) {
         h.call(func_802F6EB0, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0xCC), c.roll_after) << c.roll;
     }
+    // The heading is reached when the s16 halves +0xCA and +0xFA agree, whatever the words' upper halves.
+    Fake<fn::func_802A2C5C> path([](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0x10C, 0x00012000); });
+    Fake<fn::func_8029E530> step([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x2000); });
+    Fake<fn::func_802A31E0> tail;
+    Fake<fn::func_802CA1E0> sound;
+    Harness h;
+    plant_objects(h);
+    half(h, obj + 0x40, 1);
+    word(h, obj + 0xCC, 100);
+    h.rdram.write_f64(0x80338910, -5000.0);
+    h.rdram.write_f64(0x80338918, 5000.0);
+    h.call(func_802F6EB0, {whole_obj});
+    EXPECT_EQ(s32_at(h, obj + 0xCC), 191);
 }
 
 TEST(Group18_125, RingEmitter) {
