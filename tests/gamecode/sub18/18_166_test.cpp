@@ -281,6 +281,20 @@ TEST(Group18_166, PointsSpawnOnceInsideTheOpenBand) {
         }
         EXPECT_EQ(h.rdram.word(obj + 0xF4), c.mask_after);
     }
+    // The last of the 31 points, alone in the band, is spawned too.
+    Fake<fn::func_8029EF64> spawn(returns(1));
+    Harness h;
+    plant_objects(h);
+    for (uint32_t i = 0; i < 31; ++i) {
+        half(h, 0x80332D58 + 6 * i, i == 30 ? 3 : 100);
+    }
+    h.rdram.write_f32(0x80338D6C, 4.0f);
+    h.rdram.write_f32(0x80338D70, 25.0f);
+    floats(h, peer + 0xA0, {0.0f, 0.0f, 0.0f});
+    h.call(func_80313354, {whole_obj});
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a[1], 3u);
+    EXPECT_EQ(h.rdram.word(obj + 0xF4), 0x40000000u);
 }
 
 TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
