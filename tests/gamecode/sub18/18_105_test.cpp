@@ -258,6 +258,12 @@ TEST(Group18_105, BothPointsFollowAroundTheStatePoints) {
     EXPECT_EQ(blend.calls()[0].a[3], bits(0.7f));
     EXPECT_EQ(measure.calls()[0].a[0], pair + 0x10);
     EXPECT_EQ(measure.calls()[1].a[0], 0x8033CB84u);
+    // The pitches: point B to state point 2, then state point 2 to state point 1.
+    ASSERT_EQ(angle.calls().size(), 2u);
+    EXPECT_EQ(angle.calls()[0].a[0], pair + 0x10);
+    EXPECT_EQ(angle.calls()[0].a[1], 0x8033CBA8u);
+    EXPECT_EQ(angle.calls()[1].a[0], 0x8033CBA8u);
+    EXPECT_EQ(angle.calls()[1].a[1], 0x8033CB84u);
     // The second measure sees L2 = point B copied, its y replaced by state point 1's.
     ASSERT_EQ(measured_to.size(), 6u);
     EXPECT_EQ(std::vector<float>(measured_to.begin() + 3, measured_to.end()), (std::vector<float>{40.0f, 25.0f, 60.0f}));

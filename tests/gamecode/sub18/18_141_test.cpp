@@ -115,6 +115,10 @@ TEST(Group18_141, WalkingTurns) {
         EXPECT_EQ(s32_at(h, obj + 0x10C), c.target_after);
         EXPECT_EQ(s32_at(h, obj + 0x110), c.countdown_after);
         EXPECT_EQ(s32_at(h, obj + 0x108), c.wait_after);
+        for (const Call& r : f.random_range.calls()) { // the wall wait 30..59, the random wait 30..79
+            EXPECT_EQ(r.a[0], 30u);
+            EXPECT_EQ(r.a[1], c.at_wall ? 30u : 50u);
+        }
         // Turn rate 5 x 30 = 150 from the stepped speed; the yaw follows the turned heading
         // twice as fast; the pitch straightens by 800.
         EXPECT_EQ(f.turn.calls()[0].a[0], static_cast<uint32_t>(c.target_after));

@@ -131,6 +131,9 @@ TEST(Group18_145, GuideFlight) {
         EXPECT_EQ(s32_at(h, obj + 0xD0), 0x0123);
         EXPECT_EQ(s32_at(h, obj + 0xD4), 0x2000);
         EXPECT_EQ(remove.calls().size(), c.gone ? 1u : 0u);
+        for (const Call& e : exchange.calls()) { // the exchange turns toward the other object first
+            EXPECT_EQ(e.a, (std::array<uint32_t, 4>{2, 1, 162, 34}));
+        }
         EXPECT_EQ(s32_at(h, obj + 0x100), c.leaving_after);
         EXPECT_EQ(h.rdram.f32(obj + 0xF8), c.speed_after) << c.distance;
         ASSERT_EQ(request.calls().size(), c.request ? 1u : 0u);

@@ -591,8 +591,16 @@ TEST(Group18_164, RightsAndLevels) {
         word(h, obj + 0x14C, 7);
         half(h, obj + 0x1B2, -0x1234);
         word(h, obj + 0xC4, 0x0456);
+        half(h, obj + 0x1B0, -0x0321);
+        word(h, obj + 0xC8, 0x0789);
         h.rdram.write_f32(0x80338CE8, 900.0f);
         h.call(func_80311018, {whole_obj});
+        ASSERT_EQ(p.calls().size(), 1u);
+        EXPECT_EQ(p.calls()[0].a[0], sext(-0x0321)); // the pitch word toward +0x1B0 by 1000
+        EXPECT_EQ(p.calls()[0].a[1], 1000u);
+        ASSERT_EQ(d4.calls().size(), 1u);
+        EXPECT_EQ(d4.calls()[0].a[0], 0x0789u); // the facing toward +0xC8 by 1000
+        EXPECT_EQ(d4.calls()[0].a[1], 1000u);
         ASSERT_EQ(c4.calls().size(), 1u);
         EXPECT_EQ(c4.calls()[0].a[0], 0x0456u); // the pitch toward +0xC4 by 1000
         EXPECT_EQ(c4.calls()[0].a[1], 1000u);
