@@ -138,6 +138,8 @@ TEST(Group14_140, ShakeUpdate) {
     const Case cases[] = {
         {"shakes and decays", 100, 10, -7, 0.5f, 43, 90, 0x1800},
         {"the float sum truncates", 10, 3, 5, -0.25f, 2, 7, 0x1800},
+        {"a negative sum truncates toward zero", 10, 3, -7, 0.25f, -4, 7, 0x1800},
+        {"a negative amplitude", -100, 10, -7, 0.5f, -57, -90, 0x1800},
         {"decayed to rest resets the phase", 10, 20, 0, 0.5f, 5, 0, 0},
     };
     for (const Case& c : cases) {
