@@ -199,12 +199,14 @@ TEST(Group14_136, FixedDistanceMode) {
         float floor, region, distance;
         float want_y;
         bool flag_4000, placed;
+        int16_t water = 300; // the s16 at the player's +0x76
     };
     const Case cases[] = {
         {"mode 3 keeps the step's height", 3, 0.0f, 99.0f, 500.0f, 200.0f, false, false},
         {"region height at the camera", 3, 0.0f, 100.0f, 500.0f, 200.0f, true, false},
         {"mode 8 above the water line", 8, 0.0f, -11000.0f, 500.0f, 420.0f, false, false},
         {"mode 8 over a high floor", 8, 500.0f, -11000.0f, 500.0f, 620.0f, false, false},
+        {"mode 8 under a water line below zero", 8, -500.0f, -11000.0f, 500.0f, -80.0f, false, false, -200},
         {"too far: placed at 800", 3, 0.0f, -11000.0f, 800.5f, 200.0f, false, true},
         {"at 800 stays", 3, 0.0f, -11000.0f, 800.0f, 200.0f, false, false},
     };
@@ -217,7 +219,7 @@ TEST(Group14_136, FixedDistanceMode) {
         Harness h;
         h.rdram.write(cam, {c.mode});
         put_vec(h, cam + 0x10, 1.0f, 2.0f, 3.0f);
-        put_s16(h, 0x8033B170 + 0x76, 300);
+        put_s16(h, 0x8033B170 + 0x76, c.water);
         put_s16(h, flags_a, static_cast<int16_t>(c.flag_4000 ? 0x0101 : 0x4101));
         h.args({cam}).sets({reg::v0}).call(func_80283340, {{cam, 0x40}, {flags_a, 2}});
         EXPECT_EQ(h.v0(), static_cast<uint32_t>(-0x1234));

@@ -72,8 +72,8 @@ TEST(Group14_154, TimedDrive) {
         int32_t timer;
         int32_t want_speed; // -1: table ended
     };
-    // Rows {1, 3, 10}, {0, 2, 20}, then the end.
-    const Case cases[] = {{4, 15}, {9, 0}, {10, 0}, {15, 10}, {19, 18}, {20, -1}};
+    // Rows {1, 3, 10}, {0, 2, 20}, {-1, 4, 30} (a kind below 0 counts up too), then the end.
+    const Case cases[] = {{4, 15}, {9, 0}, {10, 0}, {15, 10}, {19, 18}, {20, 0}, {25, 20}, {30, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer);
         Fake<fn::func_8029F95C> find{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); }};
@@ -82,7 +82,7 @@ TEST(Group14_154, TimedDrive) {
         Fake<fn::func_8029FEA4> hold;
         Harness h;
         setup(h);
-        put_s16_rows<3>(h, 0x80330480, {{1, 3, 10}, {0, 2, 20}, {5, 5, 0}});
+        put_s16_rows<3>(h, 0x80330480, {{1, 3, 10}, {0, 2, 20}, {-1, 4, 30}, {5, 5, 0}});
         action(h, O, 5, c.timer);
         h.rdram.write_words(O + 0x114, {7, 7, 7});
         h.rdram.write_words(O + 0xD0, {9, 9, 9});

@@ -246,20 +246,20 @@ TEST(Group14_163, DialogBoxGoldenWords) {
         return head_words;
     };
     const Case cases[] = {
-        {"dark box opening", 0, 0, with({{0x01000040, 0x00A04320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
-        {"dark box closing", 0, 3, with({{0x01000040, 0x00A04320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
-        {"dark box open", 0, 1, with({{0x01000040, 0x00A04320}, {0xFB000000, 0x00000096}})},
-        {"light box opening", 1, 0, with({{0x01000040, 0x00A04320}, {0x01000040, 0x00A04100}, {0x01000040, 0x00B03F00}, {0xFB000000, 0xFFFFFF96}})},
-        {"light box open", 1, 2, with({{0x01000040, 0x00A04320}, {0xFB000000, 0xFFFFFF96}})},
-        {"other kind", 2, 0, with({{0x01000040, 0x00A04320}})},
+        {"dark box opening", 0, 0, with({{0x01000040, 0x00A0C320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
+        {"dark box closing", 0, 3, with({{0x01000040, 0x00A0C320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
+        {"dark box open", 0, 1, with({{0x01000040, 0x00A0C320}, {0xFB000000, 0x00000096}})},
+        {"light box opening", 1, 0, with({{0x01000040, 0x00A0C320}, {0x01000040, 0x00A04100}, {0x01000040, 0x00B03F00}, {0xFB000000, 0xFFFFFF96}})},
+        {"light box open", 1, 2, with({{0x01000040, 0x00A0C320}, {0xFB000000, 0xFFFFFF96}})},
+        {"other kind", 2, 0, with({{0x01000040, 0x00A0C320}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Matrices matrices;
         Harness h;
         start_list(h);
-        put_s16(h, record + 6, 160);
-        put_s16(h, record + 8, 40);
+        put_s16(h, record + 6, -160); // s16 x and y
+        put_s16(h, record + 8, -40);
         h.rdram.write(0x80331480, {c.kind});
         h.rdram.write(0x80331470, {c.state});
         h.rdram.write_f32(0x80331474, 22.5f);
@@ -270,7 +270,7 @@ TEST(Group14_163, DialogBoxGoldenWords) {
         h.args({record, 0x103}).call(func_802D8E2C, {list_range, {head, 4}});
         EXPECT_EQ(emitted(h), c.want);
         ASSERT_GE(matrices.translate.calls().size(), 2u);
-        EXPECT_EQ(matrices.translate.calls()[0].a, (std::array<uint32_t, 4>{2, f32_to_bits(160.0f), f32_to_bits(40.0f), 0}));
+        EXPECT_EQ(matrices.translate.calls()[0].a, (std::array<uint32_t, 4>{2, f32_to_bits(-160.0f), f32_to_bits(-40.0f), 0}));
         EXPECT_EQ(matrices.translate.calls().back().a, (std::array<uint32_t, 4>{1, f32_to_bits(-7.0f), f32_to_bits(5.0f), 0}));
         const auto& last_scale = matrices.scale.calls().back();
         EXPECT_EQ(last_scale.a, (std::array<uint32_t, 4>{2, f32_to_bits(1.1f), f32_to_bits(static_cast<float>(3 / 5.0 + 0.25)), f32_to_bits(1.0f)}));
@@ -327,19 +327,19 @@ TEST(Group14_163, CaptionFades) {
         put_s16(h, 0x8033160C, static_cast<int16_t>(c.alpha));
         put_s16(h, 0x80331614, c.duration);
         put_s16(h, 0x80331618, c.frames);
-        put_s16(h, 0x803613FA, 160);
-        put_s16(h, 0x803613FC, 30);
+        put_s16(h, 0x803613FA, -20); // s16 x and y
+        put_s16(h, 0x803613FC, -30);
         h.rdram.write_words(0x803315E4 + 8, {text});
         h.call(func_802DAB58, {list_range, {head, 4}, {0x8033160C, 0x10}});
         EXPECT_EQ(emitted(h), (Words{{0x06000000, 0x02011CC8}, {0xFB000000, 0xFFFFFF00u | (c.alpha & 0xFF)}, {0x06000000, 0x02011D50}}));
         EXPECT_EQ(projection.calls().size(), 1u);
         ASSERT_EQ(centre.calls().size(), 1u);
-        EXPECT_EQ(centre.calls()[0].a[0], 160u);
+        EXPECT_EQ(centre.calls()[0].a[0], static_cast<uint32_t>(-20));
         EXPECT_EQ(centre.calls()[0].a[1], text);
         EXPECT_EQ(centre.calls()[0].a[2], f32_to_bits(10.0f));
         ASSERT_EQ(print.calls().size(), 1u);
         EXPECT_EQ(print.calls()[0].a[0], 77u);
-        EXPECT_EQ(print.calls()[0].a[1], 210u);
+        EXPECT_EQ(print.calls()[0].a[1], 270u);
         EXPECT_EQ(print.calls()[0].a[2], text);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80331610)), c.want_index);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80331618)), c.want_frames);

@@ -316,7 +316,7 @@ TEST(Group14_181, ReturnsToItsPlacementPoint) {
         Harness h;
         setup(h);
         constexpr uint32_t point = 0x80300000;
-        put_s16_rows<4>(h, point, {{0, -5, 70, 800}});
+        put_s16_rows<4>(h, point, {{0, -5, -70, -800}}); // s16 coordinates
         h.rdram.write_f32(0x80338BF8, 3000.0f);
         h.rdram.write_words(O + 0x14C, {0, static_cast<uint32_t>(c.triggered)});
         h.rdram.write_words(O + 0xFC, {point});
@@ -328,8 +328,8 @@ TEST(Group14_181, ReturnsToItsPlacementPoint) {
         EXPECT_EQ(h.rdram.word(O + 0x150), static_cast<uint32_t>(c.want_triggered));
         EXPECT_EQ(h.rdram.f32(O + 0xA0), c.placed ? -5.0f : 1.0f);
         if (c.placed) {
-            EXPECT_EQ(h.rdram.f32(O + 0xA4), 70.0f);
-            EXPECT_EQ(h.rdram.f32(O + 0xA8), 800.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA4), -70.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA8), -800.0f);
         }
     }
 }
