@@ -358,7 +358,7 @@ TEST(Group18_141, SegmentsKeepTheirPlaceBehindTheRecord) {
         float rate;
         float y_after;
     };
-    // leader size 2: d = -75; angle a with sin 0.6 / cos 0.8, b with sin 0 / cos 1
+    // leader size 2: d = -75; angle a (-0x1000) with sin -0.6 / cos 0.8, b (-0x4000) with sin -1 / cos 0
     const float d = -75.0f;
     const float dy = d * 0.8f - d;
     const float above = 100.0f + dy;
@@ -385,14 +385,14 @@ TEST(Group18_141, SegmentsKeepTheirPlaceBehindTheRecord) {
         h.rdram.write_f32(third + 0xFC, c.rate);
         const uint32_t record = trail + 40;
         floats(h, record, {10.0f, c.record_y, 30.0f});
-        h.rdram.plant_table<int16_t>(record + 0xC, {0x1000, -0x4000});
-        sine_at(h, 0x1000, 0.6f, 0.8f);
+        h.rdram.plant_table<int16_t>(record + 0xC, {-0x1000, -0x4000});
+        sine_at(h, 0xF000, -0.6f, 0.8f);
         sine_at(h, 0xC000, -1.0f, 0.0f);
         h.call(func_80301210, {whole_obj, {record + 4, 4}});
         EXPECT_EQ(scale.calls()[0].f12, 2.0f);
-        EXPECT_EQ(s32_at(h, obj + 0xD0), 0x1000);
+        EXPECT_EQ(s32_at(h, obj + 0xD0), -0x1000);
         EXPECT_EQ(s32_at(h, obj + 0xD4), -0x4000);
-        const float hh = d * 0.6f;
+        const float hh = d * -0.6f;
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), 10.0f + hh * -1.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), 30.0f + hh * 0.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), c.y_after);

@@ -275,16 +275,16 @@ TEST(Group18_225, StateThreeStepsOnTheTableWhileItsTurnLasts) {
         int32_t q_turn, timer, count, step;
         int32_t timer_after, count_after, step_after;
     };
-    // The step table: 10, 11, 12, 13, 14, 15 by the count.
+    // The step table (s8): 10, -11, 12, 13, 14, 15 by the count.
     const Case cases[] = {
-        {"step", 1, 60, 2, 0, 59, 1, 11},
+        {"step", 1, 60, 2, 0, 59, 1, -11},
         {"step at count 0", 1, 7, 0, 0, 6, 0, 10},
         {"timer out", 1, 0, 0, 0, 29, 5, 0},
         {"not its turn, low step", 0, 60, 2, 1, 60, 2, 2},
     };
     for (const Case& c : cases) {
         Child s;
-        s.h.rdram.plant_table<int8_t>(0x80332CB4, {10, 11, 12, 13, 14, 15});
+        s.h.rdram.plant_table<int8_t>(0x80332CB4, {10, -11, 12, 13, 14, 15});
         s.set(parent + 0x100, c.q_turn);
         s.set(parent + 0xF8, 2);
         s.set(obj + 0x100, c.timer);
