@@ -303,9 +303,9 @@ TEST(Group13_104, HudValues) {
         EXPECT_EQ(sounds, c.sounds);
     }
     // Flags cleared when their conditions fail; nothing at all during a transition entry.
-    {
+    for (const int16_t selector : {0, -1}) { // the s16 selector: -1 is not above 0
         Level h;
-        h.rdram.plant_table<int16_t>(0x8033BAC6, {0});
+        h.rdram.plant_table<int16_t>(0x8033BAC6, {selector});
         h.rdram.plant_table<uint16_t>(0x8033B26A, {0x8002});
         h.call(func_8024B13C, {{0x8033B260, 12}});
         EXPECT_EQ(h.rdram.half(0x8033B26A), 0x0000u);
