@@ -142,14 +142,14 @@ TEST(Group14_157, PulseAgainstADoubleReference) {
     for (float n : {1.0f, -1.0f, 0.3f}) {
         Harness h;
         setup(h);
-        h.rdram.write_f64(0x80337D20, 0.01);
+        h.rdram.write_f64(0x80337D20, 0.03); // 0.075 rounded to single for k shows in x and z
         h.rdram.write_f64(0x80337D28, 0.4);
         h.rdram.write_f64(0x80337D30, 0.6);
         plant_sine(h, 0x1230, n);
         h.rdram.write_words(O + 0xF4, {0x00001230});
         h.rdram.write_words(O + 0xD4, {0x100});
         h.float_args(2.5f).call(func_802C2CE8, {object_pool});
-        const double k = static_cast<float>(0.01 * 2.5);
+        const double k = static_cast<float>(0.03 * 2.5);
         EXPECT_EQ(h.rdram.f32(O + 0x2C), static_cast<float>(((n + 1.0) * 0.5 * 0.4 + 1.0) * k)) << n;
         EXPECT_EQ(h.rdram.f32(O + 0x30), static_cast<float>(((1.0 - n) * 0.25 + 0.5) * k)) << n;
         EXPECT_EQ(h.rdram.f32(O + 0x34), static_cast<float>(((n + 1.0) * 0.5 * 0.6 + 1.0) * k)) << n;
