@@ -85,7 +85,10 @@ TEST(Group13_174, HomeSeeker) {
     for (const Case& c : cases) {
         Fake<fn::func_8037A9A8> atan([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF9000); });
         Fake<fn::func_8029E530> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x4444); });
-        Fake<fn::func_802E4E90> motion([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.status)); });
+        Fake<fn::func_802E4E90> motion([&](uint8_t* rdram, velkor_context* ctx) {
+            EXPECT_EQ(lw(rdram, obj + 0xC8), 0x4444u); // the step moves along the turned heading
+            returns(ctx, static_cast<uint32_t>(c.status));
+        });
         Fake<fn::func_802EE268> a;
         Fake<fn::func_802EE1A0> b([](uint8_t* rdram, velkor_context*) {
             const uint32_t o = lw(rdram, current_object);
