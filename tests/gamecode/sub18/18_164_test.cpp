@@ -213,7 +213,9 @@ TEST(Group18_164, PicksTheNextPoint) {
     for (const Case& c : {Case{2000.0f, 5, {0, 0}, 2}, Case{2000.5f, 5, {10.0f, 10.0f}, 0}, Case{2000.5f, 5, {190.0f, 210.0f}, 1},
                           Case{2000.5f, 5, {300.0f, 0.0f}, 1},
                           Case{2000.5f, 5, {200.0f, -500.0f}, 2}, // decided by z: nearest in x alone is point 1
-                          Case{2000.5f, 5, {9000.0f, 9000.0f}, 0}}) {
+                          Case{2000.5f, 5, {9000.0f, 9000.0f}, 0},
+                          Case{2000.5f, 5, {200.0f, 0.0f}, 0},       // 200 from points 0 and 1: the first stays
+                          Case{2000.5f, 5, {200.0f, 1200.0f}, 0}}) { // point 1 at the limit 1000: not nearer
         Fake<fn::func_80383BB0> random(returns(c.random));
         Fake<fn::func_802A3674> abs_fake([](uint8_t*, velkor_context* ctx) {
             const int32_t v = gpr_s(ctx, reg::a0);
