@@ -174,7 +174,10 @@ TEST(Group13_109, HardLanding) {
         if (c.argument == 0) {
             EXPECT_EQ(speed.calls()[0].a[1], 0u);
             EXPECT_EQ(air.calls()[0].a[1], 1u);
-            EXPECT_EQ(landing.calls().size(), c.landed);
+            ASSERT_EQ(landing.calls().size(), c.landed);
+            if (c.landed) {
+                EXPECT_EQ(a3(landing.calls()[0]), (std::array<uint32_t, 3>{m, 0x04088081, landing.calls()[0].a[2]}));
+            }
         }
         EXPECT_EQ(h.rdram.word(m + 0x1C), c.argument_after);
     }

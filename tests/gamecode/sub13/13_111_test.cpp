@@ -257,6 +257,10 @@ TEST(Group13_111, SleepSequence) {
         if (!once.calls().empty()) {
             EXPECT_EQ(a3(once.calls()[0]), (std::array<uint32_t, 3>{m, 0x2435FF81, 0x10000}));
         }
+        if (!snore.calls().empty()) {
+            EXPECT_EQ(snore.calls()[0].a[0], m);
+            EXPECT_EQ(snore.calls()[0].a[1], 0x04188081u);
+        }
     }
 }
 
@@ -436,7 +440,11 @@ TEST(Group13_111, LookingAroundAndTheLookOut) {
             EXPECT_EQ(music_start.calls()[0].a[0], 2u);
             EXPECT_EQ(h.rdram.half(m + 0x18), 1u);
         }
-        EXPECT_EQ(look_out.calls().size(), c.look_out ? 1u : 0u) << c.facing;
+        ASSERT_EQ(look_out.calls().size(), c.look_out ? 1u : 0u) << c.facing;
+        if (c.look_out) {
+            EXPECT_EQ(look_out.calls()[0].a[0], m);
+            EXPECT_EQ(look_out.calls()[0].a[1], 1u);
+        }
         if (c.ground_type == 47) {
             EXPECT_EQ(a3(count.calls()[0]), (std::array<uint32_t, 3>{1, 0, 24}));
         }

@@ -209,6 +209,10 @@ TEST(Group13_112, WalkAndRunAnimationsBySpeed) {
         EXPECT_EQ(approach.calls()[0].a, (std::array<uint32_t, 4>{0x100, c.tilt_target, 2048, 2048}));
         EXPECT_EQ(h.rdram.word(pelbo + 0x110), 0xFFFF8100u); // (s16)(0x100 + 0x18000) = -0x7F00
         EXPECT_EQ(h.rdram.half(pelbo + 0x1A), 0x8100u);
+        for (const auto& k : frame.calls()) { // the frame test of the slow walk: frame 23
+            EXPECT_EQ(k.a[0], m);
+            EXPECT_EQ(k.a[1], 23u);
+        }
     }
 }
 

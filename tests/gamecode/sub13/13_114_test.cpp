@@ -319,7 +319,11 @@ TEST(Group13_114, Handler300022D3) {
         EXPECT_EQ(move.calls().size(), c.moved ? 1u : 0u);
         EXPECT_EQ(oscillate.calls().size(), c.started ? 1u : 0u);
         EXPECT_EQ(sound.calls().size(), c.started ? 1u : 0u);
-        EXPECT_EQ(frame.calls().size(), c.timer == 8 && c.state == 1 ? 1u : 0u);
+        ASSERT_EQ(frame.calls().size(), c.timer == 8 && c.state == 1 ? 1u : 0u);
+        if (!frame.calls().empty()) { // back to frame 0
+            EXPECT_EQ(frame.calls()[0].a[0], m);
+            EXPECT_EQ(frame.calls()[0].a[1], 0u);
+        }
         if (c.moved) {
             EXPECT_EQ(animation.calls()[0].a[1], 159u);
             EXPECT_EQ(move.calls()[0].a[1], 160u);
