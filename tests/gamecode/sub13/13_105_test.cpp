@@ -208,6 +208,8 @@ TEST(Group13_105, ObjectKinds) {
         h.rdram.write_words(m + 0x88, {pelbo});
         h.rdram.plant_table<uint16_t>(m + 0xB6, {c.timer_before});
         h.sets({reg::v0}).args({m, 0x10, obj}).call(func_8024FB30, {{m + 0x04, 4}, {m + 0x78, 4}, {m + 0xB6, 2}, {obj + 0x134, 4}});
+        ASSERT_EQ(kind.calls().size(), 1u);
+        EXPECT_EQ(kind.calls()[0].a[0], obj); // the kind of the object at a2
         const bool taken = c.kind != 0 && c.action != 0x010208B8;
         EXPECT_EQ(h.v0(), taken ? 1u : 0u);
         if (!taken) {

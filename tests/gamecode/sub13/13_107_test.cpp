@@ -155,6 +155,10 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         EXPECT_EQ(h.rdram.word(m + 0x14), 0x20000u);
         EXPECT_EQ(angle.calls()[0].f12, -0.5f);
         EXPECT_EQ(angle.calls()[0].f14, 0.25f);
+        EXPECT_EQ(sound.calls()[0].a[0], m);
+        for (const auto& k : steep.calls()) {
+            EXPECT_EQ(k.a[0], m);
+        }
         for (const auto& at : {second.calls()[0], surface.calls()[0]}) { // both levels are sought at Pelbo's x, z
             EXPECT_EQ(at.f12, 1.0f);
             EXPECT_EQ(at.f14, 3.0f);

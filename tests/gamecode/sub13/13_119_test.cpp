@@ -192,6 +192,7 @@ TEST(Group13_119, Action830008AB) {
         EXPECT_EQ(h.rdram.word(m + 0x0C), c.action_after);
         EXPECT_EQ(h.rdram.half(m + 0x18), 7u);
         EXPECT_EQ(h.rdram.half(m + 0x1A), c.timer + 1u);
+        EXPECT_EQ(a3(sound.calls()[0]), (std::array<uint32_t, 3>{m, 0x24078081, 0x20000}));
         EXPECT_EQ(animation.calls()[0].a[1], 82u);
         if (!land.calls().empty()) {
             EXPECT_EQ(land.calls()[0].a[1], 0x00020460u);
@@ -227,7 +228,7 @@ TEST(Group13_119, ThrownBackThroughTheAir) {
     };
     // Constants: speed step 2.0, fall-rate step 0.5.
     const Case cases[] = {
-        {0, 0, -20, 0, 0, 0, -26, 0, 0},   {0, 0, -60, 0, 0, 0, -60, 0, 1},     {1, 19, -20, -1, 3.9f, 0, -18, 4.4f, 1},
+        {0, 0, -20, 0, 0, 0, -26, 0, 0},   {0, 0, -60, 0, 0, 0, -60, 0, 1},     {1, 19, -20, -1, 3.9f, 0, -18, 3.9f + 0.5f, 1},
         {1, 0, -16, -1, 4, 0, -16, 4, 1},  {1, 0, -30, 5, 0, 1, -28, 0, 1},     {1, 0, -30, 5, 0, 2, -28, 0, 1},
         {1, 0, -20, 0, 3.9f, 0, -18, 3.9f, 1}, // vy = 0 is not falling
     };
@@ -248,9 +249,13 @@ TEST(Group13_119, ThrownBackThroughTheAir) {
         h.sets({reg::v0}).args({m}).call(func_8026D770, {{m + 0x18, 4}, {m + 0x4C, 4}, {m + 0x54, 4}, {m + 0xC4, 4}});
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.f32(m + 0x54), c.speed_after);
-        EXPECT_FLOAT_EQ(h.rdram.f32(m + 0xC4), c.rate_after);
+        EXPECT_EQ(h.rdram.f32(m + 0xC4), c.rate_after);
         EXPECT_EQ(h.rdram.half(m + 0x18), c.state_after);
-        EXPECT_EQ(shake.calls().size(), c.timer == 19 ? 1u : 0u);
+        ASSERT_EQ(shake.calls().size(), c.timer == 19 ? 1u : 0u);
+        if (c.timer == 19) {
+            EXPECT_EQ(shake.calls()[0].a[0], m);
+            EXPECT_EQ(shake.calls()[0].a[1], f32_to_bits(50.0f));
+        }
         ASSERT_GE(speeds.size(), 1u);
         EXPECT_EQ(speeds[0], f32_to_bits(c.speed_after));
         EXPECT_EQ(animation.calls()[0].a[1], 2u);
@@ -351,6 +356,9 @@ TEST(Group13_119, Action010008AD) {
         EXPECT_EQ(h.rdram.f32(m + 0x4C), c.vy);
         EXPECT_EQ(actions_set(set_action), c.k == 1 ? std::vector<uint32_t>{0x0C000232} : std::vector<uint32_t>{});
         EXPECT_EQ(landing.calls().size(), c.k == 1 ? 1u : 0u);
+        for (const auto& k : landing.calls()) {
+            EXPECT_EQ(a3(k), (std::array<uint32_t, 3>{m, 0x04088081, k.a[2]}));
+        }
         EXPECT_EQ(speed.calls().size(), c.k == 2 ? 1u : 0u);
         EXPECT_EQ(other.calls().size(), c.k == 6 ? 1u : 0u);
     }
@@ -403,7 +411,14 @@ TEST(Group13_119, Action030008AF) {
         EXPECT_EQ(animation.calls()[0].a[1], c.animation);
         EXPECT_EQ(sound.calls().size(), c.sounds);
         EXPECT_EQ(landing.calls().size(), c.k == 1 ? 1u : 0u);
+        for (const auto& k : landing.calls()) {
+            EXPECT_EQ(a3(k), (std::array<uint32_t, 3>{m, 0x04088081, k.a[2]}));
+        }
         EXPECT_EQ(bump.calls().size(), c.k == 2 ? 1u : 0u);
+        for (const auto& k : bump.calls()) {
+            EXPECT_EQ(k.a[0], m);
+            EXPECT_EQ(k.a[1], 1u);
+        }
         EXPECT_EQ(h.rdram.word(m + 0x08), 0x9u);
     }
 }

@@ -373,6 +373,9 @@ TEST(Group13_139, TurnAndWander) {
         h.rdram.write_words(obj + 0x118, {0x100});
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.call(func_802A68A0, {{obj + 0xC8, 4}, {obj + 0x104, 8}, {obj + 0x110, 4}, {obj + 0x14C, 4}});
+        ASSERT_EQ(angle.calls().size(), 1u); // from this object to the player's
+        EXPECT_EQ(angle.calls()[0].a[0], obj);
+        EXPECT_EQ(angle.calls()[0].a[1], ref);
         ASSERT_EQ(diff.calls().size(), 2u);
         EXPECT_EQ(diff.calls()[0].a[0], 0x1000u);
         EXPECT_EQ(diff.calls()[0].a[1], 0x2222u);

@@ -100,6 +100,9 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         h.rdram.write_words(entry(7), {0xAAAA0000});
         h.rdram.write_words(entry(7) + 0x14, {0x34562222});
         h.rdram.write(entry(7) + 0x1B, {255});
+        // The bank before ends with a record that matches source C: the u8 end mark 255 taken as -1 would reach it.
+        h.rdram.write_words(row - 28, {0xCCCC0000});
+        h.rdram.write_words(row - 28 + 0x14, {0x34564444});
         h.args({0x34560081, c.source}).call(func_80321474, {{entry(2) + 0x14, 4}, {entry(5) + 0x14, 4}});
         std::vector<uint32_t> stopped;
         for (const auto& call : stop.calls()) {
@@ -110,6 +113,16 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         for (uint32_t i : c.stopped) EXPECT_EQ(h.rdram.word(entry(i) + 0x14), 0u);
         EXPECT_EQ(h.rdram.word(entry(7) + 0x14), 0x34562222u);
         EXPECT_EQ(h.rdram.word(entry(0) + 0x14), 0x34563333u);
+    }
+    // An empty chain (head 255) looks at nothing, not at the record before the bank's first.
+    {
+        Fake<fn::func_8031EF6C> stop;
+        Harness h;
+        h.rdram.write(row + 27, {255});
+        h.rdram.write_words(row - 28, {0xCCCC0000});
+        h.rdram.write_words(row - 28 + 0x14, {0x34564444});
+        h.args({0x34560081, 0xCCCC0000}).call(func_80321474);
+        EXPECT_TRUE(stop.calls().empty());
     }
     // A chain that loops ends at the bank's 40 entries.
     Fake<fn::func_8031EF6C> stop;
